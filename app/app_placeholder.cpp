@@ -1,0 +1,1 @@
+namespace sq5 { void AppLinked() {} }
