@@ -1,1 +1,0 @@
-namespace sq5 { void PlatformLinked() {} }
