@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "app/helpers.h"
+
 int IsCoordOutOfRange(int x, int y) {
   return (x > kCoordLimit || x < -kCoordLimit || y > kCoordLimit || y < -kCoordLimit) ? 1 : 0;
 }
@@ -187,4 +189,17 @@ int SolveQuadratic(double a, double b, double c, double* r1, double* r2) {
   *r1 = (-b + root) / (2.0 * a);
   *r2 = (-b - root) / (2.0 * a);
   return 2;
+}
+
+void RoundHalfAwayTo(int* out, double x) { *out = RoundHalfAway(x); }
+
+void RoundWithError(double x, double* error, int* out) {
+  const double t = std::trunc(x);
+  if (std::fabs(x - t) >= 0.5) {
+    RoundHalfAwayTo(out, x);
+    *error = static_cast<double>(*out) - x;
+  } else {
+    *out = static_cast<int>(t);
+    *error = t - x;
+  }
 }
