@@ -1,0 +1,173 @@
+// Helpers for the kfn_make tests: a temporary working folder, parameter
+// files, running the real program there and reading its result file back.
+#pragma once
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kfntest {
+
+namespace fs = std::filesystem;
+
+// A fresh folder under the system's temporary folder, removed afterwards.
+class TempDir {
+public:
+    TempDir() {
+        std::string tmpl = (fs::temp_directory_path() / "kfn_test_XXXXXX").string();
+        if (::mkdtemp(tmpl.data()) != nullptr) path_ = tmpl;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        if (!path_.empty()) fs::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+using Pairs = std::vector<std::pair<int, int>>;
+
+inline void PutWord(std::vector<uint8_t>& out, int v) {
+    const auto u = static_cast<uint16_t>(static_cast<int16_t>(v));
+    out.push_back(static_cast<uint8_t>(u & 0xFF));
+    out.push_back(static_cast<uint8_t>(u >> 8));
+}
+
+// A parameter file in the main program's layout: the shape record first,
+// then the given pattern records, then the memory-switch records.
+inline std::vector<uint8_t> MakeParamFile(int shape, const Pairs& pattern = {},
+                                          const Pairs& memory = {}) {
+    std::vector<uint8_t> out;
+    PutWord(out, 0);
+    PutWord(out, 0);
+    PutWord(out, static_cast<int>(pattern.size()) + 1);
+    PutWord(out, static_cast<int>(memory.size()));
+    PutWord(out, 1);
+    PutWord(out, shape);
+    for (const auto& [n, v] : pattern) {
+        PutWord(out, n);
+        PutWord(out, v);
+    }
+    for (const auto& [n, v] : memory) {
+        PutWord(out, n);
+        PutWord(out, v);
+    }
+    return out;
+}
+
+struct Record {
+    uint16_t code = 0;
+    int16_t y = 0;
+    int16_t x = 0;
+    uint8_t kind = 0;
+    int16_t speed = 0;
+    int16_t operand = 0;  // knife drops
+};
+
+constexpr uint16_t kStart = 0x807D, kSew = 0x803F, kMove = 0x807E, kKnife = 0x80E2,
+                   kTrim = 0x80E0, kEnd = 0x80FD;
+
+struct RunResult {
+    int exitCode = -1;
+    bool hasResult = false;
+    std::vector<uint8_t> bytes;
+    int16_t status = 0;
+    Pairs changed;             // (number, value) pattern pairs
+    std::vector<Record> records;
+    bool parsedOk = false;     // the stream ran from StartMark to EndMark
+};
+
+inline int16_t WordAt(const std::vector<uint8_t>& b, std::size_t off) {
+    return static_cast<int16_t>(static_cast<uint16_t>(b[off] | (b[off + 1] << 8)));
+}
+
+inline void ParseResult(RunResult& r) {
+    const auto& b = r.bytes;
+    if (b.size() < 2) return;
+    r.status = WordAt(b, 0);
+    if (r.status != 0 || b.size() < 6) return;
+    const int pk = WordAt(b, 2), mk = WordAt(b, 4);
+    std::size_t off = 6;
+    for (int i = 0; i < pk + mk && off + 4 <= b.size(); ++i, off += 4)
+        if (i < pk) r.changed.emplace_back(WordAt(b, off), WordAt(b, off + 2));
+    while (off + 2 <= b.size()) {
+        Record rec;
+        rec.code = static_cast<uint16_t>(WordAt(b, off));
+        if (rec.code == kSew || rec.code == kMove) {
+            if (off + 12 > b.size()) return;
+            rec.y = WordAt(b, off + 2);
+            rec.x = WordAt(b, off + 4);
+            rec.kind = b[off + 6];
+            rec.speed = WordAt(b, off + 8);
+            off += 12;
+        } else if (rec.code == kKnife) {
+            if (off + 4 > b.size()) return;
+            rec.operand = WordAt(b, off + 2);
+            off += 4;
+        } else {
+            off += 2;
+        }
+        r.records.push_back(rec);
+    }
+    r.parsedOk = !r.records.empty() && r.records.front().code == kStart &&
+                 r.records.back().code == kEnd;
+}
+
+inline void WriteFile(const fs::path& p, const std::vector<uint8_t>& bytes) {
+    std::ofstream f(p, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Runs the program in `dir` (with the parameter file already there, or
+// none) and reads Kfn2630_outdt.bin back.
+inline RunResult RunIn(const fs::path& dir) {
+    RunResult r;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::chdir(dir.c_str()) != 0) ::_exit(127);
+        ::execl(PROGRAM_PATH, PROGRAM_PATH, static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int st = 0;
+    if (pid > 0 && ::waitpid(pid, &st, 0) == pid && WIFEXITED(st)) r.exitCode = WEXITSTATUS(st);
+    const fs::path out = dir / "Kfn2630_outdt.bin";
+    if (fs::exists(out)) {
+        r.hasResult = true;
+        std::ifstream f(out, std::ios::binary);
+        r.bytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+        ParseResult(r);
+    }
+    return r;
+}
+
+// Writes `param` as Kfn2630_prm.bin into a fresh folder and runs the program.
+inline RunResult RunKfn(const std::vector<uint8_t>& param) {
+    TempDir dir;
+    WriteFile(dir.path() / "Kfn2630_prm.bin", param);
+    return RunIn(dir.path());
+}
+
+// Memory switch 13 (knife size) small enough for every default cut length.
+inline Pairs SmallKnife(int size = 500) { return {{13, size}}; }
+
+// Only the point records (sew and move), in order.
+inline std::vector<Record> Points(const RunResult& r) {
+    std::vector<Record> pts;
+    for (const auto& rec : r.records)
+        if (rec.code == kSew || rec.code == kMove) pts.push_back(rec);
+    return pts;
+}
+
+}  // namespace kfntest
