@@ -1,0 +1,123 @@
+#include "platform/file_lock.h"
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace sq5 {
+
+int LockWithTimeout(int fd, int operation, int timeoutMs) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  auto pause = std::chrono::milliseconds(1);
+  for (;;) {
+    if (flock(fd, operation | LOCK_NB) == 0) return 0;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) return errno;
+    if (Clock::now() >= deadline) return ETIMEDOUT;
+    std::this_thread::sleep_for(pause);
+    if (pause < std::chrono::milliseconds(50)) pause *= 2;
+  }
+}
+
+ExclusiveFileLock::~ExclusiveFileLock() { Release(); }
+
+void ExclusiveFileLock::Release() {
+  if (fd_ >= 0) {
+    close(fd_);  // closing the last descriptor drops the lock
+    fd_ = -1;
+  }
+}
+
+int ExclusiveFileLock::Acquire(const std::string& path, int timeoutMs) {
+  Release();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return errno;
+    const int rc = LockWithTimeout(fd, LOCK_EX, timeoutMs);
+    if (rc != 0) {
+      close(fd);
+      return rc;
+    }
+    struct stat held{}, named{};
+    if (fstat(fd, &held) == 0 && stat(path.c_str(), &named) == 0 &&
+        held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+      fd_ = fd;
+      return 0;
+    }
+    close(fd);  // replaced or removed meanwhile: lock the file now there
+  }
+  return EAGAIN;
+}
+
+int ReadWholeFile(int fd, std::string* data, size_t limit) {
+  data->clear();
+  std::vector<char> chunk(65536);
+  for (;;) {
+    const ssize_t n = read(fd, chunk.data(), chunk.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return 0;
+    if (data->size() + static_cast<size_t>(n) > limit) return EFBIG;
+    data->append(chunk.data(), static_cast<size_t>(n));
+  }
+}
+
+int ReadWholeFile(const std::string& path, std::string* data, size_t limit) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    data->clear();
+    return errno;
+  }
+  struct stat st{};
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    close(fd);
+    data->clear();
+    return EISDIR;
+  }
+  const int rc = ReadWholeFile(fd, data, limit);
+  close(fd);
+  return rc;
+}
+
+namespace {
+
+int WriteAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = write(fd, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    data.remove_prefix(static_cast<size_t>(n));
+  }
+  return 0;
+}
+
+}  // namespace
+
+int ReplaceFile(const std::string& path, std::string_view data, unsigned mode,
+                bool keepMode) {
+  struct stat st{};
+  if (keepMode && stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
+  std::string temp = path + ".XXXXXX";
+  const int fd = mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return errno;
+  int rc = WriteAll(fd, data);
+  if (rc == 0 && fchmod(fd, static_cast<mode_t>(mode)) != 0) rc = errno;
+  if (rc == 0 && fsync(fd) != 0) rc = errno;
+  if (close(fd) != 0 && rc == 0) rc = errno;
+  if (rc == 0 && rename(temp.c_str(), path.c_str()) != 0) rc = errno;
+  if (rc != 0) unlink(temp.c_str());
+  return rc;
+}
+
+}  // namespace sq5
