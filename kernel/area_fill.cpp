@@ -1,0 +1,758 @@
+#include "kernel/area_fill.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "app/helpers.h"
+#include "kernel/arcs.h"
+#include "kernel/extents.h"
+#include "kernel/outline_support.h"
+#include "kernel/primitives.h"
+#include "kernel/sampling.h"
+
+namespace {
+
+using sq5::WorkArray;
+
+// ---------------------------------------------------------------- outlines
+
+bool IsOpenKind(int kind) { return kind == 1 || kind == 3 || kind == 5 || kind == 7; }
+
+// Step for a spline or compound outline so that its samples stay within the
+// capacity (the sampled count is about length / step plus twice the points).
+double OutlineStep(double length, double step, int count, int capacity) {
+  if (std::trunc(length / step) + 2.0 * count < capacity) return step;
+  return 1.0 + std::trunc(1.2 * length / (capacity - 2.0 * count));
+}
+
+// Sampling capacity of a curved outline: the usual 512 points, more for
+// outlines with many points of their own so that the step stays positive.
+int OutlineCapacity(int count) {
+  int cap = kFillOutlineCapacity;
+  if (2 * count + 64 > cap) cap = 4 * count + 64;
+  return cap > kFillVertexCapacity ? kFillVertexCapacity : cap;
+}
+
+KernelResult SampleClosedCurve(const ShapeDesc* shape, double step, WorkArray<IntPoint>* buf,
+                               int* count) {
+  double length = 0;
+  KernelResult r = shape->kind == kShapeClosedSpline
+                       ? GetSplineLength(shape->count, shape->points, step, &length)
+                       : GetCompoundLength(shape->count, shape->points, step, shape->segmentCount,
+                                           shape->segments, &length);
+  if (r != 0) return r;
+  int cap = OutlineCapacity(shape->count);
+  if (2 * shape->count >= cap) return kKernelTooManyPoints;
+  double useStep = OutlineStep(length, step, shape->count, cap);
+  if (!buf->Allocate(cap + 1)) return kKernelNoMemory;
+  if (shape->kind == kShapeClosedSpline) {
+    return SampleSpline(shape->count, shape->points, useStep, cap, buf->get(), count);
+  }
+  return SampleCompoundAtStep(shape->count, shape->points, useStep, shape->segmentCount,
+                              shape->segments, cap, buf->get(), count);
+}
+
+// --------------------------------------------------------------- the sweep
+
+struct ScanEdge {
+  ScanEdge* next;
+  ScanEdge* prev;
+  int32_t octant;
+  int32_t state;
+  const IntPoint* points;
+  int32_t upperIndex;
+  int32_t upperX, upperY;
+  int64_t error, diagonalStep, straightStep;
+  int32_t x, y;
+  int32_t side;
+};
+
+// One band's ring; the head is its own sentinel node.
+struct EdgeRing {
+  ScanEdge head;
+  int32_t finished;
+};
+
+bool RingEmpty(const EdgeRing& ring) { return ring.head.next == &ring.head; }
+
+void RingInit(EdgeRing* ring) {
+  ring->head.next = ring->head.prev = &ring->head;
+  ring->finished = 0;
+}
+
+void Unlink(ScanEdge* e) {
+  e->prev->next = e->next;
+  e->next->prev = e->prev;
+}
+
+void LinkBefore(ScanEdge* pos, ScanEdge* e) {
+  e->next = pos;
+  e->prev = pos->prev;
+  pos->prev->next = e;
+  pos->prev = e;
+}
+
+void FreeRing(EdgeRing* ring) {
+  ScanEdge* e = ring->head.next;
+  while (e != &ring->head) {
+    ScanEdge* n = e->next;
+    std::free(e);
+    e = n;
+  }
+  RingInit(ring);
+}
+
+// Keeps the ring in ascending order of current x; at equal x the turn of the
+// two edges decides (the new edge goes left of an edge it lies left of).
+void InsertEdgeSorted(EdgeRing* ring, ScanEdge* n) {
+  for (ScanEdge* e = ring->head.next; e != &ring->head; e = e->next) {
+    if (e->x < n->x) continue;
+    if (e->x > n->x) {
+      LinkBefore(e, n);
+      return;
+    }
+    int64_t cy = n->y;
+    int64_t x = n->x;
+    int64_t turn = (static_cast<int64_t>(n->upperY) - cy) * (e->upperX - x) -
+                   (static_cast<int64_t>(n->upperX) - x) * (e->upperY - cy);
+    LinkBefore(turn >= 0 ? e : e->next, n);
+    return;
+  }
+  LinkBefore(&ring->head, n);
+}
+
+ScanEdge* MakeEdge(const IntPoint* pts, int lower, int upper) {
+  ScanEdge* e = static_cast<ScanEdge*>(std::calloc(1, sizeof(ScanEdge)));
+  if (!e) return nullptr;
+  e->points = pts;
+  e->upperIndex = upper;
+  e->upperX = pts[upper].x;
+  e->upperY = pts[upper].y;
+  e->x = pts[lower].x;
+  e->y = pts[lower].y;
+  int64_t dx = static_cast<int64_t>(e->upperX) - e->x;
+  int64_t dy = static_cast<int64_t>(e->upperY) - e->y;
+  int64_t adx = dx < 0 ? -dx : dx;
+  if (dx > 0) {
+    e->octant = dx > dy ? 0 : 1;
+  } else {
+    e->octant = dy > adx ? 2 : 3;
+  }
+  int64_t major = std::max(adx, dy);
+  int64_t minor = std::min(adx, dy);
+  e->error = 2 * minor - major;
+  e->straightStep = 2 * minor;
+  e->diagonalStep = 2 * (minor - major);
+  return e;
+}
+
+// Moves the edge up by one scan line (its x only; the caller adds 1 to y).
+void AdvanceEdge(ScanEdge* e) {
+  int s = e->octant <= 1 ? 1 : -1;
+  if (e->octant == 1 || e->octant == 2) {
+    if (e->error > 0) {
+      e->x += s;
+      e->error += e->diagonalStep;
+    } else {
+      e->error += e->straightStep;
+    }
+    return;
+  }
+  int64_t n = 1;
+  if (e->error <= 0) {
+    // Whole number of straight steps needed to make the error positive.
+    int64_t k = (-e->error) / e->straightStep + 1;
+    e->error += k * e->straightStep;
+    n += k;
+  }
+  e->error += e->diagonalStep;
+  int64_t nx = e->x + s * n;
+  // Never step past the upper end (a shallow edge's last line).
+  if ((s > 0 && nx > e->upperX) || (s < 0 && nx < e->upperX)) nx = e->upperX;
+  e->x = static_cast<int32_t>(nx);
+}
+
+struct Sweep {
+  const VertexRef* table;
+  int entryCount;
+  int keyCount;
+  const int* keyStart;
+  int yStart, yEnd, xRef, linePitch, stitchPitch;
+  EdgeRing* rings;
+  WorkArray<IntPoint> run;
+  int runCount = 0;
+  WorkArray<IntPoint> row;
+  int runIndex = 0;
+  int64_t totalPoints = 0;
+  RunNode* firstRun = nullptr;
+  RunNode* lastRun = nullptr;
+  int32_t prevLeft = 0, prevRight = 0;
+};
+
+int KeyY(const Sweep& s, int key) {
+  const VertexRef& v = s.table[s.keyStart[key]];
+  return v.polygon->points[v.vertex].y;
+}
+
+KernelResult AddVertexEdges(Sweep* s, int h) {
+  int end = h + 1 < s->keyCount ? s->keyStart[h + 1] : s->entryCount;
+  for (int i = s->keyStart[h]; i < end; ++i) {
+    const OutlinePolygon* poly = s->table[i].polygon;
+    int v = s->table[i].vertex;
+    int c = poly->count;
+    int nb[2] = {(v - 1 + c) % c, (v + 1) % c};
+    for (int j : nb) {
+      if (poly->points[j].y <= poly->points[v].y) continue;
+      ScanEdge* e = MakeEdge(poly->points, v, j);
+      if (!e) return kKernelNoMemory;
+      InsertEdgeSorted(&s->rings[h], e);
+    }
+  }
+  return kKernelOk;
+}
+
+// Frees the edges of band m that end at y1; 1 when the ring is then empty.
+int RemoveEndingEdges(EdgeRing* ring, int y1) {
+  ScanEdge* e = ring->head.next;
+  while (e != &ring->head) {
+    ScanEdge* n = e->next;
+    if (e->y == y1 && e->upperY == y1) {
+      Unlink(e);
+      std::free(e);
+    }
+    e = n;
+  }
+  if (RingEmpty(*ring)) {
+    ring->finished = 1;
+    return 1;
+  }
+  return 0;
+}
+
+// Moves the edges of band m that reached y1 into band m + 1.
+int ActivateEdges(EdgeRing* ring, EdgeRing* above, int y1) {
+  ScanEdge* e = ring->head.next;
+  while (e != &ring->head) {
+    ScanEdge* n = e->next;
+    if (e->y >= y1) {
+      Unlink(e);
+      e->state = 2;
+      InsertEdgeSorted(above, e);
+      above->finished = 0;
+    }
+    e = n;
+  }
+  if (RingEmpty(*ring)) {
+    ring->finished = 1;
+    return 1;
+  }
+  return 0;
+}
+
+// The left edge of the pair to fill in band m, or null. A new run takes the
+// two leftmost edges; a continuing run looks for the pair that lies over
+// the span it filled in the band below.
+ScanEdge* ChooseNextRun(Sweep* s, int m, int k, bool newRun) {
+  EdgeRing* ring = &s->rings[m];
+  if (ring->finished || RingEmpty(*ring)) return nullptr;
+  ScanEdge* head = &ring->head;
+  if (newRun) return ring->head.next->next == head ? nullptr : ring->head.next;
+  int f = 1;
+  for (ScanEdge* e = head->next; e != head; e = e->next) {
+    int g = e->side;
+    if (g == 0) g = e->x == s->prevRight ? -1 : (e->x == s->prevLeft ? 1 : f);
+    bool within = s->prevLeft <= e->x && e->x <= s->prevRight;
+    if (g == 1) {
+      if (e->next == head) return nullptr;
+      if (within && (m == k || (e->x == s->prevLeft && s->prevLeft < e->next->x &&
+                                e->next->x <= s->prevRight))) {
+        return e;
+      }
+    } else if (m == k && within) {
+      return e->prev == head ? nullptr : e->prev;
+    }
+    f = -g;
+  }
+  return nullptr;
+}
+
+KernelResult StorePoint(Sweep* s, IntPoint p) {
+  if (++s->totalPoints > kFillTotalPoints) return kKernelTooManyPoints;
+  if (!s->run.Reserve(s->runCount + 1)) return kKernelNoMemory;
+  s->run[s->runCount++] = p;
+  return kKernelOk;
+}
+
+// Points of the row from S to E on the stitch grid with origin O.
+KernelResult DivideRow(Sweep* s, IntPoint S, IntPoint E, IntPoint O, int* count) {
+  int p = s->stitchPitch;
+  IntPoint* row = s->row.get();
+  int c = 0;
+  row[c++] = S;
+  IntPoint P = S;
+  if (!(O == S)) {
+    int d = GetRoundedDistance(&S, &O);
+    int j = d / p;
+    IntPoint v{S.x - O.x, S.y - O.y};
+    double psi = GetVectorAngle(&v);
+    OffsetPointPolar(&O, psi, static_cast<double>(j) * p, &P);
+    if (P == E) {
+      row[c++] = E;
+      *count = c;
+      return kKernelOk;
+    }
+    if (!(P == S)) {
+      if (sq5::Dot64(P, S, E) > 0) {
+        OffsetPointPolar(&O, psi, static_cast<double>(j + 1) * p, &P);
+        if (sq5::Dot64(P, S, E) > 0) {
+          row[c++] = E;
+          *count = c;
+          return kKernelOk;
+        }
+      }
+      row[c++] = P;
+    }
+  }
+  int more = 0;
+  KernelResult r = ResampleSegment(&P, &E, p, kFillRowCapacity - c, row + c, &more);
+  if (r != 0) return r;
+  *count = c + more;
+  return kKernelOk;
+}
+
+KernelResult EmitRow(Sweep* s, int r, IntPoint left, IntPoint right) {
+  static const int kThirds[6] = {1, 0, 2, 0, 1, 2};
+  IntPoint S = r % 2 == 0 ? right : left;
+  IntPoint E = r % 2 == 0 ? left : right;
+  if (s->runCount == 0 || GetRoundedDistance(&s->run[s->runCount - 1], &S) > s->stitchPitch) {
+    KernelResult res = StorePoint(s, S);
+    if (res != 0) return res;
+  }
+  int offset = kThirds[(r / 2) % 3 + 3 * ((r % 2) ^ 1)] * (s->stitchPitch / 3);
+  IntPoint dir{E.x - S.x, E.y - S.y};
+  double phi = GetVectorAngle(&dir);
+  IntPoint ref{s->xRef, S.y};
+  IntPoint O;
+  OffsetPointPolar(&ref, phi, offset, &O);
+  int count = 0;
+  KernelResult res = DivideRow(s, S, E, O, &count);
+  if (res != 0) return res;
+  for (int i = 1; i + 1 < count; ++i) {
+    res = StorePoint(s, s->row[i]);
+    if (res != 0) return res;
+  }
+  return StorePoint(s, E);
+}
+
+KernelResult FillBand(Sweep* s, int m, ScanEdge* L, ScanEdge* R) {
+  int y0 = KeyY(*s, m);
+  int y1 = KeyY(*s, m + 1);
+  for (int y = y0; y < y1; ++y) {
+    AdvanceEdge(L);
+    AdvanceEdge(R);
+    int xL = L->x;
+    int xR = R->x;
+    L->y += 1;
+    R->y += 1;
+    int64_t dy = static_cast<int64_t>(y) - s->yStart;
+    if (y >= s->yStart && y <= s->yEnd && dy % s->linePitch == 0) {
+      KernelResult r = EmitRow(s, static_cast<int>(dy / s->linePitch), IntPoint{xL, y}, IntPoint{xR, y});
+      if (r != 0) return r;
+    }
+  }
+  return kKernelOk;
+}
+
+KernelResult StoreRun(Sweep* s) {
+  if (s->runCount == 0) return kKernelOk;
+  RunNode* node = static_cast<RunNode*>(std::calloc(1, sizeof(RunNode)));
+  IntPoint* pts = static_cast<IntPoint*>(std::malloc(sizeof(IntPoint) * s->runCount));
+  if (!node || !pts) {
+    std::free(node);
+    std::free(pts);
+    return kKernelNoMemory;
+  }
+  std::copy(s->run.get(), s->run.get() + s->runCount, pts);
+  node->tag = s->runIndex++;
+  node->count = s->runCount;
+  node->points = pts;
+  if (s->lastRun) {
+    s->lastRun->next = node;
+  } else {
+    s->firstRun = node;
+  }
+  s->lastRun = node;
+  s->runCount = 0;
+  return kKernelOk;
+}
+
+int LowestOpenBand(const Sweep& s, int from) {
+  int k = from;
+  while (k < s.keyCount - 1 && s.rings[k].finished) ++k;
+  return k;
+}
+
+KernelResult RunSweep(Sweep* s) {
+  int bands = s->keyCount - 1;
+  int h = 0, m = 0, k = 0;
+  bool newRun = true;
+  for (;;) {
+    if (h < bands && h <= m) {
+      KernelResult r = AddVertexEdges(s, h);
+      if (r != 0) return r;
+      ++h;
+    }
+    ScanEdge* L = m < bands ? ChooseNextRun(s, m, k, newRun) : nullptr;
+    if (L) {
+      ScanEdge* R = L->next;
+      KernelResult r = FillBand(s, m, L, R);
+      if (r != 0) return r;
+      s->prevLeft = L->x;
+      L->side = 1;
+      s->prevRight = R->x;
+      R->side = -1;
+      int y1 = KeyY(*s, m + 1);
+      int emptied = RemoveEndingEdges(&s->rings[m], y1);
+      if (!emptied) emptied = ActivateEdges(&s->rings[m], &s->rings[m + 1], y1);
+      if (emptied && m == k) ++k;
+      ++m;
+      newRun = false;
+      continue;
+    }
+    if (newRun && m < bands && h > m) {
+      // The lowest open band holds no usable pair (no edge, or a single
+      // one): nothing below can reach it any more, so it is done.
+      FreeRing(&s->rings[m]);
+      s->rings[m].finished = 1;
+    }
+    KernelResult r = StoreRun(s);
+    if (r != 0) return r;
+    k = LowestOpenBand(*s, k);
+    m = k;
+    if (k >= bands) return s->firstRun ? kKernelOk : kKernelInvalidInput;
+    newRun = true;
+  }
+}
+
+IntPoint RotateRounded(IntPoint p, double c, double sn) {
+  return IntPoint{RoundHalfAway(p.x * c - p.y * sn), RoundHalfAway(p.x * sn + p.y * c)};
+}
+
+}  // namespace
+
+void ConvertShapeToAbsolute(ShapeDesc* shape) {
+  sq5::RelativeToAbsolute(shape->count, shape->points, shape->points);
+}
+
+KernelResult ConvertOutlineToPolygon(const ShapeDesc* shape, double step, int* count,
+                                     IntPoint** points) {
+  WorkArray<IntPoint> buf;
+  int c = 0;
+  KernelResult r = kKernelOk;
+  switch (shape->kind) {
+    case kShapeCircle:
+      if (!buf.Allocate(kFillOutlineCapacity + 1)) return kKernelNoMemory;
+      r = SampleArcChainAtStep(0, shape->count, shape->points, step, kFillOutlineCapacity,
+                               buf.get(), &c);
+      break;
+    case kShapePolygon:
+      if (!buf.Allocate(shape->count)) return kKernelNoMemory;
+      std::copy(shape->points, shape->points + shape->count, buf.get());
+      c = shape->count;
+      break;
+    case kShapeClosedSpline:
+    case kShapeClosedCompound:
+      r = SampleClosedCurve(shape, step, &buf, &c);
+      break;
+    default:
+      return kKernelInvalidInput;
+  }
+  if (r != 0) return r;
+  if (c < 1) return kKernelDegenerate;
+  IntPoint* out = static_cast<IntPoint*>(std::malloc(sizeof(IntPoint) * c));
+  if (!out) return kKernelNoMemory;
+  std::copy(buf.get(), buf.get() + c, out);
+  *count = c;
+  *points = out;
+  return kKernelOk;
+}
+
+void RotatePointByAngle(const IntPoint* src, double angle, IntPoint* dst) {
+  *dst = RotateRounded(*src, std::cos(angle), std::sin(angle));
+}
+
+void RotateOutlineList(OutlinePolygonNode* polygons, double angle) {
+  double c = std::cos(angle), sn = std::sin(angle);
+  for (OutlinePolygonNode* n = polygons; n; n = n->next) {
+    for (int i = 0; i < n->polygon->count; ++i) {
+      n->polygon->points[i] = RotateRounded(n->polygon->points[i], c, sn);
+    }
+  }
+}
+
+void RotateRunList(RunNode* runs, double angle) {
+  double c = std::cos(angle), sn = std::sin(angle);
+  for (RunNode* r = runs; r; r = r->next) {
+    for (int i = 0; i < r->count; ++i) r->points[i] = RotateRounded(r->points[i], c, sn);
+  }
+}
+
+KernelResult SortOutlineVertices(const OutlinePolygonNode* polygons, VertexRef* table,
+                                 int* keyStart, int capacity, int* entryCount, int* keyCount) {
+  int n = 0;
+  for (const OutlinePolygonNode* p = polygons; p; p = p->next) {
+    for (int i = 0; i < p->polygon->count; ++i) {
+      if (n + 1 >= capacity) return kKernelTooManyPoints;
+      table[n++] = VertexRef{p->polygon, i};
+    }
+  }
+  std::stable_sort(table, table + n, [](const VertexRef& a, const VertexRef& b) {
+    return a.polygon->points[a.vertex].y < b.polygon->points[b.vertex].y;
+  });
+  int keys = 0;
+  for (int i = 0; i < n; ++i) {
+    if (i == 0 || table[i].polygon->points[table[i].vertex].y !=
+                      table[i - 1].polygon->points[table[i - 1].vertex].y) {
+      keyStart[keys++] = i;
+    }
+  }
+  *entryCount = n;
+  *keyCount = keys;
+  return kKernelOk;
+}
+
+KernelResult ScanFillRuns(const VertexRef* table, int entryCount, int keyCount,
+                          const int* keyStart, int yStart, int yEnd, int xRef, int linePitch,
+                          int stitchPitch, RunNode** runs) {
+  *runs = nullptr;
+  if (keyCount < 2) return kKernelDegenerate;
+  if (linePitch < 1 || stitchPitch < 1) return kKernelInvalidInput;
+  WorkArray<EdgeRing> rings(keyCount - 1);
+  Sweep s;
+  s.table = table;
+  s.entryCount = entryCount;
+  s.keyCount = keyCount;
+  s.keyStart = keyStart;
+  s.yStart = yStart;
+  s.yEnd = yEnd;
+  s.xRef = xRef;
+  s.linePitch = linePitch;
+  s.stitchPitch = stitchPitch;
+  if (!rings || !s.run.Allocate(kFillRunCapacity) || !s.row.Allocate(kFillRowCapacity)) {
+    return kKernelNoMemory;
+  }
+  s.rings = rings.get();
+  for (int i = 0; i < keyCount - 1; ++i) RingInit(&s.rings[i]);
+  KernelResult r = RunSweep(&s);
+  for (int i = 0; i < keyCount - 1; ++i) FreeRing(&s.rings[i]);
+  if (r != 0) {
+    FreeRunList(s.firstRun);
+    return r;
+  }
+  *runs = s.firstRun;
+  return kKernelOk;
+}
+
+KernelResult ScanFillTatami(OutlinePolygonNode* polygons, const IntPoint ab[2], int linePitch,
+                            int stitchPitch, RunNode** runs) {
+  *runs = nullptr;
+  WorkArray<VertexRef> table(kFillVertexCapacity);
+  WorkArray<int> keyStart(kFillVertexCapacity);
+  if (!table || !keyStart) return kKernelNoMemory;
+  double theta = std::atan2(static_cast<double>(ab[1].x) - ab[0].x,
+                            static_cast<double>(ab[1].y) - ab[0].y);
+  RotateOutlineList(polygons, theta);
+  IntPoint a, b;
+  RotatePointByAngle(&ab[0], theta, &a);
+  RotatePointByAngle(&ab[1], theta, &b);
+  int entries = 0, keys = 0;
+  KernelResult r = SortOutlineVertices(polygons, table.get(), keyStart.get(), kFillVertexCapacity,
+                                       &entries, &keys);
+  if (r != 0) return r;
+  r = ScanFillRuns(table.get(), entries, keys, keyStart.get(), a.y, b.y, a.x, linePitch,
+                   stitchPitch, runs);
+  if (r != 0) return r;
+  RotateRunList(*runs, -theta);
+  return kKernelOk;
+}
+
+KernelResult ConvertRunsToRelative(RunNode* runs) {
+  for (RunNode* run = runs; run; run = run->next) {
+    if (run->count < 1) continue;
+    IntPoint prev = run->points[0];
+    if (!sq5::PointInRange(prev)) return kKernelInvalidInput;
+    int c = 1;
+    for (int i = 1; i < run->count; ++i) {
+      IntPoint p = run->points[i];
+      if (!sq5::PointInRange(p)) return kKernelInvalidInput;
+      IntPoint mv{p.x - prev.x, p.y - prev.y};
+      prev = p;
+      if (mv.x == 0 && mv.y == 0) continue;
+      run->points[c++] = mv;
+    }
+    run->count = c;
+  }
+  return kKernelOk;
+}
+
+namespace {
+
+struct Chain {
+  RunNode* first = nullptr;
+  RunNode* last = nullptr;
+  int tag = 0;
+};
+
+bool OpenChainRun(Chain* ch, IntPoint at) {
+  if (ch->last && ch->last->count == 1) {  // reuse a run that holds only its start
+    ch->last->points[0] = at;
+    return true;
+  }
+  RunNode* node = static_cast<RunNode*>(std::calloc(1, sizeof(RunNode)));
+  IntPoint* pts = static_cast<IntPoint*>(std::malloc(sizeof(IntPoint) * kFillRunCapacity));
+  if (!node || !pts) {
+    std::free(node);
+    std::free(pts);
+    return false;
+  }
+  node->tag = ch->tag++;
+  node->count = 1;
+  node->points = pts;
+  pts[0] = at;
+  if (ch->last) {
+    ch->last->next = node;
+  } else {
+    ch->first = node;
+  }
+  ch->last = node;
+  return true;
+}
+
+bool AppendChainMove(Chain* ch, IntPoint* pos, IntPoint mv, int maxLen) {
+  IntPoint next{pos->x + mv.x, pos->y + mv.y};
+  *pos = next;
+  if (mv.x == 0 && mv.y == 0) return true;
+  bool fits = std::abs(mv.x) <= maxLen && std::abs(mv.y) <= maxLen &&
+              ch->last->count < kFillRunCapacity;
+  if (!fits) return OpenChainRun(ch, next);
+  ch->last->points[ch->last->count++] = mv;
+  return true;
+}
+
+}  // namespace
+
+KernelResult ChainTatamiRuns(RunNode* runs, RunNode** out, int maxLen) {
+  *out = nullptr;
+  Chain ch;
+  IntPoint pos{0, 0};
+  bool ok = true;
+  for (RunNode* run = runs; run && ok; run = run->next) {
+    if (run->count < 1) continue;
+    if (!ch.first) {
+      pos = run->points[0];
+      ok = OpenChainRun(&ch, pos);
+    } else {
+      IntPoint mv{run->points[0].x - pos.x, run->points[0].y - pos.y};
+      ok = AppendChainMove(&ch, &pos, mv, maxLen);
+    }
+    for (int i = 1; i < run->count && ok; ++i) ok = AppendChainMove(&ch, &pos, run->points[i], maxLen);
+  }
+  FreeRunList(runs);
+  if (!ok) {
+    FreeRunList(ch.first);
+    return kKernelNoMemory;
+  }
+  for (RunNode* r = ch.first; r; r = r->next) {
+    if (r->count == 1) r->count = 0;
+  }
+  *out = ch.first;
+  return kKernelOk;
+}
+
+void FreeRunList(RunNode* runs) {
+  while (runs) {
+    RunNode* n = runs->next;
+    std::free(runs->points);
+    std::free(runs);
+    runs = n;
+  }
+}
+
+KernelResult FreeOutlineList(KernelResult result, OutlinePolygonNode* polygons) {
+  while (polygons) {
+    OutlinePolygonNode* n = polygons->next;
+    if (polygons->polygon) std::free(polygons->polygon->points);
+    std::free(polygons->polygon);
+    std::free(polygons);
+    polygons = n;
+  }
+  return result;
+}
+
+namespace {
+
+// Builds the polygon list from the outlines (made absolute in place).
+KernelResult BuildPolygons(const ShapeListNode* outlines, OutlinePolygonNode** list) {
+  OutlinePolygonNode* last = nullptr;
+  int index = 0;
+  for (const ShapeListNode* n = outlines; n; n = n->next, ++index) {
+    ShapeDesc* shape = n->shape;
+    if (shape->count < 1 || !shape->points) return kKernelInvalidInput;
+    if (!sq5::RelativeListInRange(shape->count, shape->points)) return kKernelInvalidInput;
+    ConvertShapeToAbsolute(shape);
+    int count = 0;
+    IntPoint* pts = nullptr;
+    KernelResult r = ConvertOutlineToPolygon(shape, 1.0, &count, &pts);
+    if (r != 0) return r;
+    count = count > 1 ? RemoveDuplicatePoints(count - 1, pts) : 1;
+    OutlinePolygonNode* node = static_cast<OutlinePolygonNode*>(std::calloc(1, sizeof(OutlinePolygonNode)));
+    OutlinePolygon* poly = static_cast<OutlinePolygon*>(std::calloc(1, sizeof(OutlinePolygon)));
+    if (!node || !poly) {
+      std::free(node);
+      std::free(poly);
+      std::free(pts);
+      return kKernelNoMemory;
+    }
+    poly->count = count;
+    poly->points = pts;
+    node->index = index;
+    node->polygon = poly;
+    if (last) {
+      last->next = node;
+    } else {
+      *list = node;
+    }
+    last = node;
+  }
+  return kKernelOk;
+}
+
+}  // namespace
+
+KernelResult GenerateTatamiFill(const ShapeListNode* outlines, const IntPoint* a,
+                                const IntPoint* b, int linePitch, int stitchPitch, int maxPitch,
+                                RunNode** out) {
+  *out = nullptr;
+  if (!outlines || !a || !b) return kKernelInvalidInput;
+  for (const ShapeListNode* n = outlines; n; n = n->next) {
+    if (!n->shape || IsOpenKind(n->shape->kind)) return kKernelInvalidInput;
+  }
+  if (linePitch < 1 || stitchPitch < 1 || IsCoordOutOfRange(a->x, a->y) ||
+      IsCoordOutOfRange(b->x, b->y)) {
+    return kKernelInvalidInput;
+  }
+  OutlinePolygonNode* polygons = nullptr;
+  KernelResult r = BuildPolygons(outlines, &polygons);
+  if (r != 0) return FreeOutlineList(r, polygons);
+  IntPoint ab[2] = {*a, *b};
+  RunNode* runs = nullptr;
+  r = ScanFillTatami(polygons, ab, linePitch, stitchPitch, &runs);
+  if (r != 0) return FreeOutlineList(r, polygons);
+  if (ConvertRunsToRelative(runs) != 0) {
+    FreeRunList(runs);
+    return FreeOutlineList(kKernelInvalidInput, polygons);
+  }
+  int maxLen = static_cast<int>(std::min<int64_t>(2LL * stitchPitch, maxPitch));
+  return FreeOutlineList(ChainTatamiRuns(runs, out, maxLen), polygons);
+}
