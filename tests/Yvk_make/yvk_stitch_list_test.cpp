@@ -284,3 +284,65 @@ TEST(YvkStitchList, SpeedRampRestartsAfterEveryFeed)
     joined.resize(26, 1000);
     EXPECT_EQ(Speeds(capped), joined);
 }
+
+TEST(YvkStitchList, HoleOrderOfEveryFourHoleConnectionType)
+{
+    // Presets 16 to 22 are connection types 3 to 9 with the holes of
+    // preset 14. Joined types sew both passes as kind 1 without a trim
+    // between them; the others trim and feed after pass A and sew pass B as
+    // kind 2.
+    auto pass = [](std::vector<Rec>& e, int leading, Rec start, Rec other, int stitches) {
+        for (int i = 0; i < leading; ++i)
+            e.push_back(start);
+        Alternate(e, other, start, stitches);
+    };
+    struct Case {
+        const char* preset;
+        std::vector<Rec> expected;
+    };
+    std::vector<Case> cases;
+    std::vector<Rec> e;
+
+    pass(e, 2, kH0, kH3, 10);  // type 3: A even 0-3, B odd 2-1
+    pass(e, 1, kH2, kH1, 11);
+    e.insert(e.end(), {kH1, Trim()});
+    cases.push_back({"16", e});
+
+    e.clear();  // type 4: A 0-2, B 1-3, separate
+    pass(e, 2, kH0, kH2, 10);
+    e.insert(e.end(), {kH0, Trim(), Move(32, -32, 1)});
+    pass(e, 2, Kind(kH1, 2), Kind(kH3, 2), 10);
+    e.insert(e.end(), {Kind(kH1, 2), Trim()});
+    cases.push_back({"17", e});
+
+    e.clear();  // type 5: A odd 0-2, B odd 3-1, joined
+    pass(e, 2, kH0, kH2, 11);
+    pass(e, 1, kH3, kH1, 11);
+    e.insert(e.end(), {kH1, Trim()});
+    cases.push_back({"18", e});
+
+    e.clear();  // type 7: A 0-1, B 3-2, separate
+    pass(e, 2, kH0, kH1, 10);
+    e.insert(e.end(), {kH0, Trim(), Move(32, -32, 1)});
+    pass(e, 2, Kind(kH3, 2), Kind(kH2, 2), 10);
+    e.insert(e.end(), {Kind(kH3, 2), Trim()});
+    cases.push_back({"20", e});
+
+    e.clear();  // type 8: A 0-1, B even 3-2, joined
+    pass(e, 2, kH0, kH1, 10);
+    pass(e, 1, kH3, kH2, 10);
+    e.insert(e.end(), {kH3, Trim()});
+    cases.push_back({"21", e});
+
+    e.clear();  // type 9: A 0-1, B odd 2-3, joined
+    pass(e, 2, kH0, kH1, 10);
+    pass(e, 1, kH2, kH3, 11);
+    e.insert(e.end(), {kH3, Trim()});
+    cases.push_back({"22", e});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("preset ") + c.preset);
+        TempFolder folder;
+        ExpectStream(RunPreset(folder, c.preset), c.expected);
+    }
+}
