@@ -8,12 +8,18 @@
 
 #include <cstdint>
 
+#include "platform/paths.h"
+
 // Tolerance of every tolerant operation below.
 inline constexpr double kHelperTolerance = 1e-6;
 // Factor that turns millimetres into integers in 0.001 mm (then truncated).
 inline constexpr double kMmToMicron = 1000.0001;
-// Size of the output buffers of SplitPath (a path may hold 260 characters).
-inline constexpr int kSplitPathBufferSize = 261;
+// Size of the output buffers of SplitPath: a path may hold
+// kSplitPathBufferSize - 1 bytes.
+inline constexpr int kSplitPathBufferSize =
+    static_cast<int>(sq5::kPathBufferSize);
+// Caption of the application's message boxes.
+inline constexpr char kAppCaption[] = "SQ-5";
 
 // Rounding and tolerance.
 int RoundHalfAway(double x);
@@ -35,13 +41,16 @@ int IsIntegerText(const char* text, int length);
 // returns its value as atof reads it.
 double ParseFixedNumber(char* buffer, const char* source, int n);
 
-// Splits a full path into drive, folder (with a trailing separator), name and
-// extension. Each output may be null; given ones need kSplitPathBufferSize
-// bytes. Returns 0 on success, 1 on failure (every given output empty).
+// Splits an absolute path into drive (always empty: there are no drive
+// letters), folder (with a trailing '/'), name and extension (from the last
+// point, with the point). Each output may be null; given ones need
+// kSplitPathBufferSize bytes. Returns 0 on success, 1 on failure (a relative
+// or overlong path; every given output empty).
 int SplitPath(const char* path, char* drive, char* folder, char* name,
               char* extension);
-// Creates every missing folder of a full path. The path is cut apart in
-// place. Returns 1 on success, 0 on failure; the current folder is kept.
+// Creates every missing folder of a path (a relative path starts in the
+// current folder). The path is cut apart in place at its separators.
+// Returns 1 on success, 0 on failure; the current folder is never changed.
 int CreateFolderPath(char* path);
 
 // Field codes of ValidateMmValue.

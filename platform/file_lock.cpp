@@ -35,10 +35,11 @@ void ExclusiveFileLock::Release() {
   }
 }
 
-int ExclusiveFileLock::Acquire(const std::string& path, int timeoutMs) {
+int ExclusiveFileLock::Acquire(const std::string& path, int timeoutMs,
+                               int openFlags) {
   Release();
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+    const int fd = open(path.c_str(), openFlags | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) return errno;
     const int rc = LockWithTimeout(fd, LOCK_EX, timeoutMs);
     if (rc != 0) {

@@ -22,8 +22,8 @@ class ExclusiveFileLock {
   ExclusiveFileLock(const ExclusiveFileLock&) = delete;
   ExclusiveFileLock& operator=(const ExclusiveFileLock&) = delete;
 
-  // Returns 0 or an errno value.
-  int Acquire(const std::string& path, int timeoutMs);
+  // Returns 0 or an errno value. `openFlags` is O_RDONLY or O_RDWR.
+  int Acquire(const std::string& path, int timeoutMs, int openFlags = 0);
   void Release();
   int fd() const { return fd_; }
 
