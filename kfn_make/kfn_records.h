@@ -35,6 +35,10 @@ int16_t ToResultUnits(int value);
 // record of the given kind.
 void PutSew(KfnContext& ctx, int y, int x, int kind);
 void PutMove(KfnContext& ctx, int y, int x, int kind);
+// Same with a running (float) Y, truncated toward zero first.
+inline void PutSewF(KfnContext& ctx, double y, int x, int kind) {
+    PutSew(ctx, static_cast<int>(y), x, kind);
+}
 // Appends a knife drop with memory datum 17 as operand.
 void PutKnife(KfnContext& ctx);
 

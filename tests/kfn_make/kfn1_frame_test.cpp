@@ -21,10 +21,10 @@ TEST(KfnFrame, DefaultKnifeLargerThanCutGives497AsTwoByteFile) {
 
 TEST(KfnFrame, KnifeEqualToCutPassesAndOneMoreFails) {
     // Shape 0 default cut length 1270.
-    EXPECT_NE(RunKfn(MakeParamFile(0, {}, {{13, 1270}})).status, 497);
+    EXPECT_EQ(RunKfn(MakeParamFile(0, {}, {{13, 1270}})).status, 0);
     EXPECT_EQ(RunKfn(MakeParamFile(0, {}, {{13, 1271}})).status, 497);
     // Shape 33 skips the knife test.
-    EXPECT_NE(RunKfn(MakeParamFile(33, {}, {{13, 3200}})).status, 497);
+    EXPECT_EQ(RunKfn(MakeParamFile(33, {}, {{13, 3200}})).status, 0);
 }
 
 TEST(KfnFrame, FlowingBarTackOffsetsCheckGives496) {
@@ -52,6 +52,7 @@ TEST(KfnFrame, ValuesThatCannotBeSewnAreRefused) {
         {30, {{65, 0}}, SmallKnife()},            // generic pitches
         {30, {{67, -800}}, SmallKnife()},
         {0, {}, {{13, 200}}},                     // knife too short for the overlap
+        {0, {{2, 30000}}, {{13, 210}}},           // more than 100 knife positions
     };
     for (const auto& c : cases) {
         const RunResult r = RunKfn(MakeParamFile(c.shape, c.pattern, c.memory));
