@@ -1,0 +1,24 @@
+// Frame of the round first end's side runs.
+#pragma once
+
+#include <cstdint>
+
+#include "kfn2_sides.h"
+#include "kfn_types.h"
+
+namespace sq5::kfn2 {
+
+struct RoundFrame {
+    int16_t L = 0;       // run base and anchor of the pitch grid
+    int16_t T = 0;       // foot of the round end
+    int16_t RE = 0;      // end of the first lap's right side
+    bool runFromBase = false;
+};
+RoundFrame RoundGeometry(const KfnContext& ctx);
+
+// Knife checks A to D of the square and round side runs: A after the top
+// point and B after each stitch (k <= y, k > y - step, y - step > bound),
+// C before the last stitch (k <= y, k > bound), D after it (k == y).
+void SquareStyleCheck(KfnContext& ctx, int sw, char which, double y, double step, int bound);
+
+}  // namespace sq5::kfn2
