@@ -170,4 +170,67 @@ inline std::vector<Record> Points(const RunResult& r) {
     return pts;
 }
 
+// Stored coordinate of a length value (value / 2.5, truncated toward zero).
+inline int16_t Units(int lengthValue) { return static_cast<int16_t>(lengthValue / 2.5); }
+
+inline Record SewRec(int y, int x, int kind) {
+    Record r;
+    r.code = kSew;
+    r.y = static_cast<int16_t>(y);
+    r.x = static_cast<int16_t>(x);
+    r.kind = static_cast<uint8_t>(kind);
+    return r;
+}
+inline Record MoveRec(int y, int x, int kind) {
+    Record r = SewRec(y, x, kind);
+    r.code = kMove;
+    return r;
+}
+inline Record KnifeRec(int operand) {
+    Record r;
+    r.code = kKnife;
+    r.operand = static_cast<int16_t>(operand);
+    return r;
+}
+inline Record MarkRec(uint16_t code) {
+    Record r;
+    r.code = code;
+    return r;
+}
+
+inline std::string Describe(const Record& r) {
+    std::string s;
+    switch (r.code) {
+        case kSew: s = "Sew"; break;
+        case kMove: s = "Move"; break;
+        case kKnife: return "Knife(" + std::to_string(r.operand) + ")";
+        case kStart: return "Start";
+        case kTrim: return "Trim";
+        case kEnd: return "End";
+        default: return "word " + std::to_string(r.code);
+    }
+    return s + "(" + std::to_string(r.y) + ", " + std::to_string(r.x) + ", kind " +
+           std::to_string(r.kind) + ")";
+}
+
+// Compares code, Y, X and kind of point records and the operand of knife
+// drops (speeds are not compared); empty when the streams agree.
+inline std::string DiffStream(const std::vector<Record>& got, const std::vector<Record>& want) {
+    const std::size_t n = got.size() < want.size() ? got.size() : want.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const Record& g = got[i];
+        const Record& w = want[i];
+        bool same = g.code == w.code;
+        if (same && (g.code == kSew || g.code == kMove))
+            same = g.y == w.y && g.x == w.x && g.kind == w.kind;
+        if (same && g.code == kKnife) same = g.operand == w.operand;
+        if (!same)
+            return "record " + std::to_string(i) + ": got " + Describe(g) + ", want " + Describe(w);
+    }
+    if (got.size() != want.size())
+        return "length: got " + std::to_string(got.size()) + ", want " + std::to_string(want.size()) +
+               (got.size() > n ? "; first extra " + Describe(got[n]) : "; first missing " + Describe(want[n]));
+    return {};
+}
+
 }  // namespace kfntest
