@@ -57,4 +57,7 @@ struct PitchDivision {
 PitchDivision PlanPitchDivision(double length, double pitch, int divisionMode,
                                 int divisionCount);
 
+// trunc(pitch) as an int, saturated (0 for a pitch that is not positive).
+int TruncatedPitch(double pitch);
+
 }  // namespace sq5

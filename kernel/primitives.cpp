@@ -150,8 +150,12 @@ double GetTurnSign(RealPoint u, RealPoint w) {
   const double a = NormalizedAtan2(u.y, u.x);
   const double b = NormalizedAtan2(w.y, w.x);
   const double d = b - a;
-  if (d > 0.0) return d <= kPi ? 1.0 : -1.0;
-  return std::fabs(d) >= kPi ? 1.0 : -1.0;
+  // The decimal 2 pi used for normalising differs from the true value by
+  // about 4e-13, so exactly opposite vectors can land a hair past pi; such
+  // ties count as half a turn (+1) whichever vector comes first.
+  constexpr double kTie = 1e-9;
+  if (d > 0.0) return d <= kPi + kTie ? 1.0 : -1.0;
+  return std::fabs(d) >= kPi - kTie ? 1.0 : -1.0;
 }
 
 double GetAngleBetweenRealVectors(RealPoint a, RealPoint b) {

@@ -14,7 +14,7 @@ KernelResult FindSplineRuns(int count, const IntPoint* points, int* runCount, in
                             int** lasts);
 
 // Tangents (n + 1 entries) of a run given by n >= 1 offsets from its first
-// point. Returns 0 or 3.
+// point. Returns 0, 3, or 2 when two consecutive points coincide.
 KernelResult ComputeSplineTangents(int n, const IntPoint* offsets, RealPoint* tangents);
 
 // Tangent at offset i of a run (i = -1 for the run's first point).

@@ -1,7 +1,7 @@
 // Blank trimming and fixed-width integer fields for the dialogs' number fields.
 #include "kernel/text_fields.h"
 
-#include <cstdlib>
+#include "platform/c_number.h"
 
 namespace {
 
@@ -52,5 +52,5 @@ int ParseFixedInteger(char* buffer, const char* field, int n) {
   int i = 0;
   for (; i < n && field[i] != '\0'; ++i) buffer[i] = field[i];
   buffer[i] = '\0';
-  return std::atoi(buffer);
+  return sq5::AtoiC(buffer);  // saturates instead of overflowing
 }
