@@ -1,0 +1,374 @@
+#include "app/message_tables.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "platform/message_box.h"
+#include "platform/resource_text.h"
+
+TextTable g_VersionTextTable = nullptr;
+TextTable g_ToolNameTable = nullptr;
+TextTable g_GuidanceTables[kGuidanceTableCount] = {};
+TextTable g_NeedlePointAddGuidance = nullptr;
+TextTable g_CommandMoveGuidance = nullptr;
+TextTable g_PromptTextTable = nullptr;
+TextTable g_SewingPasteGuidance = nullptr;
+TextTable g_MoveRotateGuidance = nullptr;
+TextTable g_ShapeKindTable = nullptr;
+TextTable g_SewingKindTable = nullptr;
+TextTable g_CommandKindTable = nullptr;
+TextTable g_InputKindTable = nullptr;
+TextTable g_OutputKindTable = nullptr;
+TextTable g_KindShortNameTable = nullptr;
+TextTable g_KindExtensionTable = nullptr;
+TextTable g_KindListTable = nullptr;
+TextTable g_SeriesNameTable = nullptr;
+TextTable g_MediaNameTable = nullptr;
+TextTable g_LanguageNameTable = nullptr;
+TextTable g_DialogTitleTable = nullptr;
+TextTable g_BarTextTable = nullptr;
+TextTable g_StopPositionTable = nullptr;
+TextTable g_StopLiftTable = nullptr;
+TextTable g_OpenFilterTable = nullptr;
+TextTable g_SaveFilterTable = nullptr;
+TextTable g_TemplateFilterTable = nullptr;
+TextTable g_VectorFilterTable = nullptr;
+TextTable g_BitmapFilterTable = nullptr;
+TextTable g_PrintLabelTable = nullptr;
+TextTable g_TemplateTabTable = nullptr;
+TextTable g_ButtonholeShapeTable = nullptr;
+TextTable g_ShankWrapTable = nullptr;
+
+namespace {
+
+constexpr int kVersionBlock = 10000;
+constexpr const char kCaption[] = "SQ-5";
+
+// One block of the load order: its number, its table and the number of
+// texts the program reads from it by fixed index. A table is allocated with
+// at least that many entries (the missing ones empty), so that code reading
+// a fixed index never runs past a short table of a foreign bundle.
+struct BlockSlot {
+  int block;
+  TextTable* table;
+  int expected;
+  int size;  // entries allocated; 0 while not loaded
+};
+
+std::vector<BlockSlot>& Slots() {
+  static std::vector<BlockSlot> slots = [] {
+    std::vector<BlockSlot> s;
+    s.push_back({10000, &g_VersionTextTable, 1, 0});
+    s.push_back({10005, &g_ToolNameTable, 73, 0});
+    for (int i = 0; i <= 30; ++i) {
+      s.push_back({10100 + 10 * i, &g_GuidanceTables[i], 0, 0});
+    }
+    s.push_back({10583, &g_NeedlePointAddGuidance, 2, 0});
+    for (int i = 31; i < kGuidanceTableCount; ++i) {
+      s.push_back({10100 + 10 * i, &g_GuidanceTables[i], 0, 0});
+    }
+    s.push_back({10586, &g_CommandMoveGuidance, 2, 0});
+    s.push_back({10590, &g_PromptTextTable, 11, 0});
+    s.push_back({10610, &g_SewingPasteGuidance, 2, 0});
+    s.push_back({10620, &g_MoveRotateGuidance, 5, 0});
+    s.push_back({10630, &g_ShapeKindTable, 10, 0});
+    s.push_back({10650, &g_SewingKindTable, 12, 0});
+    s.push_back({10680, &g_CommandKindTable, 30, 0});
+    s.push_back({10730, &g_InputKindTable, 7, 0});
+    s.push_back({10750, &g_OutputKindTable, 7, 0});
+    s.push_back({10780, &g_KindShortNameTable, 7, 0});
+    s.push_back({10800, &g_KindExtensionTable, 7, 0});
+    s.push_back({10820, &g_KindListTable, 9, 0});
+    s.push_back({10840, &g_SeriesNameTable, 13, 0});
+    s.push_back({10880, &g_MediaNameTable, 4, 0});
+    s.push_back({10890, &g_LanguageNameTable, 3, 0});
+    s.push_back({10910, &g_DialogTitleTable, 4, 0});
+    s.push_back({10920, &g_BarTextTable, 36, 0});
+    s.push_back({10990, &g_StopPositionTable, 20, 0});
+    s.push_back({11020, &g_StopLiftTable, 4, 0});
+    s.push_back({11040, &g_MessageTable, 600, 0});
+    s.push_back({12000, &g_ConfirmTable, 180, 0});
+    s.push_back({12300, &g_OpenFilterTable, 16, 0});
+    s.push_back({12330, &g_SaveFilterTable, 18, 0});
+    s.push_back({12390, &g_TemplateFilterTable, 1, 0});
+    s.push_back({12420, &g_VectorFilterTable, 3, 0});
+    s.push_back({12450, &g_BitmapFilterTable, 1, 0});
+    s.push_back({12460, &g_PrintLabelTable, 11, 0});
+    s.push_back({12500, &g_TemplateTabTable, 8, 0});
+    s.push_back({12530, &g_ButtonholeShapeTable, 51, 0});
+    s.push_back({12600, &g_ShankWrapTable, 3, 0});
+    return s;
+  }();
+  return slots;
+}
+
+BlockSlot* SlotOf(const TextTable* table) {
+  for (BlockSlot& slot : Slots()) {
+    if (slot.table == table) return &slot;
+  }
+  return nullptr;
+}
+
+BlockSlot* SlotOfBlock(int block) {
+  for (BlockSlot& slot : Slots()) {
+    if (slot.block == block) return &slot;
+  }
+  return nullptr;
+}
+
+sq5::PromptHandler& PromptHandlerSlot() {
+  static sq5::PromptHandler handler;
+  return handler;
+}
+
+void ShowLanguageError(const std::string& text) {
+  sq5::ShowMessageBox(nullptr, text, kCaption, sq5::kMbOk);
+}
+
+// The count of a block as the C library's atoi reads it (leading blanks,
+// an optional sign, digits, the rest ignored), kept within int.
+int ReadCountText(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  long long value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    value = value * 10 + (text[i] - '0');
+    if (value > INT_MAX) value = INT_MAX;
+  }
+  return static_cast<int>(negative ? -value : value);
+}
+
+// String `id` of the active library, cut to the longest text a table holds.
+bool LoadLibraryString(int id, std::string* text) {
+  const sq5::LanguageLibrary& library = sq5::ActiveLanguageLibrary();
+  if (!library.LoadString(id, text)) return false;
+  const std::string_view cut =
+      sq5::TruncateUiText(library.codePage(), *text, kMaxTableTextLength);
+  text->resize(cut.size());
+  return true;
+}
+
+char* CopyText(std::string_view text) {
+  char* copy = new (std::nothrow) char[text.size() + 1];
+  if (copy == nullptr) return nullptr;
+  std::memcpy(copy, text.data(), text.size());
+  copy[text.size()] = '\0';
+  return copy;
+}
+
+void FreeSlot(BlockSlot& slot) {
+  FreeTextTable(slot.block, *slot.table);
+  *slot.table = nullptr;
+  slot.size = 0;
+}
+
+}  // namespace
+
+int ReadBlockCount(int versionBlock, int N) {
+  std::string text;
+  if (!LoadLibraryString(N, &text)) {
+    if (N == versionBlock) {
+      ShowLanguageError("[LangErr No2] \n DLL Version error. (-1)");
+    } else {
+      ShowLanguageError("[LangErr No3] \n Character string acquisition error. (" +
+                        std::to_string(N) + ")");
+    }
+    return -1;
+  }
+  int count = ReadCountText(text);
+  // The texts of a block must stay within the 16-bit id range; a larger
+  // count is as unusable as no count.
+  if (count > 0 && static_cast<long long>(N) + count > sq5::kMaxResourceId) {
+    count = 0;
+  }
+  if (count == 0) {
+    ShowLanguageError("[LangErr No3] \n Character string acquisition error. (" +
+                      std::to_string(N) + ")");
+    return -2;
+  }
+  return count;
+}
+
+int CheckTableAllocated(int N, TextTable table) {
+  if (table != nullptr) return 0;
+  ShowLanguageError("[LangErr No4] \n 1st. Memory Allocate error. (" +
+                    std::to_string(N) + ")");
+  return -1;
+}
+
+int LoadBlockTexts(int N, int count, TextTable table) {
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    table[i] = nullptr;
+    if (!LoadLibraryString(N + 1 + i, &text)) text.clear();
+    table[i] = CopyText(text);
+    if (table[i] == nullptr) {
+      ShowLanguageError("[LangErr No5] \n 2nd. Memory Allocate error. (" +
+                        std::to_string(N) + ")");
+      return -1;
+    }
+  }
+  return 0;
+}
+
+void FreeTextTable(int N, TextTable table) {
+  if (table == nullptr) return;
+  const BlockSlot* slot = SlotOfBlock(N);
+  const int size = slot != nullptr ? slot->size : 0;
+  for (int i = 0; i < size; ++i) {
+    delete[] table[i];
+    table[i] = nullptr;
+  }
+  delete[] table;
+}
+
+int LoadMessageTables() {
+  for (BlockSlot& slot : Slots()) {
+    if (*slot.table != nullptr) FreeSlot(slot);
+    const int count = ReadBlockCount(kVersionBlock, slot.block);
+    if (count < 1) return -1;
+    const int size = std::max(count, slot.expected);
+    *slot.table = nullptr;
+    *slot.table = new (std::nothrow) char*[static_cast<size_t>(size)]();
+    if (CheckTableAllocated(slot.block, *slot.table) != 0) return -2;
+    slot.size = size;
+    if (LoadBlockTexts(slot.block, size, *slot.table) != 0) return -3;
+    if (slot.block == kVersionBlock &&
+        std::strcmp((*slot.table)[0], kLanguageLibraryVersion) != 0) {
+      ShowLanguageError(std::string("[LangErr No2] \n DLL Version error. (") +
+                        (*slot.table)[0] + ")");
+      return -4;
+    }
+  }
+  return 0;
+}
+
+void FreeMessageTables() {
+  for (BlockSlot& slot : Slots()) FreeSlot(slot);
+}
+
+int LoadLanguageLibrary(const sq5::ProfileFile& settings,
+                        const std::string& programFolder, int* language) {
+  const std::string langSel = settings.GetString("LANG", "LANG_SEL", "0");
+  const sq5::LanguageChoice choice =
+      sq5::ChooseLanguage(langSel, sq5::SystemPrimaryLanguage());
+  if (choice.writeBack) settings.WriteInt("LANG", "LANG_SEL", choice.language);
+  const std::string name = sq5::LanguageBundleFileName(choice.language);
+  std::string error;
+  sq5::LanguageLibrary& library = sq5::ActiveLanguageLibrary();
+  if (programFolder.empty() || programFolder[0] != '/' ||
+      !library.Load(programFolder + "/" + name, &error)) {
+    ShowLanguageError("[LangErr No1] \n DLL reading error. (" + name + ")");
+    return -1;
+  }
+  sq5::SetCurrentUiCodePage(library.codePage());
+  *language = choice.language;
+  return 0;
+}
+
+const char* GetDialogTitleText(int n) {
+  return sq5::TableTextAt(g_DialogTitleTable, n);
+}
+
+const char* GetTemplateTabText(int n) {
+  return sq5::TableTextAt(g_TemplateTabTable, n);
+}
+
+const char* GetShapeNameText(int n) {
+  return sq5::TableTextAt(g_ButtonholeShapeTable, n);
+}
+
+const char* GetFileFilterText(int kind, int n) {
+  switch (kind) {
+    case 3: return sq5::TableTextAt(g_SaveFilterTable, n);
+    case 5: return sq5::TableTextAt(g_TemplateFilterTable, 0);
+    case 6: return sq5::TableTextAt(g_VectorFilterTable, 0);
+    case 7: return sq5::TableTextAt(g_BitmapFilterTable, 0);
+    default: return sq5::TableTextAt(g_OpenFilterTable, n);
+  }
+}
+
+void ShowPromptText(int n) {
+  char buffer[kPromptBufferSize] = "";
+  if (n >= 0) {
+    const std::string_view cut = sq5::TruncateUiText(
+        sq5::CurrentUiCodePage(), sq5::TableTextAt(g_PromptTextTable, n),
+        kPromptBufferSize - 1);
+    std::memcpy(buffer, cut.data(), cut.size());
+    buffer[cut.size()] = '\0';
+  }
+  if (PromptHandlerSlot()) PromptHandlerSlot()(buffer);
+}
+
+namespace sq5 {
+
+LanguageLibrary& ActiveLanguageLibrary() {
+  static LanguageLibrary library;
+  return library;
+}
+
+LanguageChoice ChooseLanguage(std::string_view langSel,
+                              int systemPrimaryLanguage) {
+  int language = 999;
+  if (langSel.size() == 1 && langSel[0] >= '0' && langSel[0] <= '9') {
+    language = langSel[0] - '0';
+  }
+  LanguageChoice choice;
+  if (language == 0) {
+    switch (systemPrimaryLanguage & 0x3FF) {
+      case 0x04: choice.language = 3; break;
+      case 0x11: choice.language = 1; break;
+      default: choice.language = 2; break;
+    }
+    choice.writeBack = true;
+  } else if (language >= 1 && language <= 3) {
+    choice.language = language;
+  } else {
+    choice.language = 2;
+    choice.writeBack = true;
+  }
+  return choice;
+}
+
+int SystemPrimaryLanguage() {
+  const char* names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+  for (const char* name : names) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0') continue;
+    const std::string_view locale(value);
+    if (locale.substr(0, 2) == "ja") return 0x11;
+    if (locale.substr(0, 2) == "zh") return 0x04;
+    if (locale.substr(0, 2) == "en") return 0x09;
+    return 0;
+  }
+  return 0x09;
+}
+
+int TextTableSize(const TextTable& table) {
+  const BlockSlot* slot = SlotOf(&table);
+  return (slot != nullptr && table != nullptr) ? slot->size : 0;
+}
+
+const char* TableTextAt(const TextTable& table, int n) {
+  if (n < 0 || n >= TextTableSize(table) || table[n] == nullptr) return "";
+  return table[n];
+}
+
+void SetPromptHandler(PromptHandler handler) {
+  PromptHandlerSlot() = std::move(handler);
+}
+
+void ResetMessageTables() {
+  FreeMessageTables();
+  ActiveLanguageLibrary().Unload();
+  SetCurrentUiCodePage(kCodePageJapanese);
+}
+
+}  // namespace sq5
