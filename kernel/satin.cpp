@@ -72,11 +72,14 @@ KernelResult BuildSatinStitches(int closeAtEnd, int countA, const IntPoint* a, i
   }
   r = StorePlain(da[0], capacity, out, count);
   if (r == 0) r = StoreChecked(db[0], da[0], maxPitch, minPitch, capacity, out, count);
+  // current is the last point placed on the shorter part. Stitch lengths are
+  // measured from the last needle point actually stored, which is current
+  // unless current itself was left out as too close.
   IntPoint current = bLonger ? da[0] : db[0];
   int counter = 0;
   for (int k = 1; r == 0 && k < n; ++k) {
     if (!bLonger) {
-      r = StoreChecked(da[k], current, maxPitch, minPitch, capacity, out, count);
+      r = StoreChecked(da[k], out[*count - 1], maxPitch, minPitch, capacity, out, count);
       if (r == 0 && DecideSatinSubdivision(&counter, &current, maxPitch, minPitch, &da[k], &db[k])) {
         r = StorePlain(current, capacity, out, count);
       }
@@ -84,7 +87,7 @@ KernelResult BuildSatinStitches(int closeAtEnd, int countA, const IntPoint* a, i
       if (DecideSatinSubdivision(&counter, &current, maxPitch, minPitch, &db[k - 1], &da[k])) {
         r = StorePlain(current, capacity, out, count);
       }
-      if (r == 0) r = StoreChecked(db[k], current, maxPitch, minPitch, capacity, out, count);
+      if (r == 0) r = StoreChecked(db[k], out[*count - 1], maxPitch, minPitch, capacity, out, count);
     }
   }
   if (r == 0 && closeAtEnd) {
