@@ -164,7 +164,9 @@ int16_t CheckPatternParameters(const int16_t* PatternData, const int16_t* Memory
     if (shape >= 25 && shape <= 29) {
         const float a = static_cast<float>(PatternData[11] * 1.7320504188537598);
         const float b = static_cast<float>(PatternData[12] * 1.7320504188537598);
-        const auto big = static_cast<int16_t>(a > b ? a : b);
+        // Through int first: a product beyond the int16 range wraps instead
+        // of being an undefined conversion.
+        const auto big = static_cast<int16_t>(static_cast<int>(a > b ? a : b));
         if (big > PatternData[7]) return kStatusOffsetsDoNotFit;
     }
     return kStatusOk;
