@@ -121,4 +121,14 @@ inline bool RelativeInRange(int n, const IntPoint* list) {
   return true;
 }
 
+// Sum of the moves list[from] .. list[to] (inclusive; empty when to < from).
+inline IntPoint MoveSum(const IntPoint* list, int from, int to) {
+  int64_t x = 0, y = 0;
+  for (int j = from; j <= to; ++j) {
+    x += list[j].x;
+    y += list[j].y;
+  }
+  return MakePoint64(x, y);
+}
+
 }  // namespace sq5::outline

@@ -363,8 +363,13 @@ KernelResult GenerateSplineNeedleDropsEx(const double* pitch, int count,
   }
   const bool truncating = option == 1 || *pitch <= 2.0;
   int written = 0;
+  int reached = 0;  // index of the last point the needle path has reached
   for (int r = 0; r < runCount; ++r) {
     if (lasts[r] <= firsts[r]) continue;
+    // The corner-mark moves since the previous run are stitched together
+    // with the run's first move, so the needle path keeps to the shape.
+    const IntPoint gap = sq5::outline::MoveSum(points, reached + 1, firsts[r]);
+    reached = lasts[r];
     Buffer<RealPoint> samples;
     int sampleCount = 0;
     KernelResult rs = SampleRunFinely(points, firsts[r], lasts[r], offsets.get(), tangents.get(),
@@ -383,7 +388,12 @@ KernelResult GenerateSplineNeedleDropsEx(const double* pitch, int count,
       *outCount = written;
       return rs;
     }
+    if (k > 0) out[written] = sq5::outline::Add(out[written], gap);
     written += k;
+  }
+  if (written > 0) {  // corner marks after the last run
+    const IntPoint tail = sq5::outline::MoveSum(points, reached + 1, count - 1);
+    out[written - 1] = sq5::outline::Add(out[written - 1], tail);
   }
   for (int j = 0; j < written; ++j) codes[j] = j + 1 < written ? 1 : kPointCodeVertex;
   *outCount = written;

@@ -434,9 +434,14 @@ KernelResult GenerateZigzagOnSpline(int pitch, int width, int direction, int bas
   Buffer<IntPoint> offsets;
   if (!offsets.Allocate(count)) return kKernelNoMemory;
   int written = 0;
+  int reached = 0;  // index of the last point the needle path has reached
   for (int r = 0; r < runCount; ++r) {
     const int f = firsts[r], l = lasts[r];
     if (l <= f) continue;
+    // Corner-mark moves since the previous run join the run's first move.
+    const IntPoint gap = sq5::outline::MoveSum(points, reached + 1, f);
+    reached = l;
+    const int before = written;
     int64_t x = 0, y = 0;
     for (int k = f + 1; k <= l; ++k) {
       x += points[k].x;
@@ -456,6 +461,11 @@ KernelResult GenerateZigzagOnSpline(int pitch, int width, int direction, int bas
       *outCount = written;
       return rs;
     }
+    if (written > before) out[before] = sq5::outline::Add(out[before], gap);
+  }
+  if (written > 0) {  // corner marks after the last run
+    const IntPoint tail = sq5::outline::MoveSum(points, reached + 1, count - 1);
+    out[written - 1] = sq5::outline::Add(out[written - 1], tail);
   }
   return Finish(points, pitch, written, outCount, out);
 }
