@@ -56,7 +56,12 @@ SimUsbDevice::SimUsbDevice(const std::string& name) {
   pdo_->Flags = DO_POWER_PAGABLE | DO_DIRECT_IO;
 }
 
-SimUsbDevice::~SimUsbDevice() = default;
+SimUsbDevice::~SimUsbDevice() {
+  for (Later& l : later_) {
+    CancelTimer(l.timer);
+    RemoveQueuedDpc(l.dpc);
+  }
+}
 
 void SimUsbDevice::Note(const std::string& line) { log_.push_back(line); }
 
@@ -302,6 +307,20 @@ void SimUsbDevice::Inject(const std::vector<std::uint8_t>& bytes) {
     if (read) FillRead(read);
   }
   if (read) Finish(read, STATUS_SUCCESS, read->IoStatus.Information);
+}
+
+void SimUsbDevice::InjectLater(std::int64_t ms, const std::vector<std::uint8_t>& bytes) {
+  Later& l = later_.emplace_back();
+  l.self = this;
+  l.bytes = bytes;
+  InitTimer(l.timer);
+  InitDpc(l.dpc, LaterDpc, &l);
+  SetTimer(l.timer, RelativeMs(ms), &l.dpc);
+}
+
+void SimUsbDevice::LaterDpc(Dpc*, void* context, void*, void*) {
+  auto* l = static_cast<Later*>(context);
+  l->self->Inject(l->bytes);
 }
 
 void SimUsbDevice::SetStatusByte(std::uint8_t value) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <list>
 #include <map>
 #include <mutex>
 #include <string>
@@ -27,6 +28,8 @@ class SimUsbDevice {
   // Bytes from the machine: they complete a pending receive or wait for one.
   void Inject(const std::vector<std::uint8_t>& bytes);
   void Inject(const std::string& text) { Inject(std::vector<std::uint8_t>(text.begin(), text.end())); }
+  // Bytes that arrive `ms` from now (a timer of the simulated device).
+  void InjectLater(std::int64_t ms, const std::vector<std::uint8_t>& bytes);
   // The line-status byte returned by status reads.
   void SetStatusByte(std::uint8_t value);
 
@@ -64,6 +67,15 @@ class SimUsbDevice {
   void AbortPipe(const std::string& pipe);
   void FillRead(wdm::Irp* irp);  // mutex held
   void Note(const std::string& line);
+
+  struct Later {
+    wdm::Timer timer;
+    wdm::Dpc dpc;
+    SimUsbDevice* self;
+    std::vector<std::uint8_t> bytes;
+  };
+  static void LaterDpc(wdm::Dpc*, void* context, void*, void*);
+  std::list<Later> later_;
 
   wdm::DriverObject* driver_ = nullptr;
   wdm::DeviceObject* pdo_ = nullptr;
