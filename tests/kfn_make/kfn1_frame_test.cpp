@@ -12,6 +12,14 @@ TEST(KfnFrame, MissingParameterFileGivesExitOneAndNoResult) {
     EXPECT_FALSE(r.hasResult);
 }
 
+TEST(KfnFrame, ResultFileThatCannotBeCreatedGivesExitOne) {
+    TempDir dir;
+    WriteFile(dir.path() / "Kfn2630_prm.bin", MakeParamFile(33));
+    fs::create_directory(dir.path() / "Kfn2630_outdt.bin");
+    const RunResult r = RunIn(dir.path());
+    EXPECT_EQ(r.exitCode, 1);
+}
+
 TEST(KfnFrame, DefaultKnifeLargerThanCutGives497AsTwoByteFile) {
     const RunResult r = RunKfn(MakeParamFile(0));
     EXPECT_EQ(r.exitCode, 0);
@@ -84,4 +92,16 @@ TEST(KfnFrame, TruncatedFileKeepsDefaultsAndDoesNotCrash) {
     const RunResult tiny = RunKfn({0, 0, 1});
     EXPECT_EQ(tiny.exitCode, 0);
     EXPECT_TRUE(tiny.hasResult);
+}
+
+// Records apply in file order (the later of two equal numbers wins);
+// numbers found in neither table are ignored.
+TEST(KfnFrame, LaterRecordWinsAndUnknownNumbersAreIgnored) {
+    EXPECT_EQ(RunKfn(MakeParamFile(0, {{7, 0}, {7, 350}}, SmallKnife())).status, 0);
+    EXPECT_EQ(RunKfn(MakeParamFile(0, {{7, 350}, {7, 0}}, SmallKnife())).status, 498);
+    EXPECT_EQ(RunKfn(MakeParamFile(0, {{99, 0}, {0, 0}}, {{9, 0}, {13, 500}})).status, 0);
+    // Memory switch 13 is the knife size; a later one overrides.
+    EXPECT_EQ(RunKfn(MakeParamFile(0, {}, {{13, 500}, {13, 1300}})).status, 497);
+    // A later record numbered 1 changes the shape (33 skips the knife test).
+    EXPECT_EQ(RunKfn(MakeParamFile(0, {{1, 33}}, {})).status, 0);
 }

@@ -143,7 +143,7 @@ inline RunResult RunIn(const fs::path& dir) {
     int st = 0;
     if (pid > 0 && ::waitpid(pid, &st, 0) == pid && WIFEXITED(st)) r.exitCode = WEXITSTATUS(st);
     const fs::path out = dir / "Kfn2630_outdt.bin";
-    if (fs::exists(out)) {
+    if (fs::is_regular_file(out)) {
         r.hasResult = true;
         std::ifstream f(out, std::ios::binary);
         r.bytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
