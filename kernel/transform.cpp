@@ -62,7 +62,7 @@ void RotatePointsAbout(int n, int cx, int cy, double degrees, const IntPoint* sr
 
 KernelResult RotatePointList(int n, int cx, int cy, double degrees, const IntPoint* src,
                              IntPoint* dst) {
-  if (std::fabs(degrees) < kKernelEpsilon) {
+  if (std::fabs(degrees) < kKernelEpsilon || n < 1) {
     CopyPoints(dst, src, n);
     return kKernelOk;
   }
