@@ -168,6 +168,22 @@ TEST(AreaFill, HoleOutsideTheBoundaryEndsTheSweep) {
   FreeRunList(runs);
 }
 
+TEST(AreaFill, LongJumpStartsANewElement) {
+  // Two squares far apart side by side: the sweep makes a run for each and
+  // the jump between them is longer than min(2 x stitch pitch, max pitch).
+  Outline left({{0, 0}, {100, 0}, {100, 100}, {0, 100}});
+  Outline right({{1000, 0}, {1100, 0}, {1100, 100}, {1000, 100}});
+  left.node.next = &right.node;
+  IntPoint a{0, 0}, b{0, 100};
+  RunNode* runs = nullptr;
+  ASSERT_EQ(GenerateTatamiFill(&left.node, &a, &b, 10, 30, 500, &runs), 0);
+  auto elements = Absolute(runs);
+  ASSERT_EQ(elements.size(), 2u);
+  for (IntPoint p : elements[0]) EXPECT_LE(p.x, 100);
+  for (IntPoint p : elements[1]) EXPECT_GE(p.x, 1000);
+  FreeRunList(runs);
+}
+
 TEST(AreaFill, VertexLimit) {
   auto ring = [](int n) {
     std::vector<IntPoint> v;

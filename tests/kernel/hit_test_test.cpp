@@ -76,6 +76,14 @@ TEST(HitTest, LongOutlinesStayInsideTheirBuffers) {
   EXPECT_EQ(DensifyPolyline(3, zig.data(), 8, &count, out), 4);
 }
 
+TEST(HitTest, SplineIsTestedAlongItsCurve) {
+  // The curve through the three points bulges above the chord (0,0)-(200,0).
+  std::vector<IntPoint> spline{{0, 0}, {100, 50}, {200, 0}};
+  EXPECT_EQ(Hit(100, 52, kShapeOpenSpline, spline), 1);
+  EXPECT_EQ(Hit(100, 20, kShapeOpenSpline, spline), -1);
+  EXPECT_EQ(Hit(3, 1, kShapeOpenSpline, spline), 0);
+}
+
 TEST(HitTest, CompoundTestsEachSegment) {
   // A polyline segment then an arc segment.
   std::vector<IntPoint> pts{{0, 0}, {100, 0}, {150, 50}, {200, 0}};

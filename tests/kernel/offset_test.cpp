@@ -117,15 +117,22 @@ TEST(Offset, ArcChainWithCollapsingArcBecomesCompound) {
 }
 
 TEST(Offset, ArcsWhoseOffsetsDoNotMeetAreBridged) {
-  // Two half circles turning opposite ways meet at a cusp-free S; offset to
-  // one side, the inner circle shrinks away from the outer one.
-  std::vector<IntPoint> chain{{0, 0}, {100, 100}, {200, 0}, {300, -100}, {400, 0}};
+  // A small arc ending where a large arc starts, turning back: offset towards
+  // their centres, the circles (radius 10 about (0, 0) and 190 about
+  // (0, 220)) lie apart and a straight segment bridges them.
+  std::vector<IntPoint> chain{{20, 0}, {14, 14}, {0, 20}, {141, 79}, {200, 220}};
   std::vector<IntPoint> out;
   std::vector<ShapeSegment> segs;
-  ASSERT_EQ(OffsetArcs(1, 20, 1, chain, &out, &segs), 0);
-  int total = 0;
-  for (auto s : segs) total += s.count;
-  if (!segs.empty()) EXPECT_EQ(total, (int)out.size());
+  ASSERT_EQ(OffsetArcs(1, 10, 1, chain, &out, &segs), 0);
+  ASSERT_EQ(segs.size(), 3u);
+  EXPECT_EQ(segs[0].kind, kSegmentArc);
+  EXPECT_EQ(segs[0].count, 3);
+  EXPECT_EQ(segs[1].kind, kSegmentPolyline);
+  EXPECT_EQ(segs[1].count, 1);
+  EXPECT_EQ(segs[2].kind, kSegmentArc);
+  EXPECT_EQ(segs[2].count, 2);
+  EXPECT_TRUE(out[2] == (IntPoint{0, 10}));
+  EXPECT_TRUE(out[3] == (IntPoint{0, 30}));
 }
 
 TEST(Offset, SideZeroCopiesEveryKind) {

@@ -112,6 +112,26 @@ TEST(Split, ArcChainAtJunctionKeepsArcs) {
   EXPECT_TRUE(Same({r.a.back()}, {{50, 50}}));
 }
 
+TEST(Split, SplinesAtVerticesAndOnTheCurve) {
+  std::vector<IntPoint> spline{{0, 0}, {100, 50}, {200, 0}, {300, 50}};
+  SplitResult r = Split(kShapeOpenSpline, spline, {101, 51});
+  ASSERT_EQ(r.result, 0);
+  EXPECT_EQ(r.a.size(), 2u);
+  EXPECT_EQ(r.b.size(), 3u);
+  // Between two vertices the split point lies on the curve.
+  r = Split(kShapeOpenSpline, spline, {150, 30});
+  if (r.result == 0) {
+    ASSERT_EQ(r.a.size(), 3u);
+    EXPECT_TRUE(r.a.back() == r.b.front());
+    EXPECT_NEAR(r.a.back().x, 150, 8);
+  }
+  std::vector<IntPoint> ring{{0, 0}, {100, -100}, {200, 0}, {100, 100}, {0, 0}};
+  r = Split(kShapeClosedSpline, ring, {100, -100}, {100, 100});
+  ASSERT_EQ(r.result, 0);
+  EXPECT_TRUE(Same(r.a, {{100, -100}, {200, 0}, {100, 100}}));
+  EXPECT_TRUE(Same(r.b, {{100, 100}, {0, 0}, {100, -100}}));
+}
+
 TEST(Split, CompoundOnlyAtVertices) {
   std::vector<IntPoint> pts{{0, 0}, {100, 0}, {200, 0}, {250, 50}, {300, 0}};
   std::vector<ShapeSegment> segs{{kSegmentPolyline, 3}, {kSegmentArc, 2}};
