@@ -159,6 +159,11 @@ NTSTATUS CreateComPortLink(DeviceObject* device) {
     return status;
   }
   portName[kPortNameChars - 1] = 0;
+  if (portName[0] == 0) {
+    // An empty or oversized name would publish a link to nothing.
+    FreePool(dos, kInitTag);
+    return STATUS_INVALID_PARAMETER;
+  }
   ext->DosName.Buffer = dos;
   ext->DosName.Length = 0;
   ext->DosName.MaximumLength = kDosNameBytes;

@@ -113,6 +113,23 @@ TEST_F(VcomTest, MissingPortNameFailsTheStartWithoutLinks) {
   EXPECT_EQ(Ext()->DosName.Buffer, nullptr);
 }
 
+TEST_F(VcomTest, PortNameThatCannotBePublishedFailsTheStart) {
+  const std::string names[] = {"", std::string(120, 'X'), std::string(200, 'Y')};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name.size());
+    PortSetup setup;
+    setup.start = false;
+    setup.portName = "";
+    Load(setup);
+    SetHardwareString(sim_->Pdo(), "PortName", name);
+    EXPECT_NE(Pnp(IRP_MN_START_DEVICE), STATUS_SUCCESS);
+    EXPECT_EQ(DeviceMapValueCount("SERIALCOMM"), 0);
+    EXPECT_EQ(Ext()->DosName.Buffer, nullptr);
+    Remove();
+    CheckClean();
+  }
+}
+
 TEST_F(VcomTest, StopAndRestartKeepTheFirstLink) {
   Load();
   const int writes = DeviceMapWriteCount();
