@@ -1,9 +1,11 @@
 #include "app/message_tables.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "platform/message_box.h"
 #include "platform/resource_text.h"
@@ -62,12 +64,14 @@ std::vector<BlockSlot>& Slots() {
     std::vector<BlockSlot> s;
     s.push_back({10000, &g_VersionTextTable, 1, 0});
     s.push_back({10005, &g_ToolNameTable, 73, 0});
+    // A guidance block holds one text per step of its input mode: at most
+    // five in the first 31 blocks, three in the others.
     for (int i = 0; i <= 30; ++i) {
-      s.push_back({10100 + 10 * i, &g_GuidanceTables[i], 0, 0});
+      s.push_back({10100 + 10 * i, &g_GuidanceTables[i], 5, 0});
     }
     s.push_back({10583, &g_NeedlePointAddGuidance, 2, 0});
     for (int i = 31; i < kGuidanceTableCount; ++i) {
-      s.push_back({10100 + 10 * i, &g_GuidanceTables[i], 0, 0});
+      s.push_back({10100 + 10 * i, &g_GuidanceTables[i], 3, 0});
     }
     s.push_back({10586, &g_CommandMoveGuidance, 2, 0});
     s.push_back({10590, &g_PromptTextTable, 11, 0});
@@ -163,6 +167,19 @@ char* CopyText(std::string_view text) {
   return copy;
 }
 
+// Fills the entries past the block's own texts with empty texts.
+int PadTable(int N, int count, int size, TextTable table) {
+  for (int i = count; i < size; ++i) {
+    table[i] = CopyText("");
+    if (table[i] == nullptr) {
+      ShowLanguageError("[LangErr No5] \n 2nd. Memory Allocate error. (" +
+                        std::to_string(N) + ")");
+      return -1;
+    }
+  }
+  return 0;
+}
+
 void FreeSlot(BlockSlot& slot) {
   FreeTextTable(slot.block, *slot.table);
   *slot.table = nullptr;
@@ -239,7 +256,10 @@ int LoadMessageTables() {
     *slot.table = new (std::nothrow) char*[static_cast<size_t>(size)]();
     if (CheckTableAllocated(slot.block, *slot.table) != 0) return -2;
     slot.size = size;
-    if (LoadBlockTexts(slot.block, size, *slot.table) != 0) return -3;
+    if (LoadBlockTexts(slot.block, count, *slot.table) != 0 ||
+        PadTable(slot.block, count, size, *slot.table) != 0) {
+      return -3;
+    }
     if (slot.block == kVersionBlock &&
         std::strcmp((*slot.table)[0], kLanguageLibraryVersion) != 0) {
       ShowLanguageError(std::string("[LangErr No2] \n DLL Version error. (") +
