@@ -193,6 +193,19 @@ TEST_F(ControlTest, QueueSizesTimeOutsAndOtherRequests) {
   std::uint32_t size = 1;
   ASSERT_EQ(port_->Get(IOCTL_SERIAL_CONFIG_SIZE, &size), STATUS_SUCCESS);
   EXPECT_EQ(size, 0u);
+
+  sim_->ClearLog();
+  EXPECT_EQ(port_->Ioctl(0x1B0320), STATUS_SUCCESS);  // private: reset the in pipe
+  EXPECT_EQ(port_->Ioctl(0x1B0324), STATUS_SUCCESS);  // private: reset the out pipe
+  EXPECT_EQ(sim_->Log(), (std::vector<std::string>{"RESET PIPE01", "RESET PIPE00"}));
+
+  sim_->Inject("12345");
+  SERIALPERF_STATS stats{};
+  ASSERT_EQ(port_->Get(IOCTL_SERIAL_GET_STATS, &stats), STATUS_SUCCESS);
+  EXPECT_EQ(stats.ReceivedCount, 5u);
+  EXPECT_EQ(port_->Ioctl(IOCTL_SERIAL_CLEAR_STATS), STATUS_SUCCESS);
+  ASSERT_EQ(port_->Get(IOCTL_SERIAL_GET_STATS, &stats), STATUS_SUCCESS);
+  EXPECT_EQ(stats.ReceivedCount, 0u);
 }
 
 TEST_F(ControlTest, ImmediateCharacterOneAtATime) {
