@@ -174,6 +174,51 @@ TEST_F(WriteTest, BufferedEngineLosesNothingOnFailedOrPartialTransfers) {
   EXPECT_EQ(sim_->Written(), all);
 }
 
+TEST_F(WriteTest, SenderCancelsQueuedAndCurrentWrites) {
+  OpenPort(false);
+  sim_->HoldTransfers(true);
+  auto inFlight = port_->Write(Bytes(10));
+  auto queued = port_->Write(Bytes(20));
+  EXPECT_TRUE(IoCancelIrp(queued->irp));
+  ASSERT_TRUE(queued->Done());
+  EXPECT_EQ(queued->Status(), STATUS_CANCELLED);
+  EXPECT_EQ(OutQueue(), 10u);
+  // A write in flight is cancelled by the lower driver, which holds it.
+  EXPECT_TRUE(IoCancelIrp(inFlight->irp));
+  ASSERT_TRUE(inFlight->Done());
+  EXPECT_EQ(inFlight->Status(), STATUS_CANCELLED);
+  EXPECT_EQ(OutQueue(), 0u);
+  sim_->HoldTransfers(false);
+  auto after = port_->Write(Bytes(5));
+  EXPECT_EQ(after->Count(), 5u);
+}
+
+TEST_F(WriteTest, BufferedWriteCancelAndTimeOut) {
+  OpenPort(true);
+  sim_->HoldTransfers(true);
+  auto big = port_->Write(Bytes(5000));
+  auto next = port_->Write(Bytes(30));
+  EXPECT_TRUE(IoCancelIrp(next->irp));
+  EXPECT_EQ(next->Status(), STATUS_CANCELLED);
+  EXPECT_TRUE(IoCancelIrp(big->irp));
+  EXPECT_EQ(big->Status(), STATUS_CANCELLED);
+  EXPECT_EQ(big->Count(), 0u);
+  EXPECT_EQ(OutQueue(), 0u);
+  sim_->ReleaseHeld();
+  EXPECT_EQ(sim_->Written(), std::vector<std::uint8_t>(Bytes(4096)));  // what had gone out stays sent
+
+  ASSERT_TRUE(port_->SetCommTimeouts({0xFFFFFFFFu, 0, 0, 0, 100}));
+  auto slow = port_->Write(Bytes(9000));
+  Advance(99);
+  EXPECT_FALSE(slow->Done());
+  Advance(1);
+  ASSERT_TRUE(slow->Done());
+  EXPECT_EQ(slow->Status(), STATUS_TIMEOUT);
+  EXPECT_EQ(slow->Count(), 4096u);  // the bytes that reached the ring
+  sim_->HoldTransfers(false);
+  sim_->ReleaseHeld();
+}
+
 TEST_F(WriteTest, PurgeAbortsWritesAndLetsTheNextOneThrough) {
   for (bool async : {false, true}) {
     SCOPED_TRACE(async ? "buffered" : "synchronous");
