@@ -281,6 +281,29 @@ bool ProfileDocument::SetInt(std::string_view section, std::string_view key,
   return SetString(section, key, std::to_string(value));
 }
 
+void ProfileDocument::RemoveKey(std::string_view section,
+                                std::string_view key) {
+  for (long i; (i = FindKeyLine(section, key)) >= 0;) {
+    lines_.erase(lines_.begin() + i);
+    changed_ = true;
+  }
+}
+
+void ProfileDocument::RemoveSection(std::string_view section) {
+  bool inSection = false;
+  for (size_t i = 0; i < lines_.size();) {
+    if (lines_[i].kind == LineKind::kSection) {
+      inSection = ProfileNamesEqual(lines_[i].name, section);
+    }
+    if (inSection) {
+      lines_.erase(lines_.begin() + static_cast<long>(i));
+      changed_ = true;
+    } else {
+      ++i;
+    }
+  }
+}
+
 std::vector<std::string> ProfileDocument::SectionNames() const {
   std::vector<std::string> names;
   for (const Line& line : lines_) {

@@ -44,6 +44,10 @@ class ProfileDocument {
   bool SetString(std::string_view section, std::string_view key,
                  std::string_view value);
   bool SetInt(std::string_view section, std::string_view key, int value);
+  // Removes every line of a key, or a whole section (its header and every
+  // line up to the next header, in every block of that name).
+  void RemoveKey(std::string_view section, std::string_view key);
+  void RemoveSection(std::string_view section);
 
   // Section names in file order (each name once, as first spelled).
   std::vector<std::string> SectionNames() const;
