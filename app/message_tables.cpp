@@ -180,7 +180,10 @@ int PadTable(int N, int count, int size, TextTable table) {
   return 0;
 }
 
+// Frees a table this module loaded; a pointer set by anyone else (a test's
+// own array) is left alone.
 void FreeSlot(BlockSlot& slot) {
+  if (slot.size == 0) return;
   FreeTextTable(slot.block, *slot.table);
   *slot.table = nullptr;
   slot.size = 0;
@@ -248,7 +251,7 @@ void FreeTextTable(int N, TextTable table) {
 
 int LoadMessageTables() {
   for (BlockSlot& slot : Slots()) {
-    if (*slot.table != nullptr) FreeSlot(slot);
+    FreeSlot(slot);
     const int count = ReadBlockCount(kVersionBlock, slot.block);
     if (count < 1) return -1;
     const int size = std::max(count, slot.expected);
