@@ -109,12 +109,14 @@ NTSTATUS StartConverterScheduler(ComDeviceExtension* ext) {
   return STATUS_SUCCESS;
 }
 
-NTSTATUS PostWorkerRequest(ComDeviceExtension* ext, unsigned bit) {
+NTSTATUS PostWorkerRequest(ComDeviceExtension* ext, unsigned bit) { return PostWorkerRequests(ext, 1u << bit); }
+
+NTSTATUS PostWorkerRequests(ComDeviceExtension* ext, std::uint32_t bits) {
   std::uint32_t* word = ext->Worker.load();
   if (!word) return STATUS_UNSUCCESSFUL;
   WorkerContext* ctx = ContextOf(word);
   KIRQL old = AcquireSpinLock(ctx->RequestLock);
-  ctx->RequestWord |= 1u << bit;
+  ctx->RequestWord |= bits;
   ReleaseSpinLock(ctx->RequestLock, old);
   SetEvent(ctx->RequestEvent);
   return STATUS_SUCCESS;

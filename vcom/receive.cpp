@@ -171,12 +171,21 @@ NTSTATUS ReceiveCompletion(DeviceObject*, Irp* irp, void* context) {
   const std::size_t count = irp->IoStatus.Information;
   sq5::vcom::FreePipeRead(irp);
   std::atomic_ref<std::uint32_t>(ext->PerfStats.ReceivedCount).fetch_add(static_cast<std::uint32_t>(count));
-  if (ext->UsbComConverter) PostWorkerRequest(ext, sq5::vcom::kReceiveBack);
+  // With a converter the scheduler hears of the return in one post, made
+  // before anything can let a stop go on, and nothing of the scheduler is
+  // touched after it.
+  const bool converter = ext->UsbComConverter != 0;
+  auto tellScheduler = [&](bool wantNext) {
+    if (!converter) return;
+    PostWorkerRequests(ext, (1u << sq5::vcom::kReceiveBack) | (wantNext ? 1u << sq5::vcom::kWantReceive : 0));
+  };
   if (ext->RxIdle.load()) {
+    tellScheduler(false);
     SetEvent(ext->RxStoppedEvent);
     return STATUS_MORE_PROCESSING_REQUIRED;
   }
   if (!NT_SUCCESS(status) && status != STATUS_CANCELLED) {
+    tellScheduler(false);
     // A failed receive does not end reception while the port is open: the
     // loop tries again a little later, unless the device went away.
     if (IsGone(ext) || ext->RxStopRequested.load()) {
@@ -187,6 +196,7 @@ NTSTATUS ReceiveCompletion(DeviceObject*, Irp* irp, void* context) {
     return STATUS_MORE_PROCESSING_REQUIRED;
   }
   if (count == 0) {
+    tellScheduler(false);
     SetRxPoll(ext, ext->RxPollPeriod == 0 ? 0 : 10);
     return STATUS_MORE_PROCESSING_REQUIRED;
   }
@@ -196,10 +206,12 @@ NTSTATUS ReceiveCompletion(DeviceObject*, Irp* irp, void* context) {
   if (ext->RxAllowed.load()) sq5::vcom::StoreHeldBytes(ext, false);
   sq5::vcom::FillCurrentRead(ext);
   CompleteWaitOnMask(ext->Self);
-  if (ext->RxPollPeriod == 0 && ext->RxHeld == 0 && ext->RxAllowed.load()) {
-    SendNextReceive(ext);
-  } else {
-    SetRxPoll(ext, ext->RxPollPeriod == 0 ? 5 : ext->RxPollPeriod);
+  const bool atOnce = ext->RxPollPeriod == 0 && ext->RxHeld == 0 && ext->RxAllowed.load();
+  if (!atOnce) SetRxPoll(ext, ext->RxPollPeriod == 0 ? 5 : ext->RxPollPeriod);
+  if (converter) {
+    tellScheduler(atOnce);
+  } else if (atOnce) {
+    IssueReceive(ext);
   }
   return STATUS_MORE_PROCESSING_REQUIRED;
 }
@@ -376,6 +388,7 @@ NTSTATUS StopReceive(ComDeviceExtension* ext) {
     while (WaitForObject(&ext->RxStoppedEvent.header, RelativeMs(10)) == STATUS_TIMEOUT)
       AbortPipe(self, &ext->InPipe);
   }
+  StopTimer(ext->RxPollTimer, ext->RxPollDpc);
   ResetPipe(self, &ext->InPipe);
   return STATUS_SUCCESS;
 }

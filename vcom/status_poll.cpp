@@ -29,8 +29,9 @@ NTSTATUS StatusReadCompletion(DeviceObject*, Irp* irp, void* context) {
   const NTSTATUS status = irp->IoStatus.Status;
   const std::size_t count = irp->IoStatus.Information;
   sq5::vcom::FreePipeRead(irp);
-  if (ext->UsbComConverter) PostWorkerRequest(ext, sq5::vcom::kStatusBack);
+  const bool converter = ext->UsbComConverter != 0;
   if (!NT_SUCCESS(status) && status != STATUS_CANCELLED) {
+    if (converter) PostWorkerRequests(ext, 1u << sq5::vcom::kStatusBack);
     SetEvent(ext->StatusStoppedEvent);
     return STATUS_MORE_PROCESSING_REQUIRED;
   }
@@ -40,8 +41,10 @@ NTSTATUS StatusReadCompletion(DeviceObject*, Irp* irp, void* context) {
     if (const std::uint32_t events = EventsOfChange(before ^ now)) RaiseCommEvents(ext->Self, events);
     CompleteWaitOnMask(ext->Self);
   }
-  if (ext->UsbComConverter) {
-    PostWorkerRequest(ext, sq5::vcom::kWantStatus);
+  if (converter) {
+    // The return and the next wish in one post: nothing of the scheduler
+    // is touched after it.
+    PostWorkerRequests(ext, (1u << sq5::vcom::kStatusBack) | (1u << sq5::vcom::kWantStatus));
   } else {
     IssueStatusRead(ext);
   }
@@ -127,8 +130,8 @@ void StatusPollDpc(Dpc*, void* context, void*, void*) {
     return;
   }
   if (!NT_SUCCESS(SendStatusRead(ext))) {
-    SetEvent(ext->StatusStoppedEvent);
     if (ext->UsbComConverter) PostWorkerRequest(ext, sq5::vcom::kStatusBack);
+    SetEvent(ext->StatusStoppedEvent);
   }
 }
 
@@ -144,6 +147,8 @@ NTSTATUS StopStatusPoll(ComDeviceExtension* ext) {
     while (WaitForObject(&ext->StatusStoppedEvent.header, RelativeMs(10)) == STATUS_TIMEOUT)
       AbortPipe(self, &ext->StatusPipe);
   }
+  CancelTimer(ext->StatusPollTimer);
+  RemoveQueuedDpc(ext->StatusPollDpcObject);
   ResetPipe(self, &ext->StatusPipe);
   return STATUS_SUCCESS;
 }

@@ -46,6 +46,8 @@ void ArmReadTotalTimer(ComDeviceExtension* ext);
 // Converter request scheduler.
 NTSTATUS StartConverterScheduler(ComDeviceExtension* ext);
 NTSTATUS PostWorkerRequest(ComDeviceExtension* ext, unsigned bit);
+// Several request bits in one post.
+NTSTATUS PostWorkerRequests(ComDeviceExtension* ext, std::uint32_t bits);
 void StopConverterScheduler(ComDeviceExtension* ext);
 
 // Line-status polling.

@@ -1,8 +1,8 @@
 // Stress run of the driver with timers and deferred calls on real threads:
 // the simulated machine sends and reads while application threads read,
-// write and wait for events, for both transmit engines. Built with
-// ThreadSanitizer; exits non-zero on lost data, leaks or broken kernel
-// rules.
+// write and wait for events, for both transmit engines and with the
+// converter's scheduler thread. Built with ThreadSanitizer; exits non-zero
+// on lost data, leaks or broken kernel rules.
 #include "platform/wdm/io.h"
 #include "platform/wdm/kernel.h"
 #include "platform/wdm/pool.h"
@@ -56,7 +56,7 @@ std::vector<std::uint8_t> Pattern(std::size_t n, unsigned seed) {
   return v;
 }
 
-void RunOnce(bool async) {
+void RunOnce(bool async, bool converter) {
   ResetKernel(Mode::Threaded);
   NTSTATUS status;
   DriverObject* driver = LoadDriver(DriverEntry, "KOVAvcom", &status);
@@ -66,6 +66,12 @@ void RunOnce(bool async) {
   SetHardwareDword(sim->Pdo(), "CtlPollPeriod", 1);
   SetHardwareDword(sim->Pdo(), "TxAsync", async ? 1 : 0);
   SetHardwareDword(sim->Pdo(), "TxKickThreshold", 512);
+  if (converter) {
+    // Reads go out one at a time, 10 ms apart: fewer, larger receives.
+    SetHardwareDword(sim->Pdo(), "UsbComConverter", 1);
+    SetHardwareDword(sim->Pdo(), "CtlPollPeriod", 0);
+    SetHardwareDword(sim->Pdo(), "RxReqSize", 1024);
+  }
   Check(driver->AddDevice(driver, sim->Pdo()) == STATUS_SUCCESS, "device not added");
   DeviceObject* device = sim->Pdo()->AttachedDevice;
   Check(Pnp(device, IRP_MN_START_DEVICE) == STATUS_SUCCESS, "start failed");
@@ -74,7 +80,7 @@ void RunOnce(bool async) {
   Check(port.SetCommTimeouts({0xFFFFFFFFu, 0xFFFFFFFFu, 20, 0, 0}), "time-outs refused");
   Check(port.SetCommMask(SERIAL_EV_RXCHAR | SERIAL_EV_CTS | SERIAL_EV_TXEMPTY), "mask refused");
 
-  const auto incoming = Pattern(120000, 1);
+  const auto incoming = Pattern(converter ? 20000 : 120000, 1);
   const auto outgoing = Pattern(60000, 2);
   std::atomic<bool> stop{false};
 
@@ -148,8 +154,9 @@ void RunOnce(bool async) {
 }  // namespace
 
 int main() {
-  RunOnce(false);
-  RunOnce(true);
-  std::printf("stress: %d passed, %d failed\n", g_failures == 0 ? 2 : 0, g_failures == 0 ? 0 : 2);
+  RunOnce(false, false);
+  RunOnce(true, false);
+  RunOnce(true, true);
+  std::printf("stress: %d passed, %d failed\n", g_failures == 0 ? 3 : 0, g_failures == 0 ? 0 : 3);
   return g_failures == 0 ? 0 : 1;
 }
