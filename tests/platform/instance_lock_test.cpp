@@ -151,8 +151,8 @@ TEST(InstanceLockTest, ALostCounterWithAStaleMirrorNeverRepeatsANumber) {
   TempDir dir;
   const std::string mirror = dir.File("mirror");
   Copy a(dir.path(), "", mirror, -1);
-  Copy b(dir.path(), "", mirror, -1);
   ASSERT_EQ(a.Number(), 1);
+  Copy b(dir.path(), "", mirror, -1);
   ASSERT_EQ(b.Number(), 2);
   std::filesystem::remove(dir.File("MCNT.TMP"));
   sq5test::WriteText(mirror, "0");  // the settings could not be written
