@@ -19,9 +19,9 @@ void DropKnife(KfnContext& ctx) {
 
 // Knife drop after a point at y when the next position lies in (y - s, y]
 // and the next step stays above 0.
-void KnifeAfterPoint(KfnContext& ctx, bool on, float y, float s) {
+void KnifeAfterPoint(KfnContext& ctx, bool on, double y, double s) {
     if (!on || !ctx.KnivesRemain()) return;
-    const float m = ctx.MesPY[ctx.MesPY_Cnt];
+    const double m = ctx.MesPY[ctx.MesPY_Cnt];
     if (m > y - s && m <= y && y - s > 0) DropKnife(ctx);
 }
 
@@ -40,10 +40,10 @@ void BuildGenericUpRun(KfnContext& ctx, int passType) {
     float y = passType == 3 ? static_cast<float>(ctx.Zahyou_Y) : 0.0f;
     const int y0 = static_cast<int>(y);
     if (!(y0 == ctx.Zahyou_Y && side(0) == ctx.Zahyou_X)) PutSew(ctx, y0, side(0), 56);
-    const float p65 = ctx.M_PD.p65;
+    const double p65 = ctx.M_PD.p65;
     int i = 1;
-    while (static_cast<float>(Ym) > y + p65) {
-        y += p65;
+    while (Ym > y + p65) {
+        y = static_cast<float>(y + p65);
         PutSew(ctx, static_cast<int>(y), side(i), 56);
         ++i;
     }
@@ -60,10 +60,10 @@ void BuildGenericDownRun(KfnContext& ctx, int passType) {
     }
     const bool S = (passType == 1 && ctx.P(25) == 1) || (passType == 3 && ctx.P(25) == 0);
     auto side = [&](int n) { return ((n % 2 != 0) == S) ? h : a; };
-    const float p67 = ctx.M_PD.p67;
-    int n = static_cast<int>(static_cast<float>(Ym) / p67);
+    const double p67 = ctx.M_PD.p67;
+    int n = static_cast<int>(Ym / p67);
     const float U =
-        static_cast<float>(static_cast<int>(10.0f * Ym) % static_cast<int>(10.0f * p67)) / 10.0f;
+        static_cast<float>((10 * Ym) % static_cast<int>(10 * p67) / 10.0);
     const bool knives = ctx.P(61) == 1 && ctx.Shape() != 33 && passType != 1;
 
     if (!(Ym == ctx.Zahyou_Y && side(n) == ctx.Zahyou_X)) PutSew(ctx, Ym, side(n), 57);
@@ -75,7 +75,7 @@ void BuildGenericDownRun(KfnContext& ctx, int passType) {
     --n;
     while (y - p67 > 0) {
         KnifeAfterPoint(ctx, knives, y, p67);
-        y -= p67;
+        y = static_cast<float>(y - p67);
         PutSew(ctx, static_cast<int>(y), side(n), 57);
         --n;
     }
@@ -90,8 +90,9 @@ void BuildGenericDownRun(KfnContext& ctx, int passType) {
     if (shape != 32 && ctx.P(27) == 0) {
         float cy = 0;
         int count = 1;
-        while (cy + ctx.M_PD.p65 < static_cast<float>(ctx.P(59))) {
-            cy += ctx.M_PD.p65;
+        const double p65 = ctx.M_PD.p65;
+        while (cy + p65 < ctx.P(59)) {
+            cy = static_cast<float>(cy + p65);
             PutSew(ctx, static_cast<int>(cy), (count % 2 != 0) ? h : a, 56);
             ++count;
         }
@@ -125,8 +126,9 @@ void BuildGenericShape(KfnContext& ctx) {
     const int q = oddLaps ? -ctx.P(4) - w : -ctx.P(4) - w / 2 - ctx.P(66) / 2;
     const int s = oddLaps ? -ctx.P(4) : ctx.P(66) / 2 - ctx.P(4) - w / 2;
     float y = ctx.Zahyou_Y;
-    for (int count = 1; static_cast<float>(ctx.P(59)) > y + ctx.M_PD.p65; ++count) {
-        y += ctx.M_PD.p65;
+    const double p65 = ctx.M_PD.p65;
+    for (int count = 1; ctx.P(59) > y + p65; ++count) {
+        y = static_cast<float>(y + p65);
         PutSew(ctx, static_cast<int>(y), (count % 2 != 0) ? s : q, 56);
     }
 

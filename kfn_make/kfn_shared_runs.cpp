@@ -283,7 +283,7 @@ struct Target {
 // Where the first-lap knife run climbs back to, by the second end.
 Target FirstLapKnifeTarget(const KfnContext& ctx) {
     const int shape = ctx.Shape();
-    const float p7 = ctx.M_PD.p7;
+    const double p7 = ctx.M_PD.p7;
     const int s = ctx.TomeEndY;
     const int P3 = ctx.P(3), P4 = ctx.P(4), P5 = ctx.P(5);
     switch (sq5::SecondEndOf(shape)) {
@@ -300,32 +300,34 @@ Target FirstLapKnifeTarget(const KfnContext& ctx) {
         case sq5::SecondEnd::Round:  // the middle of the right band at the end's base
             return {static_cast<float>(ctx.P(18)), static_cast<float>(P3 + P5 / 2)};
         case sq5::SecondEnd::FlowingBarTack: {
+            // Double intermediates, single-precision stored values.
             const int P8 = ctx.P(8), P12 = ctx.P(12);
-            const float sqrt3 = std::sqrt(3.0f);
-            const float t = static_cast<float>(P8) - sqrt3 * static_cast<float>(P12);
-            const float p21 = ctx.M_PD.p21;
-            if (ctx.P(38) == 1 || ctx.P(27) > 0 || t > static_cast<float>(s)) {
-                const float L = static_cast<float>(P8) - t;
+            const double root3 = std::sqrt(3.0);
+            const float t = static_cast<float>(P8 - root3 * P12);
+            const double p21 = ctx.M_PD.p21;
+            if (ctx.P(38) == 1 || ctx.P(27) > 0 || t > s) {
+                const float L = static_cast<float>(P8 - static_cast<double>(t));
                 const int m = static_cast<int>(L / p21);
                 return {ctx.LUEndY, static_cast<float>(m % 2 != 0 ? -P4 - P5 + P12 : -P4 + P12)};
             }
             const float L = static_cast<float>(P8 - s);
             const float Yt = static_cast<float>(s);
             const int mod = static_cast<int>(p21 * 10);
-            const float r = mod != 0 ? static_cast<float>(static_cast<int>(10 * L) % mod) / 10 : 0;
+            const float r =
+                mod != 0 ? static_cast<float>(static_cast<int>(10.0 * L) % mod / 10.0) : 0.0f;
             const int m = static_cast<int>(L / p21);
             float base = static_cast<float>(-P4 - P5);
             if (P12 != 0) {
-                const float k = -(sqrt3 * static_cast<float>(P12)) / static_cast<float>(P12);
-                const float c = static_cast<float>(P8) - static_cast<float>(-P4 - P5) * k;
-                base = (Yt - c) / k;
+                const auto k = static_cast<float>(-(root3 * P12) / P12);
+                const auto c = static_cast<float>(P8 - static_cast<double>(-P4 - P5) * k);
+                base = static_cast<float>((static_cast<double>(Yt) - c) / k);
             }
             const bool outer = (r != 0 && m % 2 == 0) || (r == 0 && m % 2 != 0);
             return {Yt, static_cast<float>(static_cast<int>(outer ? base + P5 : base))};
         }
         default: {
             const int m = static_cast<int>((ctx.P(8) - s) / p7);
-            const float yt = static_cast<float>(ctx.P(8)) - static_cast<float>(m) * p7;
+            const auto yt = static_cast<float>(ctx.P(8) - m * p7);
             return {yt, static_cast<float>(m % 2 == 0 ? -P4 - P5 : -P4)};
         }
     }
@@ -345,17 +347,16 @@ void BuildFirstLapKnifeRun(KfnContext& ctx) {
         PutMove(ctx, Y0, X0, 16);
         return;
     }
-    const float p7 = ctx.M_PD.p7;
+    const double p7 = ctx.M_PD.p7;
     // Down the line from the current point to (Ke, 0); a point already on
     // the centre line stays on it.
-    const float slope = X0 != 0 ? static_cast<float>(Y0 - Ke) / static_cast<float>(X0) : 0.0f;
+    const auto slope = X0 != 0 ? static_cast<float>(static_cast<double>(Y0 - Ke) / X0) : 0.0f;
     float y = Y0;
-    while (static_cast<float>(Ke) < y - p7) {
-        y -= p7;
-        const int x = slope != 0 ? static_cast<int>((y - static_cast<float>(Ke)) / slope) : 0;
+    while (Ke < y - p7) {
+        y = static_cast<float>(y - p7);
+        const int x = slope != 0 ? static_cast<int>((y - Ke) / slope) : 0;
         PutSew(ctx, static_cast<int>(y), x, 16);
-        if (ctx.KnivesRemain() && NextKnife(ctx) > y - p7 && NextKnife(ctx) <= y &&
-            static_cast<float>(Ke) < y - p7)
+        if (ctx.KnivesRemain() && NextKnife(ctx) > y - p7 && NextKnife(ctx) <= y && Ke < y - p7)
             DropKnife(ctx);
     }
     if (ctx.KnivesRemain() && NextKnife(ctx) <= y && NextKnife(ctx) > Ke) DropKnife(ctx);
@@ -364,12 +365,14 @@ void BuildFirstLapKnifeRun(KfnContext& ctx) {
         PutSew(ctx, NextKnife(ctx), 0, 16);
         DropKnife(ctx);
     }
+    // Back up towards the start of the second end; a target straight above
+    // the centre point keeps the climb on the centre line.
     const Target t = FirstLapKnifeTarget(ctx);
-    const float dx = static_cast<float>(ctx.Zahyou_X) - t.X;
-    const float slope2 = dx != 0 ? (y - t.Y) / dx : 0.0f;
+    const double dx = static_cast<double>(ctx.Zahyou_X) - t.X;
+    const auto slope2 = dx != 0 ? static_cast<float>((y - static_cast<double>(t.Y)) / dx) : 0.0f;
     while (t.Y > y + p7) {
-        y += p7;
-        const int x = slope2 != 0 ? static_cast<int>((y - static_cast<float>(Ke)) / slope2) : 0;
+        y = static_cast<float>(y + p7);
+        const int x = slope2 != 0 ? static_cast<int>((y - Ke) / slope2) : 0;
         PutSew(ctx, static_cast<int>(y), x, 16);
     }
     ctx.Zahyou_Y = static_cast<int16_t>(y);
