@@ -29,7 +29,10 @@ class Buffer {
     data_ = nullptr;
     size_ = 0;
     if (n < 1) n = 1;
-    if (n > (int64_t{1} << 40) / static_cast<int64_t>(sizeof(T))) return false;
+    // No work array of the kernel legitimately needs more than 512 MB; a
+    // larger request comes from coordinates far outside the data range and
+    // is refused like a failed allocation.
+    if (n > (int64_t{1} << 29) / static_cast<int64_t>(sizeof(T))) return false;
     data_ = static_cast<T*>(std::malloc(static_cast<size_t>(n) * sizeof(T)));
     if (data_ != nullptr) size_ = n;
     return data_ != nullptr;

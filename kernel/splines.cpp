@@ -12,6 +12,9 @@ using sq5::outline::Buffer;
 
 namespace {
 
+// The longest chord between two points of the data range (its diagonal).
+constexpr double kMaxChord = 5657000.0;
+
 bool IsCornerMark(IntPoint m) { return m.x >= -1 && m.x <= 1 && m.y >= -1 && m.y <= 1; }
 
 // Integer sampling step: trunc(step), or 1 for steps below 1 (and NaN).
@@ -34,6 +37,10 @@ HermitePlan PlanHermite(const IntPoint* p0, const IntPoint* p1, const RealPoint*
   const double dx = static_cast<double>(p1->x) - p0->x;
   const double dy = static_cast<double>(p1->y) - p0->y;
   h.len = sq5::outline::Length(dx, dy);
+  if (h.len > kMaxChord) {
+    h.count = -1;  // no segment of the data range is this long
+    return h;
+  }
   const int64_t m = RoundHalfAway(h.len);
   const int64_t w = IntegerStep(step);
   h.count = static_cast<int>(m / w + (m % w != 0 ? 1 : 0));
@@ -156,6 +163,7 @@ KernelResult SampleHermiteSegment(const IntPoint* p0, const IntPoint* p1, const 
                                   const RealPoint* t1, const double* step, IntPoint** samples,
                                   int* sampleCount) {
   const HermitePlan h = PlanHermite(p0, p1, t0, t1, *step);
+  if (h.count < 0) return kKernelInvalidInput;
   Buffer<IntPoint> out;
   if (!out.Allocate(static_cast<int64_t>(h.count) + 1)) return kKernelNoMemory;
   const double ds = h.count > 0 ? h.len / h.count : 0.0;
@@ -174,6 +182,7 @@ KernelResult SampleHermiteSegmentReal(const IntPoint* p0, const IntPoint* p1,
                                       const double* step, RealPoint** samples,
                                       int* sampleCount) {
   const HermitePlan h = PlanHermite(p0, p1, t0, t1, *step);
+  if (h.count < 0) return kKernelInvalidInput;
   Buffer<RealPoint> out;
   if (!out.Allocate(static_cast<int64_t>(h.count) + 1)) return kKernelNoMemory;
   const double ds = h.count > 0 ? h.len / h.count : 0.0;

@@ -22,7 +22,8 @@ void GetSplineTangent(int i, RealPoint* out, int n, const RealPoint* tangents);
 
 // Samples one Hermite segment from p0 to p1 at the step; *samples (malloc,
 // sampleCount + 1 entries, caller frees) holds offsets from p0, the last
-// exactly p1 - p0. Returns 0 or 3.
+// exactly p1 - p0. Returns 0, 3, or 10 for a chord longer than the diagonal
+// of the data range.
 KernelResult SampleHermiteSegment(const IntPoint* p0, const IntPoint* p1, const RealPoint* t0,
                                   const RealPoint* t1, const double* step, IntPoint** samples,
                                   int* sampleCount);
