@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "app/settings_profile.h"
 #include "platform/message_box.h"
 #include "platform/resource_text.h"
 
@@ -294,6 +295,11 @@ int LoadLanguageLibrary(const sq5::ProfileFile& settings,
   sq5::SetCurrentUiCodePage(library.codePage());
   *language = choice.language;
   return 0;
+}
+
+int LoadLanguageLibrary(const std::string& programFolder, int* language) {
+  return LoadLanguageLibrary(sq5::ProfileFile(GetProfileName()), programFolder,
+                             language);
 }
 
 const char* GetDialogTitleText(int n) {

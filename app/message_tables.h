@@ -64,6 +64,8 @@ extern TextTable g_ShankWrapTable;          // 12600
 // (message shown).
 int LoadLanguageLibrary(const sq5::ProfileFile& settings,
                         const std::string& programFolder, int* language);
+// The same on the application's settings file (the profile name).
+int LoadLanguageLibrary(const std::string& programFolder, int* language);
 
 // Copies the blocks of the active library into the tables, in load order.
 // 0 success; -1 a count missing or not positive; -2 no memory for a table;

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/settings_profile.h"
 #include "platform/message_box.h"
 #include "platform/resource_text.h"
 #include "platform/temp_dir.h"
@@ -276,6 +277,16 @@ TEST_F(MessageTablesTest, LoadsTheChosenBundleBesideTheProgram) {
   EXPECT_EQ(shown_, std::vector<std::string>{
                         "[LangErr No1] \n DLL reading error. (SQ-5_JPN.rcc)"});
   EXPECT_FALSE(sq5::ActiveLanguageLibrary().IsLoaded());
+
+  // Through the application's settings file.
+  WriteBundle(1);
+  SetProfileName(settings_.path());
+  settings_.WriteString("LANG", "LANG_SEL", "0");
+  shown_.clear();
+  EXPECT_EQ(LoadLanguageLibrary(dir_.path(), &language), 0);
+  EXPECT_TRUE(language >= 1 && language <= 3) << language;
+  EXPECT_EQ(settings_.GetString("LANG", "LANG_SEL", ""), std::to_string(language));
+  SetProfileName("");
 
   // Never looked up anywhere but the given folder, which must be absolute.
   shown_.clear();
