@@ -69,6 +69,11 @@ TEST(HelpersTest, NumericTextChecksLookAtExactlyCountBytes) {
       {IsUnsignedText, "unsigned", "+1", 2, 0},
       {IsUnsignedText, "unsigned", "\t\n\v\f\r7", 6, 1},
       {IsUnsignedText, "unsigned", "1\0" "2", 3, 0},  // embedded zero byte
+      // A count beyond the text reaches its terminator, which fails.
+      {IsUnsignedText, "unsigned", "12", 3, 0},
+      {IsSignedText, "signed", "-", 2, 0},
+      {IsDecimalText, "decimal", ".", 2, 0},
+      {ParseDecimalText, "parse", "", 1, 0},
       {IsUnsignedText, "unsigned", "\x82\x4F", 2, 0},  // double-byte digit
       {IsSignedText, "signed", "+", 1, 1},
       {IsSignedText, "signed", "-", 1, 1},
