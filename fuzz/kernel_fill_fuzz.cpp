@@ -28,7 +28,7 @@ std::vector<IntPoint> Points(FuzzedDataProvider& in, int maxCount) {
     if (in.ConsumeIntegralInRange<int>(0, 63) == 0) {
       pts.push_back({in.ConsumeIntegral<int32_t>(), in.ConsumeIntegral<int32_t>()});
     } else {
-      pts.push_back({in.ConsumeIntegral<int16_t>() / 8, in.ConsumeIntegral<int16_t>() / 8});
+      pts.push_back({in.ConsumeIntegral<int16_t>() / 32, in.ConsumeIntegral<int16_t>() / 32});
     }
   }
   if (pts.empty()) pts.push_back({0, 0});

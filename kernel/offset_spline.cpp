@@ -1,5 +1,6 @@
 #include "kernel/offset_spline.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -59,14 +60,22 @@ int FindPolylineCrossing(int mode, int searchA, int searchB, int countA, int cou
 
 int FindClosestPointPair(int countA, int countB, IntPoint startA, IntPoint startB,
                          const IntPoint* samplesA, const IntPoint* samplesB, IntPoint* join) {
-  if (countA <= 0) return 2;
+  if (countA <= 0 || countB <= 0) return 2;
+  // B's samples sorted by x, so that each sample of A only looks at the B
+  // samples within the best distance so far on the x axis. A is walked in
+  // order and a pair replaces the best only when strictly nearer, as in a
+  // plain double loop.
+  std::vector<IntPoint> b(countB);
+  for (int j = 0; j < countB; ++j) b[j] = IntPoint{startB.x + samplesB[j].x, startB.y + samplesB[j].y};
+  std::sort(b.begin(), b.end(), [](IntPoint p, IntPoint q) { return p.x < q.x; });
   double best = 1000.0;
   bool found = false;
   for (int i = 0; i < countA; ++i) {
     IntPoint a{startA.x + samplesA[i].x, startA.y + samplesA[i].y};
-    for (int j = 0; j < countB; ++j) {
-      IntPoint b{startB.x + samplesB[j].x, startB.y + samplesB[j].y};
-      double d = sq5::PointDistance(a, b);
+    double lo = a.x - best;
+    auto it = std::lower_bound(b.begin(), b.end(), lo, [](IntPoint p, double x) { return p.x < x; });
+    for (; it != b.end() && it->x <= a.x + best; ++it) {
+      double d = sq5::PointDistance(a, *it);
       if (d < best) {
         best = d;
         *join = a;
@@ -107,6 +116,10 @@ int GetPointAtDistance(double limit, IntPoint start, IntPoint* point) {
 
 KernelResult ComputeRunTangents(int count, const IntPoint* run, RealPoint* tangents) {
   if (count < 2) return kKernelInvalidInput;
+  // A zero chord has no tangent (the spline system would divide by zero).
+  for (int i = 1; i < count; ++i) {
+    if (run[i] == run[i - 1]) return kKernelDegenerate;
+  }
   WorkArray<IntPoint> off(count - 1);
   if (!off) return kKernelNoMemory;
   for (int i = 1; i < count; ++i) off[i - 1] = IntPoint{run[i].x - run[0].x, run[i].y - run[0].y};

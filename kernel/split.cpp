@@ -265,10 +265,14 @@ bool ValidShapeInput(int kind, int n, const IntPoint* points, int segCount,
   return sq5::RelativeListInRange(n, points);
 }
 
+// View coordinates stay far inside the int range.
+bool InViewRange(double v) { return v < 1073741824.0 && v > -1073741824.0; }
+
 // Confirms that the position lies on the outline, in view units.
 KernelResult ConfirmOnOutline(IntPoint pos, int kind, int n, const IntPoint* scaled,
                               int segCount, const ShapeSegment* segs, double zoom) {
   int index = -1;
+  if (!InViewRange(pos.x * zoom) || !InViewRange(pos.y * zoom)) return kKernelInvalidInput;
   IntPoint v{RoundHalfAway(pos.x * zoom), RoundHalfAway(pos.y * zoom)};
   KernelResult r = HitTestElement(v.x, v.y, kind, n, scaled, segCount, segs, zoom, &index);
   if (r != 0) return r;
@@ -475,6 +479,7 @@ KernelResult SplitElementAtPoint(const IntPoint positions[2], int kind, int n,
   if (!abs || !scaled) return kKernelNoMemory;
   sq5::RelativeToAbsolute(n, points, abs.get());
   for (int i = 0; i < n; ++i) {
+    if (!InViewRange(abs[i].x * zoom) || !InViewRange(abs[i].y * zoom)) return kKernelInvalidInput;
     scaled[i] = IntPoint{RoundHalfAway(abs[i].x * zoom), RoundHalfAway(abs[i].y * zoom)};
   }
   for (int i = 0; i < (closed ? 2 : 1); ++i) {
