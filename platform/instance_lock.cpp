@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/file_lock.h"
@@ -53,7 +54,7 @@ void InstanceLock::Release() {
 int InstanceLock::ClaimNumber(const std::string& folder, int candidate) {
   for (int n = candidate; n <= kMaxNumber; ++n) {
     const int fd = open(NumberLockPath(folder, n).c_str(),
-                        O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+                        O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0) return 0;
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
       numberFd_ = fd;
@@ -66,6 +67,13 @@ int InstanceLock::ClaimNumber(const std::string& folder, int candidate) {
 
 int InstanceLock::ClaimAnyNumber(const std::string& folder) {
   if (folder.empty() || MakeFolders(folder, 0700) != 0) return 0;
+  // The fallback may lie in a folder that every user can write: use it only
+  // when it is a real folder of this user.
+  struct stat st{};
+  if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+      st.st_uid != getuid()) {
+    return 0;
+  }
   return ClaimNumber(folder, 1);
 }
 
@@ -76,7 +84,7 @@ int InstanceLock::AcquireCounted(const Options& options) {
     return 0;
   }
   const int mutexFd = open((folder + "/hPrevInstance.lock").c_str(),
-                           O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+                           O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (mutexFd < 0) return 0;
   int candidate = 0;
   bool first = false;
