@@ -1,0 +1,91 @@
+// The pattern document: a version byte, the pattern header and the element
+// lists, stored as an archive file. Three classes: CVRD42KDoc (layer 1, the
+// view's document), CLAY2Doc (layer 2) and CSUBDoc (sub-patterns read for
+// insertion).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "app/elements.h"
+#include "app/pattern_header.h"
+#include "platform/archive_document.h"
+#include "platform/archive_list.h"
+
+// The file-format version written by this program.
+inline constexpr uint8_t kDocumentVersion = 6;
+
+class CVRD42KDoc : public CDocument {
+ public:
+  CVRD42KDoc();
+  ~CVRD42KDoc() override;
+
+  int OnNewDocument() override;
+  int OnOpenDocument(const char* path) override;
+  void DeleteContents() override;
+  void Serialize(CArchive& ar) override;
+
+  // Sets the header to its reset values. Returns 0.
+  int ResetHeader();
+  // Copies g_PatternSettings into the header (texts bounded by their field,
+  // the three companion paths cleared first). Returns 0.
+  int CopySettingsToHeader();
+  // Writes the local time into the created date (new pattern) or the
+  // updated date of g_PatternSettings. Returns 0.
+  int StampDate();
+  // Saves to g_DataFilePath after filling the extents, the date and the
+  // header. Returns 0 on success, 1 on failure.
+  int SaveToCurrentPath();
+  // Bounding box of the sewing elements with the layer origin. Returns 0;
+  // 1 with zero corners when there is no sewing element.
+  int GetSewingBounds(IntPoint* upper, IntPoint* lower) const;
+  // Bounding box of shapes, point shapes and sewing elements (with the layer
+  // origin when withOrigin is set). Returns 0; 1 with zero corners when all
+  // three lists are empty.
+  int GetDataBounds(int withOrigin, IntPoint* upper, IntPoint* lower) const;
+
+  // Called by DeleteContents to release the image layer of DXF import when
+  // that module is linked in; null otherwise.
+  static void (*releaseImageLayer)();
+
+  uint8_t version = 0;
+  PatternHeader header{};
+  CTypedPtrList<CShape*> shapeList;
+  CTypedPtrList<CSewing*> sewingList;
+  CTypedPtrList<CPntShape*> pointShapeList;
+  CTypedPtrList<CMachine*> commandList;
+  CTypedPtrList<CMachine*> backupCommandList;  // never stored
+  // Objects of a loaded file that no list, shape or sewing element owns
+  // (referenced only); the document deletes them with its contents.
+  std::vector<CObject*> unownedObjects;
+
+ protected:
+  // Stores or loads the header and the lists (everything but the start-up
+  // flag step).
+  void SerializeDocument(CArchive& ar);
+  // Deletes every element of the five lists and the unowned objects.
+  void DeleteElements();
+  void AbandonLoad(CArchive& ar) override;
+  IntPoint LayerOrigin() const;
+};
+
+// The layer-2 document.
+class CLAY2Doc : public CVRD42KDoc {};
+
+// The document sub-patterns are read into.
+class CSUBDoc : public CVRD42KDoc {
+ public:
+  int OnNewDocument() override;
+  void DeleteContents() override;
+  void Serialize(CArchive& ar) override;
+};
+
+namespace sq5 {
+
+// Checks a freshly loaded pattern (counts against arrays, needle and segment
+// indexes, single ownership) and returns the loaded objects that nothing
+// owns. Throws CArchiveException when the pattern is damaged.
+std::vector<CObject*> CheckLoadedPattern(const CVRD42KDoc& doc,
+                                         const std::vector<CObject*>& loaded, size_t first);
+
+}  // namespace sq5

@@ -1,0 +1,194 @@
+// Runtime classes, factories and stored field order of the element classes.
+#include <new>
+
+#include "app/elements.h"
+
+namespace {
+
+using sq5::ArchiveFields;
+
+template <class T>
+CObject* Create() {
+  return new (std::nothrow) T;
+}
+
+template <class T>
+void HeadFields(T& e, ArchiveFields& f) {
+  f.UInt(e.flag);
+  f.Value(e.maxPoint);
+  f.Value(e.minPoint);
+}
+
+void CMltLineFields(CObject* object, ArchiveFields& f) {
+  auto& e = *static_cast<CMltLine*>(object);
+  f.Byte(e.segmentCount);
+  f.ValueArray(e.segmentKinds);
+  f.ValueArray(e.segmentCounts);
+}
+
+void CShapeFields(CObject* object, ArchiveFields& f) {
+  auto& e = *static_cast<CShape*>(object);
+  HeadFields(e, f);
+  f.Byte(e.kind);
+  f.Object(e.segmentTable);
+  f.Byte(e.sewingCount);
+  f.ObjectArray(e.sewings);
+  f.Object(e.linkedShape);
+  f.Int(e.pointCount);
+  f.Value(e.startPoint);
+  f.Value(e.endPoint);
+  f.ValueArray(e.displayPoints);
+  f.ValueArray(e.points);
+}
+
+void CPntShapeFields(CObject* object, ArchiveFields& f) {
+  auto& e = *static_cast<CPntShape*>(object);
+  HeadFields(e, f);
+  f.Int(e.pointCount);
+  f.ValueArray(e.displayPoints);
+  f.ValueArray(e.points);
+}
+
+void CSewingFields(CObject* object, ArchiveFields& f) {
+  auto& e = *static_cast<CSewing*>(object);
+  HeadFields(e, f);
+  f.Byte(e.kind);
+  f.AnyObject(e.attribute, IsAttributeClass);
+  f.Object(e.sourceShape);
+  f.Byte(e.backTackFlags);
+  f.Object(e.baseElement);
+  f.Byte(e.commandPointCount);
+  f.ObjectArray(e.chainHeads);
+  f.ValueArray(e.chainNeedleIndexes);
+  f.Int(e.editState);
+  f.UInt(e.noScaleFlag);
+  f.Int(e.needleCount);
+  f.Value(e.startPoint);
+  f.Value(e.endPoint);
+  f.ValueArray(e.displayPoints);
+  f.ValueArray(e.pointCodes);
+  f.ValueArray(e.steps);
+}
+
+void CAtrGapFields(CObject* object, ArchiveFields& f) {
+  auto& e = *static_cast<CAtrGap*>(object);
+  f.Int(e.pitch);
+  f.Int(e.speed);
+}
+
+void CAtrPntSewFields(CObject* object, ArchiveFields& f) {
+  auto& e = *static_cast<CAtrPntSew*>(object);
+  f.Int(e.speed);
+  f.Int(e.doubleBackTack);
+  f.Int(e.backTackCount);
+}
+
+void CAtrNormalFields(CObject* object, ArchiveFields& f) {
+  auto& e = *static_cast<CAtrNormal*>(object);
+  f.Int(e.pitch);
+  f.Int(e.speed);
+  f.UInt(e.thirdValue);
+}
+
+void CAtrJigzagFields(CObject* object, ArchiveFields& f) {
+  auto& e = *static_cast<CAtrJigzag*>(object);
+  f.Int(e.normalPitch);
+  f.Int(e.zigzagPitch);
+  f.Int(e.width);
+  f.Int(e.speed);
+  f.UInt(e.direction);
+  if (f.Schema() >= 2) f.Int(e.staggerKind);
+  if (f.Schema() >= 3) f.UInt(e.baseLine);
+}
+
+void CAtrSatenFields(CObject* object, ArchiveFields& f) {
+  auto& e = *static_cast<CAtrSaten*>(object);
+  f.Int(e.normalPitch);
+  f.Int(e.satinPitch);
+  f.Int(e.speed);
+  f.Byte(e.option);
+}
+
+void CAtrTatamiFields(CObject* object, ArchiveFields& f) {
+  auto& e = *static_cast<CAtrTatami*>(object);
+  f.Int(e.normalPitch);
+  f.Int(e.tatamiPitch);
+  f.Int(e.speed);
+  f.Value(e.point1);
+  f.Value(e.point2);
+  f.Byte(e.byteValue);
+  f.ObjectArray(e.objects);
+}
+
+void CMachineFields(CObject* object, ArchiveFields& f) {
+  auto& e = *static_cast<CMachine*>(object);
+  HeadFields(e, f);
+  f.Byte(e.kind);
+  f.Int(e.parameter1);
+  f.Object(e.owner);
+  f.Object(e.prev);
+  f.Object(e.next);
+  f.Int(e.needleIndex);
+  f.Value(e.anchorPoint);
+  f.Value(e.markPoint);
+  if (f.Schema() >= 2) {
+    f.UInt(e.parameter2);
+    f.UInt(e.thirdValue);
+  }
+  if (f.Schema() >= 3) f.UInt(e.fourthValue);
+  // A stop of the first schema kept other meanings in its parameter.
+  if (f.IsLoading() && f.Complete() && f.Schema() == 1 && e.kind == kCmdStop) {
+    e.parameter1 = 0;
+    e.parameter2 = 0;
+  }
+}
+
+}  // namespace
+
+#define SQ5_ELEMENT_CLASS(Class, schema)                                              \
+  const CRuntimeClass Class::runtimeClass = {#Class, schema, Create<Class>, Class##Fields, \
+                                             &CObject::runtimeClass};                 \
+  const CRuntimeClass* Class::GetRuntimeClass() const { return &runtimeClass; }
+
+SQ5_ELEMENT_CLASS(CAtrGap, 1)
+SQ5_ELEMENT_CLASS(CAtrJigzag, 3)
+SQ5_ELEMENT_CLASS(CAtrNormal, 1)
+SQ5_ELEMENT_CLASS(CAtrPntSew, 1)
+SQ5_ELEMENT_CLASS(CAtrSaten, 1)
+SQ5_ELEMENT_CLASS(CAtrTatami, 1)
+SQ5_ELEMENT_CLASS(CMachine, 3)
+SQ5_ELEMENT_CLASS(CMltLine, 1)
+SQ5_ELEMENT_CLASS(CPntShape, 1)
+SQ5_ELEMENT_CLASS(CSewing, 1)
+SQ5_ELEMENT_CLASS(CShape, 1)
+
+bool IsAttributeClass(const CRuntimeClass* cls) {
+  return cls == &CAtrGap::runtimeClass || cls == &CAtrPntSew::runtimeClass ||
+         cls == &CAtrNormal::runtimeClass || cls == &CAtrJigzag::runtimeClass ||
+         cls == &CAtrSaten::runtimeClass || cls == &CAtrTatami::runtimeClass;
+}
+
+void RegisterElementClasses() {
+  static const bool registered = [] {
+    for (const CRuntimeClass* cls :
+         {&CAtrGap::runtimeClass, &CAtrJigzag::runtimeClass, &CAtrNormal::runtimeClass,
+          &CAtrPntSew::runtimeClass, &CAtrSaten::runtimeClass, &CAtrTatami::runtimeClass,
+          &CMachine::runtimeClass, &CMltLine::runtimeClass, &CPntShape::runtimeClass,
+          &CSewing::runtimeClass, &CShape::runtimeClass})
+      CRuntimeClass::Register(cls);
+    return true;
+  }();
+  (void)registered;
+}
+
+CShape* NewShape() { return new (std::nothrow) CShape; }
+CSewing* NewSewing() { return new (std::nothrow) CSewing; }
+CPntShape* NewPntShape() { return new (std::nothrow) CPntShape; }
+CMltLine* NewMltLine() { return new (std::nothrow) CMltLine; }
+CMachine* NewMachine() { return new (std::nothrow) CMachine; }
+CAtrGap* NewAtrGap() { return new (std::nothrow) CAtrGap; }
+CAtrPntSew* NewAtrPntSew() { return new (std::nothrow) CAtrPntSew; }
+CAtrNormal* NewAtrNormal() { return new (std::nothrow) CAtrNormal; }
+CAtrJigzag* NewAtrJigzag() { return new (std::nothrow) CAtrJigzag; }
+CAtrSaten* NewAtrSaten() { return new (std::nothrow) CAtrSaten; }
+CAtrTatami* NewAtrTatami() { return new (std::nothrow) CAtrTatami; }

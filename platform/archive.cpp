@@ -1,0 +1,424 @@
+#include "platform/archive.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <new>
+
+namespace {
+
+constexpr size_t kBufferSize = 64 * 1024;
+
+std::vector<const CRuntimeClass*>& ClassRegistry() {
+  static std::vector<const CRuntimeClass*> classes;
+  return classes;
+}
+
+bool SlotAccepts(const CRuntimeClass* cls, const CRuntimeClass* required,
+                 bool (*accept)(const CRuntimeClass*)) {
+  if (required != nullptr && !cls->IsDerivedFrom(required)) return false;
+  if (accept != nullptr && !accept(cls)) return false;
+  return true;
+}
+
+}  // namespace
+
+// --- classes and objects ---------------------------------------------------
+
+const CRuntimeClass CObject::runtimeClass = {"CObject", 0, nullptr, nullptr, nullptr};
+
+const CRuntimeClass* CObject::GetRuntimeClass() const { return &runtimeClass; }
+
+void CObject::Serialize(CArchive& ar) { ar.SerializeBody(this); }
+
+bool CObject::IsKindOf(const CRuntimeClass* runtimeClass) const {
+  return GetRuntimeClass()->IsDerivedFrom(runtimeClass);
+}
+
+CObject* CRuntimeClass::CreateObject() const {
+  return m_pfnCreateObject != nullptr ? m_pfnCreateObject() : nullptr;
+}
+
+bool CRuntimeClass::IsDerivedFrom(const CRuntimeClass* base) const {
+  for (const CRuntimeClass* cls = this; cls != nullptr; cls = cls->m_pBaseClass)
+    if (cls == base) return true;
+  return base == &CObject::runtimeClass;
+}
+
+void CRuntimeClass::Register(const CRuntimeClass* runtimeClass) {
+  const char* name = runtimeClass->m_lpszClassName;
+  if (FromName(name, std::strlen(name)) == nullptr) ClassRegistry().push_back(runtimeClass);
+}
+
+const CRuntimeClass* CRuntimeClass::FromName(const char* name, size_t length) {
+  for (const CRuntimeClass* cls : ClassRegistry()) {
+    const char* own = cls->m_lpszClassName;
+    if (std::strlen(own) == length && std::memcmp(own, name, length) == 0) return cls;
+  }
+  return nullptr;
+}
+
+std::string CArchiveException::Describe() const {
+  static const char* const kCauses[] = {
+      "no error",        "file error",       "archive is loading", "unexpected end of file",
+      "archive is storing", "bad index",     "bad class",          "bad schema"};
+  std::string text = (m_cause >= 0 && m_cause <= badSchema) ? kCauses[m_cause] : "archive error";
+  if (!m_detail.empty()) text += ": " + m_detail;
+  return text;
+}
+
+// --- buffered bytes --------------------------------------------------------
+
+CArchive::CArchive(sq5::ArchiveStream& stream, Mode mode) : stream_(stream), mode_(mode) {
+  buffer_.resize(kBufferSize);
+  loadArray_.push_back({nullptr, false, 0});  // index 0: null
+}
+
+CArchive::~CArchive() {
+  if (IsStoring()) {
+    try {
+      Flush();
+    } catch (const CArchiveException&) {
+      // A caller that cares about the result flushes explicitly.
+    }
+  }
+}
+
+void CArchive::CheckMode(Mode wanted) const {
+  if (mode_ != wanted)
+    throw CArchiveException(wanted == store ? CArchiveException::readOnly
+                                            : CArchiveException::writeOnly);
+}
+
+void CArchive::Write(const void* data, size_t size) {
+  CheckMode(store);
+  const unsigned char* bytes = static_cast<const unsigned char*>(data);
+  if (size >= buffer_.size()) {
+    Flush();
+    stream_.WriteAll(bytes, size);
+    return;
+  }
+  if (bufferPos_ + size > buffer_.size()) Flush();
+  std::memcpy(buffer_.data() + bufferPos_, bytes, size);
+  bufferPos_ += size;
+}
+
+void CArchive::Flush() {
+  if (!IsStoring() || bufferPos_ == 0) return;
+  size_t size = bufferPos_;
+  bufferPos_ = 0;
+  stream_.WriteAll(buffer_.data(), size);
+}
+
+void CArchive::FillBuffer() {
+  bufferPos_ = 0;
+  bufferEnd_ = streamAtEnd_ ? 0 : stream_.ReadSome(buffer_.data(), buffer_.size());
+  if (bufferEnd_ == 0) streamAtEnd_ = true;
+}
+
+size_t CArchive::Read(void* data, size_t size) {
+  CheckMode(load);
+  unsigned char* out = static_cast<unsigned char*>(data);
+  size_t done = 0;
+  while (done < size) {
+    size_t buffered = bufferEnd_ - bufferPos_;
+    if (buffered == 0) {
+      if (streamAtEnd_) break;
+      if (size - done >= buffer_.size()) {  // large reads bypass the buffer
+        size_t got = stream_.ReadSome(out + done, size - done);
+        if (got == 0) streamAtEnd_ = true;
+        done += got;
+        continue;
+      }
+      FillBuffer();
+      continue;
+    }
+    size_t n = std::min(buffered, size - done);
+    std::memcpy(out + done, buffer_.data() + bufferPos_, n);
+    bufferPos_ += n;
+    done += n;
+  }
+  return done;
+}
+
+void CArchive::ReadExact(void* data, size_t size) {
+  if (mode_ == load && size <= bufferEnd_ - bufferPos_) {  // the common case: already buffered
+    std::memcpy(data, buffer_.data() + bufferPos_, size);
+    bufferPos_ += size;
+    return;
+  }
+  if (Read(data, size) != size) throw CArchiveException(CArchiveException::endOfFile);
+}
+
+uint64_t CArchive::Remaining() const {
+  uint64_t rest = stream_.Remaining();
+  if (rest == UINT64_MAX) return rest;
+  return rest + (bufferEnd_ - bufferPos_);
+}
+
+// --- counts ----------------------------------------------------------------
+
+void CArchive::WriteCount(uint32_t count) {
+  if (count < 0xFFFF) {
+    WriteValue<uint16_t>(uint16_t(count));
+  } else {
+    WriteValue<uint16_t>(0xFFFF);
+    WriteValue<uint32_t>(count);
+  }
+}
+
+uint32_t CArchive::ReadCount() {
+  uint16_t count = ReadValue<uint16_t>();
+  if (count != 0xFFFF) return count;
+  return ReadValue<uint32_t>();
+}
+
+uint32_t CArchive::ReadCountOf(size_t itemSize) {
+  uint32_t count = ReadCount();
+  if (uint64_t(count) * itemSize > Remaining())
+    throw CArchiveException(CArchiveException::endOfFile, "count beyond the end of the file");
+  return count;
+}
+
+// --- objects: storing ------------------------------------------------------
+
+uint32_t CArchive::NextMapIndex() {
+  if (mapCount_ >= nMaxMapCount)
+    throw CArchiveException(CArchiveException::badIndex, "too many objects");
+  return mapCount_++;
+}
+
+void CArchive::WriteClassTag(const CRuntimeClass* cls) {
+  auto found = storeMap_.find(cls);
+  if (found != storeMap_.end()) {
+    uint32_t index = found->second;
+    if (index < wBigObjectTag) {
+      WriteValue<uint16_t>(uint16_t(wClassTag | index));
+    } else {
+      WriteValue<uint16_t>(wBigObjectTag);
+      WriteValue<uint32_t>(dwBigClassTag | index);
+    }
+    return;
+  }
+  size_t length = std::strlen(cls->m_lpszClassName);
+  WriteValue<uint16_t>(wNewClassTag);
+  WriteValue<uint16_t>(uint16_t(cls->m_wSchema));
+  WriteValue<uint16_t>(uint16_t(length));
+  Write(cls->m_lpszClassName, length);
+  storeMap_[cls] = NextMapIndex();
+}
+
+bool CArchive::WriteObjectTag(const CObject* object) {
+  CheckMode(store);
+  if (object == nullptr) {
+    WriteValue<uint16_t>(wNullTag);
+    return false;
+  }
+  auto found = storeMap_.find(object);
+  if (found != storeMap_.end()) {
+    uint32_t index = found->second;
+    if (index < wBigObjectTag) {
+      WriteValue<uint16_t>(uint16_t(index));
+    } else {
+      WriteValue<uint16_t>(wBigObjectTag);
+      WriteValue<uint32_t>(index);
+    }
+    return false;
+  }
+  WriteClassTag(object->GetRuntimeClass());
+  storeMap_[object] = NextMapIndex();
+  return true;
+}
+
+void CArchive::WriteObject(const CObject* object) {
+  if (!WriteObjectTag(object)) return;
+  size_t base = frames_.size();
+  // The body only reads the object while storing.
+  CObject* body = const_cast<CObject*>(object);
+  PushFrame(body, body->GetRuntimeClass()->m_wSchema);
+  RunFrames(base);
+}
+
+// --- objects: loading ------------------------------------------------------
+
+const CRuntimeClass* CArchive::ReadNewClass(uint16_t& schema) {
+  schema = ReadValue<uint16_t>();
+  uint16_t length = ReadValue<uint16_t>();
+  if (length > kMaxClassNameLength)
+    throw CArchiveException(CArchiveException::badClass, "class name too long");
+  char name[kMaxClassNameLength + 1];
+  ReadExact(name, length);
+  const CRuntimeClass* cls = CRuntimeClass::FromName(name, length);
+  if (cls == nullptr)
+    throw CArchiveException(CArchiveException::badClass,
+                            "unknown class " + std::string(name, length));
+  return cls;
+}
+
+CObject* CArchive::ReadObjectTag(const CRuntimeClass* required,
+                                 bool (*accept)(const CRuntimeClass*), bool& isNew,
+                                 uint32_t& schemaOut) {
+  CheckMode(load);
+  isNew = false;
+  uint16_t tag = ReadValue<uint16_t>();
+  uint32_t obTag = tag == wBigObjectTag
+                       ? ReadValue<uint32_t>()
+                       : (uint32_t(tag & wClassTag) << 16) | uint32_t(tag & ~wClassTag & 0xFFFF);
+  if ((obTag & dwBigClassTag) == 0) {  // null or back-reference
+    if (obTag == 0) return nullptr;
+    if (obTag >= loadArray_.size() || loadArray_[obTag].isClass)
+      throw CArchiveException(CArchiveException::badIndex, "bad object reference");
+    CObject* object = static_cast<CObject*>(loadArray_[obTag].pointer);
+    if (!SlotAccepts(object->GetRuntimeClass(), required, accept))
+      throw CArchiveException(CArchiveException::badClass,
+                              std::string("unexpected ") +
+                                  object->GetRuntimeClass()->m_lpszClassName);
+    return object;
+  }
+  const CRuntimeClass* cls;
+  uint16_t schema;
+  if (tag == wNewClassTag) {
+    cls = ReadNewClass(schema);
+    uint32_t index = NextMapIndex();
+    (void)index;
+    loadArray_.push_back({const_cast<CRuntimeClass*>(cls), true, schema});
+  } else {
+    uint32_t index = obTag & ~dwBigClassTag;
+    if (index == 0 || index >= loadArray_.size() || !loadArray_[index].isClass)
+      throw CArchiveException(CArchiveException::badIndex, "bad class reference");
+    cls = static_cast<const CRuntimeClass*>(loadArray_[index].pointer);
+    schema = loadArray_[index].schema;
+  }
+  if (!SlotAccepts(cls, required, accept))
+    throw CArchiveException(CArchiveException::badClass,
+                            std::string("unexpected ") + cls->m_lpszClassName);
+  if (schema == 0 || schema > cls->m_wSchema)
+    throw CArchiveException(CArchiveException::badIndex,
+                            std::string("unknown schema of ") + cls->m_lpszClassName);
+  NextMapIndex();
+  // Room for the new entries first, so that no allocation can fail between
+  // creating the object and recording it.
+  if (loadArray_.size() == loadArray_.capacity()) loadArray_.reserve(2 * loadArray_.size() + 16);
+  if (loadedObjects_.size() == loadedObjects_.capacity())
+    loadedObjects_.reserve(2 * loadedObjects_.size() + 16);
+  CObject* object = cls->CreateObject();
+  if (object == nullptr) throw std::bad_alloc();
+  loadArray_.push_back({object, false, 0});
+  loadedObjects_.push_back(object);
+  isNew = true;
+  schemaOut = schema;
+  return object;
+}
+
+CObject* CArchive::ReadObject(const CRuntimeClass* required) {
+  bool isNew = false;
+  uint32_t schema = 0;
+  CObject* object = ReadObjectTag(required, nullptr, isNew, schema);
+  if (isNew) {
+    size_t base = frames_.size();
+    PushFrame(object, schema);
+    RunFrames(base);
+  }
+  return object;
+}
+
+void CArchive::DeleteLoadedObjects() {
+  for (CObject* object : loadedObjects_) delete object;
+  loadedObjects_.clear();
+  loadArray_.resize(1);
+  frames_.clear();
+}
+
+// --- the frame stack -------------------------------------------------------
+
+uint32_t CArchive::GetObjectSchema() const {
+  return frames_.empty() ? UINT32_MAX : frames_.back().schema;
+}
+
+void CArchive::PushFrame(CObject* object, uint32_t schema) {
+  frames_.push_back({object, schema, 0, -1});
+}
+
+void CArchive::SerializeBody(CObject* object) {
+  size_t base = frames_.size();
+  PushFrame(object, object->GetRuntimeClass()->m_wSchema);
+  RunFrames(base);
+}
+
+void CArchive::RunFrames(size_t base) {
+  while (frames_.size() > base) {
+    size_t top = frames_.size() - 1;
+    CObject* object = frames_[top].object;
+    auto fieldsOf = object->GetRuntimeClass()->m_pfnSerializeFields;
+    sq5::ArchiveFields fields(*this, top);
+    if (fieldsOf != nullptr) fieldsOf(object, fields);
+    if (!fields.suspended_) frames_.pop_back();  // nothing was pushed above it
+  }
+}
+
+namespace sq5 {
+
+bool ArchiveFields::Reference(CObject*& ref, const CRuntimeClass* required,
+                              bool (*accept)(const CRuntimeClass*)) {
+  if (IsStoring()) {
+    if (!ar_.WriteObjectTag(ref)) return false;
+    ar_.PushFrame(ref, ref->GetRuntimeClass()->m_wSchema);
+  } else {
+    bool isNew = false;
+    uint32_t schema = 0;
+    ref = ar_.ReadObjectTag(required, accept, isNew, schema);
+    if (!isNew) return false;
+    ar_.PushFrame(ref, schema);
+  }
+  suspended_ = true;
+  return true;
+}
+
+uint32_t ArchiveFields::CheckedCount(size_t size) {
+  if (size > UINT32_MAX - 1)
+    throw CArchiveException(CArchiveException::badIndex, "array too large to store");
+  return uint32_t(size);
+}
+
+// --- streams ---------------------------------------------------------------
+
+size_t MemoryArchiveStream::ReadSome(void* data, size_t size) {
+  size_t n = std::min(size, size_ - position_);
+  if (n != 0) std::memcpy(data, data_ + position_, n);
+  position_ += n;
+  return n;
+}
+
+void MemoryArchiveStream::WriteAll(const void* data, size_t size) {
+  if (sink_ == nullptr) throw CArchiveException(CArchiveException::readOnly);
+  const unsigned char* bytes = static_cast<const unsigned char*>(data);
+  sink_->insert(sink_->end(), bytes, bytes + size);
+}
+
+FileArchiveStream::FileArchiveStream(std::FILE* file) : file_(file) {
+  struct stat info;
+  long at = std::ftell(file);
+  if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && at >= 0 &&
+      info.st_size >= at)
+    size_ = uint64_t(info.st_size) - uint64_t(at);
+}
+
+size_t FileArchiveStream::ReadSome(void* data, size_t size) {
+  size_t n = std::fread(data, 1, size, file_);
+  position_ += n;
+  if (n == 0 && std::ferror(file_))
+    throw CArchiveException(CArchiveException::genericException, "read error");
+  return n;
+}
+
+void FileArchiveStream::WriteAll(const void* data, size_t size) {
+  if (std::fwrite(data, 1, size, file_) != size)
+    throw CArchiveException(CArchiveException::genericException, "write error");
+}
+
+uint64_t FileArchiveStream::Remaining() const {
+  if (size_ == UINT64_MAX) return size_;
+  return position_ <= size_ ? size_ - position_ : 0;
+}
+
+}  // namespace sq5

@@ -1,0 +1,381 @@
+// The binary object archive that pattern documents and undo snapshots are
+// written with. It keeps the byte format of the framework archive that files
+// of this system have always used:
+//
+//  - values little-endian, written bitwise;
+//  - counts as a 16-bit value, or 0xFFFF followed by a 32-bit value;
+//  - an object reference as a 16-bit tag: 0 null; 0xFFFF a new class
+//    (16-bit schema, 16-bit name length, the name bytes) followed by the
+//    object's body; 0x8000 | index an object of an already seen class
+//    followed by its body; a plain index (< 0x7FFF) a back-reference to an
+//    object met before. Indexes of 0x7FFF and above use the large form:
+//    0x7FFF followed by a 32-bit index (with bit 31 set for a class).
+//  - classes and objects share one index space, starting at 1, assigned in
+//    the order they are met; an object takes its index before its body is
+//    written or read, so cycles become back-references.
+//
+// Object bodies are written and read through an explicit frame stack (see
+// sq5::ArchiveFields), not by recursion, so chains of any length are safe.
+// Failures throw CArchiveException; every reader of an archive catches it at
+// its load boundary.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+static_assert(std::endian::native == std::endian::little,
+              "the archive writes values bitwise and needs a little-endian host");
+
+class CArchive;
+class CObject;
+namespace sq5 {
+class ArchiveFields;
+class ArchiveStream;
+}  // namespace sq5
+
+// Description of a serialisable class: its stored name, its current schema,
+// how to create an empty object and the order of its stored fields.
+struct CRuntimeClass {
+  const char* m_lpszClassName;
+  uint32_t m_wSchema;  // current schema; older schemas 1.. are accepted on load
+  CObject* (*m_pfnCreateObject)();
+  void (*m_pfnSerializeFields)(CObject* object, sq5::ArchiveFields& fields);
+  const CRuntimeClass* m_pBaseClass;
+
+  CObject* CreateObject() const;
+  bool IsDerivedFrom(const CRuntimeClass* base) const;
+
+  // Makes a class known to archives by its name. Registering a name twice
+  // keeps the first class.
+  static void Register(const CRuntimeClass* runtimeClass);
+  static const CRuntimeClass* FromName(const char* name, size_t length);
+};
+
+class CObject {
+ public:
+  virtual const CRuntimeClass* GetRuntimeClass() const;
+  virtual ~CObject() = default;
+  // Stores or loads the object's fields (never its class tag).
+  virtual void Serialize(CArchive& ar);
+
+  bool IsKindOf(const CRuntimeClass* runtimeClass) const;
+
+  static const CRuntimeClass runtimeClass;
+
+ protected:
+  CObject() = default;
+  CObject(const CObject&) = default;
+  CObject& operator=(const CObject&) = default;
+};
+
+// The archive's failure.
+class CArchiveException {
+ public:
+  enum Cause {
+    none = 0,
+    genericException = 1,  // the file could not be read or written
+    readOnly = 2,          // storing into a loading archive
+    endOfFile = 3,         // a value could not be read whole
+    writeOnly = 4,         // loading from a storing archive
+    badIndex = 5,          // bad object or class index, count or schema
+    badClass = 6,          // unknown class, or an object of the wrong class
+    badSchema = 7,
+  };
+  explicit CArchiveException(int cause, std::string detail = {})
+      : m_cause(cause), m_detail(std::move(detail)) {}
+  // A short English description for logs and the dump tool.
+  std::string Describe() const;
+
+  int m_cause;
+  std::string m_detail;
+};
+
+namespace sq5 {
+
+// Byte source or sink under an archive.
+class ArchiveStream {
+ public:
+  virtual ~ArchiveStream() = default;
+  // Reads up to size bytes; returns how many were read (0 at the end).
+  virtual size_t ReadSome(void* data, size_t size) = 0;
+  // Writes all bytes or throws CArchiveException(genericException).
+  virtual void WriteAll(const void* data, size_t size) = 0;
+  // Bytes left to read, or SIZE_MAX when unknown.
+  virtual uint64_t Remaining() const { return UINT64_MAX; }
+};
+
+}  // namespace sq5
+
+class CArchive {
+ public:
+  enum Mode { store = 0, load = 1 };
+  static constexpr uint16_t wNullTag = 0;
+  static constexpr uint16_t wNewClassTag = 0xFFFF;
+  static constexpr uint16_t wClassTag = 0x8000;
+  static constexpr uint16_t wBigObjectTag = 0x7FFF;
+  static constexpr uint32_t dwBigClassTag = 0x80000000u;
+  static constexpr uint32_t nMaxMapCount = 0x3FFFFFFEu;
+  static constexpr size_t kMaxClassNameLength = 63;
+
+  CArchive(sq5::ArchiveStream& stream, Mode mode);
+  ~CArchive();
+  CArchive(const CArchive&) = delete;
+  CArchive& operator=(const CArchive&) = delete;
+
+  bool IsLoading() const { return mode_ == load; }
+  bool IsStoring() const { return mode_ == store; }
+
+  // Raw bytes. Read returns the number of bytes read; ReadExact throws
+  // endOfFile when fewer are available.
+  void Write(const void* data, size_t size);
+  size_t Read(void* data, size_t size);
+  void ReadExact(void* data, size_t size);
+  // Writes any buffered bytes to the stream.
+  void Flush();
+  // Bytes left to read, or UINT64_MAX when unknown.
+  uint64_t Remaining() const;
+
+  template <class T>
+  void WriteValue(T value) {
+    static_assert(std::is_trivially_copyable_v<T> && !std::is_pointer_v<T>);
+    Write(&value, sizeof value);
+  }
+  template <class T>
+  T ReadValue() {
+    static_assert(std::is_trivially_copyable_v<T>);
+    T value;
+    ReadExact(&value, sizeof value);
+    return value;
+  }
+
+  void WriteCount(uint32_t count);
+  uint32_t ReadCount();
+  // Reads a count of items of itemSize bytes each and refuses one that the
+  // rest of the input cannot hold (endOfFile).
+  uint32_t ReadCountOf(size_t itemSize);
+
+  // Object references. WriteObject writes a null, a back-reference or the
+  // class tag and body of an object met for the first time. ReadObject reads
+  // one and checks that the object is of the required class (null: any).
+  void WriteObject(const CObject* object);
+  CObject* ReadObject(const CRuntimeClass* required);
+
+  // The schema of the object whose body is being read (its class's current
+  // schema while storing).
+  uint32_t GetObjectSchema() const;
+
+  // Runs the stored fields of one object through the frame stack. Used by
+  // CObject::Serialize.
+  void SerializeBody(CObject* object);
+
+  // Every object this archive created while loading, in index order.
+  const std::vector<CObject*>& LoadedObjects() const { return loadedObjects_; }
+  // After a failed load: deletes every object the archive created (each once)
+  // and forgets them. Whoever held them must have dropped its pointers.
+  void DeleteLoadedObjects();
+
+ private:
+  friend class sq5::ArchiveFields;
+
+  struct Frame {
+    CObject* object;
+    uint32_t schema;
+    uint32_t field;  // index of the next field to process
+    int64_t element; // next element of an object array, -1 before its count
+  };
+  struct LoadEntry {
+    void* pointer;
+    bool isClass;
+    uint16_t schema;
+  };
+
+  void FillBuffer();
+  void CheckMode(Mode wanted) const;
+  // Storing: writes the tag of an object; returns true when its body must
+  // follow (the object is new).
+  bool WriteObjectTag(const CObject* object);
+  void WriteClassTag(const CRuntimeClass* runtimeClass);
+  uint32_t NextMapIndex();
+  // Loading: reads a tag. Returns the object (null for a null tag) and sets
+  // isNew when a new object was created whose body must follow.
+  CObject* ReadObjectTag(const CRuntimeClass* required, bool (*accept)(const CRuntimeClass*),
+                         bool& isNew, uint32_t& schema);
+  const CRuntimeClass* ReadNewClass(uint16_t& schema);
+  void PushFrame(CObject* object, uint32_t schema);
+  void RunFrames(size_t base);
+
+  sq5::ArchiveStream& stream_;
+  Mode mode_;
+  std::vector<unsigned char> buffer_;
+  size_t bufferPos_ = 0;   // next byte to read or write
+  size_t bufferEnd_ = 0;   // end of valid bytes (loading)
+  bool streamAtEnd_ = false;
+
+  uint32_t mapCount_ = 1;  // index 0 is the null reference
+  std::unordered_map<const void*, uint32_t> storeMap_;
+  std::vector<LoadEntry> loadArray_;
+  std::vector<CObject*> loadedObjects_;
+  std::vector<Frame> frames_;
+};
+
+namespace sq5 {
+
+// The visitor through which a class lists its stored fields, in order. The
+// same field function serves storing and loading. When a field refers to an
+// object met for the first time, its body must come next in the byte stream:
+// the visitor then records where the current object stopped, the archive
+// runs the new object's fields and afterwards calls the field function of
+// the current object again, which skips the fields already done. A field
+// function must therefore be a plain sequence of field calls whose choices
+// depend only on the schema and on fields already processed.
+class ArchiveFields {
+ public:
+  bool IsLoading() const { return ar_.IsLoading(); }
+  bool IsStoring() const { return ar_.IsStoring(); }
+  // Schema of the object's stored form.
+  uint32_t Schema() const { return ar_.frames_[frame_].schema; }
+  // True once every field was processed in this call (for fix-ups at the end
+  // of the field function; it is true in exactly one call per object).
+  bool Complete() const { return !suspended_; }
+
+  void Byte(uint8_t& value) { Value(value); }
+  void Int(int32_t& value) { Value(value); }
+  void UInt(uint32_t& value) { Value(value); }
+  // A plain value stored bitwise (an integer or a point).
+  template <class T>
+  void Value(T& value) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    if (!Enter()) return;
+    if (IsStoring())
+      ar_.Write(&value, sizeof value);
+    else
+      ar_.ReadExact(&value, sizeof value);
+    Leave();
+  }
+  // An array of plain values: count, then the elements bitwise.
+  template <class T>
+  void ValueArray(std::vector<T>& values) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    if (!Enter()) return;
+    if (IsStoring()) {
+      ar_.WriteCount(CheckedCount(values.size()));
+      if (!values.empty()) ar_.Write(values.data(), values.size() * sizeof(T));
+    } else {
+      uint32_t count = ar_.ReadCountOf(sizeof(T));
+      values.resize(count);
+      if (count != 0) ar_.ReadExact(values.data(), size_t(count) * sizeof(T));
+    }
+    Leave();
+  }
+  // A reference of a fixed class T (or null).
+  template <class T>
+  void Object(T*& ref) {
+    CObject* object = ref;
+    ObjectSlot(object, &T::runtimeClass, nullptr);
+    ref = static_cast<T*>(object);
+  }
+  // A reference of any class accepted by accept (null accept: any class).
+  void AnyObject(CObject*& ref, bool (*accept)(const CRuntimeClass*) = nullptr) {
+    ObjectSlot(ref, nullptr, accept);
+  }
+  // An object array: count, then one reference per element; elements of a
+  // fixed class T (T = CObject: any class).
+  template <class T>
+  void ObjectArray(std::vector<T*>& refs) {
+    if (!Enter()) return;
+    if (ar_.frames_[frame_].element < 0) {
+      if (IsStoring())
+        ar_.WriteCount(CheckedCount(refs.size()));
+      else
+        refs.assign(ar_.ReadCountOf(2), nullptr);
+      ar_.frames_[frame_].element = 0;
+    }
+    const CRuntimeClass* required = std::is_same_v<T, CObject> ? nullptr : &T::runtimeClass;
+    for (;;) {
+      // The frame stack may grow below, so the frame is looked up each time.
+      size_t index = size_t(ar_.frames_[frame_].element);
+      if (index >= refs.size()) break;
+      ar_.frames_[frame_].element = int64_t(index) + 1;
+      CObject* object = refs[index];
+      bool bodyFollows = Reference(object, required, nullptr);
+      refs[index] = static_cast<T*>(object);
+      if (bodyFollows) return;  // resumes at the next element
+    }
+    Leave();
+  }
+
+ private:
+  friend class ::CArchive;
+  ArchiveFields(CArchive& ar, size_t frame) : ar_(ar), frame_(frame) {}
+
+  bool Enter() {
+    if (suspended_) return false;
+    if (position_ < ar_.frames_[frame_].field) {
+      ++position_;
+      return false;
+    }
+    return true;
+  }
+  void Leave() {
+    Frame& f = ar_.frames_[frame_];
+    f.field = ++position_;
+    f.element = -1;
+  }
+  void ObjectSlot(CObject*& ref, const CRuntimeClass* required,
+                  bool (*accept)(const CRuntimeClass*)) {
+    if (!Enter()) return;
+    Leave();  // the body (if any) runs before the next field
+    Reference(ref, required, accept);
+  }
+  // Writes or reads one reference; returns true when a new object's body
+  // was scheduled (the visitor is then suspended).
+  bool Reference(CObject*& ref, const CRuntimeClass* required,
+                 bool (*accept)(const CRuntimeClass*));
+  static uint32_t CheckedCount(size_t size);
+
+  using Frame = CArchive::Frame;
+  CArchive& ar_;
+  size_t frame_;
+  uint32_t position_ = 0;
+  bool suspended_ = false;
+};
+
+// A stream over bytes in memory (loading) or growing into a vector (storing).
+class MemoryArchiveStream : public ArchiveStream {
+ public:
+  MemoryArchiveStream(const void* data, size_t size)
+      : data_(static_cast<const unsigned char*>(data)), size_(size) {}
+  explicit MemoryArchiveStream(std::vector<unsigned char>* sink) : sink_(sink) {}
+  size_t ReadSome(void* data, size_t size) override;
+  void WriteAll(const void* data, size_t size) override;
+  uint64_t Remaining() const override { return size_ - position_; }
+
+ private:
+  const unsigned char* data_ = nullptr;
+  size_t size_ = 0;
+  size_t position_ = 0;
+  std::vector<unsigned char>* sink_ = nullptr;
+};
+
+// A stream over an open file descriptor-backed C stream (not owned).
+class FileArchiveStream : public ArchiveStream {
+ public:
+  explicit FileArchiveStream(std::FILE* file);
+  size_t ReadSome(void* data, size_t size) override;
+  void WriteAll(const void* data, size_t size) override;
+  uint64_t Remaining() const override;
+
+ private:
+  std::FILE* file_;
+  uint64_t size_ = UINT64_MAX;
+  uint64_t position_ = 0;
+};
+
+}  // namespace sq5

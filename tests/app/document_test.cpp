@@ -1,0 +1,559 @@
+#include "app/document.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "app/document_dump.h"
+#include "app/document_globals.h"
+#include "app/editor_globals.h"
+#include "document_test_support.h"
+
+namespace {
+
+using doctest::Fixture;
+using doctest::IntAt;
+using doctest::LoadBytes;
+using doctest::SaveBytes;
+
+template <class T>
+T* At(CTypedPtrList<T*>& list, int index) {
+  return list.GetAt(list.FindIndex(index));
+}
+
+class DocumentTest : public ::testing::Test {
+ protected:
+  void SetUp() override { g_StartupDone = 1; }
+  void TearDown() override { g_StartupDone = 0; }
+  std::string TempPath(const char* name) {
+    return ::testing::TempDir() + "/" + std::to_string(getpid()) + "_" + name;
+  }
+};
+
+TEST_F(DocumentTest, GoldenVersion6LoadsWithSharedObjects) {
+  CVRD42KDoc doc;
+  ASSERT_EQ(doc.OnOpenDocument(doctest::FixturePath("golden_v6.sqd").c_str()), 1)
+      << doc.LastFailure();
+  const PatternHeader& h = doc.header;
+  EXPECT_EQ(doc.version, 6);
+  EXPECT_STREQ(h.seriesName, "AMS");
+  EXPECT_STREQ(h.modelName, "AMS-210EN");
+  EXPECT_EQ(h.machineType, 3);
+  EXPECT_EQ(h.resolution, 50);
+  EXPECT_EQ(h.scrollPosY, 34);
+  EXPECT_EQ(h.dataMinPoint.y, -10);
+  EXPECT_EQ(h.clampReverse, 1);
+  EXPECT_EQ(h.feedSpeedDefault, 50);
+  EXPECT_EQ(h.spare, 77);
+  EXPECT_STREQ(h.comment, "\x83\x65\x83\x58\x83\x67 pattern");  // raw CP932
+  EXPECT_EQ(h.paperSize, 9);
+  EXPECT_EQ(h.orientation, 2);
+  EXPECT_EQ(h.margins[3], 13);
+  EXPECT_EQ(h.printFlags[3], 2u);
+  EXPECT_EQ(h.editArea[0], -110000);
+  EXPECT_EQ(h.cornerRadius, 1000);
+  EXPECT_STREQ(h.bitmapFile, "C:\\pat\\A.BMP");
+  EXPECT_EQ(h.activeTensionBaseMax, 200);
+  EXPECT_EQ(h.presserHeightBaseMax, 99);
+  EXPECT_EQ(h.gridPrintColour, 0x00C0C0C0);
+  EXPECT_EQ(h.pitchHorizontalZigzag, 700);
+  EXPECT_EQ(h.layerOffset.y, -2000);
+
+  ASSERT_EQ(doc.shapeList.GetCount(), 1);
+  ASSERT_EQ(doc.pointShapeList.GetCount(), 1);
+  ASSERT_EQ(doc.sewingList.GetCount(), 9);
+  ASSERT_EQ(doc.commandList.GetCount(), 4);
+  CShape* shape = At(doc.shapeList, 0);
+  CSewing* normal = At(doc.sewingList, 1);
+  CSewing* backTack = At(doc.sewingList, 2);
+  CSewing* zigzag = At(doc.sewingList, 3);
+  ASSERT_NE(shape->segmentTable, nullptr);
+  EXPECT_EQ(shape->segmentTable->segmentKinds, (std::vector<uint8_t>{1, 3}));
+  // One object reached from the list, the shape and a command's owner.
+  ASSERT_EQ(shape->sewings.size(), 2u);
+  EXPECT_EQ(shape->sewings[0], normal);
+  EXPECT_EQ(shape->sewings[1], zigzag);
+  EXPECT_EQ(normal->sourceShape, shape);
+  EXPECT_EQ(backTack->baseElement, normal);
+  CMachine* trim = At(doc.commandList, 2);
+  CMachine* stop = At(doc.commandList, 3);
+  ASSERT_EQ(normal->chainHeads.size(), 1u);
+  EXPECT_EQ(normal->chainHeads[0], trim);
+  EXPECT_EQ(normal->chainNeedleIndexes[0], 2);
+  EXPECT_EQ(trim->owner, normal);
+  EXPECT_EQ(trim->next, stop);
+  EXPECT_EQ(stop->prev, trim);
+  EXPECT_EQ(stop->parameter2, 1u);
+  EXPECT_EQ(h.docCommandHead, At(doc.commandList, 0));
+  EXPECT_EQ(h.docCommandHead->next, At(doc.commandList, 1));
+
+  // Each attribute family in its element.
+  const char* classes[] = {"CAtrGap",    "CAtrNormal", "CAtrPntSew", "CAtrJigzag", "CAtrPntSew",
+                           "CAtrSaten",  "CAtrTatami", "CAtrSaten",  nullptr};
+  int i = 0;
+  for (CSewing* sewing : doc.sewingList) {
+    if (classes[i] == nullptr)
+      EXPECT_EQ(sewing->attribute, nullptr);
+    else
+      EXPECT_STREQ(sewing->attribute->GetRuntimeClass()->m_lpszClassName, classes[i]);
+    ++i;
+  }
+  EXPECT_EQ(zigzag->AttributeAs<CAtrJigzag>()->baseLine, 1u);
+  EXPECT_EQ(zigzag->AttributeAs<CAtrSaten>(), nullptr);
+  EXPECT_TRUE(doc.unownedObjects.empty());
+}
+
+TEST_F(DocumentTest, SavingWritesTheGoldenFileByteForByte) {
+  CVRD42KDoc doc;
+  auto golden = Fixture("golden_v6.sqd");
+  ASSERT_EQ(LoadBytes(doc, golden), 1) << doc.LastFailure();
+  auto saved = SaveBytes(doc);
+  EXPECT_EQ(saved, golden);
+
+  // Offsets of the fixed part of the layout.
+  struct Field {
+    size_t offset;
+    int32_t value;
+  } fields[] = {{76, 3},      {80, 50},   {84, 220000}, {92, 4400}, {100, 12},
+                {108, 500},   {120, -10}, {124, 0},     {133, 50},  {149, 2800},
+                {153, 3000},  {158, 3000}, {178, 77},   {194, 1}};
+  EXPECT_EQ(saved[0], 6);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&saved[1])), "AMS");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&saved[12])), "AMS-210EN");
+  EXPECT_EQ(saved[132], 1);  // clamp reverse
+  EXPECT_EQ(saved[157], 50);  // feed speed
+  for (const Field& f : fields) EXPECT_EQ(IntAt(saved, f.offset), f.value) << f.offset;
+  // The pattern-level chain starts at 206 with a new class: CMachine, schema 3.
+  EXPECT_EQ(saved[206], 0xFF);
+  EXPECT_EQ(saved[207], 0xFF);
+  EXPECT_EQ(saved[208], 3);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&saved[212]), 8), "CMachine");
+}
+
+TEST_F(DocumentTest, RoundTripThroughFilesKeepsEveryField) {
+  const std::string path = TempPath("round.sqd");
+  CVRD42KDoc doc;
+  ASSERT_EQ(LoadBytes(doc, Fixture("golden_v6.sqd")), 1);
+  std::string before = sq5::DumpDocument(doc);
+  ASSERT_EQ(doc.OnSaveDocument(path.c_str()), 1) << doc.LastFailure();
+  CVRD42KDoc again;
+  ASSERT_EQ(again.OnOpenDocument(path.c_str()), 1) << again.LastFailure();
+  EXPECT_EQ(sq5::DumpDocument(again), before);
+  std::remove(path.c_str());
+}
+
+TEST_F(DocumentTest, DumpOfTheGoldenFileIsStable) {
+  CVRD42KDoc doc;
+  ASSERT_EQ(LoadBytes(doc, Fixture("golden_v6.sqd")), 1);
+  auto expected = Fixture("golden_v6.dump");
+  EXPECT_EQ(sq5::DumpDocument(doc), std::string(expected.begin(), expected.end()));
+}
+
+TEST_F(DocumentTest, OlderVersionsReadTheFieldsTheyHold) {
+  // Marker values show which fields a version leaves alone.
+  auto prepared = [](CVRD42KDoc& doc) {
+    doc.ResetHeader();
+    doc.header.gridPrintColour = 123;
+    doc.header.pitchHorizontalZigzag = 456;
+    doc.header.layerOffset = {7, 8};
+    doc.header.presserHeightBaseMax = 11;
+    doc.header.activeTensionBaseMax = 12;
+    std::strcpy(doc.header.bitmapFile, "before");
+    doc.header.cornerRadius = 13;
+    std::strcpy(doc.header.comment, "old comment");
+  };
+  struct Case {
+    const char* file;
+    int version;
+    bool management, companions, presser, grid;
+  } cases[] = {
+      {"old_v5.sqd", 5, true, true, true, true},   {"old_v4.sqd", 4, true, true, true, false},
+      {"old_v3.sqd", 3, true, true, false, false}, {"old_v2.sqd", 2, true, false, false, false},
+      {"old_v1.sqd", 1, false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    CVRD42KDoc doc;
+    prepared(doc);
+    ASSERT_EQ(LoadBytes(doc, Fixture(c.file)), 1) << doc.LastFailure();
+    const PatternHeader& h = doc.header;
+    EXPECT_EQ(doc.version, c.version);
+    EXPECT_EQ(h.resolution, 50);
+    EXPECT_EQ(h.totalStitchCount, 24);
+    EXPECT_EQ(h.gridPrintColour, c.grid ? 0x00C0C0C0 : 123);
+    EXPECT_EQ(h.pitchHorizontalZigzag, c.grid ? 700 : 456);
+    EXPECT_EQ(h.layerOffset.x, c.grid ? 1000 : 7);
+    EXPECT_EQ(h.presserHeightBaseMax, c.presser ? 99 : 11);
+    EXPECT_EQ(h.activeTensionBaseMax, c.companions ? 200 : 12);
+    EXPECT_STREQ(h.bitmapFile, c.companions ? "C:\\pat\\A.BMP" : "before");
+    EXPECT_EQ(h.cornerRadius, c.management ? 1000 : 13);
+    EXPECT_STREQ(h.comment, c.management ? "\x83\x65\x83\x58\x83\x67 pattern" : "old comment");
+    EXPECT_EQ(doc.sewingList.GetCount(), 9);
+    EXPECT_EQ(doc.commandList.GetCount(), 4);
+  }
+}
+
+TEST_F(DocumentTest, OldestFormsTakeTheirNamesFromTheFirstBytes) {
+  CVRD42KDoc doc;
+  doc.ResetHeader();
+  ASSERT_EQ(LoadBytes(doc, Fixture("old_v2.sqd")), 1);
+  EXPECT_STREQ(doc.header.seriesName, "AMS");
+  // 21 bytes of model name; the rest keeps the reset spaces.
+  EXPECT_EQ(std::memcmp(doc.header.modelName, "AMS-210EN\0", 10), 0);
+  EXPECT_EQ(doc.header.modelName[21], ' ');
+  EXPECT_EQ(doc.header.modelName[63], ' ');
+
+  doc.ResetHeader();
+  ASSERT_EQ(LoadBytes(doc, Fixture("old_v1.sqd")), 1);
+  EXPECT_EQ(doc.version, 1);
+  EXPECT_EQ(std::memcmp(doc.header.seriesName, "BAS\0\0\0\0\0\0\0\0", 11), 0);
+  EXPECT_EQ(std::memcmp(doc.header.modelName, "BAS-311\0\0\0", 10), 0);
+  EXPECT_EQ(doc.header.modelName[10], ' ');
+  EXPECT_EQ(doc.header.machineType, 3);
+}
+
+TEST_F(DocumentTest, OnlyTheMainDocumentMarksAnEarlyRead) {
+  for (const char* file : {"golden_v6.sqd", "old_v2.sqd", "old_v1.sqd"}) {
+    g_StartupDone = 0;
+    CSUBDoc sub;
+    ASSERT_EQ(LoadBytes(sub, Fixture(file)), 1);
+    EXPECT_EQ(g_StartupDone, 0) << file;
+    CVRD42KDoc main;
+    ASSERT_EQ(LoadBytes(main, Fixture(file)), 1);
+    EXPECT_EQ(g_StartupDone, 10) << file;
+    g_StartupDone = 1;
+    ASSERT_EQ(LoadBytes(main, Fixture(file)), 1);
+    EXPECT_EQ(g_StartupDone, 1) << file;
+  }
+}
+
+TEST_F(DocumentTest, PaperFieldsKeepTheirLowSixteenBits) {
+  auto bytes = Fixture("golden_v6.sqd");
+  const char date[] = "2024/01/02 03:04:05";
+  auto found = std::search(bytes.begin(), bytes.end(), date, date + sizeof date - 1);
+  ASSERT_NE(found, bytes.end());
+  size_t orientation = size_t(found - bytes.begin()) + 32 + 257 + 32 + 257 + 4;
+  ASSERT_EQ(IntAt(bytes, orientation), 2);
+  int32_t wide = 0x10002;
+  std::memcpy(&bytes[orientation - 4], &wide, 4);
+  int32_t negative = -3;
+  std::memcpy(&bytes[orientation], &negative, 4);
+  CVRD42KDoc doc;
+  ASSERT_EQ(LoadBytes(doc, bytes), 1);
+  EXPECT_EQ(doc.header.paperSize, 2);
+  EXPECT_EQ(doc.header.orientation, -3);
+  auto saved = SaveBytes(doc);
+  EXPECT_EQ(IntAt(saved, orientation - 4), 2);
+  EXPECT_EQ(IntAt(saved, orientation), -3);
+}
+
+TEST_F(DocumentTest, EveryTruncationIsRefusedAndLeavesTheDocumentEmpty) {
+  auto golden = Fixture("golden_v6.sqd");
+  CVRD42KDoc doc;
+  for (size_t size = 0; size < golden.size(); ++size) {
+    std::vector<unsigned char> cut(golden.begin(), golden.begin() + size);
+    ASSERT_EQ(LoadBytes(doc, cut), 0) << size;
+    ASSERT_EQ(doc.LastFailureCause(), CArchiveException::endOfFile) << size;
+    ASSERT_TRUE(doc.sewingList.IsEmpty());
+    ASSERT_TRUE(doc.shapeList.IsEmpty());
+    ASSERT_EQ(doc.header.docCommandHead, nullptr);
+  }
+}
+
+// Replaces the first occurrence of from by to (same length).
+std::vector<unsigned char> Patched(std::vector<unsigned char> bytes, const std::string& from,
+                                   const std::string& to, size_t skip = 0) {
+  auto at = std::search(bytes.begin() + skip, bytes.end(), from.begin(), from.end());
+  EXPECT_NE(at, bytes.end()) << from;
+  if (at != bytes.end()) std::copy(to.begin(), to.end(), at);
+  return bytes;
+}
+
+TEST_F(DocumentTest, DamagedFilesAreRefusedWithTheArchiveCause) {
+  auto golden = Fixture("golden_v6.sqd");
+  const std::string schemaOfShape("\x01\x00\x06\x00" "CShape", 10);
+  struct Case {
+    const char* what;
+    std::vector<unsigned char> bytes;
+    int cause;
+  } cases[] = {
+      {"segment table slot holds a command", Patched(golden, "CMltLine", "CMachine"),
+       CArchiveException::badClass},
+      {"attribute slot holds a sewing element", Patched(golden, "CAtrGap", "CSewing"),
+       CArchiveException::badClass},
+      {"unknown class", Patched(golden, "CShape", "CShapX"), CArchiveException::badClass},
+      {"unknown schema", Patched(golden, schemaOfShape, std::string("\x02\x00\x06\x00" "CShape", 10)),
+       CArchiveException::badIndex},
+  };
+  for (const Case& c : cases) {
+    CVRD42KDoc doc;
+    EXPECT_EQ(LoadBytes(doc, c.bytes), 0) << c.what;
+    EXPECT_EQ(doc.LastFailureCause(), c.cause) << c.what << ": " << doc.LastFailure();
+    EXPECT_TRUE(doc.sewingList.IsEmpty());
+  }
+}
+
+// Loads the golden pattern, breaks it with change, saves and reloads it.
+template <class F>
+int ReloadBroken(F change, std::string* failure = nullptr) {
+  CVRD42KDoc doc;
+  EXPECT_EQ(LoadBytes(doc, Fixture("golden_v6.sqd")), 1);
+  change(doc);
+  auto bytes = SaveBytes(doc);
+  CVRD42KDoc again;
+  int result = LoadBytes(again, bytes);
+  if (failure) *failure = again.LastFailure();
+  if (result == 0) {
+    EXPECT_EQ(again.LastFailureCause(), CArchiveException::badIndex);
+  }
+  return result;
+}
+
+TEST_F(DocumentTest, CountsAndIndexesAreCheckedAgainstTheirArrays) {
+  auto normalOf = [](CVRD42KDoc& d) { return At(d.sewingList, 1); };
+  std::string failure;
+  EXPECT_EQ(ReloadBroken([&](CVRD42KDoc& d) { normalOf(d)->needleCount = 6; }, &failure), 0);
+  EXPECT_NE(failure.find("needle count"), std::string::npos) << failure;
+  EXPECT_EQ(ReloadBroken([&](CVRD42KDoc& d) { normalOf(d)->pointCodes.pop_back(); }), 0);
+  EXPECT_EQ(ReloadBroken([&](CVRD42KDoc& d) { normalOf(d)->chainNeedleIndexes[0] = 5; }), 0);
+  EXPECT_EQ(ReloadBroken([&](CVRD42KDoc& d) { normalOf(d)->commandPointCount = 2; }), 0);
+  EXPECT_EQ(ReloadBroken([&](CVRD42KDoc& d) { At(d.commandList, 2)->needleIndex = 9; }), 0);
+  EXPECT_EQ(ReloadBroken([&](CVRD42KDoc& d) { At(d.shapeList, 0)->segmentTable->segmentCounts[1] = 3; }), 0);
+  EXPECT_EQ(ReloadBroken([&](CVRD42KDoc& d) { At(d.shapeList, 0)->segmentTable->segmentCount = 3; }), 0);
+  EXPECT_EQ(ReloadBroken([&](CVRD42KDoc& d) { At(d.shapeList, 0)->pointCount = 4; }), 0);
+  EXPECT_EQ(ReloadBroken([&](CVRD42KDoc& d) { At(d.pointShapeList, 0)->points.pop_back(); }), 0);
+  EXPECT_EQ(ReloadBroken([&](CVRD42KDoc& d) { At(d.shapeList, 0)->sewingCount = 1; }), 0);
+  // The pattern is valid again when the counts match the arrays.
+  EXPECT_EQ(ReloadBroken([&](CVRD42KDoc& d) {
+              CSewing* s = normalOf(d);
+              s->needleCount = 4;
+              s->steps.pop_back();
+              s->pointCodes.pop_back();
+              s->displayPoints.pop_back();
+            }),
+            1);
+}
+
+TEST_F(DocumentTest, AnObjectOwnedTwiceIsRefused) {
+  // An attribute shared by two elements, or an element listed twice, would
+  // be deleted twice.
+  std::vector<unsigned char> bytes;
+  {
+    CVRD42KDoc doc;
+    ASSERT_EQ(LoadBytes(doc, Fixture("golden_v6.sqd")), 1);
+    CSewing* second = At(doc.sewingList, 4);
+    CObject* own = second->attribute;
+    second->attribute = At(doc.sewingList, 2)->attribute;
+    bytes = SaveBytes(doc);
+    second->attribute = own;
+  }
+  CVRD42KDoc doc;
+  EXPECT_EQ(LoadBytes(doc, bytes), 0);
+  EXPECT_NE(doc.LastFailure().find("owned twice"), std::string::npos) << doc.LastFailure();
+
+  {
+    CVRD42KDoc listed;
+    ASSERT_EQ(LoadBytes(listed, Fixture("golden_v6.sqd")), 1);
+    POSITION pos = listed.sewingList.AddTail(At(listed.sewingList, 0));
+    bytes = SaveBytes(listed);
+    listed.sewingList.RemoveAt(pos);
+  }
+  EXPECT_EQ(LoadBytes(doc, bytes), 0);
+}
+
+TEST_F(DocumentTest, ObjectsOnlyReferencedAreKeptAndFreedWithTheDocument) {
+  std::vector<unsigned char> bytes;
+  {
+    CVRD42KDoc doc;
+    ASSERT_EQ(LoadBytes(doc, Fixture("golden_v6.sqd")), 1);
+    // Drop the stop command from the command list: only the chain holds it.
+    CMachine* stop = doc.commandList.RemoveTail();
+    bytes = SaveBytes(doc);
+    doc.commandList.AddTail(stop);
+  }
+  CVRD42KDoc doc;
+  ASSERT_EQ(LoadBytes(doc, bytes), 1) << doc.LastFailure();
+  EXPECT_EQ(doc.commandList.GetCount(), 3);
+  ASSERT_EQ(doc.unownedObjects.size(), 1u);
+  EXPECT_EQ(doc.unownedObjects[0], At(doc.commandList, 2)->next);
+  EXPECT_NE(sq5::DumpDocument(doc).find("U0 CMachine"), std::string::npos);
+}
+
+TEST_F(DocumentTest, LongChainsAndLargeListsLoadAndSave) {
+  // A pattern-level chain of 200,000 commands and 200,000 sewing elements.
+  const int kCount = 200000;
+  CVRD42KDoc doc;
+  doc.OnNewDocument();
+  CMachine* prev = nullptr;
+  for (int i = 0; i < kCount; ++i) {
+    CMachine* c = NewMachine();
+    c->kind = kCmdSewingSpeed;
+    c->parameter1 = i;
+    c->needleIndex = -1;
+    c->prev = prev;
+    if (prev) prev->next = c; else doc.header.docCommandHead = c;
+    doc.commandList.AddTail(c);
+    prev = c;
+    doc.sewingList.AddTail(doctest::MakeSewing(kSewPoint, NewAtrPntSew(), {i, 0}, {{1, 0}}));
+  }
+  auto bytes = SaveBytes(doc);
+  CVRD42KDoc again;
+  ASSERT_EQ(LoadBytes(again, bytes), 1) << again.LastFailure();
+  EXPECT_EQ(again.commandList.GetCount(), kCount);
+  EXPECT_EQ(again.sewingList.GetCount(), kCount);
+  int n = 0;
+  for (CMachine* c = again.header.docCommandHead; c != nullptr; c = c->next) ASSERT_EQ(c->parameter1, n++);
+  EXPECT_EQ(n, kCount);
+  EXPECT_EQ(SaveBytes(again), bytes);
+}
+
+TEST_F(DocumentTest, NewDocumentResetsTheHeader) {
+  CVRD42KDoc doc;
+  doc.header.machineType = 5;
+  doc.header.gridPitch = 500;
+  doc.header.gridShown = 1;
+  doc.header.totalStitchCount = 42;
+  doc.header.offsetDistance = 50;
+  doc.header.resolution = 50;
+  doc.header.pitchFeed = 3000;
+  ASSERT_EQ(doc.OnNewDocument(), 1);
+  const PatternHeader& h = doc.header;
+  EXPECT_EQ(doc.GetTitle(), "Patern1");
+  EXPECT_EQ(doc.version, 0);
+  EXPECT_EQ(std::string(h.seriesName, 11), std::string(11, ' '));
+  EXPECT_EQ(std::string(h.modelName, 64), std::string(64, ' '));
+  EXPECT_EQ(std::string(h.comment, 257), std::string(257, ' '));
+  EXPECT_EQ(std::string(h.updatedDate, 32), std::string(32, ' '));
+  EXPECT_EQ(h.resolution, 0);
+  EXPECT_EQ(h.pitchFeed, 0);
+  EXPECT_EQ(h.machineDataCode, 10);
+  EXPECT_EQ(h.margins[2], 10);
+  EXPECT_EQ(h.sewingLineWidth, 2);
+  EXPECT_EQ(h.shapeLineWidth, 1);
+  EXPECT_EQ(h.gridPrintColour, 0x00FFFFFF);
+  EXPECT_EQ(h.bitmapFile[0], 0);
+  // Kept across the reset.
+  EXPECT_EQ(h.machineType, 5);
+  EXPECT_EQ(h.gridPitch, 500);
+  EXPECT_EQ(h.gridShown, 1);
+  EXPECT_EQ(h.totalStitchCount, 42);
+  EXPECT_EQ(h.offsetDistance, 50);
+}
+
+TEST_F(DocumentTest, CopySettingsToHeaderBoundsEveryText) {
+  CVRD42KDoc doc;
+  doc.ResetHeader();
+  PatternSettings saved = g_PatternSettings;
+  std::memset(g_PatternSettings.modelName, 'M', sizeof g_PatternSettings.modelName);  // no terminator
+  std::strcpy(g_PatternSettings.seriesName, "AMS");
+  std::strcpy(g_PatternSettings.bitmapFile, "x.bmp");
+  g_PatternSettings.activeTension2Base = 99;
+  g_PatternSettings.pitchHorizontalZigzag = 700;
+  std::strcpy(doc.header.templateFile, "stale");
+  doc.CopySettingsToHeader();
+  EXPECT_EQ(std::string(doc.header.modelName), std::string(63, 'M'));
+  EXPECT_EQ(std::memcmp(doc.header.seriesName, "AMS\0       ", 11), 0);  // rest kept
+  EXPECT_STREQ(doc.header.bitmapFile, "x.bmp");
+  EXPECT_EQ(doc.header.templateFile[0], 0);
+  EXPECT_EQ(doc.header.pitchHorizontalZigzag, 700);
+  g_PatternSettings = saved;
+}
+
+TEST_F(DocumentTest, BoundsIncludeTheLayerOrigin) {
+  CLAY2Doc layer2;
+  IntPoint upper, lower;
+  g_Layer2Offset = {500, 0};
+  EXPECT_EQ(layer2.GetDataBounds(1, &upper, &lower), 1);
+  EXPECT_EQ(upper, (IntPoint{0, 0}));
+  EXPECT_EQ(lower, (IntPoint{0, 0}));
+  EXPECT_EQ(layer2.GetSewingBounds(&upper, &lower), 1);
+  layer2.sewingList.AddTail(doctest::MakeSewing(kSewPoint, nullptr, {100, 100}, {{0, 0}, {100, 100}}));
+  EXPECT_EQ(layer2.GetSewingBounds(&upper, &lower), 0);
+  EXPECT_EQ(upper, (IntPoint{500, 200}));
+  EXPECT_EQ(lower, (IntPoint{100, 0}));
+  CVRD42KDoc layer1;
+  layer1.sewingList.AddTail(doctest::MakeSewing(kSewPoint, nullptr, {100, 100}, {{0, 0}, {100, 100}}));
+  EXPECT_EQ(layer1.GetDataBounds(0, &upper, &lower), 0);
+  EXPECT_EQ(lower, (IntPoint{100, 100}));
+  EXPECT_EQ(layer1.GetDataBounds(1, &upper, &lower), 0);
+  EXPECT_EQ(lower, (IntPoint{0, 0}));
+  g_Layer2Offset = {0, 0};
+}
+
+TEST_F(DocumentTest, FailedSaveKeepsTheOldFile) {
+  const std::string path = TempPath("keep.sqd");
+  CVRD42KDoc doc;
+  ASSERT_EQ(LoadBytes(doc, Fixture("golden_v6.sqd")), 1);
+  ASSERT_EQ(doc.OnSaveDocument(path.c_str()), 1);
+  EXPECT_EQ(doc.OnSaveDocument("/nonexistent-folder/x.sqd"), 0);
+  EXPECT_FALSE(doc.LastFailure().empty());
+  EXPECT_EQ(doctest::ReadFile(path), Fixture("golden_v6.sqd"));
+  std::remove(path.c_str());
+}
+
+TEST_F(DocumentTest, SaveToCurrentPathStampsAndCopies) {
+  const std::string path = TempPath("current.sqd");
+  PatternSettings saved = g_PatternSettings;
+  CVRD42KDoc doc;
+  ASSERT_EQ(LoadBytes(doc, Fixture("golden_v6.sqd")), 1);
+  g_PatternSettings = {};
+  std::strcpy(g_PatternSettings.modelName, "NEW");
+  g_NewPattern = 1;
+  std::snprintf(g_DataFilePath, sizeof g_DataFilePath, "%s", path.c_str());
+  ASSERT_EQ(doc.SaveToCurrentPath(), 0);
+  EXPECT_STREQ(doc.header.modelName, "NEW");
+  EXPECT_EQ(std::strlen(doc.header.createdDate), 19u);
+  EXPECT_EQ(doc.header.dataMaxPoint, g_PatternSettings.dataMaxPoint);
+  IntPoint upper, lower;
+  doc.GetSewingBounds(&upper, &lower);
+  EXPECT_EQ(g_PatternSettings.dataMaxPoint, upper);
+  EXPECT_EQ(g_PatternSettings.dataMinPoint, lower);
+  CVRD42KDoc again;
+  ASSERT_EQ(again.OnOpenDocument(path.c_str()), 1);
+  EXPECT_STREQ(again.header.modelName, "NEW");
+  g_NewPattern = 0;
+  g_DataFilePath[0] = 0;
+  g_PatternSettings = saved;
+  std::remove(path.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// Runs the dump tool; returns its exit status and output.
+int RunDump(const std::string& file, std::string* output) {
+  std::string tool = std::string(SQ5_BINARY_DIR) + "/bin/sq5-dump";
+  std::string command = "'" + tool + "' '" + file + "' 2>&1";
+  std::FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return -1;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output->append(buffer, n);
+  int status = pclose(pipe);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(DumpToolTest, PrintsTheDumpOrTheReasonOfRefusal) {
+  if (access((std::string(SQ5_BINARY_DIR) + "/bin/sq5-dump").c_str(), X_OK) != 0)
+    GTEST_SKIP() << "sq5-dump is not built";
+  std::string output;
+  EXPECT_EQ(RunDump(doctest::FixturePath("golden_v6.sqd"), &output), 0);
+  auto expected = Fixture("golden_v6.dump");
+  EXPECT_EQ(output, std::string(expected.begin(), expected.end()));
+
+  auto golden = Fixture("golden_v6.sqd");
+  std::string cut = ::testing::TempDir() + "/" + std::to_string(getpid()) + "_cut.sqd";
+  std::FILE* f = std::fopen(cut.c_str(), "wb");
+  std::fwrite(golden.data(), 1, golden.size() / 2, f);
+  std::fclose(f);
+  output.clear();
+  EXPECT_EQ(RunDump(cut, &output), 1);
+  EXPECT_NE(output.find("end of file"), std::string::npos) << output;
+  std::remove(cut.c_str());
+}
+
+}  // namespace

@@ -1,0 +1,314 @@
+#include "platform/archive.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/archive_list.h"
+
+namespace {
+
+// Two small serialisable classes: a node with a value, a link and an
+// object array, and a leaf with a value only.
+class CTestLeaf : public CObject {
+ public:
+  const CRuntimeClass* GetRuntimeClass() const override { return &runtimeClass; }
+  static const CRuntimeClass runtimeClass;
+  int32_t value = 0;
+};
+
+class CTestNode : public CObject {
+ public:
+  const CRuntimeClass* GetRuntimeClass() const override { return &runtimeClass; }
+  static const CRuntimeClass runtimeClass;
+  int32_t value = 0;
+  CTestNode* next = nullptr;
+  std::vector<CObject*> items;
+};
+
+void LeafFields(CObject* object, sq5::ArchiveFields& f) {
+  f.Int(static_cast<CTestLeaf*>(object)->value);
+}
+void NodeFields(CObject* object, sq5::ArchiveFields& f) {
+  auto* node = static_cast<CTestNode*>(object);
+  f.Int(node->value);
+  f.Object(node->next);
+  f.ObjectArray(node->items);
+}
+
+const CRuntimeClass CTestLeaf::runtimeClass = {
+    "CTestLeaf", 1, [] { return static_cast<CObject*>(new CTestLeaf); }, LeafFields,
+    &CObject::runtimeClass};
+const CRuntimeClass CTestNode::runtimeClass = {
+    "CTestNode", 2, [] { return static_cast<CObject*>(new CTestNode); }, NodeFields,
+    &CObject::runtimeClass};
+
+class ArchiveTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CRuntimeClass::Register(&CTestLeaf::runtimeClass);
+    CRuntimeClass::Register(&CTestNode::runtimeClass);
+  }
+  template <class F>
+  std::vector<unsigned char> Store(F write) {
+    std::vector<unsigned char> bytes;
+    sq5::MemoryArchiveStream stream(&bytes);
+    CArchive ar(stream, CArchive::store);
+    write(ar);
+    ar.Flush();
+    return bytes;
+  }
+  // Loads one object of class required; the archive keeps the objects.
+  CObject* Load(const std::vector<unsigned char>& bytes, const CRuntimeClass* required) {
+    if (ar_) ar_->DeleteLoadedObjects();
+    stream_ = std::make_unique<sq5::MemoryArchiveStream>(bytes.data(), bytes.size());
+    ar_ = std::make_unique<CArchive>(*stream_, CArchive::load);
+    return ar_->ReadObject(required);
+  }
+  // The cause of the failure of loading bytes, or -1 when it loaded.
+  int LoadFailure(const std::vector<unsigned char>& bytes, const CRuntimeClass* required) {
+    try {
+      Load(bytes, required);
+    } catch (const CArchiveException& e) {
+      ar_->DeleteLoadedObjects();
+      return e.m_cause;
+    }
+    ar_->DeleteLoadedObjects();
+    return -1;
+  }
+  void TearDown() override {
+    if (ar_) ar_->DeleteLoadedObjects();
+  }
+
+  std::unique_ptr<sq5::MemoryArchiveStream> stream_;
+  std::unique_ptr<CArchive> ar_;
+};
+
+std::vector<unsigned char> Bytes(std::initializer_list<int> values) {
+  std::vector<unsigned char> bytes;
+  for (int v : values) bytes.push_back(static_cast<unsigned char>(v));
+  return bytes;
+}
+
+TEST_F(ArchiveTest, CountsUseSixteenBitsAndEscapeToThirtyTwo) {
+  struct Case {
+    uint32_t count;
+    std::vector<unsigned char> bytes;
+  } cases[] = {
+      {0, Bytes({0, 0})},
+      {0x1234, Bytes({0x34, 0x12})},
+      {0xFFFE, Bytes({0xFE, 0xFF})},
+      {0xFFFF, Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0, 0})},
+      {0x12345678, Bytes({0xFF, 0xFF, 0x78, 0x56, 0x34, 0x12})},
+  };
+  for (const Case& c : cases) {
+    auto bytes = Store([&](CArchive& ar) { ar.WriteCount(c.count); });
+    EXPECT_EQ(bytes, c.bytes) << c.count;
+    sq5::MemoryArchiveStream stream(bytes.data(), bytes.size());
+    CArchive ar(stream, CArchive::load);
+    EXPECT_EQ(ar.ReadCount(), c.count);
+  }
+}
+
+TEST_F(ArchiveTest, ObjectTagsNewClassClassReferenceBackReferenceAndNull) {
+  CTestNode first, second;
+  first.value = 7;
+  first.next = &second;
+  second.value = 8;
+  second.next = &first;  // a cycle
+  auto bytes = Store([&](CArchive& ar) { ar.WriteObject(&first); });
+  // new class (index 1), object 2: value, then its link: class 1 again
+  // (tag 0x8001), object 3: value, a back-reference to object 2, no items;
+  // then object 2's empty items.
+  std::vector<unsigned char> expected = Bytes({0xFF, 0xFF, 2, 0, 9, 0});
+  for (char c : std::string("CTestNode")) expected.push_back(static_cast<unsigned char>(c));
+  for (int v : {7, 0, 0, 0, 0x01, 0x80, 8, 0, 0, 0, 2, 0, 0, 0, 0, 0}) expected.push_back(v);
+  EXPECT_EQ(bytes, expected);
+
+  auto* loaded = static_cast<CTestNode*>(Load(bytes, &CTestNode::runtimeClass));
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->value, 7);
+  ASSERT_NE(loaded->next, nullptr);
+  EXPECT_EQ(loaded->next->value, 8);
+  EXPECT_EQ(loaded->next->next, loaded);  // the cycle is one object again
+  EXPECT_EQ(ar_->LoadedObjects().size(), 2u);
+
+  auto null = Store([&](CArchive& ar) { ar.WriteObject(nullptr); });
+  EXPECT_EQ(null, Bytes({0, 0}));
+  EXPECT_EQ(Load(null, &CTestNode::runtimeClass), nullptr);
+}
+
+TEST_F(ArchiveTest, LargeIndexesUseTheWideForms) {
+  // 0x8000 leaves fill the small index range; then a new class and two
+  // objects of it, and back-references to an early and a late leaf.
+  std::vector<std::unique_ptr<CTestLeaf>> leaves;
+  CTestNode root;
+  for (int i = 0; i < 0x8000; ++i) {
+    leaves.push_back(std::make_unique<CTestLeaf>());
+    leaves.back()->value = i;
+    root.items.push_back(leaves.back().get());
+  }
+  CTestNode late1, late2;
+  late1.next = &late2;
+  root.items.push_back(&late1);
+  root.items.push_back(leaves.front().get());
+  root.items.push_back(leaves.back().get());
+  auto bytes = Store([&](CArchive& ar) { ar.WriteObject(&root); });
+
+  // Indexes: class CTestNode 1, root 2, class CTestLeaf 3, leaves 4..0x8003.
+  // late1 is written with the node class reference (small), index 0x8004;
+  // late2 as well, index 0x8005. The last leaf is 0x8003: a wide reference.
+  const size_t tail = bytes.size();
+  auto at = [&](size_t from_end) { return bytes[tail - from_end]; };
+  // Last item: 0x7FFF then 0x00008003.
+  EXPECT_EQ(at(6), 0xFF);
+  EXPECT_EQ(at(5), 0x7F);
+  EXPECT_EQ(at(4), 0x03);
+  EXPECT_EQ(at(3), 0x80);
+  EXPECT_EQ(at(2), 0x00);
+  EXPECT_EQ(at(1), 0x00);
+  // The one before: leaf 0 at index 4, a small reference.
+  EXPECT_EQ(at(8), 0x04);
+  EXPECT_EQ(at(7), 0x00);
+
+  auto* loaded = static_cast<CTestNode*>(Load(bytes, &CTestNode::runtimeClass));
+  ASSERT_EQ(loaded->items.size(), 0x8003u);
+  EXPECT_EQ(static_cast<CTestLeaf*>(loaded->items[0x7FFF])->value, 0x7FFF);
+  EXPECT_EQ(loaded->items[0x8001], loaded->items[0]);
+  EXPECT_EQ(loaded->items[0x8002], loaded->items[0x7FFF]);
+  auto* l1 = static_cast<CTestNode*>(loaded->items[0x8000]);
+  ASSERT_NE(l1->next, nullptr);
+}
+
+TEST_F(ArchiveTest, ClassTagBeyondTheSmallRangeUsesTheWideForm) {
+  // A class first met after 0x7FFF indexes, then met again.
+  CTestNode root;
+  std::vector<std::unique_ptr<CTestNode>> nodes;
+  for (int i = 0; i < 0x7FFF; ++i) {
+    nodes.push_back(std::make_unique<CTestNode>());
+    root.items.push_back(nodes.back().get());
+  }
+  CTestLeaf a, b;
+  root.items.push_back(&a);
+  root.items.push_back(&b);
+  auto bytes = Store([&](CArchive& ar) { ar.WriteObject(&root); });
+  // Leaf class at index 0x8002 (after the node class, the root and 0x7FFF
+  // nodes); leaf a 0x8003; leaf b refers to its class by 0x7FFF 0x80008002.
+  const size_t tail = bytes.size();
+  std::vector<unsigned char> last(bytes.begin() + tail - 10, bytes.end());
+  EXPECT_EQ(last, Bytes({0xFF, 0x7F, 0x02, 0x80, 0x00, 0x80, 0, 0, 0, 0}));
+  auto* loaded = static_cast<CTestNode*>(Load(bytes, &CTestNode::runtimeClass));
+  ASSERT_EQ(loaded->items.size(), 0x8001u);
+  EXPECT_TRUE(loaded->items.back()->IsKindOf(&CTestLeaf::runtimeClass));
+  EXPECT_NE(loaded->items[0x7FFF], loaded->items[0x8000]);
+}
+
+TEST_F(ArchiveTest, LongChainsNeedNoRecursion) {
+  const int kLength = 300000;
+  std::vector<CTestNode> chain(kLength);
+  for (int i = 0; i + 1 < kLength; ++i) {
+    chain[i].value = i;
+    chain[i].next = &chain[i + 1];
+  }
+  chain.back().next = &chain.front();
+  auto bytes = Store([&](CArchive& ar) { ar.WriteObject(&chain[0]); });
+  auto* node = static_cast<CTestNode*>(Load(bytes, &CTestNode::runtimeClass));
+  for (int i = 0; i < kLength; ++i) {
+    ASSERT_EQ(node->value, chain[i].value);
+    node = node->next;
+  }
+  EXPECT_EQ(node, ar_->LoadedObjects().front());
+}
+
+TEST_F(ArchiveTest, DamagedInputIsRefusedWithTheArchiveCause) {
+  CTestNode node;
+  CTestLeaf leaf;
+  node.items.push_back(&leaf);
+  node.items.push_back(&leaf);
+  auto good = Store([&](CArchive& ar) { ar.WriteObject(&node); });
+  ASSERT_EQ(LoadFailure(good, &CTestNode::runtimeClass), -1);
+
+  // Every truncation ends the file early.
+  for (size_t size = 0; size < good.size(); ++size) {
+    std::vector<unsigned char> cut(good.begin(), good.begin() + size);
+    EXPECT_EQ(LoadFailure(cut, &CTestNode::runtimeClass), CArchiveException::endOfFile) << size;
+  }
+  // The wrong class for the slot.
+  EXPECT_EQ(LoadFailure(good, &CTestLeaf::runtimeClass), CArchiveException::badClass);
+
+  auto patched = [&](size_t offset, std::initializer_list<int> values) {
+    std::vector<unsigned char> bytes = good;
+    for (int v : values) bytes[offset++] = static_cast<unsigned char>(v);
+    return bytes;
+  };
+  const size_t name = 6;  // the class name starts after tag, schema, length
+  struct Case {
+    const char* what;
+    std::vector<unsigned char> bytes;
+    int cause;
+  } cases[] = {
+      {"unknown class", patched(name, {'X'}), CArchiveException::badClass},
+      {"schema newer than the class", patched(2, {3}), CArchiveException::badIndex},
+      {"schema 0", patched(2, {0}), CArchiveException::badIndex},
+      {"class name too long", patched(4, {64}), CArchiveException::badClass},
+      // The second item is a back-reference to object 4 (the leaf).
+      {"reference beyond the objects", patched(good.size() - 2, {9}), CArchiveException::badIndex},
+      {"reference to a class", patched(good.size() - 2, {1}), CArchiveException::badIndex},
+      {"class reference to an object", patched(good.size() - 2, {2, 0x80}),
+       CArchiveException::badIndex},
+      {"count beyond the file", patched(name + 9 + 4 + 2, {0xFF, 0x7F}),
+       CArchiveException::endOfFile},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(LoadFailure(c.bytes, &CTestNode::runtimeClass), c.cause) << c.what;
+}
+
+TEST_F(ArchiveTest, WrongDirectionIsRefused) {
+  std::vector<unsigned char> bytes;
+  sq5::MemoryArchiveStream sink(&bytes);
+  CArchive storing(sink, CArchive::store);
+  try {
+    storing.ReadValue<int32_t>();
+    FAIL();
+  } catch (const CArchiveException& e) {
+    EXPECT_EQ(e.m_cause, CArchiveException::writeOnly);
+  }
+  sq5::MemoryArchiveStream source(bytes.data(), 0);
+  CArchive loading(source, CArchive::load);
+  try {
+    loading.WriteValue<int32_t>(1);
+    FAIL();
+  } catch (const CArchiveException& e) {
+    EXPECT_EQ(e.m_cause, CArchiveException::readOnly);
+  }
+}
+
+TEST(ArchiveListTest, PositionsSurviveInsertionAndRemoval) {
+  CTypedPtrList<int*> list;
+  int a = 1, b = 2, c = 3, d = 4;
+  POSITION pb = list.AddTail(&b);
+  list.AddHead(&a);
+  POSITION pd = list.AddTail(&d);
+  list.InsertAfter(pb, &c);
+  std::vector<int> seen;
+  for (POSITION pos = list.GetHeadPosition(); pos != nullptr;) seen.push_back(*list.GetNext(pos));
+  EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4}));
+  list.RemoveAt(pb);
+  EXPECT_EQ(list.GetCount(), 3);
+  EXPECT_EQ(list.GetAt(pd), &d);
+  EXPECT_EQ(list.Find(&c), list.FindIndex(1));
+  EXPECT_EQ(list.Find(&b), nullptr);
+  POSITION pos = list.GetTailPosition();
+  EXPECT_EQ(list.GetPrev(pos), &d);
+  EXPECT_EQ(list.GetAt(pos), &c);
+  list.InsertBefore(nullptr, &b);
+  EXPECT_EQ(list.GetHead(), &b);
+  EXPECT_EQ(list.RemoveTail(), &d);
+  list.RemoveAll();
+  EXPECT_TRUE(list.IsEmpty());
+  EXPECT_EQ(list.GetHeadPosition(), nullptr);
+}
+
+}  // namespace
