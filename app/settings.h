@@ -72,6 +72,10 @@ extern OsVersionInfo g_OsVersionInfo;
 // carries the instance number as three digits.
 extern char g_WorkFolder[sq5::kPathBufferSize];
 
+// Puts every global of this module, of the undo and layer state and the
+// work folder back to its start value (for a fresh start and for tests).
+void ResetSettingsGlobals();
+
 // Makes a model current and sets the sewing conditions, fitted to it.
 void LoadSewingConditionSettings(int modelIndex, uint8_t clampReverse);
 // Resets the globals of one open pattern; 0 also resets the switches that

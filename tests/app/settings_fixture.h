@@ -42,11 +42,13 @@ class SettingsTest : public ::testing::Test {
     g_ModelIndex = 0;
     g_PatternSettings = {};
     g_SettingsHooks = {};
+    ResetSettingsGlobals();
   }
   void TearDown() override {
     g_ModelTable = nullptr;
     g_ModelCount = 0;
     g_SettingsHooks = {};
+    ResetSettingsGlobals();
     SetProfileName("");
   }
 

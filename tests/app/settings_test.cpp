@@ -11,6 +11,16 @@
 
 namespace {
 
+TEST_F(SettingsTest, GlobalsStartWithTheTablesDefaults) {
+  EXPECT_EQ(g_McnPrintFlags[27], 1);
+  EXPECT_EQ(g_McnPrintFlags[28], 0);
+  EXPECT_EQ(g_ColourBandNa[11].from, 56);
+  EXPECT_EQ(g_ColourBandAt[19].to, 200);
+  EXPECT_EQ(g_UndoState[0][0], -1);
+  EXPECT_EQ(g_UndoSewingChanged[1][0], 1);
+  EXPECT_STREQ(g_DeviceText, "A:");
+}
+
 TEST_F(SettingsTest, SewingConditionsAreFittedToTheModel) {
   const struct {
     const char* ini;
