@@ -53,3 +53,37 @@ KernelResult MirrorJoinCompoundCurve(const IntPoint* A, const IntPoint* B, int c
                                      ShapeSegment* segments, int* outCount,
                                      IntPoint** outPoints, int* outSegmentCount,
                                      ShapeSegment** outSegments);
+
+// Helpers of the two joins. Curves here are absolute points with a segment
+// list (a single shape of kind 1, 3 or 5 is one segment of its kind).
+
+// Reverses the points in place; for a compound curve (kind 7) also the
+// segment list, moving the start point's count to the new first segment.
+void ReverseCompoundInPlace(int kind, int n, IntPoint* points, int segmentCount,
+                            ShapeSegment* segments);
+// Joins curve 2 to curve 1 where they meet (within 4 units; either may be
+// turned round, in place). The output arrays have room for both curves.
+KernelResult JoinCompoundCurves(int count1, IntPoint* points1, int segCount1,
+                                ShapeSegment* segs1, int count2, IntPoint* points2,
+                                int segCount2, ShapeSegment* segs2, int* count, IntPoint* points,
+                                int* segCount, ShapeSegment* segs);
+// Appends a further curve at the output's end (its start or its end must
+// meet it within 4 units).
+KernelResult AppendCompoundCurve(int* count, IntPoint* points, int* segCount, ShapeSegment* segs,
+                                 int shapeCount, IntPoint* shapePoints, int shapeSegCount,
+                                 ShapeSegment* shapeSegs);
+// Closes a curve whose ends lie within 5 units; the last point becomes the
+// first.
+KernelResult CloseCompoundCurve(int count, IntPoint* points, int segCount, ShapeSegment* segs);
+// The joint of piece A's end with piece B's start (absolute points, kinds
+// 1, 3, 5). 2 when no joint is found, 10 for other kinds or a joint more than
+// 5 units from the ends.
+KernelResult JoinOffsetSegments(int kindA, int countA, const IntPoint* A, int kindB, int countB,
+                                const IntPoint* B, IntPoint* joint);
+// Removes the straight edge along the axis AB at one end of a relative
+// compound list, in place.
+KernelResult PrepareMirrorJoin(const IntPoint* A, const IntPoint* B, int* count, IntPoint* points,
+                               int* segmentCount, ShapeSegment* segments);
+// 1 when the two directions, compared by the absolute values of their
+// components, are not parallel.
+int IsNotParallelAbs(const IntPoint segment[2], const IntPoint axis[2]);
