@@ -601,8 +601,11 @@ namespace {
 struct Chain {
   RunNode* first = nullptr;
   RunNode* last = nullptr;
+  int lastCapacity = 0;  // room in the last run's array (grows up to a full run)
   int tag = 0;
 };
+
+constexpr int kChainInitialPoints = 64;
 
 bool OpenChainRun(Chain* ch, IntPoint at) {
   if (ch->last && ch->last->count == 1) {  // reuse a run that holds only its start
@@ -610,7 +613,7 @@ bool OpenChainRun(Chain* ch, IntPoint at) {
     return true;
   }
   RunNode* node = static_cast<RunNode*>(std::calloc(1, sizeof(RunNode)));
-  IntPoint* pts = static_cast<IntPoint*>(std::malloc(sizeof(IntPoint) * kFillRunCapacity));
+  IntPoint* pts = static_cast<IntPoint*>(std::malloc(sizeof(IntPoint) * kChainInitialPoints));
   if (!node || !pts) {
     std::free(node);
     std::free(pts);
@@ -626,6 +629,7 @@ bool OpenChainRun(Chain* ch, IntPoint at) {
     ch->first = node;
   }
   ch->last = node;
+  ch->lastCapacity = kChainInitialPoints;
   return true;
 }
 
@@ -636,6 +640,13 @@ bool AppendChainMove(Chain* ch, IntPoint* pos, IntPoint mv, int maxLen) {
   bool fits = std::abs(mv.x) <= maxLen && std::abs(mv.y) <= maxLen &&
               ch->last->count < kFillRunCapacity;
   if (!fits) return OpenChainRun(ch, next);
+  if (ch->last->count >= ch->lastCapacity) {
+    int want = std::min(ch->lastCapacity * 2, kFillRunCapacity);
+    IntPoint* grown = static_cast<IntPoint*>(std::realloc(ch->last->points, sizeof(IntPoint) * want));
+    if (!grown) return false;
+    ch->last->points = grown;
+    ch->lastCapacity = want;
+  }
   ch->last->points[ch->last->count++] = mv;
   return true;
 }

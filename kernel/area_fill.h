@@ -90,7 +90,8 @@ void RotateRunList(RunNode* runs, double angle);
 // point out of range.
 KernelResult ConvertRunsToRelative(RunNode* runs);
 
-// Chains relative runs into output runs of at most kFillRunCapacity points,
+// Chains relative runs into output runs of at most kFillRunCapacity points
+// (arrays sized to their contents),
 // starting a new one at every move longer than maxLen on either axis.
 // Consumes the input runs. 3 (with *out null) when memory fails.
 KernelResult ChainTatamiRuns(RunNode* runs, RunNode** out, int maxLen);
