@@ -207,3 +207,45 @@ TEST(Kfn2FlowingBarTack, MainRightLegEndsOnTheShiftedInnerEdge) {
         EXPECT_EQ(leg.back(), U(0, 10 - p13)) << "P13 " << p13;
     }
 }
+
+TEST(Kfn2SecondEnds, KnifePositionAtZeroDropsAfterTheTip) {
+    // P23 chosen so that the last knife position (MesYUnder - 220) is 0:
+    // its drop follows the tip of the half-moon end, the two tip points of
+    // the round end and the point at Y 0 of the flowing bar-tack.
+    struct Case {
+        int shape;
+        Pairs pattern;
+        int kind;
+        int tipPoints;
+    };
+    const std::vector<Case> cases = {
+        {15, {{23, 20}}, 45, 1},
+        {10, {{23, 20}}, 43, 2},
+        {25, {{8, 200}, {23, 20}, {12, 30}, {13, 30}}, 50, 1},
+    };
+    for (const auto& c : cases) {
+        const RunResult r = RunShape(c.shape, c.pattern);
+        ASSERT_EQ(r.status, 0) << "shape " << c.shape;
+        std::size_t k = 0;
+        while (k < r.records.size() && !(r.records[k].code == kSew && r.records[k].kind == c.kind &&
+                                         r.records[k].y == 0))
+            ++k;
+        ASSERT_LT(k + c.tipPoints, r.records.size()) << "shape " << c.shape;
+        for (int t = 0; t < c.tipPoints; ++t) EXPECT_EQ(r.records[k + t].y, 0);
+        EXPECT_EQ(r.records[k + c.tipPoints].code, kKnife) << "shape " << c.shape;
+    }
+}
+
+TEST(Kfn2EyeletUnderlay, LapShiftMovesTheTaperStitches) {
+    // P32 300: lap 2 shifts by 300 (past the centre on the left taper, past
+    // the apex on the right taper), lap 3 by 600 rem 500 = 100.
+    const RunResult r = RunShape(1, {{5, 170}, {27, 3}, {32, 300}});
+    ASSERT_EQ(r.status, 0);
+    std::vector<int> left, right;  // taper points between the apex and the centre
+    for (const auto& [y, x] : OfKind(r, 14)) {
+        if (y <= Units(1350) || y >= Units(1630)) continue;
+        (x < 0 ? left : right).push_back(y);
+    }
+    EXPECT_EQ(left, std::vector<int>{Units(1450)});   // lap 3: TenY + 100
+    EXPECT_EQ(right, std::vector<int>{Units(1530)});  // lap 3: TyusinY - 100
+}
