@@ -92,6 +92,37 @@ void BM_TatamiFill(benchmark::State& state) {
 }
 BENCHMARK(BM_TatamiFill)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
+// A star of 1000 * s vertices (alternating radii): many edges in every band.
+void BM_TatamiFillStar(benchmark::State& state) {
+  int s = static_cast<int>(state.range(0));
+  int n = 1000 * s, side = 10000 * s;
+  std::vector<IntPoint> star;
+  for (int i = 0; i < n; ++i) {
+    double a = i * 2 * kPi / n, r = (i % 2 ? 0.5 : 0.25) * side;
+    star.push_back({side / 2 + static_cast<int>(r * std::cos(a)), side / 2 + static_cast<int>(r * std::sin(a))});
+  }
+  star.push_back(star.front());
+  int64_t points = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<IntPoint> rel = Relative(star);
+    ShapeDesc desc{kShapePolygon, static_cast<int>(rel.size()), rel.data(), 0, nullptr};
+    ShapeListNode node{nullptr, &desc};
+    IntPoint a{side / 2, -10}, b{side / 2, side + 10};
+    state.ResumeTiming();
+    RunNode* runs = nullptr;
+    int r = GenerateTatamiFill(&node, &a, &b, 30, 300, 1270, &runs);
+    state.PauseTiming();
+    if (r != 0) state.SkipWithError("fill failed");
+    points = 0;
+    for (RunNode* x = runs; x; x = x->next) points += x->count;
+    FreeRunList(runs);
+    state.ResumeTiming();
+  }
+  state.counters["needle_points"] = static_cast<double>(points);
+}
+BENCHMARK(BM_TatamiFillStar)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
 void BM_Satin(benchmark::State& state) {
   int n = static_cast<int>(state.range(0));
   std::vector<IntPoint> a, b;

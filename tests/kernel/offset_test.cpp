@@ -289,6 +289,18 @@ TEST(OffsetCompoundTest, PolylineThenArcAndCollapsedArc) {
   EXPECT_TRUE(r == 0 || r == 2) << r;
 }
 
+TEST(OffsetCompoundTest, PolylineThenSplineJoins) {
+  std::vector<IntPoint> pts{{0, 0}, {100, 0}, {150, 40}, {200, 100}, {260, 130}};
+  std::vector<ShapeSegment> segs{{kSegmentPolyline, 2}, {kSegmentSpline, 3}};
+  for (int side : {1, 2}) {
+    std::vector<IntPoint> out;
+    std::vector<ShapeSegment> outSegs;
+    ASSERT_EQ(OffsetCompoundAbs(side, 8, 1, pts, segs, &out, &outSegs), 0) << side;
+    EXPECT_EQ(out.front().x, 0);
+    EXPECT_EQ(std::abs(out.front().y), 8);
+  }
+}
+
 TEST(OffsetCompoundTest, RefusesBadSegments) {
   std::vector<IntPoint> pts{{0, 0}, {100, 0}, {100, 100}};
   std::vector<IntPoint> out;

@@ -151,6 +151,21 @@ TEST(Split, CompoundOnlyAtVertices) {
   EXPECT_EQ(r.sb[1].count, 2);
 }
 
+TEST(Split, ClosedCompoundAtTwoVertices) {
+  std::vector<ShapeSegment> segs{{kSegmentPolyline, 2}, {kSegmentPolyline, 1}, {kSegmentPolyline, 1},
+                                 {kSegmentPolyline, 1}};
+  SplitResult r = Split(kShapeClosedCompound, kSquare, {100, 0}, {0, 100}, 1.0, segs);
+  ASSERT_EQ(r.result, 0);
+  EXPECT_TRUE(Same(r.a, {{100, 0}, {100, 100}, {0, 100}}));
+  EXPECT_TRUE(Same(r.b, {{0, 100}, {0, 0}, {100, 0}}));
+  ASSERT_EQ(r.sa.size(), 2u);
+  EXPECT_EQ(r.sa[0].count + r.sa[1].count, 3);
+  ASSERT_EQ(r.sb.size(), 2u);
+  EXPECT_EQ(r.sb[0].count, 2);
+  EXPECT_EQ(r.sb[1].count, 1);
+  EXPECT_EQ(Split(kShapeClosedCompound, kSquare, {100, 0}, {101, 1}, 1.0, segs).result, 10);
+}
+
 struct CornerResult {
   int result;
   std::vector<IntPoint> pts;
