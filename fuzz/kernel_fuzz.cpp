@@ -17,6 +17,7 @@
 #include "kernel/primitives.h"
 #include "kernel/ruler.h"
 #include "kernel/sampling.h"
+#include "kernel/shape_list.h"
 #include "kernel/splines.h"
 #include "kernel/text_fields.h"
 #include "kernel/transform.h"
@@ -378,16 +379,70 @@ void ExtentsAndGeometry(FuzzedDataProvider& in) {
   }
 }
 
+void Joins(FuzzedDataProvider& in) {
+  if (in.ConsumeBool()) {
+    // Up to four shapes, each continuing roughly where the previous ended.
+    const int shapeCount = in.ConsumeIntegralInRange<int>(0, 4);
+    std::vector<std::vector<IntPoint>> lists;
+    std::vector<std::vector<ShapeSegment>> segLists;
+    std::vector<ShapeDesc> descs;
+    std::vector<ShapeListNode> nodes;
+    IntPoint at{0, 0};
+    for (int i = 0; i < shapeCount; ++i) {
+      auto pts = Points(in, 12);
+      if (in.ConsumeBool()) {
+        pts[0] = {at.x + in.ConsumeIntegralInRange<int>(-6, 6),
+                  at.y + in.ConsumeIntegralInRange<int>(-6, 6)};
+      }
+      const auto abs = Absolute(pts);
+      at = abs.back();
+      lists.push_back(pts);
+      segLists.push_back(Segments(in, static_cast<int>(pts.size())));
+    }
+    for (int i = 0; i < shapeCount; ++i) {
+      static const int kKinds[] = {1, 3, 5, 7, 4};
+      descs.push_back({kKinds[in.ConsumeIntegralInRange<int>(0, 4)],
+                       static_cast<int32_t>(lists[i].size()), lists[i].data(),
+                       static_cast<int32_t>(segLists[i].size()), segLists[i].data()});
+    }
+    nodes.resize(descs.size());
+    for (size_t i = 0; i < descs.size(); ++i) {
+      nodes[i] = {i + 1 < descs.size() ? &nodes[i + 1] : nullptr, &descs[i]};
+    }
+    int count = 0, segCount = 0;
+    IntPoint* pts = nullptr;
+    ShapeSegment* segs = nullptr;
+    JoinShapesToCompound(in.ConsumeIntegralInRange<int>(6, 8), shapeCount,
+                         nodes.empty() ? nullptr : nodes.data(), &count, &pts, &segCount, &segs);
+    std::free(pts);
+    std::free(segs);
+  } else {
+    auto pts = Points(in, 16);
+    auto segs = Segments(in, static_cast<int>(pts.size()));
+    const IntPoint A{in.ConsumeIntegral<int16_t>(), in.ConsumeIntegral<int16_t>()};
+    const IntPoint B{in.ConsumeIntegral<int16_t>(), in.ConsumeIntegral<int16_t>()};
+    int count = 0, segCount = 0;
+    IntPoint* out = nullptr;
+    ShapeSegment* outSegs = nullptr;
+    MirrorJoinCompoundCurve(&A, &B, static_cast<int>(pts.size()), pts.data(),
+                            static_cast<int>(segs.size()), segs.empty() ? nullptr : segs.data(),
+                            &count, &out, &segCount, &outSegs);
+    std::free(out);
+    std::free(outSegs);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
-  switch (in.ConsumeIntegralInRange<int>(0, 4)) {
+  switch (in.ConsumeIntegralInRange<int>(0, 5)) {
     case 0: NeedleDrops(in); break;
     case 1: Scaled(in); break;
     case 2: Zigzag(in); break;
     case 3: Sampling(in); break;
-    default: ExtentsAndGeometry(in); break;
+    case 4: ExtentsAndGeometry(in); break;
+    default: Joins(in); break;
   }
   return 0;
 }

@@ -202,6 +202,9 @@ void RoundWithError(double x, double* error, int* out) {
   if (std::fabs(x - t) >= 0.5) {
     RoundHalfAwayTo(out, x);
     *error = static_cast<double>(*out) - x;
+  } else if (!(std::fabs(t) < 2147483647.0)) {
+    RoundHalfAwayTo(out, x);  // saturates far outside the int range (and NaN)
+    *error = static_cast<double>(*out) - x;
   } else {
     *out = static_cast<int>(t);
     *error = t - x;
