@@ -27,6 +27,14 @@ void Finish(Irp* irp, NTSTATUS status, std::uintptr_t information) {
   CompleteRequest(irp, IO_NO_INCREMENT);
 }
 
+// Requests that were pending complete later, from the device's own
+// deferred work: at dispatch level.
+void FinishLater(Irp* irp, NTSTATUS status, std::uintptr_t information) {
+  KIRQL old = RaiseIrql(std::max<KIRQL>(CurrentIrql(), DISPATCH_LEVEL));
+  Finish(irp, status, information);
+  LowerIrql(old);
+}
+
 // Takes a pending request back from its cancel routine; false when a cancel
 // already owns it.
 bool Reclaim(Irp* irp) { return SetCancelRoutine(irp, nullptr) != nullptr; }
@@ -290,7 +298,7 @@ void SimUsbDevice::AbortPipe(const std::string& pipe) {
       held_.clear();
     }
   }
-  for (Irp* irp : taken) Finish(irp, STATUS_CANCELLED, 0);
+  for (Irp* irp : taken) FinishLater(irp, STATUS_CANCELLED, 0);
 }
 
 void SimUsbDevice::Inject(const std::vector<std::uint8_t>& bytes) {
@@ -306,7 +314,7 @@ void SimUsbDevice::Inject(const std::vector<std::uint8_t>& bytes) {
     }
     if (read) FillRead(read);
   }
-  if (read) Finish(read, STATUS_SUCCESS, read->IoStatus.Information);
+  if (read) FinishLater(read, STATUS_SUCCESS, read->IoStatus.Information);
 }
 
 void SimUsbDevice::InjectLater(std::int64_t ms, const std::vector<std::uint8_t>& bytes) {
@@ -413,7 +421,7 @@ void SimUsbDevice::ReleaseHeld(NTSTATUS status) {
       if (n) written_.insert(written_.end(), from, from + n);
       transferSizes_.push_back(loc->InputBufferLength);
     }
-    Finish(irp, status, n);
+    FinishLater(irp, status, n);
   }
 }
 
