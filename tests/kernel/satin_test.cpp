@@ -83,6 +83,23 @@ TEST(Satin, InnerBendPointsStepAlongTheirStitches) {
   }
 }
 
+TEST(Satin, SampledOutlinesAndClosedParts) {
+  // An arc outline (sampled at one unit) against a straight line.
+  Outline arc{{1, 3, 0}, kShapeArc, ToRelative({{0, 0}, {100, 30}, {200, 0}})};
+  std::vector<IntPoint> moves;
+  ASSERT_EQ(Satin(arc, Line({0, -40}, {200, -40}), 200, 1, 10, &moves), 0);
+  auto pts = FromMoves({0, 0}, moves.data(), (int)moves.size());
+  EXPECT_TRUE(pts.back() == (IntPoint{200, -40}));
+  // A closed polygon walked backwards from vertex 3 to vertex 1 through 4.
+  Outline square{{3, 4, 1}, kShapePolygon,
+                 ToRelative({{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}})};
+  Outline outer{{3, 4, 1}, kShapePolygon,
+                ToRelative({{-20, -20}, {120, -20}, {120, 120}, {-20, 120}, {-20, -20}})};
+  ASSERT_EQ(Satin(square, outer, 200, 1, 10, &moves), 0);
+  pts = FromMoves({100, 100}, moves.data(), (int)moves.size());
+  EXPECT_TRUE(pts.back() == (IntPoint{-20, -20}));
+}
+
 TEST(HorizontalZigzag, ZTypeBetweenVerticalLines) {
   Outline a = Line({0, 0}, {0, 100});
   Outline b = Line({50, 0}, {50, 100});

@@ -235,6 +235,19 @@ TEST(CornerArc, PolygonStartVertex) {
   EXPECT_EQ(SegmentTotal(r.segs), 7);
 }
 
+TEST(CornerArc, ClosedCompoundStartVertexRotatesTheSegments) {
+  std::vector<ShapeSegment> segs{{kSegmentPolyline, 3}, {kSegmentPolyline, 2}};
+  CornerResult r = Round(kShapeClosedCompound, kSquare, 1, 10, segs);
+  ASSERT_EQ(r.result, 0);
+  EXPECT_TRUE(r.pts.front() == (IntPoint{0, 100}));
+  EXPECT_TRUE(r.pts.back() == (IntPoint{0, 100}));
+  EXPECT_EQ(SegmentTotal(r.segs), (int)r.pts.size());
+  EXPECT_EQ(r.segs[1].kind, kSegmentArc);
+  // A corner inside an arc segment cannot be rounded.
+  std::vector<IntPoint> pts{{0, 0}, {50, 50}, {100, 0}, {100, 100}, {0, 0}};
+  EXPECT_EQ(Round(kShapeClosedCompound, pts, 2, 5, {{kSegmentArc, 3}, {kSegmentPolyline, 2}}).result, 10);
+}
+
 TEST(CornerArc, CompoundJunctionOfTwoPolylines) {
   std::vector<IntPoint> pts{{0, 0}, {100, 0}, {100, 100}, {150, 150}, {200, 100}};
   std::vector<ShapeSegment> segs{{kSegmentPolyline, 2}, {kSegmentPolyline, 1}, {kSegmentArc, 2}};
