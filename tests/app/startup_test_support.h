@@ -36,11 +36,16 @@ inline std::vector<std::pair<int, int>> MessageBlocks() {
 }
 
 // Writes the bundle of `language` (1, 2, 3) with the given version text.
+// `counts` replaces the count text of chosen blocks.
 inline void WriteTestBundle(const std::string& folder, int language,
-                            const std::string& version = "3.41") {
+                            const std::string& version = "3.41",
+                            const std::map<int, std::string>& counts = {}) {
   std::string table;
   for (const auto& [block, count] : MessageBlocks()) {
-    table += std::to_string(block) + "\t" + std::to_string(count) + "\n";
+    const auto changed = counts.find(block);
+    table += std::to_string(block) + "\t" +
+             (changed != counts.end() ? changed->second : std::to_string(count)) +
+             "\n";
     for (int i = 1; i <= count; ++i) {
       const int id = block + i;
       table += std::to_string(id) + "\t" +

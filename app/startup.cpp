@@ -1,0 +1,246 @@
+// The first start-up phase: settings file, language bundle and message
+// tables, current folder and help path, instance number, command-line file.
+#include "app/startup.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string_view>
+#include <utility>
+
+#include "app/editor_globals.h"
+#include "app/helpers.h"
+#include "app/message_tables.h"
+#include "app/settings.h"
+#include "app/settings_profile.h"
+#include "platform/message_box.h"
+
+StartupFileRecord g_StartupFile = {};
+char g_HelpFilePath[sq5::kPathBufferSize] = "";
+
+namespace {
+
+constexpr char kRecentSection[] = "Recent File List";
+// Shown when the message tables failed without a message of their own (a
+// negative block count).
+constexpr char kTablesUnusable[] =
+    "[LangErr No3] \n Character string acquisition error. (-1)";
+
+sq5::HelpTopicHandler& HelpHandlerSlot() {
+  static sq5::HelpTopicHandler handler = nullptr;
+  return handler;
+}
+
+void ShowMessageNumber(int n) {
+  sq5::ShowMessageBox(nullptr, GetMessageText(n), kAppCaption, sq5::kMbOk);
+}
+
+template <size_t N>
+bool StoreText(char (&target)[N], std::string_view text) {
+  if (text.size() >= N) return false;
+  std::memcpy(target, text.data(), text.size());
+  target[text.size()] = '\0';
+  return true;
+}
+
+std::string CurrentFolder() {
+  char buffer[sq5::kPathBufferSize];
+  if (getcwd(buffer, sizeof buffer) == nullptr) return {};
+  return buffer;
+}
+
+bool IsAcceptedKind(const std::string& extension) {
+  static const char* const kinds[] = {".VRD", ".VR2", ".SQD",
+                                      ".VDT", ".VD2", ".M3"};
+  std::string upper = extension;
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  for (const char* kind : kinds) {
+    if (upper == kind) return true;
+  }
+  return false;
+}
+
+// The full path of a named file: resolved with its links when it exists,
+// else made absolute against the folder the program was started in.
+std::string FullPathOf(const std::string& file, const std::string& startFolder) {
+  std::string path = file;
+  if (path.empty() || path[0] != '/') path = startFolder + "/" + file;
+  char resolved[sq5::kPathBufferSize];
+  if (realpath(path.c_str(), resolved) != nullptr) return resolved;
+  return path;
+}
+
+}  // namespace
+
+void ShowHelpTopic(int topic) {
+  struct stat st{};
+  if (g_HelpFilePath[0] == '\0' || stat(g_HelpFilePath, &st) != 0) {
+    ShowMessageNumber(kMsgHelpFileMissing);
+    return;
+  }
+  if (HelpHandlerSlot() != nullptr) HelpHandlerSlot()(g_HelpFilePath, topic);
+}
+
+namespace sq5 {
+
+void SetSettingsFile(const std::string& programFolder) {
+  SetProfileName(ChooseProfilePath(programFolder));
+}
+
+bool LoadLanguageAndTables(const std::string& programFolder, int* language) {
+  if (LoadLanguageLibrary(programFolder, language) != 0) return false;
+  // The tables show their own messages, except for a negative block count;
+  // the start must never end silently, so count what they show.
+  int shown = 0;
+  MessageBoxHandler previous = SetMessageBoxHandler(nullptr);
+  SetMessageBoxHandler([&shown, &previous](void* owner, const std::string& text,
+                                           const std::string& caption,
+                                           int buttons) {
+    ++shown;
+    MessageBoxHandler self = SetMessageBoxHandler(previous);
+    const int answer = ShowMessageBox(owner, text, caption, buttons);
+    SetMessageBoxHandler(std::move(self));
+    return answer;
+  });
+  const int result = LoadMessageTables();
+  SetMessageBoxHandler(previous);
+  if (result == 0) return true;
+  if (shown == 0) ShowMessageBox(nullptr, kTablesUnusable, kAppCaption, kMbOk);
+  FreeMessageTables();
+  return false;
+}
+
+std::string CommandLineFile(const std::vector<std::string>& arguments) {
+  for (const std::string& argument : arguments) {
+    if (!argument.empty() && argument[0] != '-') return argument;
+  }
+  return {};
+}
+
+void EnterProgramFolder(const std::string& programFolder) {
+  if (programFolder.empty() || programFolder[0] != '/') {
+    ShowMessageNumber(kMsgProgramPathUnknown);
+    return;
+  }
+  if (chdir(programFolder.c_str()) != 0) ShowMessageNumber(kMsgFolderNotSet);
+}
+
+std::string HelpFilePathFor(const std::string& folder, int language) {
+  const char* stem = language == 1   ? "SQ-5_JPN"
+                     : language == 3 ? "SQ-5_CHI"
+                                     : "SQ-5_ENG";
+  return folder + "/help/" + stem + ".chm";
+}
+
+void SetHelpFilePath(int language) {
+  const std::string folder = CurrentFolder();
+  if (folder.empty()) {
+    ShowMessageNumber(kMsgCurrentFolderUnreadable);
+    return;
+  }
+  StoreText(g_HelpFilePath, HelpFilePathFor(folder, language));
+}
+
+int AssignInstanceNumber() {
+  AcquireInstanceNumber();
+  PrepareWorkFolder();
+  return g_InstanceNumber;
+}
+
+void RememberStartupFile(const std::string& file, const std::string& startFolder) {
+  g_StartupFile = {};
+  if (file.empty()) return;
+  const std::string path = FullPathOf(file, startFolder);
+  PathParts parts;
+  if (!SplitPathParts(path, &parts) || !IsAcceptedKind(parts.extension)) return;
+  const std::string name = parts.name + parts.extension;
+  std::string kind = parts.extension.substr(1);
+  for (char& c : kind) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  if (!StoreText(g_StartupFile.path, path) ||
+      !StoreText(g_StartupFile.name, name) ||
+      !StoreText(g_StartupFile.kind, kind)) {
+    g_StartupFile = {};
+    return;
+  }
+  g_StartupFile.valid = 1;
+}
+
+StartupResult RunFirstStartupPhase(const StartupEnvironment& environment) {
+  StartupResult result;
+  const std::string startFolder = CurrentFolder();
+  SetSettingsFile(environment.programFolder);
+  ApplicationRecentFiles().Load();
+  if (!LoadLanguageAndTables(environment.programFolder, &result.language)) {
+    return result;
+  }
+  const std::string file = CommandLineFile(environment.arguments);
+  if (!file.empty()) EnterProgramFolder(environment.programFolder);
+  SetHelpFilePath(result.language);
+  AssignInstanceNumber();
+  RememberStartupFile(file, startFolder.empty() ? environment.programFolder
+                                                : startFolder);
+  result.ok = true;
+  return result;
+}
+
+void EndApplication() { ReleaseInstanceNumber(); }
+
+void RecentFileList::Load() {
+  files_.clear();
+  for (int i = 1; i <= kRecentFileCount; ++i) {
+    const std::string key = "File" + std::to_string(i);
+    std::string path = GetProfileString(kRecentSection, key.c_str(), "");
+    if (!path.empty()) files_.push_back(std::move(path));
+  }
+}
+
+void RecentFileList::Save() const {
+  for (int i = 1; i <= kRecentFileCount; ++i) {
+    const std::string key = "File" + std::to_string(i);
+    const size_t at = static_cast<size_t>(i - 1);
+    WriteProfileString(kRecentSection, key.c_str(),
+                       at < files_.size() ? files_[at].c_str() : nullptr);
+  }
+}
+
+void RecentFileList::Add(const std::string& path) {
+  if (path.empty()) return;
+  for (size_t i = 0; i < files_.size(); ++i) {
+    if (files_[i] == path) {
+      files_.erase(files_.begin() + static_cast<long>(i));
+      break;
+    }
+  }
+  files_.insert(files_.begin(), path);
+  if (files_.size() > static_cast<size_t>(kRecentFileCount)) {
+    files_.resize(kRecentFileCount);
+  }
+}
+
+void RecentFileList::Remove(int index) {
+  if (index >= 0 && static_cast<size_t>(index) < files_.size()) {
+    files_.erase(files_.begin() + index);
+  }
+}
+
+RecentFileList& ApplicationRecentFiles() {
+  static RecentFileList list;
+  return list;
+}
+
+void SetHelpTopicHandler(HelpTopicHandler handler) {
+  HelpHandlerSlot() = handler;
+}
+
+void ResetStartupGlobals() {
+  g_StartupFile = {};
+  g_HelpFilePath[0] = '\0';
+  ApplicationRecentFiles() = RecentFileList();
+}
+
+}  // namespace sq5

@@ -1,0 +1,296 @@
+#include "app/startup.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/editor_globals.h"
+#include "app/settings.h"
+#include "app/settings_profile.h"
+#include "app/startup_test_support.h"
+#include "platform/profile_file.h"
+
+namespace {
+
+// Keeps an environment variable for the test's life.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    const char* old = std::getenv(name);
+    if (old != nullptr) old_ = old, had_ = true;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (had_) setenv(name_, old_.c_str(), 1);
+    else unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::string old_;
+  bool had_ = false;
+};
+
+class StartupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(program_);
+    std::filesystem::create_directories(started_);
+    for (int language = 1; language <= 3; ++language) {
+      sq5test::WriteTestBundle(program_, language);
+    }
+    original_ = std::filesystem::current_path();
+    std::filesystem::current_path(started_);
+    sq5::ResetStartupGlobals();
+    g_InstanceNumber = 0;
+    g_WorkFolder[0] = '\0';
+    g_PltErrorLogPath[0] = '\0';
+  }
+  void TearDown() override {
+    sq5::EndApplication();
+    CleanWorkFolder();
+    std::filesystem::current_path(original_);
+    sq5::ResetMessageTables();
+    sq5::ResetStartupGlobals();
+    SetProfileName("");
+  }
+
+  std::string Setting(const char* key) {
+    return sq5::ProfileFile(program_ + "/SQ-5v5.INI").GetString("LANG", key, "<none>");
+  }
+  void SetLangSel(const std::string& value) {
+    sq5::ProfileFile(program_ + "/SQ-5v5.INI").WriteString("LANG", "LANG_SEL", value);
+  }
+  sq5::StartupResult Start(std::vector<std::string> arguments = {}) {
+    return sq5::RunFirstStartupPhase({program_, std::move(arguments)});
+  }
+
+  sq5test::TempDir dir_;
+  std::string program_ = dir_.File("prog");
+  std::string started_ = dir_.File("work");
+  std::filesystem::path original_;
+  ScopedEnv cache_{"XDG_CACHE_HOME", dir_.File("cache")};
+  ScopedEnv config_{"XDG_CONFIG_HOME", dir_.File("config")};
+  ScopedEnv runtime_{"XDG_RUNTIME_DIR", dir_.File("cache")};
+  sq5test::RecordedMessages messages_;
+};
+
+TEST_F(StartupTest, LanguageSettingChoosesTheBundleAndIsWrittenBack) {
+  const struct {
+    const char* setting;  // null: no key at all
+    const char* locale;
+    const char* bundle;
+    const char* stored;
+  } cases[] = {
+      {nullptr, "ja_JP.UTF-8", "SQ-5_JPN.rcc", "1"},
+      {"0", "ja_JP.UTF-8", "SQ-5_JPN.rcc", "1"},
+      {"0", "de_DE.UTF-8", "SQ-5_ENG.rcc", "2"},
+      {"0", "zh_CN.UTF-8", "SQ-5_CHI.rcc", "3"},
+      {"0", "en_US.UTF-8", "SQ-5_ENG.rcc", "2"},
+      {"1", "de_DE.UTF-8", "SQ-5_JPN.rcc", "1"},
+      {"2", "ja_JP.UTF-8", "SQ-5_ENG.rcc", "2"},
+      {"3", "ja_JP.UTF-8", "SQ-5_CHI.rcc", "3"},
+      {"12", "ja_JP.UTF-8", "SQ-5_ENG.rcc", "2"},
+      {"a", "ja_JP.UTF-8", "SQ-5_ENG.rcc", "2"},
+      {"", "ja_JP.UTF-8", "SQ-5_ENG.rcc", "2"},
+      {"7", "ja_JP.UTF-8", "SQ-5_ENG.rcc", "2"},
+  };
+  for (const auto& c : cases) {
+    std::remove((program_ + "/SQ-5v5.INI").c_str());
+    if (c.setting != nullptr) SetLangSel(c.setting);
+    ScopedEnv locale("LC_ALL", c.locale);
+    sq5::SetSettingsFile(program_);
+    int language = 0;
+    ASSERT_TRUE(sq5::LoadLanguageAndTables(program_, &language))
+        << (c.setting ? c.setting : "none");
+    EXPECT_EQ(sq5::ActiveLanguageLibrary().path(), program_ + "/" + c.bundle)
+        << (c.setting ? c.setting : "none");
+    EXPECT_EQ(Setting("LANG_SEL"), c.stored) << (c.setting ? c.setting : "none");
+    EXPECT_STREQ(GetMessageText(1), "T11042");
+    sq5::ResetMessageTables();
+  }
+  EXPECT_TRUE(messages_.shown.empty());
+}
+
+TEST_F(StartupTest, BundleFailuresEndTheStartWithTheirMessage) {
+  SetLangSel("2");
+  sq5test::WriteTestBundle(program_, 2, "3.4");
+  EXPECT_FALSE(Start().ok);
+  EXPECT_EQ(messages_.shown,
+            std::vector<std::string>{"[LangErr No2] \n DLL Version error. (3.4)"});
+  EXPECT_EQ(g_InstanceNumber, 0);  // nothing after the failed step ran
+
+  // A negative count: the tables say nothing, the start still tells the user.
+  messages_.shown.clear();
+  sq5test::WriteTestBundle(program_, 2, "3.41", {{10005, "-3"}});
+  EXPECT_FALSE(Start().ok);
+  ASSERT_EQ(messages_.shown.size(), 1u);
+  EXPECT_NE(messages_.shown[0].find("[LangErr No3]"), std::string::npos);
+
+  messages_.shown.clear();
+  std::remove((program_ + "/SQ-5_ENG.rcc").c_str());
+  EXPECT_FALSE(Start().ok);
+  EXPECT_EQ(messages_.shown, std::vector<std::string>{
+                                 "[LangErr No1] \n DLL reading error. (SQ-5_ENG.rcc)"});
+
+  // Never taken from the folder the program was started in.
+  messages_.shown.clear();
+  sq5test::WriteTestBundle(started_, 2);
+  EXPECT_FALSE(Start().ok);
+  EXPECT_EQ(messages_.shown.size(), 1u);
+}
+
+TEST_F(StartupTest, PlainStartKeepsItsFolderAndSetsTheRest) {
+  SetLangSel("3");
+  const sq5::StartupResult result = Start({"-x"});
+  ASSERT_TRUE(result.ok);
+  EXPECT_EQ(result.language, 3);
+  EXPECT_TRUE(messages_.shown.empty());
+  EXPECT_EQ(GetProfileName(), program_ + "/SQ-5v5.INI");
+  EXPECT_EQ(std::filesystem::current_path(), started_);
+  EXPECT_EQ(std::string(g_HelpFilePath), started_ + "/help/SQ-5_CHI.chm");
+  EXPECT_GE(g_InstanceNumber, 1);
+  EXPECT_EQ(g_StartupFile.valid, 0);
+  EXPECT_NE(std::string(g_WorkFolder), "");
+  EXPECT_EQ(std::string(g_PltErrorLogPath), std::string(g_WorkFolder) + "/PLTError.log");
+}
+
+TEST_F(StartupTest, NamedFileMakesTheProgramFolderCurrentAndIsKept) {
+  SetLangSel("1");
+  ASSERT_TRUE(Start({"Sub/A.VR2"}).ok);
+  EXPECT_EQ(std::filesystem::current_path(), program_);
+  EXPECT_EQ(std::string(g_HelpFilePath), program_ + "/help/SQ-5_JPN.chm");
+  EXPECT_EQ(g_StartupFile.valid, 1);
+  EXPECT_EQ(std::string(g_StartupFile.path), started_ + "/Sub/A.VR2");
+  EXPECT_STREQ(g_StartupFile.name, "A.VR2");
+  EXPECT_STREQ(g_StartupFile.kind, "VR2");
+  EXPECT_EQ(g_StartupFile.openedAtStartup, 0);
+}
+
+TEST_F(StartupTest, OnlyAcceptedKindsAreRemembered) {
+  const struct {
+    const char* file;
+    const char* kind;  // null: ignored
+  } cases[] = {
+      {"/d/a.vrd", "VRD"}, {"/d/a.Vr2", "VR2"}, {"/d/a.sqd", "SQD"},
+      {"/d/a.VDT", "VDT"}, {"/d/a.vd2", "VD2"}, {"/d/a.m3", "M3"},
+      {"/d/a.txt", nullptr}, {"/d/a", nullptr}, {"/d/a.vrd.bak", nullptr},
+      {"", nullptr},
+  };
+  for (const auto& c : cases) {
+    sq5::RememberStartupFile(c.file, started_);
+    EXPECT_EQ(g_StartupFile.valid, c.kind ? 1 : 0) << c.file;
+    if (c.kind) {
+      EXPECT_STREQ(g_StartupFile.kind, c.kind);
+      EXPECT_EQ(std::string(g_StartupFile.path), c.file);
+    } else {
+      EXPECT_STREQ(g_StartupFile.path, "");
+    }
+  }
+  // An existing file is kept with its links resolved.
+  sq5test::WriteText(started_ + "/real.sqd", "x");
+  std::filesystem::create_symlink(started_ + "/real.sqd", started_ + "/link.sqd");
+  sq5::RememberStartupFile("link.sqd", started_);
+  EXPECT_EQ(std::string(g_StartupFile.path), started_ + "/real.sqd");
+  EXPECT_STREQ(g_StartupFile.name, "real.sqd");
+  EXPECT_EQ(sq5::CommandLineFile({"-a", "b.sqd", "c.sqd"}), "b.sqd");
+}
+
+TEST_F(StartupTest, SettingsMoveToTheUserFolderWhenTheProgramFolderIsReadOnly) {
+  const std::string userSettings = dir_.File("config") + "/SQ-5/SQ-5v5.INI";
+  sq5::SetSettingsFile(dir_.File("gone"));  // a folder that cannot be written
+  EXPECT_EQ(GetProfileName(), userSettings);
+  EXPECT_TRUE(std::filesystem::is_directory(dir_.File("config") + "/SQ-5"));
+  sq5::SetSettingsFile(program_);
+  EXPECT_EQ(GetProfileName(), program_ + "/SQ-5v5.INI");
+  if (geteuid() != 0) {  // root may write anywhere
+    chmod(program_.c_str(), 0555);
+    sq5::SetSettingsFile(program_);
+    chmod(program_.c_str(), 0755);
+    EXPECT_EQ(GetProfileName(), userSettings);
+  }
+}
+
+TEST_F(StartupTest, HelpTopicNeedsTheHelpFile) {
+  SetLangSel("2");
+  ASSERT_TRUE(Start().ok);
+  static int topicShown = 0;
+  topicShown = 0;
+  sq5::SetHelpTopicHandler([](const std::string&, int topic) { topicShown = topic; });
+  ShowHelpTopic(3001);
+  EXPECT_EQ(messages_.shown, std::vector<std::string>{sq5test::MessageId(49)});
+  EXPECT_EQ(topicShown, 0);
+  std::filesystem::create_directories(started_ + "/help");
+  sq5test::WriteText(started_ + "/help/SQ-5_ENG.chm", "x");
+  ShowHelpTopic(3001);
+  EXPECT_EQ(topicShown, 3001);
+  EXPECT_EQ(messages_.shown.size(), 1u);
+  sq5::SetHelpTopicHandler(nullptr);
+}
+
+TEST_F(StartupTest, RecentFilesKeepFourNewestFirst) {
+  SetProfileName(program_ + "/SQ-5v5.INI");
+  sq5::RecentFileList list;
+  for (const char* f : {"/a.sqd", "/b.sqd", "/c.sqd", "/d.sqd", "/e.sqd", "/c.sqd"}) {
+    list.Add(f);
+  }
+  EXPECT_EQ(list.files(), (std::vector<std::string>{"/c.sqd", "/e.sqd", "/d.sqd", "/b.sqd"}));
+  list.Save();
+  list.Remove(0);
+  list.Save();
+  sq5::RecentFileList loaded;
+  loaded.Load();
+  EXPECT_EQ(loaded.files(), (std::vector<std::string>{"/e.sqd", "/d.sqd", "/b.sqd"}));
+  EXPECT_EQ(GetProfileString("Recent File List", "File4", "<none>"), "<none>");
+}
+
+// Two copies started together, each a real process that keeps running until
+// both have their number.
+TEST_F(StartupTest, TwoRunningCopiesGetDifferentNumbers) {
+  SetProfileName(program_ + "/SQ-5v5.INI");
+  int numbers[2] = {};
+  int report[2][2];
+  int hold[2];
+  ASSERT_EQ(pipe(hold), 0);
+  pid_t children[2];
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(pipe(report[i]), 0);
+    children[i] = fork();
+    ASSERT_GE(children[i], 0);
+    if (children[i] == 0) {
+      close(hold[1]);
+      const int n = sq5::AssignInstanceNumber();
+      (void)!write(report[i][1], &n, sizeof n);
+      char c;
+      (void)!read(hold[0], &c, 1);  // until the parent closes the pipe
+      sq5::EndApplication();
+      CleanWorkFolder();
+      _exit(0);
+    }
+    close(report[i][1]);
+  }
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(read(report[i][0], &numbers[i], sizeof numbers[i]),
+              static_cast<ssize_t>(sizeof numbers[i]));
+    close(report[i][0]);
+  }
+  close(hold[0]);
+  close(hold[1]);
+  for (pid_t child : children) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  EXPECT_EQ((std::set<int>{numbers[0], numbers[1]}), (std::set<int>{1, 2}));
+  EXPECT_EQ(GetProfileInt("MULTI", "MULTI-CNT", 0), 2);
+}
+
+}  // namespace
