@@ -101,7 +101,7 @@ void CancelAllWrites(ComDeviceExtension* ext) {
   Irp* current = ext->CurrentWrite;
   if (!ext->TxAsync) {
     std::int32_t zero = 0, one = 1;
-    if (current && ext->CancelClaim.compare_exchange_strong(zero, 3) &&
+    if (current && ext->CancelClaim.compare_exchange_strong(zero, kClaimedByStop) &&
         ext->TransferState.compare_exchange_strong(one, 3)) {
       ReleaseSpinLock(ext->WriteQueueLock, old);
       IoCancelIrp(current);

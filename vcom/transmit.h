@@ -11,6 +11,11 @@ void StartNextWriteAsync(ComDeviceExtension* ext);
 void CancelAllWrites(ComDeviceExtension* ext);
 
 namespace sq5::vcom {
+// Who claimed the synchronous engine's transfer: its write time-out, or a
+// stop (purge, cleanup, close, power-down). A transfer a stop cancelled
+// ends as cancelled, not as timed out.
+constexpr std::int32_t kClaimedByTimeout = 3;
+constexpr std::int32_t kClaimedByStop = 4;
 std::uint32_t WriteLength(sq5::wdm::Irp* irp);
 // Completes a write and takes its length off the bytes still to send.
 void CompleteWrite(ComDeviceExtension* ext, sq5::wdm::Irp* irp, NTSTATUS status, std::uintptr_t count,

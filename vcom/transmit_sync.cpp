@@ -67,7 +67,7 @@ NTSTATUS WriteCompletionSync(DeviceObject*, Irp* irp, void* context) {
   const std::int32_t old = ext->TransferState.exchange(2);
   if (old == 3) return STATUS_MORE_PROCESSING_REQUIRED;  // the claimer completes it
   NTSTATUS status = irp->IoStatus.Status;
-  if (status == STATUS_CANCELLED && old != 1) status = STATUS_TIMEOUT;
+  if (status == STATUS_CANCELLED && old != 1 && ext->CancelClaim.load() != kClaimedByStop) status = STATUS_TIMEOUT;
   CompleteWrite(ext, irp, status, static_cast<std::uintptr_t>(ext->TxBytesDone), IO_SERIAL_INCREMENT);
   StartNextWriteSync(ext);
   return STATUS_MORE_PROCESSING_REQUIRED;
@@ -137,7 +137,8 @@ void WriteTimeoutDpcSync(Dpc*, void* context, void*, void*) {
   const bool stale = ext->WriteTimerGeneration != ext->WriteGeneration || TimerIsSet(ext->WriteTimer);
   ReleaseSpinLock(ext->WriteQueueLock, old);
   if (stale || !current) return;
-  if (ext->CancelClaim.exchange(3) == 3) return;
+  std::int32_t unclaimed = 0;
+  if (!ext->CancelClaim.compare_exchange_strong(unclaimed, kClaimedByTimeout)) return;
   if (ext->TransferState.exchange(3) != 1) return;
   IoCancelIrp(current);
   if (ext->TransferState.exchange(4) == 2) {

@@ -209,6 +209,12 @@ NTSTATUS SimUsbDevice::HandleRead(Irp* irp, const std::string& pipe) {
 NTSTATUS SimUsbDevice::HandleTransmit(Irp* irp) {
   StackLocation* loc = CurrentStack(irp);
   std::unique_lock<std::mutex> lk(m_);
+  if (hold_ && !holdCancellable_) {
+    MarkPending(irp);
+    held_.push_back(irp);
+    uncancellable_.insert(irp);
+    return STATUS_PENDING;
+  }
   if (hold_) {
     lk.unlock();
     return Pend(irp, held_);
@@ -294,7 +300,7 @@ void SimUsbDevice::AbortPipe(const std::string& pipe) {
     q.clear();
     if (pipe == "PIPE00") {
       for (Irp* irp : held_)
-        if (Reclaim(irp)) taken.push_back(irp);
+        if (uncancellable_.erase(irp) || Reclaim(irp)) taken.push_back(irp);
       held_.clear();
     }
   }
@@ -399,9 +405,10 @@ void SimUsbDevice::FailReads(const std::string& pipe, NTSTATUS status, int count
   readFailure_[pipe] = {status, count};
 }
 
-void SimUsbDevice::HoldTransfers(bool hold) {
+void SimUsbDevice::HoldTransfers(bool hold, bool cancellable) {
   std::lock_guard<std::mutex> g(m_);
   hold_ = hold;
+  holdCancellable_ = cancellable;
 }
 
 void SimUsbDevice::ReleaseHeld(NTSTATUS status) {
@@ -409,7 +416,7 @@ void SimUsbDevice::ReleaseHeld(NTSTATUS status) {
   {
     std::lock_guard<std::mutex> g(m_);
     for (Irp* irp : held_)
-      if (Reclaim(irp)) taken.push_back(irp);
+      if (uncancellable_.erase(irp) || Reclaim(irp)) taken.push_back(irp);
     held_.clear();
   }
   for (Irp* irp : taken) {

@@ -10,6 +10,7 @@
 #include <list>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -48,7 +49,9 @@ class SimUsbDevice {
   void FailCreate(const std::string& pipe, NTSTATUS status);
   void FailNextCommand(NTSTATUS status);
   void FailReads(const std::string& pipe, NTSTATUS status, int count);
-  void HoldTransfers(bool hold);          // transmits stay pending until released
+  // Transmits stay pending until released; a held transfer that ignores
+  // cancel ends only by release or abort.
+  void HoldTransfers(bool hold, bool cancellable = true);
   void ReleaseHeld(NTSTATUS status = STATUS_SUCCESS);
   void FailTransfers(NTSTATUS status, int count);
   void LimitTransfers(std::uint32_t maxBytes);  // partial completions
@@ -88,12 +91,14 @@ class SimUsbDevice {
   std::uint8_t statusByte_ = 0x07;
   std::map<std::string, std::deque<wdm::Irp*>> pendingReads_;
   std::deque<wdm::Irp*> held_;
+  std::set<wdm::Irp*> uncancellable_;
   std::map<std::string, std::uint32_t> packetSize_;
   std::map<std::string, NTSTATUS> createFailure_;
   std::map<std::string, std::pair<NTSTATUS, int>> readFailure_;
   std::map<std::string, bool> open_;
   NTSTATUS commandFailure_ = STATUS_SUCCESS;
   bool hold_ = false;
+  bool holdCancellable_ = true;
   NTSTATUS transferFailure_ = STATUS_SUCCESS;
   int transferFailures_ = 0;
   std::uint32_t transferLimit_ = 0;

@@ -75,6 +75,29 @@ TEST_F(WriteTest, SyncEngineCountsQueuedBytesAndTimesOut) {
   EXPECT_EQ(OutQueue(), 0u);
 }
 
+TEST_F(WriteTest, SyncTransferEndedByALowerDriverThatIgnoresCancel) {
+  OpenPort(false);
+  // Time-out: the transfer comes back cancelled only at the abort; it is
+  // reported as timed out with what was sent.
+  ASSERT_TRUE(port_->SetCommTimeouts({0xFFFFFFFFu, 0, 0, 0, 100}));
+  sim_->HoldTransfers(true, false);
+  auto slow = port_->Write(Bytes(20));
+  Advance(200);
+  EXPECT_FALSE(slow->Done());
+  ASSERT_TRUE(port_->SetCommTimeouts({0xFFFFFFFFu, 0, 0, 0, 0}));
+  auto queued = port_->Write(Bytes(5));
+  ASSERT_TRUE(port_->PurgeComm(SERIAL_PURGE_TXABORT));
+  ASSERT_TRUE(slow->Done());
+  EXPECT_EQ(slow->Status(), STATUS_TIMEOUT);
+  EXPECT_EQ(queued->Status(), STATUS_CANCELLED);
+  // Stop: a purge that cancels the transfer reports it cancelled.
+  auto purged = port_->Write(Bytes(20));
+  ASSERT_TRUE(port_->PurgeComm(SERIAL_PURGE_TXABORT));
+  ASSERT_TRUE(purged->Done());
+  EXPECT_EQ(purged->Status(), STATUS_CANCELLED);
+  sim_->HoldTransfers(false);
+}
+
 TEST_F(WriteTest, FlushGivesUpAfterThirtySeconds) {
   OpenPort(false);
   sim_->HoldTransfers(true);
@@ -231,6 +254,7 @@ TEST_F(WriteTest, PurgeAbortsWritesAndLetsTheNextOneThrough) {
     ASSERT_TRUE(port_->PurgeComm(SERIAL_PURGE_TXABORT | SERIAL_PURGE_TXCLEAR));
     ASSERT_TRUE(w1->Done());
     ASSERT_TRUE(w2->Done());
+    EXPECT_EQ(w1->Status(), STATUS_CANCELLED);  // a purged write is not reported as written
     EXPECT_EQ(w2->Status(), STATUS_CANCELLED);
     EXPECT_EQ(OutQueue(), 0u);
     EXPECT_TRUE(ReadEvent(Ext()->TransmitIdleEvent));
