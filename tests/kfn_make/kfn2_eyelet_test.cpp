@@ -186,3 +186,22 @@ TEST(Kfn2Eyelet, UnderlayRoundHasThreePointsPerLap) {
         EXPECT_EQ(above, 3 * laps) << laps << " laps";
     }
 }
+
+TEST(Kfn2Eyelet, FirstLapRoundOnNarrowedOrSwappedEllipses) {
+    // P26 20: outer X semi-axis r + P4 + 160 = 220, the round starts on it
+    // and closes on it; crossed (P26 0, P25 1): the outer angles lie on the
+    // inner ellipse (r + P4 = 60) and the round closes on the inner edge.
+    struct Case {
+        Pairs pattern;
+        int edge;
+    };
+    for (const Case& c : {Case{{{5, 170}, {24, 2}, {26, 20}}, 220},
+                          Case{{{5, 170}, {24, 2}, {26, 0}, {25, 1}}, 60}}) {
+        const RunResult r = RunShape(1, c.pattern);
+        ASSERT_EQ(r.status, 0);
+        const auto round = OfKind(r, 22);
+        ASSERT_EQ(round.size(), 17u);
+        EXPECT_EQ(round.front(), U(1630, -c.edge));
+        EXPECT_EQ(round.back(), U(1630, c.edge));
+    }
+}
