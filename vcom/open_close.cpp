@@ -167,6 +167,10 @@ NTSTATUS CreateCloseDispatch(DeviceObject* device, Irp* irp) {
   }
   NTSTATUS status;
   if (loc->MajorFunction == IRP_MJ_CREATE) {
+    if (sq5::vcom::IsGone(ext)) {  // a removed port takes no new handle
+      Complete(irp, STATUS_DELETE_PENDING, 0, IO_NO_INCREMENT);
+      return STATUS_DELETE_PENDING;
+    }
     WaitForObject(&ext->OpenCloseSemaphore.header);
     if (ext->OpenCount.fetch_add(1) >= 1) {
       ext->OpenCount.fetch_sub(1);

@@ -46,6 +46,7 @@ TEST_F(VcomTest, SurpriseRemovalWhileOpen) {
   EXPECT_EQ(port_->Read(1)->Status(), STATUS_DELETE_PENDING);
   EXPECT_EQ(port_->Write("x")->Status(), STATUS_DELETE_PENDING);
   EXPECT_EQ(port_->Ioctl(IOCTL_SERIAL_SET_DTR), STATUS_DELETE_PENDING);
+  EXPECT_EQ(port_->Open(), STATUS_DELETE_PENDING);
 
   // Removal waits for the application to close its handle.
   std::vector<std::string> order;
