@@ -42,7 +42,8 @@ int LeftZigzag(KfnContext& ctx, const LeftRun& run, bool middleFirst, bool skipB
     return i;
 }
 
-void CheckMove(KfnContext& ctx, int sw, double y, double yNext) {
+void CheckMove(KfnContext& ctx, int sw, double y, double yNext, int b) {
+    if (yNext <= b) return;
     KnifeWhen(ctx, sw, [&](double m) { return y >= m && yNext < m; });
 }
 
@@ -62,13 +63,13 @@ void RightZigzag(KfnContext& ctx, int top, int anchor, int b, int xi, int xo, in
     if ((a > 0 && n % 2 == 0) || (a == 0 && n % 2 != 0)) Sew(ctx, top, xi, kind);
     float y = static_cast<float>(top);
     if (a != 0) {
-        CheckMove(ctx, sw, y, y - a);
+        CheckMove(ctx, sw, y, y - a, b);
         y = static_cast<float>(top) - a;
         Sew(ctx, y, xFor(n), kind);
     }
     --n;
     while (b < static_cast<double>(y) - p) {
-        CheckMove(ctx, sw, y, static_cast<double>(y) - p);
+        CheckMove(ctx, sw, y, static_cast<double>(y) - p, b);
         y = static_cast<float>(static_cast<double>(y) - p);
         Sew(ctx, y, xFor(n), kind);
         --n;
@@ -84,12 +85,12 @@ void RightStraight(KfnContext& ctx, int top, int anchor, int b, int x, int kind,
     const float a = RemainderOf(top - anchor, p);
     float y = static_cast<float>(top);
     if (a != 0) {
-        CheckMove(ctx, sw, y, y - a);
+        CheckMove(ctx, sw, y, y - a, b);
         y = static_cast<float>(top) - a;
         Sew(ctx, y, x, kind);
     }
     while (b < static_cast<double>(y) - p) {
-        CheckMove(ctx, sw, y, static_cast<double>(y) - p);
+        CheckMove(ctx, sw, y, static_cast<double>(y) - p, b);
         y = static_cast<float>(static_cast<double>(y) - p);
         Sew(ctx, y, x, kind);
     }

@@ -30,7 +30,8 @@ int LeftZigzag(KfnContext& ctx, const LeftRun& run, bool middleFirst, bool skipB
                int xi, int kind, float& y);
 
 // Knife checks of a descending side with switch parameter `sw` and end b.
-void CheckMove(KfnContext& ctx, int sw, double y, double yNext);
+// A move that ends on or below b is left to the last-move check.
+void CheckMove(KfnContext& ctx, int sw, double y, double yNext, int b);
 void CheckBeforeLast(KfnContext& ctx, int sw, double y, int b);
 void CheckAfterLast(KfnContext& ctx, int sw, int b);
 

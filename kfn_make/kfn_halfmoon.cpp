@@ -129,12 +129,12 @@ void BuildHalfMoonRightOvercast(KfnContext& ctx) {
         if (x != entryX) Sew(ctx, y1, x, 34);
     }
     float y = static_cast<float>(y1);
-    CheckMove(ctx, 61, y, y - a);
+    CheckMove(ctx, 61, y, y - a, l);
     y = static_cast<float>(y1) - a;
     if (xFor(n) != ctx.Zahyou_X) Sew(ctx, y, xFor(n), 34);
     --n;
     while (l < static_cast<double>(y) - p) {
-        CheckMove(ctx, 61, y, static_cast<double>(y) - p);
+        CheckMove(ctx, 61, y, static_cast<double>(y) - p, l);
         y = static_cast<float>(static_cast<double>(y) - p);
         Sew(ctx, y, xFor(n), 34);
         --n;
@@ -184,13 +184,13 @@ void BuildHalfMoonFirstLapRightZigzag(KfnContext& ctx) {
     int n = PitchCount(y1 - l, p);
     auto xFor = [&](int idx) { return (idx % 2) ? xi : xo; };
     Sew(ctx, y1, xm, 35);
-    CheckMove(ctx, 63, y1, y1 - a);
+    CheckMove(ctx, 63, y1, y1 - a, b);
     if (a != 0) Sew(ctx, y1, (n % 2 == 0) ? xi : xo, 35);
     float y = static_cast<float>(y1) - a;
     Sew(ctx, y, xFor(n), 35);
     --n;
     while (b < static_cast<double>(y) - p) {
-        CheckMove(ctx, 63, y, static_cast<double>(y) - p);
+        CheckMove(ctx, 63, y, static_cast<double>(y) - p, b);
         y = static_cast<float>(static_cast<double>(y) - p);
         Sew(ctx, y, xFor(n), 35);
         --n;
