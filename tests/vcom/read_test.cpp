@@ -196,6 +196,26 @@ TEST_F(ReadTest, ReceiveErrorDoesNotEndReceptionForGood) {
   EXPECT_EQ(read->Text(), "late");
 }
 
+TEST_F(ReadTest, PurgeOfTheReceiveSide) {
+  OpenPort();
+  ASSERT_TRUE(port_->SetCommTimeouts({0, 0, 0, 0, 0}));
+  auto pending = port_->Read(10);
+  sim_->Inject("abc");
+  ASSERT_TRUE(port_->PurgeComm(SERIAL_PURGE_RXABORT));
+  ASSERT_TRUE(pending->Done());
+  EXPECT_EQ(pending->Status(), STATUS_CANCELLED);
+  EXPECT_EQ(pending->Text(), "abc");
+  sim_->Inject("def");
+  ASSERT_TRUE(port_->PurgeComm(SERIAL_PURGE_RXCLEAR));
+  SERIAL_STATUS st{};
+  ASSERT_TRUE(port_->ClearCommError(&st));
+  EXPECT_EQ(st.AmountInInQueue, 0u);
+  sim_->Inject("ghij");
+  auto after = port_->Read(4);
+  ASSERT_TRUE(after->Done());
+  EXPECT_EQ(after->Text(), "ghij");
+}
+
 TEST_F(ReadTest, ReadsAndWritesAfterSurpriseRemovalAreRefused) {
   OpenPort();
   auto pending = port_->Send(IRP_MJ_READ, 0, {}, 0, 5);
