@@ -1,0 +1,229 @@
+// Clicks become snapped, range-checked model points for the current tool;
+// the wheel zooms about the pointer; the zoom limits hold.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "app/document.h"
+#include "app/document_globals.h"
+#include "app/editor_globals.h"
+#include "app/helpers.h"
+#include "app/settings.h"
+#include "scripted_host.h"
+#include "view/input_dispatch.h"
+#include "view/tool_handlers.h"
+#include "view/tool_selector.h"
+#include "view/view_globals.h"
+#include "view/zoom.h"
+
+namespace {
+
+class InputZoomTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetSettingsGlobals();
+    sq5::ResetViewGlobals();
+    sq5::ClearToolHandlers();
+    sq5::ViewInputHooks() = sq5::InputHooks{};
+    g_EditDoc = &doc;
+    g_Resolution = 100;  // 0.1 mm per data unit
+    g_EditArea[0] = -100000; g_EditArea[1] = 50000;
+    g_EditArea[2] = 100000;  g_EditArea[3] = -50000;
+    g_NewPattern = 1;
+    g_DataFilePath[0] = '\0';
+    UpdateDrawingExtents();
+  }
+  void TearDown() override {
+    g_EditDoc = nullptr;
+    sq5::ClearToolHandlers();
+  }
+  // Records the points the shape-input tool sees.
+  void RecordShapeClicks() {
+    sq5::SetToolHandler(sq5::ToolId::ShapeInputClick, [this](const sq5::ToolCall&) {
+      clicks.push_back({g_InputPointX, g_InputPointY});
+      return 0;
+    });
+  }
+  sq5::test::ScriptedHost host;
+  CVRD42KDoc doc;
+  std::vector<IntPoint> clicks;
+};
+
+TEST_F(InputZoomTest, ExtentsFitTheEditAreaWithItsMargin) {
+  EXPECT_EQ(g_ViewMaxX, 1020);
+  EXPECT_EQ(g_ViewMinX, -1020);
+  EXPECT_EQ(g_ViewMaxY, 520);
+  EXPECT_EQ(g_ViewMinY, -520);
+  EXPECT_EQ(g_CanvasWidth, 800);
+  EXPECT_DOUBLE_EQ(g_Zoom, std::min(800.0 / 2040, 600.0 / 1040));
+  EXPECT_EQ(host.scrollW, 800);
+}
+
+TEST_F(InputZoomTest, CentreOfTheWindowIsTheOriginOfTheExtents) {
+  RecordShapeClicks();
+  SelectTool(0, 1154);
+  sq5::OnLButtonDown(nullptr, 400, 300);
+  ASSERT_EQ(clicks.size(), 1u);
+  EXPECT_EQ(clicks[0].x, 0);
+  EXPECT_EQ(clicks[0].y, 0);
+  // y grows upwards: 100 pixels above the centre.
+  sq5::OnLButtonDown(nullptr, 400, 200);
+  ASSERT_EQ(clicks.size(), 2u);
+  EXPECT_EQ(clicks[1].y, 255);  // 100 / zoom (0.392...) rounded
+  EXPECT_EQ(clicks[1].x, 0);
+}
+
+TEST_F(InputZoomTest, GridAndSnapPointsReplaceTheClickedPoint) {
+  RecordShapeClicks();
+  SelectTool(0, 1154);
+  g_GridSnap = 1;
+  sq5::ViewInputHooks().snapToGrid = [](int* x, int* y) {
+    *x = (*x + 5) / 10 * 10;
+    *y = (*y + 5) / 10 * 10;
+  };
+  sq5::DispatchLeftClick(nullptr, sq5::kSourceMouse, 123, 77);
+  g_SnapKind = 1; g_SnapPointX = 5; g_SnapPointY = 6;
+  sq5::DispatchLeftClick(nullptr, sq5::kSourceMouse, 123, 77);
+  ASSERT_EQ(clicks.size(), 2u);
+  EXPECT_EQ(clicks[0].x, 120);
+  EXPECT_EQ(clicks[0].y, 80);
+  EXPECT_EQ(clicks[1].x, 5);
+  EXPECT_EQ(clicks[1].y, 6);
+  EXPECT_EQ(g_InputPointZoomedX, 2);  // 5 * 0.392 rounded
+}
+
+TEST_F(InputZoomTest, PointsBeyondTheEditRangeAreRefusedWithABeep) {
+  RecordShapeClicks();
+  SelectTool(0, 1154);
+  sq5::DispatchLeftClick(nullptr, sq5::kSourceMouse, 2000000, -2000000);
+  EXPECT_EQ(g_ClickRefused, 0);
+  sq5::DispatchLeftClick(nullptr, sq5::kSourceMouse, 2000001, 0);
+  EXPECT_EQ(g_ClickRefused, 1);
+  sq5::DispatchLeftClick(nullptr, sq5::kSourceMouse, 0, -2000001);
+  EXPECT_EQ(host.beeps, 2);
+  EXPECT_EQ(clicks.size(), 1u);
+  // The idle state checks nothing.
+  SelectTool(0, 1154);
+  sq5::DispatchLeftClick(nullptr, sq5::kSourceMouse, 2000001, 0);
+  EXPECT_EQ(g_ClickRefused, 0);
+}
+
+TEST_F(InputZoomTest, FinishRefusesTooFewFeedPoints) {
+  int finishes = 0;
+  sq5::SetToolHandler(sq5::ToolId::FeedInputFinish, [&](const sq5::ToolCall&) {
+    ++finishes;
+    return 0;
+  });
+  SelectTool(1, 1236);
+  g_PointerActive = 1;
+  g_InputPointCount = 1;
+  sq5::OnKeyDown(nullptr, sq5::kVkReturn);
+  EXPECT_EQ(g_ClickRefused, 1);
+  EXPECT_EQ(host.beeps, 1);
+  EXPECT_EQ(g_InputPointCount, 1);
+  g_InputPointCount = 2;
+  EXPECT_EQ(sq5::OnRButtonDown(nullptr), 0);
+  EXPECT_EQ(finishes, 1);
+  EXPECT_EQ(g_InputPointCount, 0);
+  // Idle: the right button asks for the context menu.
+  g_PointerActive = 0;
+  EXPECT_EQ(sq5::OnRButtonDown(nullptr), 1);
+}
+
+TEST_F(InputZoomTest, ButtonUpHandsViewUnitsToTheTool) {
+  std::vector<sq5::ToolCall> calls;
+  sq5::SetToolHandler(sq5::ToolId::SatinTool, [&](const sq5::ToolCall& call) {
+    calls.push_back(call);
+    return 0;
+  });
+  SelectTool(1, 1170);
+  sq5::OnLButtonUp(nullptr, 500, 300);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].event, 11);
+  EXPECT_EQ(calls[0].x, 100);  // view units, not model units
+  EXPECT_EQ(calls[0].y, 0);
+}
+
+TEST_F(InputZoomTest, WheelZoomKeepsThePointUnderThePointer) {
+  const int px = 620, py = 130;
+  int vx, vy, x0, y0;
+  sq5::DeviceToView(px, py, &vx, &vy);
+  sq5::ViewToModel(vx, vy, &x0, &y0);
+  const double zoom0 = g_Zoom;
+  for (int step = 0; step < 5; ++step) OnMouseWheel(120, px, py);
+  EXPECT_GT(g_Zoom, zoom0 * 2.4);
+  int x1, y1;
+  sq5::DeviceToView(px, py, &vx, &vy);
+  sq5::ViewToModel(vx, vy, &x1, &y1);
+  EXPECT_NEAR(x1, x0, 2);
+  EXPECT_NEAR(y1, y0, 2);
+  // And back out.
+  for (int step = 0; step < 3; ++step) OnMouseWheel(-120, px, py);
+  sq5::DeviceToView(px, py, &vx, &vy);
+  sq5::ViewToModel(vx, vy, &x1, &y1);
+  EXPECT_NEAR(x1, x0, 3);
+  EXPECT_NEAR(y1, y0, 3);
+}
+
+TEST_F(InputZoomTest, ZoomingOutAtFitGrowsTheExtents) {
+  const int width = g_ViewWidth;
+  OnMouseWheel(-120, 400, 300);
+  EXPECT_EQ(g_ViewMaxX, static_cast<int>(1020 / 0.9));
+  EXPECT_GT(g_ViewWidth, width);
+  EXPECT_EQ(g_BaseViewWidth, width);  // the base copies stay
+}
+
+TEST_F(InputZoomTest, ExtentsStopGrowingAtTheLimit) {
+  g_ViewMaxX = 1048574; g_ViewMinX = -1048574;
+  g_ViewMaxY = 1048574; g_ViewMinY = -1048574;
+  ScrollPoint out;
+  ZoomOutStep(&out, 0, 0, 1);
+  EXPECT_EQ(g_ViewMaxX, 0xFFFFF + 20);
+  EXPECT_EQ(g_ViewMinY, -(0xFFFFF + 20));
+  const int before = g_ViewMaxX;
+  ZoomOutStep(&out, 0, 0, 1);
+  EXPECT_EQ(g_ViewMaxX, before);
+}
+
+TEST_F(InputZoomTest, CanvasNeverPassesItsLimitThroughZoomIn) {
+  for (int step = 0; step < 80; ++step) OnMouseWheel(120, 400, 300);
+  EXPECT_LE(g_CanvasWidth, kCanvasLimit);
+  EXPECT_LE(g_CanvasHeight, kCanvasLimit);
+}
+
+TEST_F(InputZoomTest, ZoomToRectRefusesDegenerateAndLargeRectangles) {
+  ScrollPoint out;
+  EXPECT_EQ(ZoomToRect(10, 10, 10, 50, &out), 0);
+  EXPECT_EQ(ZoomToRect(0, 0, 800, 100, &out), 0);
+  EXPECT_EQ(ZoomToRect(100, 100, 300, 200, &out), 1);
+  EXPECT_EQ(g_CanvasWidth, 3200);  // factor 4 = min(800/200, 600/100)
+}
+
+TEST_F(InputZoomTest, SewingDisplayPointsFollowTheZoom) {
+  auto* sewing = new CSewing;
+  sewing->steps = {{100, 0}, {100, 100}, {-50, 0}};
+  sewing->needleCount = 3;
+  doc.sewingList.AddTail(sewing);
+  g_Zoom = 0;
+  RescaleScreenPoints();
+  ASSERT_EQ(sewing->displayPoints.size(), 3u);
+  EXPECT_EQ(sewing->displayPoints[1].x, RoundHalfAway(200 * g_Zoom));
+  EXPECT_EQ(sewing->displayPoints[2].y, RoundHalfAway(100 * g_Zoom));
+}
+
+TEST_F(InputZoomTest, ArrowKeysMoveThePointerWithoutASelection) {
+  static std::vector<int> codes;
+  codes.clear();
+  sq5::ViewInputHooks().movePointer = [](int code) { codes.push_back(code); };
+  sq5::OnKeyDown(nullptr, sq5::kVkUp);
+  sq5::OnKeyDown(nullptr, sq5::kVkDown);
+  sq5::OnKeyDown(nullptr, sq5::kVkLeft);
+  sq5::OnKeyDown(nullptr, sq5::kVkRight);
+  EXPECT_EQ(codes, (std::vector<int>{3, 1, 2, 0}));
+  sq5::OnKeyDown(nullptr, sq5::kVkShift);
+  EXPECT_EQ(g_ShiftLatch, 1);
+  sq5::ResetKeyState();
+  EXPECT_EQ(g_ShiftLatch, 0);
+}
+
+}  // namespace

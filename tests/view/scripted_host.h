@@ -1,0 +1,73 @@
+// A tool host with scripted answers that records what the core asked of
+// the window.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/message_box.h"
+#include "view/tool_host.h"
+
+namespace sq5::test {
+
+class ScriptedHost : public ToolHost {
+ public:
+  ScriptedHost() { SetToolHost(this); }
+  ~ScriptedHost() override { SetToolHost(nullptr); }
+
+  void Beep() override { ++beeps; }
+  int ShowMessage(int k, const std::string& text) override {
+    messages.push_back(k);
+    messageTexts.push_back(text);
+    return kIdOk;
+  }
+  int AskConfirmation(int k, const std::string&, int) override {
+    confirmations.push_back(k);
+    if (answers.empty()) return kIdOk;
+    const int answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+  int RunDialog(int d) override {
+    dialogs.push_back(d);
+    if (dialogResults.empty()) return 2;
+    const int result = dialogResults.front();
+    dialogResults.pop_front();
+    return result;
+  }
+  void ShowGuidance(int step) override { guidance.push_back(step); }
+  void ShowPrompt(int n) override { prompts.push_back(n); }
+  void SetBarField(int field, const std::string& text) override { fields[field] = text; }
+  void LockMenus(int lock) override { menusLocked = lock; }
+  void LockToolbars(int lock) override { toolbarsLocked = lock; }
+  void SetButtonChecked(int command, bool checked) override { buttons[command] = checked; }
+  void Redraw() override { ++redraws; }
+  void SetScrollState(int w, int h, int x, int y) override {
+    scrollW = w; scrollH = h; scrollX = x; scrollY = y;
+  }
+  int ClientWidth() const override { return clientWidth; }
+  int ClientHeight() const override { return clientHeight; }
+  int ScrollBarExtent() const override { return 16; }
+
+  int beeps = 0;
+  int redraws = 0;
+  std::vector<int> messages;
+  std::vector<std::string> messageTexts;
+  std::vector<int> confirmations;
+  std::deque<int> answers;
+  std::vector<int> dialogs;
+  std::deque<int> dialogResults;
+  std::vector<int> guidance;
+  std::vector<int> prompts;
+  std::map<int, std::string> fields;
+  std::map<int, bool> buttons;
+  int menusLocked = 0;
+  int toolbarsLocked = 0;
+  int scrollW = 0, scrollH = 0, scrollX = 0, scrollY = 0;
+  int clientWidth = 800;
+  int clientHeight = 600;
+};
+
+}  // namespace sq5::test

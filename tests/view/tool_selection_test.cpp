@@ -1,0 +1,112 @@
+// Tool commands set the tool state and sub-tool through their toolbar
+// groups; the insertion family maps its dialogs' radios to position codes.
+#include <gtest/gtest.h>
+
+#include "scripted_host.h"
+#include "view/command_router.h"
+#include "view/tool_selector.h"
+#include "view/view_globals.h"
+
+namespace {
+
+class ToolSelectionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sq5::ResetViewGlobals();
+    sq5::RegisterCoreCommands();
+  }
+  sq5::test::ScriptedHost host;
+};
+
+TEST_F(ToolSelectionTest, CommandIdsSetStateAndSubTool) {
+  const struct { int id, state, sub; } cases[] = {
+      {1154, 100, 1}, {1155, 100, 3}, {1160, 100, 9}, {1272, 100, 16},
+      {1166, 110, 21}, {1236, 110, 20}, {1309, 110, 36}, {1174, 120, 40},
+      {20009, 120, 49}, {1177, 130, 50}, {1310, 130, 57}, {1187, 140, 100},
+      {1250, 140, 115}, {20011, 130, 56}, {20012, 130, 50}};
+  for (const auto& c : cases) {
+    sq5::ResetViewGlobals();
+    ASSERT_TRUE(sq5::RouteViewCommand(c.id)) << c.id;
+    EXPECT_EQ(g_ToolState, c.state) << c.id;
+    EXPECT_EQ(g_SubTool, c.sub) << c.id;
+    EXPECT_TRUE(host.buttons[c.id]) << c.id;
+  }
+}
+
+TEST_F(ToolSelectionTest, PressingTheCheckedButtonAgainReleasesIt) {
+  EXPECT_EQ(SelectTool(0, 1154), 1);
+  EXPECT_EQ(SelectTool(0, 1157), 2);
+  EXPECT_FALSE(host.buttons[1154]);
+  EXPECT_EQ(g_SubTool, 4);
+  EXPECT_EQ(SelectTool(0, 1157), 0);
+  EXPECT_EQ(g_ToolState, 0);
+  EXPECT_EQ(g_SubTool, 0);
+}
+
+TEST_F(ToolSelectionTest, ShapeAndSewingButtonsChainTheSewingSubTool) {
+  sq5::RouteViewCommand(1154);  // polyline
+  sq5::RouteViewCommand(1168);  // normal sewing
+  EXPECT_EQ(g_ToolState, 100);
+  EXPECT_EQ(g_SubTool, 1);
+  EXPECT_EQ(g_SubTool2, 23);
+  // A needle-point tool releases both.
+  sq5::RouteViewCommand(1175);
+  EXPECT_EQ(g_ToolState, 120);
+  EXPECT_EQ(g_CheckedToolCmd[0], 0);
+  EXPECT_EQ(g_CheckedToolCmd[1], 0);
+}
+
+TEST_F(ToolSelectionTest, AlwaysWorkRunsAlsoWhenTheButtonIsReleased) {
+  sq5::RouteViewCommand(1247);
+  g_ToolPickCount = 3;
+  g_ToolPickPending = 1;
+  sq5::RouteViewCommand(1247);  // released
+  EXPECT_EQ(g_ToolState, 0);
+  EXPECT_EQ(g_ToolPickCount, 0);
+  EXPECT_EQ(g_ToolPickPending, 0);
+}
+
+TEST_F(ToolSelectionTest, InsertionRadiosMapToPositionCodes) {
+  const struct { int id, radio, code; } cases[] = {
+      {1189, 3, 3}, {1190, 1, 1}, {1295, 0, 4}, {1295, 1, 0}, {1295, 4, 3},
+      {1306, 1, 2}, {20002, 3, 3}, {1302, 1, 1}, {1302, 2, 3}, {1299, 0, 4},
+      {20017, 2, 0}};
+  for (const auto& c : cases)
+    EXPECT_EQ(sq5::InsertPositionCode(c.id, c.radio), c.code) << c.id;
+  EXPECT_EQ(sq5::InsertPositionCode(1154, 0), -1);
+}
+
+TEST_F(ToolSelectionTest, InsertionWithoutSewingDoesNothing) {
+  ASSERT_TRUE(sq5::RouteViewCommand(1189));
+  EXPECT_EQ(g_ToolState, 0);
+  EXPECT_TRUE(host.dialogs.empty());
+}
+
+TEST_F(ToolSelectionTest, InsertionCancelWithActivePointerTogglesOnce) {
+  g_PointerActive = 1;
+  host.dialogResults.push_back(2);
+  sq5::RouteViewCommand(1190);
+  ASSERT_EQ(host.dialogs.size(), 1u);
+  EXPECT_EQ(g_PointerActive, 0);
+  EXPECT_EQ(g_CheckedToolCmd[4], 1190);  // pressed by the cancel's toggle
+}
+
+TEST_F(ToolSelectionTest, CancelFunctionReleasesToolsAndDisplayModes) {
+  sq5::RouteViewCommand(1154);
+  g_DistanceMode = 1;
+  g_PointerActive = 1;
+  sq5::RouteViewCommand(1277);
+  EXPECT_EQ(g_ToolState, 0);
+  EXPECT_EQ(g_PointerActive, 0);
+  EXPECT_EQ(g_DistanceMode, 0);
+  EXPECT_FALSE(host.buttons[953]);
+}
+
+TEST_F(ToolSelectionTest, OriginMoveSetsStateAndPrompt) {
+  sq5::RouteViewCommand(1323);
+  EXPECT_EQ(g_ToolState, 22);
+  ASSERT_FALSE(host.prompts.empty());
+  EXPECT_EQ(host.prompts.back(), 10);
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+// The dialog-bar commands the main frame handles itself: the grid pitch
+// and grid switches, the sewing pitch and speed of new sewing data, the
+// absolute/relative option buttons and the exclusive display modes. The
+// frame forwards the notifications here; the texts, messages and button
+// states go back through the tool host.
+#pragma once
+
+#include <string>
+
+// Globals of the bars (1/0 flags unless noted); the grid pitch, grid snap,
+// sewing pitch and speed are fields of the pattern settings.
+extern int g_EditAddAbsolute;
+extern int g_EditMoveAbsolute;
+extern int g_EditDeleteAbsolute;
+extern int g_JunctionNonLinked;
+extern int g_CommandPositionEveryTime;
+extern int g_InputPointRelative;
+extern int g_PresserIncrementMode;
+
+namespace sq5 {
+
+// Control ids of the bar buttons.
+enum BarControl {
+  kBtnGridDisplay = 527, kBtnGridSnap = 533, kSpinGrid = 618,
+  kSpinSewingPitch = 542, kSpinSewingSpeed = 424,
+  kBtnAddMode = 679, kBtnMoveMode = 681, kBtnDeleteMode = 871,
+  kBtnJunction = 874, kBtnCommandPosition = 877, kBtnInputRelative = 682,
+  kBtnPresserMode = 948,
+  kBtnTensionColours = 952, kBtnPresserColours = 951, kBtnDistance = 953,
+  kBtnCommandCopy = 876, kBtnEmphasis = 25018, kBtnCommandMove = 880,
+};
+
+// The grid edit's text: 1 not an unsigned decimal (or empty); 2 out of
+// range (minimum and maximum in mm set); 3 not a multiple of the
+// resolution (pitch rounded to the nearest one); 0 exact (pitch set).
+int ParseGridPitch(const std::string& text, double* minimum, double* maximum,
+                   int* pitch);
+// The reaction of every caller that applies a grid pitch: messages 4 and
+// 41, confirmation 19. True when the pitch was applied (stored in
+// g_GridPitch and written back into the grid field).
+bool ApplyGridText(const std::string& text);
+// Enter in the grid edit; returns whether the key goes on to the field.
+bool OnGridEnter(const std::string& text);
+void OnGridDisplayButton(bool pressed, const std::string& text);
+void OnGridSnapButton(bool pressed, const std::string& text);
+// Spin of the grid pitch: delta > 0 lowers the pitch.
+void OnGridSpin(int delta, const std::string& text);
+void OnSewingPitchSpin(int delta);
+void OnSewingSpeedSpin(int delta);
+// The push-like option buttons (679, 681, 871, 874, 877, 682, 948).
+void OnOptionButton(int id, bool pressed);
+// The caption index (bar-text table) the option button shows.
+int OptionCaption(int id, bool pressed);
+// The exclusive display modes; returns false when refused (the button is
+// released again).
+bool OnDisplayModeButton(int id, bool pressed);
+
+// Where the frame wants the cancel function (command 1277) run.
+extern void (*g_RunCancelFunction)();
+
+}  // namespace sq5

@@ -1,0 +1,259 @@
+#include "view/command_router.h"
+
+#include <algorithm>
+#include <map>
+
+#include "app/editor_globals.h"
+#include "app/document.h"
+#include "view/bar_commands.h"
+#include "view/tool_host.h"
+#include "view/tool_selector.h"
+#include "view/view_globals.h"
+
+namespace sq5 {
+
+int g_LastRoutedCommand = 0;
+
+namespace {
+
+std::map<int, CommandHandler>& Handlers() {
+  static std::map<int, CommandHandler> handlers;
+  return handlers;
+}
+
+bool DocumentHasSewing() {
+  CVRD42KDoc* doc = GetEditDoc();
+  return doc != nullptr && !doc->sewingList.IsEmpty();
+}
+
+// Position dialogs of the insertion family, by how their radios map.
+enum class RadioMap { Direct, Five, FeedFour, SpeedFour, Always4, Unchanged };
+
+struct Insertion {
+  int id;
+  RadioMap map;
+  int paramPending;
+};
+
+constexpr Insertion kInsertions[] = {
+    {1189, RadioMap::Direct, 1}, {1193, RadioMap::Direct, 1},
+    {1194, RadioMap::Direct, 1}, {1197, RadioMap::Direct, 1},
+    {1200, RadioMap::Direct, 1}, {20013, RadioMap::Direct, 1},
+    {1190, RadioMap::Direct, 0}, {1191, RadioMap::Direct, 0},
+    {1195, RadioMap::Direct, 0}, {1196, RadioMap::Direct, 0},
+    {1198, RadioMap::Direct, 0}, {1199, RadioMap::Direct, 0},
+    {1296, RadioMap::Direct, 0}, {1297, RadioMap::Direct, 0},
+    {1295, RadioMap::Five, 1}, {20005, RadioMap::Five, 1},
+    {1303, RadioMap::Five, 1}, {20014, RadioMap::Five, 1},
+    {1304, RadioMap::Five, 1}, {1305, RadioMap::Five, 1},
+    {20006, RadioMap::Five, 1}, {20007, RadioMap::Five, 1},
+    {20008, RadioMap::Five, 1},
+    {1306, RadioMap::FeedFour, 1}, {20002, RadioMap::FeedFour, 1},
+    {1302, RadioMap::SpeedFour, 1},
+    {1299, RadioMap::Always4, 1},
+    {20017, RadioMap::Unchanged, 1},
+};
+
+const Insertion* FindInsertion(int id) {
+  for (const Insertion& entry : kInsertions)
+    if (entry.id == id) return &entry;
+  return nullptr;
+}
+
+// The family's handler: position dialog, then the tool waits for the pick.
+void RunInsertion(int id) {
+  const ToolCommand* tool = FindToolCommand(id);
+  if (tool == nullptr) return;
+  if (!g_PointerActive) {
+    if (!DocumentHasSewing()) return;
+    SelectTool(tool->group, id);
+    SetPointerActive(1);
+  }
+  g_CommandInsertPosition = 0;
+  HostShowGuidance(0);
+  if (HostRunDialog(id) != 1) {
+    SetPointerActive(0);
+    SelectTool(tool->group, id);
+    return;
+  }
+  const int radio = g_CommandInsertPosition;
+  const int code = InsertPositionCode(id, radio);
+  const Insertion* entry = FindInsertion(id);
+  if (code >= 0) g_CommandInsertPosition = code;
+  // Positions after a machine-control command or at a feed point leave no
+  // current element.
+  const bool clears =
+      (entry->map == RadioMap::Direct && code == 3) ||
+      (entry->map == RadioMap::Five && radio == 4) ||
+      ((entry->map == RadioMap::FeedFour || entry->map == RadioMap::SpeedFour) &&
+       (radio == 2 || radio == 3));
+  if (clears) g_CurElementKind = 0;
+  g_ToolPickPending = 0;
+  g_CommandParamPending = entry->paramPending;
+  HostShowGuidance(1);
+  HostRedraw();
+}
+
+void OnMoveOrigin() {
+  CancelFunction(1);
+  ReleaseAllTools(0);
+  g_ToolState = 22;
+  HostShowPrompt(10);
+}
+
+void OnSecondOrigin() {
+  // A document holds at most one second origin: message 102 otherwise.
+  CVRD42KDoc* doc = GetEditDoc();
+  if (doc != nullptr) {
+    for (CMachine* command : doc->commandList) {
+      if (command != nullptr && command->kind == 1) {
+        HostMessage(102);
+        return;
+      }
+    }
+  }
+  RunToolCommand(1186);
+}
+
+const std::vector<int> kViewCommands = {
+    1128, 1129, 1130, 1131, 1132, 1133, 1144, 1145, 1148, 1153, 1206, 1207,
+    1208, 1209, 1210, 1211, 1212, 1213, 1214, 1215, 1216, 1217, 1218, 1219,
+    1220, 1221, 1222, 1223, 1224, 1225, 1227, 1228, 1229, 1230, 1234, 1235,
+    1237, 1238, 1251, 1254, 1255, 1256, 1257, 1258, 1259, 1277, 1279, 1280,
+    1281, 1282, 1283, 1284, 1285, 1290, 1291, 1292, 1293, 1294, 1308, 1311,
+    1312, 1315, 1323, 20000, 20001, 20003, 20004, 20015, 57600, 57601, 57603,
+    57607, 57634, 57635, 57637, 57643, 57644, 57667,
+    // the frame's own commands and the framework's
+    1226, 1239, 59393, 57670, 57680};
+
+}  // namespace
+
+void RegisterCommandHandler(int id, CommandHandler handler) {
+  Handlers()[id] = std::move(handler);
+}
+
+bool HasCommandHandler(int id) { return Handlers().count(id) != 0; }
+
+bool RouteViewCommand(int id) {
+  g_LastRoutedCommand = id;
+  auto it = Handlers().find(id);
+  if (it == Handlers().end() || !it->second) return false;
+  it->second();
+  return true;
+}
+
+const std::vector<int>& KnownCommandIds() {
+  static const std::vector<int> ids = [] {
+    std::vector<int> all = kViewCommands;
+    int count = 0;
+    const ToolCommand* tools = ToolCommands(&count);
+    for (int i = 0; i < count; ++i) all.push_back(tools[i].id);
+    std::sort(all.begin(), all.end());
+    all.erase(std::unique(all.begin(), all.end()), all.end());
+    return all;
+  }();
+  return ids;
+}
+
+bool IsInsertionCommand(int id) { return FindInsertion(id) != nullptr; }
+
+int InsertPositionCode(int id, int radio) {
+  const Insertion* entry = FindInsertion(id);
+  if (entry == nullptr) return -1;
+  switch (entry->map) {
+    case RadioMap::Direct: return radio;
+    case RadioMap::Five: {
+      static constexpr int kFive[] = {4, 0, 1, 2, 3};
+      return radio >= 0 && radio < 5 ? kFive[radio] : radio;
+    }
+    case RadioMap::FeedFour: {
+      static constexpr int kFour[] = {4, 2, 3, 3};
+      return radio >= 0 && radio < 4 ? kFour[radio] : radio;
+    }
+    case RadioMap::SpeedFour: {
+      static constexpr int kFour[] = {4, 1, 3, 3};
+      return radio >= 0 && radio < 4 ? kFour[radio] : radio;
+    }
+    case RadioMap::Always4: return 4;
+    case RadioMap::Unchanged: return 0;
+  }
+  return -1;
+}
+
+int InsertParamPending(int id) {
+  const Insertion* entry = FindInsertion(id);
+  return entry ? entry->paramPending : 0;
+}
+
+void RegisterCoreCommands() {
+  int count = 0;
+  const ToolCommand* tools = ToolCommands(&count);
+  for (int i = 0; i < count; ++i) {
+    const int id = tools[i].id;
+    if (IsInsertionCommand(id)) {
+      RegisterCommandHandler(id, [id] { RunInsertion(id); });
+    } else {
+      RegisterCommandHandler(id, [id] { RunToolCommand(id); });
+    }
+  }
+  RegisterCommandHandler(1186, OnSecondOrigin);
+  RegisterCommandHandler(1277, OnCancelFunction);
+  RegisterCommandHandler(1323, OnMoveOrigin);
+  g_RunCancelFunction = OnCancelFunction;
+}
+
+}  // namespace sq5
+
+void SetPointerActive(int on) {
+  g_PointerActive = on;
+  sq5::HostLockMenus(on);
+  sq5::HostLockToolbars(on);
+}
+
+void CancelFunction(int flag) {
+  g_PointerActive = 0;
+  g_InputPointCount = 0;
+  g_ToolPickPending = 0;
+  g_AreaSelected = 0;
+  if (flag == 1) sq5::HostRedraw();
+}
+
+void ResetToolState(int mode) {
+  const int state = g_ToolState;
+  const bool modal = (state >= 10 && state <= 14) || (state >= 20 && state <= 23) ||
+                     state == 30 || state == 50;
+  if (modal && !(state == 21 && mode == 0)) g_ToolState = 0;
+  std::fill(std::begin(g_ZoomRect), std::end(g_ZoomRect), 0);
+  sq5::HostRedraw();
+}
+
+void OnCancelFunction() {
+  using namespace sq5;
+  if (g_ToolState == 23 || g_ToolState == 11 || g_ToolState == 50) {
+    // The state's own window ends it (sewing order, rotation, trace).
+    ResetToolState(2);
+    return;
+  }
+  if (g_ToolState == 140 && (g_SubTool == 125 || g_SubTool == 131)) {
+    HostLockMenus(0);
+    HostSetButtonChecked(g_SubTool == 125 ? kBtnCommandCopy : kBtnCommandMove,
+                         false);
+  }
+  CancelFunction(1);
+  ReleaseAllTools(0);
+  ResetToolState(2);
+  const struct { int* flag; int button; } modes[] = {
+      {&g_ShowTensionColours, kBtnTensionColours},
+      {&g_ShowPresserColours, kBtnPresserColours},
+      {&g_DistanceMode, kBtnDistance},
+      {&g_ShowRangeCheck, kBtnEmphasis}};
+  for (const auto& mode : modes) {
+    if (*mode.flag == 0) continue;
+    HostLockMenus(0);
+    HostSetButtonChecked(mode.button, false);
+    *mode.flag = 0;
+    if (mode.button == kBtnDistance && !g_NeedlePointDisplay) g_ShowNeedlePoints = 0;
+  }
+  HostSetButtonChecked(kBtnCommandCopy, false);
+  HostSetButtonChecked(kBtnCommandMove, false);
+}

@@ -1,0 +1,52 @@
+// Pointer and key input of the view, turned into tool events: the click
+// dispatcher (event 10, model units after snapping and the range check),
+// the button-up dispatcher (event 11, view units) and the finish
+// dispatcher (event 20). The mouse, the digitizer and the two keyboard
+// windows feed the same dispatchers with their source codes.
+#pragma once
+
+namespace sq5 {
+
+enum InputSource { kSourceMouse = 0, kSourceDigitizer = 1,
+                   kSourceKeyboardDialog = 2, kSourceKeyboardWindow = 3 };
+
+// Virtual-key codes the key handlers understand.
+enum VirtualKey { kVkBack = 8, kVkReturn = 13, kVkShift = 16, kVkControl = 17,
+                  kVkEscape = 27, kVkSpace = 32, kVkLeft = 37, kVkUp = 38,
+                  kVkRight = 39, kVkDown = 40 };
+
+// Hooks of services other modules complete later (null: not available).
+struct InputHooks {
+  // The grid snap of a model point relative to the layer origin.
+  void (*snapToGrid)(int* x, int* y) = nullptr;
+  // The tools' point-removal (Backspace) and input end (Esc).
+  void (*undoLastInputPoint)() = nullptr;
+  void (*finishCurrentInput)(int) = nullptr;
+  // The element pointer (arrow keys, pointer commands).
+  void (*movePointer)(int code) = nullptr;
+  // Whether a selection exists.
+  int (*hasSelection)() = nullptr;
+  // Whether the edit document holds any element or command.
+  int (*documentHasData)() = nullptr;
+};
+InputHooks& ViewInputHooks();
+
+// The button-down of the mouse at a device point.
+void OnLButtonDown(void* context, int px, int py);
+void OnLButtonUp(void* context, int px, int py);
+// Right button: finish, or 1 when the context menu is to be shown.
+int OnRButtonDown(void* context);
+
+void DispatchLeftClick(void* context, int source, int x, int y);
+void DispatchButtonUp(void* context, int source, int vx, int vy);
+void CancelTool(void* context, int source);
+
+void OnKeyDown(void* context, int key);
+void OnKeyUp(void* context, int key);
+// The key state reset when the view or frame loses activation.
+void ResetKeyState();
+
+// The mouse position shown in the edit-information bar, in mm ("%.3f").
+void ShowMousePosition(int x, int y);
+
+}  // namespace sq5

@@ -1,0 +1,48 @@
+#include "view/tool_host.h"
+
+#include "app/editor_globals.h"
+#include "platform/message_box.h"
+
+namespace sq5 {
+namespace {
+ToolHost* g_host = nullptr;
+}
+
+ToolHost* CurrentToolHost() { return g_host; }
+void SetToolHost(ToolHost* host) { g_host = host; }
+
+void HostBeep() {
+  if (g_host) g_host->Beep();
+}
+int HostMessage(int k) { return HostMessageText(k, GetMessageText(k)); }
+int HostMessageText(int k, const std::string& text) {
+  return g_host ? g_host->ShowMessage(k, text) : kIdOk;
+}
+int HostConfirm(int k, int buttons) {
+  if (!g_host) return buttons == kMbOkCancel ? kIdOk : kIdYes;
+  return g_host->AskConfirmation(k, GetConfirmText(k), buttons);
+}
+void HostRedraw() {
+  if (g_host) g_host->Redraw();
+}
+void HostSetBarField(int field, const std::string& text) {
+  if (g_host) g_host->SetBarField(field, text);
+}
+void HostSetButtonChecked(int command, bool checked) {
+  if (g_host) g_host->SetButtonChecked(command, checked);
+}
+void HostLockMenus(int lock) {
+  if (g_host) g_host->LockMenus(lock);
+}
+void HostLockToolbars(int lock) {
+  if (g_host) g_host->LockToolbars(lock);
+}
+void HostShowGuidance(int step) {
+  if (g_host) g_host->ShowGuidance(step);
+}
+void HostShowPrompt(int n) {
+  if (g_host) g_host->ShowPrompt(n);
+}
+int HostRunDialog(int d) { return g_host ? g_host->RunDialog(d) : 2; }
+
+}  // namespace sq5

@@ -1,0 +1,82 @@
+// The one boundary between the editing tools (and the view's own core
+// logic) and the window. Tools never reach a widget: they beep, show
+// messages and confirmations, run dialogs, write guidance, prompts and bar
+// fields, lock menus and toolbars and ask for a redraw through this
+// interface. The view implements it; tests implement it with scripted
+// answers.
+#pragma once
+
+#include <string>
+
+namespace sq5 {
+
+// Dialog bars fields the core writes (control ids of the bars).
+enum BarField {
+  kBarFieldMouseX = 529,
+  kBarFieldMouseY = 535,
+  kBarFieldTotalNeedles = 492,
+  kBarFieldShapePoints = 496,
+  kBarFieldGridPitch = 99998,
+  kBarFieldSewingPitch = 614,
+  kBarFieldSewingSpeed = 617,
+  kBarFieldInputX = 684,
+  kBarFieldInputY = 685,
+};
+
+class ToolHost {
+ public:
+  virtual ~ToolHost() = default;
+
+  // The refusal beep.
+  virtual void Beep() = 0;
+  // Message k of the message table, with its text already formatted
+  // (multibyte, the bundle's code page). Returns the box's answer.
+  virtual int ShowMessage(int k, const std::string& text) = 0;
+  // Confirmation k with the buttons of platform/message_box.h (kMbOkCancel,
+  // kMbYesNo, kMbYesNoCancel); returns kIdOk, kIdCancel, kIdYes or kIdNo.
+  virtual int AskConfirmation(int k, const std::string& text, int buttons) = 0;
+  // Runs the modal dialog of template d; 1 OK, 2 Cancel (or the dialog's
+  // own result).
+  virtual int RunDialog(int d) = 0;
+  // Guidance step of the current tool (0 clears) and prompt n (-1 clears).
+  virtual void ShowGuidance(int step) = 0;
+  virtual void ShowPrompt(int n) = 0;
+  // A text field of a dialog bar (UTF-8 is not needed: ASCII numbers).
+  virtual void SetBarField(int field, const std::string& text) = 0;
+  // Greys (1) or enables (0) the menus; locks the tool and file buttons.
+  virtual void LockMenus(int lock) = 0;
+  virtual void LockToolbars(int lock) = 0;
+  // Checks or releases a toolbar button (tool groups) or a bar button.
+  virtual void SetButtonChecked(int command, bool checked) = 0;
+  // Repaints the whole view.
+  virtual void Redraw() = 0;
+  // The scroll sizes (canvas) and positions of the view changed.
+  virtual void SetScrollState(int canvasWidth, int canvasHeight, int scrollX,
+                              int scrollY) = 0;
+  // Client size of the view and the scroll-bar thickness, in pixels.
+  virtual int ClientWidth() const = 0;
+  virtual int ClientHeight() const = 0;
+  virtual int ScrollBarExtent() const = 0;
+};
+
+// The host in use (null: every call is a no-op and confirmations answer
+// with their first button).
+ToolHost* CurrentToolHost();
+void SetToolHost(ToolHost* host);
+
+// Convenience wrappers that tolerate a missing host. Messages and
+// confirmations take their text from the message tables.
+void HostBeep();
+int HostMessage(int k);
+int HostMessageText(int k, const std::string& text);
+int HostConfirm(int k, int buttons);
+void HostRedraw();
+void HostSetBarField(int field, const std::string& text);
+void HostSetButtonChecked(int command, bool checked);
+void HostLockMenus(int lock);
+void HostLockToolbars(int lock);
+void HostShowGuidance(int step);
+void HostShowPrompt(int n);
+int HostRunDialog(int d);
+
+}  // namespace sq5

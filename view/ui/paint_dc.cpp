@@ -1,0 +1,146 @@
+#include "view/ui/paint_dc.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include <QPaintDevice>
+
+static_assert(sizeof(QPoint) == sizeof(IntPoint), "display points are drawn in place");
+
+namespace sq5 {
+
+void SetViewMapping(QPainter* painter, int left, int top) {
+  painter->setRenderHint(QPainter::Antialiasing, false);
+  painter->setTransform(QTransform(1, 0, 0, -1, -left, top));
+}
+
+QPen MakePen(COLORREF colour, int width, bool dotted) {
+  QPen pen(ToQColor(colour));
+  if (width <= 1) {
+    pen.setWidth(1);
+    pen.setCosmetic(true);
+  } else {
+    pen.setWidth(width);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+  }
+  if (dotted) pen.setDashPattern({1.0, 1.0});
+  return pen;
+}
+
+void SetRasterOp(QPainter* painter, int rop) {
+  painter->setCompositionMode(rop == R2_NOTXORPEN ? QPainter::RasterOp_NotSourceXorDestination
+                                                  : QPainter::CompositionMode_SourceOver);
+}
+
+int RopForKind(int kind) { return kind == -1 ? R2_NOTXORPEN : R2_COPYPEN; }
+
+SavedDrawingState::SavedDrawingState(QPainter* painter)
+    : painter_(painter),
+      pen_(painter->pen()),
+      brush_(painter->brush()),
+      mode_(painter->compositionMode()) {}
+
+SavedDrawingState::~SavedDrawingState() {
+  painter_->setPen(pen_);
+  painter_->setBrush(brush_);
+  painter_->setCompositionMode(mode_);
+}
+
+namespace {
+bool KindColour(int kind, const COLORREF (&table)[5], COLORREF* colour) {
+  if (kind < -1 || kind > 3) return false;
+  *colour = table[kind + 1];
+  return true;
+}
+}  // namespace
+
+bool ShapeKindColour(int kind, COLORREF* colour) {
+  static const COLORREF t[5] = {RGB(0, 0, 255), RGB(0, 0, 255), RGB(192, 192, 192),
+                                RGB(192, 192, 0), RGB(0, 255, 0)};
+  return KindColour(kind, t, colour);
+}
+
+bool SewingKindColour(int kind, COLORREF* colour) {
+  static const COLORREF t[5] = {RGB(255, 0, 0), RGB(255, 0, 0), RGB(0, 0, 0), RGB(192, 192, 0),
+                                RGB(0, 255, 0)};
+  return KindColour(kind, t, colour);
+}
+
+bool FeedKindColour(int kind, COLORREF* colour) {
+  static const COLORREF t[5] = {RGB(0, 0, 255), RGB(255, 0, 0), RGB(0, 0, 255),
+                                RGB(192, 192, 0), RGB(0, 255, 0)};
+  return KindColour(kind, t, colour);
+}
+
+QRect VisibleViewRect(QPainter* painter, int margin) {
+  QRectF r;
+  if (painter->hasClipping()) {
+    r = painter->clipBoundingRect();
+  } else {
+    const QPaintDevice* device = painter->device();
+    const QRectF deviceRect(0, 0, device != nullptr ? device->width() : 0,
+                            device != nullptr ? device->height() : 0);
+    r = painter->transform().inverted().mapRect(deviceRect);
+  }
+  const double big = 2.0e9;
+  const int left = int(std::clamp(std::floor(r.left()) - margin, -big, big));
+  const int right = int(std::clamp(std::ceil(r.right()) + margin, -big, big));
+  const int top = int(std::clamp(std::floor(r.top()) - margin, -big, big));
+  const int bottom = int(std::clamp(std::ceil(r.bottom()) + margin, -big, big));
+  return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+bool ElementViewBox(IntPoint minPoint, IntPoint maxPoint, IntPoint start, double zoom, int margin,
+                    QRect* out) {
+  if (minPoint.x > maxPoint.x || minPoint.y > maxPoint.y) return false;
+  if (start.x < minPoint.x || start.x > maxPoint.x || start.y < minPoint.y ||
+      start.y > maxPoint.y)
+    return false;
+  const double big = 2.0e9;
+  auto scaled = [&](int v, double extra) {
+    return int(std::clamp(std::floor(v * zoom) + extra, -big, big));
+  };
+  *out = QRect(QPoint(scaled(minPoint.x, -margin - 1), scaled(minPoint.y, -margin - 1)),
+               QPoint(scaled(maxPoint.x, margin + 1), scaled(maxPoint.y, margin + 1)));
+  return true;
+}
+
+bool PointsMeet(const IntPoint* points, int count, const QRect& rect) {
+  if (count <= 0) return false;
+  int minX = points[0].x, maxX = minX, minY = points[0].y, maxY = minY;
+  for (int i = 1; i < count; ++i) {
+    minX = std::min(minX, points[i].x);
+    maxX = std::max(maxX, points[i].x);
+    minY = std::min(minY, points[i].y);
+    maxY = std::max(maxY, points[i].y);
+  }
+  return maxX >= rect.left() && minX <= rect.right() && maxY >= rect.top() &&
+         minY <= rect.bottom();
+}
+
+void DrawArc(QPainter* painter, double cx, double cy, double r, QPointF from, QPointF to) {
+  if (!(r > 0.0) || !std::isfinite(r)) return;
+  const double a0 = std::atan2(from.y() - cy, from.x() - cx);
+  double a1 = std::atan2(to.y() - cy, to.x() - cx);
+  while (a1 <= a0) a1 += 2.0 * std::numbers::pi;
+  if (a1 - a0 > 2.0 * std::numbers::pi) a1 -= 2.0 * std::numbers::pi;
+  // Steps short enough that the chord stays within a quarter pixel of the
+  // arc, bounded so that a huge radius does not make a huge polyline.
+  const double step = r > 0.25 ? 2.0 * std::acos(std::max(-1.0, 1.0 - 0.25 / r)) : 1.0;
+  const int n = std::clamp(int(std::ceil((a1 - a0) / std::max(step, 1e-6))), 4, 8192);
+  std::vector<QPointF> pts(static_cast<size_t>(n) + 1);
+  for (int i = 0; i <= n; ++i) {
+    const double a = a0 + (a1 - a0) * i / n;
+    pts[i] = QPointF(cx + r * std::cos(a), cy + r * std::sin(a));
+  }
+  painter->drawPolyline(pts.data(), int(pts.size()));
+}
+
+void Polyline(QPainter* painter, const IntPoint* points, int count) {
+  if (count >= 2) painter->drawPolyline(reinterpret_cast<const QPoint*>(points), count);
+}
+
+}  // namespace sq5

@@ -1,0 +1,71 @@
+// Drawing helpers shared by the painters: the view mapping on a QPainter,
+// colours, pens, raster operations, the saved drawing state, the visible
+// rectangle for culling and arcs in the y-up view space.
+#pragma once
+
+#include <QColor>
+#include <QPainter>
+#include <QPen>
+#include <QRect>
+
+#include "kernel/kernel_types.h"
+#include "view/paint_state.h"
+
+namespace sq5 {
+
+// Sets up the view mapping on a painter: one logical unit is one pixel, y
+// grows upwards, and the view point (left, top) is the device's top-left.
+void SetViewMapping(QPainter* painter, int left, int top);
+
+inline QColor ToQColor(COLORREF c) {
+  return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+// A solid (or dotted) pen of the width in the colour; width 1 is the thin
+// cosmetic pen of the raster engine's fast path.
+QPen MakePen(COLORREF colour, int width, bool dotted = false);
+// Sets the raster operation: R2_NOTXORPEN draws so that a second drawing
+// erases the first; anything else copies.
+void SetRasterOp(QPainter* painter, int rop);
+int RopForKind(int kind);
+
+// Pen, brush and raster operation of a painter, put back on destruction.
+class SavedDrawingState {
+ public:
+  explicit SavedDrawingState(QPainter* painter);
+  ~SavedDrawingState();
+  SavedDrawingState(const SavedDrawingState&) = delete;
+  SavedDrawingState& operator=(const SavedDrawingState&) = delete;
+
+ private:
+  QPainter* painter_;
+  QPen pen_;
+  QBrush brush_;
+  QPainter::CompositionMode mode_;
+};
+
+// Colours of the highlight kinds; false for kinds outside -1..3.
+bool ShapeKindColour(int kind, COLORREF* colour);
+bool SewingKindColour(int kind, COLORREF* colour);
+bool FeedKindColour(int kind, COLORREF* colour);
+
+// The part of the view (view units, y up) that the painter's device shows,
+// widened by margin; the clip when one is set.
+QRect VisibleViewRect(QPainter* painter, int margin = 8);
+// View-unit box of an element from its stored extents (machine units),
+// widened by margin; false when the extents are not usable.
+bool ElementViewBox(IntPoint minPoint, IntPoint maxPoint, IntPoint start, double zoom,
+                    int margin, QRect* out);
+// True when the box of count display points, scanned, meets rect.
+bool PointsMeet(const IntPoint* points, int count, const QRect& rect);
+
+// The arc of the circle (cx, cy, r) from the direction of `from` counter-
+// clockwise (y up) to the direction of `to`; the full circle when both are
+// the same. Drawn as a polyline fine enough for the radius.
+void DrawArc(QPainter* painter, double cx, double cy, double r, QPointF from, QPointF to);
+
+// A line and a polyline in view units with the current pen.
+inline void Line(QPainter* p, int x1, int y1, int x2, int y2) { p->drawLine(x1, y1, x2, y2); }
+void Polyline(QPainter* painter, const IntPoint* points, int count);
+
+}  // namespace sq5

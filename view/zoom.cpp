@@ -1,0 +1,402 @@
+#include "view/zoom.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/document.h"
+#include "app/document_globals.h"
+#include "app/editor_globals.h"
+#include "app/helpers.h"
+#include "view/tool_host.h"
+#include "view/view_globals.h"
+
+namespace sq5 {
+
+CVRD42KDoc* (*g_GetOtherLayerDoc)() = nullptr;
+
+namespace {
+
+int ClientWidth() {
+  ToolHost* host = CurrentToolHost();
+  return host ? host->ClientWidth() : 800;
+}
+int ClientHeight() {
+  ToolHost* host = CurrentToolHost();
+  return host ? host->ClientHeight() : 600;
+}
+int ScrollBarExtent() {
+  ToolHost* host = CurrentToolHost();
+  return host ? host->ScrollBarExtent() : 16;
+}
+
+CVRD42KDoc* EditDocument() {
+  if (g_PreviewState != 0 && g_EditDoc != nullptr) return g_EditDoc;
+  g_EditDoc = GetEditDoc();
+  return g_EditDoc;
+}
+
+bool DocumentEmpty(const CVRD42KDoc* doc) {
+  return doc == nullptr || (doc->shapeList.IsEmpty() &&
+                            doc->sewingList.IsEmpty() &&
+                            doc->pointShapeList.IsEmpty());
+}
+
+int Margin() { return g_Resolution > 0 ? 2000 / g_Resolution : 0; }
+
+void SetExtentsFromMargins() {
+  g_EditMarginMaxX = g_EditArea[2] + 2000;
+  g_EditMarginMaxY = g_EditArea[1] + 2000;
+  g_EditMarginMinX = g_EditArea[0] - 2000;
+  g_EditMarginMinY = g_EditArea[3] - 2000;
+  g_SewingAreaX = std::abs(g_EditMarginMaxX - g_EditMarginMinX);
+  g_SewingAreaY = std::abs(g_EditMarginMaxY - g_EditMarginMinY);
+  const int r = g_Resolution > 0 ? g_Resolution : 1;
+  g_ViewMaxX = g_EditMarginMaxX / r;
+  g_ViewMaxY = g_EditMarginMaxY / r;
+  g_ViewMinX = g_EditMarginMinX / r;
+  g_ViewMinY = g_EditMarginMinY / r;
+}
+
+void WidenToBounds(const IntPoint& upper, const IntPoint& lower) {
+  g_ViewMaxX = std::max(g_ViewMaxX, upper.x);
+  g_ViewMaxY = std::max(g_ViewMaxY, upper.y);
+  g_ViewMinX = std::min(g_ViewMinX, lower.x);
+  g_ViewMinY = std::min(g_ViewMinY, lower.y);
+}
+
+void SetSizeAndCentre(bool base) {
+  g_ViewWidth = std::abs(g_ViewMaxX - g_ViewMinX);
+  g_ViewHeight = std::abs(g_ViewMaxY - g_ViewMinY);
+  if (base) {
+    g_BaseViewWidth = g_ViewWidth;
+    g_BaseViewHeight = g_ViewHeight;
+  }
+  g_ViewCentreX = (g_ViewMaxX + g_ViewMinX) / 2;
+  g_ViewCentreY = (g_ViewMaxY + g_ViewMinY) / 2;
+}
+
+// The zoom that fits the extents into the canvas; an empty extent (no
+// width or height at all) keeps the other direction's factor.
+double FitZoom(double canvasW, double canvasH) {
+  const double zx = g_ViewWidth > 0 ? canvasW / g_ViewWidth : 0.0;
+  const double zy = g_ViewHeight > 0 ? canvasH / g_ViewHeight : 0.0;
+  if (zx <= 0.0) return zy > 0.0 ? zy : 1.0;
+  if (zy <= 0.0) return zx;
+  return std::min(zx, zy);
+}
+
+IntPoint Zoomed(int64_t x, int64_t y) {
+  return {RoundHalfAway(static_cast<double>(x) * g_Zoom),
+          RoundHalfAway(static_cast<double>(y) * g_Zoom)};
+}
+
+}  // namespace
+
+void DeviceToView(int px, int py, int* vx, int* vy) {
+  *vx = g_ScrollPosX + g_ViewOffsetX + px - g_CanvasWidth / 2;
+  *vy = g_CanvasHeight / 2 + g_ViewOffsetY - py - g_ScrollPosY;
+}
+
+void ViewToModel(int vx, int vy, int* x, int* y) {
+  const double zoom = g_Zoom > 0.0 ? g_Zoom : 1.0;
+  *x = RoundHalfAway(vx / zoom);
+  *y = RoundHalfAway(vy / zoom);
+}
+
+void ModelToDevice(int x, int y, int* px, int* py) {
+  const IntPoint v = Zoomed(x, y);
+  *px = v.x - g_ScrollPosX - g_ViewOffsetX + g_CanvasWidth / 2;
+  *py = g_CanvasHeight / 2 + g_ViewOffsetY - v.y - g_ScrollPosY;
+}
+
+}  // namespace sq5
+
+using sq5::ClientHeight;
+using sq5::ClientWidth;
+
+void ResetCanvasToClient() {
+  const int cw = ClientWidth();
+  const int ch = ClientHeight();
+  int width = cw;
+  int height = ch;
+  // A side where the client is smaller than the old canvas had a scroll
+  // bar: its thickness is given back to the canvas.
+  if (ch < g_CanvasHeight) width = cw + sq5::ScrollBarExtent();
+  if (cw < g_CanvasWidth) height = ch + sq5::ScrollBarExtent();
+  g_CanvasWidth = width;
+  g_CanvasHeight = height;
+  g_ScrollPosX = 0;
+  g_ScrollPosY = 0;
+}
+
+void ComputeZoomFromCanvas() {
+  sq5::ToolHost* host = sq5::CurrentToolHost();
+  if (g_PreviewState != 1 && host != nullptr)
+    host->SetScrollState(g_CanvasWidth, g_CanvasHeight, g_ScrollPosX,
+                         g_ScrollPosY);
+  g_Zoom = sq5::FitZoom(g_CanvasWidth, g_CanvasHeight);
+  g_ViewOffsetX = RoundHalfAway(g_ViewCentreX * g_Zoom);
+  g_ViewOffsetY = RoundHalfAway(g_ViewCentreY * g_Zoom);
+}
+
+void RescaleDocumentPoints(CVRD42KDoc* document, int layerShift) {
+  if (document == nullptr) return;
+  for (CShape* shape : document->shapeList) {
+    int64_t x = 0, y = 0;
+    shape->displayPoints.resize(shape->points.size());
+    for (size_t i = 0; i < shape->points.size(); ++i) {
+      x += shape->points[i].x;
+      y += shape->points[i].y;
+      shape->displayPoints[i] = sq5::Zoomed(x, y);
+    }
+  }
+  for (CPntShape* points : document->pointShapeList) {
+    points->displayPoints.resize(points->points.size());
+    for (size_t i = 0; i < points->points.size(); ++i)
+      points->displayPoints[i] =
+          sq5::Zoomed(points->points[i].x, points->points[i].y);
+  }
+  int64_t x = layerShift ? g_Layer2Offset.x : 0;
+  int64_t y = layerShift ? g_Layer2Offset.y : 0;
+  for (CSewing* sewing : document->sewingList) {
+    sewing->displayPoints.resize(sewing->steps.size());
+    for (size_t i = 0; i < sewing->steps.size(); ++i) {
+      x += sewing->steps[i].x;
+      y += sewing->steps[i].y;
+      sewing->displayPoints[i] = sq5::Zoomed(x, y);
+    }
+    // Command marks are restacked by the command-mark painter's module
+    // once it exists.
+  }
+}
+
+void RescaleScreenPoints() {
+  CVRD42KDoc* doc = sq5::EditDocument();
+  ComputeZoomFromCanvas();
+  const bool shiftEdit = g_ActiveLayer == 2 && g_PreviewState == 0;
+  RescaleDocumentPoints(doc, shiftEdit ? 1 : 0);
+  if (sq5::g_GetOtherLayerDoc != nullptr) {
+    CVRD42KDoc* other = sq5::g_GetOtherLayerDoc();
+    if (other != nullptr && other != doc)
+      RescaleDocumentPoints(other, g_ActiveLayer == 1 ? 1 : 0);
+  }
+  const IntPoint current = sq5::Zoomed(g_CurPointPosX, g_CurPointPosY);
+  g_CurPointScreenX = current.x;
+  g_CurPointScreenY = current.y;
+}
+
+void UpdateDrawingExtents() {
+  CVRD42KDoc* doc = sq5::EditDocument();
+  const size_t length = std::strlen(g_DataFilePath);
+  if (length > 0) {
+    const char* tail = g_DataFilePath + (length >= 3 ? length - 3 : 0);
+    if (std::strcmp(tail, "VRD") != 0 && std::strcmp(tail, "VR2") != 0 &&
+        std::strcmp(tail, "SQD") != 0)
+      return;  // foreign files keep their extents
+  }
+  if (g_NewPattern == 0 && g_EditArea[0] == 0 && g_EditArea[1] == 0 &&
+      g_EditArea[2] == 0 && g_EditArea[3] == 0) {
+    g_EditArea[0] = g_SewingAreaX * -100 / 2;
+    g_EditArea[2] = g_SewingAreaX * 100 / 2;
+    g_EditArea[1] = g_SewingAreaY * 100 / 2;
+    g_EditArea[3] = g_SewingAreaY * -100 / 2;
+  }
+  sq5::SetExtentsFromMargins();
+  if (g_NewPattern == 0 && !sq5::DocumentEmpty(doc)) {
+    IntPoint upper{}, lower{};
+    doc->GetDataBounds(0, &upper, &lower);
+    const int m = sq5::Margin();
+    sq5::WidenToBounds({upper.x + m, upper.y + m}, {lower.x - m, lower.y - m});
+  }
+  sq5::SetSizeAndCentre(true);
+  if (g_NewPattern != 0) ResetCanvasToClient();
+  RescaleScreenPoints();
+}
+
+void UpdateViewExtents() {
+  if (g_LayerOffsetRemoved) return;
+  CVRD42KDoc* doc = sq5::EditDocument();
+  sq5::SetExtentsFromMargins();
+  const int m = sq5::Margin();
+  const bool empty = sq5::DocumentEmpty(doc);
+  IntPoint upper{}, lower{};
+  if (!empty) {
+    doc->GetDataBounds(0, &upper, &lower);
+    upper = {upper.x + m, upper.y + m};
+    lower = {lower.x - m, lower.y - m};
+    sq5::WidenToBounds(upper, lower);
+  }
+  g_DataMaxPoint = upper;
+  g_DataMinPoint = lower;
+  sq5::SetSizeAndCentre(true);
+  ResetCanvasToClient();
+  g_Zoom = sq5::FitZoom(g_CanvasWidth, g_CanvasHeight);
+  if (!empty) {
+    int right = std::min(RoundHalfAway(upper.x * g_Zoom) + 5,
+                         RoundHalfAway(g_ViewMaxX * g_Zoom));
+    int top = std::min(RoundHalfAway(upper.y * g_Zoom) + 5,
+                       RoundHalfAway(g_ViewMaxY * g_Zoom));
+    int left = std::max(RoundHalfAway(lower.x * g_Zoom) - 5,
+                        RoundHalfAway(g_ViewMinX * g_Zoom));
+    int bottom = std::max(RoundHalfAway(lower.y * g_Zoom) - 5,
+                          RoundHalfAway(g_ViewMinY * g_Zoom));
+    const int offX = RoundHalfAway(g_ViewCentreX * g_Zoom);
+    const int offY = RoundHalfAway(g_ViewCentreY * g_Zoom);
+    const auto cx = [&](int v) { return g_CanvasWidth / 2 + v - g_ScrollPosX - offX; };
+    const auto cy = [&](int v) { return g_CanvasHeight / 2 + offY - v - g_ScrollPosY; };
+    ScrollPoint out{g_ScrollPosX, g_ScrollPosY};
+    if (ZoomToRect(cx(left), cy(bottom), cx(right), cy(top), &out) == 1) {
+      g_ScrollPosX = out.x;
+      g_ScrollPosY = out.y;
+    }
+  }
+  RescaleScreenPoints();
+  sq5::HostRedraw();
+}
+
+int ZoomToRect(int x1, int y1, int x2, int y2, ScrollPoint* out) {
+  if (x1 == x2 || y1 == y2) return 0;
+  const int left = std::min(x1, x2), right = std::max(x1, x2);
+  const int bottom = std::min(y1, y2), top = std::max(y1, y2);
+  const int cw = ClientWidth(), ch = ClientHeight();
+  if (!(right - left < cw && top - bottom < ch)) return 0;
+  const double fx = static_cast<double>(cw) / (right - left);
+  const double fy = static_cast<double>(ch) / (top - bottom);
+  double f = std::min(fx, fy);
+  const int oldW = g_CanvasWidth, oldH = g_CanvasHeight;
+  double newW = std::trunc(oldW * f), newH = std::trunc(oldH * f);
+  if (newW > kCanvasLimit || newH > kCanvasLimit) {
+    double wf = f, hf = f;
+    if (newW > kCanvasLimit && oldW > 0) wf = static_cast<double>(kCanvasLimit) / oldW;
+    if (newH > kCanvasLimit && oldH > 0) hf = static_cast<double>(kCanvasLimit) / oldH;
+    f = std::min(wf, hf);
+    newW = std::trunc(oldW * f);
+    newH = std::trunc(oldH * f);
+  }
+  g_CanvasWidth = static_cast<int>(newW);
+  g_CanvasHeight = static_cast<int>(newH);
+  out->x = static_cast<int>(std::trunc((g_ScrollPosX + (left + right) * 0.5) * f - cw / 2));
+  out->y = static_cast<int>(std::trunc((g_ScrollPosY + (bottom + top) * 0.5) * f - ch / 2));
+  return 1;
+}
+
+int ZoomInStep(ScrollPoint* out, int x, int y, int mode) {
+  const int oldW = g_CanvasWidth, oldH = g_CanvasHeight;
+  double f = 1.2;
+  int newW = static_cast<int>(std::trunc(oldW * 1.2));
+  int newH = static_cast<int>(std::trunc(oldH * 1.2));
+  int limitW = kCanvasLimit, limitH = kCanvasLimit;
+  if ((g_ViewWidth > g_BaseViewWidth || g_ViewHeight > g_BaseViewHeight) &&
+      g_BaseViewWidth > 0 && g_BaseViewHeight > 0) {
+    limitW = RoundHalfAway(static_cast<double>(g_ViewWidth) / g_BaseViewWidth * kCanvasLimit);
+    limitH = RoundHalfAway(static_cast<double>(g_ViewHeight) / g_BaseViewHeight * kCanvasLimit);
+  }
+  if (newW <= limitW && newH <= limitH) {
+    g_CanvasLimitWidth = limitW;
+    g_CanvasLimitHeight = limitH;
+  } else {
+    const double wf = newW > g_CanvasLimitWidth && oldW > 0
+                          ? static_cast<double>(g_CanvasLimitWidth) / oldW : 1.2;
+    const double hf = newH > g_CanvasLimitHeight && oldH > 0
+                          ? static_cast<double>(g_CanvasLimitHeight) / oldH : 1.2;
+    f = std::min(wf, hf);
+    newW = static_cast<int>(std::trunc(oldW * f));
+    newH = static_cast<int>(std::trunc(oldH * f));
+  }
+  g_CanvasWidth = newW;
+  g_CanvasHeight = newH;
+  const int sx = g_ScrollPosX, sy = g_ScrollPosY;
+  if (mode == 1) {
+    out->x = static_cast<int>(std::trunc((x + sx) * f - (x + sx) + sx));
+    out->y = static_cast<int>(std::trunc((y + sy) * f - (y + sy) + sy));
+  } else {
+    const int cw = ClientWidth(), ch = ClientHeight();
+    out->x = static_cast<int>(std::ceil((sx + cw * 0.5) * f - cw / 2 + 0.6));
+    out->y = static_cast<int>(std::ceil((sy + ch * 0.5) * f - ch / 2 + 0.6));
+  }
+  return 1;
+}
+
+namespace {
+
+int GrowExtent(int value, int sign, int m) {
+  const int grown = static_cast<int>(std::trunc(value / 0.9));
+  if (std::abs(grown) > kExtentLimit) return sign * (kExtentLimit + m);
+  return grown;
+}
+
+}  // namespace
+
+int ZoomOutStep(ScrollPoint* out, int x, int y, int mode) {
+  const int cw = ClientWidth(), ch = ClientHeight();
+  if (g_ScrollPosX == 0 && g_ScrollPosY == 0 &&
+      std::abs(g_ViewMaxX) < kExtentLimit && std::abs(g_ViewMaxY) < kExtentLimit &&
+      std::abs(g_ViewMinX) < kExtentLimit && std::abs(g_ViewMinY) < kExtentLimit) {
+    const int m = sq5::Margin();
+    g_ViewMaxX = GrowExtent(g_ViewMaxX, 1, m);
+    g_ViewMaxY = GrowExtent(g_ViewMaxY, 1, m);
+    g_ViewMinX = GrowExtent(g_ViewMinX, -1, m);
+    g_ViewMinY = GrowExtent(g_ViewMinY, -1, m);
+    sq5::SetSizeAndCentre(false);
+    ResetCanvasToClient();
+    RescaleScreenPoints();
+    sq5::HostRedraw();
+  }
+  if (g_CanvasWidth <= cw && g_CanvasHeight <= ch) return 0;
+  const int bar = sq5::ScrollBarExtent();
+  g_CanvasWidth = std::max(static_cast<int>(std::trunc(g_CanvasWidth * 0.9)), cw + bar);
+  g_CanvasHeight = std::max(static_cast<int>(std::trunc(g_CanvasHeight * 0.9)), ch + bar);
+  const int sx = g_ScrollPosX, sy = g_ScrollPosY;
+  if (mode == 1) {
+    out->x = static_cast<int>(std::trunc((x + sx) * 0.9 - (x + sx) + sx));
+    out->y = static_cast<int>(std::trunc((y + sy) * 0.9 - (y + sy) + sy));
+  } else {
+    out->x = static_cast<int>(std::trunc((sx + cw * 0.5) * 0.9 - cw / 2));
+    out->y = static_cast<int>(std::trunc((sy + ch * 0.5) * 0.9 - ch / 2));
+  }
+  out->x = std::max(out->x, 0);
+  out->y = std::max(out->y, 0);
+  return 1;
+}
+
+int ComputeFitExtents() {
+  CVRD42KDoc* doc = sq5::EditDocument();
+  const int oldMaxX = g_ViewMaxX, oldMaxY = g_ViewMaxY;
+  const int oldMinX = g_ViewMinX, oldMinY = g_ViewMinY;
+  if (!sq5::DocumentEmpty(doc)) {
+    IntPoint upper{}, lower{};
+    doc->GetDataBounds(0, &upper, &lower);
+    sq5::WidenToBounds(upper, lower);
+  }
+  if (oldMaxX == g_ViewMaxX && oldMaxY == g_ViewMaxY && oldMinX == g_ViewMinX &&
+      oldMinY == g_ViewMinY)
+    return 0;
+  sq5::SetSizeAndCentre(false);
+  return 1;
+}
+
+int OnMouseWheel(int delta, int x, int y) {
+  if (ComputeFitExtents() == 1) RescaleScreenPoints();
+  ScrollPoint out{g_ScrollPosX, g_ScrollPosY};
+  if (delta > 0) {
+    if (ZoomInStep(&out, x, y, 1) == 1) {
+      g_ScrollPosX = out.x;
+      g_ScrollPosY = out.y;
+      RescaleScreenPoints();
+      sq5::HostRedraw();
+    }
+  } else {
+    if (ZoomOutStep(&out, x, y, 1) == 1) {
+      g_ScrollPosX = out.x;
+      g_ScrollPosY = out.y;
+      RescaleScreenPoints();
+    }
+    sq5::HostRedraw();
+    std::fill(std::begin(g_ZoomRect), std::end(g_ZoomRect), 0);
+    g_ZoomRectShown = 0;
+  }
+  std::fill(std::begin(g_PointMarkerTables), std::end(g_PointMarkerTables), 99999);
+  return 0;
+}
