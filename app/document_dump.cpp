@@ -9,6 +9,14 @@
 
 namespace {
 
+// prefix, number and suffix as one label.
+std::string Named(const char* prefix, size_t number, const char* suffix = "") {
+  std::string label(prefix);
+  label += std::to_string(number);
+  label += suffix;
+  return label;
+}
+
 class Dumper {
  public:
   explicit Dumper(const CVRD42KDoc& doc) : doc_(doc) {}
@@ -126,7 +134,7 @@ std::string Dumper::Label(const CObject* object) {
   if (object == nullptr) return "null";
   auto found = labels_.find(object);
   if (found != labels_.end()) return found->second;
-  std::string label = "U" + std::to_string(unlisted_.size());
+  std::string label = Named("U", unlisted_.size());
   labels_[object] = label;
   unlisted_.push_back(object);
   return label;
@@ -134,7 +142,8 @@ std::string Dumper::Label(const CObject* object) {
 
 void Dumper::Ref(const char* indent, const char* name, const CObject* object) {
   Line(indent, name);
-  out_ += " " + Label(object);
+  out_ += ' ';
+  out_ += Label(object);
   End();
 }
 
@@ -143,7 +152,10 @@ void Dumper::Refs(const char* indent, const char* name, const std::vector<T*>& o
   Line(indent, name);
   Num(int64_t(objects.size()));
   out_ += ":";
-  for (const T* object : objects) out_ += " " + Label(object);
+  for (const T* object : objects) {
+    out_ += ' ';
+    out_ += Label(object);
+  }
   End();
 }
 
@@ -361,8 +373,10 @@ void Dumper::List(const char* title, const char* prefix, const CTypedPtrList<T*>
   End();
   size_t index = 0;
   for (const T* element : list) {
-    current_ = prefix + std::to_string(index++);
-    out_ += current_ + " " + element->GetRuntimeClass()->m_lpszClassName;
+    current_ = Named(prefix, index++);
+    out_ += current_;
+    out_ += ' ';
+    out_ += element->GetRuntimeClass()->m_lpszClassName;
     End();
     Object("  ", element);
   }
@@ -372,7 +386,7 @@ std::string Dumper::Run() {
   size_t index = 0;
   auto name = [this](const char* prefix, const auto& list) {
     size_t index = 0;
-    for (const CObject* element : list) labels_.emplace(element, prefix + std::to_string(index++));
+    for (const CObject* element : list) labels_.emplace(element, Named(prefix, index++));
   };
   name("S", doc_.shapeList);
   name("P", doc_.pointShapeList);
@@ -382,13 +396,13 @@ std::string Dumper::Run() {
   index = 0;
   for (const CShape* shape : doc_.shapeList) {
     if (shape->segmentTable != nullptr)
-      labels_.emplace(shape->segmentTable, "S" + std::to_string(index) + ".segmentTable");
+      labels_.emplace(shape->segmentTable, Named("S", index, ".segmentTable"));
     ++index;
   }
   index = 0;
   for (const CSewing* sewing : doc_.sewingList) {
     if (sewing->attribute != nullptr)
-      labels_.emplace(sewing->attribute, "W" + std::to_string(index) + ".attribute");
+      labels_.emplace(sewing->attribute, Named("W", index, ".attribute"));
     ++index;
   }
   for (const CObject* object : doc_.unownedObjects) Label(object);
@@ -406,8 +420,10 @@ std::string Dumper::Run() {
   out_ += "unlisted\n";
   for (size_t i = 0; i < unlisted_.size(); ++i) {
     const CObject* object = unlisted_[i];
-    current_ = "U" + std::to_string(i);
-    out_ += current_ + " " + object->GetRuntimeClass()->m_lpszClassName;
+    current_ = Named("U", i);
+    out_ += current_;
+    out_ += ' ';
+    out_ += object->GetRuntimeClass()->m_lpszClassName;
     End();
     Object("  ", object);
   }

@@ -336,7 +336,7 @@ uint32_t CArchive::GetObjectSchema() const {
 }
 
 void CArchive::PushFrame(CObject* object, uint32_t schema) {
-  frames_.push_back({object, schema, 0, -1});
+  frames_.push_back({object, schema, 0, -1, 0});
 }
 
 void CArchive::SerializeBody(CObject* object) {

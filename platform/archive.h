@@ -20,6 +20,7 @@
 // its load boundary.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -189,6 +190,7 @@ class CArchive {
     uint32_t schema;
     uint32_t field;  // index of the next field to process
     int64_t element; // next element of an object array, -1 before its count
+    uint32_t count;  // elements of that object array
   };
   struct LoadEntry {
     void* pointer;
@@ -269,8 +271,16 @@ class ArchiveFields {
       if (!values.empty()) ar_.Write(values.data(), values.size() * sizeof(T));
     } else {
       uint32_t count = ar_.ReadCountOf(sizeof(T));
-      values.resize(count);
-      if (count != 0) ar_.ReadExact(values.data(), size_t(count) * sizeof(T));
+      // With the input's size unknown the array grows as its bytes arrive,
+      // so a damaged count cannot claim memory that the input never fills.
+      size_t step = ar_.Remaining() == UINT64_MAX ? kGrowStep : count;
+      values.clear();
+      for (size_t done = 0; done < count;) {
+        size_t n = std::min<size_t>(step, count - done);
+        values.resize(done + n);
+        ar_.ReadExact(values.data() + done, n * sizeof(T));
+        done += n;
+      }
     }
     Leave();
   }
@@ -291,18 +301,26 @@ class ArchiveFields {
   void ObjectArray(std::vector<T*>& refs) {
     if (!Enter()) return;
     if (ar_.frames_[frame_].element < 0) {
-      if (IsStoring())
-        ar_.WriteCount(CheckedCount(refs.size()));
-      else
-        refs.assign(ar_.ReadCountOf(2), nullptr);
+      uint32_t count;
+      if (IsStoring()) {
+        count = CheckedCount(refs.size());
+        ar_.WriteCount(count);
+      } else {
+        count = ar_.ReadCountOf(2);
+        refs.clear();
+        refs.reserve(std::min<size_t>(count, kGrowStep));
+      }
+      ar_.frames_[frame_].count = count;
       ar_.frames_[frame_].element = 0;
     }
     const CRuntimeClass* required = std::is_same_v<T, CObject> ? nullptr : &T::runtimeClass;
     for (;;) {
       // The frame stack may grow below, so the frame is looked up each time.
-      size_t index = size_t(ar_.frames_[frame_].element);
-      if (index >= refs.size()) break;
-      ar_.frames_[frame_].element = int64_t(index) + 1;
+      Frame& frame = ar_.frames_[frame_];
+      size_t index = size_t(frame.element);
+      if (index >= frame.count) break;
+      frame.element = int64_t(index) + 1;
+      if (IsLoading()) refs.push_back(nullptr);
       CObject* object = refs[index];
       bool bodyFollows = Reference(object, required, nullptr);
       refs[index] = static_cast<T*>(object);
@@ -339,6 +357,7 @@ class ArchiveFields {
   bool Reference(CObject*& ref, const CRuntimeClass* required,
                  bool (*accept)(const CRuntimeClass*));
   static uint32_t CheckedCount(size_t size);
+  static constexpr size_t kGrowStep = 65536;
 
   using Frame = CArchive::Frame;
   CArchive& ar_;

@@ -28,6 +28,25 @@ class CTestNode : public CObject {
   std::vector<CObject*> items;
 };
 
+// An object holding one array of plain values.
+class CTestArray : public CObject {
+ public:
+  const CRuntimeClass* GetRuntimeClass() const override { return &runtimeClass; }
+  static const CRuntimeClass runtimeClass;
+  std::vector<int64_t> values;
+};
+
+void ArrayFields(CObject* object, sq5::ArchiveFields& f) {
+  f.ValueArray(static_cast<CTestArray*>(object)->values);
+}
+
+// A memory stream that does not tell how many bytes are left (as a pipe).
+class UnsizedStream : public sq5::MemoryArchiveStream {
+ public:
+  using MemoryArchiveStream::MemoryArchiveStream;
+  uint64_t Remaining() const override { return UINT64_MAX; }
+};
+
 void LeafFields(CObject* object, sq5::ArchiveFields& f) {
   f.Int(static_cast<CTestLeaf*>(object)->value);
 }
@@ -45,9 +64,14 @@ const CRuntimeClass CTestNode::runtimeClass = {
     "CTestNode", 2, [] { return static_cast<CObject*>(new CTestNode); }, NodeFields,
     &CObject::runtimeClass};
 
+const CRuntimeClass CTestArray::runtimeClass = {
+    "CTestArray", 1, [] { return static_cast<CObject*>(new CTestArray); }, ArrayFields,
+    &CObject::runtimeClass};
+
 class ArchiveTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    CRuntimeClass::Register(&CTestArray::runtimeClass);
     CRuntimeClass::Register(&CTestLeaf::runtimeClass);
     CRuntimeClass::Register(&CTestNode::runtimeClass);
   }
@@ -263,6 +287,39 @@ TEST_F(ArchiveTest, DamagedInputIsRefusedWithTheArchiveCause) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(LoadFailure(c.bytes, &CTestNode::runtimeClass), c.cause) << c.what;
+}
+
+TEST_F(ArchiveTest, ArraysGrowOnlyWithTheirBytes) {
+  CTestArray array;
+  for (int i = 0; i < 100000; ++i) array.values.push_back(int64_t(i) << 20);
+  auto bytes = Store([&](CArchive& ar) { ar.WriteObject(&array); });
+  for (bool sized : {true, false}) {
+    std::unique_ptr<sq5::MemoryArchiveStream> stream =
+        sized ? std::make_unique<sq5::MemoryArchiveStream>(bytes.data(), bytes.size())
+              : std::make_unique<UnsizedStream>(bytes.data(), bytes.size());
+    CArchive ar(*stream, CArchive::load);
+    auto* loaded = static_cast<CTestArray*>(ar.ReadObject(&CTestArray::runtimeClass));
+    EXPECT_EQ(loaded->values, array.values);
+    ar.DeleteLoadedObjects();
+  }
+  // A count of 2^32 - 2 elements in a short input: refused at once when the
+  // size is known, after the bytes run out when it is not.
+  std::vector<unsigned char> claim(bytes.begin(), bytes.begin() + 16);  // class tag
+  for (int b : {0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF}) claim.push_back(static_cast<unsigned char>(b));
+  claim.resize(4096, 0);
+  for (bool sized : {true, false}) {
+    std::unique_ptr<sq5::MemoryArchiveStream> stream =
+        sized ? std::make_unique<sq5::MemoryArchiveStream>(claim.data(), claim.size())
+              : std::make_unique<UnsizedStream>(claim.data(), claim.size());
+    CArchive ar(*stream, CArchive::load);
+    try {
+      ar.ReadObject(&CTestArray::runtimeClass);
+      ADD_FAILURE() << "loaded";
+    } catch (const CArchiveException& e) {
+      EXPECT_EQ(e.m_cause, CArchiveException::endOfFile);
+    }
+    ar.DeleteLoadedObjects();
+  }
 }
 
 TEST_F(ArchiveTest, WrongDirectionIsRefused) {
