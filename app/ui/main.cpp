@@ -1,13 +1,7 @@
 // Entry point of the SQ-5 pattern editor.
-#include <QApplication>
-#include <QLabel>
+#include "app/ui/app_object.h"
 
-int main(int argc, char *argv[])
-{
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("SQ-5"));
-    QLabel placeholder(QStringLiteral("SQ-5"));
-    placeholder.resize(640, 480);
-    placeholder.show();
-    return app.exec();
+int main(int argc, char* argv[]) {
+  CVRD42KApp app(argc, argv);
+  return app.Run();
 }

@@ -1,2 +1,0 @@
-// The application object and main frame come here.
-namespace sq5 { void AppUiLinked() {} }
