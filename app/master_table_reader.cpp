@@ -13,6 +13,7 @@
 #include <memory>
 #include <new>
 
+#include "app/document.h"
 #include "app/editor_globals.h"
 #include "app/helpers.h"
 #include "platform/message_box.h"
@@ -422,6 +423,10 @@ int IsDocModelInMaster(const PatternHeader& header) {
     }
   }
   return 0;
+}
+
+int IsDocModelInMaster(const CVRD42KDoc* document) {
+  return document != nullptr ? IsDocModelInMaster(document->header) : 0;
 }
 
 namespace sq5 {

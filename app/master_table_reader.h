@@ -44,6 +44,9 @@ int LoadModelMaster();
 // 1 when some model has the header's series, model name, machine type and
 // resolution (0.001 mm); else 0.
 int IsDocModelInMaster(const PatternHeader& header);
+// The same for a pattern document's header; 0 for no document.
+class CVRD42KDoc;
+int IsDocModelInMaster(const CVRD42KDoc* document);
 
 // Outcome of one line's checks.
 enum class ModelLineResult { kValid, kComment, kInvalid };

@@ -94,6 +94,8 @@ bool CVRD42KApp::InitInstance() {
 
 int CVRD42KApp::ExitInstance(int exitCode) {
   if (m_started) {
+    // The recent-file list is saved by a start that got its window.
+    if (m_pMainWnd != nullptr) sq5::ApplicationRecentFiles().Save();
     // The frame's closing sequence frees the tables; a start that never
     // got that far frees them here. Freeing twice is harmless.
     FreeMessageTables();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/document.h"
 #include "app/startup_test_support.h"
 
 namespace {
@@ -145,6 +146,9 @@ TEST_F(MasterTableTest, FieldsThatAreReplacedAndHowValuesAreStored) {
   EXPECT_EQ(p.record.pitchDivisionCount, 10);
   EXPECT_STREQ(p.record.kindName, "");
   EXPECT_EQ(p.record.modelCode, 0);
+  ASSERT_EQ(Check("UXM A 10 -5 5 5 -5 3 0.1 2000 1 DUMMY 0 0", &p),
+            ModelLineResult::kValid);
+  EXPECT_EQ(p.record.pitchDivisionMode, 2);  // field 14 empty
 }
 
 TEST_F(MasterTableTest, MissingFoldFileIsReportedWithTheModelName) {
@@ -231,6 +235,10 @@ TEST_F(MasterTableTest, LongLinesContinueAndTheCurrentModelStaysInTheTable) {
   header.machineType = 10;
   header.resolution = 100;
   EXPECT_EQ(IsDocModelInMaster(header), 1);
+  CVRD42KDoc document;
+  document.header = header;
+  EXPECT_EQ(IsDocModelInMaster(&document), 1);
+  EXPECT_EQ(IsDocModelInMaster(static_cast<const CVRD42KDoc*>(nullptr)), 0);
   header.resolution = 50;
   EXPECT_EQ(IsDocModelInMaster(header), 0);
   header.resolution = 100;

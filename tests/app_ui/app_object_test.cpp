@@ -62,7 +62,11 @@ TEST_F(AppObjectTest, StartCreatesTheFrameAndKeepsTheNamedFile) {
   EXPECT_STREQ(g_StartupFile.kind, "SQD");
   EXPECT_EQ(std::filesystem::current_path(), dir_.path());
   EXPECT_GE(g_InstanceNumber, 1);
+  sq5::ApplicationRecentFiles().Add("/data/Pattern.sqd");
   EXPECT_EQ(app.ExitInstance(3), 3);
+  EXPECT_EQ(sq5::ProfileFile(dir_.File("SQ-5v5.INI"))
+                .GetString("Recent File List", "File1", ""),
+            "/data/Pattern.sqd");
   EXPECT_EQ(sq5::TextTableSize(g_MessageTable), 0);
 }
 
