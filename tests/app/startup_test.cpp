@@ -175,6 +175,30 @@ TEST_F(StartupTest, NamedFileMakesTheProgramFolderCurrentAndIsKept) {
   EXPECT_EQ(g_StartupFile.openedAtStartup, 0);
 }
 
+TEST_F(StartupTest, FolderFailuresAreReportedAndTheStartGoesOn) {
+  SetLangSel("2");
+  sq5::SetSettingsFile(program_);
+  int language = 0;
+  ASSERT_TRUE(sq5::LoadLanguageAndTables(program_, &language));
+  sq5::EnterProgramFolder("");
+  sq5::EnterProgramFolder(dir_.File("gone"));
+  EXPECT_EQ(messages_.shown, (std::vector<std::string>{sq5test::MessageId(491),
+                                                       sq5test::MessageId(490)}));
+  EXPECT_EQ(std::filesystem::current_path(), started_);
+
+  // A current folder that no longer exists: message 99, help path kept.
+  messages_.shown.clear();
+  sq5::SetHelpFilePath(2);
+  const std::string help = g_HelpFilePath;
+  std::filesystem::create_directories(dir_.File("doomed"));
+  std::filesystem::current_path(dir_.File("doomed"));
+  std::filesystem::remove(dir_.File("doomed"));
+  sq5::SetHelpFilePath(1);
+  std::filesystem::current_path(started_);
+  EXPECT_EQ(messages_.shown, std::vector<std::string>{sq5test::MessageId(99)});
+  EXPECT_EQ(std::string(g_HelpFilePath), help);
+}
+
 TEST_F(StartupTest, OnlyAcceptedKindsAreRemembered) {
   const struct {
     const char* file;
