@@ -297,6 +297,7 @@ KernelResult SampleSplineRunReal(int n, const IntPoint* offsets, double step, do
 
 KernelResult SampleSplineRunRealSteps(int n, const IntPoint* offsets, double length, int steps,
                                       int capacity, RealPoint* out, int* count, int limit) {
+  if (limit < 1) return kKernelInvalidInput;  // no chord could ever be short enough
   Buffer<RealPoint> samples;
   int total = 0;
   const KernelResult r = FineRunSamples(n, offsets, 1.0, samples, &total);
@@ -334,6 +335,9 @@ KernelResult SampleSplineRunRealSteps(int n, const IntPoint* offsets, double len
       *count = written;
       return kKernelOk;
     }
+    // Every fine sample is an output point already: more steps cannot
+    // shorten the chords.
+    if (written >= total) return kKernelTooManyPoints;
     const int64_t grow = excess > limit ? static_cast<int64_t>(excess / limit) : 1;
     if (steps + grow > (int64_t{1} << 30)) return kKernelTooManyPoints;
     steps += static_cast<int>(grow);

@@ -43,6 +43,7 @@ KernelResult BuildZigzagPoints(int n, const IntPoint* zigzag, int staggerKind, i
 KernelResult SampleSplineRunReal(int n, const IntPoint* offsets, double step, double* length);
 // The run resampled into about `steps` equal pieces: out[0] = (0, 0) and
 // *count pieces after it; chords longer than limit make it retry with more
-// steps.
+// steps. 10 for a limit below 1; 4 when the chords cannot be brought within
+// the limit (or the output is full).
 KernelResult SampleSplineRunRealSteps(int n, const IntPoint* offsets, double length, int steps,
                                       int capacity, RealPoint* out, int* count, int limit);
