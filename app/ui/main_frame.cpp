@@ -1,0 +1,665 @@
+#include "app/ui/main_frame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QTimer>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPainter>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/document.h"
+#include "app/document_globals.h"
+#include "app/editor_globals.h"
+#include "app/helpers.h"
+#include "app/message_tables.h"
+#include "app/pattern_header.h"
+#include "app/settings.h"
+#include "app/settings_profile.h"
+#include "app/startup.h"
+#include "app/ui/bar_tables.h"
+#include "app/ui/frame_factory.h"
+#include "dialogs/ui/sinki_dlg.h"
+#include "platform/message_box.h"
+#include "platform/profile_file.h"
+#include "platform/resource_text.h"
+#include "view/bar_commands.h"
+#include "view/command_router.h"
+#include "view/tool_selector.h"
+#include "view/ui/vrd42k_view.h"
+#include "view/view_globals.h"
+
+namespace {
+
+constexpr int kConfirmSaveOnExit = 22;
+
+QString BundleText(const char* kind, int id) {
+  const std::string* text = sq5::ActiveLanguageLibrary().TextUtf8(kind, id);
+  return text ? QString::fromStdString(*text) : QString();
+}
+
+QString BarCaption(int index) {
+  std::string utf8;
+  sq5::UiCodePageToUtf8(sq5::CurrentUiCodePage(), sq5::TableTextAt(g_BarTextTable, index), &utf8);
+  return QString::fromStdString(utf8);
+}
+
+// The tool tip and status prompt of a command: "prompt\ntooltip".
+void CommandTexts(int id, QString* prompt, QString* tip) {
+  const QString text = BundleText("commands", id);
+  const int cut = text.indexOf('\n');
+  *prompt = cut < 0 ? text : text.left(cut);
+  *tip = cut < 0 ? QString() : text.mid(cut + 1);
+}
+
+// A small button image: the first character of the tool tip on a tinted
+// square, so that every button can be told apart.
+QIcon ButtonIcon(int id, const QString& tip) {
+  QPixmap pixmap(16, 15);
+  const int hue = (id * 37) % 360;
+  pixmap.fill(QColor::fromHsv(hue, 60, 235));
+  QPainter painter(&pixmap);
+  painter.setPen(QColor::fromHsv(hue, 200, 110));
+  painter.drawRect(0, 0, 15, 14);
+  QFont font = painter.font();
+  font.setPixelSize(11);
+  painter.setFont(font);
+  painter.drawText(QRect(0, 0, 16, 15), Qt::AlignCenter, tip.isEmpty() ? QStringLiteral("?") : tip.left(1));
+  return QIcon(pixmap);
+}
+
+bool IsToolCommand(int id) { return sq5::FindToolCommand(id) != nullptr; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+CGRIDINP::CGRIDINP(QWidget* parent) : QLineEdit(parent) {
+  setObjectName(QStringLiteral("CGRIDINP"));
+}
+
+void CGRIDINP::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    // One validation per key press: a held key's repeats and the
+    // character message of the same press do not validate again.
+    if (event->isAutoRepeat()) return;
+    ++validations_;
+    if (!sq5::OnGridEnter(text().toStdString())) return;  // swallowed
+  }
+  QLineEdit::keyPressEvent(event);
+}
+
+// ---------------------------------------------------------------------------
+
+CMainFrame::CMainFrame() {
+  setObjectName(QStringLiteral("CMainFrame"));
+  setAcceptDrops(true);
+  view_ = new CVRD42KView(this);
+  view_->setObjectName(QStringLiteral("CVRD42KView"));
+  view_->SetFrameControls(this);
+  setCentralWidget(view_);
+  OnCreate();
+}
+
+CMainFrame::~CMainFrame() = default;
+
+int CMainFrame::OnCreate() {
+  const std::string thozon = GetProfileString("TOOLBAR", "THOZON", "");
+  if (thozon.empty()) {
+    g_RestoreBarLayout = 0;
+    WriteProfileString("TOOLBAR", "THOZON", "0");
+  } else {
+    g_RestoreBarLayout = std::atoi(thozon.c_str());
+  }
+  g_NoSavedBarLayout = 0;
+  if (g_RestoreBarLayout) {
+    sq5::ProfileFile layout(BarLayoutPath());
+    if (layout.GetString("FF.ini-Summary", "Bars", "").empty()) g_NoSavedBarLayout = 1;
+  }
+  BuildMenus();
+  BuildToolBars();
+  BuildDialogBars();
+  BuildStatusBar();
+  if (g_RestoreBarLayout != 1 || g_NoSavedBarLayout) {
+    for (int id : {sq5::kBarDigitizer, sq5::kBarInputPoint, sq5::kBarSubBars,
+                   sq5::kBarMachineData, sq5::kBarSelectedCommand, sq5::kBarPerforation})
+      if (QToolBar* b = bar(id)) b->hide();
+    std::string emphasis = GetProfileString("TOOLBAR", "EMPHASIS", "");
+    if (emphasis.empty()) {
+      WriteProfileString("TOOLBAR", "EMPHASIS", "0");
+      emphasis = "0";
+    }
+    if (QToolBar* b = bar(sq5::kBarEmphasis)) b->setVisible(emphasis == "1");
+    if (g_RestoreBarLayout != 0) LoadBarState();
+  } else {
+    LoadBarState();
+  }
+  if (QAction* a = action(1275)) a->setVisible(false);
+  return 0;
+}
+
+QAction* CMainFrame::MakeAction(int id) {
+  if (QAction* existing = actions_.value(id, nullptr)) return existing;
+  auto* a = new QAction(this);
+  a->setObjectName(QStringLiteral("command%1").arg(id));
+  a->setData(id);
+  QString prompt, tip;
+  CommandTexts(id, &prompt, &tip);
+  QString text = BundleText("menus", id);
+  text = text.section('\t', 0, 0);
+  a->setText(text.isEmpty() ? tip : text);
+  a->setToolTip(tip);
+  a->setStatusTip(prompt);
+  a->setIcon(ButtonIcon(id, tip));
+  if (IsToolCommand(id)) a->setCheckable(true);
+  const QString keys = BundleText("accelerators", id);
+  if (!keys.isEmpty()) {
+    QList<QKeySequence> sequences;
+    for (const QString& key : keys.split(';', Qt::SkipEmptyParts))
+      sequences << QKeySequence(key);
+    a->setShortcuts(sequences);
+    a->setShortcutContext(Qt::WindowShortcut);
+  }
+  connect(a, &QAction::triggered, this, [this, id] {
+    // The tool buttons are checked by the tool selector, not by the click.
+    if (QAction* self = action(id); self && self->isCheckable())
+      self->setChecked(g_CheckedToolCmd[sq5::FindToolCommand(id)->group] == id);
+    OnCommand(id);
+  });
+  actions_[id] = a;
+  addAction(a);
+  return a;
+}
+
+void CMainFrame::BuildMenus() {
+  for (const sq5::MenuPopupSpec& popup : sq5::MainMenuTable()) {
+    QMenu* menu = menuBar()->addMenu(BundleText("menus", popup.titleId));
+    menu->setObjectName(QStringLiteral("menu%1").arg(popup.titleId));
+    popups_ << menu;
+    for (int id : popup.items) {
+      if (id == 0) menu->addSeparator();
+      else menu->addAction(MakeAction(id));
+    }
+  }
+  if (QAction* a = action(59393)) {
+    a->setCheckable(true);
+    a->setChecked(true);
+  }
+  // Accelerators without a menu item: the framework's help and next pane.
+  MakeAction(57670);
+  MakeAction(57680);
+  contextMenu_ = new QMenu(this);
+  contextMenu_->setObjectName(QStringLiteral("menu131"));
+  for (int id : sq5::ContextMenuTable()) {
+    if (id == 0) {
+      contextMenu_->addSeparator();
+      continue;
+    }
+    QAction* a = contextMenu_->addAction(BundleText("contextmenus", id));
+    a->setData(id);
+    connect(a, &QAction::triggered, this, [this, id] { OnCommand(id); });
+  }
+}
+
+void CMainFrame::BuildToolBars() {
+  for (const sq5::ToolBarSpec& spec : sq5::ToolBarTable()) {
+    auto* toolbar = new QToolBar(BarCaption(spec.captionIndex), this);
+    toolbar->setObjectName(QStringLiteral("Bar%1").arg(spec.barId, 0, 16));
+    toolbar->setIconSize(QSize(16, 15));
+    for (int id : spec.buttons) {
+      if (id == 0) toolbar->addSeparator();
+      else toolbar->addAction(MakeAction(id));
+    }
+    if (spec.side == sq5::BarSide::Left) {
+      toolbar->setAllowedAreas(Qt::LeftToolBarArea | Qt::RightToolBarArea);
+      addToolBar(Qt::LeftToolBarArea, toolbar);
+      addToolBarBreak(Qt::LeftToolBarArea);
+    } else {
+      addToolBar(Qt::TopToolBarArea, toolbar);
+    }
+    bars_[spec.barId] = toolbar;
+  }
+  addToolBarBreak(Qt::TopToolBarArea);
+}
+
+QLineEdit* CMainFrame::AddField(QWidget* parent, QHBoxLayout* layout, int id, int width) {
+  auto* field = new QLineEdit(parent);
+  field->setObjectName(QStringLiteral("field%1").arg(id));
+  field->setReadOnly(true);
+  field->setFixedWidth(width);
+  layout->addWidget(field);
+  fields_[id] = field;
+  return field;
+}
+
+QAbstractButton* CMainFrame::AddCheck(QWidget* parent, QHBoxLayout* layout, int id,
+                                      const QString& text) {
+  auto* button = new QPushButton(text, parent);
+  button->setObjectName(QStringLiteral("button%1").arg(id));
+  button->setCheckable(true);
+  button->setFocusPolicy(Qt::NoFocus);
+  layout->addWidget(button);
+  barButtons_[id] = button;
+  connect(button, &QPushButton::clicked, this, [this, id](bool checked) { OnBarButton(id, checked); });
+  return button;
+}
+
+void CMainFrame::AddSpin(QWidget* parent, QHBoxLayout* layout, int id) {
+  auto* box = new QWidget(parent);
+  auto* column = new QVBoxLayout(box);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  for (int direction : {-1, 1}) {
+    auto* arrow = new QToolButton(box);
+    arrow->setObjectName(QStringLiteral("spin%1%2").arg(id).arg(direction < 0 ? "up" : "down"));
+    arrow->setArrowType(direction < 0 ? Qt::UpArrow : Qt::DownArrow);
+    arrow->setFixedSize(16, 10);
+    arrow->setAutoRepeat(true);
+    column->addWidget(arrow);
+    // The up arrow raises the value: its notification delta is negative.
+    connect(arrow, &QToolButton::clicked, this, [this, id, direction] { OnSpin(id, direction); });
+  }
+  layout->addWidget(box);
+}
+
+QWidget* CMainFrame::BuildDialogBarBody(int templateId, QWidget* parent) {
+  auto* body = new QWidget(parent);
+  auto* row = new QHBoxLayout(body);
+  row->setContentsMargins(4, 1, 4, 1);
+  row->setSpacing(3);
+  const auto label = [&](int id) { row->addWidget(new QLabel(BundleText("bars", id), body)); };
+  switch (templateId) {
+    case 175:
+      label(30001); AddField(body, row, 492, 60);
+      label(30002); AddField(body, row, 496, 50);
+      label(30003); label(30004); AddField(body, row, 529, 70);
+      label(30005); AddField(body, row, 535, 70);
+      break;
+    case 176: {
+      label(30006);
+      gridEdit_ = new CGRIDINP(body);
+      gridEdit_->setFixedWidth(56);
+      row->addWidget(gridEdit_);
+      fields_[sq5::kBarFieldGridPitch] = gridEdit_;
+      AddSpin(body, row, 618);
+      AddCheck(body, row, 527, BundleText("bars", 527));
+      AddCheck(body, row, 533, BundleText("bars", 533));
+      break;
+    }
+    case 177:
+      label(30007); AddField(body, row, 614, 56); AddSpin(body, row, 542);
+      label(30008); AddField(body, row, 617, 50); AddSpin(body, row, 424);
+      break;
+    case 185: {
+      for (int id : {633, 631}) {
+        auto* button = new QPushButton(BundleText("bars", id), body);
+        button->setObjectName(QStringLiteral("button%1").arg(id));
+        row->addWidget(button);
+        barButtons_[id] = button;
+      }
+      break;
+    }
+    case 202:
+      label(30009); AddCheck(body, row, 679, BarCaption(17));
+      label(30010); AddCheck(body, row, 681, BarCaption(17));
+      label(30011); AddCheck(body, row, 871, BarCaption(17));
+      label(30012); AddCheck(body, row, 874, BarCaption(31));
+      label(30013); AddCheck(body, row, 877, BarCaption(33));
+      AddCheck(body, row, 876, BundleText("bars", 876));
+      AddCheck(body, row, 880, BundleText("bars", 880));
+      break;
+    case 201:
+      label(30004); AddField(body, row, 684, 70);
+      label(30005); AddField(body, row, 685, 70);
+      AddCheck(body, row, 682, BarCaption(17));
+      break;
+    case 203:
+      label(30014); label(30004); AddField(body, row, 686, 70);
+      label(30005); AddField(body, row, 687, 70);
+      break;
+    case 1054:
+      label(30015); AddField(body, row, 718, 40); AddSpin(body, row, 719);
+      AddCheck(body, row, 952, BundleText("bars", 952));
+      label(30016); AddField(body, row, 1330, 40); AddSpin(body, row, 1331);
+      break;
+    case 371:
+      label(30017); AddCheck(body, row, 948, BarCaption(25));
+      label(30015); AddField(body, row, 949, 40); AddSpin(body, row, 950);
+      AddCheck(body, row, 951, BundleText("bars", 951));
+      break;
+    case 1118:
+      AddCheck(body, row, 953, BundleText("bars", 953));
+      label(30018); AddField(body, row, 955, 120); label(30019);
+      AddField(body, row, 954, 70);
+      break;
+    case 1119:
+      label(30020); AddField(body, row, 956, 120); AddField(body, row, 957, 120);
+      break;
+    case 30724:
+      label(30021); AddCheck(body, row, 25018, BundleText("bars", 25018));
+      break;
+    default:
+      break;
+  }
+  row->addStretch(1);
+  return body;
+}
+
+void CMainFrame::BuildDialogBars() {
+  for (const sq5::DialogBarSpec& spec : sq5::DialogBarTable()) {
+    auto* dialogBar = new QToolBar(BarCaption(spec.captionIndex), this);
+    dialogBar->setObjectName(QStringLiteral("Bar%1").arg(spec.barId, 0, 16));
+    dialogBar->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
+    dialogBar->addWidget(BuildDialogBarBody(spec.templateId, dialogBar));
+    // The bars share a few rows, so the window keeps a usable width.
+    if (spec.templateId == 202 || spec.templateId == 201 || spec.templateId == 1118)
+      addToolBarBreak(Qt::TopToolBarArea);
+    addToolBar(Qt::TopToolBarArea, dialogBar);
+    bars_[spec.barId] = dialogBar;
+  }
+}
+
+void CMainFrame::BuildStatusBar() {
+  statusBar()->setObjectName(QStringLiteral("StatusBar"));
+  messagePane_ = new QLabel(statusBar());
+  messagePane_->setObjectName(QStringLiteral("pane0"));
+  statusBar()->addWidget(messagePane_, 1);
+  // The indicators kana, caps lock, num lock and scroll lock.
+  int pane = 1;
+  for (int id : {59142, 59137, 59138, 59139}) {
+    std::string text;
+    sq5::ActiveLanguageLibrary().LoadString(id, &text);
+    std::string utf8;
+    sq5::UiCodePageToUtf8(sq5::CurrentUiCodePage(), text, &utf8);
+    auto* indicator = new QLabel(QString::fromStdString(utf8), statusBar());
+    indicator->setObjectName(QStringLiteral("pane%1").arg(pane++));
+    indicator->setEnabled(false);
+    statusBar()->addPermanentWidget(indicator);
+  }
+  sq5::SetPromptHandler([this](const char* text) {
+    std::string utf8;
+    sq5::UiCodePageToUtf8(sq5::CurrentUiCodePage(), text ? text : "", &utf8);
+    ShowStatusText(QString::fromStdString(utf8));
+  });
+}
+
+// Commands ----------------------------------------------------------------------
+
+void CMainFrame::OnCommand(int id) {
+  switch (id) {
+    case 1226: OnToolbarDisplay(); return;
+    case 1239: close(); return;
+    case 59393:
+      statusBar()->setVisible(!statusBar()->isVisible());
+      if (QAction* a = action(59393)) a->setChecked(statusBar()->isVisible());
+      return;
+    case 1219: case 1251: case 1217: case 1218: case 1220: case 1308: case 20015: {
+      static const QMap<int, int> kBars = {{1217, 0xE802}, {1218, 0xE803}, {1219, 0xE804},
+                                           {1251, 0xE805}, {1220, 0xE806}, {1308, 0xE817},
+                                           {20015, 0xE821}};
+      if (QToolBar* b = bar(kBars.value(id))) b->setVisible(!b->isVisible());
+      return;
+    }
+    default:
+      view_->OnCommand(id);
+      return;
+  }
+}
+
+void CMainFrame::OnBarButton(int id, bool checked) {
+  using namespace sq5;
+  switch (id) {
+    case kBtnGridDisplay:
+      OnGridDisplayButton(checked, gridEdit_->text().toStdString());
+      view_->setFocus();
+      break;
+    case kBtnGridSnap:
+      OnGridSnapButton(checked, gridEdit_->text().toStdString());
+      view_->setFocus();
+      break;
+    case kBtnAddMode: case kBtnMoveMode: case kBtnDeleteMode: case kBtnJunction:
+    case kBtnCommandPosition: case kBtnInputRelative: case kBtnPresserMode:
+      OnOptionButton(id, checked);
+      if (QAbstractButton* b = barButton(id)) b->setText(BarCaption(OptionCaption(id, checked)));
+      view_->setFocus();
+      break;
+    case kBtnTensionColours: case kBtnPresserColours: case kBtnDistance:
+    case kBtnCommandCopy: case kBtnEmphasis: case kBtnCommandMove:
+      OnDisplayModeButton(id, checked);
+      view_->setFocus();
+      break;
+    default:
+      break;
+  }
+}
+
+void CMainFrame::OnSpin(int id, int delta) {
+  switch (id) {
+    case sq5::kSpinGrid: sq5::OnGridSpin(delta, gridEdit_->text().toStdString()); break;
+    case sq5::kSpinSewingPitch: sq5::OnSewingPitchSpin(delta); break;
+    case sq5::kSpinSewingSpeed: sq5::OnSewingSpeedSpin(delta); break;
+    default: break;  // the reference spins of the view come with the model limits
+  }
+}
+
+void CMainFrame::OnToolbarDisplay() {
+  // The bar list with a check box per bar; the layout-save choice.
+  QDialog dialog(this);
+  dialog.setObjectName(QStringLiteral("TOOL_SEIGYO"));
+  auto* layout = new QVBoxLayout(&dialog);
+  QMap<int, QCheckBox*> boxes;
+  for (auto it = bars_.begin(); it != bars_.end(); ++it) {
+    if (it.key() == sq5::kBarDigitizer) continue;
+    auto* box = new QCheckBox(it.value()->windowTitle(), &dialog);
+    box->setChecked(it.value()->isVisible());
+    layout->addWidget(box);
+    boxes[it.key()] = box;
+  }
+  auto* keep = new QCheckBox(BarCaption(0), &dialog);
+  keep->setObjectName(QStringLiteral("radio382"));
+  keep->setChecked(g_RestoreBarLayout != 0);
+  layout->addWidget(keep);
+  auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+  layout->addWidget(ok);
+  connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+  if (dialog.exec() != QDialog::Accepted) return;
+  for (auto it = boxes.begin(); it != boxes.end(); ++it)
+    bars_[it.key()]->setVisible(it.value()->isChecked());
+  g_RestoreBarLayout = keep->isChecked() ? 1 : 0;
+  WriteProfileInt("TOOLBAR", "THOZON", g_RestoreBarLayout);
+  WriteProfileInt("TOOLBAR", "EMPHASIS", boxes.value(sq5::kBarEmphasis)->isChecked() ? 1 : 0);
+}
+
+// FrameControls -------------------------------------------------------------------
+
+void CMainFrame::SetBarFieldText(int field, const QString& text) {
+  if (QLineEdit* edit = barField(field)) edit->setText(text);
+}
+
+void CMainFrame::SetBarButtonChecked(int id, bool checked) {
+  if (QAction* a = action(id)) {
+    const QSignalBlocker block(a);
+    a->setChecked(checked);
+  }
+  if (QAbstractButton* b = barButton(id)) {
+    const QSignalBlocker block(b);
+    b->setChecked(checked);
+  }
+}
+
+void CMainFrame::LockMenus(int lock) {
+  for (QMenu* menu : popups_)
+    for (QAction* a : menu->actions())
+      if (!a->isSeparator()) a->setEnabled(lock == 0);
+}
+
+void CMainFrame::LockToolbars(int lock) {
+  toolbarsLocked_ = lock;
+  setAcceptDrops(lock == 0);
+  for (int barId : {0xE800, 0xE901})
+    if (QToolBar* b = bar(barId))
+      for (QAction* a : b->actions()) a->setEnabled(lock == 0);
+}
+
+void CMainFrame::ShowStatusText(const QString& text) {
+  if (messagePane_) messagePane_->setText(text);
+}
+
+void CMainFrame::ShowContextMenu(const QPoint& globalPos) {
+  // Position 8 (the needle-point move) is checked with the point-group move
+  // tool.
+  const QList<QAction*> items = contextMenu_->actions();
+  if (items.size() > 8) {
+    items[8]->setCheckable(true);
+    items[8]->setChecked(g_SubTool == 48);
+  }
+  contextMenu_->popup(globalPos);
+}
+
+void CMainFrame::SetFrameTitle(const QString& title) {
+  setWindowTitle(title.isEmpty() ? QStringLiteral("SQ-5") : title + QStringLiteral(" - SQ-5"));
+}
+
+// Layout store ------------------------------------------------------------------
+
+std::string CMainFrame::BarLayoutPath() {
+  const std::string& settings = GetProfileName();
+  const size_t slash = settings.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string(".") : settings.substr(0, slash);
+  return folder + "/FF.ini";
+}
+
+void CMainFrame::SaveBarState() {
+  sq5::ProfileFile layout(BarLayoutPath());
+  const QByteArray state = saveState().toBase64();
+  layout.WriteString("FF.ini-Summary", "Bars", std::to_string(bars_.size()));
+  layout.WriteString("FF.ini-Layout", "State", state.toStdString());
+  for (auto it = bars_.begin(); it != bars_.end(); ++it)
+    layout.WriteString(("FF.ini-Bar" + std::to_string(it.key() & 0xFFF)).c_str(), "Visible",
+                       it.value()->isVisible() ? "1" : "0");
+}
+
+bool CMainFrame::LoadBarState() {
+  sq5::ProfileFile layout(BarLayoutPath());
+  if (layout.GetString("FF.ini-Summary", "Bars", "").empty()) return false;
+  const std::string state = layout.GetString("FF.ini-Layout", "State", "");
+  if (!restoreState(QByteArray::fromBase64(QByteArray::fromStdString(state)))) return false;
+  for (auto it = bars_.begin(); it != bars_.end(); ++it) {
+    const std::string visible =
+        layout.GetString(("FF.ini-Bar" + std::to_string(it.key() & 0xFFF)).c_str(), "Visible", "");
+    if (!visible.empty()) it.value()->setVisible(visible == "1");
+  }
+  return true;
+}
+
+// Closing -------------------------------------------------------------------------
+
+void CMainFrame::SaveMachineSettings(int settingsOnly) {
+  WriteProfileString("SINKI", "MTYPE", g_SeriesName);
+  WriteProfileString("SINKI", "MODEL", g_ModelName);
+  WriteProfileInt("SINKI", "SYOTAI", g_MachineType);
+  const char* keys[] = {"EPNTUX", "EPNTUY", "EPNTDX", "EPNTDY"};
+  for (int i = 0; i < 4; ++i) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%ld", static_cast<long>(g_EditArea[i]));
+    WriteProfileString("SINKI", keys[i], text);
+  }
+  if (settingsOnly == 0) {
+    CleanWorkFolder();
+    FreeMessageTables();
+  }
+}
+
+bool CMainFrame::CloseAllowed() {
+  const int s = g_ToolState;
+  if (g_PointerActive || g_PreviewState != 0 || g_ShowTensionColours || g_ShowPresserColours ||
+      g_DistanceMode || g_ShowRangeCheck || (s >= 10 && s <= 14) || (s >= 20 && s <= 23) ||
+      s == 30 || s == 40 || s == 50 || (s == 140 && (g_SubTool == 125 || g_SubTool == 131)))
+    return false;
+  if (!g_PatternModified) return true;
+  const int answer = sq5::ShowMessageBox(this, GetConfirmText(kConfirmSaveOnExit), kAppCaption,
+                                         sq5::kMbYesNoCancel);
+  if (answer == sq5::kIdCancel) return false;
+  if (answer == sq5::kIdNo) return true;
+  if (g_NewPattern || g_DataFilePath[0] == '\0') {
+    const QString path = QFileDialog::getSaveFileName(this, QString(), QString(),
+                                                      QStringLiteral("SQ-5 (*.VRD)"));
+    if (path.isEmpty()) return false;
+    const QByteArray local = path.toLocal8Bit();
+    std::strncpy(g_DataFilePath, local.constData(), sizeof g_DataFilePath - 1);
+    g_DataFilePath[sizeof g_DataFilePath - 1] = '\0';
+  }
+  return g_Layer1Doc != nullptr && g_Layer1Doc->SaveToCurrentPath() == 0;
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+  if (!CloseAllowed()) {
+    event->ignore();
+    return;
+  }
+  if (g_RestoreBarLayout) SaveBarState();
+  SaveMachineSettings(0);
+  event->accept();
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+  static const QStringList kAccepted = {"vrd", "vr2", "sqd", "vdt", "vd2", "m3"};
+  for (const QUrl& url : event->mimeData()->urls()) {
+    const QFileInfo info(url.toLocalFile());
+    if (!kAccepted.contains(info.suffix().toLower())) continue;
+    const QByteArray path = info.absoluteFilePath().toLocal8Bit();
+    const QByteArray folder = info.absolutePath().toLocal8Bit();
+    sq5::RememberStartupFile(path.toStdString(), folder.toStdString());
+    if (g_StartupFile.valid) {
+      g_StartupFile.openedAtStartup = 0;
+      g_StartupFile.dropState = 2;
+      OnCommand(57601);
+    }
+    break;
+  }
+  event->acceptProposedAction();
+}
+
+// The frame of the application object ------------------------------------------
+
+QMainWindow* CreateMainFrame() {
+  sq5::RegisterStartDialogs();
+  if (g_Layer1Doc == nullptr) {
+    g_Layer1Doc = new CVRD42KDoc;
+    g_Layer1Doc->OnNewDocument();
+  }
+  g_EditDoc = g_Layer1Doc;
+  auto* frame = new CMainFrame;
+  frame->SetFrameTitle(QString());
+  // SQ5_SCREENSHOT=<file.png>: after the second start-up phase the window
+  // grabs itself into the file and the program ends (checks of the real
+  // window under a virtual display).
+  if (const char* shot = std::getenv("SQ5_SCREENSHOT"); shot != nullptr && *shot != '\0') {
+    const QString path = QString::fromLocal8Bit(shot);
+    QObject::connect(frame->view(), &CVRD42KView::startupFinished, frame, [frame, path] {
+      QTimer::singleShot(500, frame, [frame, path] {
+        frame->grab().save(path, "PNG");
+        QApplication::exit(0);
+      });
+    });
+  }
+  return frame;
+}

@@ -1,0 +1,67 @@
+// The element information window (ELMINF_DLG, template 173) and the command
+// information window (MCNINF_DLG, template 200): small modeless windows
+// beside the view, refilled by the code that changes what they show.
+#pragma once
+
+#include <map>
+
+#include <QDialog>
+#include <QPainter>
+
+#include "app/elements.h"
+#include "view/ui/info_texts.h"
+
+class QLineEdit;
+class QPushButton;
+
+class ELMINF_DLG : public QDialog {
+  Q_OBJECT
+ public:
+  explicit ELMINF_DLG(QWidget* parent);
+  // Shows the texts (bundle code page) in the value controls.
+  void SetTexts(const sq5::InfoTexts& texts);
+  // The text of a value control (UTF-8), for tests.
+  QString Text(int control) const;
+
+ public:
+  void reject() override;  // Close button and Esc
+
+ private:
+  std::map<int, QLineEdit*> fields_;
+};
+
+class MCNINF_DLG : public QDialog {
+  Q_OBJECT
+ public:
+  MCNINF_DLG(QWidget* parent, int changeMode);
+  void SetTexts(const sq5::InfoTexts& texts);
+  QString Text(int control) const;
+  void SetButtonEnabled(bool enabled);
+  bool ButtonEnabled() const;
+  int changeMode = 0;
+
+ public:
+  void reject() override;
+
+ private:
+  std::map<int, QLineEdit*> fields_;
+  QPushButton* button_ = nullptr;
+};
+
+extern ELMINF_DLG* g_ElementInfoDlg;
+extern MCNINF_DLG* g_CommandInfoDlg;
+extern CMachine* g_InfoCommand;
+extern CMachine* g_InfoPickedCommand;
+
+// Command 1259: opens the element window (once) beside the view.
+void OnElementInfo(QWidget* view);
+void CloseElementInfo();
+void RefreshElementInfo();
+// Commands 1285 and 1250.
+void OpenCommandInfo(QWidget* view);
+void OpenCommandInfoForChange(QWidget* view);
+void CloseCommandInfo();
+void RefreshCommandInfo(int clear, CMachine* command);
+// Button-up in the view while the command window is open: 1 when a mark
+// was picked.
+int PickCommandInInfoMode(QPainter* dc, int x, int y);

@@ -1,0 +1,383 @@
+#include "view/ui/vrd42k_view.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTimer>
+#include <QWheelEvent>
+#include <cstring>
+
+#include "app/document.h"
+#include "app/document_globals.h"
+#include "app/editor_globals.h"
+#include "app/helpers.h"
+#include "app/message_tables.h"
+#include "app/startup.h"
+#include "platform/code_page.h"
+#include "platform/message_box.h"
+#include "platform/resource_text.h"
+#include "view/command_router.h"
+#include "view/input_dispatch.h"
+#include "view/ui/dialog_registry.h"
+#include "view/ui/frame_controls.h"
+#include "view/ui/view_painters.h"
+#include "view/view_globals.h"
+#include "view/zoom.h"
+
+namespace sq5 {
+void InstallDefaultPainters();
+}
+
+namespace {
+
+CVRD42KView* g_activeView = nullptr;
+
+QString FromUi(const std::string& text) {
+  std::string utf8;
+  sq5::UiCodePageToUtf8(sq5::CurrentUiCodePage(), text, &utf8);
+  return QString::fromStdString(utf8);
+}
+
+int VirtualKeyOf(int qtKey) {
+  switch (qtKey) {
+    case Qt::Key_Backspace: return sq5::kVkBack;
+    case Qt::Key_Return: case Qt::Key_Enter: return sq5::kVkReturn;
+    case Qt::Key_Shift: return sq5::kVkShift;
+    case Qt::Key_Control: return sq5::kVkControl;
+    case Qt::Key_Escape: return sq5::kVkEscape;
+    case Qt::Key_Space: return sq5::kVkSpace;
+    case Qt::Key_Left: return sq5::kVkLeft;
+    case Qt::Key_Up: return sq5::kVkUp;
+    case Qt::Key_Right: return sq5::kVkRight;
+    case Qt::Key_Down: return sq5::kVkDown;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+CVRD42KView* ActiveView() { return g_activeView; }
+
+CVRD42KView::CVRD42KView(QWidget* parent) : QAbstractScrollArea(parent) {
+  g_StartupDone = 0;
+  g_RestoreBarLayout = 0;
+  g_activeView = this;
+  sq5::SetToolHost(this);
+  sq5::InstallDefaultPainters();
+  setFocusPolicy(Qt::StrongFocus);
+  viewport()->setMouseTracking(true);
+  viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+  // No scrolling while the thumb is dragged: the position is taken when
+  // the thumb is released.
+  horizontalScrollBar()->setTracking(false);
+  verticalScrollBar()->setTracking(false);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  sq5::RegisterCoreCommands();
+  RegisterViewCommands();
+}
+
+CVRD42KView::~CVRD42KView() {
+  if (g_activeView == this) g_activeView = nullptr;
+  if (sq5::CurrentToolHost() == this) sq5::SetToolHost(nullptr);
+}
+
+bool CVRD42KView::OnCommand(int id) { return sq5::RouteViewCommand(id); }
+
+void CVRD42KView::RegisterViewCommands() {
+  using sq5::RegisterCommandHandler;
+  for (int id : {1213, 1214, 1215}) RegisterCommandHandler(id, [this, id] { ZoomCommand(id); });
+  RegisterCommandHandler(1216, [this] { Redraw(); });
+  RegisterCommandHandler(57601, [this] { OpenStartupOrChosenFile(); });
+  RegisterCommandHandler(57600, [this] { OnNewPattern(); });
+  RegisterCommandHandler(1257, [this] {
+    g_NeedlePointDisplay = !g_NeedlePointDisplay;
+    g_ShowNeedlePoints = g_NeedlePointDisplay;
+    Redraw();
+  });
+  RegisterCommandHandler(1255, [this] {
+    g_ScaleBarShown = !g_ScaleBarShown;
+    Redraw();
+  });
+}
+
+void CVRD42KView::ZoomCommand(int id) {
+  ResetToolState(2);
+  ScrollPoint out{g_ScrollPosX, g_ScrollPosY};
+  int changed = 0;
+  if (id == 1213) {
+    if (g_ZoomRectShown) {
+      // The rubber band is kept in view units; the zoom wants client
+      // pixels.
+      const auto cx = [](int v) { return v - g_ScrollPosX - g_ViewOffsetX + g_CanvasWidth / 2; };
+      const auto cy = [](int v) { return g_CanvasHeight / 2 + g_ViewOffsetY - v - g_ScrollPosY; };
+      changed = ZoomToRect(cx(g_ZoomRect[0]), cy(g_ZoomRect[1]), cx(g_ZoomRect[2]),
+                           cy(g_ZoomRect[3]), &out);
+    } else {
+      changed = ZoomInStep(&out, 0, 0, 0);
+    }
+  } else if (id == 1214) {
+    changed = ZoomOutStep(&out, 0, 0, 0);
+  } else {
+    ResetCanvasToClient();
+    UpdateDrawingExtents();
+    Redraw();
+    return;
+  }
+  if (changed == 1) {
+    g_ScrollPosX = out.x;
+    g_ScrollPosY = out.y;
+    RescaleScreenPoints();
+  }
+  Redraw();
+}
+
+void CVRD42KView::OnInitialUpdate() {
+  g_CanvasWidth = ClientWidth();
+  g_CanvasHeight = ClientHeight();
+  SetScrollState(g_CanvasWidth, g_CanvasHeight, 0, 0);
+}
+
+// ToolHost ------------------------------------------------------------------
+
+void CVRD42KView::Beep() {
+  ++beeps_;
+  QApplication::beep();
+}
+
+int CVRD42KView::ShowMessage(int, const std::string& text) {
+  return sq5::ShowMessageBox(this, text, kAppCaption, sq5::kMbOk);
+}
+
+int CVRD42KView::AskConfirmation(int, const std::string& text, int buttons) {
+  return sq5::ShowMessageBox(this, text, kAppCaption, buttons);
+}
+
+int CVRD42KView::RunDialog(int d) { return sq5::RunRegisteredDialog(d, this); }
+
+void CVRD42KView::ShowGuidance(int step) {
+  if (!frame_) return;
+  if (step == 0) frame_->ShowStatusText(QString());
+}
+
+void CVRD42KView::ShowPrompt(int n) {
+  if (!frame_) return;
+  if (n < 0) {
+    frame_->ShowStatusText(QString());
+    return;
+  }
+  frame_->ShowStatusText(FromUi(sq5::TableTextAt(g_PromptTextTable, n)));
+}
+
+void CVRD42KView::SetBarField(int field, const std::string& text) {
+  if (frame_) frame_->SetBarFieldText(field, QString::fromStdString(text));
+}
+
+void CVRD42KView::LockMenus(int lock) {
+  if (frame_) frame_->LockMenus(lock);
+}
+
+void CVRD42KView::LockToolbars(int lock) {
+  if (frame_) frame_->LockToolbars(lock);
+}
+
+void CVRD42KView::SetButtonChecked(int command, bool checked) {
+  if (frame_) frame_->SetBarButtonChecked(command, checked);
+}
+
+void CVRD42KView::Redraw() { viewport()->update(); }
+
+void CVRD42KView::SetScrollState(int canvasWidth, int canvasHeight, int scrollX,
+                                 int scrollY) {
+  syncingScrollBars_ = true;
+  QScrollBar* h = horizontalScrollBar();
+  QScrollBar* v = verticalScrollBar();
+  const int maxX = std::max(canvasWidth - ClientWidth(), 0);
+  const int maxY = std::max(canvasHeight - ClientHeight(), 0);
+  // The range always holds the position: a wheel zoom keeps the point
+  // under the pointer even beyond the canvas edge.
+  h->setRange(std::min(0, scrollX), std::max(maxX, scrollX));
+  v->setRange(std::min(0, scrollY), std::max(maxY, scrollY));
+  h->setPageStep(ClientWidth());
+  v->setPageStep(ClientHeight());
+  h->setValue(scrollX);
+  v->setValue(scrollY);
+  syncingScrollBars_ = false;
+}
+
+int CVRD42KView::ClientWidth() const { return std::max(viewport()->width(), 1); }
+int CVRD42KView::ClientHeight() const { return std::max(viewport()->height(), 1); }
+int CVRD42KView::ScrollBarExtent() const {
+  return style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+}
+
+// Painting ------------------------------------------------------------------
+
+void CVRD42KView::RenderCanvas() {
+  const QSize size = viewport()->size();
+  if (canvas_.size() != size)
+    canvas_ = QImage(size, QImage::Format_RGB32);
+  canvas_.fill(Qt::white);
+  QPainter painter(&canvas_);
+  painter.setTransform(QTransform(1, 0, 0, -1,
+                                  -g_ScrollPosX - g_ViewOffsetX + g_CanvasWidth / 2,
+                                  g_CanvasHeight / 2 + g_ViewOffsetY - g_ScrollPosY));
+  sq5::RunPaintStages(painter, g_SuppressElementPaint != 0);
+  g_ZoomRectShown = 0;
+  g_CommandDragShown = 0;
+}
+
+void CVRD42KView::paintEvent(QPaintEvent*) {
+  if (g_PaintSuppressed) return;
+  if (g_StartupDone == 0 && !startupQueued_) {
+    // The second start-up phase opens modal dialogs: it runs from the
+    // event loop after this paint, never inside it.
+    startupQueued_ = true;
+    QMetaObject::invokeMethod(this, [this] { RunStartupSequence(); },
+                              Qt::QueuedConnection);
+  }
+  if (g_PreviewState == 2) UpdateViewExtents();
+  if (g_PreviewState == -1) g_PreviewState = 0;
+  RenderCanvas();
+  QPainter screen(viewport());
+  screen.drawImage(0, 0, canvas_);
+}
+
+void CVRD42KView::DrawZoomRectXor(int zx, int zy) {
+  if (canvas_.isNull()) return;
+  QPainter painter(&canvas_);
+  painter.setTransform(QTransform(1, 0, 0, -1,
+                                  -g_ScrollPosX - g_ViewOffsetX + g_CanvasWidth / 2,
+                                  g_CanvasHeight / 2 + g_ViewOffsetY - g_ScrollPosY));
+  painter.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
+  painter.setPen(QPen(QColor(0, 0, 255), 0, Qt::DotLine));
+  const auto draw = [&] {
+    painter.drawRect(QRect(QPoint(g_ZoomRect[0], g_ZoomRect[1]),
+                           QPoint(g_ZoomRect[2], g_ZoomRect[3])).normalized());
+  };
+  if (g_ZoomRectShown) draw();  // erases the old band
+  g_ZoomRect[2] = zx;
+  g_ZoomRect[3] = zy;
+  draw();
+  g_ZoomRectShown = g_ZoomRect[0] != zx || g_ZoomRect[1] != zy;
+  viewport()->update();
+}
+
+void CVRD42KView::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  if (g_StartupDone == 1 && g_CanvasWidth > 0) {
+    SetScrollState(g_CanvasWidth, g_CanvasHeight, g_ScrollPosX, g_ScrollPosY);
+  }
+}
+
+void CVRD42KView::scrollContentsBy(int, int) {
+  if (syncingScrollBars_) return;
+  g_ScrollPosX = horizontalScrollBar()->value();
+  g_ScrollPosY = verticalScrollBar()->value();
+  viewport()->update();
+}
+
+// Input ---------------------------------------------------------------------
+
+void CVRD42KView::mousePressEvent(QMouseEvent* event) {
+  const QPoint p = event->position().toPoint();
+  if (event->button() == Qt::LeftButton) {
+    leftDown_ = true;
+    sq5::OnLButtonDown(this, p.x(), p.y());
+  } else if (event->button() == Qt::RightButton) {
+    if (sq5::OnRButtonDown(this) == 1 && frame_)
+      frame_->ShowContextMenu(event->globalPosition().toPoint());
+  }
+}
+
+void CVRD42KView::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  leftDown_ = false;
+  const QPoint p = event->position().toPoint();
+  sq5::OnLButtonUp(this, p.x(), p.y());
+}
+
+void CVRD42KView::mouseMoveEvent(QMouseEvent* event) {
+  if (g_PickPointCount > 0) return;
+  const QPoint p = event->position().toPoint();
+  int vx, vy, x, y;
+  sq5::DeviceToView(p.x(), p.y(), &vx, &vy);
+  sq5::ViewToModel(vx, vy, &x, &y);
+  sq5::ShowMousePosition(x, y);
+  if (!g_DistanceMode && g_ToolState == 0 && leftDown_ &&
+      (event->buttons() & Qt::LeftButton)) {
+    DrawZoomRectXor(RoundHalfAway(x * g_Zoom), RoundHalfAway(y * g_Zoom));
+  }
+}
+
+void CVRD42KView::wheelEvent(QWheelEvent* event) {
+  const QPoint p = event->position().toPoint();
+  const int delta = event->angleDelta().y();
+  if (delta == 0) return;
+  OnMouseWheel(delta, p.x(), p.y());
+  event->accept();
+}
+
+void CVRD42KView::keyPressEvent(QKeyEvent* event) {
+  const int key = VirtualKeyOf(event->key());
+  if (key == 0) {
+    QAbstractScrollArea::keyPressEvent(event);
+    return;
+  }
+  sq5::OnKeyDown(this, key);
+}
+
+void CVRD42KView::keyReleaseEvent(QKeyEvent* event) {
+  if (event->isAutoRepeat()) return;
+  const int key = VirtualKeyOf(event->key());
+  if (key != 0) sq5::OnKeyUp(this, key);
+}
+
+void CVRD42KView::focusOutEvent(QFocusEvent* event) {
+  sq5::ResetKeyState();
+  QAbstractScrollArea::focusOutEvent(event);
+}
+
+// File commands of the start ---------------------------------------------------
+
+void CVRD42KView::OpenStartupOrChosenFile() {
+  QString path;
+  if (g_StartupFile.valid) {
+    path = QString::fromLocal8Bit(g_StartupFile.path);
+    g_StartupFile.valid = 0;
+  } else {
+    path = QFileDialog::getOpenFileName(this, QString(), QString(),
+                                        QStringLiteral("SQ-5 (*.VRD *.vrd *.VR2 *.vr2 *.SQD *.sqd)"));
+    if (path.isEmpty()) return;
+  }
+  CVRD42KDoc* doc = g_Layer1Doc;
+  if (doc == nullptr) return;
+  const QByteArray local = path.toLocal8Bit();
+  if (doc->OnOpenDocument(local.constData()) == 0) {
+    doc->OnNewDocument();
+    return;
+  }
+  std::strncpy(g_DataFilePath, local.constData(), sizeof g_DataFilePath - 1);
+  g_DataFilePath[sizeof g_DataFilePath - 1] = '\0';
+  g_NewPattern = 0;
+  g_PatternModified = 0;
+  UpdateDrawingExtents();
+  if (frame_) frame_->SetFrameTitle(path.section('/', -1));
+  Redraw();
+}
+
+void CVRD42KView::OnNewPattern() {
+  ResetToolState(2);
+  const int result = RunDialog(165);
+  if (result != 1) return;
+  if (g_Layer1Doc) g_Layer1Doc->OnNewDocument();
+  g_NewPattern = 1;
+  g_DataFilePath[0] = '\0';
+  ResetCanvasToClient();
+  UpdateDrawingExtents();
+  Redraw();
+}

@@ -1,0 +1,89 @@
+// The editing view: a scrolling window that paints the pattern from a
+// persistent canvas image (so that elements are redrawn in place and
+// rubber bands are drawn with an inverting raster operation), receives
+// every command of the menus, toolbars, accelerators and context menu, and
+// turns mouse, wheel and keys into tool events. It is the tool host of the
+// editing tools.
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QImage>
+
+#include "view/tool_host.h"
+
+namespace sq5 { class FrameControls; }
+
+class CVRD42KView : public QAbstractScrollArea, public sq5::ToolHost {
+  Q_OBJECT
+
+ public:
+  explicit CVRD42KView(QWidget* parent = nullptr);
+  ~CVRD42KView() override;
+
+  void SetFrameControls(sq5::FrameControls* frame) { frame_ = frame; }
+
+  // Runs a command by id (menus, toolbars, accelerators, context menu).
+  bool OnCommand(int id);
+  // The second start-up phase; does its work once.
+  void RunStartupSequence();
+  // The first update: the scroll sizes become the client size.
+  void OnInitialUpdate();
+
+  // The canvas as last painted (tests, screenshots).
+  const QImage& canvas() const { return canvas_; }
+  int beepCount() const { return beeps_; }
+  bool startupQueued() const { return startupQueued_; }
+
+  // ToolHost.
+  void Beep() override;
+  int ShowMessage(int k, const std::string& text) override;
+  int AskConfirmation(int k, const std::string& text, int buttons) override;
+  int RunDialog(int d) override;
+  void ShowGuidance(int step) override;
+  void ShowPrompt(int n) override;
+  void SetBarField(int field, const std::string& text) override;
+  void LockMenus(int lock) override;
+  void LockToolbars(int lock) override;
+  void SetButtonChecked(int command, bool checked) override;
+  void Redraw() override;
+  void SetScrollState(int canvasWidth, int canvasHeight, int scrollX,
+                      int scrollY) override;
+  int ClientWidth() const override;
+  int ClientHeight() const override;
+  int ScrollBarExtent() const override;
+
+ signals:
+  // Emitted once the second start-up phase has finished.
+  void startupFinished();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+
+ private:
+  void RegisterViewCommands();
+  void RenderCanvas();
+  void DrawZoomRectXor(int zx, int zy);
+  void OpenStartupOrChosenFile();
+  void OnNewPattern();
+  void ZoomCommand(int id);
+
+  sq5::FrameControls* frame_ = nullptr;
+  QImage canvas_;
+  bool startupQueued_ = false;
+  bool startupRunning_ = false;
+  bool syncingScrollBars_ = false;
+  bool leftDown_ = false;
+  int beeps_ = 0;
+};
+
+// The one view (null before it exists).
+CVRD42KView* ActiveView();
