@@ -1,0 +1,249 @@
+// Command marks and the position mark; the identical-needle-point command
+// with scripted confirmations; the information windows' contents.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "app/editor_globals.h"
+#include "app/pattern_header.h"
+#include "app/settings.h"
+#include "platform/message_box.h"
+#include "tests/view/scripted_host.h"
+#include "tests/view_paint/drawing_fixture.h"
+#include "view/identical_points.h"
+#include "view/marks.h"
+#include "view/paint_state.h"
+#include "view/ui/info_texts.h"
+#include "view/ui/info_windows.h"
+#include "view/ui/marks_paint.h"
+#include "view/ui/paint_elements.h"
+#include "view/view_globals.h"
+
+#include <QApplication>
+
+using drawtest::Canvas;
+using drawtest::Command;
+using drawtest::Sewing;
+
+namespace {
+
+class MarksAndPoints : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sq5::ResetViewGlobals();
+    sq5::ResetPaintState();
+    g_Zoom = 1.0;
+    g_ActiveLayer = 1;
+    g_LayerOffsetRemoved = 0;
+    g_NeedleDisplayEmphasis = 0;
+    g_PatternOrigin = {0, 0};
+  }
+  void TearDown() override { g_EditDoc = g_Layer1Doc = nullptr; }
+  void Open(CVRD42KDoc& doc, const char* name) {
+    const std::string path = std::string(SQ5_BINARY_DIR) + "/view_marks_" + name + ".sqd";
+    ASSERT_TRUE(drawtest::RoundTrip(doc, path, doc_)) << doc.LastFailure() << doc_.LastFailure();
+    std::remove(path.c_str());
+    g_EditDoc = g_Layer1Doc = &doc_;
+  }
+  CSewing* SewingAt(int i) { return doc_.sewingList.GetAt(doc_.sewingList.FindIndex(i)); }
+  CVRD42KDoc doc_;
+};
+
+TEST(CommandLetters, KindsWithAndWithoutMarks) {
+  EXPECT_STREQ(sq5::CommandMarkLetter(13), "E");
+  EXPECT_STREQ(sq5::CommandMarkLetter(1), "G");
+  EXPECT_STREQ(sq5::CommandMarkLetter(29), "Y");
+  EXPECT_EQ(sq5::CommandMarkLetter(0), nullptr);
+  EXPECT_EQ(sq5::CommandMarkLetter(30), nullptr);
+}
+
+TEST_F(MarksAndPoints, ChainOfMarksWithOneLeaderLine) {
+  CVRD42KDoc doc;
+  doc.sewingList.AddTail(Sewing(kSewNormal, {0, 0}, {{0, 0}, {40, 0}, {40, 0}}));
+  CSewing* s = doc.sewingList.GetHead();
+  Command(doc, s, 1, kCmdThreadTrim, 0);
+  Command(doc, s, 1, kCmdStop, 1);
+  Command(doc, s, 1, kCmdSewingSpeed, 0);
+  Open(doc, "chain");
+  Canvas canvas;
+  DrawAllCommandMarks(&canvas.painter, 1);
+  for (int k = 0; k < 3; ++k) {
+    const int x = 40 + 15 * k;
+    EXPECT_EQ(canvas.At(x - 6, 24), RGB(128, 128, 128)) << k;  // box background
+    EXPECT_EQ(canvas.At(x, 37), RGB(255, 255, 0)) << k;        // raised top edge
+    EXPECT_EQ(canvas.At(x + 7, 30), RGB(0, 0, 0)) << k;        // right edge
+  }
+  EXPECT_EQ(canvas.At(40, 15), RGB(0, 0, 255));  // the one leader line
+  EXPECT_EQ(canvas.At(55, 15), RGB(255, 255, 255));
+  DrawCommandMark(&canvas.painter, doc_.commandList.GetHead(), 0);
+  EXPECT_EQ(canvas.At(34, 24), RGB(255, 0, 0));  // highlighted
+  // Correction-point mode draws no marks.
+  g_CorrectionPointMode = 1;
+  Canvas none;
+  DrawAllCommandMarks(&none.painter, 0);
+  DrawCommandMarkChain(&none.painter, doc_.commandList.GetHead(), 1);
+  EXPECT_EQ(none.At(34, 24), RGB(255, 255, 255));
+  EXPECT_EQ(sq5::FindCommandMarkAt(doc_, 57, 33), doc_.commandList.GetAt(doc_.commandList.FindIndex(1)));
+}
+
+TEST_F(MarksAndPoints, PositionMarkOnlyAwayFromTheLayerOrigin) {
+  IntPoint at{};
+  EXPECT_FALSE(sq5::PositionMarkPoint({0, 0}, {0, 0}, 0, 1.0, &at));
+  EXPECT_TRUE(sq5::PositionMarkPoint({10, -4}, {0, 0}, 0, 2.0, &at));
+  EXPECT_EQ(at.x, 20);
+  EXPECT_EQ(at.y, -8);
+  EXPECT_FALSE(sq5::PositionMarkPoint({0, 0}, {5, 5}, 1, 1.0, &at));
+  EXPECT_TRUE(sq5::PositionMarkPoint({1, 0}, {5, 5}, 1, 1.0, &at));
+  EXPECT_EQ(at.x, 6);
+  CVRD42KDoc doc;
+  Open(doc, "origin");
+  g_PatternOrigin = {100, 50};
+  Canvas canvas;
+  DrawAllCommandMarks(&canvas.painter, 1);
+  EXPECT_EQ(canvas.At(100, 55), RGB(250, 101, 120));
+}
+
+// Element 1: zero runs at 2..3 (plain) and at 5 (with a trim command);
+// element 2: every move zero; element 3: a run at its end after a speed
+// command.
+void IdenticalFixture(CVRD42KDoc& doc) {
+  doc.sewingList.AddTail(Sewing(kSewNormal, {0, 0},
+                                {{0, 0}, {10, 0}, {0, 0}, {0, 0}, {10, 0}, {0, 0}, {10, 0}}));
+  doc.sewingList.AddTail(Sewing(kSewFeed, {30, 0}, {{0, 0}, {0, 0}, {20, 0}}));
+  doc.sewingList.AddTail(Sewing(kSewNormal, {50, 0}, {{0, 0}, {0, 0}, {0, 0}}));
+  doc.sewingList.AddTail(Sewing(kSewNormal, {50, 0}, {{0, 0}, {10, 0}, {0, 0}}));
+  CSewing* first = doc.sewingList.GetHead();
+  Command(doc, first, 5, kCmdThreadTrim, 0);
+  Command(doc, first, 6, kCmdStop, 0);
+  Command(doc, doc.sewingList.GetTail(), 1, kCmdSewingSpeed, 3);
+}
+
+TEST_F(MarksAndPoints, IdenticalPointsAreMarkedAndCounted) {
+  CVRD42KDoc doc;
+  IdenticalFixture(doc);
+  Open(doc, "identical_mark");
+  Canvas canvas;
+  EXPECT_EQ(MarkIdenticalPoints(&canvas.painter), 4);
+  EXPECT_EQ(canvas.At(12, 0), RGB(255, 0, 0));  // marker right of needle point 2
+  int run = 0;
+  EXPECT_EQ(sq5::ClassifyZeroRun(*SewingAt(0), 2, &run), sq5::kZeroRunPlain);
+  EXPECT_EQ(run, 2);
+  EXPECT_EQ(sq5::ClassifyZeroRun(*SewingAt(0), 5, &run), sq5::kZeroRunCommands);
+  EXPECT_EQ(sq5::ClassifyZeroRun(*SewingAt(2), 1, &run), sq5::kZeroRunWholeElement);
+  EXPECT_EQ(sq5::ClassifyZeroRun(*SewingAt(3), 2, &run), sq5::kZeroRunEndSpeed);
+  EXPECT_EQ(sq5::ClassifyZeroRun(*SewingAt(0), 1, &run), sq5::kZeroRunNone);
+}
+
+TEST_F(MarksAndPoints, IdenticalPointCommandDeletesExactlyTheRepeats) {
+  CVRD42KDoc doc;
+  IdenticalFixture(doc);
+  Open(doc, "identical_delete");
+  sq5::test::ScriptedHost host;
+  // Whole-element run: Yes (skip, go on); end-with-speed run: Yes.
+  host.answers = {sq5::kIdYes, sq5::kIdYes};
+  g_IdenticalPointMode = 0;
+  Canvas canvas;
+  EXPECT_EQ(DeleteIdenticalPoints(&canvas.painter), 3);
+  EXPECT_EQ(host.confirmations, (std::vector<int>{130, 131}));
+  CSewing* first = SewingAt(0);
+  ASSERT_EQ(first->needleCount, 4);
+  EXPECT_EQ(first->displayPoints.size(), 4u);
+  for (int i = 1; i < 4; ++i) EXPECT_FALSE(sq5::IsZeroStep(*first, i)) << i;
+  // The trim moved to the point before its run (old 4, now 2), the stop
+  // followed its point (old 6, now 3).
+  const CMachine* trim = sq5::CommandChainAt(*first, 2);
+  ASSERT_NE(trim, nullptr);
+  EXPECT_EQ(trim->kind, kCmdThreadTrim);
+  ASSERT_NE(sq5::CommandChainAt(*first, 3), nullptr);
+  EXPECT_EQ(sq5::CommandChainAt(*first, 3)->kind, kCmdStop);
+  EXPECT_EQ(sq5::CommandChainAt(*first, 3)->needleIndex, 3);
+  EXPECT_EQ(SewingAt(1)->needleCount, 3);  // feeds untouched
+  EXPECT_EQ(SewingAt(2)->needleCount, 3);  // never deleted
+  EXPECT_EQ(SewingAt(3)->needleCount, 2);
+  EXPECT_EQ(doc_.commandList.GetCount(), 3);
+  EXPECT_EQ(g_CurElementKind, 2);
+}
+
+TEST_F(MarksAndPoints, ModeOneAsksForEveryRunAndCancelStops) {
+  CVRD42KDoc doc;
+  IdenticalFixture(doc);
+  Open(doc, "identical_ask");
+  sq5::test::ScriptedHost host;
+  host.answers = {sq5::kIdNo, sq5::kIdCancel};
+  g_IdenticalPointMode = 1;
+  Canvas canvas;
+  EXPECT_EQ(DeleteIdenticalPoints(&canvas.painter), 0);
+  EXPECT_EQ(host.confirmations, (std::vector<int>{132, 132}));
+  EXPECT_EQ(SewingAt(0)->needleCount, 7);
+}
+
+TEST_F(MarksAndPoints, ZeroFeedMovesGoWithoutAsking) {
+  CVRD42KDoc doc;
+  IdenticalFixture(doc);
+  Open(doc, "identical_feeds");
+  EXPECT_EQ(RemoveZeroFeedMoves(), 1);
+  EXPECT_EQ(SewingAt(1)->needleCount, 2);
+  EXPECT_EQ(SewingAt(0)->needleCount, 7);
+}
+
+TEST_F(MarksAndPoints, InformationTexts) {
+  CVRD42KDoc doc;
+  doc.sewingList.AddTail(Sewing(kSewFeed, {0, 0}, {{0, 0}, {10, 0}}));
+  auto* gap = doc.sewingList.GetHead()->AttributeAs<CAtrGap>();
+  gap->pitch = 2500;
+  gap->speed = 0;
+  Command(doc, doc.sewingList.GetHead(), 0, kCmdActiveTension, 7);
+  Command(doc, doc.sewingList.GetHead(), 1, kCmdThicknessDetection, 3);
+  Command(doc, doc.sewingList.GetHead(), 1, kCmdThreadTrim, 0);
+  Command(doc, doc.sewingList.GetHead(), 1, kCmdActiveTension2, 2);
+  Open(doc, "info");
+  g_CurElementKind = 2;
+  g_CurSewingPos = doc_.sewingList.GetHeadPosition();
+  sq5::InfoTexts t = sq5::ElementInfoTexts(doc_);
+  EXPECT_EQ(t[662], "2.500");
+  EXPECT_EQ(t[670], "50");
+  EXPECT_EQ(t[672], "2");
+  EXPECT_EQ(t[664], "");
+  g_ActiveTensionBase = 100;
+  g_ActiveTension2Base = 1000;
+  auto cmd = [&](int i) { return doc_.commandList.GetAt(doc_.commandList.FindIndex(i)); };
+  doc_.commandList.GetAt(doc_.commandList.FindIndex(1))->parameter2 = 9;
+  EXPECT_EQ(sq5::CommandInfoTexts(doc_, cmd(0))[676], "7  :  107");
+  EXPECT_EQ(sq5::CommandInfoTexts(doc_, cmd(1))[676], "3");
+  EXPECT_EQ(sq5::CommandInfoTexts(doc_, cmd(1))[680], "9");
+  EXPECT_EQ(sq5::CommandInfoTexts(doc_, cmd(2))[676], "");
+  EXPECT_EQ(sq5::CommandInfoTexts(doc_, cmd(3))[676], "2  :  1109");
+}
+
+TEST_F(MarksAndPoints, InformationWindowsOpenOnceAndFollowPicks) {
+  ASSERT_NE(qApp, nullptr);
+  CVRD42KDoc doc;
+  doc.sewingList.AddTail(Sewing(kSewNormal, {0, 0}, {{0, 0}, {10, 0}}));
+  Command(doc, doc.sewingList.GetHead(), 1, kCmdFeedSpeed, 0);
+  Open(doc, "windows");
+  g_CurElementKind = 2;
+  g_CurSewingPos = doc_.sewingList.GetHeadPosition();
+  OnElementInfo(nullptr);
+  ELMINF_DLG* first = g_ElementInfoDlg;
+  ASSERT_NE(first, nullptr);
+  OnElementInfo(nullptr);
+  EXPECT_EQ(g_ElementInfoDlg, first);
+  EXPECT_EQ(first->Text(672), "2");
+  CloseElementInfo();
+  EXPECT_EQ(g_ElementInfoDlg, nullptr);
+  OpenCommandInfo(nullptr);
+  ASSERT_NE(g_CommandInfoDlg, nullptr);
+  Canvas canvas;
+  EXPECT_EQ(PickCommandInInfoMode(&canvas.painter, 10, 30), 1);
+  EXPECT_EQ(g_CommandInfoDlg->Text(676), "50");
+  EXPECT_EQ(canvas.At(4, 24), RGB(255, 0, 0));
+  EXPECT_EQ(PickCommandInInfoMode(&canvas.painter, 200, 200), 0);
+  EXPECT_FALSE(g_CommandInfoDlg->ButtonEnabled());
+  EXPECT_EQ(canvas.At(4, 24), RGB(128, 128, 128));
+  CloseCommandInfo();
+  EXPECT_EQ(g_CommandInfoDlg, nullptr);
+  QApplication::processEvents();
+}
+
+}  // namespace
