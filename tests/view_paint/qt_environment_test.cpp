@@ -8,6 +8,8 @@ namespace {
 class QtEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
+    // The suite draws off screen even when no platform was chosen for it.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qApp == nullptr) app_ = new QApplication(argc_, argv_);
   }
   void TearDown() override {
