@@ -246,6 +246,21 @@ TEST_F(MasterTableTest, LongLinesContinueAndTheCurrentModelStaysInTheTable) {
   EXPECT_EQ(IsDocModelInMaster(header), 0);
 }
 
+TEST_F(MasterTableTest, DamagedBytesAreSkippedWithoutHarm) {
+  std::string junk = Line({{1, "GOOD"}}) + "\n";
+  junk += std::string("UXM\0A 10", 9) + " -5 5 5 -5 3 0.1 2000\n";
+  junk += "\xff\xfe\x81 \x82\n";
+  junk += "UXM " + std::string(5000, 'N') + " 10\n";
+  junk += Line({{3, "-" + std::string(400, '9')}, {9, std::string(300, '9')}}) + "\n";
+  junk += Line({{1, "\x83\x65\x83\x58\x83\x67"}, {16, "\x95\x57\x8f\x80"}});  // no line end
+  ASSERT_EQ(Load(junk), 0);
+  EXPECT_EQ(messages_.shown, std::vector<std::string>{sq5test::MessageId(287)});
+  ASSERT_EQ(g_ModelCount, 2);
+  EXPECT_EQ(Model(0), "GOOD");
+  EXPECT_EQ(Model(1), "\x83\x65\x83\x58\x83\x67");
+  EXPECT_STREQ(g_ModelTable[1].kindName, "\x95\x57\x8f\x80");
+}
+
 TEST_F(MasterTableTest, ShippedTableLoadsWithEveryGroup) {
   sq5::SetModelMasterFolder(SQ5_SOURCE_DIR "/resources/models");
   ASSERT_EQ(LoadModelMaster(), 0);
