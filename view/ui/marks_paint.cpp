@@ -1,5 +1,7 @@
 #include "view/ui/marks_paint.h"
 
+#include <algorithm>
+
 #include <QFont>
 
 #include "app/editor_globals.h"
@@ -99,10 +101,19 @@ void DrawAllCommandMarks(QPainter* dc, int withPositionMark) {
   if (doc == nullptr) return;
   const QRect visible = sq5::VisibleViewRect(dc, 16);
   for (CMachine* c : doc->commandList) {
-    // A mark far from the view only matters through its leader line.
-    const bool markSeen = visible.contains(c->markPoint.x, c->markPoint.y);
-    if (!markSeen && c->prev != nullptr) continue;
-    DrawCommandMark(dc, c, 1);
+    if (visible.contains(c->markPoint.x, c->markPoint.y)) {
+      DrawCommandMark(dc, c, 1);
+    } else if (c->prev == nullptr && sq5::CommandMarkLetter(c->kind) != nullptr) {
+      // A mark outside the view shows only through its leader line.
+      const IntPoint a = LeaderAnchor(*c);
+      const QRect line = QRect(QPoint(std::min(a.x, c->markPoint.x), std::min(a.y, c->markPoint.y)),
+                               QPoint(std::max(a.x, c->markPoint.x), std::max(a.y, c->markPoint.y)));
+      if (!line.intersects(visible)) continue;
+      SavedDrawingState saved(dc);
+      sq5::SetRasterOp(dc, R2_COPYPEN);
+      dc->setPen(MakePen(RGB(0, 0, 255), 1));
+      dc->drawLine(a.x, a.y, c->markPoint.x, c->markPoint.y);
+    }
   }
   if (withPositionMark == 0) return;
   const IntPoint offset = g_ActiveLayer == 2 ? g_Layer2Offset : IntPoint{0, 0};

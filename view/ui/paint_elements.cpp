@@ -2,6 +2,7 @@
 #include "view/ui/paint_elements.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "app/editor_globals.h"
@@ -93,12 +94,47 @@ bool HasJump(const CSewing& s) {
   return !s.steps.empty() && (s.steps[0].x != 0 || s.steps[0].y != 0);
 }
 
-void DrawJump(QPainter* dc, const CSewing& s, bool withLayerOffset, COLORREF colour) {
+// Clips the segment a-b to rect (Liang-Barsky); false when nothing is left.
+bool ClipSegment(const QRect& rect, QPointF* a, QPointF* b) {
+  double t0 = 0.0, t1 = 1.0;
+  const double dx = b->x() - a->x(), dy = b->y() - a->y();
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {a->x() - rect.left(), rect.right() - a->x(), a->y() - rect.top(),
+                       rect.bottom() - a->y()};
+  for (int k = 0; k < 4; ++k) {
+    if (p[k] == 0.0) {
+      if (q[k] < 0.0) return false;
+      continue;
+    }
+    const double t = q[k] / p[k];
+    if (p[k] < 0.0) t0 = std::max(t0, t);
+    else t1 = std::min(t1, t);
+    if (t0 > t1) return false;
+  }
+  const QPointF start = *a;
+  *a = QPointF(start.x() + t0 * dx, start.y() + t0 * dy);
+  *b = QPointF(start.x() + t1 * dx, start.y() + t1 * dy);
+  return true;
+}
+
+// A line in view units, clipped to the visible part first so that a long
+// dotted jump far outside the view costs nothing.
+void DrawVisibleLine(QPainter* dc, IntPoint from, IntPoint to, const QRect& visible) {
+  QPointF a(from.x, from.y), b(to.x, to.y);
+  if (visible.contains(from.x, from.y) && visible.contains(to.x, to.y)) {
+    dc->drawLine(from.x, from.y, to.x, to.y);
+  } else if (ClipSegment(visible, &a, &b)) {
+    dc->drawLine(QPoint(int(std::lround(a.x())), int(std::lround(a.y()))),
+                 QPoint(int(std::lround(b.x())), int(std::lround(b.y()))));
+  }
+}
+
+void DrawJump(QPainter* dc, const CSewing& s, bool withLayerOffset, COLORREF colour,
+              const QRect& visible) {
   const IntPoint from = PreviousPosition(s, withLayerOffset);
-  const IntPoint to = s.displayPoints[0];
   const QPen pen = dc->pen();
   dc->setPen(MakePen(colour, 1, true));
-  dc->drawLine(from.x, from.y, to.x, to.y);
+  DrawVisibleLine(dc, from, s.displayPoints[0], visible);
   dc->setPen(pen);
 }
 
@@ -151,8 +187,8 @@ CSewing* ListPredecessor(CSewing* s) {
 void PaintStitchesAfter(QPainter* dc, CSewing* s, CSewing* previous) {
   const int n = sq5::UsableNeedleCount(*s);
   if (n < 1) return;
-  if (HasJump(*s)) DrawJump(dc, *s, true, RGB(0, 0, 255));
   const QRect visible = sq5::VisibleViewRect(dc);
+  if (HasJump(*s)) DrawJump(dc, *s, true, RGB(0, 0, 255), visible);
   QRect box;
   if (sq5::ElementViewBox(s->minPoint, s->maxPoint, s->startPoint, g_Zoom, 8, &box) &&
       !box.intersects(visible))
@@ -211,7 +247,7 @@ void PaintFeedElement(QPainter* dc, CSewing* sewing, int kind) {
     sq5::Polyline(dc, pts, n);
   } else {
     previous = PreviousPosition(*sewing, false);
-    dc->drawLine(previous.x, previous.y, pts[0].x, pts[0].y);
+    DrawVisibleLine(dc, previous, pts[0], sq5::VisibleViewRect(dc));
   }
   const COLORREF marker =
       (kind != 0 && g_ShowNeedlePoints != 1) ? RGB(0, 0, 255) : RGB(0, 0, 0);

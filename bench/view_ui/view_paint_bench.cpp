@@ -1,0 +1,124 @@
+// Repaint of a generated pattern of 100,000 and 1,000,000 needle drops
+// through the real painters into a 1920x1080 image: the whole pattern, and
+// a close zoom on its middle (where culling by element extents must keep
+// the cost to what is visible).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include "app/document.h"
+#include "app/editor_globals.h"
+#include "app/helpers.h"
+#include "view/paint_state.h"
+#include "view/ui/marks_paint.h"
+#include "view/ui/paint_dc.h"
+#include "view/ui/paint_elements.h"
+
+namespace {
+
+constexpr int kDropsPerElement = 1000;
+constexpr int kWidth = 1920, kHeight = 1080;
+
+// Rows of zigzag stitches, 1000 drops each, 20 units apart; each row has a
+// trim command at its end.
+std::unique_ptr<CVRD42KDoc> MakePattern(int drops) {
+  auto doc = std::make_unique<CVRD42KDoc>();
+  const int rows = drops / kDropsPerElement;
+  IntPoint last{0, 0};
+  for (int r = 0; r < rows; ++r) {
+    CSewing* s = NewSewing();
+    s->kind = kSewNormal;
+    s->attribute = NewAtrNormal();
+    s->needleCount = kDropsPerElement;
+    const IntPoint start{0, r * 20};
+    s->startPoint = start;
+    s->steps.push_back({start.x - last.x, start.y - last.y});
+    IntPoint p = start;
+    for (int i = 1; i < kDropsPerElement; ++i) {
+      const IntPoint step{20, (i % 2) != 0 ? 8 : -8};
+      s->steps.push_back(step);
+      p = {p.x + step.x, p.y + step.y};
+    }
+    s->pointCodes.assign(kDropsPerElement, 0);
+    s->endPoint = p;
+    s->minPoint = {0, start.y};
+    s->maxPoint = {p.x, start.y + 8};
+    last = p;
+    doc->sewingList.AddTail(s);
+    CMachine* c = NewMachine();
+    c->kind = kCmdThreadTrim;
+    c->owner = s;
+    c->needleIndex = kDropsPerElement - 1;
+    s->chainHeads.push_back(c);
+    s->chainNeedleIndexes.push_back(kDropsPerElement - 1);
+    s->commandPointCount = 1;
+    doc->commandList.AddTail(c);
+  }
+  return doc;
+}
+
+// Display points and mark positions at a zoom.
+void Rescale(CVRD42KDoc& doc, double zoom) {
+  g_Zoom = zoom;
+  for (CSewing* s : doc.sewingList) {
+    s->displayPoints.resize(s->steps.size());
+    IntPoint p = s->startPoint;
+    for (size_t i = 0; i < s->steps.size(); ++i) {
+      if (i > 0) p = {p.x + s->steps[i].x, p.y + s->steps[i].y};
+      s->displayPoints[i] = {RoundHalfAway(p.x * zoom), RoundHalfAway(p.y * zoom)};
+    }
+  }
+  for (CMachine* c : doc.commandList) {
+    const IntPoint a = c->owner->displayPoints[c->needleIndex];
+    c->markPoint = {a.x + 20, a.y + 20};
+  }
+}
+
+void Repaint(benchmark::State& state, bool whole) {
+  const int drops = int(state.range(0));
+  std::unique_ptr<CVRD42KDoc> doc = MakePattern(drops);
+  const int rows = drops / kDropsPerElement;
+  const double dataWidth = 20.0 * kDropsPerElement, dataHeight = 20.0 * rows + 8;
+  const double zoom = whole ? std::min(kWidth / dataWidth, kHeight / dataHeight) * 0.95 : 2.0;
+  Rescale(*doc, zoom);
+  g_EditDoc = doc.get();
+  // Whole: the pattern from the top-left corner; close: its middle.
+  const int left = whole ? -10 : int(dataWidth * zoom / 2) - kWidth / 2;
+  const int top = whole ? int(dataHeight * zoom) + 10 : int(dataHeight * zoom / 2) + kHeight / 2;
+  QImage image(kWidth, kHeight, QImage::Format_RGB32);
+  for (auto _ : state) {
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    sq5::SetViewMapping(&painter, left, top);
+    DrawAllShapes(&painter);
+    DrawAllPointShapes(&painter);
+    DrawAllSewing(&painter);
+    DrawAllCommandMarks(&painter, 1);
+    painter.end();
+    benchmark::DoNotOptimize(image.constBits());
+  }
+  state.SetItemsProcessed(state.iterations() * drops);
+  g_EditDoc = nullptr;
+}
+
+void BM_RepaintWholePattern(benchmark::State& state) { Repaint(state, true); }
+void BM_RepaintCloseZoom(benchmark::State& state) { Repaint(state, false); }
+
+BENCHMARK(BM_RepaintWholePattern)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintCloseZoom)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
