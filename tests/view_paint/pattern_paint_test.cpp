@@ -12,6 +12,8 @@
 #include "tests/view_paint/drawing_fixture.h"
 #include "view/paint_state.h"
 #include "view/ui/paint_elements.h"
+#include "view/ui/paint_install.h"
+#include "view/ui/view_painters.h"
 #include "view/view_globals.h"
 
 using drawtest::Canvas;
@@ -248,6 +250,23 @@ TEST_F(PatternPaint, ArcShapesOfManyPointsDrawWhole) {
   // The last arc's top (4790, 10) maps to device (290, 240).
   const QRgb c = canvas.image.pixel(4790 - 4550, 250 - 10);
   EXPECT_EQ(c & 0xFFFFFF, 0xC0C0C0u);
+}
+
+TEST_F(PatternPaint, ViewPaintStagesDrawThePatternInOrder) {
+  CVRD42KDoc doc;
+  ThreeElements(doc);
+  drawtest::Command(doc, doc.sewingList.GetHead(), 1, kCmdThreadTrim, 0);
+  Open(doc, "stages");
+  sq5::InstallPatternPainters();
+  g_CurElementKind = 2;
+  g_CurSewingPos = doc_.sewingList.FindIndex(1);
+  g_ShowRangeCheck = 1;
+  Canvas canvas;
+  sq5::RunPaintStages(canvas.painter, false);
+  EXPECT_EQ(canvas.At(10, 0), RGB(192, 192, 0));   // previous neighbour
+  EXPECT_EQ(canvas.At(130, 0), RGB(255, 0, 0));    // current element over all
+  EXPECT_EQ(canvas.At(170, 0), RGB(0, 255, 0));    // next neighbour
+  EXPECT_EQ(canvas.At(14, 24), RGB(128, 128, 128));  // the trim's mark
 }
 
 }  // namespace

@@ -1,0 +1,68 @@
+#include "view/ui/paint_install.h"
+
+#include <QPainter>
+
+#include "app/editor_globals.h"
+#include "view/ui/info_windows.h"
+#include "view/ui/marks_paint.h"
+#include "view/ui/paint_elements.h"
+#include "view/ui/view_painters.h"
+#include "view/view_globals.h"
+#include "view/zoom.h"
+
+namespace sq5 {
+
+void InstallDefaultPainters();
+
+namespace {
+
+// The other layer's shapes, stitches and marks, drawn through the same
+// painters with it as the edit document for the duration.
+void PaintOtherLayer(QPainter& painter) {
+  if (g_ShowBothLayers == 0 || g_GetOtherLayerDoc == nullptr) return;
+  CVRD42KDoc* other = g_GetOtherLayerDoc();
+  if (other == nullptr || other == g_EditDoc) return;
+  CVRD42KDoc* saved = g_EditDoc;
+  g_EditDoc = other;
+  DrawAllShapes(&painter);
+  DrawAllPointShapes(&painter);
+  DrawAllSewing(&painter);
+  DrawAllCommandMarks(&painter, 0);
+  g_EditDoc = saved;
+}
+
+}  // namespace
+
+void PaintPatternElements(QPainter& painter) {
+  DrawAllShapes(&painter);
+  DrawAllPointShapes(&painter);
+  DrawAllSewing(&painter);
+  DrawAllCommandMarks(&painter, 1);
+  DrawSelection(&painter, 0);
+}
+
+void PaintIdleOverlays(QPainter& painter) {
+  if (g_ToolState == 130 && g_SubTool == 57 && g_ToolPickPending == 1) {
+    if (g_IdenticalElementIndex == 0)
+      MarkIdenticalPoints(&painter);
+    else if (g_IdenticalRunStart != 0)
+      MarkCurrentIdenticalRun(&painter);
+  }
+  if (g_ToolState != 0) return;
+  if (g_ShowTensionColours != 0) DrawValueColourCoding(&painter, 0);
+  if (g_ShowPresserColours != 0) DrawValueColourCoding(&painter, 1);
+  if (g_CommandInfoDlg != nullptr && g_InfoCommand != nullptr)
+    DrawCommandMark(&painter, g_InfoCommand, 0);
+  if (g_ShowRangeCheck != 0) DrawRangeCheckMarks(&painter);
+}
+
+void InstallPatternPainters() {
+  InstallDefaultPainters();
+  SetStagePainter(PaintStage::OtherLayer, PaintOtherLayer);
+  SetStagePainter(PaintStage::Elements, [](QPainter& painter) {
+    PaintPatternElements(painter);
+    PaintIdleOverlays(painter);
+  });
+}
+
+}  // namespace sq5
