@@ -1,0 +1,375 @@
+// The real main window on the offscreen platform: start with and without a
+// command-line file, the launcher, the default bars, commands by id, clicks
+// and the wheel on the view, the grid field, and the layout across a
+// restart.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QAbstractButton>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QWheelEvent>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+
+#include "app/document.h"
+#include "app/document_globals.h"
+#include "app/editor_globals.h"
+#include "app/master_table_reader.h"
+#include "app/message_tables.h"
+#include "app/settings.h"
+#include "app/settings_profile.h"
+#include "app/startup.h"
+#include "app/ui/bar_tables.h"
+#include "app/ui/frame_factory.h"
+#include "app/ui/main_frame.h"
+#include "platform/message_box.h"
+#include "platform/profile_file.h"
+#include "platform/resource_text.h"
+#include "view/input_dispatch.h"
+#include "view/tool_handlers.h"
+#include "view/ui/dialog_registry.h"
+#include "view/ui/vrd42k_view.h"
+#include "view/view_globals.h"
+#include "view/zoom.h"
+#include "view/command_router.h"
+
+namespace fs = std::filesystem;
+
+// System libraries under the window system keep caches of their own for the
+// life of the process.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig\nleak:libdbus\nleak:libglib\n";
+}
+
+namespace {
+
+QApplication* App() {
+  static int argc = 1;
+  static char name[] = "view_ui_tests";
+  static char* argv[] = {name, nullptr};
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static QApplication* app = new QApplication(argc, argv);
+  return app;
+}
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    App();
+    folder = fs::temp_directory_path() /
+             ("sq5_view_ui_" + std::to_string(::getpid()) + "_" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    SetProfileName((folder / "SQ-5v5.INI").string());
+    ResetSettingsGlobals();
+    sq5::ResetViewGlobals();
+    sq5::ResetStartupGlobals();
+    sq5::ClearToolHandlers();
+    sq5::ResetMessageTables();
+    std::string error;
+    ASSERT_TRUE(sq5::ActiveLanguageLibrary().Load(SQ5_BINARY_DIR "/bin/SQ-5_ENG.rcc", &error)) << error;
+    sq5::SetCurrentUiCodePage(sq5::ActiveLanguageLibrary().codePage());
+    ASSERT_EQ(LoadMessageTables(), 0);
+    sq5::ResetModelTable();
+    sq5::SetModelMasterFolder(SQ5_BINARY_DIR "/bin");
+    g_Layer1Doc = nullptr;
+    g_EditDoc = nullptr;
+    answers.clear();
+    boxes.clear();
+    sq5::SetMessageBoxHandler([this](void*, const std::string& text, const std::string&, int) {
+      boxes.push_back(text);
+      if (answers.empty()) return static_cast<int>(sq5::kIdOk);
+      const int answer = answers.front();
+      answers.erase(answers.begin());
+      return answer;
+    });
+    newDialog = [](QWidget*) { return 1; };
+  }
+  void TearDown() override {
+    frame.reset();
+    sq5::SetMessageBoxHandler({});
+    sq5::ClearToolHandlers();
+    delete g_Layer1Doc;
+    g_Layer1Doc = nullptr;
+    g_EditDoc = nullptr;
+    fs::remove_all(folder);
+  }
+
+  // A frame whose second start-up phase is not run (the tests that do not
+  // look at the start).
+  CMainFrame* MakeFrame(bool runStartup) {
+    frame.reset(static_cast<CMainFrame*>(CreateMainFrame()));
+    frame->resize(1200, 800);
+    // The new-pattern dialog answers as the test scripts it.
+    sq5::RegisterDialog(165, [this](QWidget* parent) { return newDialog(parent); });
+    if (!runStartup) {
+      g_StartupDone = 1;
+      LoadModelMaster();
+      frame->show();
+      frame->view()->OnInitialUpdate();
+      g_Resolution = 100;
+      g_EditArea[0] = -100000; g_EditArea[1] = 50000;
+      g_EditArea[2] = 100000; g_EditArea[3] = -50000;
+      g_NewPattern = 1;
+      UpdateDrawingExtents();
+      QApplication::processEvents();
+    }
+    return frame.get();
+  }
+
+  // Runs the event loop until the second phase has finished (or a time-out).
+  bool RunStartup() {
+    bool finished = false;
+    QObject::connect(frame->view(), &CVRD42KView::startupFinished, [&] { finished = true; });
+    frame->show();
+    for (int i = 0; i < 200 && !finished; ++i) {
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+      frame->view()->viewport()->repaint();
+    }
+    return finished;
+  }
+
+  void SendMouse(QEvent::Type type, QPoint at, Qt::MouseButton button) {
+    QWidget* viewport = frame->view()->viewport();
+    QMouseEvent event(type, QPointF(at), viewport->mapToGlobal(QPointF(at)), button,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : button, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &event);
+  }
+
+  fs::path folder;
+  std::unique_ptr<CMainFrame> frame;
+  std::vector<int> answers;
+  std::vector<std::string> boxes;
+  std::function<int(QWidget*)> newDialog;
+};
+
+TEST_F(MainWindowTest, StartWithACommandLineFileOpensItWithoutTheLauncher) {
+  const std::string pattern = SQ5_SOURCE_DIR "/tests/fixtures/documents/golden_v6.sqd";
+  sq5::RememberStartupFile(pattern, folder.string());
+  ASSERT_EQ(g_StartupFile.valid, 1);
+  int launchers = 0;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      if (modal->objectName() == "BUTTON_DLG") ++launchers;
+      static_cast<QDialog*>(modal)->reject();
+    }
+  });
+  watch.start(10);
+  MakeFrame(true);
+  ASSERT_TRUE(RunStartup());
+  EXPECT_EQ(launchers, 0);
+  EXPECT_EQ(g_StartupDone, 1);
+  EXPECT_STREQ(g_DataFilePath, pattern.c_str());
+  EXPECT_EQ(g_NewPattern, 0);
+  ASSERT_NE(g_Layer1Doc, nullptr);
+  EXPECT_FALSE(g_Layer1Doc->sewingList.IsEmpty());
+  EXPECT_GT(g_ModelCount, 0);
+  // The first run wrote the default settings.
+  EXPECT_EQ(GetProfileString("TOOLBAR", "THOZON", "x"), "0");
+}
+
+TEST_F(MainWindowTest, LauncherComesBackAfterEscAndNewStartsAPattern) {
+  int shown = 0;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || modal->objectName() != "BUTTON_DLG") return;
+    ++shown;
+    if (shown == 1) {
+      static_cast<QDialog*>(modal)->reject();  // Esc
+    } else {
+      modal->findChild<QAbstractButton*>("button394")->click();  // New
+    }
+  });
+  watch.start(10);
+  MakeFrame(true);
+  ASSERT_TRUE(RunStartup());
+  EXPECT_EQ(shown, 2);
+  EXPECT_EQ(g_NewPattern, 1);
+  EXPECT_EQ(g_StartupDone, 1);
+  EXPECT_TRUE(g_Layer1Doc->sewingList.IsEmpty());
+}
+
+TEST_F(MainWindowTest, NewCancelledKeepsTheLauncherOpen) {
+  int shown = 0, newClicks = 0;
+  newDialog = [&](QWidget*) { return ++newClicks == 1 ? 394 : 1; };
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || modal->objectName() != "BUTTON_DLG") return;
+    if (++shown > 50) return;
+    modal->findChild<QAbstractButton*>("button394")->click();
+  });
+  watch.start(10);
+  MakeFrame(true);
+  ASSERT_TRUE(RunStartup());
+  EXPECT_EQ(newClicks, 2);  // the first New was cancelled in its dialog
+}
+
+TEST_F(MainWindowTest, FirstStartHasTheDefaultBars) {
+  MakeFrame(false);
+  for (const sq5::ToolBarSpec& spec : sq5::ToolBarTable())
+    EXPECT_EQ(frame->bar(spec.barId)->isHidden(), spec.hiddenByDefault) << std::hex << spec.barId;
+  for (const sq5::DialogBarSpec& spec : sq5::DialogBarTable())
+    EXPECT_EQ(frame->bar(spec.barId)->isHidden(), spec.hiddenByDefault) << spec.templateId;
+  EXPECT_EQ(GetProfileString("TOOLBAR", "EMPHASIS", "x"), "0");
+  EXPECT_FALSE(frame->action(1275)->isVisible());
+  // Menus and accelerators come from the bundle.
+  ASSERT_NE(frame->action(57634), nullptr);
+  EXPECT_EQ(frame->action(57634)->shortcuts().size(), 2);
+  EXPECT_EQ(frame->action(57643)->shortcuts().size(), 2);
+  EXPECT_EQ(frame->action(1154)->toolTip(), QStringLiteral("Polyline"));
+  EXPECT_EQ(frame->contextMenu()->actions().size(), 10);
+}
+
+TEST_F(MainWindowTest, EveryMenuToolbarAndContextCommandReachesAHandler) {
+  MakeFrame(false);
+  std::vector<int> ids;
+  for (const sq5::MenuPopupSpec& popup : sq5::MainMenuTable())
+    for (int id : popup.items) if (id) ids.push_back(id);
+  for (const sq5::ToolBarSpec& spec : sq5::ToolBarTable())
+    for (int id : spec.buttons) if (id) ids.push_back(id);
+  for (int id : sq5::ContextMenuTable()) if (id) ids.push_back(id);
+  const std::vector<int>& known = sq5::KnownCommandIds();
+  for (int id : ids)
+    EXPECT_TRUE(std::binary_search(known.begin(), known.end(), id)) << id;
+}
+
+TEST_F(MainWindowTest, ToolbarCommandsSetTheToolState) {
+  MakeFrame(false);
+  frame->action(1155)->trigger();  // arc
+  EXPECT_EQ(g_ToolState, 100);
+  EXPECT_EQ(g_SubTool, 3);
+  EXPECT_TRUE(frame->action(1155)->isChecked());
+  frame->action(1175)->trigger();  // needle point move
+  EXPECT_EQ(g_ToolState, 120);
+  EXPECT_FALSE(frame->action(1155)->isChecked());
+  EXPECT_TRUE(frame->action(1175)->isChecked());
+  frame->action(1175)->trigger();
+  EXPECT_EQ(g_ToolState, 0);
+  EXPECT_FALSE(frame->action(1175)->isChecked());
+}
+
+TEST_F(MainWindowTest, ClicksReachTheToolSnappedAndRangeChecked) {
+  MakeFrame(false);
+  std::vector<std::pair<int, int>> points;
+  sq5::SetToolHandler(sq5::ToolId::ShapeInputClick, [&](const sq5::ToolCall&) {
+    points.emplace_back(g_InputPointX, g_InputPointY);
+    return 0;
+  });
+  frame->action(1154)->trigger();
+  QWidget* viewport = frame->view()->viewport();
+  const QPoint centre(viewport->width() / 2, viewport->height() / 2);
+  SendMouse(QEvent::MouseButtonPress, centre, Qt::LeftButton);
+  SendMouse(QEvent::MouseButtonRelease, centre, Qt::LeftButton);
+  ASSERT_EQ(points.size(), 1u);
+  EXPECT_NEAR(points[0].first, 0, 3);
+  EXPECT_NEAR(points[0].second, 0, 3);
+  // With the grid snap on, the point lands on the grid pitch (1 mm).
+  g_GridSnap = 1;
+  g_GridPitch = 1000;
+  sq5::ViewInputHooks().snapToGrid = [](int* x, int* y) {
+    const int step = g_GridPitch / g_Resolution;
+    *x = (*x >= 0 ? *x + step / 2 : *x - step / 2) / step * step;
+    *y = (*y >= 0 ? *y + step / 2 : *y - step / 2) / step * step;
+  };
+  SendMouse(QEvent::MouseButtonPress, centre + QPoint(37, -23), Qt::LeftButton);
+  ASSERT_EQ(points.size(), 2u);
+  EXPECT_EQ(points[1].first % 10, 0);
+  EXPECT_EQ(points[1].second % 10, 0);
+  EXPECT_GT(points[1].first, 0);
+  EXPECT_GT(points[1].second, 0);
+  sq5::ViewInputHooks().snapToGrid = nullptr;
+  // A point beyond the edit range is refused with the beep.
+  const int beeps = frame->view()->beepCount();
+  sq5::DispatchLeftClick(frame->view(), sq5::kSourceMouse, 2000001, 0);
+  EXPECT_EQ(g_ClickRefused, 1);
+  EXPECT_EQ(frame->view()->beepCount(), beeps + 1);
+  EXPECT_EQ(points.size(), 2u);
+}
+
+TEST_F(MainWindowTest, WheelZoomKeepsThePointUnderThePointer) {
+  MakeFrame(false);
+  const QPoint at(700, 250);
+  int vx, vy, x0, y0, x1, y1;
+  sq5::DeviceToView(at.x(), at.y(), &vx, &vy);
+  sq5::ViewToModel(vx, vy, &x0, &y0);
+  const double zoom = g_Zoom;
+  QWidget* viewport = frame->view()->viewport();
+  for (int i = 0; i < 4; ++i) {
+    QWheelEvent wheel(QPointF(at), viewport->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &wheel);
+  }
+  EXPECT_NEAR(g_Zoom / zoom, 1.2 * 1.2 * 1.2 * 1.2, 0.01);
+  sq5::DeviceToView(at.x(), at.y(), &vx, &vy);
+  sq5::ViewToModel(vx, vy, &x1, &y1);
+  EXPECT_NEAR(x1, x0, 2);
+  EXPECT_NEAR(y1, y0, 2);
+  EXPECT_EQ(frame->view()->horizontalScrollBar()->value(), g_ScrollPosX);
+}
+
+TEST_F(MainWindowTest, GridEnterValidatesOncePerPress) {
+  MakeFrame(false);
+  CGRIDINP* grid = frame->gridEdit();
+  grid->setText(QStringLiteral("abc"));
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+  QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+  QApplication::sendEvent(grid, &press);
+  QApplication::sendEvent(grid, &repeat);
+  QApplication::sendEvent(grid, &release);
+  EXPECT_EQ(boxes.size(), 1u);  // message 4, once
+  grid->setText(QStringLiteral("2"));
+  QApplication::sendEvent(grid, &press);
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(g_GridPitch, 2000);
+  EXPECT_EQ(grid->text(), QStringLiteral("2.000"));
+}
+
+TEST_F(MainWindowTest, ClosingWritesSettingsAndARestartRestoresTheLayout) {
+  WriteProfileString("TOOLBAR", "THOZON", "1");
+  MakeFrame(false);
+  EXPECT_EQ(g_RestoreBarLayout, 1);
+  ASSERT_TRUE(frame->bar(sq5::kBarMachineData)->isHidden());
+  frame->bar(sq5::kBarMachineData)->show();
+  frame->bar(0xE805)->hide();
+  std::strcpy(g_ModelName, "TESTMODEL");
+  EXPECT_TRUE(frame->close());
+  EXPECT_EQ(GetProfileString("SINKI", "MODEL", ""), "TESTMODEL");
+  EXPECT_TRUE(fs::exists(folder / "FF.ini"));
+  // The close freed the message tables; a new start loads them again.
+  ASSERT_EQ(LoadMessageTables(), 0);
+  frame.reset();
+  delete g_Layer1Doc;
+  g_Layer1Doc = nullptr;
+  MakeFrame(false);
+  EXPECT_FALSE(frame->bar(sq5::kBarMachineData)->isHidden());
+  EXPECT_TRUE(frame->bar(0xE805)->isHidden());
+}
+
+TEST_F(MainWindowTest, ClosingIsRefusedWhileADisplayModeIsOn) {
+  MakeFrame(false);
+  g_DistanceMode = 1;
+  EXPECT_FALSE(frame->close());
+  g_DistanceMode = 0;
+  g_PatternModified = 1;
+  answers = {sq5::kIdCancel};
+  EXPECT_FALSE(frame->close());
+  answers = {sq5::kIdNo};
+  EXPECT_TRUE(frame->close());
+}
+
+}  // namespace
