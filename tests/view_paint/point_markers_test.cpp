@@ -1,0 +1,65 @@
+// Markers of the points before and after the current point.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/editor_globals.h"
+#include "app/settings.h"
+#include "tests/view_paint/drawing_fixture.h"
+#include "view/marks_points.h"
+#include "view/paint_state.h"
+#include "view/ui/marks_points_paint.h"
+#include "view/view_globals.h"
+
+namespace {
+
+TEST(MarkerEntries, CrossIntoNeighbouringElements) {
+  const std::vector<IntPoint> a{{0, 0}, {1, 0}, {2, 0}};
+  const std::vector<IntPoint> b{{10, 0}, {11, 0}, {12, 0}};
+  const std::vector<IntPoint> empty;
+  const std::vector<IntPoint> c{{20, 0}, {21, 0}, {22, 0}, {23, 0}};
+  const std::vector<const std::vector<IntPoint>*> family{&a, &b, &empty, &c};
+  sq5::MarkerEntry before[3], after[3];
+  // Needle index 1 of b: point 0 of b (flag 0), then the last two of a.
+  sq5::CollectMarkerEntries(family, 1, 1, false, before, after);
+  EXPECT_EQ(before[0].point.x, 10);
+  EXPECT_EQ(before[0].flag, 0);
+  EXPECT_EQ(before[1].point.x, 2);
+  EXPECT_EQ(before[1].flag, 1);
+  EXPECT_EQ(before[2].point.x, 1);
+  EXPECT_EQ(after[0].point.x, 12);
+  EXPECT_EQ(after[1].point.x, 20);  // the empty element is skipped
+  EXPECT_EQ(after[1].flag, 1);
+  // The last point of b: the first three of the next element with points.
+  sq5::CollectMarkerEntries(family, 1, 2, false, before, after);
+  EXPECT_EQ(after[0].point.x, 20);
+  EXPECT_EQ(after[2].point.x, 22);
+  EXPECT_EQ(after[2].flag, 1);
+  sq5::CollectMarkerEntries(family, 3, 0, true, before, after);
+  EXPECT_TRUE(after[0].Empty());
+  EXPECT_EQ(after[1].point.x, 21);
+}
+
+TEST(MarkerPainting, MovingToTheNextElementLeavesNoStaleMarkers) {
+  sq5::ResetViewGlobals();
+  sq5::ResetPaintState();
+  sq5::ResetPointMarkers();
+  g_Zoom = 1.0;
+  g_NeedleDisplayEmphasis = 0;
+  CVRD42KDoc doc;
+  doc.sewingList.AddTail(drawtest::Sewing(kSewNormal, {0, 0}, {{0, 0}, {30, 0}, {30, 0}}));
+  doc.sewingList.AddTail(drawtest::Sewing(kSewNormal, {100, 0}, {{40, 0}, {30, 0}, {30, 0}}));
+  g_EditDoc = &doc;
+  drawtest::Canvas canvas;
+  DrawCurrentPointMarkers(&canvas.painter, nullptr, 30, 0, -1, 1, 0);
+  EXPECT_EQ(canvas.At(0, 2), RGB(192, 192, 0));    // point before
+  EXPECT_EQ(canvas.At(60, 2), RGB(0, 255, 0));     // point after
+  EXPECT_EQ(canvas.At(100, 2), RGB(0, 255, 0));    // first of the next element
+  DrawCurrentPointMarkers(&canvas.painter, nullptr, 160, 0, -1, 2, 0);
+  EXPECT_EQ(canvas.At(0, 2), RGB(0, 0, 0));        // old markers in the needle colour
+  EXPECT_EQ(canvas.At(130, 2), RGB(192, 192, 0));
+  EXPECT_EQ(sq5::g_PointMarkerSets[sq5::kMarkerSewing].listPosition, 2);
+  g_EditDoc = nullptr;
+}
+
+}  // namespace
