@@ -1,0 +1,56 @@
+// The committed drawing fixture: a small pattern file with a shape, sewing
+// elements with a jump and a feed, and commands. The disabled test writes
+// it (run with --gtest_also_run_disabled_tests after a format change); the
+// other test opens it and checks the picture.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/editor_globals.h"
+#include "app/settings.h"
+#include "tests/view_paint/drawing_fixture.h"
+#include "view/paint_state.h"
+#include "view/ui/paint_install.h"
+#include "view/view_globals.h"
+
+namespace {
+
+const std::string kFixture = std::string(SQ5_SOURCE_DIR) + "/tests/fixtures/drawing/stitches.sqd";
+
+void BuildFixture(CVRD42KDoc& doc) {
+  doc.shapeList.AddTail(
+      drawtest::Shape(kShapePolyline, {{0, 0}, {120, 0}, {120, 60}, {0, 60}}));
+  doc.sewingList.AddTail(drawtest::Sewing(
+      kSewNormal, {0, 0}, {{0, 0}, {30, 0}, {30, 0}, {30, 0}, {30, 0}, {0, 30}, {0, 30}}));
+  doc.sewingList.AddTail(drawtest::Sewing(kSewFeed, {120, 60}, {{0, 0}, {-60, 20}}));
+  doc.sewingList.AddTail(drawtest::Sewing(
+      kSewNormal, {60, 80}, {{0, 0}, {-20, 0}, {-20, 0}, {-20, 0}}));
+  drawtest::Command(doc, doc.sewingList.GetHead(), 6, kCmdThreadTrim, 0);
+  drawtest::Command(doc, doc.sewingList.GetTail(), 3, kCmdStop, 0);
+}
+
+TEST(DrawingFixture, DISABLED_WriteFixture) {
+  CVRD42KDoc doc;
+  BuildFixture(doc);
+  ASSERT_EQ(doc.OnSaveDocument(kFixture.c_str()), 1) << doc.LastFailure();
+}
+
+TEST(DrawingFixture, OpensAndShowsItsStitches) {
+  sq5::ResetViewGlobals();
+  sq5::ResetPaintState();
+  g_Zoom = 1.0;
+  g_NeedleDisplayEmphasis = 0;
+  CVRD42KDoc doc;
+  ASSERT_EQ(doc.OnOpenDocument(kFixture.c_str()), 1) << doc.LastFailure();
+  g_EditDoc = &doc;
+  drawtest::Canvas canvas;
+  sq5::PaintPatternElements(canvas.painter);
+  EXPECT_EQ(canvas.At(15, 0), RGB(0, 0, 0));          // stitch over the shape
+  EXPECT_EQ(canvas.At(30, 60), RGB(192, 192, 192));   // the shape's top side
+  EXPECT_EQ(canvas.At(120, 45), RGB(0, 0, 0));        // stitch up the right side
+  EXPECT_EQ(canvas.At(50, 80), RGB(0, 0, 0));         // last element
+  EXPECT_EQ(canvas.At(114, 84), RGB(128, 128, 128));  // the trim's mark
+  g_EditDoc = nullptr;
+}
+
+}  // namespace
