@@ -5,6 +5,7 @@
 
 #include "app/editor_globals.h"
 #include "app/helpers.h"
+#include "view/snap.h"
 #include "view/tool_handlers.h"
 #include "view/tool_host.h"
 #include "view/view_globals.h"
@@ -30,7 +31,9 @@ bool HasSelectionNow() {
 void SnapClick(int* x, int* y) {
   InputHooks& hooks = ViewInputHooks();
   const auto gridSnap = [&] {
-    if (g_GridSnap && hooks.snapToGrid) hooks.snapToGrid(x, y);
+    if (!g_GridSnap) return;
+    if (hooks.snapToGrid) hooks.snapToGrid(x, y);
+    else SnapToGrid(x, y);
   };
   if (g_ToolState == 0) {
     if (!g_DistanceMode) return;

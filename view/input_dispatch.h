@@ -17,7 +17,7 @@ enum VirtualKey { kVkBack = 8, kVkReturn = 13, kVkShift = 16, kVkControl = 17,
 
 // Hooks of services other modules complete later (null: not available).
 struct InputHooks {
-  // The grid snap of a model point relative to the layer origin.
+  // Replaces the grid snap (SnapToGrid) when set.
   void (*snapToGrid)(int* x, int* y) = nullptr;
   // The tools' point-removal (Backspace) and input end (Esc).
   void (*undoLastInputPoint)() = nullptr;

@@ -11,6 +11,7 @@
 #include "app/settings.h"
 #include "scripted_host.h"
 #include "view/input_dispatch.h"
+#include "view/snap.h"
 #include "view/tool_handlers.h"
 #include "view/tool_selector.h"
 #include "view/view_globals.h"
@@ -90,6 +91,26 @@ TEST_F(InputZoomTest, GridAndSnapPointsReplaceTheClickedPoint) {
   EXPECT_EQ(clicks[1].x, 5);
   EXPECT_EQ(clicks[1].y, 6);
   EXPECT_EQ(g_InputPointZoomedX, 2);  // 5 * 0.392 rounded
+}
+
+TEST_F(InputZoomTest, GridSnapIsRelativeToTheEditedLayersOrigin) {
+  g_GridPitch = 1000;  // 1 mm = 10 data units
+  const struct { int x, y, sx, sy; } cases[] = {
+      {14, 15, 10, 20}, {-14, -15, -10, -20}, {5, -5, 10, -10}, {0, 4, 0, 0}};
+  for (const auto& c : cases) {
+    int x = c.x, y = c.y;
+    SnapToGrid(&x, &y);
+    EXPECT_EQ(x, c.sx) << c.x;
+    EXPECT_EQ(y, c.sy) << c.y;
+  }
+  g_ActiveLayer = 2;
+  g_Layer2Offset = {3, -4};
+  int x = 14, y = 15;
+  SnapToGrid(&x, &y);
+  EXPECT_EQ(x, 13);
+  EXPECT_EQ(y, 16);
+  g_ActiveLayer = 1;
+  g_Layer2Offset = {0, 0};
 }
 
 TEST_F(InputZoomTest, PointsBeyondTheEditRangeAreRefusedWithABeep) {

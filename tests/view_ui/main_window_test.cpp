@@ -280,19 +280,15 @@ TEST_F(MainWindowTest, ClicksReachTheToolSnappedAndRangeChecked) {
   // With the grid snap on, the point lands on the grid pitch (1 mm).
   g_GridSnap = 1;
   g_GridPitch = 1000;
-  sq5::ViewInputHooks().snapToGrid = [](int* x, int* y) {
-    const int step = g_GridPitch / g_Resolution;
-    *x = (*x >= 0 ? *x + step / 2 : *x - step / 2) / step * step;
-    *y = (*y >= 0 ? *y + step / 2 : *y - step / 2) / step * step;
-  };
   SendMouse(QEvent::MouseButtonPress, centre + QPoint(37, -23), Qt::LeftButton);
   ASSERT_EQ(points.size(), 2u);
   EXPECT_EQ(points[1].first % 10, 0);
   EXPECT_EQ(points[1].second % 10, 0);
   EXPECT_GT(points[1].first, 0);
   EXPECT_GT(points[1].second, 0);
-  sq5::ViewInputHooks().snapToGrid = nullptr;
-  // A point beyond the edit range is refused with the beep.
+  // A point beyond the edit range is refused with the beep (the check is
+  // made on the snapped point, so without the grid here).
+  g_GridSnap = 0;
   const int beeps = frame->view()->beepCount();
   sq5::DispatchLeftClick(frame->view(), sq5::kSourceMouse, 2000001, 0);
   EXPECT_EQ(g_ClickRefused, 1);

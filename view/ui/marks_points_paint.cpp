@@ -164,3 +164,58 @@ void DrawPointShapeMarkers(QPainter* dc, CPntShape* pointShape, int x, int y, in
   DrawFamilyMarkers(dc, sq5::kMarkerPointShapes, doc->pointShapeList, pointShape, x, y, index,
                     listPosition, false);
 }
+
+namespace {
+
+bool Selected(int i) {
+  return i >= 0 && i < static_cast<int>(g_NeedlePointSelection.size()) &&
+         g_NeedlePointSelection[i] != 0;
+}
+
+template <class T>
+void DrawInElement(QPainter* dc, int family, const CTypedPtrList<T*>& list, T* element, int x,
+                   int y, int index, int listPosition) {
+  if (element == nullptr) element = AtListPosition(list, listPosition);
+  if (element == nullptr) return;
+  if (index == -1) index = IndexAt(element->displayPoints, x, y);
+  if (index < 0) return;
+  int redraw[3] = {0, 0, 0};
+  redraw[family] = 1;
+  ClearPointMarkers(dc, redraw);
+  sq5::PointMarkerSet& set = g_PointMarkerSets[family];
+  set.listPosition = ListPositionOf(list, element);
+  const std::vector<IntPoint>& pts = element->displayPoints;
+  int filled = 0;
+  for (int i = index - 1; i >= 0 && filled < 3; --i)
+    if (i < static_cast<int>(pts.size()) && !Selected(i)) {
+      set.before[filled++] = {pts[i], 0};
+      Marker(dc, family, pts[i], kBefore);
+    }
+  filled = 0;
+  for (int i = index + 1; i < static_cast<int>(pts.size()) && filled < 3; ++i)
+    if (!Selected(i)) {
+      set.after[filled++] = {pts[i], 0};
+      Marker(dc, family, pts[i], kAfter);
+    }
+}
+
+}  // namespace
+
+void DrawSewingMarkersInElement(QPainter* dc, CSewing* sewing, int x, int y, int index,
+                                int listPosition) {
+  if (CVRD42KDoc* doc = GetEditDoc())
+    DrawInElement(dc, sq5::kMarkerSewing, doc->sewingList, sewing, x, y, index, listPosition);
+}
+
+void DrawShapeMarkersInElement(QPainter* dc, CShape* shape, int x, int y, int index,
+                               int listPosition) {
+  if (CVRD42KDoc* doc = GetEditDoc())
+    DrawInElement(dc, sq5::kMarkerShapes, doc->shapeList, shape, x, y, index, listPosition);
+}
+
+void DrawPointShapeMarkersInElement(QPainter* dc, CPntShape* pointShape, int x, int y,
+                                    int index, int listPosition) {
+  if (CVRD42KDoc* doc = GetEditDoc())
+    DrawInElement(dc, sq5::kMarkerPointShapes, doc->pointShapeList, pointShape, x, y, index,
+                  listPosition);
+}

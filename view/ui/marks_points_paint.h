@@ -20,3 +20,11 @@ void PaintPointMarkers(QPainter* dc, int family, int p, int newIndex, int newPoi
 // Redraws the stored entries of the families flagged (shapes, sewing, point
 // shapes) in their unmarked colours, then empties every family's entries.
 void ClearPointMarkers(QPainter* dc, const int redraw[3]);
+// Markers within the element only (points flagged in g_NeedlePointSelection
+// are skipped), after clearing the family's previous markers.
+void DrawSewingMarkersInElement(QPainter* dc, CSewing* sewing, int x, int y, int index,
+                                int listPosition);
+void DrawShapeMarkersInElement(QPainter* dc, CShape* shape, int x, int y, int index,
+                               int listPosition);
+void DrawPointShapeMarkersInElement(QPainter* dc, CPntShape* pointShape, int x, int y,
+                                    int index, int listPosition);
