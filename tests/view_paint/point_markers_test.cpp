@@ -62,4 +62,25 @@ TEST(MarkerPainting, MovingToTheNextElementLeavesNoStaleMarkers) {
   g_EditDoc = nullptr;
 }
 
+TEST(MarkerPainting, WithinTheElementSkipsSelectedPoints) {
+  sq5::ResetViewGlobals();
+  sq5::ResetPaintState();
+  sq5::ResetPointMarkers();
+  g_Zoom = 1.0;
+  g_NeedleDisplayEmphasis = 0;
+  CVRD42KDoc doc;
+  doc.sewingList.AddTail(drawtest::Sewing(kSewNormal, {0, 0}, {{0, 0}, {30, 0}, {30, 0}}));
+  doc.sewingList.AddTail(
+      drawtest::Sewing(kSewNormal, {100, 0}, {{40, 0}, {30, 0}, {30, 0}, {30, 0}}));
+  g_EditDoc = &doc;
+  g_NeedlePointSelection = {0, 0, 1, 0};
+  drawtest::Canvas canvas;
+  DrawSewingMarkersInElement(&canvas.painter, nullptr, 130, 0, -1, 2);
+  EXPECT_EQ(canvas.At(100, 2), RGB(192, 192, 0));
+  EXPECT_EQ(canvas.At(160, 2), RGB(255, 255, 255));  // selected: skipped
+  EXPECT_EQ(canvas.At(190, 2), RGB(0, 255, 0));
+  EXPECT_EQ(canvas.At(60, 2), RGB(255, 255, 255));   // never into the neighbour
+  g_EditDoc = nullptr;
+}
+
 }  // namespace
