@@ -1,6 +1,7 @@
 #include "view/ui/paint_dc.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -140,7 +141,24 @@ void DrawArc(QPainter* painter, double cx, double cy, double r, QPointF from, QP
 }
 
 void Polyline(QPainter* painter, const IntPoint* points, int count) {
-  if (count >= 2) painter->drawPolyline(reinterpret_cast<const QPoint*>(points), count);
+  if (count < 2) return;
+  const QTransform t = painter->transform();
+  const bool viewMapping = t.type() == QTransform::TxScale && t.m11() == 1.0 &&
+                           t.m22() == -1.0 && t.dx() == std::trunc(t.dx()) &&
+                           t.dy() == std::trunc(t.dy());
+  if (!viewMapping) {
+    painter->drawPolyline(reinterpret_cast<const QPoint*>(points), count);
+    return;
+  }
+  // The view mapping is a flip and a whole-pixel shift: flipping here lets
+  // the raster engine take its integer path for thin lines.
+  static thread_local std::vector<QPoint> flipped;
+  flipped.resize(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i)
+    flipped[i] = QPoint(points[i].x, points[i].y == INT32_MIN ? INT32_MAX : -points[i].y);
+  painter->setTransform(QTransform::fromTranslate(t.dx(), t.dy()));
+  painter->drawPolyline(flipped.data(), count);
+  painter->setTransform(t);
 }
 
 }  // namespace sq5
