@@ -23,7 +23,6 @@ struct Tables {
 };
 
 char32_t DecodeUtf8(std::string_view s, size_t* used);
-void AppendUtf8(char32_t c, std::string* out);
 
 // Decodes a byte sequence through iconv; kNone when it is no character.
 char32_t IconvDecode(iconv_t cd, const unsigned char* bytes, size_t n) {
@@ -160,6 +159,8 @@ char32_t DecodeUtf8(std::string_view s, size_t* used) {
   return c;
 }
 
+}  // namespace
+
 void AppendUtf8(char32_t c, std::string* out) {
   if (c < 0x80) {
     out->push_back(static_cast<char>(c));
@@ -177,8 +178,6 @@ void AppendUtf8(char32_t c, std::string* out) {
     out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
   }
 }
-
-}  // namespace
 
 char32_t DecodeCp932Char(std::string_view in, size_t* length) {
   const Tables& t = GetTables();

@@ -36,4 +36,7 @@ std::string_view TruncateCp932(std::string_view text, size_t maxBytes);
 // (U+FFFD for a byte that forms none) and sets `length` to the bytes used.
 char32_t DecodeCp932Char(std::string_view in, size_t* length);
 
+// Appends the UTF-8 form of code point c.
+void AppendUtf8(char32_t c, std::string* out);
+
 }  // namespace sq5

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/code_page.h"
+
 namespace sq5 {
 namespace {
 
@@ -22,24 +24,6 @@ uint32_t Be32(const std::string& b, size_t at) {
 uint16_t Be16(const std::string& b, size_t at) {
   return static_cast<uint16_t>((static_cast<unsigned char>(b[at]) << 8) |
                                static_cast<unsigned char>(b[at + 1]));
-}
-
-void AppendUtf8(char32_t c, std::string* out) {
-  if (c < 0x80) {
-    out->push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out->push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out->push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out->push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
 }
 
 size_t NodeSize(int version) { return version >= 2 ? 22 : 14; }
