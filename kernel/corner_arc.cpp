@@ -33,18 +33,6 @@ KernelResult CheckCornerSegments(bool closed, int segCount, const ShapeSegment* 
   return kKernelInvalidInput;
 }
 
-bool SegmentsValid(int n, int segCount, const ShapeSegment* segs) {
-  if (segCount < 1 || !segs) return false;
-  int64_t total = 0;
-  for (int i = 0; i < segCount; ++i) {
-    int k = segs[i].kind;
-    if (k != kSegmentPolyline && k != kSegmentArc && k != kSegmentSpline) return false;
-    if (segs[i].count < (i == 0 ? 1 : 0)) return false;
-    total += segs[i].count;
-  }
-  return total == n;
-}
-
 // Segment list of the result from the last point index of every source
 // segment. The arc spans output points mid - 1 .. mid + 1; source indices
 // above the corner c move by shift.
@@ -125,7 +113,7 @@ KernelResult RoundCornerAtIndex(int kind, int n, const IntPoint* points, int seg
   }
   std::vector<ShapeSegment> segs;
   if (compound) {
-    if (!SegmentsValid(n, segCount, segments)) return kKernelInvalidInput;
+    if (!sq5::ShapeSegmentsValid(n, segCount, segments)) return kKernelInvalidInput;
     KernelResult r = CheckCornerSegments(closed, segCount, segments, cornerNumber);
     if (r != 0) return r;
     segs.assign(segments, segments + segCount);

@@ -63,6 +63,20 @@ inline double RealDistance(RealPoint a, RealPoint b) {
   return std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y));
 }
 
+// Checks a segment list against the point count: known kinds, a first
+// segment of at least one point, no negative spans, spans adding up to n.
+inline bool ShapeSegmentsValid(int n, int segCount, const ShapeSegment* segs) {
+  if (segCount < 1 || !segs) return false;
+  int64_t total = 0;
+  for (int i = 0; i < segCount; ++i) {
+    int k = segs[i].kind;
+    if (k != kSegmentPolyline && k != kSegmentArc && k != kSegmentSpline) return false;
+    if (segs[i].count < (i == 0 ? 1 : 0)) return false;
+    total += segs[i].count;
+  }
+  return total == n;
+}
+
 // Dot and cross products of the vectors (a - o) and (b - o) in 64 bits.
 inline int64_t Dot64(IntPoint o, IntPoint a, IntPoint b) {
   return (static_cast<int64_t>(a.x) - o.x) * (static_cast<int64_t>(b.x) - o.x) +

@@ -224,19 +224,6 @@ KernelResult SplitClosedCompoundAt(const IntPoint pos[2], int n, const IntPoint*
   return kKernelOk;
 }
 
-// Checks the segment list against the point count (kinds, spans).
-bool SegmentsValid(int n, int segCount, const ShapeSegment* segs) {
-  if (segCount < 1 || !segs) return false;
-  int64_t total = 0;
-  for (int i = 0; i < segCount; ++i) {
-    int k = segs[i].kind;
-    if (k != kSegmentPolyline && k != kSegmentArc && k != kSegmentSpline) return false;
-    if (segs[i].count < (i == 0 ? 1 : 0)) return false;
-    total += segs[i].count;
-  }
-  return total == n;
-}
-
 KernelResult Dispatch(int kind, const IntPoint pos[2], int n, const IntPoint* p, int segCount,
                       const ShapeSegment* segs, double zoom, Pieces* out) {
   switch (kind) {
@@ -259,7 +246,7 @@ bool ValidShapeInput(int kind, int n, const IntPoint* points, int segCount,
   if (kind == kShapeCircle && n != 3) return false;
   if (kind == kShapeArc && (n < 3 || n % 2 == 0)) return false;
   if ((kind == kShapeOpenCompound || kind == kShapeClosedCompound) &&
-      !SegmentsValid(n, segCount, segments)) {
+      !sq5::ShapeSegmentsValid(n, segCount, segments)) {
     return false;
   }
   return sq5::RelativeListInRange(n, points);
