@@ -21,4 +21,13 @@ RoundFrame RoundGeometry(const KfnContext& ctx);
 // C before the last stitch (k <= y, k > bound), D after it (k == y).
 void SquareStyleCheck(KfnContext& ctx, int sw, char which, double y, double step, int bound);
 
+// Descending side run of the square and round ends from y down to `bound`
+// with checks A to D of switch sw: the remainder step r (left out when r is
+// 0 unless `alwaysRemainder`), pitch steps of p while y - p stays above
+// bound, then bound itself. Stitches of even grid index take xEven, odd ones
+// xOdd; the index starts at n for the remainder step and counts down by one
+// from there. Leaves Zahyou_Y to the caller.
+void SquareStyleDescent(KfnContext& ctx, float y, float r, float p, int bound, int n, int xEven,
+                        int xOdd, int kind, int sw, bool alwaysRemainder = false);
+
 }  // namespace sq5::kfn2

@@ -155,26 +155,9 @@ void BuildRoundFirstLapRightZigzag(KfnContext& ctx) {
     if (RightCrossed(ctx)) std::swap(xl, xr);
     float y = f.T;
     const float r = RemainderOf(f.T - f.L, p);
-    int n = PitchCount(f.T - f.L, p);
-    auto xFor = [&](int idx) { return (idx % 2 == 0) ? xr : xl; };
+    const int n = PitchCount(f.T - f.L, p);
     if ((r > 0 && n % 2 == 0) || (r == 0 && n % 2 != 0)) Sew(ctx, f.T, xl, 40);
-    if (r != 0) {
-        SquareStyleCheck(ctx, 63, 'A', y, r, f.RE);
-        y -= r;
-        Sew(ctx, y, xFor(n), 40);
-    }
-    --n;
-    SquareStyleCheck(ctx, 63, 'B', y, p, f.RE);
-    while (y - p > f.RE) {
-        y -= p;
-        Sew(ctx, y, xFor(n), 40);
-        SquareStyleCheck(ctx, 63, 'B', y, p, f.RE);
-        --n;
-    }
-    SquareStyleCheck(ctx, 63, 'C', y, 0, f.RE);
-    y = f.RE;
-    Sew(ctx, f.RE, xFor(n), 40);
-    SquareStyleCheck(ctx, 63, 'D', y, 0, f.RE);
+    SquareStyleDescent(ctx, y, r, p, f.RE, n, xr, xl, 40, 63);
     const int shape = ctx.Shape();
     if (shape != 14 && shape != 29) Sew(ctx, f.RE, ctx.P(3) + ctx.M_PD.w / 2, 40);
     ctx.Zahyou_Y = f.RE;
@@ -187,20 +170,6 @@ void BuildRoundFirstLapRightStraight(KfnContext& ctx) {
     ctx.Zahyou_X = static_cast<int16_t>(xm);
     float y = f.T;
     const float r = RemainderOf(f.T - f.L, p);
-    if (r != 0) {
-        SquareStyleCheck(ctx, 63, 'A', y, r, f.RE);
-        y -= r;
-        Sew(ctx, y, xm, 40);
-    }
-    SquareStyleCheck(ctx, 63, 'B', y, p, f.RE);
-    while (y - p > f.RE) {
-        y -= p;
-        Sew(ctx, y, xm, 40);
-        SquareStyleCheck(ctx, 63, 'B', y, p, f.RE);
-    }
-    SquareStyleCheck(ctx, 63, 'C', y, 0, f.RE);
-    y = f.RE;
-    Sew(ctx, f.RE, xm, 40);
-    SquareStyleCheck(ctx, 63, 'D', y, 0, f.RE);
+    SquareStyleDescent(ctx, y, r, p, f.RE, 0, xm, xm, 40, 63);
     ctx.Zahyou_Y = f.RE;
 }

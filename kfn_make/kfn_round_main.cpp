@@ -32,6 +32,28 @@ void SquareStyleCheck(KfnContext& ctx, int sw, char which, double y, double step
     }
 }
 
+void SquareStyleDescent(KfnContext& ctx, float y, float r, float p, int bound, int n, int xEven,
+                        int xOdd, int kind, int sw, bool alwaysRemainder) {
+    auto xFor = [&](int idx) { return (idx % 2 == 0) ? xEven : xOdd; };
+    if (alwaysRemainder || r != 0) {
+        SquareStyleCheck(ctx, sw, 'A', y, r, bound);
+        y -= r;
+        Sew(ctx, y, xFor(n), kind);
+    }
+    --n;
+    SquareStyleCheck(ctx, sw, 'B', y, p, bound);
+    while (y - p > bound) {
+        y -= p;
+        Sew(ctx, y, xFor(n), kind);
+        SquareStyleCheck(ctx, sw, 'B', y, p, bound);
+        --n;
+    }
+    SquareStyleCheck(ctx, sw, 'C', y, 0, bound);
+    y = static_cast<float>(bound);
+    Sew(ctx, bound, xFor(n), kind);
+    SquareStyleCheck(ctx, sw, 'D', y, 0, bound);
+}
+
 }  // namespace sq5::kfn2
 
 void BuildRoundLeftOvercast(KfnContext& ctx) {
@@ -108,25 +130,8 @@ void BuildRoundRightOvercast(KfnContext& ctx) {
     const float p = ctx.M_PD.p7;
     float y = f.T;
     const float r = RemainderOf(f.T - f.L, p);
-    int n = PitchCount(ctx.Zahyou_Y - f.L, p);
-    auto xFor = [&](int idx) { return (idx % 2 == 0) ? xo : xi; };
+    const int n = PitchCount(ctx.Zahyou_Y - f.L, p);
     if ((r > 0 && n % 2 == 0) || (r == 0 && n % 2 != 0)) Sew(ctx, f.T, xi, 39);
-    if (r != 0) {
-        SquareStyleCheck(ctx, 61, 'A', y, r, f.L);
-        y -= r;
-        Sew(ctx, y, xFor(n), 39);
-    }
-    --n;
-    SquareStyleCheck(ctx, 61, 'B', y, p, f.L);
-    while (y - p > f.L) {
-        y -= p;
-        Sew(ctx, y, xFor(n), 39);
-        SquareStyleCheck(ctx, 61, 'B', y, p, f.L);
-        --n;
-    }
-    SquareStyleCheck(ctx, 61, 'C', y, 0, f.L);
-    y = f.L;
-    Sew(ctx, f.L, xFor(n), 39);
-    SquareStyleCheck(ctx, 61, 'D', y, 0, f.L);
+    SquareStyleDescent(ctx, y, r, p, f.L, n, xo, xi, 39, 61);
     ctx.Zahyou_Y = f.L;
 }

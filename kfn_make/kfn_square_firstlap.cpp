@@ -114,21 +114,7 @@ void BuildSquareFirstLapRightStraight(KfnContext& ctx) {
     float y = f.T;
     const float r = RemainderOf(f.T - f.L, p);
     Sew(ctx, f.T, xm, 13);
-    if (r != 0) {
-        SquareStyleCheck(ctx, 63, 'A', y, r, f.RE);
-        y -= r;
-        Sew(ctx, y, xm, 13);
-    }
-    SquareStyleCheck(ctx, 63, 'B', y, p, f.RE);
-    while (y - p > f.RE) {
-        y -= p;
-        Sew(ctx, y, xm, 13);
-        SquareStyleCheck(ctx, 63, 'B', y, p, f.RE);
-    }
-    SquareStyleCheck(ctx, 63, 'C', y, 0, f.RE);
-    y = f.RE;
-    Sew(ctx, f.RE, xm, 13);
-    SquareStyleCheck(ctx, 63, 'D', y, 0, f.RE);
+    SquareStyleDescent(ctx, y, r, p, f.RE, 0, xm, xm, 13, 63);
     ctx.Zahyou_Y = f.RE;
 }
 
@@ -143,26 +129,11 @@ void BuildSquareFirstLapRightZigzag(KfnContext& ctx) {
     }
     if (Crossed(ctx, rl, rr)) std::swap(xl, xr);
     const int xm = ctx.P(3) + ctx.M_PD.w / 2;
-    auto xFor = [&](int idx) { return (idx % 2 == 0) ? xr : xl; };
-    float y = f.T;
+    const float y = f.T;
     const float r = RemainderOf(f.T - f.L, p);
-    int n = PitchCount(f.T - f.L, p);
+    const int n = PitchCount(f.T - f.L, p);
     Sew(ctx, f.T, xm, 13);
-    SquareStyleCheck(ctx, 63, 'A', y, r, f.RE);
-    y -= r;
-    Sew(ctx, y, xFor(n), 13);
-    --n;
-    SquareStyleCheck(ctx, 63, 'B', y, p, f.RE);
-    while (y - p > f.RE) {
-        y -= p;
-        Sew(ctx, y, xFor(n), 13);
-        SquareStyleCheck(ctx, 63, 'B', y, p, f.RE);
-        --n;
-    }
-    SquareStyleCheck(ctx, 63, 'C', y, 0, f.RE);
-    y = f.RE;
-    Sew(ctx, f.RE, xFor(n), 13);
-    SquareStyleCheck(ctx, 63, 'D', y, 0, f.RE);
+    SquareStyleDescent(ctx, y, r, p, f.RE, n, xr, xl, 13, 63, true);
     const int shape = ctx.Shape();
     if (shape != 10 && shape != 25) Sew(ctx, f.RE, xm, 13);
     ctx.Zahyou_Y = f.RE;
