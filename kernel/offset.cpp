@@ -139,6 +139,14 @@ KernelResult OffsetPolylinePoints(int side, int distance, int open, int n, const
   return kKernelOk;
 }
 
+KernelResult sq5::CopyOffsetSource(int n, const IntPoint* points, int capacity, int* count,
+                                   IntPoint* out) {
+  if (n > capacity + 1) return kKernelTooManyPoints;
+  CopyPoints(out, points, n);
+  *count = n;
+  return kKernelOk;
+}
+
 KernelResult OffsetPolyline(int side, int distance, int open, int n, const IntPoint* points,
                             int capacity, int* count, IntPoint* out) {
   *count = 0;
@@ -146,12 +154,7 @@ KernelResult OffsetPolyline(int side, int distance, int open, int n, const IntPo
   if (!points || distance < 0 || capacity < 1) return kKernelInvalidInput;
   KernelResult r = GetPolylineExtent(n, points, &box[0], &box[1], &box[2], &box[3]);
   if (r != 0) return r;
-  if (side == 0) {
-    if (n > capacity + 1) return kKernelTooManyPoints;
-    CopyPoints(out, points, n);
-    *count = n;
-    return kKernelOk;
-  }
+  if (side == 0) return sq5::CopyOffsetSource(n, points, capacity, count, out);
   WorkArray<IntPoint> abs(n);
   if (!abs) return kKernelNoMemory;
   sq5::RelativeToAbsolute(n, points, abs.get());
@@ -353,12 +356,7 @@ KernelResult OffsetArcChain(int side, int distance, int mode, int n, const IntPo
   if (!points || distance < 0 || capacity < 3 || (mode != 0 && mode != 1)) return kKernelInvalidInput;
   KernelResult r = CheckArcResult(mode, n, points);
   if (r != 0) return r;
-  if (side == 0) {
-    if (n > capacity + 1) return kKernelTooManyPoints;
-    CopyPoints(out, points, n);
-    *count = n;
-    return kKernelOk;
-  }
+  if (side == 0) return sq5::CopyOffsetSource(n, points, capacity, count, out);
   WorkArray<IntPoint> abs(n);
   if (!abs) return kKernelNoMemory;
   sq5::RelativeToAbsolute(n, points, abs.get());

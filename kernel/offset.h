@@ -54,3 +54,10 @@ KernelResult TrimArcsAtJunction(IntPoint P[3], IntPoint C[3], const IntPoint sou
 // Number of crossings (0, 1, 2) of the circles through two arcs.
 int IntersectCircles3P(const IntPoint arcA[3], const IntPoint arcB[3], IntPoint* X1,
                        IntPoint* X2);
+
+namespace sq5 {
+// The result of side 0: the relative input list copied unchanged. 4 when it
+// holds more than capacity + 1 points.
+KernelResult CopyOffsetSource(int n, const IntPoint* points, int capacity, int* count,
+                              IntPoint* out);
+}  // namespace sq5

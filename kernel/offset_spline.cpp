@@ -298,12 +298,7 @@ KernelResult OffsetSpline(int side, int distance, int open, int n, const IntPoin
   if (!points || distance < 0 || capacity < 1) return kKernelInvalidInput;
   KernelResult r = GetSplineExtent(n, points, &box[0], &box[1], &box[2], &box[3]);
   if (r != 0) return r;
-  if (side == 0) {
-    if (n > capacity + 1) return kKernelTooManyPoints;
-    CopyPoints(out, points, n);
-    *count = n;
-    return kKernelOk;
-  }
+  if (side == 0) return sq5::CopyOffsetSource(n, points, capacity, count, out);
   int runCount = 0;
   int* firsts = nullptr;
   int* lasts = nullptr;
