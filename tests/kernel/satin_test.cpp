@@ -31,6 +31,23 @@ int Satin(const Outline& a, const Outline& b, int maxPitch, int minPitch, int pi
   return r;
 }
 
+// Horizontal zigzag of the given type between two two-point outlines; pts
+// gets the absolute points from the start point on. *allocated tells whether
+// a move list was handed back.
+int Zigzag(const Outline& a, const Outline& b, int maxPitch, int type, std::vector<IntPoint>* pts,
+           bool* allocated = nullptr) {
+  IntPoint start{};
+  int count = 0;
+  IntPoint* moves = nullptr;
+  int r = GenerateHorizontalZigzagBetweenOutlines(&a.picks, a.kind, 2, a.rel.data(), 0, nullptr,
+                                                  &b.picks, b.kind, 2, b.rel.data(), 0, nullptr,
+                                                  maxPitch, 1, 10, type, &start, &count, &moves);
+  *pts = moves ? FromMoves(start, moves, count) : std::vector<IntPoint>{};
+  if (allocated) *allocated = moves != nullptr;
+  std::free(moves);
+  return r;
+}
+
 TEST(Satin, ParallelLinesAlternateBetweenDivisionPoints) {
   std::vector<IntPoint> moves;
   ASSERT_EQ(Satin(Line({0, 0}, {100, 0}), Line({0, 20}, {100, 20}), 50, 1, 10, &moves), 0);
@@ -101,17 +118,8 @@ TEST(Satin, SampledOutlinesAndClosedParts) {
 }
 
 TEST(HorizontalZigzag, ZTypeBetweenVerticalLines) {
-  Outline a = Line({0, 0}, {0, 100});
-  Outline b = Line({50, 0}, {50, 100});
-  IntPoint start{};
-  int count = 0;
-  IntPoint* moves = nullptr;
-  ASSERT_EQ(GenerateHorizontalZigzagBetweenOutlines(
-                &a.picks, a.kind, 2, a.rel.data(), 0, nullptr, &b.picks, b.kind, 2, b.rel.data(),
-                0, nullptr, 100, 1, 10, 1, &start, &count, &moves),
-            0);
-  auto pts = FromMoves(start, moves, count);
-  std::free(moves);
+  std::vector<IntPoint> pts;
+  ASSERT_EQ(Zigzag(Line({0, 0}, {0, 100}), Line({50, 0}, {50, 100}), 100, 1, &pts), 0);
   ASSERT_EQ(pts.size(), 22u);  // q0, r0, ..., q10, r10
   for (size_t i = 0; i < pts.size(); ++i) {
     EXPECT_EQ(pts[i].x, i % 2 == 0 ? 0 : 50);
@@ -121,17 +129,8 @@ TEST(HorizontalZigzag, ZTypeBetweenVerticalLines) {
 
 TEST(HorizontalZigzag, ZigzagTypeAndEndSegments) {
   // B starts lower than A: the lowest rows cross the segment joining the starts.
-  Outline a = Line({0, 20}, {0, 100});
-  Outline b = Line({50, 0}, {50, 100});
-  IntPoint start{};
-  int count = 0;
-  IntPoint* moves = nullptr;
-  ASSERT_EQ(GenerateHorizontalZigzagBetweenOutlines(
-                &a.picks, a.kind, 2, a.rel.data(), 0, nullptr, &b.picks, b.kind, 2, b.rel.data(),
-                0, nullptr, 100, 1, 10, 2, &start, &count, &moves),
-            0);
-  auto pts = FromMoves(start, moves, count);
-  std::free(moves);
+  std::vector<IntPoint> pts;
+  ASSERT_EQ(Zigzag(Line({0, 20}, {0, 100}), Line({50, 0}, {50, 100}), 100, 2, &pts), 0);
   EXPECT_EQ(pts.size(), 11u);  // one point per row
   EXPECT_EQ(pts[0].y, 0);
   EXPECT_EQ(pts.back().y, 100);
@@ -141,22 +140,12 @@ TEST(HorizontalZigzag, RefusesOppositeDirectionsAndBadOptions) {
   Outline a = Line({0, 0}, {0, 100});
   Outline down = Line({50, 100}, {50, 0});
   Outline b = Line({50, 0}, {50, 100});
-  IntPoint start{};
-  int count = 0;
-  IntPoint* moves = nullptr;
-  EXPECT_EQ(GenerateHorizontalZigzagBetweenOutlines(&a.picks, 1, 2, a.rel.data(), 0, nullptr,
-                                                    &down.picks, 1, 2, down.rel.data(), 0, nullptr,
-                                                    100, 1, 10, 1, &start, &count, &moves),
-            10);
-  EXPECT_EQ(GenerateHorizontalZigzagBetweenOutlines(&a.picks, 1, 2, a.rel.data(), 0, nullptr,
-                                                    &b.picks, 1, 2, b.rel.data(), 0, nullptr, 100,
-                                                    1, 10, 3, &start, &count, &moves),
-            10);
-  EXPECT_EQ(GenerateHorizontalZigzagBetweenOutlines(&a.picks, 1, 2, a.rel.data(), 0, nullptr,
-                                                    &b.picks, 1, 2, b.rel.data(), 0, nullptr, 30,
-                                                    1, 10, 1, &start, &count, &moves),
-            11);
-  EXPECT_EQ(moves, nullptr);
+  std::vector<IntPoint> pts;
+  bool allocated[3] = {};
+  EXPECT_EQ(Zigzag(a, down, 100, 1, &pts, &allocated[0]), 10);
+  EXPECT_EQ(Zigzag(a, b, 100, 3, &pts, &allocated[1]), 10);
+  EXPECT_EQ(Zigzag(a, b, 30, 1, &pts, &allocated[2]), 11);
+  EXPECT_FALSE(allocated[0] || allocated[1] || allocated[2]);
 }
 
 }  // namespace
