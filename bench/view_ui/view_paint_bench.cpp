@@ -18,6 +18,7 @@
 #include "view/ui/marks_paint.h"
 #include "view/ui/paint_dc.h"
 #include "view/ui/paint_elements.h"
+#include "view/view_globals.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ void Rescale(CVRD42KDoc& doc, double zoom) {
   }
 }
 
-void Repaint(benchmark::State& state, bool whole) {
+void Repaint(benchmark::State& state, bool whole, bool needlePoints = false) {
   const int drops = int(state.range(0));
   std::unique_ptr<CVRD42KDoc> doc = MakePattern(drops);
   const int rows = drops / kDropsPerElement;
@@ -91,6 +92,7 @@ void Repaint(benchmark::State& state, bool whole) {
   const int left = whole ? -10 : int(dataWidth * zoom / 2) - kWidth / 2;
   const int top = whole ? int(dataHeight * zoom) + 10 : int(dataHeight * zoom / 2) + kHeight / 2;
   QImage image(kWidth, kHeight, QImage::Format_RGB32);
+  g_ShowNeedlePoints = needlePoints ? 1 : 0;
   for (auto _ : state) {
     image.fill(Qt::white);
     QPainter painter(&image);
@@ -104,13 +106,16 @@ void Repaint(benchmark::State& state, bool whole) {
   }
   state.SetItemsProcessed(state.iterations() * drops);
   g_EditDoc = nullptr;
+  g_ShowNeedlePoints = 0;
 }
 
 void BM_RepaintWholePattern(benchmark::State& state) { Repaint(state, true); }
 void BM_RepaintCloseZoom(benchmark::State& state) { Repaint(state, false); }
+void BM_RepaintWithNeedlePoints(benchmark::State& state) { Repaint(state, true, true); }
 
 BENCHMARK(BM_RepaintWholePattern)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepaintCloseZoom)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintWithNeedlePoints)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

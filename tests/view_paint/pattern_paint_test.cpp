@@ -12,6 +12,7 @@
 #include "tests/view_paint/drawing_fixture.h"
 #include "view/paint_state.h"
 #include "view/ui/paint_elements.h"
+#include "view/ui/paint_markers.h"
 #include "view/ui/paint_install.h"
 #include "view/ui/view_painters.h"
 #include "view/view_globals.h"
@@ -267,6 +268,16 @@ TEST_F(PatternPaint, ViewPaintStagesDrawThePatternInOrder) {
   EXPECT_EQ(canvas.At(130, 0), RGB(255, 0, 0));    // current element over all
   EXPECT_EQ(canvas.At(170, 0), RGB(0, 255, 0));    // next neighbour
   EXPECT_EQ(canvas.At(14, 24), RGB(128, 128, 128));  // the trim's mark
+}
+
+TEST_F(PatternPaint, BatchedNeedleMarkersMatchSingleOnes) {
+  const std::vector<IntPoint> pts{{0, 0}, {3, 1}, {40, -20}, {41, -20}, {200, 100}};
+  Canvas batched, single;
+  for (Canvas* c : {&batched, &single}) c->painter.setPen(sq5::MakePen(RGB(0, 0, 0), 1));
+  sq5::DrawNeedleMarkerRun(&batched.painter, nullptr, pts.data(), int(pts.size()),
+                           sq5::VisibleViewRect(&batched.painter));
+  for (const IntPoint& p : pts) DrawNeedlePointMarker(&single.painter, p.x, p.y, nullptr, 0);
+  EXPECT_EQ(batched.image, single.image);
 }
 
 }  // namespace

@@ -162,10 +162,7 @@ void DrawNeedleMarkers(QPainter* dc, CSewing* s, int n, CSewing* previous,
                        const QRect& visible) {
   SavedDrawingState saved(dc);
   SelectSolid(dc, RGB(0, 0, 0), g_ToolState == 50 ? 7 : 1);
-  for (int i = 0; i < n; ++i) {
-    const IntPoint p = s->displayPoints[i];
-    if (visible.contains(p.x, p.y)) DrawNeedlePointMarker(dc, p.x, p.y, s, i);
-  }
+  sq5::DrawNeedleMarkerRun(dc, s, s->displayPoints.data(), n, visible);
   if (previous != nullptr) {
     const int pn = sq5::UsableNeedleCount(*previous);
     if (pn > 0) {

@@ -1,5 +1,10 @@
 #include "view/ui/paint_markers.h"
 
+#include <cmath>
+#include <vector>
+
+#include <QImage>
+
 #include "view/marks.h"
 #include "view/ui/paint_dc.h"
 #include "view/view_globals.h"
@@ -109,3 +114,62 @@ void DrawRedCircleMark(QPainter* dc, int x, int y, int rop) {
   SetRasterOp(dc, rop);
   dc->drawEllipse(QPoint(x, y), 6, 6);
 }
+
+namespace sq5 {
+
+namespace {
+
+// Pixel offsets (view units, y up) of the circle-and-lines marker, taken
+// once from the marker itself drawn on a small image.
+const std::vector<QPoint>& MarkerOffsets() {
+  static const std::vector<QPoint> offsets = [] {
+    QImage image(17, 17, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    SetViewMapping(&p, -8, 8);
+    p.setPen(MakePen(RGB(0, 0, 0), 1));
+    CircleAndLines(&p, 0, 0);
+    p.end();
+    std::vector<QPoint> out;
+    for (int y = 0; y < 17; ++y)
+      for (int x = 0; x < 17; ++x)
+        if ((image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) out.emplace_back(x - 8, 8 - y);
+    return out;
+  }();
+  return offsets;
+}
+
+}  // namespace
+
+void DrawNeedleMarkerRun(QPainter* dc, CSewing* element, const IntPoint* points, int count,
+                         const QRect& visible) {
+  if (g_ShowTensionColours != 0 || g_ShowPresserColours != 0) return;
+  const bool plain = g_ToolState != 50 && g_CorrectionPointMode == 0 &&
+                     g_NeedleDisplayEmphasis != 1 && dc->pen().widthF() <= 1.0;
+  if (!plain) {
+    for (int i = 0; i < count; ++i)
+      if (visible.contains(points[i].x, points[i].y))
+        DrawNeedlePointMarker(dc, points[i].x, points[i].y, element, i);
+    return;
+  }
+  // In the view mapping (a flip and a whole-pixel shift) the points are
+  // flipped here so that the raster engine plots them without mapping.
+  const QTransform t = dc->transform();
+  const bool flip = t.type() == QTransform::TxScale && t.m11() == 1.0 && t.m22() == -1.0 &&
+                    t.dx() == std::trunc(t.dx()) && t.dy() == std::trunc(t.dy());
+  const int sign = flip ? -1 : 1;
+  const std::vector<QPoint>& offsets = MarkerOffsets();
+  std::vector<QPoint> pixels;
+  pixels.reserve(static_cast<size_t>(count) * offsets.size());
+  for (int i = 0; i < count; ++i) {
+    const IntPoint p = points[i];
+    if (!visible.contains(p.x, p.y)) continue;
+    for (const QPoint& o : offsets) pixels.emplace_back(p.x + o.x(), sign * (p.y + o.y()));
+  }
+  if (pixels.empty()) return;
+  if (flip) dc->setTransform(QTransform::fromTranslate(t.dx(), t.dy()));
+  dc->drawPoints(pixels.data(), int(pixels.size()));
+  if (flip) dc->setTransform(t);
+}
+
+}  // namespace sq5

@@ -22,3 +22,11 @@ void DrawNeedlePointMarker(QPainter* dc, int x, int y, CSewing* element, int nee
 // A red cross of 11 pixels and a red circle of radius 6.
 void DrawRedCrossMark(QPainter* dc, int x, int y, int rop);
 void DrawRedCircleMark(QPainter* dc, int x, int y, int rop);
+
+namespace sq5 {
+// Needle-point markers at many points at once with the current pen, in one
+// drawing call: the same pixels as DrawNeedlePointMarker in its plain form.
+// Falls back to single markers in the modes that draw other shapes.
+void DrawNeedleMarkerRun(QPainter* dc, CSewing* element, const IntPoint* points, int count,
+                         const QRect& visible);
+}  // namespace sq5
