@@ -8,6 +8,7 @@
 #include "tests/view_paint/drawing_fixture.h"
 #include "view/marks_points.h"
 #include "view/paint_state.h"
+#include "view/ui/marks_overlays.h"
 #include "view/ui/marks_points_paint.h"
 #include "view/view_globals.h"
 
@@ -81,6 +82,39 @@ TEST(MarkerPainting, WithinTheElementSkipsSelectedPoints) {
   EXPECT_EQ(canvas.At(190, 2), RGB(0, 255, 0));
   EXPECT_EQ(canvas.At(60, 2), RGB(255, 255, 255));   // never into the neighbour
   g_EditDoc = nullptr;
+}
+
+TEST(ToolOverlays, MoveNeedlePointShowsTheCurrentPointInRed) {
+  sq5::ResetViewGlobals();
+  sq5::ResetPaintState();
+  sq5::ResetPointMarkers();
+  g_Zoom = 1.0;
+  g_NeedleDisplayEmphasis = 0;
+  CVRD42KDoc doc;
+  doc.sewingList.AddTail(
+      drawtest::Sewing(kSewNormal, {0, 0}, {{0, 0}, {30, 0}, {30, 0}, {30, 0}}));
+  g_EditDoc = &doc;
+  g_CurSewingPos = doc.sewingList.GetHeadPosition();
+  g_ToolState = 120;
+  g_SubTool = 41;
+  g_ToolPickPending = 1;
+  g_CurPointScreenX = 30;
+  g_CurPointScreenY = 0;
+  drawtest::Canvas canvas;
+  sq5::DrawToolOverlay(&canvas.painter);
+  EXPECT_EQ(canvas.At(30, 2), RGB(255, 0, 0));
+  EXPECT_EQ(canvas.At(0, 2), RGB(192, 192, 0));
+  EXPECT_EQ(canvas.At(60, 2), RGB(0, 255, 0));
+  // The base-point cross of the scale tool is drawn to be drawn away.
+  g_ToolState = 140;
+  g_SubTool = 100;
+  const QImage before = canvas.image.copy();
+  sq5::DrawToolOverlay(&canvas.painter);
+  EXPECT_NE(canvas.image, before);
+  sq5::DrawToolOverlay(&canvas.painter);
+  EXPECT_EQ(canvas.image, before);
+  g_EditDoc = nullptr;
+  sq5::ResetViewGlobals();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "app/editor_globals.h"
 #include "view/ui/info_windows.h"
+#include "view/ui/marks_overlays.h"
 #include "view/ui/marks_paint.h"
 #include "view/ui/paint_elements.h"
 #include "view/ui/view_painters.h"
@@ -42,12 +43,7 @@ void PaintPatternElements(QPainter& painter) {
 }
 
 void PaintIdleOverlays(QPainter& painter) {
-  if (g_ToolState == 130 && g_SubTool == 57 && g_ToolPickPending == 1) {
-    if (g_IdenticalElementIndex == 0)
-      MarkIdenticalPoints(&painter);
-    else if (g_IdenticalRunStart != 0)
-      MarkCurrentIdenticalRun(&painter);
-  }
+  DrawToolOverlay(&painter);
   if (g_ToolState != 0) return;
   if (g_ShowTensionColours != 0) DrawValueColourCoding(&painter, 0);
   if (g_ShowPresserColours != 0) DrawValueColourCoding(&painter, 1);
