@@ -1,13 +1,13 @@
 #include "app/message_tables.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
 
 #include "app/settings_profile.h"
+#include "platform/c_number.h"
 #include "platform/message_box.h"
 #include "platform/resource_text.h"
 
@@ -132,24 +132,6 @@ void ShowLanguageError(const std::string& text) {
   sq5::ShowMessageBox(nullptr, text, kCaption, sq5::kMbOk);
 }
 
-// The count of a block as the C library's atoi reads it (leading blanks,
-// an optional sign, digits, the rest ignored), kept within int.
-int ReadCountText(const std::string& text) {
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
-  long long value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    value = value * 10 + (text[i] - '0');
-    if (value > INT_MAX) value = INT_MAX;
-  }
-  return static_cast<int>(negative ? -value : value);
-}
-
 // String `id` of the active library, cut to the longest text a table holds.
 bool LoadLibraryString(int id, std::string* text) {
   const sq5::LanguageLibrary& library = sq5::ActiveLanguageLibrary();
@@ -203,7 +185,8 @@ int ReadBlockCount(int versionBlock, int N) {
     }
     return -1;
   }
-  int count = ReadCountText(text);
+  // The count is read as the C library's atoi reads it.
+  int count = sq5::AtoiC(text.c_str());
   // The texts of a block must stay within the 16-bit id range; a larger
   // count is as unusable as no count.
   if (count > 0 && static_cast<long long>(N) + count > sq5::kMaxResourceId) {

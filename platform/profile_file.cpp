@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include "platform/c_number.h"
 #include "platform/code_page.h"
 #include "platform/file_lock.h"
 
@@ -102,27 +103,8 @@ bool ProfileNamesEqual(std::string_view a, std::string_view b) {
 }
 
 int ParseLeadingInt(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && (IsBlank(text[i]) || text[i] == '\r' ||
-                             text[i] == '\n')) {
-    ++i;
-  }
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
-  long long value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    value = value * 10 + (text[i] - '0');
-    if (value > static_cast<long long>(INT_MAX) + 1) {
-      value = static_cast<long long>(INT_MAX) + 1;
-    }
-  }
-  if (negative) value = -value;
-  if (value > INT_MAX) return INT_MAX;
-  if (value < INT_MIN) return INT_MIN;
-  return static_cast<int>(value);
+  // A copy ends the text where the view ends; the number stops there too.
+  return AtoiC(std::string(text).c_str());
 }
 
 ProfileDocument::Line ProfileDocument::ClassifyLine(std::string text,
