@@ -114,4 +114,19 @@ TEST_F(ShapePaint, PointShapesShowCrosses) {
   delete points;
 }
 
+TEST_F(ShapePaint, ThumbnailDrawsStoredPointsScaled) {
+  // Display points are ignored: the stored points are summed and scaled.
+  CShape* line = drawtest::Shape(kShapePolyline, {{100, 100}, {300, 100}});
+  line->displayPoints = {{-500, -500}, {-400, -500}};
+  g_ThumbnailDrawing = 1;
+  g_ThumbnailScale = 0.5;
+  g_ThumbnailOffset = {10, 10};
+  drawtest::Canvas canvas;
+  DrawElement(&canvas.painter, line, nullptr, 0);
+  g_ThumbnailDrawing = 0;
+  EXPECT_EQ(canvas.At(100, 40), RGB(0, 0, 255));  // (200, 100) * 0.5 - 10
+  EXPECT_EQ(canvas.At(100, 90), RGB(255, 255, 255));
+  delete line;
+}
+
 }  // namespace
