@@ -7,6 +7,8 @@
 #include <map>
 #include <vector>
 
+#include "kernel2_test_util.h"
+
 namespace {
 
 // Even-odd point-in-polygon test written independently of the kernel;
@@ -30,16 +32,6 @@ Where Locate(const std::vector<IntPoint>& poly, IntPoint p) {
   return inside ? Where::Inside : Where::Outside;
 }
 
-std::vector<IntPoint> Relative(const std::vector<IntPoint>& abs) {
-  std::vector<IntPoint> rel(abs.size());
-  IntPoint prev{0, 0};
-  for (size_t i = 0; i < abs.size(); ++i) {
-    rel[i] = IntPoint{abs[i].x - prev.x, abs[i].y - prev.y};
-    prev = abs[i];
-  }
-  return rel;
-}
-
 // A closed polygon shape (kind 4) with its closing point stored.
 struct Outline {
   std::vector<IntPoint> vertices;
@@ -49,7 +41,7 @@ struct Outline {
   explicit Outline(std::vector<IntPoint> v, int kind = kShapePolygon) : vertices(std::move(v)) {
     std::vector<IntPoint> closed = vertices;
     if (kind == kShapePolygon) closed.push_back(vertices.front());
-    rel = Relative(closed);
+    rel = ToRelative(closed);
     desc = ShapeDesc{kind, (int)rel.size(), rel.data(), 0, nullptr};
     node.shape = &desc;
   }
