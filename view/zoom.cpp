@@ -1,6 +1,7 @@
 #include "view/zoom.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -189,12 +190,18 @@ void RescaleScreenPoints() {
 
 void UpdateDrawingExtents() {
   CVRD42KDoc* doc = sq5::EditDocument();
+  // Foreign files (DXF, plots, vector files) keep their extents until
+  // their importer fits the view. The extension is compared without regard
+  // to case: a pattern file named in lower case is still a pattern file.
   const size_t length = std::strlen(g_DataFilePath);
   if (length > 0) {
-    const char* tail = g_DataFilePath + (length >= 3 ? length - 3 : 0);
+    char tail[4] = {};
+    for (size_t i = 0; i < 3 && i < length; ++i)
+      tail[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(
+          g_DataFilePath[length - std::min<size_t>(length, 3) + i])));
     if (std::strcmp(tail, "VRD") != 0 && std::strcmp(tail, "VR2") != 0 &&
         std::strcmp(tail, "SQD") != 0)
-      return;  // foreign files keep their extents
+      return;
   }
   if (g_NewPattern == 0 && g_EditArea[0] == 0 && g_EditArea[1] == 0 &&
       g_EditArea[2] == 0 && g_EditArea[3] == 0) {

@@ -186,6 +186,17 @@ TEST_F(InputZoomTest, WheelZoomKeepsThePointUnderThePointer) {
   EXPECT_NEAR(y1, y0, 3);
 }
 
+TEST_F(InputZoomTest, ForeignFilesKeepTheirExtentsAndPatternFilesInAnyCaseDoNot) {
+  g_EditArea[2] = 200000;  // a wider edit area
+  std::strcpy(g_DataFilePath, "/data/drawing.dxf");
+  UpdateDrawingExtents();
+  EXPECT_EQ(g_ViewMaxX, 1020);
+  std::strcpy(g_DataFilePath, "/data/pattern.sqd");
+  UpdateDrawingExtents();
+  EXPECT_EQ(g_ViewMaxX, 2020);
+  g_DataFilePath[0] = '\0';
+}
+
 TEST_F(InputZoomTest, ZoomingOutAtFitGrowsTheExtents) {
   const int width = g_ViewWidth;
   OnMouseWheel(-120, 400, 300);

@@ -52,9 +52,7 @@ void CVRD42KView::RunStartupSequence() {
     return;
   }
   if (sq5::RunLauncherLoop(this) != 0) return;  // the program ends
-  if (g_Layer1Doc == nullptr || g_Layer1Doc->shapeList.IsEmpty()) {
-    // Commands that need data stay greyed until there is some (menus).
-  }
+  UpdateWindowTitle("", g_SeriesName, g_ModelName);
   g_DeviceReadPending = 0;
   UpdateDrawingExtents();
   Redraw();

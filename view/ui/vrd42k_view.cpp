@@ -16,6 +16,8 @@
 #include "app/editor_globals.h"
 #include "app/helpers.h"
 #include "app/message_tables.h"
+#include "app/model_table.h"
+#include "app/pattern_header.h"
 #include "app/startup.h"
 #include "platform/code_page.h"
 #include "platform/message_box.h"
@@ -139,6 +141,7 @@ void CVRD42KView::ZoomCommand(int id) {
 void CVRD42KView::OnInitialUpdate() {
   g_CanvasWidth = ClientWidth();
   g_CanvasHeight = ClientHeight();
+  lastClient_ = QSize(g_CanvasWidth, g_CanvasHeight);
   SetScrollState(g_CanvasWidth, g_CanvasHeight, 0, 0);
 }
 
@@ -269,9 +272,18 @@ void CVRD42KView::DrawZoomRectXor(int zx, int zy) {
 
 void CVRD42KView::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
-  if (g_StartupDone == 1 && g_CanvasWidth > 0) {
+  if (g_StartupDone == 0) return;
+  // A canvas that filled the old window (nothing zoomed or scrolled) keeps
+  // filling it.
+  if (g_CanvasWidth == lastClient_.width() && g_CanvasHeight == lastClient_.height() &&
+      g_ScrollPosX == 0 && g_ScrollPosY == 0) {
+    g_CanvasWidth = ClientWidth();
+    g_CanvasHeight = ClientHeight();
+    RescaleScreenPoints();
+  } else if (g_CanvasWidth > 0) {
     SetScrollState(g_CanvasWidth, g_CanvasHeight, g_ScrollPosX, g_ScrollPosY);
   }
+  lastClient_ = QSize(ClientWidth(), ClientHeight());
 }
 
 void CVRD42KView::scrollContentsBy(int, int) {
@@ -366,8 +378,21 @@ void CVRD42KView::OpenStartupOrChosenFile() {
   g_NewPattern = 0;
   g_PatternModified = 0;
   UpdateDrawingExtents();
-  if (frame_) frame_->SetFrameTitle(path.section('/', -1));
+  const QByteArray name = path.section('/', -1).toLocal8Bit();
+  UpdateWindowTitle(name.constData(), g_SeriesName, g_ModelName);
   Redraw();
+}
+
+void CVRD42KView::UpdateWindowTitle(const char* documentName, const char*,
+                                    const char* modelName) {
+  if (!frame_) return;
+  QStringList parts;
+  if (documentName && *documentName) parts << FromUi(documentName);
+  if (const MachineModelRecord* record = GetModelRecord(g_ModelIndex))
+    parts << FromUi(record->kindName);
+  if (modelName && *modelName) parts << FromUi(modelName);
+  if (g_Layer2InUse) parts << QStringLiteral("[Layer %1]").arg(g_ActiveLayer);
+  frame_->SetFrameTitle(parts.join(QLatin1Char(' ')));
 }
 
 void CVRD42KView::OnNewPattern() {
@@ -379,5 +404,6 @@ void CVRD42KView::OnNewPattern() {
   g_DataFilePath[0] = '\0';
   ResetCanvasToClient();
   UpdateDrawingExtents();
+  UpdateWindowTitle("", g_SeriesName, g_ModelName);
   Redraw();
 }

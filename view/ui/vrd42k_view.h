@@ -29,6 +29,12 @@ class CVRD42KView : public QAbstractScrollArea, public sq5::ToolHost {
   // The first update: the scroll sizes become the client size.
   void OnInitialUpdate();
 
+  // The title of the layer-1 document shown by the main window: document
+  // name, the model's kind name and model name, and "[Layer n]" while two
+  // layers are edited. The series name is not shown.
+  void UpdateWindowTitle(const char* documentName, const char* seriesName,
+                         const char* modelName);
+
   // The canvas as last painted (tests, screenshots).
   const QImage& canvas() const { return canvas_; }
   int beepCount() const { return beeps_; }
@@ -78,6 +84,7 @@ class CVRD42KView : public QAbstractScrollArea, public sq5::ToolHost {
 
   sq5::FrameControls* frame_ = nullptr;
   QImage canvas_;
+  QSize lastClient_;
   bool startupQueued_ = false;
   bool startupRunning_ = false;
   bool syncingScrollBars_ = false;
