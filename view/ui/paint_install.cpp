@@ -54,6 +54,10 @@ void PaintIdleOverlays(QPainter& painter) {
 
 void InstallPatternPainters() {
   InstallDefaultPainters();
+  RegisterPatternStages();
+}
+
+void RegisterPatternStages() {
   SetStagePainter(PaintStage::OtherLayer, PaintOtherLayer);
   SetStagePainter(PaintStage::Elements, [](QPainter& painter) {
     PaintPatternElements(painter);

@@ -7,8 +7,11 @@
 class QPainter;
 
 namespace sq5 {
-// Call after the view's default painters are installed (idempotent).
+// Installs the view's default painters, then the pattern painters over
+// them (idempotent).
 void InstallPatternPainters();
+// Only the pattern painters' stages (for the default painters' installer).
+void RegisterPatternStages();
 // The element stage and the closing stage, for tests and printing.
 void PaintPatternElements(QPainter& painter);
 void PaintIdleOverlays(QPainter& painter);
