@@ -76,6 +76,13 @@ extern char g_WorkFolder[sq5::kPathBufferSize];
 // work folder back to its start value (for a fresh start and for tests).
 void ResetSettingsGlobals();
 
+namespace sq5 {
+// Puts the options of the settings dialog (cut/copy pick position, DXF
+// splines, spline corner angle, element joining, plotter area and
+// characters, perforation offset) back to their defaults.
+void ResetOptionDefaults();
+}  // namespace sq5
+
 // Makes a model current and sets the sewing conditions, fitted to it.
 void LoadSewingConditionSettings(int modelIndex, uint8_t clampReverse);
 // Resets the globals of one open pattern; 0 also resets the switches that

@@ -43,11 +43,10 @@ char g_WorkFolder[sq5::kPathBufferSize] = "";
 
 SettingsHooks g_SettingsHooks;
 
-void ResetSettingsGlobals() {
-  g_OriginalModelIndex = g_ViewWidth = g_ViewHeight = 0;
+void sq5::ResetOptionDefaults() {
   g_CutCopyPickPosition = 1;
   g_DxfSplineMode = 0;
-  g_SplineCornerAngle = g_SplineCornerAngleWork = 160;
+  g_SplineCornerAngle = 160;
   g_VdtJoinElements = 0;
   g_PltP1 = {-2000000, -2000000};
   g_PltP2 = {2000000, 2000000};
@@ -55,6 +54,12 @@ void ResetSettingsGlobals() {
   g_PltCharHeight = 269;
   g_PerforationOffsetMode = 0;
   g_PerforationOffset = {0.0, 0.0};
+}
+
+void ResetSettingsGlobals() {
+  g_OriginalModelIndex = g_ViewWidth = g_ViewHeight = 0;
+  sq5::ResetOptionDefaults();
+  g_SplineCornerAngleWork = 160;
   g_NeedleDisplayEmphasis = g_McnResetMode = 0;
   for (int i = 0; i < kMcnPrintFlagCount; ++i) {
     g_McnPrintFlags[i] = i < kMcnKindFlagCount ? 1 : 0;

@@ -42,16 +42,7 @@ void ReadOsVersion() {
 }
 
 void ReadOptions(const sq5::ProfileDocument& profile) {
-  g_CutCopyPickPosition = 1;
-  g_DxfSplineMode = 0;
-  g_SplineCornerAngle = 160;
-  g_VdtJoinElements = 0;
-  g_PltP1 = {-2000000, -2000000};
-  g_PltP2 = {2000000, 2000000};
-  g_PltCharWidth = 185;
-  g_PltCharHeight = 269;
-  g_PerforationOffsetMode = 0;
-  g_PerforationOffset = {0.0, 0.0};
+  sq5::ResetOptionDefaults();
   if (profile.GetInt("NUI_DLG", "SHOZON", 2) != 1) return;
   const auto get = [&](const char* key, int fallback) {
     return profile.GetInt("NUI_DLG", key, fallback);
