@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <cstdlib>
 #include <cstring>
 
 #include "app/document_globals.h"
@@ -89,12 +90,13 @@ void BUTTON_DLG::OnMediaInput() { OnMediumInput(209); }
 void BUTTON_DLG::OnRomInput() { OnMediumInput(169); }
 
 void BUTTON_DLG::OnExit() {
-  // Ends the program without saving settings or asking about the pattern.
+  // Ends the process at once: the work files go, the instance locks are
+  // dropped, and nothing is saved or asked.
   CleanWorkFolder();
   FreeMessageTables();
+  sq5::EndApplication();
   exited_ = true;
-  done(kChosen);
-  QApplication::exit(0);
+  std::_Exit(0);
 }
 
 void BUTTON_DLG::OnHelp() { ShowHelpTopic(3001); }
