@@ -124,13 +124,7 @@ NTSTATUS OpenPipes(DeviceObject* device, Irp*) {
   ext->RxBuffer = static_cast<std::uint8_t*>(AllocatePool(sq5::vcom::g_PoolType, ext->RxReqSize, kRxBufferTag));
   if (!ext->RxBuffer) return EndOpenEarly(device, done, STATUS_INSUFFICIENT_RESOURCES);
 
-  std::uint8_t linkOn[2] = {3, 1};
-  SendControlCommand(ext, linkOn, 2);
-  if (!ext->UsbComConverter) {
-    ext->ModemLines = 3;
-    std::uint8_t lines[2] = {1, 3};
-    SendControlCommand(ext, lines, 2);
-  }
+  sq5::vcom::SendLinkOnAndLines(ext);
   KickReceive(ext);
   ReadLineStatusNow(ext);
   KickStatusPoll(ext);

@@ -81,15 +81,8 @@ NTSTATUS RemoveDevice(DeviceObject* device, Irp* irp) {
 void RestartOpenPort(DeviceObject* device) {
   ComDeviceExtension* ext = Ext(device);
   ext->PortPowerState = 1;
-  std::uint8_t linkOn[2] = {3, 1};
-  SendControlCommand(ext, linkOn, 2);
-  if (!ext->UsbComConverter) {
-    ext->ModemLines = 3;
-    std::uint8_t lines[2] = {1, 3};
-    SendControlCommand(ext, lines, 2);
-  } else {
-    StartConverterScheduler(ext);
-  }
+  sq5::vcom::SendLinkOnAndLines(ext);
+  if (ext->UsbComConverter) StartConverterScheduler(ext);
   ApplyLineSettings(device);
   KickStatusPoll(ext);
   KickReceive(ext);

@@ -91,6 +91,16 @@ static NTSTATUS SendPipeControl(DeviceObject* device, PipeRecord* pipe, std::uin
   return SendAndWait(Ext(device), irp);
 }
 
+void sq5::vcom::SendLinkOnAndLines(ComDeviceExtension* ext) {
+  std::uint8_t linkOn[2] = {3, 1};
+  SendControlCommand(ext, linkOn, 2);
+  if (!ext->UsbComConverter) {
+    ext->ModemLines = 3;
+    std::uint8_t lines[2] = {1, 3};
+    SendControlCommand(ext, lines, 2);
+  }
+}
+
 NTSTATUS AbortPipe(DeviceObject* device, PipeRecord* pipe) {
   return SendPipeControl(device, pipe, IOCTL_LOWER_ABORT_PIPE);
 }

@@ -47,4 +47,7 @@ namespace sq5::vcom {
 NTSTATUS SendAndWait(ComDeviceExtension* ext, sq5::wdm::Irp* irp, std::uintptr_t* information = nullptr);
 // Frees a read built by SendPipeRead (buffer description and request).
 void FreePipeRead(sq5::wdm::Irp* irp);
+// Switches the link on and, on a machine without a converter, raises the
+// modem lines as well.
+void SendLinkOnAndLines(ComDeviceExtension* ext);
 }  // namespace sq5::vcom
