@@ -16,6 +16,8 @@
 #include <QToolBar>
 #include <QWheelEvent>
 #include <cstdio>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -216,6 +218,39 @@ TEST_F(MainWindowTest, NewCancelledKeepsTheLauncherOpen) {
   MakeFrame(true);
   ASSERT_TRUE(RunStartup());
   EXPECT_EQ(newClicks, 2);  // the first New was cancelled in its dialog
+}
+
+TEST_F(MainWindowTest, LauncherExitEndsAtOnceWithoutWritingSettings) {
+  // The child process runs the start and presses Exit; the parent looks at
+  // its exit status and the settings file it leaves.
+  const fs::path settings = folder / "SQ-5v5.INI";
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (modal != nullptr && modal->objectName() == "BUTTON_DLG") {
+        // Whatever the start wrote so far is the reference.
+        std::error_code ignored;
+        fs::copy_file(settings, folder / "before.ini", fs::copy_options::overwrite_existing, ignored);
+        modal->findChild<QAbstractButton*>("button453")->click();
+      }
+    });
+    watch.start(10);
+    MakeFrame(true);
+    RunStartup();
+    std::_Exit(3);  // not reached when Exit worked
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::ifstream before(folder / "before.ini"), after(settings);
+  const std::string a((std::istreambuf_iterator<char>(before)), {});
+  const std::string b((std::istreambuf_iterator<char>(after)), {});
+  EXPECT_FALSE(a.empty());
+  EXPECT_EQ(a, b);
 }
 
 TEST_F(MainWindowTest, FirstStartHasTheDefaultBars) {
