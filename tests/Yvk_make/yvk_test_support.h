@@ -10,10 +10,10 @@
 #include <iterator>
 #include <ostream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <utility>
 #include <vector>
+
+#include "common/run_program.h"
 
 namespace yvktest {
 
@@ -21,12 +21,10 @@ using Bytes = std::vector<std::uint8_t>;
 
 class TempFolder {
 public:
-    TempFolder()
+    TempFolder() : path_(sq5test::MakeTempFolder("yvk_test"))
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "yvk_test_XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
+        if (path_.empty())
             throw std::runtime_error("cannot create a temporary folder");
-        path_ = pattern;
     }
     ~TempFolder()
     {
@@ -60,24 +58,7 @@ public:
     // or -1 when it did not end normally.
     int Run(const std::vector<std::string>& arguments = {}) const
     {
-        const pid_t child = fork();
-        if (child == 0) {
-            if (chdir(path_.c_str()) != 0)
-                _exit(126);
-            std::vector<char*> argv;
-            std::string program = PROGRAM_PATH;
-            argv.push_back(program.data());
-            std::vector<std::string> copies = arguments;
-            for (std::string& a : copies)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(PROGRAM_PATH, argv.data());
-            _exit(127);
-        }
-        int status = 0;
-        if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
-            return -1;
-        return WEXITSTATUS(status);
+        return sq5test::RunProgramIn(path_, PROGRAM_PATH, arguments);
     }
 
 private:

@@ -2,9 +2,6 @@
 // files, running the real program there and reading its result file back.
 #pragma once
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/run_program.h"
+
 namespace kfntest {
 
 namespace fs = std::filesystem;
@@ -21,10 +20,7 @@ namespace fs = std::filesystem;
 // A fresh folder under the system's temporary folder, removed afterwards.
 class TempDir {
 public:
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "kfn_test_XXXXXX").string();
-        if (::mkdtemp(tmpl.data()) != nullptr) path_ = tmpl;
-    }
+    TempDir() : path_(sq5test::MakeTempFolder("kfn_test")) {}
     ~TempDir() {
         std::error_code ec;
         if (!path_.empty()) fs::remove_all(path_, ec);
@@ -134,14 +130,7 @@ inline void WriteFile(const fs::path& p, const std::vector<uint8_t>& bytes) {
 // none) and reads Kfn2630_outdt.bin back.
 inline RunResult RunIn(const fs::path& dir) {
     RunResult r;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (::chdir(dir.c_str()) != 0) ::_exit(127);
-        ::execl(PROGRAM_PATH, PROGRAM_PATH, static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    int st = 0;
-    if (pid > 0 && ::waitpid(pid, &st, 0) == pid && WIFEXITED(st)) r.exitCode = WEXITSTATUS(st);
+    r.exitCode = sq5test::RunProgramIn(dir, PROGRAM_PATH);
     const fs::path out = dir / "Kfn2630_outdt.bin";
     if (fs::is_regular_file(out)) {
         r.hasResult = true;
