@@ -26,6 +26,7 @@
 #include "view/input_dispatch.h"
 #include "view/ui/dialog_registry.h"
 #include "view/ui/frame_controls.h"
+#include "view/ui/paint_install.h"
 #include "view/ui/view_painters.h"
 #include "view/view_globals.h"
 #include "view/zoom.h"
@@ -70,6 +71,7 @@ CVRD42KView::CVRD42KView(QWidget* parent) : QAbstractScrollArea(parent) {
   g_activeView = this;
   sq5::SetToolHost(this);
   sq5::InstallDefaultPainters();
+  sq5::InstallPatternPainters();
   setFocusPolicy(Qt::StrongFocus);
   viewport()->setMouseTracking(true);
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
