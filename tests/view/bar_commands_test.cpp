@@ -41,7 +41,9 @@ TEST_F(BarCommandsTest, GridPitchCases) {
     double minimum = 0, maximum = 0;
     int pitch = 0;
     EXPECT_EQ(sq5::ParseGridPitch(c.text, &minimum, &maximum, &pitch), c.result) << c.text;
-    if (c.result == 0 || c.result == 3) EXPECT_EQ(pitch, c.pitch) << c.text;
+    if (c.result == 0 || c.result == 3) {
+      EXPECT_EQ(pitch, c.pitch) << c.text;
+    }
     if (c.result == 2) {
       EXPECT_NEAR(minimum, 0.1, 1e-6);
       EXPECT_EQ(maximum, 100.0);
