@@ -6,6 +6,7 @@
 #include "app/editor_globals.h"
 #include "app/document.h"
 #include "view/bar_commands.h"
+#include "view/input_dispatch.h"
 #include "view/tool_host.h"
 #include "view/tool_selector.h"
 #include "view/view_globals.h"
@@ -195,6 +196,18 @@ void RegisterCoreCommands() {
     } else {
       RegisterCommandHandler(id, [id] { RunToolCommand(id); });
     }
+  }
+  // Element-pointer moves: first, previous, last, next.
+  const struct { int id, code; } pointer[] = {{1227, 3}, {1228, 2}, {1229, 1}, {1230, 0}};
+  for (const auto& entry : pointer) {
+    const int code = entry.code;
+    RegisterCommandHandler(entry.id, [code] {
+      InputHooks& hooks = ViewInputHooks();
+      if (hooks.hasSelection && hooks.hasSelection() != 0) return;
+      const int shift = g_ShiftLatch;
+      if (hooks.movePointer) hooks.movePointer(code);
+      g_ShiftLatch = shift;
+    });
   }
   RegisterCommandHandler(1186, OnSecondOrigin);
   RegisterCommandHandler(1277, OnCancelFunction);

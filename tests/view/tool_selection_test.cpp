@@ -4,6 +4,7 @@
 
 #include "scripted_host.h"
 #include "view/command_router.h"
+#include "view/input_dispatch.h"
 #include "view/tool_selector.h"
 #include "view/view_globals.h"
 
@@ -100,6 +101,20 @@ TEST_F(ToolSelectionTest, CancelFunctionReleasesToolsAndDisplayModes) {
   EXPECT_EQ(g_PointerActive, 0);
   EXPECT_EQ(g_DistanceMode, 0);
   EXPECT_FALSE(host.buttons[953]);
+}
+
+TEST_F(ToolSelectionTest, PointerCommandsMoveThePointerUnlessASelectionExists) {
+  static std::vector<int> codes;
+  static int selection = 0;
+  codes.clear();
+  sq5::ViewInputHooks().movePointer = [](int code) { codes.push_back(code); };
+  sq5::ViewInputHooks().hasSelection = [] { return selection; };
+  for (int id : {1227, 1228, 1229, 1230}) sq5::RouteViewCommand(id);
+  EXPECT_EQ(codes, (std::vector<int>{3, 2, 1, 0}));
+  selection = 1;
+  sq5::RouteViewCommand(1230);
+  EXPECT_EQ(codes.size(), 4u);
+  sq5::ViewInputHooks() = sq5::InputHooks{};
 }
 
 TEST_F(ToolSelectionTest, OriginMoveSetsStateAndPrompt) {
