@@ -67,4 +67,28 @@ double LineX(double x1, double y1, double x2, double y2, double y);
 // Refuses the run: parameters that give no geometry.
 void RefuseGeometry(KfnContext& ctx);
 
+// Crossed order of a band's first lap: its double-sewing corrections add up
+// to 0 and parameter 25 is 1.
+inline bool LeftCrossed(const KfnContext& c) { return c.h_kasaLl + c.h_kasaLr == 0 && c.P(25) == 1; }
+inline bool RightCrossed(const KfnContext& c) { return c.h_kasaRl + c.h_kasaRr == 0 && c.P(25) == 1; }
+
+// First-lap edges of a band, narrowed by its double-sewing corrections when
+// they are not 0: left edge xl, right edge xr.
+inline void LeftBandEdges(const KfnContext& c, int& xl, int& xr) {
+    xl = -c.P(4) - c.P(5);
+    xr = -c.P(4);
+    if (c.h_kasaLl + c.h_kasaLr != 0) {
+        xl += c.h_kasaLl;
+        xr -= c.h_kasaLr;
+    }
+}
+inline void RightBandEdges(const KfnContext& c, int& xl, int& xr) {
+    xl = c.P(3);
+    xr = c.P(3) + c.M_PD.w;
+    if (c.h_kasaRl + c.h_kasaRr != 0) {
+        xl += c.h_kasaRl;
+        xr -= c.h_kasaRr;
+    }
+}
+
 }  // namespace sq5::kfn2

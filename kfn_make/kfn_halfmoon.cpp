@@ -33,8 +33,6 @@ LeftRun HalfMoonRun(const KfnContext& c) {
     return GridRun(c, HalfMoonL(c), FirstEndStartY(c), shape == 18 || shape == 28);
 }
 
-bool Crossed(const KfnContext& c, int a, int b) { return a + b == 0 && c.P(25) == 1; }
-
 }  // namespace
 
 void ComputeHalfMoonLeftRun(KfnContext& ctx, float& Za_YStart, int16_t& Za_YEnd, int16_t& j) {
@@ -147,13 +145,9 @@ void BuildHalfMoonRightOvercast(KfnContext& ctx) {
 
 void BuildHalfMoonFirstLapLeftZigzag(KfnContext& ctx) {
     const int p4 = ctx.P(4), p5 = ctx.P(5);
-    const int ll = ctx.h_kasaLl, lr = ctx.h_kasaLr;
-    int xl = -p4 - p5, xr = -p4;
-    if (ll + lr != 0) {
-        xl += ll;
-        xr -= lr;
-    }
-    if (Crossed(ctx, ll, lr)) std::swap(xl, xr);
+    int xl = 0, xr = 0;
+    LeftBandEdges(ctx, xl, xr);
+    if (LeftCrossed(ctx)) std::swap(xl, xr);
     const LeftRun run = HalfMoonRun(ctx);
     float y = 0;
     const int i = LeftZigzag(ctx, run, ctx.Shape() == 18, false, xl, xr, 33, y);
@@ -171,13 +165,9 @@ void BuildHalfMoonFirstLapRightStraight(KfnContext& ctx) {
 
 void BuildHalfMoonFirstLapRightZigzag(KfnContext& ctx) {
     const int y1 = FirstEndStartY(ctx), l = HalfMoonL(ctx), b = HalfMoonFirstLapEnd(ctx);
-    const int rl = ctx.h_kasaRl, rr = ctx.h_kasaRr;
-    int xi = ctx.P(3), xo = ctx.P(3) + ctx.M_PD.w;
-    if (rl + rr != 0) {
-        xi += rl;
-        xo -= rr;
-    }
-    if (Crossed(ctx, rl, rr)) std::swap(xi, xo);
+    int xi = 0, xo = 0;
+    RightBandEdges(ctx, xi, xo);
+    if (RightCrossed(ctx)) std::swap(xi, xo);
     const int xm = ctx.P(3) + ctx.M_PD.w / 2;
     const float p = ctx.M_PD.p7;
     const float a = RemainderOf(y1 - l, p);

@@ -10,27 +10,6 @@ using namespace sq5::kfn2;
 
 namespace {
 
-bool LeftCrossed(const KfnContext& c) { return c.h_kasaLl + c.h_kasaLr == 0 && c.P(25) == 1; }
-bool RightCrossed(const KfnContext& c) { return c.h_kasaRl + c.h_kasaRr == 0 && c.P(25) == 1; }
-
-// First-lap edges of the left band: left edge, right edge.
-void LeftBandEdges(const KfnContext& c, int& xl, int& xr) {
-    xl = -c.P(4) - c.P(5);
-    xr = -c.P(4);
-    if (c.h_kasaLl + c.h_kasaLr != 0) {
-        xl += c.h_kasaLl;
-        xr -= c.h_kasaLr;
-    }
-}
-void RightBandEdges(const KfnContext& c, int& xl, int& xr) {
-    xl = c.P(3);
-    xr = c.P(3) + c.M_PD.w;
-    if (c.h_kasaRl + c.h_kasaRr != 0) {
-        xl += c.h_kasaRl;
-        xr -= c.h_kasaRr;
-    }
-}
-
 // Applies the side rule to one half of the end ellipse.
 void SetHalf(KfnContext& c, bool left, int o, int i) {
     const SideAxes s = ApplySideRule(o, i, left ? -1 : 1);

@@ -9,8 +9,6 @@ using namespace sq5::kfn2;
 
 namespace {
 
-bool LeftCrossed(const KfnContext& c) { return c.h_kasaLl + c.h_kasaLr == 0 && c.P(25) == 1; }
-bool RightCrossed(const KfnContext& c) { return c.h_kasaRl + c.h_kasaRr == 0 && c.P(25) == 1; }
 
 }  // namespace
 
@@ -18,11 +16,8 @@ void BuildRoundFirstLapLeftZigzag(KfnContext& ctx) {
     const RoundFrame f = RoundGeometry(ctx);
     const int16_t y0 = ctx.Zahyou_Y, x0 = ctx.Zahyou_X;
     const int p4 = ctx.P(4), p5 = ctx.P(5);
-    int xl = -p4 - p5, xr = -p4;
-    if (ctx.h_kasaLl + ctx.h_kasaLr != 0) {
-        xl += ctx.h_kasaLl;
-        xr -= ctx.h_kasaLr;
-    }
+    int xl = 0, xr = 0;
+    LeftBandEdges(ctx, xl, xr);
     if (LeftCrossed(ctx)) std::swap(xl, xr);
     const float p = ctx.M_PD.p7;
     const LeftRun run = GridRun(ctx, f.L, f.T, f.runFromBase);
@@ -59,11 +54,8 @@ void BuildRoundFirstLapEndLeftZigzag(KfnContext& ctx) {
     const int c = r.c, tip = static_cast<int16_t>(c + ctx.P(18));
     const float b = ctx.M_PD.p21;
     const bool crossed = LeftCrossed(ctx);
-    int xl = -ctx.P(4) - ctx.P(5), xr = -ctx.P(4);
-    if (ctx.h_kasaLl + ctx.h_kasaLr != 0) {
-        xl += ctx.h_kasaLl;
-        xr -= ctx.h_kasaLr;
-    }
+    int xl = 0, xr = 0;
+    LeftBandEdges(ctx, xl, xr);
     float y = c;
     Sew(ctx, c, crossed ? xr : xl, 42);
     int k = 1;
@@ -147,11 +139,8 @@ void BuildRoundFirstLapEndRightLine(KfnContext& ctx) {
 void BuildRoundFirstLapRightZigzag(KfnContext& ctx) {
     const RoundFrame f = RoundGeometry(ctx);
     const float p = ctx.M_PD.p7;
-    int xl = ctx.P(3), xr = ctx.P(3) + ctx.M_PD.w;
-    if (ctx.h_kasaRl + ctx.h_kasaRr != 0) {
-        xl += ctx.h_kasaRl;
-        xr -= ctx.h_kasaRr;
-    }
+    int xl = 0, xr = 0;
+    RightBandEdges(ctx, xl, xr);
     if (RightCrossed(ctx)) std::swap(xl, xr);
     float y = f.T;
     const float r = RemainderOf(f.T - f.L, p);

@@ -26,8 +26,6 @@ SquareFrame SquareGeometry(const KfnContext& ctx) {
     return f;
 }
 
-bool Crossed(const KfnContext& c, int a, int b) { return a + b == 0 && c.P(25) == 1; }
-
 // Tail of a left run: up to the middle of the first bar-tack, E = T + p9/2.
 void LeftTail(KfnContext& ctx, float& y, int t, int& i, int xo, int xi, bool parity) {
     const float p = ctx.M_PD.p7;
@@ -74,13 +72,9 @@ void BuildSquareFirstLapLeftZigzag(KfnContext& ctx) {
     const SquareFrame f = SquareGeometry(ctx);
     const int16_t y0 = ctx.Zahyou_Y, x0 = ctx.Zahyou_X;
     const int p4 = ctx.P(4), p5 = ctx.P(5);
-    const int ll = ctx.h_kasaLl, lr = ctx.h_kasaLr;
-    int xo = -p4 - p5, xi = -p4;
-    if (ll + lr != 0) {
-        xo += ll;
-        xi -= lr;
-    }
-    if (Crossed(ctx, ll, lr)) std::swap(xo, xi);
+    int xo = 0, xi = 0;
+    LeftBandEdges(ctx, xo, xi);
+    if (LeftCrossed(ctx)) std::swap(xo, xi);
     const int xm = -p4 - p5 / 2;
     const float p = ctx.M_PD.p7;
     const LeftRun run = GridRun(ctx, f.L, f.T, f.fromBase);
@@ -121,13 +115,9 @@ void BuildSquareFirstLapRightStraight(KfnContext& ctx) {
 void BuildSquareFirstLapRightZigzag(KfnContext& ctx) {
     const SquareFrame f = SquareGeometry(ctx);
     const float p = ctx.M_PD.p7;
-    const int rl = ctx.h_kasaRl, rr = ctx.h_kasaRr;
-    int xl = ctx.P(3), xr = ctx.P(3) + ctx.M_PD.w;
-    if (rl + rr != 0) {
-        xl += rl;
-        xr -= rr;
-    }
-    if (Crossed(ctx, rl, rr)) std::swap(xl, xr);
+    int xl = 0, xr = 0;
+    RightBandEdges(ctx, xl, xr);
+    if (RightCrossed(ctx)) std::swap(xl, xr);
     const int xm = ctx.P(3) + ctx.M_PD.w / 2;
     const float y = f.T;
     const float r = RemainderOf(f.T - f.L, p);
