@@ -12,19 +12,23 @@
 #include "view/paint_state.h"
 #include "view/ui/paint_install.h"
 #include "view/view_globals.h"
+#include "view/zoom.h"
 
 namespace {
 
 const std::string kFixture = std::string(SQ5_SOURCE_DIR) + "/tests/fixtures/drawing/stitches.sqd";
 
+// Coordinates in machine units, ten times the test canvas so that the
+// pattern is large enough to see when the editor opens it.
 void BuildFixture(CVRD42KDoc& doc) {
   doc.shapeList.AddTail(
-      drawtest::Shape(kShapePolyline, {{0, 0}, {120, 0}, {120, 60}, {0, 60}}));
+      drawtest::Shape(kShapePolyline, {{0, 0}, {1200, 0}, {1200, 600}, {0, 600}}));
   doc.sewingList.AddTail(drawtest::Sewing(
-      kSewNormal, {0, 0}, {{0, 0}, {30, 0}, {30, 0}, {30, 0}, {30, 0}, {0, 30}, {0, 30}}));
-  doc.sewingList.AddTail(drawtest::Sewing(kSewFeed, {120, 60}, {{0, 0}, {-60, 20}}));
+      kSewNormal, {0, 0},
+      {{0, 0}, {300, 0}, {300, 0}, {300, 0}, {300, 0}, {0, 300}, {0, 300}}));
+  doc.sewingList.AddTail(drawtest::Sewing(kSewFeed, {1200, 600}, {{0, 0}, {-600, 200}}));
   doc.sewingList.AddTail(drawtest::Sewing(
-      kSewNormal, {60, 80}, {{0, 0}, {-20, 0}, {-20, 0}, {-20, 0}}));
+      kSewNormal, {600, 800}, {{0, 0}, {-200, 0}, {-200, 0}, {-200, 0}}));
   drawtest::Command(doc, doc.sewingList.GetHead(), 6, kCmdThreadTrim, 0);
   drawtest::Command(doc, doc.sewingList.GetTail(), 3, kCmdStop, 0);
 }
@@ -43,6 +47,12 @@ TEST(DrawingFixture, OpensAndShowsItsStitches) {
   CVRD42KDoc doc;
   ASSERT_EQ(doc.OnOpenDocument(kFixture.c_str()), 1) << doc.LastFailure();
   g_EditDoc = &doc;
+  g_Zoom = 0.1;
+  RescaleDocumentPoints(&doc, 0);
+  for (CMachine* c : doc.commandList) {
+    const IntPoint a = c->owner->displayPoints[c->needleIndex];
+    c->markPoint = {a.x + (c->prev != nullptr ? 15 : 0), a.y + 30};
+  }
   drawtest::Canvas canvas;
   sq5::PaintPatternElements(canvas.painter);
   EXPECT_EQ(canvas.At(15, 0), RGB(0, 0, 0));          // stitch over the shape
