@@ -34,6 +34,16 @@ struct SideAxes {
 };
 SideAxes ApplySideRule(int o, int i, int s);
 
+// X of the band edges: outer, inner and middle of the left band, inner and
+// outer of the right band.
+struct BandEdgeX {
+    int XO_L, XI_L, XM_L, XI_R, XO_R;
+};
+inline BandEdgeX BandEdges(const KfnContext& ctx) {
+    const int p3 = ctx.P(3), p4 = ctx.P(4), p5 = ctx.P(5);
+    return {-p4 - p5, -p4, -p4 - p5 / 2, p3, p3 + ctx.M_PD.w};
+}
+
 namespace sq5 {
 constexpr double kPi = 3.1415926535;
 constexpr double kHalfPi = 1.57079632675;

@@ -10,15 +10,6 @@ using sq5::PutSewF;
 
 namespace {
 
-struct Edges {
-    int XO_L, XI_L, XM_L, XI_R, XO_R;
-};
-
-Edges BandEdges(const KfnContext& ctx) {
-    const int p3 = ctx.P(3), p4 = ctx.P(4), p5 = ctx.P(5);
-    return {-p4 - p5, -p4, -p4 - p5 / 2, p3, p3 + ctx.M_PD.w};
-}
-
 // End base T (centre of the radial end) and run base L; false outside the
 // radial family.
 bool RadialBases(const KfnContext& ctx, int& L, int& T) {
@@ -50,7 +41,7 @@ void BuildRadialLeftOvercast(KfnContext& ctx) {
     float S = 0;
     int16_t T = 0, j = 0;
     ComputeRadialLeftRun(ctx, S, T, j);
-    const Edges e = BandEdges(ctx);
+    const BandEdgeX e = BandEdges(ctx);
     const double p = ctx.M_PD.p7;
     float y = S;
     if (ctx.Shape() == 17) {
@@ -78,7 +69,7 @@ void BuildRadialLeftOvercast(KfnContext& ctx) {
 }
 
 void SetRadialEndEllipses(KfnContext& ctx) {
-    const Edges e = BandEdges(ctx);
+    const BandEdgeX e = BandEdges(ctx);
     EllipseRecord rec;
     rec.OuterY = ctx.P(18);
     rec.InnerY = ctx.MeanSlotWidth;
@@ -131,7 +122,7 @@ void BuildRadialEnd(KfnContext& ctx) {
 void BuildRadialRightOvercast(KfnContext& ctx) {
     int L = 0, T = 0;
     if (!RadialBases(ctx, L, T)) return;
-    const Edges e = BandEdges(ctx);
+    const BandEdgeX e = BandEdges(ctx);
     const double p = ctx.M_PD.p7;
     const bool on = ctx.P(61) == 1;
     const int modulus = static_cast<int>(p * 10);

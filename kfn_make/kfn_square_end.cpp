@@ -11,15 +11,6 @@ using sq5::PutSewF;
 
 namespace {
 
-struct Edges {
-    int XO_L, XI_L, XM_L, XI_R, XO_R;
-};
-
-Edges BandEdges(const KfnContext& ctx) {
-    const int p3 = ctx.P(3), p4 = ctx.P(4), p5 = ctx.P(5);
-    return {-p4 - p5, -p4, -p4 - p5 / 2, p3, p3 + ctx.M_PD.w};
-}
-
 // Run base L and end base T of the square family; false for other shapes.
 bool SquareBases(const KfnContext& ctx, int& L, int& T) {
     const int rest = ctx.P(23) + ctx.P(2) + ctx.P(22);
@@ -48,7 +39,7 @@ void KnifeInStep(KfnContext& ctx, double y, double step, int L) {
 }  // namespace
 
 void SetBarSpan(KfnContext& ctx) {
-    const Edges e = BandEdges(ctx);
+    const BandEdgeX e = BandEdges(ctx);
     const SmallBig sb = FindSmallBig(static_cast<int16_t>(e.XO_L), static_cast<int16_t>(e.XI_L),
                                      static_cast<int16_t>(e.XI_R), static_cast<int16_t>(e.XO_R));
     ctx.BarLeftX = static_cast<int16_t>(sb.Small - ctx.P(11));
@@ -73,7 +64,7 @@ void BuildSquareLeftOvercast(KfnContext& ctx) {
     float S = 0;
     int16_t T = 0, n = 0;
     ComputeSquareLeftRun(ctx, S, T, n);
-    const Edges e = BandEdges(ctx);
+    const BandEdgeX e = BandEdges(ctx);
     const double p = ctx.M_PD.p7;
     auto sideOf = [&](int i) { return (i % 2 == 0) ? e.XO_L : e.XI_L; };
     float y = S;
@@ -112,7 +103,7 @@ void BuildSquareLeftOvercast(KfnContext& ctx) {
 void BuildSquareRightOvercast(KfnContext& ctx) {
     int L = 0, T = 0;
     if (!SquareBases(ctx, L, T)) return;
-    const Edges e = BandEdges(ctx);
+    const BandEdgeX e = BandEdges(ctx);
     const double p = ctx.M_PD.p7;
     float y = static_cast<float>(T);
     const int modulus = static_cast<int>(p * 10);
