@@ -1,13 +1,17 @@
 #include "view/ui/info_windows.h"
 
+#include <iterator>
+
 #include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "app/editor_globals.h"
 #include "app/message_tables.h"
-#include "platform/code_page.h"
+#include "platform/resource_bundle.h"
+#include "platform/resource_text.h"
 #include "view/marks.h"
 #include "view/tool_host.h"
 #include "view/ui/marks_paint.h"
@@ -20,15 +24,24 @@ CMachine* g_InfoPickedCommand = nullptr;
 
 namespace {
 
+// A program text (code page of the bundle in use) for the window layer.
 QString FromBundle(const std::string& text) {
-  return QString::fromStdString(sq5::Cp932ToUtf8(text));
+  std::string utf8;
+  sq5::UiCodePageToUtf8(sq5::CurrentUiCodePage(), text, &utf8);
+  return QString::fromStdString(utf8);
 }
 
-QLineEdit* AddRow(QFormLayout* form, const char* label, int control) {
+// A caption, label or button text of the windows from the bundle in use.
+QString DialogText(int id) {
+  const std::string* text = sq5::ActiveLanguageLibrary().TextUtf8("dialogs", id);
+  return text ? QString::fromStdString(*text) : QString();
+}
+
+QLineEdit* AddRow(QFormLayout* form, int labelId, int control) {
   auto* edit = new QLineEdit;
   edit->setReadOnly(true);
   edit->setObjectName(QStringLiteral("ctl%1").arg(control));
-  form->addRow(QString::fromUtf8(label), edit);
+  form->addRow(DialogText(labelId), edit);
   return edit;
 }
 
@@ -45,6 +58,14 @@ QString Read(const std::map<int, QLineEdit*>& fields, int control) {
   return it != fields.end() ? it->second->text() : QString();
 }
 
+QString LabelOf(const std::map<int, QLineEdit*>& fields, int control) {
+  auto it = fields.find(control);
+  if (it == fields.end() || it->second->parentWidget() == nullptr) return QString();
+  auto* form = it->second->parentWidget()->findChild<QFormLayout*>();
+  auto* label = form != nullptr ? qobject_cast<QLabel*>(form->labelForField(it->second)) : nullptr;
+  return label != nullptr ? label->text() : QString();
+}
+
 // The window shows the layer being edited (outside a preview).
 CVRD42KDoc* InfoDocument() {
   if (g_PreviewState != 1 && g_PreviewState != 2) g_EditDoc = GetEditDoc();
@@ -54,23 +75,24 @@ CVRD42KDoc* InfoDocument() {
 }  // namespace
 
 ELMINF_DLG::ELMINF_DLG(QWidget* parent) : QDialog(parent) {
-  setWindowTitle(QString::fromUtf8("要素表示"));
+  setWindowTitle(DialogText(sq5::kElementInfoCaption));
   setAttribute(Qt::WA_DeleteOnClose);
   auto* layout = new QVBoxLayout(this);
   auto* form = new QFormLayout;
   layout->addLayout(form);
-  const std::pair<const char*, int> rows[9] = {
-      {"縫い種別", 655}, {"形状種別", 658}, {"縫いピッチ", 662},
-      {"サテン・タタミ縫いピッチ", 664}, {"ジグザグ幅", 666}, {"逆戻し針数", 668},
-      {"縫い・空送り速度", 670}, {"針数", 672}, {"形状点数", 674}};
-  for (auto& [label, id] : rows) fields_[id] = AddRow(form, label, id);
-  auto* close = new QPushButton(QString::fromUtf8("閉じる"));
-  layout->addWidget(close);
-  connect(close, &QPushButton::clicked, this, &ELMINF_DLG::reject);
+  for (size_t i = 0; i < std::size(sq5::kElementInfoControls); ++i) {
+    const int id = sq5::kElementInfoControls[i];
+    fields_[id] = AddRow(form, sq5::kElementInfoLabels[i], id);
+  }
+  close_ = new QPushButton(DialogText(sq5::kElementInfoClose));
+  layout->addWidget(close_);
+  connect(close_, &QPushButton::clicked, this, &ELMINF_DLG::reject);
 }
 
 void ELMINF_DLG::SetTexts(const sq5::InfoTexts& texts) { Fill(fields_, texts); }
 QString ELMINF_DLG::Text(int control) const { return Read(fields_, control); }
+QString ELMINF_DLG::Label(int control) const { return LabelOf(fields_, control); }
+QString ELMINF_DLG::CloseText() const { return close_->text(); }
 
 void ELMINF_DLG::reject() {
   if (g_ElementInfoDlg == this) g_ElementInfoDlg = nullptr;
@@ -79,17 +101,19 @@ void ELMINF_DLG::reject() {
 }
 
 MCNINF_DLG::MCNINF_DLG(QWidget* parent, int mode) : QDialog(parent), changeMode(mode) {
-  setWindowTitle(QString::fromUtf8("機械制御命令内容表示"));
+  setWindowTitle(DialogText(sq5::kCommandInfoCaption));
   setAttribute(Qt::WA_DeleteOnClose);
   auto* layout = new QVBoxLayout(this);
   auto* form = new QFormLayout;
   layout->addLayout(form);
-  fields_[678] = AddRow(form, "種別", 678);
-  fields_[676] = AddRow(form, "パラメータ値１", 676);
-  fields_[680] = AddRow(form, "パラメータ値２", 680);
+  for (size_t i = 0; i < std::size(sq5::kCommandInfoControls); ++i) {
+    const int id = sq5::kCommandInfoControls[i];
+    fields_[id] = AddRow(form, sq5::kCommandInfoLabels[i], id);
+  }
   button_ = new QPushButton(changeMode == 1 ? FromBundle(GetDialogTitleText(3))
-                                           : QString::fromUtf8("閉じる"));
-  if (changeMode == 1 && button_->text().isEmpty()) button_->setText(QString::fromUtf8("編集"));
+                                           : DialogText(sq5::kCommandInfoClose));
+  if (changeMode == 1 && button_->text().isEmpty())
+    button_->setText(DialogText(sq5::kCommandInfoChange));
   button_->setEnabled(changeMode != 1);
   layout->addWidget(button_);
   if (changeMode != 1) connect(button_, &QPushButton::clicked, this, &MCNINF_DLG::reject);
@@ -97,6 +121,8 @@ MCNINF_DLG::MCNINF_DLG(QWidget* parent, int mode) : QDialog(parent), changeMode(
 
 void MCNINF_DLG::SetTexts(const sq5::InfoTexts& texts) { Fill(fields_, texts); }
 QString MCNINF_DLG::Text(int control) const { return Read(fields_, control); }
+QString MCNINF_DLG::Label(int control) const { return LabelOf(fields_, control); }
+QString MCNINF_DLG::ButtonText() const { return button_->text(); }
 void MCNINF_DLG::SetButtonEnabled(bool enabled) { button_->setEnabled(enabled); }
 bool MCNINF_DLG::ButtonEnabled() const { return button_->isEnabled(); }
 

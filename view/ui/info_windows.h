@@ -20,14 +20,17 @@ class ELMINF_DLG : public QDialog {
   explicit ELMINF_DLG(QWidget* parent);
   // Shows the texts (bundle code page) in the value controls.
   void SetTexts(const sq5::InfoTexts& texts);
-  // The text of a value control (UTF-8), for tests.
+  // The text of a value control and the label beside it (UTF-8), for tests.
   QString Text(int control) const;
+  QString Label(int control) const;
+  QString CloseText() const;
 
  public:
   void reject() override;  // Close button and Esc
 
  private:
   std::map<int, QLineEdit*> fields_;
+  QPushButton* close_ = nullptr;
 };
 
 class MCNINF_DLG : public QDialog {
@@ -36,6 +39,8 @@ class MCNINF_DLG : public QDialog {
   MCNINF_DLG(QWidget* parent, int changeMode);
   void SetTexts(const sq5::InfoTexts& texts);
   QString Text(int control) const;
+  QString Label(int control) const;
+  QString ButtonText() const;
   void SetButtonEnabled(bool enabled);
   bool ButtonEnabled() const;
   int changeMode = 0;
