@@ -10,6 +10,7 @@
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
 #include "app/helpers.h"
+#include "view/command_marks_restack.h"
 #include "view/tool_host.h"
 #include "view/view_globals.h"
 
@@ -168,8 +169,7 @@ void RescaleDocumentPoints(CVRD42KDoc* document, int layerShift) {
       y += sewing->steps[i].y;
       sewing->displayPoints[i] = sq5::Zoomed(x, y);
     }
-    // Command marks are restacked by the command-mark painter's module
-    // once it exists.
+    if (!sewing->chainHeads.empty()) RestackCommandMarks(sewing);
   }
 }
 
