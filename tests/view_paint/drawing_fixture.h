@@ -66,7 +66,9 @@ inline CShape* Shape(uint8_t kind, const std::vector<IntPoint>& absolute) {
 }
 
 // A command of a kind hung at needle `needle` of the element (appended to
-// the chain there) with its mark 30 units above the needle point.
+// the chain there) with its mark 30 units above the needle point: the mark
+// offset is kept in the command, and the view places the first mark of a
+// chain at needle point plus offset, each further one 15 units right.
 inline CMachine* Command(CVRD42KDoc& doc, CSewing* owner, int needle, uint8_t kind, int p1) {
   CMachine* c = NewMachine();
   c->flag = 1;
@@ -75,7 +77,7 @@ inline CMachine* Command(CVRD42KDoc& doc, CSewing* owner, int needle, uint8_t ki
   c->owner = owner;
   c->needleIndex = needle;
   const IntPoint at = owner->displayPoints[needle];
-  c->anchorPoint = at;
+  c->anchorPoint = {0, 30};
   c->markPoint = {at.x, at.y + 30};
   CMachine* tail = nullptr;
   for (size_t k = 0; k < owner->chainHeads.size(); ++k)

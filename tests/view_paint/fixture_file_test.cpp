@@ -48,11 +48,7 @@ TEST(DrawingFixture, OpensAndShowsItsStitches) {
   ASSERT_EQ(doc.OnOpenDocument(kFixture.c_str()), 1) << doc.LastFailure();
   g_EditDoc = &doc;
   g_Zoom = 0.1;
-  RescaleDocumentPoints(&doc, 0);
-  for (CMachine* c : doc.commandList) {
-    const IntPoint a = c->owner->displayPoints[c->needleIndex];
-    c->markPoint = {a.x + (c->prev != nullptr ? 15 : 0), a.y + 30};
-  }
+  RescaleDocumentPoints(&doc, 0);  // also restacks the command marks
   drawtest::Canvas canvas;
   sq5::PaintPatternElements(canvas.painter);
   EXPECT_EQ(canvas.At(15, 0), RGB(0, 0, 0));          // stitch over the shape
