@@ -240,7 +240,7 @@ class CMachine : public CObject {
   CMachine* prev = nullptr;    // chain neighbours, not owned
   CMachine* next = nullptr;
   int32_t needleIndex = 0;     // 0-based within the owner
-  IntPoint anchorPoint{};      // the needle point's position
+  IntPoint anchorPoint{};      // offset of the mark from its needle point (view units)
   IntPoint markPoint{};        // where the mark is drawn, view units
   uint32_t parameter2 = 0;     // schema 2: stop, thickness detection
   uint32_t thirdValue = 0;     // schema 2
