@@ -16,6 +16,8 @@
 #include <QToolBar>
 #include <QWheelEvent>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <filesystem>
@@ -55,6 +57,10 @@ extern "C" const char* __lsan_default_suppressions() {
 
 namespace {
 
+// Set for a copy of this program that a test starts to run one test as its
+// child: the folder of the parent test.
+constexpr const char* kChildFolderVariable = "SQ5_VIEW_UI_CHILD_FOLDER";
+
 QApplication* App() {
   static int argc = 1;
   static char name[] = "view_ui_tests";
@@ -68,11 +74,16 @@ class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     App();
-    folder = fs::temp_directory_path() /
-             ("sq5_view_ui_" + std::to_string(::getpid()) + "_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder);
-    fs::create_directories(folder);
+    // A child started by a test works in its parent's folder.
+    if (const char* given = std::getenv(kChildFolderVariable)) {
+      folder = given;
+    } else {
+      folder = fs::temp_directory_path() /
+               ("sq5_view_ui_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+      fs::remove_all(folder);
+      fs::create_directories(folder);
+    }
     SetProfileName((folder / "SQ-5v5.INI").string());
     ResetSettingsGlobals();
     sq5::ResetViewGlobals();
@@ -224,9 +235,7 @@ TEST_F(MainWindowTest, LauncherExitEndsAtOnceWithoutWritingSettings) {
   // The child process runs the start and presses Exit; the parent looks at
   // its exit status and the settings file it leaves.
   const fs::path settings = folder / "SQ-5v5.INI";
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  if (std::getenv(kChildFolderVariable) != nullptr) {
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
       QWidget* modal = QApplication::activeModalWidget();
@@ -242,6 +251,18 @@ TEST_F(MainWindowTest, LauncherExitEndsAtOnceWithoutWritingSettings) {
     RunStartup();
     std::_Exit(3);  // not reached when Exit worked
   }
+  // The child is a fresh copy of this program running only this test: a
+  // plain fork would inherit a Qt whose worker threads did not survive it.
+  const std::string filter =
+      "--gtest_filter=MainWindowTest.LauncherExitEndsAtOnceWithoutWritingSettings";
+  ::setenv(kChildFolderVariable, folder.c_str(), 1);
+  const pid_t child = fork();
+  if (child == 0) {
+    ::execl("/proc/self/exe", "/proc/self/exe", filter.c_str(), static_cast<char*>(nullptr));
+    std::_Exit(127);
+  }
+  ::unsetenv(kChildFolderVariable);
+  ASSERT_GE(child, 0);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
