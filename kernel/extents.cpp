@@ -87,14 +87,12 @@ KernelResult GetArcChainExtent(int mode, int count, const IntPoint* list, int* m
 KernelResult GetSplineExtent(int count, const IntPoint* list, int* maxX, int* minX, int* maxY,
                              int* minY) {
   if (count < 1 || !sq5::outline::RelativeInRange(count, list)) return kKernelInvalidInput;
-  int runCount = 0;
-  int* rf = nullptr;
-  int* rl = nullptr;
-  const KernelResult rr = FindSplineRuns(count, list, &runCount, &rf, &rl);
+  sq5::outline::SplineRuns runs;
+  const KernelResult rr = sq5::outline::FindRunsInto(FindSplineRuns, count, list, &runs);
   if (rr != kKernelOk) return rr;
-  Buffer<int> firsts, lasts;
-  firsts.Adopt(rf, runCount);
-  lasts.Adopt(rl, runCount);
+  const int runCount = runs.count;
+  const Buffer<int>& firsts = runs.firsts;
+  const Buffer<int>& lasts = runs.lasts;
   Buffer<IntPoint> abs, offsets;
   if (!abs.Allocate(count) || !offsets.Allocate(count)) return kKernelNoMemory;
   sq5::outline::ToAbsolute(count, list, abs.get());
@@ -205,14 +203,12 @@ KernelResult GetSplineRunLength(int n, const IntPoint* offsets, double step, dou
 }
 
 KernelResult GetSplineLength(int count, const IntPoint* points, double step, double* length) {
-  int runCount = 0;
-  int* rf = nullptr;
-  int* rl = nullptr;
-  const KernelResult rr = FindSplineRunsAbs(count, points, &runCount, &rf, &rl);
+  sq5::outline::SplineRuns runs;
+  const KernelResult rr = sq5::outline::FindRunsInto(FindSplineRunsAbs, count, points, &runs);
   if (rr != kKernelOk) return rr;
-  Buffer<int> firsts, lasts;
-  firsts.Adopt(rf, runCount);
-  lasts.Adopt(rl, runCount);
+  const int runCount = runs.count;
+  const Buffer<int>& firsts = runs.firsts;
+  const Buffer<int>& lasts = runs.lasts;
   Buffer<IntPoint> offsets;
   if (!offsets.Allocate(count)) return kKernelNoMemory;
   double sum = 0.0;

@@ -59,6 +59,28 @@ class Buffer {
   int64_t size_ = 0;
 };
 
+// The corner-mark runs of a spline (first and last point of each), owning
+// the arrays that the run finders hand out.
+struct SplineRuns {
+  int count = 0;
+  Buffer<int> firsts, lasts;
+};
+
+using SplineRunFinder = KernelResult (*)(int count, const IntPoint* points, int* runCount,
+                                         int** firsts, int** lasts);
+
+// Runs `find` (the relative or the absolute run finder) into `runs`.
+inline KernelResult FindRunsInto(SplineRunFinder find, int count, const IntPoint* points,
+                                 SplineRuns* runs) {
+  int* firsts = nullptr;
+  int* lasts = nullptr;
+  const KernelResult result = find(count, points, &runs->count, &firsts, &lasts);
+  if (result != kKernelOk) return result;
+  runs->firsts.Adopt(firsts, runs->count);
+  runs->lasts.Adopt(lasts, runs->count);
+  return kKernelOk;
+}
+
 // Saturating narrowing to int32; values this large are out of the data range
 // and are refused by the range checks that follow.
 inline int32_t Clamp32(int64_t v) {

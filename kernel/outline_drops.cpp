@@ -347,14 +347,12 @@ KernelResult GenerateSplineNeedleDropsEx(const double* pitch, int count,
                                          IntPoint* out, int* codes, int divisionMode,
                                          int divisionCount, int option) {
   if (!sq5::outline::PitchUsable(*pitch)) return kKernelInvalidInput;
-  int runCount = 0;
-  int* rawFirsts = nullptr;
-  int* rawLasts = nullptr;
-  const KernelResult rr = FindSplineRuns(count, points, &runCount, &rawFirsts, &rawLasts);
+  sq5::outline::SplineRuns runs;
+  const KernelResult rr = sq5::outline::FindRunsInto(FindSplineRuns, count, points, &runs);
   if (rr != kKernelOk) return rr;
-  Buffer<int> firsts, lasts;
-  firsts.Adopt(rawFirsts, runCount);
-  lasts.Adopt(rawLasts, runCount);
+  const int runCount = runs.count;
+  const Buffer<int>& firsts = runs.firsts;
+  const Buffer<int>& lasts = runs.lasts;
   Buffer<RealPoint> tangents;
   Buffer<IntPoint> offsets;
   if (!tangents.Allocate(static_cast<int64_t>(count) + 1) ||

@@ -192,14 +192,12 @@ KernelResult SampleSplineRunT(int n, const IntPoint* points, double step, int ca
 template <typename P>
 KernelResult SampleSplineT(int count, const IntPoint* points, double step, int capacity, P* out,
                            int* lastIndex) {
-  int runCount = 0;
-  int* rf = nullptr;
-  int* rl = nullptr;
-  const KernelResult rr = FindSplineRunsAbs(count, points, &runCount, &rf, &rl);
+  sq5::outline::SplineRuns runs;
+  const KernelResult rr = sq5::outline::FindRunsInto(FindSplineRunsAbs, count, points, &runs);
   if (rr != kKernelOk) return rr;
-  Buffer<int> firsts, lasts;
-  firsts.Adopt(rf, runCount);
-  lasts.Adopt(rl, runCount);
+  const int runCount = runs.count;
+  const Buffer<int>& firsts = runs.firsts;
+  const Buffer<int>& lasts = runs.lasts;
   const int share = kMaxNeedleMoves / runCount;
   Buffer<P> work;
   if (!work.Allocate(share > 0 ? share : 1)) return kKernelNoMemory;

@@ -427,14 +427,12 @@ KernelResult GenerateZigzagOnArcs(int mode, int pitch, int width, int direction,
 KernelResult GenerateZigzagOnSpline(int pitch, int width, int direction, int baseLine,
                                     int staggerKind, int count, const IntPoint* points,
                                     int capacity, int* outCount, IntPoint* out) {
-  int runCount = 0;
-  int* rf = nullptr;
-  int* rl = nullptr;
-  const KernelResult rr = FindSplineRuns(count, points, &runCount, &rf, &rl);
+  sq5::outline::SplineRuns runs;
+  const KernelResult rr = sq5::outline::FindRunsInto(FindSplineRuns, count, points, &runs);
   if (rr != kKernelOk) return rr;
-  Buffer<int> firsts, lasts;
-  firsts.Adopt(rf, runCount);
-  lasts.Adopt(rl, runCount);
+  const int runCount = runs.count;
+  const Buffer<int>& firsts = runs.firsts;
+  const Buffer<int>& lasts = runs.lasts;
   Buffer<IntPoint> offsets;
   if (!offsets.Allocate(count)) return kKernelNoMemory;
   int written = 0;
