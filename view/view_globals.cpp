@@ -39,7 +39,6 @@ int g_ShiftLatch = 0;
 int g_KeyShift = 0, g_KeyCtrl = 0, g_KeySpace = 0, g_KeyUp = 0, g_KeyDown = 0,
     g_KeyLeft = 0, g_KeyRight = 0;
 int g_AreaSelected = 0;
-int g_PointMarkerTables[36] = {};
 
 int g_ViewMaxX = 0, g_ViewMaxY = 0, g_ViewMinX = 0, g_ViewMinY = 0;
 int g_ViewCentreX = 0, g_ViewCentreY = 0;
@@ -86,7 +85,6 @@ void ResetViewGlobals() {
   g_KeyShift = g_KeyCtrl = g_KeySpace = g_KeyUp = g_KeyDown = g_KeyLeft =
       g_KeyRight = 0;
   g_AreaSelected = 0;
-  std::fill(std::begin(g_PointMarkerTables), std::end(g_PointMarkerTables), 0);
   g_ViewMaxX = g_ViewMaxY = g_ViewMinX = g_ViewMinY = 0;
   g_ViewCentreX = g_ViewCentreY = g_BaseViewWidth = g_BaseViewHeight = 0;
   g_CanvasLimitWidth = g_CanvasLimitHeight = 300000;

@@ -47,7 +47,6 @@ extern int g_ShiftLatch;
 extern int g_KeyShift, g_KeyCtrl, g_KeySpace, g_KeyUp, g_KeyDown, g_KeyLeft,
     g_KeyRight;
 extern int g_AreaSelected;
-extern int g_PointMarkerTables[36];
 
 // Zoom chain (g_Zoom is an editor global; g_ViewWidth and g_ViewHeight are
 // the settings module's; the canvas and scroll positions live in the

@@ -11,6 +11,7 @@
 #include "app/editor_globals.h"
 #include "app/helpers.h"
 #include "view/command_marks_restack.h"
+#include "view/marks_points.h"
 #include "view/tool_host.h"
 #include "view/view_globals.h"
 
@@ -404,6 +405,7 @@ int OnMouseWheel(int delta, int x, int y) {
     std::fill(std::begin(g_ZoomRect), std::end(g_ZoomRect), 0);
     g_ZoomRectShown = 0;
   }
-  std::fill(std::begin(g_PointMarkerTables), std::end(g_PointMarkerTables), 99999);
+  // The remembered point markers stood at the old zoom: forget them.
+  sq5::ClearMarkerEntries();
   return 0;
 }

@@ -11,6 +11,7 @@
 #include "app/settings.h"
 #include "scripted_host.h"
 #include "view/input_dispatch.h"
+#include "view/marks_points.h"
 #include "view/snap.h"
 #include "view/tool_handlers.h"
 #include "view/tool_selector.h"
@@ -171,8 +172,11 @@ TEST_F(InputZoomTest, WheelZoomKeepsThePointUnderThePointer) {
   sq5::DeviceToView(px, py, &vx, &vy);
   sq5::ViewToModel(vx, vy, &x0, &y0);
   const double zoom0 = g_Zoom;
+  sq5::g_PointMarkerSets[sq5::kMarkerSewing].before[0].point = {10, 20};
   for (int step = 0; step < 5; ++step) OnMouseWheel(120, px, py);
   EXPECT_GT(g_Zoom, zoom0 * 2.4);
+  // Markers remembered at the old zoom are forgotten, not erased in place.
+  EXPECT_TRUE(sq5::g_PointMarkerSets[sq5::kMarkerSewing].before[0].Empty());
   int x1, y1;
   sq5::DeviceToView(px, py, &vx, &vy);
   sq5::ViewToModel(vx, vy, &x1, &y1);
