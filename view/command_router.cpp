@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 #include "app/editor_globals.h"
 #include "app/document.h"
@@ -134,6 +135,24 @@ void RegisterCommandHandler(int id, CommandHandler handler) {
 }
 
 bool HasCommandHandler(int id) { return Handlers().count(id) != 0; }
+
+namespace {
+std::map<int, SpinHandler>& SpinHandlers() {
+  static std::map<int, SpinHandler> handlers;
+  return handlers;
+}
+}  // namespace
+
+void RegisterSpinHandler(int id, SpinHandler handler) {
+  SpinHandlers()[id] = std::move(handler);
+}
+
+bool RouteSpin(int id, int delta) {
+  auto it = SpinHandlers().find(id);
+  if (it == SpinHandlers().end() || !it->second) return false;
+  it->second(delta);
+  return true;
+}
 
 bool RouteViewCommand(int id) {
   g_LastRoutedCommand = id;

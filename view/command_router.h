@@ -17,6 +17,14 @@ void RegisterCommandHandler(int id, CommandHandler handler);
 bool HasCommandHandler(int id);
 // Runs a command; false when nothing handles it.
 bool RouteViewCommand(int id);
+
+// Spin notifications of the dialog bars that the view handles (the
+// reference values of the active-tension and presser bars): delta is the
+// notification's delta.
+using SpinHandler = std::function<void(int delta)>;
+void RegisterSpinHandler(int id, SpinHandler handler);
+// False when nothing handles the spin.
+bool RouteSpin(int id, int delta);
 // The ids of every command the view's message map names (tool selection,
 // view commands and the frame's own commands).
 const std::vector<int>& KnownCommandIds();

@@ -443,6 +443,8 @@ void CMainFrame::OnBarButton(int id, bool checked) {
       view_->setFocus();
       break;
     default:
+      // The digitizer, preview and page set-up buttons: registered handlers.
+      RouteViewCommand(id);
       break;
   }
 }
@@ -452,7 +454,7 @@ void CMainFrame::OnSpin(int id, int delta) {
     case sq5::kSpinGrid: sq5::OnGridSpin(delta, gridEdit_->text().toStdString()); break;
     case sq5::kSpinSewingPitch: sq5::OnSewingPitchSpin(delta); break;
     case sq5::kSpinSewingSpeed: sq5::OnSewingSpeedSpin(delta); break;
-    default: break;  // the reference spins of the view come with the model limits
+    default: sq5::RouteSpin(id, delta); break;  // the view's reference spins
   }
 }
 
