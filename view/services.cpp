@@ -62,6 +62,23 @@ ViewServices MakeDefaults() {
   s.switchLayer = [](int) { return 0; };
   s.setElementSpeed = [](CSewing*, int, int) {};
   s.freePointSelection = [] {};
+  s.reverseSelectedElements = [] {};
+  s.beginAreaSelection = [](int) {};
+  s.pasteSelection = [](int) {};
+  s.commitSelectionMove = [](int) {};
+  s.clearSelectionLists = [] {};
+  s.deleteSelection = [] {};
+  s.openSewingOrderDialog = [] {};
+  s.rebuildSewingOrderList = [] {};
+  s.enableUndo = [](int) {};
+  s.enableRedo = [](int) {};
+  s.undoAtNewestStep = [] { return 0; };
+  s.enableDataMenus = [](int) {};
+  for (auto* slot : {&s.templateCommand, &s.startDigitizerInput, &s.openKeyboardWindow,
+                     &s.toggleKeyboardDialog, &s.openBitmapWindow, &s.openLayerWindow,
+                     &s.openNeedlePointTrace, &s.onlineConnection, &s.scaleCommand,
+                     &s.rotateCommand, &s.mirrorCommand, &s.translateCommand})
+    *slot = [] {};
   return s;
 }
 

@@ -108,6 +108,46 @@ struct ViewServices {
   std::function<void(CSewing*, int insert, int speed)> setElementSpeed;
   // Frees the point-group selection.
   std::function<void()> freePointSelection;
+  // Reverses the sewing direction of the selected elements.
+  std::function<void()> reverseSelectedElements;
+  // Cut (copy 0) and copy (copy 1): starts the area selection.
+  std::function<void(int copy)> beginAreaSelection;
+  // Paste of the selection, and the commit of a sub-pattern placement.
+  std::function<void(int mode)> pasteSelection;
+  std::function<void(int mode)> commitSelectionMove;
+  // Empties the three selection lists.
+  std::function<void()> clearSelectionLists;
+  // Delete command (1133): the delete dialog and removal of the selection.
+  std::function<void()> deleteSelection;
+  // The sewing-order dialog: opened (command 20003), its list rebuilt.
+  std::function<void()> openSewingOrderDialog;
+  std::function<void()> rebuildSewingOrderList;
+
+  // ---- Undo steps --------------------------------------------------------
+  // Greys (0) or enables (1) Undo and Redo.
+  std::function<void(int)> enableUndo;
+  std::function<void(int)> enableRedo;
+  // Whether the edited layer's current undo step is its newest one.
+  std::function<int()> undoAtNewestStep;
+
+  // ---- Menus ---------------------------------------------------------------
+  // Greys (1) or enables (0) the commands that need pattern data.
+  std::function<void(int grey)> enableDataMenus;
+
+  // ---- Windows of other modules -------------------------------------------
+  std::function<void()> templateCommand;       // 1292
+  std::function<void()> startDigitizerInput;   // 1206
+  std::function<void()> openKeyboardWindow;    // 1207
+  std::function<void()> toggleKeyboardDialog;  // 1256
+  std::function<void()> openBitmapWindow;      // 1293
+  std::function<void()> openLayerWindow;       // 1311
+  std::function<void()> openNeedlePointTrace;  // 1315
+  std::function<void()> onlineConnection;      // 1294
+  // Transform commands of the whole pattern or the selection.
+  std::function<void()> scaleCommand;          // 1208
+  std::function<void()> rotateCommand;         // 1209
+  std::function<void()> mirrorCommand;         // 1210
+  std::function<void()> translateCommand;      // 1211
 };
 
 // The installed services; every slot is set (defaults where nothing else

@@ -1,5 +1,7 @@
 #include "view/ui/vrd42k_view.h"
 
+#include "view/ui/view_commands_ui.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QKeyEvent>
@@ -26,6 +28,7 @@
 #include "view/input_dispatch.h"
 #include "view/ui/dialog_registry.h"
 #include "view/ui/frame_controls.h"
+#include "view/ui/view_commands_ui.h"
 #include "view/ui/paint_install.h"
 #include "view/ui/view_painters.h"
 #include "view/view_globals.h"
@@ -94,6 +97,7 @@ bool CVRD42KView::OnCommand(int id) { return sq5::RouteViewCommand(id); }
 
 void CVRD42KView::RegisterViewCommands() {
   using sq5::RegisterCommandHandler;
+  sq5::RegisterViewWindowCommands(this);
   for (int id : {1213, 1214, 1215}) RegisterCommandHandler(id, [this, id] { ZoomCommand(id); });
   RegisterCommandHandler(1216, [this] { Redraw(); });
   RegisterCommandHandler(57601, [this] { OpenStartupOrChosenFile(); });

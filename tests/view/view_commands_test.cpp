@@ -1,0 +1,103 @@
+// The view's own command handlers: undo and redo order their snapshot
+// calls, paste picks its path and prompt by tool state, the dialog
+// commands run their templates, and the popup commands cancel first.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "scripted_host.h"
+#include "view/command_router.h"
+#include "view/services.h"
+#include "view/view_commands.h"
+#include "view/view_globals.h"
+
+namespace {
+
+class ViewCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sq5::ResetViewGlobals();
+    sq5::ResetViewServices();
+    sq5::RegisterCoreCommands();
+    sq5::RegisterViewCommandHandlers();
+    auto& s = sq5::Services();
+    s.saveUndoSnapshot = [this](int mode) {
+      calls.push_back("snapshot" + std::to_string(mode));
+      return 0;
+    };
+    s.clearSelectionLists = [this] { calls.push_back("clear"); };
+    s.rebuildSewingOrderList = [this] { calls.push_back("rebuild"); };
+    s.pasteSelection = [this](int m) { calls.push_back("paste" + std::to_string(m)); };
+    s.commitSelectionMove = [this](int m) { calls.push_back("commit" + std::to_string(m)); };
+    s.beginAreaSelection = [this](int c) { calls.push_back("area" + std::to_string(c)); };
+    s.enableUndo = [this](int f) { calls.push_back("undo" + std::to_string(f)); };
+    s.enableRedo = [this](int f) { calls.push_back("redo" + std::to_string(f)); };
+    s.reverseSelectedElements = [this] { calls.push_back("reverse"); };
+  }
+  void TearDown() override {
+    sq5::ResetViewServices();
+    sq5::ResetViewGlobals();
+  }
+
+  sq5::test::ScriptedHost host;
+  std::vector<std::string> calls;
+};
+
+TEST_F(ViewCommandsTest, UndoAtTheNewestStepStoresThePresentStateFirst) {
+  sq5::Services().undoAtNewestStep = [] { return 1; };
+  g_ToolState = 23;
+  sq5::RouteViewCommand(57643);
+  EXPECT_EQ(calls, (std::vector<std::string>{"clear", "snapshot3", "snapshot1", "snapshot1",
+                                             "rebuild"}));
+  calls.clear();
+  sq5::Services().undoAtNewestStep = [] { return 0; };
+  g_ToolState = 0;
+  sq5::RouteViewCommand(57643);
+  EXPECT_EQ(calls, (std::vector<std::string>{"clear", "snapshot1"}));
+  calls.clear();
+  sq5::RouteViewCommand(57644);
+  EXPECT_EQ(calls, (std::vector<std::string>{"clear", "snapshot2"}));
+}
+
+TEST_F(ViewCommandsTest, PasteCommitsAPlacementOrPastesAndShowsItsPrompt) {
+  const struct { int state; const char* call; int prompt; int guidance; } cases[] = {
+      {30, "commit0", -2, 1}, {21, "paste0", 1, -2}, {0, "paste0", -1, -2}};
+  for (const auto& c : cases) {
+    calls.clear();
+    host.prompts.clear();
+    host.guidance.clear();
+    g_ToolState = c.state;
+    sq5::RouteViewCommand(57637);
+    EXPECT_EQ(calls, std::vector<std::string>{c.call}) << c.state;
+    if (c.prompt != -2) EXPECT_EQ(host.prompts, std::vector<int>{c.prompt}) << c.state;
+    if (c.guidance != -2) EXPECT_EQ(host.guidance, std::vector<int>{c.guidance}) << c.state;
+  }
+}
+
+TEST_F(ViewCommandsTest, CutAndCopyGreyUndoAndRedoBeforeTheAreaSelection) {
+  g_PointerActive = 1;
+  sq5::RouteViewCommand(57635);
+  EXPECT_EQ(calls, (std::vector<std::string>{"undo0", "redo0", "area0"}));
+  EXPECT_EQ(g_PointerActive, 0);  // the running function was cancelled
+  calls.clear();
+  sq5::RouteViewCommand(57634);
+  EXPECT_EQ(calls, (std::vector<std::string>{"undo0", "redo0", "area1"}));
+}
+
+TEST_F(ViewCommandsTest, DialogCommandsRunTheirTemplates) {
+  g_ToolState = 12;  // a modal transform state is left first
+  for (int id : {1128, 1129, 1144, 1145, 1312, 1254}) sq5::RouteViewCommand(id);
+  EXPECT_EQ(host.dialogs, (std::vector<int>{108, 110, 106, 107, 380, 187}));
+  EXPECT_EQ(g_ToolState, 0);
+}
+
+TEST_F(ViewCommandsTest, ChangeSewingDirectionReleasesTheToolsFirst) {
+  g_ToolState = 130;
+  g_SubTool = 50;
+  sq5::RouteViewCommand(20000);
+  EXPECT_EQ(calls, std::vector<std::string>{"reverse"});
+  EXPECT_EQ(g_ToolState, 0);
+}
+
+}  // namespace

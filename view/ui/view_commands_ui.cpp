@@ -1,0 +1,17 @@
+// Commands of the view that open its own windows: the element and command
+// information windows.
+#include "view/ui/view_commands_ui.h"
+
+#include "view/command_router.h"
+#include "view/ui/info_windows.h"
+#include "view/view_commands.h"
+
+namespace sq5 {
+
+void RegisterViewWindowCommands(QWidget* view) {
+  RegisterViewCommandHandlers();
+  RegisterCommandHandler(1259, [view] { OnElementInfo(view); });
+  RegisterCommandHandler(1285, [view] { OpenCommandInfo(view); });
+}
+
+}  // namespace sq5

@@ -1,0 +1,11 @@
+#pragma once
+
+class QWidget;
+
+namespace sq5 {
+
+// Registers the view's command handlers, those that open the view's own
+// windows with the view as their parent included.
+void RegisterViewWindowCommands(QWidget* view);
+
+}  // namespace sq5

@@ -1,0 +1,25 @@
+// The view's own command handlers that are not tool selection: the
+// condition dialogs, undo and redo, cut, copy and paste, the popup commands
+// and the windows of other modules. Registered with the command router.
+#pragma once
+
+namespace sq5 {
+
+// Template ids of the modal dialogs these commands run.
+enum ViewDialogTemplate {
+  kDlgDeviceSettings = 108,   // ENV_DLG
+  kDlgPitchLimits = 110,      // JYO_DLG
+  kDlgNeedleOrder = 106,      // HRI_DLG
+  kDlgElementOrder = 107,     // YSO_DLG
+  kDlgDisplayColours = 380,   // IROKAE_DLG
+  kDlgVersion = 187,          // VER_DLG
+};
+
+// Installs the handlers (idempotent).
+void RegisterViewCommandHandlers();
+
+}  // namespace sq5
+
+void OnEditUndo();
+void OnEditRedo();
+void OnEditPaste();
