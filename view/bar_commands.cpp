@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/document.h"
 #include "app/editor_globals.h"
 #include "app/helpers.h"
 #include "app/model_table.h"
 #include "app/pattern_header.h"
 #include "platform/message_box.h"
+#include "view/services.h"
 #include "view/tool_host.h"
 #include "view/view_globals.h"
 
@@ -18,6 +20,7 @@ int g_JunctionNonLinked = 0;
 int g_CommandPositionEveryTime = 0;
 int g_InputPointRelative = 0;
 int g_PresserIncrementMode = 0;
+int g_DigitizerRegStep = 0;
 
 namespace sq5 {
 
@@ -29,6 +32,7 @@ constexpr int kMsgPositiveReal = 4;
 constexpr int kMsgGridRange = 41;
 constexpr int kMsgBusyEditing = 531;
 constexpr int kConfirmResolutionMultiple = 19;
+constexpr int kConfirmNewReferencePoint = 46;
 
 double ResolutionMm() {
   if (const MachineModelRecord* record = GetModelRecord(g_ModelIndex))
@@ -286,4 +290,64 @@ bool OnDisplayModeButton(int id, bool pressed) {
   return true;
 }
 
+FrameBarHooks& BarHooks() {
+  static FrameBarHooks hooks;
+  return hooks;
+}
+
+void ResetBarHooks() { BarHooks() = FrameBarHooks{}; }
+
+bool EditDocumentIsEmpty() {
+  const CVRD42KDoc* doc = GetEditDoc();
+  return doc == nullptr ||
+         (doc->shapeList.IsEmpty() && doc->sewingList.IsEmpty() &&
+          doc->pointShapeList.IsEmpty());
+}
+
+void OnChangeInputReference() {
+  if (g_PickPointCount != 0 || g_ToolState != 0) {
+    HostBeep();
+    return;
+  }
+  if (HostConfirm(kConfirmNewReferencePoint, kMbOkCancel) != kIdOk) return;
+  g_PickPointCount = 1;
+  g_DigitizerRegStep = 0;
+  SetPickMode(1);
+}
+
+void OnEndDigitizerInput() {
+  if (BarHooks().hideDigitizerBar) BarHooks().hideDigitizerBar();
+  if (g_PickPointCount != 0) {
+    // The view hands clicks to the pick while the count is above 0, so the
+    // pick ends here even when no port is open to clear it.
+    g_PickPointCount = 0;
+    SetPickMode(0);
+    HostRedraw();
+  }
+  Services().closeDigitizerPort();
+}
+
 }  // namespace sq5
+
+std::array<int, sq5::kOptionButtonCount> ReadCommandBarOptions(
+    const std::array<bool, sq5::kOptionButtonCount>& checked) {
+  std::array<int, sq5::kOptionButtonCount> captions{};
+  for (int i = 0; i < sq5::kOptionButtonCount; ++i) {
+    const int id = sq5::kOptionButtonIds[i];
+    sq5::OnOptionButton(id, checked[i]);
+    captions[i] = sq5::OptionCaption(id, checked[i]);
+  }
+  return captions;
+}
+
+void SetPickMode(int on) {
+  using namespace sq5;
+  g_PointerActive = on;
+  HostLockMenus(on);
+  HostLockToolbars(on);
+  if (!on && EditDocumentIsEmpty() && BarHooks().enableDataMenus)
+    BarHooks().enableDataMenus(1);
+  // The coordinate display of the dialog bar.
+  HostSetBarField(kBarFieldMouseX, "");
+  HostSetBarField(kBarFieldMouseY, "");
+}

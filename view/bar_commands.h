@@ -5,6 +5,8 @@
 // states go back through the tool host.
 #pragma once
 
+#include <array>
+#include <functional>
 #include <string>
 
 // Globals of the bars (1/0 flags unless noted); the grid pitch, grid snap,
@@ -16,6 +18,10 @@ extern int g_JunctionNonLinked;
 extern int g_CommandPositionEveryTime;
 extern int g_InputPointRelative;
 extern int g_PresserIncrementMode;
+// Step of the digitizer's two-point registration that follows the mouse
+// pick (0 first digitizer point expected, 1 second, 2 done); the digitizer
+// input reads it, the reference-point button starts it at 0.
+extern int g_DigitizerRegStep;
 
 namespace sq5 {
 
@@ -58,4 +64,49 @@ bool OnDisplayModeButton(int id, bool pressed);
 // Where the frame wants the cancel function (command 1277) run.
 extern void (*g_RunCancelFunction)();
 
+// The seven push-like option buttons, in the order ReadCommandBarOptions
+// takes their checked states.
+inline constexpr int kOptionButtonCount = 7;
+inline constexpr std::array<int, kOptionButtonCount> kOptionButtonIds = {
+    kBtnAddMode, kBtnMoveMode, kBtnDeleteMode, kBtnJunction,
+    kBtnCommandPosition, kBtnInputRelative, kBtnPresserMode};
+
+// What the bar commands need of the frame and of the view's menu helpers
+// that the tool host does not offer. The frame and the view install them;
+// an empty slot is skipped.
+struct FrameBarHooks {
+  // Hides the digitizer dialog bar (0xE811).
+  std::function<void()> hideDigitizerBar;
+  // Enables (0) or greys (1) the menu items and buttons that need data.
+  std::function<void(int grey)> enableDataMenus;
+  // The Edit menu's items for a mode (2: after a pattern was opened).
+  std::function<void(int mode)> setEditMenuState;
+  // Makes the last element of the edit document current.
+  std::function<void()> selectLastElement;
+  // Chooses a valid current element after the document changed.
+  std::function<void()> selectAfterDelete;
+};
+FrameBarHooks& BarHooks();
+void ResetBarHooks();
+
+// Whether the edit document holds no shape, sewing element or point shape.
+bool EditDocumentIsEmpty();
+
+// Digitizer bar: change the input reference point (633), end the
+// digitizer input (631).
+void OnChangeInputReference();
+void OnEndDigitizerInput();
+
 }  // namespace sq5
+
+// Brings the option flags into line with the buttons' checked states
+// (checked counts as pressed; in the order of sq5::kOptionButtonIds) and returns
+// the caption index (bar-text table) each button is to show.
+std::array<int, sq5::kOptionButtonCount> ReadCommandBarOptions(
+    const std::array<bool, sq5::kOptionButtonCount>& checked);
+
+// Reference-point pick mode of the digitizer: the pointer is switched on
+// (the view hands clicks to the two-point pick), menus and toolbars are
+// locked; switching it off unlocks them and greys the data items of an
+// empty pattern. Either way the bar's coordinate fields are cleared.
+void SetPickMode(int on);

@@ -5,6 +5,7 @@
 
 #include "app/editor_globals.h"
 #include "app/helpers.h"
+#include "view/services.h"
 #include "view/snap.h"
 #include "view/tool_handlers.h"
 #include "view/tool_host.h"
@@ -178,7 +179,11 @@ void DispatchLeftClick(void* context, int source, int x, int y) {
     HostBeep();
     return;
   }
-  if (g_PickPointCount > 0) return;  // the two-point pick takes the raw point
+  if (g_PickPointCount > 0) {
+    // A pending two-point pick takes the point as given (not snapped).
+    Services().pickTwoPoints(rawX, rawY);
+    return;
+  }
   ClickByState(context, source, sx, sy, rawX, rawY);
 }
 

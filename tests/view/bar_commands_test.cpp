@@ -122,4 +122,24 @@ TEST_F(BarCommandsTest, DisplayModeRefusedWhileTheSewingOrderDialogIsOpen) {
   EXPECT_EQ(g_SubTool, 0);
 }
 
+TEST_F(BarCommandsTest, ReadCommandBarOptionsFollowsTheCheckedStates) {
+  // Add, move, delete, junction, command position, input point, presser.
+  g_EditMoveAbsolute = 0;
+  g_InputPointRelative = 0;
+  const std::array<int, 7> captions =
+      ReadCommandBarOptions({true, false, true, true, false, true, false});
+  EXPECT_EQ(captions, (std::array<int, 7>{18, 17, 18, 30, 33, 18, 25}));
+  EXPECT_EQ(g_EditAddAbsolute, 0);
+  EXPECT_EQ(g_EditMoveAbsolute, 1);
+  EXPECT_EQ(g_EditDeleteAbsolute, 0);
+  EXPECT_EQ(g_JunctionNonLinked, 0);
+  EXPECT_EQ(g_CommandPositionEveryTime, 1);
+  EXPECT_EQ(g_InputPointRelative, 1);
+  EXPECT_EQ(g_PresserIncrementMode, 1);
+  const std::array<int, 7> released = ReadCommandBarOptions({});
+  EXPECT_EQ(released, (std::array<int, 7>{17, 17, 17, 31, 33, 17, 25}));
+  EXPECT_EQ(g_EditAddAbsolute, 1);
+  EXPECT_EQ(g_InputPointRelative, 0);
+}
+
 }  // namespace

@@ -1,0 +1,480 @@
+// The preview bars (next, previous, back, open), the page set-up of the
+// print preview and the digitizer bar's reference-point pick and end.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../app/document_test_support.h"
+#include "app/document.h"
+#include "app/document_globals.h"
+#include "app/editor_globals.h"
+#include "app/pattern_header.h"
+#include "app/settings.h"
+#include "app/settings_profile.h"
+#include "platform/temp_dir.h"
+#include "scripted_host.h"
+#include "view/bar_commands.h"
+#include "view/bar_preview.h"
+#include "view/command_router.h"
+#include "view/input_dispatch.h"
+#include "view/services.h"
+#include "view/view_globals.h"
+
+namespace {
+
+// Commands the preview sends to the window, recorded instead of run.
+const int kRecordedCommands[] = {0xE300, 1279, 1292, 1258, 1234, 1221, 1290};
+
+// The preview list of a browse: sorted numbers and a cursor.
+struct PreviewList {
+  std::vector<int> numbers;
+  int cursor = 0;
+  int clears = 0;
+};
+
+class BarPreviewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetProfileName(dir_.File("SQ-5v5.INI"));
+    ResetSettingsGlobals();
+    sq5::ResetViewGlobals();
+    sq5::ResetViewServices();
+    sq5::ResetBarHooks();
+    g_StartupDone = 1;
+    g_Layer1Doc = g_EditDoc = &doc_;
+    std::snprintf(g_WorkFolder, sizeof g_WorkFolder, "%s", dir_.path().c_str());
+    g_InstanceNumber = 7;
+    g_PreviewState = 1;
+    g_PreviewHasPrev = g_PreviewHasNext = 1;
+    g_BrowseResume = 0;
+    g_BrowseDevice[0] = g_BrowseDevice[1] = 1;
+    g_BrowseAgain = 0;
+    g_CurrentMedium = 1;
+    g_DataFileFlag = 0;
+    sq5::RegisterBarPreviewCommands();
+    for (int id : kRecordedCommands)
+      sq5::RegisterCommandHandler(id, [this, id] { routed.push_back(id); });
+    InstallList();
+    // The previewed pattern in the edit document.
+    doc_.sewingList.AddTail(doctest::MakeSewing(kSewPoint, nullptr, {0, 0}, {{0, 0}}));
+  }
+  void TearDown() override {
+    for (int id : kRecordedCommands) sq5::RegisterCommandHandler(id, nullptr);
+    sq5::ResetViewServices();
+    sq5::ResetBarHooks();
+    g_Layer1Doc = g_EditDoc = nullptr;
+    g_PreviewState = 0;
+    ResetSettingsGlobals();
+    SetProfileName("");
+  }
+
+  void InstallList() {
+    sq5::ViewServices& s = sq5::Services();
+    s.nextPreviewNumber = [this] {
+      if (list.cursor + 1 >= static_cast<int>(list.numbers.size())) return -1;
+      return list.numbers[++list.cursor];
+    };
+    s.prevPreviewNumber = [this] {
+      if (list.cursor <= 0) return -1;
+      return list.numbers[--list.cursor];
+    };
+    s.hasNextPreview = [this] { return list.cursor + 1 < static_cast<int>(list.numbers.size()) ? 1 : 0; };
+    s.hasPrevPreview = [this] { return list.cursor > 0 ? 1 : 0; };
+    s.clearPreviewList = [this] { ++list.clears; };
+    // The path is already renumbered by the bar; the builder only accepts it.
+    s.buildMachineDataPath = [](int) { return 0; };
+    s.readPatternFromDevice = [this] {
+      const std::string name = std::filesystem::path(g_DataFilePath).filename().string();
+      reads.push_back(name);
+      auto it = readResults.find(name);
+      return it == readResults.end() ? 0 : it->second;
+    };
+    s.repeatLastReadCommand = [this] { ++repeats; };
+    s.deletePreviewTempFile = [this] {
+      ++deletes;
+      std::filesystem::remove(sq5::PreviewWorkFilePath());
+    };
+    s.previewTempFileMissing = [] {
+      return std::filesystem::exists(sq5::PreviewWorkFilePath()) ? 0 : 1;
+    };
+    s.discardBackgroundBitmap = [this] { ++discards; };
+    s.restoreEditorStateAfterPreview = [this] { steps.push_back("restore"); };
+    s.destroyPreviewSnapshot = [this] { steps.push_back("destroy"); };
+    s.exchangeDocumentSettings = [this](int toDocument, CVRD42KDoc* doc) {
+      steps.push_back(toDocument == 0 && doc == &doc_ ? "settings" : "settings?");
+    };
+  }
+
+  // Machine-data files of the hard disk's UXM folder; the list holds
+  // `numbers` and shows entry `shown`.
+  void Browse(const std::vector<int>& numbers, int shown,
+              const std::vector<int>& onDisk) {
+    std::filesystem::create_directories(dir_.File("UXM"));
+    for (int n : onDisk) {
+      char name[32];
+      std::snprintf(name, sizeof name, "UXM00%.3d.M3", n);
+      std::ofstream(dir_.File("UXM/") + name) << "data";
+    }
+    list.numbers = numbers;
+    list.cursor = shown;
+    char path[64];
+    std::snprintf(path, sizeof path, "/UXM/UXM00%.3d.M3", numbers[shown]);
+    std::snprintf(g_DataFilePath, sizeof g_DataFilePath, "%s%s", dir_.path().c_str(), path);
+  }
+
+  std::string ShownFile() const {
+    return std::filesystem::path(g_DataFilePath).filename().string();
+  }
+
+  sq5test::TempDir dir_;
+  CVRD42KDoc doc_;
+  sq5::test::ScriptedHost host;
+  PreviewList list;
+  std::vector<std::string> reads;
+  std::map<std::string, int> readResults;
+  std::vector<int> routed;
+  std::vector<std::string> steps;
+  int repeats = 0;
+  int deletes = 0;
+  int discards = 0;
+};
+
+TEST_F(BarPreviewTest, NextOnTheLastPatternShows402AndTheShownPatternStays) {
+  Browse({3, 5, 7}, 2, {3, 5, 7});
+  EXPECT_TRUE(sq5::RouteViewCommand(723));
+  EXPECT_EQ(host.messages, std::vector<int>{402});
+  EXPECT_TRUE(reads.empty());
+  EXPECT_EQ(list.cursor, 2);
+  EXPECT_EQ(g_PreviewHasNext, 0);
+  EXPECT_EQ(g_PreviewHasPrev, 1);
+  EXPECT_EQ(ShownFile(), "UXM00007.M3");
+  EXPECT_EQ(doc_.sewingList.GetCount(), 1);
+}
+
+TEST_F(BarPreviewTest, ReachingTheEndAfterSkipsKeepsCursorAndPathOnTheShownPattern) {
+  // 7 is listed but gone from the disk, 9 fails to read: both are skipped,
+  // then the list ends. Previous must then go to 3, the one before 5.
+  Browse({3, 5, 7, 9}, 1, {3, 5, 9});
+  readResults["UXM00009.M3"] = 7;
+  sq5::RouteViewCommand(723);
+  EXPECT_EQ(reads, std::vector<std::string>{"UXM00009.M3"});
+  EXPECT_EQ(host.messages, std::vector<int>{402});
+  EXPECT_EQ(list.cursor, 1);
+  EXPECT_EQ(ShownFile(), "UXM00005.M3");
+  sq5::RouteViewCommand(722);
+  EXPECT_EQ(reads.back(), "UXM00003.M3");
+  EXPECT_EQ(g_PreviewHasNext, 1);
+  EXPECT_EQ(g_PreviewHasPrev, 0);
+}
+
+TEST_F(BarPreviewTest, PreviousOnTheFirstPatternShows401) {
+  Browse({3, 5}, 0, {3, 5});
+  sq5::RouteViewCommand(722);
+  EXPECT_EQ(host.messages, std::vector<int>{401});
+  EXPECT_EQ(g_PreviewHasPrev, 0);
+  EXPECT_EQ(list.cursor, 0);
+}
+
+TEST_F(BarPreviewTest, AFailedReadSkipsToTheNextNumber) {
+  Browse({3, 5, 7}, 0, {3, 5, 7});
+  readResults["UXM00005.M3"] = 1;
+  readResults["UXM00007.M3"] = 0;
+  const int redraws = host.redraws;
+  sq5::RouteViewCommand(723);
+  EXPECT_EQ(reads, (std::vector<std::string>{"UXM00005.M3", "UXM00007.M3"}));
+  EXPECT_TRUE(host.messages.empty());
+  EXPECT_EQ(list.cursor, 2);
+  EXPECT_EQ(g_PreviewHasPrev, 1);
+  EXPECT_EQ(g_PreviewHasNext, 0);
+  EXPECT_EQ(ShownFile(), "UXM00007.M3");
+  EXPECT_GT(host.redraws, redraws);
+  EXPECT_EQ(repeats, 0);
+}
+
+TEST_F(BarPreviewTest, ARomWriterPreviewAsksForTheSlotNumber) {
+  g_CurrentMedium = 3;
+  list.numbers = {2, 40};
+  list.cursor = 0;
+  std::snprintf(g_DataFilePath, sizeof g_DataFilePath, "UXM11ROM.HEX");
+  int slot = 0;
+  sq5::Services().readPatternFromDevice = [&] { slot = g_DataFileFlag; return 0; };
+  sq5::RouteViewCommand(723);
+  EXPECT_EQ(slot, 40);
+  EXPECT_STREQ(g_DataFilePath, "UXM11ROM.HEX");
+}
+
+TEST_F(BarPreviewTest, AReadResultOf100AbandonsThePreview) {
+  Browse({3, 5}, 0, {3, 5});
+  readResults["UXM00005.M3"] = 100;
+  std::ofstream(sq5::PreviewWorkFilePath()) << "pattern of before";
+  g_PatternModified = 1;
+  sq5::RouteViewCommand(723);
+  EXPECT_EQ(routed, std::vector<int>{0xE300});
+  EXPECT_FALSE(std::filesystem::exists(sq5::PreviewWorkFilePath()));
+  EXPECT_EQ(discards, 1);
+  EXPECT_EQ(list.clears, 1);
+  EXPECT_EQ(g_PreviewState, -1);
+  EXPECT_EQ(doc_.sewingList.GetCount(), 0);
+  EXPECT_STREQ(g_DataFilePath, "");
+  EXPECT_EQ(g_NewPattern, 1);
+  EXPECT_EQ(g_PatternModified, 0);
+  EXPECT_EQ(g_ToolState, 0);
+  EXPECT_EQ(host.fields[sq5::kBarFieldTotalNeedles], "      0");
+  EXPECT_EQ(repeats, 1);
+  EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(BarPreviewTest, BackWithoutTheWorkFileShows404AndStartsAnEmptyPattern) {
+  g_DataFilePath[0] = 'x';
+  sq5::RouteViewCommand(721);
+  EXPECT_EQ(host.messages, std::vector<int>{404});
+  EXPECT_EQ(doc_.sewingList.GetCount(), 0);
+  EXPECT_STREQ(g_DataFilePath, "");
+  EXPECT_EQ(g_PreviewState, -1);
+  // The saved state belongs to the lost pattern: freed, not restored.
+  EXPECT_EQ(steps, std::vector<std::string>{"destroy"});
+  // The preview closes, then the hard-disk read command brings the list back.
+  ASSERT_GE(routed.size(), 2u);
+  EXPECT_EQ(routed.front(), 0xE300);
+  EXPECT_EQ(routed.back(), 1234);
+}
+
+TEST_F(BarPreviewTest, BackReopensThePatternOfBeforeFromTheWorkFile) {
+  CVRD42KDoc before;
+  before.OnNewDocument();
+  before.sewingList.AddTail(doctest::MakeSewing(kSewPoint, nullptr, {0, 0}, {{0, 0}}));
+  before.sewingList.AddTail(doctest::MakeSewing(kSewPoint, nullptr, {5, 5}, {{5, 5}}));
+  ASSERT_EQ(before.OnSaveDocument(sq5::PreviewWorkFilePath().c_str()), 1);
+  g_BrowseDevice[0] = 2;
+  EXPECT_EQ(RestoreBrowsedDocument(), 0);
+  EXPECT_EQ(doc_.sewingList.GetCount(), 2);
+  EXPECT_FALSE(std::filesystem::exists(sq5::PreviewWorkFilePath()));
+  EXPECT_EQ(steps, (std::vector<std::string>{"settings", "restore", "destroy"}));
+  EXPECT_EQ(list.clears, 1);
+  EXPECT_TRUE(host.messages.empty());
+  EXPECT_EQ(routed, std::vector<int>{0xE300});
+  ResumeBrowseInput();
+  EXPECT_EQ(routed.back(), 1221);
+}
+
+TEST_F(BarPreviewTest, BackWithAnUnreadableWorkFileShows403) {
+  std::ofstream(sq5::PreviewWorkFilePath()) << "not a pattern";
+  EXPECT_EQ(RestoreBrowsedDocument(), 1);
+  EXPECT_EQ(host.messages, std::vector<int>{403});
+  EXPECT_EQ(steps, (std::vector<std::string>{"restore", "destroy"}));
+  EXPECT_EQ(doc_.sewingList.GetCount(), 0);
+  EXPECT_EQ(g_PreviewState, -1);
+}
+
+TEST_F(BarPreviewTest, BackWhenBrowsingAgainStartsAnEmptyPatternAndKeepsTemplateLists) {
+  g_BrowseAgain = 1;
+  g_BrowseResume = 1;  // template browsing keeps its list
+  EXPECT_EQ(RestoreBrowsedDocument(), 0);
+  EXPECT_EQ(doc_.sewingList.GetCount(), 0);
+  EXPECT_EQ(list.clears, 0);
+  EXPECT_TRUE(host.messages.empty());
+  EXPECT_EQ(steps, (std::vector<std::string>{"restore", "destroy"}));
+}
+
+TEST_F(BarPreviewTest, ResumeBrowseInputSendsTheSourcesCommand) {
+  const struct { int resume, device, command; } cases[] = {
+      {1, 1, 1292}, {0, 0, 1258}, {0, 1, 1234}, {0, 2, 1221}, {0, 3, 1290}};
+  for (const auto& c : cases) {
+    routed.clear();
+    g_BrowseResume = c.resume;
+    g_BrowseDevice[0] = c.device;
+    ResumeBrowseInput();
+    EXPECT_EQ(routed, std::vector<int>{c.command}) << c.resume << "/" << c.device;
+  }
+  routed.clear();
+  g_BrowseResume = 0;
+  g_BrowseDevice[0] = 7;
+  ResumeBrowseInput();
+  EXPECT_TRUE(routed.empty());
+}
+
+TEST_F(BarPreviewTest, OpenMakesThePreviewedPatternTheEditedOne) {
+  int resets = 0, commits = 0, undo = 0;
+  std::vector<int> dataMenus;
+  sq5::Services().resetTemplateData = [&] { ++resets; };
+  sq5::Services().commitTemplateSettings = [&](int) { ++commits; };
+  sq5::Services().refreshUndo = [&] { ++undo; };
+  sq5::BarHooks().enableDataMenus = [&](int grey) { dataMenus.push_back(grey); };
+  g_ActiveLayer = 2;
+  g_Layer2Offset = {100, -40};
+  std::ofstream(sq5::PreviewWorkFilePath()) << "pattern of before";
+  sq5::RouteViewCommand(720);
+  EXPECT_EQ(g_Layer2Offset.x, 0);
+  EXPECT_EQ(g_Layer2Offset.y, 0);
+  EXPECT_EQ(list.clears, 1);
+  EXPECT_EQ(resets, 1);
+  EXPECT_EQ(commits, 0);
+  EXPECT_EQ(discards, 1);
+  EXPECT_EQ(g_PatternModified, 1);
+  EXPECT_FALSE(std::filesystem::exists(sq5::PreviewWorkFilePath()));
+  EXPECT_EQ(g_PreviewState, 0);
+  EXPECT_EQ(dataMenus, std::vector<int>{0});
+  EXPECT_EQ(undo, 1);
+  EXPECT_EQ(doc_.sewingList.GetCount(), 1);
+  EXPECT_EQ(routed, std::vector<int>{0xE300});
+}
+
+TEST_F(BarPreviewTest, OpenFromTemplateBrowsingCommitsAndReturnsToTemplateInput) {
+  int resets = 0, commits = 0;
+  sq5::Services().resetTemplateData = [&] { ++resets; };
+  sq5::Services().commitTemplateSettings = [&](int) { ++commits; };
+  g_BrowseResume = 1;
+  g_FileFormat = 421;
+  sq5::RouteViewCommand(720);
+  EXPECT_EQ(commits, 1);
+  EXPECT_EQ(resets, 0);
+  EXPECT_EQ(routed, (std::vector<int>{0xE300, 1292}));
+}
+
+TEST_F(BarPreviewTest, PreviousAndNextFollowTheList) {
+  g_PreviewHasPrev = 0;
+  g_PreviewHasNext = 1;
+  EXPECT_FALSE(sq5::PreviewButtonEnabled(722));
+  EXPECT_TRUE(sq5::PreviewButtonEnabled(723));
+  g_PreviewHasPrev = 1;
+  g_PreviewHasNext = 0;
+  EXPECT_TRUE(sq5::PreviewButtonEnabled(722));
+  EXPECT_FALSE(sq5::PreviewButtonEnabled(723));
+  EXPECT_TRUE(sq5::PreviewButtonEnabled(720));
+  EXPECT_TRUE(sq5::PreviewButtonEnabled(721));
+}
+
+TEST_F(BarPreviewTest, PageSetUpCopiesThePrintSettingsAndReopensThePreview) {
+  g_PatternSettings.orientation = 2;
+  g_PatternSettings.paperSize = 12;
+  g_PatternSettings.printFlags[3] = 1;
+  sq5::RouteViewCommand(1313);
+  EXPECT_EQ(host.dialogs, std::vector<int>{1053});
+  EXPECT_EQ(sq5::DefaultPrinter().orientation, 2);
+  EXPECT_EQ(sq5::DefaultPrinter().paperSize, 12);
+  EXPECT_EQ(sq5::DefaultPrinter().colour, 1);
+  EXPECT_EQ(routed, (std::vector<int>{0xE300, 1279}));
+}
+
+TEST(PreviewPathTest, WorkFilePathAndPatternNumbers) {
+  ResetSettingsGlobals();
+  g_InstanceNumber = 7;
+  std::snprintf(g_WorkFolder, sizeof g_WorkFolder, "/tmp/sq5/work007");
+  EXPECT_EQ(sq5::PreviewWorkFilePath(), "/tmp/sq5/work007/MisPreview007.tmp");
+  std::memset(g_WorkFolder, 'a', sizeof g_WorkFolder - 1);
+  g_WorkFolder[sizeof g_WorkFolder - 1] = '\0';
+  EXPECT_EQ(sq5::PreviewWorkFilePath(), "");
+  ResetSettingsGlobals();
+
+  const struct { const char* path; int number; const char* result; } cases[] = {
+      {"/d/UXM/UXM00007.M3", 12, "/d/UXM/UXM00012.M3"},
+      {"/d/Sdata/SD00999.DAT", 5, "/d/Sdata/SD00005.DAT"},
+      {"/d/UXM/UXM00007.M3", 123456, "/d/UXM/UXM123456.M3"},
+      {"7.M3", 12, "12.M3"},
+      {"/d/v1.2/VD00010", 11, "/d/v1.2/VD00011"},
+      {"/d/UXM11/UXM11ROM.HEX", 4, nullptr},
+      {"/d/12/NAME.M3", 4, nullptr},
+      {"", 4, nullptr}};
+  for (const auto& c : cases) {
+    char out[64] = "unchanged";
+    const bool ok = sq5::ReplacePatternNumber(c.path, c.number, out, sizeof out);
+    EXPECT_EQ(ok, c.result != nullptr) << c.path;
+    if (c.result) {
+      EXPECT_STREQ(out, c.result) << c.path;
+    }
+  }
+  char small[8];
+  EXPECT_FALSE(sq5::ReplacePatternNumber("/d/UXM00007.M3", 8, small, sizeof small));
+}
+
+// The digitizer bar ----------------------------------------------------------
+
+class DigitizerBarTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sq5::ResetViewGlobals();
+    sq5::ResetViewServices();
+    sq5::ResetBarHooks();
+    sq5::RegisterBarPreviewCommands();
+    g_Layer1Doc = g_EditDoc = &doc_;
+    sq5::Services().closeDigitizerPort = [this] { ++closes; };
+    sq5::BarHooks().hideDigitizerBar = [this] { ++hides; };
+    sq5::BarHooks().enableDataMenus = [this](int grey) { dataMenus.push_back(grey); };
+  }
+  void TearDown() override {
+    sq5::ResetViewServices();
+    sq5::ResetBarHooks();
+    g_Layer1Doc = g_EditDoc = nullptr;
+    g_PickPointCount = 0;
+  }
+  CVRD42KDoc doc_;
+  sq5::test::ScriptedHost host;
+  int closes = 0;
+  int hides = 0;
+  std::vector<int> dataMenus;
+};
+
+TEST_F(DigitizerBarTest, ReferencePointWhileBusyOnlyBeeps) {
+  g_PickPointCount = 2;
+  sq5::RouteViewCommand(633);
+  g_PickPointCount = 0;
+  g_ToolState = 110;
+  sq5::RouteViewCommand(633);
+  EXPECT_EQ(host.beeps, 2);
+  EXPECT_TRUE(host.confirmations.empty());
+  EXPECT_EQ(g_PointerActive, 0);
+}
+
+TEST_F(DigitizerBarTest, ReferencePointStartsTheTwoPointPickOnOk) {
+  host.answers = {2};
+  sq5::RouteViewCommand(633);
+  EXPECT_EQ(g_PickPointCount, 0);
+  g_DigitizerRegStep = 2;
+  host.fields[sq5::kBarFieldMouseX] = "1.000";
+  sq5::RouteViewCommand(633);
+  EXPECT_EQ(host.confirmations, (std::vector<int>{46, 46}));
+  EXPECT_EQ(g_PickPointCount, 1);
+  EXPECT_EQ(g_DigitizerRegStep, 0);
+  EXPECT_EQ(g_PointerActive, 1);
+  EXPECT_EQ(host.menusLocked, 1);
+  EXPECT_EQ(host.toolbarsLocked, 1);
+  EXPECT_EQ(host.fields[sq5::kBarFieldMouseX], "");
+  EXPECT_EQ(host.fields[sq5::kBarFieldMouseY], "");
+
+  // The view now hands clicks to the pick, unsnapped.
+  std::vector<std::pair<int, int>> picks;
+  sq5::Services().pickTwoPoints = [&](int x, int y) { picks.emplace_back(x, y); };
+  g_DistanceMode = 1;
+  g_SnapKind = 1;
+  g_SnapPointX = g_SnapPointY = 999;
+  sq5::DispatchLeftClick(nullptr, sq5::kSourceMouse, 12, -34);
+  EXPECT_EQ(picks, (std::vector<std::pair<int, int>>{{12, -34}}));
+  EXPECT_EQ(g_ReferencePointX, 0);  // the idle click did not run
+}
+
+TEST_F(DigitizerBarTest, EndOfDigitizerInputEndsThePickAndClosesThePort) {
+  g_PickPointCount = 1;
+  SetPickMode(1);
+  sq5::RouteViewCommand(631);
+  EXPECT_EQ(hides, 1);
+  EXPECT_EQ(closes, 1);
+  EXPECT_EQ(g_PickPointCount, 0);
+  EXPECT_EQ(g_PointerActive, 0);
+  EXPECT_EQ(host.menusLocked, 0);
+  EXPECT_EQ(host.toolbarsLocked, 0);
+  // The pattern is empty: its data items are greyed again.
+  EXPECT_EQ(dataMenus, std::vector<int>{1});
+
+  // Without a pick the port is closed all the same; the pointer stays.
+  g_PointerActive = 1;
+  sq5::RouteViewCommand(631);
+  EXPECT_EQ(closes, 2);
+  EXPECT_EQ(g_PointerActive, 1);
+}
+
+}  // namespace

@@ -1,0 +1,304 @@
+#include "view/bar_preview.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "app/document.h"
+#include "app/document_globals.h"
+#include "app/editor_globals.h"
+#include "app/pattern_header.h"
+#include "app/settings.h"
+#include "view/bar_commands.h"
+#include "view/command_router.h"
+#include "view/services.h"
+#include "view/tool_host.h"
+#include "view/tool_selector.h"
+#include "view/view_globals.h"
+#include "view/zoom.h"
+
+int g_DataFileFlag = 0;
+
+namespace sq5 {
+namespace {
+
+constexpr int kMsgNoPrevPattern = 401;
+constexpr int kMsgNoNextPattern = 402;
+constexpr int kMsgWorkFileUnreadable = 403;
+constexpr int kMsgWorkFileMissing = 404;
+
+// The ROM writer as the current medium.
+constexpr int kMediumRomWriter = 3;
+// Pattern numbers run from 1 to 999 and ROM slots from 1 to 99: a step
+// never needs more tries than that.
+constexpr int kMaxPreviewSteps = 1000;
+
+bool FileExists(const char* path) {
+  struct stat info {};
+  return path[0] != '\0' && stat(path, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool TemplateBrowsing() { return g_BrowseResume == 1; }
+
+// Leaves the print preview the previewed pattern is shown in.
+void ClosePreviewWindow() { RouteViewCommand(kCmdClosePrintPreview); }
+
+// The edit document emptied as a new pattern without a file of its own.
+void StartEmptyDocument() {
+  if (CVRD42KDoc* doc = GetEditDoc()) doc->OnNewDocument();
+  g_NewPattern = 1;
+  g_PatternModified = 0;
+  g_DataFilePath[0] = '\0';
+  g_DataFileFlag = 0;
+}
+
+void ClearElementCounters() {
+  g_TotalStitchCount = 0;
+  char text[16];
+  std::snprintf(text, sizeof text, "%7d", 0);
+  HostSetBarField(kBarFieldTotalNeedles, text);
+  HostSetBarField(kBarFieldShapePoints, "");
+}
+
+// The preview is given up: a new empty document in place of the previewed
+// pattern, nothing of the preview left behind.
+void AbandonPreview() {
+  ClosePreviewWindow();
+  Services().deletePreviewTempFile();
+  Services().discardBackgroundBitmap();
+  Services().clearPreviewList();
+  g_PreviewState = -1;
+  StartEmptyDocument();
+  ReleaseAllTools(0);
+  ResetEditorGlobals(1);
+  ClearElementCounters();
+  HostRedraw();
+}
+
+// The pattern edited before cannot be brought back.
+void FallBackToEmptyDocument() {
+  AbandonPreview();
+  Services().destroyPreviewSnapshot();
+}
+
+// Points the current machine-data source at pattern `number`; false when
+// the number is to be skipped (no path for it, or no such file).
+bool PrepareSource(int number) {
+  if (g_CurrentMedium == kMediumRomWriter) {
+    g_DataFileFlag = number;
+    return true;
+  }
+  char path[sizeof g_DataFilePath];
+  if (ReplacePatternNumber(g_DataFilePath, number, path, sizeof path)) {
+    std::memcpy(g_DataFilePath, path, sizeof path);
+  } else {
+    // A ROM image on a disk keeps its file; the number is its slot.
+    g_DataFileFlag = number;
+  }
+  if (Services().buildMachineDataPath(number) != 0) return false;
+  return FileExists(g_DataFilePath);
+}
+
+void ShowPreviewed(bool forward) {
+  if (forward) {
+    g_PreviewHasPrev = 1;
+    g_PreviewHasNext = Services().hasNextPreview() ? 1 : 0;
+  } else {
+    g_PreviewHasNext = 1;
+    g_PreviewHasPrev = Services().hasPrevPreview() ? 1 : 0;
+  }
+  if (BarHooks().selectLastElement) BarHooks().selectLastElement();
+  UpdateDrawingExtents();
+  HostRedraw();
+}
+
+// Next or previous: the first number in that direction whose pattern can
+// be read. At the end of the list the shown pattern stays, with the cursor
+// and the source path back on it.
+void StepPreview(bool forward) {
+  ViewServices& services = Services();
+  char shownPath[sizeof g_DataFilePath];
+  std::memcpy(shownPath, g_DataFilePath, sizeof shownPath);
+  const int shownFlag = g_DataFileFlag;
+  int moved = 0;
+  for (;;) {
+    const int number = moved < kMaxPreviewSteps
+                           ? (forward ? services.nextPreviewNumber()
+                                      : services.prevPreviewNumber())
+                           : -1;
+    if (number < 0) {
+      (forward ? g_PreviewHasNext : g_PreviewHasPrev) = 0;
+      for (; moved > 0; --moved) {
+        if (forward) services.prevPreviewNumber();
+        else services.nextPreviewNumber();
+      }
+      std::memcpy(g_DataFilePath, shownPath, sizeof shownPath);
+      g_DataFileFlag = shownFlag;
+      HostMessage(forward ? kMsgNoNextPattern : kMsgNoPrevPattern);
+      return;
+    }
+    ++moved;
+    if (!PrepareSource(number)) continue;
+    const int result = services.readPatternFromDevice();
+    if (result == 0) {
+      ShowPreviewed(forward);
+      return;
+    }
+    if (result >= 100) {
+      AbandonPreview();
+      services.repeatLastReadCommand();
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+std::string PreviewWorkFilePath() {
+  char path[kPathBufferSize];
+  const int n = std::snprintf(path, sizeof path, "%s%s%.3d%s", g_WorkFolder,
+                              "/MisPreview", g_InstanceNumber, ".tmp");
+  if (n < 0 || static_cast<size_t>(n) >= sizeof path) return std::string();
+  return path;
+}
+
+bool ReplacePatternNumber(const char* path, int number, char* out, size_t size) {
+  if (path == nullptr || out == nullptr || size == 0 || number < 0) return false;
+  const size_t length = std::strlen(path);
+  size_t nameStart = 0;
+  for (size_t i = 0; i < length; ++i)
+    if (path[i] == '/' || path[i] == '\\') nameStart = i + 1;
+  const char* dot = std::strrchr(path + nameStart, '.');
+  const size_t stemEnd = dot ? static_cast<size_t>(dot - path) : length;
+  size_t digits = stemEnd;
+  while (digits > nameStart &&
+         std::isdigit(static_cast<unsigned char>(path[digits - 1])))
+    --digits;
+  if (digits == stemEnd) return false;
+  // The number takes the place of the digits with their width (the zeros
+  // of a name prefix such as "UXM00" stay), wider numbers as they are.
+  const int width = static_cast<int>(stemEnd - digits);
+  const int n = std::snprintf(out, size, "%.*s%.*d%s", static_cast<int>(digits),
+                              path, width, number, path + stemEnd);
+  return n >= 0 && static_cast<size_t>(n) < size;
+}
+
+void OnPreviewNext() { StepPreview(true); }
+void OnPreviewPrev() { StepPreview(false); }
+
+void OnPreviewBack() {
+  RestoreBrowsedDocument();
+  ResumeBrowseInput();
+}
+
+void OnPreviewOpen() {
+  ViewServices& services = Services();
+  if (g_ActiveLayer == 2) {
+    g_Layer2Offset = {0, 0};
+    g_Layer2OffsetMm[0] = g_Layer2OffsetMm[1] = 0.0;
+  }
+  const bool templates = TemplateBrowsing();
+  services.clearPreviewList();
+  // Template browsing keeps the chosen template as the current one; any
+  // other preview drops the template tables.
+  if (templates) services.commitTemplateSettings(1);
+  else services.resetTemplateData();
+  services.discardBackgroundBitmap();
+  g_PatternModified = 1;
+  if (BarHooks().selectAfterDelete) BarHooks().selectAfterDelete();
+  services.deletePreviewTempFile();
+  g_PreviewState = 2;
+  ClosePreviewWindow();
+  g_PreviewState = 0;
+  if (BarHooks().enableDataMenus) {
+    BarHooks().enableDataMenus(0);
+    if (EditDocumentIsEmpty()) BarHooks().enableDataMenus(1);
+  }
+  if (BarHooks().setEditMenuState) BarHooks().setEditMenuState(2);
+  services.refreshUndo();
+  services.refreshRedo(0);
+  if (BarHooks().selectLastElement) BarHooks().selectLastElement();
+  HostRedraw();
+  if (templates && (g_FileFormat == 421 || g_FileFormat == 422))
+    RouteViewCommand(kCmdTemplateInput);
+}
+
+bool PreviewButtonEnabled(int id) {
+  if (id == kBtnPreviewPrev) return g_PreviewHasPrev != 0;
+  if (id == kBtnPreviewNext) return g_PreviewHasNext != 0;
+  return true;
+}
+
+DefaultPrinterSettings& DefaultPrinter() {
+  static DefaultPrinterSettings settings;
+  return settings;
+}
+
+void OnPreviewPageSetup() {
+  HostRunDialog(kPageSetupDialog);
+  DefaultPrinterSettings& printer = DefaultPrinter();
+  printer.orientation = g_PatternSettings.orientation;
+  printer.paperSize = g_PatternSettings.paperSize;
+  printer.colour = static_cast<int16_t>(
+      std::min<uint32_t>(g_PatternSettings.printFlags[3], INT16_MAX));
+  RouteViewCommand(kCmdClosePrintPreview);
+  RouteViewCommand(kCmdPrintPreview);
+}
+
+void RegisterBarPreviewCommands() {
+  RegisterCommandHandler(kCmdChangeReference, OnChangeInputReference);
+  RegisterCommandHandler(kCmdEndDigitizer, OnEndDigitizerInput);
+  RegisterCommandHandler(kBtnPreviewOpen, OnPreviewOpen);
+  RegisterCommandHandler(kBtnPreviewBack, OnPreviewBack);
+  RegisterCommandHandler(kBtnPreviewPrev, OnPreviewPrev);
+  RegisterCommandHandler(kBtnPreviewNext, OnPreviewNext);
+  RegisterCommandHandler(kCmdPageSetup, OnPreviewPageSetup);
+}
+
+}  // namespace sq5
+
+int RestoreBrowsedDocument() {
+  using namespace sq5;
+  ViewServices& services = Services();
+  if (!TemplateBrowsing()) services.clearPreviewList();
+  if (g_BrowseAgain == 1) {
+    StartEmptyDocument();
+  } else if (services.previewTempFileMissing()) {
+    ClosePreviewWindow();
+    HostMessage(kMsgWorkFileMissing);
+    FallBackToEmptyDocument();
+    return 1;
+  } else {
+    CVRD42KDoc* doc = GetEditDoc();
+    const std::string path = PreviewWorkFilePath();
+    if (doc == nullptr || path.empty() || doc->OnOpenDocument(path.c_str()) == 0) {
+      services.restoreEditorStateAfterPreview();
+      ClosePreviewWindow();
+      HostMessage(kMsgWorkFileUnreadable);
+      FallBackToEmptyDocument();
+      return 1;
+    }
+    services.deletePreviewTempFile();
+    services.exchangeDocumentSettings(0, doc);
+  }
+  services.restoreEditorStateAfterPreview();
+  services.destroyPreviewSnapshot();
+  if (BarHooks().selectLastElement) BarHooks().selectLastElement();
+  HostRedraw();
+  ClosePreviewWindow();
+  return 0;
+}
+
+void ResumeBrowseInput() {
+  if (g_BrowseResume == 1) {
+    sq5::RouteViewCommand(sq5::kCmdTemplateInput);
+    return;
+  }
+  if (g_BrowseResume != 0) return;
+  static constexpr int kReadCommands[] = {1258, 1234, 1221, 1290};
+  const int device = g_BrowseDevice[0];
+  if (device >= 0 && device < 4) sq5::RouteViewCommand(kReadCommands[device]);
+}
