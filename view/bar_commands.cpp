@@ -345,8 +345,7 @@ void SetPickMode(int on) {
   g_PointerActive = on;
   HostLockMenus(on);
   HostLockToolbars(on);
-  if (!on && EditDocumentIsEmpty() && BarHooks().enableDataMenus)
-    BarHooks().enableDataMenus(1);
+  if (!on && EditDocumentIsEmpty()) Services().enableDataMenus(1);
   // The coordinate display of the dialog bar.
   HostSetBarField(kBarFieldMouseX, "");
   HostSetBarField(kBarFieldMouseY, "");

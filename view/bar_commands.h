@@ -77,8 +77,6 @@ inline constexpr std::array<int, kOptionButtonCount> kOptionButtonIds = {
 struct FrameBarHooks {
   // Hides the digitizer dialog bar (0xE811).
   std::function<void()> hideDigitizerBar;
-  // Enables (0) or greys (1) the menu items and buttons that need data.
-  std::function<void(int grey)> enableDataMenus;
   // The Edit menu's items for a mode (2: after a pattern was opened).
   std::function<void(int mode)> setEditMenuState;
   // Makes the last element of the edit document current.

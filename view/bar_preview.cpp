@@ -213,10 +213,8 @@ void OnPreviewOpen() {
   g_PreviewState = 2;
   ClosePreviewWindow();
   g_PreviewState = 0;
-  if (BarHooks().enableDataMenus) {
-    BarHooks().enableDataMenus(0);
-    if (EditDocumentIsEmpty()) BarHooks().enableDataMenus(1);
-  }
+  services.enableDataMenus(0);
+  if (EditDocumentIsEmpty()) services.enableDataMenus(1);
   if (BarHooks().setEditMenuState) BarHooks().setEditMenuState(2);
   services.refreshUndo();
   services.refreshRedo(0);

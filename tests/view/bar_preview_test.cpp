@@ -304,7 +304,7 @@ TEST_F(BarPreviewTest, OpenMakesThePreviewedPatternTheEditedOne) {
   sq5::Services().resetTemplateData = [&] { ++resets; };
   sq5::Services().commitTemplateSettings = [&](int) { ++commits; };
   sq5::Services().refreshUndo = [&] { ++undo; };
-  sq5::BarHooks().enableDataMenus = [&](int grey) { dataMenus.push_back(grey); };
+  sq5::Services().enableDataMenus = [&](int grey) { dataMenus.push_back(grey); };
   g_ActiveLayer = 2;
   g_Layer2Offset = {100, -40};
   std::ofstream(sq5::PreviewWorkFilePath()) << "pattern of before";
@@ -404,7 +404,7 @@ class DigitizerBarTest : public ::testing::Test {
     g_Layer1Doc = g_EditDoc = &doc_;
     sq5::Services().closeDigitizerPort = [this] { ++closes; };
     sq5::BarHooks().hideDigitizerBar = [this] { ++hides; };
-    sq5::BarHooks().enableDataMenus = [this](int grey) { dataMenus.push_back(grey); };
+    sq5::Services().enableDataMenus = [this](int grey) { dataMenus.push_back(grey); };
   }
   void TearDown() override {
     sq5::ResetViewServices();
