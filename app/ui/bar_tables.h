@@ -15,6 +15,8 @@ struct ToolBarSpec {
   BarSide side;
   bool hiddenByDefault;
   int wrapEvery;            // palette width (0: one row)
+  int offsetX = 0;          // default place: offset from the docked place
+  int offsetY = 0;
 };
 
 struct DialogBarSpec {
@@ -22,10 +24,17 @@ struct DialogBarSpec {
   int barId;
   int captionIndex;
   bool hiddenByDefault;
+  int offsetX = 0;          // default place: offset from the docked place
+  int offsetY = 0;
 };
 
 const std::vector<ToolBarSpec>& ToolBarTable();
 const std::vector<DialogBarSpec>& DialogBarTable();
+// Bar ids of the dialog bars in the order they are docked at their default
+// places (edit information, grid, edit parameter, sewing attributes, input
+// point, relative input, digitizer, active tension, presser increment,
+// segment distance, selected command, emphasis).
+const std::vector<int>& DialogBarDockOrder();
 
 // The main menu (menu 128): pop-up title ids 1 to 8 with their items
 // (0 a separator), and the view's context menu (131).

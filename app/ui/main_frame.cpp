@@ -8,6 +8,8 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QPointer>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -31,7 +33,9 @@
 #include "app/settings.h"
 #include "app/settings_profile.h"
 #include "app/startup.h"
+#include "app/ui/bar_layout.h"
 #include "app/ui/bar_tables.h"
+#include "app/ui/tool_seigyo_dlg.h"
 #include "app/ui/frame_factory.h"
 #include "dialogs/ui/sinki_dlg.h"
 #include "platform/message_box.h"
@@ -39,6 +43,7 @@
 #include "platform/resource_text.h"
 #include "view/bar_commands.h"
 #include "view/command_router.h"
+#include "view/services.h"
 #include "view/tool_selector.h"
 #include "view/ui/vrd42k_view.h"
 #include "view/view_globals.h"
@@ -46,6 +51,8 @@
 namespace {
 
 constexpr int kConfirmSaveOnExit = 22;
+constexpr int kConfirmCloseEditedBitmap = 67;
+constexpr int kCommandEndDigitizer = 631;
 
 QString BundleText(const char* kind, int id) {
   const std::string* text = sq5::ActiveLanguageLibrary().TextUtf8(kind, id);
@@ -112,6 +119,7 @@ CMainFrame::CMainFrame() {
   view_->setObjectName(QStringLiteral("CVRD42KView"));
   view_->SetFrameControls(this);
   setCentralWidget(view_);
+  InstallSaveAsFallback();
   OnCreate();
 }
 
@@ -134,6 +142,7 @@ int CMainFrame::OnCreate() {
   BuildToolBars();
   BuildDialogBars();
   BuildStatusBar();
+  PlaceBarsByDefault();
   if (g_RestoreBarLayout != 1 || g_NoSavedBarLayout) {
     for (int id : {sq5::kBarDigitizer, sq5::kBarInputPoint, sq5::kBarSubBars,
                    sq5::kBarMachineData, sq5::kBarSelectedCommand, sq5::kBarPerforation})
@@ -220,20 +229,60 @@ void CMainFrame::BuildToolBars() {
     auto* toolbar = new QToolBar(BarCaption(spec.captionIndex), this);
     toolbar->setObjectName(QStringLiteral("Bar%1").arg(spec.barId, 0, 16));
     toolbar->setIconSize(QSize(16, 15));
-    for (int id : spec.buttons) {
-      if (id == 0) toolbar->addSeparator();
-      else toolbar->addAction(MakeAction(id));
-    }
-    if (spec.side == sq5::BarSide::Left) {
+    if (spec.wrapEvery > 0) {
       toolbar->setAllowedAreas(Qt::LeftToolBarArea | Qt::RightToolBarArea);
-      addToolBar(Qt::LeftToolBarArea, toolbar);
-      addToolBarBreak(Qt::LeftToolBarArea);
+      toolbar->addWidget(BuildPalette(spec, toolbar));
     } else {
-      addToolBar(Qt::TopToolBarArea, toolbar);
+      for (int id : spec.buttons) {
+        if (id == 0) toolbar->addSeparator();
+        else toolbar->addAction(MakeAction(id));
+      }
     }
     bars_[spec.barId] = toolbar;
   }
-  addToolBarBreak(Qt::TopToolBarArea);
+}
+
+// A tool toolbar is a palette: its buttons wrap every wrapEvery buttons, so
+// that the palettes stacked in one column stay short. Each button follows
+// its command's action, including whether it is shown.
+QWidget* CMainFrame::BuildPalette(const sq5::ToolBarSpec& spec, QWidget* parent) {
+  auto* palette = new QWidget(parent);
+  palette->setObjectName(QStringLiteral("Palette%1").arg(spec.barId, 0, 16));
+  auto* grid = new QGridLayout(palette);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setSpacing(0);
+  int index = 0;
+  for (int id : spec.buttons) {
+    if (id == 0) continue;
+    QAction* a = MakeAction(id);
+    auto* button = new QToolButton(palette);
+    button->setObjectName(QStringLiteral("paletteButton%1").arg(id));
+    button->setDefaultAction(a);
+    button->setAutoRaise(true);
+    button->setIconSize(QSize(16, 15));
+    button->setFocusPolicy(Qt::NoFocus);
+    connect(a, &QAction::changed, button, [button, a] { button->setVisible(a->isVisible()); });
+    grid->addWidget(button, index / spec.wrapEvery, index % spec.wrapEvery);
+    ++index;
+  }
+  return palette;
+}
+
+// The default places of the bars (see app/ui/bar_layout.h for how they are
+// worked out): the main toolbars and dialog bars in lines at the top, the
+// palettes in one column on the left. A saved layout, when restored, moves
+// them afterwards.
+void CMainFrame::PlaceBarsByDefault() {
+  const sq5::DefaultBarLayout layout = sq5::FrameDefaultBarLayout();
+  const auto place = [this](Qt::ToolBarArea area, const sq5::DockLines& lines) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (i > 0) addToolBarBreak(area);
+      for (int id : lines[i])
+        if (QToolBar* b = bar(id)) addToolBar(area, b);
+    }
+  };
+  place(Qt::TopToolBarArea, layout.top);
+  place(Qt::LeftToolBarArea, layout.left);
 }
 
 QLineEdit* CMainFrame::AddField(QWidget* parent, QHBoxLayout* layout, int id, int width) {
@@ -365,10 +414,6 @@ void CMainFrame::BuildDialogBars() {
     dialogBar->setObjectName(QStringLiteral("Bar%1").arg(spec.barId, 0, 16));
     dialogBar->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
     dialogBar->addWidget(BuildDialogBarBody(spec.templateId, dialogBar));
-    // The bars share a few rows, so the window keeps a usable width.
-    if (spec.templateId == 202 || spec.templateId == 201 || spec.templateId == 1118)
-      addToolBarBreak(Qt::TopToolBarArea);
-    addToolBar(Qt::TopToolBarArea, dialogBar);
     bars_[spec.barId] = dialogBar;
   }
 }
@@ -459,31 +504,8 @@ void CMainFrame::OnSpin(int id, int delta) {
 }
 
 void CMainFrame::OnToolbarDisplay() {
-  // The bar list with a check box per bar; the layout-save choice.
-  QDialog dialog(this);
-  dialog.setObjectName(QStringLiteral("TOOL_SEIGYO"));
-  auto* layout = new QVBoxLayout(&dialog);
-  QMap<int, QCheckBox*> boxes;
-  for (auto it = bars_.begin(); it != bars_.end(); ++it) {
-    if (it.key() == sq5::kBarDigitizer) continue;
-    auto* box = new QCheckBox(it.value()->windowTitle(), &dialog);
-    box->setChecked(it.value()->isVisible());
-    layout->addWidget(box);
-    boxes[it.key()] = box;
-  }
-  auto* keep = new QCheckBox(BarCaption(0), &dialog);
-  keep->setObjectName(QStringLiteral("radio382"));
-  keep->setChecked(g_RestoreBarLayout != 0);
-  layout->addWidget(keep);
-  auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
-  layout->addWidget(ok);
-  connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
-  if (dialog.exec() != QDialog::Accepted) return;
-  for (auto it = boxes.begin(); it != boxes.end(); ++it)
-    bars_[it.key()]->setVisible(it.value()->isChecked());
-  g_RestoreBarLayout = keep->isChecked() ? 1 : 0;
-  WriteProfileInt("TOOLBAR", "THOZON", g_RestoreBarLayout);
-  WriteProfileInt("TOOLBAR", "EMPHASIS", boxes.value(sq5::kBarEmphasis)->isChecked() ? 1 : 0);
+  TOOL_SEIGYO dialog(this, [this](int barId) -> QWidget* { return bar(barId); });
+  dialog.exec();
 }
 
 // FrameControls -------------------------------------------------------------------
@@ -582,30 +604,87 @@ void CMainFrame::SaveMachineSettings(int settingsOnly) {
   }
   if (settingsOnly == 0) {
     CleanWorkFolder();
+    // The view's modeless windows go with the frame (they are its
+    // children); the view has no separate function that frees them and its
+    // buffers earlier.
     FreeMessageTables();
   }
 }
 
-bool CMainFrame::CloseAllowed() {
+namespace {
+
+// A tool input, the pointer, a machine-data preview, an exclusive display
+// mode or a modal tool state holds the window open.
+bool CloseBlockedByEditing() {
   const int s = g_ToolState;
-  if (g_PointerActive || g_PreviewState != 0 || g_ShowTensionColours || g_ShowPresserColours ||
-      g_DistanceMode || g_ShowRangeCheck || (s >= 10 && s <= 14) || (s >= 20 && s <= 23) ||
-      s == 30 || s == 40 || s == 50 || (s == 140 && (g_SubTool == 125 || g_SubTool == 131)))
+  return g_PointerActive || g_PreviewState != 0 || g_ShowTensionColours || g_ShowPresserColours ||
+         g_DistanceMode || g_ShowRangeCheck || (s >= 10 && s <= 14) || (s >= 20 && s <= 23) ||
+         s == 30 || s == 40 || s == 50 || (s == 140 && (g_SubTool == 125 || g_SubTool == 131));
+}
+
+// Companion files beside the current path, then the document itself.
+// False when either fails; what was written stays written.
+bool SaveFileWithCompanions() {
+  if (g_Layer1Doc == nullptr) return false;
+  if (sq5::Services().saveLoadCompanionFiles(g_DataFilePath, 1, g_SaveLayerRelations) != 0)
+    return false;
+  return g_Layer1Doc->SaveToCurrentPath() == 0;
+}
+
+// Save As until it saved (0), was cancelled (-1) or chose a path that the
+// caller writes (-2); other results ask again.
+bool SaveAsBeforeClose() {
+  for (;;) {
+    const int result = sq5::Services().savePatternAs(0);
+    if (result == 0) return true;
+    if (result == -1) return false;
+    if (result == -2) return SaveFileWithCompanions();
+  }
+}
+
+// Yes to the save question: the pattern goes back where it came from, or
+// through Save As when it has no place of its own. A medium this code does
+// not know also goes through Save As, so that the answer Yes never closes
+// without saving.
+bool SaveBeforeClose() {
+  const int medium = g_CurrentMedium;
+  if (g_NewPattern || sq5::Services().getSaveAsReason(0) != 0 || medium < 0 || medium > 4)
+    return SaveAsBeforeClose();
+  if (medium == 0) return SaveFileWithCompanions();
+  return sq5::Services().writePatternToDevice(0) == 0;
+}
+
+}  // namespace
+
+bool CMainFrame::CloseAllowed() {
+  if (CloseBlockedByEditing()) return false;
+  if (sq5::Services().switchLayer(1) != 0) return false;
+  if (g_BitmapEdited &&
+      sq5::ShowMessageBox(this, GetConfirmText(kConfirmCloseEditedBitmap), kAppCaption,
+                          sq5::kMbYesNo) != sq5::kIdYes)
     return false;
   if (!g_PatternModified) return true;
   const int answer = sq5::ShowMessageBox(this, GetConfirmText(kConfirmSaveOnExit), kAppCaption,
                                          sq5::kMbYesNoCancel);
-  if (answer == sq5::kIdCancel) return false;
   if (answer == sq5::kIdNo) return true;
-  if (g_NewPattern || g_DataFilePath[0] == '\0') {
-    const QString path = QFileDialog::getSaveFileName(this, QString(), QString(),
-                                                      QStringLiteral("SQ-5 (*.VRD)"));
-    if (path.isEmpty()) return false;
-    const QByteArray local = path.toLocal8Bit();
-    std::strncpy(g_DataFilePath, local.constData(), sizeof g_DataFilePath - 1);
-    g_DataFilePath[sizeof g_DataFilePath - 1] = '\0';
+  if (answer == sq5::kIdYes) return SaveBeforeClose();
+  // Cancel (and a box closed without an answer): the layer-2 link chosen
+  // for this pattern is forgotten while layer 2 holds nothing.
+  if (g_ActiveLayer == 1 && !g_Layer2InUse) g_Layer2FilePath[0] = '\0';
+  return false;
+}
+
+void CMainFrame::FinishClose() {
+  SaveMachineSettings(0);
+  sq5::Services().freePointSelection();
+  sq5::Services().discardBackgroundBitmap();
+  if (QToolBar* digitizer = bar(sq5::kBarDigitizer); digitizer && !digitizer->isHidden()) {
+    // The digitizer bar's end button ends the input (pick mode off, port
+    // closed); without its handler the port is closed here.
+    if (!sq5::RouteViewCommand(kCommandEndDigitizer)) sq5::Services().closeDigitizerPort();
+    digitizer->hide();
   }
-  return g_Layer1Doc != nullptr && g_Layer1Doc->SaveToCurrentPath() == 0;
+  if (g_RestoreBarLayout) SaveBarState();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
@@ -613,9 +692,27 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  if (g_RestoreBarLayout) SaveBarState();
-  SaveMachineSettings(0);
+  FinishClose();
   event->accept();
+}
+
+void CMainFrame::InstallSaveAsFallback() {
+  // A plain save dialog for pattern files until the file-dialog module
+  // installs the real Save As: the chosen path becomes the current data
+  // path and the caller writes the companion files and the document (-2);
+  // -1 when cancelled or the path does not fit.
+  QPointer<CMainFrame> owner(this);
+  sq5::Services().savePatternAs = [owner](int) {
+    const QString chosen = QFileDialog::getSaveFileName(
+        owner.data(), QString(), QString(), QStringLiteral("SQ-5 (*.VRD *.VR2 *.SQD)"));
+    if (chosen.isEmpty()) return -1;
+    QString path = chosen;
+    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".VRD");
+    const QByteArray local = path.toLocal8Bit();
+    if (local.size() >= static_cast<int>(sizeof g_DataFilePath)) return -1;
+    std::memcpy(g_DataFilePath, local.constData(), local.size() + 1);
+    return -2;
+  };
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {

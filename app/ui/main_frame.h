@@ -18,6 +18,9 @@ class QLabel;
 class QMenu;
 class QToolBar;
 class CVRD42KView;
+namespace sq5 {
+struct ToolBarSpec;
+}
 
 // The grid-pitch edit field: validates its text once per Enter key press.
 class CGRIDINP : public QLineEdit {
@@ -79,6 +82,8 @@ class CMainFrame : public QMainWindow, public sq5::FrameControls {
   QAction* MakeAction(int id);
   void BuildMenus();
   void BuildToolBars();
+  QWidget* BuildPalette(const sq5::ToolBarSpec& spec, QWidget* parent);
+  void PlaceBarsByDefault();
   void BuildDialogBars();
   void BuildStatusBar();
   QWidget* BuildDialogBarBody(int templateId, QWidget* parent);
@@ -89,7 +94,11 @@ class CMainFrame : public QMainWindow, public sq5::FrameControls {
   void OnBarButton(int id, bool checked);
   void OnSpin(int id, int delta);
   void OnToolbarDisplay();
+  // Close steps: whether closing may go on (with the save prompts and
+  // saves), then the clean-up before the window goes.
   bool CloseAllowed();
+  void FinishClose();
+  void InstallSaveAsFallback();
 
   CVRD42KView* view_ = nullptr;
   QMap<int, QAction*> actions_;
