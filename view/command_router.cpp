@@ -7,7 +7,10 @@
 #include "app/editor_globals.h"
 #include "app/document.h"
 #include "view/bar_commands.h"
+#include "view/identical_points.h"
 #include "view/input_dispatch.h"
+#include "view/paint_state.h"
+#include "view/reference_spins.h"
 #include "view/tool_host.h"
 #include "view/tool_selector.h"
 #include "view/view_globals.h"
@@ -15,6 +18,7 @@
 namespace sq5 {
 
 int g_LastRoutedCommand = 0;
+void (*g_RefreshElementInfoHook)() = nullptr;
 
 namespace {
 
@@ -130,6 +134,25 @@ const std::vector<int> kViewCommands = {
 
 }  // namespace
 
+void OnPerfCorrectionPoints() {
+  if (g_PointerActive) {
+    OnCancelFunction();
+    return;
+  }
+  if (!DocumentHasSewing()) return;
+  SelectTool(6, 20016);
+  SetPointerActive(1);
+  g_CorrectionPointMode = 1;
+  g_CommandInsertPosition = 1;
+  // The keyboard window's rows are reset here once the input aids provide
+  // the window.
+  if (g_RefreshElementInfoHook != nullptr) g_RefreshElementInfoHook();
+  g_CommandParamPending = 1;
+  g_ToolPickPending = 0;
+  HostShowGuidance(2);
+  HostRedraw();
+}
+
 void RegisterCommandHandler(int id, CommandHandler handler) {
   Handlers()[id] = std::move(handler);
 }
@@ -229,6 +252,9 @@ void RegisterCoreCommands() {
     });
   }
   RegisterCommandHandler(1186, OnSecondOrigin);
+  RegisterCommandHandler(1310, OnToolDeleteIdenticalPoints);
+  RegisterCommandHandler(20016, OnPerfCorrectionPoints);
+  RegisterReferenceSpins();
   RegisterCommandHandler(1277, OnCancelFunction);
   RegisterCommandHandler(1323, OnMoveOrigin);
   g_RunCancelFunction = OnCancelFunction;
@@ -288,4 +314,5 @@ void OnCancelFunction() {
   }
   HostSetButtonChecked(kBtnCommandCopy, false);
   HostSetButtonChecked(kBtnCommandMove, false);
+  g_CorrectionPointMode = 0;
 }

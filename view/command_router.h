@@ -34,6 +34,13 @@ void RegisterCoreCommands();
 // The id of the command last routed (for the window's status line).
 extern int g_LastRoutedCommand;
 
+// Refreshes the element information window when it is open (set by the
+// window layer; null while there is none).
+extern void (*g_RefreshElementInfoHook)();
+
+// Command 20016: the perforation correction-point mode.
+void OnPerfCorrectionPoints();
+
 // The machine-command insertion family: the position code after OK for
 // the radio index the dialog wrote; -1 for commands outside the family.
 int InsertPositionCode(int id, int radio);

@@ -1,13 +1,21 @@
 #include "view/identical_points.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 
 #include "app/document_globals.h"
+#include "app/editor_globals.h"
 #include "platform/message_box.h"
+#include "view/command_router.h"
 #include "view/marks.h"
 #include "view/paint_state.h"
+#include "view/services.h"
 #include "view/tool_host.h"
+#include "view/tool_selector.h"
 #include "view/view_globals.h"
+
+int g_PointerOnNeedle = 0;
 
 namespace sq5 {
 
@@ -118,6 +126,17 @@ void KeepLastSpeedCommand(CVRD42KDoc& doc, CSewing* element, int needle, int gua
   for (size_t k = 0; k + 1 < speeds.size(); ++k) DeleteCommand(doc, element, speeds[k]);
 }
 
+// The speed of an element's attribute (0 when it has none).
+int AttributeSpeed(const CSewing& element) {
+  if (auto* a = element.AttributeAs<CAtrNormal>()) return a->speed;
+  if (auto* a = element.AttributeAs<CAtrJigzag>()) return a->speed;
+  if (auto* a = element.AttributeAs<CAtrSaten>()) return a->speed;
+  if (auto* a = element.AttributeAs<CAtrTatami>()) return a->speed;
+  if (auto* a = element.AttributeAs<CAtrPntSew>()) return a->speed;
+  if (auto* a = element.AttributeAs<CAtrGap>()) return a->speed;
+  return 0;
+}
+
 template <class T>
 void EraseRange(std::vector<T>& v, int start, int count) {
   if (start >= static_cast<int>(v.size())) return;
@@ -157,6 +176,12 @@ int DeleteZeroRun(CVRD42KDoc& doc, int code, CSewing* element, int start, int ru
   element->commandPointCount = static_cast<uint8_t>(element->chainHeads.size());
   g_NeedlePointSelection.clear();
   g_PatternModified = 1;
+  if (code == kZeroRunPlain) {
+    g_EditChangeFlags |= 0x40;
+  } else {
+    Services().setElementSpeed(element, 0, AttributeSpeed(*element));
+    g_EditChangeFlags |= 0xC0;
+  }
   return runLength;
 }
 
@@ -215,6 +240,41 @@ int RunIdenticalPointDeletion(CVRD42KDoc& doc, IdenticalPointsObserver* observer
   return deleted;
 }
 
+IntPoint NeedleDataPosition(const CSewing& element, int needle) {
+  int64_t x = element.startPoint.x, y = element.startPoint.y;
+  for (int i = 1; i <= needle && i < int(element.steps.size()); ++i) {
+    x += element.steps[i].x;
+    y += element.steps[i].y;
+  }
+  return {int32_t(x), int32_t(y)};
+}
+
+void ShowNeedleTotal(const CVRD42KDoc& doc) {
+  long long total = 0;
+  for (const CSewing* s : doc.sewingList) total += std::max(s->needleCount, 0);
+  g_TotalStitchCount = static_cast<int32_t>(std::min<long long>(total, INT32_MAX));
+  char text[32];
+  std::snprintf(text, sizeof text, "%7d", static_cast<int>(g_TotalStitchCount));
+  HostSetBarField(kBarFieldTotalNeedles, text);
+}
+
+void IdenticalCommandObserver::RunFound(CSewing* element, int start) {
+  const IntPoint p = element->displayPoints[start];
+  const IntPoint d = NeedleDataPosition(*element, start);
+  g_CurPointScreenX = p.x;
+  g_CurPointScreenY = p.y;
+  g_CurPointPosX = d.x;
+  g_CurPointPosY = d.y;
+  g_IdenticalRunStart = start;
+}
+
+void IdenticalCommandObserver::RunHandled() { ShowNeedleTotal(doc_); }
+
+void IdenticalCommandObserver::BeforeFirstDeletion() {
+  Services().saveUndoSnapshot(0);
+  g_EditChangeFlags = 0;
+}
+
 int CountIdenticalRuns(const CVRD42KDoc& doc) {
   int runs = 0;
   for (const CSewing* element : doc.sewingList) {
@@ -241,6 +301,89 @@ int RemoveZeroFeedRuns(CVRD42KDoc& doc) {
     }
   }
   return runs;
+}
+
+namespace {
+
+void ClearCurrentElement() {
+  g_CurElementKind = 0;
+  g_CurShapePos = nullptr;
+  g_CurSewingPos = nullptr;
+  g_CurPointShapePos = nullptr;
+}
+
+// The elements drawn in a neighbour colour go back to normal with the next
+// repaint, which draws every element in its normal look.
+void RestoreRepaintListsWithoutPainting() {
+  g_ShapeRepaintList.clear();
+  g_SewingRepaintList.clear();
+  g_PointShapeRepaintList.clear();
+}
+
+// The last sewing element becomes current, else the last shape, else the
+// last point shape.
+void SelectLastElementOf(const CVRD42KDoc& doc) {
+  ClearCurrentElement();
+  if (!doc.sewingList.IsEmpty()) {
+    g_CurElementKind = 2;
+    g_CurSewingPos = doc.sewingList.GetTailPosition();
+  } else if (!doc.shapeList.IsEmpty()) {
+    g_CurElementKind = 1;
+    g_CurShapePos = doc.shapeList.GetTailPosition();
+  } else if (!doc.pointShapeList.IsEmpty()) {
+    g_CurElementKind = 3;
+    g_CurPointShapePos = doc.pointShapeList.GetTailPosition();
+  }
+}
+
+// Runs the options dialog until the user confirms a mode or cancels; true
+// when the deletion is to run.
+bool AskDeletionMode() {
+  HostShowGuidance(0);
+  for (;;) {
+    if (HostRunDialog(kIdenticalPointDialog) != 1) return false;
+    if (g_IdenticalPointMode != 0) return true;
+    if (HostConfirm(133, kMbYesNo) == kIdYes) return true;
+  }
+}
+
+}  // namespace
+
+void OnToolDeleteIdenticalPoints() {
+  CVRD42KDoc* doc = GetEditDoc();
+  if (doc == nullptr) return;
+  if (!g_PointerActive) {
+    if (doc->sewingList.IsEmpty()) return;
+    SelectTool(3, 1310);
+    SetPointerActive(1);
+  }
+  g_IdenticalPointMode = 0;
+  g_IdenticalElementIndex = 0;
+  g_IdenticalRunStart = 0;
+  g_ToolPickPending = 1;
+  ClearCurrentElement();
+  RestoreRepaintListsWithoutPainting();
+  // The overlay of this tool marks every identical point while no element
+  // is under examination.
+  g_IdenticalRunCount = CountIdenticalRuns(*doc);
+  HostRedraw();
+  if (g_IdenticalRunCount == 0) {
+    HostMessage(492);
+  } else if (AskDeletionMode()) {
+    ClearCurrentElement();
+    RestoreRepaintListsWithoutPainting();
+    HostRedraw();
+    IdenticalCommandObserver observer(*doc);
+    RunIdenticalPointDeletion(*doc, &observer);
+  }
+  if (g_CurElementKind != 2) SelectLastElementOf(*doc);
+  g_ToolPickPending = 0;
+  g_PointerOnNeedle = 0;
+  if (g_EditChangeFlags & 0xCC) g_SewingDataChanged = 1;
+  ShowNeedleTotal(*doc);
+  HostRedraw();
+  SetPointerActive(0);
+  SelectTool(3, 1310);
 }
 
 }  // namespace sq5

@@ -7,6 +7,9 @@
 #include "app/document.h"
 #include "app/elements.h"
 
+// 1 while the element pointer stands on a needle point.
+extern int g_PointerOnNeedle;
+
 namespace sq5 {
 
 // Run codes of ClassifyZeroRun.
@@ -29,7 +32,9 @@ int ClassifyZeroRun(const CSewing& element, int start, int* runLength);
 // Deletes the run (codes 1 to 4; 0 and 5 delete nothing and give 0).
 // Commands at the run's points are linked after the chain at the point
 // before the run; of several sewing-speed commands there only the last
-// stays. Returns the number of points deleted, or -1 on failure.
+// stays, and the element's speed commands are put in order again. The
+// change flags gain 0x40 (points deleted), with commands 0xC0. Returns the
+// number of points deleted, or -1 on failure.
 int DeleteZeroRun(CVRD42KDoc& doc, int code, CSewing* element, int start, int runLength);
 
 // What the command asks of the window while it works.
@@ -44,6 +49,34 @@ class IdenticalPointsObserver {
   // snapshot).
   virtual void BeforeFirstDeletion() {}
 };
+
+// The observer of the command itself: the run found becomes the current
+// needle point (the view's overlay marks it at the next repaint), the
+// needle total is shown after each run, and the first deletion writes the
+// undo snapshot and starts the change flags afresh.
+class IdenticalCommandObserver : public IdenticalPointsObserver {
+ public:
+  explicit IdenticalCommandObserver(const CVRD42KDoc& doc) : doc_(doc) {}
+  void RunFound(CSewing* element, int start) override;
+  void RunHandled() override;
+  void BeforeFirstDeletion() override;
+
+ private:
+  const CVRD42KDoc& doc_;
+};
+
+// Shows the needle total of the document in the bar ("%7d") and keeps it in
+// g_TotalStitchCount.
+void ShowNeedleTotal(const CVRD42KDoc& doc);
+// The data position of needle `needle` of an element.
+IntPoint NeedleDataPosition(const CSewing& element, int needle);
+
+// Command 1310: marks the identical points, asks for the mode (dialog 1121,
+// which writes g_IdenticalPointMode), confirms deleting all of them and
+// runs the deletion; always releases its tool at the end.
+void OnToolDeleteIdenticalPoints();
+// Template of the identical-point options dialog.
+inline constexpr int kIdenticalPointDialog = 1121;
 
 // The deletion of command 1310 over every sewing element other than feeds,
 // with the confirmations of g_IdenticalPointMode through the tool host.

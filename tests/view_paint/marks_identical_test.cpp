@@ -11,7 +11,9 @@
 #include "platform/message_box.h"
 #include "tests/view/scripted_host.h"
 #include "tests/view_paint/drawing_fixture.h"
+#include "view/command_router.h"
 #include "view/identical_points.h"
+#include "view/services.h"
 #include "view/marks.h"
 #include "view/paint_state.h"
 #include "view/ui/info_texts.h"
@@ -163,6 +165,89 @@ TEST_F(MarksAndPoints, IdenticalPointCommandDeletesExactlyTheRepeats) {
   EXPECT_EQ(SewingAt(3)->needleCount, 2);
   EXPECT_EQ(doc_.commandList.GetCount(), 3);
   EXPECT_EQ(g_CurElementKind, 2);
+}
+
+TEST_F(MarksAndPoints, FirstDeletionWritesUndoAndRestartsTheChangeFlags) {
+  CVRD42KDoc doc;
+  IdenticalFixture(doc);
+  Open(doc, "identical_flags");
+  static int undoCalls, speedCalls;
+  undoCalls = speedCalls = 0;
+  sq5::Services().saveUndoSnapshot = [](int mode) { return mode == 0 ? ++undoCalls : 0; };
+  sq5::Services().setElementSpeed = [](CSewing*, int insert, int) { speedCalls += insert == 0; };
+  sq5::test::ScriptedHost host;
+  host.answers = {sq5::kIdYes, sq5::kIdYes};
+  g_IdenticalPointMode = 0;
+  g_EditChangeFlags = 0x1;
+  Canvas canvas;
+  EXPECT_EQ(DeleteIdenticalPoints(&canvas.painter), 3);
+  EXPECT_EQ(undoCalls, 1);
+  // Points deleted (0x40) and commands moved (0xC0); the flag of before the
+  // command is gone.
+  EXPECT_EQ(g_EditChangeFlags, 0xC0);
+  // The element speed is put in order after each run that carried commands
+  // (the trim run and the run with the speed command).
+  EXPECT_EQ(speedCalls, 2);
+  EXPECT_EQ(host.fields[sq5::kBarFieldTotalNeedles], "     12");  // 4 + 3 (the feed) + 3 + 2
+  sq5::ResetViewServices();
+}
+
+TEST_F(MarksAndPoints, CommandWithoutIdenticalPointsSaysSoAndReleasesItsTool) {
+  CVRD42KDoc doc;
+  doc.sewingList.AddTail(Sewing(kSewNormal, {0, 0}, {{0, 0}, {10, 0}, {10, 0}}));
+  Open(doc, "identical_none");
+  sq5::RegisterCoreCommands();
+  sq5::test::ScriptedHost host;
+  ASSERT_TRUE(sq5::RouteViewCommand(1310));
+  EXPECT_EQ(host.messages, std::vector<int>{492});
+  EXPECT_TRUE(host.dialogs.empty());
+  EXPECT_EQ(g_ToolState, 0);
+  EXPECT_FALSE(host.buttons[1310]);
+  EXPECT_EQ(g_PointerActive, 0);
+  EXPECT_EQ(g_CurElementKind, 2);  // the last element became current
+  EXPECT_EQ(g_ToolPickPending, 0);
+  // Without sewing elements the command does nothing at all.
+  doc_.DeleteContents();
+  host.messages.clear();
+  sq5::RouteViewCommand(1310);
+  EXPECT_TRUE(host.messages.empty());
+  EXPECT_TRUE(host.buttons.empty() || !host.buttons[1310]);
+}
+
+TEST_F(MarksAndPoints, DeleteAllAskedAgainOnNoThenDeletes) {
+  CVRD42KDoc doc;
+  IdenticalFixture(doc);
+  Open(doc, "identical_command");
+  sq5::RegisterCoreCommands();
+  sq5::test::ScriptedHost host;
+  // Mode 0 both times: 133 No shows the dialog again, 133 Yes deletes;
+  // then 130 (whole element, go on) and 131 (speed at the end) Yes.
+  host.dialogResults = {1, 1};
+  host.answers = {sq5::kIdNo, sq5::kIdYes, sq5::kIdYes, sq5::kIdYes};
+  g_SewingDataChanged = 0;
+  sq5::RouteViewCommand(1310);
+  EXPECT_EQ(host.dialogs, (std::vector<int>{sq5::kIdenticalPointDialog,
+                                            sq5::kIdenticalPointDialog}));
+  EXPECT_EQ(host.confirmations, (std::vector<int>{133, 133, 130, 131}));
+  EXPECT_EQ(g_IdenticalRunCount, 4);
+  EXPECT_EQ(SewingAt(0)->needleCount, 4);
+  EXPECT_EQ(SewingAt(3)->needleCount, 2);
+  EXPECT_EQ(g_SewingDataChanged, 1);
+  EXPECT_EQ(g_ToolState, 0);
+  EXPECT_EQ(g_PointerActive, 0);
+
+  // Cancel of the dialog deletes nothing; mode 1 needs no confirmation 133.
+  CVRD42KDoc again;
+  IdenticalFixture(again);
+  Open(again, "identical_cancel");
+  host.dialogs.clear();
+  host.confirmations.clear();
+  host.dialogResults = {2};
+  sq5::RouteViewCommand(1310);
+  EXPECT_EQ(host.dialogs.size(), 1u);
+  EXPECT_TRUE(host.confirmations.empty());
+  EXPECT_EQ(SewingAt(0)->needleCount, 7);
+  EXPECT_EQ(g_ToolState, 0);
 }
 
 TEST_F(MarksAndPoints, ModeOneAsksForEveryRunAndCancelStops) {

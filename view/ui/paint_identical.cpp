@@ -2,7 +2,10 @@
 #include <cstdio>
 
 #include "app/editor_globals.h"
+#include "view/command_router.h"
 #include "view/identical_points.h"
+#include "view/reference_spins.h"
+#include "view/ui/info_windows.h"
 #include "view/tool_host.h"
 #include "view/ui/paint_elements.h"
 #include "view/ui/paint_markers.h"
@@ -10,49 +13,35 @@
 
 namespace {
 
-IntPoint NeedleDataPosition(const CSewing& s, int needle) {
-  int64_t x = s.startPoint.x, y = s.startPoint.y;
-  for (int i = 1; i <= needle && i < int(s.steps.size()); ++i) {
-    x += s.steps[i].x;
-    y += s.steps[i].y;
-  }
-  return {int32_t(x), int32_t(y)};
-}
-
 COLORREF NeedleColour() { return g_NeedleDisplayEmphasis == 1 ? RGB(0, 255, 0) : RGB(0, 0, 0); }
 
-// Moves the current point to needle `start` of the element, marking it red.
-void MarkRunStart(QPainter* dc, CSewing* s, int start) {
-  if (dc != nullptr) DrawPointMarker(dc, g_CurPointScreenX, g_CurPointScreenY, NeedleColour(),
-                                     R2_COPYPEN);
-  const IntPoint p = s->displayPoints[start];
-  const IntPoint d = NeedleDataPosition(*s, start);
-  g_CurPointScreenX = p.x;
-  g_CurPointScreenY = p.y;
-  g_CurPointPosX = d.x;
-  g_CurPointPosY = d.y;
-  if (dc != nullptr) DrawPointMarker(dc, p.x, p.y, RGB(255, 0, 0), R2_COPYPEN);
-  g_IdenticalRunStart = start;
-}
-
-void ShowNeedleTotal(const CVRD42KDoc& doc) {
-  long total = 0;
-  for (const CSewing* s : doc.sewingList) total += s->needleCount;
-  char text[32];
-  std::snprintf(text, sizeof text, "%7ld", total);
-  sq5::HostSetBarField(sq5::kBarFieldTotalNeedles, text);
-}
-
-class PaintingObserver : public sq5::IdenticalPointsObserver {
+// The command's observer that also draws in place: the marker of the
+// previous current point goes back to the needle colour and the run's
+// first point is marked red.
+class PaintingObserver : public sq5::IdenticalCommandObserver {
  public:
-  PaintingObserver(QPainter* dc, const CVRD42KDoc& doc) : dc_(dc), doc_(doc) {}
-  void RunFound(CSewing* element, int start) override { MarkRunStart(dc_, element, start); }
-  void RunHandled() override { ShowNeedleTotal(doc_); }
+  PaintingObserver(QPainter* dc, const CVRD42KDoc& doc) : IdenticalCommandObserver(doc), dc_(dc) {}
+  void RunFound(CSewing* element, int start) override {
+    if (dc_ != nullptr)
+      DrawPointMarker(dc_, g_CurPointScreenX, g_CurPointScreenY, NeedleColour(), R2_COPYPEN);
+    IdenticalCommandObserver::RunFound(element, start);
+    if (dc_ != nullptr)
+      DrawPointMarker(dc_, g_CurPointScreenX, g_CurPointScreenY, RGB(255, 0, 0), R2_COPYPEN);
+  }
 
  private:
   QPainter* dc_;
-  const CVRD42KDoc& doc_;
 };
+
+// The information windows live in this layer; the view's core refreshes
+// them through its hooks, installed as soon as the painters are linked in.
+const bool kInfoHooksInstalled = [] {
+  sq5::g_RefreshCommandInfoHook = [] {
+    RefreshCommandInfo(g_InfoPickedCommand == nullptr ? 1 : 0, g_InfoPickedCommand);
+  };
+  sq5::g_RefreshElementInfoHook = [] { RefreshElementInfo(); };
+  return true;
+}();
 
 }  // namespace
 
@@ -85,7 +74,8 @@ void MarkCurrentIdenticalRun(QPainter* dc) {
 int FindZeroMoves(QPainter* dc, CSewing* sewing, int start, int* runLength) {
   g_IdenticalRunStart = 0;
   const int code = sq5::ClassifyZeroRun(*sewing, start, runLength);
-  if (code != sq5::kZeroRunNone) MarkRunStart(dc, sewing, start);
+  CVRD42KDoc* doc = GetEditDoc();
+  if (code != sq5::kZeroRunNone && doc != nullptr) PaintingObserver(dc, *doc).RunFound(sewing, start);
   return code;
 }
 

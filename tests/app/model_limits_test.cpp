@@ -1,0 +1,213 @@
+// Active-tension limits of a model: the reference and increment ranges, the
+// fit checks over the commands in pattern order, and the clamps.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/document.h"
+#include "app/document_globals.h"
+#include "app/editor_globals.h"
+#include "app/model_limits.h"
+#include "app/model_table.h"
+#include "app/pattern_header.h"
+
+namespace {
+
+int g_undoCalls = 0;
+int g_changeBits = 0;
+std::map<int, std::string> g_fields;
+
+class ModelLimits : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    model_ = MachineModelRecord{};
+    model_.activeTensionMin = 0;
+    model_.activeTensionMax = 200;
+    savedTable_ = g_ModelTable;
+    savedCount_ = g_ModelCount;
+    g_ModelTable = &model_;
+    g_ModelCount = 1;
+    g_ModelIndex = 0;
+    g_EditDoc = &doc_;
+    g_ActiveTensionBase = 100;
+    g_ActiveTension2Base = 0;
+    g_PatternModified = 0;
+    g_undoCalls = g_changeBits = 0;
+    g_fields.clear();
+    sq5::g_ModelLimitHooks.saveUndoSnapshot = [](int) { return ++g_undoCalls; };
+    sq5::g_ModelLimitHooks.noteEditChange = [](int bits) { g_changeBits |= bits; };
+    sq5::g_ModelLimitHooks.setBarField = [](int field, const char* text) { g_fields[field] = text; };
+  }
+  void TearDown() override {
+    g_EditDoc = nullptr;
+    g_ModelTable = savedTable_;
+    g_ModelCount = savedCount_;
+    sq5::g_ModelLimitHooks = {};
+  }
+
+  CSewing* AddSewing(int needles) {
+    CSewing* s = NewSewing();
+    s->kind = kSewNormal;
+    s->needleCount = needles;
+    s->steps.assign(static_cast<size_t>(needles), IntPoint{10, 0});
+    s->displayPoints.assign(static_cast<size_t>(needles), IntPoint{0, 0});
+    doc_.sewingList.AddTail(s);
+    return s;
+  }
+  // A command at needle `needle` of owner (owner null: the pattern-level
+  // chain), appended to that point's chain.
+  CMachine* AddCommand(CSewing* owner, int needle, uint8_t kind, int value) {
+    CMachine* c = NewMachine();
+    c->kind = kind;
+    c->parameter1 = value;
+    c->owner = owner;
+    c->needleIndex = needle;
+    CMachine* tail = nullptr;
+    if (owner == nullptr) {
+      for (CMachine* m : doc_.commandList)
+        if (m->owner == nullptr) tail = m;
+    } else {
+      for (size_t k = 0; k < owner->chainHeads.size(); ++k)
+        if (owner->chainNeedleIndexes[k] == needle) tail = owner->chainHeads[k];
+      if (tail == nullptr) {
+        owner->chainHeads.push_back(c);
+        owner->chainNeedleIndexes.push_back(needle);
+      }
+    }
+    if (tail != nullptr) {
+      while (tail->next != nullptr) tail = tail->next;
+      tail->next = c;
+      c->prev = tail;
+    }
+    doc_.commandList.AddTail(c);
+    return c;
+  }
+
+  MachineModelRecord model_{};
+  MachineModelRecord* savedTable_ = nullptr;
+  int savedCount_ = 0;
+  CVRD42KDoc doc_;
+};
+
+struct RangeCase {
+  const char* name;
+  bool sewing;
+  std::vector<int> tensionValues;  // kind-15 values at needles 0, 1, ...
+  int docLevelValue;               // kind-15 value of the pattern chain, 0: none
+  int result, min, max;
+};
+
+TEST_F(ModelLimits, ReferenceRangeFromTheKind15Values) {
+  const RangeCase cases[] = {
+      {"no sewing", false, {}, 0, 1, 0, 200},
+      {"no commands", true, {}, 0, 2, 0, 200},
+      {"both signs", true, {-20, 30}, 0, 0, 20, 170},
+      {"only positive", true, {5, 10}, 0, 0, 0, 190},
+      {"only negative", true, {-5, -10}, 0, 0, 10, 200},
+      {"pattern chain counts", true, {5}, -50, 0, 50, 195},
+  };
+  for (const RangeCase& c : cases) {
+    doc_.DeleteContents();
+    if (c.sewing) {
+      CSewing* s = AddSewing(5);
+      for (size_t i = 0; i < c.tensionValues.size(); ++i)
+        AddCommand(s, int(i), kCmdActiveTension, c.tensionValues[i]);
+    }
+    if (c.docLevelValue != 0) AddCommand(nullptr, 0, kCmdActiveTension, c.docLevelValue);
+    int min = -1, max = -1;
+    EXPECT_EQ(GetActiveTensionRange(0, &min, &max), c.result) << c.name;
+    EXPECT_EQ(min, c.min) << c.name;
+    EXPECT_EQ(max, c.max) << c.name;
+  }
+  UpdateActiveTensionLimits(0);
+  EXPECT_EQ(g_ActiveTensionBaseMin, 50);
+  EXPECT_EQ(g_ActiveTensionBaseMax, 195);
+}
+
+TEST_F(ModelLimits, IncrementRangeFromTheRunningTotals) {
+  int min = 0, max = 0;
+  g_ActiveTensionBase = 150;
+  EXPECT_EQ(GetPresserHeightRange(0, &min, &max), 1);  // no sewing: reference alone
+  EXPECT_EQ(min, -100);
+  EXPECT_EQ(max, 50);
+  CSewing* s = AddSewing(5);
+  g_ActiveTensionBase = 100;
+  EXPECT_EQ(GetPresserHeightRange(0, &min, &max), 2);
+  EXPECT_EQ(min, -100);
+  EXPECT_EQ(max, 100);
+  // Totals at every command: trim 100, tension 130, tension-2 140.
+  AddCommand(s, 0, kCmdThreadTrim, 0);
+  AddCommand(s, 1, kCmdActiveTension, 30);
+  AddCommand(s, 2, kCmdActiveTension2, 10);
+  EXPECT_EQ(GetPresserHeightRange(0, &min, &max), 0);
+  EXPECT_EQ(min, -100);
+  EXPECT_EQ(max, 60);
+  model_.activeTensionMin = 150;
+  EXPECT_EQ(GetPresserHeightRange(0, &min, &max), 0);
+  EXPECT_EQ(min, 50);
+  UpdateActiveTension2Limits(0);
+  EXPECT_EQ(g_ActiveTension2BaseMin, 50);
+  EXPECT_EQ(g_ActiveTension2BaseMax, 60);
+}
+
+TEST_F(ModelLimits, Tension2CheckFollowsPatternOrderNotChainOrder) {
+  EXPECT_EQ(CheckActiveTension2Fits(0, 0), 1);
+  CSewing* s = AddSewing(6);
+  // The chain at needle 3 is created before the one at needle 1: the
+  // tension-2 command at needle 1 must still see no tension before it.
+  AddCommand(s, 3, kCmdActiveTension, 80);
+  AddCommand(s, 1, kCmdActiveTension2, 50);
+  EXPECT_EQ(CheckActiveTension2Fits(0, 0), 3);   // 0 + 50 + 100
+  EXPECT_EQ(CheckActiveTension2Fits(0, 51), 0);  // 201
+  AddCommand(s, 4, kCmdActiveTension2, 50);      // 80 + 50 + 100 = 230
+  EXPECT_EQ(CheckActiveTension2Fits(0, 0), 0);
+  EXPECT_EQ(CheckActiveTensionFits(0, 100), 3);
+  EXPECT_EQ(CheckActiveTensionFits(0, 121), 0);
+}
+
+TEST_F(ModelLimits, ClampsWriteUndoFirstAndReportChanges) {
+  EXPECT_EQ(ClampActiveTensionCommands(0, 100), 1);
+  EXPECT_EQ(g_undoCalls, 0);
+  CSewing* s = AddSewing(5);
+  CMachine* low = AddCommand(s, 0, kCmdActiveTension, -150);
+  CMachine* high = AddCommand(s, 1, kCmdActiveTension, 150);
+  CMachine* fine = AddCommand(s, 2, kCmdActiveTension, 20);
+  EXPECT_EQ(ClampActiveTensionCommands(0, 100), 0);
+  EXPECT_EQ(low->parameter1, -100);
+  EXPECT_EQ(high->parameter1, 100);
+  EXPECT_EQ(fine->parameter1, 20);
+  EXPECT_EQ(g_undoCalls, 1);
+  EXPECT_EQ(g_changeBits, 8);
+  EXPECT_EQ(g_PatternModified, 1);
+  g_changeBits = 0;
+  EXPECT_EQ(ClampActiveTensionCommands(0, 100), 3);  // nothing left to change
+  EXPECT_EQ(g_changeBits, 0);
+
+  // Tension 2: last tension 20 (needle 2) + value 80 + reference 100 +
+  // increment 10 = 210 -> value 200 - 20 - 100 - 10 = 70.
+  CMachine* t2 = AddCommand(s, 3, kCmdActiveTension2, 80);
+  CMachine* t2low = AddCommand(s, 4, kCmdActiveTension2, -200);
+  EXPECT_EQ(ClampActiveTension2Commands(0, 10), 0);
+  EXPECT_EQ(t2->parameter1, 70);
+  EXPECT_EQ(t2low->parameter1, -130);
+  EXPECT_EQ(CheckActiveTension2Fits(0, 10), 3);
+  EXPECT_EQ(g_changeBits, 8);
+}
+
+TEST_F(ModelLimits, IncrementStepsIntoItsLimitsAndShowsOnlyAChange) {
+  CSewing* s = AddSewing(3);
+  AddCommand(s, 1, kCmdActiveTension, 70);  // totals 170: increment at most 30
+  g_ActiveTension2Base = 90;
+  StepActiveTensionIncrement(0);
+  EXPECT_EQ(g_ActiveTension2Base, 30);
+  EXPECT_EQ(g_fields[sq5::kFieldTensionIncrement], "30");
+  g_fields.clear();
+  StepActiveTensionIncrement(0);
+  EXPECT_TRUE(g_fields.empty());
+  ShowActiveTensionReference(-5);
+  EXPECT_EQ(g_fields[sq5::kFieldTensionReference], "-5");
+}
+
+}  // namespace

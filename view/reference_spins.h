@@ -1,0 +1,31 @@
+// The spin controls of the reference values in the dialog bars: 719 the
+// active-tension reference (field 718), 1331 the active-tension-2
+// increment (field 1330), 950 the presser-height reference (field 949).
+// Each first offers to correct a document whose commands no longer fit the
+// present value, then steps the value by one within its range.
+#pragma once
+
+class CMachine;
+
+namespace sq5 {
+
+// Control ids of the spins.
+inline constexpr int kSpinTensionReference = 719;
+inline constexpr int kSpinTensionIncrement = 1331;
+inline constexpr int kSpinPresserValue = 950;
+
+// delta is the notification's delta: below 1 steps up, else down.
+void OnSpinTensionReference(int delta);
+void OnSpinTensionIncrement(int delta);
+void OnSpinPresserValue(int delta);
+
+// Refreshes the command information window with the command it shows
+// (set by the window layer; null while there is none).
+extern void (*g_RefreshCommandInfoHook)();
+
+// Installs the model-limit hooks (undo snapshot, change flags, bar fields)
+// and registers the three spins with the command router (idempotent).
+void RegisterReferenceSpins();
+void InstallModelLimitHooks();
+
+}  // namespace sq5
