@@ -5,8 +5,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
@@ -14,14 +16,31 @@
 #include "app/settings.h"
 #include "app/startup.h"
 #include "view/command_router.h"
+#include "view/services.h"
 #include "view/ui/dialog_registry.h"
 #include "view/view_globals.h"
 
 namespace sq5 {
+namespace {
+// The framework's open command.
+constexpr int kOpenCommand = 57601;
+}  // namespace
 
 QString LauncherText(int id) {
   const std::string* text = ActiveLanguageLibrary().TextUtf8("launcher", id);
   return text ? QString::fromStdString(*text) : QString();
+}
+
+int OpenPatternFileFromLauncher() {
+  // The view's open command asks for the file and reads it; it leaves the
+  // data-file path empty when nothing was read.
+  const std::string previous = g_DataFilePath;
+  g_DataFilePath[0] = '\0';
+  RouteViewCommand(kOpenCommand);
+  if (g_DataFilePath[0] != '\0') return 0;
+  previous.copy(g_DataFilePath, sizeof g_DataFilePath - 1);
+  g_DataFilePath[std::min(previous.size(), sizeof g_DataFilePath - 1)] = '\0';
+  return -1;
 }
 
 int RunLauncherLoop(QWidget* parent) {
@@ -70,24 +89,52 @@ void BUTTON_DLG::OnNew() {
 }
 
 void BUTTON_DLG::OnOpen() {
-  g_DataFilePath[0] = '\0';
-  sq5::RouteViewCommand(57601);
-  if (g_DataFilePath[0] == '\0') return;  // cancelled: the launcher stays
-  g_UndoAvailable = 0;
-  g_RedoAvailable = 0;
+  g_OpenCommandState = 0;
+  int r;
+  do {
+    r = sq5::OpenPatternFileFromLauncher();
+  } while (r != 0 && r != 2 && r != -1);
+  if (r == -1) return;  // cancelled: the launcher stays
+  if (r == 2) {
+    g_DeviceReadPending = 1;  // machine data for the device reader
+  } else {
+    // Nothing to undo or redo in the file just opened.
+    g_UndoAvailable = 0;
+    sq5::Services().refreshUndo();
+    g_RedoAvailable = 0;
+    sq5::Services().refreshRedo(1);
+  }
   done(kChosen);
 }
 
-void BUTTON_DLG::OnMediumInput(int templateId) {
-  if (sq5::RunRegisteredDialog(templateId, this) == 2) return;
+void BUTTON_DLG::OnMediumInput(int templateId, int medium, int device) {
+  g_RepeatRead = 0;
+  if (sq5::RunRegisteredDialog(templateId, this) != kCancelled) {
+    g_DeviceReadPending = 1;
+    done(kChosen);
+    return;
+  }
+  if (g_PreviewState != 1) return;  // the launcher stays
+  // Cancelled while a file of the medium was previewed: the medium is
+  // browsed again.
+  g_CurrentMedium = medium;
+  g_BrowseDevice[0] = device;
+  g_BrowseDevice[1] = device;
+  g_BrowseResume = 0;
+  g_BrowseAgain = 1;
   g_DeviceReadPending = 1;
   done(kChosen);
 }
 
-void BUTTON_DLG::OnHdInput() { OnMediumInput(181); }
-void BUTTON_DLG::OnFdInput() { OnMediumInput(167); }
-void BUTTON_DLG::OnMediaInput() { OnMediumInput(209); }
-void BUTTON_DLG::OnRomInput() { OnMediumInput(169); }
+void BUTTON_DLG::OnHdInput() { OnMediumInput(181, 1, 1); }
+void BUTTON_DLG::OnFdInput() { OnMediumInput(167, 2, 2); }
+void BUTTON_DLG::OnMediaInput() { OnMediumInput(209, 4, 3); }
+
+void BUTTON_DLG::OnRomInput() {
+  if (sq5::RunRegisteredDialog(169, this) == kCancelled) return;
+  g_DeviceReadPending = 1;
+  done(kChosen);
+}
 
 void BUTTON_DLG::OnExit() {
   // Ends the process at once: the work files go, the instance locks are

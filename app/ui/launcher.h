@@ -12,6 +12,8 @@ class BUTTON_DLG : public QDialog {
  public:
   // Result of a button that chose an action (the template number).
   static constexpr int kChosen = 163;
+  // Result of a dialog that was cancelled.
+  static constexpr int kCancelled = 2;
 
   explicit BUTTON_DLG(QWidget* parent = nullptr);
 
@@ -28,7 +30,9 @@ class BUTTON_DLG : public QDialog {
   bool exited() const { return exited_; }
 
  private:
-  void OnMediumInput(int templateId);
+  // The hard-disk, floppy and media-card input: the dialog's template, the
+  // medium (1, 2, 4) and the browse device (1, 2, 3).
+  void OnMediumInput(int templateId, int medium, int device);
   bool exited_ = false;
 };
 
@@ -36,6 +40,11 @@ namespace sq5 {
 // Shows the launcher until a button chose an action. 0 go on; 1 the
 // program is ending (Exit).
 int RunLauncherLoop(QWidget* parent);
+// The launcher's Open through the view's open command: 0 a pattern file
+// was read; -1 cancelled or nothing read (the data-file path stays as it
+// was). 2 would hand machine data to the device reader; the open command
+// offers pattern files only, so it does not occur yet.
+int OpenPatternFileFromLauncher();
 // The launcher texts by id from the language bundle (UTF-8).
 QString LauncherText(int id);
 }  // namespace sq5

@@ -65,9 +65,10 @@ QApplication* App() {
   static int argc = 1;
   static char name[] = "view_ui_tests";
   static char* argv[] = {name, nullptr};
+  // One application object per process, whichever suite made it.
+  if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return existing;
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication* app = new QApplication(argc, argv);
-  return app;
+  return new QApplication(argc, argv);
 }
 
 class MainWindowTest : public ::testing::Test {

@@ -1,22 +1,198 @@
 // The second start-up phase: everything that needs the main window, the
 // machine-model table and the launcher. It runs once, from the event loop
-// right after the view's first paint.
+// right after the view's first paint. Its second half, the launcher loop
+// with the read, the template run and the preparation of the view, is also
+// what the view runs again after a close.
 #include <QApplication>
 #include <QWidget>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "app/document.h"
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
 #include "app/master_table_reader.h"
+#include "app/message_tables.h"
+#include "app/model_table.h"
 #include "app/settings.h"
 #include "app/settings_profile.h"
 #include "app/startup.h"
 #include "app/ui/launcher.h"
 #include "view/command_router.h"
+#include "view/services.h"
 #include "view/ui/frame_controls.h"
 #include "view/ui/vrd42k_view.h"
 #include "view/view_globals.h"
 #include "view/zoom.h"
+
+namespace {
+
+// The view's template command: the template dialog of the current model.
+constexpr int kTemplateCommand = 1292;
+// The framework's open command.
+constexpr int kOpenCommand = 57601;
+
+// The current folder; false when it cannot be read.
+bool ReadCurrentFolder(std::string* folder) {
+  std::error_code error;
+  const std::filesystem::path current = std::filesystem::current_path(error);
+  if (error || current.empty() || current.native().size() >= sq5::kPathBufferSize) return false;
+  *folder = current.native();
+  return true;
+}
+
+// The work folder. This copy's own work folder (numbered by the instance)
+// was prepared in the first phase and is kept, so that two running copies
+// never share work files; the current folder is the work folder only when
+// none could be prepared.
+void SetWorkFolderFromCurrentFolder(CVRD42KView* view) {
+  std::string folder;
+  if (!ReadCurrentFolder(&folder)) {
+    view->ShowMessage(kMsgCurrentFolderUnreadable, GetMessageText(kMsgCurrentFolderUnreadable));
+    return;
+  }
+  if (g_WorkFolder[0] != '\0') return;
+  folder.copy(g_WorkFolder, sizeof g_WorkFolder - 1);
+  g_WorkFolder[folder.size()] = '\0';
+}
+
+// The media drive chosen while browsing goes back to the settings file
+// when it changed.
+void WriteBackMediaDrive() {
+  if (g_MediaDriveWork != GetProfileInt("MEDIA", "MEDIA_DRIVE_WK", 0))
+    WriteProfileInt("MEDIA", "MEDIA_DRIVE_WK", g_MediaDriveWork);
+}
+
+// Nothing to undo or redo in data just read.
+void ClearUndoAndRedo() {
+  g_UndoAvailable = 0;
+  sq5::Services().refreshUndo();
+  g_RedoAvailable = 0;
+  sq5::Services().refreshRedo(1);
+}
+
+// The launcher until it chose an action, then the browse resume cleared.
+// False when the program is ending.
+bool RunLauncher(CVRD42KView* view) {
+  if (sq5::RunLauncherLoop(view) != 0) return false;
+  g_BrowseResume = 0;
+  return true;
+}
+
+// Browses the medium of the last input dialog while the launcher asks for
+// it (a media input cancelled during a preview). False when the program
+// is ending.
+bool BrowseMedium(CVRD42KView* view) {
+  while (g_BrowseAgain == 1) {
+    g_EditDoc = GetEditDoc();
+    const int r = sq5::Services().readFromMedia();
+    if (r == 1 || r == 2) {
+      // Nothing taken from the medium: back to the launcher. A read asked
+      // for before the browse is not carried over: the launcher's choice
+      // decides whether anything is read.
+      WriteBackMediaDrive();
+      g_BrowseAgain = 0;
+      g_PreviewState = -1;
+      g_DeviceReadPending = 0;
+      if (!RunLauncher(view)) return false;
+      continue;
+    }
+    if (r == 3) {
+      // A file of the medium is being previewed: the read command goes on.
+      WriteBackMediaDrive();
+      g_PreviewState = 1;
+      g_RepeatRead = 1;
+      sq5::Services().repeatLastReadCommand();
+    }
+    break;
+  }
+  return true;
+}
+
+// Reads the pattern chosen in the launcher from its device; a read that
+// fails or is cancelled brings the launcher back. False when the program
+// is ending.
+bool ReadFromDevice(CVRD42KView* view) {
+  g_PaintSuppressed = 1;
+  g_DeviceReadState = 0;
+  int r = sq5::Services().readPatternFromDevice();
+  while (r != 0) {
+    WriteBackMediaDrive();
+    g_DeviceReadPending = 0;
+    g_BrowseAgain = 0;
+    // The launcher is a window of its own: the view paints behind it.
+    g_PaintSuppressed = 0;
+    if (!RunLauncher(view)) return false;
+    if (!BrowseMedium(view)) return false;
+    if (g_DeviceReadPending != 1) break;
+    g_PaintSuppressed = 1;
+    g_DeviceReadState = 0;
+    r = sq5::Services().readPatternFromDevice();
+  }
+  if (g_BrowseAgain != 1) ClearUndoAndRedo();
+  g_PaintSuppressed = 0;
+  return true;
+}
+
+// The name the title shows for the view's document: the name of its file,
+// else its title (that of a new pattern, or one a reader gave it).
+std::string DocumentFileName() {
+  if (g_Layer1Doc == nullptr) return {};
+  const std::string& path = g_Layer1Doc->GetPathName();
+  if (path.empty()) return g_Layer1Doc->GetTitle();
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool WantsTemplateRun() {
+  if (!sq5::IsModelCode101or201(g_ModelIndex)) return false;
+  if (g_NewPattern == 1) return true;
+  return g_NewPattern == 0 && (g_FileFormat == 421 || g_FileFormat == 422);
+}
+
+// Opens the template dialog of the two template-sewing models for a new
+// pattern or for their sewing-standard data. False when it was cancelled.
+bool RunStartupTemplate() {
+  if (!WantsTemplateRun()) return true;
+  if (g_NewPattern == 1) {
+    sq5::Services().resetTemplateData();
+    g_TemplateRequest = 2;
+  } else {
+    g_TemplateSelection[0] = 0;
+    g_TemplateSelection[1] = 0;
+    g_TemplateRequest = 5;
+  }
+  // Only this run's Cancel counts.
+  g_TemplateCancelled = 0;
+  g_TemplateGuard = 0;
+  sq5::RouteViewCommand(kTemplateCommand);
+  g_TemplateGuard = 1;
+  if (g_TemplateRequest != 3) g_TemplateRequest = 0;
+  return g_TemplateCancelled != 1;
+}
+
+}  // namespace
+
+namespace sq5 {
+
+int RunStartDialogLoop(CVRD42KView* view) {
+  if (!RunLauncher(view)) return -1;
+  if (!BrowseMedium(view)) return -1;
+  if (g_DeviceReadPending == 1 && !ReadFromDevice(view)) return -1;
+  g_PointerNeedleMark = 0;
+  view->UpdateWindowTitle(DocumentFileName().c_str(), g_SeriesName, g_ModelName);
+  if (!RunStartupTemplate()) return 1;
+  // An empty pattern would grey the commands that need data here; the
+  // frame has no data-menu greying yet.
+  g_DeviceReadPending = 0;
+  UpdateDrawingExtents();
+  view->Redraw();
+  return 0;
+}
+
+}  // namespace sq5
 
 void CVRD42KView::RunStartupSequence() {
   if (g_StartupDone != 0) {
@@ -28,13 +204,18 @@ void CVRD42KView::RunStartupSequence() {
   startupRunning_ = true;
   if (QWidget* frame = window()) frame->showMaximized();
   LoadMachineOutputSettings(g_Layer1Doc);
-  // The work folder of this copy was prepared in the first phase.
+  SetWorkFolderFromCurrentFolder(this);
+  g_DigitizerPending = 0;
+  g_DocumentSourceFlag = 1;
   g_PaintSuppressed = 1;
-  if (LoadModelMaster() != 0) {
+  if (LoadModelMaster() != 0 || sq5::Services().loadControlFiles() == -1) {
+    // The table's or the control files' message was shown: the program
+    // ends before the launcher.
     g_PaintSuppressed = 0;
     QApplication::exit(0);
     return;
   }
+  sq5::Services().checkDataFolderWritable();
   g_PaintSuppressed = 0;
   WriteDefaultProfile();
   EnsureBitmapWhiteDefaults();
@@ -46,16 +227,10 @@ void CVRD42KView::RunStartupSequence() {
   OnInitialUpdate();
   if (g_StartupFile.valid) {
     g_StartupFile.openedAtStartup = 1;
-    sq5::RouteViewCommand(57601);
-    startupRunning_ = false;
-    emit startupFinished();
-    return;
+    sq5::RouteViewCommand(kOpenCommand);
+  } else if (sq5::RunStartDialogLoop(this) < 0) {
+    return;  // the program ends
   }
-  if (sq5::RunLauncherLoop(this) != 0) return;  // the program ends
-  UpdateWindowTitle("", g_SeriesName, g_ModelName);
-  g_DeviceReadPending = 0;
-  UpdateDrawingExtents();
-  Redraw();
   startupRunning_ = false;
   emit startupFinished();
 }

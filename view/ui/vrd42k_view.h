@@ -94,3 +94,13 @@ class CVRD42KView : public QAbstractScrollArea, public sq5::ToolHost {
 
 // The one view (null before it exists).
 CVRD42KView* ActiveView();
+
+namespace sq5 {
+// The launcher until it chose an action, then the chosen read (browsing a
+// medium, reading from a device, with the launcher again after a failed
+// read), the template dialog of the template-sewing models and the view
+// prepared for editing. The second start-up phase runs it, and so does
+// the view after a close. 0 done; 1 the template dialog was cancelled (the
+// view is left as it is); -1 the program is ending.
+int RunStartDialogLoop(CVRD42KView* view);
+}  // namespace sq5

@@ -1,0 +1,568 @@
+// The second start-up phase past the launcher, with the real main window on
+// the offscreen platform: control files that fail, the machine-data inputs
+// with and without a preview, a device read that fails and is tried again,
+// opening a pattern file, the template run of the two template-sewing
+// models, and the work folder.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/document.h"
+#include "app/document_globals.h"
+#include "app/editor_globals.h"
+#include "app/master_table_reader.h"
+#include "app/message_tables.h"
+#include "app/model_table.h"
+#include "app/settings.h"
+#include "app/settings_profile.h"
+#include "app/startup.h"
+#include "app/ui/frame_factory.h"
+#include "app/ui/main_frame.h"
+#include "platform/message_box.h"
+#include "platform/resource_text.h"
+#include "view/command_router.h"
+#include "view/services.h"
+#include "view/tool_handlers.h"
+#include "view/ui/dialog_registry.h"
+#include "view/ui/vrd42k_view.h"
+#include "view/view_globals.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Set for a copy of this program that a test starts to run one test as its
+// child: the folder of the parent test.
+constexpr const char* kChildFolderVariable = "SQ5_STARTUP_CHILD_FOLDER";
+constexpr const char* kPattern = SQ5_SOURCE_DIR "/tests/fixtures/documents/golden_v6.sqd";
+
+QApplication* App() {
+  static int argc = 1;
+  static char name[] = "view_ui_tests";
+  static char* argv[] = {name, nullptr};
+  if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return existing;
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  return new QApplication(argc, argv);
+}
+
+// One scripted answer to a modal window: the class of the window it
+// expects and what it does with it.
+struct ModalStep {
+  const char* windowClass;
+  std::function<void(QWidget*)> act;
+};
+
+std::function<void(QWidget*)> Click(int buttonId) {
+  return [buttonId](QWidget* launcher) {
+    launcher->findChild<QAbstractButton*>(QStringLiteral("button%1").arg(buttonId))->click();
+  };
+}
+
+std::function<void(QWidget*)> ChooseFile(const std::string& path) {
+  // Typed into the name field, as a user would.
+  return [path](QWidget* window) {
+    auto* name = window->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    name->setText(QString::fromStdString(path));
+    QMetaObject::invokeMethod(window, "accept");
+  };
+}
+
+std::function<void(QWidget*)> Reject() {
+  return [](QWidget* window) { static_cast<QDialog*>(window)->reject(); };
+}
+
+class StartupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    App();
+    if (const char* given = std::getenv(kChildFolderVariable)) {
+      folder = given;
+    } else {
+      folder = fs::temp_directory_path() /
+               ("sq5_startup_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+      fs::remove_all(folder);
+      fs::create_directories(folder);
+    }
+    SetProfileName((folder / "SQ-5v5.INI").string());
+    ResetSettingsGlobals();
+    sq5::ResetViewGlobals();
+    sq5::ResetStartupGlobals();
+    sq5::ResetViewServices();
+    sq5::ClearToolHandlers();
+    sq5::ResetMessageTables();
+    std::string error;
+    ASSERT_TRUE(sq5::ActiveLanguageLibrary().Load(SQ5_BINARY_DIR "/bin/SQ-5_ENG.rcc", &error)) << error;
+    sq5::SetCurrentUiCodePage(sq5::ActiveLanguageLibrary().codePage());
+    ASSERT_EQ(LoadMessageTables(), 0);
+    sq5::ResetModelTable();
+    sq5::SetModelMasterFolder(SQ5_BINARY_DIR "/bin");
+    const std::string work = (folder / "work001").string();
+    fs::create_directories(work);
+    std::strcpy(g_WorkFolder, work.c_str());
+    g_Layer1Doc = nullptr;
+    g_EditDoc = nullptr;
+    g_NewPattern = 0;
+    g_FileFormat = 0;
+    g_TemplateRequest = 0;
+    g_TemplateGuard = 1;
+    g_TemplateCancelled = 0;
+    g_TemplateSelection[0] = g_TemplateSelection[1] = 0;
+    sq5::SetMessageBoxHandler([this](void*, const std::string& text, const std::string&, int) {
+      boxes.push_back(text);
+      return static_cast<int>(sq5::kIdOk);
+    });
+    newDialog = [](QWidget*) { return 1; };
+    steps.clear();
+    acting = false;
+    launchers = unscriptedLaunchers = 0;
+    boxes.clear();
+    inputDialogs.clear();
+    inputResults.clear();
+  }
+  void TearDown() override {
+    watch.stop();
+    QObject::disconnect(&watch, nullptr, nullptr, nullptr);
+    // A template command a test installed must not outlive what it uses.
+    if (templateCommandInstalled) sq5::RegisterCommandHandler(1292, [] {});
+    templateCommandInstalled = false;
+    frame.reset();
+    sq5::SetMessageBoxHandler({});
+    sq5::ClearToolHandlers();
+    sq5::ResetViewServices();
+    delete g_Layer1Doc;
+    g_Layer1Doc = nullptr;
+    g_EditDoc = nullptr;
+    if (std::getenv(kChildFolderVariable) == nullptr) fs::remove_all(folder);
+  }
+
+  // The main window, its second phase not yet run; the scripted modal
+  // windows answer in the order of `steps`.
+  void MakeFrame() {
+    frame.reset(static_cast<CMainFrame*>(CreateMainFrame()));
+    frame->resize(1200, 800);
+    sq5::RegisterDialog(165, [this](QWidget* parent) { return newDialog(parent); });
+    for (int id : {181, 167, 209, 169})
+      sq5::RegisterDialog(id, [this, id](QWidget*) {
+        inputDialogs.push_back(id);
+        if (inputResults.empty()) return 2;
+        const int result = inputResults.front();
+        inputResults.pop_front();
+        return result;
+      });
+    QObject::connect(&watch, &QTimer::timeout, [this] { AnswerModal(); });
+    watch.start(10);
+  }
+
+  // Every modal window is answered by the next step once, from the event
+  // loop (so that a step may open a modal window of its own). A launcher
+  // beyond the script is counted and closed with New.
+  void AnswerModal() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || acting) return;
+    acting = true;
+    QPointer<QWidget> target(modal);
+    QMetaObject::invokeMethod(modal, [this, target] {
+      acting = false;
+      // A window that closed meanwhile (its owner was still busy when the
+      // timer saw it) needs no answer.
+      if (target && target->isVisible()) Answer(target);
+    }, Qt::QueuedConnection);
+  }
+
+  void Answer(QWidget* modal) {
+    const char* name = modal->metaObject()->className();
+    const bool launcher = std::strcmp(name, "BUTTON_DLG") == 0;
+    if (launcher) ++launchers;
+    if (!steps.empty() && std::strcmp(steps.front().windowClass, name) == 0) {
+      const std::function<void(QWidget*)> act = steps.front().act;
+      steps.pop_front();
+      act(modal);
+    } else if (launcher) {
+      ++unscriptedLaunchers;
+      newDialog = [](QWidget*) { return 1; };
+      Click(394)(modal);
+    } else {
+      Reject()(modal);
+    }
+  }
+
+  // Runs the event loop until the second phase has finished (or a time-out).
+  bool RunStartup() {
+    bool finished = false;
+    QObject::connect(frame->view(), &CVRD42KView::startupFinished, [&] { finished = true; });
+    frame->show();
+    for (int i = 0; i < 400 && !finished; ++i) {
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+      frame->view()->viewport()->repaint();
+    }
+    return finished;
+  }
+
+  // Runs one test of this suite in a fresh copy of this program (for the
+  // paths that end the process) and returns its exit status.
+  int RunChild(const std::string& test) {
+    const std::string filter = "--gtest_filter=StartupTest." + test;
+    ::setenv(kChildFolderVariable, folder.c_str(), 1);
+    const pid_t child = fork();
+    if (child == 0) {
+      ::execl("/proc/self/exe", "/proc/self/exe", filter.c_str(), static_cast<char*>(nullptr));
+      std::_Exit(127);
+    }
+    ::unsetenv(kChildFolderVariable);
+    if (child < 0) return -1;
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+  }
+
+  int ModelIndexOfCode(int code) {
+    if (g_ModelCount == 0) LoadModelMaster();
+    for (int i = 0; i < g_ModelCount; ++i)
+      if (g_ModelTable[i].modelCode == code) return i;
+    return -1;
+  }
+
+  fs::path folder;
+  std::unique_ptr<CMainFrame> frame;
+  QTimer watch;
+  std::deque<ModalStep> steps;
+  bool acting = false;
+  int launchers = 0;
+  int unscriptedLaunchers = 0;
+  std::vector<std::string> boxes;
+  std::function<int(QWidget*)> newDialog;
+  std::vector<int> inputDialogs;
+  std::deque<int> inputResults;
+  bool templateCommandInstalled = false;
+};
+
+TEST_F(StartupTest, FailingControlFilesEndTheProgramBeforeTheLauncher) {
+  // The child runs the start in the application's own event loop; the end
+  // of the program is the end of that loop with code 0.
+  if (std::getenv(kChildFolderVariable) != nullptr) {
+    int loads = 0, modelsAtLoad = 0;
+    sq5::Services().loadControlFiles = [&] {
+      ++loads;
+      modelsAtLoad = g_ModelCount;  // the model table came first
+      return -1;
+    };
+    MakeFrame();
+    QObject::connect(&watch, &QTimer::timeout, [this] {
+      if (launchers > 0) std::_Exit(5);
+    });
+    QTimer repaint;
+    QObject::connect(&repaint, &QTimer::timeout, [this] { frame->view()->viewport()->repaint(); });
+    repaint.start(20);
+    QTimer::singleShot(20000, [] { std::_Exit(6); });
+    frame->show();
+    const int rc = QApplication::exec();
+    std::_Exit(rc == 0 && loads == 1 && modelsAtLoad > 0 && g_StartupDone == 0 && launchers == 0 ? 0 : 4);
+  }
+  EXPECT_EQ(RunChild("FailingControlFilesEndTheProgramBeforeTheLauncher"), 0);
+}
+
+TEST_F(StartupTest, StartChecksTheDataFolderAndKeepsThisCopysWorkFolder) {
+  int checks = 0, loads = 0;
+  sq5::Services().checkDataFolderWritable = [&] {
+    ++checks;
+    EXPECT_EQ(g_PaintSuppressed, 1);
+    return 1;  // warned: the start goes on
+  };
+  sq5::Services().loadControlFiles = [&] {
+    ++loads;
+    return 0;
+  };
+  g_DigitizerPending = 1;
+  const std::string work = g_WorkFolder;
+  steps = {{"BUTTON_DLG", Click(394)}};
+  MakeFrame();
+  ASSERT_TRUE(RunStartup());
+  EXPECT_EQ(loads, 1);
+  EXPECT_EQ(checks, 1);
+  EXPECT_EQ(g_PaintSuppressed, 0);
+  EXPECT_EQ(g_DigitizerPending, 0);
+  EXPECT_EQ(g_DocumentSourceFlag, 1);
+  EXPECT_STREQ(g_WorkFolder, work.c_str());
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(StartupTest, UnreadableCurrentFolderShowsMessage99AndTheStartGoesOn) {
+  // A current folder that was deleted cannot be read.
+  const fs::path home = fs::current_path();
+  const fs::path gone = folder / "gone";
+  fs::create_directories(gone);
+  fs::current_path(gone);
+  fs::remove(gone);
+  const std::string work = g_WorkFolder;
+  steps = {{"BUTTON_DLG", Click(394)}};
+  MakeFrame();
+  const bool finished = RunStartup();
+  fs::current_path(home);
+  ASSERT_TRUE(finished);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], GetMessageText(kMsgCurrentFolderUnreadable));
+  EXPECT_STREQ(g_WorkFolder, work.c_str());
+  EXPECT_EQ(g_StartupDone, 1);
+}
+
+TEST_F(StartupTest, MediumInputCancelledWithoutAPreviewKeepsTheLauncherOpen) {
+  int reads = 0, browses = 0;
+  sq5::Services().readPatternFromDevice = [&] { return ++reads, 0; };
+  sq5::Services().readFromMedia = [&] { return ++browses, 1; };
+  // Each input cancelled, then New: one launcher all along.
+  steps = {{"BUTTON_DLG", Click(562)}, {"BUTTON_DLG", Click(564)}, {"BUTTON_DLG", Click(566)},
+           {"BUTTON_DLG", Click(568)}, {"BUTTON_DLG", Click(394)}};
+  g_RepeatRead = 1;
+  MakeFrame();
+  ASSERT_TRUE(RunStartup());
+  EXPECT_EQ(inputDialogs, (std::vector<int>{181, 167, 209, 169}));
+  EXPECT_EQ(unscriptedLaunchers, 0);
+  EXPECT_TRUE(steps.empty());
+  EXPECT_EQ(g_RepeatRead, 0);
+  EXPECT_EQ(reads, 0);
+  EXPECT_EQ(browses, 0);
+  EXPECT_EQ(g_NewPattern, 1);
+  EXPECT_EQ(g_DeviceReadPending, 0);
+}
+
+TEST_F(StartupTest, MediumInputCancelledDuringAPreviewBrowsesTheMediumAgain) {
+  // Each medium: the button, the medium and the browse device it sets.
+  const struct { int button, medium, device; } cases[] = {{562, 1, 1}, {564, 2, 2}, {566, 4, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    TearDown();
+    SetUp();
+    struct Seen { int medium, device0, device1, resume, pending; };
+    std::vector<Seen> seen;
+    int reads = 0;
+    sq5::Services().readPatternFromDevice = [&] { return ++reads, 0; };
+    // The browse takes nothing: the drive chosen meanwhile is kept and the
+    // launcher comes back.
+    sq5::Services().readFromMedia = [&] {
+      seen.push_back({g_CurrentMedium, g_BrowseDevice[0], g_BrowseDevice[1], g_BrowseResume,
+                      g_DeviceReadPending});
+      g_MediaDriveWork = 3;
+      return 2;
+    };
+    g_PreviewState = 1;
+    g_BrowseResume = 7;
+    steps = {{"BUTTON_DLG", Click(c.button)}, {"BUTTON_DLG", Click(394)}};
+    MakeFrame();
+    ASSERT_TRUE(RunStartup());
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].medium, c.medium);
+    EXPECT_EQ(seen[0].device0, c.device);
+    EXPECT_EQ(seen[0].device1, c.device);
+    EXPECT_EQ(seen[0].resume, 0);
+    EXPECT_EQ(seen[0].pending, 1);
+    EXPECT_EQ(launchers, 2);
+    EXPECT_EQ(unscriptedLaunchers, 0);
+    EXPECT_EQ(GetProfileInt("MEDIA", "MEDIA_DRIVE_WK", 0), 3);
+    EXPECT_EQ(g_BrowseAgain, 0);
+    EXPECT_NE(g_PreviewState, 1);
+    // New was chosen after the browse: nothing is read from the device.
+    EXPECT_EQ(reads, 0);
+    EXPECT_EQ(g_DeviceReadPending, 0);
+  }
+}
+
+TEST_F(StartupTest, ABrowseThatPreviewsAFileRepeatsTheLastReadCommand) {
+  int repeats = 0, reads = 0;
+  sq5::Services().readFromMedia = [&] {
+    g_MediaDriveWork = 2;
+    return 3;
+  };
+  sq5::Services().repeatLastReadCommand = [&] {
+    ++repeats;
+    EXPECT_EQ(g_RepeatRead, 1);
+    EXPECT_EQ(g_PreviewState, 1);
+  };
+  sq5::Services().readPatternFromDevice = [&] { return ++reads, 0; };
+  int undoRefreshes = 0;
+  sq5::Services().refreshUndo = [&] { ++undoRefreshes; };
+  g_PreviewState = 1;
+  g_UndoAvailable = 1;
+  steps = {{"BUTTON_DLG", Click(562)}};
+  MakeFrame();
+  ASSERT_TRUE(RunStartup());
+  EXPECT_EQ(repeats, 1);
+  EXPECT_EQ(GetProfileInt("MEDIA", "MEDIA_DRIVE_WK", 0), 2);
+  EXPECT_EQ(launchers, 1);
+  // The browse goes on: the pending read runs, but the undo state is left
+  // to the browse.
+  EXPECT_EQ(reads, 1);
+  EXPECT_EQ(undoRefreshes, 0);
+  EXPECT_EQ(g_UndoAvailable, 1);
+}
+
+TEST_F(StartupTest, AFailedDeviceReadBringsTheLauncherBackAndASecondReadGoesOn) {
+  std::vector<int> readResults = {5, 0};
+  struct Seen { int state, suppressed; };
+  std::vector<Seen> seen;
+  sq5::Services().readPatternFromDevice = [&] {
+    seen.push_back({g_DeviceReadState, g_PaintSuppressed});
+    g_DeviceReadState = 9;
+    g_MediaDriveWork = 1;
+    const int r = readResults[seen.size() - 1];
+    if (r == 0) g_NewPattern = 0;
+    return r;
+  };
+  int undoRefreshes = 0;
+  std::vector<int> redoRefreshes;
+  sq5::Services().refreshUndo = [&] { ++undoRefreshes; };
+  sq5::Services().refreshRedo = [&](int n) { redoRefreshes.push_back(n); };
+  g_UndoAvailable = g_RedoAvailable = 1;
+  inputResults = {1, 1};
+  steps = {{"BUTTON_DLG", Click(562)}, {"BUTTON_DLG", Click(566)}};
+  MakeFrame();
+  ASSERT_TRUE(RunStartup());
+  EXPECT_EQ(inputDialogs, (std::vector<int>{181, 209}));
+  EXPECT_EQ(launchers, 2);
+  ASSERT_EQ(seen.size(), 2u);
+  for (const Seen& s : seen) {
+    EXPECT_EQ(s.state, 0);
+    EXPECT_EQ(s.suppressed, 1);
+  }
+  EXPECT_EQ(GetProfileInt("MEDIA", "MEDIA_DRIVE_WK", 0), 1);
+  EXPECT_EQ(g_PaintSuppressed, 0);
+  EXPECT_EQ(g_DeviceReadPending, 0);
+  EXPECT_EQ(g_UndoAvailable, 0);
+  EXPECT_EQ(g_RedoAvailable, 0);
+  EXPECT_EQ(undoRefreshes, 1);
+  EXPECT_EQ(redoRefreshes, (std::vector<int>{1}));
+}
+
+TEST_F(StartupTest, AFailedDeviceReadFollowedByNewReadsNothingMore) {
+  int reads = 0;
+  sq5::Services().readPatternFromDevice = [&] { return ++reads, 1; };
+  inputResults = {1};
+  steps = {{"BUTTON_DLG", Click(568)}, {"BUTTON_DLG", Click(394)}};
+  MakeFrame();
+  ASSERT_TRUE(RunStartup());
+  EXPECT_EQ(reads, 1);
+  EXPECT_EQ(inputDialogs, (std::vector<int>{169}));
+  EXPECT_EQ(g_NewPattern, 1);
+  EXPECT_EQ(g_DeviceReadPending, 0);
+  EXPECT_EQ(g_PaintSuppressed, 0);
+}
+
+TEST_F(StartupTest, OpeningAPatternFileLeavesUndoAndRedoGreyed) {
+  int undoRefreshes = 0;
+  std::vector<int> redoRefreshes;
+  sq5::Services().refreshUndo = [&] { ++undoRefreshes; };
+  sq5::Services().refreshRedo = [&](int n) { redoRefreshes.push_back(n); };
+  g_UndoAvailable = g_RedoAvailable = 1;
+  g_OpenCommandState = 4;
+  // The first open is cancelled in the file dialog: the launcher stays.
+  steps = {{"BUTTON_DLG", Click(397)}, {"QFileDialog", Reject()},
+           {"BUTTON_DLG", Click(397)}, {"QFileDialog", ChooseFile(kPattern)}};
+  MakeFrame();
+  ASSERT_TRUE(RunStartup());
+  EXPECT_TRUE(steps.empty());
+  EXPECT_EQ(unscriptedLaunchers, 0);
+  EXPECT_EQ(g_OpenCommandState, 0);
+  EXPECT_STREQ(g_DataFilePath, kPattern);
+  ASSERT_NE(g_Layer1Doc, nullptr);
+  EXPECT_FALSE(g_Layer1Doc->sewingList.IsEmpty());
+  EXPECT_EQ(g_UndoAvailable, 0);
+  EXPECT_EQ(g_RedoAvailable, 0);
+  EXPECT_EQ(undoRefreshes, 1);
+  EXPECT_EQ(redoRefreshes, (std::vector<int>{1}));
+  EXPECT_TRUE(frame->windowTitle().startsWith(QStringLiteral("golden_v6.sqd"))) <<
+      frame->windowTitle().toStdString();
+}
+
+TEST_F(StartupTest, NewForATemplateSewingModelRunsTheTemplateCommand) {
+  for (int code : {101, 201, 0}) {
+    SCOPED_TRACE(code);
+    TearDown();
+    SetUp();
+    const int model = ModelIndexOfCode(code);
+    ASSERT_GE(model, 0);
+    newDialog = [&](QWidget*) {
+      g_ModelIndex = model;
+      return 1;
+    };
+    int resets = 0;
+    sq5::Services().resetTemplateData = [&] { ++resets; };
+    std::vector<std::pair<int, int>> runs;  // request, guard during the command
+    MakeFrame();
+    sq5::RegisterCommandHandler(1292, [&] { runs.emplace_back(g_TemplateRequest, g_TemplateGuard); });
+    templateCommandInstalled = true;
+    steps = {{"BUTTON_DLG", Click(394)}};
+    ASSERT_TRUE(RunStartup());
+    if (code == 0) {
+      EXPECT_TRUE(runs.empty());
+      EXPECT_EQ(resets, 0);
+      continue;
+    }
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].first, 2);
+    EXPECT_EQ(runs[0].second, 0);
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(g_TemplateGuard, 1);
+    EXPECT_EQ(g_TemplateRequest, 0);
+  }
+}
+
+TEST_F(StartupTest, TemplateRunOnReadDataAndItsCancel) {
+  // Sewing-standard data of a template model read from a device: the
+  // template dialog takes it over (request 5, selections cleared); its
+  // Cancel leaves the view as the read left it.
+  const struct { int format; bool cancel; int leaveRequest; bool runs; } cases[] = {
+      {421, false, 0, true}, {422, true, 0, true}, {421, false, 3, true}, {410, false, 0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format * 10 + c.cancel);
+    TearDown();
+    SetUp();
+    const int model = ModelIndexOfCode(201);
+    ASSERT_GE(model, 0);
+    sq5::Services().readPatternFromDevice = [&] {
+      g_ModelIndex = model;
+      g_NewPattern = 0;
+      g_FileFormat = c.format;
+      return 0;
+    };
+    g_TemplateSelection[0] = g_TemplateSelection[1] = 4;
+    g_TemplateCancelled = 1;  // from an earlier run
+    std::vector<int> requests;
+    inputResults = {1};
+    MakeFrame();
+    sq5::RegisterCommandHandler(1292, [&] {
+      requests.push_back(g_TemplateRequest);
+      EXPECT_EQ(g_TemplateSelection[0], 0);
+      EXPECT_EQ(g_TemplateSelection[1], 0);
+      if (c.cancel) g_TemplateCancelled = 1;
+      if (c.leaveRequest) g_TemplateRequest = c.leaveRequest;
+    });
+    templateCommandInstalled = true;
+    steps = {{"BUTTON_DLG", Click(562)}};
+    ASSERT_TRUE(RunStartup());
+    EXPECT_EQ(requests, c.runs ? std::vector<int>{5} : std::vector<int>{});
+    EXPECT_EQ(g_TemplateRequest, c.leaveRequest);
+    // Steps after the template run clear the pending device read; a
+    // cancelled run skips them.
+    EXPECT_EQ(g_DeviceReadPending, c.cancel ? 1 : 0);
+  }
+}
+
+}  // namespace
