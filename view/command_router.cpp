@@ -7,6 +7,7 @@
 #include "app/editor_globals.h"
 #include "app/document.h"
 #include "view/bar_commands.h"
+#include "view/bar_preview.h"
 #include "view/identical_points.h"
 #include "view/input_dispatch.h"
 #include "view/paint_state.h"
@@ -255,6 +256,7 @@ void RegisterCoreCommands() {
   RegisterCommandHandler(1310, OnToolDeleteIdenticalPoints);
   RegisterCommandHandler(20016, OnPerfCorrectionPoints);
   RegisterReferenceSpins();
+  RegisterBarPreviewCommands();
   RegisterCommandHandler(1277, OnCancelFunction);
   RegisterCommandHandler(1323, OnMoveOrigin);
   g_RunCancelFunction = OnCancelFunction;

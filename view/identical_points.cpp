@@ -375,6 +375,8 @@ void OnToolDeleteIdenticalPoints() {
     HostRedraw();
     IdenticalCommandObserver observer(*doc);
     RunIdenticalPointDeletion(*doc, &observer);
+    // The element under examination is now current.
+    if (g_RefreshElementInfoHook != nullptr) g_RefreshElementInfoHook();
   }
   if (g_CurElementKind != 2) SelectLastElementOf(*doc);
   g_ToolPickPending = 0;

@@ -11,6 +11,7 @@
 #include "platform/message_box.h"
 #include "tests/view/scripted_host.h"
 #include "tests/view_paint/drawing_fixture.h"
+#include "dialogs/ui/sb_douitudel_dlg.h"
 #include "view/command_router.h"
 #include "view/identical_points.h"
 #include "view/services.h"
@@ -23,6 +24,7 @@
 #include "view/view_globals.h"
 
 #include <QApplication>
+#include <QRadioButton>
 
 using drawtest::Canvas;
 using drawtest::Command;
@@ -248,6 +250,23 @@ TEST_F(MarksAndPoints, DeleteAllAskedAgainOnNoThenDeletes) {
   EXPECT_TRUE(host.confirmations.empty());
   EXPECT_EQ(SewingAt(0)->needleCount, 7);
   EXPECT_EQ(g_ToolState, 0);
+}
+
+TEST_F(MarksAndPoints, OptionsDialogCountsThePlacesAndWritesTheMode) {
+  ASSERT_NE(qApp, nullptr);
+  EXPECT_EQ(sq5::IdenticalPointCountText("%d places, %s", 4), "4 places, %s");
+  EXPECT_EQ(sq5::IdenticalPointCountText(nullptr, 4), "");
+  g_IdenticalPointMode = 7;
+  SB_DOUITUDEL_DLG dialog;
+  auto* each = dialog.findChild<QRadioButton*>(QStringLiteral("ctl1013"));
+  auto* all = dialog.findChild<QRadioButton*>(QStringLiteral("ctl1011"));
+  ASSERT_NE(each, nullptr);
+  ASSERT_NE(all, nullptr);
+  EXPECT_TRUE(all->isChecked());  // the first radio when it opens
+  each->setChecked(true);
+  dialog.OnOK();
+  EXPECT_EQ(g_IdenticalPointMode, 1);
+  EXPECT_EQ(dialog.result(), 1);
 }
 
 TEST_F(MarksAndPoints, ModeOneAsksForEveryRunAndCancelStops) {
