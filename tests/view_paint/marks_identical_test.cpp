@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/editor_globals.h"
+#include "app/model_table.h"
 #include "app/pattern_header.h"
 #include "app/settings.h"
 #include "platform/message_box.h"
@@ -14,9 +15,10 @@
 #include "dialogs/ui/sb_douitudel_dlg.h"
 #include "view/command_router.h"
 #include "view/identical_points.h"
-#include "view/services.h"
 #include "view/marks.h"
 #include "view/paint_state.h"
+#include "view/reference_spins.h"
+#include "view/services.h"
 #include "view/ui/info_texts.h"
 #include "view/ui/info_windows.h"
 #include "view/ui/marks_paint.h"
@@ -348,6 +350,38 @@ TEST_F(MarksAndPoints, InformationWindowsOpenOnceAndFollowPicks) {
   CloseCommandInfo();
   EXPECT_EQ(g_CommandInfoDlg, nullptr);
   QApplication::processEvents();
+}
+
+TEST_F(MarksAndPoints, ReferenceSpinRefreshesTheCommandWindow) {
+  ASSERT_NE(qApp, nullptr);
+  CVRD42KDoc doc;
+  doc.sewingList.AddTail(Sewing(kSewNormal, {0, 0}, {{0, 0}, {10, 0}}));
+  Command(doc, doc.sewingList.GetHead(), 1, kCmdActiveTension, 7);
+  Open(doc, "spin_info");
+  MachineModelRecord model{};
+  model.activeTensionMax = 200;
+  MachineModelRecord* savedTable = g_ModelTable;
+  const int savedCount = g_ModelCount;
+  g_ModelTable = &model;
+  g_ModelCount = 1;
+  g_ModelIndex = 0;
+  g_ActiveTensionBase = 100;
+  sq5::RegisterCoreCommands();
+  sq5::test::ScriptedHost host;
+  OpenCommandInfo(nullptr);
+  ASSERT_NE(g_CommandInfoDlg, nullptr);
+  Canvas canvas;
+  CMachine* tension = doc_.commandList.GetHead();
+  ASSERT_EQ(PickCommandInInfoMode(&canvas.painter, tension->markPoint.x, tension->markPoint.y), 1);
+  EXPECT_EQ(g_CommandInfoDlg->Text(676), "7  :  107");
+  ASSERT_NE(sq5::g_RefreshCommandInfoHook, nullptr);
+  sq5::RouteSpin(719, 0);
+  EXPECT_EQ(g_ActiveTensionBase, 101);
+  EXPECT_EQ(g_CommandInfoDlg->Text(676), "7  :  108");
+  CloseCommandInfo();
+  QApplication::processEvents();
+  g_ModelTable = savedTable;
+  g_ModelCount = savedCount;
 }
 
 }  // namespace
