@@ -21,6 +21,17 @@ int g_TwoOutlineShapeTool = 0;
 int g_InputPointCount = 0;
 int g_NeedlePointSelectionCleared = 0;
 
+int g_CurNeedleIndex = 0;
+CSewing* g_PickedElement = nullptr;
+CShape* g_PickedShape = nullptr;
+std::vector<IntPoint> g_InputPointsScreen;
+std::vector<CObject*> g_ToolPickList;
+std::vector<int> g_ToolPickIndexes;
+CMachine* g_ToolCommandChain = nullptr;
+int g_ToolPickLayer = 0;
+int g_WholeFeedPicked = 0;
+POSITION g_CurCommandPos = nullptr;
+
 int g_InputPointX = 0, g_InputPointY = 0;
 int g_InputPointZoomedX = 0, g_InputPointZoomedY = 0;
 int g_LastClickX = 0, g_LastClickY = 0;
@@ -67,6 +78,8 @@ int g_ScaleBarShown = 0;
 
 namespace sq5 {
 
+std::vector<PointGroupPick> g_PointGroupSelection;
+
 void ResetViewGlobals() {
   g_ToolState = g_SubTool = g_SubTool2 = 0;
   std::fill(std::begin(g_CheckedToolCmd), std::end(g_CheckedToolCmd), 0);
@@ -74,6 +87,16 @@ void ResetViewGlobals() {
   g_PickedElementCount = g_CurElementKind = g_PointerActive = 0;
   g_CommandInsertPosition = g_CommandParamPending = g_CursorKind = 0;
   g_TwoOutlineShapeTool = g_InputPointCount = 0;
+  g_CurNeedleIndex = 0;
+  g_PickedElement = nullptr;
+  g_PickedShape = nullptr;
+  g_InputPointsScreen.clear();
+  g_ToolPickList.clear();
+  g_ToolPickIndexes.clear();
+  g_ToolCommandChain = nullptr;
+  g_ToolPickLayer = g_WholeFeedPicked = 0;
+  g_CurCommandPos = nullptr;
+  g_PointGroupSelection.clear();
   g_InputPointX = g_InputPointY = g_InputPointZoomedX = g_InputPointZoomedY = 0;
   g_LastClickX = g_LastClickY = g_ClickViewX = g_ClickViewY = 0;
   g_SnapKind = g_SnapPointX = g_SnapPointY = 0;
@@ -97,6 +120,37 @@ void ResetViewGlobals() {
   g_DeviceReadPending = g_BrowseAgain = 0;
   g_ShowTensionColours = g_ShowPresserColours = g_ShowRangeCheck = 0;
   g_ShowNeedlePoints = g_NeedlePointDisplay = g_ScaleBarShown = 0;
+}
+
+bool InputPointScreen(int i, IntPoint* out) {
+  if (i < 0 || static_cast<size_t>(i) >= g_InputPointsScreen.size()) return false;
+  *out = g_InputPointsScreen[static_cast<size_t>(i)];
+  return true;
+}
+
+void SetInputPointScreen(int i, IntPoint p) {
+  if (i < 0) return;
+  if (static_cast<size_t>(i) >= g_InputPointsScreen.size())
+    g_InputPointsScreen.resize(static_cast<size_t>(i) + 1, IntPoint{0, 0});
+  g_InputPointsScreen[static_cast<size_t>(i)] = p;
+}
+
+int InputPointScreenCount() {
+  if (g_InputPointCount <= 0 || g_InputPointsScreen.empty()) return 0;
+  return std::min(g_InputPointCount, static_cast<int>(g_InputPointsScreen.size()) - 1);
+}
+
+int ToolPickListCount() {
+  if (g_ToolPickCount <= 0) return 0;
+  return static_cast<int>(std::min<size_t>(
+      {static_cast<size_t>(g_ToolPickCount), g_ToolPickList.size(), g_ToolPickIndexes.size()}));
+}
+
+bool ToolPick(int k, CObject** element, int* needle) {
+  if (k < 0 || k >= ToolPickListCount()) return false;
+  *element = g_ToolPickList[static_cast<size_t>(k)];
+  *needle = g_ToolPickIndexes[static_cast<size_t>(k)];
+  return true;
 }
 
 }  // namespace sq5

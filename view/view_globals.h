@@ -4,9 +4,17 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "app/pattern_header.h"
 #include "app/settings.h"
+#include "kernel/kernel_types.h"
+#include "platform/archive_list.h"
+
+class CObject;
+class CSewing;
+class CShape;
+class CMachine;
 
 // Tool state -------------------------------------------------------------
 inline constexpr int kToolGroupCount = 7;
@@ -27,6 +35,23 @@ extern int g_CursorKind;
 extern int g_TwoOutlineShapeTool;
 extern int g_InputPointCount;
 extern int g_NeedlePointSelectionCleared;  // bumped when the tools clear it
+
+// State of the current editing tool that the overlays read ----------------
+extern int g_CurNeedleIndex;         // needle (or shape point) index of the pick
+extern CSewing* g_PickedElement;     // sewing element of the pick (not owned)
+extern CShape* g_PickedShape;        // shape of the pick (not owned)
+// View points of the input: entry 0 the point picked before the input,
+// entries 1..g_InputPointCount the input points. Grows as the tools add
+// points; read it through sq5::InputPointScreen.
+extern std::vector<IntPoint> g_InputPointsScreen;
+// Picked elements or commands (not owned) and their needle indexes; the
+// count in use is g_ToolPickCount. Read through sq5::ToolPick.
+extern std::vector<CObject*> g_ToolPickList;
+extern std::vector<int> g_ToolPickIndexes;
+extern CMachine* g_ToolCommandChain;  // chain the tool moves, copies or changes
+extern int g_ToolPickLayer;           // layer (1 or 2) the pick was made on
+extern int g_WholeFeedPicked;         // 1 while a whole feed element is picked
+extern POSITION g_CurCommandPos;      // list position of the current command
 
 // Input ------------------------------------------------------------------
 extern int g_InputPointX, g_InputPointY;
@@ -84,4 +109,25 @@ inline constexpr int kEditRangeLimit = 2000000;
 namespace sq5 {
 // Puts every view global back to its start value (tests, a new start).
 void ResetViewGlobals();
+
+// The point-group selection of the point-group move tool: per sewing
+// element (not owned) the needle indexes selected in it.
+struct PointGroupPick {
+  CSewing* element = nullptr;
+  std::vector<int> needles;
+};
+extern std::vector<PointGroupPick> g_PointGroupSelection;
+
+// Entry i of g_InputPointsScreen; false when it is not there.
+bool InputPointScreen(int i, IntPoint* out);
+// Stores entry i, growing the table as needed (i >= 0).
+void SetInputPointScreen(int i, IntPoint p);
+// The input points that are really there: g_InputPointCount, bounded by
+// the table (never negative).
+int InputPointScreenCount();
+// Pick k (0-based) of the tool's pick list and its needle index; false when
+// k is beyond g_ToolPickCount or the list.
+bool ToolPick(int k, CObject** element, int* needle);
+// The picks really there: g_ToolPickCount bounded by the lists.
+int ToolPickListCount();
 }  // namespace sq5

@@ -100,6 +100,7 @@ TEST(ToolOverlays, MoveNeedlePointShowsTheCurrentPointInRed) {
   g_ToolPickPending = 1;
   g_CurPointScreenX = 30;
   g_CurPointScreenY = 0;
+  sq5::SetInputPointScreen(0, {30, 0});  // the point picked to be moved
   drawtest::Canvas canvas;
   sq5::DrawToolOverlay(&canvas.painter);
   EXPECT_EQ(canvas.At(30, 2), RGB(255, 0, 0));

@@ -1,17 +1,21 @@
 #include "view/ui/marks_overlays.h"
 
+#include <algorithm>
+
 #include "app/editor_globals.h"
+#include "view/identical_points.h"
 #include "view/paint_state.h"
-#include "view/ui/info_windows.h"
+#include "view/ui/layer_markers.h"
+#include "view/ui/marks_paint.h"
 #include "view/ui/marks_points_paint.h"
 #include "view/ui/paint_dc.h"
 #include "view/ui/paint_elements.h"
 #include "view/ui/paint_markers.h"
 #include "view/view_globals.h"
 
-namespace {
+namespace sq5 {
 
-CSewing* CurrentSewing(int* listPosition) {
+CSewing* CurrentOverlaySewing(int* listPosition) {
   CVRD42KDoc* doc = GetEditDoc();
   *listPosition = 0;
   if (doc == nullptr || g_CurSewingPos == nullptr) return nullptr;
@@ -28,102 +32,212 @@ CSewing* CurrentSewing(int* listPosition) {
   return nullptr;
 }
 
-// Markers around the current point of the current sewing element and the
-// red marker on it.
-void CurrentPointWithRedMarker(QPainter* dc, int skipFirstAfter) {
+void RedPointMarker(QPainter* dc, int x, int y) {
+  DrawPointMarker(dc, x, y, RGB(255, 0, 0), R2_COPYPEN);
+}
+
+namespace {
+template <class T>
+T* PickAs(int k) {
+  CObject* e = nullptr;
+  int needle = 0;
+  if (!ToolPick(k, &e, &needle) || e == nullptr) return nullptr;
+  return e->GetRuntimeClass() == &T::runtimeClass ? static_cast<T*>(e) : nullptr;
+}
+}  // namespace
+
+CSewing* PickedSewing(int k, int* needle) {
+  CObject* e = nullptr;
+  if (!ToolPick(k, &e, needle)) return nullptr;
+  return PickAs<CSewing>(k);
+}
+
+CShape* PickedShapeAt(int k) { return PickAs<CShape>(k); }
+CMachine* PickedCommand(int k) { return PickAs<CMachine>(k); }
+
+bool NeedleView(const CSewing* element, int needle, IntPoint* out) {
+  if (element == nullptr || needle < 0 || needle >= UsableNeedleCount(*element)) return false;
+  *out = element->displayPoints[static_cast<size_t>(needle)];
+  return true;
+}
+
+int CompositePartOf(const CShape* shape, int index, int* kind) {
+  if (shape == nullptr) return -1;
+  const int n = std::min(std::max(shape->pointCount, 0), static_cast<int>(shape->points.size()));
+  if (index < 0 || index >= n) return -1;
+  const CMltLine* t = shape->segmentTable;
+  if (t == nullptr || t->segmentCounts.empty()) {
+    *kind = kSegmentPolyline;
+    return 0;
+  }
+  const size_t parts = std::min(t->segmentCounts.size(), t->segmentKinds.size());
+  int first = 0;
+  for (size_t p = 0; p < parts; ++p) {
+    const int64_t count = int64_t{t->segmentCounts[p]} + (p > 0 ? 1 : 0);
+    if (count < 1 || first + count > n) return -1;
+    const int last = first + static_cast<int>(count) - 1;
+    if (index < last || (p + 1 == parts && index == last)) {
+      *kind = t->segmentKinds[p];
+      return static_cast<int>(p);
+    }
+    first = last;
+  }
+  return -1;
+}
+
+}  // namespace sq5
+
+namespace {
+
+using sq5::CurrentOverlaySewing;
+using sq5::RedPointMarker;
+
+CMachine* CurrentCommand() {
+  CVRD42KDoc* doc = GetEditDoc();
+  if (doc == nullptr || g_CurCommandPos == nullptr) return nullptr;
+  for (POSITION p = doc->commandList.GetHeadPosition(); p != nullptr;) {
+    POSITION here = p;
+    CMachine* c = doc->commandList.GetNext(p);
+    if (here == g_CurCommandPos) return c;
+  }
+  return nullptr;
+}
+
+// Markers of an element around g_CurPointScreen at g_CurNeedleIndex, the
+// red marker there and the other-layer marker.
+void PickedPointMarkers(QPainter* dc, CSewing* element, int index) {
+  DrawCurrentPointMarkers(dc, element, g_CurPointScreenX, g_CurPointScreenY, index, 0, 0);
+  RedPointMarker(dc, g_CurPointScreenX, g_CurPointScreenY);
+  DrawLayerPointMarker(dc, element, g_CurNeedleIndex, 1);
+}
+
+// Presser height control: the point under the pointer and the first pick.
+void PresserHeightOverlay(QPainter* dc) {
+  if (g_ToolPickPending != 1) return;
   int position = 0;
-  CSewing* s = CurrentSewing(&position);
-  if (s != nullptr)
-    DrawCurrentPointMarkers(dc, s, g_CurPointScreenX, g_CurPointScreenY, -1, position,
-                            skipFirstAfter);
-  DrawPointMarker(dc, g_CurPointScreenX, g_CurPointScreenY, RGB(255, 0, 0), R2_COPYPEN);
+  CSewing* current = CurrentOverlaySewing(&position);
+  if (current != nullptr)
+    DrawCurrentPointMarkers(dc, current, g_CurPointScreenX, g_CurPointScreenY, -1, position, 0);
+  RedPointMarker(dc, g_CurPointScreenX, g_CurPointScreenY);
+  DrawLayerPointMarker(dc, g_PickedElement, g_CurNeedleIndex, 1);
+  int needle = 0;
+  CSewing* first = sq5::PickedSewing(0, &needle);
+  IntPoint p{};
+  if (sq5::NeedleView(first, needle, &p)) {
+    RedPointMarker(dc, p.x, p.y);
+    DrawLayerPointMarker(dc, first, needle, 1);
+  }
+}
+
+void DeleteCommandOverlay(QPainter* dc) {
+  for (int k = 0; k < sq5::ToolPickListCount(); ++k)
+    if (CMachine* c = sq5::PickedCommand(k)) DrawCommandMark(dc, c, 0);
+}
+
+// Move and copy of commands: the point picked for them and the chain.
+void MoveCopyCommandsOverlay(QPainter* dc) {
+  int position = 0;
+  if (g_ToolPickPending == 1 && CurrentOverlaySewing(&position) != nullptr)
+    PickedPointMarkers(dc, g_PickedElement, g_CurNeedleIndex);
+  const bool both = g_ShowBothLayers != 0;
+  const int picks = sq5::ToolPickListCount();
+  if (picks >= 1 && (both || g_ToolPickLayer == g_ActiveLayer)) {
+    int needle = 0;
+    IntPoint p{};
+    if (sq5::NeedleView(sq5::PickedSewing(0, &needle), needle, &p)) RedPointMarker(dc, p.x, p.y);
+  }
+  if (g_ToolCommandChain != nullptr &&
+      (both || picks == 0 || g_ToolPickLayer == g_ActiveLayer))
+    DrawCommandMarkChain(dc, g_ToolCommandChain, 0);
+}
+
+// The command insertion tools, by where the command goes.
+void InsertionOverlay(QPainter* dc) {
+  if (g_ToolPickPending != 1) return;
+  if (g_CommandInsertPosition == 3) {
+    if (CMachine* c = CurrentCommand()) DrawCommandMark(dc, c, 0);
+    return;
+  }
+  int position = 0;
+  if (CurrentOverlaySewing(&position) != nullptr) {
+    if (g_WholeFeedPicked == 1 && g_PickedElement != nullptr)
+      PaintFeedElement(dc, g_PickedElement, 0);
+    else
+      PickedPointMarkers(dc, g_PickedElement, g_CurNeedleIndex);
+    return;
+  }
+  DrawOtherLayerOrigin(dc, R2_COPYPEN);
+  HighlightSewingNeighbours(dc, nullptr);
+  sq5::PaintOriginMark(dc, 0, R2_COPYPEN);
+}
+
+// The order-change tool at step 2: the element picked first, or the start
+// of the list.
+void OrderChangeOverlay(QPainter* dc) {
+  if (g_SubTool != 50 || g_ToolStep != 2 || g_ToolPickPending != 1) return;
+  int needle = 0;
+  if (CSewing* first = sq5::PickedSewing(0, &needle)) {
+    DrawSewing(dc, first, 0);
+    return;
+  }
+  HighlightSewingNeighbours(dc, nullptr);
+  sq5::PaintOriginMark(dc, 0, R2_COPYPEN);
 }
 
 }  // namespace
 
-void DrawEditModeOverlay(QPainter* dc) {
-  sq5::SavedDrawingState saved(dc);
-  dc->setPen(sq5::MakePen(RGB(0, 0, 0), 1));
-  if (g_ToolState == 130 && g_SubTool == 57) {
-    if (g_ToolPickPending != 1) return;
-    if (g_IdenticalElementIndex == 0)
-      MarkIdenticalPoints(dc);
-    else if (g_IdenticalRunStart != 0)
-      MarkCurrentIdenticalRun(dc);
-    return;
-  }
-  if (g_ToolPickPending != 1) return;
-  if (g_ToolState == 50) {
-    CurrentPointWithRedMarker(dc, 0);
-    return;
-  }
-  switch (g_SubTool) {
-    case 115: {
-      // With a command shown in the command window the point after the
-      // current one is that command's: it gets the green marker.
-      const bool shown = g_CommandInfoDlg != nullptr && g_InfoCommand != nullptr;
-      int position = 0;
-      CSewing* s = CurrentSewing(&position);
-      if (s != nullptr)
-        DrawCurrentPointMarkers(dc, s, g_CurPointScreenX, g_CurPointScreenY, -1, position,
-                                shown ? 1 : 0);
-      DrawPointMarker(dc, g_CurPointScreenX, g_CurPointScreenY,
-                      shown ? RGB(0, 255, 0) : RGB(255, 0, 0), R2_COPYPEN);
-      break;
-    }
-    case 41:
-    case 43:
-    case 44:
-    case 45:
-      CurrentPointWithRedMarker(dc, 0);
-      break;
-    default:
-      break;
-  }
-}
-
 void DrawCommandToolOverlay(QPainter* dc) {
-  if (g_ToolPickPending != 1) return;
   switch (g_SubTool) {
     case 100:
     case 101:
-      DrawRedCrossMark(dc, g_CurPointScreenX, g_CurPointScreenY, R2_NOTXORPEN);
+      if (g_ToolPickPending == 1)
+        DrawRedCrossMark(dc, g_CurPointScreenX, g_CurPointScreenY, R2_NOTXORPEN);
       return;
     case 105:
+      PresserHeightOverlay(dc);
+      return;
+    case 114:
+      DeleteCommandOverlay(dc);
+      return;
+    case 115:
+      if (g_ToolPickPending == 1 && g_ToolCommandChain != nullptr)
+        DrawCommandMarkChain(dc, g_ToolCommandChain, 0);
+      return;
     case 125:
     case 131:
-      CurrentPointWithRedMarker(dc, 0);
+      MoveCopyCommandsOverlay(dc);
       return;
     default:
-      break;
-  }
-  if (g_CommandInsertPosition == 3) return;  // the command itself: the tool's highlight
-  int position = 0;
-  if (CurrentSewing(&position) != nullptr) {
-    CurrentPointWithRedMarker(dc, 0);
-  } else {
-    HighlightSewingNeighbours(dc, nullptr);
-    if (sq5::g_DrawOriginMarkHook != nullptr) sq5::g_DrawOriginMarkHook(dc, 0);
+      InsertionOverlay(dc);
+      return;
   }
 }
 
 namespace sq5 {
 
 void DrawToolOverlay(QPainter* dc) {
+  if (g_PickPointCount > 0) return;  // the pending two-point pick draws its own marks
   switch (g_ToolState) {
     case 50:
     case 110:
     case 120:
-      DrawEditModeOverlay(dc);
+      if (g_SubTool == 20)
+        DrawFeedInputOverlay(dc);
+      else
+        DrawEditModeOverlay(dc);
+      break;
+    case 100:
+      DrawShapeToolOverlay(dc);
       break;
     case 130:
-      if (g_SubTool == 57) DrawEditModeOverlay(dc);
-      break;
-    case 140:
-      if (g_SubTool == 115)
+      if (g_SubTool == 57)
         DrawEditModeOverlay(dc);
       else
-        DrawCommandToolOverlay(dc);
+        OrderChangeOverlay(dc);
+      break;
+    case 140:
+      DrawCommandToolOverlay(dc);
+      if (g_SubTool == 115) DrawEditModeOverlay(dc);
       break;
     default:
       break;

@@ -7,6 +7,7 @@
 #include "app/settings.h"
 #include "view/identical_points.h"
 #include "view/marks.h"
+#include "view/needle_points_match.h"
 #include "view/ui/paint_dc.h"
 #include "view/ui/paint_elements.h"
 
@@ -75,11 +76,15 @@ bool ShapeMovesBeyond(const CShape& shape) {
 bool SamePoint(IntPoint a, IntPoint b) { return a.x == b.x && a.y == b.y; }
 
 // The element's needle points follow its shape (its moves are then checked
-// on the shape).
-bool MatchesShape(const CSewing& s) {
-  const CShape* shape = s.sourceShape;
+// on the shape): on arcs and compound curves the flagged needle points must
+// stand on the shape's vertices; on other shapes the ends must meet.
+bool MatchesShape(CSewing& s) {
+  CShape* shape = s.sourceShape;
   if (shape == nullptr) return false;
   if (s.kind != kSewNormal && s.kind != kSewZigzag && s.kind != kSewStaggered) return false;
+  if (shape->kind == kShapeArc || shape->kind == kShapeOpenCompound ||
+      shape->kind == kShapeClosedCompound)
+    return NeedlePointsMatchShape(shape, &s) == 1;
   const IntPoint end = shape->kind == kShapeCircle ? shape->startPoint : shape->endPoint;
   return SamePoint(s.startPoint, shape->startPoint) && SamePoint(s.endPoint, end);
 }

@@ -176,6 +176,8 @@ void DrawSelection(QPainter* dc, int kind) {
     } else if (g_SubTool == 54) {
       if (kind == 0) HighlightFeedNeighbours(dc, sewing);
       PaintFeedElement(dc, sewing, kind);
+    } else if (g_SubTool == 126 && g_WholeFeedPicked != 0) {
+      PaintFeedElement(dc, sewing, kind);
     } else {
       if (kind == 0) HighlightSewingNeighbours(dc, sewing);
       DrawSewing(dc, sewing, kind);

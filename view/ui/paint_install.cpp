@@ -4,6 +4,7 @@
 
 #include "app/editor_globals.h"
 #include "view/ui/info_windows.h"
+#include "view/ui/layer_markers.h"
 #include "view/ui/marks_overlays.h"
 #include "view/ui/marks_paint.h"
 #include "view/ui/paint_elements.h"
@@ -24,13 +25,19 @@ void PaintOtherLayer(QPainter& painter) {
   CVRD42KDoc* other = g_GetOtherLayerDoc();
   if (other == nullptr || other == g_EditDoc) return;
   CVRD42KDoc* saved = g_EditDoc;
+  const int savedLayer = g_ActiveLayer;
   g_EditDoc = other;
+  g_ActiveLayer = savedLayer == 1 ? 2 : 1;
+  PaintOriginMark(&painter, 1, R2_COPYPEN);
   DrawAllShapes(&painter);
   DrawAllPointShapes(&painter);
   DrawAllSewing(&painter);
   DrawAllCommandMarks(&painter, 0);
+  g_ActiveLayer = savedLayer;
   g_EditDoc = saved;
 }
+
+void DrawCurrentOriginMark(QPainter* dc, int kind) { PaintOriginMark(dc, kind, R2_COPYPEN); }
 
 }  // namespace
 
@@ -58,6 +65,7 @@ void InstallPatternPainters() {
 }
 
 void RegisterPatternStages() {
+  g_DrawOriginMarkHook = DrawCurrentOriginMark;
   SetStagePainter(PaintStage::OtherLayer, PaintOtherLayer);
   SetStagePainter(PaintStage::Elements, [](QPainter& painter) {
     PaintPatternElements(painter);
