@@ -27,14 +27,6 @@ bool DisplayModeShown() {
   return g_ShowTensionColours != 0 || g_ShowPresserColours != 0 || g_ShowRangeCheck != 0;
 }
 
-// Confirmation k; Yes runs the correction.
-template <class Clamp>
-void OfferCorrection(int k, Clamp clamp) {
-  if (HostConfirm(k, kMbYesNo) != kIdYes) return;
-  clamp();
-  if (g_EditChangeFlags & kSewingChangeMask) g_SewingDataChanged = 1;
-}
-
 // The value after one step, or false when it leaves [min, max].
 bool Step(int value, int delta, int min, int max, int* out) {
   const long long next = (long long)value + (delta < 1 ? 1 : -1);
@@ -55,10 +47,17 @@ void RefreshCommandInfo() {
 
 }  // namespace
 
+void OfferLimitCorrection(int k, const std::function<void()>& correct, bool clearFlags) {
+  if (HostConfirm(k, kMbYesNo) != kIdYes) return;
+  if (clearFlags) g_EditChangeFlags = 0;
+  correct();
+  if (g_EditChangeFlags & kSewingChangeMask) g_SewingDataChanged = 1;
+}
+
 void OnSpinTensionReference(int delta) {
   if (DisplayModeShown()) return;
   if (CheckActiveTensionFits(g_ModelIndex, g_ActiveTensionBase) == 0)
-    OfferCorrection(63, [] { ClampActiveTensionCommands(g_ModelIndex, g_ActiveTensionBase); });
+    OfferLimitCorrection(63, [] { ClampActiveTensionCommands(g_ModelIndex, g_ActiveTensionBase); });
   int min = 0, max = 0, value = 0;
   GetActiveTensionRange(g_ModelIndex, &min, &max);
   if (!Step(g_ActiveTensionBase, delta, min, max, &value)) return;
@@ -74,7 +73,7 @@ void OnSpinTensionReference(int delta) {
 void OnSpinTensionIncrement(int delta) {
   if (DisplayModeShown()) return;
   if (CheckActiveTension2Fits(g_ModelIndex, g_ActiveTension2Base) == 0)
-    OfferCorrection(144, [] { ClampActiveTension2Commands(g_ModelIndex, g_ActiveTension2Base); });
+    OfferLimitCorrection(144, [] { ClampActiveTension2Commands(g_ModelIndex, g_ActiveTension2Base); });
   int min = 0, max = 0, value = 0;
   GetPresserHeightRange(g_ModelIndex, &min, &max);
   if (!Step(g_ActiveTension2Base, delta, min, max, &value)) return;
@@ -89,7 +88,7 @@ void OnSpinTensionIncrement(int delta) {
 void OnSpinPresserValue(int delta) {
   if (DisplayModeShown()) return;
   if (CanShiftPresserIncrements(g_PresserHeightBase) == 0)
-    OfferCorrection(120, [] { ShiftPresserIncrements(g_PresserHeightBase); });
+    OfferLimitCorrection(120, [] { ShiftPresserIncrements(g_PresserHeightBase); });
   int min = 0, max = 0, value = 0;
   GetPresserIncrementRange(&min, &max);
   if (!Step(g_PresserHeightBase, delta, min, max, &value)) return;

@@ -5,9 +5,18 @@
 // present value, then steps the value by one within its range.
 #pragma once
 
+#include <functional>
+
 class CMachine;
 
 namespace sq5 {
+
+// Confirmation k (Yes/No) offering to correct commands that no longer fit
+// the model; Yes runs the correction (with the change flags cleared first
+// when asked) and marks the sewing data changed when the change flags hold
+// sewing or command changes.
+void OfferLimitCorrection(int k, const std::function<void()>& correct,
+                          bool clearFlags = false);
 
 // Control ids of the spins.
 inline constexpr int kSpinTensionReference = 719;

@@ -1,8 +1,15 @@
 #include "view/view_commands.h"
 
+#include <cstdio>
+
 #include "app/document.h"
+#include "app/model_limits.h"
+#include "app/model_table.h"
+#include "app/pattern_header.h"
 #include "app/editor_globals.h"
 #include "view/command_router.h"
+#include "view/presser_increments.h"
+#include "view/reference_spins.h"
 #include "view/services.h"
 #include "view/tool_host.h"
 #include "view/tool_selector.h"
@@ -51,7 +58,41 @@ void OnTemplateInput() {
 
 }  // namespace
 
+void OnSewingConditions() {
+  ResetToolState(2);
+  // What fits before the dialog: the dialog may change the model values
+  // the checks read, and the corrections offered afterwards are those of
+  // the pattern as it was.
+  const bool tensionFits = CheckActiveTensionFits(g_ModelIndex, g_ActiveTensionBase) != 0;
+  UpdateActiveTensionLimits(g_ModelIndex);
+  UpdateActiveTension2Limits(g_ModelIndex);
+  const bool presserShifts = CanShiftPresserIncrements(g_PresserHeightBase) != 0;
+  int presserMin = 0, presserMax = 0;
+  GetPresserIncrementRange(&presserMin, &presserMax);
+  g_PresserHeightBaseMin = presserMin;
+  g_PresserHeightBaseMax = presserMax;
+  if (HostRunDialog(kDlgSewingConditions) != 1) return;
+  if (!tensionFits)
+    OfferLimitCorrection(
+        63, [] { ClampActiveTensionCommands(g_ModelIndex, g_ActiveTensionBase); }, true);
+  if (CheckActiveTension2Fits(g_ModelIndex, g_ActiveTension2Base) == 0)
+    OfferLimitCorrection(
+        144, [] { ClampActiveTension2Commands(g_ModelIndex, g_ActiveTension2Base); }, true);
+  if (!presserShifts)
+    OfferLimitCorrection(120, [] { ShiftPresserIncrements(g_PresserHeightBase); }, true);
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", static_cast<double>(static_cast<float>(g_PitchNormal) / 1000.0f));
+  HostSetBarField(kBarFieldSewingPitch, text);
+  std::snprintf(text, sizeof text, "%d", static_cast<int>(g_MaxSewSpeed));
+  HostSetBarField(kBarFieldSewingSpeed, text);
+  ShowActiveTensionReference(g_ActiveTensionBase);
+  ShowActiveTensionIncrement(g_ActiveTension2Base);
+  ShowPresserIncrementValue(g_PresserHeightBase);
+  HostRedraw();
+}
+
 void RegisterViewCommandHandlers() {
+  RegisterCommandHandler(1148, OnSewingConditions);
   RegisterCommandHandler(1128, [] { RunDialogAfterReset(kDlgDeviceSettings); });
   RegisterCommandHandler(1129, [] { RunDialogAfterReset(kDlgPitchLimits); });
   RegisterCommandHandler(1144, [] { HostRunDialog(kDlgNeedleOrder); });

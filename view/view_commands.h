@@ -13,7 +13,12 @@ enum ViewDialogTemplate {
   kDlgElementOrder = 107,     // YSO_DLG
   kDlgDisplayColours = 380,   // IROKAE_DLG
   kDlgVersion = 187,          // VER_DLG
+  kDlgSewingConditions = 111, // NUI_DLG
 };
+
+// Sewing conditions (1148): the dialog, then the corrections of commands
+// that no longer fit the model, then the bars show the new values.
+void OnSewingConditions();
 
 // Installs the handlers (idempotent).
 void RegisterViewCommandHandlers();

@@ -13,6 +13,7 @@
 #include "view/paint_state.h"
 #include "view/reference_spins.h"
 #include "view/services.h"
+#include "view/view_commands.h"
 #include "view/view_globals.h"
 
 namespace {
@@ -186,6 +187,37 @@ TEST_F(ReferenceSpins, CorrectionPointModeNeedsSewingAndEndsLikeCancel) {
   EXPECT_EQ(g_PointerActive, 0);
   EXPECT_EQ(g_ToolState, 0);
   EXPECT_EQ(g_CorrectionPointMode, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Sewing conditions (1148): the fit is judged before the dialog, the
+// corrections are offered after OK, and the bars show the new values.
+TEST_F(ReferenceSpins, SewingConditionsOfferTheCorrectionsAfterOk) {
+  CSewing* s = AddSewing();
+  CMachine* c = AddCommand(s, 1, 15, 150);  // 100 + 150 is above the model's 200
+  g_PitchNormal = 2500;
+  g_MaxSewSpeed = 2000;
+  sq5::RegisterViewCommandHandlers();
+  host.dialogResults = {2};
+  sq5::RouteViewCommand(1148);
+  EXPECT_EQ(host.dialogs, std::vector<int>{111});
+  EXPECT_TRUE(host.confirmations.empty());  // Cancel: nothing offered
+  EXPECT_EQ(c->parameter1, 150);
+
+  host.dialogResults = {1};
+  host.answers = {sq5::kIdYes};
+  g_EditChangeFlags = 0x40;  // earlier edits do not count for this correction
+  sq5::RouteViewCommand(1148);
+  ASSERT_FALSE(host.confirmations.empty());
+  EXPECT_EQ(host.confirmations.front(), 63);
+  EXPECT_EQ(c->parameter1, 100);  // clamped to the model's maximum - reference
+  EXPECT_EQ(g_SewingDataChanged, 1);
+  EXPECT_EQ(host.fields[614], "2.500");
+  EXPECT_EQ(host.fields[617], "2000");
+  EXPECT_EQ(host.fields[718], "100");
 }
 
 }  // namespace
