@@ -213,6 +213,65 @@ TEST_F(Overlays, CommandToolsHighlightPickedAndPresserPoints) {
   EXPECT_EQ(presser.At(0, 2), kBefore);
 }
 
+TEST_F(Overlays, MoveCopyCommandsHighlightTheChainAndTheFirstPick) {
+  CMachine* a = drawtest::Command(doc_, First(), 1, kCmdStop, 0);
+  CMachine* b = drawtest::Command(doc_, First(), 1, kCmdThreadTrim, 0);
+  g_ToolState = 140;
+  g_SubTool = 125;
+  g_ActiveLayer = 1;
+  g_ToolPickLayer = 1;
+  g_ToolCommandChain = a;
+  Picks({First()}, {2});
+  Canvas canvas;
+  sq5::DrawToolOverlay(&canvas.painter);
+  EXPECT_EQ(canvas.At(a->markPoint.x + 6, a->markPoint.y - 6), kRed);
+  EXPECT_EQ(canvas.At(b->markPoint.x + 6, b->markPoint.y - 6), kRed);  // the whole chain
+  EXPECT_EQ(canvas.At(60, 2), kRed);  // the first picked point
+  // Picked on the other layer while only one is shown: neither.
+  g_ToolPickLayer = 2;
+  Canvas other;
+  sq5::DrawToolOverlay(&other.painter);
+  EXPECT_EQ(other.At(a->markPoint.x + 6, a->markPoint.y - 6), kWhite);
+  EXPECT_EQ(other.At(60, 2), kWhite);
+}
+
+TEST_F(Overlays, CommandInsertionOnAWholeFeedDrawsTheFeedAsCurrent) {
+  CSewing* feed = Sewing(kSewFeed, {0, 100}, {{0, 100}, {0, 100}});
+  doc_.sewingList.AddTail(feed);
+  g_CurSewingPos = doc_.sewingList.GetTailPosition();
+  g_ToolState = 140;
+  g_SubTool = 103;
+  g_ToolPickPending = 1;
+  g_CommandInsertPosition = 1;
+  g_PickedElement = feed;
+  g_WholeFeedPicked = 1;
+  Canvas canvas;
+  sq5::DrawToolOverlay(&canvas.painter);
+  int red = 0;
+  for (int y = 110; y < 190; ++y) red += canvas.At(0, y) == kRed ? 1 : 0;
+  EXPECT_GT(red, 20);  // dotted red: the feed in the current kind
+  EXPECT_EQ(canvas.At(30, 2), kWhite);  // no point markers
+}
+
+TEST_F(Overlays, PointSewingAndFeedInputShowTheirInputPoints) {
+  g_ToolState = 110;
+  g_SubTool = 21;  // point sewing: no pick needed
+  Inputs({{0, 0}, {0, 100}, {100, 100}});
+  Canvas canvas;
+  sq5::DrawToolOverlay(&canvas.painter);
+  EXPECT_EQ(canvas.At(50, 100), kBlack);
+  EXPECT_EQ(canvas.At(100, 102), kBlack);
+  g_SubTool = 20;  // feed input: dotted blue, blue markers
+  Canvas feed;
+  sq5::DrawToolOverlay(&feed.painter);
+  int blue = 0;
+  for (int x = 10; x < 90; ++x) blue += feed.At(x, 100) == kBlue ? 1 : 0;
+  EXPECT_GT(blue, 20);
+  EXPECT_LT(blue, 70);
+  EXPECT_EQ(feed.At(100, 102), kBlue);
+  EXPECT_EQ(feed.At(0, 50), kWhite);  // entry 0 is joined only for sub-tool 42
+}
+
 TEST_F(Overlays, CommandInsertionBeforeTheFirstElementShowsTheOrigin) {
   sq5::RegisterPatternStages();  // the view sets the origin-mark hook
   ASSERT_NE(sq5::g_DrawOriginMarkHook, nullptr);

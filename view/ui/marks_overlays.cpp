@@ -143,8 +143,9 @@ void MoveCopyCommandsOverlay(QPainter* dc) {
   const int picks = sq5::ToolPickListCount();
   if (picks >= 1 && (both || g_ToolPickLayer == g_ActiveLayer)) {
     int needle = 0;
+    CSewing* first = sq5::PickedSewing(0, &needle);
     IntPoint p{};
-    if (sq5::NeedleView(sq5::PickedSewing(0, &needle), needle, &p)) RedPointMarker(dc, p.x, p.y);
+    if (sq5::NeedleView(first, needle, &p)) RedPointMarker(dc, p.x, p.y);
   }
   if (g_ToolCommandChain != nullptr &&
       (both || picks == 0 || g_ToolPickLayer == g_ActiveLayer))

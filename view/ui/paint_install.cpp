@@ -51,7 +51,8 @@ void PaintPatternElements(QPainter& painter) {
 
 void PaintIdleOverlays(QPainter& painter) {
   DrawToolOverlay(&painter);
-  if (g_ToolState != 0) return;
+  // A pending two-point pick shows only its own marks.
+  if (g_ToolState != 0 || g_PickPointCount > 0) return;
   if (g_ShowTensionColours != 0) DrawValueColourCoding(&painter, 0);
   if (g_ShowPresserColours != 0) DrawValueColourCoding(&painter, 1);
   if (g_CommandInfoDlg != nullptr && g_InfoCommand != nullptr)
