@@ -104,8 +104,11 @@ CMachine* CurrentCommand() {
 }
 
 // Markers of an element around g_CurPointScreen at g_CurNeedleIndex, the
-// red marker there and the other-layer marker.
+// red marker there and the other-layer marker. Without a picked element the
+// current one is used.
 void PickedPointMarkers(QPainter* dc, CSewing* element, int index) {
+  int position = 0;
+  if (element == nullptr) element = CurrentOverlaySewing(&position);
   DrawCurrentPointMarkers(dc, element, g_CurPointScreenX, g_CurPointScreenY, index, 0, 0);
   RedPointMarker(dc, g_CurPointScreenX, g_CurPointScreenY);
   DrawLayerPointMarker(dc, element, g_CurNeedleIndex, 1);
