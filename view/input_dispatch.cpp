@@ -5,6 +5,7 @@
 
 #include "app/editor_globals.h"
 #include "app/helpers.h"
+#include "view/bar_preview.h"
 #include "view/services.h"
 #include "view/snap.h"
 #include "view/tool_handlers.h"
@@ -185,6 +186,20 @@ void DispatchLeftClick(void* context, int source, int x, int y) {
     return;
   }
   ClickByState(context, source, sx, sy, rawX, rawY);
+  if (g_ClickRefused == 0) {
+    ViewServices& services = Services();
+    if (services.keyboardInputAccepted(kKeyboardCoordinateWindow) != 0)
+      services.fillKeyboardRowsFromSelection(-1);
+    if (services.keyboardInputAccepted(kKeyboardAddMoveDialog) != 0) services.showCursorOffset();
+  }
+  if (source == 2 || source == 3) ShowUndoLimitMessage();
+}
+
+void ShowUndoLimitMessage() {
+  const int layer = g_ActiveLayer == 2 ? 1 : 0;
+  if (g_UndoLimitReached[layer] == 0) return;
+  g_UndoLimitReached[layer] = 0;
+  HostMessage(535);
 }
 
 void DispatchButtonUp(void* context, int /*source*/, int vx, int vy) {
@@ -196,11 +211,12 @@ void DispatchButtonUp(void* context, int /*source*/, int vx, int vy) {
   const auto up = [&](ToolId tool) { Call(context, tool, 11, vx, vy); };
   switch (g_ToolState) {
     case 0:
+      if (shift && hooks.toggleSelectionAt != nullptr) hooks.toggleSelectionAt(context, vx, vy);
       return;
-    case 30: up(ToolId::PlaceSubPatternTool); return;
+    case 30: up(ToolId::PlaceSubPatternTool); break;
     case 50:
       if (!shift) up(ToolId::SelectNeedlePointAtCursor);
-      return;
+      break;
     case 100:
       if (sub == 7 || sub == 8) up(ToolId::CompositeCurveTool);
       else if (sub == 10 && g_InputPointCount == 0 && !(shift && g_ToolPickPending)) up(ToolId::AddShapePointTool);
@@ -223,6 +239,7 @@ void DispatchButtonUp(void* context, int /*source*/, int vx, int vy) {
       if (sub == 48) {
         ToolCall call{ToolId::PointGroupMoveTool, context, 6, vx, vy};
         InvokeTool(call);
+        ShowUndoLimitMessage();
         return;
       }
       if (shift && g_ToolPickPending) break;  // only the pointer is redrawn
@@ -257,6 +274,12 @@ void DispatchButtonUp(void* context, int /*source*/, int vx, int vy) {
     default:
       break;
   }
+  // The tool holds an unfinished operation: nothing to undo or redo yet.
+  if (g_ToolPickPending != 0 || g_ToolState == 40) {
+    Services().enableUndo(0);
+    Services().enableRedo(0);
+  }
+  ShowUndoLimitMessage();
 }
 
 namespace {
@@ -404,6 +427,10 @@ void OnKeyUp(void* context, int key) {
       g_KeyCtrl = 0;
       if (g_SubTool != 48) HostRedraw();
       break;
+    case kVkEscape:
+      // Esc in a machine-data preview goes back to the device's list.
+      if (g_PreviewState == 1) ResumeBrowseInput();
+      break;
     case kVkSpace: g_KeySpace = 0; break;
     case kVkLeft: case kVkUp: case kVkRight: case kVkDown:
       (key == kVkLeft ? g_KeyLeft : key == kVkUp ? g_KeyUp
@@ -419,6 +446,7 @@ void OnKeyUp(void* context, int key) {
     default:
       break;
   }
+  ShowUndoLimitMessage();
 }
 
 void ResetKeyState() {

@@ -28,7 +28,14 @@ struct InputHooks {
   int (*hasSelection)() = nullptr;
   // Whether the edit document holds any element or command.
   int (*documentHasData)() = nullptr;
+  // Shift + button-up in the idle state: the element under the cursor
+  // joins or leaves the selection.
+  void (*toggleSelectionAt)(void* context, int vx, int vy) = nullptr;
 };
+
+// Message 535 (the edited layer reached its undo limit) once, clearing
+// the flag.
+void ShowUndoLimitMessage();
 InputHooks& ViewInputHooks();
 
 // The button-down of the mouse at a device point.

@@ -22,6 +22,7 @@ int g_TemplateCancelled = 0;
 int g_TemplateRunBusy = 0;
 int g_EditChangeFlags = 0;
 int g_SewingDataChanged = 0;
+int g_UndoLimitReached[2] = {0, 0};
 
 namespace sq5 {
 namespace {
@@ -53,6 +54,9 @@ ViewServices MakeDefaults() {
   s.closeDigitizerPort = [] {};
   s.discardBackgroundBitmap = [] {};
   s.pickTwoPoints = [](int, int) {};
+  s.keyboardInputAccepted = [](int) { return 0; };
+  s.fillKeyboardRowsFromSelection = [](int) {};
+  s.showCursorOffset = [] {};
   s.loadControlFiles = [] { return 0; };
   s.resetTemplateData = [] {};
   s.commitTemplateSettings = [](int) {};

@@ -40,8 +40,14 @@ extern int g_TemplateRunBusy;
 // Editing state shared with the tools.
 extern int g_EditChangeFlags;     // 0x40 points deleted, 0x80/0xC0 commands
 extern int g_SewingDataChanged;
+// Set by the undo engine when a layer's step count reaches its warning
+// limit; the view shows message 535 once and clears it.
+extern int g_UndoLimitReached[2];
 
 namespace sq5 {
+
+// The keyboard windows of the input aids.
+enum KeyboardInputKind { kKeyboardAddMoveDialog = 2, kKeyboardCoordinateWindow = 3 };
 
 struct ViewServices {
   // ---- Machine data, media and transfer --------------------------------
@@ -87,6 +93,13 @@ struct ViewServices {
   std::function<void()> discardBackgroundBitmap;
   // Two-point pick of a new digitizer reference point: the view's click.
   std::function<void(int x, int y)> pickTwoPoints;
+  // Whether the keyboard window of the kind is open and takes input now.
+  std::function<int(int kind)> keyboardInputAccepted;
+  // The coordinate window refills its rows from the edited element and
+  // shows the page of row n (-1: none).
+  std::function<void(int row)> fillKeyboardRowsFromSelection;
+  // The add/move dialog shows the cursor offset from its reference point.
+  std::function<void()> showCursorOffset;
 
   // ---- Template sewing -------------------------------------------------
   // Reads both control files; 0 done, -1 failed (it showed its message).

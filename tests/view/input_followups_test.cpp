@@ -1,0 +1,107 @@
+// What the input dispatch does after the tool: undo and redo greyed while a
+// tool holds an unfinished pick, message 535 once when the undo limit was
+// reached, the keyboard windows refilled after an accepted click, and Esc
+// in a machine-data preview going back to the device's list.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/document.h"
+#include "app/editor_globals.h"
+#include "scripted_host.h"
+#include "view/command_router.h"
+#include "view/input_dispatch.h"
+#include "view/services.h"
+#include "view/tool_handlers.h"
+#include "view/view_globals.h"
+
+namespace {
+
+class InputFollowupsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sq5::ResetViewGlobals();
+    sq5::ResetViewServices();
+    sq5::ClearToolHandlers();
+    sq5::ViewInputHooks() = sq5::InputHooks{};
+    sq5::ViewInputHooks().documentHasData = [] { return 1; };
+    g_UndoLimitReached[0] = g_UndoLimitReached[1] = 0;
+    g_ActiveLayer = 1;
+    auto& s = sq5::Services();
+    s.enableUndo = [this](int f) { undo.push_back(f); };
+    s.enableRedo = [this](int f) { redo.push_back(f); };
+  }
+  void TearDown() override {
+    sq5::ResetViewServices();
+    sq5::ClearToolHandlers();
+    sq5::ViewInputHooks() = sq5::InputHooks{};
+    g_UndoLimitReached[0] = g_UndoLimitReached[1] = 0;
+    g_PreviewState = 0;
+  }
+  sq5::test::ScriptedHost host;
+  std::vector<int> undo, redo;
+};
+
+TEST_F(InputFollowupsTest, ButtonUpWithAPendingPickGreysUndoAndRedo) {
+  g_ToolState = 120;
+  g_SubTool = 41;
+  g_ToolPickPending = 0;
+  sq5::DispatchButtonUp(nullptr, 0, 10, 10);
+  EXPECT_TRUE(undo.empty());
+  g_ToolPickPending = 1;
+  sq5::DispatchButtonUp(nullptr, 0, 10, 10);
+  EXPECT_EQ(undo, std::vector<int>{0});
+  EXPECT_EQ(redo, std::vector<int>{0});
+  // The point-group move keeps its own undo state.
+  undo.clear();
+  g_SubTool = 48;
+  sq5::DispatchButtonUp(nullptr, 0, 10, 10);
+  EXPECT_TRUE(undo.empty());
+}
+
+TEST_F(InputFollowupsTest, UndoLimitMessageOnceForTheEditedLayer) {
+  g_UndoLimitReached[1] = 1;  // layer 2 reached it; layer 1 is edited
+  sq5::OnKeyUp(nullptr, sq5::kVkSpace);
+  EXPECT_TRUE(host.messages.empty());
+  g_ActiveLayer = 2;
+  sq5::OnKeyUp(nullptr, sq5::kVkSpace);
+  sq5::OnKeyUp(nullptr, sq5::kVkSpace);
+  EXPECT_EQ(host.messages, std::vector<int>{535});
+  EXPECT_EQ(g_UndoLimitReached[1], 0);
+  // A click shows it only for the keyboard sources.
+  g_UndoLimitReached[1] = 1;
+  sq5::DispatchLeftClick(nullptr, 0, 0, 0);
+  EXPECT_EQ(host.messages.size(), 1u);
+  sq5::DispatchLeftClick(nullptr, 3, 0, 0);
+  EXPECT_EQ(host.messages.size(), 2u);
+}
+
+TEST_F(InputFollowupsTest, AcceptedClickRefillsTheOpenKeyboardWindows) {
+  std::vector<int> calls;
+  auto& s = sq5::Services();
+  s.keyboardInputAccepted = [](int kind) { return kind == sq5::kKeyboardCoordinateWindow; };
+  s.fillKeyboardRowsFromSelection = [&calls](int row) { calls.push_back(row); };
+  s.showCursorOffset = [&calls] { calls.push_back(99); };
+  sq5::DispatchLeftClick(nullptr, 0, 100, 100);
+  EXPECT_EQ(calls, std::vector<int>{-1});
+  // A refused point leaves the windows alone.
+  calls.clear();
+  g_ToolState = 100;
+  sq5::DispatchLeftClick(nullptr, 0, kEditRangeLimit + 1, 0);
+  EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(InputFollowupsTest, EscInAPreviewReturnsToTheDevicesList) {
+  int hdReads = 0;
+  sq5::RegisterCommandHandler(1234, [&hdReads] { ++hdReads; });
+  g_BrowseResume = 0;
+  g_BrowseDevice[0] = g_BrowseDevice[1] = 1;  // hard disk
+  sq5::OnKeyUp(nullptr, sq5::kVkEscape);
+  EXPECT_EQ(hdReads, 0);
+  g_PreviewState = 1;
+  sq5::OnKeyUp(nullptr, sq5::kVkEscape);
+  EXPECT_EQ(hdReads, 1);
+  sq5::RegisterCommandHandler(1234, nullptr);
+}
+
+}  // namespace
