@@ -17,6 +17,7 @@ struct ToolBarSpec {
   int wrapEvery;            // palette width (0: one row)
   int offsetX = 0;          // default place: offset from the docked place
   int offsetY = 0;
+  int wrapCount = -1;       // how many of the wrap points are set (-1 all)
 };
 
 struct DialogBarSpec {

@@ -8,7 +8,6 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGridLayout>
 #include <QPointer>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -242,18 +241,29 @@ void CMainFrame::BuildToolBars() {
   }
 }
 
-// A tool toolbar is a palette: its buttons wrap every wrapEvery buttons, so
-// that the palettes stacked in one column stay short. Each button follows
-// its command's action, including whether it is shown.
+// A tool toolbar is a palette: its buttons wrap every wrapEvery buttons (at
+// as many of those points as the table sets), so that the palettes stacked
+// in one column stay short. Each button follows its command's action,
+// including whether it is shown; a hidden button leaves no gap in its row.
 QWidget* CMainFrame::BuildPalette(const sq5::ToolBarSpec& spec, QWidget* parent) {
   auto* palette = new QWidget(parent);
   palette->setObjectName(QStringLiteral("Palette%1").arg(spec.barId, 0, 16));
-  auto* grid = new QGridLayout(palette);
-  grid->setContentsMargins(0, 0, 0, 0);
-  grid->setSpacing(0);
+  auto* rows = new QVBoxLayout(palette);
+  rows->setContentsMargins(0, 0, 0, 0);
+  rows->setSpacing(0);
+  QHBoxLayout* row = nullptr;
   int index = 0;
+  int wraps = 0;
   for (int id : spec.buttons) {
     if (id == 0) continue;
+    const bool wrapHere = index > 0 && index % spec.wrapEvery == 0 &&
+                          (spec.wrapCount < 0 || wraps < spec.wrapCount);
+    if (row == nullptr || wrapHere) {
+      if (row != nullptr) ++wraps;
+      row = new QHBoxLayout;
+      row->setSpacing(0);
+      rows->addLayout(row);
+    }
     QAction* a = MakeAction(id);
     auto* button = new QToolButton(palette);
     button->setObjectName(QStringLiteral("paletteButton%1").arg(id));
@@ -262,9 +272,11 @@ QWidget* CMainFrame::BuildPalette(const sq5::ToolBarSpec& spec, QWidget* parent)
     button->setIconSize(QSize(16, 15));
     button->setFocusPolicy(Qt::NoFocus);
     connect(a, &QAction::changed, button, [button, a] { button->setVisible(a->isVisible()); });
-    grid->addWidget(button, index / spec.wrapEvery, index % spec.wrapEvery);
+    row->addWidget(button);
     ++index;
   }
+  for (int i = 0; i < rows->count(); ++i)
+    if (auto* line = qobject_cast<QHBoxLayout*>(rows->itemAt(i)->layout())) line->addStretch(1);
   return palette;
 }
 

@@ -176,10 +176,16 @@ TEST_F(ToolSeigyoTest, DefaultPlacesFollowTheComputedLines) {
   ASSERT_NE(fifth, nullptr);
   EXPECT_EQ(fifth->x(), first->x());
   EXPECT_GT(fifth->y(), first->y());
-  // The hidden needle-point button is not shown.
-  QWidget* hidden = frame->bar(0xE804)->findChild<QWidget*>(QStringLiteral("paletteButton1275"));
-  ASSERT_NE(hidden, nullptr);
+  // The needle-point palette wraps once: its hidden button leaves the last
+  // one in the second row, where the hidden one left room.
+  QToolBar* needle = frame->bar(0xE804);
+  QWidget* hidden = needle->findChild<QWidget*>(QStringLiteral("paletteButton1275"));
+  QWidget* rowStart = needle->findChild<QWidget*>(QStringLiteral("paletteButton1248"));
+  QWidget* last = needle->findChild<QWidget*>(QStringLiteral("paletteButton20009"));
+  ASSERT_TRUE(hidden && rowStart && last);
   EXPECT_TRUE(hidden->isHidden());
+  EXPECT_EQ(last->y(), rowStart->y());
+  EXPECT_EQ(last->x(), rowStart->x() + 3 * rowStart->width());
 }
 
 TEST_F(ToolSeigyoTest, SavedLayoutSwitchedOnButNeverSavedGivesTheDefaultBars) {
