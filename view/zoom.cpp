@@ -1,6 +1,7 @@
 #include "view/zoom.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -48,13 +49,19 @@ bool DocumentEmpty(const CVRD42KDoc* doc) {
 
 int Margin() { return g_Resolution > 0 ? 2000 / g_Resolution : 0; }
 
+// Saturates a 64-bit intermediate into the int range: an edit area near
+// the int limits (a damaged file) must not wrap its margins around.
+int32_t Saturate(int64_t v) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
 void SetExtentsFromMargins() {
-  g_EditMarginMaxX = g_EditArea[2] + 2000;
-  g_EditMarginMaxY = g_EditArea[1] + 2000;
-  g_EditMarginMinX = g_EditArea[0] - 2000;
-  g_EditMarginMinY = g_EditArea[3] - 2000;
-  g_SewingAreaX = std::abs(g_EditMarginMaxX - g_EditMarginMinX);
-  g_SewingAreaY = std::abs(g_EditMarginMaxY - g_EditMarginMinY);
+  g_EditMarginMaxX = Saturate(int64_t{g_EditArea[2]} + 2000);
+  g_EditMarginMaxY = Saturate(int64_t{g_EditArea[1]} + 2000);
+  g_EditMarginMinX = Saturate(int64_t{g_EditArea[0]} - 2000);
+  g_EditMarginMinY = Saturate(int64_t{g_EditArea[3]} - 2000);
+  g_SewingAreaX = Saturate(std::abs(int64_t{g_EditMarginMaxX} - g_EditMarginMinX));
+  g_SewingAreaY = Saturate(std::abs(int64_t{g_EditMarginMaxY} - g_EditMarginMinY));
   const int r = g_Resolution > 0 ? g_Resolution : 1;
   g_ViewMaxX = g_EditMarginMaxX / r;
   g_ViewMaxY = g_EditMarginMaxY / r;
@@ -70,14 +77,14 @@ void WidenToBounds(const IntPoint& upper, const IntPoint& lower) {
 }
 
 void SetSizeAndCentre(bool base) {
-  g_ViewWidth = std::abs(g_ViewMaxX - g_ViewMinX);
-  g_ViewHeight = std::abs(g_ViewMaxY - g_ViewMinY);
+  g_ViewWidth = Saturate(std::abs(int64_t{g_ViewMaxX} - g_ViewMinX));
+  g_ViewHeight = Saturate(std::abs(int64_t{g_ViewMaxY} - g_ViewMinY));
   if (base) {
     g_BaseViewWidth = g_ViewWidth;
     g_BaseViewHeight = g_ViewHeight;
   }
-  g_ViewCentreX = (g_ViewMaxX + g_ViewMinX) / 2;
-  g_ViewCentreY = (g_ViewMaxY + g_ViewMinY) / 2;
+  g_ViewCentreX = static_cast<int>((int64_t{g_ViewMaxX} + g_ViewMinX) / 2);
+  g_ViewCentreY = static_cast<int>((int64_t{g_ViewMaxY} + g_ViewMinY) / 2);
 }
 
 // The zoom that fits the extents into the canvas; an empty extent (no
@@ -206,10 +213,12 @@ void UpdateDrawingExtents() {
   }
   if (g_NewPattern == 0 && g_EditArea[0] == 0 && g_EditArea[1] == 0 &&
       g_EditArea[2] == 0 && g_EditArea[3] == 0) {
-    g_EditArea[0] = g_SewingAreaX * -100 / 2;
-    g_EditArea[2] = g_SewingAreaX * 100 / 2;
-    g_EditArea[1] = g_SewingAreaY * 100 / 2;
-    g_EditArea[3] = g_SewingAreaY * -100 / 2;
+    // A sewing area read from a damaged file must not overflow the corners.
+    const auto half = [](int64_t size, int sign) { return sq5::Saturate(sign * size * 100 / 2); };
+    g_EditArea[0] = half(g_SewingAreaX, -1);
+    g_EditArea[2] = half(g_SewingAreaX, 1);
+    g_EditArea[1] = half(g_SewingAreaY, 1);
+    g_EditArea[3] = half(g_SewingAreaY, -1);
   }
   sq5::SetExtentsFromMargins();
   if (g_NewPattern == 0 && !sq5::DocumentEmpty(doc)) {

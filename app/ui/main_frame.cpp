@@ -34,8 +34,10 @@
 #include "app/startup.h"
 #include "app/ui/bar_layout.h"
 #include "app/ui/bar_tables.h"
+#include "app/settings_hooks.h"
 #include "app/ui/tool_seigyo_dlg.h"
 #include "app/ui/frame_factory.h"
+#include "dialogs/ui/sb_douitudel_dlg.h"
 #include "dialogs/ui/sinki_dlg.h"
 #include "platform/message_box.h"
 #include "platform/profile_file.h"
@@ -120,9 +122,29 @@ CMainFrame::CMainFrame() {
   setCentralWidget(view_);
   InstallSaveAsFallback();
   OnCreate();
+  InstallFrameHooks();
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame() {
+  // The hooks point at this frame's bars: nothing may call them afterwards.
+  sq5::BarHooks().hideDigitizerBar = nullptr;
+  g_SettingsHooks.endFrameInput = nullptr;
+}
+
+void CMainFrame::InstallFrameHooks() {
+  QPointer<CMainFrame> owner(this);
+  sq5::BarHooks().hideDigitizerBar = [owner] {
+    if (owner == nullptr) return;
+    if (QToolBar* b = owner->bar(sq5::kBarDigitizer)) b->hide();
+  };
+  // The editor reset ends a digitizer input that is still running: the
+  // bar's end button does the whole of it.
+  g_SettingsHooks.endFrameInput = [owner] {
+    if (owner == nullptr) return;
+    QToolBar* b = owner->bar(sq5::kBarDigitizer);
+    if (b != nullptr && b->isVisible()) sq5::RouteViewCommand(631);
+  };
+}
 
 int CMainFrame::OnCreate() {
   const std::string thozon = GetProfileString("TOOLBAR", "THOZON", "");
@@ -572,12 +594,11 @@ void CMainFrame::SetFrameTitle(const QString& title) {
 
 // Layout store ------------------------------------------------------------------
 
-std::string CMainFrame::BarLayoutPath() {
-  const std::string& settings = GetProfileName();
-  const size_t slash = settings.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string(".") : settings.substr(0, slash);
-  return folder + "/FF.ini";
-}
+// The layout lives in the settings file itself, under the profile name
+// "FF.ini": the section "FF.ini-Summary" (its key "Bars" tells whether a
+// layout was ever saved), the window state in "FF.ini-Layout" and one
+// section per bar.
+std::string CMainFrame::BarLayoutPath() { return GetProfileName(); }
 
 void CMainFrame::SaveBarState() {
   sq5::ProfileFile layout(BarLayoutPath());
@@ -753,6 +774,7 @@ void CMainFrame::dropEvent(QDropEvent* event) {
 
 QMainWindow* CreateMainFrame() {
   sq5::RegisterStartDialogs();
+  sq5::RegisterIdenticalPointDialog();
   if (g_Layer1Doc == nullptr) {
     g_Layer1Doc = new CVRD42KDoc;
     g_Layer1Doc->OnNewDocument();

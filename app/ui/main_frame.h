@@ -98,6 +98,7 @@ class CMainFrame : public QMainWindow, public sq5::FrameControls {
   // saves), then the clean-up before the window goes.
   bool CloseAllowed();
   void FinishClose();
+  void InstallFrameHooks();
   void InstallSaveAsFallback();
 
   CVRD42KView* view_ = nullptr;

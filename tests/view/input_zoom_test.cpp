@@ -25,6 +25,10 @@ class InputZoomTest : public ::testing::Test {
   void SetUp() override {
     ResetSettingsGlobals();
     sq5::ResetViewGlobals();
+    // The canvas and scroll state live in the pattern settings: every test
+    // starts from a fresh block, whatever ran before it in this process.
+    g_PatternSettings = PatternSettings{};
+    g_Zoom = 1.0;
     sq5::ClearToolHandlers();
     sq5::ViewInputHooks() = sq5::InputHooks{};
     g_EditDoc = &doc;
@@ -260,6 +264,26 @@ TEST_F(InputZoomTest, ArrowKeysMoveThePointerWithoutASelection) {
   EXPECT_EQ(g_ShiftLatch, 1);
   sq5::ResetKeyState();
   EXPECT_EQ(g_ShiftLatch, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A sewing area or edit area near the int limits (a damaged file) gives
+// saturated extents instead of wrapping around (the sanitizer build traps
+// any overflow).
+TEST_F(InputZoomTest, HugeSewingAreaSaturatesTheExtents) {
+  g_NewPattern = 0;
+  for (int i = 0; i < 4; ++i) g_EditArea[i] = 0;
+  g_SewingAreaX = 2000000000;
+  g_SewingAreaY = 40404000;
+  UpdateDrawingExtents();
+  EXPECT_EQ(g_EditArea[2], INT32_MAX);
+  EXPECT_EQ(g_EditArea[0], INT32_MIN);
+  EXPECT_EQ(g_EditMarginMaxX, INT32_MAX);
+  EXPECT_GT(g_ViewWidth, 0);
+  EXPECT_GT(g_Zoom, 0.0);
 }
 
 }  // namespace

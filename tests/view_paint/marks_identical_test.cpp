@@ -21,6 +21,7 @@
 #include "view/services.h"
 #include "view/ui/info_texts.h"
 #include "view/ui/info_windows.h"
+#include "view/ui/view_commands_ui.h"
 #include "view/ui/marks_paint.h"
 #include "view/ui/paint_elements.h"
 #include "view/view_globals.h"
@@ -367,6 +368,7 @@ TEST_F(MarksAndPoints, ReferenceSpinRefreshesTheCommandWindow) {
   g_ModelIndex = 0;
   g_ActiveTensionBase = 100;
   sq5::RegisterCoreCommands();
+  sq5::InstallInfoWindowHooks();
   sq5::test::ScriptedHost host;
   OpenCommandInfo(nullptr);
   ASSERT_NE(g_CommandInfoDlg, nullptr);

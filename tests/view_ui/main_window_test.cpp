@@ -402,7 +402,9 @@ TEST_F(MainWindowTest, ClosingWritesSettingsAndARestartRestoresTheLayout) {
   std::strcpy(g_ModelName, "TESTMODEL");
   EXPECT_TRUE(frame->close());
   EXPECT_EQ(GetProfileString("SINKI", "MODEL", ""), "TESTMODEL");
-  EXPECT_TRUE(fs::exists(folder / "FF.ini"));
+  // The layout is kept in the settings file itself.
+  EXPECT_FALSE(GetProfileString("FF.ini-Summary", "Bars", "").empty());
+  EXPECT_FALSE(fs::exists(folder / "FF.ini"));
   // The close freed the message tables; a new start loads them again.
   ASSERT_EQ(LoadMessageTables(), 0);
   frame.reset();

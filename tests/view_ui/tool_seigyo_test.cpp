@@ -202,7 +202,7 @@ TEST_F(ToolSeigyoTest, SavedLayoutSwitchedOnButNeverSavedGivesTheDefaultBars) {
     }
   // EMPHASIS 1 shows the emphasis bar.
   EXPECT_FALSE(frame->bar(sq5::kBarEmphasis)->isHidden());
-  EXPECT_FALSE(fs::exists(CMainFrame::BarLayoutPath()));
+  EXPECT_TRUE(GetProfileString("FF.ini-Summary", "Bars", "").empty());
 }
 
 }  // namespace

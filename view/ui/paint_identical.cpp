@@ -33,16 +33,6 @@ class PaintingObserver : public sq5::IdenticalCommandObserver {
   QPainter* dc_;
 };
 
-// The information windows live in this layer; the view's core refreshes
-// them through its hooks, installed as soon as the painters are linked in.
-const bool kInfoHooksInstalled = [] {
-  sq5::g_RefreshCommandInfoHook = [] {
-    RefreshCommandInfo(g_InfoPickedCommand == nullptr ? 1 : 0, g_InfoPickedCommand);
-  };
-  sq5::g_RefreshElementInfoHook = [] { RefreshElementInfo(); };
-  return true;
-}();
-
 }  // namespace
 
 int MarkIdenticalPoints(QPainter* dc) {

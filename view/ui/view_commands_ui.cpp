@@ -3,13 +3,22 @@
 #include "view/ui/view_commands_ui.h"
 
 #include "view/command_router.h"
+#include "view/reference_spins.h"
 #include "view/ui/info_windows.h"
 #include "view/view_commands.h"
 
 namespace sq5 {
 
+void InstallInfoWindowHooks() {
+  g_RefreshCommandInfoHook = [] {
+    RefreshCommandInfo(g_InfoPickedCommand == nullptr ? 1 : 0, g_InfoPickedCommand);
+  };
+  g_RefreshElementInfoHook = [] { RefreshElementInfo(); };
+}
+
 void RegisterViewWindowCommands(QWidget* view) {
   RegisterViewCommandHandlers();
+  InstallInfoWindowHooks();
   RegisterCommandHandler(1259, [view] { OnElementInfo(view); });
   RegisterCommandHandler(1285, [view] { OpenCommandInfo(view); });
 }
