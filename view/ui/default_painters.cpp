@@ -7,6 +7,7 @@
 #include "app/editor_globals.h"
 #include "app/helpers.h"
 #include "app/pattern_header.h"
+#include "view/ui/paint_elements.h"
 #include "view/ui/view_painters.h"
 #include "view/view_globals.h"
 
@@ -30,11 +31,18 @@ void PaintBackground(QPainter& painter) {
   const int w = g_CanvasWidth, h = g_CanvasHeight;
   painter.drawLine(-w * 2, 0, w * 2, 0);
   painter.drawLine(0, -h * 2, 0, h * 2);
-  // Origin mark: a small circle with crossing lines.
-  painter.setPen(QPen(QColor(255, 0, 0), 0));
-  painter.drawEllipse(QPoint(0, 0), 4, 4);
-  painter.drawLine(-8, 0, 8, 0);
-  painter.drawLine(0, -8, 0, 8);
+  // Origin mark of the edited layer in its plain (black) kind: the pattern
+  // painters' own when they are installed (it follows the layer-2 offset).
+  if (g_DrawOriginMarkHook != nullptr) {
+    g_DrawOriginMarkHook(&painter, 1);
+    return;
+  }
+  QPoint at(0, 0);
+  if (g_ActiveLayer == 2) at = Zoomed(g_Layer2Offset.x, g_Layer2Offset.y);
+  painter.setPen(QPen(QColor(0, 0, 0), 0));
+  painter.drawEllipse(at, 4, 4);
+  painter.drawLine(at.x() - 8, at.y(), at.x() + 8, at.y());
+  painter.drawLine(at.x(), at.y() - 8, at.x(), at.y() + 8);
 }
 
 void PaintGrid(QPainter& painter) {
