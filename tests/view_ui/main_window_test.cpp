@@ -46,6 +46,7 @@
 #include "view/view_globals.h"
 #include "view/zoom.h"
 #include "view/command_router.h"
+#include "view/services.h"
 
 namespace fs = std::filesystem;
 
@@ -425,6 +426,34 @@ TEST_F(MainWindowTest, ClosingIsRefusedWhileADisplayModeIsOn) {
   EXPECT_FALSE(frame->close());
   answers = {sq5::kIdNo};
   EXPECT_TRUE(frame->close());
+}
+
+}  // namespace
+
+namespace {
+
+// A damaged file chosen for opening is refused with a message and costs
+// the pattern being edited nothing.
+TEST_F(MainWindowTest, OpeningADamagedFileKeepsThePatternBeingEdited) {
+  MakeFrame(false);
+  const std::string good = SQ5_SOURCE_DIR "/tests/fixtures/documents/golden_v6.sqd";
+  sq5::RememberStartupFile(good, folder.string());
+  sq5::RouteViewCommand(57601);
+  ASSERT_FALSE(g_Layer1Doc->sewingList.IsEmpty());
+  const auto sewings = g_Layer1Doc->sewingList.GetCount();
+  EXPECT_EQ(g_FileFormat, 1);
+  const fs::path bad = folder / "damaged.sqd";
+  {
+    std::ifstream in(good, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ofstream(bad, std::ios::binary).write(bytes.data(), bytes.size() / 2);
+  }
+  sq5::RememberStartupFile(bad.string(), folder.string());
+  boxes.clear();
+  sq5::RouteViewCommand(57601);
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(g_Layer1Doc->sewingList.GetCount(), sewings);
+  EXPECT_STREQ(g_DataFilePath, good.c_str());
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "platform/resource_text.h"
 #include "view/command_router.h"
 #include "view/input_dispatch.h"
+#include "view/services.h"
 #include "view/ui/dialog_registry.h"
 #include "view/ui/frame_controls.h"
 #include "view/ui/view_commands_ui.h"
@@ -375,10 +376,27 @@ void CVRD42KView::OpenStartupOrChosenFile() {
   CVRD42KDoc* doc = g_Layer1Doc;
   if (doc == nullptr) return;
   const QByteArray local = path.toLocal8Bit();
+  {
+    // Reading empties the document first: a file that turns out to be
+    // damaged must not cost the pattern being edited, so it is read on its
+    // own before the edited document is replaced.
+    CVRD42KDoc probe;
+    // The probe must leave the edited document's image layer alone.
+    void (*release)() = CVRD42KDoc::releaseImageLayer;
+    CVRD42KDoc::releaseImageLayer = nullptr;
+    const int read = probe.OnOpenDocument(local.constData());
+    CVRD42KDoc::releaseImageLayer = release;
+    if (read == 0) {
+      const std::string text = "The file could not be read.\n\n" + probe.LastFailure();
+      sq5::ShowMessageBox(this, text, kAppCaption, sq5::kMbOk);
+      return;
+    }
+  }
   if (doc->OnOpenDocument(local.constData()) == 0) {
     doc->OnNewDocument();
     return;
   }
+  g_FileFormat = 1;  // a pattern file of the editor's own
   std::strncpy(g_DataFilePath, local.constData(), sizeof g_DataFilePath - 1);
   g_DataFilePath[sizeof g_DataFilePath - 1] = '\0';
   g_NewPattern = 0;
