@@ -1,6 +1,8 @@
 #include "view/view_commands.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "app/document.h"
 #include "app/model_limits.h"
@@ -56,7 +58,32 @@ void OnTemplateInput() {
   Services().enableDataMenus(empty ? 1 : 0);
 }
 
+// The figure of one limit: mm with three decimals, right-aligned in 11.
+std::string Millimetres(int64_t units) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%11.3f",
+                static_cast<double>(units) * g_Resolution / 1000.0);
+  return text;
+}
+
 }  // namespace
+
+void OnShowExtents() {
+  CVRD42KDoc* doc = GetEditDoc();
+  IntPoint upper{}, lower{};
+  if (doc == nullptr || doc->GetSewingBounds(&upper, &lower) != 0) {
+    HostMessage(76);  // no sewing data
+    return;
+  }
+  // Relative to the edited layer's origin.
+  const IntPoint origin = g_ActiveLayer == 2 ? g_Layer2Offset : IntPoint{0, 0};
+  std::string text = GetMessageText(90);
+  text += "\n\n+X : " + Millimetres(int64_t{upper.x} - origin.x) +
+          "(mm)   ,   -X : " + Millimetres(int64_t{lower.x} - origin.x) + "(mm)\n+Y : " +
+          Millimetres(int64_t{upper.y} - origin.y) + "(mm)   ,   -Y : " +
+          Millimetres(int64_t{lower.y} - origin.y) + "(mm)";
+  HostMessageText(90, text);
+}
 
 void OnSewingConditions() {
   ResetToolState(2);
@@ -93,6 +120,7 @@ void OnSewingConditions() {
 
 void RegisterViewCommandHandlers() {
   RegisterCommandHandler(1148, OnSewingConditions);
+  RegisterCommandHandler(1212, OnShowExtents);
   RegisterCommandHandler(1128, [] { RunDialogAfterReset(kDlgDeviceSettings); });
   RegisterCommandHandler(1129, [] { RunDialogAfterReset(kDlgPitchLimits); });
   RegisterCommandHandler(1144, [] { HostRunDialog(kDlgNeedleOrder); });

@@ -19,6 +19,9 @@ enum ViewDialogTemplate {
 // Sewing conditions (1148): the dialog, then the corrections of commands
 // that no longer fit the model, then the bars show the new values.
 void OnSewingConditions();
+// Show extents (1212): the sewing elements' box around the edited layer's
+// origin in mm, or message 76 without sewing data.
+void OnShowExtents();
 
 // Installs the handlers (idempotent).
 void RegisterViewCommandHandlers();

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "scripted_host.h"
+#include "app/document.h"
+#include "app/editor_globals.h"
+#include "app/pattern_header.h"
 #include "view/command_router.h"
 #include "view/services.h"
 #include "view/view_commands.h"
@@ -98,6 +101,36 @@ TEST_F(ViewCommandsTest, ChangeSewingDirectionReleasesTheToolsFirst) {
   sq5::RouteViewCommand(20000);
   EXPECT_EQ(calls, std::vector<std::string>{"reverse"});
   EXPECT_EQ(g_ToolState, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Show extents: the sewing box around the edited layer's origin, in mm.
+TEST_F(ViewCommandsTest, ShowExtentsReportsTheSewingBoxAroundTheLayerOrigin) {
+  CVRD42KDoc doc;
+  g_EditDoc = &doc;
+  g_Layer1Doc = &doc;
+  g_ActiveLayer = 1;
+  g_Resolution = 100;
+  sq5::RouteViewCommand(1212);
+  EXPECT_EQ(host.messages, std::vector<int>{76});  // no sewing data
+  CSewing* s = NewSewing();
+  s->maxPoint = {200, 150};
+  s->minPoint = {100, 50};
+  doc.sewingList.AddTail(s);
+  host.messages.clear();
+  sq5::RouteViewCommand(1212);
+  ASSERT_EQ(host.messages, std::vector<int>{90});
+  const std::string& text = host.messageTexts.back();
+  // The box takes in the origin: -X and -Y are 0.
+  EXPECT_NE(text.find("+X :      20.000(mm)   ,   -X :       0.000(mm)\n"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("+Y :      15.000(mm)   ,   -Y :       0.000(mm)"), std::string::npos)
+      << text;
+  g_EditDoc = nullptr;
+  g_Layer1Doc = nullptr;
 }
 
 }  // namespace
