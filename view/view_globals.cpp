@@ -128,6 +128,12 @@ bool InputPointScreen(int i, IntPoint* out) {
   return true;
 }
 
+IntPoint InputPointScreenOr0(int i) {
+  IntPoint p{0, 0};
+  InputPointScreen(i, &p);
+  return p;
+}
+
 void SetInputPointScreen(int i, IntPoint p) {
   if (i < 0) return;
   if (static_cast<size_t>(i) >= g_InputPointsScreen.size())

@@ -120,6 +120,8 @@ extern std::vector<PointGroupPick> g_PointGroupSelection;
 
 // Entry i of g_InputPointsScreen; false when it is not there.
 bool InputPointScreen(int i, IntPoint* out);
+// Entry i, or (0, 0) when it is not there.
+IntPoint InputPointScreenOr0(int i);
 // Stores entry i, growing the table as needed (i >= 0).
 void SetInputPointScreen(int i, IntPoint p);
 // The input points that are really there: g_InputPointCount, bounded by

@@ -36,6 +36,15 @@ void RedPointMarker(QPainter* dc, int x, int y) {
   DrawPointMarker(dc, x, y, RGB(255, 0, 0), R2_COPYPEN);
 }
 
+void CurrentPointPickMarkers(QPainter* dc) {
+  int position = 0;
+  CSewing* current = CurrentOverlaySewing(&position);
+  if (current != nullptr)
+    DrawCurrentPointMarkers(dc, current, g_CurPointScreenX, g_CurPointScreenY, -1, position, 0);
+  RedPointMarker(dc, g_CurPointScreenX, g_CurPointScreenY);
+  DrawLayerPointMarker(dc, g_PickedElement, g_CurNeedleIndex, 1);
+}
+
 namespace {
 template <class T>
 T* PickAs(int k) {
@@ -117,12 +126,7 @@ void PickedPointMarkers(QPainter* dc, CSewing* element, int index) {
 // Presser height control: the point under the pointer and the first pick.
 void PresserHeightOverlay(QPainter* dc) {
   if (g_ToolPickPending != 1) return;
-  int position = 0;
-  CSewing* current = CurrentOverlaySewing(&position);
-  if (current != nullptr)
-    DrawCurrentPointMarkers(dc, current, g_CurPointScreenX, g_CurPointScreenY, -1, position, 0);
-  RedPointMarker(dc, g_CurPointScreenX, g_CurPointScreenY);
-  DrawLayerPointMarker(dc, g_PickedElement, g_CurNeedleIndex, 1);
+  sq5::CurrentPointPickMarkers(dc);
   int needle = 0;
   CSewing* first = sq5::PickedSewing(0, &needle);
   IntPoint p{};

@@ -43,6 +43,10 @@ void DrawToolOverlay(QPainter* dc);
 CSewing* CurrentOverlaySewing(int* listPosition);
 // The red marker (DrawPointMarker in RGB(255,0,0), copy pen).
 void RedPointMarker(QPainter* dc, int x, int y);
+// The point under the pointer while a pick is pending: the markers around
+// it in the current sewing element, the red marker on it and the other
+// layer's marker of the picked element's point.
+void CurrentPointPickMarkers(QPainter* dc);
 // Pick k of the tool's pick list as a sewing element, shape or command
 // (null when missing or of another class); *needle its index.
 CSewing* PickedSewing(int k, int* needle);

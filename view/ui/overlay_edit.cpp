@@ -18,18 +18,12 @@
 #include "view/view_globals.h"
 
 using sq5::CurrentOverlaySewing;
-using sq5::InputPointScreen;
+using sq5::InputPointScreenOr0;
 using sq5::InputPointScreenCount;
 using sq5::NeedleView;
 using sq5::RedPointMarker;
 
 namespace {
-
-IntPoint Entry(int i) {
-  IntPoint p{0, 0};
-  InputPointScreen(i, &p);
-  return p;
-}
 
 bool Selected(int i) {
   return i >= 0 && static_cast<size_t>(i) < g_NeedlePointSelection.size() &&
@@ -54,8 +48,8 @@ void InputPolyline(QPainter* dc, bool fromEntry0) {
   const int n = InputPointScreenCount();
   if (n < 1) return;
   std::vector<IntPoint> pts;
-  if (fromEntry0) pts.push_back(Entry(0));
-  for (int i = 1; i <= n; ++i) pts.push_back(Entry(i));
+  if (fromEntry0) pts.push_back(InputPointScreenOr0(0));
+  for (int i = 1; i <= n; ++i) pts.push_back(InputPointScreenOr0(i));
   const bool later = g_NeedleDisplayEmphasis == 1;
   for (size_t i = 0; i < pts.size(); ++i) {
     if (i > 0) DrawLine(dc, pts[i - 1].x, pts[i - 1].y, pts[i].x, pts[i].y);
@@ -63,7 +57,10 @@ void InputPolyline(QPainter* dc, bool fromEntry0) {
     if (input && !later) DrawNeedlePointMarker(dc, pts[i].x, pts[i].y, nullptr, 0);
   }
   if (later)
-    for (int i = 1; i <= n; ++i) DrawNeedlePointMarker(dc, Entry(i).x, Entry(i).y, nullptr, 0);
+    for (int i = 1; i <= n; ++i) {
+      const IntPoint p = InputPointScreenOr0(i);
+      DrawNeedlePointMarker(dc, p.x, p.y, nullptr, 0);
+    }
 }
 
 bool CurrentIsFeed() {
@@ -75,7 +72,7 @@ bool CurrentIsFeed() {
 // Add needle point: the point picked before the input and the new points.
 void AddNeedlePointOverlay(QPainter* dc) {
   if (g_ToolPickPending != 1) return;
-  MarkersWithRed(dc, Entry(0), g_CurNeedleIndex, Entry(0));
+  MarkersWithRed(dc, InputPointScreenOr0(0), g_CurNeedleIndex, InputPointScreenOr0(0));
   if (CurrentIsFeed())
     DrawFeedInputOverlay(dc);
   else
@@ -137,7 +134,7 @@ void AreaTatamiOverlay(QPainter* dc) {
     for (int k = 1; k < sq5::ToolPickListCount(); ++k)
       if (CShape* shape = sq5::PickedShapeAt(k)) DrawElement(dc, shape, nullptr, 0);
   if (g_ToolStep != 3 || InputPointScreenCount() < 2) return;
-  const IntPoint a = Entry(1), b = Entry(2);
+  const IntPoint a = InputPointScreenOr0(1), b = InputPointScreenOr0(2);
   DrawRedCrossMark(dc, a.x, a.y, R2_NOTXORPEN);
   DrawRedCrossMark(dc, b.x, b.y, R2_NOTXORPEN);
   sq5::SavedDrawingState saved(dc);
@@ -149,7 +146,7 @@ void AreaTatamiOverlay(QPainter* dc) {
 void TwoOutlineOverlay(QPainter* dc) {
   if (g_ToolStep != 2) return;
   const int n = std::min(g_ToolPickCount, InputPointScreenCount());
-  for (int i = 1; i <= n; ++i) RedPointMarker(dc, Entry(i).x, Entry(i).y);
+  for (int i = 1; i <= n; ++i) RedPointMarker(dc, InputPointScreenOr0(i).x, InputPointScreenOr0(i).y);
 }
 
 // Point-group move (47): the range from the first pick to the current
@@ -195,7 +192,7 @@ void PointGroupOverlay(QPainter* dc) {
 // Point sewing (21) and repeat input (35): the input points so far.
 void InputPointsOverlay(QPainter* dc) {
   if (InputPointScreenCount() < 1) return;
-  DrawNeedlePointMarker(dc, Entry(1).x, Entry(1).y, nullptr, 0);
+  DrawNeedlePointMarker(dc, InputPointScreenOr0(1).x, InputPointScreenOr0(1).y, nullptr, 0);
   InputPolyline(dc, false);
 }
 
@@ -209,7 +206,7 @@ void ParameterChangeOverlay(QPainter* dc) {
   if (s != nullptr)
     DrawCurrentPointMarkers(dc, s, g_CurPointScreenX, g_CurPointScreenY, -1, position,
                             shown ? 1 : 0);
-  const IntPoint e0 = Entry(0);
+  const IntPoint e0 = InputPointScreenOr0(0);
   DrawPointMarker(dc, e0.x, e0.y, shown ? RGB(0, 255, 0) : RGB(255, 0, 0), R2_COPYPEN);
   DrawLayerPointMarker(dc, s, g_CurNeedleIndex, 1);
 }
@@ -217,7 +214,7 @@ void ParameterChangeOverlay(QPainter* dc) {
 // Sub-tool 49: the picked point, and for a feed the feed being input.
 void PickedEntryOverlay(QPainter* dc) {
   if (g_ToolPickPending != 1) return;
-  const IntPoint e0 = Entry(0);
+  const IntPoint e0 = InputPointScreenOr0(0);
   RedPointMarker(dc, e0.x, e0.y);
   int position = 0;
   DrawLayerPointMarker(dc, CurrentOverlaySewing(&position), g_CurNeedleIndex, 1);
@@ -227,12 +224,7 @@ void PickedEntryOverlay(QPainter* dc) {
 // Needle-point trace (tool state 50).
 void TraceOverlay(QPainter* dc) {
   if (g_ToolPickPending != 1) return;
-  int position = 0;
-  CSewing* s = CurrentOverlaySewing(&position);
-  if (s != nullptr)
-    DrawCurrentPointMarkers(dc, s, g_CurPointScreenX, g_CurPointScreenY, -1, position, 0);
-  RedPointMarker(dc, g_CurPointScreenX, g_CurPointScreenY);
-  DrawLayerPointMarker(dc, g_PickedElement, g_CurNeedleIndex, 1);
+  sq5::CurrentPointPickMarkers(dc);
 }
 
 void IdenticalPointsOverlay(QPainter* dc) {
@@ -261,7 +253,7 @@ void DrawEditModeOverlay(QPainter* dc) {
     case 40:
     case 46: SelectedPointsOverlay(dc); break;
     case 41:
-      if (g_ToolPickPending == 1) MarkersWithRed(dc, CurPoint(), -1, Entry(0));
+      if (g_ToolPickPending == 1) MarkersWithRed(dc, CurPoint(), -1, InputPointScreenOr0(0));
       break;
     case 43:
     case 44:
@@ -286,15 +278,15 @@ void DrawFeedInputOverlay(QPainter* dc) {
   dc->setPen(sq5::MakePen(RGB(0, 0, 255), 1, true));
   dc->setBrush(Qt::NoBrush);
   sq5::SetRasterOp(dc, R2_COPYPEN);
-  if (g_SubTool == 42) DrawLine(dc, Entry(0).x, Entry(0).y, Entry(1).x, Entry(1).y);
-  for (int i = 2; i <= n; ++i) DrawLine(dc, Entry(i - 1).x, Entry(i - 1).y, Entry(i).x, Entry(i).y);
+  if (g_SubTool == 42) DrawLine(dc, InputPointScreenOr0(0).x, InputPointScreenOr0(0).y, InputPointScreenOr0(1).x, InputPointScreenOr0(1).y);
+  for (int i = 2; i <= n; ++i) DrawLine(dc, InputPointScreenOr0(i - 1).x, InputPointScreenOr0(i - 1).y, InputPointScreenOr0(i).x, InputPointScreenOr0(i).y);
   const bool needleMarker = g_ShowNeedlePoints == 1 && g_NeedleDisplayEmphasis == 1;
   dc->setPen(sq5::MakePen(RGB(0, 0, 255), 1));
   dc->setBrush(sq5::ToQColor(RGB(0, 0, 255)));
   for (int i = 1; i <= n; ++i) {
     if (needleMarker)
-      DrawNeedlePointMarker(dc, Entry(i).x, Entry(i).y, nullptr, 0);
+      DrawNeedlePointMarker(dc, InputPointScreenOr0(i).x, InputPointScreenOr0(i).y, nullptr, 0);
     else
-      DrawPointMarkerCurrentPen(dc, Entry(i).x, Entry(i).y);
+      DrawPointMarkerCurrentPen(dc, InputPointScreenOr0(i).x, InputPointScreenOr0(i).y);
   }
 }

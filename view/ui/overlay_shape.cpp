@@ -15,16 +15,10 @@
 #include "view/ui/paint_markers.h"
 #include "view/view_globals.h"
 
-using sq5::InputPointScreen;
+using sq5::InputPointScreenOr0;
 using sq5::InputPointScreenCount;
 
 namespace {
-
-IntPoint Entry(int i) {
-  IntPoint p{0, 0};
-  InputPointScreen(i, &p);
-  return p;
-}
 
 template <class T>
 T* AtPosition(const CTypedPtrList<T*>& list, POSITION pos, int* listPosition) {
@@ -63,7 +57,7 @@ void PickedShapePointOverlay(QPainter* dc) {
   if (g_ToolStep != 3) return;
   CVRD42KDoc* doc = GetEditDoc();
   if (doc == nullptr) return;
-  const IntPoint e0 = Entry(0);
+  const IntPoint e0 = InputPointScreenOr0(0);
   int position = 0;
   if (PointData()) {
     CPntShape* ps = AtPosition(doc->pointShapeList, g_CurPointShapePos, &position);
@@ -108,9 +102,9 @@ void SelectedShapePointsOverlay(QPainter* dc) {
 void SplitPointsOverlay(QPainter* dc) {
   if (g_ToolStep != 2) return;
   if (g_ToolPickPending == 1 && g_ToolPickCount >= 1 && InputPointScreenCount() >= 1)
-    DrawRedCrossMark(dc, Entry(1).x, Entry(1).y, R2_NOTXORPEN);
+    DrawRedCrossMark(dc, InputPointScreenOr0(1).x, InputPointScreenOr0(1).y, R2_NOTXORPEN);
   if (g_ToolPickCount >= 2 && InputPointScreenCount() >= 2)
-    DrawRedCrossMark(dc, Entry(2).x, Entry(2).y, R2_NOTXORPEN);
+    DrawRedCrossMark(dc, InputPointScreenOr0(2).x, InputPointScreenOr0(2).y, R2_NOTXORPEN);
 }
 
 // Corner arc (16): the markers around the picked corner.
@@ -139,7 +133,7 @@ int InputShapeKind() {
 void InputLines(QPainter* dc, bool fromEntry0) {
   const int n = InputPointScreenCount();
   for (int i = fromEntry0 ? 1 : 2; i <= n; ++i)
-    DrawLine(dc, Entry(i - 1).x, Entry(i - 1).y, Entry(i).x, Entry(i).y);
+    DrawLine(dc, InputPointScreenOr0(i - 1).x, InputPointScreenOr0(i - 1).y, InputPointScreenOr0(i).x, InputPointScreenOr0(i).y);
 }
 
 // The input points in blue with the figure they make by shape kind.
@@ -154,9 +148,9 @@ void InputFigure(QPainter* dc) {
   if (kind != 9)
     for (int i = 1; i <= n; ++i) {
       if (g_NeedleDisplayEmphasis == 1)
-        DrawPointMarkerCurrentPen(dc, Entry(i).x, Entry(i).y);
+        DrawPointMarkerCurrentPen(dc, InputPointScreenOr0(i).x, InputPointScreenOr0(i).y);
       else
-        DrawNeedlePointMarker(dc, Entry(i).x, Entry(i).y, nullptr, 0);
+        DrawNeedlePointMarker(dc, InputPointScreenOr0(i).x, InputPointScreenOr0(i).y, nullptr, 0);
     }
   switch (kind) {
     case kShapePolyline:
@@ -175,7 +169,7 @@ void InputFigure(QPainter* dc) {
       break;
     }
     case 9:
-      for (int i = 1; i <= n; ++i) DrawCrossCircleMarker(dc, Entry(i).x, Entry(i).y);
+      for (int i = 1; i <= n; ++i) DrawCrossCircleMarker(dc, InputPointScreenOr0(i).x, InputPointScreenOr0(i).y);
       break;
     default:
       break;
@@ -203,7 +197,7 @@ void DrawShapeInputPreview(QPainter* dc, int mode) {
   sq5::SetRasterOp(dc, mode);
   int k = 1;
   for (; k + 2 <= n; k += 2) {
-    const IntPoint p0 = Entry(k), p1 = Entry(k + 1), p2 = Entry(k + 2);
+    const IntPoint p0 = InputPointScreenOr0(k), p1 = InputPointScreenOr0(k + 1), p2 = InputPointScreenOr0(k + 2);
     double cx = 0, cy = 0;
     const int side = GetPointSideOfLine(p0.x, p0.y, p1.x, p1.y, p2.x, p2.y);
     if (side == 0 || CircleFrom3Points(p0.x, p0.y, p1.x, p1.y, p2.x, p2.y, &cx, &cy) != 0) {
@@ -220,7 +214,7 @@ void DrawShapeInputPreview(QPainter* dc, int mode) {
     else
       sq5::DrawArc(dc, cx, cy, r, b, a);
   }
-  if (k < n) DrawLine(dc, Entry(k).x, Entry(k).y, Entry(n).x, Entry(n).y);
+  if (k < n) DrawLine(dc, InputPointScreenOr0(k).x, InputPointScreenOr0(k).y, InputPointScreenOr0(n).x, InputPointScreenOr0(n).y);
 }
 
 void DrawShapeToolOverlay(QPainter* dc) {
