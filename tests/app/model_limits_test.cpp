@@ -12,6 +12,7 @@
 #include "app/model_limits.h"
 #include "app/model_table.h"
 #include "app/pattern_header.h"
+#include "tests/support/one_model_fixture.h"
 
 namespace {
 
@@ -19,21 +20,10 @@ int g_undoCalls = 0;
 int g_changeBits = 0;
 std::map<int, std::string> g_fields;
 
-class ModelLimits : public ::testing::Test {
+class ModelLimits : public sq5_test::OneModelFixture {
  protected:
   void SetUp() override {
-    model_ = MachineModelRecord{};
-    model_.activeTensionMin = 0;
-    model_.activeTensionMax = 200;
-    savedTable_ = g_ModelTable;
-    savedCount_ = g_ModelCount;
-    g_ModelTable = &model_;
-    g_ModelCount = 1;
-    g_ModelIndex = 0;
-    g_EditDoc = &doc_;
-    g_ActiveTensionBase = 100;
-    g_ActiveTension2Base = 0;
-    g_PatternModified = 0;
+    OneModelFixture::SetUp();
     g_undoCalls = g_changeBits = 0;
     g_fields.clear();
     sq5::g_ModelLimitHooks.saveUndoSnapshot = [](int) { return ++g_undoCalls; };
@@ -41,21 +31,10 @@ class ModelLimits : public ::testing::Test {
     sq5::g_ModelLimitHooks.setBarField = [](int field, const char* text) { g_fields[field] = text; };
   }
   void TearDown() override {
-    g_EditDoc = nullptr;
-    g_ModelTable = savedTable_;
-    g_ModelCount = savedCount_;
+    OneModelFixture::TearDown();
     sq5::g_ModelLimitHooks = {};
   }
 
-  CSewing* AddSewing(int needles) {
-    CSewing* s = NewSewing();
-    s->kind = kSewNormal;
-    s->needleCount = needles;
-    s->steps.assign(static_cast<size_t>(needles), IntPoint{10, 0});
-    s->displayPoints.assign(static_cast<size_t>(needles), IntPoint{0, 0});
-    doc_.sewingList.AddTail(s);
-    return s;
-  }
   // A command at needle `needle` of owner (owner null: the pattern-level
   // chain), appended to that point's chain.
   CMachine* AddCommand(CSewing* owner, int needle, uint8_t kind, int value) {
@@ -84,11 +63,6 @@ class ModelLimits : public ::testing::Test {
     doc_.commandList.AddTail(c);
     return c;
   }
-
-  MachineModelRecord model_{};
-  MachineModelRecord* savedTable_ = nullptr;
-  int savedCount_ = 0;
-  CVRD42KDoc doc_;
 };
 
 struct RangeCase {

@@ -9,6 +9,7 @@
 #include "app/pattern_header.h"
 #include "platform/message_box.h"
 #include "scripted_host.h"
+#include "tests/support/one_model_fixture.h"
 #include "view/command_router.h"
 #include "view/paint_state.h"
 #include "view/reference_spins.h"
@@ -20,7 +21,7 @@ namespace {
 
 int g_undoCalls = 0;
 
-class ReferenceSpins : public ::testing::Test {
+class ReferenceSpins : public sq5_test::OneModelFixture {
  protected:
   void SetUp() override {
     sq5::ResetViewGlobals();
@@ -29,35 +30,14 @@ class ReferenceSpins : public ::testing::Test {
     sq5::Services().saveUndoSnapshot = [](int) { return ++g_undoCalls; };
     g_undoCalls = 0;
     sq5::RegisterCoreCommands();
-    model_.activeTensionMin = 0;
-    model_.activeTensionMax = 200;
-    savedTable_ = g_ModelTable;
-    savedCount_ = g_ModelCount;
-    g_ModelTable = &model_;
-    g_ModelCount = 1;
-    g_ModelIndex = 0;
-    g_EditDoc = &doc_;
-    g_ActiveTensionBase = 100;
-    g_ActiveTension2Base = 0;
+    OneModelFixture::SetUp();
     g_PresserHeightBase = 100;
-    g_PatternModified = 0;
     g_EditChangeFlags = 0;
     g_SewingDataChanged = 0;
   }
   void TearDown() override {
-    g_EditDoc = nullptr;
-    g_ModelTable = savedTable_;
-    g_ModelCount = savedCount_;
+    OneModelFixture::TearDown();
     sq5::ResetViewServices();
-  }
-  CSewing* AddSewing() {
-    CSewing* s = NewSewing();
-    s->kind = kSewNormal;
-    s->needleCount = 4;
-    s->steps.assign(4, IntPoint{10, 0});
-    s->displayPoints.assign(4, IntPoint{0, 0});
-    doc_.sewingList.AddTail(s);
-    return s;
   }
   CMachine* AddCommand(CSewing* owner, int needle, uint8_t kind, int value) {
     CMachine* c = NewMachine();
@@ -72,10 +52,6 @@ class ReferenceSpins : public ::testing::Test {
   }
 
   sq5::test::ScriptedHost host;
-  MachineModelRecord model_{};
-  MachineModelRecord* savedTable_ = nullptr;
-  int savedCount_ = 0;
-  CVRD42KDoc doc_;
 };
 
 TEST_F(ReferenceSpins, StepWithinTheRangeIsShownAndAStepBeyondIsRefused) {

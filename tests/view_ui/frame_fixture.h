@@ -1,12 +1,14 @@
-// A real main frame on the offscreen platform for the frame's own tests
-// (bars, the toolbar display dialog, closing): a fresh settings file in a
-// folder of the test's own, the English bundle, scripted message boxes, the
-// second start-up phase skipped.
+// The real main frame on the offscreen platform for the window's tests: a
+// fresh settings file in a folder of the test's own, the English bundle,
+// scripted message boxes. FrameTestBase holds what every such suite sets up;
+// FrameFixture is the frame's own tests (bars, the toolbar display dialog,
+// closing) with the second start-up phase skipped.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -37,7 +39,8 @@ namespace sq5_test {
 
 namespace fs = std::filesystem;
 
-inline QApplication* FrameApp() {
+// One application object per process, whichever suite made it.
+inline QApplication* App() {
   static int argc = 1;
   static char name[] = "view_ui_tests";
   static char* argv[] = {name, nullptr};
@@ -47,29 +50,33 @@ inline QApplication* FrameApp() {
   return app;
 }
 
-class FrameFixture : public ::testing::Test {
+class FrameTestBase : public ::testing::Test {
  protected:
+  // folderPrefix names the test's folder in the temporary folder.
+  // childFolderVariable, where given, is the environment variable by which a
+  // test hands its folder to a copy of this program it starts to run one
+  // test as its child (see StartChild): the child works in that folder and
+  // leaves it to the parent to remove.
+  explicit FrameTestBase(std::string folderPrefix, const char* childFolderVariable = nullptr)
+      : folderPrefix_(std::move(folderPrefix)), childFolderVariable_(childFolderVariable) {}
+
   void SetUp() override {
-    FrameApp();
-    folder = fs::temp_directory_path() /
-             ("sq5_frame_" + std::to_string(::getpid()) + "_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder);
-    fs::create_directories(folder);
+    App();
+    if (const char* given = ChildFolder()) {
+      folder = given;
+    } else {
+      folder = fs::temp_directory_path() /
+               (folderPrefix_ + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+      fs::remove_all(folder);
+      fs::create_directories(folder);
+    }
     SetProfileName((folder / "SQ-5v5.INI").string());
     ResetSettingsGlobals();
     sq5::ResetViewGlobals();
     sq5::ResetStartupGlobals();
     sq5::ResetViewServices();
     sq5::ClearToolHandlers();
-    sq5::ResetMessageTables();
-    g_BitmapEdited = 0;
-    g_CurrentMedium = 0;
-    g_PatternModified = 0;
-    g_ActiveLayer = 1;
-    g_Layer2InUse = 0;
-    g_Layer2FilePath[0] = '\0';
-    g_DataFilePath[0] = '\0';
     LoadBundle("ENG");
     sq5::ResetModelTable();
     sq5::SetModelMasterFolder(SQ5_BINARY_DIR "/bin");
@@ -77,6 +84,8 @@ class FrameFixture : public ::testing::Test {
     g_EditDoc = nullptr;
     answers.clear();
     boxes.clear();
+    // Every box is recorded; it answers with the next of `answers`, OK when
+    // none is left.
     sq5::SetMessageBoxHandler([this](void*, const std::string& text, const std::string&, int) {
       boxes.push_back(text);
       if (answers.empty()) return static_cast<int>(sq5::kIdOk);
@@ -94,7 +103,12 @@ class FrameFixture : public ::testing::Test {
     delete g_Layer1Doc;
     g_Layer1Doc = nullptr;
     g_EditDoc = nullptr;
-    fs::remove_all(folder);
+    if (ChildFolder() == nullptr) fs::remove_all(folder);
+  }
+
+  // The parent's folder when this process is a child started by a test.
+  const char* ChildFolder() const {
+    return childFolderVariable_ != nullptr ? std::getenv(childFolderVariable_) : nullptr;
   }
 
   void LoadBundle(const char* language) {
@@ -106,10 +120,16 @@ class FrameFixture : public ::testing::Test {
     ASSERT_EQ(LoadMessageTables(), 0);
   }
 
-  // A shown frame with an empty new pattern, as after the start-up phase.
-  CMainFrame* MakeFrame() {
+  // A new main frame, not yet shown.
+  CMainFrame* CreateFrame() {
     frame.reset(static_cast<CMainFrame*>(CreateMainFrame()));
     frame->resize(1200, 800);
+    return frame.get();
+  }
+
+  // Shows the frame with an empty new pattern, as after the start-up phase
+  // (which is not run).
+  void ShowWithoutStartup() {
     g_StartupDone = 1;
     LoadModelMaster();
     frame->show();
@@ -120,17 +140,74 @@ class FrameFixture : public ::testing::Test {
     g_NewPattern = 1;
     UpdateDrawingExtents();
     QApplication::processEvents();
-    return frame.get();
   }
 
-  std::string Setting(const char* section, const char* key) {
-    return GetProfileString(section, key, "<none>");
+  // Shows the frame and runs the event loop until the second start-up phase
+  // has finished (or `rounds` rounds have passed); true when it finished.
+  bool RunStartupRounds(int rounds) {
+    bool finished = false;
+    QObject::connect(frame->view(), &CVRD42KView::startupFinished, [&] { finished = true; });
+    frame->show();
+    for (int i = 0; i < rounds && !finished; ++i) {
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+      frame->view()->viewport()->repaint();
+    }
+    return finished;
+  }
+
+  // Starts a fresh copy of this program running only the tests `filter`
+  // selects, with this test's folder in the child folder variable, and
+  // returns its process id (negative when it could not start). A copy
+  // rather than a plain fork: a forked Qt has lost its worker threads.
+  pid_t StartChild(const std::string& filter) {
+    const std::string option = "--gtest_filter=" + filter;
+    ::setenv(childFolderVariable_, folder.c_str(), 1);
+    const pid_t child = fork();
+    if (child == 0) {
+      ::execl("/proc/self/exe", "/proc/self/exe", option.c_str(), static_cast<char*>(nullptr));
+      std::_Exit(127);
+    }
+    ::unsetenv(childFolderVariable_);
+    return child;
   }
 
   fs::path folder;
   std::unique_ptr<CMainFrame> frame;
   std::vector<int> answers;
   std::vector<std::string> boxes;
+
+ private:
+  std::string folderPrefix_;
+  const char* childFolderVariable_;
+};
+
+// The frame's own tests: each in a folder of its own, the second start-up
+// phase skipped.
+class FrameFixture : public FrameTestBase {
+ protected:
+  FrameFixture() : FrameTestBase("sq5_frame_") {}
+
+  void SetUp() override {
+    FrameTestBase::SetUp();
+    g_BitmapEdited = 0;
+    g_CurrentMedium = 0;
+    g_PatternModified = 0;
+    g_ActiveLayer = 1;
+    g_Layer2InUse = 0;
+    g_Layer2FilePath[0] = '\0';
+    g_DataFilePath[0] = '\0';
+  }
+
+  // A shown frame with an empty new pattern, as after the start-up phase.
+  CMainFrame* MakeFrame() {
+    CreateFrame();
+    ShowWithoutStartup();
+    return frame.get();
+  }
+
+  std::string Setting(const char* section, const char* key) {
+    return GetProfileString(section, key, "<none>");
+  }
 };
 
 }  // namespace sq5_test

@@ -28,25 +28,19 @@
 #include "app/document.h"
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
-#include "app/master_table_reader.h"
 #include "app/message_tables.h"
 #include "app/settings.h"
-#include "app/settings_profile.h"
 #include "app/startup.h"
 #include "app/ui/bar_tables.h"
-#include "app/ui/frame_factory.h"
 #include "app/ui/main_frame.h"
 #include "platform/message_box.h"
 #include "platform/profile_file.h"
-#include "platform/resource_text.h"
+#include "tests/view_ui/frame_fixture.h"
+#include "view/command_router.h"
 #include "view/input_dispatch.h"
-#include "view/tool_handlers.h"
-#include "view/ui/dialog_registry.h"
 #include "view/ui/vrd42k_view.h"
 #include "view/view_globals.h"
 #include "view/zoom.h"
-#include "view/command_router.h"
-#include "view/services.h"
 
 namespace fs = std::filesystem;
 
@@ -62,98 +56,27 @@ namespace {
 // child: the folder of the parent test.
 constexpr const char* kChildFolderVariable = "SQ5_VIEW_UI_CHILD_FOLDER";
 
-QApplication* App() {
-  static int argc = 1;
-  static char name[] = "view_ui_tests";
-  static char* argv[] = {name, nullptr};
-  // One application object per process, whichever suite made it.
-  if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return existing;
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  return new QApplication(argc, argv);
-}
-
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public sq5_test::FrameTestBase {
  protected:
+  MainWindowTest() : FrameTestBase("sq5_view_ui_", kChildFolderVariable) {}
+
   void SetUp() override {
-    App();
-    // A child started by a test works in its parent's folder.
-    if (const char* given = std::getenv(kChildFolderVariable)) {
-      folder = given;
-    } else {
-      folder = fs::temp_directory_path() /
-               ("sq5_view_ui_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-      fs::remove_all(folder);
-      fs::create_directories(folder);
-    }
-    SetProfileName((folder / "SQ-5v5.INI").string());
-    ResetSettingsGlobals();
-    sq5::ResetViewGlobals();
-    sq5::ResetStartupGlobals();
-    sq5::ClearToolHandlers();
-    sq5::ResetMessageTables();
-    std::string error;
-    ASSERT_TRUE(sq5::ActiveLanguageLibrary().Load(SQ5_BINARY_DIR "/bin/SQ-5_ENG.rcc", &error)) << error;
-    sq5::SetCurrentUiCodePage(sq5::ActiveLanguageLibrary().codePage());
-    ASSERT_EQ(LoadMessageTables(), 0);
-    sq5::ResetModelTable();
-    sq5::SetModelMasterFolder(SQ5_BINARY_DIR "/bin");
-    g_Layer1Doc = nullptr;
-    g_EditDoc = nullptr;
-    answers.clear();
-    boxes.clear();
-    sq5::SetMessageBoxHandler([this](void*, const std::string& text, const std::string&, int) {
-      boxes.push_back(text);
-      if (answers.empty()) return static_cast<int>(sq5::kIdOk);
-      const int answer = answers.front();
-      answers.erase(answers.begin());
-      return answer;
-    });
+    FrameTestBase::SetUp();
     newDialog = [](QWidget*) { return 1; };
-  }
-  void TearDown() override {
-    frame.reset();
-    sq5::SetMessageBoxHandler({});
-    sq5::ClearToolHandlers();
-    delete g_Layer1Doc;
-    g_Layer1Doc = nullptr;
-    g_EditDoc = nullptr;
-    fs::remove_all(folder);
   }
 
   // A frame whose second start-up phase is not run (the tests that do not
   // look at the start).
   CMainFrame* MakeFrame(bool runStartup) {
-    frame.reset(static_cast<CMainFrame*>(CreateMainFrame()));
-    frame->resize(1200, 800);
+    CreateFrame();
     // The new-pattern dialog answers as the test scripts it.
     sq5::RegisterDialog(165, [this](QWidget* parent) { return newDialog(parent); });
-    if (!runStartup) {
-      g_StartupDone = 1;
-      LoadModelMaster();
-      frame->show();
-      frame->view()->OnInitialUpdate();
-      g_Resolution = 100;
-      g_EditArea[0] = -100000; g_EditArea[1] = 50000;
-      g_EditArea[2] = 100000; g_EditArea[3] = -50000;
-      g_NewPattern = 1;
-      UpdateDrawingExtents();
-      QApplication::processEvents();
-    }
+    if (!runStartup) ShowWithoutStartup();
     return frame.get();
   }
 
   // Runs the event loop until the second phase has finished (or a time-out).
-  bool RunStartup() {
-    bool finished = false;
-    QObject::connect(frame->view(), &CVRD42KView::startupFinished, [&] { finished = true; });
-    frame->show();
-    for (int i = 0; i < 200 && !finished; ++i) {
-      QApplication::processEvents(QEventLoop::AllEvents, 20);
-      frame->view()->viewport()->repaint();
-    }
-    return finished;
-  }
+  bool RunStartup() { return RunStartupRounds(200); }
 
   void SendMouse(QEvent::Type type, QPoint at, Qt::MouseButton button) {
     QWidget* viewport = frame->view()->viewport();
@@ -162,10 +85,6 @@ class MainWindowTest : public ::testing::Test {
     QApplication::sendEvent(viewport, &event);
   }
 
-  fs::path folder;
-  std::unique_ptr<CMainFrame> frame;
-  std::vector<int> answers;
-  std::vector<std::string> boxes;
   std::function<int(QWidget*)> newDialog;
 };
 
@@ -253,17 +172,8 @@ TEST_F(MainWindowTest, LauncherExitEndsAtOnceWithoutWritingSettings) {
     RunStartup();
     std::_Exit(3);  // not reached when Exit worked
   }
-  // The child is a fresh copy of this program running only this test: a
-  // plain fork would inherit a Qt whose worker threads did not survive it.
-  const std::string filter =
-      "--gtest_filter=MainWindowTest.LauncherExitEndsAtOnceWithoutWritingSettings";
-  ::setenv(kChildFolderVariable, folder.c_str(), 1);
-  const pid_t child = fork();
-  if (child == 0) {
-    ::execl("/proc/self/exe", "/proc/self/exe", filter.c_str(), static_cast<char*>(nullptr));
-    std::_Exit(127);
-  }
-  ::unsetenv(kChildFolderVariable);
+  // The child is a fresh copy of this program running only this test.
+  const pid_t child = StartChild("MainWindowTest.LauncherExitEndsAtOnceWithoutWritingSettings");
   ASSERT_GE(child, 0);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);

@@ -28,18 +28,12 @@
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
 #include "app/master_table_reader.h"
-#include "app/message_tables.h"
 #include "app/model_table.h"
-#include "app/settings.h"
-#include "app/settings_profile.h"
 #include "app/startup.h"
-#include "app/ui/frame_factory.h"
 #include "app/ui/main_frame.h"
-#include "platform/message_box.h"
-#include "platform/resource_text.h"
+#include "tests/view_ui/frame_fixture.h"
 #include "view/command_router.h"
 #include "view/services.h"
-#include "view/tool_handlers.h"
 #include "view/ui/dialog_registry.h"
 #include "view/ui/vrd42k_view.h"
 #include "view/view_globals.h"
@@ -52,15 +46,6 @@ namespace {
 // child: the folder of the parent test.
 constexpr const char* kChildFolderVariable = "SQ5_STARTUP_CHILD_FOLDER";
 constexpr const char* kPattern = SQ5_SOURCE_DIR "/tests/fixtures/documents/golden_v6.sqd";
-
-QApplication* App() {
-  static int argc = 1;
-  static char name[] = "view_ui_tests";
-  static char* argv[] = {name, nullptr};
-  if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return existing;
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  return new QApplication(argc, argv);
-}
 
 // One scripted answer to a modal window: the class of the window it
 // expects and what it does with it.
@@ -89,52 +74,25 @@ std::function<void(QWidget*)> Reject() {
   return [](QWidget* window) { static_cast<QDialog*>(window)->reject(); };
 }
 
-class StartupTest : public ::testing::Test {
+class StartupTest : public sq5_test::FrameTestBase {
  protected:
+  StartupTest() : FrameTestBase("sq5_startup_", kChildFolderVariable) {}
+
   void SetUp() override {
-    App();
-    if (const char* given = std::getenv(kChildFolderVariable)) {
-      folder = given;
-    } else {
-      folder = fs::temp_directory_path() /
-               ("sq5_startup_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-      fs::remove_all(folder);
-      fs::create_directories(folder);
-    }
-    SetProfileName((folder / "SQ-5v5.INI").string());
-    ResetSettingsGlobals();
-    sq5::ResetViewGlobals();
-    sq5::ResetStartupGlobals();
-    sq5::ResetViewServices();
-    sq5::ClearToolHandlers();
-    sq5::ResetMessageTables();
-    std::string error;
-    ASSERT_TRUE(sq5::ActiveLanguageLibrary().Load(SQ5_BINARY_DIR "/bin/SQ-5_ENG.rcc", &error)) << error;
-    sq5::SetCurrentUiCodePage(sq5::ActiveLanguageLibrary().codePage());
-    ASSERT_EQ(LoadMessageTables(), 0);
-    sq5::ResetModelTable();
-    sq5::SetModelMasterFolder(SQ5_BINARY_DIR "/bin");
+    FrameTestBase::SetUp();
     const std::string work = (folder / "work001").string();
     fs::create_directories(work);
     std::strcpy(g_WorkFolder, work.c_str());
-    g_Layer1Doc = nullptr;
-    g_EditDoc = nullptr;
     g_NewPattern = 0;
     g_FileFormat = 0;
     g_TemplateRequest = 0;
     g_TemplateGuard = 1;
     g_TemplateCancelled = 0;
     g_TemplateSelection[0] = g_TemplateSelection[1] = 0;
-    sq5::SetMessageBoxHandler([this](void*, const std::string& text, const std::string&, int) {
-      boxes.push_back(text);
-      return static_cast<int>(sq5::kIdOk);
-    });
     newDialog = [](QWidget*) { return 1; };
     steps.clear();
     acting = false;
     launchers = unscriptedLaunchers = 0;
-    boxes.clear();
     inputDialogs.clear();
     inputResults.clear();
   }
@@ -144,21 +102,13 @@ class StartupTest : public ::testing::Test {
     // A template command a test installed must not outlive what it uses.
     if (templateCommandInstalled) sq5::RegisterCommandHandler(1292, [] {});
     templateCommandInstalled = false;
-    frame.reset();
-    sq5::SetMessageBoxHandler({});
-    sq5::ClearToolHandlers();
-    sq5::ResetViewServices();
-    delete g_Layer1Doc;
-    g_Layer1Doc = nullptr;
-    g_EditDoc = nullptr;
-    if (std::getenv(kChildFolderVariable) == nullptr) fs::remove_all(folder);
+    FrameTestBase::TearDown();
   }
 
   // The main window, its second phase not yet run; the scripted modal
   // windows answer in the order of `steps`.
   void MakeFrame() {
-    frame.reset(static_cast<CMainFrame*>(CreateMainFrame()));
-    frame->resize(1200, 800);
+    CreateFrame();
     sq5::RegisterDialog(165, [this](QWidget* parent) { return newDialog(parent); });
     for (int id : {181, 167, 209, 169})
       sq5::RegisterDialog(id, [this, id](QWidget*) {
@@ -206,28 +156,12 @@ class StartupTest : public ::testing::Test {
   }
 
   // Runs the event loop until the second phase has finished (or a time-out).
-  bool RunStartup() {
-    bool finished = false;
-    QObject::connect(frame->view(), &CVRD42KView::startupFinished, [&] { finished = true; });
-    frame->show();
-    for (int i = 0; i < 400 && !finished; ++i) {
-      QApplication::processEvents(QEventLoop::AllEvents, 20);
-      frame->view()->viewport()->repaint();
-    }
-    return finished;
-  }
+  bool RunStartup() { return RunStartupRounds(400); }
 
   // Runs one test of this suite in a fresh copy of this program (for the
   // paths that end the process) and returns its exit status.
   int RunChild(const std::string& test) {
-    const std::string filter = "--gtest_filter=StartupTest." + test;
-    ::setenv(kChildFolderVariable, folder.c_str(), 1);
-    const pid_t child = fork();
-    if (child == 0) {
-      ::execl("/proc/self/exe", "/proc/self/exe", filter.c_str(), static_cast<char*>(nullptr));
-      std::_Exit(127);
-    }
-    ::unsetenv(kChildFolderVariable);
+    const pid_t child = StartChild("StartupTest." + test);
     if (child < 0) return -1;
     int status = 0;
     if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
@@ -241,14 +175,11 @@ class StartupTest : public ::testing::Test {
     return -1;
   }
 
-  fs::path folder;
-  std::unique_ptr<CMainFrame> frame;
   QTimer watch;
   std::deque<ModalStep> steps;
   bool acting = false;
   int launchers = 0;
   int unscriptedLaunchers = 0;
-  std::vector<std::string> boxes;
   std::function<int(QWidget*)> newDialog;
   std::vector<int> inputDialogs;
   std::deque<int> inputResults;
