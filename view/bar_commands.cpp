@@ -290,13 +290,6 @@ bool OnDisplayModeButton(int id, bool pressed) {
   return true;
 }
 
-FrameBarHooks& BarHooks() {
-  static FrameBarHooks hooks;
-  return hooks;
-}
-
-void ResetBarHooks() { BarHooks() = FrameBarHooks{}; }
-
 bool EditDocumentIsEmpty() {
   const CVRD42KDoc* doc = GetEditDoc();
   return doc == nullptr ||
@@ -316,7 +309,7 @@ void OnChangeInputReference() {
 }
 
 void OnEndDigitizerInput() {
-  if (BarHooks().hideDigitizerBar) BarHooks().hideDigitizerBar();
+  Services().hideDigitizerBar();
   if (g_PickPointCount != 0) {
     // The view hands clicks to the pick while the count is above 0, so the
     // pick ends here even when no port is open to clear it.

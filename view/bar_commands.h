@@ -71,22 +71,6 @@ inline constexpr std::array<int, kOptionButtonCount> kOptionButtonIds = {
     kBtnAddMode, kBtnMoveMode, kBtnDeleteMode, kBtnJunction,
     kBtnCommandPosition, kBtnInputRelative, kBtnPresserMode};
 
-// What the bar commands need of the frame and of the view's menu helpers
-// that the tool host does not offer. The frame and the view install them;
-// an empty slot is skipped.
-struct FrameBarHooks {
-  // Hides the digitizer dialog bar (0xE811).
-  std::function<void()> hideDigitizerBar;
-  // The Edit menu's items for a mode (2: after a pattern was opened).
-  std::function<void(int mode)> setEditMenuState;
-  // Makes the last element of the edit document current.
-  std::function<void()> selectLastElement;
-  // Chooses a valid current element after the document changed.
-  std::function<void()> selectAfterDelete;
-};
-FrameBarHooks& BarHooks();
-void ResetBarHooks();
-
 // Whether the edit document holds no shape, sewing element or point shape.
 bool EditDocumentIsEmpty();
 

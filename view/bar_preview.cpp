@@ -110,7 +110,7 @@ void ShowPreviewed(bool forward) {
     g_PreviewHasNext = 1;
     g_PreviewHasPrev = Services().hasPrevPreview() ? 1 : 0;
   }
-  if (BarHooks().selectLastElement) BarHooks().selectLastElement();
+  Services().selectLastElement();
   UpdateDrawingExtents();
   HostRedraw();
 }
@@ -208,17 +208,17 @@ void OnPreviewOpen() {
   else services.resetTemplateData();
   services.discardBackgroundBitmap();
   g_PatternModified = 1;
-  if (BarHooks().selectAfterDelete) BarHooks().selectAfterDelete();
+  Services().selectAfterDelete();
   services.deletePreviewTempFile();
   g_PreviewState = 2;
   ClosePreviewWindow();
   g_PreviewState = 0;
   services.enableDataMenus(0);
   if (EditDocumentIsEmpty()) services.enableDataMenus(1);
-  if (BarHooks().setEditMenuState) BarHooks().setEditMenuState(2);
+  Services().setEditMenuState(2);
   services.refreshUndo();
   services.refreshRedo(0);
-  if (BarHooks().selectLastElement) BarHooks().selectLastElement();
+  Services().selectLastElement();
   HostRedraw();
   if (templates && (g_FileFormat == 421 || g_FileFormat == 422))
     RouteViewCommand(kCmdTemplateInput);
@@ -284,7 +284,7 @@ int RestoreBrowsedDocument() {
   }
   services.restoreEditorStateAfterPreview();
   services.destroyPreviewSnapshot();
-  if (BarHooks().selectLastElement) BarHooks().selectLastElement();
+  Services().selectLastElement();
   HostRedraw();
   ClosePreviewWindow();
   return 0;

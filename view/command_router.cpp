@@ -10,6 +10,7 @@
 #include "view/bar_preview.h"
 #include "view/identical_points.h"
 #include "view/input_dispatch.h"
+#include "view/services.h"
 #include "view/paint_state.h"
 #include "view/reference_spins.h"
 #include "view/tool_host.h"
@@ -19,7 +20,6 @@
 namespace sq5 {
 
 int g_LastRoutedCommand = 0;
-void (*g_RefreshElementInfoHook)() = nullptr;
 
 namespace {
 
@@ -147,7 +147,7 @@ void OnPerfCorrectionPoints() {
   g_CommandInsertPosition = 1;
   // The keyboard window's rows are reset here once the input aids provide
   // the window.
-  if (g_RefreshElementInfoHook != nullptr) g_RefreshElementInfoHook();
+  Services().refreshElementInfo();
   g_CommandParamPending = 1;
   g_ToolPickPending = 0;
   HostShowGuidance(2);

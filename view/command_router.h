@@ -34,10 +34,6 @@ void RegisterCoreCommands();
 // The id of the command last routed (for the window's status line).
 extern int g_LastRoutedCommand;
 
-// Refreshes the element information window when it is open (set by the
-// window layer; null while there is none).
-extern void (*g_RefreshElementInfoHook)();
-
 // Command 20016: the perforation correction-point mode.
 void OnPerfCorrectionPoints();
 

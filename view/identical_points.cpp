@@ -305,12 +305,6 @@ int RemoveZeroFeedRuns(CVRD42KDoc& doc) {
 
 namespace {
 
-void ClearCurrentElement() {
-  g_CurElementKind = 0;
-  g_CurShapePos = nullptr;
-  g_CurSewingPos = nullptr;
-  g_CurPointShapePos = nullptr;
-}
 
 // The elements drawn in a neighbour colour go back to normal with the next
 // repaint, which draws every element in its normal look.
@@ -320,21 +314,6 @@ void RestoreRepaintListsWithoutPainting() {
   g_PointShapeRepaintList.clear();
 }
 
-// The last sewing element becomes current, else the last shape, else the
-// last point shape.
-void SelectLastElementOf(const CVRD42KDoc& doc) {
-  ClearCurrentElement();
-  if (!doc.sewingList.IsEmpty()) {
-    g_CurElementKind = 2;
-    g_CurSewingPos = doc.sewingList.GetTailPosition();
-  } else if (!doc.shapeList.IsEmpty()) {
-    g_CurElementKind = 1;
-    g_CurShapePos = doc.shapeList.GetTailPosition();
-  } else if (!doc.pointShapeList.IsEmpty()) {
-    g_CurElementKind = 3;
-    g_CurPointShapePos = doc.pointShapeList.GetTailPosition();
-  }
-}
 
 // Runs the options dialog until the user confirms a mode or cancels; true
 // when the deletion is to run.
@@ -376,9 +355,9 @@ void OnToolDeleteIdenticalPoints() {
     IdenticalCommandObserver observer(*doc);
     RunIdenticalPointDeletion(*doc, &observer);
     // The element under examination is now current.
-    if (g_RefreshElementInfoHook != nullptr) g_RefreshElementInfoHook();
+    Services().refreshElementInfo();
   }
-  if (g_CurElementKind != 2) SelectLastElementOf(*doc);
+  if (g_CurElementKind != 2) Services().selectLastElement();
   g_ToolPickPending = 0;
   g_PointerOnNeedle = 0;
   if (g_EditChangeFlags & 0xCC) g_SewingDataChanged = 1;

@@ -1,5 +1,7 @@
 #include "view/paint_state.h"
 
+#include "view/view_globals.h"
+
 std::vector<CShape*> g_ShapeRepaintList;
 std::vector<CSewing*> g_SewingRepaintList;
 std::vector<CPntShape*> g_PointShapeRepaintList;
@@ -22,6 +24,13 @@ int g_IdenticalRunStart = 0;
 std::vector<uint8_t> g_NeedlePointSelection;
 
 namespace sq5 {
+
+void ClearCurrentElement() {
+  g_CurElementKind = 0;
+  g_CurShapePos = nullptr;
+  g_CurSewingPos = nullptr;
+  g_CurPointShapePos = nullptr;
+}
 
 void ResetPaintState() {
   g_ShapeRepaintList.clear();

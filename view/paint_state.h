@@ -37,6 +37,10 @@ extern int g_CorrectionPointMode;  // perforation correction-point mode
 extern POSITION g_CurShapePos;
 extern POSITION g_CurSewingPos;
 extern POSITION g_CurPointShapePos;
+namespace sq5 {
+// No element is current: the kind and the three positions cleared.
+void ClearCurrentElement();
+}  // namespace sq5
 
 // Identical needle points.
 extern int g_IdenticalPointMode;      // 0 ask in special cases, 1 ask always, else mark

@@ -15,8 +15,6 @@
 
 namespace sq5 {
 
-void (*g_RefreshCommandInfoHook)() = nullptr;
-
 namespace {
 
 // Sewing or command changes among the change flags.
@@ -42,7 +40,7 @@ void ShowInField(int field, int value) {
 }
 
 void RefreshCommandInfo() {
-  if (g_RefreshCommandInfoHook != nullptr) g_RefreshCommandInfoHook();
+  Services().refreshCommandInfo();
 }
 
 }  // namespace

@@ -28,10 +28,6 @@ void OnSpinTensionReference(int delta);
 void OnSpinTensionIncrement(int delta);
 void OnSpinPresserValue(int delta);
 
-// Refreshes the command information window with the command it shows
-// (set by the window layer; null while there is none).
-extern void (*g_RefreshCommandInfoHook)();
-
 // Installs the model-limit hooks (undo snapshot, change flags, bar fields)
 // and registers the three spins with the command router (idempotent).
 void RegisterReferenceSpins();

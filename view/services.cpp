@@ -1,6 +1,10 @@
 #include "view/services.h"
 
+#include "app/document.h"
+#include "app/editor_globals.h"
 #include "app/model_table.h"
+#include "view/paint_state.h"
+#include "view/view_globals.h"
 
 int g_BrowseResume = 0;
 int g_BrowseDevice[2] = {0, 0};
@@ -25,6 +29,21 @@ int g_SewingDataChanged = 0;
 int g_UndoLimitReached[2] = {0, 0};
 
 namespace sq5 {
+
+void SelectLastElementOf(const CVRD42KDoc& doc) {
+  ClearCurrentElement();
+  if (!doc.sewingList.IsEmpty()) {
+    g_CurElementKind = 2;
+    g_CurSewingPos = doc.sewingList.GetTailPosition();
+  } else if (!doc.shapeList.IsEmpty()) {
+    g_CurElementKind = 1;
+    g_CurShapePos = doc.shapeList.GetTailPosition();
+  } else if (!doc.pointShapeList.IsEmpty()) {
+    g_CurElementKind = 3;
+    g_CurPointShapePos = doc.pointShapeList.GetTailPosition();
+  }
+}
+
 namespace {
 
 // Without a machine-data reader nothing is read: every read reports a
@@ -66,6 +85,14 @@ ViewServices MakeDefaults() {
   s.switchLayer = [](int) { return 0; };
   s.setElementSpeed = [](CSewing*, int, int) {};
   s.freePointSelection = [] {};
+  s.selectLastElement = [] {
+    if (CVRD42KDoc* doc = GetEditDoc()) SelectLastElementOf(*doc);
+  };
+  s.selectAfterDelete = [] {};
+  s.setEditMenuState = [](int) {};
+  s.hideDigitizerBar = [] {};
+  s.refreshElementInfo = [] {};
+  s.refreshCommandInfo = [] {};
   s.reverseSelectedElements = [] {};
   s.beginAreaSelection = [](int) {};
   s.pasteSelection = [](int) {};

@@ -121,6 +121,20 @@ struct ViewServices {
   std::function<void(CSewing*, int insert, int speed)> setElementSpeed;
   // Frees the point-group selection.
   std::function<void()> freePointSelection;
+
+  // ---- View state, menus and windows ------------------------------------
+  // Makes the last element of the edit document current.
+  std::function<void()> selectLastElement;
+  // Chooses a valid current element after the document changed.
+  std::function<void()> selectAfterDelete;
+  // The Edit menu's items for a mode (2: after a pattern was opened).
+  std::function<void(int mode)> setEditMenuState;
+  // Hides the digitizer dialog bar.
+  std::function<void()> hideDigitizerBar;
+  // Refill the element and command information windows (nothing when they
+  // are closed).
+  std::function<void()> refreshElementInfo;
+  std::function<void()> refreshCommandInfo;
   // Reverses the sewing direction of the selected elements.
   std::function<void()> reverseSelectedElements;
   // Cut (copy 0) and copy (copy 1): starts the area selection.
@@ -168,6 +182,10 @@ struct ViewServices {
 ViewServices& Services();
 // Puts every slot back to its default (tests, a new start).
 void ResetViewServices();
+
+// The last sewing element becomes current, else the last shape, else the
+// last point shape (the default of selectLastElement).
+void SelectLastElementOf(const CVRD42KDoc& doc);
 
 // Whether the model of index i is one of the two template-sewing models
 // (model code 101 or 201).

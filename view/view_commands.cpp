@@ -9,6 +9,7 @@
 #include "app/model_table.h"
 #include "app/pattern_header.h"
 #include "app/editor_globals.h"
+#include "view/bar_commands.h"
 #include "view/command_router.h"
 #include "view/presser_increments.h"
 #include "view/reference_spins.h"
@@ -52,10 +53,7 @@ void OnSewingOrderDialog() {
 
 void OnTemplateInput() {
   Services().templateCommand();
-  CVRD42KDoc* doc = GetEditDoc();
-  const bool empty = doc == nullptr || (doc->shapeList.IsEmpty() && doc->sewingList.IsEmpty() &&
-                                        doc->pointShapeList.IsEmpty());
-  Services().enableDataMenus(empty ? 1 : 0);
+  Services().enableDataMenus(EditDocumentIsEmpty() ? 1 : 0);
 }
 
 // The figure of one limit: mm with three decimals, right-aligned in 11.

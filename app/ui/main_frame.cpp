@@ -127,13 +127,13 @@ CMainFrame::CMainFrame() {
 
 CMainFrame::~CMainFrame() {
   // The hooks point at this frame's bars: nothing may call them afterwards.
-  sq5::BarHooks().hideDigitizerBar = nullptr;
+  sq5::Services().hideDigitizerBar = [] {};
   g_SettingsHooks.endFrameInput = nullptr;
 }
 
 void CMainFrame::InstallFrameHooks() {
   QPointer<CMainFrame> owner(this);
-  sq5::BarHooks().hideDigitizerBar = [owner] {
+  sq5::Services().hideDigitizerBar = [owner] {
     if (owner == nullptr) return;
     if (QToolBar* b = owner->bar(sq5::kBarDigitizer)) b->hide();
   };

@@ -34,35 +34,6 @@ class ModelLimits : public sq5_test::OneModelFixture {
     OneModelFixture::TearDown();
     sq5::g_ModelLimitHooks = {};
   }
-
-  // A command at needle `needle` of owner (owner null: the pattern-level
-  // chain), appended to that point's chain.
-  CMachine* AddCommand(CSewing* owner, int needle, uint8_t kind, int value) {
-    CMachine* c = NewMachine();
-    c->kind = kind;
-    c->parameter1 = value;
-    c->owner = owner;
-    c->needleIndex = needle;
-    CMachine* tail = nullptr;
-    if (owner == nullptr) {
-      for (CMachine* m : doc_.commandList)
-        if (m->owner == nullptr) tail = m;
-    } else {
-      for (size_t k = 0; k < owner->chainHeads.size(); ++k)
-        if (owner->chainNeedleIndexes[k] == needle) tail = owner->chainHeads[k];
-      if (tail == nullptr) {
-        owner->chainHeads.push_back(c);
-        owner->chainNeedleIndexes.push_back(needle);
-      }
-    }
-    if (tail != nullptr) {
-      while (tail->next != nullptr) tail = tail->next;
-      tail->next = c;
-      c->prev = tail;
-    }
-    doc_.commandList.AddTail(c);
-    return c;
-  }
 };
 
 struct RangeCase {

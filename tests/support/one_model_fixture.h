@@ -1,7 +1,7 @@
 // A pattern being edited under a machine model of the test's own: the model
 // table is that one model (active tension 0 to 200), the edited document is
 // an empty one (AddSewing fills it), and the active-tension reference values
-// are 100 and 0. The model table and the edited document are put back when
+// are 100 and 0 (AddCommand hangs commands on its needle points). The model table and the edited document are put back when
 // the test ends.
 #pragma once
 
@@ -46,6 +46,35 @@ class OneModelFixture : public ::testing::Test {
     s->displayPoints.assign(static_cast<size_t>(needles), IntPoint{0, 0});
     doc_.sewingList.AddTail(s);
     return s;
+  }
+
+  // A command at needle `needle` of owner (owner null: the pattern-level
+  // chain), appended to that point's chain.
+  CMachine* AddCommand(CSewing* owner, int needle, uint8_t kind, int value) {
+    CMachine* c = NewMachine();
+    c->kind = kind;
+    c->parameter1 = value;
+    c->owner = owner;
+    c->needleIndex = needle;
+    CMachine* tail = nullptr;
+    if (owner == nullptr) {
+      for (CMachine* m : doc_.commandList)
+        if (m->owner == nullptr) tail = m;
+    } else {
+      for (size_t k = 0; k < owner->chainHeads.size(); ++k)
+        if (owner->chainNeedleIndexes[k] == needle) tail = owner->chainHeads[k];
+      if (tail == nullptr) {
+        owner->chainHeads.push_back(c);
+        owner->chainNeedleIndexes.push_back(needle);
+      }
+    }
+    if (tail != nullptr) {
+      while (tail->next != nullptr) tail = tail->next;
+      tail->next = c;
+      c->prev = tail;
+    }
+    doc_.commandList.AddTail(c);
+    return c;
   }
 
   MachineModelRecord model_{};

@@ -44,7 +44,6 @@ class BarPreviewTest : public ::testing::Test {
     ResetSettingsGlobals();
     sq5::ResetViewGlobals();
     sq5::ResetViewServices();
-    sq5::ResetBarHooks();
     g_StartupDone = 1;
     g_Layer1Doc = g_EditDoc = &doc_;
     std::snprintf(g_WorkFolder, sizeof g_WorkFolder, "%s", dir_.path().c_str());
@@ -66,7 +65,6 @@ class BarPreviewTest : public ::testing::Test {
   void TearDown() override {
     for (int id : kRecordedCommands) sq5::RegisterCommandHandler(id, nullptr);
     sq5::ResetViewServices();
-    sq5::ResetBarHooks();
     g_Layer1Doc = g_EditDoc = nullptr;
     g_PreviewState = 0;
     ResetSettingsGlobals();
@@ -399,16 +397,14 @@ class DigitizerBarTest : public ::testing::Test {
   void SetUp() override {
     sq5::ResetViewGlobals();
     sq5::ResetViewServices();
-    sq5::ResetBarHooks();
     sq5::RegisterBarPreviewCommands();
     g_Layer1Doc = g_EditDoc = &doc_;
     sq5::Services().closeDigitizerPort = [this] { ++closes; };
-    sq5::BarHooks().hideDigitizerBar = [this] { ++hides; };
+    sq5::Services().hideDigitizerBar = [this] { ++hides; };
     sq5::Services().enableDataMenus = [this](int grey) { dataMenus.push_back(grey); };
   }
   void TearDown() override {
     sq5::ResetViewServices();
-    sq5::ResetBarHooks();
     g_Layer1Doc = g_EditDoc = nullptr;
     g_PickPointCount = 0;
   }

@@ -39,17 +39,6 @@ class ReferenceSpins : public sq5_test::OneModelFixture {
     OneModelFixture::TearDown();
     sq5::ResetViewServices();
   }
-  CMachine* AddCommand(CSewing* owner, int needle, uint8_t kind, int value) {
-    CMachine* c = NewMachine();
-    c->kind = kind;
-    c->parameter1 = value;
-    c->owner = owner;
-    c->needleIndex = needle;
-    owner->chainHeads.push_back(c);
-    owner->chainNeedleIndexes.push_back(needle);
-    doc_.commandList.AddTail(c);
-    return c;
-  }
 
   sq5::test::ScriptedHost host;
 };

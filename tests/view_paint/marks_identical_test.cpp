@@ -376,7 +376,7 @@ TEST_F(MarksAndPoints, ReferenceSpinRefreshesTheCommandWindow) {
   CMachine* tension = doc_.commandList.GetHead();
   ASSERT_EQ(PickCommandInInfoMode(&canvas.painter, tension->markPoint.x, tension->markPoint.y), 1);
   EXPECT_EQ(g_CommandInfoDlg->Text(676), "7  :  107");
-  ASSERT_NE(sq5::g_RefreshCommandInfoHook, nullptr);
+  ASSERT_TRUE(static_cast<bool>(sq5::Services().refreshCommandInfo));
   sq5::RouteSpin(719, 0);
   EXPECT_EQ(g_ActiveTensionBase, 101);
   EXPECT_EQ(g_CommandInfoDlg->Text(676), "7  :  108");

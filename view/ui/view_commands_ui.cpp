@@ -3,17 +3,17 @@
 #include "view/ui/view_commands_ui.h"
 
 #include "view/command_router.h"
-#include "view/reference_spins.h"
+#include "view/services.h"
 #include "view/ui/info_windows.h"
 #include "view/view_commands.h"
 
 namespace sq5 {
 
 void InstallInfoWindowHooks() {
-  g_RefreshCommandInfoHook = [] {
+  Services().refreshCommandInfo = [] {
     RefreshCommandInfo(g_InfoPickedCommand == nullptr ? 1 : 0, g_InfoPickedCommand);
   };
-  g_RefreshElementInfoHook = [] { RefreshElementInfo(); };
+  Services().refreshElementInfo = [] { RefreshElementInfo(); };
 }
 
 void RegisterViewWindowCommands(QWidget* view) {
