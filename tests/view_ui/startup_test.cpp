@@ -5,6 +5,8 @@
 // models, and the work folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
@@ -475,6 +477,10 @@ TEST_F(StartupTest, TemplateRunOnReadDataAndItsCancel) {
     };
     g_TemplateSelection[0] = g_TemplateSelection[1] = 4;
     g_TemplateCancelled = 1;  // from an earlier run
+    int lastSelections = 0;
+    std::vector<int> greyed;
+    sq5::Services().selectLastElement = [&] { ++lastSelections; };
+    sq5::Services().enableDataMenus = [&](int grey) { greyed.push_back(grey); };
     std::vector<int> requests;
     inputResults = {1};
     MakeFrame();
@@ -493,6 +499,10 @@ TEST_F(StartupTest, TemplateRunOnReadDataAndItsCancel) {
     // Steps after the template run clear the pending device read; a
     // cancelled run skips them.
     EXPECT_EQ(g_DeviceReadPending, c.cancel ? 1 : 0);
+    // Those steps also make the last element current and grey the data
+    // commands of the (empty) pattern.
+    EXPECT_EQ(lastSelections, c.cancel ? 0 : 1);
+    EXPECT_EQ(std::count(greyed.begin(), greyed.end(), 1), c.cancel ? 0 : 1);
   }
 }
 

@@ -20,6 +20,7 @@
 #include "app/settings_profile.h"
 #include "app/startup.h"
 #include "app/ui/launcher.h"
+#include "view/bar_commands.h"
 #include "view/command_router.h"
 #include "view/services.h"
 #include "view/ui/frame_controls.h"
@@ -184,9 +185,10 @@ int RunStartDialogLoop(CVRD42KView* view) {
   g_PointerNeedleMark = 0;
   view->UpdateWindowTitle(DocumentFileName().c_str(), g_SeriesName, g_ModelName);
   if (!RunStartupTemplate()) return 1;
-  // An empty pattern would grey the commands that need data here; the
-  // frame has no data-menu greying yet.
+  // The commands that need data are greyed for an empty pattern.
+  if (EditDocumentIsEmpty()) Services().enableDataMenus(1);
   g_DeviceReadPending = 0;
+  Services().selectLastElement();
   UpdateDrawingExtents();
   view->Redraw();
   return 0;
