@@ -140,9 +140,7 @@ void CMainFrame::InstallFrameHooks() {
   // The editor reset ends a digitizer input that is still running: the
   // bar's end button does the whole of it.
   g_SettingsHooks.endFrameInput = [owner] {
-    if (owner == nullptr) return;
-    QToolBar* b = owner->bar(sq5::kBarDigitizer);
-    if (b != nullptr && b->isVisible()) sq5::RouteViewCommand(631);
+    if (owner != nullptr) owner->EndDigitizerInput();
   };
 }
 
@@ -711,13 +709,17 @@ void CMainFrame::FinishClose() {
   SaveMachineSettings(0);
   sq5::Services().freePointSelection();
   sq5::Services().discardBackgroundBitmap();
-  if (QToolBar* digitizer = bar(sq5::kBarDigitizer); digitizer && !digitizer->isHidden()) {
-    // The digitizer bar's end button ends the input (pick mode off, port
-    // closed); without its handler the port is closed here.
-    if (!sq5::RouteViewCommand(kCommandEndDigitizer)) sq5::Services().closeDigitizerPort();
-    digitizer->hide();
-  }
+  EndDigitizerInput();
   if (g_RestoreBarLayout) SaveBarState();
+}
+
+void CMainFrame::EndDigitizerInput() {
+  QToolBar* digitizer = bar(sq5::kBarDigitizer);
+  if (digitizer == nullptr || digitizer->isHidden()) return;
+  // The digitizer bar's end button ends the input (pick mode off, port
+  // closed); without its handler the port is closed here.
+  if (!sq5::RouteViewCommand(kCommandEndDigitizer)) sq5::Services().closeDigitizerPort();
+  digitizer->hide();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

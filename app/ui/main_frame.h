@@ -99,6 +99,8 @@ class CMainFrame : public QMainWindow, public sq5::FrameControls {
   bool CloseAllowed();
   void FinishClose();
   void InstallFrameHooks();
+  // Ends a running digitizer input as the bar's end button does.
+  void EndDigitizerInput();
   void InstallSaveAsFallback();
 
   CVRD42KView* view_ = nullptr;
