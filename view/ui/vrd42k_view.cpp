@@ -1,5 +1,6 @@
 #include "view/ui/vrd42k_view.h"
 
+#include "kernel/rounding.h"
 #include "view/ui/view_commands_ui.h"
 
 #include <QApplication>
@@ -16,7 +17,6 @@
 #include "app/document.h"
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
-#include "app/helpers.h"
 #include "app/message_tables.h"
 #include "app/model_table.h"
 #include "app/pattern_header.h"
@@ -27,7 +27,7 @@
 #include "view/command_router.h"
 #include "view/input_dispatch.h"
 #include "view/services.h"
-#include "view/ui/dialog_registry.h"
+#include "platform/ui/dialog_registry.h"
 #include "view/ui/frame_controls.h"
 #include "view/ui/view_commands_ui.h"
 #include "view/ui/paint_install.h"

@@ -43,7 +43,7 @@ int RunLauncherLoop(QWidget* parent);
 // The launcher's Open through the view's open command: 0 a pattern file
 // was read; -1 cancelled or nothing read (the data-file path stays as it
 // was). 2 would hand machine data to the device reader; the open command
-// offers pattern files only, so it does not occur yet.
+// offers pattern files only, so it does not occur.
 int OpenPatternFileFromLauncher();
 // The launcher texts by id from the language bundle (UTF-8).
 QString LauncherText(int id);

@@ -1,9 +1,9 @@
-#include "app/ui/bar_layout.h"
+#include "shell/bar_layout.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "app/ui/bar_tables.h"
+#include "shell/bar_tables.h"
 
 namespace sq5 {
 
@@ -137,15 +137,15 @@ DefaultBarLayout ComputeDefaultBarLayout(const std::vector<BarPlacement>& mainTo
 
 DefaultBarLayout FrameDefaultBarLayout() {
   std::vector<BarPlacement> toolBars, palettes, dialogBars;
-  for (const ToolBarSpec& spec : ToolBarTable()) {
-    const BarRect size = spec.side == BarSide::Left ? EstimatePaletteRect(spec.buttons, spec.wrapEvery)
-                                                    : EstimateToolBarRect(spec.buttons);
-    BarPlacement bar{spec.barId, size.width, size.height, spec.offsetX, spec.offsetY};
-    (spec.side == BarSide::Left ? palettes : toolBars).push_back(bar);
+  for (const ToolBarLayout& entry : ToolBarTable()) {
+    const BarRect size = entry.side == BarSide::Left ? EstimatePaletteRect(entry.buttons, entry.wrapEvery)
+                                                    : EstimateToolBarRect(entry.buttons);
+    BarPlacement bar{entry.barId, size.width, size.height, entry.offsetX, entry.offsetY};
+    (entry.side == BarSide::Left ? palettes : toolBars).push_back(bar);
   }
   // A dialog bar's width does not decide its line; its height is one line.
-  for (const DialogBarSpec& spec : DialogBarTable())
-    dialogBars.push_back(BarPlacement{spec.barId, 0, kBarLineHeight, spec.offsetX, spec.offsetY});
+  for (const DialogBarLayout& entry : DialogBarTable())
+    dialogBars.push_back(BarPlacement{entry.barId, 0, kBarLineHeight, entry.offsetX, entry.offsetY});
   return ComputeDefaultBarLayout(toolBars, palettes, dialogBars, DialogBarDockOrder());
 }
 

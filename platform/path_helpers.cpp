@@ -5,7 +5,7 @@
 
 #include <sys/stat.h>
 
-#include "app/helpers.h"
+#include "platform/path_helpers.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/ui/app_object.h"
+#include "shell/app_object.h"
 
 #include <gtest/gtest.h>
 

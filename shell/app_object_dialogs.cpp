@@ -1,4 +1,4 @@
-#include "app/ui/app_object_dialogs.h"
+#include "shell/app_object_dialogs.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

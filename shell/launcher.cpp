@@ -1,4 +1,4 @@
-#include "app/ui/launcher.h"
+#include "shell/launcher.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -17,7 +17,7 @@
 #include "app/startup.h"
 #include "view/command_router.h"
 #include "view/services.h"
-#include "view/ui/dialog_registry.h"
+#include "platform/ui/dialog_registry.h"
 #include "view/view_globals.h"
 
 namespace sq5 {

@@ -6,8 +6,10 @@
 #include <string>
 
 #include "app/editor_globals.h"
-#include "app/helpers.h"
+#include "app/message_tables.h"
 #include "app/model_table.h"
+#include "app/range_checks.h"
+#include "kernel/rounding.h"
 #include "platform/message_box.h"
 
 namespace {
@@ -92,4 +94,20 @@ int CheckAreaCornersInRange(int64_t x1, int64_t y1, int64_t x2, int64_t y2,
   const MachineModelRecord* model = GetModelRecord(modelIndex);
   if (model == nullptr) return 1;  // no model: nothing can be in range
   return CheckAreaCornersForResolution(x1, y1, x2, y2, model->resolution);
+}
+
+int CheckAreaCornersForResolution(int64_t x1, int64_t y1, int64_t x2,
+                                  int64_t y2, float resolutionMm) {
+  const float extentMm = resolutionMm * 1048575.0f;
+  const int64_t limit = RoundHalfAway(static_cast<double>(extentMm) * 1000.0);
+  const auto outside = [limit](int64_t v) { return v > limit || v < -limit; };
+  if (outside(x1)) return 1;
+  if (outside(y1)) return 2;
+  if (outside(x2)) return 3;
+  if (outside(y2)) return 4;
+  if (x1 >= x2) return 1;
+  if (y1 <= y2) return 2;
+  if (x2 - x1 > 2 * limit) return 3;
+  if (y1 - y2 > 2 * limit) return 2;
+  return 0;
 }

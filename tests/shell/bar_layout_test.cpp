@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "app/ui/bar_layout.h"
-#include "app/ui/bar_tables.h"
+#include "shell/bar_layout.h"
+#include "shell/bar_tables.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "app/ui/bar_tables.h"
+#include "shell/bar_tables.h"
 
 namespace sq5 {
 
-const std::vector<ToolBarSpec>& ToolBarTable() {
-  static const std::vector<ToolBarSpec> table = {
+const std::vector<ToolBarLayout>& ToolBarTable() {
+  static const std::vector<ToolBarLayout> table = {
       {0xE800, 0, {57600, 57601, 1237, 57607, 1279, 0, 57603, 0, 1206, 1294, 1207, 1292, 1293,
                    1311, 0, 1212, 1259, 1285, 1213, 1214, 1215, 1216}, BarSide::Top, false, 0},
       {0xE901, 1, {1227, 1228, 1230, 1229}, BarSide::Top, false, 0, 400, -40},
@@ -27,8 +27,8 @@ const std::vector<ToolBarSpec>& ToolBarTable() {
   return table;
 }
 
-const std::vector<DialogBarSpec>& DialogBarTable() {
-  static const std::vector<DialogBarSpec> table = {
+const std::vector<DialogBarLayout>& DialogBarTable() {
+  static const std::vector<DialogBarLayout> table = {
       {175, 0xE807, 8, false, 0, 100},      {176, 0xE808, 9, false, 540, 40},
       {177, 0xE809, 10, false, 0, -50},     {185, 0xE811, 12, true, 300, 50},
       {202, 0xE812, 13, false, 100, -120},  {201, 0xE813, 14, true, 220, 50},
@@ -45,8 +45,8 @@ const std::vector<int>& DialogBarDockOrder() {
   return order;
 }
 
-const std::vector<MenuPopupSpec>& MainMenuTable() {
-  static const std::vector<MenuPopupSpec> table = {
+const std::vector<MenuPopupLayout>& MainMenuTable() {
+  static const std::vector<MenuPopupLayout> table = {
       {1, {57600, 57601, 1237, 0, 57603, 1238, 0, 20004, 0, 1282, 0, 1281, 0, 1280, 1279,
            57607, 0, 1239}},
       {2, {1234, 1235, 1221, 1222, 1290, 1291, 0, 1223, 1224, 0, 1225, 1258, 0, 1283, 1284}},

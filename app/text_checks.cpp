@@ -1,21 +1,12 @@
-// Rounding, tolerant comparisons and the numeric text checks.
-#include "app/helpers.h"
+// The numeric text checks and the number field parsers.
+#include "app/text_checks.h"
 
 #include <climits>
-#include <cmath>
 #include <cstring>
 
 #include "platform/c_number.h"
 
 namespace {
-
-// Truncation toward zero that saturates instead of overflowing; NaN gives 0.
-int TruncateToInt(double x) {
-  if (std::isnan(x)) return 0;
-  if (x >= static_cast<double>(INT_MAX)) return INT_MAX;
-  if (x <= static_cast<double>(INT_MIN)) return INT_MIN;
-  return static_cast<int>(x);
-}
 
 bool IsBlank(unsigned char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
@@ -70,26 +61,6 @@ int CheckWhole(const char* text, int count, bool signs) {
 
 }  // namespace
 
-int RoundHalfAway(double x) {
-  return x > 0 ? TruncateToInt(x + 0.5) : TruncateToInt(x - 0.5);
-}
-
-int TruncateTolerant(double x) {
-  if (x > 0) return TruncateToInt(x + kHelperTolerance);
-  if (x < 0) return TruncateToInt(x - kHelperTolerance);
-  return 0;
-}
-
-int TruncateTolerant2(double x) { return TruncateTolerant(x); }
-
-int CompareWithTolerance(double a, double b) {
-  const double d = a - b;
-  if (std::fabs(d) < kHelperTolerance) return 0;
-  return d > 0 ? 1 : -1;
-}
-
-int IsNearZero(double x) { return std::fabs(x) < kHelperTolerance ? 1 : 0; }
-
 int IsUnsignedText(const char* text, int count) {
   return CheckWhole(text, count, false);
 }
@@ -140,20 +111,4 @@ int ParseByteValue(const char* text, int defaultValue) {
   const long value = sq5::AtolC(text);
   if (value < 0 || value > 255) return 255;
   return static_cast<int>(value);
-}
-
-int CheckAreaCornersForResolution(int64_t x1, int64_t y1, int64_t x2,
-                                  int64_t y2, float resolutionMm) {
-  const float extentMm = resolutionMm * 1048575.0f;
-  const int64_t limit = RoundHalfAway(static_cast<double>(extentMm) * 1000.0);
-  const auto outside = [limit](int64_t v) { return v > limit || v < -limit; };
-  if (outside(x1)) return 1;
-  if (outside(y1)) return 2;
-  if (outside(x2)) return 3;
-  if (outside(y2)) return 4;
-  if (x1 >= x2) return 1;
-  if (y1 <= y2) return 2;
-  if (x2 - x1 > 2 * limit) return 3;
-  if (y1 - y2 > 2 * limit) return 2;
-  return 0;
 }

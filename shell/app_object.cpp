@@ -1,13 +1,12 @@
-#include "app/ui/app_object.h"
+#include "shell/app_object.h"
 
 #include <QMainWindow>
 #include <QMessageBox>
 
-#include "app/helpers.h"
 #include "app/message_tables.h"
 #include "app/startup.h"
-#include "app/ui/app_object_dialogs.h"
-#include "app/ui/frame_factory.h"
+#include "shell/app_object_dialogs.h"
+#include "shell/frame_factory.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/resource_text.h"

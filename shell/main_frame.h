@@ -19,7 +19,7 @@ class QMenu;
 class QToolBar;
 class CVRD42KView;
 namespace sq5 {
-struct ToolBarSpec;
+struct ToolBarLayout;
 }
 
 // The grid-pitch edit field: validates its text once per Enter key press.
@@ -71,6 +71,7 @@ class CMainFrame : public QMainWindow, public sq5::FrameControls {
   void ShowStatusText(const QString& text) override;
   void ShowContextMenu(const QPoint& globalPos) override;
   void SetFrameTitle(const QString& title) override;
+  int RunLauncherLoop() override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -82,7 +83,9 @@ class CMainFrame : public QMainWindow, public sq5::FrameControls {
   QAction* MakeAction(int id);
   void BuildMenus();
   void BuildToolBars();
-  QWidget* BuildPalette(const sq5::ToolBarSpec& spec, QWidget* parent);
+  // Entry `index` of the bar-text table.
+  static QString BarCaption(int index);
+  QWidget* BuildPalette(const sq5::ToolBarLayout& entry, QWidget* parent);
   void PlaceBarsByDefault();
   void BuildDialogBars();
   void BuildStatusBar();

@@ -1,4 +1,4 @@
-#include "view/ui/dialog_registry.h"
+#include "platform/ui/dialog_registry.h"
 
 #include <map>
 

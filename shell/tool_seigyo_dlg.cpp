@@ -1,4 +1,4 @@
-#include "app/ui/tool_seigyo_dlg.h"
+#include "shell/tool_seigyo_dlg.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -8,7 +8,7 @@ namespace sq5 {
 
 enum class BarSide { Top, Left };
 
-struct ToolBarSpec {
+struct ToolBarLayout {
   int barId;
   int captionIndex;         // entry of the bar-text table
   std::vector<int> buttons;  // command ids, 0 a separator
@@ -20,7 +20,7 @@ struct ToolBarSpec {
   int wrapCount = -1;       // how many of the wrap points are set (-1 all)
 };
 
-struct DialogBarSpec {
+struct DialogBarLayout {
   int templateId;
   int barId;
   int captionIndex;
@@ -29,8 +29,8 @@ struct DialogBarSpec {
   int offsetY = 0;
 };
 
-const std::vector<ToolBarSpec>& ToolBarTable();
-const std::vector<DialogBarSpec>& DialogBarTable();
+const std::vector<ToolBarLayout>& ToolBarTable();
+const std::vector<DialogBarLayout>& DialogBarTable();
 // Bar ids of the dialog bars in the order they are docked at their default
 // places (edit information, grid, edit parameter, sewing attributes, input
 // point, relative input, digitizer, active tension, presser increment,
@@ -39,11 +39,11 @@ const std::vector<int>& DialogBarDockOrder();
 
 // The main menu (menu 128): pop-up title ids 1 to 8 with their items
 // (0 a separator), and the view's context menu (131).
-struct MenuPopupSpec {
+struct MenuPopupLayout {
   int titleId;
   std::vector<int> items;
 };
-const std::vector<MenuPopupSpec>& MainMenuTable();
+const std::vector<MenuPopupLayout>& MainMenuTable();
 const std::vector<int>& ContextMenuTable();
 
 // Bar ids of the bars that are hidden on a first start.
