@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/command_ids.h"
 #include "app/document.h"
 #include "app/model_limits.h"
 #include "app/model_table.h"
@@ -42,7 +43,7 @@ void OnChangeSewingDirection() {
 
 void OnMoveNeedlePointPopup() {
   CancelFunction(1);
-  RouteViewCommand(1275);  // the point-group move tool
+  RouteViewCommand(cmd::kMovePointGroupKeys);  // the point-group move tool
 }
 
 void OnSewingOrderDialog() {
@@ -117,34 +118,39 @@ void OnSewingConditions() {
 }
 
 void RegisterViewCommandHandlers() {
-  RegisterCommandHandler(1148, OnSewingConditions);
-  RegisterCommandHandler(1212, OnShowExtents);
-  RegisterCommandHandler(1128, [] { RunDialogAfterReset(kDlgDeviceSettings); });
-  RegisterCommandHandler(1129, [] { RunDialogAfterReset(kDlgPitchLimits); });
-  RegisterCommandHandler(1144, [] { HostRunDialog(kDlgNeedleOrder); });
-  RegisterCommandHandler(1145, [] { HostRunDialog(kDlgElementOrder); });
-  RegisterCommandHandler(1312, [] { HostRunDialog(kDlgDisplayColours); });
-  RegisterCommandHandler(1254, [] { HostRunDialog(kDlgVersion); });
-  RegisterCommandHandler(1133, [] {
+  RegisterCommandHandler(cmd::kSewingConditions, OnSewingConditions);
+  RegisterCommandHandler(cmd::kShowExtents, OnShowExtents);
+  RegisterCommandHandler(cmd::kDeviceSettings, [] { RunDialogAfterReset(kDlgDeviceSettings); });
+  RegisterCommandHandler(cmd::kPitchLimits, [] { RunDialogAfterReset(kDlgPitchLimits); });
+  RegisterCommandHandler(cmd::kNeedlePointOrder, [] { HostRunDialog(kDlgNeedleOrder); });
+  RegisterCommandHandler(cmd::kElementOrder, [] { HostRunDialog(kDlgElementOrder); });
+  RegisterCommandHandler(cmd::kDisplayConditions, [] { HostRunDialog(kDlgDisplayColours); });
+  RegisterCommandHandler(cmd::kVersion, [] { HostRunDialog(kDlgVersion); });
+  RegisterCommandHandler(cmd::kDelete, [] {
     CancelFunction(1);
     Services().deleteSelection();
   });
-  RegisterCommandHandler(57634, [] { OnEditCutOrCopy(1); });
-  RegisterCommandHandler(57635, [] { OnEditCutOrCopy(0); });
-  RegisterCommandHandler(57637, OnEditPaste);
-  RegisterCommandHandler(57643, OnEditUndo);
-  RegisterCommandHandler(57644, OnEditRedo);
-  RegisterCommandHandler(20000, OnChangeSewingDirection);
-  RegisterCommandHandler(20001, OnMoveNeedlePointPopup);
-  RegisterCommandHandler(20003, OnSewingOrderDialog);
-  RegisterCommandHandler(1292, OnTemplateInput);
-  const struct { int id; std::function<void()> ViewServices::*slot; } windows[] = {
-      {1206, &ViewServices::startDigitizerInput}, {1207, &ViewServices::openKeyboardWindow},
-      {1256, &ViewServices::toggleKeyboardDialog}, {1293, &ViewServices::openBitmapWindow},
-      {1311, &ViewServices::openLayerWindow},      {1315, &ViewServices::openNeedlePointTrace},
-      {1294, &ViewServices::onlineConnection},     {1208, &ViewServices::scaleCommand},
-      {1209, &ViewServices::rotateCommand},        {1210, &ViewServices::mirrorCommand},
-      {1211, &ViewServices::translateCommand}};
+  RegisterCommandHandler(cmd::kEditCopy, [] { OnEditCutOrCopy(1); });
+  RegisterCommandHandler(cmd::kEditCut, [] { OnEditCutOrCopy(0); });
+  RegisterCommandHandler(cmd::kEditPaste, OnEditPaste);
+  RegisterCommandHandler(cmd::kEditUndo, OnEditUndo);
+  RegisterCommandHandler(cmd::kEditRedo, OnEditRedo);
+  RegisterCommandHandler(cmd::kReverseSewingDirection, OnChangeSewingDirection);
+  RegisterCommandHandler(cmd::kMoveNeedlePointsPopup, OnMoveNeedlePointPopup);
+  RegisterCommandHandler(cmd::kSewingOrderDialog, OnSewingOrderDialog);
+  RegisterCommandHandler(cmd::kTemplateInput, OnTemplateInput);
+  const struct { int id; std::function<void()> ViewServices::*slot;
+  } windows[] = {{cmd::kDigitizerInput, &ViewServices::startDigitizerInput},
+                 {cmd::kKeyboardInput, &ViewServices::openKeyboardWindow},
+                 {cmd::kKeyboardDialogToggle, &ViewServices::toggleKeyboardDialog},
+                 {cmd::kImportBitmap, &ViewServices::openBitmapWindow},
+                 {cmd::kLayers, &ViewServices::openLayerWindow},
+                 {cmd::kNeedlePointTrace, &ViewServices::openNeedlePointTrace},
+                 {cmd::kOnlineConnection, &ViewServices::onlineConnection},
+                 {cmd::kScale, &ViewServices::scaleCommand},
+                 {cmd::kRotate, &ViewServices::rotateCommand},
+                 {cmd::kMirror, &ViewServices::mirrorCommand},
+                 {cmd::kTranslate, &ViewServices::translateCommand}};
   for (const auto& entry : windows) {
     auto slot = entry.slot;
     RegisterCommandHandler(entry.id, [slot] { (Services().*slot)(); });

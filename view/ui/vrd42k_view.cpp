@@ -1,5 +1,6 @@
 #include "view/ui/vrd42k_view.h"
 
+#include "app/command_ids.h"
 #include "view/ui/view_commands_ui.h"
 
 #include <QApplication>
@@ -34,6 +35,8 @@
 #include "view/ui/view_painters.h"
 #include "view/view_globals.h"
 #include "view/zoom.h"
+
+namespace cmd = sq5::cmd;
 
 namespace sq5 {
 void InstallDefaultPainters();
@@ -99,16 +102,17 @@ bool CVRD42KView::OnCommand(int id) { return sq5::RouteViewCommand(id); }
 void CVRD42KView::RegisterViewCommands() {
   using sq5::RegisterCommandHandler;
   sq5::RegisterViewWindowCommands(this);
-  for (int id : {1213, 1214, 1215}) RegisterCommandHandler(id, [this, id] { ZoomCommand(id); });
-  RegisterCommandHandler(1216, [this] { Redraw(); });
-  RegisterCommandHandler(57601, [this] { OpenStartupOrChosenFile(); });
-  RegisterCommandHandler(57600, [this] { OnNewPattern(); });
-  RegisterCommandHandler(1257, [this] {
+  for (int id : {cmd::kZoomIn, cmd::kZoomOut, cmd::kZoomInitial})
+    RegisterCommandHandler(id, [this, id] { ZoomCommand(id); });
+  RegisterCommandHandler(cmd::kRedisplay, [this] { Redraw(); });
+  RegisterCommandHandler(cmd::kFileOpen, [this] { OpenStartupOrChosenFile(); });
+  RegisterCommandHandler(cmd::kFileNew, [this] { OnNewPattern(); });
+  RegisterCommandHandler(cmd::kNeedlePoints, [this] {
     g_NeedlePointDisplay = !g_NeedlePointDisplay;
     g_ShowNeedlePoints = g_NeedlePointDisplay;
     Redraw();
   });
-  RegisterCommandHandler(1255, [this] {
+  RegisterCommandHandler(cmd::kScaleBar, [this] {
     g_ScaleBarShown = !g_ScaleBarShown;
     Redraw();
   });
@@ -118,7 +122,7 @@ void CVRD42KView::ZoomCommand(int id) {
   ResetToolState(2);
   ScrollPoint out{g_ScrollPosX, g_ScrollPosY};
   int changed = 0;
-  if (id == 1213) {
+  if (id == cmd::kZoomIn) {
     if (g_ZoomRectShown) {
       // The rubber band is kept in view units; the zoom wants client
       // pixels.
@@ -129,7 +133,7 @@ void CVRD42KView::ZoomCommand(int id) {
     } else {
       changed = ZoomInStep(&out, 0, 0, 0);
     }
-  } else if (id == 1214) {
+  } else if (id == cmd::kZoomOut) {
     changed = ZoomOutStep(&out, 0, 0, 0);
   } else {
     ResetCanvasToClient();
