@@ -16,6 +16,7 @@
 #include "view/reference_spins.h"
 #include "view/tool_host.h"
 #include "view/tool_selector.h"
+#include "view/tool_table.h"
 #include "view/view_globals.h"
 
 namespace sq5 {
@@ -117,7 +118,7 @@ void RunInsertion(int id) {
 void OnMoveOrigin() {
   CancelFunction(1);
   ReleaseAllTools(0);
-  g_ToolState = 22;
+  SetToolState(22, 0);
   HostShowPrompt(10);
 }
 
@@ -304,14 +305,13 @@ void CancelFunction(int flag) {
   g_InputPointCount = 0;
   g_ToolPickPending = 0;
   g_AreaSelected = 0;
+  sq5::CurrentTool().Cancel();
   if (flag == 1) sq5::HostRedraw();
 }
 
 void ResetToolState(int mode) {
   const int state = g_ToolState;
-  const bool modal = (state >= 10 && state <= 14) || (state >= 20 && state <= 23) ||
-                     state == 30 || state == 50;
-  if (modal && !(state == 21 && mode == 0)) g_ToolState = 0;
+  if (sq5::CurrentTool().IsModal() && !(state == 21 && mode == 0)) g_ToolState = 0;
   std::fill(std::begin(g_ZoomRect), std::end(g_ZoomRect), 0);
   sq5::HostRedraw();
 }

@@ -5,6 +5,7 @@
 
 #include "app/command_ids.h"
 #include "view/tool_host.h"
+#include "view/tool_table.h"
 #include "view/view_globals.h"
 
 namespace cmd = sq5::cmd;
@@ -129,24 +130,19 @@ void ApplyToolButtons() {
     const sq5::ToolCommand* entry = FindToolCommand(g_CheckedToolCmd[group]);
     return entry;
   };
-  g_ToolState = 0;
-  g_SubTool = 0;
-  g_SubTool2 = 0;
   const sq5::ToolCommand* shape = subOf(0);
   const sq5::ToolCommand* sewing = subOf(1);
   if (shape != nullptr) {
-    g_ToolState = shape->state;
-    g_SubTool = shape->subTool;
-    if (sewing != nullptr) g_SubTool2 = sewing->subTool;
+    sq5::SetToolState(shape->state, shape->subTool, sewing != nullptr ? sewing->subTool : 0);
     return;
   }
   for (int group = 1; group < kToolGroupCount; ++group) {
     if (const sq5::ToolCommand* entry = subOf(group)) {
-      g_ToolState = entry->state;
-      g_SubTool = entry->subTool;
+      sq5::SetToolState(entry->state, entry->subTool);
       return;
     }
   }
+  sq5::SetToolState(0, 0);
 }
 
 int SelectTool(int group, int id) {

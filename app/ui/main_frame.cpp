@@ -39,6 +39,7 @@
 #include "app/ui/tool_seigyo_dlg.h"
 #include "app/ui/frame_factory.h"
 #include "dialogs/ui/sb_douitudel_dlg.h"
+#include "editing/editing_tools.h"
 #include "dialogs/ui/sinki_dlg.h"
 #include "platform/message_box.h"
 #include "platform/profile_file.h"
@@ -120,6 +121,8 @@ CMainFrame::CMainFrame() {
   setObjectName(QStringLiteral("CMainFrame"));
   setAcceptDrops(true);
   view_ = new CVRD42KView(this);
+  // The editing tools take their places in the view's tool table.
+  sq5::RegisterEditingTools();
   view_->setObjectName(QStringLiteral("CVRD42KView"));
   view_->SetFrameControls(this);
   setCentralWidget(view_);
