@@ -18,6 +18,7 @@
 #include "view/tool_host.h"
 #include "view/tool_selector.h"
 #include "view/view_globals.h"
+#include "view/zoom.h"
 
 namespace sq5 {
 namespace {
@@ -117,7 +118,50 @@ void OnSewingConditions() {
   HostRedraw();
 }
 
+void OnZoomCommand(int id) {
+  ResetToolState(2);
+  ScrollPoint out{g_ScrollPosX, g_ScrollPosY};
+  int changed = 0;
+  if (id == cmd::kZoomIn) {
+    if (g_ZoomRectShown) {
+      // The rubber band is kept in view units; the zoom wants client
+      // pixels.
+      const auto cx = [](int v) { return v - g_ScrollPosX - g_ViewOffsetX + g_CanvasWidth / 2; };
+      const auto cy = [](int v) { return g_CanvasHeight / 2 + g_ViewOffsetY - v - g_ScrollPosY; };
+      changed = ZoomToRect(cx(g_ZoomRect[0]), cy(g_ZoomRect[1]), cx(g_ZoomRect[2]),
+                           cy(g_ZoomRect[3]), &out);
+    } else {
+      changed = ZoomInStep(&out, 0, 0, 0);
+    }
+  } else if (id == cmd::kZoomOut) {
+    changed = ZoomOutStep(&out, 0, 0, 0);
+  } else {
+    ResetCanvasToClient();
+    UpdateDrawingExtents();
+    HostRedraw();
+    return;
+  }
+  if (changed == 1) {
+    g_ScrollPosX = out.x;
+    g_ScrollPosY = out.y;
+    RescaleScreenPoints();
+  }
+  HostRedraw();
+}
+
 void RegisterViewCommandHandlers() {
+  for (int id : {cmd::kZoomIn, cmd::kZoomOut, cmd::kZoomInitial})
+    RegisterCommandHandler(id, [id] { OnZoomCommand(id); });
+  RegisterCommandHandler(cmd::kRedisplay, [] { HostRedraw(); });
+  RegisterCommandHandler(cmd::kNeedlePoints, [] {
+    g_NeedlePointDisplay = !g_NeedlePointDisplay;
+    g_ShowNeedlePoints = g_NeedlePointDisplay;
+    HostRedraw();
+  });
+  RegisterCommandHandler(cmd::kScaleBar, [] {
+    g_ScaleBarShown = !g_ScaleBarShown;
+    HostRedraw();
+  });
   RegisterCommandHandler(cmd::kSewingConditions, OnSewingConditions);
   RegisterCommandHandler(cmd::kShowExtents, OnShowExtents);
   RegisterCommandHandler(cmd::kDeviceSettings, [] { RunDialogAfterReset(kDlgDeviceSettings); });

@@ -102,51 +102,8 @@ bool CVRD42KView::OnCommand(int id) { return sq5::RouteViewCommand(id); }
 void CVRD42KView::RegisterViewCommands() {
   using sq5::RegisterCommandHandler;
   sq5::RegisterViewWindowCommands(this);
-  for (int id : {cmd::kZoomIn, cmd::kZoomOut, cmd::kZoomInitial})
-    RegisterCommandHandler(id, [this, id] { ZoomCommand(id); });
-  RegisterCommandHandler(cmd::kRedisplay, [this] { Redraw(); });
   RegisterCommandHandler(cmd::kFileOpen, [this] { OpenStartupOrChosenFile(); });
   RegisterCommandHandler(cmd::kFileNew, [this] { OnNewPattern(); });
-  RegisterCommandHandler(cmd::kNeedlePoints, [this] {
-    g_NeedlePointDisplay = !g_NeedlePointDisplay;
-    g_ShowNeedlePoints = g_NeedlePointDisplay;
-    Redraw();
-  });
-  RegisterCommandHandler(cmd::kScaleBar, [this] {
-    g_ScaleBarShown = !g_ScaleBarShown;
-    Redraw();
-  });
-}
-
-void CVRD42KView::ZoomCommand(int id) {
-  ResetToolState(2);
-  ScrollPoint out{g_ScrollPosX, g_ScrollPosY};
-  int changed = 0;
-  if (id == cmd::kZoomIn) {
-    if (g_ZoomRectShown) {
-      // The rubber band is kept in view units; the zoom wants client
-      // pixels.
-      const auto cx = [](int v) { return v - g_ScrollPosX - g_ViewOffsetX + g_CanvasWidth / 2; };
-      const auto cy = [](int v) { return g_CanvasHeight / 2 + g_ViewOffsetY - v - g_ScrollPosY; };
-      changed = ZoomToRect(cx(g_ZoomRect[0]), cy(g_ZoomRect[1]), cx(g_ZoomRect[2]),
-                           cy(g_ZoomRect[3]), &out);
-    } else {
-      changed = ZoomInStep(&out, 0, 0, 0);
-    }
-  } else if (id == cmd::kZoomOut) {
-    changed = ZoomOutStep(&out, 0, 0, 0);
-  } else {
-    ResetCanvasToClient();
-    UpdateDrawingExtents();
-    Redraw();
-    return;
-  }
-  if (changed == 1) {
-    g_ScrollPosX = out.x;
-    g_ScrollPosY = out.y;
-    RescaleScreenPoints();
-  }
-  Redraw();
 }
 
 void CVRD42KView::OnInitialUpdate() {
