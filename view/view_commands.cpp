@@ -1,5 +1,6 @@
 #include "view/view_commands.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -119,17 +120,22 @@ void OnSewingConditions() {
 }
 
 void OnZoomCommand(int id) {
+  // The rubber band is taken before the tool state is reset: the reset
+  // clears its corners.
+  const bool band = g_ZoomRectShown != 0;
+  int rect[4];
+  std::copy(g_ZoomRect, g_ZoomRect + 4, rect);
   ResetToolState(2);
   ScrollPoint out{g_ScrollPosX, g_ScrollPosY};
   int changed = 0;
   if (id == cmd::kZoomIn) {
-    if (g_ZoomRectShown) {
+    if (band) {
       // The rubber band is kept in view units; the zoom wants client
-      // pixels.
+      // pixels. The band is gone afterwards.
       const auto cx = [](int v) { return v - g_ScrollPosX - g_ViewOffsetX + g_CanvasWidth / 2; };
       const auto cy = [](int v) { return g_CanvasHeight / 2 + g_ViewOffsetY - v - g_ScrollPosY; };
-      changed = ZoomToRect(cx(g_ZoomRect[0]), cy(g_ZoomRect[1]), cx(g_ZoomRect[2]),
-                           cy(g_ZoomRect[3]), &out);
+      changed = ZoomToRect(cx(rect[0]), cy(rect[1]), cx(rect[2]), cy(rect[3]), &out);
+      g_ZoomRectShown = 0;
     } else {
       changed = ZoomInStep(&out, 0, 0, 0);
     }
