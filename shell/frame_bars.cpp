@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/command_ids.h"
 #include "app/document.h"
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
@@ -37,6 +38,8 @@
 #include "view/tool_selector.h"
 #include "view/ui/vrd42k_view.h"
 #include "view/view_globals.h"
+
+namespace cmd = sq5::cmd;
 
 namespace {
 
@@ -122,13 +125,13 @@ void CMainFrame::BuildMenus() {
       else menu->addAction(MakeAction(id));
     }
   }
-  if (QAction* a = action(59393)) {
+  if (QAction* a = action(cmd::kStatusBar)) {
     a->setCheckable(true);
     a->setChecked(true);
   }
   // Accelerators without a menu item: the framework's help and next pane.
-  MakeAction(57670);
-  MakeAction(57680);
+  MakeAction(cmd::kHelp);
+  MakeAction(cmd::kNextPane);
   contextMenu_ = new QMenu(this);
   contextMenu_->setObjectName(QStringLiteral("menu131"));
   for (int id : sq5::ContextMenuTable()) {
