@@ -17,7 +17,8 @@
 #include "app/settings.h"
 #include "app/startup.h"
 #include "view/command_router.h"
-#include "view/services.h"
+#include "view/editor_context.h"
+#include "view/module_state.h"
 #include "platform/ui/dialog_registry.h"
 #include "view/view_globals.h"
 
@@ -96,9 +97,9 @@ void BUTTON_DLG::OnOpen() {
   } else {
     // Nothing to undo or redo in the file just opened.
     g_UndoAvailable = 0;
-    sq5::Services().refreshUndo();
+    sq5::Editor().undo().RefreshUndo();
     g_RedoAvailable = 0;
-    sq5::Services().refreshRedo(1);
+    sq5::Editor().undo().RefreshRedo(1);
   }
   done(kChosen);
 }

@@ -46,7 +46,8 @@
 #include "shell/tool_seigyo_dlg.h"
 #include "view/bar_commands.h"
 #include "view/command_router.h"
-#include "view/services.h"
+#include "view/editor_context.h"
+#include "view/module_state.h"
 #include "view/tool_selector.h"
 #include "view/ui/vrd42k_view.h"
 #include "view/view_globals.h"
@@ -80,6 +81,46 @@ void CGRIDINP::keyPressEvent(QKeyEvent* event) {
 
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// The frame's dialog bars, as the editor context's FrameBarProvider.
+class FrameBars final : public sq5::FrameBarProvider {
+ public:
+  explicit FrameBars(CMainFrame* frame) : frame_(frame) {}
+  void HideDigitizerBar() override {
+    if (frame_ == nullptr) return;
+    if (QToolBar* b = frame_->bar(sq5::kBarDigitizer)) b->hide();
+  }
+
+ private:
+  QPointer<CMainFrame> frame_;
+};
+
+// A plain save dialog for pattern files, the Save As used while no other
+// is installed: the chosen path becomes the current data path and the
+// caller writes the companion files and the document; cancelled when no
+// path was chosen or the path does not fit.
+class SaveAsDialog final : public sq5::SaveAsProvider {
+ public:
+  explicit SaveAsDialog(CMainFrame* frame) : frame_(frame) {}
+  sq5::SaveAsResult SavePatternAs(int) override {
+    const QString chosen = QFileDialog::getSaveFileName(
+        frame_.data(), QString(), QString(), QStringLiteral("SQ-5 (*.VRD *.VR2 *.SQD)"));
+    if (chosen.isEmpty()) return sq5::kSaveAsCancelled;
+    QString path = chosen;
+    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".VRD");
+    const QByteArray local = path.toLocal8Bit();
+    if (local.size() >= static_cast<int>(sizeof g_DataFilePath)) return sq5::kSaveAsCancelled;
+    std::memcpy(g_DataFilePath, local.constData(), local.size() + 1);
+    return sq5::kSaveAsCallerWrites;
+  }
+
+ private:
+  QPointer<CMainFrame> frame_;
+};
+
+}  // namespace
+
 CMainFrame::CMainFrame() {
   setObjectName(QStringLiteral("CMainFrame"));
   setAcceptDrops(true);
@@ -95,19 +136,18 @@ CMainFrame::CMainFrame() {
 }
 
 CMainFrame::~CMainFrame() {
-  // The hooks point at this frame's bars: nothing may call them afterwards.
-  sq5::Services().hideDigitizerBar = [] {};
+  // The providers point at this frame: nothing may call them afterwards.
+  sq5::Editor().Uninstall(*frameBars_);
+  sq5::Editor().Uninstall(*saveAsDialog_);
   g_SettingsHooks.endFrameInput = nullptr;
 }
 
 void CMainFrame::InstallFrameHooks() {
-  QPointer<CMainFrame> owner(this);
-  sq5::Services().hideDigitizerBar = [owner] {
-    if (owner == nullptr) return;
-    if (QToolBar* b = owner->bar(sq5::kBarDigitizer)) b->hide();
-  };
+  frameBars_ = std::make_unique<FrameBars>(this);
+  sq5::Editor().Install(*frameBars_);
   // The editor reset ends a digitizer input that is still running: the
   // bar's end button does the whole of it.
+  QPointer<CMainFrame> owner(this);
   g_SettingsHooks.endFrameInput = [owner] {
     if (owner != nullptr) owner->EndDigitizerInput();
   };
@@ -342,7 +382,8 @@ bool CloseBlockedByEditing() {
 // False when either fails; what was written stays written.
 bool SaveFileWithCompanions() {
   if (g_Layer1Doc == nullptr) return false;
-  if (sq5::Services().saveLoadCompanionFiles(g_DataFilePath, 1, g_SaveLayerRelations) != 0)
+  if (sq5::Editor().machineDataOutput().SaveLoadCompanionFiles(g_DataFilePath, 1, g_SaveLayerRelations) !=
+      sq5::kCompanionDone)
     return false;
   return g_Layer1Doc->SaveToCurrentPath() == 0;
 }
@@ -351,10 +392,10 @@ bool SaveFileWithCompanions() {
 // caller writes (-2); other results ask again.
 bool SaveAsBeforeClose() {
   for (;;) {
-    const int result = sq5::Services().savePatternAs(0);
-    if (result == 0) return true;
-    if (result == -1) return false;
-    if (result == -2) return SaveFileWithCompanions();
+    const sq5::SaveAsResult result = sq5::Editor().saveAs().SavePatternAs(0);
+    if (result == sq5::kSaveAsSaved) return true;
+    if (result == sq5::kSaveAsCancelled) return false;
+    if (result == sq5::kSaveAsCallerWrites) return SaveFileWithCompanions();
   }
 }
 
@@ -364,17 +405,17 @@ bool SaveAsBeforeClose() {
 // without saving.
 bool SaveBeforeClose() {
   const int medium = g_CurrentMedium;
-  if (g_NewPattern || sq5::Services().getSaveAsReason(0) != 0 || medium < 0 || medium > 4)
+  if (g_NewPattern || sq5::Editor().machineDataOutput().GetSaveAsReason(0) != 0 || medium < 0 || medium > 4)
     return SaveAsBeforeClose();
   if (medium == 0) return SaveFileWithCompanions();
-  return sq5::Services().writePatternToDevice(0) == 0;
+  return sq5::Editor().machineDataOutput().WritePatternToDevice(0) == 0;
 }
 
 }  // namespace
 
 bool CMainFrame::CloseAllowed() {
   if (CloseBlockedByEditing()) return false;
-  if (sq5::Services().switchLayer(1) != 0) return false;
+  if (sq5::Editor().layers().SwitchLayer(1) != 0) return false;
   if (g_BitmapEdited &&
       sq5::ShowMessageBox(this, GetConfirmText(kConfirmCloseEditedBitmap), kAppCaption,
                           sq5::kMbYesNo) != sq5::kIdYes)
@@ -392,8 +433,8 @@ bool CMainFrame::CloseAllowed() {
 
 void CMainFrame::FinishClose() {
   SaveMachineSettings(0);
-  sq5::Services().freePointSelection();
-  sq5::Services().discardBackgroundBitmap();
+  sq5::Editor().editCommands().FreePointSelection();
+  sq5::Editor().inputAids().DiscardBackgroundBitmap();
   EndDigitizerInput();
   if (g_RestoreBarLayout) SaveBarState();
 }
@@ -403,7 +444,7 @@ void CMainFrame::EndDigitizerInput() {
   if (digitizer == nullptr || digitizer->isHidden()) return;
   // The digitizer bar's end button ends the input (pick mode off, port
   // closed); without its handler the port is closed here.
-  if (!sq5::RouteViewCommand(kCommandEndDigitizer)) sq5::Services().closeDigitizerPort();
+  if (!sq5::RouteViewCommand(kCommandEndDigitizer)) sq5::Editor().inputAids().CloseDigitizerPort();
   digitizer->hide();
 }
 
@@ -417,22 +458,8 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
 }
 
 void CMainFrame::InstallSaveAsFallback() {
-  // A plain save dialog for pattern files, the Save As used while no other
-  // is installed: the chosen path becomes the current data
-  // path and the caller writes the companion files and the document (-2);
-  // -1 when cancelled or the path does not fit.
-  QPointer<CMainFrame> owner(this);
-  sq5::Services().savePatternAs = [owner](int) {
-    const QString chosen = QFileDialog::getSaveFileName(
-        owner.data(), QString(), QString(), QStringLiteral("SQ-5 (*.VRD *.VR2 *.SQD)"));
-    if (chosen.isEmpty()) return -1;
-    QString path = chosen;
-    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".VRD");
-    const QByteArray local = path.toLocal8Bit();
-    if (local.size() >= static_cast<int>(sizeof g_DataFilePath)) return -1;
-    std::memcpy(g_DataFilePath, local.constData(), local.size() + 1);
-    return -2;
-  };
+  saveAsDialog_ = std::make_unique<SaveAsDialog>(this);
+  sq5::Editor().Install(*saveAsDialog_);
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {

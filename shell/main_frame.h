@@ -10,6 +10,9 @@
 #include <QMainWindow>
 #include <QMap>
 
+#include <memory>
+
+#include "view/editor_context.h"
 #include "view/ui/frame_controls.h"
 
 class QAction;
@@ -116,4 +119,8 @@ class CMainFrame : public QMainWindow, public sq5::FrameControls {
   QLabel* messagePane_ = nullptr;
   CGRIDINP* gridEdit_ = nullptr;
   int toolbarsLocked_ = 0;
+  // The frame's providers in the editor context: the dialog bars and the
+  // plain Save As dialog.
+  std::unique_ptr<sq5::FrameBarProvider> frameBars_;
+  std::unique_ptr<sq5::SaveAsProvider> saveAsDialog_;
 };

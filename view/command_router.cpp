@@ -11,7 +11,8 @@
 #include "view/bar_preview.h"
 #include "view/identical_points.h"
 #include "view/input_dispatch.h"
-#include "view/services.h"
+#include "view/editor_context.h"
+#include "view/module_state.h"
 #include "view/paint_state.h"
 #include "view/reference_spins.h"
 #include "view/tool_host.h"
@@ -170,7 +171,7 @@ void OnPerfCorrectionPoints() {
   SetPointerActive(1);
   g_CorrectionPointMode = 1;
   g_CommandInsertPosition = 1;
-  Services().refreshElementInfo();
+  Editor().infoWindows().RefreshElementInfo();
   g_CommandParamPending = 1;
   g_ToolPickPending = 0;
   HostShowGuidance(2);

@@ -6,7 +6,8 @@
 #include "app/editor_globals.h"
 #include "kernel/rounding.h"
 #include "view/bar_preview.h"
-#include "view/services.h"
+#include "view/editor_context.h"
+#include "view/module_state.h"
 #include "view/snap.h"
 #include "view/tool_host.h"
 #include "view/tool_table.h"
@@ -105,16 +106,16 @@ void DispatchLeftClick(void* context, int source, int x, int y) {
   }
   if (g_PickPointCount > 0) {
     // A pending two-point pick takes the point as given (not snapped).
-    Services().pickTwoPoints(rawX, rawY);
+    Editor().inputAids().PickTwoPoints(rawX, rawY);
     return;
   }
   CurrentTool().Click(ToolEvent{context, source, sx, sy, rawX, rawY, g_InputPointZoomedX,
                                 g_InputPointZoomedY});
   if (g_ClickRefused == 0) {
-    ViewServices& services = Services();
-    if (services.keyboardInputAccepted(kKeyboardCoordinateWindow) != 0)
-      services.fillKeyboardRowsFromSelection(-1);
-    if (services.keyboardInputAccepted(kKeyboardAddMoveDialog) != 0) services.showCursorOffset();
+    InputAidProvider& aids = Editor().inputAids();
+    if (aids.KeyboardInputAccepted(kKeyboardCoordinateWindow) != 0)
+      aids.FillKeyboardRowsFromSelection(-1);
+    if (aids.KeyboardInputAccepted(kKeyboardAddMoveDialog) != 0) aids.ShowCursorOffset();
   }
   if (source == 2 || source == 3) ShowUndoLimitMessage();
 }
@@ -138,8 +139,8 @@ void DispatchButtonUp(void* context, int /*source*/, int vx, int vy) {
   }
   // The tool holds an unfinished operation: nothing to undo or redo yet.
   if (g_ToolPickPending != 0 || g_ToolState == 40) {
-    Services().enableUndo(0);
-    Services().enableRedo(0);
+    Editor().undo().EnableUndo(0);
+    Editor().undo().EnableRedo(0);
   }
   ShowUndoLimitMessage();
 }
