@@ -621,8 +621,6 @@ void CMainFrame::EnableDataMenus(int grey) {
   // Undo and redo as far as there is something to undo or redo.
   if (QAction* a = action(57643)) a->setEnabled(grey == 0 && g_UndoAvailable != 0);
   if (QAction* a = action(57644)) a->setEnabled(grey == 0 && g_RedoAvailable != 0);
-  sq5::Services().refreshUndo();
-  sq5::Services().refreshRedo(0);
   WriteStateReport();
 }
 

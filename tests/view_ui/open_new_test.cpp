@@ -224,6 +224,14 @@ TEST_F(OpenNewTest, ASecondNewAndAnotherOpenStartAtInitialDisplay) {
   EXPECT_EQ(g_NewPattern, 0);
   ExpectInitialDisplay("after opening again");
   EXPECT_NEAR(g_Zoom, FitZoom(2540, 1640), 1e-9);
+
+  // A file that recorded the canvas and scroll position of a larger window.
+  const std::string recorded = SQ5_SOURCE_DIR "/tests/fixtures/documents/golden_v6.sqd";
+  sq5::RememberStartupFile(recorded, folder.string());
+  sq5::RouteViewCommand(57601);
+  QApplication::processEvents();
+  EXPECT_STREQ(g_DataFilePath, recorded.c_str());
+  ExpectInitialDisplay("after opening a file with a recorded canvas");
 }
 
 // A file whose header holds no resolution (not written by the editor) is

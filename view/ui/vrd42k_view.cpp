@@ -390,7 +390,10 @@ void CVRD42KView::OpenStartupOrChosenFile() {
   } else {
     // The file dialog starts in the folder of the last file, else in the
     // data folder of the settings.
-    path = QFileDialog::getOpenFileName(this, QString(), QString::fromLocal8Bit(GetHdDataFolder()),
+    QString start = QString::fromLocal8Bit(GetHdDataFolder());
+    while (!start.isEmpty() && !QFileInfo(start).isDir() && start != QFileInfo(start).path())
+      start = QFileInfo(start).path();
+    path = QFileDialog::getOpenFileName(this, QString(), start,
                                         QStringLiteral("SQ-5 (*.VRD *.vrd *.VR2 *.vr2 *.SQD *.sqd)"));
     if (path.isEmpty()) return;
   }
@@ -443,18 +446,21 @@ void CVRD42KView::OpenStartupOrChosenFile() {
 
 void CVRD42KView::RefreshAfterRead() {
   sq5::ViewServices& services = sq5::Services();
-  // Nothing to undo or redo in the data just read.
+  // Nothing to undo or redo in the data just read; the data commands
+  // show it.
   g_UndoAvailable = 0;
   g_RedoAvailable = 0;
   services.enableDataMenus(0);
   services.setEditMenuState(2);
-  services.refreshUndo();
-  services.refreshRedo(1);
   if (sq5::EditDocumentIsEmpty()) services.enableDataMenus(1);
   services.selectLastElement();
   // Another pattern starts at Initial display, not at the zoom and scroll
-  // position of the one before.
-  ResetCanvasToClient();
+  // position of the one before nor at the canvas its file recorded: the
+  // canvas is the whole area the scroll bars may take.
+  g_CanvasWidth = std::max(contentsRect().width(), 1);
+  g_CanvasHeight = std::max(contentsRect().height(), 1);
+  g_ScrollPosX = 0;
+  g_ScrollPosY = 0;
   UpdateDrawingExtents();
   Redraw();
 }
