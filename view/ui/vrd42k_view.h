@@ -83,7 +83,6 @@ class CVRD42KView : public QAbstractScrollArea, public sq5::ToolHost {
   // extents at Initial display.
   void RefreshAfterRead();
   void OnNewPattern();
-  void ZoomCommand(int id);
 
   sq5::FrameControls* frame_ = nullptr;
   QImage canvas_;
