@@ -9,7 +9,7 @@
 #include "kernel/extents.h"
 #include "kernel/kernel_work.h"
 #include "kernel/needle_drops.h"
-#include "kernel/outline_drops.h"
+#include "kernel/spline_drops.h"
 #include "kernel/primitives.h"
 
 using sq5::outline::Buffer;
