@@ -31,25 +31,16 @@ KernelResult SampleRunFinely(const IntPoint* points, int first, int last, IntPoi
   if (!samples.Allocate(static_cast<int64_t>(limit) + 1)) return kKernelNoMemory;
   const KernelResult rt = ComputeSplineTangents(n, offsets, tangents);
   if (rt != kKernelOk) return rt;
-  const double step = 1.0;
   int total = 0;
-  IntPoint from{0, 0};
-  for (int k = 0; k < n; ++k) {
-    RealPoint t0, t1;
-    GetSplineTangent(k - 1, &t0, n, tangents);
-    GetSplineTangent(k, &t1, n, tangents);
-    RealPoint* raw = nullptr;
-    int c = 0;
-    const KernelResult rs = SampleHermiteSegmentReal(&from, &offsets[k], &t0, &t1, &step, &raw, &c);
-    if (rs != kKernelOk) return rs;
-    Buffer<RealPoint> seg;
-    seg.Adopt(raw, c + 1);
-    for (int i = 0; i < c; ++i) {
-      if (total >= limit) return kKernelTooManyPoints;
-      samples[total++] = RealPoint{from.x + seg[i].x, from.y + seg[i].y};
-    }
-    from = offsets[k];
-  }
+  const KernelResult rs = ForEachSplineSegment<RealPoint>(
+      n, offsets, tangents, 1.0, [&](int, IntPoint from, const RealPoint* seg, int c) {
+        for (int i = 0; i < c; ++i) {
+          if (total >= limit) return kKernelTooManyPoints;
+          samples[total++] = RealPoint{from.x + seg[i].x, from.y + seg[i].y};
+        }
+        return kKernelOk;
+      });
+  if (rs != kKernelOk) return rs;
   *count = total;
   return kKernelOk;
 }

@@ -250,30 +250,21 @@ KernelResult FineRunSamples(int n, const IntPoint* offsets, double step,
   if (rt != kKernelOk) return rt;
   int total = 0;
   if (!samples.Allocate(64)) return kKernelNoMemory;
-  IntPoint from{0, 0};
-  for (int k = 0; k < n; ++k) {
-    const IntPoint to = offsets[k];
-    if (!ArePointsEqual(from, to)) {
-      RealPoint t0, t1;
-      GetSplineTangent(k - 1, &t0, n, tangents.get());
-      GetSplineTangent(k, &t1, n, tangents.get());
-      RealPoint* raw = nullptr;
-      int c = 0;
-      const KernelResult rs = SampleHermiteSegmentReal(&from, &to, &t0, &t1, &step, &raw, &c);
-      if (rs != kKernelOk) return rs;
-      Buffer<RealPoint> seg;
-      seg.Adopt(raw, c + 1);
-      if (total + static_cast<int64_t>(c) > samples.size()) {
-        Buffer<RealPoint> grown;
-        const int64_t want = 2 * (total + static_cast<int64_t>(c));
-        if (!grown.Allocate(want)) return kKernelNoMemory;
-        for (int i = 0; i < total; ++i) grown[i] = samples[i];
-        samples.Adopt(grown.Release(), want);
-      }
-      for (int i = 0; i < c; ++i) samples[total++] = RealPoint{from.x + seg[i].x, from.y + seg[i].y};
-    }
-    from = to;
-  }
+  const KernelResult rs = ForEachSplineSegment<RealPoint>(
+      n, offsets, tangents.get(), step, [&](int, IntPoint from, const RealPoint* seg, int c) {
+        if (total + static_cast<int64_t>(c) > samples.size()) {
+          Buffer<RealPoint> grown;
+          const int64_t want = 2 * (total + static_cast<int64_t>(c));
+          if (!grown.Allocate(want)) return kKernelNoMemory;
+          for (int i = 0; i < total; ++i) grown[i] = samples[i];
+          samples.Adopt(grown.Release(), want);
+        }
+        for (int i = 0; i < c; ++i) {
+          samples[total++] = RealPoint{from.x + seg[i].x, from.y + seg[i].y};
+        }
+        return kKernelOk;
+      });
+  if (rs != kKernelOk) return rs;
   *count = total;
   return kKernelOk;
 }
