@@ -82,11 +82,27 @@ struct ScanEdge {
 // edge of a band lies at the band's lower line until the band is filled
 // between it and its partner, which then leave the band at once, so the
 // index finds an edge's place without walking the ring.
+//
+// A continuing run looks for its pair from the left, carrying a side parity
+// over the edges it passes. The ring remembers the last edge it passed that
+// lay left of the run's span, with the parity there (cursor, cursorSide), so
+// that the next search skips the edges before it; inserting or removing an
+// edge at or left of the cursor forgets it.
 struct EdgeRing {
   ScanEdge head;
   int32_t finished;
   EdgeIndex byX;
+  ScanEdge* cursor = nullptr;
+  int cursorSide = 1;
 };
+
+// Forgets the ring's cursor when the ring changes at or left of it (x is the
+// changed edge's indexed x).
+void TouchRing(EdgeRing* ring, const ScanEdge* e, int32_t x) {
+  if (ring->cursor != nullptr && (e == ring->cursor || x <= ring->cursor->slot->first)) {
+    ring->cursor = nullptr;
+  }
+}
 
 bool RingEmpty(const EdgeRing& ring) { return ring.head.next == &ring.head; }
 
@@ -115,11 +131,13 @@ void FreeRing(EdgeRing* ring) {
     e = n;
   }
   ring->byX.clear();
+  ring->cursor = nullptr;
   RingInit(ring);
 }
 
 // Takes the edge out of its ring.
 void RemoveEdge(EdgeRing* ring, ScanEdge* e) {
+  TouchRing(ring, e, e->slot->first);
   Unlink(e);
   ring->byX.erase(e->slot);
 }
@@ -129,6 +147,7 @@ void RemoveEdge(EdgeRing* ring, ScanEdge* e) {
 // an edge it lies left of). The index gives the first edge at or right of
 // the new edge's x.
 void InsertEdgeSorted(EdgeRing* ring, ScanEdge* n) {
+  TouchRing(ring, n, n->x);
   EdgeIndex::iterator at = ring->byX.lower_bound(n->x);
   ScanEdge* before = &ring->head;
   if (at != ring->byX.end()) {
@@ -278,7 +297,18 @@ ScanEdge* ChooseNextRun(Sweep* s, int m, int k, bool newRun) {
   ScanEdge* head = &ring->head;
   if (newRun) return ring->head.next->next == head ? nullptr : ring->head.next;
   int f = 1;
-  for (ScanEdge* e = head->next; e != head; e = e->next) {
+  ScanEdge* e = head->next;
+  if (ring->cursor != nullptr && ring->cursor->x < s->prevLeft) {
+    // Every edge before the cursor lies left of the span: none of them can
+    // be chosen, and only the parity they leave matters.
+    e = ring->cursor;
+    f = ring->cursorSide;
+  }
+  for (; e != head; e = e->next) {
+    if (e->x < s->prevLeft) {
+      ring->cursor = e;
+      ring->cursorSide = f;
+    }
     int g = e->side;
     if (g == 0) g = e->x == s->prevRight ? -1 : (e->x == s->prevLeft ? 1 : f);
     bool within = s->prevLeft <= e->x && e->x <= s->prevRight;
