@@ -8,7 +8,10 @@
 
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
-#include "app/helpers.h"
+#include "app/range_checks.h"
+#include "app/text_checks.h"
+#include "kernel/rounding.h"
+#include "platform/path_helpers.h"
 #include "app/model_table.h"
 #include "app/pitch_clamp.h"
 #include "app/settings.h"
