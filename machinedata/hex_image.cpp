@@ -38,8 +38,7 @@ int ToBcd(int value) { return ((value / 10) % 10) << 4 | (value % 10); }
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
+  return -1;  // upper case only, as written here and by the ROM writer link
 }
 
 int FromBcd(int byte) {

@@ -30,6 +30,8 @@ class RecordSource {
   RecordSource(const uint8_t* data, size_t size) : data_(data), size_(size) {}
   explicit RecordSource(const std::string& bytes)
       : RecordSource(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()) {}
+  // The bytes must outlive the source.
+  explicit RecordSource(std::string&&) = delete;
   // The next 2-byte record; false at the end (a lone last byte included).
   bool Next(uint8_t* a, uint8_t* b) {
     if (size_ - pos_ < 2) return false;
