@@ -987,6 +987,7 @@ int Class1Reader::ReadBoth() {
   }
   lastCommand_ = nullptr;
   if (!StitchSection()) return 0;
+  if (type_ == 15 && !NextFn(&r)) return 0;  // the record after the end record
   return Finish(1, startsWithOrigin_) ? 1 : 0;
 }
 
