@@ -35,10 +35,6 @@ constexpr uint8_t kOrigin = 0x71;
 constexpr uint8_t kEnd = 0xFF;
 constexpr int kStepLimit = 126;
 
-int ResolutionMicrons(const MachineModelRecord* model) {
-  return model != nullptr ? static_cast<int>(std::lround(model->resolution * 1000.0)) : 100;
-}
-
 int MapCommandToClass0Code(int kind) {
   switch (kind) {
     case kCmdThreadTrim: return 0x60;
@@ -213,12 +209,6 @@ bool Class0Writer::Block(uint8_t code, int kind) {
   if (!PitchAndSpeed(kind)) return false;
   Fn(code);
   return true;
-}
-
-const CMachine* ChainAtNeedle(const CSewing& e, int needle) {
-  for (size_t i = 0; i < e.chainNeedleIndexes.size() && i < e.chainHeads.size(); ++i)
-    if (e.chainNeedleIndexes[i] == needle) return e.chainHeads[i];
-  return nullptr;
 }
 
 bool Class0Writer::Element(const CSewing& e) {

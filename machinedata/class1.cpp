@@ -31,10 +31,6 @@ constexpr uint8_t kEnd = 0xFD;
 
 bool Doubled(int type) { return type >= 9 && type <= 12; }
 
-int ResolutionMicrons(const MachineModelRecord* model) {
-  return model != nullptr ? static_cast<int>(std::lround(model->resolution * 1000.0)) : 100;
-}
-
 // Speed codes a reader takes as a speed record after a group: up to 255 for
 // type 15; below the first command code (0x20) for the other types.
 int SpeedCodeBound(int type) { return type == 15 ? 255 : 31; }
@@ -154,6 +150,8 @@ class Class1Writer {
   void FeedSpeedRecord();
   bool Chain(const CMachine* head);
   bool Group(IntPoint p, uint8_t code);
+  // The chain at the element's start, then its output kind, pitch and speed.
+  bool BeginElement(const CSewing& e);
   bool GeometryElement(const CSewing& e);
   bool StitchElement(const CSewing& e);
   void RunHeader(const CSewing& e);
@@ -303,10 +301,22 @@ bool Class1Writer::Group(IntPoint p, uint8_t code) {
   return true;
 }
 
-const CMachine* ChainAtNeedle(const CSewing& e, int needle) {
-  for (size_t i = 0; i < e.chainNeedleIndexes.size() && i < e.chainHeads.size(); ++i)
-    if (e.chainNeedleIndexes[i] == needle) return e.chainHeads[i];
-  return nullptr;
+IntPoint ShapeOrigin(const CSewing& e) {
+  return e.sourceShape != nullptr && !e.sourceShape->points.empty() ? e.sourceShape->points[0]
+                                                                     : IntPoint{0, 0};
+}
+
+bool Class1Writer::BeginElement(const CSewing& e) {
+  ConversionState& st = g_ConversionState;
+  if (!Chain(ChainAtNeedle(e, 0))) return false;
+  if (!GetElementOutputKind(e, type_, maxSpeed_, &output_)) {
+    g_DataErrorCode = kMdFileFormat;
+    return false;
+  }
+  st.pitch = output_.pitch;
+  st.sewSpeed = output_.sewSpeed;
+  st.forceSpeedRecord = type_ == 15 || st.sewSpeed < maxSpeed_;
+  return true;
 }
 
 bool Class1Writer::GeometryElement(const CSewing& e) {
@@ -319,20 +329,10 @@ bool Class1Writer::GeometryElement(const CSewing& e) {
     if (!Group(start, kFeed)) return false;
     g_ConvPos = start;
   }
-  if (!Chain(ChainAtNeedle(e, 0))) return false;
-  if (!GetElementOutputKind(e, type_, maxSpeed_, &output_)) {
-    g_DataErrorCode = kMdFileFormat;
-    return false;
-  }
-  st.pitch = output_.pitch;
-  st.sewSpeed = output_.sewSpeed;
-  st.forceSpeedRecord = type_ == 15 || st.sewSpeed < maxSpeed_;
-  const IntPoint shapeOrigin = e.sourceShape != nullptr && !e.sourceShape->points.empty()
-                                   ? e.sourceShape->points[0]
-                                   : IntPoint{0, 0};
+  if (!BeginElement(e)) return false;
   const uint8_t pointCode = IsFlaggedPoint(e) ? kPointFlagged : kPoint;
   for (const ElementPiece& piece :
-       PlanElementPieces(e, needles_, shapeOrigin, output_.kind, type_ == 15)) {
+       PlanElementPieces(e, needles_, ShapeOrigin(e), output_.kind, type_ == 15)) {
     switch (piece.kind) {
       case 1:
         if (!Group(needles_[piece.to], kLine)) return false;
@@ -414,19 +414,9 @@ bool Class1Writer::StitchElement(const CSewing& e) {
     st.feedSpeedCode = doc_.header.feedSpeedDefault != 0 ? doc_.header.feedSpeedDefault : 255;
     WriteFeed(start, FeedPitchUnits(doc_.header.pitchFeed));
   }
-  if (!Chain(ChainAtNeedle(e, 0))) return false;
-  if (!GetElementOutputKind(e, type_, maxSpeed_, &output_)) {
-    g_DataErrorCode = kMdFileFormat;
-    return false;
-  }
-  st.pitch = output_.pitch;
-  st.sewSpeed = output_.sewSpeed;
-  st.forceSpeedRecord = type_ == 15 || st.sewSpeed < maxSpeed_;
-  const IntPoint shapeOrigin = e.sourceShape != nullptr && !e.sourceShape->points.empty()
-                                   ? e.sourceShape->points[0]
-                                   : IntPoint{0, 0};
+  if (!BeginElement(e)) return false;
   for (const ElementPiece& piece :
-       PlanElementPieces(e, needles_, shapeOrigin, output_.kind, type_ == 15)) {
+       PlanElementPieces(e, needles_, ShapeOrigin(e), output_.kind, type_ == 15)) {
     if (piece.kind == 6) {
       st.feedSpeedCode = output_.feedSpeed;
       WriteFeed(needles_[piece.to], FeedPitchUnits(output_.pitch));

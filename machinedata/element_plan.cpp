@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "app/model_table.h"
 #include "machinedata/conversion_state.h"
 
 namespace {
@@ -240,4 +241,14 @@ std::vector<int> SplitIntoGroups(int records) {
     if (size > 0) groups.push_back(size);
   }
   return groups;
+}
+
+const CMachine* ChainAtNeedle(const CSewing& e, int needle) {
+  for (size_t i = 0; i < e.chainNeedleIndexes.size() && i < e.chainHeads.size(); ++i)
+    if (e.chainNeedleIndexes[i] == needle) return e.chainHeads[i];
+  return nullptr;
+}
+
+int ResolutionMicrons(const MachineModelRecord* model) {
+  return model != nullptr ? static_cast<int>(std::lround(model->resolution * 1000.0)) : 100;
 }

@@ -35,6 +35,12 @@ void AppendSplitSteps(const std::vector<IntPoint>& needles, int from, int to, in
 // `limit` in x and y (pitch 0: only the limit).
 void AppendMoveSteps(IntPoint a, IntPoint b, int pitch, int limit, std::vector<IntPoint>* steps);
 
+// The chain hanging at a needle index of an element, or null.
+const CMachine* ChainAtNeedle(const CSewing& element, int needle);
+// Resolution of a model in 0.001 mm (100 without a model).
+struct MachineModelRecord;
+int ResolutionMicrons(const MachineModelRecord* model);
+
 // Group sizes of a run of `records` stitch records: the fewest groups,
 // a power of two, that keep every group at or below 127 records; the first
 // groups hold one more when the run does not divide evenly.
