@@ -166,6 +166,107 @@ int CheckCommandOrder(CVRD42KDoc& doc, int mode, const MachineModelRecord* model
   return 1;
 }
 
+// --- thread trims before feeds ---------------------------------------------------
+
+namespace {
+
+// The chain hanging at the element's last needle point, or -1.
+int LastPointChain(const CSewing& e) {
+  if (e.chainHeads.empty() || e.chainHeads.back() == nullptr) return -1;
+  const int last = static_cast<int>(e.chainHeads.size()) - 1;
+  return e.chainNeedleIndexes[last] == e.needleCount - 1 ? last : -1;
+}
+
+bool EndsWithTrim(const CSewing& e) {
+  const int chain = LastPointChain(e);
+  if (chain < 0) return false;
+  for (const CMachine* c = e.chainHeads[chain]; c != nullptr; c = c->next)
+    if (c->kind == kCmdThreadTrim) return true;
+  return false;
+}
+
+}  // namespace
+
+int InsertThreadTrimBeforeFeed(CVRD42KDoc& doc, CSewing* element) {
+  CMachine* trim = NewMachine();
+  if (trim == nullptr) {
+    g_DataErrorCode = kMdMemory;
+    return 0;
+  }
+  trim->flag = 1;
+  trim->kind = kCmdThreadTrim;
+  trim->owner = element;
+  trim->needleIndex = element->needleCount - 1;
+  const int chain = LastPointChain(*element);
+  if (chain >= 0) {
+    CMachine* tail = element->chainHeads[chain];
+    while (tail->next != nullptr) tail = tail->next;
+    tail->next = trim;
+    trim->prev = tail;
+    trim->markPoint = IntPoint{tail->markPoint.x + 15, tail->markPoint.y};
+    trim->anchorPoint = tail->anchorPoint;
+  } else {
+    element->chainHeads.push_back(trim);
+    element->chainNeedleIndexes.push_back(element->needleCount - 1);
+    ++element->commandPointCount;
+    trim->markPoint = element->endPoint;
+  }
+  trim->maxPoint = IntPoint{trim->markPoint.x + 7, trim->markPoint.y + 7};
+  trim->minPoint = IntPoint{trim->markPoint.x - 7, trim->markPoint.y - 7};
+  doc.commandList.AddTail(trim);
+  return 1;
+}
+
+int CheckCommandsBeforeSave(CVRD42KDoc& doc, const MachineModelRecord* model) {
+  const int rule = model != nullptr ? model->trimBeforeFeedCheck : 0;
+  if (rule == 2) return 1;
+  bool askPending = true, insertWithoutAsking = false, needsTrim = false, hasTrim = false;
+  CSewing* lastNonFeed = nullptr;
+  CSewing* last = nullptr;
+  IntPoint prevEnd{0, 0};
+  for (CSewing* s : doc.sewingList) {
+    const IntPoint start = s->steps.empty() ? prevEnd
+                                            : IntPoint{prevEnd.x + s->steps[0].x, prevEnd.y + s->steps[0].y};
+    if (needsTrim && !hasTrim && (start != prevEnd || s->kind == kSewFeed)) {
+      if (askPending) {
+        askPending = false;
+        if (rule == 1) {
+          const int answer = Ask(44);
+          if (answer == 0) return 0;
+          if (answer == 1) hasTrim = insertWithoutAsking = true;
+        }
+      }
+      if (insertWithoutAsking) {
+        if (!InsertThreadTrimBeforeFeed(doc, lastNonFeed)) return 0;
+        needsTrim = false;
+      }
+    }
+    if (s->kind != kSewFeed) {
+      needsTrim = true;
+      hasTrim = EndsWithTrim(*s);
+      lastNonFeed = s;
+    }
+    IntPoint p = prevEnd;
+    for (const IntPoint& step : s->steps) p = IntPoint{p.x + step.x, p.y + step.y};
+    prevEnd = p;
+    last = s;
+  }
+  if (last == nullptr) return 1;
+  CSewing* target = nullptr;
+  if (TrimAtEndRule(model) != 0) {
+    if (!EndsWithTrim(*last)) target = last;
+  } else if (needsTrim && !hasTrim) {
+    target = last->kind == kSewFeed ? lastNonFeed : last;
+  }
+  if (target == nullptr) return 1;
+  if (!insertWithoutAsking) {
+    const int answer = Ask(40);
+    if (answer == 0) return 0;
+    if (answer == 2) return 1;
+  }
+  return InsertThreadTrimBeforeFeed(doc, target);
+}
+
 // --- output copy ---------------------------------------------------------------
 
 void CopyMachineCommandFields(const CMachine& source, CMachine& target) {

@@ -40,6 +40,16 @@ int IsCommandChainAllowed(CVRD42KDoc& doc, CMachine* head, int startCode, int mo
 void SortCommandChain(CMachine* anyCommand);
 void RemoveDuplicateCommands(CVRD42KDoc& doc, CMachine* anyCommand);
 
+// Thread trims before feeds, after a change of model: by the model's
+// trim-before-feed rule (2 no check, 1 ask before inserting, other values
+// only the end check) a thread trim is added at the end of every sewing
+// element that is followed by a feed or a jump without one, and at the end
+// of the pattern. 1 done, 0 cancelled (confirmations 44 and 40).
+int CheckCommandsBeforeSave(CVRD42KDoc& doc, const MachineModelRecord* model);
+// Adds a thread trim at the last needle point of element: after the chain
+// hanging there, or as a new chain. 1, or 0 with 167.
+int InsertThreadTrimBeforeFeed(CVRD42KDoc& doc, CSewing* element);
+
 // The commands as they were before PrepareCommandsForOutput.
 struct SavedCommands {
   CMachine* docHead = nullptr;

@@ -151,3 +151,92 @@ TEST_F(CommandRulesTest, EditAreaQuestionComesOncePerFile) {
 
 }  // namespace
 }  // namespace sq5test
+
+namespace sq5test {
+namespace {
+
+class TrimBeforeFeedTest : public MachineDataTest {
+ protected:
+  static int Answer(int confirmation) {
+    asked_.push_back(confirmation);
+    return answer_;
+  }
+  void SetUp() override {
+    MachineDataTest::SetUp();
+    asked_.clear();
+    answer_ = 1;
+    g_MachineDataConfirm = &Answer;
+    model_.trimBeforeFeedCheck = 1;
+  }
+  void TearDown() override {
+    g_MachineDataConfirm = nullptr;
+    MachineDataTest::TearDown();
+  }
+  static std::vector<int> TrimsAt(const CVRD42KDoc& doc) {
+    std::vector<int> out;
+    int element = 0;
+    for (const CSewing* s : doc.sewingList) {
+      for (size_t i = 0; i < s->chainHeads.size(); ++i)
+        for (const CMachine* c = s->chainHeads[i]; c != nullptr; c = c->next)
+          if (c->kind == kCmdThreadTrim && s->chainNeedleIndexes[i] == s->needleCount - 1)
+            out.push_back(element);
+      ++element;
+    }
+    return out;
+  }
+  static inline std::vector<int> asked_;
+  static inline int answer_ = 1;
+  MachineModelRecord model_{};
+};
+
+void TwoRunsWithAFeed(PatternBuilder& b) {
+  b.Polyline({{0, 0}, {50, 0}});
+  b.Feed({{100, 0}});
+  b.Polyline({{100, 0}, {150, 0}});
+}
+
+TEST_F(TrimBeforeFeedTest, YesInsertsBeforeEveryFeedAndAtTheEnd) {
+  PatternBuilder b;
+  TwoRunsWithAFeed(b);
+  ASSERT_EQ(CheckCommandsBeforeSave(b.doc, &model_), 1);
+  EXPECT_EQ(asked_, (std::vector<int>{44}));
+  EXPECT_EQ(TrimsAt(b.doc), (std::vector<int>{0, 2}));
+  EXPECT_EQ(b.doc.commandList.GetCount(), 2);
+}
+
+TEST_F(TrimBeforeFeedTest, NoLeavesFeedsAndAsksForTheEnd) {
+  answer_ = 2;
+  PatternBuilder b;
+  TwoRunsWithAFeed(b);
+  ASSERT_EQ(CheckCommandsBeforeSave(b.doc, &model_), 1);
+  EXPECT_EQ(asked_, (std::vector<int>{44, 40}));
+  EXPECT_TRUE(TrimsAt(b.doc).empty());
+}
+
+TEST_F(TrimBeforeFeedTest, CancelStopsAndRuleTwoChecksNothing) {
+  answer_ = 0;
+  PatternBuilder b;
+  TwoRunsWithAFeed(b);
+  EXPECT_EQ(CheckCommandsBeforeSave(b.doc, &model_), 0);
+  model_.trimBeforeFeedCheck = 2;
+  asked_.clear();
+  EXPECT_EQ(CheckCommandsBeforeSave(b.doc, &model_), 1);
+  EXPECT_TRUE(asked_.empty());
+}
+
+TEST_F(TrimBeforeFeedTest, ExistingTrimsAreKeptAndOtherRulesOnlyCheckTheEnd) {
+  model_.trimBeforeFeedCheck = 0;
+  PatternBuilder b;
+  CSewing* first = b.Polyline({{0, 0}, {50, 0}});
+  b.Command(first, first->needleCount - 1, kCmdThreadTrim);
+  b.Feed({{100, 0}});
+  b.Polyline({{100, 0}, {150, 0}});
+  b.Feed({{0, 0}});
+  ASSERT_EQ(CheckCommandsBeforeSave(b.doc, &model_), 1);
+  EXPECT_EQ(asked_, (std::vector<int>{40}));
+  // The end trim goes to the last sewing element, not the closing feed.
+  EXPECT_EQ(TrimsAt(b.doc), (std::vector<int>{0, 2}));
+}
+
+}  // namespace
+}  // namespace sq5test
