@@ -37,6 +37,7 @@
 #include "app/settings_hooks.h"
 #include "app/ui/tool_seigyo_dlg.h"
 #include "app/ui/frame_factory.h"
+#include "dialogs/ui/dialog_commands.h"
 #include "dialogs/ui/sb_douitudel_dlg.h"
 #include "dialogs/ui/sinki_dlg.h"
 #include "platform/message_box.h"
@@ -777,6 +778,7 @@ void CMainFrame::dropEvent(QDropEvent* event) {
 QMainWindow* CreateMainFrame() {
   sq5::RegisterStartDialogs();
   sq5::RegisterIdenticalPointDialog();
+  sq5::RegisterParameterDialogs();
   if (g_Layer1Doc == nullptr) {
     g_Layer1Doc = new CVRD42KDoc;
     g_Layer1Doc->OnNewDocument();

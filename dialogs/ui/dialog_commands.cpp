@@ -1,0 +1,44 @@
+#include "dialogs/ui/dialog_commands.h"
+
+#include "dialogs/ui/irokae_dlg.h"
+#include "dialogs/ui/nui_dlg.h"
+#include "dialogs/ui/operation_dlgs.h"
+#include "view/command_router.h"
+#include "view/tool_host.h"
+#include "view/tool_selector.h"
+#include "view/ui/dialog_registry.h"
+#include "view/zoom.h"
+
+namespace sq5 {
+namespace {
+
+template <typename Dialog>
+void Register() {
+  RegisterDialog(Dialog::kTemplate, [](QWidget* parent) {
+    Dialog dialog(parent);
+    return dialog.DoModal();
+  });
+}
+
+}  // namespace
+
+void RegisterParameterDialogs() {
+  Register<NUI_DLG>();
+  Register<IROKAE_DLG>();
+  Register<DEL_DLG>();
+  Register<EDI_DLG>();
+  Register<HRI_DLG>();
+  Register<YSO_DLG>();
+  Register<PAT_DLG>();
+  // Edit size: the margins and extents follow the new area.
+  RegisterCommandHandler(1131, [] {
+    ResetToolState(2);
+    if (HostRunDialog(EDI_DLG::kTemplate) != 1) return;
+    UpdateDrawingExtents();
+    UpdateViewExtents();
+    HostRedraw();
+  });
+  RegisterCommandHandler(1282, [] { HostRunDialog(PAT_DLG::kTemplate); });
+}
+
+}  // namespace sq5
