@@ -66,3 +66,4 @@ int g_DeleteKeepAbsolute = 0;
 IntPoint g_Layer2OffsetRequest{};
 int g_ActiveTensionOutOfRange = 0;
 int g_PresserHeightOutOfRange = 0;
+DialogInputs g_DialogInputs;

@@ -129,3 +129,17 @@ extern IntPoint g_Layer2OffsetRequest;  // layer-2 move in resolution steps
 // then leaves that reference untouched).
 extern int g_ActiveTensionOutOfRange;
 extern int g_PresserHeightOutOfRange;
+
+// What an opener hands to the attribute and change dialogs besides the
+// block and the sewing conditions (the element being worked on).
+struct DialogInputs {
+  int elementKind = 0;          // sewing kind of the current element
+  int speedCode = 0;            // its speed code
+  int needleCount = 0;          // its needle points (back-tack)
+  int backTackEnds = 0;         // bit 0 a back-tack at its start, bit 1 at its end
+  bool normalOptions = false;   // normal sewing: the shape takes the point options
+  bool changeToolSelected = false;  // a sewing-change tool is selected
+  int shapeChangeCase = 0;      // the picked item of a shape-kind change
+  int offsetDefault = 0;        // start of the offset fields, 0.001 mm (0: the pattern's)
+};
+extern DialogInputs g_DialogInputs;

@@ -30,6 +30,69 @@ bool FieldReader::FailWith(int control, int message) {
   return Fail(control, GetMessageText(message));
 }
 
+bool FieldReader::Texts(std::initializer_list<Typed> fields) {
+  if (failed_ != 0) return false;
+  const auto message = [](FieldKind kind) {
+    switch (kind) {
+      case FieldKind::Mm: return kMsgPositiveReal;
+      case FieldKind::Signed: return kMsgSignedInteger;
+      default: return kMsgPositiveInteger;
+    }
+  };
+  for (const Typed& field : fields)
+    if (field.text->empty()) return FailWith(field.control, message(field.kind));
+  for (const Typed& field : fields) {
+    const char* t = field.text->data();
+    const int n = TextLength(*field.text);
+    bool ok = false;
+    switch (field.kind) {
+      case FieldKind::Mm: ok = IsDecimalText(t, n) != 0; break;
+      case FieldKind::Count: ok = IsUnsignedText(t, n) != 0; break;
+      case FieldKind::SignedCount:
+      case FieldKind::Signed: ok = IsSignedText(t, n) != 0; break;
+    }
+    if (!ok) return FailWith(field.control, message(field.kind));
+  }
+  return true;
+}
+
+bool FieldReader::MmRange(int control, const std::string& text, int fieldCode,
+                          double minimumUnits, double maximumUnits, int32_t* out) {
+  if (failed_ != 0) return false;
+  const float value = static_cast<float>(std::atof(text.c_str()));
+  int result = 0;
+  if (ValidateMmValue(owner_, fieldCode, value, static_cast<float>(minimumUnits / 1000.0),
+                      static_cast<float>(maximumUnits / 1000.0), &result, &rounded_) == 1) {
+    failed_ = control != 0 ? control : -1;
+    return false;
+  }
+  *out = result;
+  return true;
+}
+
+bool FieldReader::SpeedRange(int control, const std::string& text, int largestSpeed, int* code,
+                             int rangeMessage) {
+  if (failed_ != 0) return false;
+  const long speed = std::strtol(text.c_str(), nullptr, 10);
+  if (speed <= 99 || speed > largestSpeed) return FailWith(control, rangeMessage);
+  *code = CodeFromSpeed(static_cast<int>(speed), largestSpeed);
+  return true;
+}
+
+bool FieldReader::IntRange(int control, const std::string& text, int minimum, int maximum,
+                           int message, bool withLimits, int* out) {
+  if (failed_ != 0) return false;
+  const long value = std::strtol(text.c_str(), nullptr, 10);
+  if (value < minimum || value > maximum) {
+    return withLimits
+               ? Fail(control, FormatMessage(GetMessageText(message),
+                                             {double(minimum), double(maximum)}))
+               : FailWith(control, message);
+  }
+  *out = static_cast<int>(value);
+  return true;
+}
+
 bool FieldReader::Millimetres(int control, const std::string& text, int fieldCode,
                               double minimumUnits, double maximumUnits, int32_t* out) {
   if (failed_ != 0) return false;

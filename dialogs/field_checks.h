@@ -24,6 +24,12 @@ inline constexpr int kMsgRealValue = 235;       // not a real number
 // Number of entries of a feed-speed combo box (50 down to 1).
 inline constexpr int kFeedSpeedEntries = 50;
 
+// Character classes of typed fields, with the message of an empty or
+// malformed text: Mm IsDecimalText (4), Count IsUnsignedText (5),
+// SignedCount IsSignedText (5: speeds and counts whose sign fails the range
+// later), Signed IsSignedText (273).
+enum class FieldKind { Mm, Count, SignedCount, Signed };
+
 class FieldReader {
  public:
   // `owner` is the window that owns the message boxes (may be null).
@@ -50,6 +56,24 @@ class FieldReader {
   // `decimalsMessage` with `maxDecimals` put in its "%d".
   bool Decimal(int control, const std::string& text, int maxDecimals,
                int decimalsMessage, double* out);
+  // The first two steps for a list of fields: every text present, then
+  // every text of its class, in the order given.
+  struct Typed {
+    int control;
+    const std::string* text;
+    FieldKind kind;
+  };
+  bool Texts(std::initializer_list<Typed> fields);
+  // Range steps of fields whose class was checked: a millimetre value
+  // through ValidateMmValue, a speed (above 99, at most the largest),
+  // a whole number within [minimum, maximum] (else `message` formatted
+  // with the two limits when `withLimits`).
+  bool MmRange(int control, const std::string& text, int fieldCode, double minimumUnits,
+               double maximumUnits, int32_t* out);
+  bool SpeedRange(int control, const std::string& text, int largestSpeed, int* code,
+                  int rangeMessage = kMsgSpeedRange);
+  bool IntRange(int control, const std::string& text, int minimum, int maximum, int message,
+                bool withLimits, int* out);
   // An own failure: shows `message` (already formatted) and remembers the
   // field.
   bool Fail(int control, const std::string& message);

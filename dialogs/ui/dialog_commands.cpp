@@ -1,5 +1,7 @@
 #include "dialogs/ui/dialog_commands.h"
 
+#include "dialogs/ui/attribute_dlgs.h"
+#include "dialogs/ui/change_dlgs.h"
 #include "dialogs/ui/irokae_dlg.h"
 #include "dialogs/ui/nui_dlg.h"
 #include "dialogs/ui/operation_dlgs.h"
@@ -30,6 +32,25 @@ void RegisterParameterDialogs() {
   Register<HRI_DLG>();
   Register<YSO_DLG>();
   Register<PAT_DLG>();
+  Register<SB_TUN_DLG>();
+  Register<SB_ZIG_DLG>();
+  Register<SB_SAT_DLG>();
+  Register<SB_RTT_DLG>();
+  Register<SB_CHID_DLG>();
+  Register<SB_SUIZIG_DLG>();
+  Register<SB_GYA_DLG>();
+  Register<SB_TAJYUNUI_DLG>();
+  Register<SB_OFFSET_DLG>();
+  Register<SB_KROKR_DLG>();
+  Register<SB_REPEAT_DLG>();
+  Register<SB_CORN_DLG>();
+  Register<SB_PIT_DLG>();
+  Register<SB_SOK_DLG>();
+  Register<SB_KARA_DLG>();
+  Register<SB_HOTI_DLG>();
+  Register<SB_TYPE1_DLG>();
+  Register<SB_KEI_DLG>();
+  Register<SB_PFAT_DLG>();
   // Edit size: the margins and extents follow the new area.
   RegisterCommandHandler(1131, [] {
     ResetToolState(2);

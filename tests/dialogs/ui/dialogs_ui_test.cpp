@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
@@ -27,6 +28,8 @@
 #include "app/pattern_header.h"
 #include "app/settings.h"
 #include "app/settings_profile.h"
+#include "dialogs/ui/attribute_dlgs.h"
+#include "dialogs/ui/change_dlgs.h"
 #include "dialogs/ui/dialog_commands.h"
 #include "dialogs/ui/irokae_dlg.h"
 #include "dialogs/ui/nui_dlg.h"
@@ -222,7 +225,165 @@ TEST_F(DialogsUiTest, EveryDialogShowsCompleteTextsInEachLanguage) {
       PAT_DLG dialog;
       CheckAndShoot(&dialog, "operations_management");
     }
+    {
+      SB_TUN_DLG dialog;
+      CheckAndShoot(&dialog, "attributes_normal");
+    }
+    {
+      SB_ZIG_DLG dialog;
+      CheckAndShoot(&dialog, "attributes_zigzag");
+    }
+    {
+      SB_SAT_DLG dialog;
+      CheckAndShoot(&dialog, "attributes_satin");
+    }
+    {
+      SB_RTT_DLG dialog;
+      CheckAndShoot(&dialog, "attributes_tatami");
+    }
+    {
+      SB_CHID_DLG dialog;
+      CheckAndShoot(&dialog, "attributes_staggered");
+    }
+    {
+      SB_SUIZIG_DLG dialog;
+      CheckAndShoot(&dialog, "attributes_horizontal_zigzag");
+    }
+    {
+      SB_GYA_DLG dialog;
+      CheckAndShoot(&dialog, "attributes_back_tack");
+    }
+    {
+      SB_TAJYUNUI_DLG dialog;
+      CheckAndShoot(&dialog, "attributes_multiple");
+    }
+    {
+      SB_OFFSET_DLG dialog;
+      CheckAndShoot(&dialog, "attributes_offset");
+    }
+    {
+      SB_KROKR_DLG dialog;
+      CheckAndShoot(&dialog, "attributes_feed");
+    }
+    {
+      SB_REPEAT_DLG dialog;
+      CheckAndShoot(&dialog, "attributes_repeat");
+    }
+    {
+      SB_CORN_DLG dialog;
+      CheckAndShoot(&dialog, "attributes_corner");
+    }
+    g_DialogInputs = {};
+    g_DialogInputs.elementKind = 1;  // a feed: every pitch row
+    {
+      SB_PIT_DLG dialog;
+      CheckAndShoot(&dialog, "changes_pitch");
+    }
+    {
+      SB_SOK_DLG dialog;
+      CheckAndShoot(&dialog, "changes_speed");
+    }
+    {
+      SB_KARA_DLG dialog;
+      CheckAndShoot(&dialog, "changes_feed_speed");
+    }
+    {
+      SB_HOTI_DLG dialog;
+      CheckAndShoot(&dialog, "changes_needle_speed");
+    }
+    g_DialogInputs.elementKind = 3;
+    {
+      SB_TYPE1_DLG dialog;
+      CheckAndShoot(&dialog, "changes_kind");
+    }
+    {
+      SB_KEI_DLG dialog;
+      CheckAndShoot(&dialog, "changes_shape_kind");
+    }
+    {
+      SB_PFAT_DLG dialog;
+      CheckAndShoot(&dialog, "changes_perforation");
+    }
   }
+}
+
+TEST_F(DialogsUiTest, KindChangeRunsTheNewKindsDialogAndStaysOpenOnItsCancel) {
+  LoadBundle("ENG");
+  g_DialogInputs = {};
+  g_DialogInputs.elementKind = 4;  // zigzag
+  SB_TYPE1_DLG dialog;
+  dialog.show();
+  EXPECT_EQ(g_NewSewingType, 0);
+  EXPECT_TRUE(dialog.Radio(551)->isChecked());
+  dialog.Radio(547)->setChecked(true);  // to normal sewing
+  // The normal-sewing dialog opens; Cancel there keeps this one open.
+  int step = 0;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    auto* next = qobject_cast<SB_TUN_DLG*>(QApplication::activeModalWidget());
+    if (next == nullptr) return;
+    if (step++ == 0) {
+      next->OnCancel();
+    } else {
+      next->Edit(400)->setText(QStringLiteral("2.5"));
+      next->OnOK();
+    }
+  });
+  watch.start(10);
+  dialog.OnOK();
+  EXPECT_EQ(step, 1);
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_EQ(g_NewSewingType, 0);
+  dialog.Radio(636)->setChecked(true);
+  dialog.OnOK();
+  EXPECT_EQ(step, 2);
+  EXPECT_EQ(dialog.result(), 1);
+  EXPECT_EQ(g_NewSewingType, 3);
+  EXPECT_EQ(g_KeepTypeOption, 1);
+  EXPECT_EQ(g_CurrentSewingPitch, 2500);
+
+  // A point-sewing element: only the flag is shown.
+  g_DialogInputs.elementKind = 2;
+  SB_TYPE1_DLG point;
+  point.show();
+  EXPECT_FALSE(point.kindGroup()->isVisible());
+  point.OnOK();
+  EXPECT_EQ(g_NewSewingType, 0);
+}
+
+TEST_F(DialogsUiTest, AttributeDialogsCommitOrLeaveTheBlockAlone) {
+  LoadBundle("ENG");
+  sq5::RegisterParameterDialogs();
+  g_DialogInputs = {};
+  g_DialogInputs.offsetDefault = 100;
+  // Cancel after a failed OK: the block is as before.
+  const CurrentSettingBlock before = g_CurrentSettings;
+  const int cancelled = RunRegistered(SB_ZIG_DLG::kTemplate, [&](QWidget* dialog) {
+    EditOf(dialog, 408)->setText(QStringLiteral("13"));
+    Click(dialog, "ctl1");
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->focusWidget(), EditOf(dialog, 408));
+    Click(dialog, "ctl2");
+  });
+  EXPECT_EQ(cancelled, 2);
+  EXPECT_EQ(std::memcmp(&before, &g_CurrentSettings, sizeof before), 0);
+  // The multiple-sewing dialog: the offset up-down and OK.
+  const int ok = RunRegistered(SB_TAJYUNUI_DLG::kTemplate, [&](QWidget* dialog) {
+    EXPECT_EQ(EditOf(dialog, 400)->text(), QStringLiteral("0.100"));
+    Click(dialog->findChild<QWidget*>(QStringLiteral("ctl404")), "up");
+    EXPECT_EQ(EditOf(dialog, 400)->text(), QStringLiteral("0.200"));
+    dialog->findChild<QRadioButton*>(QStringLiteral("ctl383"))->setChecked(true);
+    EditOf(dialog, 408)->setText(QStringLiteral("3"));
+    Click(dialog, "ctl1");
+  });
+  EXPECT_EQ(ok, 1);
+  EXPECT_EQ(g_CurrentOffsetAmount, 200);
+  EXPECT_EQ(g_CurrentLayerCount, 3);
+  EXPECT_EQ(g_CurrentLayerType, 4);
+  // Normal sewing on a shape without options: they are greyed.
+  SB_TUN_DLG normal;
+  EXPECT_FALSE(normal.Radio(382)->isEnabled());
+  EXPECT_FALSE(normal.Edit(1322)->isEnabled());
 }
 
 TEST_F(DialogsUiTest, SewingConditionsOkFocusesTheBadFieldAndCancelChangesNothing) {
