@@ -5,6 +5,7 @@
 #include "dialogs/ui/irokae_dlg.h"
 #include "dialogs/ui/nui_dlg.h"
 #include "dialogs/ui/operation_dlgs.h"
+#include "dialogs/ui/position_dlgs.h"
 #include "view/command_router.h"
 #include "view/tool_host.h"
 #include "view/tool_selector.h"
@@ -51,6 +52,7 @@ void RegisterParameterDialogs() {
   Register<SB_TYPE1_DLG>();
   Register<SB_KEI_DLG>();
   Register<SB_PFAT_DLG>();
+  RegisterPositionDialogs();
   // Edit size: the margins and extents follow the new area.
   RegisterCommandHandler(1131, [] {
     ResetToolState(2);

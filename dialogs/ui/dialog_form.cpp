@@ -136,18 +136,24 @@ QWidget* FormDialog::NewUpDown(int control, std::function<void(int delta)> onDel
 
 QDialogButtonBox* FormDialog::NewButtons(QBoxLayout* layout, int okText, int cancelText,
                                          int helpText) {
+  return NewButtonRow(layout, Text(okText), cancelText != 0 ? Text(cancelText) : QString(),
+                      helpText != 0 ? Text(helpText) : QString());
+}
+
+QDialogButtonBox* FormDialog::NewButtonRow(QBoxLayout* layout, const QString& okText,
+                                           const QString& cancelText, const QString& helpText) {
   auto* buttons = new QDialogButtonBox(this);
-  QPushButton* ok = buttons->addButton(Text(okText), QDialogButtonBox::AcceptRole);
+  QPushButton* ok = buttons->addButton(okText, QDialogButtonBox::AcceptRole);
   ok->setObjectName(QStringLiteral("ctl1"));
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &FormDialog::OnOK);
-  if (cancelText != 0) {
-    QPushButton* cancel = buttons->addButton(Text(cancelText), QDialogButtonBox::RejectRole);
+  if (!cancelText.isEmpty()) {
+    QPushButton* cancel = buttons->addButton(cancelText, QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("ctl2"));
     connect(cancel, &QPushButton::clicked, this, &FormDialog::OnCancel);
   }
-  if (helpText != 0 && helpTopic_ != 0) {
-    QPushButton* help = buttons->addButton(Text(helpText), QDialogButtonBox::HelpRole);
+  if (!helpText.isEmpty() && helpTopic_ != 0) {
+    QPushButton* help = buttons->addButton(helpText, QDialogButtonBox::HelpRole);
     help->setObjectName(QStringLiteral("help"));
     help->setAutoDefault(false);
     connect(help, &QPushButton::clicked, this, [this] { ::ShowHelpTopic(helpTopic_); });

@@ -69,6 +69,9 @@ class FormDialog : public QDialog {
   QWidget* NewUpDown(int control, std::function<void(int delta)> onDelta);
   // Adds the OK, Cancel (unless 0) and Help texts n..n+2 as a button row.
   QDialogButtonBox* NewButtons(QBoxLayout* layout, int okText, int cancelText, int helpText);
+  // The same with the texts given (an empty cancel text: no Cancel).
+  QDialogButtonBox* NewButtonRow(QBoxLayout* layout, const QString& ok, const QString& cancel,
+                                 const QString& help);
   // Names a widget by its control id.
   static void Name(QWidget* widget, int control);
   // The index of the checked button of a group in insertion order, -1

@@ -34,10 +34,16 @@
 #include "dialogs/ui/irokae_dlg.h"
 #include "dialogs/ui/nui_dlg.h"
 #include "dialogs/ui/operation_dlgs.h"
+#include "dialogs/ui/position_dlgs.h"
 #include "platform/message_box.h"
 #include "platform/resource_bundle.h"
 #include "platform/resource_text.h"
 #include "view/ui/dialog_registry.h"
+#include "view/view_globals.h"
+
+// Font fallback for the Japanese and Chinese texts keeps a fontconfig
+// cache the library never frees.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 namespace {
 
@@ -304,7 +310,80 @@ TEST_F(DialogsUiTest, EveryDialogShowsCompleteTextsInEachLanguage) {
       SB_PFAT_DLG dialog;
       CheckAndShoot(&dialog, "changes_perforation");
     }
+    {
+      SB_ACTIVE_DLG dialog;
+      CheckAndShoot(&dialog, "positions_five");
+    }
+    {
+      SB_STOP_DLG dialog;
+      CheckAndShoot(&dialog, "positions_four");
+    }
+    {
+      SB_KARASPEED_DLG dialog;
+      CheckAndShoot(&dialog, "positions_feed");
+    }
+    {
+      SB_NIUSPEED_DLG dialog;
+      CheckAndShoot(&dialog, "positions_speed");
+    }
+    {
+      SB_MESKUDO_DLG dialog;
+      CheckAndShoot(&dialog, "positions_knife");
+    }
+    {
+      SB_ISEKOMI_DLG dialog;
+      CheckAndShoot(&dialog, "positions_easing");
+    }
   }
+}
+
+TEST_F(DialogsUiTest, PositionDialogsOpenByCommandAndStoreTheRadio) {
+  LoadBundle("JPN");
+  sq5::RegisterParameterDialogs();
+  for (const sq5::PositionDialogEntry& entry : sq5::PositionDialogs()) {
+    g_CommandInsertPosition = 0;
+    const int result = RunRegistered(entry.command, [&](QWidget* dialog) {
+      EXPECT_EQ(dialog->objectName().toStdString(), entry.className);
+      EXPECT_EQ(dialog->windowTitle(), sq5::DialogText(entry.captionId));
+      const std::vector<sq5::PositionRadio> radios = sq5::PositionRadios(entry.layout);
+      auto* last = dialog->findChild<QRadioButton*>(
+          QStringLiteral("ctl%1").arg(radios.back().control));
+      ASSERT_NE(last, nullptr) << entry.className;
+      last->setChecked(true);
+      Click(dialog, "ctl1");
+    });
+    EXPECT_EQ(result, 1) << entry.className;
+    const int last = static_cast<int>(sq5::PositionRadios(entry.layout).size()) - 1;
+    if (entry.layout == sq5::PositionLayout::Easing) {
+      EXPECT_EQ(g_EasingOption, 1);
+      EXPECT_EQ(g_CommandInsertPosition, 0);
+    } else {
+      EXPECT_EQ(g_CommandInsertPosition, last) << entry.className;
+    }
+  }
+  // Cancel leaves the position the opener set.
+  g_CommandInsertPosition = 0;
+  EXPECT_EQ(RunRegistered(1189, [&](QWidget* dialog) {
+              dialog->findChild<QRadioButton*>(QStringLiteral("ctl388"))->setChecked(true);
+              Click(dialog, "ctl2");
+            }),
+            2);
+  EXPECT_EQ(g_CommandInsertPosition, 0);
+  // From the perforation toolbar the external output starts after the
+  // needle-point data with the feed point greyed.
+  RunRegistered(20013, [&](QWidget* dialog) {
+    EXPECT_FALSE(dialog->findChild<QRadioButton*>(QStringLiteral("ctl384"))->isEnabled());
+    EXPECT_TRUE(dialog->findChild<QRadioButton*>(QStringLiteral("ctl383"))->isChecked());
+    Click(dialog, "ctl1");
+  });
+  EXPECT_EQ(g_CommandInsertPosition, 1);
+  // The knife kind.
+  RunRegistered(1297, [&](QWidget* dialog) {
+    dialog->findChild<QRadioButton*>(QStringLiteral("ctl383"))->setChecked(true);
+    Click(dialog, "ctl1");
+  });
+  EXPECT_EQ(g_KnifeKind, 1);
+  EXPECT_EQ(g_CommandInsertPosition, 0);
 }
 
 TEST_F(DialogsUiTest, KindChangeRunsTheNewKindsDialogAndStaysOpenOnItsCancel) {
