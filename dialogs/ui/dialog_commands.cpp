@@ -3,6 +3,7 @@
 #include "dialogs/ui/attribute_dlgs.h"
 #include "dialogs/ui/change_dlgs.h"
 #include "dialogs/ui/irokae_dlg.h"
+#include "dialogs/ui/limit_dlgs.h"
 #include "dialogs/ui/nui_dlg.h"
 #include "dialogs/ui/operation_dlgs.h"
 #include "dialogs/ui/position_dlgs.h"
@@ -28,6 +29,8 @@ void Register() {
 void RegisterParameterDialogs() {
   Register<NUI_DLG>();
   Register<IROKAE_DLG>();
+  Register<JYO_DLG>();
+  Register<KRP_DLG>();
   Register<DEL_DLG>();
   Register<EDI_DLG>();
   Register<HRI_DLG>();

@@ -32,6 +32,7 @@
 #include "dialogs/ui/change_dlgs.h"
 #include "dialogs/ui/dialog_commands.h"
 #include "dialogs/ui/irokae_dlg.h"
+#include "dialogs/ui/limit_dlgs.h"
 #include "dialogs/ui/nui_dlg.h"
 #include "dialogs/ui/operation_dlgs.h"
 #include "dialogs/ui/position_dlgs.h"
@@ -313,6 +314,17 @@ TEST_F(DialogsUiTest, EveryDialogShowsCompleteTextsInEachLanguage) {
     {
       SB_ACTIVE_DLG dialog;
       CheckAndShoot(&dialog, "positions_five");
+    }
+    {
+      JYO_DLG dialog;
+      CheckAndShoot(&dialog, "limits_pitch");
+    }
+    {
+      KRP_DLG dialog;
+      CheckAndShoot(&dialog, "limits_clamp");
+      // A model without clamp reversal: only Cancel closes.
+      EXPECT_FALSE(dialog.Radio(382)->isEnabled());
+      EXPECT_FALSE(dialog.findChild<QPushButton*>(QStringLiteral("ctl1"))->isEnabled());
     }
     {
       SB_STOP_DLG dialog;
