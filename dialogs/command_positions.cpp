@@ -2,36 +2,38 @@
 
 #include <cstring>
 
+#include "app/command_ids.h"
+
 namespace sq5 {
 
 const std::vector<PositionDialogEntry>& PositionDialogs() {
   using L = PositionLayout;
   static const std::vector<PositionDialogEntry> entries = {
-      {"SB_STOP_DLG", 135, 13500, L::Four, 25002, 1189},
-      {"SB_ITOK_DLG", 137, 13700, L::Four, 25003, 1190},
-      {"SB_KLMP_DLG", 139, 13900, L::Four, 25004, 1191},
-      {"SB_GAOUT_DLG", 147, 14700, L::Four, 25006, 1193},
-      {"SB_GAIN_DLG", 152, 15200, L::Four, 25008, 1194},
-      {"SB_MARK1_DLG", 156, 15600, L::Four, 25010, 1195},
-      {"SB_MARK2_DLG", 174, 17400, L::Four, 25011, 1196},
-      {"SB_DILY_DLG", 154, 15400, L::Four, 25012, 1197},
-      {"SB_1SPN_DLG", 145, 14500, L::Four, 25014, 1198},
-      {"SB_D3ITO_DLG", 157, 15700, L::Four, 25015, 1199},
-      {"SB_COLCH_DLG", 158, 15800, L::Four, 25016, 1200},
-      {"SB_AREAKBN_DLG", 212, 21200, L::Four, 26002, 1296},
-      {"SB_ACTIVE_DLG", 210, 21000, L::Five, 26001, 1295},
-      {"SB_ACTIVE2_DLG", 1332, 65260, L::Five, 40011, 20005},
-      {"SB_HARISPN_DLG", 1110, 65261, L::Five, 31005, 1303},
-      {"SB_MISSTOP_DLG", 1113, 65262, L::Five, 31002, 1305},
-      {"SB_NAKAOSAEICHI_DLG", 372, 37200, L::Five, 31001, 1304},
-      {"SB_NUNOATSUKENCHI_DLG", 1334, 65263, L::Five, 40013, 20006},
-      {"SB_OPTION1_DLG", 1336, 65264, L::Five, 40015, 20007},
-      {"SB_OPTION2_DLG", 1338, 65265, L::Five, 40017, 20008},
-      {"SB_KARAOSAE_DLG", 5000, 65266, L::Feed, 40001, 20002},
-      {"SB_KARASPEED_DLG", 1112, 65267, L::Feed, 31004, 1306},
-      {"SB_NIUSPEED_DLG", 1111, 65268, L::Speed, 31003, 1302},
-      {"SB_MESKUDO_DLG", 213, 21300, L::Knife, 26003, 1297},
-      {"SB_ISEKOMI_DLG", 214, 21400, L::Easing, 26004, 1299},
+      {"SB_STOP_DLG", 135, 13500, L::Four, 25002, cmd::kStop},
+      {"SB_ITOK_DLG", 137, 13700, L::Four, 25003, cmd::kThreadTrim},
+      {"SB_KLMP_DLG", 139, 13900, L::Four, 25004, cmd::kClampReverse},
+      {"SB_GAOUT_DLG", 147, 14700, L::Four, 25006, cmd::kExternalOutput},
+      {"SB_GAIN_DLG", 152, 15200, L::Four, 25008, cmd::kExternalInput},
+      {"SB_MARK1_DLG", 156, 15600, L::Four, 25010, cmd::kMark1},
+      {"SB_MARK2_DLG", 174, 17400, L::Four, 25011, cmd::kMark2},
+      {"SB_DILY_DLG", 154, 15400, L::Four, 25012, cmd::kDelay},
+      {"SB_1SPN_DLG", 145, 14500, L::Four, 25014, cmd::kOneRotation},
+      {"SB_D3ITO_DLG", 157, 15700, L::Four, 25015, cmd::kThirdTension},
+      {"SB_COLCH_DLG", 158, 15800, L::Four, 25016, cmd::kColourChange},
+      {"SB_AREAKBN_DLG", 212, 21200, L::Four, 26002, cmd::kAreaDivision},
+      {"SB_ACTIVE_DLG", 210, 21000, L::Five, 26001, cmd::kActiveTension},
+      {"SB_ACTIVE2_DLG", 1332, 65260, L::Five, 40011, cmd::kActiveTension2},
+      {"SB_HARISPN_DLG", 1110, 65261, L::Five, 31005, cmd::kNeedleBarRotation},
+      {"SB_MISSTOP_DLG", 1113, 65262, L::Five, 31002, cmd::kMachineStop},
+      {"SB_NAKAOSAEICHI_DLG", 372, 37200, L::Five, 31001, cmd::kPresserIncrement},
+      {"SB_NUNOATSUKENCHI_DLG", 1334, 65263, L::Five, 40013, cmd::kThicknessDetection},
+      {"SB_OPTION1_DLG", 1336, 65264, L::Five, 40015, cmd::kOption1},
+      {"SB_OPTION2_DLG", 1338, 65265, L::Five, 40017, cmd::kOption2},
+      {"SB_KARAOSAE_DLG", 5000, 65266, L::Feed, 40001, cmd::kPresserLiftFeed},
+      {"SB_KARASPEED_DLG", 1112, 65267, L::Feed, 31004, cmd::kFeedSpeed},
+      {"SB_NIUSPEED_DLG", 1111, 65268, L::Speed, 31003, cmd::kSewingSpeed},
+      {"SB_MESKUDO_DLG", 213, 21300, L::Knife, 26003, cmd::kKnifeDrive},
+      {"SB_ISEKOMI_DLG", 214, 21400, L::Easing, 26004, cmd::kEasingAmount},
   };
   return entries;
 }

@@ -1,5 +1,6 @@
 #include "dialogs/ui/dialog_commands.h"
 
+#include "app/command_ids.h"
 #include "dialogs/ui/attribute_dlgs.h"
 #include "dialogs/ui/change_dlgs.h"
 #include "dialogs/ui/irokae_dlg.h"
@@ -57,14 +58,14 @@ void RegisterParameterDialogs() {
   Register<SB_PFAT_DLG>();
   RegisterPositionDialogs();
   // Edit size: the margins and extents follow the new area.
-  RegisterCommandHandler(1131, [] {
+  RegisterCommandHandler(cmd::kEditSize, [] {
     ResetToolState(2);
     if (HostRunDialog(EDI_DLG::kTemplate) != 1) return;
     UpdateDrawingExtents();
     UpdateViewExtents();
     HostRedraw();
   });
-  RegisterCommandHandler(1282, [] { HostRunDialog(PAT_DLG::kTemplate); });
+  RegisterCommandHandler(cmd::kManagementInfo, [] { HostRunDialog(PAT_DLG::kTemplate); });
 }
 
 }  // namespace sq5

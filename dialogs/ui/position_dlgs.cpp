@@ -5,6 +5,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "app/command_ids.h"
 #include "app/current_setting_block.h"
 #include "app/model_table.h"
 #include "view/view_globals.h"
@@ -12,9 +13,6 @@
 
 namespace sq5 {
 namespace {
-
-constexpr int kPerforationExternalOutput = 20013;
-constexpr int kPerforationNeedleBarRotation = 20014;
 
 QString SharedText(int n) { return DialogText(kPositionTextBase + n); }
 
@@ -95,11 +93,11 @@ void RegisterPositionDialogs() {
   RegisterAt<SB_NIUSPEED_DLG>(FindPositionDialog("SB_NIUSPEED_DLG")->command);
   RegisterAt<SB_MESKUDO_DLG>(FindPositionDialog("SB_MESKUDO_DLG")->command);
   RegisterAt<SB_ISEKOMI_DLG>(FindPositionDialog("SB_ISEKOMI_DLG")->command);
-  RegisterDialog(kPerforationExternalOutput, [](QWidget* parent) {
+  RegisterDialog(cmd::kPerfExternalOutput, [](QWidget* parent) {
     SB_GAOUT_DLG dialog(parent, true);
     return dialog.DoModal();
   });
-  RegisterAt<SB_HARISPN_DLG>(kPerforationNeedleBarRotation);
+  RegisterAt<SB_HARISPN_DLG>(cmd::kPerfNeedleBarRotation);
 }
 
 }  // namespace sq5

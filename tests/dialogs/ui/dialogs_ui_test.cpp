@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/command_ids.h"
 #include "app/current_setting_block.h"
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
@@ -375,7 +376,7 @@ TEST_F(DialogsUiTest, PositionDialogsOpenByCommandAndStoreTheRadio) {
   }
   // Cancel leaves the position the opener set.
   g_CommandInsertPosition = 0;
-  EXPECT_EQ(RunRegistered(1189, [&](QWidget* dialog) {
+  EXPECT_EQ(RunRegistered(sq5::cmd::kStop, [&](QWidget* dialog) {
               dialog->findChild<QRadioButton*>(QStringLiteral("ctl388"))->setChecked(true);
               Click(dialog, "ctl2");
             }),
@@ -383,14 +384,14 @@ TEST_F(DialogsUiTest, PositionDialogsOpenByCommandAndStoreTheRadio) {
   EXPECT_EQ(g_CommandInsertPosition, 0);
   // From the perforation toolbar the external output starts after the
   // needle-point data with the feed point greyed.
-  RunRegistered(20013, [&](QWidget* dialog) {
+  RunRegistered(sq5::cmd::kPerfExternalOutput, [&](QWidget* dialog) {
     EXPECT_FALSE(dialog->findChild<QRadioButton*>(QStringLiteral("ctl384"))->isEnabled());
     EXPECT_TRUE(dialog->findChild<QRadioButton*>(QStringLiteral("ctl383"))->isChecked());
     Click(dialog, "ctl1");
   });
   EXPECT_EQ(g_CommandInsertPosition, 1);
   // The knife kind.
-  RunRegistered(1297, [&](QWidget* dialog) {
+  RunRegistered(sq5::cmd::kKnifeDrive, [&](QWidget* dialog) {
     dialog->findChild<QRadioButton*>(QStringLiteral("ctl383"))->setChecked(true);
     Click(dialog, "ctl1");
   });
