@@ -1,7 +1,9 @@
 #include "shell/app_object.h"
 
+#include <QLibraryInfo>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QTranslator>
 
 #include "app/message_tables.h"
 #include "app/startup.h"
@@ -69,6 +71,19 @@ CVRD42KApp* CVRD42KApp::instance() {
   return qobject_cast<CVRD42KApp*>(QCoreApplication::instance());
 }
 
+void CVRD42KApp::InstallQtTranslation() {
+  // The standard dialogs (file, colour, print, folder) speak the language
+  // of the bundle: 1 Japanese, 3 Simplified Chinese; English needs none.
+  const char* locale = m_language == 1 ? "ja" : m_language == 3 ? "zh_CN" : nullptr;
+  if (locale == nullptr) return;
+  auto* translator = new QTranslator(this);
+  if (translator->load(QStringLiteral("qtbase_%1").arg(QLatin1String(locale)),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    installTranslator(translator);
+  else
+    delete translator;
+}
+
 void CVRD42KApp::InstallMessageBox() {
   sq5::SetMessageBoxHandler(ShowQtMessageBox);
 }
@@ -80,6 +95,7 @@ bool CVRD42KApp::InitInstance() {
   if (!result.ok) return false;
   m_language = result.language;
   m_hLanguageLibrary = &sq5::ActiveLanguageLibrary();
+  InstallQtTranslation();
   QMainWindow* frame = CreateMainFrame();
   if (frame == nullptr) {
     sq5::ShowMessageBox(nullptr, kFrameNotCreated, kAppCaption, sq5::kMbOk);

@@ -36,6 +36,8 @@ class CVRD42KApp : public QApplication {
 
  private:
   void InstallMessageBox();
+  // Qt's own translation of its standard dialogs for the bundle's language.
+  void InstallQtTranslation();
 
   std::string m_programFolder;
   std::vector<std::string> m_arguments;

@@ -16,6 +16,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -33,6 +34,7 @@
 #include "app/settings_hooks.h"
 #include "app/settings_profile.h"
 #include "app/startup.h"
+#include "dialogs/ui/dialog_commands.h"
 #include "dialogs/ui/sb_douitudel_dlg.h"
 #include "dialogs/ui/sinki_dlg.h"
 #include "editing/editing_tools.h"
@@ -96,6 +98,24 @@ class FrameBars final : public sq5::FrameBarProvider {
   QPointer<CMainFrame> frame_;
 };
 
+// The frame's menus, as the editor context's MenuStateProvider.
+class FrameMenus final : public sq5::MenuStateProvider {
+ public:
+  explicit FrameMenus(CMainFrame* frame) : frame_(frame) {}
+  void EnableDataMenus(int grey) override {
+    if (frame_ != nullptr) frame_->EnableDataMenus(grey);
+  }
+  void EnableUndo(int enable) override { EnableAction(cmd::kEditUndo, enable); }
+  void EnableRedo(int enable) override { EnableAction(cmd::kEditRedo, enable); }
+
+ private:
+  void EnableAction(int command, int enable) {
+    if (frame_ == nullptr) return;
+    if (QAction* a = frame_->action(command)) a->setEnabled(enable != 0);
+  }
+  QPointer<CMainFrame> frame_;
+};
+
 // A plain save dialog for pattern files, the Save As used while no other
 // is installed: the chosen path becomes the current data path and the
 // caller writes the companion files and the document; cancelled when no
@@ -138,6 +158,7 @@ CMainFrame::CMainFrame() {
 CMainFrame::~CMainFrame() {
   // The providers point at this frame: nothing may call them afterwards.
   sq5::Editor().Uninstall(*frameBars_);
+  sq5::Editor().Uninstall(*menus_);
   sq5::Editor().Uninstall(*saveAsDialog_);
   g_SettingsHooks.endFrameInput = nullptr;
 }
@@ -145,6 +166,8 @@ CMainFrame::~CMainFrame() {
 void CMainFrame::InstallFrameHooks() {
   frameBars_ = std::make_unique<FrameBars>(this);
   sq5::Editor().Install(*frameBars_);
+  menus_ = std::make_unique<FrameMenus>(this);
+  sq5::Editor().Install(*menus_);
   // The editor reset ends a digitizer input that is still running: the
   // bar's end button does the whole of it.
   QPointer<CMainFrame> owner(this);
@@ -267,6 +290,29 @@ void CMainFrame::OnToolbarDisplay() {
 
 void CMainFrame::SetBarFieldText(int field, const QString& text) {
   if (QLineEdit* edit = barField(field)) edit->setText(text);
+  WriteStateReport();
+}
+
+// SQ5_STATE=<file>: the title, the bar fields, the view's place on the
+// screen and the enabled state of the data commands, rewritten whenever one
+// of them changes (checks of the real window under a virtual display).
+void CMainFrame::WriteStateReport() {
+  if (stateReport_.isEmpty()) return;
+  QString text = QStringLiteral("title=%1\n").arg(windowTitle());
+  const QPoint corner = view_->viewport()->mapToGlobal(QPoint(0, 0));
+  text += QStringLiteral("view=%1 %2 %3 %4\n")
+              .arg(corner.x()).arg(corner.y())
+              .arg(view_->viewport()->width()).arg(view_->viewport()->height());
+  for (auto it = fields_.cbegin(); it != fields_.cend(); ++it)
+    text += QStringLiteral("field%1=%2\n").arg(it.key()).arg(it.value()->text());
+  for (int id : {57643, 57644, 57635, 57634, 57637, 1133})
+    if (QAction* a = action(id)) text += QStringLiteral("enabled%1=%2\n").arg(id).arg(a->isEnabled());
+  text += QStringLiteral("ready=%1\n").arg(g_StartupDone == 1 && reportReady_ ? 1 : 0);
+  QSaveFile file(stateReport_);
+  if (file.open(QIODevice::WriteOnly)) {
+    file.write(text.toUtf8());
+    file.commit();
+  }
 }
 
 void CMainFrame::SetBarButtonChecked(int id, bool checked) {
@@ -284,6 +330,30 @@ void CMainFrame::LockMenus(int lock) {
   for (QMenu* menu : popups_)
     for (QAction* a : menu->actions())
       if (!a->isSeparator()) a->setEnabled(lock == 0);
+}
+
+void CMainFrame::EnableDataMenus(int grey) {
+  if (g_PreviewState == 1) return;
+  // The commands that need pattern data, in the menus and on the bars
+  // (a command's menu item and buttons share its action).
+  static const int kDataCommands[] = {
+      57603, 1238, 20004, 1279, 57607,                     // File
+      1235, 1222, 1291, 1224,                              // Machine data
+      57643, 57644, 57635, 57634, 57637, 1133, 1208, 1209, 1211, 1210, 20003,  // Edit
+      1212, 1315,                                          // View
+      1227, 1228, 1229, 1230};                             // pointer
+  for (int id : kDataCommands)
+    if (QAction* a = action(id)) a->setEnabled(grey == 0);
+  const QList<QAction*> items = contextMenu_->actions();
+  for (QAction* a : items) {
+    const int id = a->data().toInt();
+    if (id != 0 && id != 1277) a->setEnabled(grey == 0);
+  }
+  if (QAction* a = action(1277)) a->setEnabled(true);
+  // Undo and redo as far as there is something to undo or redo.
+  if (QAction* a = action(57643)) a->setEnabled(grey == 0 && g_UndoAvailable != 0);
+  if (QAction* a = action(57644)) a->setEnabled(grey == 0 && g_RedoAvailable != 0);
+  WriteStateReport();
 }
 
 void CMainFrame::LockToolbars(int lock) {
@@ -311,6 +381,7 @@ void CMainFrame::ShowContextMenu(const QPoint& globalPos) {
 
 void CMainFrame::SetFrameTitle(const QString& title) {
   setWindowTitle(title.isEmpty() ? QStringLiteral("SQ-5") : title + QStringLiteral(" - SQ-5"));
+  WriteStateReport();
 }
 
 int CMainFrame::RunLauncherLoop() { return sq5::RunLauncherLoop(view_); }
@@ -489,6 +560,7 @@ void CMainFrame::dropEvent(QDropEvent* event) {
 QMainWindow* CreateMainFrame() {
   sq5::RegisterStartDialogs();
   sq5::RegisterIdenticalPointDialog();
+  sq5::RegisterParameterDialogs();
   if (g_Layer1Doc == nullptr) {
     g_Layer1Doc = new CVRD42KDoc;
     g_Layer1Doc->OnNewDocument();
@@ -499,6 +571,13 @@ QMainWindow* CreateMainFrame() {
   // SQ5_SCREENSHOT=<file.png>: after the second start-up phase the window
   // grabs itself into the file and the program ends (checks of the real
   // window under a virtual display).
+  if (const char* state = std::getenv("SQ5_STATE"); state != nullptr && *state != '\0') {
+    frame->stateReport_ = QString::fromLocal8Bit(state);
+    QObject::connect(frame->view(), &CVRD42KView::startupFinished, frame, [frame] {
+      frame->reportReady_ = true;
+      frame->WriteStateReport();
+    });
+  }
   if (const char* shot = std::getenv("SQ5_SCREENSHOT"); shot != nullptr && *shot != '\0') {
     const QString path = QString::fromLocal8Bit(shot);
     QObject::connect(frame->view(), &CVRD42KView::startupFinished, frame, [frame, path] {

@@ -71,6 +71,8 @@ class CMainFrame : public QMainWindow, public sq5::FrameControls {
   void SetBarButtonChecked(int id, bool checked) override;
   void LockMenus(int lock) override;
   void LockToolbars(int lock) override;
+  // Greys (1) or enables (0) the commands that need pattern data.
+  void EnableDataMenus(int grey);
   void ShowStatusText(const QString& text) override;
   void ShowContextMenu(const QPoint& globalPos) override;
   void SetFrameTitle(const QString& title) override;
@@ -108,6 +110,7 @@ class CMainFrame : public QMainWindow, public sq5::FrameControls {
   // Ends a running digitizer input as the bar's end button does.
   void EndDigitizerInput();
   void InstallSaveAsFallback();
+  void WriteStateReport();
 
   CVRD42KView* view_ = nullptr;
   QMap<int, QAction*> actions_;
@@ -119,8 +122,12 @@ class CMainFrame : public QMainWindow, public sq5::FrameControls {
   QLabel* messagePane_ = nullptr;
   CGRIDINP* gridEdit_ = nullptr;
   int toolbarsLocked_ = 0;
-  // The frame's providers in the editor context: the dialog bars and the
-  // plain Save As dialog.
+  QString stateReport_;
+  bool reportReady_ = false;
+  friend QMainWindow* CreateMainFrame();
+  // The frame's providers in the editor context: the dialog bars, the menus and
+  // the plain Save As dialog.
   std::unique_ptr<sq5::FrameBarProvider> frameBars_;
+  std::unique_ptr<sq5::MenuStateProvider> menus_;
   std::unique_ptr<sq5::SaveAsProvider> saveAsDialog_;
 };

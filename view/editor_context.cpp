@@ -26,6 +26,12 @@ void PlaceholderEditCommandProvider::SelectLastElement() {
   if (CVRD42KDoc* doc = GetEditDoc()) SelectLastElementOf(*doc);
 }
 
+void MachineDataInputProvider::ExchangeDocumentSettings(int toDocument, CVRD42KDoc* doc) {
+  if (doc == nullptr) return;
+  if (toDocument == 1) doc->CopySettingsToHeader();
+  else doc->CopyHeaderToSettings();
+}
+
 void EditorContext::Reset() {
   undo_.Reset();
   layers_.Reset();

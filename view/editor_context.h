@@ -81,9 +81,6 @@ class UndoProvider : public Provider {
   virtual int SaveUndoSnapshot(int mode) = 0;
   virtual void RefreshUndo() = 0;
   virtual void RefreshRedo(int n) = 0;
-  // Greys (0) or enables (1) Undo and Redo.
-  virtual void EnableUndo(int enable) = 0;
-  virtual void EnableRedo(int enable) = 0;
   // Whether the edited layer's current undo step is its newest one.
   virtual int UndoAtNewestStep() = 0;
 };
@@ -118,8 +115,9 @@ class MachineDataInputProvider : public Provider {
   virtual int PreviewTempFileMissing() = 0;
   virtual void RestoreEditorStateAfterPreview() = 0;
   virtual void DestroyPreviewSnapshot() = 0;
-  // Copies the pattern settings into (1) or out of (0) the document.
-  virtual void ExchangeDocumentSettings(int toDocument, CVRD42KDoc* doc) = 0;
+  // Copies the pattern settings into (1) or out of (0) the document's
+  // header: the document's own copy unless a reader keeps more.
+  virtual void ExchangeDocumentSettings(int toDocument, CVRD42KDoc* doc);
   virtual void OnlineConnection() = 0;  // 1294
 };
 
@@ -185,6 +183,8 @@ class EditCommandProvider : public Provider {
   virtual void SelectLastElement() = 0;
   // Chooses a valid current element after the document changed.
   virtual void SelectAfterDelete() = 0;
+  // The Edit menu's items for a mode (2: after a pattern was opened).
+  virtual void SetEditMenuState(int mode) = 0;
   // Reverses the sewing direction of the selected elements.
   virtual void ReverseSelectedElements() = 0;
   // Cut (copy 0) and copy (copy 1): starts the area selection.
@@ -225,10 +225,11 @@ class FrameBarProvider : public Provider {
 // ---- Frame: menus
 class MenuStateProvider : public Provider {
  public:
-  // The Edit menu's items for a mode (2: after a pattern was opened).
-  virtual void SetEditMenuState(int mode) = 0;
   // Greys (1) or enables (0) the commands that need pattern data.
   virtual void EnableDataMenus(int grey) = 0;
+  // Greys (0) or enables (1) Undo and Redo.
+  virtual void EnableUndo(int enable) = 0;
+  virtual void EnableRedo(int enable) = 0;
 };
 
 // ---- Placeholders
@@ -238,8 +239,6 @@ class PlaceholderUndoProvider final : public UndoProvider {
   int SaveUndoSnapshot(int) override { return 0; }
   void RefreshUndo() override {}
   void RefreshRedo(int) override {}
-  void EnableUndo(int) override {}
-  void EnableRedo(int) override {}
   int UndoAtNewestStep() override { return 0; }
 };
 
@@ -268,7 +267,6 @@ class PlaceholderMachineDataInputProvider final : public MachineDataInputProvide
   int PreviewTempFileMissing() override { return 1; }
   void RestoreEditorStateAfterPreview() override {}
   void DestroyPreviewSnapshot() override {}
-  void ExchangeDocumentSettings(int, CVRD42KDoc*) override {}
   void OnlineConnection() override {}
 };
 
@@ -321,6 +319,7 @@ class PlaceholderEditCommandProvider final : public EditCommandProvider {
   void FreePointSelection() override {}
   void SelectLastElement() override;
   void SelectAfterDelete() override {}
+  void SetEditMenuState(int) override {}
   void ReverseSelectedElements() override {}
   void BeginAreaSelection(int) override {}
   void PasteSelection(int) override {}
@@ -352,8 +351,9 @@ class PlaceholderFrameBarProvider final : public FrameBarProvider {
 class PlaceholderMenuStateProvider final : public MenuStateProvider {
  public:
   bool IsPlaceholder() const override { return true; }
-  void SetEditMenuState(int) override {}
   void EnableDataMenus(int) override {}
+  void EnableUndo(int) override {}
+  void EnableRedo(int) override {}
 };
 
 // One provider slot: the installed provider, else the placeholder.

@@ -139,8 +139,8 @@ void DispatchButtonUp(void* context, int /*source*/, int vx, int vy) {
   }
   // The tool holds an unfinished operation: nothing to undo or redo yet.
   if (g_ToolPickPending != 0 || g_ToolState == 40) {
-    Editor().undo().EnableUndo(0);
-    Editor().undo().EnableRedo(0);
+    Editor().menuState().EnableUndo(0);
+    Editor().menuState().EnableRedo(0);
   }
   ShowUndoLimitMessage();
 }

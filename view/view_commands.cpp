@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/command_ids.h"
+#include "app/current_setting_block.h"
 #include "app/document.h"
 #include "app/model_limits.h"
 #include "app/model_table.h"
@@ -31,8 +32,8 @@ void RunDialogAfterReset(int templateId) {
 }
 
 void OnEditCutOrCopy(int copy) {
-  Editor().undo().EnableUndo(0);
-  Editor().undo().EnableRedo(0);
+  Editor().menuState().EnableUndo(0);
+  Editor().menuState().EnableRedo(0);
   CancelFunction(1);
   Editor().editCommands().BeginAreaSelection(copy);
 }
@@ -100,6 +101,8 @@ void OnSewingConditions() {
   GetPresserIncrementRange(&presserMin, &presserMax);
   g_PresserHeightBaseMin = presserMin;
   g_PresserHeightBaseMax = presserMax;
+  g_ActiveTensionOutOfRange = tensionFits ? 0 : 1;
+  g_PresserHeightOutOfRange = presserShifts ? 0 : 1;
   if (HostRunDialog(kDlgSewingConditions) != 1) return;
   if (!tensionFits)
     OfferLimitCorrection(

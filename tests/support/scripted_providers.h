@@ -25,12 +25,6 @@ class ScriptedUndo final : public sq5::UndoProvider {
   }
   void RefreshUndo() override { refreshUndo ? refreshUndo() : fallback_.RefreshUndo(); }
   void RefreshRedo(int n) override { refreshRedo ? refreshRedo(n) : fallback_.RefreshRedo(n); }
-  void EnableUndo(int enable) override {
-    enableUndo ? enableUndo(enable) : fallback_.EnableUndo(enable);
-  }
-  void EnableRedo(int enable) override {
-    enableRedo ? enableRedo(enable) : fallback_.EnableRedo(enable);
-  }
   int UndoAtNewestStep() override {
     return undoAtNewestStep ? undoAtNewestStep() : fallback_.UndoAtNewestStep();
   }
@@ -38,8 +32,6 @@ class ScriptedUndo final : public sq5::UndoProvider {
   std::function<int(int)> saveUndoSnapshot;
   std::function<void()> refreshUndo;
   std::function<void(int)> refreshRedo;
-  std::function<void(int)> enableUndo;
-  std::function<void(int)> enableRedo;
   std::function<int()> undoAtNewestStep;
 
  private:
@@ -331,6 +323,9 @@ class ScriptedEditCommand final : public sq5::EditCommandProvider {
     translateCommand ? translateCommand() : fallback_.TranslateCommand();
   }
 
+  void SetEditMenuState(int mode) override {
+    setEditMenuState ? setEditMenuState(mode) : fallback_.SetEditMenuState(mode);
+  }
   std::function<void(CSewing*, int, int)> setElementSpeed;
   std::function<void()> freePointSelection;
   std::function<void()> selectLastElement;
@@ -348,6 +343,7 @@ class ScriptedEditCommand final : public sq5::EditCommandProvider {
   std::function<void()> rotateCommand;
   std::function<void()> mirrorCommand;
   std::function<void()> translateCommand;
+  std::function<void(int)> setEditMenuState;
 
  private:
   sq5::PlaceholderEditCommandProvider fallback_;
@@ -398,20 +394,23 @@ class ScriptedMenuState final : public sq5::MenuStateProvider {
   ScriptedMenuState(const ScriptedMenuState&) = delete;
   ScriptedMenuState& operator=(const ScriptedMenuState&) = delete;
 
-  void SetEditMenuState(int mode) override {
-    setEditMenuState ? setEditMenuState(mode) : fallback_.SetEditMenuState(mode);
-  }
   void EnableDataMenus(int grey) override {
     enableDataMenus ? enableDataMenus(grey) : fallback_.EnableDataMenus(grey);
   }
+  void EnableUndo(int enable) override {
+    enableUndo ? enableUndo(enable) : fallback_.EnableUndo(enable);
+  }
+  void EnableRedo(int enable) override {
+    enableRedo ? enableRedo(enable) : fallback_.EnableRedo(enable);
+  }
 
-  std::function<void(int)> setEditMenuState;
   std::function<void(int)> enableDataMenus;
+  std::function<void(int)> enableUndo;
+  std::function<void(int)> enableRedo;
 
  private:
   sq5::PlaceholderMenuStateProvider fallback_;
 };
-
 
 // The scripted doubles, one per provider; each accessor installs its double.
 class ScriptedProviders {

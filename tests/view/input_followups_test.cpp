@@ -29,8 +29,8 @@ class InputFollowupsTest : public ::testing::Test {
     sq5::ViewInputHooks().documentHasData = [] { return 1; };
     g_UndoLimitReached[0] = g_UndoLimitReached[1] = 0;
     g_ActiveLayer = 1;
-    sq5_test::Scripted().undo().enableUndo = [this](int f) { undo.push_back(f); };
-    sq5_test::Scripted().undo().enableRedo = [this](int f) { redo.push_back(f); };
+    sq5_test::Scripted().menuState().enableUndo = [this](int f) { undo.push_back(f); };
+    sq5_test::Scripted().menuState().enableRedo = [this](int f) { redo.push_back(f); };
   }
   void TearDown() override {
     sq5_test::ResetProviders();

@@ -35,8 +35,8 @@ class ViewCommandsTest : public ::testing::Test {
     sq5_test::Scripted().editCommands().pasteSelection = [this](int m) { calls.push_back("paste" + std::to_string(m)); };
     sq5_test::Scripted().editCommands().commitSelectionMove = [this](int m) { calls.push_back("commit" + std::to_string(m)); };
     sq5_test::Scripted().editCommands().beginAreaSelection = [this](int c) { calls.push_back("area" + std::to_string(c)); };
-    sq5_test::Scripted().undo().enableUndo = [this](int f) { calls.push_back("undo" + std::to_string(f)); };
-    sq5_test::Scripted().undo().enableRedo = [this](int f) { calls.push_back("redo" + std::to_string(f)); };
+    sq5_test::Scripted().menuState().enableUndo = [this](int f) { calls.push_back("undo" + std::to_string(f)); };
+    sq5_test::Scripted().menuState().enableRedo = [this](int f) { calls.push_back("redo" + std::to_string(f)); };
     sq5_test::Scripted().editCommands().reverseSelectedElements = [this] { calls.push_back("reverse"); };
   }
   void TearDown() override {

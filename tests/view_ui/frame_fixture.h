@@ -21,6 +21,7 @@
 #include "app/editor_globals.h"
 #include "app/master_table_reader.h"
 #include "app/message_tables.h"
+#include "app/model_table.h"
 #include "app/settings.h"
 #include "app/settings_profile.h"
 #include "app/startup.h"
@@ -136,7 +137,11 @@ class FrameTestBase : public ::testing::Test {
     LoadModelMaster();
     frame->show();
     frame->view()->OnInitialUpdate();
-    g_Resolution = 100;
+    // As the new-pattern dialog makes it: a 0.1 mm model applied, an edit
+    // size typed in.
+    for (int i = 0; i < g_ModelCount; ++i)
+      if (std::strcmp(g_ModelTable[i].modelName, "UXM-2516") == 0) LoadSewingConditionSettings(i, 0);
+    EXPECT_EQ(g_Resolution, 100);
     g_EditArea[0] = -100000; g_EditArea[1] = 50000;
     g_EditArea[2] = 100000; g_EditArea[3] = -50000;
     g_NewPattern = 1;

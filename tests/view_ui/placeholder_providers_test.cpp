@@ -24,7 +24,7 @@ TEST_F(PlaceholderProviders, RemainingPlaceholdersAreTheListedOnes) {
   std::cout << "\n";
   const std::vector<std::string> expected = {
       "undo",           "layers",          "machine data input", "machine data output",
-      "input aids",     "template sewing", "edit commands",      "menu state"};
+      "input aids",     "template sewing", "edit commands"};
   EXPECT_EQ(remaining, expected);
 
   // A bare context holds nothing but placeholders.

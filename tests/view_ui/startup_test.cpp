@@ -482,10 +482,11 @@ TEST_F(StartupTest, TemplateRunOnReadDataAndItsCancel) {
     int lastSelections = 0;
     std::vector<int> greyed;
     sq5_test::Scripted().editCommands().selectLastElement = [&] { ++lastSelections; };
-    sq5_test::Scripted().menuState().enableDataMenus = [&](int grey) { greyed.push_back(grey); };
     std::vector<int> requests;
     inputResults = {1};
     MakeFrame();
+    // After the frame, which installs its own.
+    sq5_test::Scripted().menuState().enableDataMenus = [&](int grey) { greyed.push_back(grey); };
     sq5::RegisterCommandHandler(1292, [&] {
       requests.push_back(g_TemplateRequest);
       EXPECT_EQ(g_TemplateSelection[0], 0);

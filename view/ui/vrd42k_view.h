@@ -80,6 +80,9 @@ class CVRD42KView : public QAbstractScrollArea, public sq5::ToolHost {
   void RenderCanvas();
   void DrawZoomRectXor(int zx, int zy);
   void OpenStartupOrChosenFile();
+  // After a pattern was read: menus, undo, the current element and the
+  // extents at Initial display.
+  void RefreshAfterRead();
   void OnNewPattern();
 
   sq5::FrameControls* frame_ = nullptr;
