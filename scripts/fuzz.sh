@@ -19,5 +19,10 @@ args=("$work")
 # Stop at the first finding of either sanitizer, with its stack.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
+# The queue-size control lets an application ask the driver for up to 4 GB
+# of pool, as the serial model allows (a real pool refuses what it cannot
+# give); above libFuzzer's default allocation limit, so that target gets more.
+extra=()
+[ "$target" = vcom_fuzz ] && extra+=(-malloc_limit_mb=4200)
 exec "$build/fuzz/$target" -max_total_time="$seconds" -print_final_stats=1 \
-  -artifact_prefix="$PWD/$build/" "${args[@]}"
+  -artifact_prefix="$PWD/$build/" "${extra[@]}" "${args[@]}"
