@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/helpers.h"
 #include "kernel/arcs.h"
 #include "kernel/extents.h"
 #include "kernel/outline_support.h"
 #include "kernel/primitives.h"
+#include "kernel/rounding.h"
 #include "kernel/sampling.h"
 
 namespace {

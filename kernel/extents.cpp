@@ -4,10 +4,10 @@
 #include <climits>
 #include <cmath>
 
-#include "app/helpers.h"
 #include "kernel/arcs.h"
 #include "kernel/kernel_work.h"
 #include "kernel/primitives.h"
+#include "kernel/rounding.h"
 #include "kernel/sampling.h"
 #include "kernel/splines.h"
 

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/helpers.h"
 #include "kernel/arc_sweep.h"
 #include "kernel/arcs.h"
 #include "kernel/extents.h"
 #include "kernel/outline_support.h"
+#include "kernel/rounding.h"
 #include "kernel/splines.h"
 
 namespace {

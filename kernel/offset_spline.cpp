@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/helpers.h"
 #include "kernel/arcs.h"
 #include "kernel/extents.h"
 #include "kernel/offset.h"
 #include "kernel/outline_support.h"
 #include "kernel/primitives.h"
+#include "kernel/rounding.h"
 #include "kernel/splines.h"
 
 namespace {

@@ -3,13 +3,13 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/helpers.h"
 #include "kernel/arc_sweep.h"
 #include "kernel/arcs.h"
 #include "kernel/extents.h"
 #include "kernel/hit_test.h"
 #include "kernel/outline_support.h"
 #include "kernel/primitives.h"
+#include "kernel/rounding.h"
 #include "kernel/splines.h"
 
 namespace {

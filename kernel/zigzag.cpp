@@ -4,11 +4,11 @@
 
 #include <cmath>
 
-#include "app/helpers.h"
 #include "kernel/arcs.h"
 #include "kernel/kernel_work.h"
 #include "kernel/needle_drops.h"
 #include "kernel/primitives.h"
+#include "kernel/rounding.h"
 #include "kernel/splines.h"
 
 using sq5::outline::Buffer;

@@ -5,9 +5,10 @@
 
 #include "app/document.h"
 #include "app/editor_globals.h"
-#include "app/helpers.h"
 #include "app/model_table.h"
 #include "app/pattern_header.h"
+#include "app/range_checks.h"
+#include "app/text_checks.h"
 #include "platform/message_box.h"
 #include "view/services.h"
 #include "view/tool_host.h"

@@ -6,7 +6,7 @@
 
 #include "app/model_table.h"
 #include "app/settings.h"
-#include "view/ui/dialog_registry.h"
+#include "platform/ui/dialog_registry.h"
 
 SINKI_DLG::SINKI_DLG(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("SINKI_DLG"));

@@ -32,11 +32,11 @@
 #include "app/master_table_reader.h"
 #include "app/model_table.h"
 #include "app/startup.h"
-#include "app/ui/main_frame.h"
+#include "shell/main_frame.h"
 #include "tests/view_ui/frame_fixture.h"
 #include "view/command_router.h"
 #include "view/services.h"
-#include "view/ui/dialog_registry.h"
+#include "platform/ui/dialog_registry.h"
 #include "view/ui/vrd42k_view.h"
 #include "view/view_globals.h"
 

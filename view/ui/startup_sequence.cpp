@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "app/document.h"
+#include "app/command_ids.h"
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
 #include "app/master_table_reader.h"
@@ -19,7 +20,6 @@
 #include "app/settings.h"
 #include "app/settings_profile.h"
 #include "app/startup.h"
-#include "app/ui/launcher.h"
 #include "view/bar_commands.h"
 #include "view/command_router.h"
 #include "view/services.h"
@@ -29,11 +29,6 @@
 #include "view/zoom.h"
 
 namespace {
-
-// The view's template command: the template dialog of the current model.
-constexpr int kTemplateCommand = 1292;
-// The framework's open command.
-constexpr int kOpenCommand = 57601;
 
 // The current folder; false when it cannot be read.
 bool ReadCurrentFolder(std::string* folder) {
@@ -74,10 +69,12 @@ void ClearUndoAndRedo() {
   sq5::Services().refreshRedo(1);
 }
 
-// The launcher until it chose an action, then the browse resume cleared.
-// False when the program is ending.
+// The launcher (shown by the main frame) until it chose an action, then the
+// browse resume cleared. False when the program is ending; a view without a
+// frame has no launcher to run.
 bool RunLauncher(CVRD42KView* view) {
-  if (sq5::RunLauncherLoop(view) != 0) return false;
+  sq5::FrameControls* frame = view->frameControls();
+  if (frame == nullptr || frame->RunLauncherLoop() != 0) return false;
   g_BrowseResume = 0;
   return true;
 }
@@ -168,7 +165,7 @@ bool RunStartupTemplate() {
   // Only this run's Cancel counts.
   g_TemplateCancelled = 0;
   g_TemplateGuard = 0;
-  sq5::RouteViewCommand(kTemplateCommand);
+  sq5::RouteViewCommand(sq5::cmd::kTemplateInput);
   g_TemplateGuard = 1;
   if (g_TemplateRequest != 3) g_TemplateRequest = 0;
   return g_TemplateCancelled != 1;
@@ -229,7 +226,7 @@ void CVRD42KView::RunStartupSequence() {
   OnInitialUpdate();
   if (g_StartupFile.valid) {
     g_StartupFile.openedAtStartup = 1;
-    sq5::RouteViewCommand(kOpenCommand);
+    sq5::RouteViewCommand(sq5::cmd::kFileOpen);
   } else if (sq5::RunStartDialogLoop(this) < 0) {
     return;  // the program ends
   }

@@ -2,6 +2,7 @@
 // information windows.
 #include "view/ui/view_commands_ui.h"
 
+#include "app/command_ids.h"
 #include "view/command_router.h"
 #include "view/services.h"
 #include "view/ui/info_windows.h"
@@ -19,8 +20,8 @@ void InstallInfoWindowHooks() {
 void RegisterViewWindowCommands(QWidget* view) {
   RegisterViewCommandHandlers();
   InstallInfoWindowHooks();
-  RegisterCommandHandler(1259, [view] { OnElementInfo(view); });
-  RegisterCommandHandler(1285, [view] { OpenCommandInfo(view); });
+  RegisterCommandHandler(cmd::kElementInfo, [view] { OnElementInfo(view); });
+  RegisterCommandHandler(cmd::kCommandInfo, [view] { OpenCommandInfo(view); });
 }
 
 }  // namespace sq5

@@ -21,6 +21,7 @@ class CVRD42KView : public QAbstractScrollArea, public sq5::ToolHost {
   ~CVRD42KView() override;
 
   void SetFrameControls(sq5::FrameControls* frame) { frame_ = frame; }
+  sq5::FrameControls* frameControls() const { return frame_; }
 
   // Runs a command by id (menus, toolbars, accelerators, context menu).
   bool OnCommand(int id);
@@ -80,7 +81,6 @@ class CVRD42KView : public QAbstractScrollArea, public sq5::ToolHost {
   void DrawZoomRectXor(int zx, int zy);
   void OpenStartupOrChosenFile();
   void OnNewPattern();
-  void ZoomCommand(int id);
 
   sq5::FrameControls* frame_ = nullptr;
   QImage canvas_;
