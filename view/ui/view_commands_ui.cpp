@@ -3,7 +3,9 @@
 #include "view/ui/view_commands_ui.h"
 
 #include "view/command_router.h"
+#include "view/editing_services.h"
 #include "view/services.h"
+#include "view/ui/editing_window.h"
 #include "view/ui/info_windows.h"
 #include "view/view_commands.h"
 
@@ -19,6 +21,8 @@ void InstallInfoWindowHooks() {
 void RegisterViewWindowCommands(QWidget* view) {
   RegisterViewCommandHandlers();
   InstallInfoWindowHooks();
+  InstallEditingServices();
+  InstallEditingWindow(view);
   RegisterCommandHandler(1259, [view] { OnElementInfo(view); });
   RegisterCommandHandler(1285, [view] { OpenCommandInfo(view); });
 }
