@@ -274,6 +274,18 @@ TEST_F(LayersTest, LeavingTwoLayerEditingAsksForAModifiedLayer2) {
   EXPECT_EQ(SwitchLayer(2), 2);  // nothing in use
 }
 
+TEST_F(LayersTest, AModifiedLayer1WhoseLayerFileCannotBeLinkedStopsTheClose) {
+  ASSERT_EQ(ToggleActiveLayer(1), 0);
+  ASSERT_EQ(ToggleActiveLayer(1), 0);
+  g_PatternModified = 1;
+  std::strcpy(g_Layer2FilePath, "/data/second.dxf");
+  EXPECT_EQ(SwitchLayer(0), 2);
+  EXPECT_EQ(boxes.shown, (std::vector<std::string>{"M521"}));
+  EXPECT_EQ(g_Layer2InUse, 1);
+  EXPECT_EQ(GetLayerDoc(), static_cast<CVRD42KDoc*>(g_Layer2Doc));
+  EXPECT_EQ(sq5::g_GetOtherLayerDoc(), static_cast<CVRD42KDoc*>(g_Layer2Doc));
+}
+
 TEST_F(LayersTest, UndoItemsFollowTheLayerEntered) {
   std::vector<int> undo;
   sq5::Services().enableUndo = [&](int f) { undo.push_back(f); };
