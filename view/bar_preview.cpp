@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/command_ids.h"
 #include "app/document.h"
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
@@ -44,7 +45,7 @@ bool FileExists(const char* path) {
 bool TemplateBrowsing() { return g_BrowseResume == 1; }
 
 // Leaves the print preview the previewed pattern is shown in.
-void ClosePreviewWindow() { RouteViewCommand(kCmdClosePrintPreview); }
+void ClosePreviewWindow() { RouteViewCommand(cmd::kClosePrintPreview); }
 
 // The edit document emptied as a new pattern without a file of its own.
 void StartEmptyDocument() {
@@ -221,7 +222,7 @@ void OnPreviewOpen() {
   Services().selectLastElement();
   HostRedraw();
   if (templates && (g_FileFormat == 421 || g_FileFormat == 422))
-    RouteViewCommand(kCmdTemplateInput);
+    RouteViewCommand(cmd::kTemplateInput);
 }
 
 bool PreviewButtonEnabled(int id) {
@@ -242,8 +243,8 @@ void OnPreviewPageSetup() {
   printer.paperSize = g_PatternSettings.paperSize;
   printer.colour = static_cast<int16_t>(
       std::min<uint32_t>(g_PatternSettings.printFlags[3], INT16_MAX));
-  RouteViewCommand(kCmdClosePrintPreview);
-  RouteViewCommand(kCmdPrintPreview);
+  RouteViewCommand(cmd::kClosePrintPreview);
+  RouteViewCommand(cmd::kPrintPreview);
 }
 
 void RegisterBarPreviewCommands() {
@@ -253,7 +254,7 @@ void RegisterBarPreviewCommands() {
   RegisterCommandHandler(kBtnPreviewBack, OnPreviewBack);
   RegisterCommandHandler(kBtnPreviewPrev, OnPreviewPrev);
   RegisterCommandHandler(kBtnPreviewNext, OnPreviewNext);
-  RegisterCommandHandler(kCmdPageSetup, OnPreviewPageSetup);
+  RegisterCommandHandler(cmd::kPreviewPageSetup, OnPreviewPageSetup);
 }
 
 }  // namespace sq5
@@ -292,11 +293,12 @@ int RestoreBrowsedDocument() {
 
 void ResumeBrowseInput() {
   if (g_BrowseResume == 1) {
-    sq5::RouteViewCommand(sq5::kCmdTemplateInput);
+    sq5::RouteViewCommand(sq5::cmd::kTemplateInput);
     return;
   }
   if (g_BrowseResume != 0) return;
-  static constexpr int kReadCommands[] = {1258, 1234, 1221, 1290};
+  static constexpr int kReadCommands[] = {sq5::cmd::kRomDataList, sq5::cmd::kHdInput,
+                                          sq5::cmd::kFdInput, sq5::cmd::kMediaInput};
   const int device = g_BrowseDevice[0];
   if (device >= 0 && device < 4) sq5::RouteViewCommand(kReadCommands[device]);
 }

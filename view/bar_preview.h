@@ -22,15 +22,10 @@ enum PreviewBarControl {
   kBtnPreviewBack = 721,
   kBtnPreviewPrev = 722,
   kBtnPreviewNext = 723,
-  kCmdPageSetup = 1313,
   kCmdChangeReference = 633,
   kCmdEndDigitizer = 631,
 };
 
-// Commands the preview sends to the window.
-inline constexpr int kCmdClosePrintPreview = 0xE300;
-inline constexpr int kCmdPrintPreview = 1279;
-inline constexpr int kCmdTemplateInput = 1292;
 // Template of the page set-up dialog.
 inline constexpr int kPageSetupDialog = 1053;
 

@@ -4,6 +4,7 @@
 #include <map>
 #include <utility>
 
+#include "app/command_ids.h"
 #include "app/editor_globals.h"
 #include "app/document.h"
 #include "view/bar_commands.h"
@@ -15,6 +16,7 @@
 #include "view/reference_spins.h"
 #include "view/tool_host.h"
 #include "view/tool_selector.h"
+#include "view/tool_table.h"
 #include "view/view_globals.h"
 
 namespace sq5 {
@@ -43,22 +45,34 @@ struct Insertion {
 };
 
 constexpr Insertion kInsertions[] = {
-    {1189, RadioMap::Direct, 1}, {1193, RadioMap::Direct, 1},
-    {1194, RadioMap::Direct, 1}, {1197, RadioMap::Direct, 1},
-    {1200, RadioMap::Direct, 1}, {20013, RadioMap::Direct, 1},
-    {1190, RadioMap::Direct, 0}, {1191, RadioMap::Direct, 0},
-    {1195, RadioMap::Direct, 0}, {1196, RadioMap::Direct, 0},
-    {1198, RadioMap::Direct, 0}, {1199, RadioMap::Direct, 0},
-    {1296, RadioMap::Direct, 0}, {1297, RadioMap::Direct, 0},
-    {1295, RadioMap::Five, 1}, {20005, RadioMap::Five, 1},
-    {1303, RadioMap::Five, 1}, {20014, RadioMap::Five, 1},
-    {1304, RadioMap::Five, 1}, {1305, RadioMap::Five, 1},
-    {20006, RadioMap::Five, 1}, {20007, RadioMap::Five, 1},
-    {20008, RadioMap::Five, 1},
-    {1306, RadioMap::FeedFour, 1}, {20002, RadioMap::FeedFour, 1},
-    {1302, RadioMap::SpeedFour, 1},
-    {1299, RadioMap::Always4, 1},
-    {20017, RadioMap::Unchanged, 1},
+    {cmd::kStop, RadioMap::Direct, 1},
+    {cmd::kExternalOutput, RadioMap::Direct, 1},
+    {cmd::kExternalInput, RadioMap::Direct, 1},
+    {cmd::kDelay, RadioMap::Direct, 1},
+    {cmd::kColourChange, RadioMap::Direct, 1},
+    {cmd::kPerfExternalOutput, RadioMap::Direct, 1},
+    {cmd::kThreadTrim, RadioMap::Direct, 0},
+    {cmd::kClampReverse, RadioMap::Direct, 0},
+    {cmd::kMark1, RadioMap::Direct, 0},
+    {cmd::kMark2, RadioMap::Direct, 0},
+    {cmd::kOneRotation, RadioMap::Direct, 0},
+    {cmd::kThirdTension, RadioMap::Direct, 0},
+    {cmd::kAreaDivision, RadioMap::Direct, 0},
+    {cmd::kKnifeDrive, RadioMap::Direct, 0},
+    {cmd::kActiveTension, RadioMap::Five, 1},
+    {cmd::kActiveTension2, RadioMap::Five, 1},
+    {cmd::kNeedleBarRotation, RadioMap::Five, 1},
+    {cmd::kPerfNeedleBarRotation, RadioMap::Five, 1},
+    {cmd::kPresserIncrement, RadioMap::Five, 1},
+    {cmd::kMachineStop, RadioMap::Five, 1},
+    {cmd::kThicknessDetection, RadioMap::Five, 1},
+    {cmd::kOption1, RadioMap::Five, 1},
+    {cmd::kOption2, RadioMap::Five, 1},
+    {cmd::kFeedSpeed, RadioMap::FeedFour, 1},
+    {cmd::kPresserLiftFeed, RadioMap::FeedFour, 1},
+    {cmd::kSewingSpeed, RadioMap::SpeedFour, 1},
+    {cmd::kEasingAmount, RadioMap::Always4, 1},
+    {cmd::kPerfAutoPattern, RadioMap::Unchanged, 1},
 };
 
 const Insertion* FindInsertion(int id) {
@@ -104,7 +118,7 @@ void RunInsertion(int id) {
 void OnMoveOrigin() {
   CancelFunction(1);
   ReleaseAllTools(0);
-  g_ToolState = 22;
+  SetToolState(22, 0);
   HostShowPrompt(10);
 }
 
@@ -119,19 +133,30 @@ void OnSecondOrigin() {
       }
     }
   }
-  RunToolCommand(1186);
+  RunToolCommand(cmd::kSecondOrigin);
 }
 
 const std::vector<int> kViewCommands = {
-    1128, 1129, 1130, 1131, 1132, 1133, 1144, 1145, 1148, 1153, 1206, 1207,
-    1208, 1209, 1210, 1211, 1212, 1213, 1214, 1215, 1216, 1217, 1218, 1219,
-    1220, 1221, 1222, 1223, 1224, 1225, 1227, 1228, 1229, 1230, 1234, 1235,
-    1237, 1238, 1251, 1254, 1255, 1256, 1257, 1258, 1259, 1277, 1279, 1280,
-    1281, 1282, 1283, 1284, 1285, 1290, 1291, 1292, 1293, 1294, 1308, 1311,
-    1312, 1315, 1323, 20000, 20001, 20003, 20004, 20015, 57600, 57601, 57603,
-    57607, 57634, 57635, 57637, 57643, 57644, 57667,
+    cmd::kDeviceSettings, cmd::kPitchLimits, cmd::kModelResolution, cmd::kEditSize,
+    cmd::kClampReverseSettings, cmd::kDelete, cmd::kNeedlePointOrder, cmd::kElementOrder,
+    cmd::kSewingConditions, cmd::kHelpContents, cmd::kDigitizerInput, cmd::kKeyboardInput,
+    cmd::kScale, cmd::kRotate, cmd::kMirror, cmd::kTranslate, cmd::kShowExtents, cmd::kZoomIn,
+    cmd::kZoomOut, cmd::kZoomInitial, cmd::kRedisplay, cmd::kShapeBar, cmd::kSewingBar,
+    cmd::kNeedlePointBar, cmd::kCommandBar1, cmd::kFdInput, cmd::kFdOutput, cmd::kRomInput,
+    cmd::kRomTransfer, cmd::kRomDelete, cmd::kPointerFirst, cmd::kPointerPrevious,
+    cmd::kPointerLast, cmd::kPointerNext, cmd::kHdInput, cmd::kHdOutput, cmd::kFileClose,
+    cmd::kFileSaveAs, cmd::kSewingChangeBar, cmd::kVersion, cmd::kScaleBar,
+    cmd::kKeyboardDialogToggle, cmd::kNeedlePoints, cmd::kRomDataList, cmd::kElementInfo,
+    cmd::kCancelFunction, cmd::kPrintPreview, cmd::kPageSetup, cmd::kAddSubPattern,
+    cmd::kManagementInfo, cmd::kHexFileInput, cmd::kHexFileTransfer, cmd::kCommandInfo,
+    cmd::kMediaInput, cmd::kMediaOutput, cmd::kTemplateInput, cmd::kImportBitmap,
+    cmd::kOnlineConnection, cmd::kCommandBar2, cmd::kLayers, cmd::kDisplayConditions,
+    cmd::kNeedlePointTrace, cmd::kMoveOrigin, cmd::kReverseSewingDirection,
+    cmd::kMoveNeedlePointsPopup, cmd::kSewingOrderDialog, cmd::kDxfExport, cmd::kPerforationBar,
+    cmd::kFileNew, cmd::kFileOpen, cmd::kFileSave, cmd::kFilePrint, cmd::kEditCopy, cmd::kEditCut,
+    cmd::kEditPaste, cmd::kEditUndo, cmd::kEditRedo, cmd::kHelpSearch,
     // the frame's own commands and the framework's
-    1226, 1239, 59393, 57670, 57680};
+    cmd::kToolbars, cmd::kAppExit, cmd::kStatusBar, cmd::kHelp, cmd::kNextPane};
 
 }  // namespace
 
@@ -141,7 +166,7 @@ void OnPerfCorrectionPoints() {
     return;
   }
   if (!DocumentHasSewing()) return;
-  SelectTool(6, 20016);
+  SelectTool(6, cmd::kPerfCorrectionPoints);
   SetPointerActive(1);
   g_CorrectionPointMode = 1;
   g_CommandInsertPosition = 1;
@@ -241,7 +266,12 @@ void RegisterCoreCommands() {
     }
   }
   // Element-pointer moves: first, previous, last, next.
-  const struct { int id, code; } pointer[] = {{1227, 3}, {1228, 2}, {1229, 1}, {1230, 0}};
+  const struct {
+    int id, code;
+  } pointer[] = {{cmd::kPointerFirst, 3},
+                 {cmd::kPointerPrevious, 2},
+                 {cmd::kPointerLast, 1},
+                 {cmd::kPointerNext, 0}};
   for (const auto& entry : pointer) {
     const int code = entry.code;
     RegisterCommandHandler(entry.id, [code] {
@@ -252,13 +282,13 @@ void RegisterCoreCommands() {
       g_ShiftLatch = shift;
     });
   }
-  RegisterCommandHandler(1186, OnSecondOrigin);
-  RegisterCommandHandler(1310, OnToolDeleteIdenticalPoints);
-  RegisterCommandHandler(20016, OnPerfCorrectionPoints);
+  RegisterCommandHandler(cmd::kSecondOrigin, OnSecondOrigin);
+  RegisterCommandHandler(cmd::kDeleteIdenticalPoints, OnToolDeleteIdenticalPoints);
+  RegisterCommandHandler(cmd::kPerfCorrectionPoints, OnPerfCorrectionPoints);
   RegisterReferenceSpins();
   RegisterBarPreviewCommands();
-  RegisterCommandHandler(1277, OnCancelFunction);
-  RegisterCommandHandler(1323, OnMoveOrigin);
+  RegisterCommandHandler(cmd::kCancelFunction, OnCancelFunction);
+  RegisterCommandHandler(cmd::kMoveOrigin, OnMoveOrigin);
   g_RunCancelFunction = OnCancelFunction;
 }
 
@@ -275,14 +305,13 @@ void CancelFunction(int flag) {
   g_InputPointCount = 0;
   g_ToolPickPending = 0;
   g_AreaSelected = 0;
+  sq5::CurrentTool().Cancel();
   if (flag == 1) sq5::HostRedraw();
 }
 
 void ResetToolState(int mode) {
   const int state = g_ToolState;
-  const bool modal = (state >= 10 && state <= 14) || (state >= 20 && state <= 23) ||
-                     state == 30 || state == 50;
-  if (modal && !(state == 21 && mode == 0)) g_ToolState = 0;
+  if (sq5::CurrentTool().IsModal() && !(state == 21 && mode == 0)) g_ToolState = 0;
   std::fill(std::begin(g_ZoomRect), std::end(g_ZoomRect), 0);
   sq5::HostRedraw();
 }

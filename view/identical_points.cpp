@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "app/command_ids.h"
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
 #include "platform/message_box.h"
@@ -333,7 +334,7 @@ void OnToolDeleteIdenticalPoints() {
   if (doc == nullptr) return;
   if (!g_PointerActive) {
     if (doc->sewingList.IsEmpty()) return;
-    SelectTool(3, 1310);
+    SelectTool(3, cmd::kDeleteIdenticalPoints);
     SetPointerActive(1);
   }
   g_IdenticalPointMode = 0;
@@ -364,7 +365,7 @@ void OnToolDeleteIdenticalPoints() {
   ShowNeedleTotal(*doc);
   HostRedraw();
   SetPointerActive(0);
-  SelectTool(3, 1310);
+  SelectTool(3, cmd::kDeleteIdenticalPoints);
 }
 
 }  // namespace sq5

@@ -5,8 +5,9 @@
 // point-group move tool also gets 1 click, 4 drag, 6 button-up, 10 to 13
 // arrow down and 20 to 23 arrow up.
 //
-// The editing modules register their handlers here as they are built; a
-// tool without a handler ignores its events.
+// These are the operation slots the placeholders of the tool table
+// (view_tools.cpp) forward to while a tool family is not built in editing/;
+// an operation without a handler ignores its events.
 #pragma once
 
 #include <functional>

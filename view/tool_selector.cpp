@@ -3,48 +3,104 @@
 #include <algorithm>
 #include <iterator>
 
+#include "app/command_ids.h"
 #include "view/tool_host.h"
+#include "view/tool_table.h"
 #include "view/view_globals.h"
+
+namespace cmd = sq5::cmd;
 
 namespace sq5 {
 namespace {
 
 constexpr ToolCommand kTable[] = {
     // shape input
-    {1154, 0, 100, 1}, {1155, 0, 100, 3}, {1156, 0, 100, 2}, {1157, 0, 100, 4},
-    {1158, 0, 100, 5}, {1159, 0, 100, 6}, {1160, 0, 100, 9}, {1161, 0, 100, 7},
-    {1162, 0, 100, 8}, {1163, 0, 100, 10}, {1164, 0, 100, 12},
-    {1165, 0, 100, 11}, {1252, 0, 100, 13}, {1253, 0, 100, 14},
-    {1271, 0, 100, 15}, {1272, 0, 100, 16},
+    {cmd::kPolyline, 0, 100, 1},
+    {cmd::kArc, 0, 100, 3},
+    {cmd::kCircle, 0, 100, 2},
+    {cmd::kPolygon, 0, 100, 4},
+    {cmd::kOpenSpline, 0, 100, 5},
+    {cmd::kClosedSpline, 0, 100, 6},
+    {cmd::kPointData, 0, 100, 9},
+    {cmd::kClosedCompound, 0, 100, 7},
+    {cmd::kOpenCompound, 0, 100, 8},
+    {cmd::kAddShapePoint, 0, 100, 10},
+    {cmd::kMoveShapePoint, 0, 100, 12},
+    {cmd::kDeleteShapePoint, 0, 100, 11},
+    {cmd::kSplitShape, 0, 100, 13},
+    {cmd::kOffsetShape, 0, 100, 14},
+    {cmd::kChangeShapeKind, 0, 100, 15},
+    {cmd::kCornerArc, 0, 100, 16},
     // sewing input
-    {1166, 1, 110, 21}, {1168, 1, 110, 23}, {1169, 1, 110, 24},
-    {1170, 1, 110, 22}, {1171, 1, 110, 25}, {1172, 1, 110, 27},
-    {1173, 1, 110, 29}, {1236, 1, 110, 20}, {1246, 1, 110, 33},
-    {1273, 1, 110, 34}, {1300, 1, 110, 35}, {1309, 1, 110, 36},
+    {cmd::kPointSewing, 1, 110, 21},
+    {cmd::kNormalSewing, 1, 110, 23},
+    {cmd::kZigzagSewing, 1, 110, 24},
+    {cmd::kSatinSewing, 1, 110, 22},
+    {cmd::kAreaTatami, 1, 110, 25},
+    {cmd::kBackTack, 1, 110, 27},
+    {cmd::kDeleteSewing, 1, 110, 29},
+    {cmd::kFeed, 1, 110, 20},
+    {cmd::kMultipleSewing, 1, 110, 33},
+    {cmd::kStaggeredSewing, 1, 110, 34},
+    {cmd::kRepeatInput, 1, 110, 35},
+    {cmd::kHorizontalZigzag, 1, 110, 36},
     // needle points
-    {1174, 2, 120, 40}, {1175, 2, 120, 41}, {1176, 2, 120, 42},
-    {1247, 2, 120, 43}, {1248, 2, 120, 44}, {1249, 2, 120, 45},
-    {1274, 2, 120, 48}, {1275, 2, 120, 48}, {20009, 2, 120, 49},
+    {cmd::kDeleteNeedlePoint, 2, 120, 40},
+    {cmd::kMoveNeedlePoint, 2, 120, 41},
+    {cmd::kAddNeedlePoint, 2, 120, 42},
+    {cmd::kJoinPointSewing, 2, 120, 43},
+    {cmd::kPointSewingSpeed, 2, 120, 44},
+    {cmd::kSplitSewingElement, 2, 120, 45},
+    {cmd::kMovePointGroup, 2, 120, 48},
+    {cmd::kMovePointGroupKeys, 2, 120, 48},
+    {cmd::kSplitFeedElement, 2, 120, 49},
     // sewing change
-    {1177, 3, 130, 50}, {1178, 3, 130, 51}, {1179, 3, 130, 52},
-    {1184, 3, 130, 53}, {1180, 3, 130, 54}, {1185, 3, 130, 56},
-    {1310, 3, 130, 57},
+    {cmd::kChangeSewingOrder, 3, 130, 50},
+    {cmd::kChangeSewingAttributes, 3, 130, 51},
+    {cmd::kChangeSewingPitch, 3, 130, 52},
+    {cmd::kChangeSewingSpeed, 3, 130, 53},
+    {cmd::kChangeFeedSpeed, 3, 130, 54},
+    {cmd::kChangeSewingDirection, 3, 130, 56},
+    {cmd::kDeleteIdenticalPoints, 3, 130, 57},
     // machine commands 1
-    {1186, 4, 140, 101}, {1187, 4, 140, 100}, {1189, 4, 140, 102},
-    {1190, 4, 140, 103}, {1191, 4, 140, 104}, {1192, 4, 140, 105},
-    {1193, 4, 140, 107}, {1194, 4, 140, 108}, {1197, 4, 140, 109},
-    {1198, 4, 140, 106}, {1199, 4, 140, 110}, {1201, 4, 140, 114},
-    {1250, 4, 140, 115}, {1295, 4, 140, 116}, {1296, 4, 140, 117},
-    {1297, 4, 140, 118}, {1302, 4, 140, 122}, {1304, 4, 140, 120},
-    {1305, 4, 140, 121}, {1306, 4, 140, 123}, {20002, 4, 140, 126},
-    {20005, 4, 140, 127}, {20006, 4, 140, 128}, {20007, 4, 140, 129},
-    {20008, 4, 140, 130},
+    {cmd::kSecondOrigin, 4, 140, 101},
+    {cmd::kScaleReferencePoint, 4, 140, 100},
+    {cmd::kStop, 4, 140, 102},
+    {cmd::kThreadTrim, 4, 140, 103},
+    {cmd::kClampReverse, 4, 140, 104},
+    {cmd::kPresserHeight, 4, 140, 105},
+    {cmd::kExternalOutput, 4, 140, 107},
+    {cmd::kExternalInput, 4, 140, 108},
+    {cmd::kDelay, 4, 140, 109},
+    {cmd::kOneRotation, 4, 140, 106},
+    {cmd::kThirdTension, 4, 140, 110},
+    {cmd::kDeleteMachineCommand, 4, 140, 114},
+    {cmd::kChangeParameter, 4, 140, 115},
+    {cmd::kActiveTension, 4, 140, 116},
+    {cmd::kAreaDivision, 4, 140, 117},
+    {cmd::kKnifeDrive, 4, 140, 118},
+    {cmd::kSewingSpeed, 4, 140, 122},
+    {cmd::kPresserIncrement, 4, 140, 120},
+    {cmd::kMachineStop, 4, 140, 121},
+    {cmd::kFeedSpeed, 4, 140, 123},
+    {cmd::kPresserLiftFeed, 4, 140, 126},
+    {cmd::kActiveTension2, 4, 140, 127},
+    {cmd::kThicknessDetection, 4, 140, 128},
+    {cmd::kOption1, 4, 140, 129},
+    {cmd::kOption2, 4, 140, 130},
     // machine commands 2
-    {1195, 5, 140, 112}, {1196, 5, 140, 113}, {1200, 5, 140, 111},
-    {1299, 5, 140, 119}, {1303, 5, 140, 124},
+    {cmd::kMark1, 5, 140, 112},
+    {cmd::kMark2, 5, 140, 113},
+    {cmd::kColourChange, 5, 140, 111},
+    {cmd::kEasingAmount, 5, 140, 119},
+    {cmd::kNeedleBarRotation, 5, 140, 124},
     // perforation
-    {20011, 6, 130, 56}, {20012, 6, 130, 50}, {20013, 6, 140, 107},
-    {20014, 6, 140, 124}, {20016, 6, 140, 107}, {20017, 6, 140, 124},
+    {cmd::kPerfSewingDirection, 6, 130, 56},
+    {cmd::kPerfSewingOrder, 6, 130, 50},
+    {cmd::kPerfExternalOutput, 6, 140, 107},
+    {cmd::kPerfNeedleBarRotation, 6, 140, 124},
+    {cmd::kPerfCorrectionPoints, 6, 140, 107},
+    {cmd::kPerfAutoPattern, 6, 140, 124},
 };
 
 bool NoCurrent() { return false; }
@@ -74,24 +130,19 @@ void ApplyToolButtons() {
     const sq5::ToolCommand* entry = FindToolCommand(g_CheckedToolCmd[group]);
     return entry;
   };
-  g_ToolState = 0;
-  g_SubTool = 0;
-  g_SubTool2 = 0;
   const sq5::ToolCommand* shape = subOf(0);
   const sq5::ToolCommand* sewing = subOf(1);
   if (shape != nullptr) {
-    g_ToolState = shape->state;
-    g_SubTool = shape->subTool;
-    if (sewing != nullptr) g_SubTool2 = sewing->subTool;
+    sq5::SetToolState(shape->state, shape->subTool, sewing != nullptr ? sewing->subTool : 0);
     return;
   }
   for (int group = 1; group < kToolGroupCount; ++group) {
     if (const sq5::ToolCommand* entry = subOf(group)) {
-      g_ToolState = entry->state;
-      g_SubTool = entry->subTool;
+      sq5::SetToolState(entry->state, entry->subTool);
       return;
     }
   }
+  sq5::SetToolState(0, 0);
 }
 
 int SelectTool(int group, int id) {
@@ -141,55 +192,74 @@ void ExtraWork(int id, int selected) {
   using sq5::g_CurrentIsListedSewing;
   using sq5::g_CurrentIsShape;
   switch (id) {
-    case 1161: case 1162:
+    case cmd::kClosedCompound:
+    case cmd::kOpenCompound:
       if (selected) g_PickedElementCount = 0;
       break;
-    case 1163: case 1164: case 1174: case 1175: case 1176: case 20009:
+    case cmd::kAddShapePoint:
+    case cmd::kMoveShapePoint:
+    case cmd::kDeleteNeedlePoint:
+    case cmd::kMoveNeedlePoint:
+    case cmd::kAddNeedlePoint:
+    case cmd::kSplitFeedElement:
       if (selected) g_ToolStep = 2;
       break;
-    case 1165:
+    case cmd::kDeleteShapePoint:
       if (selected) { ++g_NeedlePointSelectionCleared; g_ToolStep = 2; }
       break;
-    case 1252:
+    case cmd::kSplitShape:
       if (selected) { g_ToolStep = 1; g_ToolPickPending = g_CurrentIsShape(); }
       break;
-    case 1253:
+    case cmd::kOffsetShape:
       if (selected) g_ToolPickPending = g_CurrentIsShape();
       break;
-    case 1271:
+    case cmd::kChangeShapeKind:
       if (selected) { g_InputPointCount = 0; g_ToolPickPending = g_CurrentIsShape(); }
       break;
-    case 1272: case 1186: case 1187:
+    case cmd::kCornerArc:
+    case cmd::kSecondOrigin:
+    case cmd::kScaleReferencePoint:
       if (selected) g_ToolPickPending = 0;
       break;
-    case 1168: case 1169: case 1246: case 1273:
+    case cmd::kNormalSewing:
+    case cmd::kZigzagSewing:
+    case cmd::kMultipleSewing:
+    case cmd::kStaggeredSewing:
       if (selected) g_ToolPickPending = PickIfShapeIn110();
       break;
-    case 1170: case 1171: case 1309:
+    case cmd::kSatinSewing:
+    case cmd::kAreaTatami:
+    case cmd::kHorizontalZigzag:
       if (selected) {
         g_ToolStep = 1;
         g_PickedElementCount = 0;
-        if (id != 1171) g_ToolPickCount = 0;
+        if (id != cmd::kAreaTatami) g_ToolPickCount = 0;
         if (PickIfShapeIn110()) g_ToolPickPending = 1;
         else if (g_ToolState == 100) g_TwoOutlineShapeTool = g_SubTool;
       }
       break;
-    case 1172: case 1173: case 1178: case 1179: case 1184: case 1185:
-    case 20011:
+    case cmd::kBackTack:
+    case cmd::kDeleteSewing:
+    case cmd::kChangeSewingAttributes:
+    case cmd::kChangeSewingPitch:
+    case cmd::kChangeSewingSpeed:
+    case cmd::kChangeSewingDirection:
+    case cmd::kPerfSewingDirection:
       if (selected) g_ToolPickPending = g_CurrentIsListedSewing();
       break;
-    case 1247: case 1248:
+    case cmd::kJoinPointSewing:
+    case cmd::kPointSewingSpeed:
       g_ToolPickPending = 0; g_PickedElementCount = 0; g_ToolPickCount = 0;
       break;
-    case 1249:
-      g_ToolPickPending = 0;
-      break;
-    case 1274: case 1275:
+    case cmd::kSplitSewingElement: g_ToolPickPending = 0; break;
+    case cmd::kMovePointGroup:
+    case cmd::kMovePointGroupKeys:
       if (selected) g_ToolStep = 2;
       g_ToolPickPending = 0;
-      if (id == 1275) g_ToolPickCount = 0;
+      if (id == cmd::kMovePointGroupKeys) g_ToolPickCount = 0;
       break;
-    case 1177: case 20012:
+    case cmd::kChangeSewingOrder:
+    case cmd::kPerfSewingOrder:
       if (selected) {
         g_ToolStep = 1;
         if (g_CurElementKind == 2) {
@@ -198,10 +268,10 @@ void ExtraWork(int id, int selected) {
         }
       }
       break;
-    case 1192:
+    case cmd::kPresserHeight:
       if (selected) { g_ToolPickCount = 0; g_ToolPickPending = 0; g_CommandParamPending = 1; }
       break;
-    case 1201:
+    case cmd::kDeleteMachineCommand:
       if (selected) g_PickedElementCount = 0;
       break;
     default:
@@ -214,8 +284,9 @@ void ExtraWork(int id, int selected) {
 bool RunToolCommand(int id) {
   const sq5::ToolCommand* entry = FindToolCommand(id);
   if (entry == nullptr) return false;
-  const bool asks = entry->group == 2 || id == 1187 || id == 1192 ||
-                    id == 1201 || id == 1250;
+  const bool asks = entry->group == 2 || id == cmd::kScaleReferencePoint ||
+                    id == cmd::kPresserHeight || id == cmd::kDeleteMachineCommand ||
+                    id == cmd::kChangeParameter;
   if (asks && CanSelectTool(entry->group, id) == 0) return true;
   const int selected = SelectTool(entry->group, id) != 0 ? 1 : 0;
   ExtraWork(id, selected);

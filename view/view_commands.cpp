@@ -1,9 +1,11 @@
 #include "view/view_commands.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
+#include "app/command_ids.h"
 #include "app/document.h"
 #include "app/model_limits.h"
 #include "app/model_table.h"
@@ -17,6 +19,7 @@
 #include "view/tool_host.h"
 #include "view/tool_selector.h"
 #include "view/view_globals.h"
+#include "view/zoom.h"
 
 namespace sq5 {
 namespace {
@@ -42,7 +45,7 @@ void OnChangeSewingDirection() {
 
 void OnMoveNeedlePointPopup() {
   CancelFunction(1);
-  RouteViewCommand(1275);  // the point-group move tool
+  RouteViewCommand(cmd::kMovePointGroupKeys);  // the point-group move tool
 }
 
 void OnSewingOrderDialog() {
@@ -116,35 +119,88 @@ void OnSewingConditions() {
   HostRedraw();
 }
 
+void OnZoomCommand(int id) {
+  // The rubber band is taken before the tool state is reset: the reset
+  // clears its corners.
+  const bool band = g_ZoomRectShown != 0;
+  int rect[4];
+  std::copy(g_ZoomRect, g_ZoomRect + 4, rect);
+  ResetToolState(2);
+  ScrollPoint out{g_ScrollPosX, g_ScrollPosY};
+  int changed = 0;
+  if (id == cmd::kZoomIn) {
+    if (band) {
+      // The rubber band is kept in view units; the zoom wants client
+      // pixels. The band is gone afterwards.
+      const auto cx = [](int v) { return v - g_ScrollPosX - g_ViewOffsetX + g_CanvasWidth / 2; };
+      const auto cy = [](int v) { return g_CanvasHeight / 2 + g_ViewOffsetY - v - g_ScrollPosY; };
+      changed = ZoomToRect(cx(rect[0]), cy(rect[1]), cx(rect[2]), cy(rect[3]), &out);
+      g_ZoomRectShown = 0;
+    } else {
+      changed = ZoomInStep(&out, 0, 0, 0);
+    }
+  } else if (id == cmd::kZoomOut) {
+    changed = ZoomOutStep(&out, 0, 0, 0);
+  } else {
+    ResetCanvasToClient();
+    UpdateDrawingExtents();
+    HostRedraw();
+    return;
+  }
+  if (changed == 1) {
+    g_ScrollPosX = out.x;
+    g_ScrollPosY = out.y;
+    RescaleScreenPoints();
+  }
+  HostRedraw();
+}
+
 void RegisterViewCommandHandlers() {
-  RegisterCommandHandler(1148, OnSewingConditions);
-  RegisterCommandHandler(1212, OnShowExtents);
-  RegisterCommandHandler(1128, [] { RunDialogAfterReset(kDlgDeviceSettings); });
-  RegisterCommandHandler(1129, [] { RunDialogAfterReset(kDlgPitchLimits); });
-  RegisterCommandHandler(1144, [] { HostRunDialog(kDlgNeedleOrder); });
-  RegisterCommandHandler(1145, [] { HostRunDialog(kDlgElementOrder); });
-  RegisterCommandHandler(1312, [] { HostRunDialog(kDlgDisplayColours); });
-  RegisterCommandHandler(1254, [] { HostRunDialog(kDlgVersion); });
-  RegisterCommandHandler(1133, [] {
+  for (int id : {cmd::kZoomIn, cmd::kZoomOut, cmd::kZoomInitial})
+    RegisterCommandHandler(id, [id] { OnZoomCommand(id); });
+  RegisterCommandHandler(cmd::kRedisplay, [] { HostRedraw(); });
+  RegisterCommandHandler(cmd::kNeedlePoints, [] {
+    g_NeedlePointDisplay = !g_NeedlePointDisplay;
+    g_ShowNeedlePoints = g_NeedlePointDisplay;
+    HostRedraw();
+  });
+  RegisterCommandHandler(cmd::kScaleBar, [] {
+    g_ScaleBarShown = !g_ScaleBarShown;
+    HostRedraw();
+  });
+  RegisterCommandHandler(cmd::kSewingConditions, OnSewingConditions);
+  RegisterCommandHandler(cmd::kShowExtents, OnShowExtents);
+  RegisterCommandHandler(cmd::kDeviceSettings, [] { RunDialogAfterReset(kDlgDeviceSettings); });
+  RegisterCommandHandler(cmd::kPitchLimits, [] { RunDialogAfterReset(kDlgPitchLimits); });
+  RegisterCommandHandler(cmd::kNeedlePointOrder, [] { HostRunDialog(kDlgNeedleOrder); });
+  RegisterCommandHandler(cmd::kElementOrder, [] { HostRunDialog(kDlgElementOrder); });
+  RegisterCommandHandler(cmd::kDisplayConditions, [] { HostRunDialog(kDlgDisplayColours); });
+  RegisterCommandHandler(cmd::kVersion, [] { HostRunDialog(kDlgVersion); });
+  RegisterCommandHandler(cmd::kDelete, [] {
     CancelFunction(1);
     Services().deleteSelection();
   });
-  RegisterCommandHandler(57634, [] { OnEditCutOrCopy(1); });
-  RegisterCommandHandler(57635, [] { OnEditCutOrCopy(0); });
-  RegisterCommandHandler(57637, OnEditPaste);
-  RegisterCommandHandler(57643, OnEditUndo);
-  RegisterCommandHandler(57644, OnEditRedo);
-  RegisterCommandHandler(20000, OnChangeSewingDirection);
-  RegisterCommandHandler(20001, OnMoveNeedlePointPopup);
-  RegisterCommandHandler(20003, OnSewingOrderDialog);
-  RegisterCommandHandler(1292, OnTemplateInput);
-  const struct { int id; std::function<void()> ViewServices::*slot; } windows[] = {
-      {1206, &ViewServices::startDigitizerInput}, {1207, &ViewServices::openKeyboardWindow},
-      {1256, &ViewServices::toggleKeyboardDialog}, {1293, &ViewServices::openBitmapWindow},
-      {1311, &ViewServices::openLayerWindow},      {1315, &ViewServices::openNeedlePointTrace},
-      {1294, &ViewServices::onlineConnection},     {1208, &ViewServices::scaleCommand},
-      {1209, &ViewServices::rotateCommand},        {1210, &ViewServices::mirrorCommand},
-      {1211, &ViewServices::translateCommand}};
+  RegisterCommandHandler(cmd::kEditCopy, [] { OnEditCutOrCopy(1); });
+  RegisterCommandHandler(cmd::kEditCut, [] { OnEditCutOrCopy(0); });
+  RegisterCommandHandler(cmd::kEditPaste, OnEditPaste);
+  RegisterCommandHandler(cmd::kEditUndo, OnEditUndo);
+  RegisterCommandHandler(cmd::kEditRedo, OnEditRedo);
+  RegisterCommandHandler(cmd::kReverseSewingDirection, OnChangeSewingDirection);
+  RegisterCommandHandler(cmd::kMoveNeedlePointsPopup, OnMoveNeedlePointPopup);
+  RegisterCommandHandler(cmd::kSewingOrderDialog, OnSewingOrderDialog);
+  RegisterCommandHandler(cmd::kTemplateInput, OnTemplateInput);
+  const struct { int id; std::function<void()> ViewServices::*slot;
+  } windows[] = {{cmd::kDigitizerInput, &ViewServices::startDigitizerInput},
+                 {cmd::kKeyboardInput, &ViewServices::openKeyboardWindow},
+                 {cmd::kKeyboardDialogToggle, &ViewServices::toggleKeyboardDialog},
+                 {cmd::kImportBitmap, &ViewServices::openBitmapWindow},
+                 {cmd::kLayers, &ViewServices::openLayerWindow},
+                 {cmd::kNeedlePointTrace, &ViewServices::openNeedlePointTrace},
+                 {cmd::kOnlineConnection, &ViewServices::onlineConnection},
+                 {cmd::kScale, &ViewServices::scaleCommand},
+                 {cmd::kRotate, &ViewServices::rotateCommand},
+                 {cmd::kMirror, &ViewServices::mirrorCommand},
+                 {cmd::kTranslate, &ViewServices::translateCommand}};
   for (const auto& entry : windows) {
     auto slot = entry.slot;
     RegisterCommandHandler(entry.id, [slot] { (Services().*slot)(); });

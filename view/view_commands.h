@@ -23,6 +23,11 @@ void OnSewingConditions();
 // origin in mm, or message 76 without sewing data.
 void OnShowExtents();
 
+// Zoom in (1213: to the rubber band when one is shown, else one step about
+// the window centre), zoom out (1214, one step) and the initial display
+// (1215: the canvas fills the window and the extents are recomputed).
+void OnZoomCommand(int id);
+
 // Installs the handlers (idempotent).
 void RegisterViewCommandHandlers();
 

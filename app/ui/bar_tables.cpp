@@ -1,28 +1,54 @@
 #include "app/ui/bar_tables.h"
 
+#include "app/command_ids.h"
+
 namespace sq5 {
+
+using namespace cmd;
 
 const std::vector<ToolBarSpec>& ToolBarTable() {
   static const std::vector<ToolBarSpec> table = {
-      {0xE800, 0, {57600, 57601, 1237, 57607, 1279, 0, 57603, 0, 1206, 1294, 1207, 1292, 1293,
-                   1311, 0, 1212, 1259, 1285, 1213, 1214, 1215, 1216}, BarSide::Top, false, 0},
-      {0xE901, 1, {1227, 1228, 1230, 1229}, BarSide::Top, false, 0, 400, -40},
-      {0xE902, 2, {1217, 1218, 1219, 1251, 1220, 1308, 20015}, BarSide::Top, true, 0, 0, 360},
-      {0xE903, 16, {57635, 57634, 57637, 57643, 57644, 1277}, BarSide::Top, false, 0, 400, -80},
-      {0xE904, 19, {1221, 1222, 1290, 1291, 1223, 1224, 1225}, BarSide::Top, true, 0, -50, 250},
-      {0xE905, 20, {1133, 0, 1208, 1209, 1210, 1211, 20003}, BarSide::Top, false, 0, 730, -160},
-      {0xE802, 3, {1154, 1157, 1155, 1156, 1158, 1159, 1162, 1161, 1160, 1163, 1164, 1165,
-                   1252, 1253, 1271, 1272}, BarSide::Left, false, 4, 0, 0},
-      {0xE803, 4, {1166, 1168, 1169, 1273, 1170, 1171, 1172, 1236, 1246, 1300, 1309, 1173},
+      {0xE800, 0, {kFileNew, kFileOpen, kFileClose, kFilePrint, kPrintPreview, 0, kFileSave, 0,
+                   kDigitizerInput, kOnlineConnection, kKeyboardInput, kTemplateInput,
+                   kImportBitmap, kLayers, 0, kShowExtents, kElementInfo, kCommandInfo, kZoomIn,
+                   kZoomOut, kZoomInitial, kRedisplay}, BarSide::Top, false, 0},
+      {0xE901, 1, {kPointerFirst, kPointerPrevious, kPointerNext, kPointerLast},
+       BarSide::Top, false, 0, 400, -40},
+      {0xE902, 2, {kShapeBar, kSewingBar, kNeedlePointBar, kSewingChangeBar, kCommandBar1,
+                   kCommandBar2, kPerforationBar}, BarSide::Top, true, 0, 0, 360},
+      {0xE903, 16, {kEditCut, kEditCopy, kEditPaste, kEditUndo, kEditRedo, kCancelFunction},
+       BarSide::Top, false, 0, 400, -80},
+      {0xE904, 19, {kFdInput, kFdOutput, kMediaInput, kMediaOutput, kRomInput, kRomTransfer,
+                    kRomDelete}, BarSide::Top, true, 0, -50, 250},
+      {0xE905, 20, {kDelete, 0, kScale, kRotate, kMirror, kTranslate, kSewingOrderDialog},
+       BarSide::Top, false, 0, 730, -160},
+      {0xE802, 3, {kPolyline, kPolygon, kArc, kCircle, kOpenSpline, kClosedSpline, kOpenCompound,
+                   kClosedCompound, kPointData, kAddShapePoint, kMoveShapePoint, kDeleteShapePoint,
+                   kSplitShape, kOffsetShape, kChangeShapeKind, kCornerArc},
+       BarSide::Left, false, 4, 0, 0},
+      {0xE803, 4, {kPointSewing, kNormalSewing, kZigzagSewing, kStaggeredSewing, kSatinSewing,
+                   kAreaTatami, kBackTack, kFeed, kMultipleSewing, kRepeatInput, kHorizontalZigzag,
+                   kDeleteSewing},
        BarSide::Left, false, 4, 0, 80},
-      {0xE804, 5, {1176, 1175, 1174, 1247, 1248, 1249, 1274, 1275, 20009}, BarSide::Left, false, 4, 0, 160,
+      {0xE804, 5, {kAddNeedlePoint, kMoveNeedlePoint, kDeleteNeedlePoint, kJoinPointSewing,
+                   kPointSewingSpeed, kSplitSewingElement, kMovePointGroup, kMovePointGroupKeys,
+                   kSplitFeedElement}, BarSide::Left, false, 4, 0, 160,
        1},
-      {0xE805, 6, {1177, 1178, 1179, 1184, 1180, 1185, 1310}, BarSide::Left, false, 4, 0, 240},
-      {0xE806, 7, {1186, 1187, 1189, 1190, 1191, 1192, 1193, 1194, 1197, 1198, 1199, 1295,
-                   1296, 1297, 1304, 1305, 1302, 1306, 20002, 20005, 20006, 20007, 20008,
-                   1250, 1201}, BarSide::Left, false, 4, 0, 320},
-      {0xE817, 27, {1195, 1196, 1200, 1299, 1303}, BarSide::Left, false, 4, 0, 400},
-      {0xE821, 35, {20012, 20011, 20013, 20014, 20016, 20017}, BarSide::Left, true, 4, 0, 480},
+      {0xE805, 6, {kChangeSewingOrder, kChangeSewingAttributes, kChangeSewingPitch,
+                   kChangeSewingSpeed, kChangeFeedSpeed, kChangeSewingDirection,
+                   kDeleteIdenticalPoints}, BarSide::Left, false, 4, 0, 240},
+      {0xE806, 7, {kSecondOrigin, kScaleReferencePoint, kStop, kThreadTrim, kClampReverse,
+                   kPresserHeight, kExternalOutput, kExternalInput, kDelay, kOneRotation,
+                   kThirdTension, kActiveTension, kAreaDivision, kKnifeDrive, kPresserIncrement,
+                   kMachineStop, kSewingSpeed, kFeedSpeed, kPresserLiftFeed, kActiveTension2,
+                   kThicknessDetection, kOption1, kOption2, kChangeParameter,
+                   kDeleteMachineCommand},
+       BarSide::Left, false, 4, 0, 320},
+      {0xE817, 27, {kMark1, kMark2, kColourChange, kEasingAmount, kNeedleBarRotation},
+       BarSide::Left, false, 4, 0, 400},
+      {0xE821, 35, {kPerfSewingOrder, kPerfSewingDirection, kPerfExternalOutput,
+                    kPerfNeedleBarRotation, kPerfCorrectionPoints, kPerfAutoPattern},
+       BarSide::Left, true, 4, 0, 480},
   };
   return table;
 }
@@ -47,21 +73,28 @@ const std::vector<int>& DialogBarDockOrder() {
 
 const std::vector<MenuPopupSpec>& MainMenuTable() {
   static const std::vector<MenuPopupSpec> table = {
-      {1, {57600, 57601, 1237, 0, 57603, 1238, 0, 20004, 0, 1282, 0, 1281, 0, 1280, 1279,
-           57607, 0, 1239}},
-      {2, {1234, 1235, 1221, 1222, 1290, 1291, 0, 1223, 1224, 0, 1225, 1258, 0, 1283, 1284}},
-      {3, {57643, 57644, 0, 57635, 57634, 57637, 0, 1133, 0, 1208, 1209, 1211, 1210, 20003}},
-      {4, {1226, 59393, 1255, 0, 1213, 1214, 1215, 1216, 0, 1212, 0, 1257, 1315, 0, 1259, 1285}},
-      {5, {1206, 1294, 1207, 1256, 1292, 1293, 1311}},
-      {6, {1128, 1129, 1148, 1312}},
-      {7, {1130, 1131, 1132}},
-      {8, {1153, 57667, 0, 1254}},
+      {1, {kFileNew, kFileOpen, kFileClose, 0, kFileSave, kFileSaveAs, 0, kDxfExport, 0,
+           kManagementInfo, 0, kAddSubPattern, 0, kPageSetup, kPrintPreview, kFilePrint, 0,
+           kAppExit}},
+      {2, {kHdInput, kHdOutput, kFdInput, kFdOutput, kMediaInput, kMediaOutput, 0, kRomInput,
+           kRomTransfer, 0, kRomDelete, kRomDataList, 0, kHexFileInput, kHexFileTransfer}},
+      {3, {kEditUndo, kEditRedo, 0, kEditCut, kEditCopy, kEditPaste, 0, kDelete, 0, kScale, kRotate,
+           kTranslate, kMirror, kSewingOrderDialog}},
+      {4, {kToolbars, kStatusBar, kScaleBar, 0, kZoomIn, kZoomOut, kZoomInitial, kRedisplay, 0,
+           kShowExtents, 0, kNeedlePoints, kNeedlePointTrace, 0, kElementInfo, kCommandInfo}},
+      {5, {kDigitizerInput, kOnlineConnection, kKeyboardInput, kKeyboardDialogToggle,
+           kTemplateInput, kImportBitmap, kLayers}},
+      {6, {kDeviceSettings, kPitchLimits, kSewingConditions, kDisplayConditions}},
+      {7, {kModelResolution, kEditSize, kClampReverseSettings}},
+      {8, {kHelpContents, kHelpSearch, 0, kVersion}},
   };
   return table;
 }
 
 const std::vector<int>& ContextMenuTable() {
-  static const std::vector<int> table = {1133, 0, 1277, 57635, 57634, 57637, 0, 20000, 20001, 1323};
+  static const std::vector<int> table = {kDelete, 0, kCancelFunction, kEditCut, kEditCopy,
+                                         kEditPaste, 0, kReverseSewingDirection,
+                                         kMoveNeedlePointsPopup, kMoveOrigin};
   return table;
 }
 

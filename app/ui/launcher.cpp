@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/command_ids.h"
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
 #include "app/message_tables.h"
@@ -21,11 +22,6 @@
 #include "view/view_globals.h"
 
 namespace sq5 {
-namespace {
-// The framework's open command.
-constexpr int kOpenCommand = 57601;
-}  // namespace
-
 QString LauncherText(int id) {
   const std::string* text = ActiveLanguageLibrary().TextUtf8("launcher", id);
   return text ? QString::fromStdString(*text) : QString();
@@ -36,7 +32,7 @@ int OpenPatternFileFromLauncher() {
   // data-file path empty when nothing was read.
   const std::string previous = g_DataFilePath;
   g_DataFilePath[0] = '\0';
-  RouteViewCommand(kOpenCommand);
+  RouteViewCommand(cmd::kFileOpen);
   if (g_DataFilePath[0] != '\0') return 0;
   previous.copy(g_DataFilePath, sizeof g_DataFilePath - 1);
   g_DataFilePath[std::min(previous.size(), sizeof g_DataFilePath - 1)] = '\0';

@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/command_ids.h"
 #include "app/document.h"
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
@@ -38,6 +39,7 @@
 #include "app/ui/tool_seigyo_dlg.h"
 #include "app/ui/frame_factory.h"
 #include "dialogs/ui/sb_douitudel_dlg.h"
+#include "editing/editing_tools.h"
 #include "dialogs/ui/sinki_dlg.h"
 #include "platform/message_box.h"
 #include "platform/profile_file.h"
@@ -48,6 +50,8 @@
 #include "view/tool_selector.h"
 #include "view/ui/vrd42k_view.h"
 #include "view/view_globals.h"
+
+namespace cmd = sq5::cmd;
 
 namespace {
 
@@ -117,6 +121,8 @@ CMainFrame::CMainFrame() {
   setObjectName(QStringLiteral("CMainFrame"));
   setAcceptDrops(true);
   view_ = new CVRD42KView(this);
+  // The editing tools take their places in the view's tool table.
+  sq5::RegisterEditingTools();
   view_->setObjectName(QStringLiteral("CVRD42KView"));
   view_->SetFrameControls(this);
   setCentralWidget(view_);
@@ -176,7 +182,7 @@ int CMainFrame::OnCreate() {
   } else {
     LoadBarState();
   }
-  if (QAction* a = action(1275)) a->setVisible(false);
+  if (QAction* a = action(cmd::kMovePointGroupKeys)) a->setVisible(false);
   return 0;
 }
 
@@ -223,13 +229,13 @@ void CMainFrame::BuildMenus() {
       else menu->addAction(MakeAction(id));
     }
   }
-  if (QAction* a = action(59393)) {
+  if (QAction* a = action(cmd::kStatusBar)) {
     a->setCheckable(true);
     a->setChecked(true);
   }
   // Accelerators without a menu item: the framework's help and next pane.
-  MakeAction(57670);
-  MakeAction(57680);
+  MakeAction(cmd::kHelp);
+  MakeAction(cmd::kNextPane);
   contextMenu_ = new QMenu(this);
   contextMenu_->setObjectName(QStringLiteral("menu131"));
   for (int id : sq5::ContextMenuTable()) {
@@ -478,16 +484,24 @@ void CMainFrame::BuildStatusBar() {
 
 void CMainFrame::OnCommand(int id) {
   switch (id) {
-    case 1226: OnToolbarDisplay(); return;
-    case 1239: close(); return;
-    case 59393:
+    case cmd::kToolbars: OnToolbarDisplay(); return;
+    case cmd::kAppExit: close(); return;
+    case cmd::kStatusBar:
       statusBar()->setVisible(!statusBar()->isVisible());
-      if (QAction* a = action(59393)) a->setChecked(statusBar()->isVisible());
+      if (QAction* a = action(cmd::kStatusBar)) a->setChecked(statusBar()->isVisible());
       return;
-    case 1219: case 1251: case 1217: case 1218: case 1220: case 1308: case 20015: {
-      static const QMap<int, int> kBars = {{1217, 0xE802}, {1218, 0xE803}, {1219, 0xE804},
-                                           {1251, 0xE805}, {1220, 0xE806}, {1308, 0xE817},
-                                           {20015, 0xE821}};
+    case cmd::kNeedlePointBar:
+    case cmd::kSewingChangeBar:
+    case cmd::kShapeBar:
+    case cmd::kSewingBar:
+    case cmd::kCommandBar1:
+    case cmd::kCommandBar2:
+    case cmd::kPerforationBar: {
+      static const QMap<int, int> kBars = {
+          {cmd::kShapeBar, 0xE802},       {cmd::kSewingBar, 0xE803},
+          {cmd::kNeedlePointBar, 0xE804}, {cmd::kSewingChangeBar, 0xE805},
+          {cmd::kCommandBar1, 0xE806},    {cmd::kCommandBar2, 0xE817},
+          {cmd::kPerforationBar, 0xE821}};
       if (QToolBar* b = bar(kBars.value(id))) b->setVisible(!b->isVisible());
       return;
     }
@@ -765,7 +779,7 @@ void CMainFrame::dropEvent(QDropEvent* event) {
     if (g_StartupFile.valid) {
       g_StartupFile.openedAtStartup = 0;
       g_StartupFile.dropState = 2;
-      OnCommand(57601);
+      OnCommand(cmd::kFileOpen);
     }
     break;
   }

@@ -10,7 +10,10 @@
 #include "app/helpers.h"
 #include "app/settings.h"
 #include "scripted_host.h"
+#include "app/command_ids.h"
+#include "view/command_router.h"
 #include "view/input_dispatch.h"
+#include "view/view_commands.h"
 #include "view/marks_points.h"
 #include "view/snap.h"
 #include "view/tool_handlers.h"
@@ -287,3 +290,59 @@ TEST_F(InputZoomTest, HugeSewingAreaSaturatesTheExtents) {
 }
 
 }  // namespace
+
+namespace {
+
+// The model point under the client pixel (px, py).
+IntPoint ModelAtPixel(int px, int py) {
+  int vx = 0, vy = 0, x = 0, y = 0;
+  sq5::DeviceToView(px, py, &vx, &vy);
+  sq5::ViewToModel(vx, vy, &x, &y);
+  return {x, y};
+}
+
+}  // namespace
+
+TEST_F(InputZoomTest, ZoomCommandsStepAboutTheWindowCentreAndTheInitialDisplayReturns) {
+  sq5::RegisterViewCommandHandlers();
+  const double fit = g_Zoom;
+  const IntPoint centre = ModelAtPixel(400, 300);
+  g_ToolState = 20;  // an area selection ends first
+  const int redraws = host.redraws;
+  ASSERT_TRUE(sq5::RouteViewCommand(sq5::cmd::kZoomIn));
+  EXPECT_EQ(g_ToolState, 0);
+  EXPECT_GT(host.redraws, redraws);
+  EXPECT_EQ(g_CanvasWidth, 960);
+  EXPECT_NEAR(g_Zoom, fit * 1.2, fit * 0.01);
+  // The point in the middle of the window stays there (within a pixel).
+  const IntPoint zoomedCentre = ModelAtPixel(400, 300);
+  EXPECT_LE(std::abs(zoomedCentre.x - centre.x), 1.0 / g_Zoom + 1);
+  EXPECT_LE(std::abs(zoomedCentre.y - centre.y), 1.0 / g_Zoom + 1);
+  const double zoomedIn = g_Zoom;
+  ASSERT_TRUE(sq5::RouteViewCommand(sq5::cmd::kZoomOut));
+  EXPECT_LT(g_Zoom, zoomedIn);
+  ASSERT_TRUE(sq5::RouteViewCommand(sq5::cmd::kZoomIn));
+  ASSERT_TRUE(sq5::RouteViewCommand(sq5::cmd::kZoomInitial));
+  EXPECT_EQ(g_ScrollPosX, 0);
+  EXPECT_EQ(g_ScrollPosY, 0);
+  EXPECT_LE(std::abs(g_Zoom - fit), fit * 0.05);
+}
+
+TEST_F(InputZoomTest, ZoomInWithARubberBandShowsTheBandInTheWindow) {
+  sq5::RegisterViewCommandHandlers();
+  // A band from model (100, 50) to (300, 150), kept in view units.
+  g_ZoomRect[0] = RoundHalfAway(100 * g_Zoom);
+  g_ZoomRect[1] = RoundHalfAway(50 * g_Zoom);
+  g_ZoomRect[2] = RoundHalfAway(300 * g_Zoom);
+  g_ZoomRect[3] = RoundHalfAway(150 * g_Zoom);
+  g_ZoomRectShown = 1;
+  ASSERT_TRUE(sq5::RouteViewCommand(sq5::cmd::kZoomIn));
+  // The band's centre is now in the middle of the window and the band
+  // fills the window's width.
+  const IntPoint centre = ModelAtPixel(400, 300);
+  EXPECT_NEAR(centre.x, 200, 3);
+  EXPECT_NEAR(centre.y, 100, 3);
+  EXPECT_NEAR(ModelAtPixel(0, 300).x, 100, 3);
+  EXPECT_NEAR(ModelAtPixel(800, 300).x, 300, 3);
+  EXPECT_EQ(g_ZoomRectShown, 0);  // the band is used up
+}

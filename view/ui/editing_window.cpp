@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <string>
 
+#include "app/command_ids.h"
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
 #include "app/layers.h"
@@ -79,8 +80,8 @@ void PaintSelection(QPainter& painter) {
 
 void InstallEditingWindow(QWidget* view) {
   QPointer<QWidget> guarded(view);
-  Services().enableUndo = [guarded](int enable) { EnableCommand(guarded, 57643, enable); };
-  Services().enableRedo = [guarded](int enable) { EnableCommand(guarded, 57644, enable); };
+  Services().enableUndo = [guarded](int enable) { EnableCommand(guarded, cmd::kEditUndo, enable); };
+  Services().enableRedo = [guarded](int enable) { EnableCommand(guarded, cmd::kEditRedo, enable); };
   InstallLayerWindow(guarded);
   // Selected elements are drawn by the view's paint (PaintSelection); the
   // click only asks for the repaint.

@@ -10,6 +10,7 @@
 #include "view/ui/marks_paint.h"
 #include "view/ui/paint_elements.h"
 #include "view/ui/view_painters.h"
+#include "view/tool_table.h"
 #include "view/view_globals.h"
 #include "view/zoom.h"
 
@@ -53,6 +54,7 @@ void PaintPatternElements(QPainter& painter) {
 
 void PaintIdleOverlays(QPainter& painter) {
   DrawToolOverlay(&painter);
+  CurrentTool().Overlay(&painter);
   // A pending two-point pick shows only its own marks.
   if (g_ToolState != 0 || g_PickPointCount > 0) return;
   if (g_ShowTensionColours != 0) DrawValueColourCoding(&painter, 0);

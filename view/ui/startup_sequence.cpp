@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "app/document.h"
+#include "app/command_ids.h"
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
 #include "app/master_table_reader.h"
@@ -29,11 +30,6 @@
 #include "view/zoom.h"
 
 namespace {
-
-// The view's template command: the template dialog of the current model.
-constexpr int kTemplateCommand = 1292;
-// The framework's open command.
-constexpr int kOpenCommand = 57601;
 
 // The current folder; false when it cannot be read.
 bool ReadCurrentFolder(std::string* folder) {
@@ -168,7 +164,7 @@ bool RunStartupTemplate() {
   // Only this run's Cancel counts.
   g_TemplateCancelled = 0;
   g_TemplateGuard = 0;
-  sq5::RouteViewCommand(kTemplateCommand);
+  sq5::RouteViewCommand(sq5::cmd::kTemplateInput);
   g_TemplateGuard = 1;
   if (g_TemplateRequest != 3) g_TemplateRequest = 0;
   return g_TemplateCancelled != 1;
@@ -229,7 +225,7 @@ void CVRD42KView::RunStartupSequence() {
   OnInitialUpdate();
   if (g_StartupFile.valid) {
     g_StartupFile.openedAtStartup = 1;
-    sq5::RouteViewCommand(kOpenCommand);
+    sq5::RouteViewCommand(sq5::cmd::kFileOpen);
   } else if (sq5::RunStartDialogLoop(this) < 0) {
     return;  // the program ends
   }

@@ -2,6 +2,7 @@
 // information windows.
 #include "view/ui/view_commands_ui.h"
 
+#include "app/command_ids.h"
 #include "view/command_router.h"
 #include "view/editing_services.h"
 #include "view/services.h"
@@ -23,8 +24,8 @@ void RegisterViewWindowCommands(QWidget* view) {
   InstallInfoWindowHooks();
   InstallEditingServices();
   InstallEditingWindow(view);
-  RegisterCommandHandler(1259, [view] { OnElementInfo(view); });
-  RegisterCommandHandler(1285, [view] { OpenCommandInfo(view); });
+  RegisterCommandHandler(cmd::kElementInfo, [view] { OnElementInfo(view); });
+  RegisterCommandHandler(cmd::kCommandInfo, [view] { OpenCommandInfo(view); });
 }
 
 }  // namespace sq5

@@ -1,5 +1,6 @@
 #include "view/ui/vrd42k_view.h"
 
+#include "app/command_ids.h"
 #include "view/ui/view_commands_ui.h"
 
 #include <QApplication>
@@ -34,6 +35,8 @@
 #include "view/ui/view_painters.h"
 #include "view/view_globals.h"
 #include "view/zoom.h"
+
+namespace cmd = sq5::cmd;
 
 namespace sq5 {
 void InstallDefaultPainters();
@@ -99,50 +102,8 @@ bool CVRD42KView::OnCommand(int id) { return sq5::RouteViewCommand(id); }
 void CVRD42KView::RegisterViewCommands() {
   using sq5::RegisterCommandHandler;
   sq5::RegisterViewWindowCommands(this);
-  for (int id : {1213, 1214, 1215}) RegisterCommandHandler(id, [this, id] { ZoomCommand(id); });
-  RegisterCommandHandler(1216, [this] { Redraw(); });
-  RegisterCommandHandler(57601, [this] { OpenStartupOrChosenFile(); });
-  RegisterCommandHandler(57600, [this] { OnNewPattern(); });
-  RegisterCommandHandler(1257, [this] {
-    g_NeedlePointDisplay = !g_NeedlePointDisplay;
-    g_ShowNeedlePoints = g_NeedlePointDisplay;
-    Redraw();
-  });
-  RegisterCommandHandler(1255, [this] {
-    g_ScaleBarShown = !g_ScaleBarShown;
-    Redraw();
-  });
-}
-
-void CVRD42KView::ZoomCommand(int id) {
-  ResetToolState(2);
-  ScrollPoint out{g_ScrollPosX, g_ScrollPosY};
-  int changed = 0;
-  if (id == 1213) {
-    if (g_ZoomRectShown) {
-      // The rubber band is kept in view units; the zoom wants client
-      // pixels.
-      const auto cx = [](int v) { return v - g_ScrollPosX - g_ViewOffsetX + g_CanvasWidth / 2; };
-      const auto cy = [](int v) { return g_CanvasHeight / 2 + g_ViewOffsetY - v - g_ScrollPosY; };
-      changed = ZoomToRect(cx(g_ZoomRect[0]), cy(g_ZoomRect[1]), cx(g_ZoomRect[2]),
-                           cy(g_ZoomRect[3]), &out);
-    } else {
-      changed = ZoomInStep(&out, 0, 0, 0);
-    }
-  } else if (id == 1214) {
-    changed = ZoomOutStep(&out, 0, 0, 0);
-  } else {
-    ResetCanvasToClient();
-    UpdateDrawingExtents();
-    Redraw();
-    return;
-  }
-  if (changed == 1) {
-    g_ScrollPosX = out.x;
-    g_ScrollPosY = out.y;
-    RescaleScreenPoints();
-  }
-  Redraw();
+  RegisterCommandHandler(cmd::kFileOpen, [this] { OpenStartupOrChosenFile(); });
+  RegisterCommandHandler(cmd::kFileNew, [this] { OnNewPattern(); });
 }
 
 void CVRD42KView::OnInitialUpdate() {

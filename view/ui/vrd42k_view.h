@@ -80,7 +80,6 @@ class CVRD42KView : public QAbstractScrollArea, public sq5::ToolHost {
   void DrawZoomRectXor(int zx, int zy);
   void OpenStartupOrChosenFile();
   void OnNewPattern();
-  void ZoomCommand(int id);
 
   sq5::FrameControls* frame_ = nullptr;
   QImage canvas_;

@@ -1,0 +1,71 @@
+#include "view/tool_table.h"
+
+#include <map>
+#include <utility>
+
+#include "view/view_globals.h"
+#include "view/view_tools.h"
+
+namespace sq5 {
+namespace {
+
+// Serves events nobody takes: a state or sub-tool without an entry.
+class NoTool : public Tool {
+ public:
+  const char* Name() const override { return "none"; }
+};
+
+bool g_filled = false;
+
+// The view's own entries go in at the first use.
+std::map<std::pair<int, int>, Tool*>& Table() {
+  static std::map<std::pair<int, int>, Tool*> table;
+  if (!g_filled) {
+    g_filled = true;
+    RegisterViewTools();
+  }
+  return table;
+}
+
+Tool* Find(int state, int subTool) {
+  auto& table = Table();
+  auto it = table.find({state, subTool});
+  if (it == table.end()) it = table.find({state, kAnySubTool});
+  return it == table.end() ? nullptr : it->second;
+}
+
+}  // namespace
+
+void RegisterTool(int state, int subTool, Tool* tool) {
+  if (tool == nullptr) Table().erase({state, subTool});
+  else Table()[{state, subTool}] = tool;
+}
+
+Tool& ToolAt(int state, int subTool) {
+  static NoTool none;
+  Tool* tool = Find(state, subTool);
+  return tool != nullptr ? *tool : none;
+}
+
+Tool& CurrentTool() { return ToolAt(g_ToolState, g_SubTool); }
+
+bool HasTool(int state, int subTool) { return Find(state, subTool) != nullptr; }
+
+std::vector<ToolEntry> ToolTable() {
+  std::vector<ToolEntry> entries;
+  for (const auto& [key, tool] : Table()) entries.push_back({key.first, key.second, tool});
+  return entries;
+}
+
+void ResetToolTable() {
+  Table().clear();
+  RegisterViewTools();
+}
+
+void SetToolState(int state, int subTool, int subTool2) {
+  g_ToolState = state;
+  g_SubTool = subTool;
+  g_SubTool2 = subTool2;
+}
+
+}  // namespace sq5
