@@ -1,11 +1,20 @@
 #include "app/document.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
+#include "app/range_checks.h"
+#include "app/text_checks.h"
+#include "kernel/rounding.h"
+#include "platform/path_helpers.h"
+#include "app/model_table.h"
+#include "app/pitch_clamp.h"
+#include "app/settings.h"
 
 void (*CVRD42KDoc::releaseImageLayer)() = nullptr;
 
@@ -335,12 +344,12 @@ int CVRD42KDoc::ResetHeader() {
   return 0;
 }
 
-int CVRD42KDoc::CopySettingsToHeader() {
-  const PatternSettings& s = g_PatternSettings;
-  PatternHeader& h = header;
-  std::memset(h.bitmapFile, 0, sizeof h.bitmapFile);
-  std::memset(h.templateFile, 0, sizeof h.templateFile);
-  std::memset(h.layerFile, 0, sizeof h.layerFile);
+namespace {
+
+// Every field the header and the settings block share, from one to the
+// other (texts bounded by their field).
+template <class From, class To>
+void CopyPatternFields(const From& s, To& h) {
   CopyText(h.seriesName, s.seriesName);
   CopyText(h.modelName, s.modelName);
   h.machineType = s.machineType;
@@ -407,6 +416,102 @@ int CVRD42KDoc::CopySettingsToHeader() {
   h.pitchHorizontalZigzag = s.pitchHorizontalZigzag;
   CopyText(h.layerFile, s.layerFile);
   h.layerOffset = s.layerOffset;
+}
+
+}  // namespace
+
+int CVRD42KDoc::CopySettingsToHeader() {
+  PatternHeader& h = header;
+  std::memset(h.bitmapFile, 0, sizeof h.bitmapFile);
+  std::memset(h.templateFile, 0, sizeof h.templateFile);
+  std::memset(h.layerFile, 0, sizeof h.layerFile);
+  CopyPatternFields(g_PatternSettings, h);
+  return 0;
+}
+
+int CVRD42KDoc::CopyHeaderToSettings() {
+  PatternSettings& s = g_PatternSettings;
+  const PatternSettings before = s;
+  CopyPatternFields(header, s);
+  if (version <= 2) {
+    // Lengths of versions 1 and 2 are in 0.01 mm.
+    for (int32_t* length : {&s.resolution, &s.sewingAreaX, &s.sewingAreaY, &s.minSewPitch,
+                            &s.maxSewPitch, &s.minFeedPitch, &s.maxFeedPitch, &s.pitchNormal,
+                            &s.pitchFeed, &s.pitchZigzag, &s.widthZigzag, &s.pitchSatin,
+                            &s.pitchTatami, &s.spare, &s.offsetDistance, &s.offsetValue2,
+                            &s.gridPitch, &s.editArea[0], &s.editArea[1], &s.editArea[2],
+                            &s.editArea[3], &s.pitchStaggered, &s.widthStaggered,
+                            &s.cornerRadius})
+      *length = static_cast<int32_t>(std::clamp<int64_t>(int64_t{*length} * 10, INT32_MIN,
+                                                          INT32_MAX));
+  }
+  // What an older version does not hold keeps its current value.
+  if (version < 2) {
+    std::memcpy(s.comment, before.comment, sizeof s.comment);
+    std::memcpy(s.createdDate, before.createdDate, sizeof s.createdDate);
+    std::memcpy(s.createdBy, before.createdBy, sizeof s.createdBy);
+    std::memcpy(s.updatedDate, before.updatedDate, sizeof s.updatedDate);
+    std::memcpy(s.updatedBy, before.updatedBy, sizeof s.updatedBy);
+    s.paperSize = before.paperSize;
+    s.orientation = before.orientation;
+    std::memcpy(s.margins, before.margins, sizeof s.margins);
+    std::memcpy(s.printFlags, before.printFlags, sizeof s.printFlags);
+    s.sewingLineWidth = before.sewingLineWidth;
+    s.shapeLineWidth = before.shapeLineWidth;
+    std::memcpy(s.editArea, before.editArea, sizeof s.editArea);
+    s.pitchStaggered = before.pitchStaggered;
+    s.widthStaggered = before.widthStaggered;
+    s.cornerRadius = before.cornerRadius;
+  }
+  if (version < 3) {
+    std::memcpy(s.bitmapFile, before.bitmapFile, sizeof s.bitmapFile);
+    s.bitmapPosition = before.bitmapPosition;
+    std::memcpy(s.templateFile, before.templateFile, sizeof s.templateFile);
+    s.activeTensionBase = before.activeTensionBase;
+    s.activeTensionBaseMin = before.activeTensionBaseMin;
+    s.activeTensionBaseMax = before.activeTensionBaseMax;
+  }
+  if (version < 4) {
+    s.presserHeightBase = before.presserHeightBase;
+    s.presserHeightBaseMin = before.presserHeightBaseMin;
+    s.presserHeightBaseMax = before.presserHeightBaseMax;
+  }
+  if (version < 5) {
+    s.gridPrinted = before.gridPrinted;
+    s.gridPrintStyle = before.gridPrintStyle;
+    s.gridPrintInterval = before.gridPrintInterval;
+    s.gridPrintColour = before.gridPrintColour;
+    s.pitchHorizontalZigzag = before.pitchHorizontalZigzag;
+    std::memcpy(s.layerFile, before.layerFile, sizeof s.layerFile);
+    s.layerOffset = before.layerOffset;
+  }
+  // The model the pattern was made for becomes current.
+  for (int i = 0; i < g_ModelCount; ++i) {
+    const MachineModelRecord& r = g_ModelTable[i];
+    if (std::strcmp(r.seriesName, s.seriesName) == 0 &&
+        std::strcmp(r.modelName, s.modelName) == 0 && r.machineType == s.machineType) {
+      g_ModelIndex = g_OriginalModelIndex = i;
+      break;
+    }
+  }
+  if (s.resolution <= 0) {
+    // A header without a resolution (a file not written by the editor)
+    // cannot be drawn or edited: the current model's values take its place.
+    LoadSewingConditionSettings(g_ModelIndex, s.clampReverse);
+  }
+  const MachineModelRecord* model = GetModelRecord(g_ModelIndex);
+  const double resolution = model ? model->resolution * kMmToMicron : s.resolution;
+  const double largest = model ? model->largestPitch * kMmToMicron : 0.0;
+  const auto fitted = [&](int value, double maximum) {
+    int out = 0;
+    ClampToPitchMultiple(static_cast<float>(value), resolution, maximum, &out);
+    return out;
+  };
+  if (s.pitchStaggered == 0) s.pitchStaggered = fitted(2000, 2 * largest);
+  if (s.widthStaggered == 0) s.widthStaggered = fitted(10000, 2 * largest);
+  if (s.cornerRadius == 0) s.cornerRadius = 5000;
+  if (s.pitchHorizontalZigzag == 0) s.pitchHorizontalZigzag = fitted(500, largest);
+  if (version <= 2 && model != nullptr) s.activeTensionBase = model->activeTensionDefault;
   return 0;
 }
 

@@ -30,6 +30,12 @@ class CVRD42KDoc : public CDocument {
   // Copies g_PatternSettings into the header (texts bounded by their field,
   // the three companion paths cleared first). Returns 0.
   int CopySettingsToHeader();
+  // Copies the header of an opened document into g_PatternSettings: the
+  // lengths of versions 1 and 2 turned into 0.001 mm, what the version does
+  // not hold left as it is, the pattern's model made current when the model
+  // table has it, and the zero values that later versions added filled in
+  // for that model. Returns 0.
+  int CopyHeaderToSettings();
   // Writes the local time into the created date (new pattern) or the
   // updated date of g_PatternSettings. Returns 0.
   int StampDate();

@@ -1,7 +1,6 @@
 // Editor-wide globals of the undo engine, the two-layer editing, the
 // application object and the message tables that the settings code resets
-// or reads. They live here until the modules that drive them take them
-// over; the settings code only sets them to their start values.
+// or reads; the settings code only sets them to their start values.
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,6 @@
 // Reading, checking and grouping the machine-model master table.
 #include "app/master_table_reader.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -15,7 +13,10 @@
 
 #include "app/document.h"
 #include "app/editor_globals.h"
-#include "app/helpers.h"
+#include "app/message_tables.h"
+#include "app/range_checks.h"
+#include "app/text_checks.h"
+#include "platform/file_system.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 
@@ -130,11 +131,6 @@ bool PitchFitsResolution(const std::string& pitchText,
   return pitchMicron % resolutionMicron == 0;
 }
 
-bool IsRegularFile(const std::string& path) {
-  struct stat st{};
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 bool EqualsNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -176,7 +172,7 @@ bool FoldFileField(const std::string& name, bool reporting,
   }
   if (name.size() > static_cast<size_t>(kMaxFoldFileName)) return false;
   const std::string path = folder + "/" + name;
-  if (name.empty() || !IsRegularFile(path)) {
+  if (name.empty() || !sq5::IsRegularFile(path)) {
     if (reporting) ReportMissingFoldFile(modelName);
     return false;
   }

@@ -16,6 +16,9 @@
 #include "platform/profile_file.h"
 #include "platform/resource_bundle.h"
 
+// Caption of the application's message boxes.
+inline constexpr char kAppCaption[] = "SQ-5";
+
 inline constexpr int kGuidanceTableCount = 49;
 inline constexpr int kMessageBlockCount = 82;
 // A text is at most this many bytes; a longer one is cut.

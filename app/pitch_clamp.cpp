@@ -1,9 +1,9 @@
 #include "app/pitch_clamp.h"
+#include "app/range_checks.h"
 
 #include <climits>
 #include <cmath>
 
-#include "app/helpers.h"
 
 namespace {
 

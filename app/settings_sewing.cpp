@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "app/editor_globals.h"
-#include "app/helpers.h"
 #include "app/model_table.h"
 #include "app/pitch_clamp.h"
+#include "app/range_checks.h"
 #include "app/settings.h"
 #include "app/settings_profile.h"
 #include "platform/profile_file.h"

@@ -1,21 +1,18 @@
 // The settings steps of the second start-up phase: options and output
 // settings, first-run defaults, the last model, bitmap white, ROM file
 // names and the data folder.
-#include <sys/stat.h>
-#include <sys/utsname.h>
-#include <unistd.h>
-
 #include <climits>
 #include <cstring>
 
 #include "app/editor_globals.h"
-#include "app/helpers.h"
 #include "app/model_table.h"
 #include "app/settings.h"
 #include "app/settings_hooks.h"
 #include "app/settings_profile.h"
+#include "app/text_checks.h"
 #include "platform/c_number.h"
 #include "platform/code_page.h"
+#include "platform/file_system.h"
 #include "platform/profile_file.h"
 
 namespace {
@@ -33,9 +30,9 @@ void StoreText(char (&target)[N], std::string_view text) {
 
 void ReadOsVersion() {
   std::memset(&g_OsVersionInfo, 0, sizeof g_OsVersionInfo);
-  struct utsname name{};
-  if (uname(&name) != 0) return;
-  StoreText(g_OsVersionInfo.systemName, name.sysname);
+  sq5::SystemName name;
+  if (!sq5::ReadSystemName(&name)) return;
+  StoreText(g_OsVersionInfo.systemName, name.systemName);
   StoreText(g_OsVersionInfo.release, name.release);
   StoreText(g_OsVersionInfo.version, name.version);
   StoreText(g_OsVersionInfo.machine, name.machine);
@@ -199,9 +196,7 @@ void LoadRomFileNames() {
 char* GetHdDataFolder() {
   const std::string remembered = g_HdDataFolder;
   g_HdDataFolder[0] = '\0';
-  struct stat st{};
-  if (!remembered.empty() && stat(remembered.c_str(), &st) == 0 &&
-      S_ISDIR(st.st_mode) && access(remembered.c_str(), X_OK) == 0) {
+  if (!remembered.empty() && sq5::IsEnterableFolder(remembered)) {
     StoreText(g_HdDataFolder, remembered);
     return g_HdDataFolder;
   }

@@ -1,7 +1,5 @@
 // The instance number and the work folder of a running copy, and the
 // clean-up of its work files at exit.
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +8,7 @@
 #include "app/editor_globals.h"
 #include "app/settings.h"
 #include "app/settings_profile.h"
+#include "platform/file_system.h"
 #include "platform/instance_lock.h"
 #include "platform/paths.h"
 #include "platform/work_files.h"
@@ -31,7 +30,7 @@ std::string FallbackLockFolder() {
   const char* runtime = getenv("XDG_RUNTIME_DIR");
   const std::string base =
       (runtime != nullptr && runtime[0] == '/') ? runtime : "/tmp";
-  return base + "/SQ-5-" + std::to_string(getuid());
+  return base + "/SQ-5-" + std::to_string(sq5::CurrentUserId());
 }
 
 bool StorePath(char* target, const std::string& path) {
@@ -68,7 +67,7 @@ int PrepareWorkFolder() {
 }
 
 void CleanWorkFolder() {
-  if (g_PltErrorLogPath[0] != '\0') unlink(g_PltErrorLogPath);
+  if (g_PltErrorLogPath[0] != '\0') sq5::RemoveFile(g_PltErrorLogPath);
   if (g_WorkFolder[0] == '\0') return;
   char n[16];
   std::snprintf(n, sizeof n, "%.3d", g_InstanceNumber);
@@ -86,6 +85,6 @@ void CleanWorkFolder() {
     sq5::DeleteMatchingFiles(folder, pattern);
   }
   if (!CreatedWorkFolder().empty() && CreatedWorkFolder() == folder) {
-    rmdir(folder.c_str());  // only when empty; files of others stay
+    sq5::RemoveEmptyFolder(folder);  // only when empty; files of others stay
   }
 }

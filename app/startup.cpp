@@ -2,18 +2,15 @@
 // tables, current folder and help path, instance number, command-line file.
 #include "app/startup.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <string_view>
 #include <utility>
 
 #include "app/editor_globals.h"
-#include "app/helpers.h"
 #include "app/message_tables.h"
 #include "app/settings.h"
 #include "app/settings_profile.h"
+#include "platform/file_system.h"
 #include "platform/message_box.h"
 
 StartupFileRecord g_StartupFile = {};
@@ -44,12 +41,6 @@ bool StoreText(char (&target)[N], std::string_view text) {
   return true;
 }
 
-std::string CurrentFolder() {
-  char buffer[sq5::kPathBufferSize];
-  if (getcwd(buffer, sizeof buffer) == nullptr) return {};
-  return buffer;
-}
-
 bool IsAcceptedKind(const std::string& extension) {
   static const char* const kinds[] = {".VRD", ".VR2", ".SQD",
                                       ".VDT", ".VD2", ".M3"};
@@ -68,16 +59,14 @@ bool IsAcceptedKind(const std::string& extension) {
 std::string FullPathOf(const std::string& file, const std::string& startFolder) {
   std::string path = file;
   if (path.empty() || path[0] != '/') path = startFolder + "/" + file;
-  char resolved[sq5::kPathBufferSize];
-  if (realpath(path.c_str(), resolved) != nullptr) return resolved;
-  return path;
+  const std::string resolved = sq5::ResolvedPath(path);
+  return resolved.empty() ? path : resolved;
 }
 
 }  // namespace
 
 void ShowHelpTopic(int topic) {
-  struct stat st{};
-  if (g_HelpFilePath[0] == '\0' || stat(g_HelpFilePath, &st) != 0) {
+  if (g_HelpFilePath[0] == '\0' || !sq5::PathExists(g_HelpFilePath)) {
     ShowMessageNumber(kMsgHelpFileMissing);
     return;
   }
@@ -125,7 +114,7 @@ void EnterProgramFolder(const std::string& programFolder) {
     ShowMessageNumber(kMsgProgramPathUnknown);
     return;
   }
-  if (chdir(programFolder.c_str()) != 0) ShowMessageNumber(kMsgFolderNotSet);
+  if (!sq5::EnterFolder(programFolder)) ShowMessageNumber(kMsgFolderNotSet);
 }
 
 std::string HelpFilePathFor(const std::string& folder, int language) {
@@ -136,7 +125,7 @@ std::string HelpFilePathFor(const std::string& folder, int language) {
 }
 
 void SetHelpFilePath(int language) {
-  const std::string folder = CurrentFolder();
+  const std::string folder = sq5::CurrentFolder();
   if (folder.empty()) {
     ShowMessageNumber(kMsgCurrentFolderUnreadable);
     return;
@@ -172,7 +161,7 @@ void RememberStartupFile(const std::string& file, const std::string& startFolder
 
 StartupResult RunFirstStartupPhase(const StartupEnvironment& environment) {
   StartupResult result;
-  const std::string startFolder = CurrentFolder();
+  const std::string startFolder = sq5::CurrentFolder();
   SetSettingsFile(environment.programFolder);
   ApplicationRecentFiles().Load();
   if (!LoadLanguageAndTables(environment.programFolder, &result.language)) {

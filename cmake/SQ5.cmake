@@ -6,12 +6,9 @@ if(SQ5_CCACHE)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${SQ5_CCACHE})
 endif()
 
-# All core (Qt-free) libraries register here so that tests, benchmarks and
-# fuzz targets can link "everything core" without listing it.
-set_property(GLOBAL PROPERTY SQ5_CORE_LIBS "")
-
 # sq5_core_library(NAME DIR [DEPS ...])
 # A static library from every *.cpp directly in DIR (not its subfolders).
+# DEPS are exactly the libraries whose headers DIR includes.
 function(sq5_core_library name dir)
   cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
@@ -24,7 +21,6 @@ function(sq5_core_library name dir)
   if(A_DEPS)
     target_link_libraries(${name} PUBLIC ${A_DEPS})
   endif()
-  set_property(GLOBAL APPEND PROPERTY SQ5_CORE_LIBS ${name})
 endfunction()
 
 # sq5_qt_library(NAME DIR [DEPS ...]): the Qt shell of a folder (DIR/ui).
@@ -37,15 +33,34 @@ function(sq5_qt_library name dir)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets ${A_DEPS})
   set_target_properties(${name} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON)
-  set_property(GLOBAL APPEND PROPERTY SQ5_QT_LIBS ${name})
+endfunction()
+
+# The sanitizer options and the Qt platform of every test executable,
+# compiled once (object libraries, so that nothing of them is dropped by
+# the linker) and linked into each suite.
+function(sq5_test_environment)
+  if(TARGET sq5_test_environment)
+    return()
+  endif()
+  add_library(sq5_test_environment OBJECT ${CMAKE_SOURCE_DIR}/tests/support/test_environment.cpp)
+  add_library(sq5_test_environment_qt OBJECT ${CMAKE_SOURCE_DIR}/tests/support/test_environment.cpp)
+  target_compile_definitions(sq5_test_environment_qt PRIVATE SQ5_QT_TEST)
 endfunction()
 
 # sq5_test_suite(NAME SOURCES ... [LIBS ...] [QT])
 # One GoogleTest executable; every test in it is registered with ctest.
-# QT suites run with the offscreen platform.
+# QT suites run with the offscreen platform. LIBS are exactly the libraries
+# whose headers the suite includes; sources of the product are never
+# compiled into a suite.
 function(sq5_test_suite name)
   cmake_parse_arguments(A "QT" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${A_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/test_environment.cpp)
+  sq5_test_environment()
+  if(A_QT)
+    set(environment sq5_test_environment_qt)
+  else()
+    set(environment sq5_test_environment)
+  endif()
+  add_executable(${name} ${A_SOURCES} $<TARGET_OBJECTS:${environment}>)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE

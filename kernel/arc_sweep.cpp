@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "app/helpers.h"
 #include "kernel/arcs.h"
+#include "kernel/rounding.h"
 
 namespace sq5 {
 

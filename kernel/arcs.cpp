@@ -4,10 +4,10 @@
 #include <charconv>
 #include <cmath>
 
-#include "app/helpers.h"
 #include "kernel/extents.h"
 #include "kernel/kernel_work.h"
 #include "kernel/primitives.h"
+#include "kernel/rounding.h"
 
 using sq5::outline::Buffer;
 

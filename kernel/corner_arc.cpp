@@ -3,10 +3,10 @@
 #include <cmath>
 #include <vector>
 
-#include "app/helpers.h"
 #include "kernel/extents.h"
 #include "kernel/outline_support.h"
 #include "kernel/primitives.h"
+#include "kernel/rounding.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/helpers.h"
 #include "kernel/arcs.h"
 #include "kernel/outline_support.h"
+#include "kernel/rounding.h"
 #include "kernel/satin.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // Reflections of point lists about lines and points.
 #include <cmath>
 
-#include "app/helpers.h"
 #include "kernel/kernel_work.h"
 #include "kernel/mirror_join.h"
+#include "kernel/rounding.h"
 
 using sq5::outline::Buffer;
 using sq5::outline::MakePoint64;

@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "app/helpers.h"
 #include "kernel/kernel_work.h"
 #include "kernel/primitives.h"
+#include "kernel/rounding.h"
 
 using sq5::outline::Buffer;
 using sq5::outline::Clamp32;

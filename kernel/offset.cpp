@@ -3,12 +3,12 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/helpers.h"
 #include "kernel/arc_sweep.h"
 #include "kernel/arcs.h"
 #include "kernel/extents.h"
 #include "kernel/outline_support.h"
 #include "kernel/primitives.h"
+#include "kernel/rounding.h"
 
 namespace {
 

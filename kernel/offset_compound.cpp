@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/helpers.h"
 #include "kernel/arc_sweep.h"
 #include "kernel/arcs.h"
 #include "kernel/extents.h"
@@ -12,6 +11,7 @@
 #include "kernel/offset_spline.h"
 #include "kernel/outline_support.h"
 #include "kernel/primitives.h"
+#include "kernel/rounding.h"
 #include "kernel/splines.h"
 
 namespace {

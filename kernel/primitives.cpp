@@ -1,11 +1,11 @@
 // Small pure primitives shared by the whole kernel.
 #include "kernel/primitives.h"
+#include "kernel/rounding.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <vector>
 
-#include "app/helpers.h"
 
 int IsCoordOutOfRange(int x, int y) {
   return (x > kCoordLimit || x < -kCoordLimit || y > kCoordLimit || y < -kCoordLimit) ? 1 : 0;

@@ -1,9 +1,9 @@
 // Step and tick layout of the view's ruler and scale bar.
 #include "kernel/ruler.h"
+#include "kernel/rounding.h"
 
 #include <cmath>
 
-#include "app/helpers.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 
 #include <cmath>
 
-#include "app/helpers.h"
 #include "kernel/arcs.h"
 #include "kernel/extents.h"
 #include "kernel/kernel_work.h"
 #include "kernel/needle_drops.h"
-#include "kernel/outline_drops.h"
+#include "kernel/spline_drops.h"
 #include "kernel/primitives.h"
+#include "kernel/rounding.h"
 
 using sq5::outline::Buffer;
 using sq5::outline::MakePoint64;

@@ -10,7 +10,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   fonts-ipafont-gothic fonts-wqy-microhei
-  python3-ezdxf srecord socat imagemagick xvfb xauth
+  python3-ezdxf srecord socat imagemagick xvfb xauth xdotool
+  qt6-translations-l10n
 )
 
 missing=()

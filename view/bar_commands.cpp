@@ -5,12 +5,16 @@
 
 #include "app/document.h"
 #include "app/editor_globals.h"
-#include "app/helpers.h"
 #include "app/model_table.h"
+#include "app/model_limits.h"
 #include "app/pattern_header.h"
+#include "app/range_checks.h"
+#include "app/text_checks.h"
 #include "platform/message_box.h"
+#include "view/presser_increments.h"
 #include "view/services.h"
 #include "view/tool_host.h"
+#include "view/tool_selector.h"
 #include "view/view_globals.h"
 
 int g_EditAddAbsolute = 0;
@@ -332,6 +336,29 @@ std::array<int, sq5::kOptionButtonCount> ReadCommandBarOptions(
   }
   return captions;
 }
+
+namespace sq5 {
+
+void ShowDialogBarValues(int keep) {
+  HostSetBarField(kBarFieldSewingPitch, Format3(g_PitchNormal / 1000.0));
+  HostSetBarField(kBarFieldSewingSpeed, std::to_string(g_MaxSewSpeed));
+  HostSetBarField(kBarFieldGridPitch, Format3(g_GridPitch / 1000.0));
+  HostSetBarField(kBarFieldInputX, "");
+  HostSetBarField(kBarFieldInputY, "");
+  char count[16];
+  std::snprintf(count, sizeof count, "%7d", static_cast<int>(g_TotalStitchCount));
+  HostSetBarField(kBarFieldTotalNeedles, count);
+  HostSetBarField(kBarFieldShapePoints, "");
+  ShowActiveTensionReference(g_ActiveTensionBase);
+  ShowActiveTensionIncrement(g_ActiveTension2Base);
+  ShowPresserIncrementValue(g_PresserHeightBase);
+  HostSetButtonChecked(kBtnGridDisplay, g_GridShown != 0);
+  HostSetButtonChecked(kBtnGridSnap, g_GridSnap != 0);
+  HostSetButtonChecked(kBtnInputRelative, g_InputPointRelative == 1);
+  ReleaseAllTools(keep);
+}
+
+}  // namespace sq5
 
 void SetPickMode(int on) {
   using namespace sq5;

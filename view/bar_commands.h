@@ -73,6 +73,11 @@ inline constexpr std::array<int, kOptionButtonCount> kOptionButtonIds = {
 
 // Whether the edit document holds no shape, sewing element or point shape.
 bool EditDocumentIsEmpty();
+// Refills the dialog-bar fields from the current settings (pitch and speed
+// of new sewing data, grid pitch, needle count, the reference and increment
+// values, the grid and option buttons) and releases the tools; after a new
+// pattern, an open and a read.
+void ShowDialogBarValues(int keep);
 
 // Digitizer bar: change the input reference point (633), end the
 // digitizer input (631).

@@ -1,7 +1,5 @@
 #include "view/bar_preview.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -13,6 +11,7 @@
 #include "app/editor_globals.h"
 #include "app/pattern_header.h"
 #include "app/settings.h"
+#include "platform/file_system.h"
 #include "view/bar_commands.h"
 #include "view/command_router.h"
 #include "view/services.h"
@@ -38,8 +37,7 @@ constexpr int kMediumRomWriter = 3;
 constexpr int kMaxPreviewSteps = 1000;
 
 bool FileExists(const char* path) {
-  struct stat info {};
-  return path[0] != '\0' && stat(path, &info) == 0 && S_ISREG(info.st_mode);
+  return path[0] != '\0' && sq5::IsRegularFile(path);
 }
 
 bool TemplateBrowsing() { return g_BrowseResume == 1; }

@@ -171,8 +171,6 @@ void OnPerfCorrectionPoints() {
   SetPointerActive(1);
   g_CorrectionPointMode = 1;
   g_CommandInsertPosition = 1;
-  // The keyboard window's rows are reset here once the input aids provide
-  // the window.
   Services().refreshElementInfo();
   g_CommandParamPending = 1;
   g_ToolPickPending = 0;

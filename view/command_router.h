@@ -2,7 +2,7 @@
 // context-menu command reaches its handler by command id. The view's core
 // registers what it does itself (tool selection, machine-command
 // insertion, the cancel function, the origin move); the window layer and
-// later modules register the rest.
+// the modules above the view register the rest.
 #pragma once
 
 #include <functional>

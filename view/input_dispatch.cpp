@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "app/editor_globals.h"
-#include "app/helpers.h"
+#include "kernel/rounding.h"
 #include "view/bar_preview.h"
 #include "view/input_status.h"
 #include "view/services.h"

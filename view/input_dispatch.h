@@ -15,7 +15,7 @@ enum VirtualKey { kVkBack = 8, kVkReturn = 13, kVkShift = 16, kVkControl = 17,
                   kVkEscape = 27, kVkSpace = 32, kVkLeft = 37, kVkUp = 38,
                   kVkRight = 39, kVkDown = 40 };
 
-// Hooks of services other modules complete later (null: not available).
+// Hooks that modules above the view install (null: not available).
 struct InputHooks {
   // Replaces the grid snap (SnapToGrid) when set.
   void (*snapToGrid)(int* x, int* y) = nullptr;

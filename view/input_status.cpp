@@ -5,7 +5,7 @@
 
 #include "app/document.h"
 #include "app/editor_globals.h"
-#include "app/helpers.h"
+#include "app/settings.h"
 #include "view/command_router.h"
 #include "view/input_dispatch.h"
 #include "view/paint_state.h"

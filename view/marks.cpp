@@ -1,6 +1,6 @@
 #include "view/marks.h"
+#include "kernel/rounding.h"
 
-#include "app/helpers.h"
 
 namespace sq5 {
 

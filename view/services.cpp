@@ -69,7 +69,11 @@ ViewServices MakeDefaults() {
   s.previewTempFileMissing = [] { return 1; };
   s.restoreEditorStateAfterPreview = [] {};
   s.destroyPreviewSnapshot = [] {};
-  s.exchangeDocumentSettings = [](int, CVRD42KDoc*) {};
+  s.exchangeDocumentSettings = [](int toDocument, CVRD42KDoc* doc) {
+    if (doc == nullptr) return;
+    if (toDocument == 1) doc->CopySettingsToHeader();
+    else doc->CopyHeaderToSettings();
+  };
   s.closeDigitizerPort = [] {};
   s.discardBackgroundBitmap = [] {};
   s.pickTwoPoints = [](int, int) {};

@@ -6,8 +6,8 @@
 // arrow down and 20 to 23 arrow up.
 //
 // These are the operation slots the placeholders of the tool table
-// (view_tools.cpp) forward to while a tool family is not built in editing/;
-// an operation without a handler ignores its events.
+// (view_tools.cpp) forward to for the tool families that editing/ does not
+// register; an operation without a handler ignores its events.
 #pragma once
 
 #include <functional>

@@ -10,7 +10,7 @@
 #include "app/document.h"
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
-#include "app/helpers.h"
+#include "kernel/rounding.h"
 #include "view/command_marks_restack.h"
 #include "view/marks_points.h"
 #include "view/tool_host.h"

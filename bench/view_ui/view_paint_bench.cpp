@@ -13,7 +13,7 @@
 
 #include "app/document.h"
 #include "app/editor_globals.h"
-#include "app/helpers.h"
+#include "kernel/rounding.h"
 #include "view/paint_state.h"
 #include "view/ui/marks_paint.h"
 #include "view/ui/paint_dc.h"

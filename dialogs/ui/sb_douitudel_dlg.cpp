@@ -11,7 +11,7 @@
 #include "platform/resource_bundle.h"
 #include "platform/resource_text.h"
 #include "view/paint_state.h"
-#include "view/ui/dialog_registry.h"
+#include "platform/ui/dialog_registry.h"
 
 namespace {
 

@@ -6,7 +6,11 @@
 
 #include "app/model_table.h"
 #include "app/settings.h"
-#include "view/ui/dialog_registry.h"
+#include "platform/ui/dialog_registry.h"
+#include "platform/code_page.h"
+#include "view/bar_commands.h"
+#include "view/services.h"
+#include "view/tool_selector.h"
 
 SINKI_DLG::SINKI_DLG(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("SINKI_DLG"));
@@ -15,8 +19,10 @@ SINKI_DLG::SINKI_DLG(QWidget* parent) : QDialog(parent) {
   models_->setObjectName(QStringLiteral("models"));
   for (int i = 0; i < g_ModelCount; ++i) {
     const MachineModelRecord& record = g_ModelTable[i];
-    models_->addItem(QStringLiteral("%1  %2").arg(QString::fromLatin1(record.seriesName),
-                                                  QString::fromLatin1(record.modelName)),
+    // The model table's texts are CP932.
+    models_->addItem(QStringLiteral("%1  %2").arg(
+                         QString::fromStdString(sq5::Cp932ToUtf8(record.seriesName)),
+                         QString::fromStdString(sq5::Cp932ToUtf8(record.modelName))),
                      i);
   }
   if (g_ModelIndex >= 0 && g_ModelIndex < g_ModelCount) models_->setCurrentIndex(g_ModelIndex);
@@ -29,8 +35,13 @@ SINKI_DLG::SINKI_DLG(QWidget* parent) : QDialog(parent) {
 
 void SINKI_DLG::OnOK() {
   const int index = models_->currentData().toInt();
+  // The reset empties the pattern settings, the model's resolution among
+  // them: it comes first, then the chosen model is applied.
+  ReleaseAllTools(0);
+  ResetEditorGlobals(0);
   if (index >= 0 && index < g_ModelCount) LoadSewingConditionSettings(index, 0);
-  ResetEditorGlobals(1);
+  sq5::ShowDialogBarValues(0);
+  sq5::Services().enableDataMenus(1);
   done(1);
 }
 

@@ -1,5 +1,3 @@
-#include "app/helpers.h"
-
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -13,7 +11,11 @@
 
 #include "app/editor_globals.h"
 #include "app/model_table.h"
+#include "app/range_checks.h"
+#include "app/text_checks.h"
+#include "kernel/rounding.h"
 #include "platform/message_box.h"
+#include "platform/path_helpers.h"
 
 namespace {
 

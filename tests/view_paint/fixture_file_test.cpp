@@ -4,6 +4,7 @@
 // other test opens it and checks the picture.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "app/editor_globals.h"
@@ -19,8 +20,38 @@ namespace {
 const std::string kFixture = std::string(SQ5_SOURCE_DIR) + "/tests/fixtures/drawing/stitches.sqd";
 
 // Coordinates in machine units, ten times the test canvas so that the
-// pattern is large enough to see when the editor opens it.
+// pattern is large enough to see when the editor opens it. The header is
+// that of the model UXM-2516 (0.1 mm, edit area 250 x 160 mm) with a sewing
+// pitch of 3 mm and a grid of 1 mm, as the editor writes it.
 void BuildFixture(CVRD42KDoc& doc) {
+  PatternHeader& h = doc.header;
+  std::strcpy(h.seriesName, "UXM");
+  std::strcpy(h.modelName, "UXM-2516");
+  h.machineType = 15;
+  h.resolution = 100;
+  h.sewingAreaX = 250000;
+  h.sewingAreaY = 160000;
+  h.minSewPitch = h.minFeedPitch = 100;
+  h.maxSewPitch = h.maxFeedPitch = 12700;
+  h.maxSewSpeed = 2800;
+  h.pitchNormal = 3000;
+  h.feedSpeedDefault = 50;
+  h.pitchFeed = 2400;
+  h.pitchZigzag = 2000;
+  h.widthZigzag = 10000;
+  h.pitchSatin = h.pitchTatami = 500;
+  h.offsetDistance = h.offsetValue2 = 100;
+  h.gridPitch = 1000;
+  h.totalStitchCount = 11;  // the needles of the two normal-sewing elements
+  h.machineDataCode = 10;
+  const int32_t area[4] = {-125000, 80000, 125000, -80000};
+  std::memcpy(h.editArea, area, sizeof area);
+  h.pitchStaggered = 2000;
+  h.widthStaggered = 10000;
+  h.cornerRadius = 5000;
+  h.activeTensionBase = 35;
+  h.activeTensionBaseMax = 100;
+  h.pitchHorizontalZigzag = 500;
   doc.shapeList.AddTail(
       drawtest::Shape(kShapePolyline, {{0, 0}, {1200, 0}, {1200, 600}, {0, 600}}));
   doc.sewingList.AddTail(drawtest::Sewing(

@@ -7,7 +7,7 @@
 #include <QUrl>
 #include <fstream>
 
-#include "app/ui/bar_tables.h"
+#include "shell/bar_tables.h"
 #include "tests/view_ui/frame_fixture.h"
 #include "view/command_router.h"
 

@@ -21,16 +21,17 @@
 #include "app/editor_globals.h"
 #include "app/master_table_reader.h"
 #include "app/message_tables.h"
+#include "app/model_table.h"
 #include "app/settings.h"
 #include "app/settings_profile.h"
 #include "app/startup.h"
-#include "app/ui/frame_factory.h"
-#include "app/ui/main_frame.h"
+#include "shell/frame_factory.h"
+#include "shell/main_frame.h"
 #include "platform/message_box.h"
 #include "platform/resource_text.h"
 #include "view/services.h"
 #include "view/tool_handlers.h"
-#include "view/ui/dialog_registry.h"
+#include "platform/ui/dialog_registry.h"
 #include "view/ui/vrd42k_view.h"
 #include "view/view_globals.h"
 #include "view/zoom.h"
@@ -134,7 +135,11 @@ class FrameTestBase : public ::testing::Test {
     LoadModelMaster();
     frame->show();
     frame->view()->OnInitialUpdate();
-    g_Resolution = 100;
+    // As the new-pattern dialog makes it: a 0.1 mm model applied, an edit
+    // size typed in.
+    for (int i = 0; i < g_ModelCount; ++i)
+      if (std::strcmp(g_ModelTable[i].modelName, "UXM-2516") == 0) LoadSewingConditionSettings(i, 0);
+    EXPECT_EQ(g_Resolution, 100);
     g_EditArea[0] = -100000; g_EditArea[1] = 50000;
     g_EditArea[2] = 100000; g_EditArea[3] = -50000;
     g_NewPattern = 1;

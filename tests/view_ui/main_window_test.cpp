@@ -31,8 +31,8 @@
 #include "app/message_tables.h"
 #include "app/settings.h"
 #include "app/startup.h"
-#include "app/ui/bar_tables.h"
-#include "app/ui/main_frame.h"
+#include "shell/bar_tables.h"
+#include "shell/main_frame.h"
 #include "platform/message_box.h"
 #include "platform/profile_file.h"
 #include "tests/view_ui/frame_fixture.h"
@@ -188,10 +188,10 @@ TEST_F(MainWindowTest, LauncherExitEndsAtOnceWithoutWritingSettings) {
 
 TEST_F(MainWindowTest, FirstStartHasTheDefaultBars) {
   MakeFrame(false);
-  for (const sq5::ToolBarSpec& spec : sq5::ToolBarTable())
-    EXPECT_EQ(frame->bar(spec.barId)->isHidden(), spec.hiddenByDefault) << std::hex << spec.barId;
-  for (const sq5::DialogBarSpec& spec : sq5::DialogBarTable())
-    EXPECT_EQ(frame->bar(spec.barId)->isHidden(), spec.hiddenByDefault) << spec.templateId;
+  for (const sq5::ToolBarLayout& entry : sq5::ToolBarTable())
+    EXPECT_EQ(frame->bar(entry.barId)->isHidden(), entry.hiddenByDefault) << std::hex << entry.barId;
+  for (const sq5::DialogBarLayout& entry : sq5::DialogBarTable())
+    EXPECT_EQ(frame->bar(entry.barId)->isHidden(), entry.hiddenByDefault) << entry.templateId;
   EXPECT_EQ(GetProfileString("TOOLBAR", "EMPHASIS", "x"), "0");
   EXPECT_FALSE(frame->action(1275)->isVisible());
   // Menus and accelerators come from the bundle.
@@ -205,10 +205,10 @@ TEST_F(MainWindowTest, FirstStartHasTheDefaultBars) {
 TEST_F(MainWindowTest, EveryMenuToolbarAndContextCommandReachesAHandler) {
   MakeFrame(false);
   std::vector<int> ids;
-  for (const sq5::MenuPopupSpec& popup : sq5::MainMenuTable())
+  for (const sq5::MenuPopupLayout& popup : sq5::MainMenuTable())
     for (int id : popup.items) if (id) ids.push_back(id);
-  for (const sq5::ToolBarSpec& spec : sq5::ToolBarTable())
-    for (int id : spec.buttons) if (id) ids.push_back(id);
+  for (const sq5::ToolBarLayout& entry : sq5::ToolBarTable())
+    for (int id : entry.buttons) if (id) ids.push_back(id);
   for (int id : sq5::ContextMenuTable()) if (id) ids.push_back(id);
   const std::vector<int>& known = sq5::KnownCommandIds();
   for (int id : ids)

@@ -32,11 +32,11 @@
 #include "app/master_table_reader.h"
 #include "app/model_table.h"
 #include "app/startup.h"
-#include "app/ui/main_frame.h"
+#include "shell/main_frame.h"
 #include "tests/view_ui/frame_fixture.h"
 #include "view/command_router.h"
 #include "view/services.h"
-#include "view/ui/dialog_registry.h"
+#include "platform/ui/dialog_registry.h"
 #include "view/ui/vrd42k_view.h"
 #include "view/view_globals.h"
 
@@ -480,10 +480,11 @@ TEST_F(StartupTest, TemplateRunOnReadDataAndItsCancel) {
     int lastSelections = 0;
     std::vector<int> greyed;
     sq5::Services().selectLastElement = [&] { ++lastSelections; };
-    sq5::Services().enableDataMenus = [&](int grey) { greyed.push_back(grey); };
     std::vector<int> requests;
     inputResults = {1};
     MakeFrame();
+    // After the frame, which installs its own.
+    sq5::Services().enableDataMenus = [&](int grey) { greyed.push_back(grey); };
     sq5::RegisterCommandHandler(1292, [&] {
       requests.push_back(g_TemplateRequest);
       EXPECT_EQ(g_TemplateSelection[0], 0);

@@ -9,9 +9,9 @@
 #include <fstream>
 #include <functional>
 
-#include "app/ui/bar_layout.h"
-#include "app/ui/bar_tables.h"
-#include "app/ui/tool_seigyo_dlg.h"
+#include "shell/bar_layout.h"
+#include "shell/bar_tables.h"
+#include "shell/tool_seigyo_dlg.h"
 #include "tests/view_ui/frame_fixture.h"
 
 namespace {
@@ -194,11 +194,11 @@ TEST_F(ToolSeigyoTest, SavedLayoutSwitchedOnButNeverSavedGivesTheDefaultBars) {
   MakeFrame();
   EXPECT_EQ(g_RestoreBarLayout, 1);
   EXPECT_EQ(g_NoSavedBarLayout, 1);
-  for (const sq5::ToolBarSpec& spec : sq5::ToolBarTable())
-    EXPECT_EQ(frame->bar(spec.barId)->isHidden(), spec.hiddenByDefault) << std::hex << spec.barId;
-  for (const sq5::DialogBarSpec& spec : sq5::DialogBarTable())
-    if (spec.barId != sq5::kBarEmphasis) {
-      EXPECT_EQ(frame->bar(spec.barId)->isHidden(), spec.hiddenByDefault) << spec.templateId;
+  for (const sq5::ToolBarLayout& entry : sq5::ToolBarTable())
+    EXPECT_EQ(frame->bar(entry.barId)->isHidden(), entry.hiddenByDefault) << std::hex << entry.barId;
+  for (const sq5::DialogBarLayout& entry : sq5::DialogBarTable())
+    if (entry.barId != sq5::kBarEmphasis) {
+      EXPECT_EQ(frame->bar(entry.barId)->isHidden(), entry.hiddenByDefault) << entry.templateId;
     }
   // EMPHASIS 1 shows the emphasis bar.
   EXPECT_FALSE(frame->bar(sq5::kBarEmphasis)->isHidden());

@@ -1,12 +1,12 @@
-// The background painters of the view and plain element outlines, until
-// the pattern-drawing module installs its own.
+// The background painters of the view and plain element outlines, which
+// the pattern painters replace when they are installed.
 #include <QPainter>
 #include <QPainterPath>
 
 #include "app/document.h"
 #include "app/editor_globals.h"
-#include "app/helpers.h"
 #include "app/pattern_header.h"
+#include "kernel/rounding.h"
 #include "view/ui/paint_elements.h"
 #include "view/ui/view_painters.h"
 #include "view/view_globals.h"

@@ -1,5 +1,6 @@
 // What the view asks of its main frame: bar fields and buttons, menu and
-// toolbar locks, the status line and the context menu. The main frame
+// toolbar locks, the status line, the context menu and the start-up
+// launcher. The main frame
 // implements it; the view never includes the frame's class.
 #pragma once
 
@@ -18,6 +19,9 @@ class FrameControls {
   virtual void ShowStatusText(const QString& text) = 0;
   virtual void ShowContextMenu(const QPoint& globalPos) = 0;
   virtual void SetFrameTitle(const QString& title) = 0;
+  // Shows the launcher until a button chose an action. 0 go on; 1 the
+  // program is ending (Exit).
+  virtual int RunLauncherLoop() = 0;
 };
 
 }  // namespace sq5

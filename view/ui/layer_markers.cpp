@@ -1,7 +1,7 @@
 #include "view/ui/layer_markers.h"
 
 #include "app/editor_globals.h"
-#include "app/helpers.h"
+#include "kernel/rounding.h"
 #include "view/identical_points.h"
 #include "view/ui/paint_dc.h"
 #include "view/ui/paint_markers.h"

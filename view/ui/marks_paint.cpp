@@ -5,8 +5,8 @@
 #include <QFont>
 
 #include "app/editor_globals.h"
-#include "app/helpers.h"
 #include "app/pattern_header.h"
+#include "kernel/rounding.h"
 #include "view/identical_points.h"
 #include "view/marks.h"
 #include "view/ui/paint_dc.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/editor_globals.h"
-#include "app/helpers.h"
+#include "kernel/rounding.h"
 #include "view/identical_points.h"
 #include "view/ui/paint_dc.h"
 #include "view/ui/paint_markers.h"

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "app/editor_globals.h"
-#include "app/helpers.h"
 #include "kernel/arcs.h"
+#include "kernel/rounding.h"
 #include "kernel/splines.h"
 #include "view/ui/paint_dc.h"
 #include "view/ui/paint_elements.h"

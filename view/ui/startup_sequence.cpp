@@ -20,7 +20,6 @@
 #include "app/settings.h"
 #include "app/settings_profile.h"
 #include "app/startup.h"
-#include "app/ui/launcher.h"
 #include "view/bar_commands.h"
 #include "view/command_router.h"
 #include "view/services.h"
@@ -72,10 +71,12 @@ void ClearUndoAndRedo() {
   sq5::Services().refreshRedo(1);
 }
 
-// The launcher until it chose an action, then the browse resume cleared.
-// False when the program is ending.
+// The launcher (shown by the main frame) until it chose an action, then the
+// browse resume cleared. False when the program is ending; a view without a
+// frame has no launcher to run.
 bool RunLauncher(CVRD42KView* view) {
-  if (sq5::RunLauncherLoop(view) != 0) return false;
+  sq5::FrameControls* frame = view->frameControls();
+  if (frame == nullptr || frame->RunLauncherLoop() != 0) return false;
   g_BrowseResume = 0;
   return true;
 }

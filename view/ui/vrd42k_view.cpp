@@ -1,10 +1,10 @@
 #include "view/ui/vrd42k_view.h"
 
-#include "app/command_ids.h"
 #include "view/ui/view_commands_ui.h"
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -14,22 +14,26 @@
 #include <QWheelEvent>
 #include <cstring>
 
+#include "app/command_ids.h"
 #include "app/document.h"
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
-#include "app/helpers.h"
 #include "app/message_tables.h"
 #include "app/model_table.h"
 #include "app/pattern_header.h"
+#include "app/settings.h"
 #include "app/startup.h"
 #include "platform/code_page.h"
 #include "platform/message_box.h"
+#include "kernel/rounding.h"
 #include "platform/resource_text.h"
+#include "view/bar_commands.h"
 #include "view/command_router.h"
 #include "view/input_dispatch.h"
 #include "view/input_status.h"
 #include "view/services.h"
-#include "view/ui/dialog_registry.h"
+#include "platform/ui/dialog_registry.h"
+#include "view/tool_selector.h"
 #include "view/ui/frame_controls.h"
 #include "view/ui/view_commands_ui.h"
 #include "view/ui/paint_install.h"
@@ -46,6 +50,9 @@ void InstallDefaultPainters();
 namespace {
 
 CVRD42KView* g_activeView = nullptr;
+
+// "The specified file does not exist".
+constexpr int kMsgFileMissing = 49;
 
 QString FromUi(const std::string& text) {
   std::string utf8;
@@ -171,14 +178,26 @@ void CVRD42KView::SetScrollState(int canvasWidth, int canvasHeight, int scrollX,
   syncingScrollBars_ = true;
   QScrollBar* h = horizontalScrollBar();
   QScrollBar* v = verticalScrollBar();
-  const int maxX = std::max(canvasWidth - ClientWidth(), 0);
-  const int maxY = std::max(canvasHeight - ClientHeight(), 0);
+  // The client size the bars leave depends on which bars the canvas
+  // needs: a canvas that fits the whole viewport needs none, so that the
+  // bars go again when the canvas shrinks back to the window.
+  const int extent = ScrollBarExtent();
+  const int fullWidth = contentsRect().width();
+  const int fullHeight = contentsRect().height();
+  bool needH = canvasWidth > fullWidth || scrollX != 0;
+  bool needV = canvasHeight > fullHeight || scrollY != 0;
+  if (needH && !needV) needV = canvasHeight > fullHeight - extent;
+  if (needV && !needH) needH = canvasWidth > fullWidth - extent;
+  const int clientWidth = std::max(fullWidth - (needV ? extent : 0), 1);
+  const int clientHeight = std::max(fullHeight - (needH ? extent : 0), 1);
+  const int maxX = std::max(canvasWidth - clientWidth, 0);
+  const int maxY = std::max(canvasHeight - clientHeight, 0);
   // The range always holds the position: a wheel zoom keeps the point
   // under the pointer even beyond the canvas edge.
   h->setRange(std::min(0, scrollX), std::max(maxX, scrollX));
   v->setRange(std::min(0, scrollY), std::max(maxY, scrollY));
-  h->setPageStep(ClientWidth());
-  v->setPageStep(ClientHeight());
+  h->setPageStep(clientWidth);
+  v->setPageStep(clientHeight);
   h->setValue(scrollX);
   v->setValue(scrollY);
   syncingScrollBars_ = false;
@@ -350,13 +369,24 @@ void CVRD42KView::OpenStartupOrChosenFile() {
     path = QString::fromLocal8Bit(g_StartupFile.path);
     g_StartupFile.valid = 0;
   } else {
-    path = QFileDialog::getOpenFileName(this, QString(), QString(),
+    // The file dialog starts in the folder of the last file, else in the
+    // data folder of the settings.
+    QString start = QString::fromLocal8Bit(GetHdDataFolder());
+    while (!start.isEmpty() && !QFileInfo(start).isDir() && start != QFileInfo(start).path())
+      start = QFileInfo(start).path();
+    path = QFileDialog::getOpenFileName(this, QString(), start,
                                         QStringLiteral("SQ-5 (*.VRD *.vrd *.VR2 *.vr2 *.SQD *.sqd)"));
     if (path.isEmpty()) return;
   }
   CVRD42KDoc* doc = g_Layer1Doc;
   if (doc == nullptr) return;
   const QByteArray local = path.toLocal8Bit();
+  if (!QFileInfo(path).isFile()) {
+    std::string name;
+    sq5::Utf8ToUiCodePage(sq5::CurrentUiCodePage(), path.toStdString(), &name);
+    ShowMessage(kMsgFileMissing, std::string(GetMessageText(kMsgFileMissing)) + "\n\n" + name);
+    return;
+  }
   {
     // Reading empties the document first: a file that turns out to be
     // damaged must not cost the pattern being edited, so it is read on its
@@ -377,25 +407,56 @@ void CVRD42KView::OpenStartupOrChosenFile() {
     doc->OnNewDocument();
     return;
   }
+  // The editor starts afresh with the settings the file holds.
+  ReleaseAllTools(0);
+  ResetEditorGlobals(0);
   g_FileFormat = 1;  // a pattern file of the editor's own
   std::strncpy(g_DataFilePath, local.constData(), sizeof g_DataFilePath - 1);
   g_DataFilePath[sizeof g_DataFilePath - 1] = '\0';
+  const QByteArray folder = QFileInfo(path).absolutePath().toLocal8Bit();
+  std::strncpy(g_HdDataFolder, folder.constData(), sizeof g_HdDataFolder - 1);
+  g_HdDataFolder[sizeof g_HdDataFolder - 1] = '\0';
+  sq5::Services().exchangeDocumentSettings(0, doc);
   g_NewPattern = 0;
   g_PatternModified = 0;
-  UpdateDrawingExtents();
   const QByteArray name = path.section('/', -1).toLocal8Bit();
   UpdateWindowTitle(name.constData(), g_SeriesName, g_ModelName);
+  sq5::ShowDialogBarValues(0);
+  RefreshAfterRead();
+}
+
+void CVRD42KView::RefreshAfterRead() {
+  sq5::ViewServices& services = sq5::Services();
+  // Nothing to undo or redo in the data just read; the data commands
+  // show it.
+  g_UndoAvailable = 0;
+  g_RedoAvailable = 0;
+  services.enableDataMenus(0);
+  services.setEditMenuState(2);
+  if (sq5::EditDocumentIsEmpty()) services.enableDataMenus(1);
+  services.selectLastElement();
+  // Another pattern starts at Initial display, not at the zoom and scroll
+  // position of the one before nor at the canvas its file recorded: the
+  // canvas is the whole area the scroll bars may take.
+  g_CanvasWidth = std::max(contentsRect().width(), 1);
+  g_CanvasHeight = std::max(contentsRect().height(), 1);
+  g_ScrollPosX = 0;
+  g_ScrollPosY = 0;
+  UpdateDrawingExtents();
   Redraw();
 }
 
 void CVRD42KView::UpdateWindowTitle(const char* documentName, const char*,
                                     const char* modelName) {
   if (!frame_) return;
+  // The document name is a file name; the kind and model names come from
+  // the model table and the pattern file, which hold CP932 whatever the
+  // language of the bundle.
   QStringList parts;
-  if (documentName && *documentName) parts << FromUi(documentName);
+  if (documentName && *documentName) parts << QString::fromLocal8Bit(documentName);
   if (const MachineModelRecord* record = GetModelRecord(g_ModelIndex))
-    parts << FromUi(record->kindName);
-  if (modelName && *modelName) parts << FromUi(modelName);
+    parts << QString::fromStdString(sq5::Cp932ToUtf8(record->kindName));
+  if (modelName && *modelName) parts << QString::fromStdString(sq5::Cp932ToUtf8(modelName));
   if (g_Layer2InUse) parts << QStringLiteral("[Layer %1]").arg(g_ActiveLayer);
   frame_->SetFrameTitle(parts.join(QLatin1Char(' ')));
 }

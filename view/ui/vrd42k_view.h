@@ -22,6 +22,7 @@ class CVRD42KView : public QAbstractScrollArea, public sq5::ToolHost {
   ~CVRD42KView() override;
 
   void SetFrameControls(sq5::FrameControls* frame) { frame_ = frame; }
+  sq5::FrameControls* frameControls() const { return frame_; }
 
   // Runs a command by id (menus, toolbars, accelerators, context menu).
   bool OnCommand(int id);
@@ -85,6 +86,9 @@ class CVRD42KView : public QAbstractScrollArea, public sq5::ToolHost {
   void RenderCanvas();
   void DrawZoomRectXor(int zx, int zy);
   void OpenStartupOrChosenFile();
+  // After a pattern was read: menus, undo, the current element and the
+  // extents at Initial display.
+  void RefreshAfterRead();
   void OnNewPattern();
 
   sq5::FrameControls* frame_ = nullptr;

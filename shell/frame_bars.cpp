@@ -1,0 +1,377 @@
+// The main frame's bars: the actions of every command, the menus, the
+// toolbars and tool palettes, the dialog bars with their fields and the
+// status bar, and the bars' default places.
+#include "shell/main_frame.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/command_ids.h"
+#include "app/document.h"
+#include "app/document_globals.h"
+#include "app/editor_globals.h"
+#include "app/message_tables.h"
+#include "app/pattern_header.h"
+#include "app/settings.h"
+#include "app/settings_hooks.h"
+#include "app/settings_profile.h"
+#include "app/startup.h"
+#include "platform/message_box.h"
+#include "platform/profile_file.h"
+#include "platform/resource_text.h"
+#include "shell/bar_layout.h"
+#include "shell/bar_tables.h"
+#include "view/bar_commands.h"
+#include "view/command_router.h"
+#include "view/services.h"
+#include "view/tool_selector.h"
+#include "view/ui/vrd42k_view.h"
+#include "view/view_globals.h"
+
+namespace cmd = sq5::cmd;
+
+namespace {
+
+QString BundleText(const char* kind, int id) {
+  const std::string* text = sq5::ActiveLanguageLibrary().TextUtf8(kind, id);
+  return text ? QString::fromStdString(*text) : QString();
+}
+
+// The tool tip and status prompt of a command: "prompt\ntooltip".
+void CommandTexts(int id, QString* prompt, QString* tip) {
+  const QString text = BundleText("commands", id);
+  const int cut = text.indexOf('\n');
+  *prompt = cut < 0 ? text : text.left(cut);
+  *tip = cut < 0 ? QString() : text.mid(cut + 1);
+}
+
+// A small button image: the first character of the tool tip on a tinted
+// square, so that every button can be told apart.
+QIcon ButtonIcon(int id, const QString& tip) {
+  QPixmap pixmap(16, 15);
+  const int hue = (id * 37) % 360;
+  pixmap.fill(QColor::fromHsv(hue, 60, 235));
+  QPainter painter(&pixmap);
+  painter.setPen(QColor::fromHsv(hue, 200, 110));
+  painter.drawRect(0, 0, 15, 14);
+  QFont font = painter.font();
+  font.setPixelSize(11);
+  painter.setFont(font);
+  painter.drawText(QRect(0, 0, 16, 15), Qt::AlignCenter, tip.isEmpty() ? QStringLiteral("?") : tip.left(1));
+  return QIcon(pixmap);
+}
+
+bool IsToolCommand(int id) { return sq5::FindToolCommand(id) != nullptr; }
+
+}  // namespace
+
+QString CMainFrame::BarCaption(int index) {
+  std::string utf8;
+  sq5::UiCodePageToUtf8(sq5::CurrentUiCodePage(), sq5::TableTextAt(g_BarTextTable, index), &utf8);
+  return QString::fromStdString(utf8);
+}
+
+QAction* CMainFrame::MakeAction(int id) {
+  if (QAction* existing = actions_.value(id, nullptr)) return existing;
+  auto* a = new QAction(this);
+  a->setObjectName(QStringLiteral("command%1").arg(id));
+  a->setData(id);
+  QString prompt, tip;
+  CommandTexts(id, &prompt, &tip);
+  QString text = BundleText("menus", id);
+  text = text.section('\t', 0, 0);
+  a->setText(text.isEmpty() ? tip : text);
+  a->setToolTip(tip);
+  a->setStatusTip(prompt);
+  a->setIcon(ButtonIcon(id, tip));
+  if (IsToolCommand(id)) a->setCheckable(true);
+  const QString keys = BundleText("accelerators", id);
+  if (!keys.isEmpty()) {
+    QList<QKeySequence> sequences;
+    for (const QString& key : keys.split(';', Qt::SkipEmptyParts))
+      sequences << QKeySequence(key);
+    a->setShortcuts(sequences);
+    a->setShortcutContext(Qt::WindowShortcut);
+  }
+  connect(a, &QAction::triggered, this, [this, id] {
+    // The tool buttons are checked by the tool selector, not by the click.
+    if (QAction* self = action(id); self && self->isCheckable())
+      self->setChecked(g_CheckedToolCmd[sq5::FindToolCommand(id)->group] == id);
+    OnCommand(id);
+  });
+  actions_[id] = a;
+  addAction(a);
+  return a;
+}
+
+void CMainFrame::BuildMenus() {
+  for (const sq5::MenuPopupLayout& popup : sq5::MainMenuTable()) {
+    QMenu* menu = menuBar()->addMenu(BundleText("menus", popup.titleId));
+    menu->setObjectName(QStringLiteral("menu%1").arg(popup.titleId));
+    popups_ << menu;
+    for (int id : popup.items) {
+      if (id == 0) menu->addSeparator();
+      else menu->addAction(MakeAction(id));
+    }
+  }
+  if (QAction* a = action(cmd::kStatusBar)) {
+    a->setCheckable(true);
+    a->setChecked(true);
+  }
+  // Accelerators without a menu item: the framework's help and next pane.
+  MakeAction(cmd::kHelp);
+  MakeAction(cmd::kNextPane);
+  contextMenu_ = new QMenu(this);
+  contextMenu_->setObjectName(QStringLiteral("menu131"));
+  for (int id : sq5::ContextMenuTable()) {
+    if (id == 0) {
+      contextMenu_->addSeparator();
+      continue;
+    }
+    QAction* a = contextMenu_->addAction(BundleText("contextmenus", id));
+    a->setData(id);
+    connect(a, &QAction::triggered, this, [this, id] { OnCommand(id); });
+  }
+}
+
+void CMainFrame::BuildToolBars() {
+  for (const sq5::ToolBarLayout& entry : sq5::ToolBarTable()) {
+    auto* toolbar = new QToolBar(BarCaption(entry.captionIndex), this);
+    toolbar->setObjectName(QStringLiteral("Bar%1").arg(entry.barId, 0, 16));
+    toolbar->setIconSize(QSize(16, 15));
+    if (entry.wrapEvery > 0) {
+      toolbar->setAllowedAreas(Qt::LeftToolBarArea | Qt::RightToolBarArea);
+      toolbar->addWidget(BuildPalette(entry, toolbar));
+    } else {
+      for (int id : entry.buttons) {
+        if (id == 0) toolbar->addSeparator();
+        else toolbar->addAction(MakeAction(id));
+      }
+    }
+    bars_[entry.barId] = toolbar;
+  }
+}
+
+// A tool toolbar is a palette: its buttons wrap every wrapEvery buttons (at
+// as many of those points as the table sets), so that the palettes stacked
+// in one column stay short. Each button follows its command's action,
+// including whether it is shown; a hidden button leaves no gap in its row.
+QWidget* CMainFrame::BuildPalette(const sq5::ToolBarLayout& entry, QWidget* parent) {
+  auto* palette = new QWidget(parent);
+  palette->setObjectName(QStringLiteral("Palette%1").arg(entry.barId, 0, 16));
+  auto* rows = new QVBoxLayout(palette);
+  rows->setContentsMargins(0, 0, 0, 0);
+  rows->setSpacing(0);
+  QHBoxLayout* row = nullptr;
+  int index = 0;
+  int wraps = 0;
+  for (int id : entry.buttons) {
+    if (id == 0) continue;
+    const bool wrapHere = index > 0 && index % entry.wrapEvery == 0 &&
+                          (entry.wrapCount < 0 || wraps < entry.wrapCount);
+    if (row == nullptr || wrapHere) {
+      if (row != nullptr) ++wraps;
+      row = new QHBoxLayout;
+      row->setSpacing(0);
+      rows->addLayout(row);
+    }
+    QAction* a = MakeAction(id);
+    auto* button = new QToolButton(palette);
+    button->setObjectName(QStringLiteral("paletteButton%1").arg(id));
+    button->setDefaultAction(a);
+    button->setAutoRaise(true);
+    button->setIconSize(QSize(16, 15));
+    button->setFocusPolicy(Qt::NoFocus);
+    connect(a, &QAction::changed, button, [button, a] { button->setVisible(a->isVisible()); });
+    row->addWidget(button);
+    ++index;
+  }
+  for (int i = 0; i < rows->count(); ++i)
+    if (auto* line = qobject_cast<QHBoxLayout*>(rows->itemAt(i)->layout())) line->addStretch(1);
+  return palette;
+}
+
+// The default places of the bars (see shell/bar_layout.h for how they are
+// worked out): the main toolbars and dialog bars in lines at the top, the
+// palettes in one column on the left. A saved layout, when restored, moves
+// them afterwards.
+void CMainFrame::PlaceBarsByDefault() {
+  const sq5::DefaultBarLayout layout = sq5::FrameDefaultBarLayout();
+  const auto place = [this](Qt::ToolBarArea area, const sq5::DockLines& lines) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (i > 0) addToolBarBreak(area);
+      for (int id : lines[i])
+        if (QToolBar* b = bar(id)) addToolBar(area, b);
+    }
+  };
+  place(Qt::TopToolBarArea, layout.top);
+  place(Qt::LeftToolBarArea, layout.left);
+}
+
+QLineEdit* CMainFrame::AddField(QWidget* parent, QHBoxLayout* layout, int id, int width) {
+  auto* field = new QLineEdit(parent);
+  field->setObjectName(QStringLiteral("field%1").arg(id));
+  field->setReadOnly(true);
+  field->setFixedWidth(width);
+  layout->addWidget(field);
+  fields_[id] = field;
+  return field;
+}
+
+QAbstractButton* CMainFrame::AddCheck(QWidget* parent, QHBoxLayout* layout, int id,
+                                      const QString& text) {
+  auto* button = new QPushButton(text, parent);
+  button->setObjectName(QStringLiteral("button%1").arg(id));
+  button->setCheckable(true);
+  button->setFocusPolicy(Qt::NoFocus);
+  layout->addWidget(button);
+  barButtons_[id] = button;
+  connect(button, &QPushButton::clicked, this, [this, id](bool checked) { OnBarButton(id, checked); });
+  return button;
+}
+
+void CMainFrame::AddSpin(QWidget* parent, QHBoxLayout* layout, int id) {
+  auto* box = new QWidget(parent);
+  auto* column = new QVBoxLayout(box);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  for (int direction : {-1, 1}) {
+    auto* arrow = new QToolButton(box);
+    arrow->setObjectName(QStringLiteral("spin%1%2").arg(id).arg(direction < 0 ? "up" : "down"));
+    arrow->setArrowType(direction < 0 ? Qt::UpArrow : Qt::DownArrow);
+    arrow->setFixedSize(16, 10);
+    arrow->setAutoRepeat(true);
+    column->addWidget(arrow);
+    // The up arrow raises the value: its notification delta is negative.
+    connect(arrow, &QToolButton::clicked, this, [this, id, direction] { OnSpin(id, direction); });
+  }
+  layout->addWidget(box);
+}
+
+QWidget* CMainFrame::BuildDialogBarBody(int templateId, QWidget* parent) {
+  auto* body = new QWidget(parent);
+  auto* row = new QHBoxLayout(body);
+  row->setContentsMargins(4, 1, 4, 1);
+  row->setSpacing(3);
+  const auto label = [&](int id) { row->addWidget(new QLabel(BundleText("bars", id), body)); };
+  switch (templateId) {
+    case 175:
+      label(30001); AddField(body, row, 492, 60);
+      label(30002); AddField(body, row, 496, 50);
+      label(30003); label(30004); AddField(body, row, 529, 70);
+      label(30005); AddField(body, row, 535, 70);
+      break;
+    case 176: {
+      label(30006);
+      gridEdit_ = new CGRIDINP(body);
+      gridEdit_->setFixedWidth(56);
+      row->addWidget(gridEdit_);
+      fields_[sq5::kBarFieldGridPitch] = gridEdit_;
+      AddSpin(body, row, 618);
+      AddCheck(body, row, 527, BundleText("bars", 527));
+      AddCheck(body, row, 533, BundleText("bars", 533));
+      break;
+    }
+    case 177:
+      label(30007); AddField(body, row, 614, 56); AddSpin(body, row, 542);
+      label(30008); AddField(body, row, 617, 50); AddSpin(body, row, 424);
+      break;
+    case 185: {
+      for (int id : {633, 631}) {
+        auto* button = new QPushButton(BundleText("bars", id), body);
+        button->setObjectName(QStringLiteral("button%1").arg(id));
+        row->addWidget(button);
+        barButtons_[id] = button;
+      }
+      break;
+    }
+    case 202:
+      label(30009); AddCheck(body, row, 679, BarCaption(17));
+      label(30010); AddCheck(body, row, 681, BarCaption(17));
+      label(30011); AddCheck(body, row, 871, BarCaption(17));
+      label(30012); AddCheck(body, row, 874, BarCaption(31));
+      label(30013); AddCheck(body, row, 877, BarCaption(33));
+      AddCheck(body, row, 876, BundleText("bars", 876));
+      AddCheck(body, row, 880, BundleText("bars", 880));
+      break;
+    case 201:
+      label(30004); AddField(body, row, 684, 70);
+      label(30005); AddField(body, row, 685, 70);
+      AddCheck(body, row, 682, BarCaption(17));
+      break;
+    case 203:
+      label(30014); label(30004); AddField(body, row, 686, 70);
+      label(30005); AddField(body, row, 687, 70);
+      break;
+    case 1054:
+      label(30015); AddField(body, row, 718, 40); AddSpin(body, row, 719);
+      AddCheck(body, row, 952, BundleText("bars", 952));
+      label(30016); AddField(body, row, 1330, 40); AddSpin(body, row, 1331);
+      break;
+    case 371:
+      label(30017); AddCheck(body, row, 948, BarCaption(25));
+      label(30015); AddField(body, row, 949, 40); AddSpin(body, row, 950);
+      AddCheck(body, row, 951, BundleText("bars", 951));
+      break;
+    case 1118:
+      AddCheck(body, row, 953, BundleText("bars", 953));
+      label(30018); AddField(body, row, 955, 120); label(30019);
+      AddField(body, row, 954, 70);
+      break;
+    case 1119:
+      label(30020); AddField(body, row, 956, 120); AddField(body, row, 957, 120);
+      break;
+    case 30724:
+      label(30021); AddCheck(body, row, 25018, BundleText("bars", 25018));
+      break;
+    default:
+      break;
+  }
+  row->addStretch(1);
+  return body;
+}
+
+void CMainFrame::BuildDialogBars() {
+  for (const sq5::DialogBarLayout& entry : sq5::DialogBarTable()) {
+    auto* dialogBar = new QToolBar(BarCaption(entry.captionIndex), this);
+    dialogBar->setObjectName(QStringLiteral("Bar%1").arg(entry.barId, 0, 16));
+    dialogBar->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
+    dialogBar->addWidget(BuildDialogBarBody(entry.templateId, dialogBar));
+    bars_[entry.barId] = dialogBar;
+  }
+}
+
+void CMainFrame::BuildStatusBar() {
+  statusBar()->setObjectName(QStringLiteral("StatusBar"));
+  messagePane_ = new QLabel(statusBar());
+  messagePane_->setObjectName(QStringLiteral("pane0"));
+  statusBar()->addWidget(messagePane_, 1);
+  // The indicators kana, caps lock, num lock and scroll lock.
+  int pane = 1;
+  for (int id : {59142, 59137, 59138, 59139}) {
+    std::string text;
+    sq5::ActiveLanguageLibrary().LoadString(id, &text);
+    std::string utf8;
+    sq5::UiCodePageToUtf8(sq5::CurrentUiCodePage(), text, &utf8);
+    auto* indicator = new QLabel(QString::fromStdString(utf8), statusBar());
+    indicator->setObjectName(QStringLiteral("pane%1").arg(pane++));
+    indicator->setEnabled(false);
+    statusBar()->addPermanentWidget(indicator);
+  }
+  sq5::SetPromptHandler([this](const char* text) {
+    std::string utf8;
+    sq5::UiCodePageToUtf8(sq5::CurrentUiCodePage(), text ? text : "", &utf8);
+    ShowStatusText(QString::fromStdString(utf8));
+  });
+}

@@ -1,0 +1,569 @@
+#include "shell/main_frame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QTimer>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPointer>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPainter>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/command_ids.h"
+#include "app/document.h"
+#include "app/document_globals.h"
+#include "app/editor_globals.h"
+#include "app/message_tables.h"
+#include "app/pattern_header.h"
+#include "app/settings.h"
+#include "app/settings_hooks.h"
+#include "app/settings_profile.h"
+#include "app/startup.h"
+#include "dialogs/ui/sb_douitudel_dlg.h"
+#include "dialogs/ui/sinki_dlg.h"
+#include "editing/editing_tools.h"
+#include "platform/message_box.h"
+#include "platform/profile_file.h"
+#include "platform/resource_text.h"
+#include "shell/bar_layout.h"
+#include "shell/bar_tables.h"
+#include "shell/frame_factory.h"
+#include "shell/launcher.h"
+#include "shell/tool_seigyo_dlg.h"
+#include "view/bar_commands.h"
+#include "view/command_router.h"
+#include "view/services.h"
+#include "view/tool_selector.h"
+#include "view/ui/vrd42k_view.h"
+#include "view/view_globals.h"
+
+namespace cmd = sq5::cmd;
+
+namespace {
+
+constexpr int kConfirmSaveOnExit = 22;
+constexpr int kConfirmCloseEditedBitmap = 67;
+constexpr int kCommandEndDigitizer = 631;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+CGRIDINP::CGRIDINP(QWidget* parent) : QLineEdit(parent) {
+  setObjectName(QStringLiteral("CGRIDINP"));
+}
+
+void CGRIDINP::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    // One validation per key press: a held key's repeats and the
+    // character message of the same press do not validate again.
+    if (event->isAutoRepeat()) return;
+    ++validations_;
+    if (!sq5::OnGridEnter(text().toStdString())) return;  // swallowed
+  }
+  QLineEdit::keyPressEvent(event);
+}
+
+// ---------------------------------------------------------------------------
+
+CMainFrame::CMainFrame() {
+  setObjectName(QStringLiteral("CMainFrame"));
+  setAcceptDrops(true);
+  view_ = new CVRD42KView(this);
+  // The editing tools take their places in the view's tool table.
+  sq5::RegisterEditingTools();
+  view_->setObjectName(QStringLiteral("CVRD42KView"));
+  view_->SetFrameControls(this);
+  setCentralWidget(view_);
+  InstallSaveAsFallback();
+  OnCreate();
+  InstallFrameHooks();
+}
+
+CMainFrame::~CMainFrame() {
+  // The hooks point at this frame's bars: nothing may call them afterwards.
+  sq5::Services().hideDigitizerBar = [] {};
+  sq5::Services().enableDataMenus = [](int) {};
+  sq5::Services().enableUndo = [](int) {};
+  sq5::Services().enableRedo = [](int) {};
+  g_SettingsHooks.endFrameInput = nullptr;
+}
+
+void CMainFrame::SetEditMenuState(int mode) {
+  if (popups_.size() < 3) return;
+  // The Edit menu by position (its actions are the Edit toolbar's buttons
+  // too): 0 to 12 but Paste greyed (0) or enabled (1); Paste (5) greyed
+  // (2) or enabled (3).
+  const QList<QAction*> items = popups_[2]->actions();
+  for (int i = 0; i < items.size() && i <= 12; ++i) {
+    if (items[i]->isSeparator()) continue;
+    if (i == 5 ? mode >= 2 : mode <= 1) items[i]->setEnabled(mode == 1 || mode == 3);
+  }
+}
+
+void CMainFrame::InstallFrameHooks() {
+  QPointer<CMainFrame> owner(this);
+  sq5::Services().setEditMenuState = [owner](int mode) {
+    if (owner != nullptr) owner->SetEditMenuState(mode);
+  };
+  sq5::Services().hideDigitizerBar = [owner] {
+    if (owner == nullptr) return;
+    if (QToolBar* b = owner->bar(sq5::kBarDigitizer)) b->hide();
+  };
+  sq5::Services().enableDataMenus = [owner](int grey) {
+    if (owner != nullptr) owner->EnableDataMenus(grey);
+  };
+  for (auto [slot, command] : {std::pair{&sq5::ViewServices::enableUndo, 57643},
+                               std::pair{&sq5::ViewServices::enableRedo, 57644}}) {
+    sq5::Services().*slot = [owner, command = command](int enable) {
+      if (owner == nullptr) return;
+      if (QAction* a = owner->action(command)) a->setEnabled(enable != 0);
+    };
+  }
+  // The editor reset ends a digitizer input that is still running: the
+  // bar's end button does the whole of it.
+  g_SettingsHooks.endFrameInput = [owner] {
+    if (owner != nullptr) owner->EndDigitizerInput();
+  };
+}
+
+int CMainFrame::OnCreate() {
+  const std::string thozon = GetProfileString("TOOLBAR", "THOZON", "");
+  if (thozon.empty()) {
+    g_RestoreBarLayout = 0;
+    WriteProfileString("TOOLBAR", "THOZON", "0");
+  } else {
+    g_RestoreBarLayout = std::atoi(thozon.c_str());
+  }
+  g_NoSavedBarLayout = 0;
+  if (g_RestoreBarLayout) {
+    sq5::ProfileFile layout(BarLayoutPath());
+    if (layout.GetString("FF.ini-Summary", "Bars", "").empty()) g_NoSavedBarLayout = 1;
+  }
+  BuildMenus();
+  BuildToolBars();
+  BuildDialogBars();
+  BuildStatusBar();
+  PlaceBarsByDefault();
+  if (g_RestoreBarLayout != 1 || g_NoSavedBarLayout) {
+    for (int id : {sq5::kBarDigitizer, sq5::kBarInputPoint, sq5::kBarSubBars,
+                   sq5::kBarMachineData, sq5::kBarSelectedCommand, sq5::kBarPerforation})
+      if (QToolBar* b = bar(id)) b->hide();
+    std::string emphasis = GetProfileString("TOOLBAR", "EMPHASIS", "");
+    if (emphasis.empty()) {
+      WriteProfileString("TOOLBAR", "EMPHASIS", "0");
+      emphasis = "0";
+    }
+    if (QToolBar* b = bar(sq5::kBarEmphasis)) b->setVisible(emphasis == "1");
+    if (g_RestoreBarLayout != 0) LoadBarState();
+  } else {
+    LoadBarState();
+  }
+  if (QAction* a = action(cmd::kMovePointGroupKeys)) a->setVisible(false);
+  return 0;
+}
+
+// Commands ----------------------------------------------------------------------
+
+void CMainFrame::OnCommand(int id) {
+  switch (id) {
+    case cmd::kToolbars: OnToolbarDisplay(); return;
+    case cmd::kAppExit: close(); return;
+    case cmd::kStatusBar:
+      statusBar()->setVisible(!statusBar()->isVisible());
+      if (QAction* a = action(cmd::kStatusBar)) a->setChecked(statusBar()->isVisible());
+      return;
+    case cmd::kNeedlePointBar:
+    case cmd::kSewingChangeBar:
+    case cmd::kShapeBar:
+    case cmd::kSewingBar:
+    case cmd::kCommandBar1:
+    case cmd::kCommandBar2:
+    case cmd::kPerforationBar: {
+      static const QMap<int, int> kBars = {
+          {cmd::kShapeBar, 0xE802},       {cmd::kSewingBar, 0xE803},
+          {cmd::kNeedlePointBar, 0xE804}, {cmd::kSewingChangeBar, 0xE805},
+          {cmd::kCommandBar1, 0xE806},    {cmd::kCommandBar2, 0xE817},
+          {cmd::kPerforationBar, 0xE821}};
+      if (QToolBar* b = bar(kBars.value(id))) b->setVisible(!b->isVisible());
+      return;
+    }
+    default:
+      view_->OnCommand(id);
+      return;
+  }
+}
+
+void CMainFrame::OnBarButton(int id, bool checked) {
+  using namespace sq5;
+  switch (id) {
+    case kBtnGridDisplay:
+      OnGridDisplayButton(checked, gridEdit_->text().toStdString());
+      view_->setFocus();
+      break;
+    case kBtnGridSnap:
+      OnGridSnapButton(checked, gridEdit_->text().toStdString());
+      view_->setFocus();
+      break;
+    case kBtnAddMode: case kBtnMoveMode: case kBtnDeleteMode: case kBtnJunction:
+    case kBtnCommandPosition: case kBtnInputRelative: case kBtnPresserMode:
+      OnOptionButton(id, checked);
+      if (QAbstractButton* b = barButton(id)) b->setText(BarCaption(OptionCaption(id, checked)));
+      view_->setFocus();
+      break;
+    case kBtnTensionColours: case kBtnPresserColours: case kBtnDistance:
+    case kBtnCommandCopy: case kBtnEmphasis: case kBtnCommandMove:
+      OnDisplayModeButton(id, checked);
+      view_->setFocus();
+      break;
+    default:
+      // The digitizer, preview and page set-up buttons: registered handlers.
+      RouteViewCommand(id);
+      break;
+  }
+}
+
+void CMainFrame::OnSpin(int id, int delta) {
+  switch (id) {
+    case sq5::kSpinGrid: sq5::OnGridSpin(delta, gridEdit_->text().toStdString()); break;
+    case sq5::kSpinSewingPitch: sq5::OnSewingPitchSpin(delta); break;
+    case sq5::kSpinSewingSpeed: sq5::OnSewingSpeedSpin(delta); break;
+    default: sq5::RouteSpin(id, delta); break;  // the view's reference spins
+  }
+}
+
+void CMainFrame::OnToolbarDisplay() {
+  TOOL_SEIGYO dialog(this, [this](int barId) -> QWidget* { return bar(barId); });
+  dialog.exec();
+}
+
+// FrameControls -------------------------------------------------------------------
+
+void CMainFrame::SetBarFieldText(int field, const QString& text) {
+  if (QLineEdit* edit = barField(field)) edit->setText(text);
+  WriteStateReport();
+}
+
+// SQ5_STATE=<file>: the title, the bar fields, the view's place on the
+// screen and the enabled state of the data commands, rewritten whenever one
+// of them changes (checks of the real window under a virtual display).
+void CMainFrame::WriteStateReport() {
+  if (stateReport_.isEmpty()) return;
+  QString text = QStringLiteral("title=%1\n").arg(windowTitle());
+  const QPoint corner = view_->viewport()->mapToGlobal(QPoint(0, 0));
+  text += QStringLiteral("view=%1 %2 %3 %4\n")
+              .arg(corner.x()).arg(corner.y())
+              .arg(view_->viewport()->width()).arg(view_->viewport()->height());
+  for (auto it = fields_.cbegin(); it != fields_.cend(); ++it)
+    text += QStringLiteral("field%1=%2\n").arg(it.key()).arg(it.value()->text());
+  for (int id : {57643, 57644, 57635, 57634, 57637, 1133})
+    if (QAction* a = action(id)) text += QStringLiteral("enabled%1=%2\n").arg(id).arg(a->isEnabled());
+  text += QStringLiteral("ready=%1\n").arg(g_StartupDone == 1 && reportReady_ ? 1 : 0);
+  QSaveFile file(stateReport_);
+  if (file.open(QIODevice::WriteOnly)) {
+    file.write(text.toUtf8());
+    file.commit();
+  }
+}
+
+void CMainFrame::SetBarButtonChecked(int id, bool checked) {
+  if (QAction* a = action(id)) {
+    const QSignalBlocker block(a);
+    a->setChecked(checked);
+  }
+  if (QAbstractButton* b = barButton(id)) {
+    const QSignalBlocker block(b);
+    b->setChecked(checked);
+  }
+}
+
+void CMainFrame::LockMenus(int lock) {
+  for (QMenu* menu : popups_)
+    for (QAction* a : menu->actions())
+      if (!a->isSeparator()) a->setEnabled(lock == 0);
+}
+
+void CMainFrame::EnableDataMenus(int grey) {
+  if (g_PreviewState == 1) return;
+  // The commands that need pattern data, in the menus and on the bars
+  // (a command's menu item and buttons share its action).
+  static const int kDataCommands[] = {
+      57603, 1238, 20004, 1279, 57607,                     // File
+      1235, 1222, 1291, 1224,                              // Machine data
+      57643, 57644, 57635, 57634, 57637, 1133, 1208, 1209, 1211, 1210, 20003,  // Edit
+      1212, 1315,                                          // View
+      1227, 1228, 1229, 1230};                             // pointer
+  for (int id : kDataCommands)
+    if (QAction* a = action(id)) a->setEnabled(grey == 0);
+  const QList<QAction*> items = contextMenu_->actions();
+  for (QAction* a : items) {
+    const int id = a->data().toInt();
+    if (id != 0 && id != 1277) a->setEnabled(grey == 0);
+  }
+  if (QAction* a = action(1277)) a->setEnabled(true);
+  // Undo and redo as far as there is something to undo or redo.
+  if (QAction* a = action(57643)) a->setEnabled(grey == 0 && g_UndoAvailable != 0);
+  if (QAction* a = action(57644)) a->setEnabled(grey == 0 && g_RedoAvailable != 0);
+  WriteStateReport();
+}
+
+void CMainFrame::LockToolbars(int lock) {
+  toolbarsLocked_ = lock;
+  setAcceptDrops(lock == 0);
+  for (int barId : {0xE800, 0xE901})
+    if (QToolBar* b = bar(barId))
+      for (QAction* a : b->actions()) a->setEnabled(lock == 0);
+}
+
+void CMainFrame::ShowStatusText(const QString& text) {
+  if (messagePane_) messagePane_->setText(text);
+}
+
+void CMainFrame::ShowContextMenu(const QPoint& globalPos) {
+  // Position 8 (the needle-point move) is checked with the point-group move
+  // tool.
+  const QList<QAction*> items = contextMenu_->actions();
+  if (items.size() > 8) {
+    items[8]->setCheckable(true);
+    items[8]->setChecked(g_SubTool == 48);
+  }
+  contextMenu_->popup(globalPos);
+}
+
+void CMainFrame::SetFrameTitle(const QString& title) {
+  setWindowTitle(title.isEmpty() ? QStringLiteral("SQ-5") : title + QStringLiteral(" - SQ-5"));
+  WriteStateReport();
+}
+
+int CMainFrame::RunLauncherLoop() { return sq5::RunLauncherLoop(view_); }
+
+// Layout store ------------------------------------------------------------------
+
+// The layout lives in the settings file itself, under the profile name
+// "FF.ini": the section "FF.ini-Summary" (its key "Bars" tells whether a
+// layout was ever saved), the window state in "FF.ini-Layout" and one
+// section per bar.
+std::string CMainFrame::BarLayoutPath() { return GetProfileName(); }
+
+void CMainFrame::SaveBarState() {
+  sq5::ProfileFile layout(BarLayoutPath());
+  const QByteArray state = saveState().toBase64();
+  layout.WriteString("FF.ini-Summary", "Bars", std::to_string(bars_.size()));
+  layout.WriteString("FF.ini-Layout", "State", state.toStdString());
+  for (auto it = bars_.begin(); it != bars_.end(); ++it)
+    layout.WriteString(("FF.ini-Bar" + std::to_string(it.key() & 0xFFF)).c_str(), "Visible",
+                       it.value()->isVisible() ? "1" : "0");
+}
+
+bool CMainFrame::LoadBarState() {
+  sq5::ProfileFile layout(BarLayoutPath());
+  if (layout.GetString("FF.ini-Summary", "Bars", "").empty()) return false;
+  const std::string state = layout.GetString("FF.ini-Layout", "State", "");
+  if (!restoreState(QByteArray::fromBase64(QByteArray::fromStdString(state)))) return false;
+  for (auto it = bars_.begin(); it != bars_.end(); ++it) {
+    const std::string visible =
+        layout.GetString(("FF.ini-Bar" + std::to_string(it.key() & 0xFFF)).c_str(), "Visible", "");
+    if (!visible.empty()) it.value()->setVisible(visible == "1");
+  }
+  return true;
+}
+
+// Closing -------------------------------------------------------------------------
+
+void CMainFrame::SaveMachineSettings(int settingsOnly) {
+  WriteProfileString("SINKI", "MTYPE", g_SeriesName);
+  WriteProfileString("SINKI", "MODEL", g_ModelName);
+  WriteProfileInt("SINKI", "SYOTAI", g_MachineType);
+  const char* keys[] = {"EPNTUX", "EPNTUY", "EPNTDX", "EPNTDY"};
+  for (int i = 0; i < 4; ++i) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%ld", static_cast<long>(g_EditArea[i]));
+    WriteProfileString("SINKI", keys[i], text);
+  }
+  if (settingsOnly == 0) {
+    CleanWorkFolder();
+    // The view's modeless windows go with the frame (they are its
+    // children); the view has no separate function that frees them and its
+    // buffers earlier.
+    FreeMessageTables();
+  }
+}
+
+namespace {
+
+// A tool input, the pointer, a machine-data preview, an exclusive display
+// mode or a modal tool state holds the window open.
+bool CloseBlockedByEditing() {
+  const int s = g_ToolState;
+  return g_PointerActive || g_PreviewState != 0 || g_ShowTensionColours || g_ShowPresserColours ||
+         g_DistanceMode || g_ShowRangeCheck || (s >= 10 && s <= 14) || (s >= 20 && s <= 23) ||
+         s == 30 || s == 40 || s == 50 || (s == 140 && (g_SubTool == 125 || g_SubTool == 131));
+}
+
+// Companion files beside the current path, then the document itself.
+// False when either fails; what was written stays written.
+bool SaveFileWithCompanions() {
+  if (g_Layer1Doc == nullptr) return false;
+  if (sq5::Services().saveLoadCompanionFiles(g_DataFilePath, 1, g_SaveLayerRelations) != 0)
+    return false;
+  return g_Layer1Doc->SaveToCurrentPath() == 0;
+}
+
+// Save As until it saved (0), was cancelled (-1) or chose a path that the
+// caller writes (-2); other results ask again.
+bool SaveAsBeforeClose() {
+  for (;;) {
+    const int result = sq5::Services().savePatternAs(0);
+    if (result == 0) return true;
+    if (result == -1) return false;
+    if (result == -2) return SaveFileWithCompanions();
+  }
+}
+
+// Yes to the save question: the pattern goes back where it came from, or
+// through Save As when it has no place of its own. A medium this code does
+// not know also goes through Save As, so that the answer Yes never closes
+// without saving.
+bool SaveBeforeClose() {
+  const int medium = g_CurrentMedium;
+  if (g_NewPattern || sq5::Services().getSaveAsReason(0) != 0 || medium < 0 || medium > 4)
+    return SaveAsBeforeClose();
+  if (medium == 0) return SaveFileWithCompanions();
+  return sq5::Services().writePatternToDevice(0) == 0;
+}
+
+}  // namespace
+
+bool CMainFrame::CloseAllowed() {
+  if (CloseBlockedByEditing()) return false;
+  if (sq5::Services().switchLayer(1) != 0) return false;
+  if (g_BitmapEdited &&
+      sq5::ShowMessageBox(this, GetConfirmText(kConfirmCloseEditedBitmap), kAppCaption,
+                          sq5::kMbYesNo) != sq5::kIdYes)
+    return false;
+  if (!g_PatternModified) return true;
+  const int answer = sq5::ShowMessageBox(this, GetConfirmText(kConfirmSaveOnExit), kAppCaption,
+                                         sq5::kMbYesNoCancel);
+  if (answer == sq5::kIdNo) return true;
+  if (answer == sq5::kIdYes) return SaveBeforeClose();
+  // Cancel (and a box closed without an answer): the layer-2 link chosen
+  // for this pattern is forgotten while layer 2 holds nothing.
+  if (g_ActiveLayer == 1 && !g_Layer2InUse) g_Layer2FilePath[0] = '\0';
+  return false;
+}
+
+void CMainFrame::FinishClose() {
+  SaveMachineSettings(0);
+  sq5::Services().freePointSelection();
+  sq5::Services().discardBackgroundBitmap();
+  EndDigitizerInput();
+  if (g_RestoreBarLayout) SaveBarState();
+}
+
+void CMainFrame::EndDigitizerInput() {
+  QToolBar* digitizer = bar(sq5::kBarDigitizer);
+  if (digitizer == nullptr || digitizer->isHidden()) return;
+  // The digitizer bar's end button ends the input (pick mode off, port
+  // closed); without its handler the port is closed here.
+  if (!sq5::RouteViewCommand(kCommandEndDigitizer)) sq5::Services().closeDigitizerPort();
+  digitizer->hide();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+  if (!CloseAllowed()) {
+    event->ignore();
+    return;
+  }
+  FinishClose();
+  event->accept();
+}
+
+void CMainFrame::InstallSaveAsFallback() {
+  // A plain save dialog for pattern files, the Save As used while no other
+  // is installed: the chosen path becomes the current data
+  // path and the caller writes the companion files and the document (-2);
+  // -1 when cancelled or the path does not fit.
+  QPointer<CMainFrame> owner(this);
+  sq5::Services().savePatternAs = [owner](int) {
+    const QString chosen = QFileDialog::getSaveFileName(
+        owner.data(), QString(), QString(), QStringLiteral("SQ-5 (*.VRD *.VR2 *.SQD)"));
+    if (chosen.isEmpty()) return -1;
+    QString path = chosen;
+    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".VRD");
+    const QByteArray local = path.toLocal8Bit();
+    if (local.size() >= static_cast<int>(sizeof g_DataFilePath)) return -1;
+    std::memcpy(g_DataFilePath, local.constData(), local.size() + 1);
+    return -2;
+  };
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+  static const QStringList kAccepted = {"vrd", "vr2", "sqd", "vdt", "vd2", "m3"};
+  for (const QUrl& url : event->mimeData()->urls()) {
+    const QFileInfo info(url.toLocalFile());
+    if (!kAccepted.contains(info.suffix().toLower())) continue;
+    const QByteArray path = info.absoluteFilePath().toLocal8Bit();
+    const QByteArray folder = info.absolutePath().toLocal8Bit();
+    sq5::RememberStartupFile(path.toStdString(), folder.toStdString());
+    if (g_StartupFile.valid) {
+      g_StartupFile.openedAtStartup = 0;
+      g_StartupFile.dropState = 2;
+      OnCommand(cmd::kFileOpen);
+    }
+    break;
+  }
+  event->acceptProposedAction();
+}
+
+// The frame of the application object ------------------------------------------
+
+QMainWindow* CreateMainFrame() {
+  sq5::RegisterStartDialogs();
+  sq5::RegisterIdenticalPointDialog();
+  if (g_Layer1Doc == nullptr) {
+    g_Layer1Doc = new CVRD42KDoc;
+    g_Layer1Doc->OnNewDocument();
+  }
+  g_EditDoc = g_Layer1Doc;
+  auto* frame = new CMainFrame;
+  frame->SetFrameTitle(QString());
+  // SQ5_SCREENSHOT=<file.png>: after the second start-up phase the window
+  // grabs itself into the file and the program ends (checks of the real
+  // window under a virtual display).
+  if (const char* state = std::getenv("SQ5_STATE"); state != nullptr && *state != '\0') {
+    frame->stateReport_ = QString::fromLocal8Bit(state);
+    QObject::connect(frame->view(), &CVRD42KView::startupFinished, frame, [frame] {
+      frame->reportReady_ = true;
+      frame->WriteStateReport();
+    });
+  }
+  if (const char* shot = std::getenv("SQ5_SCREENSHOT"); shot != nullptr && *shot != '\0') {
+    const QString path = QString::fromLocal8Bit(shot);
+    QObject::connect(frame->view(), &CVRD42KView::startupFinished, frame, [frame, path] {
+      QTimer::singleShot(500, frame, [frame, path] {
+        frame->grab().save(path, "PNG");
+        QApplication::exit(0);
+      });
+    });
+  }
+  return frame;
+}

@@ -1,0 +1,128 @@
+// CMainFrame: the single-document main window of SQ-5. It creates and lays
+// out the toolbars, the dialog bars, the status bar and the grid-pitch
+// field, builds the menus, accelerators and context menu from the language
+// bundle, keeps the bar layout across runs, accepts dropped files and
+// controls closing. Commands go to the view; the dialog-bar controls are
+// handled here.
+#pragma once
+
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMap>
+
+#include "view/ui/frame_controls.h"
+
+class QAction;
+class QAbstractButton;
+class QLabel;
+class QMenu;
+class QToolBar;
+class CVRD42KView;
+namespace sq5 {
+struct ToolBarLayout;
+}
+
+// The grid-pitch edit field: validates its text once per Enter key press.
+class CGRIDINP : public QLineEdit {
+  Q_OBJECT
+ public:
+  explicit CGRIDINP(QWidget* parent = nullptr);
+  int enterValidations() const { return validations_; }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  int validations_ = 0;
+};
+
+class CMainFrame : public QMainWindow, public sq5::FrameControls {
+  Q_OBJECT
+
+ public:
+  CMainFrame();
+  ~CMainFrame() override;
+
+  CVRD42KView* view() const { return view_; }
+  // The action of a command id (menus, toolbars, accelerators); null when
+  // none.
+  QAction* action(int id) const { return actions_.value(id, nullptr); }
+  QToolBar* bar(int barId) const { return bars_.value(barId, nullptr); }
+  QMenu* contextMenu() const { return contextMenu_; }
+  QLineEdit* barField(int id) const { return fields_.value(id, nullptr); }
+  QAbstractButton* barButton(int id) const { return barButtons_.value(id, nullptr); }
+  CGRIDINP* gridEdit() const { return gridEdit_; }
+
+  // Routes a command: the frame's own (1226, 1239, 59393) or the view's.
+  void OnCommand(int id);
+  // Writes the machine settings ([SINKI]); with settingsOnly 0 also cleans
+  // the work folder and frees the message tables.
+  static void SaveMachineSettings(int settingsOnly);
+  // The bar layout file "FF.ini" beside the settings file.
+  static std::string BarLayoutPath();
+  void SaveBarState();
+  // The Edit menu and toolbar: 0 greyed but Paste, 1 enabled but Paste, 2
+  // Paste greyed, 3 Paste enabled.
+  void SetEditMenuState(int mode);
+  bool LoadBarState();
+
+  // FrameControls.
+  void SetBarFieldText(int field, const QString& text) override;
+  void SetBarButtonChecked(int id, bool checked) override;
+  void LockMenus(int lock) override;
+  void LockToolbars(int lock) override;
+  // Greys (1) or enables (0) the commands that need pattern data.
+  void EnableDataMenus(int grey);
+  void ShowStatusText(const QString& text) override;
+  void ShowContextMenu(const QPoint& globalPos) override;
+  void SetFrameTitle(const QString& title) override;
+  int RunLauncherLoop() override;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  int OnCreate();
+  QAction* MakeAction(int id);
+  void BuildMenus();
+  void BuildToolBars();
+  // Entry `index` of the bar-text table.
+  static QString BarCaption(int index);
+  QWidget* BuildPalette(const sq5::ToolBarLayout& entry, QWidget* parent);
+  void PlaceBarsByDefault();
+  void BuildDialogBars();
+  void BuildStatusBar();
+  QWidget* BuildDialogBarBody(int templateId, QWidget* parent);
+  void AddSpin(QWidget* parent, class QHBoxLayout* layout, int id);
+  QAbstractButton* AddCheck(QWidget* parent, class QHBoxLayout* layout, int id,
+                            const QString& text);
+  QLineEdit* AddField(QWidget* parent, class QHBoxLayout* layout, int id, int width);
+  void OnBarButton(int id, bool checked);
+  void OnSpin(int id, int delta);
+  void OnToolbarDisplay();
+  // Close steps: whether closing may go on (with the save prompts and
+  // saves), then the clean-up before the window goes.
+  bool CloseAllowed();
+  void FinishClose();
+  void InstallFrameHooks();
+  // Ends a running digitizer input as the bar's end button does.
+  void EndDigitizerInput();
+  void InstallSaveAsFallback();
+  void WriteStateReport();
+
+  CVRD42KView* view_ = nullptr;
+  QMap<int, QAction*> actions_;
+  QMap<int, QToolBar*> bars_;
+  QMap<int, QLineEdit*> fields_;
+  QMap<int, QAbstractButton*> barButtons_;
+  QList<QMenu*> popups_;
+  QMenu* contextMenu_ = nullptr;
+  QLabel* messagePane_ = nullptr;
+  CGRIDINP* gridEdit_ = nullptr;
+  int toolbarsLocked_ = 0;
+  QString stateReport_;
+  bool reportReady_ = false;
+  friend QMainWindow* CreateMainFrame();
+};

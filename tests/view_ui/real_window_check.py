@@ -1,0 +1,227 @@
+#!/usr/bin/env python3
+"""Starts the real SQ-5 on a virtual X display with a pattern file, once per
+language, and checks it the way a user sees it:
+
+- at Initial display the pattern's drawn width and height are within 5 % of
+  what the fit zoom of the window gives;
+- the Mouse X and Y fields of the bar show the model position of the point
+  the pointer is moved to (real pointer events through xdotool);
+- the bar shows the pattern's pitch and grid pitch;
+- the window title holds the model's kind name without replacement
+  characters;
+
+The program reports its title, bar fields and view rectangle through the
+file named by SQ5_STATE; the picture comes from the X server (ImageMagick's
+import). Run it under xvfb-run: real_window_check.py PROGRAM PATTERN WORK
+"""
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+PROGRAM, PATTERN, WORK = sys.argv[1:4]
+
+# The fixture: a normal-sewing rectangle from (0, 0) to (1200, 800) units at
+# 0.1 mm for the model UXM-2516 (edit area -125..125 x -80..80 mm), pitch
+# 3 mm, grid 1 mm.
+RESOLUTION_MM = 0.1
+DATA = (0, 0, 1200, 800)               # min x, min y, max x, max y, units
+EDIT_AREA_UM = (-125000, 80000, 125000, -80000)
+KIND_NAME = '\u6a19\u6e96'             # the model's kind, CP932 in SQMST.MTS
+LANGUAGES = {1: 'JPN', 2: 'ENG', 3: 'CHI'}
+
+failures = []
+
+
+def fail(text):
+    failures.append(text)
+    print('FAIL:', text)
+
+
+def read_state(path):
+    try:
+        with open(path, encoding='utf-8') as f:
+            return dict(line.rstrip('\n').split('=', 1) for line in f if '=' in line)
+    except FileNotFoundError:
+        return {}
+
+
+def wait_state(path, condition, what, limit=60.0):
+    """Polls the state file until condition holds; the program writes it on
+    every change of the title or a bar field."""
+    end = time.monotonic() + limit
+    state = {}
+    while time.monotonic() < end:
+        state = read_state(path)
+        if state and condition(state):
+            return state
+        time.sleep(0.1)
+    fail(f'{what}: not reached; last state {state}')
+    return state
+
+
+def xdotool(*args):
+    subprocess.run(['xdotool', *map(str, args)], check=True)
+
+
+def screenshot(path):
+    subprocess.run(['import', '-window', 'root', '-depth', '8', path], check=True)
+    with open(path, 'rb') as f:
+        data = f.read()
+    # Binary PPM: "P6\n<w> <h>\n<max>\n" then RGB bytes.
+    fields, pos = [], 0
+    while len(fields) < 4:
+        while data[pos:pos + 1].isspace():
+            pos += 1
+        if data[pos:pos + 1] == b'#':
+            pos = data.index(b'\n', pos)
+            continue
+        end = pos
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[pos:end])
+        pos = end
+    assert fields[0] == b'P6' and fields[3] == b'255', 'not an 8-bit binary PPM'
+    return int(fields[1]), int(fields[2]), data[pos + 1:]
+
+
+def dark(pixels, width, x, y):
+    i = (y * width + x) * 3
+    return max(pixels[i], pixels[i + 1], pixels[i + 2]) < 80
+
+
+def longest_run(image, rect, horizontal, gap=4):
+    """The longest line of dark pixels (stitches are drawn black; the edit
+    area is blue, the axes light grey) along rows or columns of the view
+    rectangle, needle-point gaps of up to `gap` pixels bridged. Returns
+    (length, fixed coordinate, first, last)."""
+    width, _, pixels = image
+    x0, y0, w, h = rect
+    lines = range(y0 + 1, y0 + h - 1) if horizontal else range(x0 + 1, x0 + w - 1)
+    along = range(x0 + 1, x0 + w - 1) if horizontal else range(y0 + 1, y0 + h - 1)
+    best = (0, 0, 0, 0)
+    for fixed in lines:
+        first = last = None
+        for v in along:
+            if not (dark(pixels, width, v, fixed) if horizontal else dark(pixels, width, fixed, v)):
+                continue
+            if last is not None and v - last <= gap:
+                last = v
+            else:
+                if last is not None and last - first > best[0]:
+                    best = (last - first, fixed, first, last)
+                first = last = v
+        if last is not None and last - first > best[0]:
+            best = (last - first, fixed, first, last)
+    return best
+
+
+def fit_zoom(view_w, view_h):
+    """The zoom Initial display gives: the edit area widened by 2 mm, and by
+    the data bounds with the same margin, fitted into the view."""
+    m = int(2000 / (RESOLUTION_MM * 1000))
+    res = int(RESOLUTION_MM * 1000)
+    max_x = max((EDIT_AREA_UM[2] + 2000) // res, DATA[2] + m)
+    max_y = max((EDIT_AREA_UM[1] + 2000) // res, DATA[3] + m)
+    min_x = min(int((EDIT_AREA_UM[0] - 2000) / res), DATA[0] - m)
+    min_y = min(int((EDIT_AREA_UM[3] - 2000) / res), DATA[1] - m)
+    return min(view_w / (max_x - min_x), view_h / (max_y - min_y))
+
+
+def number(text):
+    try:
+        return float(text)
+    except (TypeError, ValueError):
+        return None
+
+
+def start(language, work):
+    folder = os.path.join(work, LANGUAGES[language])
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    # The program, its bundles and the model table in a folder of their own,
+    # so that its settings file is written there.
+    source = os.path.dirname(PROGRAM)
+    for name in os.listdir(source):
+        if os.path.isfile(os.path.join(source, name)):
+            shutil.copy(os.path.join(source, name), folder)
+    with open(os.path.join(folder, 'SQ-5v5.INI'), 'w') as f:
+        f.write(f'[LANG]\nLANG_SEL={language}\n')
+    state = os.path.join(folder, 'state.txt')
+    xdotool('mousemove', 0, 0)  # away from where the window will be
+    env = dict(os.environ, SQ5_STATE=state, ASAN_OPTIONS='detect_leaks=0')
+    process = subprocess.Popen([os.path.join(folder, 'SQ-5'), PATTERN], env=env)
+    return folder, state, process
+
+
+def check_language(language, work):
+    name = LANGUAGES[language]
+    folder, state_path, process = start(language, work)
+    try:
+        state = wait_state(state_path, lambda s: s.get('ready') == '1',
+                           f'{name}: start-up with the pattern')
+        if not state:
+            return
+        title = state.get('title', '')
+        if '\ufffd' in title or KIND_NAME not in title:
+            fail(f'{name}: title {title!r} lacks the kind name {KIND_NAME}')
+        if number(state.get('field614')) != 3.0:
+            fail(f'{name}: pitch field {state.get("field614")!r}, expected 3.000')
+        if number(state.get('field99998')) != 1.0:
+            fail(f'{name}: grid field {state.get("field99998")!r}, expected 1.000')
+        if not state.get('field492', '').strip():
+            fail(f'{name}: needle count field empty')
+
+        view = tuple(int(v) for v in state['view'].split())
+        image = screenshot(os.path.join(folder, 'initial.ppm'))
+        # The first element runs along the bottom from (0, 0) to (1200, 0)
+        # and up the right side to (1200, 600): the longest dark row and
+        # column of the picture.
+        row = longest_run(image, view, True)
+        column = longest_run(image, view, False)
+        zoom = fit_zoom(view[2], view[3])
+        print(f'{name}: view {view}, bottom {row}, right side {column}, fit zoom {zoom:.4f}')
+        if row[0] < 20 or column[0] < 20:
+            fail(f'{name}: no pattern drawn at Initial display')
+            return
+        bottom_y, right_x = row[1], column[1]
+        zoom_y = column[0] / 600
+        # The bottom run starts 8 pixels left of the origin (the origin mark).
+        zoom_x = (row[0] - 8) / 1200
+        for measured, what in ((zoom_x, 'width'), (zoom_y, 'height')):
+            if abs(measured - zoom) > 0.05 * zoom:
+                fail(f'{name}: the drawn {what} gives a zoom of {measured:.4f}, '
+                     f'the fit zoom of the window is {zoom:.4f}')
+
+        # The pointer inside the pattern: the fields show where that is in
+        # the model, in mm, as the picture places it.
+        px, py = right_x - int(300 * zoom_y), bottom_y - int(200 * zoom_y)
+        xdotool('mousemove', px, py)
+        want_x = (1200 - (right_x - px) / zoom_y) * RESOLUTION_MM
+        want_y = ((bottom_y - py) / zoom_y) * RESOLUTION_MM
+        tolerance = 2.5 / zoom_y * RESOLUTION_MM  # two and a half pixels
+        def shows_pointer(s):
+            x, y = number(s.get('field529')), number(s.get('field535'))
+            return (x is not None and y is not None and abs(x - want_x) <= tolerance
+                    and abs(y - want_y) <= tolerance)
+        state = wait_state(state_path, shows_pointer, f'{name}: Mouse X/Y after a pointer move',
+                           limit=10.0)
+        mx, my = number(state.get('field529')), number(state.get('field535'))
+        print(f'{name}: pointer ({px}, {py}) shows ({mx}, {my}), expected ({want_x:.3f}, {want_y:.3f})')
+        if mx is None or my is None or abs(mx - want_x) > tolerance or abs(my - want_y) > tolerance:
+            fail(f'{name}: Mouse X/Y show ({mx}, {my}), the pointer is at '
+                 f'({want_x:.3f}, {want_y:.3f}) mm')
+    finally:
+        process.terminate()
+        try:
+            process.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            process.kill()
+
+
+for language in (1, 2, 3):
+    check_language(language, WORK)
+
+print('all passed' if not failures else f'{len(failures)} failure(s)')
+sys.exit(1 if failures else 0)
