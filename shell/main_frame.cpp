@@ -105,8 +105,23 @@ CMainFrame::~CMainFrame() {
   g_SettingsHooks.endFrameInput = nullptr;
 }
 
+void CMainFrame::SetEditMenuState(int mode) {
+  if (popups_.size() < 3) return;
+  // The Edit menu by position (its actions are the Edit toolbar's buttons
+  // too): 0 to 12 but Paste greyed (0) or enabled (1); Paste (5) greyed
+  // (2) or enabled (3).
+  const QList<QAction*> items = popups_[2]->actions();
+  for (int i = 0; i < items.size() && i <= 12; ++i) {
+    if (items[i]->isSeparator()) continue;
+    if (i == 5 ? mode >= 2 : mode <= 1) items[i]->setEnabled(mode == 1 || mode == 3);
+  }
+}
+
 void CMainFrame::InstallFrameHooks() {
   QPointer<CMainFrame> owner(this);
+  sq5::Services().setEditMenuState = [owner](int mode) {
+    if (owner != nullptr) owner->SetEditMenuState(mode);
+  };
   sq5::Services().hideDigitizerBar = [owner] {
     if (owner == nullptr) return;
     if (QToolBar* b = owner->bar(sq5::kBarDigitizer)) b->hide();

@@ -99,7 +99,8 @@ TEST_F(ViewCommandsTest, ChangeSewingDirectionReleasesTheToolsFirst) {
   g_ToolState = 130;
   g_SubTool = 50;
   sq5::RouteViewCommand(20000);
-  EXPECT_EQ(calls, std::vector<std::string>{"reverse"});
+  // The selection is reversed, then left (the tool-state reset empties it).
+  EXPECT_EQ(calls, (std::vector<std::string>{"reverse", "clear"}));
   EXPECT_EQ(g_ToolState, 0);
 }
 

@@ -61,8 +61,10 @@ void WriteBackMediaDrive() {
     WriteProfileInt("MEDIA", "MEDIA_DRIVE_WK", g_MediaDriveWork);
 }
 
-// Nothing to undo or redo in data just read.
+// The Edit menu as after a read, with nothing to undo or redo in the data
+// just read.
 void ClearUndoAndRedo() {
+  sq5::Services().setEditMenuState(2);
   g_UndoAvailable = 0;
   sq5::Services().refreshUndo();
   g_RedoAvailable = 0;
@@ -93,6 +95,7 @@ bool BrowseMedium(CVRD42KView* view) {
       WriteBackMediaDrive();
       g_BrowseAgain = 0;
       g_PreviewState = -1;
+      sq5::Services().enableDataMenus(0);
       g_DeviceReadPending = 0;
       if (!RunLauncher(view)) return false;
       continue;
