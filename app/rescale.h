@@ -20,7 +20,7 @@ class CShape;
 class CVRD42KDoc;
 
 // The model chosen in the model dialogs (the target of a model change).
-extern int g_TargetModelIndex;
+#include "app/current_setting_block.h"  // g_TargetModelIndex: the model a change goes to
 
 namespace sq5 {
 
