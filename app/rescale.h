@@ -20,7 +20,8 @@ class CShape;
 class CVRD42KDoc;
 
 // The model chosen in the model dialogs (the target of a model change).
-extern int g_TargetModelIndex;
+// Defined with the current-setting block, whose target-model slot it names.
+extern int32_t& g_TargetModelIndex;
 
 namespace sq5 {
 
