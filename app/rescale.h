@@ -20,7 +20,8 @@ class CShape;
 class CVRD42KDoc;
 
 // The model chosen in the model dialogs (the target of a model change).
-#include "app/current_setting_block.h"  // g_TargetModelIndex: the model a change goes to
+// Defined with the current-setting block, whose target-model slot it names.
+extern int32_t& g_TargetModelIndex;
 
 namespace sq5 {
 
