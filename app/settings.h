@@ -64,7 +64,7 @@ extern char g_UxmRomFileName[kRomFileNameMax + 1];
 extern char g_UxmRomFileExt[kRomFileExtMax + 1];
 extern char g_QjRomFileName[kRomFileNameMax + 1];
 extern char g_QjRomFileExt[kRomFileExtMax + 1];
-extern int g_MediaDriveWork;
+extern int32_t& g_MediaDriveWork;  // slot 37 of g_CurrentSettings
 extern char g_DeviceText[kDeviceTextSize];  // floppy drive, e.g. "A:"
 extern OsVersionInfo g_OsVersionInfo;
 

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "app/current_setting_block.h"
 #include "app/editor_globals.h"
 #include "app/settings_hooks.h"
 
@@ -35,7 +36,7 @@ char g_UxmRomFileName[kRomFileNameMax + 1] = "";
 char g_UxmRomFileExt[kRomFileExtMax + 1] = "";
 char g_QjRomFileName[kRomFileNameMax + 1] = "";
 char g_QjRomFileExt[kRomFileExtMax + 1] = "";
-int g_MediaDriveWork = 0;
+int32_t& g_MediaDriveWork = g_CurrentSettings.mediaDriveWork;
 char g_DeviceText[kDeviceTextSize] = "A:";
 OsVersionInfo g_OsVersionInfo = {};
 

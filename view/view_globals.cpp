@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "app/current_setting_block.h"
+
 int g_ToolState = 0;
 int g_SubTool = 0;
 int g_SubTool2 = 0;
@@ -14,7 +16,7 @@ int g_ToolPickCount = 0;
 int g_PickedElementCount = 0;
 int g_CurElementKind = 0;
 int g_PointerActive = 0;
-int g_CommandInsertPosition = 0;
+int32_t& g_CommandInsertPosition = g_CurrentSettings.commandInsertPosition;
 int g_CommandParamPending = 0;
 int g_CursorKind = 0;
 int g_TwoOutlineShapeTool = 0;

@@ -29,7 +29,7 @@ extern int g_ToolPickCount;
 extern int g_PickedElementCount;  // entries of g_PickedElements in use
 extern int g_CurElementKind;      // 0 none, 1 shape, 2 sewing, 3 point shape
 extern int g_PointerActive;
-extern int g_CommandInsertPosition;
+extern int32_t& g_CommandInsertPosition;  // slot 9 of g_CurrentSettings
 extern int g_CommandParamPending;
 extern int g_CursorKind;
 extern int g_TwoOutlineShapeTool;
