@@ -15,13 +15,13 @@ class LAYER_DLG : public QDialog {
  public:
   static constexpr int kTemplate = 1122;
   static constexpr int kFieldLayer = 1044;
-  static constexpr int kTextCaption = 65220;
-  static constexpr int kTextShowBoth = 65221;
-  static constexpr int kTextRelationPoints = 65222;
-  static constexpr int kTextSaveRelations = 65223;
-  static constexpr int kTextLayer = 65224;
-  static constexpr int kTextSwitch = 65225;
-  static constexpr int kTextClose = 65226;
+  static constexpr int kTextCaption = 65270;
+  static constexpr int kTextShowBoth = 65271;
+  static constexpr int kTextRelationPoints = 65272;
+  static constexpr int kTextSaveRelations = 65273;
+  static constexpr int kTextLayer = 65274;
+  static constexpr int kTextSwitch = 65275;
+  static constexpr int kTextClose = 65276;
 
   explicit LAYER_DLG(QWidget* view);
   ~LAYER_DLG() override;
