@@ -17,6 +17,7 @@
 #include "view/command_marks_restack.h"
 #include "view/identical_points.h"
 #include "view/input_dispatch.h"
+#include "view/input_status.h"
 #include "view/layer_view_state.h"
 #include "view/marks_points.h"
 #include "view/paint_state.h"

@@ -1,5 +1,7 @@
 #include "view/layer_view_state.h"
 
+#include "view/input_status.h"
+
 #include <vector>
 
 #include "app/document.h"
@@ -176,41 +178,6 @@ void RefreshMenus() {
 }
 
 }  // namespace
-
-void FinishCurrentInput(int keepSelection) {
-  const bool pointerTool = g_ToolState == 140 && (g_SubTool == 125 || g_SubTool == 131);
-  if ((pointerTool && keepSelection == 0) || (g_SubTool == 115 && g_ToolPickPending == 0))
-    OnCancelFunction();
-  if (keepSelection == 0 && g_ShiftLatch == 0) ClearSelection();
-  if (g_SubTool == 50) {
-    EmptySelectionLists();
-    g_ToolStep = g_ToolStepCopy;
-    HostShowGuidance(g_ToolStep);
-  }
-  switch (g_ToolState) {
-    case 20: case 21:
-      if (keepSelection == 1 && (g_CutCopyPickPosition == 0 || g_AreaSelected == 1)) return;
-      [[fallthrough]];
-    case 10: case 11: case 13: case 22: case 30:
-      if (g_ToolState == 20 || g_ToolState == 21 || g_ToolState == 30)
-        Services().enableDataMenus(EditDocumentIsEmpty() ? 1 : 0);
-      if (g_ToolState == 11) {
-        HostLockMenus(0);
-        HostLockToolbars(0);
-      }
-      ResetToolState(2);
-      RefreshUndo();
-      RefreshRedo(0);
-      HostShowPrompt(-1);
-      g_ToolPickPending = 0;
-      return;
-    case 40:
-      return;
-    default:
-      CancelFunction(0);
-      return;
-  }
-}
 
 void ResetLayerViewStates() {
   for (ViewLayerState& s : g_states) s = ViewLayerState{};

@@ -9,7 +9,6 @@ namespace sq5 {
 void InstallLayerViewHooks();
 
 // Ends the input in progress before a mode or layer change.
-void FinishCurrentInput(int keepSelection);
 
 // Forgets both stored edit states (a new start, tests).
 void ResetLayerViewStates();

@@ -12,6 +12,7 @@
 #include "platform/resource_bundle.h"
 #include "app/message_tables.h"
 #include "view/command_router.h"
+#include "view/input_status.h"
 #include "view/layer_view_state.h"
 #include "view/tool_host.h"
 #include "view/view_globals.h"
