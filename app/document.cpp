@@ -8,9 +8,9 @@
 
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
-#include "app/helpers.h"
 #include "app/model_table.h"
 #include "app/pitch_clamp.h"
+#include "app/range_checks.h"
 #include "app/settings.h"
 
 void (*CVRD42KDoc::releaseImageLayer)() = nullptr;
