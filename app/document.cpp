@@ -8,9 +8,12 @@
 
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
+#include "app/range_checks.h"
+#include "app/text_checks.h"
+#include "kernel/rounding.h"
+#include "platform/path_helpers.h"
 #include "app/model_table.h"
 #include "app/pitch_clamp.h"
-#include "app/range_checks.h"
 #include "app/settings.h"
 
 void (*CVRD42KDoc::releaseImageLayer)() = nullptr;

@@ -70,7 +70,6 @@ struct SettingsState {
   char uxmRomFileExt[kRomFileExtMax + 1] = "";
   char qjRomFileName[kRomFileNameMax + 1] = "";
   char qjRomFileExt[kRomFileExtMax + 1] = "";
-  int mediaDriveWork = 0;
   char deviceText[kDeviceTextSize] = "A:";  // floppy drive, e.g. "A:"
   OsVersionInfo osVersionInfo = {};
 
@@ -108,8 +107,8 @@ inline auto& g_UxmRomFileName = g_SettingsState.uxmRomFileName;
 inline auto& g_UxmRomFileExt = g_SettingsState.uxmRomFileExt;
 inline auto& g_QjRomFileName = g_SettingsState.qjRomFileName;
 inline auto& g_QjRomFileExt = g_SettingsState.qjRomFileExt;
-inline int& g_MediaDriveWork = g_SettingsState.mediaDriveWork;
 inline auto& g_DeviceText = g_SettingsState.deviceText;
+extern int32_t& g_MediaDriveWork;  // slot 37 of g_CurrentSettings
 inline OsVersionInfo& g_OsVersionInfo = g_SettingsState.osVersionInfo;
 inline auto& g_WorkFolder = g_SettingsState.workFolder;
 

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "app/current_setting_block.h"
 #include "app/editor_globals.h"
 #include "app/settings_hooks.h"
 
@@ -21,6 +22,7 @@ SettingsState::SettingsState() {
 }
 
 SettingsState g_SettingsState;
+int32_t& g_MediaDriveWork = g_CurrentSettings.mediaDriveWork;
 
 SettingsHooks g_SettingsHooks;
 
@@ -40,6 +42,7 @@ void sq5::ResetOptionDefaults() {
 
 void ResetSettingsGlobals() {
   g_SettingsState = SettingsState{};
+  g_MediaDriveWork = 0;
   ResetUndoState();
   g_EditorState = EditorState{};
 }

@@ -1,10 +1,14 @@
-// Saving and loading a large pattern document (1,000,000 needle drops in
-// 1,000 sewing elements, with their shapes and command chains), next to
-// writing and reading the same number of bytes with plain buffered file I/O.
+// Saving and loading a large pattern document (1,000 needle drops in each
+// sewing element, with its shape and command chain; 100, 1,000 and 4,000
+// elements make 100k, 1M and 4M drops), next to plain file I/O of the same
+// number of bytes at its best: the write is one fwrite into a fresh file,
+// flushed to the disk and renamed over the target as a save is; the read
+// fills a buffer allocated once.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -13,7 +17,6 @@
 
 namespace {
 
-constexpr int kElements = 1000;
 constexpr int kNeedles = 1000;
 constexpr int kShapePoints = 100;
 
@@ -33,11 +36,11 @@ CMachine* AddCommand(CVRD42KDoc& doc, uint8_t kind, CSewing* owner, int needle, 
   return c;
 }
 
-void BuildPattern(CVRD42KDoc& doc) {
+void BuildPattern(CVRD42KDoc& doc, int elements) {
   doc.OnNewDocument();
   doc.header.resolution = 50;
   IntPoint at{0, 0};
-  for (int e = 0; e < kElements; ++e) {
+  for (int e = 0; e < elements; ++e) {
     CShape* shape = NewShape();
     shape->flag = 1;
     shape->kind = 1;
@@ -88,7 +91,7 @@ long FileSize(const std::string& path) {
 void BM_DocumentSave(benchmark::State& state) {
   g_StartupDone = 1;
   CVRD42KDoc doc;
-  BuildPattern(doc);
+  BuildPattern(doc, static_cast<int>(state.range(0)));
   std::string path = BenchPath("save.sqd");
   for (auto _ : state)
     if (!doc.OnSaveDocument(path.c_str())) state.SkipWithError("save failed");
@@ -101,7 +104,7 @@ void BM_DocumentLoad(benchmark::State& state) {
   std::string path = BenchPath("load.sqd");
   {
     CVRD42KDoc doc;
-    BuildPattern(doc);
+    BuildPattern(doc, static_cast<int>(state.range(0)));
     doc.OnSaveDocument(path.c_str());
   }
   CVRD42KDoc doc;
@@ -111,59 +114,69 @@ void BM_DocumentLoad(benchmark::State& state) {
   std::remove(path.c_str());
 }
 
-// The document's size in bytes, measured once.
-long DocumentBytes() {
-  static long size = [] {
-    g_StartupDone = 1;
-    CVRD42KDoc doc;
-    BuildPattern(doc);
-    std::string path = BenchPath("size.sqd");
-    doc.OnSaveDocument(path.c_str());
-    long n = FileSize(path);
-    std::remove(path.c_str());
-    return n;
-  }();
-  return size;
+// The document's size in bytes for a number of elements, measured once.
+long DocumentBytes(int elements) {
+  static std::map<int, long> sizes;
+  auto found = sizes.find(elements);
+  if (found != sizes.end()) return found->second;
+  g_StartupDone = 1;
+  CVRD42KDoc doc;
+  BuildPattern(doc, elements);
+  std::string path = BenchPath("size.sqd");
+  doc.OnSaveDocument(path.c_str());
+  long n = FileSize(path);
+  std::remove(path.c_str());
+  sizes[elements] = n;
+  return n;
 }
 
-// Plain buffered writing of the same bytes, flushed to the disk as a save is.
+// The same bytes written as a save writes them: a fresh file, one fwrite,
+// flushed to the disk, then renamed over the target.
 void BM_PlainWrite(benchmark::State& state) {
-  std::vector<char> data(size_t(DocumentBytes()), 'x');
+  std::vector<char> data(size_t(DocumentBytes(static_cast<int>(state.range(0)))), 'x');
   std::string path = BenchPath("plain.bin");
+  std::string temp = path + ".tmp";
   for (auto _ : state) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    for (size_t at = 0; at < data.size(); at += 4096)
-      std::fwrite(data.data() + at, 1, std::min<size_t>(4096, data.size() - at), f);
-    std::fflush(f);
-    fsync(fileno(f));
-    std::fclose(f);
+    std::FILE* f = std::fopen(temp.c_str(), "wb");
+    if (f == nullptr || std::fwrite(data.data(), 1, data.size(), f) != data.size() ||
+        std::fflush(f) != 0 || fsync(fileno(f)) != 0) {
+      state.SkipWithError("write failed");
+    }
+    if (f != nullptr) std::fclose(f);
+    if (std::rename(temp.c_str(), path.c_str()) != 0) state.SkipWithError("rename failed");
   }
   state.SetBytesProcessed(state.iterations() * int64_t(data.size()));
   std::remove(path.c_str());
 }
 
+// The same bytes read whole into a buffer allocated once.
 void BM_PlainRead(benchmark::State& state) {
-  std::vector<char> data(size_t(DocumentBytes()), 'x');
+  std::vector<char> data(size_t(DocumentBytes(static_cast<int>(state.range(0)))), 'x');
   std::string path = BenchPath("plainread.bin");
   std::FILE* out = std::fopen(path.c_str(), "wb");
   std::fwrite(data.data(), 1, data.size(), out);
   std::fclose(out);
+  std::vector<char> in(data.size());
   for (auto _ : state) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
-    std::vector<char> in(data.size());
-    for (size_t at = 0; at < in.size(); at += 4096)
-      std::fread(in.data() + at, 1, std::min<size_t>(4096, in.size() - at), f);
-    std::fclose(f);
+    if (f == nullptr || std::fread(in.data(), 1, in.size(), f) != in.size()) {
+      state.SkipWithError("read failed");
+    }
+    if (f != nullptr) std::fclose(f);
     benchmark::DoNotOptimize(in.data());
   }
   state.SetBytesProcessed(state.iterations() * int64_t(data.size()));
   std::remove(path.c_str());
 }
 
-BENCHMARK(BM_DocumentSave)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DocumentLoad)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
+// 100k, 1M and 4M needle drops.
+void DocumentSizes(benchmark::internal::Benchmark* b) {
+  b->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_DocumentSave)->Apply(DocumentSizes);
+BENCHMARK(BM_PlainWrite)->Apply(DocumentSizes);
+BENCHMARK(BM_DocumentLoad)->Apply(DocumentSizes);
+BENCHMARK(BM_PlainRead)->Apply(DocumentSizes);
 
 }  // namespace
 

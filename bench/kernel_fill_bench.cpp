@@ -3,6 +3,8 @@
 // Fill: a wavy outline of 1000 * s vertices spanning 100 * s mm square with
 // ten octagonal holes, rows every 0.3 mm, stitches every 3 mm, in units of
 // 0.01 mm (s = 1, 2: the 200 mm case has 2000 vertices and ~667 rows).
+// Saw: a 200 mm square whose sides are saw-toothed with teeth 2 mm deep,
+// 500 to 8000 vertices in all (the cost of many edges in each band).
 // Satin: two parallel wavy outlines of 5000 * s points each.
 #include <benchmark/benchmark.h>
 
@@ -91,6 +93,31 @@ void BM_TatamiFill(benchmark::State& state) {
   state.counters["needle_points"] = static_cast<double>(points);
 }
 BENCHMARK(BM_TatamiFill)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+void BM_TatamiFillSaw(benchmark::State& state) {
+  const int vertices = static_cast<int>(state.range(0));
+  const int side = 20000;  // 200 mm in 0.01 mm
+  const std::vector<IntPoint> saw = WavySquare(vertices, side);
+  int64_t points = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<IntPoint> rel = Relative(saw);
+    ShapeDesc desc{kShapePolygon, static_cast<int>(rel.size()), rel.data(), 0, nullptr};
+    ShapeListNode node{nullptr, &desc};
+    IntPoint a{side / 2, -10}, b{side / 2, side + 10};
+    state.ResumeTiming();
+    RunNode* runs = nullptr;
+    int r = GenerateTatamiFill(&node, &a, &b, 30, 300, 1270, &runs);
+    state.PauseTiming();
+    if (r != 0) state.SkipWithError("fill failed");
+    points = 0;
+    for (RunNode* x = runs; x; x = x->next) points += x->count;
+    FreeRunList(runs);
+    state.ResumeTiming();
+  }
+  state.counters["needle_points"] = static_cast<double>(points);
+}
+BENCHMARK(BM_TatamiFillSaw)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
 // A star of 1000 * s vertices (alternating radii): many edges in every band.
 void BM_TatamiFillStar(benchmark::State& state) {

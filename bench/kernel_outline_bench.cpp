@@ -18,6 +18,7 @@
 
 #include "kernel/needle_drops.h"
 #include "kernel/outline_drops.h"
+#include "kernel/spline_drops.h"
 
 namespace {
 

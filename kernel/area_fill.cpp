@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
+#include <new>
+#include <vector>
 
 #include "kernel/arcs.h"
 #include "kernel/extents.h"
@@ -55,6 +58,12 @@ KernelResult SampleClosedCurve(const ShapeDesc* shape, double step, WorkArray<In
 
 // --------------------------------------------------------------- the sweep
 
+struct ScanEdge;
+
+// The edges of a band by their x (the x at the band's lower line), in ring
+// order among equal x.
+using EdgeIndex = std::multimap<int32_t, ScanEdge*>;
+
 struct ScanEdge {
   ScanEdge* next;
   ScanEdge* prev;
@@ -66,13 +75,34 @@ struct ScanEdge {
   int64_t error, diagonalStep, straightStep;
   int32_t x, y;
   int32_t side;
+  EdgeIndex::iterator slot;  // the edge's entry in its band's index
 };
 
-// One band's ring; the head is its own sentinel node.
+// One band's ring, ordered by x; the head is its own sentinel node. Every
+// edge of a band lies at the band's lower line until the band is filled
+// between it and its partner, which then leave the band at once, so the
+// index finds an edge's place without walking the ring.
+//
+// A continuing run looks for its pair from the left, carrying a side parity
+// over the edges it passes. The ring remembers the last edge it passed that
+// lay left of the run's span, with the parity there (cursor, cursorSide), so
+// that the next search skips the edges before it; inserting or removing an
+// edge at or left of the cursor forgets it.
 struct EdgeRing {
   ScanEdge head;
   int32_t finished;
+  EdgeIndex byX;
+  ScanEdge* cursor = nullptr;
+  int cursorSide = 1;
 };
+
+// Forgets the ring's cursor when the ring changes at or left of it (x is the
+// changed edge's indexed x).
+void TouchRing(EdgeRing* ring, const ScanEdge* e, int32_t x) {
+  if (ring->cursor != nullptr && (e == ring->cursor || x <= ring->cursor->slot->first)) {
+    ring->cursor = nullptr;
+  }
+}
 
 bool RingEmpty(const EdgeRing& ring) { return ring.head.next == &ring.head; }
 
@@ -97,33 +127,49 @@ void FreeRing(EdgeRing* ring) {
   ScanEdge* e = ring->head.next;
   while (e != &ring->head) {
     ScanEdge* n = e->next;
-    std::free(e);
+    delete e;
     e = n;
   }
+  ring->byX.clear();
+  ring->cursor = nullptr;
   RingInit(ring);
 }
 
+// Takes the edge out of its ring.
+void RemoveEdge(EdgeRing* ring, ScanEdge* e) {
+  TouchRing(ring, e, e->slot->first);
+  Unlink(e);
+  ring->byX.erase(e->slot);
+}
+
 // Keeps the ring in ascending order of current x; at equal x the turn of the
-// two edges decides (the new edge goes left of an edge it lies left of).
+// new edge and the first edge at that x decides (the new edge goes left of
+// an edge it lies left of). The index gives the first edge at or right of
+// the new edge's x.
 void InsertEdgeSorted(EdgeRing* ring, ScanEdge* n) {
-  for (ScanEdge* e = ring->head.next; e != &ring->head; e = e->next) {
-    if (e->x < n->x) continue;
-    if (e->x > n->x) {
-      LinkBefore(e, n);
-      return;
+  TouchRing(ring, n, n->x);
+  EdgeIndex::iterator at = ring->byX.lower_bound(n->x);
+  ScanEdge* before = &ring->head;
+  if (at != ring->byX.end()) {
+    ScanEdge* e = at->second;
+    before = e;
+    if (e->x == n->x) {
+      int64_t cy = n->y;
+      int64_t x = n->x;
+      int64_t turn = (static_cast<int64_t>(n->upperY) - cy) * (e->upperX - x) -
+                     (static_cast<int64_t>(n->upperX) - x) * (e->upperY - cy);
+      if (turn < 0) {
+        before = e->next;
+        ++at;
+      }
     }
-    int64_t cy = n->y;
-    int64_t x = n->x;
-    int64_t turn = (static_cast<int64_t>(n->upperY) - cy) * (e->upperX - x) -
-                   (static_cast<int64_t>(n->upperX) - x) * (e->upperY - cy);
-    LinkBefore(turn >= 0 ? e : e->next, n);
-    return;
   }
-  LinkBefore(&ring->head, n);
+  n->slot = ring->byX.emplace_hint(at, n->x, n);
+  LinkBefore(before, n);
 }
 
 ScanEdge* MakeEdge(const IntPoint* pts, int lower, int upper) {
-  ScanEdge* e = static_cast<ScanEdge*>(std::calloc(1, sizeof(ScanEdge)));
+  ScanEdge* e = new (std::nothrow) ScanEdge{};
   if (!e) return nullptr;
   e->points = pts;
   e->upperIndex = upper;
@@ -212,36 +258,28 @@ KernelResult AddVertexEdges(Sweep* s, int h) {
   return kKernelOk;
 }
 
-// Frees the edges of band m that end at y1; 1 when the ring is then empty.
-int RemoveEndingEdges(EdgeRing* ring, int y1) {
-  ScanEdge* e = ring->head.next;
-  while (e != &ring->head) {
-    ScanEdge* n = e->next;
+// After band m was filled between L and R (both now at y1, the band's upper
+// line): frees the one that ends there, moves the other into band m + 1 (L
+// before R). 1 when band m is then empty.
+int RetireFilledPair(EdgeRing* ring, EdgeRing* above, ScanEdge* L, ScanEdge* R, int y1) {
+  ScanEdge* pair[2] = {L, R};
+  for (ScanEdge*& e : pair) {
     if (e->y == y1 && e->upperY == y1) {
-      Unlink(e);
-      std::free(e);
+      RemoveEdge(ring, e);
+      delete e;
+      e = nullptr;
     }
-    e = n;
   }
   if (RingEmpty(*ring)) {
     ring->finished = 1;
     return 1;
   }
-  return 0;
-}
-
-// Moves the edges of band m that reached y1 into band m + 1.
-int ActivateEdges(EdgeRing* ring, EdgeRing* above, int y1) {
-  ScanEdge* e = ring->head.next;
-  while (e != &ring->head) {
-    ScanEdge* n = e->next;
-    if (e->y >= y1) {
-      Unlink(e);
-      e->state = 2;
-      InsertEdgeSorted(above, e);
-      above->finished = 0;
-    }
-    e = n;
+  for (ScanEdge* e : pair) {
+    if (e == nullptr || e->y < y1) continue;
+    RemoveEdge(ring, e);
+    e->state = 2;
+    InsertEdgeSorted(above, e);
+    above->finished = 0;
   }
   if (RingEmpty(*ring)) {
     ring->finished = 1;
@@ -259,7 +297,18 @@ ScanEdge* ChooseNextRun(Sweep* s, int m, int k, bool newRun) {
   ScanEdge* head = &ring->head;
   if (newRun) return ring->head.next->next == head ? nullptr : ring->head.next;
   int f = 1;
-  for (ScanEdge* e = head->next; e != head; e = e->next) {
+  ScanEdge* e = head->next;
+  if (ring->cursor != nullptr && ring->cursor->x < s->prevLeft) {
+    // Every edge before the cursor lies left of the span: none of them can
+    // be chosen, and only the parity they leave matters.
+    e = ring->cursor;
+    f = ring->cursorSide;
+  }
+  for (; e != head; e = e->next) {
+    if (e->x < s->prevLeft) {
+      ring->cursor = e;
+      ring->cursorSide = f;
+    }
     int g = e->side;
     if (g == 0) g = e->x == s->prevRight ? -1 : (e->x == s->prevLeft ? 1 : f);
     bool within = s->prevLeft <= e->x && e->x <= s->prevRight;
@@ -412,9 +461,7 @@ KernelResult RunSweep(Sweep* s) {
       L->side = 1;
       s->prevRight = R->x;
       R->side = -1;
-      int y1 = KeyY(*s, m + 1);
-      int emptied = RemoveEndingEdges(&s->rings[m], y1);
-      if (!emptied) emptied = ActivateEdges(&s->rings[m], &s->rings[m + 1], y1);
+      int emptied = RetireFilledPair(&s->rings[m], &s->rings[m + 1], L, R, KeyY(*s, m + 1));
       if (emptied && m == k) ++k;
       ++m;
       newRun = false;
@@ -528,7 +575,12 @@ KernelResult ScanFillRuns(const VertexRef* table, int entryCount, int keyCount,
   *runs = nullptr;
   if (keyCount < 2) return kKernelDegenerate;
   if (linePitch < 1 || stitchPitch < 1) return kKernelInvalidInput;
-  WorkArray<EdgeRing> rings(keyCount - 1);
+  std::vector<EdgeRing> rings;
+  try {
+    rings.resize(static_cast<size_t>(keyCount - 1));
+  } catch (const std::bad_alloc&) {
+    return kKernelNoMemory;
+  }
   Sweep s;
   s.table = table;
   s.entryCount = entryCount;
@@ -539,12 +591,17 @@ KernelResult ScanFillRuns(const VertexRef* table, int entryCount, int keyCount,
   s.xRef = xRef;
   s.linePitch = linePitch;
   s.stitchPitch = stitchPitch;
-  if (!rings || !s.run.Allocate(kFillRunCapacity) || !s.row.Allocate(kFillRowCapacity)) {
+  if (!s.run.Allocate(kFillRunCapacity) || !s.row.Allocate(kFillRowCapacity)) {
     return kKernelNoMemory;
   }
-  s.rings = rings.get();
+  s.rings = rings.data();
   for (int i = 0; i < keyCount - 1; ++i) RingInit(&s.rings[i]);
-  KernelResult r = RunSweep(&s);
+  KernelResult r;
+  try {
+    r = RunSweep(&s);
+  } catch (const std::bad_alloc&) {
+    r = kKernelNoMemory;  // an index entry could not be allocated
+  }
   for (int i = 0; i < keyCount - 1; ++i) FreeRing(&s.rings[i]);
   if (r != 0) {
     FreeRunList(s.firstRun);

@@ -177,27 +177,17 @@ KernelResult GetSplineRunLength(int n, const IntPoint* offsets, double step, dou
   const KernelResult rt = ComputeSplineTangents(n, offsets, tangents.get());
   if (rt != kKernelOk) return rt;
   double sum = 0.0;
-  IntPoint from{0, 0};
-  for (int k = 0; k < n; ++k) {
-    const IntPoint to = offsets[k];
-    if (ArePointsEqual(from, to)) continue;
-    RealPoint t0, t1;
-    GetSplineTangent(k - 1, &t0, n, tangents.get());
-    GetSplineTangent(k, &t1, n, tangents.get());
-    IntPoint* raw = nullptr;
-    int c = 0;
-    const KernelResult rs = SampleHermiteSegment(&from, &to, &t0, &t1, &step, &raw, &c);
-    if (rs != kKernelOk) return rs;
-    Buffer<IntPoint> samples;
-    samples.Adopt(raw, c + 1);
-    IntPoint prev{0, 0};
-    for (int i = 0; i < c; ++i) {
-      sum += sq5::outline::Length(static_cast<double>(samples[i].x) - prev.x,
-                                  static_cast<double>(samples[i].y) - prev.y);
-      prev = samples[i];
-    }
-    from = to;
-  }
+  const KernelResult rs = ForEachSplineSegment<IntPoint>(
+      n, offsets, tangents.get(), step, [&](int, IntPoint, const IntPoint* samples, int c) {
+        IntPoint prev{0, 0};
+        for (int i = 0; i < c; ++i) {
+          sum += sq5::outline::Length(static_cast<double>(samples[i].x) - prev.x,
+                                      static_cast<double>(samples[i].y) - prev.y);
+          prev = samples[i];
+        }
+        return kKernelOk;
+      });
+  if (rs != kKernelOk) return rs;
   *length = sum;
   return kKernelOk;
 }
@@ -233,33 +223,29 @@ KernelResult GetCompoundLength(int count, const IntPoint* points, double step,
   Buffer<IntPoint> work;
   if (!work.Allocate(kNeedleBufferSize)) return kKernelNoMemory;
   double sum = 0.0;
-  int64_t first = 0;  // index of the segment's first point
-  for (int s = 0; s < segmentCount; ++s) {
-    const int64_t span = s == 0 ? segments[s].count : int64_t{segments[s].count} + 1;
-    if (span < 1 || first + span > count) return kKernelInvalidInput;
-    const IntPoint* pts = points + first;
-    const int m = static_cast<int>(span);
-    int used = 0;
-    KernelResult r = kKernelOk;
-    switch (segments[s].kind) {
-      case kSegmentPolyline:
-        sum += GetPolylineLength(m, pts);
-        break;
-      case kSegmentArc:
-        r = SampleArcChainAtStep(1, m, pts, step, kMaxNeedleMoves, work.get(), &used);
-        if (r == kKernelOk) sum += GetPolylineLength(used, work.get());
-        break;
-      case kSegmentSpline:
-        r = SampleSpline(m, pts, step, kMaxNeedleMoves, work.get(), &used);
-        if (r == kKernelOk) sum += GetPolylineLength(used, work.get());
-        break;
-      default:
-        r = kKernelInvalidInput;
-        break;
-    }
-    if (r != kKernelOk) return r;
-    first += span - 1;
-  }
+  const KernelResult r = sq5::outline::ForEachCompoundSegment(
+      count, points, segmentCount, segments, [&](int kind, int m, const IntPoint* pts) {
+        int used = 0;
+        KernelResult rs = kKernelOk;
+        switch (kind) {
+          case kSegmentPolyline:
+            sum += GetPolylineLength(m, pts);
+            break;
+          case kSegmentArc:
+            rs = SampleArcChainAtStep(1, m, pts, step, kMaxNeedleMoves, work.get(), &used);
+            if (rs == kKernelOk) sum += GetPolylineLength(used, work.get());
+            break;
+          case kSegmentSpline:
+            rs = SampleSpline(m, pts, step, kMaxNeedleMoves, work.get(), &used);
+            if (rs == kKernelOk) sum += GetPolylineLength(used, work.get());
+            break;
+          default:
+            rs = kKernelInvalidInput;
+            break;
+        }
+        return rs;
+      });
+  if (r != kKernelOk) return r;
   *length = sum;
   return kKernelOk;
 }

@@ -146,26 +146,16 @@ KernelResult AppendSplineRun(const IntPoint* p, int first, int last, double step
   }
   KernelResult r = ComputeSplineTangents(m, offsets.get(), tangents.get());
   if (r != 0) return r;
-  for (int j = 0; j < m; ++j) {
-    IntPoint from = j == 0 ? IntPoint{0, 0} : offsets[j - 1];
-    RealPoint t0, t1;
-    GetSplineTangent(j - 1, &t0, m, tangents.get());
-    GetSplineTangent(j, &t1, m, tangents.get());
-    IntPoint* samples = nullptr;
-    int sampleCount = 0;
-    r = SampleHermiteSegment(&from, &offsets[j], &t0, &t1, &step, &samples, &sampleCount);
-    if (r != 0) return r;
-    for (int i = 0; i < sampleCount; ++i) {
-      if (*count >= limit) {
-        std::free(samples);
-        return kKernelTooManyPoints;
-      }
-      out[(*count)++] = IntPoint{p[first].x + from.x + samples[i].x,
-                                 p[first].y + from.y + samples[i].y};
-    }
-    std::free(samples);
-  }
-  return kKernelOk;
+  return ForEachSplineSegment<IntPoint>(
+      m, offsets.get(), tangents.get(), step,
+      [&](int, IntPoint from, const IntPoint* samples, int sampleCount) {
+        for (int i = 0; i < sampleCount; ++i) {
+          if (*count >= limit) return kKernelTooManyPoints;
+          out[(*count)++] =
+              IntPoint{p[first].x + from.x + samples[i].x, p[first].y + from.y + samples[i].y};
+        }
+        return kKernelOk;
+      });
 }
 
 bool OutOfIntRange(double v) { return !(v < 2147483647.0 && v > -2147483647.0); }

@@ -156,4 +156,23 @@ inline IntPoint MoveSum(const IntPoint* list, int from, int to) {
   return MakePoint64(x, y);
 }
 
+// Walks the segments of a compound curve given as count absolute points:
+// visit(kind, m, points) gets each segment's kind and its m points, the
+// first of them the previous segment's last. The first result other than 0
+// of visit ends the walk and is returned; 10 for a segment whose span lies
+// outside the list.
+template <class Visit>
+KernelResult ForEachCompoundSegment(int count, const IntPoint* points, int segmentCount,
+                                    const ShapeSegment* segments, Visit&& visit) {
+  int64_t first = 0;  // index of the segment's first point
+  for (int s = 0; s < segmentCount; ++s) {
+    const int64_t span = s == 0 ? segments[s].count : int64_t{segments[s].count} + 1;
+    if (span < 1 || first + span > count) return kKernelInvalidInput;
+    const KernelResult result = visit(segments[s].kind, static_cast<int>(span), points + first);
+    if (result != kKernelOk) return result;
+    first += span - 1;
+  }
+  return kKernelOk;
+}
+
 }  // namespace sq5::outline

@@ -200,24 +200,18 @@ KernelResult OffsetSplineRun(int side, int distance, int d, int dense, const Int
     KernelResult r = ComputeSplineTangents(d - 1, offsets.data(), tangents.get());
     if (r != 0) return r;
     std::vector<IntPoint> seq;
-    const double step = 1.0;
-    for (int j = 0; j < d - 1; ++j) {
-      IntPoint from = j == 0 ? IntPoint{0, 0} : offsets[j - 1];
-      RealPoint t0, t1;
-      GetSplineTangent(j - 1, &t0, d - 1, tangents.get());
-      GetSplineTangent(j, &t1, d - 1, tangents.get());
-      IntPoint* samples = nullptr;
-      int sc = 0;
-      r = SampleHermiteSegment(&from, &offsets[j], &t0, &t1, &step, &samples, &sc);
-      if (r != 0) return r;
-      // The sample about halfway along, when it lies strictly inside.
-      if (sc >= 2) {
-        IntPoint inner{from.x + samples[sc / 2 - 1].x, from.y + samples[sc / 2 - 1].y};
-        if (!(inner == from) && !(inner == offsets[j])) seq.push_back(inner);
-      }
-      std::free(samples);
-      seq.push_back(offsets[j]);
-    }
+    r = ForEachSplineSegment<IntPoint>(
+        d - 1, offsets.data(), tangents.get(), 1.0,
+        [&](int j, IntPoint from, const IntPoint* samples, int sc) {
+          // The sample about halfway along, when it lies strictly inside.
+          if (sc >= 2) {
+            IntPoint inner{from.x + samples[sc / 2 - 1].x, from.y + samples[sc / 2 - 1].y};
+            if (!(inner == from) && !(inner == offsets[j])) seq.push_back(inner);
+          }
+          seq.push_back(offsets[j]);
+          return kKernelOk;
+        });
+    if (r != 0) return r;
     offsets.swap(seq);
   }
   int m = static_cast<int>(offsets.size());

@@ -1,5 +1,5 @@
-// Needle drops along outlines other than plain polylines: polylines with
-// corner options, circles and arc chains, splines and compound curves.
+// Needle drops along polylines with corner options, circles and arc chains.
+// Splines: spline_drops.h; compound curves: compound_drops.h.
 #pragma once
 
 #include "kernel/kernel_types.h"
@@ -36,28 +36,3 @@ KernelResult GenerateArcNeedleDrops(int mode, const double* pitch, int count,
 KernelResult GenerateNeedleDropsOnArc(int mode, const IntPoint arc[3], int divisionMode,
                                       double pitch, int divisionCount, IntPoint** points,
                                       int* pointCount);
-
-// Splines (kinds 5 and 6), run by run. Option 0 is the editing tools' form,
-// option 1 always uses the truncating stepper.
-KernelResult GenerateSplineNeedleDrops(const double* pitch, int count, const IntPoint* points,
-                                       int capacity, int* outCount, IntPoint* out, int* codes,
-                                       int divisionMode, int divisionCount);
-KernelResult GenerateSplineNeedleDropsEx(const double* pitch, int count,
-                                         const IntPoint* points, int capacity, int* outCount,
-                                         IntPoint* out, int* codes, int divisionMode,
-                                         int divisionCount, int option);
-
-// Compound curves, segment by segment. useCorners selects the corner-aware
-// generator for polyline segments (the result then carries no codes and
-// codes[0] is set to -1).
-KernelResult GenerateCompoundNeedleDrops(const double* pitch, int count, const IntPoint* points,
-                                         int segmentCount, const ShapeSegment* segments,
-                                         int capacity, int* outCount, IntPoint* out,
-                                         int* codes, int divisionMode, int divisionCount,
-                                         int useCorners, int pitchPriority,
-                                         int skipShapePoints, int judgementAngle);
-
-// Negates the codes that belong to arc segments of a compound curve.
-// Returns 0, or 10 for a segment kind other than 1, 3, 5.
-KernelResult MarkArcSegmentFlags(int codeCount, int* codes, int segmentCount,
-                                 const ShapeSegment* segments);

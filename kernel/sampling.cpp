@@ -138,16 +138,6 @@ KernelResult SampleArcChainT(int mode, int count, const IntPoint* points, double
   return kKernelOk;
 }
 
-// Hermite sampling in the output's own type.
-KernelResult SampleSegment(const IntPoint* a, const IntPoint* b, const RealPoint* t0,
-                           const RealPoint* t1, const double* step, IntPoint** s, int* c) {
-  return SampleHermiteSegment(a, b, t0, t1, step, s, c);
-}
-KernelResult SampleSegment(const IntPoint* a, const IntPoint* b, const RealPoint* t0,
-                           const RealPoint* t1, const double* step, RealPoint** s, int* c) {
-  return SampleHermiteSegmentReal(a, b, t0, t1, step, s, c);
-}
-
 template <typename P>
 KernelResult SampleSplineRunT(int n, const IntPoint* points, double step, int capacity, P* out,
                               int* outCount) {
@@ -166,24 +156,16 @@ KernelResult SampleSplineRunT(int n, const IntPoint* points, double step, int ca
     for (int k = 0; k < m; ++k) offsets[k] = sq5::outline::Sub(points[k + 1], origin);
     const KernelResult rt = ComputeSplineTangents(m, offsets.get(), tangents.get());
     if (rt != kKernelOk) return rt;
-    IntPoint from{0, 0};
-    for (int k = 0; k < m; ++k) {
-      RealPoint t0, t1;
-      GetSplineTangent(k - 1, &t0, m, tangents.get());
-      GetSplineTangent(k, &t1, m, tangents.get());
-      P* raw = nullptr;
-      int c = 0;
-      const KernelResult rs = SampleSegment(&from, &offsets[k], &t0, &t1, &step, &raw, &c);
-      if (rs != kKernelOk) return rs;
-      Buffer<P> samples;
-      samples.Adopt(raw, c + 1);
-      for (int i = 0; i < c; ++i) {
-        if (written + 1 >= capacity) return kKernelTooManyPoints;
-        out[written++] = Shift(samples[i], int64_t{from.x} + origin.x,
-                               int64_t{from.y} + origin.y);
-      }
-      from = offsets[k];
-    }
+    const KernelResult rs = ForEachSplineSegment<P>(
+        m, offsets.get(), tangents.get(), step, [&](int, IntPoint from, const P* samples, int c) {
+          for (int i = 0; i < c; ++i) {
+            if (written + 1 >= capacity) return kKernelTooManyPoints;
+            out[written++] =
+                Shift(samples[i], int64_t{from.x} + origin.x, int64_t{from.y} + origin.y);
+          }
+          return kKernelOk;
+        });
+    if (rs != kKernelOk) return rs;
   }
   *outCount = written;
   return kKernelOk;
@@ -231,36 +213,32 @@ KernelResult SampleCompoundT(int count, const IntPoint* points, double step, int
   if (capacity < 1) return kKernelTooManyPoints;
   out[0] = FromInt<P>(points[0]);
   int written = 1;
-  int64_t first = 0;
-  for (int s = 0; s < segmentCount; ++s) {
-    const int64_t span = s == 0 ? segments[s].count : int64_t{segments[s].count} + 1;
-    if (span < 1 || first + span > count) return kKernelInvalidInput;
-    const IntPoint* pts = points + first;
-    const int m = static_cast<int>(span);
-    int samples = 0;
-    const P* source = work.get();
-    KernelResult r = kKernelOk;
-    switch (segments[s].kind) {
-      case kSegmentPolyline:
-        if (m > kNeedleBufferSize) return kKernelTooManyPoints;
-        for (int i = 0; i < m; ++i) work[i] = FromInt<P>(pts[i]);
-        samples = m;
-        break;
-      case kSegmentArc:
-        r = SampleArcChainT<P>(1, m, pts, step, kMaxNeedleMoves, work.get(), &samples);
-        break;
-      case kSegmentSpline:
-        r = SampleSplineT<P>(m, pts, step, kMaxNeedleMoves, work.get(), &samples);
-        break;
-      default:
-        r = kKernelInvalidInput;
-        break;
-    }
-    if (r != kKernelOk) return r;
-    if (int64_t{samples} + written >= capacity) return kKernelTooManyPoints;
-    for (int i = 1; i < samples; ++i) out[written++] = source[i];
-    first += span - 1;
-  }
+  const KernelResult r = sq5::outline::ForEachCompoundSegment(
+      count, points, segmentCount, segments, [&](int kind, int m, const IntPoint* pts) {
+        int samples = 0;
+        KernelResult rs = kKernelOk;
+        switch (kind) {
+          case kSegmentPolyline:
+            if (m > kNeedleBufferSize) return kKernelTooManyPoints;
+            for (int i = 0; i < m; ++i) work[i] = FromInt<P>(pts[i]);
+            samples = m;
+            break;
+          case kSegmentArc:
+            rs = SampleArcChainT<P>(1, m, pts, step, kMaxNeedleMoves, work.get(), &samples);
+            break;
+          case kSegmentSpline:
+            rs = SampleSplineT<P>(m, pts, step, kMaxNeedleMoves, work.get(), &samples);
+            break;
+          default:
+            rs = kKernelInvalidInput;
+            break;
+        }
+        if (rs != kKernelOk) return rs;
+        if (int64_t{samples} + written >= capacity) return kKernelTooManyPoints;
+        for (int i = 1; i < samples; ++i) out[written++] = work[i];
+        return kKernelOk;
+      });
+  if (r != kKernelOk) return r;
   *outCount = written;
   return kKernelOk;
 }

@@ -47,30 +47,19 @@ KernelResult Approximate(int n, const IntPoint* positions, const IntPoint* runLi
     }
     const KernelResult rt = ComputeSplineTangents(m, runOffsets.get(), tangents.get());
     if (rt != kKernelOk) return rt;
-    RealPoint t0;
-    GetSplineTangent(-1, &t0, m, tangents.get());
-    IntPoint from{0, 0};
-    for (int i = 0; i < m; ++i) {
-      RealPoint t1;
-      GetSplineTangent(i, &t1, m, tangents.get());
-      const IntPoint to = posOffsets[i];
-      if (!ArePointsEqual(from, to)) {
-        IntPoint* raw = nullptr;
-        int c = 0;
-        const KernelResult rs = SampleHermiteSegment(&from, &to, &t0, &t1, &step, &raw, &c);
-        if (rs != kKernelOk) return rs;
-        Buffer<IntPoint> samples;
-        samples.Adopt(raw, c + 1);
-        for (int j = 0; j < c; ++j) {
-          if (written + 1 >= capacity) return kKernelTooManyPoints;
-          out[written++] = sq5::outline::MakePoint64(
-              int64_t{samples[j].x} + from.x + positions[f].x,
-              int64_t{samples[j].y} + from.y + positions[f].y);
-        }
-      }
-      t0 = t1;
-      from = to;
-    }
+    // Positions between the run's points, tangents of the run list.
+    const KernelResult rs = ForEachSplineSegment<IntPoint>(
+        m, posOffsets.get(), tangents.get(), step,
+        [&](int, IntPoint from, const IntPoint* samples, int c) {
+          for (int j = 0; j < c; ++j) {
+            if (written + 1 >= capacity) return kKernelTooManyPoints;
+            out[written++] =
+                sq5::outline::MakePoint64(int64_t{samples[j].x} + from.x + positions[f].x,
+                                          int64_t{samples[j].y} + from.y + positions[f].y);
+          }
+          return kKernelOk;
+        });
+    if (rs != kKernelOk) return rs;
   }
   *count = written;
   return kKernelOk;

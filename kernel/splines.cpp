@@ -204,37 +204,26 @@ KernelResult GetSplineRunExtent(int n, const IntPoint* offsets, int* maxX, int* 
   if (!tangents.Allocate(n + 1)) return kKernelNoMemory;
   const KernelResult rt = ComputeSplineTangents(n, offsets, tangents.get());
   if (rt != kKernelOk) return rt;
-  const double step = 1.0;
-  IntPoint from{0, 0};
-  RealPoint t0 = tangents[0];
-  for (int k = 0; k < n; ++k) {
-    RealPoint t1;
-    GetSplineTangent(k, &t1, n, tangents.get());
-    Buffer<IntPoint> samples;
-    IntPoint* raw = nullptr;
-    int count = 0;
-    const KernelResult rs = SampleHermiteSegment(&from, &offsets[k], &t0, &t1, &step, &raw,
-                                                 &count);
-    if (rs != kKernelOk) return rs;
-    samples.Adopt(raw, count + 1);
-    if (count > 0) {
-      int sx, sn, sy, sm;
-      if (GetPointsExtent(count, raw, &sx, &sn, &sy, &sm) != kKernelOk) {
-        return kKernelInvalidInput;
-      }
-      // Offsets of a run of in-range points stay within twice the range;
-      // wider inputs saturate and fail the caller's range check.
-      using sq5::outline::Clamp32;
-      const int32_t bx = Clamp32(int64_t{sx} + from.x), bn = Clamp32(int64_t{sn} + from.x);
-      const int32_t by = Clamp32(int64_t{sy} + from.y), bm = Clamp32(int64_t{sm} + from.y);
-      if (bx > ax) ax = bx;
-      if (bn < ix) ix = bn;
-      if (by > ay) ay = by;
-      if (bm < iy) iy = bm;
-    }
-    from = offsets[k];
-    t0 = t1;
-  }
+  const KernelResult rs = ForEachSplineSegment<IntPoint>(
+      n, offsets, tangents.get(), 1.0,
+      [&](int, IntPoint from, const IntPoint* samples, int count) {
+        if (count == 0) return kKernelOk;
+        int sx, sn, sy, sm;
+        if (GetPointsExtent(count, samples, &sx, &sn, &sy, &sm) != kKernelOk) {
+          return kKernelInvalidInput;
+        }
+        // Offsets of a run of in-range points stay within twice the range;
+        // wider inputs saturate and fail the caller's range check.
+        using sq5::outline::Clamp32;
+        const int32_t bx = Clamp32(int64_t{sx} + from.x), bn = Clamp32(int64_t{sn} + from.x);
+        const int32_t by = Clamp32(int64_t{sy} + from.y), bm = Clamp32(int64_t{sm} + from.y);
+        if (bx > ax) ax = bx;
+        if (bn < ix) ix = bn;
+        if (by > ay) ay = by;
+        if (bm < iy) iy = bm;
+        return kKernelOk;
+      });
+  if (rs != kKernelOk) return rs;
   *maxX = ax;
   *minX = ix;
   *maxY = ay;

@@ -301,7 +301,6 @@ KernelResult LocateOnSpline(int x, int y, int n, const IntPoint* points, int* se
   KernelResult r = FindSplineRunsAbs(n, points, &runCount, &firsts, &lasts);
   if (r != 0) return r;
   double best = 2000000.0;
-  const double step = 1.0;
   for (int run = 0; r == 0 && run < runCount; ++run) {
     int f = firsts[run], m = lasts[run] - firsts[run];
     if (m < 1) continue;
@@ -315,25 +314,20 @@ KernelResult LocateOnSpline(int x, int y, int n, const IntPoint* points, int* se
       off[i] = IntPoint{points[f + 1 + i].x - points[f].x, points[f + 1 + i].y - points[f].y};
     }
     r = ComputeSplineTangents(m, off.get(), tan.get());
-    for (int j = 0; r == 0 && j < m; ++j) {
-      IntPoint from = j == 0 ? IntPoint{0, 0} : off[j - 1];
-      RealPoint t0, t1;
-      GetSplineTangent(j - 1, &t0, m, tan.get());
-      GetSplineTangent(j, &t1, m, tan.get());
-      IntPoint* samples = nullptr;
-      int sc = 0;
-      r = SampleHermiteSegment(&from, &off[j], &t0, &t1, &step, &samples, &sc);
-      for (int i = 0; r == 0 && i < sc; ++i) {
-        IntPoint s{points[f].x + from.x + samples[i].x, points[f].y + from.y + samples[i].y};
-        double d = sq5::PointDistance(IntPoint{x, y}, s);
-        if (d < best) {
-          best = d;
-          *segment = f + j;
-          *point = s;
-        }
-      }
-      std::free(samples);
-    }
+    if (r != 0) break;
+    r = ForEachSplineSegment<IntPoint>(
+        m, off.get(), tan.get(), 1.0, [&](int j, IntPoint from, const IntPoint* samples, int sc) {
+          for (int i = 0; i < sc; ++i) {
+            IntPoint s{points[f].x + from.x + samples[i].x, points[f].y + from.y + samples[i].y};
+            double d = sq5::PointDistance(IntPoint{x, y}, s);
+            if (d < best) {
+              best = d;
+              *segment = f + j;
+              *point = s;
+            }
+          }
+          return kKernelOk;
+        });
   }
   std::free(firsts);
   std::free(lasts);

@@ -8,7 +8,7 @@
 #include "kernel/extents.h"
 #include "kernel/kernel_work.h"
 #include "kernel/needle_drops.h"
-#include "kernel/outline_drops.h"
+#include "kernel/spline_drops.h"
 #include "kernel/primitives.h"
 #include "kernel/rounding.h"
 

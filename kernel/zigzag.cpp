@@ -28,12 +28,12 @@ double ZigzagSteps(double length, int pitch) {
 
 IntPoint RoundPoint(double x, double y) { return IntPoint{RoundHalfAway(x), RoundHalfAway(y)}; }
 
-struct ZigzagSpec {
+struct ZigzagParams {
   int pitch, width, direction, baseLine, staggerKind;
   double Half() const { return baseLine == 1 ? width : width / 2; }
 };
 
-bool SpecValid(const ZigzagSpec& z) {
+bool ParamsValid(const ZigzagParams& z) {
   return z.pitch > 0 && z.staggerKind >= 0 && z.staggerKind <= 2;
 }
 
@@ -41,7 +41,7 @@ bool SpecValid(const ZigzagSpec& z) {
 // of each pair's own direction: the shared body of the segment and spline
 // workers. Writes 2m - 1 (edge) or 2m (centre) points.
 template <typename P>
-int ZigzagFromBase(int m, const P* base, const ZigzagSpec& z, double fixedAngle, bool useFixed,
+int ZigzagFromBase(int m, const P* base, const ZigzagParams& z, double fixedAngle, bool useFixed,
                    IntPoint* out) {
   const double half = z.Half();
   int w = 0;
@@ -70,7 +70,7 @@ int ZigzagFromBase(int m, const P* base, const ZigzagSpec& z, double fixedAngle,
 }
 
 // Replaces a finished zigzag point list by its stagger points when asked.
-KernelResult ApplyStagger(const ZigzagSpec& z, Buffer<IntPoint>& pts, int* count) {
+KernelResult ApplyStagger(const ZigzagParams& z, Buffer<IntPoint>& pts, int* count) {
   if (z.staggerKind == 0 || *count <= 3) return kKernelOk;
   IntPoint* raw = nullptr;
   int n = 0;
@@ -142,8 +142,8 @@ KernelResult BuildZigzagPoints(int n, const IntPoint* zigzag, int staggerKind, i
 KernelResult GenerateZigzagOnSegment(const IntPoint* p0, const IntPoint* p1, int pitch,
                                      int width, int direction, int baseLine, int staggerKind,
                                      int* pointCount, IntPoint** points) {
-  const ZigzagSpec z{pitch, width, direction, baseLine, staggerKind};
-  if (ArePointsEqual(*p0, *p1) || !SpecValid(z)) return kKernelInvalidInput;
+  const ZigzagParams z{pitch, width, direction, baseLine, staggerKind};
+  if (ArePointsEqual(*p0, *p1) || !ParamsValid(z)) return kKernelInvalidInput;
   const double dx = static_cast<double>(p1->x) - p0->x, dy = static_cast<double>(p1->y) - p0->y;
   const double L = Length(dx, dy);
   const double theta = std::atan2(dy, dx);
@@ -177,8 +177,8 @@ KernelResult GenerateZigzagOnSegment(const IntPoint* p0, const IntPoint* p1, int
 KernelResult GenerateZigzagOnArc(int mode, const IntPoint arc[3], int pitch, int width,
                                  int direction, int baseLine, int staggerKind, int* pointCount,
                                  IntPoint** points) {
-  const ZigzagSpec z{pitch, width, direction, baseLine, staggerKind};
-  if (!SpecValid(z)) return kKernelInvalidInput;
+  const ZigzagParams z{pitch, width, direction, baseLine, staggerKind};
+  if (!ParamsValid(z)) return kKernelInvalidInput;
   const IntPoint P0{0, 0};
   const IntPoint P1 = arc[1];
   const IntPoint P2 = sq5::outline::Add(arc[1], arc[2]);
@@ -250,30 +250,21 @@ KernelResult FineRunSamples(int n, const IntPoint* offsets, double step,
   if (rt != kKernelOk) return rt;
   int total = 0;
   if (!samples.Allocate(64)) return kKernelNoMemory;
-  IntPoint from{0, 0};
-  for (int k = 0; k < n; ++k) {
-    const IntPoint to = offsets[k];
-    if (!ArePointsEqual(from, to)) {
-      RealPoint t0, t1;
-      GetSplineTangent(k - 1, &t0, n, tangents.get());
-      GetSplineTangent(k, &t1, n, tangents.get());
-      RealPoint* raw = nullptr;
-      int c = 0;
-      const KernelResult rs = SampleHermiteSegmentReal(&from, &to, &t0, &t1, &step, &raw, &c);
-      if (rs != kKernelOk) return rs;
-      Buffer<RealPoint> seg;
-      seg.Adopt(raw, c + 1);
-      if (total + static_cast<int64_t>(c) > samples.size()) {
-        Buffer<RealPoint> grown;
-        const int64_t want = 2 * (total + static_cast<int64_t>(c));
-        if (!grown.Allocate(want)) return kKernelNoMemory;
-        for (int i = 0; i < total; ++i) grown[i] = samples[i];
-        samples.Adopt(grown.Release(), want);
-      }
-      for (int i = 0; i < c; ++i) samples[total++] = RealPoint{from.x + seg[i].x, from.y + seg[i].y};
-    }
-    from = to;
-  }
+  const KernelResult rs = ForEachSplineSegment<RealPoint>(
+      n, offsets, tangents.get(), step, [&](int, IntPoint from, const RealPoint* seg, int c) {
+        if (total + static_cast<int64_t>(c) > samples.size()) {
+          Buffer<RealPoint> grown;
+          const int64_t want = 2 * (total + static_cast<int64_t>(c));
+          if (!grown.Allocate(want)) return kKernelNoMemory;
+          for (int i = 0; i < total; ++i) grown[i] = samples[i];
+          samples.Adopt(grown.Release(), want);
+        }
+        for (int i = 0; i < c; ++i) {
+          samples[total++] = RealPoint{from.x + seg[i].x, from.y + seg[i].y};
+        }
+        return kKernelOk;
+      });
+  if (rs != kKernelOk) return rs;
   *count = total;
   return kKernelOk;
 }
@@ -348,8 +339,8 @@ KernelResult SampleSplineRunRealSteps(int n, const IntPoint* offsets, double len
 KernelResult GenerateZigzagOnSplineRun(int n, const IntPoint* offsets, double fineStep,
                                        int pitch, int width, int direction, int baseLine,
                                        int staggerKind, int* pointCount, IntPoint** points) {
-  const ZigzagSpec z{pitch, width, direction, baseLine, staggerKind};
-  if (!SpecValid(z)) return kKernelInvalidInput;
+  const ZigzagParams z{pitch, width, direction, baseLine, staggerKind};
+  if (!ParamsValid(z)) return kKernelInvalidInput;
   double L = 0.0;
   KernelResult r = SampleSplineRunReal(n, offsets, fineStep, &L);
   if (r != kKernelOk) return r;

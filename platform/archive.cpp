@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr size_t kBufferSize = 64 * 1024;
+constexpr size_t kBufferSize = 1024 * 1024;
 
 std::vector<const CRuntimeClass*>& ClassRegistry() {
   static std::vector<const CRuntimeClass*> classes;

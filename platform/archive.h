@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
@@ -156,6 +157,11 @@ class CArchive {
     return value;
   }
 
+  // Appends count values read bitwise to values, straight from the buffer
+  // (no zero-filled room first); the caller reserves their room.
+  template <class T>
+  void ReadAppend(std::vector<T>& values, size_t count);
+
   void WriteCount(uint32_t count);
   uint32_t ReadCount();
   // Reads a count of items of itemSize bytes each and refuses one that the
@@ -229,6 +235,83 @@ class CArchive {
 
 namespace sq5 {
 
+// Reads values of T from bytes of any alignment, as a random-access range.
+template <class T>
+class UnalignedValues {
+ public:
+  using iterator_category = std::random_access_iterator_tag;
+  using value_type = T;
+  using difference_type = std::ptrdiff_t;
+  using pointer = void;
+  using reference = T;
+
+  explicit UnalignedValues(const unsigned char* bytes) : bytes_(bytes) {}
+  T operator*() const {
+    T value;
+    std::memcpy(&value, bytes_, sizeof value);
+    return value;
+  }
+  T operator[](difference_type i) const { return *(*this + i); }
+  UnalignedValues& operator++() {
+    bytes_ += sizeof(T);
+    return *this;
+  }
+  UnalignedValues operator++(int) {
+    UnalignedValues was = *this;
+    ++*this;
+    return was;
+  }
+  UnalignedValues& operator--() {
+    bytes_ -= sizeof(T);
+    return *this;
+  }
+  UnalignedValues operator--(int) {
+    UnalignedValues was = *this;
+    --*this;
+    return was;
+  }
+  UnalignedValues& operator+=(difference_type n) {
+    bytes_ += n * difference_type(sizeof(T));
+    return *this;
+  }
+  UnalignedValues& operator-=(difference_type n) { return *this += -n; }
+  UnalignedValues operator+(difference_type n) const { return UnalignedValues(*this) += n; }
+  UnalignedValues operator-(difference_type n) const { return UnalignedValues(*this) += -n; }
+  difference_type operator-(const UnalignedValues& other) const {
+    return (bytes_ - other.bytes_) / difference_type(sizeof(T));
+  }
+  bool operator==(const UnalignedValues& other) const { return bytes_ == other.bytes_; }
+  bool operator!=(const UnalignedValues& other) const { return bytes_ != other.bytes_; }
+  bool operator<(const UnalignedValues& other) const { return bytes_ < other.bytes_; }
+
+ private:
+  const unsigned char* bytes_;
+};
+
+}  // namespace sq5
+
+template <class T>
+void CArchive::ReadAppend(std::vector<T>& values, size_t count) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  CheckMode(load);
+  while (count > 0) {
+    size_t buffered = (bufferEnd_ - bufferPos_) / sizeof(T);
+    if (buffered == 0) {  // an element split across refills, or an empty buffer
+      values.push_back(ReadValue<T>());
+      --count;
+      continue;
+    }
+    size_t n = std::min(buffered, count);
+    const unsigned char* bytes = buffer_.data() + bufferPos_;
+    values.insert(values.end(), sq5::UnalignedValues<T>(bytes),
+                  sq5::UnalignedValues<T>(bytes + n * sizeof(T)));
+    bufferPos_ += n * sizeof(T);
+    count -= n;
+  }
+}
+
+namespace sq5 {
+
 // The visitor through which a class lists its stored fields, in order. The
 // same field function serves storing and loading. When a field refers to an
 // object met for the first time, its body must come next in the byte stream:
@@ -271,15 +354,20 @@ class ArchiveFields {
       if (!values.empty()) ar_.Write(values.data(), values.size() * sizeof(T));
     } else {
       uint32_t count = ar_.ReadCountOf(sizeof(T));
-      // With the input's size unknown the array grows as its bytes arrive,
-      // so a damaged count cannot claim memory that the input never fills.
-      size_t step = ar_.Remaining() == UINT64_MAX ? kGrowStep : count;
       values.clear();
-      for (size_t done = 0; done < count;) {
-        size_t n = std::min<size_t>(step, count - done);
-        values.resize(done + n);
-        ar_.ReadExact(values.data() + done, n * sizeof(T));
-        done += n;
+      if (ar_.Remaining() != UINT64_MAX) {
+        // The count was checked against the input's size.
+        values.reserve(count);
+        ar_.ReadAppend(values, count);
+      } else {
+        // With the input's size unknown the array grows as its bytes arrive,
+        // so a damaged count cannot claim memory that the input never fills.
+        for (size_t done = 0; done < count;) {
+          size_t n = std::min<size_t>(kGrowStep, count - done);
+          values.resize(done + n);
+          ar_.ReadExact(values.data() + done, n * sizeof(T));
+          done += n;
+        }
       }
     }
     Leave();

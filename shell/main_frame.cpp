@@ -34,6 +34,7 @@
 #include "app/settings_hooks.h"
 #include "app/settings_profile.h"
 #include "app/startup.h"
+#include "dialogs/ui/dialog_commands.h"
 #include "dialogs/ui/sb_douitudel_dlg.h"
 #include "dialogs/ui/sinki_dlg.h"
 #include "editing/editing_tools.h"
@@ -524,6 +525,7 @@ void CMainFrame::dropEvent(QDropEvent* event) {
 QMainWindow* CreateMainFrame() {
   sq5::RegisterStartDialogs();
   sq5::RegisterIdenticalPointDialog();
+  sq5::RegisterParameterDialogs();
   if (g_Layer1Doc == nullptr) {
     g_Layer1Doc = new CVRD42KDoc;
     g_Layer1Doc->OnNewDocument();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/command_ids.h"
+#include "app/current_setting_block.h"
 #include "app/document.h"
 #include "app/model_limits.h"
 #include "app/model_table.h"
@@ -99,6 +100,8 @@ void OnSewingConditions() {
   GetPresserIncrementRange(&presserMin, &presserMax);
   g_PresserHeightBaseMin = presserMin;
   g_PresserHeightBaseMax = presserMax;
+  g_ActiveTensionOutOfRange = tensionFits ? 0 : 1;
+  g_PresserHeightOutOfRange = presserShifts ? 0 : 1;
   if (HostRunDialog(kDlgSewingConditions) != 1) return;
   if (!tensionFits)
     OfferLimitCorrection(

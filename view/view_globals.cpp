@@ -3,11 +3,17 @@
 #include <algorithm>
 #include <iterator>
 
+#include "app/current_setting_block.h"
+
 ViewState g_ViewState;
+int32_t& g_CommandInsertPosition = g_CurrentSettings.commandInsertPosition;
 
 namespace sq5 {
 
-void ResetViewGlobals() { g_ViewState = ViewState{}; }
+void ResetViewGlobals() {
+  g_ViewState = ViewState{};
+  g_CommandInsertPosition = 0;
+}
 
 bool InputPointScreen(int i, IntPoint* out) {
   if (i < 0 || static_cast<size_t>(i) >= g_InputPointsScreen.size()) return false;

@@ -42,7 +42,6 @@ struct ViewState {
   int pickedElementCount = 0;  // entries of g_PickedElements in use
   int curElementKind = 0;  // 0 none, 1 shape, 2 sewing, 3 point shape
   int pointerActive = 0;
-  int commandInsertPosition = 0;
   int commandParamPending = 0;
   int cursorKind = 0;
   int twoOutlineShapeTool = 0;
@@ -157,7 +156,7 @@ inline int& g_ToolPickCount = g_ViewState.toolPickCount;
 inline int& g_PickedElementCount = g_ViewState.pickedElementCount;
 inline int& g_CurElementKind = g_ViewState.curElementKind;
 inline int& g_PointerActive = g_ViewState.pointerActive;
-inline int& g_CommandInsertPosition = g_ViewState.commandInsertPosition;
+extern int32_t& g_CommandInsertPosition;  // slot 9 of g_CurrentSettings
 inline int& g_CommandParamPending = g_ViewState.commandParamPending;
 inline int& g_CursorKind = g_ViewState.cursorKind;
 inline int& g_TwoOutlineShapeTool = g_ViewState.twoOutlineShapeTool;

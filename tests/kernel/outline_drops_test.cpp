@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include "kernel/compound_drops.h"
+#include "kernel/spline_drops.h"
 #include "kernel_test_util.h"
 
 namespace {

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "kernel/needle_drops.h"
+#include "kernel/compound_drops.h"
 #include "kernel/outline_drops.h"
+#include "kernel/spline_drops.h"
 #include "kernel/splines.h"
 #include "kernel/zigzag.h"
 #include "kernel_test_util.h"

@@ -322,6 +322,24 @@ TEST_F(ArchiveTest, ArraysGrowOnlyWithTheirBytes) {
   }
 }
 
+// An array of several megabytes starting at an odd offset: values fall
+// across the archive's buffer refills and must come back whole, from a
+// sized input (read straight from the buffer) and from an unsized one.
+TEST_F(ArchiveTest, ArraysLongerThanTheBufferSplitValuesAcrossRefills) {
+  CTestArray array;
+  for (int i = 0; i < 700000; ++i) array.values.push_back((int64_t(i) << 33) ^ (i * 2654435761LL));
+  auto bytes = Store([&](CArchive& ar) { ar.WriteObject(&array); });
+  for (bool sized : {true, false}) {
+    std::unique_ptr<sq5::MemoryArchiveStream> stream =
+        sized ? std::make_unique<sq5::MemoryArchiveStream>(bytes.data(), bytes.size())
+              : std::make_unique<UnsizedStream>(bytes.data(), bytes.size());
+    CArchive ar(*stream, CArchive::load);
+    auto* loaded = static_cast<CTestArray*>(ar.ReadObject(&CTestArray::runtimeClass));
+    EXPECT_EQ(loaded->values, array.values) << (sized ? "sized" : "unsized");
+    ar.DeleteLoadedObjects();
+  }
+}
+
 TEST_F(ArchiveTest, WrongDirectionIsRefused) {
   std::vector<unsigned char> bytes;
   sq5::MemoryArchiveStream sink(&bytes);

@@ -1,0 +1,31 @@
+// Feeds arbitrary class-1 data to the readers: the first byte chooses the
+// machine type, the rest is the data after the header line (for types 11
+// and 16 the stitch-section reader of ROM patterns). What a reader accepts
+// is written again.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "fuzz/machinedata_models.h"
+#include "machinedata/class1.h"
+#include "machinedata/file_formats.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  InstallFuzzModels();
+  if (size < 1) return 0;
+  static const int kTypes[] = {9, 10, 11, 12, 14, 15, 16};
+  const int type = kTypes[data[0] % 7];
+  static CSUBDoc* doc = new CSUBDoc;
+  doc->OnNewDocument();
+  g_DataMachineType = type;
+  RecordSource in(data + 1, size - 1);
+  const int ok = type == 11 || type == 16 ? ReadMachineDataClass1Ext(in, *doc)
+                                          : ReadMachineDataClass1(in, *doc);
+  if (ok) {
+    std::string bytes;
+    ConvertToMachineData(*doc, DataKindModelIndex(type == 9 ? 10 : type), type == 11 || type == 16,
+                         &bytes);
+  }
+  doc->DeleteContents();
+  return 0;
+}

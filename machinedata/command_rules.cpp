@@ -1,0 +1,454 @@
+#include "machinedata/command_rules.h"
+
+#include <string_view>
+#include <utility>
+
+#include "machinedata/conversion_state.h"
+
+const int CommandOrderTable[17][17] = {
+    {0, 1, 1, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+    {1, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+    {1, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+    {1, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+    {1, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+    {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+    {1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+    {1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+    {1, 0, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+    {1, 0, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+    {1, 0, 1, 0, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 0, 1, 1},
+    {1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+    {1, 0, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 1, 1},
+    {1, 0, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 1, 1},
+    {1, 0, 1, 0, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 0, 1, 1},
+    {1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+    {1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+};
+
+const int CommandCarryTable[5][15] = {
+    {0, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},  // types 9-12, 16
+    {0, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1},  // type 14
+    {0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},  // type 15
+    {0, 1, 1, 1, 1, 0, 1, 1, 1, 1, 0, 1, 1, 1, 1},  // types 2, 3
+    {0, 1, 0, 1, 1, 0, 0, 1, 1, 1, 0, 1, 0, 0, 0},  // type 0
+};
+
+int (*g_MachineDataConfirm)(int confirmation) = nullptr;
+
+namespace {
+
+int Ask(int confirmation) {
+  return g_MachineDataConfirm != nullptr ? g_MachineDataConfirm(confirmation) : 1;
+}
+
+int Row(int kind) { return kind >= 0 && kind <= 16 ? kind : -1; }
+
+bool IsQj16(const MachineModelRecord* model) {
+  return model != nullptr && std::string_view(model->seriesName) == "QJ" &&
+         model->machineType == 16;
+}
+
+}  // namespace
+
+int CommandTypeGroup(int machineType) {
+  switch (machineType) {
+    case 9: case 10: case 11: case 12: case 16: return 0;
+    case 14: return 1;
+    case 15: return 2;
+    case 2: case 3: return 3;
+    case 0: return 4;
+    default: return -1;
+  }
+}
+
+bool IsCommandCarried(int machineType, int kind) {
+  const int group = CommandTypeGroup(machineType);
+  return group >= 0 && kind >= 0 && kind < 15 && CommandCarryTable[group][kind] == 1;
+}
+
+int TrimAtEndRule(const MachineModelRecord*) { return 0; }
+
+int IsCommandChainAllowed(CVRD42KDoc&, CMachine* head, int startCode, int mode,
+                          const MachineModelRecord* model) {
+  bool swapped = false;
+  CMachine* c = head;
+  while (c != nullptr) {
+    const int prev = c == head ? startCode : Row(c->prev->kind);
+    const int kind = Row(c->kind);
+    bool allowed = prev >= 0 && kind >= 0 && CommandOrderTable[prev][kind] == 1;
+    if (!allowed && c->kind == kCmdThreadTrim) {
+      const bool afterStart = c == head && startCode == 15;
+      const bool afterTrim = c != head && c->prev->kind == kCmdThreadTrim;
+      if (mode == 0 && IsQj16(model) && (afterStart || afterTrim)) allowed = true;
+      if (mode == 1 && TrimAtEndRule(model) != 0 && afterStart) allowed = true;
+    }
+    if (allowed) {
+      swapped = false;
+      c = c->next;
+      continue;
+    }
+    if (prev == 0 || c->next == nullptr || swapped) return 0;
+    std::swap(c->kind, c->next->kind);
+    std::swap(c->parameter1, c->next->parameter1);
+    swapped = true;
+  }
+  return 1;
+}
+
+void SortCommandChain(CMachine* anyCommand) {
+  if (anyCommand == nullptr) return;
+  CMachine* head = anyCommand;
+  while (head->prev != nullptr) head = head->prev;
+  for (bool changed = true; changed;) {
+    changed = false;
+    CMachine* tail = head;
+    while (tail->next != nullptr) tail = tail->next;
+    for (CMachine* c = tail; c->prev != nullptr; c = c->prev) {
+      if (c->prev->kind > c->kind) {
+        std::swap(c->prev->kind, c->kind);
+        std::swap(c->prev->parameter1, c->parameter1);
+        changed = true;
+      }
+    }
+  }
+}
+
+void RemoveDuplicateCommands(CVRD42KDoc& doc, CMachine* anyCommand) {
+  if (anyCommand == nullptr) return;
+  CMachine* c = anyCommand;
+  while (c->next != nullptr) c = c->next;
+  while (c != nullptr) {
+    CMachine* prev = c->prev;
+    const int kind = Row(c->kind);
+    if (prev != nullptr && prev->kind == c->kind && kind >= 0 &&
+        CommandOrderTable[kind][kind] == 0) {
+      prev->next = c->next;
+      if (c->next != nullptr) c->next->prev = prev;
+      DeleteCommand(doc, c);
+    }
+    c = prev;
+  }
+}
+
+int CheckCommandOrder(CVRD42KDoc& doc, int mode, const MachineModelRecord* model) {
+  g_DataErrorCode = kMdCommandOrder;
+  bool asking = mode != 0;
+  int answer = 0;  // cancel until asked
+  auto check = [&](CMachine*& head, int startCode) -> bool {
+    if (IsCommandChainAllowed(doc, head, startCode, mode, model)) return true;
+    if (asking) answer = Ask(42) == 1 ? 1 : 0;
+    if (answer == 0) return false;
+    SortCommandChain(head);
+    // The head node stays the head: only kinds and parameters move.
+    RemoveDuplicateCommands(doc, head);
+    if (!IsCommandChainAllowed(doc, head, startCode, mode, model)) return false;
+    asking = false;
+    return true;
+  };
+  if (doc.header.docCommandHead != nullptr && !check(doc.header.docCommandHead, 0)) return 0;
+  const bool derive = (mode == 0 && !IsQj16(model)) || (mode == 1 && TrimAtEndRule(model) == 0) ||
+                      (mode != 0 && mode != 1);
+  int previousStart = 0;
+  for (CSewing* s : doc.sewingList) {
+    for (size_t i = 0; i < s->chainHeads.size(); ++i) {
+      if (s->chainHeads[i] == nullptr) continue;
+      int start = s->kind == kSewFeed ? 15 : 16;
+      if (derive && i < s->chainNeedleIndexes.size() && s->chainNeedleIndexes[i] == 0) {
+        const bool moved = i < s->steps.size() && s->steps[i] != IntPoint{0, 0};
+        start = moved ? 15 : previousStart;
+      }
+      previousStart = start;
+      if (!check(s->chainHeads[i], start)) return 0;
+    }
+  }
+  LayoutCommandMarkers(doc);
+  g_DataErrorCode = kMdFileFormat;
+  return 1;
+}
+
+// --- thread trims before feeds ---------------------------------------------------
+
+namespace {
+
+// The chain hanging at the element's last needle point, or -1.
+int LastPointChain(const CSewing& e) {
+  if (e.chainHeads.empty() || e.chainHeads.back() == nullptr) return -1;
+  const int last = static_cast<int>(e.chainHeads.size()) - 1;
+  return e.chainNeedleIndexes[last] == e.needleCount - 1 ? last : -1;
+}
+
+bool EndsWithTrim(const CSewing& e) {
+  const int chain = LastPointChain(e);
+  if (chain < 0) return false;
+  for (const CMachine* c = e.chainHeads[chain]; c != nullptr; c = c->next)
+    if (c->kind == kCmdThreadTrim) return true;
+  return false;
+}
+
+}  // namespace
+
+int InsertThreadTrimBeforeFeed(CVRD42KDoc& doc, CSewing* element) {
+  CMachine* trim = NewMachine();
+  if (trim == nullptr) {
+    g_DataErrorCode = kMdMemory;
+    return 0;
+  }
+  trim->flag = 1;
+  trim->kind = kCmdThreadTrim;
+  trim->owner = element;
+  trim->needleIndex = element->needleCount - 1;
+  const int chain = LastPointChain(*element);
+  if (chain >= 0) {
+    CMachine* tail = element->chainHeads[chain];
+    while (tail->next != nullptr) tail = tail->next;
+    tail->next = trim;
+    trim->prev = tail;
+    trim->markPoint = IntPoint{tail->markPoint.x + 15, tail->markPoint.y};
+    trim->anchorPoint = tail->anchorPoint;
+  } else {
+    element->chainHeads.push_back(trim);
+    element->chainNeedleIndexes.push_back(element->needleCount - 1);
+    ++element->commandPointCount;
+    trim->markPoint = element->endPoint;
+  }
+  trim->maxPoint = IntPoint{trim->markPoint.x + 7, trim->markPoint.y + 7};
+  trim->minPoint = IntPoint{trim->markPoint.x - 7, trim->markPoint.y - 7};
+  doc.commandList.AddTail(trim);
+  return 1;
+}
+
+int CheckCommandsBeforeSave(CVRD42KDoc& doc, const MachineModelRecord* model) {
+  const int rule = model != nullptr ? model->trimBeforeFeedCheck : 0;
+  if (rule == 2) return 1;
+  bool askPending = true, insertWithoutAsking = false, needsTrim = false, hasTrim = false;
+  CSewing* lastNonFeed = nullptr;
+  CSewing* last = nullptr;
+  IntPoint prevEnd{0, 0};
+  for (CSewing* s : doc.sewingList) {
+    const IntPoint start = s->steps.empty() ? prevEnd
+                                            : IntPoint{prevEnd.x + s->steps[0].x, prevEnd.y + s->steps[0].y};
+    if (needsTrim && !hasTrim && (start != prevEnd || s->kind == kSewFeed)) {
+      if (askPending) {
+        askPending = false;
+        if (rule == 1) {
+          const int answer = Ask(44);
+          if (answer == 0) return 0;
+          if (answer == 1) hasTrim = insertWithoutAsking = true;
+        }
+      }
+      if (insertWithoutAsking) {
+        if (!InsertThreadTrimBeforeFeed(doc, lastNonFeed)) return 0;
+        needsTrim = false;
+      }
+    }
+    if (s->kind != kSewFeed) {
+      needsTrim = true;
+      hasTrim = EndsWithTrim(*s);
+      lastNonFeed = s;
+    }
+    IntPoint p = prevEnd;
+    for (const IntPoint& step : s->steps) p = IntPoint{p.x + step.x, p.y + step.y};
+    prevEnd = p;
+    last = s;
+  }
+  if (last == nullptr) return 1;
+  CSewing* target = nullptr;
+  if (TrimAtEndRule(model) != 0) {
+    if (!EndsWithTrim(*last)) target = last;
+  } else if (needsTrim && !hasTrim) {
+    target = last->kind == kSewFeed ? lastNonFeed : last;
+  }
+  if (target == nullptr) return 1;
+  if (!insertWithoutAsking) {
+    const int answer = Ask(40);
+    if (answer == 0) return 0;
+    if (answer == 2) return 1;
+  }
+  return InsertThreadTrimBeforeFeed(doc, target);
+}
+
+// --- output copy ---------------------------------------------------------------
+
+void CopyMachineCommandFields(const CMachine& source, CMachine& target) {
+  target.flag = source.flag;
+  target.maxPoint = source.maxPoint;
+  target.minPoint = source.minPoint;
+  target.kind = source.kind;
+  target.parameter1 = source.parameter1;
+  target.needleIndex = source.needleIndex;
+  target.anchorPoint = source.anchorPoint;
+  target.markPoint = source.markPoint;
+  target.parameter2 = source.parameter2;
+  target.thirdValue = source.thirdValue;
+  target.fourthValue = source.fourthValue;
+}
+
+namespace {
+
+// Copies the carried commands of a chain; null when none is carried. False
+// when memory ran out.
+bool CopyChain(CVRD42KDoc& doc, const CMachine* head, int machineType, int filter,
+               CSewing* owner, CMachine** copyHead) {
+  *copyHead = nullptr;
+  CMachine* last = nullptr;
+  for (const CMachine* c = head; c != nullptr; c = c->next) {
+    if (filter && !IsCommandCarried(machineType, c->kind)) continue;
+    CMachine* copy = NewMachine();
+    if (copy == nullptr) return false;
+    CopyMachineCommandFields(*c, *copy);
+    copy->owner = owner;
+    copy->prev = last;
+    if (last != nullptr) last->next = copy;
+    else *copyHead = copy;
+    last = copy;
+    doc.commandList.AddTail(copy);
+  }
+  return true;
+}
+
+}  // namespace
+
+int PrepareCommandsForOutput(CVRD42KDoc& doc, int machineType, int filter, SavedCommands* saved) {
+  if (CommandTypeGroup(machineType) < 0) {
+    g_DataErrorCode = kMdTypeNotSupported;
+    return 0;
+  }
+  saved->docHead = doc.header.docCommandHead;
+  saved->chains.clear();
+  saved->commands.clear();
+  for (CMachine* c : doc.commandList) saved->commands.push_back(c);
+  doc.commandList.RemoveAll();
+  for (CSewing* s : doc.sewingList) {
+    saved->chains.push_back({s, s->commandPointCount, s->chainHeads, s->chainNeedleIndexes});
+    s->chainHeads.clear();
+    s->chainNeedleIndexes.clear();
+    s->commandPointCount = 0;
+  }
+  saved->active = true;
+  bool ok = CopyChain(doc, saved->docHead, machineType, filter, nullptr, &doc.header.docCommandHead);
+  for (const SavedCommands::Chains& chains : saved->chains) {
+    for (size_t i = 0; ok && i < chains.heads.size(); ++i) {
+      CMachine* copy = nullptr;
+      ok = CopyChain(doc, chains.heads[i], machineType, filter, chains.sewing, &copy);
+      if (!ok || copy == nullptr) continue;
+      chains.sewing->chainHeads.push_back(copy);
+      chains.sewing->chainNeedleIndexes.push_back(chains.indexes[i]);
+      ++chains.sewing->commandPointCount;
+    }
+  }
+  if (!ok) {
+    RestoreCommandsAfterOutput(doc, saved);
+    g_DataErrorCode = kMdMemory;
+    return 0;
+  }
+  return 1;
+}
+
+int RestoreCommandsAfterOutput(CVRD42KDoc& doc, SavedCommands* saved) {
+  if (!saved->active) return 1;
+  for (CMachine* c : doc.commandList) delete c;
+  doc.commandList.RemoveAll();
+  for (CMachine* c : saved->commands) doc.commandList.AddTail(c);
+  doc.header.docCommandHead = saved->docHead;
+  for (SavedCommands::Chains& chains : saved->chains) {
+    chains.sewing->commandPointCount = chains.count;
+    chains.sewing->chainHeads = std::move(chains.heads);
+    chains.sewing->chainNeedleIndexes = std::move(chains.indexes);
+  }
+  saved->chains.clear();
+  saved->commands.clear();
+  saved->active = false;
+  return 1;
+}
+
+void AlignFirstCommandToMachineType(CVRD42KDoc& doc, int machineType) {
+  const int flag = machineType >= 9 && machineType <= 12 ? 0 : 1;
+  CMachine* head = doc.header.docCommandHead;
+  if (head == nullptr) return;
+  if (flag == 1 && head->kind == kCmdStop) head->kind = kCmdSecondOrigin;
+  else if (flag == 0 && head->kind == kCmdSecondOrigin) head->kind = kCmdStop;
+  if (machineType == 2 || machineType == 3) {
+    for (CMachine* c : doc.commandList)
+      if (c != head && c->kind == kCmdSecondOrigin) c->kind = kCmdStop;
+  }
+  RemoveTrimAndStopFromDocChain(doc, 0);
+}
+
+// --- output kind ------------------------------------------------------------------
+
+int GetElementOutputKind(const CSewing& element, int dataType, int maxSpeed, ElementOutput* out) {
+  *out = ElementOutput{};
+  switch (element.kind) {
+    case kSewFeed: {
+      const CAtrGap* a = element.AttributeAs<CAtrGap>();
+      out->kind = 6;
+      out->pitch = a != nullptr ? a->pitch : 0;
+      out->feedSpeed = a != nullptr && a->speed != 0 ? a->speed : 50;
+      break;
+    }
+    case kSewPoint: {
+      const CAtrPntSew* a = element.AttributeAs<CAtrPntSew>();
+      out->sewSpeed = a != nullptr ? a->speed : 0;
+      break;
+    }
+    case kSewNormal: {
+      const CAtrNormal* a = element.AttributeAs<CAtrNormal>();
+      out->pitch = a != nullptr ? a->pitch : 0;
+      out->sewSpeed = a != nullptr ? a->speed : 0;
+      if (element.editState > 1) break;
+      const int shapeKind = element.sourceShape != nullptr ? element.sourceShape->kind : 0;
+      switch (shapeKind) {
+        case kShapePolyline: case kShapePolygon: out->kind = 1; break;
+        case kShapeCircle: out->kind = 2; break;
+        case kShapeArc: out->kind = 3; break;
+        case kShapeOpenSpline: case kShapeClosedSpline: out->kind = 5; break;
+        case kShapeOpenCompound: case kShapeClosedCompound: out->kind = 7; break;
+        default: return 0;
+      }
+      break;
+    }
+    case kSewZigzag:
+    case kSewStaggered: {
+      const CAtrJigzag* a = element.AttributeAs<CAtrJigzag>();
+      out->pitch = a != nullptr ? a->normalPitch : 0;
+      out->sewSpeed = a != nullptr ? a->speed : 0;
+      break;
+    }
+    case kSewSatin:
+    case kSewHorizontalZigzag: {
+      const CAtrSaten* a = element.AttributeAs<CAtrSaten>();
+      out->pitch = a != nullptr ? a->normalPitch : 0;
+      out->sewSpeed = a != nullptr ? a->speed : 0;
+      break;
+    }
+    case kSewAreaTatami:
+    case kSewRadialTatami: {
+      const CAtrTatami* a = element.AttributeAs<CAtrTatami>();
+      out->pitch = a != nullptr ? a->normalPitch : 0;
+      out->sewSpeed = a != nullptr ? a->speed : 0;
+      break;
+    }
+    case kSewBackTack: {
+      const CAtrPntSew* a = element.AttributeAs<CAtrPntSew>();
+      out->sewSpeed = a != nullptr ? a->speed : 0;
+      if (dataType == 0 && (a == nullptr || a->doubleBackTack == 0)) out->kind = 11;
+      break;
+    }
+    default: return 0;
+  }
+  if (out->sewSpeed == 0) out->sewSpeed = maxSpeed;
+  return 1;
+}
+
+int CheckExtentFitsModelArea(const CSewing& element, const MachineModelRecord* model,
+                             int* askAllowed) {
+  if (model == nullptr || !*askAllowed) return 1;
+  const double r = model->resolution * 1000.0;
+  const bool fits = r * element.maxPoint.x <= model->editArea[2] &&
+                    r * element.maxPoint.y <= model->editArea[1] &&
+                    r * element.minPoint.x >= model->editArea[0] &&
+                    r * element.minPoint.y >= model->editArea[3];
+  if (fits) return 1;
+  *askAllowed = 0;
+  return Ask(43) == 1 ? 1 : 0;
+}

@@ -1,0 +1,131 @@
+// The machine-data conversion state: what every converter between the
+// pattern document and a machine-data format shares while one conversion
+// runs (positions, speeds, pitch, the element under construction, the chain
+// being extended), the model a data file is interpreted with, the operations
+// that build elements and commands while data are read, and the clean-up
+// that runs after a read.
+//
+// One conversion runs at a time, on one thread: the state is process-wide
+// and reset at the start of every read and write.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "app/document.h"
+#include "app/model_table.h"
+
+// Message numbers (indexes into the message table) the converters leave in
+// g_DataErrorCode or report.
+enum MachineDataMessage : int {
+  kMdOk = 0,
+  kMdNoSewingData = 76,        // geometry section without any element
+  kMdCoordinateError = 111,    // repeated shape point
+  kMdParameterError = 114,     // command parameter above 31
+  kMdCommandError = 117,       // thread trim or stop in the pattern-level chain
+  kMdFileTooLarge = 118,       // pattern data larger than the ROM's data area
+  kMdCommandOrder = 136,       // command chain order not allowed
+  kMdPrologueError = 138,      // prologue not made of function records
+  kMdTypeNotSupported = 141,   // no model for the data type
+  kMdCommandNotCarried = 143,  // unknown or not carried command code
+  kMdFileFormat = 144,         // default failure text of a read
+  kMdPitchRange = 158,         // pitch outside the model's range
+  kMdCoordinateLimit = 161,    // coordinate beyond what the format holds
+  kMdPitchData = 162,          // pitch record for a type without pitch limits
+  kMdMemory = 167,             // allocation failed
+  kMdNoStitches = 168,         // no sewing element after reading
+  kMdSystemIo = 169,           // block file missing or unreadable
+  kMdShapeInvalid = 242,       // a rebuilt shape is degenerate
+  kMdFileFaulty = 292,         // damaged image or file
+  kMdDataFault = 525,          // command after the last element
+};
+
+// Fields of the conversion record that the binary formats use.
+struct ConversionState {
+  int feedSpeedApplied = 99999;
+  int feedSpeedRead = 99999;
+  int sewSpeed = 0;  // stitches per minute; 0 = the model's maximum
+  int sewSpeedApplied = 99999;
+  int sewSpeedRead = 99999;
+  int forceSpeedRecord = 0;
+  int pitch = 2400;
+  int pitchApplied = 99999;
+  int pitchRead = 99999;
+  int elementCode = 0;  // record code of the element under construction; 0 none
+  int commandDue = 0;
+  int chainOpen = 0;
+  int pointSkipped = 0;
+  int feedSpeedCode = 0;
+  int atDataStart = 1;
+};
+
+extern ConversionState g_ConversionState;
+extern int g_HeaderKindByte;  // kind byte of the last header line read
+extern int g_DataMachineType;
+extern int g_DataErrorCode;
+extern IntPoint g_ConvPos;
+extern IntPoint g_ConvPrevPos;
+extern IntPoint g_ConvStartPos;
+extern IntPoint g_ConvMax;
+extern IntPoint g_ConvMin;
+
+// Sets every field to its reset value, zeroes the positions and stores the
+// machine type in g_DataMachineType. Returns the type.
+int ResetConversionState(int machineType);
+
+// Model look-ups by data type -----------------------------------------------
+
+// Model kept for a machine type (-1 when none or the type has no slot).
+int DataKindModelIndex(int machineType);
+// A model forced for the next conversions (the converter tool's --model);
+// -1 to use the model kept for the data type.
+extern int g_ForcedDataModel;
+// Model of g_DataMachineType into modelIndex; code 141 and 0 without one.
+int SelectModelForDataType(int* modelIndex);
+// True when g_DataMachineType is a binary type whose group has no model.
+bool NoModelForDataType();
+// Largest sewing speed of the data type's model; 141 and 0 without one.
+int GetDataTypeMaxSpeed();
+// The record of the model the data are interpreted with (null without one).
+const MachineModelRecord* DataTypeModel();
+
+// Building elements during a read -------------------------------------------
+
+// The document being read into; the builders below act on it.
+extern CVRD42KDoc* g_ConvDoc;
+
+void NewDocumentForImport(CVRD42KDoc& doc);
+// A new sewing element (and shape) at the end of the lists; null with 167.
+CSewing* NewSewingForImport(int withShape, CShape** shape);
+void StartSewingAtCurrentPoint(CShape* shape, CSewing* sewing, int withShape);
+int AddConvertedPoint(CShape* shape, CSewing* sewing, int toShape, int keepRepeats);
+// Command at the pattern level (or after prev); null with 167.
+CMachine* AppendMachineCommand(CMachine* prev, int kind);
+// Command on element's last needle point (or after prev); null with 167.
+CMachine* AttachMachineCommand(CSewing* element, CMachine* prev, int kind);
+void PlaceCommandMarker(CMachine* command);
+void PlaceElementCommandMarker(CMachine* command);
+void LayoutCommandMarkers(CVRD42KDoc& doc);
+
+// After a read ----------------------------------------------------------------
+
+int NormaliseReadShapes(CVRD42KDoc& doc, int rebuildCodes);
+int FixLeadingCommandKind(CVRD42KDoc& doc, int startsWithOrigin);
+int RemoveTrimAndStopFromDocChain(CVRD42KDoc& doc, int failOnFind);
+int MergeEmptyFeeds(CVRD42KDoc& doc, int* stitchCount);
+int AlignShapesToStitches(CVRD42KDoc& doc);
+void ComputeDataExtent(const CVRD42KDoc& doc);
+int CheckDataExtentRange();
+// Widens the extent by every shape; 242 for a degenerate shape.
+int WidenExtentByShapes(CVRD42KDoc& doc);
+// Records the read data in the document's header: model, machine type,
+// resolution, extent, stitch count and origin.
+int RecordDocumentSource(CVRD42KDoc& doc, int stitchCount);
+
+// Absolute needle points of a sewing element whose first step starts at
+// `from`; the last point is the element's end.
+std::vector<IntPoint> AbsoluteNeedlePoints(const CSewing& sewing, IntPoint from);
+// Absolute points of a shape.
+std::vector<IntPoint> AbsoluteShapePoints(const CShape& shape);
+// Deletes a command and takes it out of the document's command list.
+void DeleteCommand(CVRD42KDoc& doc, CMachine* command);

@@ -1,0 +1,254 @@
+#include "machinedata/element_plan.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <set>
+
+#include "app/model_table.h"
+#include "machinedata/conversion_state.h"
+
+namespace {
+
+bool IsVertexCode(int code) { return code == 0 || code == 10000; }
+
+int ChainAt(const CSewing& e, int needle) {
+  for (size_t i = 0; i < e.chainNeedleIndexes.size(); ++i)
+    if (e.chainNeedleIndexes[i] == needle && i < e.chainHeads.size() && e.chainHeads[i] != nullptr)
+      return static_cast<int>(i);
+  return -1;
+}
+
+void AddStitchPieces(const CSewing& e, int from, int to, std::vector<ElementPiece>* out) {
+  if (to <= from) return;
+  ElementPiece p;
+  p.kind = 4;
+  p.from = from;
+  p.to = to;
+  p.chainAfter = ChainAt(e, to);
+  out->push_back(p);
+}
+
+// Cut points after `from`: command points, and the given extra cuts.
+std::vector<int> CutPoints(const CSewing& e, int n, const std::set<int>& extra) {
+  std::set<int> cuts(extra);
+  for (int index : e.chainNeedleIndexes)
+    if (index > 0 && index < n) cuts.insert(index);
+  cuts.insert(n - 1);
+  return std::vector<int>(cuts.begin(), cuts.end());
+}
+
+bool HasNegative(const CSewing& e, int from, int to) {
+  for (int i = from + 1; i <= to && i < static_cast<int>(e.pointCodes.size()); ++i)
+    if (e.pointCodes[i] < 0) return true;
+  return false;
+}
+
+// An arc over needles [from, to] whose middle is halfway by count.
+void AddHalfwayArc(const CSewing& e, const std::vector<IntPoint>& P, int from, int to,
+                   std::vector<ElementPiece>* out) {
+  ElementPiece p;
+  p.from = from;
+  p.to = to;
+  p.chainAfter = ChainAt(e, to);
+  if (to - from < 2) {
+    p.kind = 1;  // too short for an arc: one straight group
+  } else {
+    p.kind = 3;
+    p.middle = P[from + (to - from) / 2];
+  }
+  out->push_back(p);
+}
+
+}  // namespace
+
+std::vector<ElementPiece> PlanElementPieces(const CSewing& e, const std::vector<IntPoint>& P,
+                                            IntPoint shapeOrigin, int kind, bool splineGroups) {
+  std::vector<ElementPiece> out;
+  const int n = static_cast<int>(P.size());
+  if (n < 2 && kind != 6) return out;
+  const bool codesValid = static_cast<int>(e.pointCodes.size()) == n;
+  if ((kind == 1 || kind == 2 || kind == 3 || kind == 5) && (!codesValid || e.sourceShape == nullptr))
+    kind = 4;
+  if (kind == 5 && !splineGroups) kind = 4;
+  if (kind == 7) kind = 4;
+
+  if (kind == 6) {
+    for (int i = 1; i < n; ++i) {
+      ElementPiece p;
+      p.kind = 6;
+      p.from = i - 1;
+      p.to = i;
+      p.chainAfter = ChainAt(e, i);
+      out.push_back(p);
+    }
+    return out;
+  }
+  if (kind == 4 || kind == 11) {
+    int from = 0;
+    for (int cut : CutPoints(e, n, {})) {
+      AddStitchPieces(e, from, cut, &out);
+      from = cut;
+    }
+    return out;
+  }
+
+  std::set<int> vertices;
+  for (int i = 1; i < n; ++i)
+    if (IsVertexCode(e.pointCodes[i])) vertices.insert(i);
+
+  if (kind == 1) {
+    int from = 0;
+    for (int cut : CutPoints(e, n, vertices)) {
+      if (HasNegative(e, from, cut)) {
+        AddStitchPieces(e, from, cut, &out);
+      } else {
+        ElementPiece p;
+        p.kind = 1;
+        p.from = from;
+        p.to = cut;
+        p.chainAfter = ChainAt(e, cut);
+        out.push_back(p);
+      }
+      from = cut;
+    }
+    return out;
+  }
+
+  // Shape points, absolute.
+  std::vector<IntPoint> S;
+  {
+    IntPoint q = shapeOrigin;
+    const CShape& shape = *e.sourceShape;
+    for (size_t i = 0; i < shape.points.size(); ++i) {
+      q = i == 0 ? shape.points[0] : IntPoint{q.x + shape.points[i].x, q.y + shape.points[i].y};
+      S.push_back(q);
+    }
+  }
+
+  if (kind == 5) {
+    // One run per command-cut piece; its control points are the vertex codes.
+    int from = 0;
+    for (int cut : CutPoints(e, n, {})) {
+      if (cut <= from) continue;
+      ElementPiece p;
+      p.kind = 5;
+      p.from = from;
+      p.to = cut;
+      for (int v : vertices)
+        if (v > from && v <= cut) p.controls.push_back(v);
+      if (p.controls.empty() || p.controls.back() != cut) p.controls.push_back(cut);
+      p.chainAfter = ChainAt(e, cut);
+      out.push_back(p);
+      from = cut;
+    }
+    return out;
+  }
+
+  bool commandInside = false;
+  for (int index : e.chainNeedleIndexes)
+    if (index > 0 && index < n - 1) commandInside = true;
+
+  if (kind == 2 && !commandInside) {
+    const int arcs = std::max(1, e.sourceShape->pointCount - 1);
+    const int pieces = 2 * arcs;
+    const int steps = n - 1;
+    if (steps / pieces == 0) {
+      AddStitchPieces(e, 0, n - 1, &out);
+      return out;
+    }
+    int at = 0;
+    for (int a = 0; a < arcs; ++a) {
+      const int first = steps / pieces + (2 * a < steps % pieces ? 1 : 0);
+      const int second = steps / pieces + (2 * a + 1 < steps % pieces ? 1 : 0);
+      ElementPiece p;
+      p.kind = 3;
+      p.from = at;
+      p.middle = P[at + first];
+      p.to = at + first + second;
+      p.chainAfter = ChainAt(e, p.to);
+      out.push_back(p);
+      at = p.to;
+    }
+    return out;
+  }
+
+  // Arcs (and circles with a command inside): runs from vertex to vertex;
+  // an uncut arc keeps its shape's middle point.
+  std::set<int> cutsAt = kind == 3 ? vertices : std::set<int>{};
+  int from = 0;
+  int arcIndex = 0;
+  for (int cut : CutPoints(e, n, cutsAt)) {
+    const bool startsAtVertex = from == 0 || vertices.count(from) != 0;
+    const bool endsAtVertex = vertices.count(cut) != 0 || cut == n - 1;
+    if (kind == 3 && HasNegative(e, from, cut)) {
+      AddStitchPieces(e, from, cut, &out);
+    } else if (kind == 3 && startsAtVertex && endsAtVertex &&
+               static_cast<size_t>(2 * arcIndex + 1) < S.size()) {
+      ElementPiece p;
+      p.kind = 3;
+      p.from = from;
+      p.to = cut;
+      p.middle = S[2 * arcIndex + 1];
+      p.chainAfter = ChainAt(e, cut);
+      out.push_back(p);
+    } else {
+      AddHalfwayArc(e, P, from, cut, &out);
+    }
+    if (vertices.count(cut) != 0) ++arcIndex;
+    from = cut;
+  }
+  return out;
+}
+
+void AppendMoveSteps(IntPoint a, IntPoint b, int pitch, int limit, std::vector<IntPoint>* steps) {
+  const int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
+  if (dx == 0 && dy == 0) return;
+  int64_t parts = std::max((std::llabs(dx) + limit - 1) / limit, (std::llabs(dy) + limit - 1) / limit);
+  if (pitch > 0) {
+    const double length = std::sqrt(double(dx) * dx + double(dy) * dy);
+    parts = std::max<int64_t>(parts, static_cast<int64_t>(std::ceil(length / pitch)));
+  }
+  int64_t px = 0, py = 0;
+  for (int64_t i = 1; i <= parts; ++i) {
+    // Rounded to the nearest, so the parts add up exactly to the move.
+    const int64_t x = (dx * i * 2 + (dx >= 0 ? parts : -parts)) / (2 * parts);
+    const int64_t y = (dy * i * 2 + (dy >= 0 ? parts : -parts)) / (2 * parts);
+    steps->push_back(IntPoint{static_cast<int32_t>(x - px), static_cast<int32_t>(y - py)});
+    px = x;
+    py = y;
+  }
+}
+
+void AppendSplitSteps(const std::vector<IntPoint>& P, int from, int to, int limit,
+                      std::vector<IntPoint>* steps) {
+  for (int i = from + 1; i <= to; ++i) {
+    const IntPoint d{P[i].x - P[i - 1].x, P[i].y - P[i - 1].y};
+    if (std::abs(d.x) <= limit && std::abs(d.y) <= limit) steps->push_back(d);
+    else AppendMoveSteps(P[i - 1], P[i], 0, limit, steps);
+  }
+}
+
+std::vector<int> SplitIntoGroups(int records) {
+  std::vector<int> groups;
+  if (records <= 0) return groups;
+  int f = 1;
+  while ((records + f - 1) / f > 127) f *= 2;
+  const int g = records / f;
+  const int extra = records - f * g;
+  for (int i = 0; i < f; ++i) {
+    const int size = g + (i < extra ? 1 : 0);
+    if (size > 0) groups.push_back(size);
+  }
+  return groups;
+}
+
+const CMachine* ChainAtNeedle(const CSewing& e, int needle) {
+  for (size_t i = 0; i < e.chainNeedleIndexes.size() && i < e.chainHeads.size(); ++i)
+    if (e.chainNeedleIndexes[i] == needle) return e.chainHeads[i];
+  return nullptr;
+}
+
+int ResolutionMicrons(const MachineModelRecord* model) {
+  return model != nullptr ? static_cast<int>(std::lround(model->resolution * 1000.0)) : 100;
+}

@@ -1,0 +1,47 @@
+// How a sewing element is cut into the pieces both binary writers emit:
+// straight runs between shape vertices, arcs, point groups, spline runs and
+// feed moves, each ending at a vertex, a command point or the element's
+// end; and the stitch records of a piece, with over-long steps split so
+// that no step leaves the range its record can hold.
+#pragma once
+
+#include <vector>
+
+#include "app/elements.h"
+
+struct ElementPiece {
+  int kind = 4;        // 1 line, 3 arc, 4 stitches, 5 spline, 6 feed
+  int from = 0;        // needle index the piece starts at
+  int to = 0;          // needle index it ends at (inclusive)
+  IntPoint middle{};   // arc: its middle point
+  std::vector<int> controls;  // spline: needle indexes of its control points
+  int chainAfter = -1;        // index of the element chain at `to`, or -1
+};
+
+// The pieces of an element of the given output kind (see
+// GetElementOutputKind) whose absolute needle points are `needles`.
+// splineGroups: the format writes spline control points (else splines are
+// written as stitches).
+std::vector<ElementPiece> PlanElementPieces(const CSewing& element,
+                                            const std::vector<IntPoint>& needles,
+                                            IntPoint shapeOrigin, int outputKind,
+                                            bool splineGroups);
+
+// The steps from needles[from] to needles[to], each split into equal parts
+// no longer than `limit` in x and y.
+void AppendSplitSteps(const std::vector<IntPoint>& needles, int from, int to, int limit,
+                      std::vector<IntPoint>* steps);
+// The move from a to b in steps of at most `pitch` units in length and
+// `limit` in x and y (pitch 0: only the limit).
+void AppendMoveSteps(IntPoint a, IntPoint b, int pitch, int limit, std::vector<IntPoint>* steps);
+
+// The chain hanging at a needle index of an element, or null.
+const CMachine* ChainAtNeedle(const CSewing& element, int needle);
+// Resolution of a model in 0.001 mm (100 without a model).
+struct MachineModelRecord;
+int ResolutionMicrons(const MachineModelRecord* model);
+
+// Group sizes of a run of `records` stitch records: the fewest groups,
+// a power of two, that keep every group at or below 127 records; the first
+// groups hold one more when the run does not divide evenly.
+std::vector<int> SplitIntoGroups(int records);

@@ -1,0 +1,235 @@
+#include "machinedata/file_formats.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+
+#include <unistd.h>
+
+#include "machinedata/class0.h"
+#include "machinedata/class1.h"
+#include "machinedata/command_rules.h"
+#include "machinedata/conversion_state.h"
+#include "machinedata/data_header.h"
+#include "machinedata/hex_image.h"
+
+namespace {
+
+std::vector<FileFormat>& Registry() {
+  static std::vector<FileFormat> formats = {
+      {"document", ".SQD .VRD .VR2", ReadPatternDocument, WritePatternDocument},
+      {"machine data", ".M3", ReadMachineDataFile, WriteMachineDataFile},
+      {"ROM image", ".HEX .QJ", ReadRomImageFile, WriteRomImageFile},
+  };
+  return formats;
+}
+
+std::string UpperExtension(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const size_t dot = path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+  std::string ext = path.substr(dot);
+  for (char& c : ext)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return ext;
+}
+
+std::string Trimmed(const char* text, size_t capacity) {
+  std::string s(text, strnlen(text, capacity));
+  while (!s.empty() && (s.back() == ' ' || s.back() == 0)) s.pop_back();
+  return s;
+}
+
+bool ReadWholeFile(const std::string& path, std::string* bytes) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return false;
+  bytes->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  return !file.bad();
+}
+
+// Writes beside the target and renames over it, so a failed write leaves
+// the old file as it was.
+bool WriteWholeFile(const std::string& path, const std::string& bytes) {
+  const std::string temporary = path + ".tmp~";
+  FILE* file = std::fopen(temporary.c_str(), "wb");
+  if (file == nullptr) return false;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  const bool closed = std::fclose(file) == 0;
+  if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+// Interprets data with a model for the duration of one conversion.
+class ForcedModel {
+ public:
+  explicit ForcedModel(int index) : saved_(g_ForcedDataModel) { g_ForcedDataModel = index; }
+  ~ForcedModel() { g_ForcedDataModel = saved_; }
+  ForcedModel(const ForcedModel&) = delete;
+  ForcedModel& operator=(const ForcedModel&) = delete;
+
+ private:
+  int saved_;
+};
+
+int Failure(int fallback) { return g_DataErrorCode != 0 ? g_DataErrorCode : fallback; }
+
+void StampManagementDate(PatternHeader& h) {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char* target = h.createdDate[0] == 0 ? h.createdDate : h.updatedDate;
+  if (std::strftime(target, sizeof h.createdDate, "%Y/%m/%d %H:%M:%S", &local) == 0) target[0] = 0;
+}
+
+}  // namespace
+
+const std::vector<FileFormat>& FileFormats() { return Registry(); }
+
+void RegisterFileFormat(const FileFormat& format) { Registry().push_back(format); }
+
+const FileFormat* FindFileFormat(const std::string& path) {
+  const std::string ext = UpperExtension(path);
+  if (ext.empty()) return nullptr;
+  const std::vector<FileFormat>& formats = Registry();
+  for (auto it = formats.rbegin(); it != formats.rend(); ++it) {
+    const std::string list = std::string(" ") + it->extensions + " ";
+    if (list.find(" " + ext + " ") != std::string::npos) return &*it;
+  }
+  return nullptr;
+}
+
+int FindModelByName(const std::string& name) {
+  for (int i = 0; i < g_ModelCount; ++i)
+    if (name == g_ModelTable[i].modelName) return i;
+  return -1;
+}
+
+int FindDocumentModel(const CVRD42KDoc& doc) {
+  const std::string series = Trimmed(doc.header.seriesName, sizeof doc.header.seriesName);
+  const std::string model = Trimmed(doc.header.modelName, sizeof doc.header.modelName);
+  for (int i = 0; i < g_ModelCount; ++i)
+    if (model == g_ModelTable[i].modelName && series == g_ModelTable[i].seriesName) return i;
+  return FindModelByName(model);
+}
+
+// --- documents -------------------------------------------------------------------------
+
+int ReadPatternDocument(const std::string& path, CVRD42KDoc& doc, const FileFormatOptions&) {
+  return doc.OnOpenDocument(path.c_str()) ? 0 : kMdFileFormat;
+}
+
+int WritePatternDocument(const std::string& path, CVRD42KDoc& doc, const FileFormatOptions&) {
+  return doc.OnSaveDocument(path.c_str()) ? 0 : kMdSystemIo;
+}
+
+// --- machine data ------------------------------------------------------------------------
+
+int ConvertToMachineData(CVRD42KDoc& doc, int modelIndex, bool rom, std::string* bytes) {
+  const MachineModelRecord* model = GetModelRecord(modelIndex);
+  if (model == nullptr) return kMdTypeNotSupported;
+  const int type = model->machineType;
+  const bool romType = type == 11 || type == 16;
+  const bool class0 = type == 2 || type == 3;
+  const bool class1 = type >= 9 && type <= 16 && type != 13;
+  if (rom != romType || (!class0 && !class1)) return kMdTypeNotSupported;
+  ForcedModel forced(modelIndex);
+  g_DataErrorCode = 0;
+  SavedCommands saved;
+  if (!PrepareCommandsForOutput(doc, type, 1, &saved)) return Failure(kMdMemory);
+  AlignFirstCommandToMachineType(doc, type);
+  RecordSink out;
+  const int ok = class0 ? WriteMachineDataClass0(out, doc, type)
+                        : WriteMachineDataClass1(out, doc, type);
+  RestoreCommandsAfterOutput(doc, &saved);
+  if (!ok) return Failure(kMdFileFormat);
+  *bytes = std::move(out.bytes());
+  return 0;
+}
+
+int ConvertFromMachineData(const std::string& bytes, bool rom, int romType,
+                           const FileFormatOptions& options, CVRD42KDoc& doc) {
+  ForcedModel forced(options.modelIndex);
+  g_DataErrorCode = kMdFileFormat;
+  g_HeaderKindByte = 10;
+  RecordSource in(bytes);
+  PatternHeader management = doc.header;
+  if (rom) {
+    g_DataMachineType = romType;
+  } else if (!ReadDataHeader(in, management)) {
+    return Failure(kMdFileFormat);
+  }
+  const int type = g_DataMachineType;
+  if (options.modelIndex >= 0 && GetModelRecord(options.modelIndex) != nullptr &&
+      GetModelRecord(options.modelIndex)->machineType != type)
+    return kMdTypeNotSupported;
+  const MachineModelRecord* model = DataTypeModel();
+  if (model == nullptr) return kMdTypeNotSupported;
+  doc.header.pitchFeed = options.feedPitch > 0
+                             ? options.feedPitch
+                             : static_cast<int32_t>(std::lround(model->largestPitch * 1000.0));
+  g_DataErrorCode = kMdFileFormat;
+  int ok;
+  if (rom) ok = ReadMachineDataClass1Ext(in, doc);
+  else if (type == 2 || type == 3) ok = ReadMachineDataClass0(in, doc);
+  else if (type >= 9 && type <= 15 && type != 11 && type != 13) ok = ReadMachineDataClass1(in, doc);
+  else return kMdTypeNotSupported;
+  if (!ok) return Failure(kMdFileFormat);
+  if (!rom) {
+    std::memcpy(doc.header.comment, management.comment, sizeof management.comment);
+    std::memcpy(doc.header.createdDate, management.createdDate, sizeof management.createdDate);
+    std::memcpy(doc.header.createdBy, management.createdBy, sizeof management.createdBy);
+    std::memcpy(doc.header.updatedDate, management.updatedDate, sizeof management.updatedDate);
+    std::memcpy(doc.header.updatedBy, management.updatedBy, sizeof management.updatedBy);
+  }
+  return 0;
+}
+
+namespace {
+
+int OutputModel(CVRD42KDoc& doc, const FileFormatOptions& options) {
+  return options.modelIndex >= 0 ? options.modelIndex : FindDocumentModel(doc);
+}
+
+}  // namespace
+
+int ReadMachineDataFile(const std::string& path, CVRD42KDoc& doc, const FileFormatOptions& options) {
+  std::string bytes;
+  if (!ReadWholeFile(path, &bytes)) return kMdSystemIo;
+  doc.OnNewDocument();
+  return ConvertFromMachineData(bytes, false, 0, options, doc);
+}
+
+int WriteMachineDataFile(const std::string& path, CVRD42KDoc& doc, const FileFormatOptions& options) {
+  StampManagementDate(doc.header);
+  std::string bytes;
+  const int code = ConvertToMachineData(doc, OutputModel(doc, options), false, &bytes);
+  if (code != 0) return code;
+  return WriteWholeFile(path, bytes) ? 0 : kMdSystemIo;
+}
+
+int ReadRomImageFile(const std::string& path, CVRD42KDoc& doc, const FileFormatOptions& options) {
+  std::string text, data;
+  if (!ReadWholeFile(path, &text)) return kMdSystemIo;
+  g_DataErrorCode = 0;
+  if (!ReadHexImage(text, options.slot, &data)) return Failure(kMdFileFaulty);
+  doc.OnNewDocument();
+  return ConvertFromMachineData(data, true, g_DataMachineType, options, doc);
+}
+
+int WriteRomImageFile(const std::string& path, CVRD42KDoc& doc, const FileFormatOptions& options) {
+  const int modelIndex = OutputModel(doc, options);
+  std::string data, hex;
+  const int code = ConvertToMachineData(doc, modelIndex, true, &data);
+  if (code != 0) return code;
+  g_DataErrorCode = 0;
+  if (!WriteHexImage(data, GetModelRecord(modelIndex)->machineType,
+                     options.slot > 0 ? options.slot : 1, &hex))
+    return Failure(kMdFileTooLarge);
+  return WriteWholeFile(path, hex) ? 0 : kMdSystemIo;
+}

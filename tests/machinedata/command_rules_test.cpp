@@ -1,0 +1,242 @@
+// The command order check and its repairs, the output copy of the commands,
+// and the output kinds.
+#include <gtest/gtest.h>
+
+#include "machinedata/class1.h"
+#include "machinedata/command_rules.h"
+#include "machinedata/file_formats.h"
+#include "machinedata/conversion_state.h"
+#include "machinedata/machinedata_fixture.h"
+
+namespace sq5test {
+namespace {
+
+std::vector<int> Kinds(const CMachine* head) {
+  std::vector<int> out;
+  for (const CMachine* c = head; c != nullptr; c = c->next) out.push_back(c->kind);
+  return out;
+}
+
+class CommandRulesTest : public MachineDataTest {
+ protected:
+  static int Answer(int) { return answer_; }
+  void SetUp() override {
+    MachineDataTest::SetUp();
+    g_MachineDataConfirm = &Answer;
+    answer_ = 1;
+  }
+  void TearDown() override {
+    g_MachineDataConfirm = nullptr;
+    MachineDataTest::TearDown();
+  }
+  const MachineModelRecord* Model() { return GetModelRecord(FindModelByName("UXM-2516")); }
+  static inline int answer_ = 1;
+};
+
+TEST_F(CommandRulesTest, PatternLevelChainMayNotStartWithTrimOrStop) {
+  for (int kind : {kCmdThreadTrim, kCmdStop}) {
+    PatternBuilder b;
+    b.Polyline({{0, 0}, {50, 0}});
+    b.DocCommand(kind);
+    b.DocCommand(kCmdExternalOutput);
+    EXPECT_EQ(CheckCommandOrder(b.doc, 1, Model()), 0);
+    EXPECT_EQ(g_DataErrorCode, kMdCommandOrder);
+  }
+}
+
+TEST_F(CommandRulesTest, RepairsThatCannotHelpFailWith136) {
+  PatternBuilder b;
+  CSewing* s = b.Polyline({{0, 0}, {50, 0}});
+  b.Command(s, 2, kCmdThreadTrim);
+  b.Command(s, 2, kCmdSecondOrigin);
+  EXPECT_EQ(CheckCommandOrder(b.doc, 1, Model()), 0);
+  EXPECT_EQ(g_DataErrorCode, kMdCommandOrder);
+  EXPECT_EQ(Kinds(s->chainHeads[0]), (std::vector<int>{kCmdThreadTrim, kCmdSecondOrigin}));
+}
+
+TEST_F(CommandRulesTest, RepairSortsAndDropsForbiddenRepeats) {
+  PatternBuilder b;
+  CSewing* s = b.Polyline({{0, 0}, {50, 0}});
+  b.Command(s, 2, kCmdStop);
+  b.Command(s, 2, kCmdStop);
+  CSewing* t = b.Polyline({{50, 0}, {50, 50}});
+  b.Command(t, 2, kCmdExternalOutput, 1);
+  b.Command(t, 2, kCmdExternalOutput, 2);
+  const ptrdiff_t before = b.doc.commandList.GetCount();
+  EXPECT_EQ(CheckCommandOrder(b.doc, 1, Model()), 1);
+  EXPECT_EQ(Kinds(s->chainHeads[0]), (std::vector<int>{kCmdStop}));
+  EXPECT_EQ(Kinds(t->chainHeads[0]), (std::vector<int>{kCmdExternalOutput, kCmdExternalOutput}));
+  EXPECT_EQ(b.doc.commandList.GetCount(), before - 1);
+  EXPECT_EQ(g_DataErrorCode, kMdFileFormat);
+}
+
+TEST_F(CommandRulesTest, CancelLeavesTheChainAndFails) {
+  answer_ = 0;
+  PatternBuilder b;
+  CSewing* s = b.Polyline({{0, 0}, {50, 0}});
+  b.Command(s, 2, kCmdStop);
+  b.Command(s, 2, kCmdStop);
+  EXPECT_EQ(CheckCommandOrder(b.doc, 1, Model()), 0);
+  EXPECT_EQ(Kinds(s->chainHeads[0]), (std::vector<int>{kCmdStop, kCmdStop}));
+}
+
+TEST_F(CommandRulesTest, OutputCopyKeepsOnlyCarriedKindsAndRestoresTheDocument) {
+  PatternBuilder b;
+  b.DocCommand(kCmdPresserHeight, 4);
+  CSewing* s = b.Polyline({{0, 0}, {50, 0}});
+  b.Command(s, 2, kCmdThreadTrim);
+  b.Command(s, 2, kCmdExternalOutput, 3);
+  b.Command(s, 1, kCmdDelay, 3);
+  CMachine* docHead = b.doc.header.docCommandHead;
+  const auto original = CommandsWithPlaces(b.doc);
+  SavedCommands saved;
+  ASSERT_EQ(PrepareCommandsForOutput(b.doc, 10, 1, &saved), 1);
+  // Nothing of the pattern-level chain is carried: the head is null, not the
+  // saved chain.
+  EXPECT_EQ(b.doc.header.docCommandHead, nullptr);
+  EXPECT_EQ(CommandsWithPlaces(b.doc), (std::vector<CommandEntry>{{kCmdThreadTrim, 0, 33, 0}}));
+  RestoreCommandsAfterOutput(b.doc, &saved);
+  EXPECT_EQ(b.doc.header.docCommandHead, docHead);
+  EXPECT_EQ(CommandsWithPlaces(b.doc), original);
+  EXPECT_EQ(b.doc.commandList.GetCount(), 4);
+}
+
+TEST_F(CommandRulesTest, OutputKinds) {
+  PatternBuilder b;
+  CSewing* line = b.Polyline({{0, 0}, {50, 0}});
+  CSewing* arc = b.Round(kShapeArc, {90, 0}, 40, 180, 0, 8);
+  CSewing* zig = b.Zigzag({200, 0}, 5, 10);
+  CAtrPntSew* tack = NewAtrPntSew();
+  CSewing* backTack = b.AddElement(kSewBackTack, tack, {{200, 0}, {210, 0}});
+  ElementOutput out;
+  ASSERT_EQ(GetElementOutputKind(*line, 10, 2500, &out), 1);
+  EXPECT_EQ(out.kind, 1);
+  EXPECT_EQ(out.pitch, 2000);
+  EXPECT_EQ(out.sewSpeed, 2500);
+  ASSERT_EQ(GetElementOutputKind(*arc, 10, 2500, &out), 1);
+  EXPECT_EQ(out.kind, 3);
+  ASSERT_EQ(GetElementOutputKind(*zig, 10, 2500, &out), 1);
+  EXPECT_EQ(out.kind, 4);
+  ASSERT_EQ(GetElementOutputKind(*backTack, 0, 2500, &out), 1);
+  EXPECT_EQ(out.kind, 11);
+  tack->doubleBackTack = 1;
+  ASSERT_EQ(GetElementOutputKind(*backTack, 0, 2500, &out), 1);
+  EXPECT_EQ(out.kind, 4);
+  line->editState = 2;  // not following its shape's segments
+  ASSERT_EQ(GetElementOutputKind(*line, 10, 2500, &out), 1);
+  EXPECT_EQ(out.kind, 4);
+}
+
+TEST_F(CommandRulesTest, EditAreaQuestionComesOncePerFile) {
+  int asked = 0;
+  static int* counter;
+  counter = &asked;
+  g_MachineDataConfirm = [](int confirmation) {
+    if (confirmation == 43) ++*counter;
+    return 1;
+  };
+  PatternBuilder b;
+  b.Feed({{2000, 0}});
+  b.Polyline({{2000, 0}, {2100, 0}});
+  b.Polyline({{2100, 0}, {2200, 0}});
+  std::string bytes;
+  RecordSink out;
+  g_ForcedDataModel = FindModelByName("UXM-2516");
+  EXPECT_EQ(WriteMachineDataClass1(out, b.doc, 15), 1);
+  EXPECT_EQ(asked, 1);
+  g_MachineDataConfirm = [](int) { return 0; };
+  RecordSink again;
+  EXPECT_EQ(WriteMachineDataClass1(again, b.doc, 15), 0);
+}
+
+}  // namespace
+}  // namespace sq5test
+
+namespace sq5test {
+namespace {
+
+class TrimBeforeFeedTest : public MachineDataTest {
+ protected:
+  static int Answer(int confirmation) {
+    asked_.push_back(confirmation);
+    return answer_;
+  }
+  void SetUp() override {
+    MachineDataTest::SetUp();
+    asked_.clear();
+    answer_ = 1;
+    g_MachineDataConfirm = &Answer;
+    model_.trimBeforeFeedCheck = 1;
+  }
+  void TearDown() override {
+    g_MachineDataConfirm = nullptr;
+    MachineDataTest::TearDown();
+  }
+  static std::vector<int> TrimsAt(const CVRD42KDoc& doc) {
+    std::vector<int> out;
+    int element = 0;
+    for (const CSewing* s : doc.sewingList) {
+      for (size_t i = 0; i < s->chainHeads.size(); ++i)
+        for (const CMachine* c = s->chainHeads[i]; c != nullptr; c = c->next)
+          if (c->kind == kCmdThreadTrim && s->chainNeedleIndexes[i] == s->needleCount - 1)
+            out.push_back(element);
+      ++element;
+    }
+    return out;
+  }
+  static inline std::vector<int> asked_;
+  static inline int answer_ = 1;
+  MachineModelRecord model_{};
+};
+
+void TwoRunsWithAFeed(PatternBuilder& b) {
+  b.Polyline({{0, 0}, {50, 0}});
+  b.Feed({{100, 0}});
+  b.Polyline({{100, 0}, {150, 0}});
+}
+
+TEST_F(TrimBeforeFeedTest, YesInsertsBeforeEveryFeedAndAtTheEnd) {
+  PatternBuilder b;
+  TwoRunsWithAFeed(b);
+  ASSERT_EQ(CheckCommandsBeforeSave(b.doc, &model_), 1);
+  EXPECT_EQ(asked_, (std::vector<int>{44}));
+  EXPECT_EQ(TrimsAt(b.doc), (std::vector<int>{0, 2}));
+  EXPECT_EQ(b.doc.commandList.GetCount(), 2);
+}
+
+TEST_F(TrimBeforeFeedTest, NoLeavesFeedsAndAsksForTheEnd) {
+  answer_ = 2;
+  PatternBuilder b;
+  TwoRunsWithAFeed(b);
+  ASSERT_EQ(CheckCommandsBeforeSave(b.doc, &model_), 1);
+  EXPECT_EQ(asked_, (std::vector<int>{44, 40}));
+  EXPECT_TRUE(TrimsAt(b.doc).empty());
+}
+
+TEST_F(TrimBeforeFeedTest, CancelStopsAndRuleTwoChecksNothing) {
+  answer_ = 0;
+  PatternBuilder b;
+  TwoRunsWithAFeed(b);
+  EXPECT_EQ(CheckCommandsBeforeSave(b.doc, &model_), 0);
+  model_.trimBeforeFeedCheck = 2;
+  asked_.clear();
+  EXPECT_EQ(CheckCommandsBeforeSave(b.doc, &model_), 1);
+  EXPECT_TRUE(asked_.empty());
+}
+
+TEST_F(TrimBeforeFeedTest, ExistingTrimsAreKeptAndOtherRulesOnlyCheckTheEnd) {
+  model_.trimBeforeFeedCheck = 0;
+  PatternBuilder b;
+  CSewing* first = b.Polyline({{0, 0}, {50, 0}});
+  b.Command(first, first->needleCount - 1, kCmdThreadTrim);
+  b.Feed({{100, 0}});
+  b.Polyline({{100, 0}, {150, 0}});
+  b.Feed({{0, 0}});
+  ASSERT_EQ(CheckCommandsBeforeSave(b.doc, &model_), 1);
+  EXPECT_EQ(asked_, (std::vector<int>{40}));
+  // The end trim goes to the last sewing element, not the closing feed.
+  EXPECT_EQ(TrimsAt(b.doc), (std::vector<int>{0, 2}));
+}
+
+}  // namespace
+}  // namespace sq5test

@@ -1,0 +1,315 @@
+// Golden bytes of the header line, the split rule, the speed codes and small
+// class-1 and class-0 files; the checks a writer or reader must not skip.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "machine_data_test_support.h"
+#include "machinedata/class0.h"
+#include "machinedata/data_header.h"
+#include "machinedata/element_plan.h"
+#include "machinedata/machinedata_fixture.h"
+
+namespace sq5test {
+namespace {
+
+std::string HeaderLine(PatternHeader& h, const DataHeaderValues& v) {
+  RecordSink out;
+  WriteDataHeader(out, h, v);
+  return out.bytes();
+}
+
+void ClearTexts(PatternHeader& h) {
+  h.comment[0] = h.createdDate[0] = h.createdBy[0] = h.updatedDate[0] = h.updatedBy[0] = 0;
+}
+
+std::string Bytes(std::initializer_list<int> values) {
+  std::string s;
+  for (int v : values) s.push_back(static_cast<char>(v));
+  return s;
+}
+
+using HeaderTest = MachineDataTest;
+
+TEST_F(HeaderTest, FieldsAreWrittenAsTheMachinesExpect) {
+  PatternHeader h{};
+  std::strcpy(h.comment, "Pocket");
+  std::strcpy(h.createdDate, "2007/03/09 14:05:00");
+  std::strcpy(h.createdBy, "Ann");
+  std::strcpy(h.updatedDate, "1975/12/31 23:59:58");
+  std::strcpy(h.updatedBy, "Bo");
+  DataHeaderValues v;
+  v.machineType = 9;
+  v.extentMin = {-120, -3};
+  v.extentMax = {4500, 230};
+  v.stitchCount = 32767;
+  EXPECT_EQ(HeaderLine(h, v),
+            "Pocket,070309140500,Ann,751231235958,Bo,-00120-00003 04500 00230,032767,09,0A\n");
+  v.machineType = 15;
+  v.stitchCount = 32768;
+  EXPECT_EQ(HeaderLine(h, v),
+            "Pocket,070309140500,Ann,751231235958,Bo,-00120-00003+04500+00230,+0032768,15,0A\n");
+  v.machineType = 9;
+  ClearTexts(h);
+  EXPECT_EQ(HeaderLine(h, v), ",,,,,-00120-00003 04500 00230,,09,0A\n");
+}
+
+TEST_F(HeaderTest, ReadsBackTextsAndDatesWithTheFiftyOneYearPivot) {
+  struct Case {
+    const char* date;
+    const char* back;
+  } cases[] = {{"2007/03/09 14:05:00", "2007/03/09 14:05:00"},
+               {"1975/01/02 03:04:05", "1975/01/02 03:04:05"},
+               {"2051/06/07 08:09:10", "1951/06/07 08:09:10"},
+               {"", ""}};
+  for (const Case& c : cases) {
+    PatternHeader h{};
+    std::strcpy(h.comment, "Flap");
+    std::strcpy(h.createdDate, c.date);
+    DataHeaderValues v;
+    v.machineType = 10;
+    const std::string line = HeaderLine(h, v) + "rest";
+    PatternHeader back{};
+    RecordSource in(line);
+    ASSERT_EQ(ReadDataHeader(in, back), 1) << line;
+    EXPECT_STREQ(back.createdDate, c.back);
+    EXPECT_STREQ(back.comment, "Flap");
+    EXPECT_EQ(g_DataMachineType, 10);
+    EXPECT_EQ(g_HeaderKindByte, 10);
+    EXPECT_EQ(in.position(), line.size() - 4);  // just after the line feed
+  }
+}
+
+TEST_F(HeaderTest, CommasInTextsCannotShiftTheFields) {
+  PatternHeader h{};
+  std::strcpy(h.comment, "a,b,c");
+  std::strcpy(h.createdBy, "x,y");
+  DataHeaderValues v;
+  v.machineType = 14;
+  const std::string line = HeaderLine(h, v);
+  EXPECT_EQ(line.substr(0, 11), "a b c,,x y,");
+  PatternHeader back{};
+  RecordSource in(line);
+  ASSERT_EQ(ReadDataHeader(in, back), 1);
+  EXPECT_STREQ(back.comment, "a b c");
+  EXPECT_EQ(g_DataMachineType, 14);
+}
+
+TEST_F(HeaderTest, RefusesBrokenLines) {
+  const std::string longText(300, 'x');
+  const char* cases[] = {
+      ",,,,,,,09,0A",                 // no line feed
+      ",,,,,,,09\n",                  // eight fields
+      ",,,,,,,,09,0A\n",              // ten fields
+      ",07030914050,,,,,,09,0A\n",    // eleven-digit date
+      ",0703091405xx,,,,,,09,0A\n",   // not digits
+      ",,,,,,,,0A\n",                 // no type
+  };
+  for (const char* text : cases) {
+    PatternHeader h{};
+    const std::string bytes = text;
+    RecordSource in(bytes);
+    EXPECT_EQ(ReadDataHeader(in, h), 0) << text;
+  }
+  PatternHeader h{};
+  const std::string tooLong = longText + ",,,,,,,09,0A\n";
+  RecordSource in(tooLong);
+  EXPECT_EQ(ReadDataHeader(in, h), 0);
+  // A type whose group has no model: 141.
+  sq5::ResetModelTable();
+  const std::string noModelLine = ",,,,,,,10,0A\n";
+  RecordSource noModel(noModelLine);
+  g_DataErrorCode = 0;
+  EXPECT_EQ(ReadDataHeader(noModel, h), 0);
+  EXPECT_EQ(g_DataErrorCode, kMdTypeNotSupported);
+}
+
+TEST(SplitRule, EveryGroupHoldsAtMost127Records) {
+  EXPECT_EQ(SplitIntoGroups(300), (std::vector<int>{75, 75, 75, 75}));
+  EXPECT_EQ(SplitIntoGroups(255), (std::vector<int>{64, 64, 64, 63}));
+  EXPECT_EQ(SplitIntoGroups(127), (std::vector<int>{127}));
+  EXPECT_EQ(SplitIntoGroups(128), (std::vector<int>{64, 64}));
+  EXPECT_EQ(SplitIntoGroups(0), (std::vector<int>{}));
+  for (int e = 1; e < 2000; ++e) {
+    int sum = 0;
+    for (int g : SplitIntoGroups(e)) {
+      EXPECT_LE(g, 127);
+      sum += g;
+    }
+    EXPECT_EQ(sum, e);
+  }
+}
+
+using SpeedCodeTest = MachineDataTest;
+
+TEST_F(SpeedCodeTest, DecodesByMachineType) {
+  struct Case {
+    int type;
+    int code;
+    int speed;  // 0: the maximum
+  } cases[] = {{10, 0, 200}, {10, 1, 600}, {10, 5, 1000}, {10, 20, 0},
+               {16, 2, 400},  {16, 4, 400}, {16, 25, 2500}, {16, 30, 0},
+               {15, 12, 1200}, {15, 255, 0}, {3, 9, 1000},  {3, 255, 0}};
+  for (const Case& c : cases) {
+    ResetConversionState(c.type);
+    g_ConversionState.elementCode = 0xE1;
+    DecodeSpeedCode(c.code);
+    EXPECT_EQ(g_ConversionState.sewSpeed, c.speed) << c.type << " " << c.code;
+  }
+}
+
+// A pattern of one straight line of two 5-unit stitches.
+void TinyLine(PatternBuilder& b, int speed) {
+  ClearTexts(b.doc.header);
+  b.Polyline({{0, 0}, {10, 0}}, 5, speed);
+}
+
+TEST_F(SpeedCodeTest, Type16WritesSlowSpeedsAsCodeFour) {
+  PatternBuilder b;
+  ClearTexts(b.doc.header);
+  b.Points({{5, 0}, {10, 0}}, 300);
+  std::string bytes;
+  ASSERT_EQ(WriteFor(b.doc, 16, "QJ-0502", &bytes), 0);
+  // Stitch section: group start, speed code 4, two stitches.
+  EXPECT_NE(bytes.find(Bytes({0x80, 0xE1, 0x80, 0x04, 0x05, 0x00, 0x05, 0x00})), std::string::npos);
+  CSUBDoc back;
+  ASSERT_EQ(ReadFor(bytes, 16, &back), 0);
+  ASSERT_EQ(back.sewingList.GetCount(), 1);
+  EXPECT_EQ(back.sewingList.GetHead()->AttributeAs<CAtrPntSew>()->speed, 400);
+}
+
+using GoldenFileTest = MachineDataTest;
+
+TEST_F(GoldenFileTest, Class1Type14) {
+  PatternBuilder b;
+  TinyLine(b, 0);
+  std::string bytes;
+  ASSERT_EQ(WriteFor(b.doc, 14, "UXM-1306", &bytes), 0);
+  const std::string header = ",,,,, 00000 00000 00010 00000,000003,14,0A\n";
+  const std::string body = Bytes({0x80, 0xE1, 0x80, 0, 0x80, 0, 0x80, 0, 0x80, 0x0A,  // x 10
+                                  0x80, 0,    0x80, 0, 0x80, 0, 0x80, 0,               // y 0
+                                  0x80, 0xE4, 0x80, 0xE2, 0x80, 0x01, 0x80, 0x04,     // pitch 20
+                                  0x80, 0x7D,                                          // section
+                                  0x80, 0xE1, 0x05, 0x00, 0x05, 0x00,                  // run
+                                  0x80, 0xFD});
+  EXPECT_EQ(bytes, header + body);
+}
+
+TEST_F(GoldenFileTest, Class1Type10DoublesStepsAndSplitsLongOnes) {
+  PatternBuilder b;
+  ClearTexts(b.doc.header);
+  b.Points({{100, 0}}, 0);  // one 100-unit step: longer than the 63 units a record holds
+  std::string bytes;
+  ASSERT_EQ(WriteFor(b.doc, 10, "UXM-0604", &bytes), 0);
+  // Stitch section: two steps of 50, stored doubled.
+  EXPECT_NE(bytes.find(Bytes({0x80, 0x7D, 0x80, 0xE1, 0x64, 0x00, 0x64, 0x00, 0x80, 0xFD})),
+            std::string::npos);
+}
+
+TEST_F(GoldenFileTest, Class0Type3) {
+  PatternBuilder b;
+  TinyLine(b, 0);
+  std::string bytes;
+  ASSERT_EQ(WriteFor(b.doc, 3, "ZLX-3020", &bytes), 0);
+  const std::string header = ",,,,, 00000 00000 00010 00000,000003,03,0A\n";
+  std::ifstream file(SQ5_SOURCE_DIR "/resources/models/Zlx3020_prm.bin", std::ios::binary);
+  const std::string block((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(block.size(), 256u);
+  const std::string body = Bytes({0x80, 0x51, 0x81, 0x14,                      // pitch 20
+                                  0x80, 0x50, 0x81, 0xFF,                      // top speed
+                                  0x80, 0x01,                                  // line block
+                                  0x81, 0x00, 0x81, 0x0A, 0x81, 0x00, 0x81, 0x00,  // (10, 0)
+                                  0x05, 0x00, 0x05, 0x00, 0x7F, 0x01,          // stitches, vertex
+                                  0x80, 0xFF});
+  EXPECT_EQ(bytes, header + block + body);
+  CSUBDoc back;
+  ASSERT_EQ(ReadFor(bytes, 3, &back), 0);
+  EXPECT_EQ(SewnDrops(back), SewnDrops(b.doc));
+  EXPECT_EQ(g_ReadParameterBlock.size(), 256u);
+}
+
+using SoundBehaviourTest = MachineDataTest;
+
+TEST_F(SoundBehaviourTest, LongStepsAreSplitToWhatTheReaderAccepts) {
+  struct Case {
+    int type;
+    const char* model;
+  } cases[] = {{9, nullptr}, {10, "UXM-0604"}, {11, "UXM-1010"}, {12, "UXM-2210"},
+               {14, "UXM-1306"}, {15, "UXM-2516"}, {16, "QJ-0502"}, {2, "ZLX-1306"},
+               {3, "ZLX-3020"}};
+  for (const Case& c : cases) {
+    PatternBuilder b;
+    b.Feed({{-200, 0}});
+    b.Polyline({{-200, 0}, {100, 0}, {100, 290}}, 127);  // 100- and 97-unit stitches
+    b.Points({{-150, 100}, {-150, -100}});             // a 200-unit step
+    CSUBDoc back;
+    back.OnNewDocument();
+    ASSERT_EQ(WriteAndRead(b.doc, c.type, c.model, &back), 0) << c.type;
+    EXPECT_EQ(PatternEnd(back).x, -150) << c.type;
+    EXPECT_EQ(PatternEnd(back).y, -100) << c.type;
+    for (const CSewing* s : back.sewingList)
+      for (size_t i = 1; s->kind != kSewFeed && i < s->steps.size(); ++i)
+        EXPECT_LE(std::max(std::abs(s->steps[i].x), std::abs(s->steps[i].y)),
+                  StitchStepLimit(c.type == 2 || c.type == 3 ? 15 : c.type))
+            << c.type;
+  }
+}
+
+TEST_F(SoundBehaviourTest, CoordinatesBeyondTheirFieldAreRefused) {
+  struct Case {
+    int type;
+    const char* model;
+    int x;
+  } cases[] = {{10, "UXM-0604", 1024}, {12, "UXM-2210", 16384}, {14, "UXM-1306", 32768},
+               {3, "ZLX-3020", 32768}};
+  for (const Case& c : cases) {
+    PatternBuilder b;
+    b.Feed({{c.x - 1, 0}});
+    b.Polyline({{c.x - 1, 0}, {c.x, 0}}, 5);
+    std::string bytes;
+    EXPECT_EQ(WriteFor(b.doc, c.type, c.model, &bytes), kMdCoordinateLimit) << c.type;
+    PatternBuilder fits;
+    fits.Feed({{c.x - 2, 0}});
+    fits.Polyline({{c.x - 2, 0}, {c.x - 1, 0}}, 5);
+    EXPECT_EQ(WriteFor(fits.doc, c.type, c.model, &bytes), 0) << c.type;
+  }
+}
+
+TEST_F(SoundBehaviourTest, ShortParameterBlocksAreRefused) {
+  for (int length : {3, 44, 45}) {
+    std::string file = ",,,,,,,03,0A\n";
+    std::string block(length, '\0');
+    block[0] = 0x10;
+    block[1] = static_cast<char>(length);
+    if (length >= 45) block[43] = static_cast<char>(length);
+    file += block + Bytes({0x80, 0xFF});
+    CSUBDoc back;
+    back.OnNewDocument();
+    FileFormatOptions options;
+    const int code = ConvertFromMachineData(file, false, 0, options, back);
+    // 45 bytes is a valid block; the data then hold no element.
+    EXPECT_EQ(code, length < 45 ? kMdFileFormat : kMdNoStitches) << length;
+  }
+}
+
+TEST_F(SoundBehaviourTest, ReadersStopWhenTheDataTypeHasNoModel) {
+  PatternBuilder b;
+  TinyLine(b, 0);
+  std::string bytes;
+  ASSERT_EQ(WriteFor(b.doc, 14, "UXM-1306", &bytes), 0);
+  const size_t body = bytes.find('\n') + 1;
+  sq5::ResetModelTable();
+  CSUBDoc back;
+  g_DataMachineType = 14;
+  RecordSource in(bytes);
+  in.Seek(body);
+  g_DataErrorCode = 0;
+  EXPECT_EQ(ReadMachineDataClass1(in, back), 0);
+  EXPECT_EQ(g_DataErrorCode, kMdTypeNotSupported);
+}
+
+}  // namespace
+}  // namespace sq5test

@@ -1,0 +1,122 @@
+// sq5-convert [--model NAME] [--slot N] INPUT OUTPUT: reads any file the
+// system opens and writes any file it writes, each chosen by its extension,
+// through the same read and write functions the editor uses. Exit 0 on
+// success, 1 when the input or the conversion is refused (the message on
+// standard error), 2 on bad arguments.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/document.h"
+#include "app/editor_globals.h"
+#include "app/master_table_reader.h"
+#include "app/message_tables.h"
+#include "machinedata/file_formats.h"
+#include "platform/code_page.h"
+#include "platform/message_box.h"
+#include "platform/paths.h"
+#include "platform/profile_file.h"
+#include "platform/resource_bundle.h"
+#include "platform/resource_text.h"
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: sq5-convert [--model NAME] [--slot N] INPUT OUTPUT\n"
+               "formats:");
+  for (const FileFormat& format : FileFormats())
+    std::fprintf(stderr, " %s (%s%s%s)", format.name, format.extensions,
+                 format.read != nullptr ? ", read" : "", format.write != nullptr ? ", write" : "");
+  std::fprintf(stderr, "\n");
+  return 2;
+}
+
+// Loads the message texts of the language bundle beside the program, in the
+// language the settings file chooses (without writing to it). False when
+// no bundle can be loaded: messages are then shown by number.
+bool LoadMessages(const std::string& folder) {
+  const sq5::ProfileFile settings(folder + "/SQ-5v5.INI");
+  const sq5::LanguageChoice choice = sq5::ChooseLanguage(
+      settings.GetString("LANG", "LANG_SEL", "0"), sq5::SystemPrimaryLanguage());
+  std::string error;
+  sq5::LanguageLibrary& library = sq5::ActiveLanguageLibrary();
+  if (!library.Load(folder + "/" + sq5::LanguageBundleFileName(choice.language), &error))
+    return false;
+  sq5::SetCurrentUiCodePage(library.codePage());
+  return LoadMessageTables() == 0;
+}
+
+bool g_MessagesLoaded = false;
+
+std::string MessageText(int code) {
+  const char* text = g_MessagesLoaded ? GetMessageText(code) : "";
+  if (text == nullptr || text[0] == 0) return "message " + std::to_string(code);
+  std::string utf8;
+  if (!sq5::UiCodePageToUtf8(sq5::ActiveLanguageLibrary().codePage(), text, &utf8)) utf8 = text;
+  return utf8;
+}
+
+bool ParseNumber(const char* text, int* value) {
+  char* end = nullptr;
+  const long v = std::strtol(text, &end, 10);
+  if (end == text || *end != 0 || v < 1 || v > 9999) return false;
+  *value = static_cast<int>(v);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* modelName = nullptr;
+  int slot = 0;
+  const char* paths[2] = {nullptr, nullptr};
+  int pathCount = 0;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--model") == 0 && i + 1 < argc) {
+      modelName = argv[++i];
+    } else if (std::strcmp(argv[i], "--slot") == 0 && i + 1 < argc) {
+      if (!ParseNumber(argv[++i], &slot)) return Usage();
+    } else if (argv[i][0] != '-' && pathCount < 2) {
+      paths[pathCount++] = argv[i];
+    } else {
+      return Usage();
+    }
+  }
+  if (pathCount != 2) return Usage();
+  const FileFormat* input = FindFileFormat(paths[0]);
+  const FileFormat* output = FindFileFormat(paths[1]);
+  if (input == nullptr || input->read == nullptr || output == nullptr || output->write == nullptr)
+    return Usage();
+
+  const std::string folder = sq5::ModelMasterFolder();
+  g_MessagesLoaded = LoadMessages(folder);
+  // Messages the start-up code would show in a box go to standard error.
+  sq5::SetMessageBoxHandler([](void*, const std::string& text, const std::string&, int) {
+    std::fprintf(stderr, "sq5-convert: %s\n", text.c_str());
+    return static_cast<int>(sq5::kIdOk);
+  });
+  if (LoadModelMaster() != 0) return 1;
+  RegisterElementClasses();
+
+  FileFormatOptions options;
+  options.slot = slot;
+  if (modelName != nullptr) {
+    options.modelIndex = FindModelByName(modelName);
+    if (options.modelIndex < 0) {
+      std::fprintf(stderr, "sq5-convert: no machine model %s in %s\n", modelName,
+                   kModelMasterFileName);
+      return 2;
+    }
+  }
+  CSUBDoc doc;
+  doc.OnNewDocument();
+  int code = input->read(paths[0], doc, options);
+  if (code == 0) code = output->write(paths[1], doc, options);
+  if (code != 0) {
+    std::fprintf(stderr, "sq5-convert: %s\n", MessageText(code).c_str());
+    return 1;
+  }
+  return 0;
+}
