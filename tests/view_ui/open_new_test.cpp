@@ -23,7 +23,7 @@
 #include "app/model_table.h"
 #include "app/settings.h"
 #include "app/startup.h"
-#include "app/ui/main_frame.h"
+#include "shell/main_frame.h"
 #include "dialogs/ui/sinki_dlg.h"
 #include "tests/view_ui/frame_fixture.h"
 #include "view/command_router.h"

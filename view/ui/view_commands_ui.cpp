@@ -4,7 +4,9 @@
 
 #include "app/command_ids.h"
 #include "view/command_router.h"
+#include "view/editing_services.h"
 #include "view/services.h"
+#include "view/ui/editing_window.h"
 #include "view/ui/info_windows.h"
 #include "view/view_commands.h"
 
@@ -20,6 +22,8 @@ void InstallInfoWindowHooks() {
 void RegisterViewWindowCommands(QWidget* view) {
   RegisterViewCommandHandlers();
   InstallInfoWindowHooks();
+  InstallEditingServices();
+  InstallEditingWindow(view);
   RegisterCommandHandler(cmd::kElementInfo, [view] { OnElementInfo(view); });
   RegisterCommandHandler(cmd::kCommandInfo, [view] { OpenCommandInfo(view); });
 }
