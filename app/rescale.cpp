@@ -20,7 +20,6 @@
 #include "kernel/needle_drops.h"
 #include "platform/message_box.h"
 
-int g_TargetModelIndex = 0;
 
 namespace sq5 {
 

@@ -20,7 +20,7 @@ class CShape;
 class CVRD42KDoc;
 
 // The model chosen in the model dialogs (the target of a model change).
-extern int g_TargetModelIndex;
+extern int32_t& g_TargetModelIndex;  // slot of g_CurrentSettings
 
 namespace sq5 {
 
