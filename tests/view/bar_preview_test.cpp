@@ -24,6 +24,7 @@
 #include "view/input_dispatch.h"
 #include "view/services.h"
 #include "view/view_globals.h"
+#include "tests/support/reset_all_state.h"
 
 namespace {
 
@@ -41,8 +42,7 @@ class BarPreviewTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetProfileName(dir_.File("SQ-5v5.INI"));
-    ResetSettingsGlobals();
-    sq5::ResetViewGlobals();
+    sq5_test::ResetAllState();
     sq5::ResetViewServices();
     g_StartupDone = 1;
     g_Layer1Doc = g_EditDoc = &doc_;

@@ -35,6 +35,7 @@
 #include "view/ui/vrd42k_view.h"
 #include "view/view_globals.h"
 #include "view/zoom.h"
+#include "tests/support/reset_all_state.h"
 
 namespace sq5_test {
 
@@ -73,8 +74,7 @@ class FrameTestBase : public ::testing::Test {
       fs::create_directories(folder);
     }
     SetProfileName((folder / "SQ-5v5.INI").string());
-    ResetSettingsGlobals();
-    sq5::ResetViewGlobals();
+    sq5_test::ResetAllState();
     sq5::ResetStartupGlobals();
     sq5::ResetViewServices();
     sq5::ClearToolHandlers();
