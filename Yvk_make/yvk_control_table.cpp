@@ -2,6 +2,7 @@
 
 #include "yvk_files.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -111,14 +112,25 @@ int ReadInt16Section(sq5::YvkFile& file, std::vector<std::int16_t>& target, std:
         return 1;
     if (!FileCanHold(file, count * 2))
         return -2;
+    // The count comes from the file: where its size cannot be told (a pipe)
+    // the section grows block by block with what was actually read, so a
+    // header that claims more than arrives costs no memory for it.
+    target.clear();
+    std::int16_t block[kRunBlock];
     try {
-        target.assign(static_cast<std::size_t>(count), 0);
+        while (static_cast<std::int64_t>(target.size()) < count) {
+            const std::size_t step = static_cast<std::size_t>(
+                std::min<std::int64_t>(count - static_cast<std::int64_t>(target.size()),
+                                       static_cast<std::int64_t>(kRunBlock)));
+            const sq5::ReadOutcome outcome = sq5::ReadInt16Run(file, block, step, kRunBlock);
+            if (outcome != sq5::ReadOutcome::Complete)
+                return ReadResult(outcome);
+            target.insert(target.end(), block, block + step);
+        }
     } catch (const std::bad_alloc&) {
         return -1;
     }
-    const sq5::ReadOutcome outcome =
-        sq5::ReadInt16Run(file, target.data(), target.size(), kRunBlock);
-    return outcome == sq5::ReadOutcome::Complete ? 1 : ReadResult(outcome);
+    return 1;
 }
 
 int ReadDefinitionSection(sq5::YvkFile& file, std::vector<ParamDef>& target, std::int64_t count)

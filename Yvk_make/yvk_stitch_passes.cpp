@@ -150,7 +150,7 @@ int CountWrapPoints(const WrapDescriptor& wrap)
         if (height < 0.0 || !(wrap.pitch[area] > 0.0) || !IsNonZero(wrap.pitch[area]))
             return -1;
         points += 2.0 * std::ceil(height / wrap.pitch[area]);
-        if (points > kMaxListCount)
+        if (!(points <= kMaxListCount))  // also a height that is not a number
             return -1;
         heightSum += height;
     }

@@ -17,47 +17,95 @@ inline constexpr int kUndoSlots = 10001;  // snapshot numbers 0 to 10000
 // Seven counters per layer: current number, its copy, undo steps, newest
 // number, redo number, redo steps, pending limit warning.
 inline constexpr int kUndoCounterCount = 7;
-extern int32_t g_UndoState[2][kUndoCounterCount];
-// Per-snapshot bookkeeping by layer index and snapshot number: the kind of
-// the current element, its 1-based position in its list and the
-// sewing-data-changed flag.
-extern int32_t g_UndoElementKind[2][kUndoSlots];
-extern int32_t g_UndoElementPos[2][kUndoSlots];
-extern int32_t g_UndoSewingChanged[2][kUndoSlots];
-// The same three values for the extra snapshot.
-extern int32_t g_UndoExtraRecord[3];
-extern int g_UndoAvailable;
-extern int g_RedoAvailable;
 
-// Puts the counters of both layers to -1, the warning flags to 0 and every
-// bookkeeping record to 0, 0, 1 (the state at start-up).
+// The undo engine's counters and per-snapshot bookkeeping. A fresh value is
+// the state at start-up: the counters of both layers -1, the warning flags
+// 0 and every bookkeeping record 0, 0, 1.
+struct UndoRecords {
+  constexpr UndoRecords() {
+    for (int layer = 0; layer < 2; ++layer) {
+      for (int i = 0; i < kUndoCounterCount - 1; ++i) state[layer][i] = -1;
+      for (int n = 0; n < kUndoSlots; ++n) sewingChanged[layer][n] = 1;
+    }
+    extraRecord[2] = 1;
+  }
+  int32_t state[2][kUndoCounterCount]{};
+  // By layer index and snapshot number: the kind of the current element, its
+  // 1-based position in its list and the sewing-data-changed flag.
+  int32_t elementKind[2][kUndoSlots]{};
+  int32_t elementPos[2][kUndoSlots]{};
+  int32_t sewingChanged[2][kUndoSlots]{};
+  // The same three values for the extra snapshot.
+  int32_t extraRecord[3]{};
+};
+
+// The two-layer editing, the undo availability, the live zoom and the
+// application's error-log path: everything the settings code puts back to
+// its start values at once.
+struct EditorState {
+  int undoAvailable = 0;
+  int redoAvailable = 0;
+  int activeLayer = 1;                // 1 or 2
+  CVRD42KDoc* layer1Doc = nullptr;    // the view's document
+  CLAY2Doc* layer2Doc = nullptr;      // created at start-up
+  CVRD42KDoc* editDoc = nullptr;      // the active layer's document
+  IntPoint layer2Offset = {0, 0};     // machine units
+  double layer2OffsetMm[2] = {0.0, 0.0};  // the same in millimetres, for display
+  int layer2InUse = 0;
+  int showBothLayers = 0;
+  int showRelationPoints = 1;
+  int saveLayerRelations = 1;
+  char layer2FilePath[sq5::kPathBufferSize] = "";
+  int layerOffsetRemoved = 0;
+  // Zoom of the live edit state (view units per machine unit; 0 before the
+  // first display).
+  double zoom = 0.0;
+  // Error log of the HPGL reader: the work folder followed by "/PLTError.log".
+  char pltErrorLogPath[sq5::kPathBufferSize] = "";
+};
+
+// The application object's own state, which no reset of the editor touches.
+struct InstanceState {
+  int instanceNumber = 1;  // 1 for the first running copy
+};
+
+extern UndoRecords g_UndoRecords;
+extern EditorState g_EditorState;
+extern InstanceState g_InstanceState;
+
+inline auto& g_UndoState = g_UndoRecords.state;
+inline auto& g_UndoElementKind = g_UndoRecords.elementKind;
+inline auto& g_UndoElementPos = g_UndoRecords.elementPos;
+inline auto& g_UndoSewingChanged = g_UndoRecords.sewingChanged;
+inline auto& g_UndoExtraRecord = g_UndoRecords.extraRecord;
+inline int& g_UndoAvailable = g_EditorState.undoAvailable;
+inline int& g_RedoAvailable = g_EditorState.redoAvailable;
+
+// Puts the undo records back to their start-up state (a fresh UndoRecords).
 void ResetUndoState();
 
 // Two-layer editing -------------------------------------------------------------
 
-extern int g_ActiveLayer;           // 1 or 2
-extern CVRD42KDoc* g_Layer1Doc;     // the view's document
-extern CLAY2Doc* g_Layer2Doc;       // created at start-up
-extern CVRD42KDoc* g_EditDoc;       // the active layer's document
-extern IntPoint g_Layer2Offset;     // machine units
-extern double g_Layer2OffsetMm[2];  // the same in millimetres, for display
-extern int g_Layer2InUse;
-extern int g_ShowBothLayers;
-extern int g_ShowRelationPoints;
-extern int g_SaveLayerRelations;
-extern char g_Layer2FilePath[sq5::kPathBufferSize];
-extern int g_LayerOffsetRemoved;
-// Zoom of the live edit state (view units per machine unit; 0 before the
-// first display).
-extern double g_Zoom;
+inline int& g_ActiveLayer = g_EditorState.activeLayer;
+inline CVRD42KDoc*& g_Layer1Doc = g_EditorState.layer1Doc;
+inline CLAY2Doc*& g_Layer2Doc = g_EditorState.layer2Doc;
+inline CVRD42KDoc*& g_EditDoc = g_EditorState.editDoc;
+inline IntPoint& g_Layer2Offset = g_EditorState.layer2Offset;
+inline auto& g_Layer2OffsetMm = g_EditorState.layer2OffsetMm;
+inline int& g_Layer2InUse = g_EditorState.layer2InUse;
+inline int& g_ShowBothLayers = g_EditorState.showBothLayers;
+inline int& g_ShowRelationPoints = g_EditorState.showRelationPoints;
+inline int& g_SaveLayerRelations = g_EditorState.saveLayerRelations;
+inline auto& g_Layer2FilePath = g_EditorState.layer2FilePath;
+inline int& g_LayerOffsetRemoved = g_EditorState.layerOffsetRemoved;
+inline double& g_Zoom = g_EditorState.zoom;
 
 CVRD42KDoc* GetEditDoc();
 
 // Application object --------------------------------------------------------------
 
-extern int g_InstanceNumber;  // 1 for the first running copy
-// Error log of the HPGL reader: the work folder followed by "/PLTError.log".
-extern char g_PltErrorLogPath[sq5::kPathBufferSize];
+inline int& g_InstanceNumber = g_InstanceState.instanceNumber;
+inline auto& g_PltErrorLogPath = g_EditorState.pltErrorLogPath;
 
 // Message tables -------------------------------------------------------------------
 

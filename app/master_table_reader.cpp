@@ -7,15 +7,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <new>
+#include <sstream>
 
 #include "app/document.h"
 #include "app/editor_globals.h"
 #include "app/message_tables.h"
 #include "app/range_checks.h"
 #include "app/text_checks.h"
+#include "platform/file_lock.h"
 #include "platform/file_system.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
@@ -52,6 +53,7 @@ const ModelTypeEntry kGroupedOrder[kModelGroupCount] = {
 constexpr int kMaxModelName = 20;
 constexpr int kMaxKindName = 10;
 constexpr int kMaxFoldFileName = 256;
+constexpr size_t kMaxModelMasterSize = size_t{16} << 20;
 constexpr int kMinSewSpeed = 100;
 
 std::string& MasterFolderSetting() {
@@ -236,10 +238,12 @@ bool LeadingFields(const std::vector<std::string>& f, ParsedModelLine* out) {
 }
 
 // Reads the file's lines; a line longer than a read continues as the next
-// line. A carriage return before a line end belongs to the line end.
+// line. A carriage return before a line end belongs to the line end. Only a
+// regular file is read: a FIFO in its place must not stall the start-up.
 bool ReadModelLines(const std::string& path, std::vector<std::string>* lines) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
+  std::string data;
+  if (sq5::ReadWholeFile(path, &data, kMaxModelMasterSize) != 0) return false;
+  std::istringstream in(data);
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();

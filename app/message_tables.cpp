@@ -272,7 +272,9 @@ int LoadLanguageLibrary(const sq5::ProfileFile& settings,
   sq5::LanguageLibrary& library = sq5::ActiveLanguageLibrary();
   if (programFolder.empty() || programFolder[0] != '/' ||
       !library.Load(programFolder + "/" + name, &error)) {
-    ShowLanguageError("[LangErr No1] \n DLL reading error. (" + name + ")");
+    // The reason the reader found follows the message on its own line.
+    ShowLanguageError("[LangErr No1] \n DLL reading error. (" + name + ")" +
+                      (error.empty() ? "" : "\n " + error));
     return -1;
   }
   sq5::SetCurrentUiCodePage(library.codePage());

@@ -32,45 +32,85 @@ inline constexpr int kRomFileNameMax = 240;  // characters of a ROM file name
 inline constexpr int kRomFileExtMax = 3;     // characters of its extension
 inline constexpr int kDeviceTextSize = 8;    // "A:" and its terminator
 
-// Model and view values set with the sewing conditions.
-extern int g_OriginalModelIndex;
-extern int g_ViewWidth;   // sewing-area width in machine units
-extern int g_ViewHeight;  // sewing-area height in machine units
+// The settings module's state. A fresh value holds the start values: the
+// options' defaults, every model switch of the print flags on, the colour
+// bands of the settings file's defaults.
+struct SettingsState {
+  SettingsState();
 
-// Options read from the settings file at start-up.
-extern int g_CutCopyPickPosition;
-extern int g_DxfSplineMode;
-extern int g_SplineCornerAngle;
-extern int g_SplineCornerAngleWork;  // copy the HPGL and spline dialogs use
-extern int g_VdtJoinElements;
-extern IntPoint g_PltP1;
-extern IntPoint g_PltP2;
-extern int g_PltCharWidth;
-extern int g_PltCharHeight;
-extern int g_PerforationOffsetMode;
-extern RealPoint g_PerforationOffset;  // mm
-extern int g_NeedleDisplayEmphasis;
-extern int g_McnResetMode;
-extern int g_McnPrintFlags[kMcnPrintFlagCount];
-extern int g_Active1Mode;
-extern int g_Active2Mode;
-extern ColourBand g_ColourBandAt[kColourBandCount];
-extern ColourBand g_ColourBandNa[kColourBandCount];
-extern uint32_t g_NeutralDisplayColour;  // grey (160, 160, 160)
+  // Model and view values set with the sewing conditions.
+  int originalModelIndex = 0;
+  int viewWidth = 0;   // sewing-area width in machine units
+  int viewHeight = 0;  // sewing-area height in machine units
 
-// Paths and devices.
-extern char g_HdDataFolder[sq5::kPathBufferSize];
-extern char g_UxmRomFileName[kRomFileNameMax + 1];
-extern char g_UxmRomFileExt[kRomFileExtMax + 1];
-extern char g_QjRomFileName[kRomFileNameMax + 1];
-extern char g_QjRomFileExt[kRomFileExtMax + 1];
+  // Options read from the settings file at start-up.
+  int cutCopyPickPosition = 1;
+  int dxfSplineMode = 0;
+  int splineCornerAngle = 160;
+  int splineCornerAngleWork = 160;  // copy the HPGL and spline dialogs use
+  int vdtJoinElements = 0;
+  IntPoint pltP1 = {-2000000, -2000000};
+  IntPoint pltP2 = {2000000, 2000000};
+  int pltCharWidth = 185;
+  int pltCharHeight = 269;
+  int perforationOffsetMode = 0;
+  RealPoint perforationOffset = {0.0, 0.0};  // mm
+  int needleDisplayEmphasis = 0;
+  int mcnResetMode = 0;
+  int mcnPrintFlags[kMcnPrintFlagCount] = {};
+  int active1Mode = 1;
+  int active2Mode = 1;
+  ColourBand colourBandAt[kColourBandCount] = {};
+  ColourBand colourBandNa[kColourBandCount] = {};
+  uint32_t neutralDisplayColour = 160u | 160u << 8 | 160u << 16;  // grey
+
+  // Paths and devices.
+  char hdDataFolder[sq5::kPathBufferSize] = "";
+  char uxmRomFileName[kRomFileNameMax + 1] = "";
+  char uxmRomFileExt[kRomFileExtMax + 1] = "";
+  char qjRomFileName[kRomFileNameMax + 1] = "";
+  char qjRomFileExt[kRomFileExtMax + 1] = "";
+  char deviceText[kDeviceTextSize] = "A:";  // floppy drive, e.g. "A:"
+  OsVersionInfo osVersionInfo = {};
+
+  // The work folder of this running copy; every work file lies in it and
+  // carries the instance number as three digits.
+  char workFolder[sq5::kPathBufferSize] = "";
+};
+
+extern SettingsState g_SettingsState;
+
+inline int& g_OriginalModelIndex = g_SettingsState.originalModelIndex;
+inline int& g_ViewWidth = g_SettingsState.viewWidth;
+inline int& g_ViewHeight = g_SettingsState.viewHeight;
+inline int& g_CutCopyPickPosition = g_SettingsState.cutCopyPickPosition;
+inline int& g_DxfSplineMode = g_SettingsState.dxfSplineMode;
+inline int& g_SplineCornerAngle = g_SettingsState.splineCornerAngle;
+inline int& g_SplineCornerAngleWork = g_SettingsState.splineCornerAngleWork;
+inline int& g_VdtJoinElements = g_SettingsState.vdtJoinElements;
+inline IntPoint& g_PltP1 = g_SettingsState.pltP1;
+inline IntPoint& g_PltP2 = g_SettingsState.pltP2;
+inline int& g_PltCharWidth = g_SettingsState.pltCharWidth;
+inline int& g_PltCharHeight = g_SettingsState.pltCharHeight;
+inline int& g_PerforationOffsetMode = g_SettingsState.perforationOffsetMode;
+inline RealPoint& g_PerforationOffset = g_SettingsState.perforationOffset;
+inline int& g_NeedleDisplayEmphasis = g_SettingsState.needleDisplayEmphasis;
+inline int& g_McnResetMode = g_SettingsState.mcnResetMode;
+inline auto& g_McnPrintFlags = g_SettingsState.mcnPrintFlags;
+inline int& g_Active1Mode = g_SettingsState.active1Mode;
+inline int& g_Active2Mode = g_SettingsState.active2Mode;
+inline auto& g_ColourBandAt = g_SettingsState.colourBandAt;
+inline auto& g_ColourBandNa = g_SettingsState.colourBandNa;
+inline uint32_t& g_NeutralDisplayColour = g_SettingsState.neutralDisplayColour;
+inline auto& g_HdDataFolder = g_SettingsState.hdDataFolder;
+inline auto& g_UxmRomFileName = g_SettingsState.uxmRomFileName;
+inline auto& g_UxmRomFileExt = g_SettingsState.uxmRomFileExt;
+inline auto& g_QjRomFileName = g_SettingsState.qjRomFileName;
+inline auto& g_QjRomFileExt = g_SettingsState.qjRomFileExt;
+inline auto& g_DeviceText = g_SettingsState.deviceText;
 extern int32_t& g_MediaDriveWork;  // slot 37 of g_CurrentSettings
-extern char g_DeviceText[kDeviceTextSize];  // floppy drive, e.g. "A:"
-extern OsVersionInfo g_OsVersionInfo;
-
-// The work folder of this running copy; every work file lies in it and
-// carries the instance number as three digits.
-extern char g_WorkFolder[sq5::kPathBufferSize];
+inline OsVersionInfo& g_OsVersionInfo = g_SettingsState.osVersionInfo;
+inline auto& g_WorkFolder = g_SettingsState.workFolder;
 
 // Puts every global of this module, of the undo and layer state and the
 // work folder back to its start value (for a fresh start and for tests).

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/editor_globals.h"
+#include "app/message_tables.h"
 #include "app/range_checks.h"
 #include "app/text_checks.h"
 #include "kernel/rounding.h"

@@ -45,12 +45,16 @@ int PitchCount(double len, float p) {
 }
 
 int16_t FirstEndStartY(const KfnContext& ctx) {
+    return static_cast<int16_t>(FirstEndStartYWide(ctx));
+}
+
+int FirstEndStartYWide(const KfnContext& ctx) {
     const int shape = ctx.Shape();
     const int g = ctx.MeanSlotWidth;
     int y2 = ctx.P(8);
     if (shape == 3 || shape == 4 || shape == 5 || shape == 7 || shape == 9) y2 = ctx.P(18) - g;
     else if (shape >= 10 && shape <= 19) y2 = ctx.P(18);
-    return static_cast<int16_t>(static_cast<int16_t>(y2) + ctx.P(23) + ctx.P(2) + ctx.P(22));
+    return static_cast<int16_t>(y2) + ctx.P(23) + ctx.P(2) + ctx.P(22);
 }
 
 int BuildOuterAngles(double* table, int capacity, int n, double base, int& kh) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "kfn_records.h"
 #include "kfn_types.h"
 
 namespace sq5::kfn2 {
@@ -17,7 +18,6 @@ inline double Sq(double v) { return std::pow(v, 2.0); }
 
 // Truncation toward zero that never leaves the int range (NaN gives 0).
 int TruncInt(double v);
-inline int16_t TruncI16(double v) { return static_cast<int16_t>(TruncInt(v)); }
 
 // Sew point at a float Y (truncated to whole length units first).
 void Sew(KfnContext& ctx, double y, int x, int kind);
@@ -44,6 +44,8 @@ int PitchCount(double len, float p);
 
 // Y of the start of the first end (Y1 of the hole layout) for shapes 0 to 29.
 int16_t FirstEndStartY(const KfnContext& ctx);
+// The same before it is held to 16 bits.
+int FirstEndStartYWide(const KfnContext& ctx);
 
 // Angle table k * pi / (2n + 2) + base for k = 0 ... 2n + 2, snapped to the
 // quarter and the half turn past `base`; base is 0 (first ends) or pi

@@ -77,7 +77,7 @@ void RightZigzag(KfnContext& ctx, int top, int anchor, int b, int xi, int xo, in
     CheckBeforeLast(ctx, sw, y, b);
     Sew(ctx, b, xFor(n), kind);
     CheckAfterLast(ctx, sw, b);
-    ctx.Zahyou_Y = static_cast<int16_t>(b);
+    ctx.Zahyou_Y = sq5::StoreCoord(ctx, b);
 }
 
 void RightStraight(KfnContext& ctx, int top, int anchor, int b, int x, int kind, int sw) {
@@ -97,7 +97,7 @@ void RightStraight(KfnContext& ctx, int top, int anchor, int b, int x, int kind,
     CheckBeforeLast(ctx, sw, y, b);
     Sew(ctx, b, x, kind);
     CheckAfterLast(ctx, sw, b);
-    ctx.Zahyou_Y = static_cast<int16_t>(b);
+    ctx.Zahyou_Y = sq5::StoreCoord(ctx, b);
 }
 
 int16_t RadialT(const KfnContext& ctx) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "kfn2_geometry.h"
 #include "kfn_records.h"
 
 SideAxes ApplySideRule(int o, int i, int s) {
@@ -47,14 +48,18 @@ EndPoint RayPointFirst(double a, double b, double theta, int centreY, int sign) 
     const double r = RayRadius(a, b, theta);
     const double t = std::tan(theta);
     const double dy = theta > kHalfPi ? -r * t : r * t;
-    return {centreY + static_cast<int>(dy), sign * static_cast<int>(r)};
+    // A flat ellipse sends the ray far past any coordinate: the int is held
+    // in range here and the point refused when it is stored.
+    return {sq5::kfn2::TruncInt(centreY + std::trunc(dy)), sign * sq5::kfn2::TruncInt(r)};
 }
 
 EndPoint RayPointSecond(double a, double b, double theta, int centreY, int sign) {
     const double r = RayRadius(a, b, theta);
     const double t = std::tan(theta);
     const double dy = theta > kThreeHalfPi ? r * t : -r * t;
-    return {centreY + static_cast<int>(dy), sign * static_cast<int>(r)};
+    // A flat ellipse sends the ray far past any coordinate: the int is held
+    // in range here and the point refused when it is stored.
+    return {sq5::kfn2::TruncInt(centreY + std::trunc(dy)), sign * sq5::kfn2::TruncInt(r)};
 }
 
 namespace {

@@ -49,7 +49,7 @@ void BuildEyeletCentreLeftTaper(KfnContext& ctx) {
         y += p;
         Sew(ctx, y, TruncInt(LineX(xa, ctx.SetnY, xb, f.TyusinY, y)), 53);
     }
-    ctx.Zahyou_Y = TruncI16(y);
+    ctx.Zahyou_Y = sq5::StoreCoord(ctx, y);
 }
 
 void BuildEyeletCentreRound(KfnContext& ctx) {
@@ -105,7 +105,7 @@ void BuildEyeletCentreRightTaper(KfnContext& ctx) {
         EyeletKnifeCheck(ctx, 63, v, v - p, f.TenY);
     }
     KnifeWhen(ctx, 63, [&](double k) { return f.TenY < k && k <= v; });
-    ctx.Zahyou_Y = TruncI16(v);
+    ctx.Zahyou_Y = sq5::StoreCoord(ctx, v);
 }
 
 void BuildEyeletCentreRightSide(KfnContext& ctx) {

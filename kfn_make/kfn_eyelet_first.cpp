@@ -50,7 +50,7 @@ void BuildEyeletFirstLeftSide(KfnContext& ctx) {
         y += p;
         Sew(ctx, y, (i % 2) ? xi : xo, 19);
     }
-    ctx.Zahyou_Y = TruncI16(y);
+    ctx.Zahyou_Y = sq5::StoreCoord(ctx, y);
 }
 
 void BuildEyeletFirstLeftTaper(KfnContext& ctx) {
@@ -82,7 +82,7 @@ void BuildEyeletFirstLeftTaper(KfnContext& ctx) {
         Sew(ctx, f.TyusinY, crossed ? -f.r - p4 - p5 : -f.r - p4 - dR, 53);
         y = f.TyusinY;
     }
-    ctx.Zahyou_Y = TruncI16(y);
+    ctx.Zahyou_Y = sq5::StoreCoord(ctx, y);
 }
 
 void BuildEyeletFirstRound(KfnContext& ctx) {
@@ -144,7 +144,7 @@ void BuildEyeletFirstRightTaper(KfnContext& ctx) {
         --n;
     }
     KnifeWhen(ctx, 63, [&](double k) { return f.TenY < k && k <= v; });
-    ctx.Zahyou_Y = TruncI16(v);
+    ctx.Zahyou_Y = sq5::StoreCoord(ctx, v);
 }
 
 void BuildEyeletFirstRightSide(KfnContext& ctx) {

@@ -32,7 +32,7 @@ void BuildEyeletLeftSide(KfnContext& ctx) {
         y += p;
         Sew(ctx, y, (i % 2) ? xi : xo, 17);
     }
-    ctx.Zahyou_Y = TruncI16(y);
+    ctx.Zahyou_Y = sq5::StoreCoord(ctx, y);
 }
 
 void BuildEyeletLeftTaper(KfnContext& ctx) {
@@ -60,7 +60,7 @@ void BuildEyeletLeftTaper(KfnContext& ctx) {
         Sew(ctx, f.TyusinY, -f.r - p4, 23);
         y = f.TyusinY;
     }
-    ctx.Zahyou_Y = TruncI16(y);
+    ctx.Zahyou_Y = sq5::StoreCoord(ctx, y);
 }
 
 void BuildEyeletRound(KfnContext& ctx) {
@@ -116,7 +116,7 @@ void BuildEyeletRightTaper(KfnContext& ctx) {
         --n;
     }
     KnifeWhen(ctx, sw, [&](double k) { return f.TenY < k && k <= v; });
-    ctx.Zahyou_Y = TruncI16(v);
+    ctx.Zahyou_Y = sq5::StoreCoord(ctx, v);
 }
 
 void BuildEyeletRightSide(KfnContext& ctx) {

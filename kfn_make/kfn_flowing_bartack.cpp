@@ -91,7 +91,7 @@ void LeftLeg(KfnContext& ctx, int kind, XA xa, XB xb, XC xc) {
         Sew(ctx, y, xc(n, y), kind);
         --n;
     }
-    ctx.Zahyou_Y = TruncI16(y);
+    ctx.Zahyou_Y = sq5::StoreCoord(ctx, y);
 }
 
 bool Odd(int n) { return n % 2 != 0; }
@@ -118,7 +118,7 @@ void FirstLapRightLeg(KfnContext& ctx, XT xt, XF xf) {
     if (y < 0) y = 0;
     Sew(ctx, y, xf(i), 51);
     KnifeWhen(ctx, 63, [&](double m) { return m == y; });
-    ctx.Zahyou_Y = TruncI16(y);
+    ctx.Zahyou_Y = sq5::StoreCoord(ctx, y);
 }
 
 }  // namespace
@@ -183,7 +183,7 @@ void BuildFlowingBarTackLeadIn(KfnContext& ctx) {
         --n;
     }
     ctx.LUEndY = y;
-    ctx.Zahyou_Y = TruncI16(y);
+    ctx.Zahyou_Y = sq5::StoreCoord(ctx, y);
 }
 
 void BuildFlowingBarTack(KfnContext& ctx) {

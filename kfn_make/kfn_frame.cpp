@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "kfn2_geometry.h"
 #include "kfn_builders.h"
 #include "kfn_records.h"
 #include "kfn_shared_runs.h"
@@ -212,6 +213,10 @@ void DispatchShape(KfnContext& ctx) {
     std::memset(ctx.Buffer, 0, sizeof(int16_t) * kBufferWords);
 
     const int shape = ctx.Shape();
+    // The end builders start from the first end's start: a hole so long
+    // that it does not fit a coordinate is refused before any of them runs.
+    if (shape >= 0 && shape <= 29) sq5::StoreCoord(ctx, sq5::kfn2::FirstEndStartYWide(ctx));
+    if (ctx.Failed()) return;
     if (shape >= 0 && shape <= 29) GenerateShape(ctx);
     else if (shape == 32) BuildDoubleShape(ctx);
     else BuildGenericShape(ctx);  // 30, 31, 33
@@ -237,7 +242,7 @@ int16_t SpeedOf(const KfnContext& ctx, int kind) {
 
 void FinishPoint(KfnContext& ctx, std::size_t pos) {
     int16_t* w = ctx.Buffer + pos;
-    if (w[2] > 0) w[2] = static_cast<int16_t>(w[2] * ctx.P(6) / 100);
+    if (w[2] > 0) w[2] = sq5::StoreCoord(ctx, w[2] * ctx.P(6) / 100);
     w[4] = SpeedOf(ctx, w[3] & 0xFF);
 }
 

@@ -96,7 +96,7 @@ void BuildGenericDownRun(KfnContext& ctx, int passType) {
             PutSew(ctx, static_cast<int>(cy), (count % 2 != 0) ? h : a, 56);
             ++count;
         }
-        ctx.Zahyou_Y = static_cast<int16_t>(cy);
+        ctx.Zahyou_Y = sq5::StoreCoord(ctx, cy);
     } else {
         ctx.Zahyou_Y = 0;
     }

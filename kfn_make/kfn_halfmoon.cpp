@@ -110,7 +110,7 @@ void BuildHalfMoonEnd(KfnContext& ctx) {
         if (n % 2 == 0) Sew(ctx, y0, sl * TruncInt(e.LeftOuterX), 36);
         else Sew(ctx, y0, sr * TruncInt(e.RightOuterX), 36);
     }
-    ctx.Zahyou_Y = static_cast<int16_t>(y0);
+    ctx.Zahyou_Y = sq5::StoreCoord(ctx, y0);
 }
 
 void BuildHalfMoonRightOvercast(KfnContext& ctx) {
@@ -123,7 +123,7 @@ void BuildHalfMoonRightOvercast(KfnContext& ctx) {
     auto xFor = [&](int idx) { return (idx % 2) ? xi : xo; };
     if (a != 0) {
         const int x = (n % 2 == 0) ? xi : xo;
-        ctx.Zahyou_X = static_cast<int16_t>(x);
+        ctx.Zahyou_X = sq5::StoreCoord(ctx, x);
         if (x != entryX) Sew(ctx, y1, x, 34);
     }
     float y = static_cast<float>(y1);
@@ -140,7 +140,7 @@ void BuildHalfMoonRightOvercast(KfnContext& ctx) {
     CheckBeforeLast(ctx, 61, y, l);
     Sew(ctx, l, xFor(n), 34);
     CheckAfterLast(ctx, 61, l);
-    ctx.Zahyou_Y = static_cast<int16_t>(l);
+    ctx.Zahyou_Y = sq5::StoreCoord(ctx, l);
 }
 
 void BuildHalfMoonFirstLapLeftZigzag(KfnContext& ctx) {
@@ -190,5 +190,5 @@ void BuildHalfMoonFirstLapRightZigzag(KfnContext& ctx) {
     CheckAfterLast(ctx, 63, b);
     const int shape = ctx.Shape();
     if (shape == 6 || shape == 7 || shape == 18 || shape == 23) Sew(ctx, b, xm, 35);
-    ctx.Zahyou_Y = static_cast<int16_t>(b);
+    ctx.Zahyou_Y = sq5::StoreCoord(ctx, b);
 }

@@ -65,7 +65,7 @@ void BuildRadialLeftOvercast(KfnContext& ctx) {
         PutSew(ctx, T, e.XI_L, 24);
         y = T;
     }
-    ctx.Zahyou_Y = static_cast<int16_t>(y);
+    ctx.Zahyou_Y = sq5::StoreCoord(ctx, y);
 }
 
 void SetRadialEndEllipses(KfnContext& ctx) {
@@ -150,5 +150,5 @@ void BuildRadialRightOvercast(KfnContext& ctx) {
     sq5::KnifeCheckBeforeLast(ctx, on, y, L);
     PutSew(ctx, L, sideOf(n), 26);
     sq5::KnifeCheckAfterLast(ctx, on, L);
-    ctx.Zahyou_Y = static_cast<int16_t>(L);
+    ctx.Zahyou_Y = sq5::StoreCoord(ctx, L);
 }

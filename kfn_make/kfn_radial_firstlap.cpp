@@ -117,7 +117,7 @@ void BuildFirstLapLeftStraight(KfnContext& ctx) {
         y = static_cast<float>(static_cast<double>(y) + p);
         Sew(ctx, y, xm, kind);
     }
-    ctx.Zahyou_Y = TruncI16(y);
+    ctx.Zahyou_Y = sq5::StoreCoord(ctx, y);
 }
 
 void BuildRadialFirstLapLeftZigzag(KfnContext& ctx) {
@@ -132,7 +132,7 @@ void BuildRadialFirstLapLeftZigzag(KfnContext& ctx) {
         Sew(ctx, run.end, xi, 25);
         y = run.end;
     }
-    ctx.Zahyou_Y = TruncI16(y);
+    ctx.Zahyou_Y = sq5::StoreCoord(ctx, y);
 }
 
 void BuildRadialFirstLapEndLeftLine(KfnContext& ctx) {
@@ -204,6 +204,6 @@ void BuildRadialFirstLapRightZigzag(KfnContext& ctx) {
     const int shape = ctx.Shape();
     if (shape == 2 || shape == 5 || shape == 17 || shape == 22) {
         Sew(ctx, b, ctx.P(3) + ctx.M_PD.w / 2, 27);
-        ctx.Zahyou_Y = static_cast<int16_t>(b);
+        ctx.Zahyou_Y = sq5::StoreCoord(ctx, b);
     }
 }

@@ -34,13 +34,13 @@ void AppendWord(KfnContext& ctx, uint16_t code) {
 }
 
 void ShiftPoints(KfnContext& ctx, std::size_t first, int16_t offset, int field) {
-    const auto delta = static_cast<int16_t>(offset / 2.5);
+    const auto delta = static_cast<int16_t>(offset / 2.5);  // |offset / 2.5| < 2^15
     std::size_t pos = first;
     const std::size_t end = ctx.pPatternData_Now;
     while (pos < end) {
         const auto code = static_cast<uint16_t>(ctx.Buffer[pos]);
         if ((code == kCodeSewPoint || code == kCodeMovePoint) && pos + 6 <= end) {
-            ctx.Buffer[pos + field] = static_cast<int16_t>(ctx.Buffer[pos + field] + delta);
+            ctx.Buffer[pos + field] = sq5::StoreCoord(ctx, ctx.Buffer[pos + field] + delta);
             pos += 6;
         } else if (code == kCodeKnifeDrop) {
             pos += 2;
@@ -140,10 +140,16 @@ namespace sq5 {
 
 int16_t ToResultUnits(int value) { return static_cast<int16_t>(value / 2.5); }
 
+int16_t StoreCoord(KfnContext& ctx, double value) {
+    if (value > -32769.0 && value < 32768.0) return static_cast<int16_t>(value);
+    if (ctx.Status() == kStatusOk) ctx.Status() = kStatusBadParameter;
+    return 0;
+}
+
 namespace {
-void SetPoint(KfnContext& ctx, int y, int x, int kind) {
-    ctx.Zahyou_Y = static_cast<int16_t>(y);
-    ctx.Zahyou_X = static_cast<int16_t>(x);
+void SetPoint(KfnContext& ctx, double y, double x, int kind) {
+    ctx.Zahyou_Y = StoreCoord(ctx, y);
+    ctx.Zahyou_X = StoreCoord(ctx, x);
     ctx.CurrentPoint.Y = ToResultUnits(ctx.Zahyou_Y);
     ctx.CurrentPoint.X = ToResultUnits(ctx.Zahyou_X);
     ctx.CurrentPoint.Kind = static_cast<uint8_t>(kind);
@@ -151,6 +157,11 @@ void SetPoint(KfnContext& ctx, int y, int x, int kind) {
 }  // namespace
 
 void PutSew(KfnContext& ctx, int y, int x, int kind) {
+    SetPoint(ctx, y, x, kind);
+    AppendSewPoint(ctx);
+}
+
+void PutSewF(KfnContext& ctx, double y, int x, int kind) {
     SetPoint(ctx, y, x, kind);
     AppendSewPoint(ctx);
 }

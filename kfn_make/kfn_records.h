@@ -31,14 +31,17 @@ namespace sq5 {
 // Stored coordinate of a length value: value / 2.5, truncated toward zero.
 int16_t ToResultUnits(int value);
 
+// A coordinate, truncated toward zero. A value the 16-bit
+// record cannot hold (or NaN) is not sewn: the status becomes 498 (unless a
+// failure is already recorded) and the result is 0.
+int16_t StoreCoord(KfnContext& ctx, double value);
+
 // Sets the current point to (y, x) and appends it as a sew (or move)
 // record of the given kind.
 void PutSew(KfnContext& ctx, int y, int x, int kind);
 void PutMove(KfnContext& ctx, int y, int x, int kind);
 // Same with a running (float) Y, truncated toward zero first.
-inline void PutSewF(KfnContext& ctx, double y, int x, int kind) {
-    PutSew(ctx, static_cast<int>(y), x, kind);
-}
+void PutSewF(KfnContext& ctx, double y, int x, int kind);
 // Appends a knife drop with memory datum 17 as operand.
 void PutKnife(KfnContext& ctx);
 

@@ -31,7 +31,7 @@ void BuildRoundFirstLapLeftZigzag(KfnContext& ctx) {
         for (int i = 0; i <= run.j; ++i) {
             y = static_cast<float>(i) * p + run.start;
             const int x = (i % 2) == (run.j % 2) ? xl : xr;
-            ctx.Zahyou_X = static_cast<int16_t>(x);
+            ctx.Zahyou_X = sq5::StoreCoord(ctx, x);
             if (!(i == 0 && y == y0 && x == x0)) Sew(ctx, y, x, 38);
         }
     }
@@ -45,13 +45,13 @@ void BuildRoundFirstLapLeftZigzag(KfnContext& ctx) {
         y = f.T;
         Sew(ctx, f.T, xr, 38);
     }
-    ctx.Zahyou_Y = TruncI16(y);
+    ctx.Zahyou_Y = sq5::StoreCoord(ctx, y);
 }
 
 void BuildRoundFirstLapEndLeftZigzag(KfnContext& ctx) {
     const RoundCurveRecord& r = RoundEndRecord;
     const int sl = ctx.FirstEndSides[0];
-    const int c = r.c, tip = static_cast<int16_t>(c + ctx.P(18));
+    const int c = r.c, tip = c + ctx.P(18);  // refused when stored if beyond 16 bits
     const float b = ctx.M_PD.p21;
     const bool crossed = LeftCrossed(ctx);
     int xl = 0, xr = 0;
@@ -72,13 +72,13 @@ void BuildRoundFirstLapEndLeftZigzag(KfnContext& ctx) {
         Sew(ctx, tip, x, 42);
         ++k;
     }
-    ctx.Zahyou_Y = TruncI16(y);
+    ctx.Zahyou_Y = sq5::StoreCoord(ctx, y);
 }
 
 void BuildRoundFirstLapEndLeftLine(KfnContext& ctx) {
     const RoundCurveRecord& r = RoundEndRecord;
     const int sl = ctx.FirstEndSides[0];
-    const int c = r.c, tip = static_cast<int16_t>(c + ctx.P(18));
+    const int c = r.c, tip = c + ctx.P(18);  // refused when stored if beyond 16 bits
     const float b = ctx.M_PD.p21;
     float y = c;
     Sew(ctx, c, -ctx.P(4) - ctx.P(5) / 2, 42);
@@ -87,14 +87,14 @@ void BuildRoundFirstLapEndLeftLine(KfnContext& ctx) {
         Sew(ctx, y, RoundCurveX(r, y, r.B1_L, 0, true, sl), 42);
     }
     Sew(ctx, tip, 0, 42);
-    ctx.Zahyou_Y = TruncI16(y);
+    ctx.Zahyou_Y = sq5::StoreCoord(ctx, y);
 }
 
 namespace {
 // Start of the right half of the first lap's end: below the tip by the
 // remainder of the end length over the bar-tack pitch.
 float RightHalfStart(const KfnContext& ctx, float& re) {
-    const int tip = static_cast<int16_t>(RoundEndRecord.c + ctx.P(18));
+    const int tip = RoundEndRecord.c + ctx.P(18);
     re = RemainderOf(ctx.P(18), ctx.M_PD.p21);
     return static_cast<float>(tip) - re;
 }
@@ -119,7 +119,7 @@ void BuildRoundFirstLapEndRightZigzag(KfnContext& ctx) {
         put();
         ++k;
     }
-    ctx.Zahyou_Y = TruncI16(y);
+    ctx.Zahyou_Y = sq5::StoreCoord(ctx, y);
 }
 
 void BuildRoundFirstLapEndRightLine(KfnContext& ctx) {
@@ -133,7 +133,7 @@ void BuildRoundFirstLapEndRightLine(KfnContext& ctx) {
         y -= b;
         Sew(ctx, y, RoundCurveX(r, y, r.B1_R, 0, false, sr), 42);
     }
-    ctx.Zahyou_Y = TruncI16(y);
+    ctx.Zahyou_Y = sq5::StoreCoord(ctx, y);
 }
 
 void BuildRoundFirstLapRightZigzag(KfnContext& ctx) {
@@ -156,7 +156,7 @@ void BuildRoundFirstLapRightStraight(KfnContext& ctx) {
     const RoundFrame f = RoundGeometry(ctx);
     const float p = ctx.M_PD.p7;
     const int xm = ctx.P(3) + ctx.M_PD.w / 2;
-    ctx.Zahyou_X = static_cast<int16_t>(xm);
+    ctx.Zahyou_X = sq5::StoreCoord(ctx, xm);
     float y = f.T;
     const float r = RemainderOf(f.T - f.L, p);
     SquareStyleDescent(ctx, y, r, p, f.RE, 0, xm, xm, 40, 63);

@@ -73,7 +73,7 @@ void BuildRoundLeftOvercast(KfnContext& ctx) {
         for (int i = 0; i <= run.j; ++i) {
             y = static_cast<float>(i) * p + run.start;
             const int x = (i % 2) == (run.j % 2) ? xo : xi;
-            ctx.Zahyou_X = static_cast<int16_t>(x);
+            ctx.Zahyou_X = sq5::StoreCoord(ctx, x);
             if (y >= y0 && !(y == y0 && x == x0)) Sew(ctx, y, x, 37);
         }
     }
@@ -87,14 +87,14 @@ void BuildRoundLeftOvercast(KfnContext& ctx) {
         y = f.T;
         Sew(ctx, f.T, xi, 37);
     }
-    ctx.Zahyou_Y = TruncI16(y);
+    ctx.Zahyou_Y = sq5::StoreCoord(ctx, y);
 }
 
 void BuildRoundEnd(KfnContext& ctx) {
     SetRoundEndEllipses(ctx);
     const RoundCurveRecord& r = RoundEndRecord;
     const int sl = ctx.FirstEndSides[0], sr = ctx.FirstEndSides[1];
-    const int c = r.c, tip = static_cast<int16_t>(c + ctx.P(18));
+    const int c = r.c, tip = c + ctx.P(18);  // refused when stored if beyond 16 bits
     const float b = ctx.M_PD.p21;
     float y = c;
     Sew(ctx, c, -ctx.P(4) - ctx.P(5), 41);
@@ -121,7 +121,7 @@ void BuildRoundEnd(KfnContext& ctx) {
         y -= b;
         right();
     }
-    ctx.Zahyou_Y = TruncI16(y);
+    ctx.Zahyou_Y = sq5::StoreCoord(ctx, y);
 }
 
 void BuildRoundRightOvercast(KfnContext& ctx) {

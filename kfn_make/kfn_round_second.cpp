@@ -196,7 +196,7 @@ void BuildRoundSecondEnd(KfnContext& ctx) {
         y += p;
         Sew(ctx, y, LeftX(ctx, y, i, false), 43);
     }
-    ctx.Zahyou_Y = TruncI16(y);
+    ctx.Zahyou_Y = sq5::StoreCoord(ctx, y);
 }
 
 void BuildRoundSecondEndFirstLapZigzagIn(KfnContext& ctx) {
@@ -231,7 +231,7 @@ void BuildRoundSecondEndFirstLapOut(KfnContext& ctx) {
         y += p;
         Sew(ctx, y, RoundCurveX(r, y, r.B1_L, 0, true, LeftSign(ctx)), 44);
     }
-    ctx.Zahyou_Y = TruncI16(y);
+    ctx.Zahyou_Y = sq5::StoreCoord(ctx, y);
 }
 
 void BuildRoundSecondEndFirstLapZigzagOut(KfnContext& ctx) {
@@ -249,5 +249,5 @@ void BuildRoundSecondEndFirstLapZigzagOut(KfnContext& ctx) {
         y += p;
         Sew(ctx, y, LeftX(ctx, y, i, crossed), 44);
     }
-    ctx.Zahyou_Y = TruncI16(y);
+    ctx.Zahyou_Y = sq5::StoreCoord(ctx, y);
 }

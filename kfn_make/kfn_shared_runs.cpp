@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "kfn2_geometry.h"
 #include "kfn_builders.h"
 #include "kfn_records.h"
 
@@ -354,7 +355,7 @@ void BuildFirstLapKnifeRun(KfnContext& ctx) {
     float y = Y0;
     while (Ke < y - p7) {
         y = static_cast<float>(y - p7);
-        const int x = slope != 0 ? static_cast<int>((y - Ke) / slope) : 0;
+        const int x = slope != 0 ? sq5::kfn2::TruncInt((y - Ke) / slope) : 0;
         PutSew(ctx, static_cast<int>(y), x, 16);
         if (ctx.KnivesRemain() && NextKnife(ctx) > y - p7 && NextKnife(ctx) <= y && Ke < y - p7)
             DropKnife(ctx);
@@ -372,10 +373,10 @@ void BuildFirstLapKnifeRun(KfnContext& ctx) {
     const auto slope2 = dx != 0 ? static_cast<float>((y - static_cast<double>(t.Y)) / dx) : 0.0f;
     while (t.Y > y + p7) {
         y = static_cast<float>(y + p7);
-        const int x = slope2 != 0 ? static_cast<int>((y - Ke) / slope2) : 0;
+        const int x = slope2 != 0 ? sq5::kfn2::TruncInt((y - Ke) / slope2) : 0;
         PutSew(ctx, static_cast<int>(y), x, 16);
     }
-    ctx.Zahyou_Y = static_cast<int16_t>(y);
+    ctx.Zahyou_Y = sq5::StoreCoord(ctx, y);
 }
 
 void BuildSewingEnd(KfnContext& ctx, int16_t bandWidth) {

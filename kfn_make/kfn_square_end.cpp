@@ -75,7 +75,7 @@ void BuildSquareLeftOvercast(KfnContext& ctx) {
         for (int i = 0; i <= n; ++i) {
             y = static_cast<float>(i * p + S);
             const int X = ((i % 2) == (n % 2)) ? e.XO_L : e.XI_L;
-            ctx.Zahyou_X = static_cast<int16_t>(X);
+            ctx.Zahyou_X = sq5::StoreCoord(ctx, X);
             if (y >= Y0 && !(y == Y0 && X == X0)) PutSewF(ctx, y, X, 2);
         }
     }
@@ -97,7 +97,7 @@ void BuildSquareLeftOvercast(KfnContext& ctx) {
         y = static_cast<float>(E);
         PutSewF(ctx, y, sideOf(i), 2);
     }
-    ctx.Zahyou_Y = static_cast<int16_t>(y);
+    ctx.Zahyou_Y = sq5::StoreCoord(ctx, y);
 }
 
 void BuildSquareRightOvercast(KfnContext& ctx) {
@@ -133,7 +133,7 @@ void BuildSquareRightOvercast(KfnContext& ctx) {
     }
     PutSew(ctx, L, sideOf(n), 4);
     if (KnifeOn(ctx) && ctx.MesPY[ctx.MesPY_Cnt] == L) DropKnife(ctx);
-    ctx.Zahyou_Y = static_cast<int16_t>(L);
+    ctx.Zahyou_Y = sq5::StoreCoord(ctx, L);
 }
 
 void AppendSplitStitches(KfnContext& ctx, int16_t targetY, int16_t targetX, int kind) {
@@ -178,8 +178,8 @@ void BuildSquareEndCrossBar(KfnContext& ctx) {
     if (YU - YD > 200) YD = YU - 200;
     const int step = ctx.P(36);
     if (YD == Y0 && ctx.BarLeftX + 10 == X0) {
-        ctx.Zahyou_Y = static_cast<int16_t>(YD);
-        ctx.Zahyou_X = static_cast<int16_t>(ctx.BarLeftX + 10);
+        ctx.Zahyou_Y = sq5::StoreCoord(ctx, YD);
+        ctx.Zahyou_X = sq5::StoreCoord(ctx, ctx.BarLeftX + 10);
     } else {
         PutSew(ctx, YD, ctx.BarLeftX + 10, 8);
     }
@@ -208,5 +208,5 @@ void BuildSquareEnd(KfnContext& ctx) {
     PutSew(ctx, T, sideOf(k), 3);
     ++k;
     PutSew(ctx, T, sideOf(k), 3);
-    ctx.Zahyou_Y = static_cast<int16_t>(T);
+    ctx.Zahyou_Y = sq5::StoreCoord(ctx, T);
 }

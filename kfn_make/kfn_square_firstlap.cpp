@@ -50,7 +50,7 @@ void BuildSquareFirstLapLeftStraight(KfnContext& ctx) {
     const SquareFrame f = SquareGeometry(ctx);
     const int16_t x0 = ctx.Zahyou_X;
     const int xm = -ctx.P(4) - ctx.P(5) / 2;
-    ctx.Zahyou_X = static_cast<int16_t>(xm);
+    ctx.Zahyou_X = sq5::StoreCoord(ctx, xm);
     const LeftRun run = GridRun(ctx, f.L, f.T, f.fromBase);
     const float p = ctx.M_PD.p7;
     const int i0 = (run.start == ctx.Zahyou_Y && xm == x0) ? 1 : 0;
@@ -65,7 +65,7 @@ void BuildSquareFirstLapLeftStraight(KfnContext& ctx) {
     }
     int i = 0;
     LeftTail(ctx, y, f.T, i, xm, xm, false);
-    ctx.Zahyou_Y = TruncI16(y);
+    ctx.Zahyou_Y = sq5::StoreCoord(ctx, y);
 }
 
 void BuildSquareFirstLapLeftZigzag(KfnContext& ctx) {
@@ -86,7 +86,7 @@ void BuildSquareFirstLapLeftZigzag(KfnContext& ctx) {
         for (int i = 0; i <= run.j; ++i) {
             y = static_cast<float>(i) * p + run.start;
             const int x = (i % 2) == (run.j % 2) ? xo : xi;
-            ctx.Zahyou_X = static_cast<int16_t>(x);
+            ctx.Zahyou_X = sq5::StoreCoord(ctx, x);
             if (!(i == 0 && y == y0 && x == x0)) Sew(ctx, y, x, 12);
         }
     }
@@ -98,7 +98,7 @@ void BuildSquareFirstLapLeftZigzag(KfnContext& ctx) {
     }
     LeftTail(ctx, y, f.T, i, xo, xi, true);
     Sew(ctx, y, xm, 12);
-    ctx.Zahyou_Y = TruncI16(y);
+    ctx.Zahyou_Y = sq5::StoreCoord(ctx, y);
 }
 
 void BuildSquareFirstLapRightStraight(KfnContext& ctx) {

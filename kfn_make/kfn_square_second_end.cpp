@@ -82,7 +82,7 @@ void BuildStraightBarTackRightTail(KfnContext& ctx) {
         const int m = ctx.MesPY[ctx.MesPY_Cnt];
         if (y >= m && m >= 0) DropKnife(ctx);
     }
-    ctx.Zahyou_Y = static_cast<int16_t>(y);
+    ctx.Zahyou_Y = sq5::StoreCoord(ctx, y);
 }
 
 void BuildStraightBarTack(KfnContext& ctx) {
@@ -116,5 +116,5 @@ void BuildStraightBarTack(KfnContext& ctx) {
     }
     PutSew(ctx, 0, left, 46);
     ctx.Zahyou_Y = 0;
-    ctx.Zahyou_X = static_cast<int16_t>(left);
+    ctx.Zahyou_X = sq5::StoreCoord(ctx, left);
 }

@@ -384,7 +384,9 @@ class Class0Reader {
     return true;
   }
   bool Point(IntPoint* p);
+  bool Records();
   bool StitchBlock(uint8_t code);
+  bool NewElement(uint8_t code);
   bool Command(uint8_t code);
 
   RecordSource& in_;
@@ -396,6 +398,12 @@ class Class0Reader {
   int lastPitch_ = -1;
   bool anyCommand_ = false;
   bool originSeen_ = false;
+  // Set during the sizing pass: blocks are only counted, one entry of sizes_
+  // per element (its needle points); nothing is built. The building pass
+  // reserves element k's arrays from sizes_[k].
+  bool sizing_ = false;
+  std::vector<size_t> sizes_;
+  size_t elements_ = 0;
 };
 
 bool Class0Reader::Point(IntPoint* p) {
@@ -406,47 +414,59 @@ bool Class0Reader::Point(IntPoint* p) {
   return true;
 }
 
+bool Class0Reader::NewElement(uint8_t code) {
+  ConversionState& st = g_ConversionState;
+  const bool withShape = code >= kBlockLine && code <= kBlockSpline;
+  element_ = NewSewingForImport(withShape ? 1 : 0, &shape_);
+  if (element_ == nullptr) return false;
+  switch (code) {
+    case kBlockPoint: {
+      CAtrPntSew* a = NewAtrPntSew();
+      if (a == nullptr) return g_DataErrorCode = kMdMemory, false;
+      a->speed = st.sewSpeed;
+      element_->kind = kSewPoint;
+      element_->attribute = a;
+      break;
+    }
+    case kBlockFeed: {
+      CAtrGap* a = NewAtrGap();
+      if (a == nullptr) return g_DataErrorCode = kMdMemory, false;
+      a->pitch = doc_.header.pitchFeed;
+      element_->kind = kSewFeed;
+      element_->attribute = a;
+      break;
+    }
+    default: {
+      CAtrNormal* a = NewAtrNormal();
+      if (a == nullptr) return g_DataErrorCode = kMdMemory, false;
+      a->pitch = st.pitch;
+      a->speed = st.sewSpeed;
+      a->thirdValue = 1;
+      element_->kind = kSewNormal;
+      element_->attribute = a;
+      shape_->kind = code == kBlockLine     ? kShapePolyline
+                     : code == kBlockArc    ? kShapeArc
+                     : code == kBlockCircle ? kShapeCircle
+                                            : kShapeOpenSpline;
+    }
+  }
+  StartSewingAtCurrentPoint(shape_, element_, withShape ? 1 : 0);
+  return true;
+}
+
 bool Class0Reader::StitchBlock(uint8_t code) {
   ConversionState& st = g_ConversionState;
   if (code != kBlockFeed) st.atDataStart = 0;
   st.chainOpen = 0;
-  const bool withShape = code >= kBlockLine && code <= kBlockSpline;
-  if (element_ == nullptr || code != st.elementCode || st.sewSpeedRead != lastSpeed_ ||
+  if (elements_ == 0 || code != st.elementCode || st.sewSpeedRead != lastSpeed_ ||
       st.pitchRead != lastPitch_) {
-    element_ = NewSewingForImport(withShape ? 1 : 0, &shape_);
-    if (element_ == nullptr) return false;
-    switch (code) {
-      case kBlockPoint: {
-        CAtrPntSew* a = NewAtrPntSew();
-        if (a == nullptr) return g_DataErrorCode = kMdMemory, false;
-        a->speed = st.sewSpeed;
-        element_->kind = kSewPoint;
-        element_->attribute = a;
-        break;
-      }
-      case kBlockFeed: {
-        CAtrGap* a = NewAtrGap();
-        if (a == nullptr) return g_DataErrorCode = kMdMemory, false;
-        a->pitch = doc_.header.pitchFeed;
-        element_->kind = kSewFeed;
-        element_->attribute = a;
-        break;
-      }
-      default: {
-        CAtrNormal* a = NewAtrNormal();
-        if (a == nullptr) return g_DataErrorCode = kMdMemory, false;
-        a->pitch = st.pitch;
-        a->speed = st.sewSpeed;
-        a->thirdValue = 1;
-        element_->kind = kSewNormal;
-        element_->attribute = a;
-        shape_->kind = code == kBlockLine     ? kShapePolyline
-                       : code == kBlockArc    ? kShapeArc
-                       : code == kBlockCircle ? kShapeCircle
-                                              : kShapeOpenSpline;
-      }
+    const size_t k = elements_++;
+    if (sizing_) {
+      sizes_.push_back(0);
+    } else {
+      if (!NewElement(code)) return false;
+      if (k < sizes_.size()) ReserveNeedlePoints(*element_, sizes_[k]);
     }
-    StartSewingAtCurrentPoint(shape_, element_, withShape ? 1 : 0);
   }
   st.elementCode = code;
   lastSpeed_ = st.sewSpeedRead;
@@ -459,7 +479,10 @@ bool Class0Reader::StitchBlock(uint8_t code) {
     ++points;
     if (code == kBlockPoint) break;
     g_ConvPos = p;
-    if (code == kBlockFeed) {
+    if (sizing_) {
+      if (code == kBlockFeed) ++sizes_.back();
+      else if ((code == kBlockArc || code == kBlockCircle) && !Point(&p)) return false;
+    } else if (code == kBlockFeed) {
       AddConvertedPoint(nullptr, element_, 0, 0);
     } else {
       if (!AddConvertedPoint(shape_, element_, 1, 0)) return false;
@@ -481,23 +504,29 @@ bool Class0Reader::StitchBlock(uint8_t code) {
     uint8_t a, b;
     Next(&a, &b);
     if (a == kVertexMark) {
-      if (code == kBlockLine && !element_->pointCodes.empty()) element_->pointCodes.back() = 20000;
+      if (!sizing_ && code == kBlockLine && !element_->pointCodes.empty())
+        element_->pointCodes.back() = 20000;
       continue;
     }
     const int dx = static_cast<int8_t>(a), dy = static_cast<int8_t>(b);
     if (dx < -kStepLimit || dx > kStepLimit || dy < -kStepLimit || dy > kStepLimit) return false;
     g_ConvPos = IntPoint{g_ConvPos.x + dx, g_ConvPos.y + dy};
-    AddConvertedPoint(nullptr, element_, 0, 0);
+    if (sizing_) ++sizes_.back();
+    else AddConvertedPoint(nullptr, element_, 0, 0);
     ++stitches;
   }
   if (stitches == 0) return false;
   if (code == kBlockCircle || code == kBlockSpline) st.elementCode = 254;
-  if (element_->kind == kSewNormal) element_->pointCodes.back() = 20000;
+  if (!sizing_ && element_->kind == kSewNormal) element_->pointCodes.back() = 20000;
   return true;
 }
 
 bool Class0Reader::Command(uint8_t code) {
   ConversionState& st = g_ConversionState;
+  if (sizing_) {
+    int v = 0;
+    return MapClass0CodeToCommand(code) != 0 && (code < 0x80 || ValueRecord(&v));
+  }
   const int kind = MapClass0CodeToCommand(code);
   if (kind == 0) return false;
   if (code == kSecondOrigin) {
@@ -527,6 +556,45 @@ bool Class0Reader::Command(uint8_t code) {
   return true;
 }
 
+// The records after the parameter block up to the end record.
+bool Class0Reader::Records() {
+  ConversionState& st = g_ConversionState;
+  for (;;) {
+    uint8_t a, b;
+    if (!Next(&a, &b) || a != kFn) return false;
+    if (b <= kBlockSpline || b == kBlockFeed) {
+      if (b >= kBlockLine && b <= kBlockSpline && st.pitch == 0) {
+        g_DataErrorCode = kMdPitchRange;
+        return false;
+      }
+      if (!StitchBlock(b)) return false;
+    } else if (b == kSpeed) {
+      int v;
+      if (!ValueRecord(&v)) return false;
+      const int saved = st.elementCode;
+      st.elementCode = 0;  // a sewing speed
+      DecodeSpeedCode(v);
+      st.elementCode = saved;
+    } else if (b == kPitch) {
+      int v;
+      if (!ValueRecord(&v) || !DecodePitchValue(v)) return false;
+    } else if (b == 0x52 || b == 0x58) {
+      while (in_.PeekFirst() >= 0 && in_.PeekFirst() != kFn) {
+        uint8_t x, y;
+        Next(&x, &y);
+      }
+    } else if (b == kOrigin) {
+      IntPoint p{};
+      if (!Point(&p)) return false;
+      if (!sizing_) doc_.header.patternOrigin = p;
+    } else if (b == kEnd) {
+      return true;
+    } else if (!Command(b)) {
+      return false;
+    }
+  }
+}
+
 int Class0Reader::Read() {
   ConversionState& st = g_ConversionState;
   NewDocumentForImport(doc_);
@@ -535,40 +603,18 @@ int Class0Reader::Read() {
   if (!ReadParameterBlock(in_, &block)) return 0;
   st.elementCode = 255;
   if (!SelectModelForDataType(nullptr)) return 0;
-  for (;;) {
-    uint8_t a, b;
-    if (!Next(&a, &b) || a != kFn) return 0;
-    if (b <= kBlockSpline || b == kBlockFeed) {
-      if (b >= kBlockLine && b <= kBlockSpline && st.pitch == 0) {
-        g_DataErrorCode = kMdPitchRange;
-        return 0;
-      }
-      if (!StitchBlock(b)) return 0;
-    } else if (b == kSpeed) {
-      int v;
-      if (!ValueRecord(&v)) return 0;
-      const int saved = st.elementCode;
-      st.elementCode = 0;  // a sewing speed
-      DecodeSpeedCode(v);
-      st.elementCode = saved;
-    } else if (b == kPitch) {
-      int v;
-      if (!ValueRecord(&v) || !DecodePitchValue(v)) return 0;
-    } else if (b == 0x52 || b == 0x58) {
-      while (in_.PeekFirst() >= 0 && in_.PeekFirst() != kFn) {
-        uint8_t x, y;
-        Next(&x, &y);
-      }
-    } else if (b == kOrigin) {
-      IntPoint p{};
-      if (!Point(&p)) return 0;
-      doc_.header.patternOrigin = p;
-    } else if (b == kEnd) {
-      break;
-    } else if (!Command(b)) {
-      return 0;
-    }
-  }
+  // A sizing pass counts each element's needle points; the second pass
+  // builds the elements with their arrays reserved once.
+  const ConversionSnapshot before;
+  const size_t start = in_.position();
+  sizing_ = true;
+  Records();
+  sizing_ = false;
+  before.Restore();
+  in_.Seek(start);
+  elements_ = 0;
+  lastSpeed_ = lastPitch_ = -1;
+  if (!Records()) return 0;
   int stitchCount = 0;
   NormaliseReadShapes(doc_, 1);
   if (!RemoveTrimAndStopFromDocChain(doc_, 1)) return 0;

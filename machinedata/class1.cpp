@@ -543,6 +543,9 @@ class Class1Reader {
   bool SkipCommand(const Record& r);
   bool Geometry();
   bool StitchSection();
+  bool StitchRuns(const std::vector<CSewing*>& elements, std::vector<size_t>* sizes);
+  bool StitchOnlyRecords(std::vector<size_t>* sizes);
+  bool NewStitchOnlyElement(bool feed, CSewing** out);
   bool ReadRun(CSewing* e, bool feed, bool checkFeedPoint);
   bool Step(const Record& r, IntPoint* d) const;
   bool Finish(int withShapes, int startsWithOrigin);
@@ -557,6 +560,10 @@ class Class1Reader {
   size_t feedIndex_ = 0;
   CMachine* lastCommand_ = nullptr;
   bool atDataStart_ = true;
+  // Set during the sizing pass: records are only counted, into *sized_ (the
+  // needle points of the element being read); nothing is built.
+  bool sizing_ = false;
+  size_t* sized_ = nullptr;
 };
 
 int Class1Reader::Prologue() {
@@ -639,6 +646,10 @@ bool Class1Reader::SkipCommand(const Record& r) {
 // A command of the stitch section; it goes to the pattern-level chain while
 // no run has been read, else to `element`'s current needle point.
 bool Class1Reader::Command(const Record& r, CSewing* element, int runsDone) {
+  if (sizing_) {
+    if (r.b == 0x2A) atDataStart_ = false;
+    return SkipCommand(r);
+  }
   const int kind = MapClass1CodeToCommand(r.b, type_);
   if (kind == 0 || !IsCommandCarried(type_ == 15 ? 15 : type_ == 14 ? 14 : 9, kind)) {
     g_DataErrorCode = kMdCommandNotCarried;
@@ -837,6 +848,8 @@ bool Class1Reader::ReadRun(CSewing* e, bool feed, bool checkFeedPoint) {
       g_ConvPrevPos = g_ConvPos;
       if (checkFeedPoint && feedIndex_ < feedPoints_.size() && g_ConvPos == feedPoints_[feedIndex_])
         break;
+    } else if (sizing_) {
+      ++*sized_;
     } else {
       AddConvertedPoint(nullptr, e, 0, 0);
     }
@@ -846,21 +859,41 @@ bool Class1Reader::ReadRun(CSewing* e, bool feed, bool checkFeedPoint) {
   return true;
 }
 
+// Reads the stitch section in two passes over the same records: the first
+// counts the needle points each element receives, the second builds them
+// into arrays reserved once.
 bool Class1Reader::StitchSection() {
-  ConversionState& st = g_ConversionState;
   std::vector<CSewing*> elements;
   for (CSewing* s : doc_.sewingList) elements.push_back(s);
+  const ConversionSnapshot before;
+  const size_t start = in_.position();
+  const size_t startFeed = feedIndex_;
+  std::vector<size_t> sizes(elements.size(), 0);
+  sizing_ = true;
+  StitchRuns(elements, &sizes);
+  sizing_ = false;
+  before.Restore();
+  in_.Seek(start);
+  feedIndex_ = startFeed;
+  for (size_t i = 0; i < elements.size(); ++i) ReserveNeedlePoints(*elements[i], sizes[i]);
+  return StitchRuns(elements, nullptr);
+}
+
+bool Class1Reader::StitchRuns(const std::vector<CSewing*>& elements, std::vector<size_t>* sizes) {
+  ConversionState& st = g_ConversionState;
   const bool mergedFeeds = type_ == 9 || type_ == 10 || type_ == 12;
   atDataStart_ = mergedFeeds;
   CSewing* previous = nullptr;  // element whose run was read last
   Record r;
-  for (CSewing* e : elements) {
+  for (size_t index = 0; index < elements.size(); ++index) {
+    CSewing* e = elements[index];
+    if (sizing_) sized_ = &(*sizes)[index];
     int expected;
     if (e->kind == kSewFeed) {
       expected = e->needleCount - 1;
     } else if (e->kind == kSewPoint) {
       expected = e->needleCount - 1;
-      e->needleCount = 1;
+      if (!sizing_) e->needleCount = 1;
     } else if (e->sourceShape != nullptr && e->sourceShape->kind == kShapeArc) {
       expected = (e->sourceShape->pointCount - 1) / 2;
     } else if (e->sourceShape != nullptr && e->sourceShape->kind == kShapeOpenSpline) {
@@ -903,7 +936,7 @@ bool Class1Reader::StitchSection() {
         }
         if (feedRun != isFeed) return false;
         if (!feedRun) atDataStart_ = false;
-        if (e->kind == kSewNormal && runs > 0 && !e->pointCodes.empty())
+        if (!sizing_ && e->kind == kSewNormal && runs > 0 && !e->pointCodes.empty())
           e->pointCodes.back() = 20000;
         if (!ReadRun(e, feedRun, feedRun && bare && atDataStart_ && mergedFeeds)) return false;
         ++runs;
@@ -924,6 +957,7 @@ bool Class1Reader::StitchSection() {
       if (!Command(r, e, runs)) return false;
     }
   }
+  if (sizing_) return true;
   if (!Next(&r)) return false;
   if (r.IsFn() && r.b == kEnd) return true;
   if (r.IsFn() && MapClass1CodeToCommand(r.b, type_) != 0) g_DataErrorCode = kMdDataFault;
@@ -992,24 +1026,47 @@ int Class1Reader::ReadExt() {
 }
 
 int Class1Reader::ReadStitchOnly() {
-  ConversionState& st = g_ConversionState;
   type_ = g_DataMachineType;
   limit_ = StitchStepLimit(type_);
   Record r;
   if (!NextFn(&r) || r.b != kSectionMark) return 0;
   if (type_ == 15 && !NextFn(&r)) return 0;
   ResetConversionState(type_);
+  // A sizing pass counts each element's needle points; the second pass
+  // builds the elements with their arrays reserved once.
+  const ConversionSnapshot before;
+  const size_t start = in_.position();
+  std::vector<size_t> sizes;
+  sizing_ = true;
+  StitchOnlyRecords(&sizes);
+  sizing_ = false;
+  before.Restore();
+  in_.Seek(start);
+  if (!StitchOnlyRecords(&sizes)) return 0;
+  if (type_ == 15 && !NextFn(&r)) return 0;
+  return Finish(0, startsWithOrigin_) ? 1 : 0;
+}
+
+// The records of a stitch-only section up to its end record. While sizing,
+// `sizes` receives one count per element; else element k reserves sizes[k]
+// needle points where the sizing pass counted them.
+bool Class1Reader::StitchOnlyRecords(std::vector<size_t>* sizes) {
+  ConversionState& st = g_ConversionState;
   CSewing* e = nullptr;
+  size_t elements = 0;
   bool inRun = false, feedRun = false;
   int lastCode = -1, lastSew = -1, lastFeed = -1;
+  Record r;
   for (;;) {
-    if (!Next(&r)) return 0;
+    if (!Next(&r)) return false;
     if (!r.IsFn()) {
-      if (!inRun) return 0;
+      if (!inRun) return false;
       IntPoint d{};
-      if (!Step(r, &d)) return 0;
+      if (!Step(r, &d)) return false;
       g_ConvPos = IntPoint{g_ConvPos.x + d.x, g_ConvPos.y + d.y};
-      if (feedRun) {
+      if (sizing_) {
+        if (!feedRun) ++*sized_;
+      } else if (feedRun) {
         if (g_ConvPos.x > e->maxPoint.x) e->maxPoint.x = g_ConvPos.x;
         if (g_ConvPos.y > e->maxPoint.y) e->maxPoint.y = g_ConvPos.y;
         if (g_ConvPos.x < e->minPoint.x) e->minPoint.x = g_ConvPos.x;
@@ -1019,7 +1076,10 @@ int Class1Reader::ReadStitchOnly() {
       }
       continue;
     }
-    if (inRun && feedRun) AddConvertedPoint(nullptr, e, 0, 1);
+    if (inRun && feedRun) {
+      if (sizing_) ++*sized_;
+      else AddConvertedPoint(nullptr, e, 0, 1);
+    }
     inRun = false;
     if (r.b == kFeed || r.b == kGroup) {
       bool feed = r.b == kFeed;
@@ -1049,25 +1109,17 @@ int Class1Reader::ReadStitchOnly() {
         st.sewSpeed = 0;
       }
       const int code = feed ? kFeed : kPoint;
-      if (e == nullptr || code != lastCode || st.sewSpeedRead != lastSew ||
+      if (elements == 0 || code != lastCode || st.sewSpeedRead != lastSew ||
           st.feedSpeedRead != lastFeed) {
-        e = NewSewingForImport(0, nullptr);
-        if (e == nullptr) return 0;
-        if (feed) {
-          CAtrGap* a = NewAtrGap();
-          if (a == nullptr) return g_DataErrorCode = kMdMemory, 0;
-          a->pitch = doc_.header.pitchFeed;
-          a->speed = type_ == 15 ? st.feedSpeedCode : 0;
-          e->kind = kSewFeed;
-          e->attribute = a;
-        } else {
-          CAtrPntSew* a = NewAtrPntSew();
-          if (a == nullptr) return g_DataErrorCode = kMdMemory, 0;
-          a->speed = st.sewSpeed;
-          e->kind = kSewPoint;
-          e->attribute = a;
+        ++elements;
+        if (sizing_) {
+          sizes->push_back(0);
+          sized_ = &sizes->back();
+        } else if (!NewStitchOnlyElement(feed, &e)) {
+          return false;
+        } else if (elements <= sizes->size()) {
+          ReserveNeedlePoints(*e, (*sizes)[elements - 1]);
         }
-        StartSewingAtCurrentPoint(nullptr, e, 0);
       }
       lastCode = code;
       lastSew = st.sewSpeedRead;
@@ -1082,11 +1134,33 @@ int Class1Reader::ReadStitchOnly() {
       st.sewSpeed = 0;
       continue;
     }
-    if (r.b == kEnd) break;
-    if (!Command(r, e, -1)) return 0;
+    if (r.b == kEnd) return true;
+    if (!Command(r, e, -1)) return false;
   }
-  if (type_ == 15 && !NextFn(&r)) return 0;
-  return Finish(0, startsWithOrigin_) ? 1 : 0;
+}
+
+// A new element of a stitch-only section, started at the current point.
+bool Class1Reader::NewStitchOnlyElement(bool feed, CSewing** out) {
+  ConversionState& st = g_ConversionState;
+  CSewing* e = NewSewingForImport(0, nullptr);
+  if (e == nullptr) return false;
+  if (feed) {
+    CAtrGap* a = NewAtrGap();
+    if (a == nullptr) return g_DataErrorCode = kMdMemory, false;
+    a->pitch = doc_.header.pitchFeed;
+    a->speed = type_ == 15 ? st.feedSpeedCode : 0;
+    e->kind = kSewFeed;
+    e->attribute = a;
+  } else {
+    CAtrPntSew* a = NewAtrPntSew();
+    if (a == nullptr) return g_DataErrorCode = kMdMemory, false;
+    a->speed = st.sewSpeed;
+    e->kind = kSewPoint;
+    e->attribute = a;
+  }
+  StartSewingAtCurrentPoint(nullptr, e, 0);
+  *out = e;
+  return true;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "machinedata/conversion_state.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -124,6 +125,28 @@ void NewDocumentForImport(CVRD42KDoc& doc) {
   doc.header.docCommandHead = nullptr;
   doc.header.patternOrigin = IntPoint{0, 0};
   g_ConvDoc = &doc;
+}
+
+ConversionSnapshot::ConversionSnapshot()
+    : state(g_ConversionState),
+      errorCode(g_DataErrorCode),
+      pos(g_ConvPos),
+      prevPos(g_ConvPrevPos),
+      startPos(g_ConvStartPos) {}
+
+void ConversionSnapshot::Restore() const {
+  g_ConversionState = state;
+  g_DataErrorCode = errorCode;
+  g_ConvPos = pos;
+  g_ConvPrevPos = prevPos;
+  g_ConvStartPos = startPos;
+}
+
+void ReserveNeedlePoints(CSewing& sewing, size_t more) {
+  if (more == 0) return;
+  sewing.steps.reserve(sewing.steps.size() + more);
+  sewing.pointCodes.reserve(sewing.pointCodes.size() + more);
+  sewing.displayPoints.reserve(sewing.displayPoints.size() + more);
 }
 
 CSewing* NewSewingForImport(int withShape, CShape** shapeOut) {
@@ -465,37 +488,44 @@ int AlignShapesToStitches(CVRD42KDoc& doc) {
     if (s->kind != kSewNormal) continue;
     CShape* shape = s->sourceShape;
     if (shape == nullptr) return 0;
-    std::vector<IntPoint> needles;
-    needles.reserve(s->steps.size());
-    IntPoint p = s->startPoint;
-    needles.push_back(p);
-    for (size_t i = 1; i < s->steps.size(); ++i) {
-      p = IntPoint{p.x + s->steps[i].x, p.y + s->steps[i].y};
-      needles.push_back(p);
-    }
-    const size_t n = needles.size();
+    // Needle points are summed from the steps as they are needed, without
+    // a copy of the element.
+    const size_t n = std::max<size_t>(s->steps.size(), 1);
     if (shape->kind == kShapeCircle) {
-      if (n > 1 && needles[n - 1] != needles[0] && !shape->points.empty()) {
+      IntPoint last = s->startPoint;
+      for (size_t i = 1; i < n; ++i) last = IntPoint{last.x + s->steps[i].x, last.y + s->steps[i].y};
+      if (n > 1 && last != s->startPoint && !shape->points.empty()) {
         // The closing step returns exactly to the start.
-        const IntPoint d = Sub(needles[0], needles[n - 1]);
+        const IntPoint d = Sub(s->startPoint, last);
         s->steps[n - 1].x += d.x;
         s->steps[n - 1].y += d.y;
-        s->endPoint = needles[0];
+        s->endPoint = s->startPoint;
       }
       continue;
     }
     if (shape->kind == kShapeOpenSpline || shape->kind == kShapeClosedSpline) continue;
     // Vertices: needle points with code 0 (after the first).
-    std::vector<size_t> vertexNeedles;
-    for (size_t i = 1; i < n && i < s->pointCodes.size(); ++i)
-      if (s->pointCodes[i] == 0 || s->pointCodes[i] == 10000) vertexNeedles.push_back(i);
+    const size_t codes = std::min(n, s->pointCodes.size());
+    size_t i = 0;
+    IntPoint needle = s->startPoint;
+    auto nextVertex = [&](IntPoint* at) {
+      while (i + 1 < codes) {
+        ++i;
+        needle = IntPoint{needle.x + s->steps[i].x, needle.y + s->steps[i].y};
+        if (s->pointCodes[i] == 0 || s->pointCodes[i] == 10000) {
+          *at = needle;
+          return true;
+        }
+      }
+      return false;
+    };
     const size_t stride = shape->kind == kShapeArc ? 2 : 1;
     IntPoint sp = shape->points.empty() ? IntPoint{0, 0} : shape->points[0];
-    size_t v = 0;
-    for (size_t k = 1; k < shape->points.size() && v < vertexNeedles.size(); ++k) {
+    for (size_t k = 1; k < shape->points.size(); ++k) {
       sp = IntPoint{sp.x + shape->points[k].x, sp.y + shape->points[k].y};
       if (stride == 2 && k % 2 == 1) continue;  // arc middle point
-      const IntPoint target = needles[vertexNeedles[v++]];
+      IntPoint target;
+      if (!nextVertex(&target)) break;
       if (target != sp) {
         const IntPoint d = Sub(target, sp);
         shape->points[k].x += d.x;

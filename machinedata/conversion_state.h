@@ -73,6 +73,22 @@ extern IntPoint g_ConvMin;
 // machine type in g_DataMachineType. Returns the type.
 int ResetConversionState(int machineType);
 
+// The conversion state, positions and error code at one moment. The readers
+// take one before a sizing pass over their input (which counts the needle
+// points each element will receive, so its arrays are allocated once) and
+// restore it before the pass that builds the document.
+struct ConversionSnapshot {
+  ConversionSnapshot();
+  void Restore() const;
+
+  ConversionState state;
+  int errorCode;
+  IntPoint pos, prevPos, startPos;
+};
+
+// Reserves room for `more` needle points beyond the element's current ones.
+void ReserveNeedlePoints(CSewing& sewing, size_t more);
+
 // Model look-ups by data type -----------------------------------------------
 
 // Model kept for a machine type (-1 when none or the type has no slot).

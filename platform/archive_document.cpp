@@ -1,5 +1,6 @@
 #include "platform/archive_document.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+
+#include "platform/file_lock.h"
 
 namespace {
 
@@ -56,8 +59,11 @@ int CDocument::LoadFromArchive(CArchive& ar) {
 }
 
 int CDocument::OnOpenDocument(const char* path) {
-  FileCloser closer{std::fopen(path, "rb")};
+  // A FIFO or a device named as a document is refused, never waited on.
+  const int fd = sq5::OpenRegularFile(path, O_RDONLY);
+  FileCloser closer{fd >= 0 ? fdopen(fd, "rb") : nullptr};
   if (closer.file == nullptr) {
+    if (fd >= 0) close(fd);
     SetFailure(CArchiveException::genericException,
                std::string("cannot open ") + path + ": " + std::strerror(errno));
     return 0;

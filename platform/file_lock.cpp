@@ -35,11 +35,38 @@ void ExclusiveFileLock::Release() {
   }
 }
 
+bool RegularOrMissing(const std::string& path, int* error) {
+  struct stat st{};
+  if (stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return true;
+  *error = S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile;
+  return false;
+}
+
+int OpenRegularFile(const std::string& path, int flags, unsigned mode) {
+  int rc = 0;
+  if (!RegularOrMissing(path, &rc)) {
+    errno = rc;
+    return -1;
+  }
+  const int fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                      static_cast<mode_t>(mode));
+  if (fd < 0) return -1;
+  struct stat st{};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    rc = S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile;
+    close(fd);
+    errno = rc;
+    return -1;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
 int ExclusiveFileLock::Acquire(const std::string& path, int timeoutMs,
                                int openFlags) {
   Release();
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const int fd = open(path.c_str(), openFlags | O_CREAT | O_CLOEXEC, 0644);
+    const int fd = OpenRegularFile(path, openFlags | O_CREAT, 0644);
     if (fd < 0) return errno;
     const int rc = LockWithTimeout(fd, LOCK_EX, timeoutMs);
     if (rc != 0) {
@@ -73,16 +100,10 @@ int ReadWholeFile(int fd, std::string* data, size_t limit) {
 }
 
 int ReadWholeFile(const std::string& path, std::string* data, size_t limit) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = OpenRegularFile(path, O_RDONLY);
   if (fd < 0) {
     data->clear();
     return errno;
-  }
-  struct stat st{};
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    close(fd);
-    data->clear();
-    return EISDIR;
   }
   const int rc = ReadWholeFile(fd, data, limit);
   close(fd);
@@ -107,6 +128,8 @@ int WriteAll(int fd, std::string_view data) {
 
 int ReplaceFile(const std::string& path, std::string_view data, unsigned mode,
                 bool keepMode) {
+  int refused = 0;
+  if (!RegularOrMissing(path, &refused)) return refused;
   struct stat st{};
   if (keepMode && stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
   std::string temp = path + ".XXXXXX";

@@ -54,7 +54,7 @@ void InstanceLock::Release() {
 int InstanceLock::ClaimNumber(const std::string& folder, int candidate) {
   for (int n = candidate; n <= kMaxNumber; ++n) {
     const int fd = open(NumberLockPath(folder, n).c_str(),
-                        O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+                        O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
     if (fd < 0) return 0;
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
       numberFd_ = fd;
@@ -84,7 +84,7 @@ int InstanceLock::AcquireCounted(const Options& options) {
     return 0;
   }
   const int mutexFd = open((folder + "/hPrevInstance.lock").c_str(),
-                           O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+                           O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
   if (mutexFd < 0) return 0;
   int candidate = 0;
   bool first = false;

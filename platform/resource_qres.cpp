@@ -1,9 +1,9 @@
 #include "platform/resource_qres.h"
 
-#include <fstream>
-#include <iterator>
+#include <cstring>
 
 #include "platform/code_page.h"
+#include "platform/file_lock.h"
 
 namespace sq5 {
 namespace {
@@ -73,22 +73,18 @@ bool QresArchive::Open(std::string bytes, std::string* error) {
 }
 
 bool QresArchive::OpenFile(const std::string& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *error = "cannot open " + path;
+  std::string bytes;
+  const int rc = ReadWholeFile(path, &bytes, kMaxFileSize);
+  if (rc == EFBIG) {
+    *error = "file too large";
     return false;
   }
-  std::string bytes;
-  char buffer[65536];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    bytes.append(buffer, static_cast<size_t>(in.gcount()));
-    if (bytes.size() > kMaxFileSize) {
-      *error = "resource file too large: " + path;
-      return false;
-    }
+  if (rc == kNotRegularFile) {
+    *error = "not a regular file";
+    return false;
   }
-  if (in.bad()) {
-    *error = "cannot read " + path;
+  if (rc != 0) {
+    *error = std::strerror(rc);
     return false;
   }
   return Open(std::move(bytes), error);

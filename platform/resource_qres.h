@@ -30,7 +30,9 @@ class QresArchive {
   // False with a reason on a damaged or unsupported file.
   bool Open(std::string bytes, std::string* error);
 
-  // Reads a file from disk and opens it.
+  // Reads a file from disk and opens it. Only a regular file is read (a
+  // FIFO or a device is refused without waiting); the reason given does not
+  // repeat the path.
   bool OpenFile(const std::string& path, std::string* error);
 
   // The contents of a file by its path inside the archive ("a/b.txt", a

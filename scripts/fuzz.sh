@@ -10,9 +10,19 @@ build=build/fuzz
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DSQ5_FUZZ=ON -DSQ5_GUI=OFF -DSQ5_TESTS=OFF -DSQ5_BENCH=OFF > /dev/null
 cmake --build "$build" --parallel "$(nproc)" --target "$target"
-seeds=fuzz/corpus/$target
-work=$build/corpus/$target
+# Absolute paths: some targets work in a folder of their own.
+seeds=$PWD/fuzz/corpus/$target
+work=$PWD/$build/corpus/$target
 mkdir -p "$work"
 args=("$work")
 [ -d "$seeds" ] && args+=("$seeds")
-exec "$build/fuzz/$target" -max_total_time="$seconds" -print_final_stats=1 "${args[@]}"
+# Stop at the first finding of either sanitizer, with its stack.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
+# The queue-size control lets an application ask the driver for up to 4 GB
+# of pool, as the serial model allows (a real pool refuses what it cannot
+# give); above libFuzzer's default allocation limit, so that target gets more.
+extra=()
+[ "$target" = vcom_fuzz ] && extra+=(-malloc_limit_mb=4200)
+exec "$build/fuzz/$target" -max_total_time="$seconds" -print_final_stats=1 \
+  -artifact_prefix="$PWD/$build/" "${extra[@]}" "${args[@]}"

@@ -95,7 +95,9 @@ void BUTTON_DLG::OnOpen() {
   if (r == 2) {
     g_DeviceReadPending = 1;  // machine data for the device reader
   } else {
-    // Nothing to undo or redo in the file just opened.
+    // The Edit menu as after a read; nothing to undo or redo in the file
+    // just opened.
+    sq5::Editor().menuState().SetEditMenuState(2);
     g_UndoAvailable = 0;
     sq5::Editor().undo().RefreshUndo();
     g_RedoAvailable = 0;

@@ -107,6 +107,9 @@ class FrameMenus final : public sq5::MenuStateProvider {
   }
   void EnableUndo(int enable) override { EnableAction(cmd::kEditUndo, enable); }
   void EnableRedo(int enable) override { EnableAction(cmd::kEditRedo, enable); }
+  void SetEditMenuState(int mode) override {
+    if (frame_ != nullptr) frame_->SetEditMenuState(mode);
+  }
 
  private:
   void EnableAction(int command, int enable) {
@@ -161,6 +164,18 @@ CMainFrame::~CMainFrame() {
   sq5::Editor().Uninstall(*menus_);
   sq5::Editor().Uninstall(*saveAsDialog_);
   g_SettingsHooks.endFrameInput = nullptr;
+}
+
+void CMainFrame::SetEditMenuState(int mode) {
+  if (popups_.size() < 3) return;
+  // The Edit menu by position (its actions are the Edit toolbar's buttons
+  // too): 0 to 12 but Paste greyed (0) or enabled (1); Paste (5) greyed
+  // (2) or enabled (3).
+  const QList<QAction*> items = popups_[2]->actions();
+  for (int i = 0; i < items.size() && i <= 12; ++i) {
+    if (items[i]->isSeparator()) continue;
+    if (i == 5 ? mode >= 2 : mode <= 1) items[i]->setEnabled(mode == 1 || mode == 3);
+  }
 }
 
 void CMainFrame::InstallFrameHooks() {

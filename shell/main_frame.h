@@ -64,6 +64,9 @@ class CMainFrame : public QMainWindow, public sq5::FrameControls {
   // The bar layout file "FF.ini" beside the settings file.
   static std::string BarLayoutPath();
   void SaveBarState();
+  // The Edit menu and toolbar: 0 greyed but Paste, 1 enabled but Paste, 2
+  // Paste greyed, 3 Paste enabled.
+  void SetEditMenuState(int mode);
   bool LoadBarState();
 
   // FrameControls.

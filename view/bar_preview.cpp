@@ -213,7 +213,7 @@ void OnPreviewOpen() {
   g_PreviewState = 0;
   Editor().menuState().EnableDataMenus(0);
   if (EditDocumentIsEmpty()) Editor().menuState().EnableDataMenus(1);
-  Editor().editCommands().SetEditMenuState(2);
+  Editor().menuState().SetEditMenuState(2);
   Editor().undo().RefreshUndo();
   Editor().undo().RefreshRedo(0);
   Editor().editCommands().SelectLastElement();

@@ -1,4 +1,5 @@
 #include "view/command_router.h"
+#include "view/input_status.h"
 
 #include <algorithm>
 #include <map>
@@ -7,6 +8,7 @@
 #include "app/command_ids.h"
 #include "app/editor_globals.h"
 #include "app/document.h"
+#include "view/click_selection.h"
 #include "view/bar_commands.h"
 #include "view/bar_preview.h"
 #include "view/identical_points.h"
@@ -297,20 +299,54 @@ void SetPointerActive(int on) {
   g_PointerActive = on;
   sq5::HostLockMenus(on);
   sq5::HostLockToolbars(on);
+  if (on) return;
+  // Input ended: an empty pattern greys the data commands again, the input
+  // read-outs and the guidance are cleared.
+  if (sq5::DocumentHasData() == 0) sq5::Editor().menuState().EnableDataMenus(1);
+  for (int field : {sq5::kBarFieldInputX, sq5::kBarFieldInputY, sq5::kBarFieldRelativeX,
+                    sq5::kBarFieldRelativeY})
+    sq5::HostSetBarField(field, "");
+  sq5::HostShowGuidance(0);
 }
 
 void CancelFunction(int flag) {
-  g_PointerActive = 0;
-  g_InputPointCount = 0;
-  g_ToolPickPending = 0;
+  const bool inProgress = g_PointerActive || g_ToolPickPending;
+  if (inProgress) {
+    g_InputPointCount = 0;
+    SetPointerActive(0);
+    g_ToolPickPending = 0;
+    g_ToolStep = g_ToolStepCopy;
+    g_ToolPickCount = 0;
+    g_ToolPickList.clear();
+    g_ToolPickIndexes.clear();
+    g_CommandInsertPosition = 0;
+  }
   g_AreaSelected = 0;
+  g_PickPointCount = 0;
   sq5::CurrentTool().Cancel();
-  if (flag == 1) sq5::HostRedraw();
+  if (flag == 1) g_CursorKind = 1;
+  sq5::HostRedraw();
 }
 
 void ResetToolState(int mode) {
-  const int state = g_ToolState;
-  if (sq5::CurrentTool().IsModal() && !(state == 21 && mode == 0)) g_ToolState = 0;
+  const int previous = g_ToolState;
+  // Mode 2 treats every state as the cut state: the selection and area
+  // state are cleared and a modal state ends, other states are kept.
+  const int state = mode == 2 ? 20 : previous;
+  if (sq5::ToolAt(state, g_SubTool).IsModal()) {
+    if (state != 21 && sq5::DocumentHasData()) {
+      sq5::Editor().menuState().SetEditMenuState(1);
+      sq5::Editor().undo().RefreshUndo();
+      sq5::Editor().undo().RefreshRedo(0);
+    }
+    sq5::Editor().menuState().SetEditMenuState(2);
+    if (!(state == 21 && mode == 0)) {
+      if (sq5::ToolAt(previous, g_SubTool).IsModal()) g_ToolState = 0;
+      g_AreaSelected = 0;
+      sq5::EmptySelectionLists();
+    }
+  }
+  if (mode != 0) g_ReferencePointSet = 0;
   std::fill(std::begin(g_ZoomRect), std::end(g_ZoomRect), 0);
   sq5::HostRedraw();
 }

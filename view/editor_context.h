@@ -183,8 +183,6 @@ class EditCommandProvider : public Provider {
   virtual void SelectLastElement() = 0;
   // Chooses a valid current element after the document changed.
   virtual void SelectAfterDelete() = 0;
-  // The Edit menu's items for a mode (2: after a pattern was opened).
-  virtual void SetEditMenuState(int mode) = 0;
   // Reverses the sewing direction of the selected elements.
   virtual void ReverseSelectedElements() = 0;
   // Cut (copy 0) and copy (copy 1): starts the area selection.
@@ -192,8 +190,6 @@ class EditCommandProvider : public Provider {
   // Paste of the selection, and the commit of a sub-pattern placement.
   virtual void PasteSelection(int mode) = 0;
   virtual void CommitSelectionMove(int mode) = 0;
-  // Empties the three selection lists.
-  virtual void ClearSelectionLists() = 0;
   // Delete command (1133): the delete dialog and removal of the selection.
   virtual void DeleteSelection() = 0;
   // The sewing-order dialog: opened (command 20003), its list rebuilt.
@@ -230,6 +226,8 @@ class MenuStateProvider : public Provider {
   // Greys (0) or enables (1) Undo and Redo.
   virtual void EnableUndo(int enable) = 0;
   virtual void EnableRedo(int enable) = 0;
+  // The Edit menu's items for a mode (2: after a pattern was opened).
+  virtual void SetEditMenuState(int mode) = 0;
 };
 
 // ---- Placeholders
@@ -319,12 +317,10 @@ class PlaceholderEditCommandProvider final : public EditCommandProvider {
   void FreePointSelection() override {}
   void SelectLastElement() override;
   void SelectAfterDelete() override {}
-  void SetEditMenuState(int) override {}
   void ReverseSelectedElements() override {}
   void BeginAreaSelection(int) override {}
   void PasteSelection(int) override {}
   void CommitSelectionMove(int) override {}
-  void ClearSelectionLists() override {}
   void DeleteSelection() override {}
   void OpenSewingOrderDialog() override {}
   void RebuildSewingOrderList() override {}
@@ -354,6 +350,7 @@ class PlaceholderMenuStateProvider final : public MenuStateProvider {
   void EnableDataMenus(int) override {}
   void EnableUndo(int) override {}
   void EnableRedo(int) override {}
+  void SetEditMenuState(int) override {}
 };
 
 // One provider slot: the installed provider, else the placeholder.

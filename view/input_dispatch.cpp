@@ -8,6 +8,7 @@
 #include "view/bar_preview.h"
 #include "view/editor_context.h"
 #include "view/module_state.h"
+#include "view/input_status.h"
 #include "view/snap.h"
 #include "view/tool_host.h"
 #include "view/tool_table.h"
@@ -38,6 +39,16 @@ void SnapClick(int* x, int* y) {
   if (g_SnapKind > 0) { *x = g_SnapPointX; *y = g_SnapPointY; return; }
   if (g_SubTool == 48) return;
   gridSnap();
+}
+
+// The add/move dialog's input while the current tool and step do not take
+// it: beep, message 101, refused.
+bool KeyboardDialogRefused() {
+  if (Editor().inputAids().KeyboardInputAccepted(kKeyboardAddMoveDialog) != 0) return false;
+  HostBeep();
+  HostMessage(101);
+  g_ClickRefused = 1;
+  return true;
 }
 
 }  // namespace
@@ -83,6 +94,7 @@ int OnRButtonDown(void* context) {
 }
 
 void DispatchLeftClick(void* context, int source, int x, int y) {
+  if (source == kSourceKeyboardDialog && KeyboardDialogRefused()) return;
   if (source == kSourceKeyboardDialog && g_ActiveLayer == 2) {
     x += g_Layer2Offset.x;
     y += g_Layer2Offset.y;
@@ -96,6 +108,7 @@ void DispatchLeftClick(void* context, int source, int x, int y) {
   g_InputPointZoomedY = RoundHalfAway(sy * g_Zoom);
   g_LastClickX = sx;
   g_LastClickY = sy;
+  ShowInputPointInBar();
   g_ClickRefused = 0;
   if (g_ToolState != 0 &&
       (std::abs(static_cast<int64_t>(sx)) > kEditRangeLimit ||
@@ -145,16 +158,22 @@ void DispatchButtonUp(void* context, int /*source*/, int vx, int vy) {
   ShowUndoLimitMessage();
 }
 
-void CancelTool(void* context, int /*source*/) {
+void CancelTool(void* context, int source) {
   if (g_PickPointCount > 0) return;
+  if (source == kSourceKeyboardDialog && KeyboardDialogRefused()) return;
   if (!g_PointerActive && !g_ToolPickPending && g_ToolState != 40) return;
   g_FinishRefused = 0;
-  if (CurrentTool().Finish(ToolEvent{context, 0}) == AfterFinish::kLeaveAsIs) return;
+  if (CurrentTool().Finish(ToolEvent{context, source}) == AfterFinish::kLeaveAsIs) return;
   if (g_FinishRefused) {
     g_ClickRefused = 1;
     return;
   }
   g_InputPointCount = 0;
+  // The tool has ended: the undo button shows the new step (the command
+  // move and copy tools stay running).
+  const bool commandMoveCopy = g_ToolState == 140 && (g_SubTool == 125 || g_SubTool == 131);
+  if (!g_PointerActive && !g_ToolPickPending && g_ToolState != 40 && !commandMoveCopy)
+    Editor().undo().RefreshUndo();
 }
 
 void OnKeyDown(void* context, int key) {
@@ -165,8 +184,23 @@ void OnKeyDown(void* context, int key) {
       return;
     case kVkReturn:
       if (g_ToolState == 0) return;
-      if (g_ToolState == 20 || g_ToolState == 21) return;  // paste: editing
-      if (g_ToolState == 30 && g_AreaSelected) return;
+      if (g_ToolState == 20 || g_ToolState == 21 || g_ToolState == 30) {
+        if (g_AreaSelected) {
+          // The closed cut or copy area is pasted, the placed selection
+          // committed.
+          if (g_ToolState == 30) {
+            Editor().editCommands().CommitSelectionMove(2);
+          } else {
+            Editor().menuState().EnableDataMenus(0);
+            Editor().editCommands().PasteSelection(2);
+          }
+          Editor().undo().RefreshUndo();
+          Editor().undo().RefreshRedo(0);
+          HostShowPrompt(-1);
+          return;
+        }
+        if (g_ToolState != 30) return;
+      }
       CancelTool(context, kSourceMouse);
       return;
     case kVkShift: g_ShiftLatch = 1; g_KeyShift = 1; return;

@@ -31,6 +31,9 @@ struct InputHooks {
   // Shift + button-up in the idle state: the element under the cursor
   // joins or leaves the selection.
   void (*toggleSelectionAt)(void* context, int vx, int vy) = nullptr;
+  // Button-up in the idle state without Shift: the element under the
+  // cursor becomes current.
+  bool (*pickAtCursor)(int vx, int vy) = nullptr;
 };
 
 // Message 535 (the edited layer reached its undo limit) once, clearing

@@ -23,6 +23,8 @@ enum BarField {
   kBarFieldSewingSpeed = 617,
   kBarFieldInputX = 684,
   kBarFieldInputY = 685,
+  kBarFieldRelativeX = 686,
+  kBarFieldRelativeY = 687,
 };
 
 class ToolHost {

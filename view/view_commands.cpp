@@ -1,3 +1,4 @@
+#include "view/click_selection.h"
 #include "view/view_commands.h"
 
 #include <algorithm>
@@ -216,7 +217,7 @@ void RegisterViewCommandHandlers() {
 
 void OnEditUndo() {
   using sq5::Editor;
-  Editor().editCommands().ClearSelectionLists();
+  sq5::EmptySelectionLists();
   // At the newest step the present state is stored first, so that redo can
   // come back to it, and the step before it becomes the current one.
   if (Editor().undo().UndoAtNewestStep() != 0) {
@@ -229,7 +230,7 @@ void OnEditUndo() {
 
 void OnEditRedo() {
   using sq5::Editor;
-  Editor().editCommands().ClearSelectionLists();
+  sq5::EmptySelectionLists();
   Editor().undo().SaveUndoSnapshot(2);
   if (g_ToolState == 23) Editor().editCommands().RebuildSewingOrderList();
 }

@@ -16,107 +16,247 @@ class CSewing;
 class CShape;
 class CMachine;
 
-// Tool state -------------------------------------------------------------
 inline constexpr int kToolGroupCount = 7;
-extern int g_ToolState;
-extern int g_SubTool;
-extern int g_SubTool2;
-extern int g_CheckedToolCmd[kToolGroupCount];
-extern int g_ToolStep;
-extern int g_ToolStepCopy;
-extern int g_ToolPickPending;
-extern int g_ToolPickCount;
-extern int g_PickedElementCount;  // entries of g_PickedElements in use
-extern int g_CurElementKind;      // 0 none, 1 shape, 2 sewing, 3 point shape
-extern int g_PointerActive;
-extern int32_t& g_CommandInsertPosition;  // slot 9 of g_CurrentSettings
-extern int g_CommandParamPending;
-extern int g_CursorKind;
-extern int g_TwoOutlineShapeTool;
-extern int g_InputPointCount;
-extern int g_NeedlePointSelectionCleared;  // bumped when the tools clear it
-
-// State of the current editing tool that the overlays read ----------------
-extern int g_CurNeedleIndex;         // needle (or shape point) index of the pick
-extern CSewing* g_PickedElement;     // sewing element of the pick (not owned)
-extern CShape* g_PickedShape;        // shape of the pick (not owned)
-// View points of the input: entry 0 the point picked before the input,
-// entries 1..g_InputPointCount the input points. Grows as the tools add
-// points; read it through sq5::InputPointScreen.
-extern std::vector<IntPoint> g_InputPointsScreen;
-// Picked elements or commands (not owned) and their needle indexes; the
-// count in use is g_ToolPickCount. Read through sq5::ToolPick.
-extern std::vector<CObject*> g_ToolPickList;
-extern std::vector<int> g_ToolPickIndexes;
-extern CMachine* g_ToolCommandChain;  // chain the tool moves, copies or changes
-extern int g_ToolPickLayer;           // layer (1 or 2) the pick was made on
-extern int g_WholeFeedPicked;         // 1 while a whole feed element is picked
-extern POSITION g_CurCommandPos;      // list position of the current command
-
-// Input ------------------------------------------------------------------
-extern int g_InputPointX, g_InputPointY;
-extern int g_InputPointZoomedX, g_InputPointZoomedY;
-extern int g_LastClickX, g_LastClickY;
-extern int g_ClickViewX, g_ClickViewY;
-extern int g_SnapKind, g_SnapPointX, g_SnapPointY;
-extern int g_DistanceMode;
-extern int g_ReferencePointSet;
-extern int g_ReferencePointX, g_ReferencePointY;
-extern int g_ZoomRectShown;
-extern int g_ZoomRect[8];
-extern int g_CommandDragShown;
-extern int g_PickPointCount;
-extern int g_ClickRefused;
-extern int g_FinishRefused;
-extern int g_ShiftLatch;
-extern int g_KeyShift, g_KeyCtrl, g_KeySpace, g_KeyUp, g_KeyDown, g_KeyLeft,
-    g_KeyRight;
-extern int g_AreaSelected;
-
-// Zoom chain (g_Zoom is an editor global; g_ViewWidth and g_ViewHeight are
-// the settings module's; the canvas and scroll positions live in the
-// pattern settings block) -----------------------------------------------
-extern int g_ViewMaxX, g_ViewMaxY, g_ViewMinX, g_ViewMinY;
-extern int g_ViewCentreX, g_ViewCentreY;
-extern int g_BaseViewWidth, g_BaseViewHeight;
-extern int g_CanvasLimitWidth, g_CanvasLimitHeight;
-extern int g_ViewOffsetX, g_ViewOffsetY;
-extern int g_EditMarginMaxX, g_EditMarginMaxY, g_EditMarginMinX,
-    g_EditMarginMinY;
-extern int g_PreviewState;
-extern int g_CurPointScreenX, g_CurPointScreenY;
-extern int g_CurPointPosX, g_CurPointPosY;
-
-// Start-up and painting ---------------------------------------------------
-extern int g_PaintSuppressed;
-extern int g_SuppressElementPaint;
-extern int g_RestoreBarLayout;
-extern int g_NoSavedBarLayout;
-extern int g_DeviceReadPending;
-extern int g_BrowseAgain;
-
-// Display switches of the dialog bars and the view -----------------------
-extern int g_ShowTensionColours;
-extern int g_ShowPresserColours;
-extern int g_ShowRangeCheck;
-extern int g_ShowNeedlePoints;
-extern int g_NeedlePointDisplay;
-extern int g_ScaleBarShown;
-
-// The largest coordinate a point may have outside the idle state.
-inline constexpr int kEditRangeLimit = 2000000;
 
 namespace sq5 {
-// Puts every view global back to its start value (tests, a new start).
-void ResetViewGlobals();
-
 // The point-group selection of the point-group move tool: per sewing
 // element (not owned) the needle indexes selected in it.
 struct PointGroupPick {
   CSewing* element = nullptr;
   std::vector<int> needles;
 };
-extern std::vector<PointGroupPick> g_PointGroupSelection;
+}  // namespace sq5
+
+// Every field of the view's process-wide state with its start value; the
+// g_ names below are references into the one instance g_ViewState.
+struct ViewState {
+  // Tool state -------------------------------------------------------------
+  int toolState = 0;
+  int subTool = 0;
+  int subTool2 = 0;
+  int checkedToolCmd[kToolGroupCount] = {};
+  int toolStep = 0;
+  int toolStepCopy = 0;
+  int toolPickPending = 0;
+  int toolPickCount = 0;
+  int pickedElementCount = 0;  // entries of g_PickedElements in use
+  int curElementKind = 0;  // 0 none, 1 shape, 2 sewing, 3 point shape
+  int pointerActive = 0;
+  int commandParamPending = 0;
+  int cursorKind = 0;
+  int twoOutlineShapeTool = 0;
+  int inputPointCount = 0;
+  int needlePointSelectionCleared = 0;  // bumped when the tools clear it
+
+  // State of the current editing tool that the overlays read ----------------
+  int curNeedleIndex = 0;  // needle (or shape point) index of the pick
+  CSewing* pickedElement = nullptr;  // sewing element of the pick (not owned)
+  CShape* pickedShape = nullptr;  // shape of the pick (not owned)
+  // View points of the input: entry 0 the point picked before the input,
+  // entries 1..g_InputPointCount the input points. Grows as the tools add
+  // points; read it through sq5::InputPointScreen.
+  std::vector<IntPoint> inputPointsScreen;
+  // Picked elements or commands (not owned) and their needle indexes; the
+  // count in use is g_ToolPickCount. Read through sq5::ToolPick.
+  std::vector<CObject*> toolPickList;
+  std::vector<int> toolPickIndexes;
+  CMachine* toolCommandChain = nullptr;  // chain the tool moves, copies, changes
+  int toolPickLayer = 0;  // layer (1 or 2) the pick was made on
+  int wholeFeedPicked = 0;  // 1 while a whole feed element is picked
+  POSITION curCommandPos = nullptr;  // list position of the current command
+
+  // Input ------------------------------------------------------------------
+  int inputPointX = 0;
+  int inputPointY = 0;
+  int inputPointZoomedX = 0;
+  int inputPointZoomedY = 0;
+  int lastClickX = 0;
+  int lastClickY = 0;
+  int clickViewX = 0;
+  int clickViewY = 0;
+  int snapKind = 0;
+  int snapPointX = 0;
+  int snapPointY = 0;
+  int distanceMode = 0;
+  int referencePointSet = 0;
+  int referencePointX = 0;
+  int referencePointY = 0;
+  int zoomRectShown = 0;
+  int zoomRect[8] = {};
+  int commandDragShown = 0;
+  int pickPointCount = 0;
+  int clickRefused = 0;
+  int finishRefused = 0;
+  int shiftLatch = 0;
+  int keyShift = 0;
+  int keyCtrl = 0;
+  int keySpace = 0;
+  int keyUp = 0;
+  int keyDown = 0;
+  int keyLeft = 0;
+  int keyRight = 0;
+  int areaSelected = 0;
+
+  // Zoom chain (g_Zoom is an editor global; g_ViewWidth and g_ViewHeight are
+  // the settings module's; the canvas and scroll positions live in the
+  // pattern settings block) -----------------------------------------------
+  int viewMaxX = 0;
+  int viewMaxY = 0;
+  int viewMinX = 0;
+  int viewMinY = 0;
+  int viewCentreX = 0;
+  int viewCentreY = 0;
+  int baseViewWidth = 0;
+  int baseViewHeight = 0;
+  int canvasLimitWidth = 300000;
+  int canvasLimitHeight = 300000;
+  int viewOffsetX = 0;
+  int viewOffsetY = 0;
+  int editMarginMaxX = 0;
+  int editMarginMaxY = 0;
+  int editMarginMinX = 0;
+  int editMarginMinY = 0;
+  int previewState = 0;
+  int curPointScreenX = 0;
+  int curPointScreenY = 0;
+  int curPointPosX = 0;
+  int curPointPosY = 0;
+
+  // Start-up and painting ---------------------------------------------------
+  int paintSuppressed = 0;
+  int suppressElementPaint = 0;
+  int restoreBarLayout = 0;
+  int noSavedBarLayout = 0;
+  int deviceReadPending = 0;
+  int browseAgain = 0;
+
+  // Display switches of the dialog bars and the view -----------------------
+  int showTensionColours = 0;
+  int showPresserColours = 0;
+  int showRangeCheck = 0;
+  int showNeedlePoints = 0;
+  int needlePointDisplay = 0;
+  int scaleBarShown = 0;
+
+  // The point-group selection of the point-group move tool.
+  std::vector<sq5::PointGroupPick> pointGroupSelection;
+};
+
+extern ViewState g_ViewState;
+
+// Tool state
+inline int& g_ToolState = g_ViewState.toolState;
+inline int& g_SubTool = g_ViewState.subTool;
+inline int& g_SubTool2 = g_ViewState.subTool2;
+inline auto& g_CheckedToolCmd = g_ViewState.checkedToolCmd;
+inline int& g_ToolStep = g_ViewState.toolStep;
+inline int& g_ToolStepCopy = g_ViewState.toolStepCopy;
+inline int& g_ToolPickPending = g_ViewState.toolPickPending;
+inline int& g_ToolPickCount = g_ViewState.toolPickCount;
+inline int& g_PickedElementCount = g_ViewState.pickedElementCount;
+inline int& g_CurElementKind = g_ViewState.curElementKind;
+inline int& g_PointerActive = g_ViewState.pointerActive;
+extern int32_t& g_CommandInsertPosition;  // slot 9 of g_CurrentSettings
+inline int& g_CommandParamPending = g_ViewState.commandParamPending;
+inline int& g_CursorKind = g_ViewState.cursorKind;
+inline int& g_TwoOutlineShapeTool = g_ViewState.twoOutlineShapeTool;
+inline int& g_InputPointCount = g_ViewState.inputPointCount;
+inline int& g_NeedlePointSelectionCleared =
+    g_ViewState.needlePointSelectionCleared;
+
+// State of the current editing tool
+inline int& g_CurNeedleIndex = g_ViewState.curNeedleIndex;
+inline CSewing*& g_PickedElement = g_ViewState.pickedElement;
+inline CShape*& g_PickedShape = g_ViewState.pickedShape;
+inline std::vector<IntPoint>& g_InputPointsScreen =
+    g_ViewState.inputPointsScreen;
+inline std::vector<CObject*>& g_ToolPickList = g_ViewState.toolPickList;
+inline std::vector<int>& g_ToolPickIndexes = g_ViewState.toolPickIndexes;
+inline CMachine*& g_ToolCommandChain = g_ViewState.toolCommandChain;
+inline int& g_ToolPickLayer = g_ViewState.toolPickLayer;
+inline int& g_WholeFeedPicked = g_ViewState.wholeFeedPicked;
+inline POSITION& g_CurCommandPos = g_ViewState.curCommandPos;
+
+// Input
+inline int& g_InputPointX = g_ViewState.inputPointX;
+inline int& g_InputPointY = g_ViewState.inputPointY;
+inline int& g_InputPointZoomedX = g_ViewState.inputPointZoomedX;
+inline int& g_InputPointZoomedY = g_ViewState.inputPointZoomedY;
+inline int& g_LastClickX = g_ViewState.lastClickX;
+inline int& g_LastClickY = g_ViewState.lastClickY;
+inline int& g_ClickViewX = g_ViewState.clickViewX;
+inline int& g_ClickViewY = g_ViewState.clickViewY;
+inline int& g_SnapKind = g_ViewState.snapKind;
+inline int& g_SnapPointX = g_ViewState.snapPointX;
+inline int& g_SnapPointY = g_ViewState.snapPointY;
+inline int& g_DistanceMode = g_ViewState.distanceMode;
+inline int& g_ReferencePointSet = g_ViewState.referencePointSet;
+inline int& g_ReferencePointX = g_ViewState.referencePointX;
+inline int& g_ReferencePointY = g_ViewState.referencePointY;
+inline int& g_ZoomRectShown = g_ViewState.zoomRectShown;
+inline auto& g_ZoomRect = g_ViewState.zoomRect;
+inline int& g_CommandDragShown = g_ViewState.commandDragShown;
+inline int& g_PickPointCount = g_ViewState.pickPointCount;
+inline int& g_ClickRefused = g_ViewState.clickRefused;
+inline int& g_FinishRefused = g_ViewState.finishRefused;
+inline int& g_ShiftLatch = g_ViewState.shiftLatch;
+inline int& g_KeyShift = g_ViewState.keyShift;
+inline int& g_KeyCtrl = g_ViewState.keyCtrl;
+inline int& g_KeySpace = g_ViewState.keySpace;
+inline int& g_KeyUp = g_ViewState.keyUp;
+inline int& g_KeyDown = g_ViewState.keyDown;
+inline int& g_KeyLeft = g_ViewState.keyLeft;
+inline int& g_KeyRight = g_ViewState.keyRight;
+inline int& g_AreaSelected = g_ViewState.areaSelected;
+
+// Zoom chain
+inline int& g_ViewMaxX = g_ViewState.viewMaxX;
+inline int& g_ViewMaxY = g_ViewState.viewMaxY;
+inline int& g_ViewMinX = g_ViewState.viewMinX;
+inline int& g_ViewMinY = g_ViewState.viewMinY;
+inline int& g_ViewCentreX = g_ViewState.viewCentreX;
+inline int& g_ViewCentreY = g_ViewState.viewCentreY;
+inline int& g_BaseViewWidth = g_ViewState.baseViewWidth;
+inline int& g_BaseViewHeight = g_ViewState.baseViewHeight;
+inline int& g_CanvasLimitWidth = g_ViewState.canvasLimitWidth;
+inline int& g_CanvasLimitHeight = g_ViewState.canvasLimitHeight;
+inline int& g_ViewOffsetX = g_ViewState.viewOffsetX;
+inline int& g_ViewOffsetY = g_ViewState.viewOffsetY;
+inline int& g_EditMarginMaxX = g_ViewState.editMarginMaxX;
+inline int& g_EditMarginMaxY = g_ViewState.editMarginMaxY;
+inline int& g_EditMarginMinX = g_ViewState.editMarginMinX;
+inline int& g_EditMarginMinY = g_ViewState.editMarginMinY;
+inline int& g_PreviewState = g_ViewState.previewState;
+inline int& g_CurPointScreenX = g_ViewState.curPointScreenX;
+inline int& g_CurPointScreenY = g_ViewState.curPointScreenY;
+inline int& g_CurPointPosX = g_ViewState.curPointPosX;
+inline int& g_CurPointPosY = g_ViewState.curPointPosY;
+
+// Start-up and painting
+inline int& g_PaintSuppressed = g_ViewState.paintSuppressed;
+inline int& g_SuppressElementPaint = g_ViewState.suppressElementPaint;
+inline int& g_RestoreBarLayout = g_ViewState.restoreBarLayout;
+inline int& g_NoSavedBarLayout = g_ViewState.noSavedBarLayout;
+inline int& g_DeviceReadPending = g_ViewState.deviceReadPending;
+inline int& g_BrowseAgain = g_ViewState.browseAgain;
+
+// Display switches
+inline int& g_ShowTensionColours = g_ViewState.showTensionColours;
+inline int& g_ShowPresserColours = g_ViewState.showPresserColours;
+inline int& g_ShowRangeCheck = g_ViewState.showRangeCheck;
+inline int& g_ShowNeedlePoints = g_ViewState.showNeedlePoints;
+inline int& g_NeedlePointDisplay = g_ViewState.needlePointDisplay;
+inline int& g_ScaleBarShown = g_ViewState.scaleBarShown;
+
+// The largest coordinate a point may have outside the idle state.
+inline constexpr int kEditRangeLimit = 2000000;
+
+namespace sq5 {
+// Puts every view global back to its start value (a fresh ViewState).
+void ResetViewGlobals();
+
+inline std::vector<PointGroupPick>& g_PointGroupSelection =
+    g_ViewState.pointGroupSelection;
 
 // Entry i of g_InputPointsScreen; false when it is not there.
 bool InputPointScreen(int i, IntPoint* out);

@@ -11,7 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include "app/document.h"
+#include "app/editor_globals.h"
 #include "view/input_dispatch.h"
+#include "view/paint_state.h"
 #include "view/tool_handlers.h"
 #include "view/tool_host.h"
 #include "view/tool_table.h"
@@ -31,6 +34,14 @@ int Call(const ToolEvent& e, ToolId tool, int event, int x = 0, int y = 0, int s
 }
 
 bool Shift() { return g_ShiftLatch != 0; }
+
+// The needle count of the current sewing element (0 without one).
+int CurrentNeedleCount() {
+  if (g_CurElementKind != 2 || g_CurSewingPos == nullptr) return 0;
+  CVRD42KDoc* doc = GetEditDoc();
+  if (doc == nullptr) return 0;
+  return doc->sewingList.GetAt(g_CurSewingPos)->needleCount;
+}
 bool ShiftPick() { return g_ShiftLatch != 0 && g_ToolPickPending != 0; }
 
 void Refuse() {
@@ -189,8 +200,12 @@ std::vector<Family> Families() {
        {[](const ToolEvent& e) { IdleClick(e.x, e.y, true); },
         [](const ToolEvent& e) {
           InputHooks& hooks = ViewInputHooks();
-          if (Shift() && hooks.toggleSelectionAt != nullptr)
-            hooks.toggleSelectionAt(e.context, e.x, e.y);
+          if (Shift()) {
+            if (hooks.toggleSelectionAt != nullptr) hooks.toggleSelectionAt(e.context, e.x, e.y);
+          } else if (!(hooks.hasSelection && hooks.hasSelection() != 0) &&
+                     hooks.pickAtCursor != nullptr) {
+            hooks.pickAtCursor(e.x, e.y);
+          }
           return AfterButtonUp::kNothing;
         },
         nullptr, nullptr},
@@ -297,7 +312,18 @@ std::vector<Family> Families() {
       // Needle points. Shift with a pending pick only redraws the pointer.
       {"delete needle points", true, false,
        {nullptr, UpUnless(ToolId::DeleteNeedlePointTool, true),
-        FinWithPoints(ToolId::DeleteNeedlePointTool), nullptr},
+        [](const ToolEvent& e) {
+          if (g_InputPointCount == 0) return AfterFinish::kEndInput;
+          // Deleting all but one needle point of the element is refused.
+          if (g_InputPointCount == CurrentNeedleCount() - 1) {
+            Refuse();
+            return AfterFinish::kEndInput;
+          }
+          g_ToolStep = 9;
+          Call(e, ToolId::DeleteNeedlePointTool, 20);
+          return AfterFinish::kEndInput;
+        },
+        nullptr},
        subs(120, {40})},
       {"move needle point", true, false,
        {ClickUnlessShift(ToolId::MoveNeedlePointTool, true),

@@ -1,7 +1,9 @@
 // Repaint of a generated pattern of 100,000 and 1,000,000 needle drops
 // through the real painters into a 1920x1080 image: the whole pattern, and
 // a close zoom on its middle (where culling by element extents must keep
-// the cost to what is visible).
+// the cost to what is visible). And a wheel step on the 1,000,000-drop
+// pattern as the user waits for it: the zoom, the recomputation of every
+// screen point and the repaint of the view, beside the step alone.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -12,13 +14,17 @@
 #include <QPainter>
 
 #include "app/document.h"
+#include "app/document_globals.h"
 #include "app/editor_globals.h"
+#include "app/settings.h"
 #include "kernel/rounding.h"
 #include "view/paint_state.h"
 #include "view/ui/marks_paint.h"
 #include "view/ui/paint_dc.h"
 #include "view/ui/paint_elements.h"
+#include "view/input_dispatch.h"
 #include "view/view_globals.h"
+#include "view/zoom.h"
 
 namespace {
 
@@ -116,6 +122,57 @@ void BM_RepaintWithNeedlePoints(benchmark::State& state) { Repaint(state, true, 
 BENCHMARK(BM_RepaintWholePattern)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepaintCloseZoom)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepaintWithNeedlePoints)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The view without a window: an 800x600 client, the pattern fitted in it.
+void SetUpView(CVRD42KDoc* doc) {
+  ResetSettingsGlobals();
+  sq5::ResetViewGlobals();
+  g_EditDoc = doc;
+  g_Resolution = 100;
+  g_EditArea[0] = -100000; g_EditArea[1] = 100000;
+  g_EditArea[2] = 100000; g_EditArea[3] = -100000;
+  g_NewPattern = 1;
+  g_DataFilePath[0] = '\0';
+  UpdateDrawingExtents();
+}
+
+// Six wheel steps in, six back out to the fitted view, around the pointer
+// in the middle of the client; with `repaint`, each step is followed by the
+// repaint of the client area the view does after it.
+void ZoomSteps(benchmark::State& state, bool repaint) {
+  const int drops = int(state.range(0));
+  std::unique_ptr<CVRD42KDoc> doc = MakePattern(drops);
+  SetUpView(doc.get());
+  constexpr int kClientWidth = 800, kClientHeight = 600;
+  QImage image(kClientWidth, kClientHeight, QImage::Format_RGB32);
+  int direction = 1, count = 0;
+  for (auto _ : state) {
+    OnMouseWheel(direction * 120, kClientWidth / 2, kClientHeight / 2);
+    if (++count == 6) {
+      count = 0;
+      direction = -direction;
+    }
+    if (!repaint) continue;
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    sq5::SetViewMapping(&painter, g_ScrollPosX + g_ViewOffsetX - g_CanvasWidth / 2,
+                        g_CanvasHeight / 2 + g_ViewOffsetY - g_ScrollPosY);
+    DrawAllShapes(&painter);
+    DrawAllPointShapes(&painter);
+    DrawAllSewing(&painter);
+    DrawAllCommandMarks(&painter, 1);
+    painter.end();
+    benchmark::DoNotOptimize(image.constBits());
+  }
+  state.counters["needle_drops"] = double(drops);
+  g_EditDoc = nullptr;
+}
+
+void BM_ZoomStepOnly(benchmark::State& state) { ZoomSteps(state, false); }
+void BM_ZoomStepWithRepaint(benchmark::State& state) { ZoomSteps(state, true); }
+
+BENCHMARK(BM_ZoomStepOnly)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZoomStepWithRepaint)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

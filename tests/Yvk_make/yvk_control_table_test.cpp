@@ -229,3 +229,37 @@ TEST(YvkControlTable, DamagedOrUnreadableFilesAreNotDumped)
         EXPECT_FALSE(folder.Has("ctl_dump.csv")) << name;
     }
 }
+
+// A control file read from a pipe has no size to check its counts against:
+// what the header claims must not be allocated before it has arrived. The
+// run is held to 64 MB per allocation (in the sanitizer build) while the
+// header claims 2 GB of rows.
+TEST(YvkControlTable, CountsFromAPipeAreBoundedByWhatArrives)
+{
+    TempFolder folder;
+    Bytes huge;
+    for (int v : {32000, 1, 32000})
+        Put16(huge, v);
+    for (int i = 0; i < 100; ++i)
+        Put16(huge, i);
+
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    ASSERT_EQ(::write(pipeFds[1], huge.data(), huge.size()), static_cast<ssize_t>(huge.size()));
+    ::close(pipeFds[1]);
+    const int savedStdin = ::dup(0);
+    ::dup2(pipeFds[0], 0);
+    ::close(pipeFds[0]);
+    const char* old = std::getenv("ASAN_OPTIONS");
+    const std::string saved = old ? old : "";
+    ::setenv("ASAN_OPTIONS", (saved + ":max_allocation_size_mb=64:exitcode=86").c_str(), 1);
+
+    const int code = folder.Run({"-C/dev/stdin"});
+
+    if (old) ::setenv("ASAN_OPTIONS", saved.c_str(), 1);
+    else ::unsetenv("ASAN_OPTIONS");
+    ::dup2(savedStdin, 0);
+    ::close(savedStdin);
+    EXPECT_EQ(code, 1);
+    EXPECT_FALSE(folder.Has("ctl_dump.csv"));
+}

@@ -255,6 +255,32 @@ TEST_F(MessageTablesTest, ChoosesTheLanguageFromTheSetting) {
   }
 }
 
+// A bundle that cannot be used: the message stays as it is and the reason
+// the reader found follows it.
+TEST_F(MessageTablesTest, BundleErrorCarriesTheReason) {
+  settings_.WriteString("LANG", "LANG_SEL", "1");
+  const std::string bundle = dir_.File("SQ-5_JPN.rcc");
+  const struct {
+    std::string bytes;
+    std::string reason;
+  } cases[] = {
+      {"qres", "not a resource file"},
+      {std::string("qres\0\0\0\x09", 8) + std::string(16, '\0'),
+       "unsupported resource file version 9"},
+      {std::string("qres\0\0\0\x01\0\0\x10\0", 12) + std::string(8, '\0'),
+       "offset beyond the end of the file"},
+  };
+  for (const auto& c : cases) {
+    sq5test::WriteBytes(bundle, c.bytes);
+    shown_.clear();
+    int language = 0;
+    EXPECT_EQ(LoadLanguageLibrary(settings_, dir_.path(), &language), -1);
+    EXPECT_EQ(shown_, std::vector<std::string>{
+                          "[LangErr No1] \n DLL reading error. (SQ-5_JPN.rcc)\n " + bundle +
+                          ": " + c.reason});
+  }
+}
+
 TEST_F(MessageTablesTest, LoadsTheChosenBundleBesideTheProgram) {
   WriteBundle(2);
   WriteBundle(3, "936");
@@ -274,8 +300,10 @@ TEST_F(MessageTablesTest, LoadsTheChosenBundleBesideTheProgram) {
 
   settings_.WriteString("LANG", "LANG_SEL", "1");  // no Japanese bundle here
   EXPECT_EQ(LoadLanguageLibrary(settings_, dir_.path(), &language), -1);
+  // The message, then the reason the reader found.
   EXPECT_EQ(shown_, std::vector<std::string>{
-                        "[LangErr No1] \n DLL reading error. (SQ-5_JPN.rcc)"});
+                        "[LangErr No1] \n DLL reading error. (SQ-5_JPN.rcc)\n " +
+                        dir_.File("SQ-5_JPN.rcc") + ": No such file or directory"});
   EXPECT_FALSE(sq5::ActiveLanguageLibrary().IsLoaded());
 
   // Through the application's settings file.

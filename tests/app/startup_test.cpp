@@ -138,8 +138,9 @@ TEST_F(StartupTest, BundleFailuresEndTheStartWithTheirMessage) {
   messages_.shown.clear();
   std::remove((program_ + "/SQ-5_ENG.rcc").c_str());
   EXPECT_FALSE(Start().ok);
-  EXPECT_EQ(messages_.shown, std::vector<std::string>{
-                                 "[LangErr No1] \n DLL reading error. (SQ-5_ENG.rcc)"});
+  EXPECT_EQ(messages_.shown,
+            std::vector<std::string>{"[LangErr No1] \n DLL reading error. (SQ-5_ENG.rcc)\n " +
+                                     program_ + "/SQ-5_ENG.rcc: No such file or directory"});
 
   // Never taken from the folder the program was started in.
   messages_.shown.clear();

@@ -105,3 +105,30 @@ TEST(KfnFrame, LaterRecordWinsAndUnknownNumbersAreIgnored) {
     // A later record numbered 1 changes the shape (33 skips the knife test).
     EXPECT_EQ(RunKfn(MakeParamFile(0, {{1, 33}}, {})).status, 0);
 }
+
+// A coordinate that does not fit the record's 16 bits is not sewn at a
+// wrapped position: the run is refused with status 498.
+TEST(KfnFrame, CoordinateBeyondTheRecordIsRefused) {
+    // Cloth-cut length 32512 on a square first end: the left overcast ends
+    // at length 32816, past the largest 16-bit value.
+    const std::vector<uint8_t> squareEnd = {
+        0x00, 0x00, 0x00, 0x00, 0x2c, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x17,
+        0x00, 0x06, 0x00, 0x02, 0x00, 0x00, 0x7f, 0xff, 0x67, 0x61, 0xb2, 0x34, 0x00,
+        0xc8, 0x00, 0x06, 0x00, 0x00, 0x00, 0x34, 0x00, 0x00, 0x00, 0x00};
+    const RunResult r = RunKfn(squareEnd);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.status, 498);
+    EXPECT_EQ(r.bytes.size(), 2u);
+
+    // Every shape with the longest cut: refused, or sewn without a point
+    // that wrapped round to the far side of the hole.
+    for (int shape = 0; shape <= 33; ++shape) {
+        const RunResult run = RunKfn(MakeParamFile(shape, {{2, 32000}}, {{13, 3200}}));
+        EXPECT_EQ(run.exitCode, 0) << "shape " << shape;
+        if (run.status != 0) continue;
+        for (const Record& p : Points(run)) {
+            EXPECT_GT(p.y, -2000) << "shape " << shape;
+            if (p.y <= -2000) break;
+        }
+    }
+}

@@ -1,7 +1,8 @@
 // Test doubles of the editor context's providers. A test scripts the
 // members it needs through Scripted(), which installs the double of that
 // provider in sq5::Editor() when it is reached; a member left empty does
-// what the placeholder does. ResetProviders() puts every provider back to
+// what the provider installed before the double does (the placeholder when
+// none was). ResetProviders() puts every provider back to
 // its placeholder and forgets every script. Results that are named
 // enums in the interface are scripted as their numbers.
 #pragma once
@@ -21,12 +22,12 @@ class ScriptedUndo final : public sq5::UndoProvider {
   ScriptedUndo& operator=(const ScriptedUndo&) = delete;
 
   int SaveUndoSnapshot(int mode) override {
-    return saveUndoSnapshot ? saveUndoSnapshot(mode) : fallback_.SaveUndoSnapshot(mode);
+    return saveUndoSnapshot ? saveUndoSnapshot(mode) : fallback().SaveUndoSnapshot(mode);
   }
-  void RefreshUndo() override { refreshUndo ? refreshUndo() : fallback_.RefreshUndo(); }
-  void RefreshRedo(int n) override { refreshRedo ? refreshRedo(n) : fallback_.RefreshRedo(n); }
+  void RefreshUndo() override { refreshUndo ? refreshUndo() : fallback().RefreshUndo(); }
+  void RefreshRedo(int n) override { refreshRedo ? refreshRedo(n) : fallback().RefreshRedo(n); }
   int UndoAtNewestStep() override {
-    return undoAtNewestStep ? undoAtNewestStep() : fallback_.UndoAtNewestStep();
+    return undoAtNewestStep ? undoAtNewestStep() : fallback().UndoAtNewestStep();
   }
 
   std::function<int(int)> saveUndoSnapshot;
@@ -34,8 +35,15 @@ class ScriptedUndo final : public sq5::UndoProvider {
   std::function<void(int)> refreshRedo;
   std::function<int()> undoAtNewestStep;
 
+ public:
+  // What a member left empty does: the provider installed before this
+  // double, else the placeholder.
+  void SetFallback(sq5::UndoProvider* previous) { previous_ = previous; }
+
  private:
-  sq5::PlaceholderUndoProvider fallback_;
+  sq5::UndoProvider& fallback() { return previous_ != nullptr ? *previous_ : placeholder_; }
+  sq5::UndoProvider* previous_ = nullptr;
+  sq5::PlaceholderUndoProvider placeholder_;
 };
 
 class ScriptedLayer final : public sq5::LayerProvider {
@@ -46,17 +54,24 @@ class ScriptedLayer final : public sq5::LayerProvider {
   ScriptedLayer& operator=(const ScriptedLayer&) = delete;
 
   int SwitchLayer(int layer) override {
-    return switchLayer ? switchLayer(layer) : fallback_.SwitchLayer(layer);
+    return switchLayer ? switchLayer(layer) : fallback().SwitchLayer(layer);
   }
   void OpenLayerWindow() override {
-    openLayerWindow ? openLayerWindow() : fallback_.OpenLayerWindow();
+    openLayerWindow ? openLayerWindow() : fallback().OpenLayerWindow();
   }
 
   std::function<int(int)> switchLayer;
   std::function<void()> openLayerWindow;
 
+ public:
+  // What a member left empty does: the provider installed before this
+  // double, else the placeholder.
+  void SetFallback(sq5::LayerProvider* previous) { previous_ = previous; }
+
  private:
-  sq5::PlaceholderLayerProvider fallback_;
+  sq5::LayerProvider& fallback() { return previous_ != nullptr ? *previous_ : placeholder_; }
+  sq5::LayerProvider* previous_ = nullptr;
+  sq5::PlaceholderLayerProvider placeholder_;
 };
 
 class ScriptedMachineDataInput final : public sq5::MachineDataInputProvider {
@@ -67,52 +82,52 @@ class ScriptedMachineDataInput final : public sq5::MachineDataInputProvider {
   ScriptedMachineDataInput& operator=(const ScriptedMachineDataInput&) = delete;
 
   int ReadPatternFromDevice() override {
-    return readPatternFromDevice ? readPatternFromDevice() : fallback_.ReadPatternFromDevice();
+    return readPatternFromDevice ? readPatternFromDevice() : fallback().ReadPatternFromDevice();
   }
   int ReadFromMedia() override {
-    return readFromMedia ? readFromMedia() : fallback_.ReadFromMedia();
+    return readFromMedia ? readFromMedia() : fallback().ReadFromMedia();
   }
   void RepeatLastReadCommand() override {
-    repeatLastReadCommand ? repeatLastReadCommand() : fallback_.RepeatLastReadCommand();
+    repeatLastReadCommand ? repeatLastReadCommand() : fallback().RepeatLastReadCommand();
   }
   int NextPreviewNumber() override {
-    return nextPreviewNumber ? nextPreviewNumber() : fallback_.NextPreviewNumber();
+    return nextPreviewNumber ? nextPreviewNumber() : fallback().NextPreviewNumber();
   }
   int PrevPreviewNumber() override {
-    return prevPreviewNumber ? prevPreviewNumber() : fallback_.PrevPreviewNumber();
+    return prevPreviewNumber ? prevPreviewNumber() : fallback().PrevPreviewNumber();
   }
   int HasNextPreview() override {
-    return hasNextPreview ? hasNextPreview() : fallback_.HasNextPreview();
+    return hasNextPreview ? hasNextPreview() : fallback().HasNextPreview();
   }
   int HasPrevPreview() override {
-    return hasPrevPreview ? hasPrevPreview() : fallback_.HasPrevPreview();
+    return hasPrevPreview ? hasPrevPreview() : fallback().HasPrevPreview();
   }
   void ClearPreviewList() override {
-    clearPreviewList ? clearPreviewList() : fallback_.ClearPreviewList();
+    clearPreviewList ? clearPreviewList() : fallback().ClearPreviewList();
   }
   int BuildMachineDataPath(int number) override {
     return buildMachineDataPath ? buildMachineDataPath(number)
-                                : fallback_.BuildMachineDataPath(number);
+                                : fallback().BuildMachineDataPath(number);
   }
   void DeletePreviewTempFile() override {
-    deletePreviewTempFile ? deletePreviewTempFile() : fallback_.DeletePreviewTempFile();
+    deletePreviewTempFile ? deletePreviewTempFile() : fallback().DeletePreviewTempFile();
   }
   int PreviewTempFileMissing() override {
-    return previewTempFileMissing ? previewTempFileMissing() : fallback_.PreviewTempFileMissing();
+    return previewTempFileMissing ? previewTempFileMissing() : fallback().PreviewTempFileMissing();
   }
   void RestoreEditorStateAfterPreview() override {
     restoreEditorStateAfterPreview ? restoreEditorStateAfterPreview()
-                                   : fallback_.RestoreEditorStateAfterPreview();
+                                   : fallback().RestoreEditorStateAfterPreview();
   }
   void DestroyPreviewSnapshot() override {
-    destroyPreviewSnapshot ? destroyPreviewSnapshot() : fallback_.DestroyPreviewSnapshot();
+    destroyPreviewSnapshot ? destroyPreviewSnapshot() : fallback().DestroyPreviewSnapshot();
   }
   void ExchangeDocumentSettings(int toDocument, CVRD42KDoc* doc) override {
     exchangeDocumentSettings ? exchangeDocumentSettings(toDocument, doc)
-                             : fallback_.ExchangeDocumentSettings(toDocument, doc);
+                             : fallback().ExchangeDocumentSettings(toDocument, doc);
   }
   void OnlineConnection() override {
-    onlineConnection ? onlineConnection() : fallback_.OnlineConnection();
+    onlineConnection ? onlineConnection() : fallback().OnlineConnection();
   }
 
   std::function<int()> readPatternFromDevice;
@@ -131,8 +146,15 @@ class ScriptedMachineDataInput final : public sq5::MachineDataInputProvider {
   std::function<void(int, CVRD42KDoc*)> exchangeDocumentSettings;
   std::function<void()> onlineConnection;
 
+ public:
+  // What a member left empty does: the provider installed before this
+  // double, else the placeholder.
+  void SetFallback(sq5::MachineDataInputProvider* previous) { previous_ = previous; }
+
  private:
-  sq5::PlaceholderMachineDataInputProvider fallback_;
+  sq5::MachineDataInputProvider& fallback() { return previous_ != nullptr ? *previous_ : placeholder_; }
+  sq5::MachineDataInputProvider* previous_ = nullptr;
+  sq5::PlaceholderMachineDataInputProvider placeholder_;
 };
 
 class ScriptedMachineDataOutput final : public sq5::MachineDataOutputProvider {
@@ -144,18 +166,18 @@ class ScriptedMachineDataOutput final : public sq5::MachineDataOutputProvider {
 
   int CheckDataFolderWritable() override {
     return checkDataFolderWritable ? checkDataFolderWritable()
-                                   : fallback_.CheckDataFolderWritable();
+                                   : fallback().CheckDataFolderWritable();
   }
   int GetSaveAsReason(int flag) override {
-    return getSaveAsReason ? getSaveAsReason(flag) : fallback_.GetSaveAsReason(flag);
+    return getSaveAsReason ? getSaveAsReason(flag) : fallback().GetSaveAsReason(flag);
   }
   sq5::CompanionResult SaveLoadCompanionFiles(const char* path, int save, int layerFlag) override {
     return saveLoadCompanionFiles
                ? static_cast<sq5::CompanionResult>(saveLoadCompanionFiles(path, save, layerFlag))
-               : fallback_.SaveLoadCompanionFiles(path, save, layerFlag);
+               : fallback().SaveLoadCompanionFiles(path, save, layerFlag);
   }
   int WritePatternToDevice(int flag) override {
-    return writePatternToDevice ? writePatternToDevice(flag) : fallback_.WritePatternToDevice(flag);
+    return writePatternToDevice ? writePatternToDevice(flag) : fallback().WritePatternToDevice(flag);
   }
 
   std::function<int()> checkDataFolderWritable;
@@ -163,8 +185,15 @@ class ScriptedMachineDataOutput final : public sq5::MachineDataOutputProvider {
   std::function<int(const char*, int, int)> saveLoadCompanionFiles;
   std::function<int(int)> writePatternToDevice;
 
+ public:
+  // What a member left empty does: the provider installed before this
+  // double, else the placeholder.
+  void SetFallback(sq5::MachineDataOutputProvider* previous) { previous_ = previous; }
+
  private:
-  sq5::PlaceholderMachineDataOutputProvider fallback_;
+  sq5::MachineDataOutputProvider& fallback() { return previous_ != nullptr ? *previous_ : placeholder_; }
+  sq5::MachineDataOutputProvider* previous_ = nullptr;
+  sq5::PlaceholderMachineDataOutputProvider placeholder_;
 };
 
 class ScriptedSaveAs final : public sq5::SaveAsProvider {
@@ -176,13 +205,20 @@ class ScriptedSaveAs final : public sq5::SaveAsProvider {
 
   sq5::SaveAsResult SavePatternAs(int flag) override {
     return savePatternAs ? static_cast<sq5::SaveAsResult>(savePatternAs(flag))
-                         : fallback_.SavePatternAs(flag);
+                         : fallback().SavePatternAs(flag);
   }
 
   std::function<int(int)> savePatternAs;
 
+ public:
+  // What a member left empty does: the provider installed before this
+  // double, else the placeholder.
+  void SetFallback(sq5::SaveAsProvider* previous) { previous_ = previous; }
+
  private:
-  sq5::PlaceholderSaveAsProvider fallback_;
+  sq5::SaveAsProvider& fallback() { return previous_ != nullptr ? *previous_ : placeholder_; }
+  sq5::SaveAsProvider* previous_ = nullptr;
+  sq5::PlaceholderSaveAsProvider placeholder_;
 };
 
 class ScriptedInputAid final : public sq5::InputAidProvider {
@@ -193,36 +229,36 @@ class ScriptedInputAid final : public sq5::InputAidProvider {
   ScriptedInputAid& operator=(const ScriptedInputAid&) = delete;
 
   void CloseDigitizerPort() override {
-    closeDigitizerPort ? closeDigitizerPort() : fallback_.CloseDigitizerPort();
+    closeDigitizerPort ? closeDigitizerPort() : fallback().CloseDigitizerPort();
   }
   void DiscardBackgroundBitmap() override {
-    discardBackgroundBitmap ? discardBackgroundBitmap() : fallback_.DiscardBackgroundBitmap();
+    discardBackgroundBitmap ? discardBackgroundBitmap() : fallback().DiscardBackgroundBitmap();
   }
   void PickTwoPoints(int x, int y) override {
-    pickTwoPoints ? pickTwoPoints(x, y) : fallback_.PickTwoPoints(x, y);
+    pickTwoPoints ? pickTwoPoints(x, y) : fallback().PickTwoPoints(x, y);
   }
   int KeyboardInputAccepted(int kind) override {
     return keyboardInputAccepted ? keyboardInputAccepted(kind)
-                                 : fallback_.KeyboardInputAccepted(kind);
+                                 : fallback().KeyboardInputAccepted(kind);
   }
   void FillKeyboardRowsFromSelection(int row) override {
     fillKeyboardRowsFromSelection ? fillKeyboardRowsFromSelection(row)
-                                  : fallback_.FillKeyboardRowsFromSelection(row);
+                                  : fallback().FillKeyboardRowsFromSelection(row);
   }
   void ShowCursorOffset() override {
-    showCursorOffset ? showCursorOffset() : fallback_.ShowCursorOffset();
+    showCursorOffset ? showCursorOffset() : fallback().ShowCursorOffset();
   }
   void StartDigitizerInput() override {
-    startDigitizerInput ? startDigitizerInput() : fallback_.StartDigitizerInput();
+    startDigitizerInput ? startDigitizerInput() : fallback().StartDigitizerInput();
   }
   void OpenKeyboardWindow() override {
-    openKeyboardWindow ? openKeyboardWindow() : fallback_.OpenKeyboardWindow();
+    openKeyboardWindow ? openKeyboardWindow() : fallback().OpenKeyboardWindow();
   }
   void ToggleKeyboardDialog() override {
-    toggleKeyboardDialog ? toggleKeyboardDialog() : fallback_.ToggleKeyboardDialog();
+    toggleKeyboardDialog ? toggleKeyboardDialog() : fallback().ToggleKeyboardDialog();
   }
   void OpenBitmapWindow() override {
-    openBitmapWindow ? openBitmapWindow() : fallback_.OpenBitmapWindow();
+    openBitmapWindow ? openBitmapWindow() : fallback().OpenBitmapWindow();
   }
 
   std::function<void()> closeDigitizerPort;
@@ -236,8 +272,15 @@ class ScriptedInputAid final : public sq5::InputAidProvider {
   std::function<void()> toggleKeyboardDialog;
   std::function<void()> openBitmapWindow;
 
+ public:
+  // What a member left empty does: the provider installed before this
+  // double, else the placeholder.
+  void SetFallback(sq5::InputAidProvider* previous) { previous_ = previous; }
+
  private:
-  sq5::PlaceholderInputAidProvider fallback_;
+  sq5::InputAidProvider& fallback() { return previous_ != nullptr ? *previous_ : placeholder_; }
+  sq5::InputAidProvider* previous_ = nullptr;
+  sq5::PlaceholderInputAidProvider placeholder_;
 };
 
 class ScriptedTemplate final : public sq5::TemplateProvider {
@@ -248,16 +291,16 @@ class ScriptedTemplate final : public sq5::TemplateProvider {
   ScriptedTemplate& operator=(const ScriptedTemplate&) = delete;
 
   int LoadControlFiles() override {
-    return loadControlFiles ? loadControlFiles() : fallback_.LoadControlFiles();
+    return loadControlFiles ? loadControlFiles() : fallback().LoadControlFiles();
   }
   void ResetTemplateData() override {
-    resetTemplateData ? resetTemplateData() : fallback_.ResetTemplateData();
+    resetTemplateData ? resetTemplateData() : fallback().ResetTemplateData();
   }
   void CommitTemplateSettings(int flag) override {
-    commitTemplateSettings ? commitTemplateSettings(flag) : fallback_.CommitTemplateSettings(flag);
+    commitTemplateSettings ? commitTemplateSettings(flag) : fallback().CommitTemplateSettings(flag);
   }
   void TemplateCommand() override {
-    templateCommand ? templateCommand() : fallback_.TemplateCommand();
+    templateCommand ? templateCommand() : fallback().TemplateCommand();
   }
 
   std::function<int()> loadControlFiles;
@@ -265,8 +308,15 @@ class ScriptedTemplate final : public sq5::TemplateProvider {
   std::function<void(int)> commitTemplateSettings;
   std::function<void()> templateCommand;
 
+ public:
+  // What a member left empty does: the provider installed before this
+  // double, else the placeholder.
+  void SetFallback(sq5::TemplateProvider* previous) { previous_ = previous; }
+
  private:
-  sq5::PlaceholderTemplateProvider fallback_;
+  sq5::TemplateProvider& fallback() { return previous_ != nullptr ? *previous_ : placeholder_; }
+  sq5::TemplateProvider* previous_ = nullptr;
+  sq5::PlaceholderTemplateProvider placeholder_;
 };
 
 class ScriptedEditCommand final : public sq5::EditCommandProvider {
@@ -278,54 +328,48 @@ class ScriptedEditCommand final : public sq5::EditCommandProvider {
 
   void SetElementSpeed(CSewing* element, int insert, int speed) override {
     setElementSpeed ? setElementSpeed(element, insert, speed)
-                    : fallback_.SetElementSpeed(element, insert, speed);
+                    : fallback().SetElementSpeed(element, insert, speed);
   }
   void FreePointSelection() override {
-    freePointSelection ? freePointSelection() : fallback_.FreePointSelection();
+    freePointSelection ? freePointSelection() : fallback().FreePointSelection();
   }
   void SelectLastElement() override {
-    selectLastElement ? selectLastElement() : fallback_.SelectLastElement();
+    selectLastElement ? selectLastElement() : fallback().SelectLastElement();
   }
   void SelectAfterDelete() override {
-    selectAfterDelete ? selectAfterDelete() : fallback_.SelectAfterDelete();
+    selectAfterDelete ? selectAfterDelete() : fallback().SelectAfterDelete();
   }
   void ReverseSelectedElements() override {
-    reverseSelectedElements ? reverseSelectedElements() : fallback_.ReverseSelectedElements();
+    reverseSelectedElements ? reverseSelectedElements() : fallback().ReverseSelectedElements();
   }
   void BeginAreaSelection(int copy) override {
-    beginAreaSelection ? beginAreaSelection(copy) : fallback_.BeginAreaSelection(copy);
+    beginAreaSelection ? beginAreaSelection(copy) : fallback().BeginAreaSelection(copy);
   }
   void PasteSelection(int mode) override {
-    pasteSelection ? pasteSelection(mode) : fallback_.PasteSelection(mode);
+    pasteSelection ? pasteSelection(mode) : fallback().PasteSelection(mode);
   }
   void CommitSelectionMove(int mode) override {
-    commitSelectionMove ? commitSelectionMove(mode) : fallback_.CommitSelectionMove(mode);
-  }
-  void ClearSelectionLists() override {
-    clearSelectionLists ? clearSelectionLists() : fallback_.ClearSelectionLists();
+    commitSelectionMove ? commitSelectionMove(mode) : fallback().CommitSelectionMove(mode);
   }
   void DeleteSelection() override {
-    deleteSelection ? deleteSelection() : fallback_.DeleteSelection();
+    deleteSelection ? deleteSelection() : fallback().DeleteSelection();
   }
   void OpenSewingOrderDialog() override {
-    openSewingOrderDialog ? openSewingOrderDialog() : fallback_.OpenSewingOrderDialog();
+    openSewingOrderDialog ? openSewingOrderDialog() : fallback().OpenSewingOrderDialog();
   }
   void RebuildSewingOrderList() override {
-    rebuildSewingOrderList ? rebuildSewingOrderList() : fallback_.RebuildSewingOrderList();
+    rebuildSewingOrderList ? rebuildSewingOrderList() : fallback().RebuildSewingOrderList();
   }
   void OpenNeedlePointTrace() override {
-    openNeedlePointTrace ? openNeedlePointTrace() : fallback_.OpenNeedlePointTrace();
+    openNeedlePointTrace ? openNeedlePointTrace() : fallback().OpenNeedlePointTrace();
   }
-  void ScaleCommand() override { scaleCommand ? scaleCommand() : fallback_.ScaleCommand(); }
-  void RotateCommand() override { rotateCommand ? rotateCommand() : fallback_.RotateCommand(); }
-  void MirrorCommand() override { mirrorCommand ? mirrorCommand() : fallback_.MirrorCommand(); }
+  void ScaleCommand() override { scaleCommand ? scaleCommand() : fallback().ScaleCommand(); }
+  void RotateCommand() override { rotateCommand ? rotateCommand() : fallback().RotateCommand(); }
+  void MirrorCommand() override { mirrorCommand ? mirrorCommand() : fallback().MirrorCommand(); }
   void TranslateCommand() override {
-    translateCommand ? translateCommand() : fallback_.TranslateCommand();
+    translateCommand ? translateCommand() : fallback().TranslateCommand();
   }
 
-  void SetEditMenuState(int mode) override {
-    setEditMenuState ? setEditMenuState(mode) : fallback_.SetEditMenuState(mode);
-  }
   std::function<void(CSewing*, int, int)> setElementSpeed;
   std::function<void()> freePointSelection;
   std::function<void()> selectLastElement;
@@ -334,7 +378,6 @@ class ScriptedEditCommand final : public sq5::EditCommandProvider {
   std::function<void(int)> beginAreaSelection;
   std::function<void(int)> pasteSelection;
   std::function<void(int)> commitSelectionMove;
-  std::function<void()> clearSelectionLists;
   std::function<void()> deleteSelection;
   std::function<void()> openSewingOrderDialog;
   std::function<void()> rebuildSewingOrderList;
@@ -343,10 +386,16 @@ class ScriptedEditCommand final : public sq5::EditCommandProvider {
   std::function<void()> rotateCommand;
   std::function<void()> mirrorCommand;
   std::function<void()> translateCommand;
-  std::function<void(int)> setEditMenuState;
+
+ public:
+  // What a member left empty does: the provider installed before this
+  // double, else the placeholder.
+  void SetFallback(sq5::EditCommandProvider* previous) { previous_ = previous; }
 
  private:
-  sq5::PlaceholderEditCommandProvider fallback_;
+  sq5::EditCommandProvider& fallback() { return previous_ != nullptr ? *previous_ : placeholder_; }
+  sq5::EditCommandProvider* previous_ = nullptr;
+  sq5::PlaceholderEditCommandProvider placeholder_;
 };
 
 class ScriptedInfoWindow final : public sq5::InfoWindowProvider {
@@ -357,17 +406,24 @@ class ScriptedInfoWindow final : public sq5::InfoWindowProvider {
   ScriptedInfoWindow& operator=(const ScriptedInfoWindow&) = delete;
 
   void RefreshElementInfo() override {
-    refreshElementInfo ? refreshElementInfo() : fallback_.RefreshElementInfo();
+    refreshElementInfo ? refreshElementInfo() : fallback().RefreshElementInfo();
   }
   void RefreshCommandInfo() override {
-    refreshCommandInfo ? refreshCommandInfo() : fallback_.RefreshCommandInfo();
+    refreshCommandInfo ? refreshCommandInfo() : fallback().RefreshCommandInfo();
   }
 
   std::function<void()> refreshElementInfo;
   std::function<void()> refreshCommandInfo;
 
+ public:
+  // What a member left empty does: the provider installed before this
+  // double, else the placeholder.
+  void SetFallback(sq5::InfoWindowProvider* previous) { previous_ = previous; }
+
  private:
-  sq5::PlaceholderInfoWindowProvider fallback_;
+  sq5::InfoWindowProvider& fallback() { return previous_ != nullptr ? *previous_ : placeholder_; }
+  sq5::InfoWindowProvider* previous_ = nullptr;
+  sq5::PlaceholderInfoWindowProvider placeholder_;
 };
 
 class ScriptedFrameBar final : public sq5::FrameBarProvider {
@@ -378,13 +434,20 @@ class ScriptedFrameBar final : public sq5::FrameBarProvider {
   ScriptedFrameBar& operator=(const ScriptedFrameBar&) = delete;
 
   void HideDigitizerBar() override {
-    hideDigitizerBar ? hideDigitizerBar() : fallback_.HideDigitizerBar();
+    hideDigitizerBar ? hideDigitizerBar() : fallback().HideDigitizerBar();
   }
 
   std::function<void()> hideDigitizerBar;
 
+ public:
+  // What a member left empty does: the provider installed before this
+  // double, else the placeholder.
+  void SetFallback(sq5::FrameBarProvider* previous) { previous_ = previous; }
+
  private:
-  sq5::PlaceholderFrameBarProvider fallback_;
+  sq5::FrameBarProvider& fallback() { return previous_ != nullptr ? *previous_ : placeholder_; }
+  sq5::FrameBarProvider* previous_ = nullptr;
+  sq5::PlaceholderFrameBarProvider placeholder_;
 };
 
 class ScriptedMenuState final : public sq5::MenuStateProvider {
@@ -395,21 +458,32 @@ class ScriptedMenuState final : public sq5::MenuStateProvider {
   ScriptedMenuState& operator=(const ScriptedMenuState&) = delete;
 
   void EnableDataMenus(int grey) override {
-    enableDataMenus ? enableDataMenus(grey) : fallback_.EnableDataMenus(grey);
+    enableDataMenus ? enableDataMenus(grey) : fallback().EnableDataMenus(grey);
   }
   void EnableUndo(int enable) override {
-    enableUndo ? enableUndo(enable) : fallback_.EnableUndo(enable);
+    enableUndo ? enableUndo(enable) : fallback().EnableUndo(enable);
   }
   void EnableRedo(int enable) override {
-    enableRedo ? enableRedo(enable) : fallback_.EnableRedo(enable);
+    enableRedo ? enableRedo(enable) : fallback().EnableRedo(enable);
+  }
+  void SetEditMenuState(int mode) override {
+    setEditMenuState ? setEditMenuState(mode) : fallback().SetEditMenuState(mode);
   }
 
   std::function<void(int)> enableDataMenus;
   std::function<void(int)> enableUndo;
   std::function<void(int)> enableRedo;
+  std::function<void(int)> setEditMenuState;
+
+ public:
+  // What a member left empty does: the provider installed before this
+  // double, else the placeholder.
+  void SetFallback(sq5::MenuStateProvider* previous) { previous_ = previous; }
 
  private:
-  sq5::PlaceholderMenuStateProvider fallback_;
+  sq5::MenuStateProvider& fallback() { return previous_ != nullptr ? *previous_ : placeholder_; }
+  sq5::MenuStateProvider* previous_ = nullptr;
+  sq5::PlaceholderMenuStateProvider placeholder_;
 };
 
 // The scripted doubles, one per provider; each accessor installs its double.
@@ -420,17 +494,17 @@ class ScriptedProviders {
     sq5::Editor();
     Renew();
   }
-  ScriptedUndo& undo() { return Installed(*undo_); }
-  ScriptedLayer& layers() { return Installed(*layers_); }
-  ScriptedMachineDataInput& machineDataInput() { return Installed(*machineDataInput_); }
-  ScriptedMachineDataOutput& machineDataOutput() { return Installed(*machineDataOutput_); }
-  ScriptedSaveAs& saveAs() { return Installed(*saveAs_); }
-  ScriptedInputAid& inputAids() { return Installed(*inputAids_); }
-  ScriptedTemplate& templates() { return Installed(*templates_); }
-  ScriptedEditCommand& editCommands() { return Installed(*editCommands_); }
-  ScriptedInfoWindow& infoWindows() { return Installed(*infoWindows_); }
-  ScriptedFrameBar& frameBars() { return Installed(*frameBars_); }
-  ScriptedMenuState& menuState() { return Installed(*menuState_); }
+  ScriptedUndo& undo() { return Installed(*undo_, sq5::Editor().undo()); }
+  ScriptedLayer& layers() { return Installed(*layers_, sq5::Editor().layers()); }
+  ScriptedMachineDataInput& machineDataInput() { return Installed(*machineDataInput_, sq5::Editor().machineDataInput()); }
+  ScriptedMachineDataOutput& machineDataOutput() { return Installed(*machineDataOutput_, sq5::Editor().machineDataOutput()); }
+  ScriptedSaveAs& saveAs() { return Installed(*saveAs_, sq5::Editor().saveAs()); }
+  ScriptedInputAid& inputAids() { return Installed(*inputAids_, sq5::Editor().inputAids()); }
+  ScriptedTemplate& templates() { return Installed(*templates_, sq5::Editor().templates()); }
+  ScriptedEditCommand& editCommands() { return Installed(*editCommands_, sq5::Editor().editCommands()); }
+  ScriptedInfoWindow& infoWindows() { return Installed(*infoWindows_, sq5::Editor().infoWindows()); }
+  ScriptedFrameBar& frameBars() { return Installed(*frameBars_, sq5::Editor().frameBars()); }
+  ScriptedMenuState& menuState() { return Installed(*menuState_, sq5::Editor().menuState()); }
 
   // Every provider back to its placeholder, every script forgotten.
   void Renew() {
@@ -449,8 +523,12 @@ class ScriptedProviders {
   }
 
  private:
-  template <class Double>
-  static Double& Installed(Double& d) {
+  // Installs the double over the provider installed now, which then does
+  // what the script leaves open.
+  template <class Double, class Interface>
+  static Double& Installed(Double& d, Interface& current) {
+    if (&current == &d) return d;
+    d.SetFallback(current.IsPlaceholder() ? nullptr : &current);
     sq5::Editor().Install(d);
     return d;
   }

@@ -8,14 +8,14 @@
 #include "view/bar_commands.h"
 #include "view/command_router.h"
 #include "view/view_globals.h"
+#include "tests/support/reset_all_state.h"
 
 namespace {
 
 class BarCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetSettingsGlobals();
-    sq5::ResetViewGlobals();
+    sq5_test::ResetAllState();
     sq5::RegisterCoreCommands();
     model = MachineModelRecord{};
     model.resolution = 0.1f;

@@ -26,6 +26,7 @@
 #include "view/module_state.h"
 #include "view/view_globals.h"
 #include "tests/support/scripted_providers.h"
+#include "tests/support/reset_all_state.h"
 
 namespace {
 
@@ -43,8 +44,7 @@ class BarPreviewTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetProfileName(dir_.File("SQ-5v5.INI"));
-    ResetSettingsGlobals();
-    sq5::ResetViewGlobals();
+    sq5_test::ResetAllState();
     sq5_test::ResetProviders();
     g_StartupDone = 1;
     g_Layer1Doc = g_EditDoc = &doc_;

@@ -11,14 +11,14 @@
 #include "view/command_marks_restack.h"
 #include "view/view_globals.h"
 #include "view/zoom.h"
+#include "tests/support/reset_all_state.h"
 
 namespace {
 
 class CommandMarksRestackTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetSettingsGlobals();
-    sq5::ResetViewGlobals();
+    sq5_test::ResetAllState();
     g_EditDoc = &doc;
     g_Resolution = 100;
     g_EditArea[0] = -100000; g_EditArea[1] = 50000;

@@ -20,14 +20,14 @@
 #include "view/tool_selector.h"
 #include "view/view_globals.h"
 #include "view/zoom.h"
+#include "tests/support/reset_all_state.h"
 
 namespace {
 
 class InputZoomTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetSettingsGlobals();
-    sq5::ResetViewGlobals();
+    sq5_test::ResetAllState();
     // The canvas and scroll state live in the pattern settings: every test
     // starts from a fresh block, whatever ran before it in this process.
     g_PatternSettings = PatternSettings{};

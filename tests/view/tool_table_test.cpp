@@ -20,6 +20,7 @@
 #include "view/tool_selector.h"
 #include "view/tool_table.h"
 #include "view/view_globals.h"
+#include "tests/support/reset_all_state.h"
 
 namespace {
 
@@ -28,8 +29,7 @@ using sq5::ToolId;
 class ToolTableTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetSettingsGlobals();
-    sq5::ResetViewGlobals();
+    sq5_test::ResetAllState();
     g_PatternSettings = PatternSettings{};
     g_Zoom = 1.0;
     g_GridSnap = 0;

@@ -10,6 +10,7 @@
 #include "app/document.h"
 #include "app/editor_globals.h"
 #include "app/pattern_header.h"
+#include "view/click_selection.h"
 #include "view/command_router.h"
 #include "view/editor_context.h"
 #include "view/module_state.h"
@@ -26,11 +27,12 @@ class ViewCommandsTest : public ::testing::Test {
     sq5_test::ResetProviders();
     sq5::RegisterCoreCommands();
     sq5::RegisterViewCommandHandlers();
+    // A snapshot taken while something is still selected says so.
     sq5_test::Scripted().undo().saveUndoSnapshot = [this](int mode) {
-      calls.push_back("snapshot" + std::to_string(mode));
+      calls.push_back((g_SelectedSewings.IsEmpty() ? "snapshot" : "selected snapshot") +
+                      std::to_string(mode));
       return 0;
     };
-    sq5_test::Scripted().editCommands().clearSelectionLists = [this] { calls.push_back("clear"); };
     sq5_test::Scripted().editCommands().rebuildSewingOrderList = [this] { calls.push_back("rebuild"); };
     sq5_test::Scripted().editCommands().pasteSelection = [this](int m) { calls.push_back("paste" + std::to_string(m)); };
     sq5_test::Scripted().editCommands().commitSelectionMove = [this](int m) { calls.push_back("commit" + std::to_string(m)); };
@@ -40,28 +42,35 @@ class ViewCommandsTest : public ::testing::Test {
     sq5_test::Scripted().editCommands().reverseSelectedElements = [this] { calls.push_back("reverse"); };
   }
   void TearDown() override {
+    sq5::EmptySelectionLists();
     sq5_test::ResetProviders();
     sq5::ResetViewGlobals();
   }
 
+  // Puts an element into the selection, which undo and redo empty first.
+  void Select() { g_SelectedSewings.AddTail(&selected); }
+
   sq5::test::ScriptedHost host;
   std::vector<std::string> calls;
+  CSewing selected;
 };
 
 TEST_F(ViewCommandsTest, UndoAtTheNewestStepStoresThePresentStateFirst) {
   sq5_test::Scripted().undo().undoAtNewestStep = [] { return 1; };
   g_ToolState = 23;
+  Select();
   sq5::RouteViewCommand(57643);
-  EXPECT_EQ(calls, (std::vector<std::string>{"clear", "snapshot3", "snapshot1", "snapshot1",
-                                             "rebuild"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"snapshot3", "snapshot1", "snapshot1", "rebuild"}));
   calls.clear();
   sq5_test::Scripted().undo().undoAtNewestStep = [] { return 0; };
   g_ToolState = 0;
+  Select();
   sq5::RouteViewCommand(57643);
-  EXPECT_EQ(calls, (std::vector<std::string>{"clear", "snapshot1"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"snapshot1"}));
   calls.clear();
+  Select();
   sq5::RouteViewCommand(57644);
-  EXPECT_EQ(calls, (std::vector<std::string>{"clear", "snapshot2"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"snapshot2"}));
 }
 
 TEST_F(ViewCommandsTest, PasteCommitsAPlacementOrPastesAndShowsItsPrompt) {
@@ -99,8 +108,15 @@ TEST_F(ViewCommandsTest, DialogCommandsRunTheirTemplates) {
 TEST_F(ViewCommandsTest, ChangeSewingDirectionReleasesTheToolsFirst) {
   g_ToolState = 130;
   g_SubTool = 50;
+  Select();
+  bool selectedWhenReversed = false;
+  sq5_test::Scripted().editCommands().reverseSelectedElements = [&] {
+    selectedWhenReversed = !g_SelectedSewings.IsEmpty();
+  };
   sq5::RouteViewCommand(20000);
-  EXPECT_EQ(calls, std::vector<std::string>{"reverse"});
+  // The selection is reversed, then left (the tool-state reset empties it).
+  EXPECT_TRUE(selectedWhenReversed);
+  EXPECT_TRUE(g_SelectedSewings.IsEmpty());
   EXPECT_EQ(g_ToolState, 0);
 }
 

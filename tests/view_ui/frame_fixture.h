@@ -37,6 +37,7 @@
 #include "view/view_globals.h"
 #include "view/zoom.h"
 #include "tests/support/scripted_providers.h"
+#include "tests/support/reset_all_state.h"
 
 namespace sq5_test {
 
@@ -75,8 +76,7 @@ class FrameTestBase : public ::testing::Test {
       fs::create_directories(folder);
     }
     SetProfileName((folder / "SQ-5v5.INI").string());
-    ResetSettingsGlobals();
-    sq5::ResetViewGlobals();
+    sq5_test::ResetAllState();
     sq5::ResetStartupGlobals();
     sq5_test::ResetProviders();
     sq5::ClearToolHandlers();

@@ -333,11 +333,11 @@ TEST_F(StartupTest, ABrowseThatPreviewsAFileRepeatsTheLastReadCommand) {
   };
   sq5_test::Scripted().machineDataInput().readPatternFromDevice = [&] { return ++reads, 0; };
   int undoRefreshes = 0;
-  sq5_test::Scripted().undo().refreshUndo = [&] { ++undoRefreshes; };
   g_PreviewState = 1;
   g_UndoAvailable = 1;
   steps = {{"BUTTON_DLG", Click(562)}};
-  MakeFrame();
+  MakeFrame();  // the view installs the undo engine; the counters replace it
+  sq5_test::Scripted().undo().refreshUndo = [&] { ++undoRefreshes; };
   ASSERT_TRUE(RunStartup());
   EXPECT_EQ(repeats, 1);
   EXPECT_EQ(GetProfileInt("MEDIA", "MEDIA_DRIVE_WK", 0), 2);
@@ -363,12 +363,12 @@ TEST_F(StartupTest, AFailedDeviceReadBringsTheLauncherBackAndASecondReadGoesOn) 
   };
   int undoRefreshes = 0;
   std::vector<int> redoRefreshes;
-  sq5_test::Scripted().undo().refreshUndo = [&] { ++undoRefreshes; };
-  sq5_test::Scripted().undo().refreshRedo = [&](int n) { redoRefreshes.push_back(n); };
   g_UndoAvailable = g_RedoAvailable = 1;
   inputResults = {1, 1};
   steps = {{"BUTTON_DLG", Click(562)}, {"BUTTON_DLG", Click(566)}};
-  MakeFrame();
+  MakeFrame();  // the view installs the undo engine; the counters replace it
+  sq5_test::Scripted().undo().refreshUndo = [&] { ++undoRefreshes; };
+  sq5_test::Scripted().undo().refreshRedo = [&](int n) { redoRefreshes.push_back(n); };
   ASSERT_TRUE(RunStartup());
   EXPECT_EQ(inputDialogs, (std::vector<int>{181, 209}));
   EXPECT_EQ(launchers, 2);
@@ -403,14 +403,14 @@ TEST_F(StartupTest, AFailedDeviceReadFollowedByNewReadsNothingMore) {
 TEST_F(StartupTest, OpeningAPatternFileLeavesUndoAndRedoGreyed) {
   int undoRefreshes = 0;
   std::vector<int> redoRefreshes;
-  sq5_test::Scripted().undo().refreshUndo = [&] { ++undoRefreshes; };
-  sq5_test::Scripted().undo().refreshRedo = [&](int n) { redoRefreshes.push_back(n); };
   g_UndoAvailable = g_RedoAvailable = 1;
   g_OpenCommandState = 4;
   // The first open is cancelled in the file dialog: the launcher stays.
   steps = {{"BUTTON_DLG", Click(397)}, {"QFileDialog", Reject()},
            {"BUTTON_DLG", Click(397)}, {"QFileDialog", ChooseFile(kPattern)}};
-  MakeFrame();
+  MakeFrame();  // the view installs the undo engine; the counters replace it
+  sq5_test::Scripted().undo().refreshUndo = [&] { ++undoRefreshes; };
+  sq5_test::Scripted().undo().refreshRedo = [&](int n) { redoRefreshes.push_back(n); };
   ASSERT_TRUE(RunStartup());
   EXPECT_TRUE(steps.empty());
   EXPECT_EQ(unscriptedLaunchers, 0);

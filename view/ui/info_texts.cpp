@@ -1,5 +1,7 @@
 #include "view/ui/info_texts.h"
 
+#include "view/edit_rules.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <utility>
@@ -110,11 +112,7 @@ std::vector<const CMachine*> CommandsInPatternOrder(const CVRD42KDoc& doc) {
 
 }  // namespace
 
-int InfoMapMaxSpeed(int speed) {
-  if (speed == 0) return g_MaxSewSpeed;
-  if (speed == g_MaxSewSpeed) return 0;
-  return speed;
-}
+int InfoMapMaxSpeed(int speed) { return sq5::MapMaxSpeed(speed); }
 
 int ActiveTensionAtCommand(const CVRD42KDoc& doc, const CMachine* command) {
   int last = 0;

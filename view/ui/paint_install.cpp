@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "app/editor_globals.h"
+#include "view/ui/editing_window.h"
 #include "view/ui/info_windows.h"
 #include "view/ui/layer_markers.h"
 #include "view/ui/marks_overlays.h"
@@ -48,6 +49,7 @@ void PaintPatternElements(QPainter& painter) {
   DrawAllSewing(&painter);
   DrawAllCommandMarks(&painter, 1);
   DrawSelection(&painter, 0);
+  PaintSelection(painter);
 }
 
 void PaintIdleOverlays(QPainter& painter) {

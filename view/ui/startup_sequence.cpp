@@ -62,8 +62,10 @@ void WriteBackMediaDrive() {
     WriteProfileInt("MEDIA", "MEDIA_DRIVE_WK", g_MediaDriveWork);
 }
 
-// Nothing to undo or redo in data just read.
+// The Edit menu as after a read, with nothing to undo or redo in the data
+// just read.
 void ClearUndoAndRedo() {
+  sq5::Editor().menuState().SetEditMenuState(2);
   g_UndoAvailable = 0;
   sq5::Editor().undo().RefreshUndo();
   g_RedoAvailable = 0;
@@ -94,6 +96,7 @@ bool BrowseMedium(CVRD42KView* view) {
       WriteBackMediaDrive();
       g_BrowseAgain = 0;
       g_PreviewState = -1;
+      sq5::Editor().menuState().EnableDataMenus(0);
       g_DeviceReadPending = 0;
       if (!RunLauncher(view)) return false;
       continue;

@@ -6,6 +6,8 @@
 #include "view/command_router.h"
 #include "view/editor_context.h"
 #include "view/module_state.h"
+#include "view/editing_services.h"
+#include "view/ui/editing_window.h"
 #include "view/ui/info_windows.h"
 #include "view/view_commands.h"
 
@@ -32,6 +34,8 @@ void InstallInfoWindowHooks() {
 void RegisterViewWindowCommands(QWidget* view) {
   RegisterViewCommandHandlers();
   InstallInfoWindowHooks();
+  InstallEditingServices();
+  InstallEditingWindow(view);
   RegisterCommandHandler(cmd::kElementInfo, [view] { OnElementInfo(view); });
   RegisterCommandHandler(cmd::kCommandInfo, [view] { OpenCommandInfo(view); });
 }

@@ -32,6 +32,7 @@
 #include "view/input_dispatch.h"
 #include "view/editor_context.h"
 #include "view/module_state.h"
+#include "view/input_status.h"
 #include "platform/ui/dialog_registry.h"
 #include "view/tool_selector.h"
 #include "view/ui/frame_controls.h"
@@ -97,6 +98,7 @@ CVRD42KView::CVRD42KView(QWidget* parent) : QAbstractScrollArea(parent) {
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   sq5::RegisterCoreCommands();
+  sq5::InstallInputHooks();
   RegisterViewCommands();
 }
 
@@ -128,11 +130,13 @@ void CVRD42KView::Beep() {
   QApplication::beep();
 }
 
-int CVRD42KView::ShowMessage(int, const std::string& text) {
+int CVRD42KView::ShowMessage(int k, const std::string& text) {
+  messages_.push_back(k);
   return sq5::ShowMessageBox(this, text, kAppCaption, sq5::kMbOk);
 }
 
-int CVRD42KView::AskConfirmation(int, const std::string& text, int buttons) {
+int CVRD42KView::AskConfirmation(int k, const std::string& text, int buttons) {
+  messages_.push_back(k);
   return sq5::ShowMessageBox(this, text, kAppCaption, buttons);
 }
 
@@ -283,6 +287,18 @@ void CVRD42KView::scrollContentsBy(int, int) {
 
 // Input ---------------------------------------------------------------------
 
+void CVRD42KView::ApplyCursor() {
+  // The command move and copy tools always show the cross.
+  if (g_ToolState == 140 && (g_SubTool == 125 || g_SubTool == 131)) g_CursorKind = 1;
+  switch (g_CursorKind) {
+    case 0: viewport()->setCursor(Qt::ArrowCursor); break;
+    case 1: viewport()->setCursor(Qt::CrossCursor); break;
+    case 2: viewport()->setCursor(Qt::WaitCursor); break;
+    case 3: viewport()->setCursor(Qt::PointingHandCursor); break;
+    default: break;  // left as it is
+  }
+}
+
 void CVRD42KView::mousePressEvent(QMouseEvent* event) {
   const QPoint p = event->position().toPoint();
   if (event->button() == Qt::LeftButton) {
@@ -292,6 +308,7 @@ void CVRD42KView::mousePressEvent(QMouseEvent* event) {
     if (sq5::OnRButtonDown(this) == 1 && frame_)
       frame_->ShowContextMenu(event->globalPosition().toPoint());
   }
+  ApplyCursor();
 }
 
 void CVRD42KView::mouseReleaseEvent(QMouseEvent* event) {
@@ -299,9 +316,11 @@ void CVRD42KView::mouseReleaseEvent(QMouseEvent* event) {
   leftDown_ = false;
   const QPoint p = event->position().toPoint();
   sq5::OnLButtonUp(this, p.x(), p.y());
+  ApplyCursor();
 }
 
 void CVRD42KView::mouseMoveEvent(QMouseEvent* event) {
+  ApplyCursor();
   if (g_PickPointCount > 0) return;
   const QPoint p = event->position().toPoint();
   int vx, vy, x, y;
@@ -329,6 +348,7 @@ void CVRD42KView::keyPressEvent(QKeyEvent* event) {
     return;
   }
   sq5::OnKeyDown(this, key);
+  ApplyCursor();
 }
 
 void CVRD42KView::keyReleaseEvent(QKeyEvent* event) {
@@ -413,7 +433,7 @@ void CVRD42KView::RefreshAfterRead() {
   g_UndoAvailable = 0;
   g_RedoAvailable = 0;
   editor.menuState().EnableDataMenus(0);
-  editor.editCommands().SetEditMenuState(2);
+  editor.menuState().SetEditMenuState(2);
   if (sq5::EditDocumentIsEmpty()) editor.menuState().EnableDataMenus(1);
   editor.editCommands().SelectLastElement();
   // Another pattern starts at Initial display, not at the zoom and scroll

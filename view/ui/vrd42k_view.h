@@ -8,6 +8,7 @@
 
 #include <QAbstractScrollArea>
 #include <QImage>
+#include <vector>
 
 #include "view/tool_host.h"
 
@@ -39,6 +40,8 @@ class CVRD42KView : public QAbstractScrollArea, public sq5::ToolHost {
   // The canvas as last painted (tests, screenshots).
   const QImage& canvas() const { return canvas_; }
   int beepCount() const { return beeps_; }
+  // Message numbers shown (messages and confirmations), oldest first.
+  const std::vector<int>& shownMessages() const { return messages_; }
   bool startupQueued() const { return startupQueued_; }
 
   // ToolHost.
@@ -77,6 +80,9 @@ class CVRD42KView : public QAbstractScrollArea, public sq5::ToolHost {
 
  private:
   void RegisterViewCommands();
+  // The pointer's shape from g_CursorKind (0 arrow, 1 cross, 2 wait, 3 the
+  // pick hand).
+  void ApplyCursor();
   void RenderCanvas();
   void DrawZoomRectXor(int zx, int zy);
   void OpenStartupOrChosenFile();
@@ -93,6 +99,7 @@ class CVRD42KView : public QAbstractScrollArea, public sq5::ToolHost {
   bool syncingScrollBars_ = false;
   bool leftDown_ = false;
   int beeps_ = 0;
+  std::vector<int> messages_;
 };
 
 // The one view (null before it exists).

@@ -1,0 +1,395 @@
+#include "app/layers.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "app/document.h"
+#include "app/document_globals.h"
+#include "app/editor_globals.h"
+#include "app/message_tables.h"
+#include "app/range_checks.h"
+#include "app/text_checks.h"
+#include "kernel/rounding.h"
+#include "platform/path_helpers.h"
+#include "app/pattern_header.h"
+#include "app/settings.h"
+#include "app/settings_hooks.h"
+#include "app/settings_profile.h"
+#include "app/model_table.h"
+#include "platform/message_box.h"
+#include "platform/profile_file.h"
+
+namespace sq5 {
+
+LayerHooks g_LayerHooks;
+
+namespace {
+
+constexpr int kMsgSwitchToLayer2 = 520;
+constexpr int kMsgCannotLink = 521;
+constexpr int kConfirmOverwrite = 26;
+constexpr int kConfirmSave = 23;
+
+// The core's share of a layer's stored state (the pattern settings are
+// kept in g_Layer1PatternSettings / g_Layer2PatternSettings).
+struct CoreLayerState {
+  int patternModified = 0;
+  int newPattern = 1;
+  int modelIndex = 0;
+  char dataFilePath[sizeof g_DataFilePath] = "";
+};
+CoreLayerState g_stored[2];
+
+std::unique_ptr<CLAY2Doc> g_layer2Document;
+
+PatternSettings& StoredSettings(int index) {
+  return index == 0 ? g_Layer1PatternSettings : g_Layer2PatternSettings;
+}
+
+void StoreCore(int index) {
+  StoredSettings(index) = g_PatternSettings;
+  CoreLayerState& s = g_stored[index];
+  s.patternModified = g_PatternModified;
+  s.newPattern = g_NewPattern;
+  s.modelIndex = g_ModelIndex;
+  std::memcpy(s.dataFilePath, g_DataFilePath, sizeof s.dataFilePath);
+}
+
+void RestoreCore(int index) {
+  g_PatternSettings = StoredSettings(index);
+  const CoreLayerState& s = g_stored[index];
+  g_PatternModified = s.patternModified;
+  g_NewPattern = s.newPattern;
+  g_ModelIndex = s.modelIndex;
+  std::memcpy(g_DataFilePath, s.dataFilePath, sizeof g_DataFilePath);
+}
+
+void Message(int n) { ShowMessageBox(nullptr, GetMessageText(n), kAppCaption, kMbOk); }
+
+void CopyText(char* to, size_t size, const char* from) {
+  std::strncpy(to, from, size - 1);
+  to[size - 1] = '\0';
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// Whether path lies on the drive of letter: "X:" in front, or under the
+// folder the drive is mounted at.
+bool OnDrive(const std::string& path, char letter) {
+  if (path.size() >= 2 && path[1] == ':' &&
+      std::toupper(static_cast<unsigned char>(path[0])) == letter)
+    return true;
+  const std::string mount = GetDriveMountPoint(letter);
+  if (mount.empty()) return false;
+  const std::string folder = mount.back() == '/' ? mount : mount + "/";
+  return path.compare(0, folder.size(), folder) == 0;
+}
+
+char DriveLetter(const char* section, const char* key) {
+  int drive = ProfileFile(GetProfileName()).Load().GetInt(section, key, 0);
+  if (drive < 0 || drive > 25) drive = 0;
+  return static_cast<char>('A' + drive);
+}
+
+// Moves every element of the layer-2 document and the extents and origin
+// of the settings by (dx, dy).
+void MoveDocument(CVRD42KDoc& doc, IntPoint d) {
+  const auto move = [d](IntPoint& p) { p = {p.x + d.x, p.y + d.y}; };
+  for (CShape* s : doc.shapeList) {
+    move(s->maxPoint);
+    move(s->minPoint);
+    move(s->startPoint);
+    move(s->endPoint);
+    if (!s->points.empty()) move(s->points[0]);
+  }
+  for (CPntShape* p : doc.pointShapeList) {
+    move(p->maxPoint);
+    move(p->minPoint);
+    for (IntPoint& q : p->points) move(q);
+  }
+  for (CSewing* s : doc.sewingList) {
+    move(s->maxPoint);
+    move(s->minPoint);
+    move(s->startPoint);
+    move(s->endPoint);
+  }
+  move(g_DataMaxPoint);
+  move(g_DataMinPoint);
+  move(g_PatternOrigin);
+  doc.header.dataMaxPoint = g_DataMaxPoint;
+  doc.header.dataMinPoint = g_DataMinPoint;
+  doc.header.patternOrigin = g_PatternOrigin;
+}
+
+void UpdateOffsetMm() {
+  g_Layer2OffsetMm[0] = g_Layer2Offset.x * static_cast<double>(g_Resolution) / 1000.0;
+  g_Layer2OffsetMm[1] = g_Layer2Offset.y * static_cast<double>(g_Resolution) / 1000.0;
+}
+
+// Runs write with layer 2 moved back by its offset meanwhile.
+template <class Fn>
+int WithOffsetRemoved(bool device, Fn write) {
+  const bool shifted = g_ActiveLayer == 2;
+  const IntPoint offset = g_Layer2Offset;
+  if (shifted) {
+    MoveLayer2Data(-offset.x, -offset.y);
+    if (device) g_LayerOffsetRemoved = 1;
+  }
+  const int result = write();
+  if (shifted) {
+    MoveLayer2Data(offset.x, offset.y);
+    if (device) g_LayerOffsetRemoved = 0;
+  }
+  return result;
+}
+
+// The running needle number of needle `index` of element in doc (feeds not
+// counted); 0 when the element is not in the list.
+long long RunningNumber(const CVRD42KDoc& doc, const CSewing* element, int index) {
+  long long before = 0;
+  for (const CSewing* s : doc.sewingList) {
+    if (s == element) return before + index + 1;
+    if (s->kind != kSewFeed) before += s->needleCount;
+  }
+  return 0;
+}
+
+// Step 5 of SwitchLayer: the save prompt of the active, modified layer.
+// 0 go on, otherwise the result to return.
+int SaveActiveLayer(int mode, bool* done) {
+  *done = false;
+  if (g_PatternModified == 0) return 0;
+  const int answer = AskSaveLayerChanges(0, mode == 2 ? 1 : 0);
+  if (answer == kIdCancel) return -1;
+  if (answer != kIdYes) return 0;
+  const bool saveAs = g_NewPattern != 0 ||
+                      (g_LayerHooks.getSaveAsReason && g_LayerHooks.getSaveAsReason() != 0);
+  if (saveAs) {
+    for (;;) {
+      const int r = g_LayerHooks.savePatternAs ? g_LayerHooks.savePatternAs() : -1;
+      if (r == 0) break;
+      if (r == -1) return -1;
+    }
+    CopyText(g_Layer2FilePath, sizeof g_Layer2FilePath, g_DataFilePath);
+  } else {
+    if (!g_LayerHooks.savePatternInPlace || g_LayerHooks.savePatternInPlace() != 0) return -1;
+    g_PatternModified = 0;
+  }
+  if (mode == 1 && g_LayerHooks.closeActiveWindow) g_LayerHooks.closeActiveWindow();
+  if (CanLinkLayerFile() == -1) {
+    Message(kMsgCannotLink);
+    *done = true;
+    return 2;
+  }
+  return 0;
+}
+
+}  // namespace
+
+CLAY2Doc* CreateLayer2Document() {
+  g_layer2Document = std::make_unique<CLAY2Doc>();
+  g_layer2Document->OnNewDocument();
+  std::memset(&g_Layer2PatternSettings, 0, sizeof g_Layer2PatternSettings);
+  g_stored[1] = CoreLayerState{};
+  return g_layer2Document.get();
+}
+
+int StoredPatternModified(int layerIndex) {
+  return g_stored[layerIndex == 1 ? 1 : 0].patternModified;
+}
+
+}  // namespace sq5
+
+using sq5::g_LayerHooks;
+
+CVRD42KDoc* GetLayerDoc() {
+  return g_ActiveLayer == 2 ? g_Layer1Doc : static_cast<CVRD42KDoc*>(g_Layer2Doc);
+}
+
+IntPoint GetLayerOffset(IntPoint* out, int scaled) {
+  IntPoint result{0, 0};
+  const bool preview =
+      g_SettingsHooks.isPreviewShown ? g_SettingsHooks.isPreviewShown() : false;
+  if (g_ActiveLayer == 2 && !preview) {
+    result = g_Layer2Offset;
+    if (scaled != 0)
+      result = {RoundHalfAway(result.x * g_Zoom), RoundHalfAway(result.y * g_Zoom)};
+  }
+  if (out != nullptr) *out = result;
+  return result;
+}
+
+int ToggleActiveLayer(int internal) {
+  if (g_LayerHooks.endBusyInput && g_LayerHooks.endBusyInput() != 0) return -1;
+  if (g_LayerHooks.finishCurrentInput) g_LayerHooks.finishCurrentInput(1);
+  if (g_ActiveLayer != 1 && g_ActiveLayer != 2) return -2;
+  g_ActiveLayer = g_ActiveLayer == 1 ? 2 : 1;
+  if (g_LayerHooks.showActiveLayer) g_LayerHooks.showActiveLayer(g_ActiveLayer);
+  if (g_LayerHooks.clearInfoCommand) g_LayerHooks.clearInfoCommand();
+  SwapLayerState(internal);
+  RefreshLayerMenus();
+  return 0;
+}
+
+void SwapLayerState(int internal) {
+  const int entering = g_ActiveLayer == 2 ? 1 : 0;
+  const int leaving = 1 - entering;
+  if (g_LayerHooks.shareViewState)
+    g_LayerHooks.shareViewState(g_ShowBothLayers != 0 && internal == 0);
+  for (int i = 0; i < 2; ++i) {
+    sq5::StoredSettings(i).gridShown = g_GridShown;
+    sq5::StoredSettings(i).gridSnap = g_GridSnap;
+  }
+  sq5::StoreCore(leaving);
+  if (g_LayerHooks.storeViewState) g_LayerHooks.storeViewState(leaving);
+  if (entering == 1 && g_Layer2InUse == 0) {
+    if (g_LayerHooks.prepareFirstLayer2) g_LayerHooks.prepareFirstLayer2();
+    const int model = sq5::g_stored[0].modelIndex;
+    const uint8_t clampReverse = g_Layer1PatternSettings.clampReverse;
+    ResetEditorGlobals(1);
+    LoadSewingConditionSettings(model, clampReverse);
+    if (g_Layer2Doc != nullptr) g_Layer2Doc->OnNewDocument();
+    if (g_LayerHooks.updateExtents) g_LayerHooks.updateExtents();
+    g_NewPattern = 1;
+    g_PatternModified = 0;
+    g_DataFilePath[0] = '\0';
+    g_Layer2InUse = 1;
+  } else {
+    sq5::RestoreCore(entering);
+    if (g_LayerHooks.restoreViewState) g_LayerHooks.restoreViewState(entering);
+  }
+  g_EditDoc = entering == 1 ? static_cast<CVRD42KDoc*>(g_Layer2Doc) : g_Layer1Doc;
+  if (g_LayerHooks.afterSwap) g_LayerHooks.afterSwap();
+}
+
+void RefreshLayerMenus() {
+  if (g_LayerHooks.refreshLayerMenus) g_LayerHooks.refreshLayerMenus();
+}
+
+int SwitchLayer(int mode) {
+  using sq5::Message;
+  if (g_Layer2InUse == 0) return mode == 2 ? 2 : 0;
+  if ((mode == 0 || mode == 1) && g_LayerHooks.rememberOffset)
+    g_LayerHooks.rememberOffset(g_Layer2Offset);
+  const bool layer1Modified = g_PatternModified != 0;
+  if (mode == 1) {
+    if (g_ActiveLayer == 2) {
+      sq5::CopyText(g_Layer2FilePath, sizeof g_Layer2FilePath, g_DataFilePath);
+    } else if (sq5::StoredPatternModified(1) != 0) {
+      ToggleActiveLayer(1);
+    } else {
+      if (layer1Modified && CanLinkLayerFile() == -1) {
+        Message(sq5::kMsgCannotLink);
+        return 2;
+      }
+      ClearLayer2();
+      return 0;
+    }
+  } else {
+    if (g_ActiveLayer == 2) return 0;
+    if (sq5::StoredPatternModified(1) != 0) {
+      if (mode == 2) Message(sq5::kMsgSwitchToLayer2);
+      ToggleActiveLayer(1);
+    } else {
+      if (mode == 0 && layer1Modified && CanLinkLayerFile() == -1) {
+        Message(sq5::kMsgCannotLink);
+        return 2;
+      }
+      ClearLayer2();
+      return mode == 2 ? 2 : 0;
+    }
+  }
+  bool done = false;
+  const int saved = sq5::SaveActiveLayer(mode, &done);
+  if (saved != 0 || done) return saved;
+  ClearLayer2();
+  if (mode != 2) ToggleActiveLayer(1);
+  return 0;
+}
+
+void ClearLayer2() {
+  if (g_Layer2Doc != nullptr) g_Layer2Doc->OnNewDocument();
+  g_Layer2InUse = 0;
+  g_Layer2Offset = {0, 0};
+  g_Layer2OffsetMm[0] = g_Layer2OffsetMm[1] = 0.0;
+  sq5::g_stored[1] = sq5::CoreLayerState{};
+}
+
+int CanLinkLayerFile() {
+  if (g_SaveLayerRelations != 1) return 1;
+  if (g_Layer2FilePath[0] == '\0') return g_Layer2InUse != 0 ? -1 : 0;
+  if (g_LayerHooks.storedMedium && g_LayerHooks.storedMedium(1) == 3) return -1;
+  const std::string path = g_Layer2FilePath;
+  if (sq5::OnDrive(path, sq5::DriveLetter("FD", "FD_DRIVE")) ||
+      sq5::OnDrive(path, sq5::DriveLetter("MEDIA", "MEDIA_DRIVE_WK")))
+    return -1;
+  const size_t dot = path.find_last_of('.');
+  const size_t slash = path.find_last_of("/\\");
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return -1;
+  const std::string extension = sq5::Upper(path.substr(dot));
+  return extension == ".SQD" || extension == ".M3" || extension == ".VD2" ||
+                 extension == ".VDT"
+             ? 0
+             : -1;
+}
+
+int AskSaveLayerChanges(int overwrite, int noCancel) {
+  std::string text;
+  if (g_Layer2InUse != 0) text = g_ActiveLayer == 2 ? "[Layer 2]" : "[Layer 1]";
+  text += GetConfirmText(overwrite != 0 ? sq5::kConfirmOverwrite : sq5::kConfirmSave);
+  const bool yesNo = noCancel == 1 ||
+                     (g_LayerHooks.openingLinkedFile && g_LayerHooks.openingLinkedFile());
+  return sq5::ShowMessageBox(nullptr, text, kAppCaption,
+                             yesNo ? sq5::kMbYesNo : sq5::kMbYesNoCancel);
+}
+
+void MoveLayer2Data(int dx, int dy) {
+  if (dx == 0 && dy == 0) return;
+  if (g_Layer2Doc != nullptr) sq5::MoveDocument(*g_Layer2Doc, {dx, dy});
+  sq5::UpdateOffsetMm();
+}
+
+int WriteLayerPatternFile(const char* path) {
+  CVRD42KDoc* doc = GetEditDoc();
+  if (doc == nullptr) return 0;
+  return sq5::WithOffsetRemoved(false, [&] { return doc->OnSaveDocument(path); });
+}
+
+int WriteLayerPatternToDevice(int argument) {
+  return sq5::WithOffsetRemoved(true, [&] {
+    return g_LayerHooks.writePatternToDevice ? g_LayerHooks.writePatternToDevice(argument) : 1;
+  });
+}
+
+CSewing* FindMatchingNeedlePoint(CSewing* element, int index, IntPoint* viewPoint,
+                                 IntPoint* dataPoint) {
+  CVRD42KDoc* doc = GetEditDoc();
+  CVRD42KDoc* other = GetLayerDoc();
+  if (element == nullptr || element->kind == kSewFeed || doc == nullptr || other == nullptr ||
+      doc->sewingList.IsEmpty())
+    return nullptr;
+  const long long number = sq5::RunningNumber(*doc, element, index);
+  if (number <= 0) return nullptr;
+  long long before = 0;
+  for (CSewing* s : other->sewingList) {
+    if (s->kind == kSewFeed) continue;
+    if (before + s->needleCount >= number) {
+      const size_t k = static_cast<size_t>(number - before - 1);
+      if (viewPoint != nullptr && k < s->displayPoints.size()) *viewPoint = s->displayPoints[k];
+      if (dataPoint != nullptr) {
+        IntPoint p = s->startPoint;
+        for (size_t i = 1; i <= k && i < s->steps.size(); ++i)
+          p = {p.x + s->steps[i].x, p.y + s->steps[i].y};
+        *dataPoint = p;
+      }
+      return s;
+    }
+    before += s->needleCount;
+  }
+  return nullptr;
+}

@@ -1,0 +1,108 @@
+// Two-layer editing: layer 2 is a second pattern beside the main one,
+// each with its own document, settings, view and tool state and undo
+// sequence; one layer is edited at a time. Layer 2 is held in memory moved
+// by g_Layer2Offset so both layers share one coordinate system; whatever is
+// written from layer 2 is written with the offset removed.
+//
+// This module switches the layers and keeps the state that belongs to the
+// application core (pattern settings, file path, model, modified flags).
+// The state of the view and the tools, the save commands and the layer
+// window are reached through LayerHooks, installed by the view.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "kernel/kernel_types.h"
+
+class CSewing;
+class CVRD42KDoc;
+class CLAY2Doc;
+
+namespace sq5 {
+
+struct LayerHooks {
+  // The layer window's check: 1 when it found and ended an input in
+  // progress (the switch then does not take place).
+  std::function<int()> endBusyInput;
+  // Ends the input in progress before a layer change.
+  std::function<void(int keepSelection)> finishCurrentInput;
+  // The layer window shows the active layer number.
+  std::function<void(int layer)> showActiveLayer;
+  // Clears the command shown in the command information window.
+  std::function<void()> clearInfoCommand;
+  // The view's and tools' share of the per-layer state: stored for layer
+  // index 0/1, restored from it; the values both layers share copied into
+  // both stored records (with the view geometry when `geometry` is set).
+  std::function<void(int layerIndex)> storeViewState;
+  std::function<void(int layerIndex)> restoreViewState;
+  std::function<void(bool geometry)> shareViewState;
+  // First use of layer 2: tools released, template state taken over.
+  std::function<void()> prepareFirstLayer2;
+  // After the swap: bars, display points, title, tool-state fix-ups,
+  // information windows, markers, repaint.
+  std::function<void()> afterSwap;
+  // Menus, toolbars and Undo/Redo for the newly active layer.
+  std::function<void()> refreshLayerMenus;
+  // Extents after the layer-2 document was emptied.
+  std::function<void()> updateExtents;
+  // The stored current medium of a layer (3: ROM writer).
+  std::function<int(int layerIndex)> storedMedium;
+  // Save commands: 0 when the pattern can be saved in place, else a reason
+  // for Save As; Save As (0 saved, -1 cancelled, other: ask again); save in
+  // place (0 saved).
+  std::function<int()> getSaveAsReason;
+  std::function<int()> savePatternAs;
+  std::function<int()> savePatternInPlace;
+  // The frame's closing step for the active window (close of the main
+  // window).
+  std::function<void()> closeActiveWindow;
+  // The offset kept for the companion-file save.
+  std::function<void(IntPoint offset)> rememberOffset;
+  // While the linked layer file is being opened (Yes/No only).
+  std::function<bool()> openingLinkedFile;
+  // The machine-data writer of the edit document.
+  std::function<int(int argument)> writePatternToDevice;
+  // The drive letters of the floppy and the media drive ("A:" ...).
+  std::function<std::string()> floppyDrive;
+  std::function<std::string()> mediaDrive;
+};
+extern LayerHooks g_LayerHooks;
+
+// The layer-2 document, made at start-up and owned here.
+CLAY2Doc* CreateLayer2Document();
+
+// The stored pattern-modified flag of a layer index (0/1) while it is not
+// the active one.
+int StoredPatternModified(int layerIndex);
+
+}  // namespace sq5
+
+// The document of the other layer.
+CVRD42KDoc* GetLayerDoc();
+// The layer offset while layer 2 is active and no preview is shown, else
+// (0, 0); scaled: in view units.
+IntPoint GetLayerOffset(IntPoint* out, int scaled);
+// Switches the layer: -1 an input was ended instead, -2 no valid layer,
+// else 0. internal: 0 the user's switch, 1 closing, saving or loading.
+int ToggleActiveLayer(int internal);
+void SwapLayerState(int internal);
+void RefreshLayerMenus();
+// Leaves two-layer editing with save prompts: mode 0 close command, 1
+// closing the main window, 2 back to the start dialog. 0 done, 2 stop
+// closing, -1 cancelled or failed.
+int SwitchLayer(int mode);
+void ClearLayer2();
+// 1 relation not saved, 0 the layer files can be linked, -1 they cannot.
+int CanLinkLayerFile();
+int AskSaveLayerChanges(int overwrite, int noCancel);
+// Moves the layer-2 data (not the display points).
+void MoveLayer2Data(int dx, int dy);
+// Writes from the edit document with the layer offset removed meanwhile.
+int WriteLayerPatternFile(const char* path);
+int WriteLayerPatternToDevice(int argument);
+// The needle point of the other layer with the same running needle number
+// (feeds not counted): the element, its view position and its data
+// position; null when there is none.
+CSewing* FindMatchingNeedlePoint(CSewing* element, int index, IntPoint* viewPoint,
+                                 IntPoint* dataPoint);

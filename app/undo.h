@@ -1,0 +1,114 @@
+// Undo and redo on whole-document snapshots.
+//
+// Before every edit the editing code stores the edited document
+// (GetEditDoc) as a document file in the work folder; undo and redo load
+// one of those files back into the same document. Each layer has its own
+// numbered sequence of snapshots, its seven counters (g_UndoState) and its
+// bookkeeping of the current element; one extra snapshot slot, shared by
+// both layers, lets an operation try something out and come back.
+//
+// The engine decides and stores; what it needs of the window (menu items,
+// the current element, the bars and the repaint after a restore) it asks
+// through UndoHooks, which the view installs. Unset hooks do nothing, so the
+// engine runs on its own in tests.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/archive_list.h"
+
+class CVRD42KDoc;
+
+namespace sq5 {
+
+// Indexes of the seven counters of a layer in g_UndoState.
+enum UndoCounter {
+  kUndoCurrent = 0,     // the snapshot the next undo restores
+  kUndoCopy = 1,        // the value undo reads
+  kUndoSteps = 2,
+  kUndoNewest = 3,      // end of the redo range
+  kUndoRedoNumber = 4,  // the snapshot the next redo restores
+  kUndoRedoSteps = 5,
+  kUndoPending = 6,     // 1 while the limit message is held back
+};
+
+// Modes of SaveUndoSnapshot.
+enum UndoMode {
+  kUndoSave = 0,          // a new snapshot before an edit
+  kUndoUndo = 1,
+  kUndoRedo = 2,
+  kUndoSaveNoLimit = 3,   // as 0 without the limit check
+  kUndoSaveExtra = 10,
+  kUndoRestoreExtra = 11,
+};
+
+// From this current number on every save shows the limit message ...
+inline constexpr int kUndoWarnFrom = 9987;
+// ... and at this one the save is refused.
+inline constexpr int kUndoLimit = 9998;
+
+// Messages of the engine.
+inline constexpr int kMsgUndoLimit = 535;
+inline constexpr int kMsgUndoFailed = 536;
+inline constexpr int kMsgUndoFileMissing = 499;
+
+struct UndoHooks {
+  // The Undo (Edit menu position 0, button 57643) and Redo (position 1,
+  // button 57644) commands enabled (1) or greyed (0).
+  std::function<void(int enable)> setUndoCommand;
+  std::function<void(int enable)> setRedoCommand;
+  // True while an input of a tool that holds the limit message back runs.
+  std::function<bool()> limitMessageHeldBack;
+  // The held-back message is pending for layer index 0 or 1.
+  std::function<void(int layerIndex)> holdLimitMessage;
+  // Copies what the machine-data side keeps of the pattern settings into
+  // the document (after the header was filled from g_PatternSettings).
+  std::function<void(CVRD42KDoc*)> settingsToDocument;
+  // The current element: its kind (0 none, 1 shape, 2 sewing element,
+  // 3 point shape) and its position in its list (null: none).
+  std::function<void(int* kind, POSITION* pos)> currentElement;
+  // After a snapshot was loaded: title, bars, the last element current and
+  // the display points.
+  std::function<void(int mode)> showLoadedPattern;
+  // Makes the element at pos of the list of kind current (pos null: no
+  // current sewing element) and shows its information.
+  std::function<void(int kind, POSITION pos)> makeCurrent;
+  // Selection and marker reset, menus, extents and scroll sizes.
+  std::function<void(int mode)> refreshAfterRestore;
+  // The last step of a restore: tool resets, repaint, keyboard window.
+  std::function<void(int mode)> finishRestore;
+  // The snapshot file was missing: the data menus and the Edit menu.
+  std::function<void()> snapshotMissing;
+  // The sewing-data-changed flag of the editor.
+  int* sewingDataChanged = nullptr;
+};
+extern UndoHooks g_UndoHooks;
+
+// File of sequence snapshot `number` of layer index 0 or 1, and of the extra
+// snapshot, in g_WorkFolder for g_InstanceNumber.
+std::string UndoSnapshotPath(int number, int layerIndex);
+std::string ExtraSnapshotPath();
+
+// The active layer's index (0 or 1).
+int ActiveUndoLayer();
+
+// Whether the edited layer's current step is its newest one (no undo made
+// since the last snapshot): the Undo command then stores the present state
+// first so that redo can come back to it.
+int UndoAtNewestStep();
+
+}  // namespace sq5
+
+// The engine. Returns -1 when a save is refused at the limit or an undo
+// reached the oldest snapshot; otherwise the snapshot number (unused by the
+// callers).
+int SaveUndoSnapshot(int mode);
+void EnableUndo(int enable);
+void EnableRedo(int enable);
+// Undo greyed and the layer's current number, copy and steps -1 when no
+// undo step is available; otherwise enabled.
+void RefreshUndo();
+// Redo enabled when a redo step is available; otherwise greyed and, with
+// reset, the layer's newest number, redo number and redo steps -1.
+void RefreshRedo(int reset);

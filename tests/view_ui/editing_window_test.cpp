@@ -1,0 +1,79 @@
+// The window side of undo and layers on the real main frame: the Undo and
+// Redo commands follow the engine, the layer window switches the layer and
+// shows it, and the frame title names the layer.
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "app/layers.h"
+#include "app/settings.h"
+#include "app/undo.h"
+#include "tests/view_ui/frame_fixture.h"
+#include "view/command_router.h"
+#include "view/editor_context.h"
+#include "view/ui/layer_window.h"
+#include "tests/support/scripted_providers.h"
+
+namespace {
+
+using sq5_test::FrameFixture;
+
+class EditingWindowTest : public FrameFixture {
+ protected:
+  void SetUp() override {
+    FrameFixture::SetUp();
+    ResetUndoState();
+    g_UndoAvailable = g_RedoAvailable = 0;
+    std::snprintf(g_WorkFolder, sizeof g_WorkFolder, "%s", folder.string().c_str());
+  }
+  void TearDown() override {
+    if (g_LayerWindow != nullptr) delete g_LayerWindow;
+    FrameFixture::TearDown();
+    g_WorkFolder[0] = '\0';
+    g_Layer2Doc = nullptr;
+    g_ActiveLayer = 1;
+    g_Layer2InUse = 0;
+  }
+  bool Enabled(int id) { return frame->action(id) != nullptr && frame->action(id)->isEnabled(); }
+};
+
+TEST_F(EditingWindowTest, UndoAndRedoCommandsFollowTheEngine) {
+  MakeFrame();
+  ASSERT_NE(GetEditDoc(), nullptr);
+  sq5::Editor().menuState().EnableUndo(0);
+  sq5::Editor().menuState().EnableRedo(0);
+  EXPECT_FALSE(Enabled(57643));
+  SaveUndoSnapshot(0);
+  GetEditDoc()->sewingList.AddTail(NewSewing());
+  EXPECT_TRUE(Enabled(57643));
+  EXPECT_FALSE(Enabled(57644));
+  frame->OnCommand(57643);
+  EXPECT_TRUE(GetEditDoc()->sewingList.IsEmpty());
+  EXPECT_FALSE(Enabled(57643));
+  EXPECT_TRUE(Enabled(57644));
+  frame->OnCommand(57644);
+  EXPECT_EQ(GetEditDoc()->sewingList.GetCount(), 1);
+  EXPECT_FALSE(Enabled(57644));
+}
+
+TEST_F(EditingWindowTest, TheLayerWindowSwitchesAndShowsTheLayer) {
+  MakeFrame();
+  g_Layer2Doc = sq5::CreateLayer2Document();
+  frame->OnCommand(1311);
+  ASSERT_NE(g_LayerWindow, nullptr);
+  auto* field = g_LayerWindow->findChild<QLineEdit*>(QStringLiteral("ctl1044"));
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(field->text(), QStringLiteral("1"));
+  frame->OnCommand(1311);  // one window at a time
+  EXPECT_EQ(frame->findChildren<LAYER_DLG*>().size(), 1);
+  g_LayerWindow->findChild<QPushButton*>(QStringLiteral("switchLayer"))->click();
+  EXPECT_EQ(g_ActiveLayer, 2);
+  EXPECT_EQ(field->text(), QStringLiteral("2"));
+  EXPECT_TRUE(frame->windowTitle().contains(QStringLiteral("[Layer 2]")))
+      << frame->windowTitle().toStdString();
+  EXPECT_EQ(GetEditDoc(), static_cast<CVRD42KDoc*>(g_Layer2Doc));
+  g_LayerWindow->findChild<QPushButton*>(QStringLiteral("switchLayer"))->click();
+  EXPECT_EQ(g_ActiveLayer, 1);
+  EXPECT_TRUE(frame->windowTitle().contains(QStringLiteral("[Layer 1]")));
+}
+
+}  // namespace

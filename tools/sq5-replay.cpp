@@ -1,0 +1,656 @@
+// sq5-replay SCRIPT: runs the editor's real main frame (offscreen unless a
+// platform is given in QT_QPA_PLATFORM) and plays a text script, one action
+// a line, as a user would: commands are pressed through their menu or
+// toolbar action, clicks and keys are sent to the view as mouse and key
+// events, message boxes and dialogs are answered from the script. The
+// syntax is in tools/README.md.
+//
+// Exit status: 0 every line ran and every expectation held; 1 a line
+// failed (the line and why on stderr); 2 the script is bad (it is read
+// whole before anything runs) or the editor could not start.
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QSpinBox>
+#include <QTimer>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/command_ids.h"
+#include "app/document.h"
+#include "app/document_dump.h"
+#include "app/document_globals.h"
+#include "app/editor_globals.h"
+#include "app/master_table_reader.h"
+#include "app/message_tables.h"
+#include "app/model_table.h"
+#include "app/settings.h"
+#include "app/settings_profile.h"
+#include "shell/frame_factory.h"
+#include "shell/main_frame.h"
+#include "platform/code_page.h"
+#include "platform/message_box.h"
+#include "platform/resource_text.h"
+#include "view/paint_state.h"
+#include "view/editor_context.h"
+#include "view/ui/vrd42k_view.h"
+#include "view/view_globals.h"
+#include "view/zoom.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Every named command of app/command_ids.h (generated at build time).
+const std::map<std::string, int>& CommandNames() {
+  static const std::map<std::string, int> names = {
+#include "replay_command_names.inc"
+  };
+  return names;
+}
+
+struct Line {
+  int number = 0;
+  std::vector<std::string> words;
+};
+
+struct BadScript {
+  int line;
+  std::string why;
+};
+
+bool ToInt(const std::string& text, int* value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  const long v = std::strtol(text.c_str(), &end, 10);
+  if (*end != '\0' || errno != 0 || v < INT_MIN || v > INT_MAX) return false;
+  *value = static_cast<int>(v);
+  return true;
+}
+
+// A command id from a number or an sq5::cmd name, with or without its "k".
+bool CommandId(const std::string& word, int* id) {
+  if (ToInt(word, id)) return true;
+  const auto& names = CommandNames();
+  auto it = names.find(word);
+  if (it == names.end() && !word.empty() && word[0] != 'k') it = names.find("k" + word);
+  if (it == names.end()) return false;
+  *id = it->second;
+  return true;
+}
+
+const std::map<std::string, Qt::Key>& KeyNames() {
+  static const std::map<std::string, Qt::Key> keys = {
+      {"Backspace", Qt::Key_Backspace}, {"Enter", Qt::Key_Return}, {"Esc", Qt::Key_Escape},
+      {"Shift", Qt::Key_Shift},         {"Ctrl", Qt::Key_Control}, {"Space", Qt::Key_Space},
+      {"Left", Qt::Key_Left},           {"Up", Qt::Key_Up},        {"Right", Qt::Key_Right},
+      {"Down", Qt::Key_Down}};
+  return keys;
+}
+
+const std::map<std::string, int>& AnswerNames() {
+  static const std::map<std::string, int> answers = {
+      {"ok", sq5::kIdOk}, {"cancel", sq5::kIdCancel}, {"yes", sq5::kIdYes}, {"no", sq5::kIdNo}};
+  return answers;
+}
+
+// Checks the words of one line; throws BadScript.
+void CheckLine(const Line& line) {
+  const auto& w = line.words;
+  const std::string& verb = w[0];
+  const auto need = [&](size_t low, size_t high) {
+    if (w.size() < low || w.size() > high) throw BadScript{line.number, "wrong number of words for '" + verb + "'"};
+  };
+  const auto number = [&](size_t i) {
+    int v = 0;
+    if (!ToInt(w[i], &v)) throw BadScript{line.number, "not a number: '" + w[i] + "'"};
+  };
+  if (verb == "model" || verb == "open" || verb == "save") {
+    need(2, 2);
+  } else if (verb == "command") {
+    need(2, 2);
+    int id = 0;
+    if (!CommandId(w[1], &id)) throw BadScript{line.number, "unknown command '" + w[1] + "'"};
+  } else if (verb == "click" || verb == "rclick" || verb == "move") {
+    need(3, 4);
+    number(1);
+    number(2);
+    if (w.size() == 4 && w[3] != "shift") throw BadScript{line.number, "expected 'shift'"};
+  } else if (verb == "drag") {
+    need(5, 5);
+    for (size_t i = 1; i < 5; ++i) number(i);
+  } else if (verb == "key") {
+    need(2, 2);
+    std::string key = w[1];
+    if (key.rfind("Shift+", 0) == 0) key = key.substr(6);
+    if (!KeyNames().count(key)) throw BadScript{line.number, "unknown key '" + w[1] + "'"};
+  } else if (verb == "answer") {
+    need(2, 2);
+    if (!AnswerNames().count(w[1])) throw BadScript{line.number, "answer ok, cancel, yes or no"};
+  } else if (verb == "dialog") {
+    if (w.size() < 2 || (w[1] != "ok" && w[1] != "cancel"))
+      throw BadScript{line.number, "dialog ok|cancel [field=value ...]"};
+    for (size_t i = 2; i < w.size(); ++i)
+      if (w[i].find('=') == std::string::npos || w[i].front() == '=')
+        throw BadScript{line.number, "not a field=value pair: '" + w[i] + "'"};
+  } else if (verb == "expect") {
+    if (w.size() < 2) throw BadScript{line.number, "expect what?"};
+    const std::string& what = w[1];
+    if (what == "message") { need(3, 3); number(2); }
+    else if (what == "no-message") need(2, 2);
+    else if (what == "beeps") { need(3, 3); number(2); }
+    else if (what == "tool") { need(4, 5); for (size_t i = 2; i < w.size(); ++i) number(i); }
+    else if (what == "points") { need(3, 3); number(2); }
+    else if (what == "pointer") {
+      need(3, 3);
+      if (w[2] != "on" && w[2] != "off") throw BadScript{line.number, "pointer on|off"};
+    } else if (what == "enabled" || what == "greyed" || what == "checked" || what == "unchecked") {
+      need(3, 3);
+      int id = 0;
+      if (!CommandId(w[2], &id)) throw BadScript{line.number, "unknown command '" + w[2] + "'"};
+    } else if (what == "current") {
+      need(3, 4);
+      if (w[2] != "none" && w[2] != "shape" && w[2] != "sewing" && w[2] != "point-shape")
+        throw BadScript{line.number, "current none|shape|sewing|point-shape [index]"};
+      if (w.size() == 4) number(3);
+    } else if (what == "same-pattern") {
+      need(4, 4);
+    } else {
+      throw BadScript{line.number, "unknown expectation '" + what + "'"};
+    }
+  } else {
+    throw BadScript{line.number, "unknown action '" + verb + "'"};
+  }
+}
+
+std::vector<Line> ReadScript(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) throw BadScript{0, "cannot read " + path};
+  std::vector<Line> lines;
+  std::string text;
+  for (int number = 1; std::getline(in, text); ++number) {
+    if (const size_t hash = text.find('#'); hash != std::string::npos) text.resize(hash);
+    std::istringstream words(text);
+    Line line{number, {}};
+    for (std::string word; words >> word;) line.words.push_back(word);
+    if (line.words.empty()) continue;
+    CheckLine(line);
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+struct Failure {
+  std::string why;
+};
+
+// The dump of a pattern file without what a save stamps or keeps of the
+// view.
+std::string PatternDump(const std::string& path) {
+  CVRD42KDoc doc;
+  void (*release)() = CVRD42KDoc::releaseImageLayer;
+  CVRD42KDoc::releaseImageLayer = nullptr;
+  const int read = doc.OnOpenDocument(path.c_str());
+  CVRD42KDoc::releaseImageLayer = release;
+  if (read == 0) throw Failure{"cannot read pattern " + path + ": " + doc.LastFailure()};
+  // What a save writes of the editor rather than of the pattern: the date
+  // it stamps and the view it keeps (canvas size, scroll position, the
+  // elements' display points, the command marks).
+  static const char* const kViewState[] = {"updatedDate", "canvasWidth",
+                                           "canvasHeight", "scrollPosX", "scrollPosY"};
+  std::istringstream dump(sq5::DumpDocument(doc));
+  std::string result, line;
+  bool inDisplayPoints = false, inCommand = false;
+  while (std::getline(dump, line)) {
+    std::istringstream words(line);
+    std::string key;
+    words >> key;
+    if (!line.empty() && line[0] != ' ') inCommand = line.find(" CMachine") != std::string::npos;
+    // The elements' display points and the machine commands' marks are
+    // view units of the zoom in force.
+    if (inDisplayPoints && !key.empty() && key.front() == '[') continue;
+    inDisplayPoints = key == "displayPoints";
+    if (inDisplayPoints) continue;
+    if (inCommand && (key == "maxPoint" || key == "minPoint" || key == "markPoint")) continue;
+    if (std::find(std::begin(kViewState), std::end(kViewState), key) == std::end(kViewState))
+      result += line + '\n';
+  }
+  return result;
+}
+
+class Replay {
+ public:
+  Replay(CMainFrame* frame, fs::path scriptFolder, fs::path work)
+      : frame_(frame), view_(frame->view()), folder_(std::move(scriptFolder)),
+        work_(std::move(work)) {
+    sq5::SetMessageBoxHandler([this](void*, const std::string&, const std::string&, int buttons) {
+      if (boxAnswers_.empty()) return buttons == sq5::kMbYesNo || buttons == sq5::kMbYesNoCancel
+                                         ? static_cast<int>(sq5::kIdYes)
+                                         : static_cast<int>(sq5::kIdOk);
+      const int answer = boxAnswers_.front();
+      boxAnswers_.pop_front();
+      return answer;
+    });
+    QObject::connect(&watch_, &QTimer::timeout, [this] { AnswerModal(); });
+    watch_.start(5);
+  }
+  ~Replay() { sq5::SetMessageBoxHandler({}); }
+
+  void Run(const Line& line) {
+    const auto& w = line.words;
+    const std::string& verb = w[0];
+    if (verb == "model") Model(w[1]);
+    else if (verb == "open") Open(Path(w[1]));
+    else if (verb == "save") Save(Path(w[1]));
+    else if (verb == "command") Command(w[1]);
+    else if (verb == "click") Click(Qt::LeftButton, Int(w[1]), Int(w[2]), w.size() == 4);
+    else if (verb == "rclick") Click(Qt::RightButton, Int(w[1]), Int(w[2]), w.size() == 4);
+    else if (verb == "move") Move(Int(w[1]), Int(w[2]), Qt::NoButton);
+    else if (verb == "drag") Drag(Int(w[1]), Int(w[2]), Int(w[3]), Int(w[4]));
+    else if (verb == "key") Key(w[1]);
+    else if (verb == "answer") boxAnswers_.push_back(AnswerNames().at(w[1]));
+    else if (verb == "dialog") dialogAnswers_.push_back(std::vector<std::string>(w.begin() + 1, w.end()));
+    else if (verb == "expect") Expect(w);
+    Settle();
+    if (!unexpected_.empty()) {
+      const std::string why = unexpected_;
+      unexpected_.clear();
+      throw Failure{why};
+    }
+  }
+
+  // Answers still queued at the end.
+  size_t PendingAnswers() const { return boxAnswers_.size() + dialogAnswers_.size(); }
+
+ private:
+  static int Int(const std::string& text) {
+    int v = 0;
+    ToInt(text, &v);
+    return v;
+  }
+
+  // "@/name" is a file of this run's own folder (removed at the end);
+  // other relative paths are relative to the script's folder.
+  std::string Path(const std::string& word) const {
+    if (word.rfind("@/", 0) == 0) return (work_ / word.substr(2)).lexically_normal().string();
+    const fs::path p(word);
+    return (p.is_absolute() ? p : folder_ / p).lexically_normal().string();
+  }
+
+  static void Settle() {
+    for (int i = 0; i < 5; ++i) {
+      QApplication::sendPostedEvents();
+      QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+  }
+
+  // A modal window: answered by the next queued dialog answer from the
+  // event loop (so that an answer may open a window of its own).
+  void AnswerModal() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || acting_) return;
+    acting_ = true;
+    QPointer<QWidget> target(modal);
+    QMetaObject::invokeMethod(modal, [this, target] {
+      acting_ = false;
+      if (!target || !target->isVisible()) return;
+      auto* dialog = qobject_cast<QDialog*>(target.data());
+      if (dialogAnswers_.empty()) {
+        unexpected_ = std::string("a window no line answers: ") + target->metaObject()->className();
+        if (dialog) dialog->reject();
+        else target->close();
+        return;
+      }
+      std::vector<std::string> answer = dialogAnswers_.front();
+      dialogAnswers_.pop_front();
+      for (size_t i = 1; i < answer.size(); ++i) {
+        const size_t eq = answer[i].find('=');
+        if (!SetField(target, answer[i].substr(0, eq), answer[i].substr(eq + 1)))
+          unexpected_ = "no field '" + answer[i].substr(0, eq) + "' in " +
+                        target->metaObject()->className();
+      }
+      if (dialog == nullptr) return;
+      if (answer[0] == "ok") QMetaObject::invokeMethod(dialog, "accept");
+      else dialog->reject();
+    }, Qt::QueuedConnection);
+  }
+
+  // Fills a field found by its object name: text fields, spin boxes, combo
+  // boxes (by item text, the end of an item text, or item data), check and
+  // radio buttons (1/0).
+  static bool SetField(QWidget* window, const std::string& name, const std::string& value) {
+    const QString n = QString::fromStdString(name);
+    const QString v = QString::fromStdString(value);
+    if (auto* edit = window->findChild<QLineEdit*>(n)) { edit->setText(v); return true; }
+    if (auto* spin = window->findChild<QSpinBox*>(n)) { spin->setValue(v.toInt()); return true; }
+    if (auto* combo = window->findChild<QComboBox*>(n)) {
+      for (int i = 0; i < combo->count(); ++i) {
+        const QString text = combo->itemText(i);
+        if (text == v || text.endsWith(QStringLiteral(" ") + v) ||
+            combo->itemData(i).toString() == v) {
+          combo->setCurrentIndex(i);
+          return true;
+        }
+      }
+      return false;
+    }
+    if (auto* button = window->findChild<QAbstractButton*>(n)) {
+      button->setChecked(v != QStringLiteral("0"));
+      return true;
+    }
+    return false;
+  }
+
+  void Model(const std::string& name) {
+    dialogAnswers_.push_back({"ok", "models=" + name});
+    Trigger(sq5::cmd::kFileNew, "model");
+  }
+
+  void Open(const std::string& path) {
+    if (!fs::exists(path)) throw Failure{"no file " + path};
+    dialogAnswers_.push_back({"ok", "fileNameEdit=" + path});
+    Trigger(sq5::cmd::kFileOpen, "open");
+    if (std::string(g_DataFilePath) != path) throw Failure{"the pattern was not opened: " + path};
+  }
+
+  // As Save As does once its file dialog chose the path: the companion
+  // files, then the pattern; the file becomes the current one.
+  static void Save(const std::string& path) {
+    if (g_Layer1Doc == nullptr) throw Failure{"no pattern to save"};
+    if (path.size() >= sizeof g_DataFilePath) throw Failure{"path too long"};
+    std::strcpy(g_DataFilePath, path.c_str());
+    if (sq5::Editor().machineDataOutput().SaveLoadCompanionFiles(g_DataFilePath, 1, g_SaveLayerRelations) != 0 ||
+        g_Layer1Doc->SaveToCurrentPath() != 0)
+      throw Failure{"could not save " + path};
+    g_NewPattern = 0;
+    g_PatternModified = 0;
+  }
+
+  // Presses a command as a user would: through its action when it has one
+  // (a greyed action cannot be pressed), else through the frame's router
+  // (commands of the palettes and bar buttons).
+  void Trigger(int id, const std::string& what) {
+    if (QAction* a = frame_->action(id)) {
+      if (!a->isEnabled()) throw Failure{what + ": command " + std::to_string(id) + " is greyed"};
+      a->trigger();
+    } else if (QAbstractButton* b = frame_->barButton(id)) {
+      if (!b->isEnabled()) throw Failure{what + ": button " + std::to_string(id) + " is greyed"};
+      b->click();
+    } else {
+      frame_->OnCommand(id);
+    }
+  }
+
+  void Command(const std::string& word) {
+    int id = 0;
+    CommandId(word, &id);
+    Trigger(id, "command " + word);
+  }
+
+  QPoint DevicePoint(int x, int y) const {
+    int px = 0, py = 0;
+    sq5::ModelToDevice(x, y, &px, &py);
+    return {px, py};
+  }
+
+  void Send(QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons, QPoint p,
+            Qt::KeyboardModifiers modifiers) {
+    QWidget* target = view_->viewport();
+    QMouseEvent event(type, QPointF(p), QPointF(target->mapToGlobal(p)), button, buttons,
+                      modifiers);
+    QApplication::sendEvent(target, &event);
+  }
+
+  void Click(Qt::MouseButton button, int x, int y, bool shift) {
+    const QPoint p = DevicePoint(x, y);
+    if (shift) KeyEvent(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+    const Qt::KeyboardModifiers mods = shift ? Qt::ShiftModifier : Qt::NoModifier;
+    Send(QEvent::MouseButtonPress, button, button, p, mods);
+    Settle();
+    Send(QEvent::MouseButtonRelease, button, Qt::NoButton, p, mods);
+    if (shift) KeyEvent(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+  }
+
+  void Move(int x, int y, Qt::MouseButtons buttons) {
+    Send(QEvent::MouseMove, Qt::NoButton, buttons, DevicePoint(x, y), Qt::NoModifier);
+  }
+
+  void Drag(int x1, int y1, int x2, int y2) {
+    Send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, DevicePoint(x1, y1),
+         Qt::NoModifier);
+    Move(x2, y2, Qt::LeftButton);
+    Send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, DevicePoint(x2, y2),
+         Qt::NoModifier);
+  }
+
+  void KeyEvent(QEvent::Type type, Qt::Key key, Qt::KeyboardModifiers mods) {
+    QKeyEvent event(type, key, mods);
+    QApplication::sendEvent(view_, &event);
+  }
+
+  void Key(const std::string& word) {
+    const bool shift = word.rfind("Shift+", 0) == 0;
+    const Qt::Key key = KeyNames().at(shift ? word.substr(6) : word);
+    if (shift) KeyEvent(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+    const Qt::KeyboardModifiers mods = shift ? Qt::ShiftModifier : Qt::NoModifier;
+    KeyEvent(QEvent::KeyPress, key, mods);
+    KeyEvent(QEvent::KeyRelease, key, mods);
+    if (shift) KeyEvent(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+  }
+
+  void Expect(const std::vector<std::string>& w) {
+    const std::string& what = w[1];
+    const auto fail = [](const std::string& why) { throw Failure{why}; };
+    if (what == "message" || what == "no-message") {
+      const std::vector<int>& shown = view_->shownMessages();
+      std::vector<int> fresh(shown.begin() + static_cast<long>(std::min(seenMessages_, shown.size())),
+                             shown.end());
+      seenMessages_ = shown.size();
+      std::string list;
+      for (int k : fresh) list += " " + std::to_string(k);
+      if (what == "no-message") {
+        if (!fresh.empty()) fail("messages shown:" + list);
+        return;
+      }
+      const int k = Int(w[2]);
+      if (std::find(fresh.begin(), fresh.end(), k) == fresh.end())
+        fail("message " + w[2] + " not shown (shown:" + (list.empty() ? " none" : list) + ")");
+    } else if (what == "beeps") {
+      const int beeps = view_->beepCount() - seenBeeps_;
+      seenBeeps_ = view_->beepCount();
+      if (beeps != Int(w[2])) fail(std::to_string(beeps) + " beeps");
+    } else if (what == "tool") {
+      const int state = Int(w[2]), sub = Int(w[3]);
+      const bool sub2Given = w.size() == 5;
+      if (g_ToolState != state || g_SubTool != sub || (sub2Given && g_SubTool2 != Int(w[4])))
+        fail("tool " + std::to_string(g_ToolState) + " " + std::to_string(g_SubTool) + " " +
+             std::to_string(g_SubTool2));
+    } else if (what == "points") {
+      if (g_InputPointCount != Int(w[2])) fail(std::to_string(g_InputPointCount) + " input points");
+    } else if (what == "pointer") {
+      if ((g_PointerActive != 0) != (w[2] == "on"))
+        fail(std::string("pointer ") + (g_PointerActive ? "on" : "off"));
+    } else if (what == "enabled" || what == "greyed" || what == "checked" || what == "unchecked") {
+      int id = 0;
+      CommandId(w[2], &id);
+      QAction* a = frame_->action(id);
+      if (a == nullptr) fail("no action for " + w[2]);
+      if (what == "enabled" && !a->isEnabled()) fail(w[2] + " is greyed");
+      if (what == "greyed" && a->isEnabled()) fail(w[2] + " is enabled");
+      if (what == "checked" && !a->isChecked()) fail(w[2] + " is not checked");
+      if (what == "unchecked" && a->isChecked()) fail(w[2] + " is checked");
+    } else if (what == "current") {
+      static const std::map<std::string, int> kinds = {
+          {"none", 0}, {"shape", 1}, {"sewing", 2}, {"point-shape", 3}};
+      if (g_CurElementKind != kinds.at(w[2]))
+        fail("current element kind " + std::to_string(g_CurElementKind));
+      if (w.size() == 4) CheckCurrentIndex(Int(w[3]));
+    } else if (what == "same-pattern") {
+      const std::string a = PatternDump(Path(w[2])), b = PatternDump(Path(w[3]));
+      if (a != b) {
+        // The first line where the dumps part.
+        std::istringstream ia(a), ib(b);
+        std::string la, lb;
+        while (std::getline(ia, la) && std::getline(ib, lb) && la == lb) {}
+        fail(w[2] + " and " + w[3] + " hold different patterns: '" + la + "' / '" + lb + "'");
+      }
+    }
+  }
+
+  static void CheckCurrentIndex(int index) {
+    CVRD42KDoc* doc = GetEditDoc();
+    if (doc == nullptr) throw Failure{"no document"};
+    const auto indexOf = [](const auto& list, POSITION at) {
+      int i = 0;
+      for (POSITION p = list.GetHeadPosition(); p != nullptr; ++i) {
+        if (p == at) return i;
+        list.GetNext(p);
+      }
+      return -1;
+    };
+    int found = -1;
+    if (g_CurElementKind == 1) found = indexOf(doc->shapeList, g_CurShapePos);
+    if (g_CurElementKind == 2) found = indexOf(doc->sewingList, g_CurSewingPos);
+    if (g_CurElementKind == 3) found = indexOf(doc->pointShapeList, g_CurPointShapePos);
+    if (found != index) throw Failure{"current element is number " + std::to_string(found)};
+  }
+
+  CMainFrame* frame_;
+  CVRD42KView* view_;
+  fs::path folder_;
+  fs::path work_;
+  QTimer watch_;
+  bool acting_ = false;
+  std::deque<int> boxAnswers_;
+  std::deque<std::vector<std::string>> dialogAnswers_;
+  std::string unexpected_;
+  size_t seenMessages_ = 0;
+  int seenBeeps_ = 0;
+};
+
+fs::path ProgramFolder(const char* argv0) {
+  std::error_code error;
+  const fs::path self = fs::read_symlink("/proc/self/exe", error);
+  return (error ? fs::absolute(argv0) : self).parent_path();
+}
+
+// The editor as the start-up leaves it with a new empty pattern: settings
+// in a folder of this run's own, the English bundle and the model table of
+// the program's folder.
+bool StartEditor(const fs::path& programFolder, const fs::path& work, std::string* error) {
+  SetProfileName((work / "SQ-5v5.INI").string());
+  ResetSettingsGlobals();
+  sq5::ResetViewGlobals();
+  sq5::ResetEditorContext();
+  sq5::ResetMessageTables();
+  const std::string bundle = (programFolder / "SQ-5_ENG.rcc").string();
+  if (!sq5::ActiveLanguageLibrary().Load(bundle, error)) return false;
+  sq5::SetCurrentUiCodePage(sq5::ActiveLanguageLibrary().codePage());
+  if (LoadMessageTables() != 0) {
+    *error = "the message tables of " + bundle + " could not be read";
+    return false;
+  }
+  sq5::ResetModelTable();
+  sq5::SetModelMasterFolder(programFolder.string());
+  if (LoadModelMaster() != 0 || g_ModelCount == 0) {
+    *error = "no model table in " + programFolder.string();
+    return false;
+  }
+  const fs::path workFolder = work / "work001";
+  fs::create_directories(workFolder);
+  std::strncpy(g_WorkFolder, workFolder.c_str(), sizeof g_WorkFolder - 1);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: sq5-replay SCRIPT\n");
+    return 2;
+  }
+  const std::string script = argv[1];
+  std::vector<Line> lines;
+  try {
+    lines = ReadScript(script);
+  } catch (const BadScript& bad) {
+    std::fprintf(stderr, "%s:%d: %s\n", script.c_str(), bad.line, bad.why.c_str());
+    return 2;
+  }
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  char pattern[] = "/tmp/sq5-replay-XXXXXX";
+  if (::mkdtemp(pattern) == nullptr) {
+    std::fprintf(stderr, "sq5-replay: no temporary folder\n");
+    return 2;
+  }
+  const fs::path work(pattern);
+  int status = 0;
+  {
+    std::string error;
+    if (!StartEditor(ProgramFolder(argv[0]), work, &error)) {
+      std::fprintf(stderr, "sq5-replay: %s\n", error.c_str());
+      fs::remove_all(work);
+      return 2;
+    }
+    std::unique_ptr<CMainFrame> frame(static_cast<CMainFrame*>(CreateMainFrame()));
+    frame->resize(1200, 800);
+    // The second start-up phase (launcher, template run) is not played:
+    // the script starts with a model or a file.
+    g_StartupDone = 1;
+    frame->show();
+    frame->view()->OnInitialUpdate();
+    LoadSewingConditionSettings(g_ModelIndex, 0);
+    g_NewPattern = 1;
+    UpdateDrawingExtents();
+    QApplication::processEvents();
+    {
+      Replay replay(frame.get(), fs::absolute(script).parent_path(), work / "files");
+      fs::create_directories(work / "files");
+      for (const Line& line : lines) {
+        try {
+          replay.Run(line);
+        } catch (const Failure& failure) {
+          std::fprintf(stderr, "%s:%d: %s\n", script.c_str(), line.number, failure.why.c_str());
+          status = 1;
+          break;
+        }
+      }
+      if (status == 0 && replay.PendingAnswers() != 0) {
+        std::fprintf(stderr, "%s: %zu answers were never asked for\n", script.c_str(),
+                     replay.PendingAnswers());
+        status = 1;
+      }
+    }
+    // The frame closes without its questions: nothing of this run is kept.
+    g_PatternModified = 0;
+    frame.reset();
+    delete g_Layer1Doc;
+    g_Layer1Doc = nullptr;
+    g_EditDoc = nullptr;
+  }
+  fs::remove_all(work);
+  return status;
+}

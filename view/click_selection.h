@@ -1,0 +1,74 @@
+// The multiple selection beside the current element: three lists of shapes,
+// sewing elements and point shapes of the edit document (not owned) and the
+// rectangle that encloses them. A click adds an element together with its
+// relatives (a shape's sewing elements, a sewing element's source shape);
+// clicking a selected element removes it with its relatives again.
+//
+// Drawing goes through SelectionPainter, installed by the view's window;
+// the context is the window's drawing context, passed through untouched.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "kernel/kernel_types.h"
+#include "platform/archive_list.h"
+
+class CShape;
+class CSewing;
+class CPntShape;
+
+extern CTypedPtrList<CShape*> g_SelectedShapes;
+extern CTypedPtrList<CSewing*> g_SelectedSewings;
+extern CTypedPtrList<CPntShape*> g_SelectedPointShapes;
+
+namespace sq5 {
+
+// Upper corner (max x, max y) and lower corner, in machine units and in
+// view units.
+struct SelectionRect {
+  IntPoint upper{};
+  IntPoint lower{};
+};
+extern SelectionRect g_SelectionRect;
+extern SelectionRect g_SelectionRectView;
+
+struct SelectionPainter {
+  // Draws a shape, point shape or sewing element (the others null) in a
+  // highlight kind (0 current, 1 normal).
+  std::function<void(void* dc, CShape*, CPntShape*, CSewing*, int kind)> drawElement;
+  // The dotted rectangle around the selection (view units).
+  std::function<void(void* dc, const SelectionRect& view)> drawDottedRect;
+};
+extern SelectionPainter g_SelectionPainter;
+
+// Elements found under a view position.
+struct ClickHit {
+  CPntShape* pointShape = nullptr;
+  CShape* shape = nullptr;
+  CSewing* sewing = nullptr;
+};
+// The element under view position (x, y): a point shape, else a shape
+// outline (circles not while sub-tool 10 or 11), else a needle point of a
+// sewing element (the last point of a feed only when it is the last
+// element). Empty when there is none.
+ClickHit FindElementAt(int x, int y);
+
+// The machine-unit tolerance of the box test: 5 / zoom, at least 1.
+int ClickTolerance(double zoom);
+
+// Toggles the element at view position (x, y). Returns 0.
+int ToggleSelectionAt(void* dc, int x, int y);
+// Removes the element (one of the three given) with its relatives when it
+// is selected: 1, the rectangle recomputed; else 0.
+int DeselectElement(CPntShape* pointShape, CSewing* sewing, CShape* shape);
+// 1 when anything is selected and the tool state is not 30.
+int HasSelection();
+// The current elements in kind 1, then every selected element in kind 0.
+void DrawSelectionHighlights(void* dc);
+// Empties the three lists, clears the prompt and repaints.
+void ClearSelection();
+// Empties the three lists only.
+void EmptySelectionLists();
+
+}  // namespace sq5

@@ -1,0 +1,220 @@
+#include "view/editing_services.h"
+
+#include <cstdio>
+
+#include "app/document.h"
+#include "app/document_globals.h"
+#include "app/editor_globals.h"
+#include "app/layers.h"
+#include "app/model_conformance.h"
+#include "app/pattern_header.h"
+#include "app/rescale.h"
+#include "app/settings_hooks.h"
+#include "app/undo.h"
+#include "view/bar_commands.h"
+#include "view/bar_preview.h"
+#include "view/click_selection.h"
+#include "view/command_marks_restack.h"
+#include "view/identical_points.h"
+#include "view/input_dispatch.h"
+#include "view/input_status.h"
+#include "view/layer_view_state.h"
+#include "view/marks_points.h"
+#include "view/paint_state.h"
+#include "view/presser_increments.h"
+#include "view/editor_context.h"
+#include "view/module_state.h"
+#include "view/tool_host.h"
+#include "view/view_globals.h"
+#include "view/zoom.h"
+
+namespace sq5 {
+
+namespace {
+
+void CurrentElement(int* kind, POSITION* pos) {
+  *kind = g_CurElementKind;
+  *pos = g_CurElementKind == 1   ? g_CurShapePos
+         : g_CurElementKind == 2 ? g_CurSewingPos
+         : g_CurElementKind == 3 ? g_CurPointShapePos
+                                 : nullptr;
+}
+
+void MakeCurrent(int kind, POSITION pos) {
+  ClearCurrentElement();
+  g_CurElementKind = kind;
+  if (kind == 1) g_CurShapePos = pos;
+  if (kind == 2) g_CurSewingPos = pos;
+  if (kind == 3) g_CurPointShapePos = pos;
+  Editor().infoWindows().RefreshElementInfo();
+}
+
+void ShowLoadedPattern(int) {
+  HostSetBarField(kBarFieldInputX, "");
+  HostSetBarField(kBarFieldInputY, "");
+  char text[32];
+  std::snprintf(text, sizeof text, "%7d", static_cast<int>(g_TotalStitchCount));
+  HostSetBarField(kBarFieldTotalNeedles, text);
+  HostSetBarField(kBarFieldShapePoints, "");
+  Editor().editCommands().SelectLastElement();
+  RescaleScreenPoints();
+}
+
+void RefreshAfterRestore(int) {
+  EmptySelectionLists();
+  ResetPointMarkers();
+  Editor().menuState().EnableDataMenus(EditDocumentIsEmpty() ? 1 : 0);
+  Editor().menuState().SetEditMenuState(2);
+  Editor().infoWindows().RefreshCommandInfo();
+  UpdateDrawingExtents();
+}
+
+void FinishRestore(int mode) {
+  if (g_SubTool == 48) {
+    Editor().editCommands().FreePointSelection();
+    g_InputPointCount = 0;
+  }
+  HostRedraw();
+  if (mode == kUndoUndo && Editor().inputAids().KeyboardInputAccepted(kKeyboardCoordinateWindow) != 0)
+    Editor().inputAids().FillKeyboardRowsFromSelection(-1);
+}
+
+// The undo engine of the edited layer, as the view's undo provider.
+class EngineUndo final : public UndoProvider {
+ public:
+  int SaveUndoSnapshot(int mode) override { return ::SaveUndoSnapshot(mode); }
+  void RefreshUndo() override { ::RefreshUndo(); }
+  void RefreshRedo(int n) override { ::RefreshRedo(n); }
+  int UndoAtNewestStep() override { return sq5::UndoAtNewestStep(); }
+};
+
+void InstallUndo() {
+  UndoHooks& h = g_UndoHooks;
+  h.setUndoCommand = [](int enable) { Editor().menuState().EnableUndo(enable); };
+  h.setRedoCommand = [](int enable) { Editor().menuState().EnableRedo(enable); };
+  h.limitMessageHeldBack = UndoLimitMessageHeldBack;
+  h.holdLimitMessage = [](int layer) { g_UndoLimitReached[layer] = 1; };
+  h.settingsToDocument = [](CVRD42KDoc* doc) { Editor().machineDataInput().ExchangeDocumentSettings(1, doc); };
+  h.currentElement = CurrentElement;
+  h.showLoadedPattern = ShowLoadedPattern;
+  h.makeCurrent = MakeCurrent;
+  h.refreshAfterRestore = RefreshAfterRestore;
+  h.finishRestore = FinishRestore;
+  h.snapshotMissing = [] {
+    Editor().menuState().EnableDataMenus(EditDocumentIsEmpty() ? 1 : 0);
+    Editor().menuState().SetEditMenuState(2);
+  };
+  h.sewingDataChanged = &g_SewingDataChanged;
+  static EngineUndo engine;
+  Editor().Install(engine);
+}
+
+template <class T>
+POSITION PositionOf(const CTypedPtrList<T*>& list, const CObject* element) {
+  for (POSITION p = list.GetHeadPosition(); p != nullptr;) {
+    const POSITION here = p;
+    if (static_cast<const CObject*>(list.GetNext(p)) == element) return here;
+  }
+  return nullptr;
+}
+
+// The element a check made current (1 shape, 2 sewing element).
+void MakeElementCurrent(int kind, CObject* element) {
+  CVRD42KDoc* doc = GetEditDoc();
+  if (doc == nullptr) return;
+  MakeCurrent(kind, kind == 1 ? PositionOf(doc->shapeList, element)
+                              : PositionOf(doc->sewingList, element));
+}
+
+// The editor's message for a kernel or memory result code.
+void ShowResultMessage(int code) {
+  HostMessage(code == 3 ? 85 : code == 4 ? 86 : code == 11 ? 83 : 84);
+}
+
+void InstallConformance() {
+  ConformanceHooks& c = g_ConformanceHooks;
+  c.fileFormat = [] { return g_FileFormat; };
+  c.editChangeFlags = &g_EditChangeFlags;
+  c.sewingDataChanged = &g_SewingDataChanged;
+  c.canShiftPresserIncrements = CanShiftPresserIncrements;
+  c.shiftPresserIncrements = ShiftPresserIncrements;
+  c.validatePresserIncrement = ValidatePresserIncrement;
+  c.showPresserIncrementValue = ShowPresserIncrementValue;
+  c.updatePresserHeightLimits = [] {
+    GetPresserIncrementRange(&g_PresserHeightBaseMin, &g_PresserHeightBaseMax);
+  };
+  c.makeCurrent = MakeElementCurrent;
+  c.repaint = HostRedraw;
+  RescaleHooks& r = g_RescaleHooks;
+  r.restackCommandMarks = RestackCommandMarks;
+  r.showElementNumber = [] {
+    if (CVRD42KDoc* doc = GetEditDoc()) ShowNeedleTotal(*doc);
+  };
+  r.showErrorMessage = ShowResultMessage;
+  r.patternRestored = [] {
+    Editor().editCommands().SelectLastElement();
+    RescaleScreenPoints();
+  };
+  r.editChangeFlags = &g_EditChangeFlags;
+}
+
+void InstallSelection() {
+  InputHooks& input = ViewInputHooks();
+  input.hasSelection = HasSelection;
+  input.toggleSelectionAt = [](void* dc, int vx, int vy) { ToggleSelectionAt(dc, vx, vy); };
+  input.finishCurrentInput = FinishCurrentInput;
+}
+
+// The editing state ResetEditorGlobals leaves to the view: tool state and
+// keys, medium, file kind and path, the view state but the zoom, the
+// pointer, snap and pick state, the point markers and the point-group
+// selection, the element lists and the current and picked element.
+void ResetEditingState(int) {
+  g_ToolState = g_SubTool = g_SubTool2 = 0;
+  for (int& checked : g_CheckedToolCmd) checked = 0;
+  ResetKeyState();
+  g_CurrentMedium = 0;
+  g_DataFileFlag = 0;
+  g_DataFilePath[0] = '\0';
+  g_ViewMaxX = g_ViewMaxY = g_ViewMinX = g_ViewMinY = 0;
+  g_ViewCentreX = g_ViewCentreY = 0;
+  g_ViewOffsetX = g_ViewOffsetY = 0;
+  g_EditMarginMaxX = g_EditMarginMaxY = g_EditMarginMinX = g_EditMarginMinY = 0;
+  g_PointerActive = 0;
+  g_SnapKind = g_SnapPointX = g_SnapPointY = 0;
+  g_ToolPickPending = g_ToolPickCount = g_PickPointCount = 0;
+  g_ToolPickList.clear();
+  g_ToolPickIndexes.clear();
+  ResetPointMarkers();
+  Editor().editCommands().FreePointSelection();
+  g_PointGroupSelection.clear();
+  EmptySelectionLists();
+  g_ShapeRepaintList.clear();
+  g_SewingRepaintList.clear();
+  g_PointShapeRepaintList.clear();
+  ClearCurrentElement();
+  g_PickedElement = nullptr;
+  g_PickedShape = nullptr;
+  g_PickedElementCount = 0;
+}
+
+}  // namespace
+
+bool UndoLimitMessageHeldBack() {
+  const int sub = g_SubTool;
+  if (g_ToolState == 100 && sub == 12) return true;
+  return (g_ToolState == 100 || g_ToolState == 120) &&
+         (sub == 41 || sub == 46 || sub == 47 || sub == 48);
+}
+
+void InstallEditingServices() {
+  InstallUndo();
+  InstallConformance();
+  InstallSelection();
+  InstallLayerViewHooks();
+  g_SettingsHooks.resetEditingState = ResetEditingState;
+  g_SettingsHooks.createLayer2Document = CreateLayer2Document;
+  g_GetOtherLayerDoc = GetLayerDoc;
+}
+
+}  // namespace sq5
