@@ -57,6 +57,7 @@ void ResetCurrentSettingBlock() {
   g_NormalJudgeAngle = 160;
   g_ShowConfirmWindow = 1;
   g_AddNeedlePointAfter = 1;
+  g_TransformSettings = TransformSettings{};
 }
 
 }  // namespace sq5
@@ -67,3 +68,4 @@ IntPoint g_Layer2OffsetRequest{};
 int g_ActiveTensionOutOfRange = 0;
 int g_PresserHeightOutOfRange = 0;
 DialogInputs g_DialogInputs;
+TransformSettings g_TransformSettings;

@@ -141,5 +141,36 @@ struct DialogInputs {
   bool changeToolSelected = false;  // a sewing-change tool is selected
   int shapeChangeCase = 0;      // the picked item of a shape-kind change
   int offsetDefault = 0;        // start of the offset fields, 0.001 mm (0: the pattern's)
+  int tensionInForce = 0;       // active tension in force at the command's place
 };
 extern DialogInputs g_DialogInputs;
+
+// The transform settings: written by the mirror, move, rotation and scale
+// dialogs, read by the transform commands of the editing tools.
+struct TransformSettings {
+  int range = 0;               // 0 whole pattern, 1 the selected elements
+  int moveMode = 1;            // 1 whole pattern moved, 0 the selection
+  double moveX = 0.0;          // mm
+  double moveY = 0.0;          // mm
+  int mirrorAxis = 10;         // 10 X axis, 20 Y axis, 40 point, 30 two-point axis
+  int mirrorKeepOrder = 1;     // 1 keeps the sewing order, 0 reverses it
+  double rotateAngle = 0.0;    // degrees, -180 to 180
+  int rotateReference = 1;     // 1 none (origin or centre), 0 a clicked point
+  double scaleX = 100.0;       // percent, 10 to 1000, single precision
+  double scaleY = 100.0;
+  int scaleMode = 0;           // 0 stitch count changes, 1 stitch length changes
+  int scaleReference = 0;      // 0 none, 1 a clicked point, 2 the data's own
+};
+extern TransformSettings g_TransformSettings;
+inline int& g_TransformRange = g_TransformSettings.range;
+inline int& g_MoveMode = g_TransformSettings.moveMode;
+inline double& g_MoveOffsetX = g_TransformSettings.moveX;
+inline double& g_MoveOffsetY = g_TransformSettings.moveY;
+inline int& g_MirrorAxis = g_TransformSettings.mirrorAxis;
+inline int& g_MirrorKeepOrder = g_TransformSettings.mirrorKeepOrder;
+inline double& g_RotateAngle = g_TransformSettings.rotateAngle;
+inline int& g_RotateReference = g_TransformSettings.rotateReference;
+inline double& g_ScaleX = g_TransformSettings.scaleX;
+inline double& g_ScaleY = g_TransformSettings.scaleY;
+inline int& g_ScaleMode = g_TransformSettings.scaleMode;
+inline int& g_ScaleReference = g_TransformSettings.scaleReference;

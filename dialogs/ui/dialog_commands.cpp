@@ -4,10 +4,14 @@
 #include "dialogs/ui/attribute_dlgs.h"
 #include "dialogs/ui/change_dlgs.h"
 #include "dialogs/ui/irokae_dlg.h"
+#include "dialogs/ui/layer_awase_dlg.h"
 #include "dialogs/ui/limit_dlgs.h"
 #include "dialogs/ui/nui_dlg.h"
 #include "dialogs/ui/operation_dlgs.h"
+#include "dialogs/ui/parameter_dlgs.h"
 #include "dialogs/ui/position_dlgs.h"
+#include "dialogs/ui/trace_dlg.h"
+#include "dialogs/ui/transform_dlgs.h"
 #include "view/command_router.h"
 #include "view/tool_host.h"
 #include "view/tool_selector.h"
@@ -57,6 +61,11 @@ void RegisterParameterDialogs() {
   Register<SB_KEI_DLG>();
   Register<SB_PFAT_DLG>();
   RegisterPositionDialogs();
+  RegisterCommandParameterDialogs();
+  RegisterTransformDialogs();
+  Register<LAYER_AWASE_DLG>();
+  // The trace window is modeless: its runner opens it and answers 1.
+  RegisterDialog(HTRACE_DLG::kTemplate, [](QWidget* parent) { return HTRACE_DLG::Open(parent); });
   // Edit size: the margins and extents follow the new area.
   RegisterCommandHandler(cmd::kEditSize, [] {
     ResetToolState(2);
@@ -64,6 +73,10 @@ void RegisterParameterDialogs() {
     UpdateDrawingExtents();
     UpdateViewExtents();
     HostRedraw();
+  });
+  RegisterCommandHandler(cmd::kClampReverseSettings, [] {
+    ResetToolState(2);
+    HostRunDialog(KRP_DLG::kTemplate);
   });
   RegisterCommandHandler(cmd::kManagementInfo, [] { HostRunDialog(PAT_DLG::kTemplate); });
 }

@@ -38,7 +38,8 @@ class DialogFixture : public ::testing::Test {
         {47, " %.3f %.3f"}, {103, " %.3f %.3f"}, {274, " %.3f %.3f"}, {275, " %.3f %.3f"},
         {488, " %.3f %.3f"}, {96, " %d %d"}, {307, " %d %d"}, {555, " %d %d"},
         {551, " %d %d"}, {552, " %.3f %.3f"}, {562, " %d"}, {561, " %.1f %.1f"},
-        {493, " %d"}, {302, " %d %d"}, {9, " %.3f %.3f"}};
+        {493, " %d"}, {302, " %d %d"}, {9, " %.3f %.3f"}, {300, " %d %d"},
+        {557, " %d %d"}, {479, " %d %d"}, {558, " %d %d"}, {559, " %d %d"}, {560, " %d %d"}};
     for (int k = 0; k < 600; ++k) {
       auto it = formats.find(k);
       messageTexts_.push_back("M" + std::to_string(k) + (it != formats.end() ? it->second : ""));

@@ -1,12 +1,15 @@
 #include "view/ui/layer_window.h"
 
 #include <QCheckBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/current_setting_block.h"
 #include "app/editor_globals.h"
 #include "app/layers.h"
 #include "platform/resource_bundle.h"
@@ -15,7 +18,10 @@
 #include "view/input_status.h"
 #include "view/layer_view_state.h"
 #include "view/tool_host.h"
+#include "view/editor_context.h"
+#include "view/tool_selector.h"
 #include "view/view_globals.h"
+#include "view/zoom.h"
 
 LAYER_DLG* g_LayerWindow = nullptr;
 
@@ -30,10 +36,6 @@ QCheckBox* Option(QWidget* parent, QVBoxLayout* layout, int text, int* value) {
   auto* box = new QCheckBox(DialogText(text), parent);
   box->setObjectName(QStringLiteral("ctl%1").arg(text));
   box->setChecked(*value != 0);
-  QObject::connect(box, &QCheckBox::toggled, parent, [value](bool on) {
-    *value = on ? 1 : 0;
-    sq5::HostRedraw();
-  });
   layout->addWidget(box);
   return box;
 }
@@ -59,20 +61,49 @@ LAYER_DLG::LAYER_DLG(QWidget* view) : QDialog(view), view_(view) {
   showBoth_ = Option(this, layout, kTextShowBoth, &g_ShowBothLayers);
   relationPoints_ = Option(this, layout, kTextRelationPoints, &g_ShowRelationPoints);
   saveRelations_ = Option(this, layout, kTextSaveRelations, &g_SaveLayerRelations);
+  auto* align = new QPushButton(DialogText(kTextAlign), this);
+  align->setObjectName(QStringLiteral("ctl997"));
+  layout->addWidget(align);
   auto* close = new QPushButton(DialogText(kTextClose), this);
   layout->addWidget(close);
   connect(change, &QPushButton::clicked, this, &LAYER_DLG::OnSwitch);
+  connect(align, &QPushButton::clicked, this, &LAYER_DLG::OnAlign);
   connect(close, &QPushButton::clicked, this, &QDialog::close);
+  connect(showBoth_, &QCheckBox::clicked, this,
+          [this] { OnOption(showBoth_, kBothLayers, &g_ShowBothLayers); });
+  connect(relationPoints_, &QCheckBox::clicked, this,
+          [this] { OnOption(relationPoints_, kRelationPoints, &g_ShowRelationPoints); });
+  connect(saveRelations_, &QCheckBox::toggled, this,
+          [](bool on) { g_SaveLayerRelations = on ? 1 : 0; });
   ShowLayer(g_ActiveLayer);
   g_LayerWindow = this;
+  adjustSize();
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  move((screen != nullptr ? screen->geometry().width() : 1024) - width() - 20, 20);
 }
 
 LAYER_DLG::~LAYER_DLG() {
   if (g_LayerWindow == this) g_LayerWindow = nullptr;
 }
 
-int LAYER_DLG::EndBusyInput(int) {
+int LAYER_DLG::EndBusyInput(int flag) {
   const bool pointer = g_ToolState == 140 && (g_SubTool == 125 || g_SubTool == 131);
+  if (flag != kSwitch) {
+    const bool busy = g_PointerActive != 0 || g_ToolState == 11 || g_ToolState == 23 ||
+                      g_ToolState == 50 || (flag == kAlign && pointer);
+    if (busy) {
+      sq5::HostMessage(531);
+      // A clicked box goes back to the state it had.
+      if (flag == kBothLayers) showBoth_->setChecked(g_ShowBothLayers != 0);
+      if (flag == kRelationPoints) relationPoints_->setChecked(g_ShowRelationPoints != 0);
+      return 1;
+    }
+    if (flag == kAlign && g_ActiveLayer == 1) {
+      sq5::HostMessage(519);
+      return 1;
+    }
+    return 0;
+  }
   if (g_ToolState != 11 && g_ToolState != 23 && g_ToolState != 50 && !pointer) return 0;
   OnCancelFunction();
   sq5::FinishCurrentInput(0);
@@ -82,3 +113,28 @@ int LAYER_DLG::EndBusyInput(int) {
 void LAYER_DLG::ShowLayer(int layer) { layerField_->setText(QString::number(layer)); }
 
 void LAYER_DLG::OnSwitch() { ToggleActiveLayer(0); }
+
+void LAYER_DLG::OnOption(QCheckBox* box, int action, int* value) {
+  if (EndBusyInput(action) != 0) return;
+  *value = box->isChecked() ? 1 : 0;
+  if (view_ != nullptr) view_->setFocus();
+  sq5::HostRedraw();
+}
+
+void LAYER_DLG::OnAlign() {
+  if (EndBusyInput(kAlign) != 0) return;
+  OnCancelFunction();
+  ReleaseAllTools(0);
+  ResetToolState(2);
+  if (sq5::HostRunDialog(kAlignmentDialog) == 1 &&
+      (g_Layer2OffsetRequest.x != g_Layer2Offset.x || g_Layer2OffsetRequest.y != g_Layer2Offset.y)) {
+    const IntPoint from = g_Layer2Offset;
+    g_Layer2Offset = g_Layer2OffsetRequest;
+    MoveLayer2Data(g_Layer2Offset.x - from.x, g_Layer2Offset.y - from.y);
+    RescaleScreenPoints();
+    sq5::Editor().undo().RefreshUndo();
+    sq5::Editor().undo().RefreshRedo(0);
+    sq5::HostRedraw();
+  }
+  if (view_ != nullptr) view_->setFocus();
+}

@@ -36,7 +36,19 @@
 #include "dialogs/ui/limit_dlgs.h"
 #include "dialogs/ui/nui_dlg.h"
 #include "dialogs/ui/operation_dlgs.h"
+#include "dialogs/ui/keyboard_controls.h"
+#include "dialogs/ui/layer_awase_dlg.h"
+#include "dialogs/ui/parameter_dlgs.h"
 #include "dialogs/ui/position_dlgs.h"
+#include "dialogs/ui/trace_dlg.h"
+#include "dialogs/ui/transform_dlgs.h"
+#include "dialogs/transforms.h"
+#include "app/document.h"
+#include "app/elements.h"
+#include "view/bar_commands.h"
+#include "view/editor_context.h"
+#include <QCheckBox>
+#include <QElapsedTimer>
 #include "platform/message_box.h"
 #include "platform/resource_bundle.h"
 #include "platform/resource_text.h"
@@ -190,11 +202,11 @@ class DialogsUiTest : public ::testing::Test {
 
   std::vector<std::string> boxes;
   QString language_;
+  MachineModelRecord model_{};
 
  private:
   fs::path folder_;
   std::string savedProfile_;
-  MachineModelRecord model_{};
   MachineModelRecord* savedTable_ = nullptr;
   int savedCount_ = 0;
   sq5::MessageBoxHandler previousBox_;
@@ -576,6 +588,375 @@ TEST_F(DialogsUiTest, OperationDialogsCommitThroughTheirRules) {
     Click(&dialog, "ctl1");
     EXPECT_FALSE(dialog.isVisible());
   }
+}
+
+
+// One dialog of each shape the parameter, transform, trace and alignment
+// dialogs come in, in every language.
+TEST_F(DialogsUiTest, CommandParameterAndTransformDialogsInEachLanguage) {
+  model_.activeTensionMin = 0;
+  model_.activeTensionMax = 200;
+  const auto shoot = [this](auto* dialog, const char* name) {
+    CheckAndShoot(dialog, name);
+    dialog->hide();
+  };
+  for (const char* language : kLanguages) {
+    LoadBundle(language);
+    // Every parameter dialog: its texts are there and fit.
+    {
+      SB_NOSAE_DLG a;
+      shoot(&a, "parameters_presser_height");
+      SB_GAOUT1_DLG b;
+      shoot(&b, "parameters_external_output");
+      SB_GAIN1_DLG c;
+      shoot(&c, "parameters_external_input");
+      SB_DILY1_DLG d;
+      shoot(&d, "parameters_combo");
+      SB_COLCH1_DLG e;
+      shoot(&e, "parameters_colour");
+      SB_ISEKOMI1_DLG f;
+      shoot(&f, "parameters_easing");
+    }
+    {
+      SB_STOP1_DLG a;
+      shoot(&a, "parameters_stop");
+      SB_MISSTOP1_DLG b;
+      shoot(&b, "parameters_machine_stop");
+      SB_KARAOSAE1_DLG c;
+      shoot(&c, "parameters_presser_lift");
+    }
+    {
+      SB_HARISPN1_DLG a;
+      shoot(&a, "parameters_needle_bar_rotation");
+      SB_NIUSPEED1_DLG b;
+      shoot(&b, "parameters_sewing_speed");
+      SB_KARASPEED1_DLG c;
+      shoot(&c, "parameters_feed_speed");
+    }
+    {
+      SB_ACTIVE1_DLG a;
+      shoot(&a, "parameters_active_tension");
+      SB_ACTIVE21_DLG b;
+      shoot(&b, "parameters_active_tension2");
+      SB_NAKAOSAEICHI1_DLG c;
+      shoot(&c, "parameters_reference");
+    }
+    {
+      SB_NUNOATSUKENCHI1_DLG a;
+      shoot(&a, "parameters_fixed");
+      SB_OPTION11_DLG b;
+      shoot(&b, "parameters_option1");
+      SB_OPTION21_DLG c;
+      shoot(&c, "parameters_option2");
+    }
+    {
+      MIL_DLG a;
+      shoot(&a, "transforms_mirror");
+      IDO_DLG b;
+      shoot(&b, "transforms_move");
+      ZOM_DLG c;
+      shoot(&c, "transforms_scale");
+    }
+    {
+      auto* rotation = new SPN_DLG(nullptr);
+      shoot(rotation, "transforms_rotation");
+      rotation->OnCancel();
+      QApplication::processEvents();
+      EXPECT_EQ(g_RotateTentative, nullptr);
+    }
+    {
+      auto* trace = new HTRACE_DLG(nullptr);
+      shoot(trace, "trace");
+      trace->OnClose();
+      EXPECT_EQ(g_TraceWindow, nullptr);
+    }
+    {
+      LAYER_AWASE_DLG a;
+      shoot(&a, "layer_alignment");
+    }
+    QApplication::processEvents();
+  }
+}
+
+// Each parameter dialog run by its template id: OK writes the block's
+// parameter slots, a refused value keeps the dialog open, Cancel leaves
+// the block as it was.
+TEST_F(DialogsUiTest, ParameterDialogsRunByTheirTemplateIds) {
+  LoadBundle("ENG");
+  sq5::RegisterParameterDialogs();
+  model_.activeTensionMin = 0;
+  model_.activeTensionMax = 200;
+  g_ActiveTensionBase = 10;
+  g_PresserHeightBase = 100;
+  const auto setCombo = [](QWidget* d, int index) {
+    d->findChild<QComboBox*>(QStringLiteral("ctl414"))->setCurrentIndex(index);
+  };
+  const auto type = [](QWidget* d, const char* text) {
+    d->findChild<QLineEdit*>(QStringLiteral("ctl400"))->setText(QString::fromLatin1(text));
+  };
+  const auto check = [](QWidget* d, int control) {
+    d->findChild<QRadioButton*>(QStringLiteral("ctl%1").arg(control))->setChecked(true);
+  };
+  const struct {
+    int id;
+    std::function<void(QWidget*)> fill;
+    const char* refused;  // a value that must be refused first (typed dialogs)
+    const char* box;
+    int parameter, parameter2, flags;
+  } cases[] = {
+      {143, [&](QWidget* d) { setCombo(d, 9); }, nullptr, nullptr, 10, 0, 0},
+      {155, [&](QWidget* d) { setCombo(d, 255); }, nullptr, nullptr, 255, 0, 0},
+      {159, [&](QWidget* d) { setCombo(d, 4); }, nullptr, nullptr, 4, 0, 0},
+      {215, [&](QWidget* d) { setCombo(d, 0); }, nullptr, nullptr, -4, 0, 0},
+      {374, [&](QWidget* d) { check(d, 384); check(d, 435); }, nullptr, nullptr, 3, 2, 0},
+      {1114, [&](QWidget* d) { check(d, 382); }, nullptr, nullptr, 1, 0, 0},
+      {5002, [&](QWidget* d) { check(d, 25008); check(d, 25015); }, nullptr, nullptr, 0, 0, 129},
+      {1117, [&](QWidget* d) { type(d, "90"); }, "181", "0 and 180", 90, 0, 0},
+      {1116, [&](QWidget* d) { type(d, "2500"); }, "99", "speed", 2500, 0, 0},
+      {1115, [&](QWidget* d) { setCombo(d, 45); }, nullptr, nullptr, 5, 0, 0},
+      {211, [&](QWidget* d) { type(d, "-10"); }, "-11", "-10 to 190", -10, 0, 0},
+      {373, [&](QWidget* d) { type(d, "155"); }, "156", "-100 to 155", 155, 0, 0},
+      {1337, [&](QWidget* d) { type(d, "-255"); }, "-256", "-255 to 255", -255, 0, 0},
+      {1339, [&](QWidget* d) { type(d, "511"); }, "-1", "", 511, 0, 0},
+      {1335, [&](QWidget* d) { type(d, "7"); setCombo(d, 1); }, "512", "0 to 511", 7, 2, 0},
+  };
+  g_Active1Mode = 1;
+  g_PresserIncrementMode = 1;
+  for (const auto& c : cases) {
+    sq5::ResetCurrentSettingBlock();
+    const CurrentSettingBlock before = g_CurrentSettings;
+    EXPECT_EQ(RunRegistered(c.id, [&](QWidget* d) {
+                c.fill(d);
+                Click(d, "ctl2");
+              }),
+              2)
+        << c.id;
+    EXPECT_EQ(std::memcmp(&before, &g_CurrentSettings, sizeof before), 0) << c.id;
+    boxes.clear();
+    EXPECT_EQ(RunRegistered(c.id, [&](QWidget* d) {
+                if (c.refused != nullptr) {
+                  type(d, c.refused);
+                  Click(d, "ctl1");
+                  EXPECT_TRUE(d->isVisible()) << c.id;
+                  EXPECT_EQ(boxes.size(), 1u) << c.id;
+                  if (!boxes.empty())
+                    EXPECT_NE(boxes[0].find(c.box), std::string::npos) << c.id << boxes[0];
+                  EXPECT_EQ(std::memcmp(&before, &g_CurrentSettings, sizeof before), 0) << c.id;
+                }
+                c.fill(d);
+                Click(d, "ctl1");
+              }),
+              1)
+        << c.id;
+    EXPECT_EQ(g_CommandParameter, c.parameter) << c.id;
+    EXPECT_EQ(g_CommandParameter2, c.parameter2) << c.id;
+    EXPECT_EQ(g_FeedPresserLiftFlags, c.flags) << c.id;
+  }
+}
+
+TEST_F(DialogsUiTest, ReferenceModeClickRewritesLimitsAndValue) {
+  LoadBundle("JPN");
+  model_.activeTensionMin = 0;
+  model_.activeTensionMax = 200;
+  g_ActiveTensionBase = 10;
+  g_Active1Mode = 1;
+  SB_ACTIVE1_DLG dialog;
+  dialog.show();
+  const auto text = [&](int control) { return dialog.limitText(control)->text().toStdString(); };
+  EXPECT_EQ(text(581), "10");
+  EXPECT_EQ(text(583), "-10");
+  EXPECT_EQ(text(585), "190");
+  dialog.Radio(383)->click();
+  EXPECT_EQ(dialog.mode(), 1);
+  EXPECT_EQ(text(583), "0");
+  EXPECT_EQ(text(585), "200");
+  EXPECT_EQ(EditOf(&dialog, 400)->text(), QStringLiteral("10"));
+  EXPECT_EQ(EditOf(&dialog, 400)->maxLength(), 3);
+  EditOf(&dialog, 400)->setText(QStringLiteral("50"));
+  dialog.OnOK();
+  EXPECT_EQ(dialog.result(), 1);
+  EXPECT_EQ(g_CommandParameter, 40);
+  EXPECT_EQ(GetProfileInt("NUI_DLG", "ACTIVE1_MODE", -1), 1);
+}
+
+// An undo provider that keeps the one spare snapshot of a stand-in
+// pattern (its angle), as the real undo engine keeps the pattern file.
+class SpareSnapshotUndo final : public sq5::UndoProvider {
+ public:
+  explicit SpareSnapshotUndo(double* pattern) : pattern_(pattern) {}
+  int SaveUndoSnapshot(int mode) override {
+    if (mode == 10) spare_ = *pattern_;
+    if (mode == 11) *pattern_ = spare_;
+    modes.push_back(mode);
+    return 0;
+  }
+  void RefreshUndo() override {}
+  void RefreshRedo(int) override {}
+  int UndoAtNewestStep() override { return 0; }
+  std::vector<int> modes;
+
+ private:
+  double* pattern_;
+  double spare_ = 0;
+};
+
+TEST_F(DialogsUiTest, RotationPreviewStartsFromTheOpeningPatternAndCancelRestoresIt) {
+  LoadBundle("ENG");
+  double pattern = 5.0;  // the pattern's own angle
+  SpareSnapshotUndo undo(&pattern);
+  sq5::Editor().Install(undo);
+  std::vector<int> rotations;
+  sq5::g_RotationHooks.rotate = [&](int mode) {
+    rotations.push_back(mode);
+    if (mode != 2) pattern += g_RotateAngle;
+    return 0;
+  };
+  g_RotateAngle = 10.0;
+  g_RotateReference = 1;
+  g_TransformRange = 0;
+  SPN_DLG::Open(nullptr);
+  SPN_DLG* dialog = g_RotateTentative;
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(g_ToolState, 11);
+  EXPECT_EQ(undo.modes, std::vector<int>{10});
+  // A second open only repaints.
+  SPN_DLG::Open(nullptr);
+  EXPECT_EQ(g_RotateTentative, dialog);
+  // Without the preview box the spin only steps the text.
+  dialog->OnSpin404(-1);
+  EXPECT_EQ(EditOf(dialog, 400)->text(), QStringLiteral("11.000"));
+  EXPECT_TRUE(rotations.empty());
+  dialog->findChild<QCheckBox*>(QStringLiteral("ctl539"))->click();
+  EXPECT_EQ(pattern, 16.0);
+  EXPECT_FALSE(dialog->Radio(382)->isEnabled());
+  dialog->OnSpin404(-1);
+  dialog->OnSpin404(-1);
+  EXPECT_EQ(pattern, 18.0);  // from the opening pattern each time, not 5 + 11 + 12 + 13
+  EXPECT_EQ(g_RotateAngle, 13.0);
+  dialog->OnCancel();
+  QApplication::processEvents();
+  EXPECT_EQ(pattern, 5.0);
+  EXPECT_EQ(g_RotateAngle, 10.0);
+  EXPECT_EQ(g_RotateTentative, nullptr);
+  EXPECT_EQ(rotations, (std::vector<int>{0, 0, 0}));
+
+  // The preview refuses a clicked reference point; OK rotates finally.
+  SPN_DLG::Open(nullptr);
+  dialog = g_RotateTentative;
+  ASSERT_NE(dialog, nullptr);
+  dialog->Radio(383)->setChecked(true);
+  boxes.clear();
+  dialog->findChild<QCheckBox*>(QStringLiteral("ctl539"))->click();
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_FALSE(dialog->findChild<QCheckBox*>(QStringLiteral("ctl539"))->isChecked());
+  dialog->Radio(382)->setChecked(true);
+  EditOf(dialog, 400)->setText(QStringLiteral("-30"));
+  g_PatternModified = 0;
+  rotations.clear();
+  dialog->OnOK();
+  QApplication::processEvents();
+  EXPECT_EQ(rotations, std::vector<int>{1});
+  EXPECT_EQ(pattern, -25.0);
+  EXPECT_EQ(g_PatternModified, 1);
+  EXPECT_EQ(g_RotateTentative, nullptr);
+  sq5::g_RotationHooks = {};
+  sq5::Editor().Uninstall(undo);
+}
+
+TEST_F(DialogsUiTest, TraceTimerStepsToTheLastPointAndStops) {
+  LoadBundle("ENG");
+  CVRD42KDoc doc;
+  for (int needles : {3, 2}) {
+    CSewing* element = NewSewing();
+    element->kind = 3;
+    element->needleCount = needles;
+    doc.sewingList.AddTail(element);
+  }
+  CVRD42KDoc* savedDoc = g_EditDoc;
+  g_EditDoc = &doc;
+  // A keyboard window whose inputs the running trace switches off.
+  QWidget keyboard;
+  for (int control : {837, 864, 869, 1}) {
+    auto* w = new QLineEdit(&keyboard);
+    w->setObjectName(QStringLiteral("ctl%1").arg(control));
+  }
+  g_KeyboardWindow = &keyboard;
+  WriteProfileInt("HTRACE", "HTRACE_SEL", 22);
+  HTRACE_DLG::Open(nullptr);
+  HTRACE_DLG* trace = g_TraceWindow;
+  ASSERT_NE(trace, nullptr);
+  EXPECT_EQ(trace->findChild<QComboBox*>(QStringLiteral("ctl634"))->currentIndex(), 0);
+  EXPECT_EQ(g_ToolState, 50);
+  Click(trace, "ctl394");  // from the first point
+  EXPECT_TRUE(trace->running());
+  EXPECT_EQ(g_TraceRunning, 1);
+  EXPECT_FALSE(keyboard.findChild<QWidget*>(QStringLiteral("ctl864"))->isEnabled());
+  EXPECT_FALSE(trace->Control(2)->isEnabled());
+  // Closing while it runs does nothing.
+  EXPECT_EQ(trace->EndTrace(), 0);
+  EXPECT_EQ(g_TraceWindow, trace);
+  QElapsedTimer wait;
+  wait.start();
+  while (trace->running() && wait.elapsed() < 20000) QApplication::processEvents();
+  EXPECT_FALSE(trace->running());
+  EXPECT_EQ(g_TraceRunning, 0);
+  EXPECT_EQ(g_PickedElement, doc.sewingList.GetAt(doc.sewingList.GetTailPosition()));
+  EXPECT_EQ(g_CurNeedleIndex, 1);
+  EXPECT_TRUE(keyboard.findChild<QWidget*>(QStringLiteral("ctl1"))->isEnabled());
+  EXPECT_EQ(GetProfileInt("HTRACE", "HTRACE_SEL", -1), 1);
+  // Started at the last point it stops at the first tick.
+  Click(trace, "ctl396");
+  wait.restart();
+  while (trace->running() && wait.elapsed() < 20000) QApplication::processEvents();
+  EXPECT_EQ(g_PickedElement, doc.sewingList.GetAt(doc.sewingList.GetTailPosition()));
+  Click(trace, "ctl2");
+  QApplication::processEvents();
+  EXPECT_EQ(g_TraceWindow, nullptr);
+  EXPECT_EQ(g_CurNeedleIndex, 0);
+  g_KeyboardWindow = nullptr;
+  g_EditDoc = savedDoc;
+  g_PickedElement = nullptr;
+  g_ToolState = 0;
+}
+
+TEST_F(DialogsUiTest, LayerAlignmentRoundsToTheResolution) {
+  LoadBundle("ENG");
+  const int32_t savedResolution = g_Resolution;
+  g_Resolution = 100;
+  g_Layer1PatternSettings.resolution = 100;
+  const int32_t area[4] = {-100000, 100000, 100000, -100000};
+  std::copy(area, area + 4, g_Layer1PatternSettings.editArea);
+  g_Layer2Offset = {30, -20};
+  g_Layer2OffsetRequest = {};
+  {
+    LAYER_AWASE_DLG dialog;
+    dialog.show();
+    EXPECT_EQ(EditOf(&dialog, 1047)->text(), QStringLiteral("3.000"));
+    EXPECT_EQ(EditOf(&dialog, 1048)->text(), QStringLiteral("-2.000"));
+    EditOf(&dialog, 1047)->setText(QStringLiteral("0.05"));
+    EditOf(&dialog, 1048)->setText(QStringLiteral("-1.25"));
+    boxes.clear();
+    dialog.OnOK();
+    EXPECT_EQ(dialog.result(), 1);
+    EXPECT_EQ(boxes.size(), 2u);  // the rounding question, once per field
+    EXPECT_EQ(g_Layer2OffsetRequest.x, 0);
+    EXPECT_EQ(g_Layer2OffsetRequest.y, -12);
+  }
+  {
+    // Beyond the first layer's edit width: refused, nothing requested.
+    LAYER_AWASE_DLG dialog;
+    dialog.show();
+    g_Layer2OffsetRequest = {};
+    EditOf(&dialog, 1047)->setText(QStringLiteral("200.1"));
+    EditOf(&dialog, 1048)->setText(QStringLiteral("0"));
+    boxes.clear();
+    dialog.OnOK();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(g_Layer2OffsetRequest.x, 0);
+    EXPECT_EQ(dialog.focusWidget(), dialog.Control(1047));
+  }
+  g_Layer2Offset = {0, 0};
+  g_Resolution = savedResolution;
 }
 
 }  // namespace

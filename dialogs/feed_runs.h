@@ -1,0 +1,20 @@
+// The run of feeds that belongs to a sewing element on the perforation
+// toolbar: the feeds directly before it that carry a needle-bar rotation
+// move together with it when the element is reversed or moved.
+#pragma once
+
+#include <vector>
+
+#include "platform/archive_list.h"
+
+class CVRD42KDoc;
+class CSewing;
+
+// Empties `positions`; then walks back from `element` over the feeds
+// (sewing kind 1) that directly precede it in the document's sewing list.
+// When one of them has a needle-point command chain that starts with a
+// needle-bar rotation (kind 24), the farthest such feed and every element
+// after it up to, not including, `element` are appended (list positions).
+// Returns the number of positions.
+int CollectRotationFeedRun(const CVRD42KDoc& doc, const CSewing* element,
+                           std::vector<POSITION>* positions);
