@@ -45,7 +45,10 @@
 #include "dialogs/transforms.h"
 #include "app/document.h"
 #include "app/elements.h"
+#include "tests/view/scripted_host.h"
 #include "view/bar_commands.h"
+#include "view/command_router.h"
+#include "view/ui/layer_window.h"
 #include "view/editor_context.h"
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -957,6 +960,56 @@ TEST_F(DialogsUiTest, LayerAlignmentRoundsToTheResolution) {
   }
   g_Layer2Offset = {0, 0};
   g_Resolution = savedResolution;
+}
+
+TEST_F(DialogsUiTest, ClampReversalOpensFromItsCommand) {
+  sq5::RegisterParameterDialogs();
+  sq5::test::ScriptedHost host;
+  EXPECT_TRUE(sq5::RouteViewCommand(sq5::cmd::kClampReverseSettings));
+  EXPECT_EQ(host.dialogs, std::vector<int>{KRP_DLG::kTemplate});
+}
+
+// The layer window refuses its actions while the editor is busy and moves
+// the second layer by what the alignment dialog asked for.
+TEST_F(DialogsUiTest, LayerWindowBusyCheckAndAlignment) {
+  LoadBundle("ENG");
+  sq5::test::ScriptedHost host;
+  g_ActiveLayer = 1;
+  g_ShowBothLayers = 0;
+  g_ToolState = 0;
+  auto* window = new LAYER_DLG(nullptr);
+  window->show();
+  auto* align = window->findChild<QPushButton*>(QStringLiteral("ctl997"));
+  ASSERT_NE(align, nullptr);
+  EXPECT_FALSE(align->text().isEmpty());
+  align->click();
+  EXPECT_EQ(host.messages, std::vector<int>{519});  // layer 1 is edited
+  EXPECT_TRUE(host.dialogs.empty());
+  host.messages.clear();
+  g_ToolState = 50;  // the trace runs
+  auto* both = window->findChild<QCheckBox*>(QStringLiteral("ctl65271"));
+  ASSERT_NE(both, nullptr);
+  both->click();
+  EXPECT_EQ(host.messages, std::vector<int>{531});
+  EXPECT_FALSE(both->isChecked());
+  EXPECT_EQ(g_ShowBothLayers, 0);
+  g_ToolState = 0;
+  both->click();
+  EXPECT_EQ(g_ShowBothLayers, 1);
+  g_ActiveLayer = 2;
+  g_Layer2Offset = {0, 0};
+  g_Layer2OffsetRequest = {10, -5};
+  host.dialogResults.push_back(1);
+  align->click();
+  EXPECT_EQ(host.dialogs, std::vector<int>{LAYER_AWASE_DLG::kTemplate});
+  EXPECT_EQ(g_Layer2Offset.x, 10);
+  EXPECT_EQ(g_Layer2Offset.y, -5);
+  window->close();
+  QApplication::processEvents();
+  EXPECT_EQ(g_LayerWindow, nullptr);
+  g_ActiveLayer = 1;
+  g_ShowBothLayers = 0;
+  g_Layer2Offset = {0, 0};
 }
 
 }  // namespace
