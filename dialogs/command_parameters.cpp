@@ -38,10 +38,14 @@ struct ComboRule {
 
 ComboRule RuleOf(ComboParameter kind) {
   switch (kind) {
-    case ComboParameter::PresserHeight: return {255, 1};
-    case ComboParameter::Colour: return {5, 1};
-    case ComboParameter::Easing: return {40, -4};
-    default: return {256, 0};
+    case ComboParameter::PresserHeight:
+      return {255, 1};
+    case ComboParameter::Colour:
+      return {5, 1};
+    case ComboParameter::Easing:
+      return {40, -4};
+    default:
+      return {256, 0};
   }
 }
 
@@ -75,9 +79,12 @@ void ReferenceBounds(ReferenceParameter kind, int tensionInForce, int* r, int* l
 
 int RangeMessage(ReferenceParameter kind) {
   switch (kind) {
-    case ReferenceParameter::ActiveTension: return 300;
-    case ReferenceParameter::ActiveTension2: return 557;
-    default: return 479;
+    case ReferenceParameter::ActiveTension:
+      return 300;
+    case ReferenceParameter::ActiveTension2:
+      return 557;
+    default:
+      return 479;
   }
 }
 
@@ -88,7 +95,8 @@ bool CheckRanged(FieldReader& r, bool isSigned, int classMessage, int rangeMessa
                  const std::string& value, int* out) {
   const std::string text = value.substr(0, 4);
   const int n = static_cast<int>(text.size());
-  const bool good = isSigned ? IsSignedText(text.data(), n) != 0 : IsUnsignedText(text.data(), n) != 0;
+  const bool good =
+      isSigned ? IsSignedText(text.data(), n) != 0 : IsUnsignedText(text.data(), n) != 0;
   if (text.empty() || !good) return r.FailWith(kValue, classMessage);
   return r.IntRange(kValue, text, LimitOf(lowerText), LimitOf(upperText), rangeMessage, true, out);
 }
@@ -120,9 +128,15 @@ int ComboParameterStartIndex(ComboParameter kind) {
 
 void CommitComboParameter(ComboParameter kind, int index) {
   switch (kind) {
-    case ComboParameter::PresserHeight: g_CommandParameter = index + 1; break;
-    case ComboParameter::Easing: g_CommandParameter = index - 4; break;
-    default: g_CommandParameter = index; break;  // colour: the command adds 1
+    case ComboParameter::PresserHeight:
+      g_CommandParameter = index + 1;
+      break;
+    case ComboParameter::Easing:
+      g_CommandParameter = index - 4;
+      break;
+    default:
+      g_CommandParameter = index;
+      break;  // colour: the command adds 1
   }
 }
 
@@ -149,9 +163,12 @@ void CommitStop(const StopChoice& choice) {
 int LoadMachineStopChoice() {
   if (!OpenedForChange()) return 1;
   switch (g_CommandParameter) {
-    case 1: return 0;
-    case 2: return 2;
-    default: return 1;
+    case 1:
+      return 0;
+    case 2:
+      return 2;
+    default:
+      return 1;
   }
 }
 
@@ -221,9 +238,12 @@ void CommitFeedSpeedParameter(int index) {
 
 int ReferenceStartMode(ReferenceParameter kind) {
   switch (kind) {
-    case ReferenceParameter::ActiveTension: return g_Active1Mode == 1 ? 0 : 1;
-    case ReferenceParameter::ActiveTension2: return g_Active2Mode == 1 ? 0 : 1;
-    default: return g_PresserIncrementMode == 1 ? 0 : 1;
+    case ReferenceParameter::ActiveTension:
+      return g_Active1Mode == 1 ? 0 : 1;
+    case ReferenceParameter::ActiveTension2:
+      return g_Active2Mode == 1 ? 0 : 1;
+    default:
+      return g_PresserIncrementMode == 1 ? 0 : 1;
   }
 }
 
@@ -276,13 +296,17 @@ int CommitReferenceValue(void* owner, ReferenceParameter kind, int mode, int ten
 FixedShown ShowFixedRange(FixedParameter kind) {
   FixedShown shown;
   switch (kind) {
-    case FixedParameter::Thickness: shown.upper = 511; break;
+    case FixedParameter::Thickness:
+      shown.upper = 511;
+      break;
     case FixedParameter::Option1:
       shown.lower = -255;
       shown.upper = 255;
       shown.maxLength = 4;
       break;
-    case FixedParameter::Option2: shown.upper = 511; break;
+    case FixedParameter::Option2:
+      shown.upper = 511;
+      break;
   }
   shown.value = Whole(OpenedForChange() ? g_CommandParameter : 0);
   return shown;

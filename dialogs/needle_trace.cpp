@@ -19,7 +19,9 @@ void PointAt(POSITION pos, CSewing* element, int needle) {
   g_PointerOnNeedle = 1;
 }
 
-int LastNeedle(const CSewing& element) { return element.needleCount > 0 ? element.needleCount - 1 : 0; }
+int LastNeedle(const CSewing& element) {
+  return element.needleCount > 0 ? element.needleCount - 1 : 0;
+}
 
 }  // namespace
 

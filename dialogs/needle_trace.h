@@ -19,8 +19,13 @@ void StoreTraceIntervalIndex(int index);
 // Pointer moves of the trace: 0 one needle point forward (on to the next
 // sewing element's first point after the last), 2 one back, 5 to the last
 // point, 6 to the first point, 4 after the trace stopped (stays).
-enum TraceMove { kTraceForward = 0, kTraceBack = 2, kTraceStopped = 4, kTraceLast = 5,
-                 kTraceFirst = 6 };
+enum TraceMove {
+  kTraceForward = 0,
+  kTraceBack = 2,
+  kTraceStopped = 4,
+  kTraceLast = 5,
+  kTraceFirst = 6
+};
 void MoveTracePointer(int code);
 // True when the pointer stands on the last needle point of the last sewing
 // element of the edited document.

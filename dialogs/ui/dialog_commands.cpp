@@ -61,10 +61,31 @@ void RegisterParameterDialogs() {
   Register<SB_KEI_DLG>();
   Register<SB_PFAT_DLG>();
   RegisterPositionDialogs();
-  RegisterCommandParameterDialogs();
-  RegisterTransformDialogs();
+  Register<SB_NOSAE_DLG>();
+  Register<SB_GAOUT1_DLG>();
+  Register<SB_GAIN1_DLG>();
+  Register<SB_DILY1_DLG>();
+  Register<SB_COLCH1_DLG>();
+  Register<SB_ISEKOMI1_DLG>();
+  Register<SB_ACTIVE1_DLG>();
+  Register<SB_ACTIVE21_DLG>();
+  Register<SB_NAKAOSAEICHI1_DLG>();
+  Register<SB_NUNOATSUKENCHI1_DLG>();
+  Register<SB_OPTION11_DLG>();
+  Register<SB_OPTION21_DLG>();
+  Register<SB_STOP1_DLG>();
+  Register<SB_MISSTOP1_DLG>();
+  Register<SB_KARAOSAE1_DLG>();
+  Register<SB_HARISPN1_DLG>();
+  Register<SB_NIUSPEED1_DLG>();
+  Register<SB_KARASPEED1_DLG>();
+  Register<MIL_DLG>();
+  Register<IDO_DLG>();
+  Register<ZOM_DLG>();
   Register<LAYER_AWASE_DLG>();
-  // The trace window is modeless: its runner opens it and answers 1.
+  // The rotation dialog and the trace window are modeless: their runners
+  // open the window and answer 1 at once.
+  RegisterDialog(SPN_DLG::kTemplate, [](QWidget* parent) { return SPN_DLG::Open(parent); });
   RegisterDialog(HTRACE_DLG::kTemplate, [](QWidget* parent) { return HTRACE_DLG::Open(parent); });
   // Edit size: the margins and extents follow the new area.
   RegisterCommandHandler(cmd::kEditSize, [] {

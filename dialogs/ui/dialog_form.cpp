@@ -83,6 +83,13 @@ void FormDialog::FocusField(int control) {
   if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->selectAll();
 }
 
+void FormDialog::FinishOK(int failedField) {
+  if (failedField != 0)
+    FocusField(failedField);
+  else
+    done(1);
+}
+
 void FormDialog::Name(QWidget* widget, int control) {
   widget->setObjectName(QStringLiteral("ctl%1").arg(control));
 }

@@ -50,6 +50,9 @@ class FormDialog : public QDialog {
   void SetFieldText(int control, const std::string& text);
   // Gives a field the focus with its whole text selected.
   void FocusField(int control);
+  // The end of an OK press: a failed field (non-zero) gets the focus and
+  // the dialog stays; 0 closes it with OK.
+  void FinishOK(int failedField);
   int helpTopic() const { return helpTopic_; }
 
  public slots:

@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -67,11 +66,6 @@ void LAYER_AWASE_DLG::OnOK() {
       first.resolution > 0 ? static_cast<double>(g_Resolution) / first.resolution : 1.0;
   const double width = std::abs(static_cast<double>(first.editArea[2]) - first.editArea[0]);
   const double height = std::abs(static_cast<double>(first.editArea[1]) - first.editArea[3]);
-  const int failed =
-      CommitLayerAlignment(this, FieldText(kX), FieldText(kY), step, width * scale, height * scale);
-  if (failed != 0) {
-    FocusField(failed);
-    return;
-  }
-  done(1);
+  FinishOK(CommitLayerAlignment(this, FieldText(kX), FieldText(kY), step, width * scale,
+                                height * scale));
 }

@@ -13,7 +13,6 @@
 
 #include "app/current_setting_block.h"
 #include "dialogs/field_checks.h"
-#include "platform/ui/dialog_registry.h"
 
 namespace sq5 {
 namespace {
@@ -28,14 +27,6 @@ QRadioButton* SharedRadio(QWidget* parent, int control, int text, QButtonGroup* 
 QLabel* Named(QLabel* label, int control) {
   label->setObjectName(QStringLiteral("ctl%1").arg(control));
   return label;
-}
-
-template <typename Dialog>
-void Register() {
-  RegisterDialog(Dialog::kTemplate, [](QWidget* parent) {
-    Dialog dialog(parent);
-    return dialog.DoModal();
-  });
 }
 
 }  // namespace
@@ -117,9 +108,9 @@ void RangedParameterDialog::ShowValues(int reference, int lower, int upper,
 
 // ReferenceParameterDialog --------------------------------------------------
 
-ReferenceParameterDialog::ReferenceParameterDialog(QWidget* parent, const char* name,
-                                                   int textBase, int helpTopic,
-                                                   ReferenceParameter kind, int noteText)
+ReferenceParameterDialog::ReferenceParameterDialog(QWidget* parent, const char* name, int textBase,
+                                                   int helpTopic, ReferenceParameter kind,
+                                                   int noteText)
     : RangedParameterDialog(parent, name, textBase, helpTopic, true, noteText),
       kind_(kind),
       tensionInForce_(g_DialogInputs.tensionInForce) {
@@ -135,14 +126,9 @@ void ReferenceParameterDialog::OnMode(int mode) {
 }
 
 void ReferenceParameterDialog::OnOK() {
-  const int failed = CommitReferenceValue(this, kind_, modeIndex_, tensionInForce_,
-                                          CodePageText(lower_->text()),
-                                          CodePageText(upper_->text()), FieldText(400));
-  if (failed != 0) {
-    FocusField(failed);
-    return;
-  }
-  done(1);
+  FinishOK(CommitReferenceValue(this, kind_, modeIndex_, tensionInForce_,
+                                CodePageText(lower_->text()), CodePageText(upper_->text()),
+                                FieldText(400)));
 }
 
 // FixedParameterDialog ------------------------------------------------------
@@ -163,14 +149,8 @@ FixedParameterDialog::FixedParameterDialog(QWidget* parent, const char* name, in
 }
 
 void FixedParameterDialog::OnOK() {
-  const int failed =
-      CommitFixedRange(this, kind_, CodePageText(lower_->text()), CodePageText(upper_->text()),
-                       FieldText(400), width_ != nullptr ? width_->currentIndex() : 0);
-  if (failed != 0) {
-    FocusField(failed);
-    return;
-  }
-  done(1);
+  FinishOK(CommitFixedRange(this, kind_, CodePageText(lower_->text()), CodePageText(upper_->text()),
+                            FieldText(400), width_ != nullptr ? width_->currentIndex() : 0));
 }
 
 }  // namespace sq5
@@ -299,13 +279,7 @@ void SB_HARISPN1_DLG::OnSpin404(int delta) {
   if (StepNeedleBarRotation(this, &text, delta)) SetFieldText(400, text);
 }
 
-void SB_HARISPN1_DLG::OnOK() {
-  if (const int failed = CommitNeedleBarRotation(this, FieldText(400)); failed != 0) {
-    FocusField(failed);
-    return;
-  }
-  done(1);
-}
+void SB_HARISPN1_DLG::OnOK() { FinishOK(CommitNeedleBarRotation(this, FieldText(400))); }
 
 // SB_NIUSPEED1_DLG ----------------------------------------------------------
 
@@ -322,13 +296,7 @@ SB_NIUSPEED1_DLG::SB_NIUSPEED1_DLG(QWidget* parent)
                ParameterText(kTextHelp));
 }
 
-void SB_NIUSPEED1_DLG::OnOK() {
-  if (const int failed = CommitSewingSpeedParameter(this, FieldText(400)); failed != 0) {
-    FocusField(failed);
-    return;
-  }
-  done(1);
-}
+void SB_NIUSPEED1_DLG::OnOK() { FinishOK(CommitSewingSpeedParameter(this, FieldText(400))); }
 
 // SB_KARASPEED1_DLG ---------------------------------------------------------
 
@@ -351,28 +319,3 @@ void SB_KARASPEED1_DLG::OnOK() {
   CommitFeedSpeedParameter(speed_->currentIndex());
   done(1);
 }
-
-namespace sq5 {
-
-void RegisterCommandParameterDialogs() {
-  Register<SB_NOSAE_DLG>();
-  Register<SB_GAOUT1_DLG>();
-  Register<SB_GAIN1_DLG>();
-  Register<SB_DILY1_DLG>();
-  Register<SB_COLCH1_DLG>();
-  Register<SB_ISEKOMI1_DLG>();
-  Register<SB_ACTIVE1_DLG>();
-  Register<SB_ACTIVE21_DLG>();
-  Register<SB_NAKAOSAEICHI1_DLG>();
-  Register<SB_NUNOATSUKENCHI1_DLG>();
-  Register<SB_OPTION11_DLG>();
-  Register<SB_OPTION21_DLG>();
-  Register<SB_STOP1_DLG>();
-  Register<SB_MISSTOP1_DLG>();
-  Register<SB_KARAOSAE1_DLG>();
-  Register<SB_HARISPN1_DLG>();
-  Register<SB_NIUSPEED1_DLG>();
-  Register<SB_KARASPEED1_DLG>();
-}
-
-}  // namespace sq5

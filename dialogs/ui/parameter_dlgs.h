@@ -220,7 +220,3 @@ class SB_KARASPEED1_DLG : public sq5::FormDialog {
  private:
   QComboBox* speed_ = nullptr;
 };
-
-namespace sq5 {
-void RegisterCommandParameterDialogs();
-}  // namespace sq5

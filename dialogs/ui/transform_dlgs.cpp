@@ -16,7 +16,6 @@
 #include "app/document_globals.h"
 #include "dialogs/field_checks.h"
 #include "dialogs/transforms.h"
-#include "platform/ui/dialog_registry.h"
 #include "view/bar_commands.h"
 #include "view/command_router.h"
 #include "view/editor_context.h"
@@ -115,12 +114,7 @@ void IDO_DLG::OnSpinX(int delta) { Step(400, delta); }
 void IDO_DLG::OnSpinY(int delta) { Step(408, delta); }
 
 void IDO_DLG::OnOK() {
-  const int failed = CommitMove(this, FieldText(400), FieldText(408), CheckedIndex(range_));
-  if (failed != 0) {
-    FocusField(failed);
-    return;
-  }
-  done(1);
+  FinishOK(CommitMove(this, FieldText(400), FieldText(408), CheckedIndex(range_)));
 }
 
 // ZOM_DLG -------------------------------------------------------------------
@@ -171,13 +165,8 @@ void ZOM_DLG::OnSpinX(int delta) { Step(400, delta); }
 void ZOM_DLG::OnSpinY(int delta) { Step(408, delta); }
 
 void ZOM_DLG::OnOK() {
-  const int failed = CommitScale(this, FieldText(400), FieldText(408), CheckedIndex(mode_),
-                                 CheckedIndex(reference_), CheckedIndex(range_));
-  if (failed != 0) {
-    FocusField(failed);
-    return;
-  }
-  done(1);
+  FinishOK(CommitScale(this, FieldText(400), FieldText(408), CheckedIndex(mode_),
+                       CheckedIndex(reference_), CheckedIndex(range_)));
 }
 
 // SPN_DLG -------------------------------------------------------------------
@@ -324,16 +313,3 @@ void SPN_DLG::Close() {
   closing_ = true;
   close();
 }
-
-namespace sq5 {
-
-void RegisterTransformDialogs() {
-  RegisterDialog(MIL_DLG::kTemplate, [](QWidget* parent) { return MIL_DLG(parent).DoModal(); });
-  RegisterDialog(IDO_DLG::kTemplate, [](QWidget* parent) { return IDO_DLG(parent).DoModal(); });
-  RegisterDialog(ZOM_DLG::kTemplate, [](QWidget* parent) { return ZOM_DLG(parent).DoModal(); });
-  // The rotation dialog is modeless: its runner opens the window and
-  // answers 1 at once.
-  RegisterDialog(SPN_DLG::kTemplate, [](QWidget* parent) { return SPN_DLG::Open(parent); });
-}
-
-}  // namespace sq5

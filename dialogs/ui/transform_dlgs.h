@@ -95,7 +95,3 @@ class SPN_DLG : public sq5::FormDialog {
 
 // The open rotation dialog, null when none.
 extern SPN_DLG* g_RotateTentative;
-
-namespace sq5 {
-void RegisterTransformDialogs();
-}  // namespace sq5

@@ -195,9 +195,9 @@ TEST_F(CommandParametersTest, ActiveTensionLimitsByModeAndTheStoredIncrement) {
   EXPECT_EQ(shown.upper, 190);
   EXPECT_EQ(shown.value, "0");
   EXPECT_EQ(shown.maxLength, 4);
-  EXPECT_EQ(CommitReferenceValue(nullptr, ReferenceParameter::ActiveTension, 0, 0, "-10", "190",
-                                 "-7"),
-            0);
+  EXPECT_EQ(
+      CommitReferenceValue(nullptr, ReferenceParameter::ActiveTension, 0, 0, "-10", "190", "-7"),
+      0);
   EXPECT_EQ(g_CommandParameter, -7);
   EXPECT_EQ(Key("NUI_DLG", "ACTIVE1_MODE"), 0);
   shown = ShowReference(ReferenceParameter::ActiveTension, 1, 0);
@@ -205,9 +205,8 @@ TEST_F(CommandParametersTest, ActiveTensionLimitsByModeAndTheStoredIncrement) {
   EXPECT_EQ(shown.upper, 200);
   EXPECT_EQ(shown.value, "10");
   EXPECT_EQ(shown.maxLength, 3);
-  EXPECT_EQ(CommitReferenceValue(nullptr, ReferenceParameter::ActiveTension, 1, 0, "0", "200",
-                                 "50"),
-            0);
+  EXPECT_EQ(
+      CommitReferenceValue(nullptr, ReferenceParameter::ActiveTension, 1, 0, "0", "200", "50"), 0);
   EXPECT_EQ(g_CommandParameter, 40);
   EXPECT_EQ(g_Active1Mode, 0);
   EXPECT_EQ(Key("NUI_DLG", "ACTIVE1_MODE"), 1);
@@ -254,18 +253,18 @@ TEST_F(CommandParametersTest, ReferenceValueChecksLeaveTheBlockAsItWas) {
   EXPECT_FALSE(FileHoldsKey("NUI_DLG", "ACTIVE2_MODE"));
   // The presser increment keeps its mode for this input only.
   g_PresserIncrementMode = 1;
-  EXPECT_EQ(CommitReferenceValue(nullptr, ReferenceParameter::PresserIncrement, 1, 0, "0", "255",
-                                 "120"),
-            0);
+  EXPECT_EQ(
+      CommitReferenceValue(nullptr, ReferenceParameter::PresserIncrement, 1, 0, "0", "255", "120"),
+      0);
   EXPECT_EQ(g_CommandParameter, 20);
   EXPECT_EQ(g_PresserIncrementMode, 1);
   // The second active tension takes its reference from the tension in
   // force at the command's place.
   g_ActiveTension2Base = 5;
   EXPECT_EQ(ShowReference(ReferenceParameter::ActiveTension2, 1, 30).value, "35");
-  EXPECT_EQ(CommitReferenceValue(nullptr, ReferenceParameter::ActiveTension2, 1, 30, "-511",
-                                 "511", "40"),
-            0);
+  EXPECT_EQ(
+      CommitReferenceValue(nullptr, ReferenceParameter::ActiveTension2, 1, 30, "-511", "511", "40"),
+      0);
   EXPECT_EQ(g_CommandParameter, 5);
   EXPECT_EQ(Key("NUI_DLG", "ACTIVE2_MODE"), 1);
 }

@@ -36,8 +36,8 @@ TEST_F(TransformsTest, MoveRangeAndTinyValues) {
   const struct {
     const char *x, *y;
     int result;
-  } cases[] = {{"", "0", 400},       {"0", "", 408},          {"1a", "0", 400},
-               {"0", "--1", 408},    {"400000.001", "0", 400}, {"0", "-400000.001", 408}};
+  } cases[] = {{"", "0", 400},    {"0", "", 408},           {"1a", "0", 400},
+               {"0", "--1", 408}, {"400000.001", "0", 400}, {"0", "-400000.001", 408}};
   for (const auto& c : cases) {
     boxes.clear();
     EXPECT_EQ(CommitMove(nullptr, c.x, c.y, 1), c.result) << c.x << "," << c.y;
@@ -77,8 +77,8 @@ TEST_F(TransformsTest, ScaleRangeSpinAndReference) {
     const char *x, *y;
     int result;
     const char* box;
-  } cases[] = {{"", "100", 400, "M4"},     {"100", "", 408, "M4"},
-               {"-5", "100", 400, "M4"},   {"100", "a", 408, "M4"},
+  } cases[] = {{"", "100", 400, "M4"},      {"100", "", 408, "M4"},
+               {"-5", "100", 400, "M4"},    {"100", "a", 408, "M4"},
                {"9.99", "100", 400, "M53"}, {"100", "1000.01", 408, "M53"}};
   for (const auto& c : cases) {
     boxes.clear();
@@ -115,9 +115,9 @@ TEST_F(TransformsTest, RotationAngleStepsAndRange) {
     bool ok;
     const char* shown;
     const char* box;
-  } cases[] = {{"45", 0, true, "45.000", nullptr},   {"179.5", 1, false, "179.5", "M36"},
+  } cases[] = {{"45", 0, true, "45.000", nullptr},     {"179.5", 1, false, "179.5", "M36"},
                {"-179.5", -1, false, "-179.5", "M36"}, {"180", 0, true, "180.000", nullptr},
-               {"1x", 0, false, "1x", "M4"},          {"-180", 1, true, "-179.000", nullptr}};
+               {"1x", 0, false, "1x", "M4"},           {"-180", 1, true, "-179.000", nullptr}};
   for (const auto& c : cases) {
     boxes.clear();
     std::string text = c.text;
