@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <iterator>
 
 #include <unistd.h>
 
@@ -15,6 +13,7 @@
 #include "machinedata/conversion_state.h"
 #include "machinedata/data_header.h"
 #include "machinedata/hex_image.h"
+#include "platform/file_lock.h"
 
 namespace {
 
@@ -43,11 +42,13 @@ std::string Trimmed(const char* text, size_t capacity) {
   return s;
 }
 
+// Machine data and ROM images are a few megabytes at most; anything larger
+// is not one of them.
+constexpr size_t kMaxDataFileSize = size_t{256} << 20;
+
+// The whole file in one block (a regular file only, never a FIFO or device).
 bool ReadWholeFile(const std::string& path, std::string* bytes) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  bytes->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  return !file.bad();
+  return sq5::ReadWholeFile(path, bytes, kMaxDataFileSize) == 0;
 }
 
 // Writes beside the target and renames over it, so a failed write leaves
@@ -224,6 +225,13 @@ int ReadRomImageFile(const std::string& path, CVRD42KDoc& doc, const FileFormatO
 
 int WriteRomImageFile(const std::string& path, CVRD42KDoc& doc, const FileFormatOptions& options) {
   const int modelIndex = OutputModel(doc, options);
+  // Each ROM kind has its own extension: ".HEX" the images of type 11,
+  // ".QJ" those of type 16. Reading takes the type from the image itself.
+  const std::string ext = UpperExtension(path);
+  const MachineModelRecord* model = GetModelRecord(modelIndex);
+  if (model != nullptr && ((ext == ".HEX" && model->machineType != 11) ||
+                           (ext == ".QJ" && model->machineType != 16)))
+    return kMdTypeNotSupported;
   std::string data, hex;
   const int code = ConvertToMachineData(doc, modelIndex, true, &data);
   if (code != 0) return code;
