@@ -979,12 +979,12 @@ bool Class1Reader::Finish(int withShapes, int startsWithOrigin) {
     g_DataErrorCode = kMdNoStitches;
     g_ConvMax = IntPoint{1305, 1305};
     g_ConvMin = IntPoint{-1305, -1305};
-    RecordDocumentSource(doc_, 0);
+    RecordDocumentSource(doc_, 0, 0);
     return false;
   }
   if (withShapes && !WidenExtentByShapes(doc_)) return false;
   if (!CheckDataExtentRange()) return false;
-  RecordDocumentSource(doc_, stitchCount);
+  RecordDocumentSource(doc_, 0, stitchCount);
   g_DataErrorCode = kMdFileFormat;
   return true;
 }

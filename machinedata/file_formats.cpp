@@ -175,19 +175,14 @@ int ConvertFromMachineData(const std::string& bytes, bool rom, int romType,
                              ? options.feedPitch
                              : static_cast<int32_t>(std::lround(model->largestPitch * 1000.0));
   g_DataErrorCode = kMdFileFormat;
-  int ok;
-  if (rom) ok = ReadMachineDataClass1Ext(in, doc);
-  else if (type == 2 || type == 3) ok = ReadMachineDataClass0(in, doc);
-  else if (type >= 9 && type <= 15 && type != 11 && type != 13) ok = ReadMachineDataClass1(in, doc);
-  else return kMdTypeNotSupported;
+  const bool class1 = type >= 9 && type <= 15 && type != 11 && type != 13;
+  if (!rom && type != 2 && type != 3 && !class1) return kMdTypeNotSupported;
+  g_ReadManagementTexts = rom ? nullptr : &management;
+  const int ok = rom ? ReadMachineDataClass1Ext(in, doc)
+                 : class1 ? ReadMachineDataClass1(in, doc)
+                          : ReadMachineDataClass0(in, doc);
+  g_ReadManagementTexts = nullptr;
   if (!ok) return Failure(kMdFileFormat);
-  if (!rom) {
-    std::memcpy(doc.header.comment, management.comment, sizeof management.comment);
-    std::memcpy(doc.header.createdDate, management.createdDate, sizeof management.createdDate);
-    std::memcpy(doc.header.createdBy, management.createdBy, sizeof management.createdBy);
-    std::memcpy(doc.header.updatedDate, management.updatedDate, sizeof management.updatedDate);
-    std::memcpy(doc.header.updatedBy, management.updatedBy, sizeof management.updatedBy);
-  }
   return 0;
 }
 
