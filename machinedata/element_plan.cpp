@@ -20,14 +20,20 @@ int ChainAt(const CSewing& e, int needle) {
   return -1;
 }
 
-void AddStitchPieces(const CSewing& e, int from, int to, std::vector<ElementPiece>* out) {
-  if (to <= from) return;
-  ElementPiece p;
-  p.kind = 4;
+// A piece of a kind over needles [from, to], with the chain hanging at its
+// end; the caller fills in what the kind needs besides.
+ElementPiece& AddPiece(const CSewing& e, int kind, int from, int to,
+                       std::vector<ElementPiece>* out) {
+  ElementPiece& p = out->emplace_back();
+  p.kind = kind;
   p.from = from;
   p.to = to;
   p.chainAfter = ChainAt(e, to);
-  out->push_back(p);
+  return p;
+}
+
+void AddStitchPieces(const CSewing& e, int from, int to, std::vector<ElementPiece>* out) {
+  if (to > from) AddPiece(e, 4, from, to, out);
 }
 
 // Cut points in (from, to]: command points, the given extra cuts and `to`.
@@ -76,16 +82,8 @@ void PlanStitches(const CSewing& e, int from, int to, std::vector<ElementPiece>*
 void PlanLines(const CSewing& e, int from, int to, const std::set<int>& vertices,
                std::vector<ElementPiece>* out) {
   for (int cut : CutPoints(e, from, to, vertices)) {
-    if (HasNegative(e, from, cut)) {
-      AddStitchPieces(e, from, cut, out);
-    } else {
-      ElementPiece p;
-      p.kind = 1;
-      p.from = from;
-      p.to = cut;
-      p.chainAfter = ChainAt(e, cut);
-      out->push_back(p);
-    }
+    if (HasNegative(e, from, cut)) AddStitchPieces(e, from, cut, out);
+    else AddPiece(e, 1, from, cut, out);
     from = cut;
   }
 }
@@ -96,15 +94,10 @@ void PlanSpline(const CSewing& e, int from, int to, const std::set<int>& vertice
                 std::vector<ElementPiece>* out) {
   for (int cut : CutPoints(e, from, to, {})) {
     if (cut <= from) continue;
-    ElementPiece p;
-    p.kind = 5;
-    p.from = from;
-    p.to = cut;
+    ElementPiece& p = AddPiece(e, 5, from, cut, out);
     for (auto v = vertices.upper_bound(from); v != vertices.end() && *v <= cut; ++v)
       p.controls.push_back(*v);
     if (p.controls.empty() || p.controls.back() != cut) p.controls.push_back(cut);
-    p.chainAfter = ChainAt(e, cut);
-    out->push_back(p);
     from = cut;
   }
 }
@@ -123,13 +116,7 @@ void PlanArcs(const CSewing& e, const std::vector<IntPoint>& P, const std::vecto
     if (HasNegative(e, from, cut)) {
       AddStitchPieces(e, from, cut, out);
     } else if (startsAtVertex && endsAtVertex && middle < S.size()) {
-      ElementPiece p;
-      p.kind = 3;
-      p.from = from;
-      p.to = cut;
-      p.middle = S[middle];
-      p.chainAfter = ChainAt(e, cut);
-      out->push_back(p);
+      AddPiece(e, 3, from, cut, out).middle = S[middle];
     } else {
       AddHalfwayArc(e, P, from, cut, out);
     }

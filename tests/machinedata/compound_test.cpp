@@ -77,11 +77,6 @@ TEST_F(CompoundPlanTest, BrokenNumberingOrMissingTableFallsBackToPointGroups) {
   EXPECT_EQ(PieceKinds(PlanElementPieces(*e, needles, origin, 7, true)), (std::vector<int>{4}));
 }
 
-struct TypeCase {
-  int type;
-  const char* model;
-};
-
 class CompoundRoundTripTest : public MachineDataTest,
                               public ::testing::WithParamInterface<TypeCase> {};
 
@@ -129,13 +124,7 @@ TEST_P(CompoundRoundTripTest, CompoundAndCutSplineComeBackWithTheirDropsAndComma
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryType, CompoundRoundTripTest,
-                         ::testing::Values(TypeCase{9, nullptr}, TypeCase{10, "UXM-0604"},
-                                           TypeCase{11, "UXM-1010"}, TypeCase{12, "UXM-2210"},
-                                           TypeCase{14, "UXM-1306"}, TypeCase{15, "UXM-2516"},
-                                           TypeCase{16, "QJ-0502"}, TypeCase{2, "ZLX-1306"},
-                                           TypeCase{3, "ZLX-3020"}),
-                         [](const auto& info) { return "Type" + std::to_string(info.param.type); });
+INSTANTIATE_TEST_SUITE_P(EveryType, CompoundRoundTripTest, EveryDataType(), DataTypeName);
 
 }  // namespace
 }  // namespace sq5test
