@@ -17,7 +17,8 @@
 #include "app/settings_profile.h"
 #include "view/bar_commands.h"
 #include "view/bar_preview.h"
-#include "view/services.h"
+#include "view/editor_context.h"
+#include "view/module_state.h"
 #include "view/tool_selector.h"
 #include "view/view_globals.h"
 #include "view/zoom.h"
@@ -338,7 +339,7 @@ void LayoutCommandMarkers(CVRD42KDoc& doc) {
 
 namespace {
 
-void MarkSegmentCodes(CSewing& s) {
+void MarkPolylinePointCodes(CSewing& s) {
   const int n = static_cast<int>(s.pointCodes.size());
   int counter = 1;
   for (int i = 1; i <= n - 2; ++i) {
@@ -352,14 +353,17 @@ void MarkSegmentCodes(CSewing& s) {
   if (n > 0) s.pointCodes[n - 1] = 0;
 }
 
-void MarkCircleCodes(CSewing& s) {
+// Arcs number their runs by the same rule as polylines.
+void MarkArcPointCodes(CSewing& s) { MarkPolylinePointCodes(s); }
+
+void MarkCirclePointCodes(CSewing& s) {
   const int n = static_cast<int>(s.pointCodes.size());
   for (int i = 1; i <= n - 2; ++i) s.pointCodes[i] = 1;
   if (n > 0) s.pointCodes[n - 1] = 0;
 }
 
 // Spline: the needle point nearest each control point stands for it (10000).
-void MarkSplineCodes(CSewing& s, const CShape& shape) {
+void MarkSplinePointCodes(CSewing& s, const CShape& shape) {
   const int n = static_cast<int>(s.pointCodes.size());
   if (n == 0) return;
   // A read element's first step is zero: its points start at startPoint.
@@ -405,11 +409,11 @@ int NormaliseReadShapes(CVRD42KDoc& doc, int rebuildCodes) {
     if (!rebuildCodes) continue;
     switch (shape->kind) {
       case kShapePolyline:
-      case kShapePolygon:
-      case kShapeArc: MarkSegmentCodes(*s); break;
-      case kShapeCircle: MarkCircleCodes(*s); break;
+      case kShapePolygon: MarkPolylinePointCodes(*s); break;
+      case kShapeArc: MarkArcPointCodes(*s); break;
+      case kShapeCircle: MarkCirclePointCodes(*s); break;
       case kShapeOpenSpline:
-      case kShapeClosedSpline: MarkSplineCodes(*s, *shape); break;
+      case kShapeClosedSpline: MarkSplinePointCodes(*s, *shape); break;
       default: break;
     }
   }
@@ -633,7 +637,7 @@ void RecordInEditor(CVRD42KDoc& doc, int keepSettings, int stitchCount) {
     const int format = g_FileFormat;
     ReleaseAllTools(0);
     ResetEditorGlobals(0);
-    sq5::Services().exchangeDocumentSettings(0, &doc);
+    sq5::Editor().machineDataInput().ExchangeDocumentSettings(0, &doc);
     int modelIndex = g_TargetModelIndex;
     if (format == 10 || format == 11 || format == 16) SelectModelForDataType(&modelIndex);
     LoadSewingConditionSettings(modelIndex, 0);
@@ -647,8 +651,8 @@ void RecordInEditor(CVRD42KDoc& doc, int keepSettings, int stitchCount) {
   if (!keepSettings) {
     g_TotalStitchCount = stitchCount;
     g_CurElementKind = 2;
-    sq5::Services().selectAfterDelete();
-    sq5::Services().selectLastElement();
+    sq5::Editor().editCommands().SelectAfterDelete();
+    sq5::Editor().editCommands().SelectLastElement();
     sq5::ShowDialogBarValues(0);
   }
   UpdateViewExtents();
