@@ -99,8 +99,10 @@ struct Writer {
     if (begin) {
       if (feed) {
         if (feedCode != 50) {
-          // Rounded, so that every code reads back as itself.
-          AppendDatWord(*out, FormatInt(" F%d", RoundHalfAway(feedCode * resolution / 1000.0 * 100.0)));
+          // code x resolution / 1000 x 100, rounded to the nearest (halves
+          // up) in whole numbers, so that every code reads back as itself.
+          const long long f = (static_cast<long long>(feedCode) * resolution + 5) / 10;
+          AppendDatWord(*out, FormatInt(" F%d", static_cast<int>(f)));
         }
         lastFeedCode = feedCode;
       } else {
