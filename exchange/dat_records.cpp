@@ -535,7 +535,7 @@ int ReadParameterWords(DatText& text, int kind) {
   auto closeRecord = [&]() -> int {
     if (code == 0) return 0;
     if (code == 61) {
-      if (!wordError && (wordFlags & 3) == 3 && m61P == 1) {
+      if (!wordError && (wordFlags & 34) == 34 && m61P == 1) {  // P and X
         tensionFlag = 1;
         tension = DatToInt(record.x);
       }
