@@ -39,6 +39,17 @@ const ReadCase kReadCases[] = {
      "3/1 n3 0,0 5,5 s1500 p1000 t0\n"
      "1/0 n5 5,5 254,0 s0 p-1 t0\n",
      {}},
+    {"pitch and speed words",
+     {"G68 X12.7 G01 X1. Y0. S2800", "G69 X0.05 G01 X2. Y0. S50", "G69 X20.0 G01 X3. Y0.",
+      "G00 X4. Y0. F600"},
+     0,
+     "3/1 n2 0,0 10,0 s0 p2000 t0\n3/1 n11 10,0 20,0 s100 p100 t0\n"
+     "3/1 n2 20,0 30,0 s0 p12700 t0\n1/0 n2 30,0 40,0 s0 p-1 t0\n",
+     {}},
+    {"G69 without a point", {"G69 X2 G01 X1. Y0."}, 162, "", {}},
+    {"two unit codes in a block", {"G70 G71 G01 X1. Y0."}, 160, "", {}},
+    {"S before a feed code is a faulty group", {"G01 X1. Y0.", "G00 S100 X2. Y0.", "G01 X3. Y0."},
+     0, "3/1 n3 0,0 30,0 s0 p2000 t0\n", {329}},
     {"arcs: centres absolute and relative, both directions continue one element",
      {"G69 X1.0 G02 X2.0 Y0. I1.0 J0.", "G03 X4.0 Y0. I3.0 J0.", "G91 G02 X2.0 Y0. I1.0 J0."},
      0, "3/3 n13 0,0 60,0 s0 p1000 t0\n", {}},

@@ -113,11 +113,7 @@ TEST_F(DatTest, WriteThenReadGivesTheSameElements) {
   ASSERT_EQ(Read(again, second), 0);
   EXPECT_EQ(Describe(first), Describe(second));
   EXPECT_EQ(SewnDrops(first), SewnDrops(second));
-  // The written pattern's stitches are the ones read back where the data
-  // carry them: the back-tack and the point sewing as they stood.
-  PatternBuilder b;
-  BuildGoldenPattern(b);
-  b.doc.header.resolution = 100;
+  // The back-tack and the point sewing read back as they stood.
   const std::vector<std::string> read = Describe(first);
   EXPECT_NE(std::find(read.begin(), read.end(), "8/0 n4 160,40 140,0 s0 p3 t2"), read.end())
       << Joined(read);
