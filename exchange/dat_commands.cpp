@@ -242,7 +242,7 @@ int InterpretDatCommandCode(DatText& text, size_t codeAt, int kind) {
     if (length < 1 || length > 4) return -1;
     value = std::clamp(DatToInt(n.value), 0, 255);
   } else if (kind == kCmdDelay) {
-    value = std::min((value + 50) / 100, 255);
+    value = std::clamp((value + 50) / 100, 0, 255);
   }
   CMachine* command;
   const bool docLevel = DatCodeIs(0, "   ");

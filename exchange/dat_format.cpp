@@ -1,15 +1,15 @@
 #include "exchange/dat_format.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 #include "exchange/dat_interpret.h"
 #include "exchange/dat_records.h"
 #include "exchange/dat_scan.h"
 #include "exchange/dat_writer.h"
 #include "machinedata/conversion_state.h"
+#include "platform/file_lock.h"
 
 namespace {
 
@@ -45,19 +45,6 @@ void TakeDocument(CSUBDoc& from, CVRD42KDoc& to) {
   from.commandList.RemoveAll();
   to.header = from.header;
   from.header.docCommandHead = nullptr;
-}
-
-bool WriteTextFile(const std::string& path, const std::string& bytes) {
-  const std::string temporary = path + ".tmp~";
-  FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (file == nullptr) return false;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -124,11 +111,32 @@ int ReadDatText(const std::string& bytes, CVRD42KDoc& doc, const FileFormatOptio
   return 0;
 }
 
+namespace {
+
+// A DAT file larger than this is not read (a pattern of a few hundred
+// thousand blocks stays far below it).
+constexpr size_t kLargestDatFile = size_t{256} << 20;
+
+// The message of a failed open or read, by its cause.
+int FileErrorMessage(int error) {
+  switch (error) {
+    case ENOENT: return 49;
+    case ENOTDIR: case ENAMETOOLONG: return 119;
+    case EMFILE: case ENFILE: return 124;
+    case EACCES: case EPERM: return 152;
+    case ESPIPE: return 122;
+    case EIO: return 120;
+    case EISDIR: case sq5::kNotRegularFile: return 119;
+    default: return 126;
+  }
+}
+
+}  // namespace
+
 int ReadDatFile(const std::string& path, CVRD42KDoc& doc, const FileFormatOptions& options) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return kMdSystemIo;
-  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) return kMdSystemIo;
+  std::string bytes;
+  const int error = sq5::ReadWholeFile(path, &bytes, kLargestDatFile);
+  if (error != 0) return FileErrorMessage(error);
   return ReadDatText(bytes, doc, options);
 }
 
@@ -146,7 +154,11 @@ int WriteDatFile(const std::string& path, CVRD42KDoc& doc, const FileFormatOptio
   const int code = WriteStandardFormat(doc, format, model, &text);
   ResetEasingData();
   if (code != 0) return code;
-  return WriteTextFile(path, text) ? 0 : kMdSystemIo;
+  const int error = sq5::ReplaceFile(path, text);
+  if (error == 0) return 0;
+  if (error == ENOENT) return 171;
+  if (error == ENOSPC) return 153;
+  return FileErrorMessage(error);
 }
 
 void RegisterDatFormat() {

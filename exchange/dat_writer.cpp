@@ -149,9 +149,12 @@ struct Writer {
       if (!NewBlock()) return false;
       std::string word = datCode;
       switch (c->kind) {
-        case kCmdDelay: word += FormatInt(" X%d", std::min(c->parameter1 * 100, 9999)); break;
+        case kCmdDelay:
+          word += FormatInt(" X%d", static_cast<int>(std::clamp<long long>(
+                                        static_cast<long long>(c->parameter1) * 100, 0, 9999)));
+          break;
         case kCmdExternalInput:
-        case kCmdExternalOutput: word += FormatInt(" X%d", std::min(c->parameter1, 255)); break;
+        case kCmdExternalOutput: word += FormatInt(" X%d", std::clamp(c->parameter1, 0, 255)); break;
         case kCmdActiveTension: word += FormatInt(" P1 X%d", c->parameter1); break;
         case kCmdKnifeCentre: word += " X1"; break;
         case kCmdKnifeCorner: word += " X2"; break;

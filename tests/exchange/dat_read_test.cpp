@@ -46,6 +46,8 @@ const ReadCase kReadCases[] = {
      "3/1 n2 0,0 10,0 s0 p2000 t0\n3/1 n11 10,0 20,0 s100 p100 t0\n"
      "3/1 n2 20,0 30,0 s0 p12700 t0\n1/0 n2 30,0 40,0 s0 p-1 t0\n",
      {}},
+    {"a failing needle-point computation shows the kernel's message",
+     {"G69 X0.1 G01 X1000. Y0."}, 86, "", {}},
     {"G69 without a point", {"G69 X2 G01 X1. Y0."}, 162, "", {}},
     {"two unit codes in a block", {"G70 G71 G01 X1. Y0."}, 160, "", {}},
     {"S before a feed code is a faulty group", {"G01 X1. Y0.", "G00 S100 X2. Y0.", "G01 X3. Y0."},
@@ -96,12 +98,16 @@ const ReadCase kReadCases[] = {
 TEST_F(DatTest, VectorFixturesReadIntoTheExpectedElements) {
   for (const ReadCase& c : kReadCases) {
     notices.clear();
-    CSUBDoc doc;
-    doc.OnNewDocument();
+    // The pattern being edited stays as it was when a file is refused.
+    PatternBuilder edited;
+    edited.Polyline({{0, 0}, {40, 0}});
+    CVRD42KDoc& doc = edited.doc;
     const int code = Read(Program(c.blocks), doc);
     EXPECT_EQ(code, c.code) << c.name;
     if (c.code == 0) {
       EXPECT_EQ(Joined(Describe(doc)), c.description) << c.name;
+    } else {
+      EXPECT_EQ(Joined(Describe(doc)), "3/1 n3 0,0 40,0 s0 p2000 t0\n") << c.name;
     }
     EXPECT_EQ(notices, c.notices) << c.name;
   }

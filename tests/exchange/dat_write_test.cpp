@@ -163,6 +163,25 @@ TEST_F(DatTest, RateWordsDoNotSplitTheOtherMotionsBlocks) {
             "N00040\tM02\r\n");
 }
 
+// A line longer than 950 characters continues in a block of coordinates
+// only, which reads back as part of the same motion.
+TEST_F(DatTest, LongMotionsContinueInBlocksWithoutACode) {
+  PatternBuilder b;
+  std::vector<IntPoint> vertices;
+  for (int i = 0; i <= 80; ++i) vertices.push_back(IntPoint{i * 20, (i % 2) * 20});
+  b.Polyline(vertices);
+  b.doc.header.resolution = 100;
+  const std::string text = Write(b.doc);
+  EXPECT_NE(text.find("0\t X"), std::string::npos) << text;
+  for (size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+    EXPECT_LE(end - at, 1000u);
+  CSUBDoc back;
+  back.OnNewDocument();
+  ASSERT_EQ(Read(text, back), 0);
+  EXPECT_EQ(back.sewingList.GetCount(), 1);
+  EXPECT_EQ(SewnDrops(back), SewnDrops(b.doc));
+}
+
 class DatConvertTest : public DatTest {
  protected:
   void SetUp() override {
