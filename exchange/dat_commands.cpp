@@ -159,11 +159,11 @@ int CheckReverseSewingPlace(DatText& text) {
   int xs = 0;
   for (;;) {
     int letter = 0;
-    if (!ReadDatWordLetter(text, &letter)) {
-      result = -1;
+    const int next = NextDatGroupLetter(text, &letter);
+    if (next <= 0) {
+      if (next < 0) result = -1;
       break;
     }
-    if (letter == 'G' || letter == 'M' || letter == '\n') break;
     DatNumber n;
     if ((letter != 'X' && letter != 'S' && letter != 'T') || !ReadDatNumber(text, &n, letter) ||
         (letter == 'X' && ++xs > 1)) {
@@ -292,8 +292,9 @@ int InterpretDatReverseSewing(DatText& text, size_t codeAt) {
   bool xRead = false;
   for (;;) {
     int letter = 0;
-    if (!ReadDatWordLetter(text, &letter)) return -1;
-    if (letter == 'G' || letter == 'M' || letter == '\n') break;
+    const int next = NextDatGroupLetter(text, &letter);
+    if (next < 0) return -1;
+    if (next == 0) break;
     DatNumber n;
     if (letter == 'X') {
       if (xRead || !ReadDatNumber(text, &n, 'X')) {

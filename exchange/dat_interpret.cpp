@@ -278,11 +278,11 @@ int CheckDatMotionGroup(DatText& text, int type) {
   IntPoint previous = g_ConvPrevPos;
   for (;;) {
     int letter = 0;
-    if (!ReadDatWordLetter(text, &letter)) {
-      result = -1;
+    const int next = NextDatGroupLetter(text, &letter);
+    if (next <= 0) {
+      if (next < 0) result = -1;
       break;
     }
-    if (letter == 'G' || letter == 'M' || letter == '\n') break;
     if (letter == 'S' || letter == 'T' || (letter == 'F' && (type == kTypeFeed || points > 0))) {
       if ((letter == 'S' || letter == 'T') && type == kTypeFeed && points == 0) {
         result = 1;
@@ -332,11 +332,11 @@ int CheckPointSewingGroup(DatText& text) {
                                                   : 12700.0;
   for (;;) {
     int letter = 0;
-    if (!ReadDatWordLetter(text, &letter)) {
-      result = -1;
+    const int next = NextDatGroupLetter(text, &letter);
+    if (next <= 0) {
+      if (next < 0) result = -1;
       break;
     }
-    if (letter == 'G' || letter == 'M' || letter == '\n') break;
     if (letter == 'S' || letter == 'T') {
       DatNumber n;
       if (!ReadDatNumber(text, &n, letter)) {
@@ -501,8 +501,8 @@ int StitchImportedSewing(CSewing* sewing, CShape* shape) {
 int ReadDatFurtherPoints(DatText& text, CSewing* sewing, CShape* shape, int type) {
   for (;;) {
     int letter = 0;
-    if (!ReadDatWordLetter(text, &letter)) return -1;
-    if (letter == 'G' || letter == 'M' || letter == '\n') return 0;
+    const int next = NextDatGroupLetter(text, &letter);
+    if (next <= 0) return next;
     if (letter == 'F' || letter == 'S' || letter == 'T') {
       DatNumber n;
       if (!ReadDatNumber(text, &n, letter)) return -1;

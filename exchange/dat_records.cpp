@@ -700,26 +700,23 @@ int WriteIntegerRecord(DatOutput& out, int code, const ParameterRecord& r) {
   return WriteRecordBlock(out, buffer);
 }
 
-int FillRecords(int kind) {
-  ResetParameterRecords(kind);
+// Fills the records of a model from the current template before they are
+// written; without the template engine they are written as they stand.
+// 0, or -1 with the engine's message in g_DataErrorCode.
+int FillRecordsForWriting(int kind) {
   if (!g_DatTemplateHooks.fillRecords) return 0;
-  return g_DatTemplateHooks.fillRecords(kind);
+  ResetParameterRecords(kind);
+  const int code = g_DatTemplateHooks.fillRecords(kind);
+  if (code == 0) return 0;
+  g_DataErrorCode = code;
+  return -1;
 }
 
 }  // namespace
 
 int WriteKfnParameterData(DatOutput& out, CVRD42KDoc& doc) {
   (void)doc;
-  const KfnParameterSlots saved = g_KfnRecords;
-  if (g_DatTemplateHooks.fillRecords) {
-    const int code = FillRecords(1);
-    if (code != 0) {
-      g_DataErrorCode = code;
-      return -1;
-    }
-  } else {
-    g_KfnRecords = saved;
-  }
+  if (FillRecordsForWriting(1) < 0) return -1;
   const KfnParameterSlots& k = g_KfnRecords;
   std::string options = "M70 X1";
   const int optionValues[3] = {2, 4, 5};
@@ -744,16 +741,7 @@ int WriteKfnParameterData(DatOutput& out, CVRD42KDoc& doc) {
 
 int WriteYvkParameterData(DatOutput& out, CVRD42KDoc& doc) {
   (void)doc;
-  const YvkParameterSlots saved = g_YvkRecords;
-  if (g_DatTemplateHooks.fillRecords) {
-    const int code = FillRecords(2);
-    if (code != 0) {
-      g_DataErrorCode = code;
-      return -1;
-    }
-  } else {
-    g_YvkRecords = saved;
-  }
+  if (FillRecordsForWriting(2) < 0) return -1;
   const YvkParameterSlots& y = g_YvkRecords;
   for (const ParameterRecord& r : y.shapes)
     if (WriteShapeRecord(out, r) < 0) return -1;

@@ -94,6 +94,11 @@ int ReadDatWordLetter(DatText& text, int* letter) {
   }
 }
 
+int NextDatGroupLetter(DatText& text, int* letter) {
+  if (!ReadDatWordLetter(text, letter)) return -1;
+  return *letter == 'G' || *letter == 'M' || *letter == '\n' ? 0 : 1;
+}
+
 int ReadDatNumber(DatText& text, DatNumber* number, int letter) {
   int found = 0;
   if (!ReadDatWordLetter(text, &found) || found != letter) return 0;

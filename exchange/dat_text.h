@@ -123,6 +123,10 @@ int DatToInt(double value);
 // and comments before it are passed over. 0 for any other character, a
 // malformed comment or the end of the text.
 int ReadDatWordLetter(DatText& text, int* letter);
+// The next word letter of a group: 1 with a word letter (left unread), 0 at
+// the group's end (a G or M code or the LF, left unread), -1 when the text
+// ends or holds no word there.
+int NextDatGroupLetter(DatText& text, int* letter);
 // Reads the word `letter` at the next word position and its number. The
 // character count (1 or more), or 0 when the next word is another letter or
 // its number is malformed (no number character, a second sign).
