@@ -11,6 +11,7 @@
 
 #include "app/model_table.h"
 #include "app/settings.h"
+#include "exchange/import_model.h"
 #include "exchange/vector_format.h"
 #include "exchange/vector_io.h"
 #include "machinedata/conversion_state.h"
@@ -186,20 +187,11 @@ class VectorReader {
         index = i;
     }
     if (index < 0 || series.empty()) return kVecModelUnknown;
-    const MachineModelRecord& m = g_ModelTable[index];
     PatternHeader& h = doc_.header;
-    std::snprintf(h.seriesName, sizeof h.seriesName, "%.10s", m.seriesName);
-    std::snprintf(h.modelName, sizeof h.modelName, "%s", m.modelName);
-    h.machineType = m.machineType;
-    res_ = std::max(1, static_cast<int>(std::lround(m.resolution * 1000.0)));
-    h.resolution = res_;
-    h.sewingAreaX = m.sewingAreaWidth;
-    h.sewingAreaY = m.sewingAreaHeight;
-    minPitch_ = res_;
-    maxPitch_ = static_cast<int>(m.largestPitch * 1000.0 + 1e-6);
-    h.minSewPitch = h.minFeedPitch = minPitch_;
-    h.maxSewPitch = h.maxFeedPitch = maxPitch_;
-    h.maxSewSpeed = m.maxSewSpeed;
+    ApplyModelToHeader(index, h);
+    res_ = h.resolution;
+    minPitch_ = h.minSewPitch;
+    maxPitch_ = h.maxSewPitch;
     h.activeTensionBase = info_.activeTension;
     h.presserHeightBase = info_.presserHeight;
     h.patternOrigin = Data(origin_);
