@@ -14,6 +14,22 @@
 
 namespace sq5 {
 
+PltInputDialogFunction g_PltInputDialog;
+
+PltAsk ChoosePltInput(const CVRD42KDoc& doc) {
+  PltInputLimits limits;
+  limits.minPitch = std::max(1, doc.header.minSewPitch);
+  limits.maxPitch = std::max(limits.minPitch, doc.header.maxSewPitch);
+  limits.maxSpeed = doc.header.maxSewSpeed;
+  limits.normalPitch = g_PitchNormal > 0 ? g_PitchNormal : 2000;
+  return [limits](const PltPlot& plot, PltChoices* choices) {
+    if (g_PltInputDialog) return g_PltInputDialog(plot, limits, choices);
+    choices->pitch = std::clamp(2000, limits.minPitch, limits.maxPitch);
+    choices->speed = 0;
+    return true;
+  };
+}
+
 PltInputValues InitialPltInputValues(const PltPlot& plot, const PltInputLimits& limits) {
   PltInputValues v;
   v.inputOrigin = g_PltInputOrigin;

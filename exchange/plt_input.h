@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -88,5 +89,16 @@ struct PltPreview {
 // shape drawn along the needle points of normal sewing at a pitch that
 // suits its size (the current sewing pitch is left alone).
 std::vector<PltPreview> MakePltPreviews(const PltPlot& plot);
+
+// The dialog, installed by the window side (exchange/ui): shows the plot's
+// pages and the options; false when the user cancels.
+using PltInputDialogFunction =
+    std::function<bool(const PltPlot& plot, const PltInputLimits& limits, PltChoices* choices)>;
+extern PltInputDialogFunction g_PltInputDialog;
+
+// How an import of the editor chooses for doc's model: the dialog when one
+// is installed, else every page with the options as they stand and normal
+// sewing at 2 mm (within the model's pitch range) at top speed.
+PltAsk ChoosePltInput(const CVRD42KDoc& doc);
 
 }  // namespace sq5
