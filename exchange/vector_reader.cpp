@@ -647,6 +647,10 @@ class VectorReader {
         b.shape->sewingCount = 0;
         std::fill(s.pointCodes.begin(), s.pointCodes.end(), 0);
       }
+    }
+    if (g_VdtJoinElements) JoinElements();
+    for (Building& b : built_) {
+      CSewing& s = *b.sewing;
       // Codes: 0 counts a vertex, any other code becomes the count so far.
       int vertices = 0;
       for (int32_t& code : s.pointCodes) {
@@ -693,6 +697,80 @@ class VectorReader {
     if (info_.warningLevel == 4) info_.messages.push_back(kVecSewSpeedInFeed);
     if (info_.mismatch) info_.messages.push_back(kVecMismatch);
     return 0;
+  }
+
+  static bool SameAttributes(const CSewing& a, const CSewing& b) {
+    if (a.kind != b.kind || a.noScaleFlag != b.noScaleFlag || a.editState != b.editState) return false;
+    if (auto *x = a.AttributeAs<CAtrGap>(), *y = b.AttributeAs<CAtrGap>(); x && y)
+      return x->pitch == y->pitch && x->speed == y->speed;
+    if (auto *x = a.AttributeAs<CAtrNormal>(), *y = b.AttributeAs<CAtrNormal>(); x && y)
+      return x->pitch == y->pitch && x->speed == y->speed && x->thirdValue == y->thirdValue;
+    if (auto *x = a.AttributeAs<CAtrPntSew>(), *y = b.AttributeAs<CAtrPntSew>(); x && y)
+      return x->speed == y->speed && x->doubleBackTack == y->doubleBackTack &&
+             x->backTackCount == y->backTackCount;
+    if (auto *x = a.AttributeAs<CAtrJigzag>(), *y = b.AttributeAs<CAtrJigzag>(); x && y)
+      return x->normalPitch == y->normalPitch && x->zigzagPitch == y->zigzagPitch &&
+             x->width == y->width && x->speed == y->speed && x->direction == y->direction &&
+             x->staggerKind == y->staggerKind && x->baseLine == y->baseLine;
+    return false;
+  }
+
+  // The join of the setting "join elements when reading vector files": an
+  // element that goes on where the previous one ended, with equal kind and
+  // attributes, becomes part of it (both without a shape, or both on a
+  // polyline, or both on arcs), within 512 shape points and 8192 needle
+  // points.
+  void JoinElements() {
+    for (size_t i = 1; i < built_.size();) {
+      Building& prev = built_[i - 1];
+      Building& cur = built_[i];
+      const bool shapes =
+          (prev.shape == nullptr && cur.shape == nullptr) ||
+          (prev.shape != nullptr && cur.shape != nullptr && prev.shape->kind == cur.shape->kind &&
+           (prev.shape->kind == kShapePolyline || prev.shape->kind == kShapeArc) &&
+           !prev.shape->sewings.empty() && !cur.shape->sewings.empty());
+      const bool fits = prev.shapePoints.size() + cur.shapePoints.size() - 1 <= 513 &&
+                        prev.needles.size() + cur.needles.size() - 1 <= 8192;
+      if (!(prev.needles.back() == cur.needles.front()) || !shapes || !fits ||
+          !SameAttributes(*prev.sewing, *cur.sewing)) {
+        ++i;
+        continue;
+      }
+      CSewing& to = *prev.sewing;
+      CSewing& from = *cur.sewing;
+      const int shift = static_cast<int>(prev.needles.size()) - 1;
+      prev.needles.insert(prev.needles.end(), cur.needles.begin() + 1, cur.needles.end());
+      to.pointCodes.insert(to.pointCodes.end(), from.pointCodes.begin() + 1, from.pointCodes.end());
+      for (size_t k = 0; k < from.chainHeads.size(); ++k) {
+        const int index = from.chainNeedleIndexes[k] + shift;
+        for (CMachine* c = from.chainHeads[k]; c != nullptr; c = c->next) {
+          c->owner = &to;
+          c->needleIndex = index;
+        }
+        CMachine* tail = nullptr;
+        for (size_t m = 0; m < to.chainHeads.size(); ++m)
+          if (to.chainNeedleIndexes[m] == index) tail = to.chainHeads[m];
+        if (tail != nullptr) {
+          while (tail->next != nullptr) tail = tail->next;
+          tail->next = from.chainHeads[k];
+          from.chainHeads[k]->prev = tail;
+        } else {
+          to.chainHeads.push_back(from.chainHeads[k]);
+          to.chainNeedleIndexes.push_back(index);
+          ++to.commandPointCount;
+        }
+      }
+      if (cur.shape != nullptr) {
+        prev.shapePoints.insert(prev.shapePoints.end(), cur.shapePoints.begin() + 1, cur.shapePoints.end());
+        if (POSITION at = doc_.shapeList.Find(cur.shape)) doc_.shapeList.RemoveAt(at);
+        delete cur.shape->segmentTable;
+        delete cur.shape;
+      }
+      if (POSITION at = doc_.sewingList.Find(cur.sewing)) doc_.sewingList.RemoveAt(at);
+      delete from.attribute;
+      delete cur.sewing;
+      built_.erase(built_.begin() + static_cast<ptrdiff_t>(i));
+    }
   }
 
   void PlaceMarks(CSewing& s, const std::vector<IntPoint>& needles) {

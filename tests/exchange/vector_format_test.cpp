@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/settings.h"
 #include "common/run_program.h"
 #include "exchange/vector_format.h"
 #include "tests/exchange/vector_fixture.h"
@@ -432,6 +433,36 @@ TEST_F(VectorTest, AnElementOutsideThePitchRangeGivesItsMoveToTheFeed) {
   EXPECT_EQ(back.sewingList.GetHead()->kind, kSewFeed);
   EXPECT_EQ(PatternEnd(back), (IntPoint{80, 40}));
   EXPECT_EQ(SewnDrops(back), (std::vector<std::pair<int, int>>{{40, 40}, {60, 40}, {80, 40}}));
+}
+
+TEST_F(VectorTest, JoiningAdjacentElementsOfEqualAttributes) {
+  PatternBuilder b;
+  UseModel(b.doc, "UXM", "UXM-2516", 100);
+  b.Polyline({{0, 0}, {40, 0}}, 20, 1500);
+  CSewing* second = b.Polyline({{40, 0}, {40, 40}}, 20, 1500);
+  b.Command(second, 1, kCmdThreadTrim);
+  b.Polyline({{40, 40}, {0, 40}}, 20, 2000);  // another speed: stays apart
+  std::string bytes;
+  ASSERT_EQ(EncodeVector(b.doc, kVectorVdt, &bytes), 0);
+  const int saved = g_VdtJoinElements;
+  for (const int join : {0, 1}) {
+    g_VdtJoinElements = join;
+    CSUBDoc back;
+    ASSERT_EQ(DecodeVector(bytes, kVectorVdt, back, nullptr), 0);
+    EXPECT_EQ(SewnDrops(back), SewnDrops(b.doc));
+    EXPECT_EQ(CommandsWithPlaces(back), CommandsWithPlaces(b.doc));
+    ASSERT_EQ(back.sewingList.GetCount(), join ? 2 : 3);
+    EXPECT_EQ(back.shapeList.GetCount(), join ? 2 : 3);
+    if (join) {
+      const CSewing* joined = back.sewingList.GetHead();
+      EXPECT_EQ(joined->needleCount, 5);
+      EXPECT_EQ(joined->pointCodes, (std::vector<int32_t>{0, 1, 0, 2, 0}));
+      EXPECT_EQ(joined->chainNeedleIndexes, std::vector<int32_t>{3});
+      EXPECT_EQ(joined->chainHeads[0]->owner, joined);
+      EXPECT_EQ(joined->sourceShape->pointCount, 3);
+    }
+  }
+  g_VdtJoinElements = saved;
 }
 
 TEST_F(VectorTest, ExportRefusals) {
