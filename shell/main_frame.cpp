@@ -38,6 +38,8 @@
 #include "dialogs/ui/sb_douitudel_dlg.h"
 #include "dialogs/ui/sinki_dlg.h"
 #include "editing/editing_tools.h"
+#include "exchange/ui/plt_input_dlg.h"
+#include "exchange/vector_format.h"
 #include "platform/message_box.h"
 #include "platform/profile_file.h"
 #include "platform/resource_text.h"
@@ -576,12 +578,14 @@ QMainWindow* CreateMainFrame() {
   sq5::RegisterStartDialogs();
   sq5::RegisterIdenticalPointDialog();
   sq5::RegisterParameterDialogs();
+  RegisterVectorFormats();
   if (g_Layer1Doc == nullptr) {
     g_Layer1Doc = new CVRD42KDoc;
     g_Layer1Doc->OnNewDocument();
   }
   g_EditDoc = g_Layer1Doc;
   auto* frame = new CMainFrame;
+  sq5::RegisterPltInputDialog(frame);
   frame->SetFrameTitle(QString());
   // SQ5_SCREENSHOT=<file.png>: after the second start-up phase the window
   // grabs itself into the file and the program ends (checks of the real

@@ -12,7 +12,7 @@
 #include "app/editor_globals.h"
 #include "app/master_table_reader.h"
 #include "app/message_tables.h"
-#include "exchange/dat_format.h"
+#include "exchange/exchange_formats.h"
 #include "machinedata/file_formats.h"
 #include "platform/code_page.h"
 #include "platform/message_box.h"
@@ -70,7 +70,7 @@ bool ParseNumber(const char* text, int* value) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  RegisterDatFormat();
+  RegisterExchangeFormats();
   const char* modelName = nullptr;
   int slot = 0;
   const char* paths[2] = {nullptr, nullptr};
