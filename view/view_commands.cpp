@@ -12,6 +12,7 @@
 #include "app/model_table.h"
 #include "app/pattern_header.h"
 #include "app/editor_globals.h"
+#include "app/startup.h"
 #include "view/bar_commands.h"
 #include "view/command_router.h"
 #include "view/presser_increments.h"
@@ -179,6 +180,10 @@ void RegisterViewCommandHandlers() {
   RegisterCommandHandler(cmd::kElementOrder, [] { HostRunDialog(kDlgElementOrder); });
   RegisterCommandHandler(cmd::kDisplayConditions, [] { HostRunDialog(kDlgDisplayColours); });
   RegisterCommandHandler(cmd::kVersion, [] { HostRunDialog(kDlgVersion); });
+  // Help: the contents (menu and F1) and the contents with the search.
+  for (int id : {cmd::kHelpContents, cmd::kHelp})
+    RegisterCommandHandler(id, [] { ShowHelpTopic(kHelpContentsTopic); });
+  RegisterCommandHandler(cmd::kHelpSearch, [] { ShowHelpTopic(kHelpSearchTopic); });
   RegisterCommandHandler(cmd::kDelete, [] {
     CancelFunction(1);
     Services().deleteSelection();
