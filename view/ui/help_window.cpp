@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
@@ -54,22 +55,40 @@ QString PageTitle(const QString& html) {
   return m.hasMatch() ? m.captured(1).trimmed() : QString();
 }
 
+QWidget* MainWindow() {
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (qobject_cast<QMainWindow*>(top) != nullptr) return top;
+  return nullptr;
+}
+
+// Gives the window a new owner, keeping its place and whether it is shown.
+void MoveTo(HelpWindow* window, QWidget* owner) {
+  if (window->parentWidget() == owner) return;
+  const QRect place = window->geometry();
+  const bool shown = window->isVisible();
+  window->setParent(owner, Qt::Window);
+  window->setGeometry(place);
+  if (shown) window->show();
+}
+
 void OpenHelp(const std::string& folder, int topic) {
   // From a modal dialog the window must belong to the dialog, or the
-  // dialog would keep it from taking any input.
-  QWidget* owner = QApplication::activeModalWidget();
-  // Otherwise it belongs to the main window and closes with it.
-  for (QWidget* top : QApplication::topLevelWidgets()) {
-    if (owner == nullptr && qobject_cast<QMainWindow*>(top) != nullptr) owner = top;
-  }
+  // dialog would keep it from taking any input; when the dialog ends, the
+  // window goes back to the main window and stays open. Otherwise it
+  // belongs to the main window and closes with it.
+  QWidget* modal = QApplication::activeModalWidget();
+  QWidget* owner = modal != nullptr ? modal : MainWindow();
   QPointer<HelpWindow>& window = HelpWindowSlot();
   if (window.isNull()) {
     window = new HelpWindow(owner);
     window->setGeometry(0, 0, 1024, 768);
-  } else if (window->parentWidget() != owner) {
-    const QRect place = window->geometry();
-    window->setParent(owner, Qt::Window);
-    window->setGeometry(place);
+  } else {
+    MoveTo(window, owner);
+  }
+  if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+    // (Each help request from the dialog adds a connection; moving twice
+    // does nothing more.)
+    QObject::connect(dialog, &QDialog::finished, window, [w = window.data()] { MoveTo(w, MainWindow()); });
   }
   window->ShowTopic(QString::fromStdString(folder), topic);
   window->show();
