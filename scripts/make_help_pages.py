@@ -10,6 +10,7 @@ after changing either:
 """
 import html
 import os
+import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -19,7 +20,7 @@ ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
 LANGS = {'JPN': ('jpn', 'ja'), 'ENG': ('eng', 'en'), 'CHI': ('chi', 'zh-CN')}
 
 
-def load_texts(folder, kind):
+def load_texts(folder, kind, raw=False):
     texts = {}
     base = os.path.join(ROOT, 'resources', folder, kind)
     for name in sorted(os.listdir(base)):
@@ -32,7 +33,7 @@ def load_texts(folder, kind):
                     continue
                 key, text = line.split('\t', 1)
                 if key.isdigit():
-                    texts[int(key)] = text.replace('\\n', ' ').replace('\\t', ' ').strip()
+                    texts[int(key)] = text if raw else text.replace('\\n', ' ').replace('\\t', ' ').strip()
     return texts
 
 
@@ -42,6 +43,28 @@ class Language:
         folder, self.html_lang = LANGS[code]
         self.dialogs = load_texts(folder, 'dialogs')
         self.launcher = load_texts(folder, 'launcher')
+        self.menus = load_texts(folder, 'menus')
+        self.commands = load_texts(folder, 'commands', raw=True)
+
+    @staticmethod
+    def plain_menu(text):
+        """"目次(&M)" -> "目次", "&Toolbars..." -> "Toolbars"."""
+        text = text.split('\\t')[0]
+        text = re.sub(r'\(&.\)', '', text).replace('&', '')
+        return text.rstrip('. ').strip()
+
+    def expand(self, text):
+        """Puts the bundle's own words into a sentence: {menu:A>B} a menu
+        path, {tool:N} the tip of a tool button, {label:N} a field label."""
+        def one(m):
+            kind, ref = m.group(1), m.group(2)
+            if kind == 'menu':
+                arrow = ' > ' if self.code == 'ENG' else '→'
+                return arrow.join(self.plain_menu(self.menus[int(n)]) for n in ref.split('>'))
+            if kind == 'tool':
+                return self.commands[int(ref)].split('\\n')[-1]
+            return self.label(int(ref))
+        return re.sub(r'\{(menu|tool|label):([0-9>]+)\}', one, text)
 
     def label(self, ref):
         if isinstance(ref, dict):
@@ -65,7 +88,7 @@ def page(lang, title, body):
 def topic_page(lang, topic, spec, titles):
     t = lang.code
     out = [f'<h1>{html.escape(titles[topic])}</h1>\n',
-           f'<h2>{html.escape(C.FRAME["purpose"][t])}</h2>\n<p>{html.escape(spec["purpose"][t])}</p>\n']
+           f'<h2>{html.escape(C.FRAME["purpose"][t])}</h2>\n<p>{html.escape(lang.expand(spec["purpose"][t]))}</p>\n']
     if spec.get('mark'):
         out.append(f'<p>{html.escape(C.MARK_NOTE[t].format(spec["mark"]))}</p>\n')
     if spec['fields']:
@@ -73,10 +96,10 @@ def topic_page(lang, topic, spec, titles):
                    '<table border="1" cellspacing="0" cellpadding="4">\n')
         for ref, text in spec['fields']:
             out.append(f'<tr><th align="left">{html.escape(lang.label(ref))}</th>'
-                       f'<td>{html.escape(text[t])}</td></tr>\n')
+                       f'<td>{html.escape(lang.expand(text[t]))}</td></tr>\n')
         out.append('</table>\n')
     out.append(f'<h2>{html.escape(C.FRAME["steps"][t])}</h2>\n<ol>\n')
-    out += [f'<li>{html.escape(step[t])}</li>\n' for step in spec['steps']]
+    out += [f'<li>{html.escape(lang.expand(step[t]))}</li>\n' for step in spec['steps']]
     out.append('</ol>\n')
     if spec.get('see'):
         out.append(f'<h2>{html.escape(C.FRAME["see"][t])}</h2>\n<ul>\n')
@@ -100,7 +123,7 @@ def index_page(lang, titles):
     t = lang.code
     out = [f'<h1>{html.escape(C.FRAME["title"][t])}</h1>\n<p>{html.escape(C.FRAME["intro"][t])}</p>\n',
            f'<h2>{html.escape(C.FRAME["basics_title"][t])}</h2>\n<ul>\n']
-    out += [f'<li>{html.escape(line[t])}</li>\n' for line in C.FRAME['basics']]
+    out += [f'<li>{html.escape(lang.expand(line[t]))}</li>\n' for line in C.FRAME['basics']]
     out.append('</ul>\n')
     for group, topics in C.GROUPS:
         out.append(f'<h2>{html.escape(group[t])}</h2>\n<ul>\n')
@@ -119,14 +142,18 @@ def main():
         raise SystemExit(f'topics not on the contents page: {sorted(set(pages) ^ set(grouped))}')
     for code in LANGS:
         lang = Language(code)
+        leftover = re.compile(r'\{\w+:')
         titles = {n: lang.label(spec['caption']) for n, spec in pages.items()}
         folder = os.path.join(ROOT, 'help', f'SQ-5_{code}')
         os.makedirs(folder, exist_ok=True)
         for stale in os.listdir(folder):
             os.remove(os.path.join(folder, stale))
         for topic, spec in sorted(pages.items()):
+            text = topic_page(lang, topic, spec, titles)
+            if leftover.search(text):
+                raise SystemExit(f'{code} {topic}: a place holder is left')
             with open(os.path.join(folder, f'{topic}.html'), 'w', encoding='utf-8') as f:
-                f.write(topic_page(lang, topic, spec, titles))
+                f.write(text)
         with open(os.path.join(folder, 'index.html'), 'w', encoding='utf-8') as f:
             f.write(index_page(lang, titles))
     print(f'{len(pages)} topics in {len(LANGS)} languages')

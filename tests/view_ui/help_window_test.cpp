@@ -5,6 +5,7 @@
 // a modal dialog opens a window that takes input while the dialog is open.
 #include <QLineEdit>
 #include <QPushButton>
+#include <QDir>
 #include <QKeyEvent>
 #include <QTextBrowser>
 #include <QTimer>
@@ -56,6 +57,10 @@ TEST_F(HelpWindowTest, TopicsLinksBackAndSearch) {
   EXPECT_EQ(Page(window), QStringLiteral("18002.html"));
   EXPECT_EQ(window->browser()->documentTitle(), QStringLiteral("Normal Sewing"));
   EXPECT_TRUE(window->browser()->toPlainText().contains(QStringLiteral("Sewing pitch (mm)")));
+  // A picture of the window with a page, for a look by eye.
+  const QString output = QStringLiteral(SQ5_BINARY_DIR "/tests/view_ui/output");
+  QDir().mkpath(output);
+  EXPECT_TRUE(window->grab().save(output + QStringLiteral("/help_window.png")));
 
   // The first link of a page is its way back to the contents; the keyboard
   // picks it (Tab) and follows it (Enter).
