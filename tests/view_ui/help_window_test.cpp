@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include "app/command_ids.h"
+#include "dialogs/ui/sb_douitudel_dlg.h"
 #include "shell/tool_seigyo_dlg.h"
 #include "tests/view_ui/frame_fixture.h"
 #include "view/ui/help_window.h"
@@ -116,6 +117,17 @@ TEST_F(HelpWindowTest, HelpButtonOfAModalDialogOpensAWindowThatTakesInput) {
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->parentWidget(), frame.get());
   EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(HelpWindowTest, IdenticalPointDialogHasItsHelpButton) {
+  MakeFrame();
+  SB_DOUITUDEL_DLG dialog(frame.get());
+  auto* help = dialog.findChild<QPushButton*>(QStringLiteral("ctl1027"));
+  ASSERT_NE(help, nullptr);
+  EXPECT_EQ(help->text(), QStringLiteral("Help"));
+  help->click();
+  ASSERT_NE(sq5::CurrentHelpWindow(), nullptr);
+  EXPECT_EQ(Page(sq5::CurrentHelpWindow()), QStringLiteral("32004.html"));
 }
 
 }  // namespace
