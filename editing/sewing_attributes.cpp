@@ -18,6 +18,20 @@ enum AttributeDialog {
   kDlgHorizontalZigzag = 1120,
 };
 
+// What the attribute dialogs are told of the shape being sewn: the
+// polyline options of normal sewing apply to polylines, polygons and
+// compound curves with a polyline part (and to the shape-kind change).
+void SetDialogInputs() {
+  const CShape* shape = g_PickedShape;
+  bool polylinePart = false;
+  if (shape != nullptr && shape->segmentTable != nullptr)
+    for (uint8_t kind : shape->segmentTable->segmentKinds) polylinePart |= kind == kSegmentPolyline;
+  g_DialogInputs.normalOptions =
+      g_SubTool == 15 ||
+      (shape != nullptr && (shape->kind == kShapePolyline || shape->kind == kShapePolygon ||
+                            polylinePart));
+}
+
 }  // namespace
 
 SewingValues ValuesForNewSewing(int kind, int useDialogValues) {
@@ -212,6 +226,7 @@ int SewingToolCode() {
 int RunSewingAttributeDialog() {
   const int code = SewingToolCode();
   if (code != 14 && code != 27 && g_ShowConfirmWindow != 1) return 1;
+  SetDialogInputs();
   switch (code) {
     case 14: return HostRunDialog(kDlgOffset);
     case 22: return HostRunDialog(kDlgSatin);
@@ -226,6 +241,7 @@ int RunSewingAttributeDialog() {
 }
 
 int RunMultipleSewingDialog() {
+  SetDialogInputs();
   const int result = HostRunDialog(kDlgMultiple);
   if (result != 1) return result;
   if (g_ShowConfirmWindow != 1) return 1;
