@@ -142,8 +142,9 @@ void BM_RegenerateAll_Editor(benchmark::State& state) {
   g_CurrentSewingPitch = g_PitchNormal;
   for (auto _ : state)
     for (POSITION p = doc.sewingList.GetHeadPosition(); p != nullptr;) {
+      const POSITION at = p;
       CSewing* e = doc.sewingList.GetNext(p);
-      sq5::RegenerateSewing(e->sourceShape, e);
+      sq5::RegenerateSewing(e->sourceShape, e, at);
     }
   g_EditDoc = nullptr;
   g_CurSewingPos = nullptr;

@@ -110,8 +110,21 @@ void JoinNeighbours(CSewing* element, int insertMode) {
 }
 
 void JoinNeighbourElements(CSewing* e, int insertMode, int deleteEmptyFeeds, int skipPrevious) {
-  if (e == nullptr || e->steps.empty()) return;
-  if (CSewing* n = NextElement(e, 0, 0); n != nullptr && !n->steps.empty()) {
+  CVRD42KDoc* doc = GetEditDoc();
+  if (doc == nullptr || e == nullptr) return;
+  if (POSITION at = doc->sewingList.Find(e))
+    JoinNeighboursAt(at, insertMode, deleteEmptyFeeds, skipPrevious);
+}
+
+void JoinNeighboursAt(POSITION at, int insertMode, int deleteEmptyFeeds, int skipPrevious) {
+  CVRD42KDoc* doc = GetEditDoc();
+  if (doc == nullptr || at == nullptr) return;
+  CSewing* e = doc->sewingList.GetAt(at);
+  if (e->steps.empty()) return;
+  POSITION after = at;
+  doc->sewingList.GetNext(after);
+  if (CSewing* n = after != nullptr ? doc->sewingList.GetAt(after) : nullptr;
+      n != nullptr && !n->steps.empty()) {
     if (n->kind == kSewFeed) {
       if (n->endPoint == e->endPoint) {
         if (deleteEmptyFeeds == 1) MoveElementEndPoint(n, kDeleteElement, 0, 0);
@@ -125,7 +138,9 @@ void JoinNeighbourElements(CSewing* e, int insertMode, int deleteEmptyFeeds, int
     }
   }
   if (skipPrevious != 0) return;
-  CSewing* p = NextElement(e, 1, 0);
+  POSITION before = at;
+  doc->sewingList.GetPrev(before);
+  CSewing* p = before != nullptr ? doc->sewingList.GetAt(before) : nullptr;
   if (p == nullptr || p->kind != kSewFeed || p->steps.empty()) return;
   e->steps[0] = {0, 0};
   if (p->startPoint == e->startPoint) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/elements.h"
+#include "platform/archive_list.h"
 
 namespace sq5 {
 
@@ -18,6 +19,9 @@ void JoinNeighbours(CSewing* element, int insertMode);
 // insertMode 0 moves a neighbouring feed's end point, 1 adds one.
 void JoinNeighbourElements(CSewing* element, int insertMode, int deleteEmptyFeeds,
                            int skipPrevious);
+// The same for the element at list position `at` of the edited document
+// (callers that walk the list save the search for the element).
+void JoinNeighboursAt(POSITION at, int insertMode, int deleteEmptyFeeds, int skipPrevious);
 
 enum EndPointOperation {
   kMoveStart = 0, kMoveEnd = 1, kInsertFirst = 2, kAppendLast = 3, kDeleteElement = 9,

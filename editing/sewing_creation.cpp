@@ -148,8 +148,11 @@ int ComputeSewingStepsEx(CShape& shape, int kind, int useDialogValues, int mode,
   const int n = static_cast<int>(shape.points.size());
   std::vector<IntPoint> points(shape.points);
   points.resize(static_cast<size_t>(n) + 1);
-  std::vector<IntPoint> steps(kNeedleBufferSize + 1);
-  std::vector<int> codes(kNeedleBufferSize + 1, 0);
+  // The kernel's full-size output buffers, kept between calls: only the
+  // moves it writes are copied out.
+  static thread_local std::vector<IntPoint> steps(kNeedleBufferSize + 1);
+  static thread_local std::vector<int> codes(kNeedleBufferSize + 1);
+  codes[0] = 0;
   const std::vector<ShapeSegment> parts = ShapeSegments(shape);
   const int partCount = static_cast<int>(parts.size());
   const SewingValues v = ValuesForNewSewing(kind, useDialogValues);
@@ -234,10 +237,9 @@ int ComputeSewingStepsEx(CShape& shape, int kind, int useDialogValues, int mode,
   if (result != 0) {
     if (!quiet) ShowErrorMessage(result);
     if (mode == 1 && result == kKernelTooManyPoints) {
-      steps.resize(static_cast<size_t>(std::clamp(count, 0, kNeedleBufferSize)));
-      codes.resize(steps.size());
-      out->steps = std::move(steps);
-      out->codes = std::move(codes);
+      const auto n = static_cast<long>(std::clamp(count, 0, kNeedleBufferSize));
+      out->steps.assign(steps.begin(), steps.begin() + n);
+      out->codes.assign(codes.begin(), codes.begin() + n);
     }
     return result == kKernelNoMemory ? 1 : result == kKernelDegenerate ? 2
            : result == kKernelTooManyPoints ? 4 : 3;
@@ -255,10 +257,8 @@ int ComputeSewingStepsEx(CShape& shape, int kind, int useDialogValues, int mode,
         return 3;
       }
   }
-  steps.resize(static_cast<size_t>(count));
-  codes.resize(static_cast<size_t>(count));
-  out->steps = std::move(steps);
-  out->codes = std::move(codes);
+  out->steps.assign(steps.begin(), steps.begin() + count);
+  out->codes.assign(codes.begin(), codes.begin() + count);
   return 0;
 }
 
@@ -277,11 +277,17 @@ std::vector<IntPoint> ComputeLineSteps(int x, int y, int dx, int dy, int pitchMi
   return out;
 }
 
+namespace {
+
+// FillSewingPoints with the element before it already known (null: the
+// layer origin).
+void FillSewingPointsAfter(CSewing& e, IntPoint start, const SewingSteps& computed,
+                           const CSewing* before);
+
+}  // namespace
+
 void FillSewingPoints(CSewing& e, IntPoint start, const SewingSteps& computed,
                       int previousFromList) {
-  IntPoint origin{0, 0};
-  GetLayerOffset(&origin, 0);
-  IntPoint previousEnd = origin;
   const CSewing* before = nullptr;
   if (previousFromList == 1) {
     before = NextElement(&e, 1, 0);
@@ -289,6 +295,15 @@ void FillSewingPoints(CSewing& e, IntPoint start, const SewingSteps& computed,
              doc != nullptr && !doc->sewingList.IsEmpty() && g_CurSewingPos != nullptr) {
     before = doc->sewingList.GetAt(g_CurSewingPos);
   }
+  FillSewingPointsAfter(e, start, computed, before);
+}
+
+namespace {
+
+void FillSewingPointsAfter(CSewing& e, IntPoint start, const SewingSteps& computed,
+                           const CSewing* before) {
+  IntPoint previousEnd{0, 0};
+  GetLayerOffset(&previousEnd, 0);
   if (before != nullptr) previousEnd = before->kind == kSewFeed ? start : before->endPoint;
   const size_t n = computed.steps.size() + 1;
   e.needleCount = static_cast<int32_t>(n);
@@ -304,6 +319,8 @@ void FillSewingPoints(CSewing& e, IntPoint start, const SewingSteps& computed,
   if (e.kind == kSewZigzag || e.kind == kSewStaggered) MarkShapeVertexPoints(e);
   g_EditChangeFlags |= 4;
 }
+
+}  // namespace
 
 void MarkShapeVertexPoints(CSewing& e) {
   const size_t n = e.steps.size();
@@ -445,24 +462,30 @@ CSewing* NewSewingAlongShape(CShape& shape, int kind, int useDialogValues, int m
   return e;
 }
 
-int RegenerateSewing(CShape* shape, CSewing* e) {
-  if (shape == nullptr || e == nullptr) return 1;
+int RegenerateSewing(CShape* shape, CSewing* e, POSITION at) {
+  CVRD42KDoc* doc = GetEditDoc();
+  if (shape == nullptr || e == nullptr || doc == nullptr) return 1;
+  if (at == nullptr || doc->sewingList.GetAt(at) != e) at = doc->sewingList.Find(e);
   const int m = e->needleCount;
   SewingSteps computed;
-  if (ComputeSewingSteps(*shape, e->kind == kSewPoint ? int{kSewNormal} : int{e->kind}, 1, 0, &computed) != 0)
+  if (ComputeSewingSteps(*shape, e->kind == kSewPoint ? int{kSewNormal} : int{e->kind}, 1, 0,
+                         &computed) != 0)
     return 1;
   const bool point = e->kind == kSewNormal && !computed.codes.empty() &&
                      computed.codes[0] == kPointCodeNone;
   if (point) e->kind = kSewPoint;
   e->editState = 0;
   e->sourceShape = shape;
-  FillSewingPoints(*e, shape->points.empty() ? IntPoint{0, 0} : shape->points[0], computed, 1);
+  POSITION before = at;
+  if (before != nullptr) doc->sewingList.GetPrev(before);
+  FillSewingPointsAfter(*e, shape->points.empty() ? IntPoint{0, 0} : shape->points[0], computed,
+                        before != nullptr ? doc->sewingList.GetAt(before) : nullptr);
   if (point) {
     shape->sewingCount = 0;
     shape->sewings.clear();
     e->sourceShape = nullptr;
   }
-  JoinNeighbours(e, 0);
+  if (at != nullptr) JoinNeighboursAt(at, 0, 1, 0);
   g_TotalStitchCount += e->needleCount - m;
   if (e->backTackFlags != 0 && e->baseElement == nullptr) RebuildDependentSewing(e);
   if (!e->chainHeads.empty()) {

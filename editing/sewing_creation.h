@@ -80,8 +80,9 @@ void DiscardSewing(PreparedSewing& prepared);
 CSewing* NewSewingAlongShape(CShape& shape, int kind, int useDialogValues, int mode,
                              POSITION* position, int* result);
 // Recomputes the element from its shape with the current settings. 0
-// done, 1 failed (the element unchanged).
-int RegenerateSewing(CShape* shape, CSewing* element);
+// done, 1 failed (the element unchanged). `at`: the element's list
+// position when the caller knows it (a caller walking the list), else null.
+int RegenerateSewing(CShape* shape, CSewing* element, POSITION at = nullptr);
 
 // The sewing of the tool in use on a shape: 0 created, 1 failed (message
 // shown), 2 the dialog was cancelled. Writes its own undo snapshot unless

@@ -22,6 +22,7 @@
 #include "editing/sewing_creation.h"
 #include "editing/shape_input_tool.h"
 #include "editing/shapes.h"
+#include "kernel/compound_drops.h"
 #include "kernel/needle_drops.h"
 #include "kernel/zigzag.h"
 #include "tests/platform/temp_dir.h"
@@ -332,6 +333,37 @@ TEST_F(ShapeSewingTest, OffsetOfACircleStaysACircle) {
   ASSERT_NE(offset, nullptr);
   EXPECT_EQ(offset->kind, kShapeCircle);
   EXPECT_EQ(doc.shapeList.GetCount(), 2);
+}
+
+// A compound curve (a polyline part and an arc part) sewn with normal and
+// zigzag sewing: the kernel's drops, and zigzag codes that mark the hit
+// vertices of the parts.
+TEST_F(ShapeSewingTest, CompoundCurvesAreSewnWithTheKernelsCompoundDrops) {
+  const IntPoint list[5] = {{0, 0}, {1000, 0}, {0, 1000}, {500, 500}, {500, -500}};
+  const ShapeSegment parts[2] = {{kSegmentPolyline, 3}, {kSegmentArc, 2}};
+  CShape* shape = sq5::NewShapeFromPoints(kShapeOpenCompound, 5, list, 2, parts);
+  ASSERT_NE(shape, nullptr);
+  ASSERT_NE(shape->segmentTable, nullptr);
+  doc.shapeList.AddTail(shape);
+  POSITION at = nullptr;
+  int result = -1;
+  CSewing* normal = sq5::NewSewingAlongShape(*shape, kSewNormal, 0, 0, &at, &result);
+  ASSERT_NE(normal, nullptr);
+  const double pitch = 20;
+  std::vector<IntPoint> drops(kNeedleBufferSize + 1);
+  std::vector<int> codes(kNeedleBufferSize + 1);
+  int count = 0;
+  ASSERT_EQ(GenerateCompoundNeedleDrops(&pitch, 5, list, 2, parts, kMaxNeedleMoves, &count,
+                                        drops.data(), codes.data(), 1, 0, 0, 0, 0, 160), 0);
+  ASSERT_EQ(normal->needleCount, count + 1);
+  for (int i = 0; i < count; ++i)
+    EXPECT_EQ(normal->steps[static_cast<size_t>(i) + 1], drops[static_cast<size_t>(i)]) << i;
+
+  CSewing* zigzag = sq5::NewSewingAlongShape(*shape, kSewZigzag, 0, 0, &at, &result);
+  ASSERT_NE(zigzag, nullptr);
+  EXPECT_EQ(doc.shapeList.GetCount(), 2);  // the second sewing is on a copy
+  EXPECT_EQ(zigzag->pointCodes.front(), 0);
+  EXPECT_EQ(zigzag->pointCodes.back(), 0);
 }
 
 }  // namespace
