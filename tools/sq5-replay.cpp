@@ -31,6 +31,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -175,7 +176,7 @@ void CheckLine(const Line& line) {
       if (w[2] != "none" && w[2] != "shape" && w[2] != "sewing" && w[2] != "point-shape")
         throw BadScript{line.number, "current none|shape|sewing|point-shape [index]"};
       if (w.size() == 4) number(3);
-    } else if (what == "same-pattern") {
+    } else if (what == "same-pattern" || what == "elements") {
       need(4, 4);
     } else {
       throw BadScript{line.number, "unknown expectation '" + what + "'"};
@@ -332,7 +333,11 @@ class Replay {
                         target->metaObject()->className();
       }
       if (dialog == nullptr) return;
-      if (answer[0] == "ok") QMetaObject::invokeMethod(dialog, "accept");
+      // OK is pressed as a user presses it: the dialog's own OK button
+      // (its checks and the values it writes), or accept() without one.
+      QAbstractButton* okButton = dialog->findChild<QAbstractButton*>(QStringLiteral("ctl1"));
+      if (answer[0] == "ok" && okButton != nullptr) okButton->click();
+      else if (answer[0] == "ok") QMetaObject::invokeMethod(dialog, "accept");
       else dialog->reject();
     }, Qt::QueuedConnection);
   }
@@ -507,6 +512,8 @@ class Replay {
       if (g_CurElementKind != kinds.at(w[2]))
         fail("current element kind " + std::to_string(g_CurElementKind));
       if (w.size() == 4) CheckCurrentIndex(Int(w[3]));
+    } else if (what == "elements") {
+      ExpectElements(w[2], w[3]);
     } else if (what == "same-pattern") {
       const std::string a = PatternDump(Path(w[2])), b = PatternDump(Path(w[3]));
       if (a != b) {
@@ -517,6 +524,29 @@ class Replay {
         fail(w[2] + " and " + w[3] + " hold different patterns: '" + la + "' / '" + lb + "'");
       }
     }
+  }
+
+  // The element lists of a pattern's dump (from its "shapes" line on)
+  // against the text of file EXPECTED.
+  void ExpectElements(const std::string& file, const std::string& expectedFile) {
+    const std::string dump = PatternDump(Path(file));
+    const size_t at = dump.find("\nshapes ");
+    const std::string elements = at == std::string::npos ? dump : dump.substr(at + 1);
+    // SQ5_REPLAY_UPDATE=1 writes the expected file from the dump instead.
+    if (const char* update = std::getenv("SQ5_REPLAY_UPDATE"); update != nullptr && update[0] == '1') {
+      std::ofstream(Path(expectedFile), std::ios::binary | std::ios::trunc) << elements;
+      return;
+    }
+    std::ifstream in(Path(expectedFile));
+    if (!in) throw Failure{"cannot read " + expectedFile};
+    const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (elements == expected) return;
+    std::istringstream ia(elements), ib(expected);
+    std::string la, lb;
+    int line = 1;
+    for (; std::getline(ia, la) && std::getline(ib, lb) && la == lb; ++line) {}
+    throw Failure{file + " differs from " + expectedFile + " at line " + std::to_string(line) +
+                  ": '" + la + "' / '" + lb + "'"};
   }
 
   static void CheckCurrentIndex(int index) {
