@@ -850,13 +850,13 @@ int InterpretVectorData(DatText& text) {
   if (!anySewing) {
     g_ConvMax = IntPoint{1305, 1305};
     g_ConvMin = IntPoint{-1305, -1305};
-    RecordDocumentSource(doc, 0);
+    RecordDocumentSource(doc, 0, 0);
     g_DataErrorCode = kDatNoSewing;
     return -1;
   }
   if (!WidenExtentByShapes(doc)) return -1;
   LayoutCommandMarkers(doc);
-  RecordDocumentSource(doc, stitches);
+  RecordDocumentSource(doc, 0, stitches);
   return faulty;
 }
 
