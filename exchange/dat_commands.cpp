@@ -25,8 +25,9 @@ int ReadDatXParameter(DatText& text, int maxLength, int* value) {
   return 1;
 }
 
-// P1 X of M61: P once, one character, value 1; X once, at most 3
-// characters, no point; either order. 1 with X, 0 when malformed.
+// P1 X of M61: P once, one character, value 1; X once, no point, at most
+// 4 characters (the writer writes at most 3; files with 4 are read as
+// well); either order. 1 with X, 0 when malformed.
 int ReadDatPOneX(DatText& text, int* value) {
   bool p = false, x = false;
   for (;;) {
@@ -39,7 +40,7 @@ int ReadDatPOneX(DatText& text, int* value) {
       if (p || length != 1 || n.point || DatToInt(n.value) != 1) return 0;
       p = true;
     } else {
-      if (x || length < 1 || length > 3 || n.point) return 0;
+      if (x || length < 1 || length > 4 || n.point) return 0;
       x = true;
       *value = DatToInt(n.value);
     }

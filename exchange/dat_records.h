@@ -103,8 +103,10 @@ int StoreParameterRecord(int kind, int code, int wordFlags, int tensionFlag, int
 struct DatTemplateHooks {
   // kind 1 or 2: fills g_KfnRecords or g_YvkRecords; 0 or a message number.
   std::function<int(int kind)> fillRecords;
-  // kind 1 or 2: runs the template from the records read; reference is the
-  // file's active-tension value. 0, 1 corrected, or a negative result with
+  // kind 1 or 2: runs the template from the records read and builds its
+  // elements into g_DatRead.doc (the document being read); reference is the
+  // file's active-tension value, valueOut receives the value checked
+  // against the model. 0, 1 values corrected, or a negative result with
   // g_DataErrorCode set.
   std::function<int(int kind, int reference, int* valueOut)> runTemplate;
 };

@@ -65,14 +65,14 @@ const ReadCase kReadCases[] = {
      {}},
     {"commands before and after motions",
      {"M22", "M20", "G00 X1. Y0.", "G04 X1049", "G04 X1050", "G69 X1.0 G01 X2. Y0.", "M61 P1 X-50",
-      "M75 X2", "G36 X300", "M64"},
+      "M75 X2", "G36 X300", "M64", "M61 X1000 P1"},
      0,
      "1/0 n2 0,0 10,0 s0 p-1 t0\n3/1 n2 10,0 20,0 s0 p1000 t0\n"
      "c1=0 @doc\nc3=0 @doc\nc9=10 @0:1\nc9=11 @0:1\n"
-     "c15=-50 @1:1\nc18=2 @1:1\nc8=255 @1:1\nc16=0 @1:1\n",
+     "c15=-50 @1:1\nc18=2 @1:1\nc8=255 @1:1\nc16=0 @1:1\nc15=1000 @1:1\n",
      {}},
     {"malformed command parameters are skipped and counted",
-     {"G00 X1. Y0.", "G04 X1.5", "G04 X10000", "M75 X3", "M61 P1 X1000", "G01 X2. Y0."}, 0,
+     {"G00 X1. Y0.", "G04 X1.5", "G04 X10000", "M75 X3", "M61 P1 X10000", "G01 X2. Y0."}, 0,
      "1/0 n2 0,0 10,0 s0 p-1 t0\n3/1 n2 10,0 20,0 s0 p2000 t0\n", {329}},
     {"colour changes", {"G01 X1. Y0. T3", "G01 X2. Y0. T3", "G01 X3. Y0. T0"}, 0,
      "3/1 n2 0,0 10,0 s0 p2000 t0\n3/1 n3 10,0 30,0 s0 p2000 t0\nc11=3 @0:0\nc11=3 @1:0\n", {}},

@@ -156,7 +156,7 @@ TEST_F(DatTest, ParameterFileRunsThroughTheTemplateHook) {
     *valueOut = reference;
     return 1;  // values corrected
   };
-  // The run builds no element here: the reader then keeps what it has.
+  // The engine's run builds the elements; this one builds none.
   EXPECT_EQ(Read(text, doc), 0);
   EXPECT_EQ(seenReference, 30);
   EXPECT_EQ(notices, std::vector<int>{kDatValuesCorrected});

@@ -163,6 +163,27 @@ TEST_F(DatTest, RateWordsDoNotSplitTheOtherMotionsBlocks) {
             "N00040\tM02\r\n");
 }
 
+// Each arc is written with the code of its own direction, so an element
+// that turns one way and then the other reads back with the same shape.
+TEST_F(DatTest, ArcsAreWrittenInTheirOwnDirection) {
+  PatternBuilder b;
+  CShape* shape = b.AddShape(kShapeArc, {{0, 0}, {50, 50}, {100, 0}, {150, -50}, {200, 0}});
+  CAtrNormal* a = NewAtrNormal();
+  a->pitch = 2000;
+  b.AddElement(kSewNormal, a, {{0, 0}, {50, 50}, {100, 0}, {150, -50}, {200, 0}}, {0, 1, 0, 2, 0},
+               shape);
+  b.doc.header.resolution = 100;
+  const std::string text = Write(b.doc);
+  EXPECT_NE(text.find("G02 X10.000 Y0.000 I5.000 J0.000\r\nN00020\tG69 X2.000 G03 X20.000 Y0.000 I15.000 J0.000"),
+            std::string::npos)
+      << text;
+  CSUBDoc back;
+  back.OnNewDocument();
+  ASSERT_EQ(Read(text, back), 0);
+  ASSERT_EQ(back.shapeList.GetCount(), 1);
+  EXPECT_EQ(AbsoluteShapePoints(*back.shapeList.GetHead()), AbsoluteShapePoints(*shape));
+}
+
 // A line longer than 950 characters continues in a block of coordinates
 // only, which reads back as part of the same motion.
 TEST_F(DatTest, LongMotionsContinueInBlocksWithoutACode) {
