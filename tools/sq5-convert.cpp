@@ -69,6 +69,7 @@ bool ParseNumber(const char* text, int* value) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  RegisterMachineDataFormats();
   const char* modelName = nullptr;
   int slot = 0;
   const char* paths[2] = {nullptr, nullptr};
