@@ -35,14 +35,14 @@ bool DocumentSession::SaveFileWithCompanions() {
 SaveOutcome DocumentSession::SaveAsLoop() {
   for (;;) {
     switch (host_.SaveAs()) {
-      case SaveAsResult::kSaved:
+      case SaveAsDialogResult::kSaved:
         break;
-      case SaveAsResult::kCancelled:
+      case SaveAsDialogResult::kCancelled:
         return SaveOutcome::kCancelled;
-      case SaveAsResult::kPathChosen:
+      case SaveAsDialogResult::kPathChosen:
         if (!SaveFileWithCompanions()) return SaveOutcome::kFailed;
         break;
-      case SaveAsResult::kAskAgain:
+      case SaveAsDialogResult::kAskAgain:
         continue;
     }
     g_NewPattern = 0;

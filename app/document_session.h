@@ -28,7 +28,7 @@ enum class SessionQuestion {
 };
 
 // Results of the Save As dialog.
-enum class SaveAsResult {
+enum class SaveAsDialogResult {
   kSaved,       // the dialog wrote the pattern
   kCancelled,
   kPathChosen,  // the path is in g_DataFilePath; the session writes the files
@@ -47,7 +47,7 @@ class SessionHost {
  public:
   virtual ~SessionHost() = default;
   virtual int Ask(SessionQuestion question) = 0;
-  virtual SaveAsResult SaveAs() = 0;
+  virtual SaveAsDialogResult SaveAs() = 0;
   // 0 when the pattern can be written back where it came from, else the
   // reason that forces Save As.
   virtual int SaveAsReason() = 0;

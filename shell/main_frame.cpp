@@ -50,7 +50,8 @@
 #include "shell/tool_seigyo_dlg.h"
 #include "view/bar_commands.h"
 #include "view/command_router.h"
-#include "view/services.h"
+#include "view/editor_context.h"
+#include "view/module_state.h"
 #include "view/tool_selector.h"
 #include "view/ui/vrd42k_view.h"
 #include "view/view_globals.h"
@@ -85,6 +86,68 @@ void CGRIDINP::keyPressEvent(QKeyEvent* event) {
 
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// The frame's dialog bars, as the editor context's FrameBarProvider.
+class FrameBars final : public sq5::FrameBarProvider {
+ public:
+  explicit FrameBars(CMainFrame* frame) : frame_(frame) {}
+  void HideDigitizerBar() override {
+    if (frame_ == nullptr) return;
+    if (QToolBar* b = frame_->bar(sq5::kBarDigitizer)) b->hide();
+  }
+
+ private:
+  QPointer<CMainFrame> frame_;
+};
+
+// The frame's menus, as the editor context's MenuStateProvider.
+class FrameMenus final : public sq5::MenuStateProvider {
+ public:
+  explicit FrameMenus(CMainFrame* frame) : frame_(frame) {}
+  void EnableDataMenus(int grey) override {
+    if (frame_ != nullptr) frame_->EnableDataMenus(grey);
+  }
+  void EnableUndo(int enable) override { EnableAction(cmd::kEditUndo, enable); }
+  void EnableRedo(int enable) override { EnableAction(cmd::kEditRedo, enable); }
+  void SetEditMenuState(int mode) override {
+    if (frame_ != nullptr) frame_->SetEditMenuState(mode);
+  }
+
+ private:
+  void EnableAction(int command, int enable) {
+    if (frame_ == nullptr) return;
+    if (QAction* a = frame_->action(command)) a->setEnabled(enable != 0);
+  }
+  QPointer<CMainFrame> frame_;
+};
+
+// A plain save dialog for pattern files, the Save As used while no other
+// is installed: the chosen path becomes the current data path (a pattern
+// file) and the caller writes the companion files and the document; cancelled when no
+// path was chosen or the path does not fit.
+class SaveAsDialog final : public sq5::SaveAsProvider {
+ public:
+  explicit SaveAsDialog(CMainFrame* frame) : frame_(frame) {}
+  sq5::SaveAsResult SavePatternAs(int) override {
+    const QString chosen = QFileDialog::getSaveFileName(
+        frame_.data(), QString(), QString(), QStringLiteral("SQ-5 (*.VRD *.VR2 *.SQD)"));
+    if (chosen.isEmpty()) return sq5::kSaveAsCancelled;
+    QString path = chosen;
+    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".VRD");
+    const QByteArray local = path.toLocal8Bit();
+    if (local.size() >= static_cast<int>(sizeof g_DataFilePath)) return sq5::kSaveAsCancelled;
+    std::memcpy(g_DataFilePath, local.constData(), local.size() + 1);
+    g_CurrentMedium = 0;  // the pattern's place is now this file
+    return sq5::kSaveAsCallerWrites;
+  }
+
+ private:
+  QPointer<CMainFrame> frame_;
+};
+
+}  // namespace
+
 CMainFrame::CMainFrame()
     : sessionHost_(std::make_unique<FrameSessionHost>(this)),
       session_(std::make_unique<sq5::DocumentSession>(*sessionHost_)) {
@@ -102,11 +165,10 @@ CMainFrame::CMainFrame()
 }
 
 CMainFrame::~CMainFrame() {
-  // The hooks point at this frame's bars: nothing may call them afterwards.
-  sq5::Services().hideDigitizerBar = [] {};
-  sq5::Services().enableDataMenus = [](int) {};
-  sq5::Services().enableUndo = [](int) {};
-  sq5::Services().enableRedo = [](int) {};
+  // The providers point at this frame: nothing may call them afterwards.
+  sq5::Editor().Uninstall(*frameBars_);
+  sq5::Editor().Uninstall(*menus_);
+  sq5::Editor().Uninstall(*saveAsDialog_);
   g_SettingsHooks.endFrameInput = nullptr;
 }
 
@@ -123,26 +185,13 @@ void CMainFrame::SetEditMenuState(int mode) {
 }
 
 void CMainFrame::InstallFrameHooks() {
-  QPointer<CMainFrame> owner(this);
-  sq5::Services().setEditMenuState = [owner](int mode) {
-    if (owner != nullptr) owner->SetEditMenuState(mode);
-  };
-  sq5::Services().hideDigitizerBar = [owner] {
-    if (owner == nullptr) return;
-    if (QToolBar* b = owner->bar(sq5::kBarDigitizer)) b->hide();
-  };
-  sq5::Services().enableDataMenus = [owner](int grey) {
-    if (owner != nullptr) owner->EnableDataMenus(grey);
-  };
-  for (auto [slot, command] : {std::pair{&sq5::ViewServices::enableUndo, 57643},
-                               std::pair{&sq5::ViewServices::enableRedo, 57644}}) {
-    sq5::Services().*slot = [owner, command = command](int enable) {
-      if (owner == nullptr) return;
-      if (QAction* a = owner->action(command)) a->setEnabled(enable != 0);
-    };
-  }
+  frameBars_ = std::make_unique<FrameBars>(this);
+  sq5::Editor().Install(*frameBars_);
+  menus_ = std::make_unique<FrameMenus>(this);
+  sq5::Editor().Install(*menus_);
   // The editor reset ends a digitizer input that is still running: the
   // bar's end button does the whole of it.
+  QPointer<CMainFrame> owner(this);
   g_SettingsHooks.endFrameInput = [owner] {
     if (owner != nullptr) owner->EndDigitizerInput();
   };
@@ -432,8 +481,7 @@ bool CloseBlockedByEditing() {
 }  // namespace
 
 // What the document session asks of the frame: the questions as message
-// boxes of this window, the rest from the services the modules above the
-// core install.
+// boxes of this window, the rest from the providers of the editor context.
 class FrameSessionHost : public sq5::SessionHost {
  public:
   explicit FrameSessionHost(CMainFrame* frame) : frame_(frame) {}
@@ -447,22 +495,23 @@ class FrameSessionHost : public sq5::SessionHost {
     const int buttons = question == Q::kSaveBeforeClosing ? sq5::kMbYesNoCancel : sq5::kMbYesNo;
     return sq5::ShowMessageBox(frame_, GetConfirmText(confirmation), kAppCaption, buttons);
   }
-  sq5::SaveAsResult SaveAs() override {
-    switch (sq5::Services().savePatternAs(0)) {
-      case 0: return sq5::SaveAsResult::kSaved;
-      case -1: return sq5::SaveAsResult::kCancelled;
-      case -2: return sq5::SaveAsResult::kPathChosen;
-      default: return sq5::SaveAsResult::kAskAgain;
+  sq5::SaveAsDialogResult SaveAs() override {
+    switch (sq5::Editor().saveAs().SavePatternAs(0)) {
+      case sq5::kSaveAsSaved: return sq5::SaveAsDialogResult::kSaved;
+      case sq5::kSaveAsCancelled: return sq5::SaveAsDialogResult::kCancelled;
+      case sq5::kSaveAsCallerWrites: return sq5::SaveAsDialogResult::kPathChosen;
+      default: return sq5::SaveAsDialogResult::kAskAgain;
     }
   }
-  int SaveAsReason() override { return sq5::Services().getSaveAsReason(0); }
+  int SaveAsReason() override { return sq5::Editor().machineDataOutput().GetSaveAsReason(0); }
   int SaveCompanionFiles(const std::string& path) override {
-    return sq5::Services().saveLoadCompanionFiles(path.c_str(), 1, g_SaveLayerRelations);
+    return sq5::Editor().machineDataOutput().SaveLoadCompanionFiles(path.c_str(), 1,
+                                                                    g_SaveLayerRelations);
   }
   int WriteToDevice() override {
     // Layer 2 is written with its offset removed.
     return g_ActiveLayer == 2 ? WriteLayerPatternToDevice(0)
-                              : sq5::Services().writePatternToDevice(0);
+                              : sq5::Editor().machineDataOutput().WritePatternToDevice(0);
   }
   int CurrentMedium() override { return g_CurrentMedium; }
   int CurrentFileFormat() override { return g_FileFormat; }
@@ -470,7 +519,7 @@ class FrameSessionHost : public sq5::SessionHost {
   // No bitmap underlay reader is installed in this frame.
   bool BitmapUnderlayLoaded() override { return false; }
   bool EditingHoldsOpen() override { return CloseBlockedByEditing(); }
-  int ReturnToFirstLayer() override { return sq5::Services().switchLayer(1); }
+  int ReturnToFirstLayer() override { return sq5::Editor().layers().SwitchLayer(1); }
 
  private:
   CMainFrame* frame_;
@@ -480,8 +529,8 @@ bool CMainFrame::CloseAllowed() { return session_->MayClose(); }
 
 void CMainFrame::FinishClose() {
   SaveMachineSettings(0);
-  sq5::Services().freePointSelection();
-  sq5::Services().discardBackgroundBitmap();
+  sq5::Editor().editCommands().FreePointSelection();
+  sq5::Editor().inputAids().DiscardBackgroundBitmap();
   EndDigitizerInput();
   if (g_RestoreBarLayout) SaveBarState();
 }
@@ -491,7 +540,7 @@ void CMainFrame::EndDigitizerInput() {
   if (digitizer == nullptr || digitizer->isHidden()) return;
   // The digitizer bar's end button ends the input (pick mode off, port
   // closed); without its handler the port is closed here.
-  if (!sq5::RouteViewCommand(kCommandEndDigitizer)) sq5::Services().closeDigitizerPort();
+  if (!sq5::RouteViewCommand(kCommandEndDigitizer)) sq5::Editor().inputAids().CloseDigitizerPort();
   digitizer->hide();
 }
 
@@ -505,24 +554,8 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
 }
 
 void CMainFrame::InstallSaveAsFallback() {
-  // A plain save dialog for pattern files, the Save As used while no other
-  // is installed: the chosen path becomes the current data
-  // path (a pattern file) and the caller writes the companion files and the
-  // document (-2);
-  // -1 when cancelled or the path does not fit.
-  QPointer<CMainFrame> owner(this);
-  sq5::Services().savePatternAs = [owner](int) {
-    const QString chosen = QFileDialog::getSaveFileName(
-        owner.data(), QString(), QString(), QStringLiteral("SQ-5 (*.VRD *.VR2 *.SQD)"));
-    if (chosen.isEmpty()) return -1;
-    QString path = chosen;
-    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".VRD");
-    const QByteArray local = path.toLocal8Bit();
-    if (local.size() >= static_cast<int>(sizeof g_DataFilePath)) return -1;
-    std::memcpy(g_DataFilePath, local.constData(), local.size() + 1);
-    g_CurrentMedium = 0;  // the pattern's place is now this file
-    return -2;
-  };
+  saveAsDialog_ = std::make_unique<SaveAsDialog>(this);
+  sq5::Editor().Install(*saveAsDialog_);
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {

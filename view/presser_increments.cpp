@@ -7,7 +7,8 @@
 #include "app/edit_transaction.h"
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
-#include "view/services.h"
+#include "view/editor_context.h"
+#include "view/module_state.h"
 #include "view/tool_host.h"
 
 namespace {
@@ -32,7 +33,8 @@ int CanShiftPresserIncrements(int reference) {
 int ShiftPresserIncrements(int reference) {
   const CVRD42KDoc* doc = GetEditDoc();
   if (!HasSewing(doc)) return 1;
-  sq5::EditTransaction edit([](int mode) { return sq5::Services().saveUndoSnapshot(mode); });
+  sq5::EditTransaction edit(
+      [](int mode) { return sq5::Editor().undo().SaveUndoSnapshot(mode); });
   if (!edit.Begin()) return 3;
   bool changed = false;
   for (CMachine* c : doc->commandList) {

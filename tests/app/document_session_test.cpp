@@ -24,7 +24,7 @@
 
 namespace {
 
-using sq5::SaveAsResult;
+using sq5::SaveAsDialogResult;
 using sq5::SaveOutcome;
 using sq5::SessionQuestion;
 
@@ -51,12 +51,12 @@ class ScriptedSessionHost : public sq5::SessionHost {
     answers.erase(answers.begin());
     return a;
   }
-  SaveAsResult SaveAs() override {
+  SaveAsDialogResult SaveAs() override {
     log.push_back("saveas");
-    if (saveAs.empty()) return SaveAsResult::kCancelled;
-    const SaveAsResult r = saveAs.front();
+    if (saveAs.empty()) return SaveAsDialogResult::kCancelled;
+    const SaveAsDialogResult r = saveAs.front();
     saveAs.erase(saveAs.begin());
-    if (r == SaveAsResult::kPathChosen)
+    if (r == SaveAsDialogResult::kPathChosen)
       std::strcpy(g_DataFilePath, dir_.File("chosen.SQD").c_str());
     return r;
   }
@@ -81,7 +81,7 @@ class ScriptedSessionHost : public sq5::SessionHost {
 
   std::vector<std::string> log;
   std::vector<int> answers;
-  std::vector<SaveAsResult> saveAs;
+  std::vector<SaveAsDialogResult> saveAs;
   int saveAsReason = 0, companions = 0, device = 0, medium = 0, fileFormat = 1, layer = 0;
   bool bitmapEdited = false, underlay = false, editing = false;
 
@@ -131,15 +131,15 @@ TEST_F(DocumentSessionTest, CloseDecisions) {
     bool editing, bitmap;
     int layer;
     std::vector<int> answers;
-    std::vector<SaveAsResult> saveAs;
+    std::vector<SaveAsDialogResult> saveAs;
     int companions, device;
     bool closes;
     Log log;
     const char* written;  // file that must hold the pattern afterwards
   };
   const int Y = sq5::kIdYes, N = sq5::kIdNo, C = sq5::kIdCancel;
-  const SaveAsResult chosen = SaveAsResult::kPathChosen, again = SaveAsResult::kAskAgain,
-                     saved = SaveAsResult::kSaved, cancelled = SaveAsResult::kCancelled;
+  const SaveAsDialogResult chosen = SaveAsDialogResult::kPathChosen, again = SaveAsDialogResult::kAskAgain,
+                     saved = SaveAsDialogResult::kSaved, cancelled = SaveAsDialogResult::kCancelled;
   const Case cases[] = {
       {"a tool input holds it", 1, 0, 0, 0, true, false, 0, {}, {}, 0, 0, false, {}, nullptr},
       {"layer 1 refused", 1, 0, 0, 0, false, false, 1, {}, {}, 0, 0, false, {"layer1"}, nullptr},
@@ -218,13 +218,13 @@ TEST_F(DocumentSessionTest, SaveDecisions) {
     int format;
     bool underlay;
     std::vector<int> answers;
-    std::vector<SaveAsResult> saveAs;
+    std::vector<SaveAsDialogResult> saveAs;
     SaveOutcome outcome;
     Log log;
     int modifiedAfter;
   };
   const int Y = sq5::kIdYes, N = sq5::kIdNo, C = sq5::kIdCancel;
-  const SaveAsResult chosen = SaveAsResult::kPathChosen, cancelled = SaveAsResult::kCancelled;
+  const SaveAsDialogResult chosen = SaveAsDialogResult::kPathChosen, cancelled = SaveAsDialogResult::kCancelled;
   const Case cases[] = {
       {"changed: Yes writes in place", 1, 0, 0, "pattern.SQD", 1, false, {Y}, {},
        SaveOutcome::kWritten, {"overwrite?", "companions pattern.SQD"}, 0},
@@ -286,7 +286,7 @@ TEST_F(DocumentSessionTest, SaveWritesTheOpenPatternThroughItsFormat) {
 TEST_F(DocumentSessionTest, SaveAsUntilSavedOrCancelled) {
   g_NewPattern = 1;
   g_PatternModified = 1;
-  host->saveAs = {SaveAsResult::kAskAgain, SaveAsResult::kPathChosen};
+  host->saveAs = {SaveAsDialogResult::kAskAgain, SaveAsDialogResult::kPathChosen};
   EXPECT_EQ(sq5::DocumentSession(*host).SaveAs(), SaveOutcome::kWritten);
   EXPECT_EQ(host->log, (Log{"saveas", "saveas", "companions chosen.SQD"}));
   EXPECT_TRUE(Written("chosen.SQD"));
@@ -295,7 +295,7 @@ TEST_F(DocumentSessionTest, SaveAsUntilSavedOrCancelled) {
 
   // A write that fails after the path was chosen is reported.
   host->log.clear();
-  host->saveAs = {SaveAsResult::kPathChosen};
+  host->saveAs = {SaveAsDialogResult::kPathChosen};
   host->companions = -1;
   g_PatternModified = 1;
   EXPECT_EQ(sq5::DocumentSession(*host).SaveAs(), SaveOutcome::kFailed);
