@@ -17,25 +17,6 @@
 
 namespace {
 
-std::vector<FileFormat>& Registry() {
-  static std::vector<FileFormat> formats = {
-      {"document", ".SQD .VRD .VR2", ReadPatternDocument, WritePatternDocument},
-      {"machine data", ".M3", ReadMachineDataFile, WriteMachineDataFile},
-      {"ROM image", ".HEX .QJ", ReadRomImageFile, WriteRomImageFile},
-  };
-  return formats;
-}
-
-std::string UpperExtension(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  const size_t dot = path.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-  std::string ext = path.substr(dot);
-  for (char& c : ext)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return ext;
-}
-
 std::string Trimmed(const char* text, size_t capacity) {
   std::string s(text, strnlen(text, capacity));
   while (!s.empty() && (s.back() == ' ' || s.back() == 0)) s.pop_back();
@@ -90,19 +71,13 @@ void StampManagementDate(PatternHeader& h) {
 
 }  // namespace
 
-const std::vector<FileFormat>& FileFormats() { return Registry(); }
-
-void RegisterFileFormat(const FileFormat& format) { Registry().push_back(format); }
-
-const FileFormat* FindFileFormat(const std::string& path) {
-  const std::string ext = UpperExtension(path);
-  if (ext.empty()) return nullptr;
-  const std::vector<FileFormat>& formats = Registry();
-  for (auto it = formats.rbegin(); it != formats.rend(); ++it) {
-    const std::string list = std::string(" ") + it->extensions + " ";
-    if (list.find(" " + ext + " ") != std::string::npos) return &*it;
-  }
-  return nullptr;
+void RegisterMachineDataFormats() {
+  static const bool registered = [] {
+    RegisterFileFormat({"machine data", ".M3", ReadMachineDataFile, WriteMachineDataFile});
+    RegisterFileFormat({"ROM image", ".HEX .QJ", ReadRomImageFile, WriteRomImageFile});
+    return true;
+  }();
+  (void)registered;
 }
 
 int FindModelByName(const std::string& name) {
@@ -117,16 +92,6 @@ int FindDocumentModel(const CVRD42KDoc& doc) {
   for (int i = 0; i < g_ModelCount; ++i)
     if (model == g_ModelTable[i].modelName && series == g_ModelTable[i].seriesName) return i;
   return FindModelByName(model);
-}
-
-// --- documents -------------------------------------------------------------------------
-
-int ReadPatternDocument(const std::string& path, CVRD42KDoc& doc, const FileFormatOptions&) {
-  return doc.OnOpenDocument(path.c_str()) ? 0 : kMdFileFormat;
-}
-
-int WritePatternDocument(const std::string& path, CVRD42KDoc& doc, const FileFormatOptions&) {
-  return doc.OnSaveDocument(path.c_str()) ? 0 : kMdSystemIo;
 }
 
 // --- machine data ------------------------------------------------------------------------

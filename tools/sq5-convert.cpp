@@ -70,6 +70,7 @@ bool ParseNumber(const char* text, int* value) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  RegisterMachineDataFormats();
   RegisterExchangeFormats();
   const char* modelName = nullptr;
   int slot = 0;

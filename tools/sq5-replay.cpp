@@ -272,7 +272,7 @@ class Replay {
     else if (verb == "drag") Drag(Int(w[1]), Int(w[2]), Int(w[3]), Int(w[4]));
     else if (verb == "key") Key(w[1]);
     else if (verb == "answer") boxAnswers_.push_back(AnswerNames().at(w[1]));
-    else if (verb == "dialog") dialogAnswers_.push_back(std::vector<std::string>(w.begin() + 1, w.end()));
+    else if (verb == "dialog") dialogAnswers_.push_back(DialogAnswer(w));
     else if (verb == "expect") Expect(w);
     Settle();
     if (!unexpected_.empty()) {
@@ -290,6 +290,18 @@ class Replay {
     int v = 0;
     ToInt(text, &v);
     return v;
+  }
+
+  // The answer of a "dialog" line; a field value "@/name" is a file of the
+  // run's own folder.
+  std::vector<std::string> DialogAnswer(const std::vector<std::string>& w) const {
+    std::vector<std::string> answer(w.begin() + 1, w.end());
+    for (size_t i = 1; i < answer.size(); ++i) {
+      const size_t value = answer[i].find('=') + 1;
+      if (answer[i].compare(value, 2, "@/") == 0)
+        answer[i] = answer[i].substr(0, value) + Path(answer[i].substr(value));
+    }
+    return answer;
   }
 
   // "@/name" is a file of this run's own folder (removed at the end);
