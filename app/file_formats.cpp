@@ -12,6 +12,8 @@ std::vector<FileFormat>& Registry() {
   return formats;
 }
 
+}  // namespace
+
 std::string UpperExtension(const std::string& path) {
   const size_t slash = path.rfind('/');
   const size_t dot = path.rfind('.');
@@ -21,8 +23,6 @@ std::string UpperExtension(const std::string& path) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return ext;
 }
-
-}  // namespace
 
 const std::vector<FileFormat>& FileFormats() { return Registry(); }
 

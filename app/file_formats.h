@@ -49,6 +49,8 @@ const std::vector<FileFormat>& FileFormats();
 // one.
 void RegisterFileFormat(const FileFormat& format);
 // The format of a path by its extension (case-insensitive), or null.
+// The extension of a path with its dot, in upper case ("" without one).
+std::string UpperExtension(const std::string& path);
 const FileFormat* FindFileFormat(const std::string& path);
 // The editor's own pattern document.
 const FileFormat& PatternDocumentFormat();
