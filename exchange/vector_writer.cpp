@@ -572,7 +572,7 @@ int EncodeVector(CVRD42KDoc& doc, int formatCode, std::string* bytes) {
 int ExportVector(const std::string& path, CVRD42KDoc& doc, int formatCode) {
   std::string bytes;
   if (const int code = EncodeVector(doc, formatCode, &bytes)) return code;
-  return vec::WriteFileAtomically(path, bytes) ? 0 : kVecSystemIo;
+  return WriteWholeFile(path, bytes) ? 0 : kVecSystemIo;
 }
 
 }  // namespace sq5

@@ -43,28 +43,6 @@ std::string Trimmed(const char* text, size_t capacity) {
   return s;
 }
 
-bool ReadWholeFile(const std::string& path, std::string* bytes) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  bytes->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  return !file.bad();
-}
-
-// Writes beside the target and renames over it, so a failed write leaves
-// the old file as it was.
-bool WriteWholeFile(const std::string& path, const std::string& bytes) {
-  const std::string temporary = path + ".tmp~";
-  FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (file == nullptr) return false;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
-}
-
 // Interprets data with a model for the duration of one conversion.
 class ForcedModel {
  public:
@@ -88,6 +66,28 @@ void StampManagementDate(PatternHeader& h) {
 }
 
 }  // namespace
+
+bool ReadWholeFile(const std::string& path, std::string* bytes) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return false;
+  bytes->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  return !file.bad();
+}
+
+// Writes beside the target and renames over it, so a failed write leaves
+// the old file as it was.
+bool WriteWholeFile(const std::string& path, const std::string& bytes) {
+  const std::string temporary = path + ".tmp~";
+  FILE* file = std::fopen(temporary.c_str(), "wb");
+  if (file == nullptr) return false;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  const bool closed = std::fclose(file) == 0;
+  if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    return false;
+  }
+  return true;
+}
 
 const std::vector<FileFormat>& FileFormats() { return Registry(); }
 
