@@ -492,6 +492,13 @@ TEST_F(VectorTest, ExportRefusals) {
   CAtrPntSew* a = NewAtrPntSew();
   b.AddElement(kSewPoint, a, {{0, 0}, {128, 0}});
   EXPECT_EQ(EncodeVector(b.doc, kVectorVdt, &bytes), kVecExtentLimit);
+  // A jump of more than 819 mm has no 16-bit shape point in a VDT file; a
+  // VD2 file holds it.
+  PatternBuilder far;
+  UseModel(far.doc, "UXM", "UXM-2516", 100);
+  far.Polyline({{9000, 0}, {9010, 0}});
+  EXPECT_EQ(EncodeVector(far.doc, kVectorVdt, &bytes), kVecExtentLimit);
+  EXPECT_EQ(EncodeVector(far.doc, kVectorVd2, &bytes), 0);
   // One unit less fits.
   PatternBuilder c;
   UseModel(c.doc, "UXM", "UXM-2516", 100);
