@@ -29,6 +29,19 @@ double Degrees(double y, double x) { return std::atan2(y, x) * 180.0 / M_PI; }
 
 bool InRange(double v, double lo, double hi) { return v >= lo && v <= hi; }
 
+// A switch of CT and DV: none 0; one number, truncated, 0 or 1; else 1.
+int SetSwitch(const std::vector<double>& v, int* target) {
+  if (v.empty()) {
+    *target = 0;
+    return 0;
+  }
+  if (v.size() != 1 || !InRange(v[0], -2, 2)) return 1;
+  const int value = static_cast<int>(v[0]);
+  if (value != 0 && value != 1) return 1;
+  *target = value;
+  return 0;
+}
+
 }  // namespace
 
 int HpglInterpreter::Dispatch(const std::string& m, const std::string& parameters) {
@@ -107,17 +120,7 @@ int HpglInterpreter::Dispatch(const std::string& m, const std::string& parameter
     s_.pen = penAfter;
     return 0;
   }
-  if (m == "CT") {
-    if (v.empty()) {
-      s_.chordMode = 0;
-      return 0;
-    }
-    if (v.size() != 1 || !InRange(v[0], -2, 2)) return 1;
-    const int mode = static_cast<int>(v[0]);
-    if (mode != 0 && mode != 1) return 1;
-    s_.chordMode = mode;
-    return 0;
-  }
+  if (m == "CT") return SetSwitch(v, &s_.chordMode);
   if (In(m, {"EA", "ER", "RA", "RR"})) return Rectangle(m, v);
   if (m == "EW" || m == "WG") return Wedge(v);
   if (m == "PM") return PolygonMode(v, false);
@@ -157,6 +160,12 @@ bool HpglInterpreter::ToPlotterPoint(double x, double y, IntPoint* out) {
 
 // --- pen moves ------------------------------------------------------------------
 
+bool HpglInterpreter::NextPenPosition(double x, double y, IntPoint* next) const {
+  if (!s_.relative) return ScalePoint(x, y, next);
+  IntPoint d;
+  return ScaleDelta(x, y, &d) && Add(s_.pen, d, next);
+}
+
 int HpglInterpreter::PenMove(const std::string& m, const std::vector<double>& v) {
   if (m == "PU") {
     EndOpenPolyline();
@@ -170,12 +179,7 @@ int HpglInterpreter::PenMove(const std::string& m, const std::vector<double>& v)
   }
   for (size_t i = 0; i + 1 < v.size(); i += 2) {
     IntPoint next;
-    if (s_.relative) {
-      IntPoint d;
-      if (!ScaleDelta(v[i], v[i + 1], &d) || !Add(s_.pen, d, &next)) return 1;
-    } else if (!ScalePoint(v[i], v[i + 1], &next)) {
-      return 1;
-    }
+    if (!NextPenPosition(v[i], v[i + 1], &next)) return 1;
     if (s_.penDown) AddSegment(s_.pen, next);
     s_.pen = next;
   }
@@ -190,12 +194,7 @@ int HpglInterpreter::PolygonPenMove(const std::string& m, const std::vector<doub
   if (s_.buffers.empty()) return 1;
   for (size_t i = 0; i + 1 < v.size(); i += 2) {
     IntPoint next;
-    if (s_.relative) {
-      IntPoint d;
-      if (!ScaleDelta(v[i], v[i + 1], &d) || !Add(s_.pen, d, &next)) return 1;
-    } else if (!ScalePoint(v[i], v[i + 1], &next)) {
-      return 1;
-    }
+    if (!NextPenPosition(v[i], v[i + 1], &next)) return 1;
     HpglPolygonBuffer& last = s_.buffers.back();
     if (s_.penDown && (s_.buffers.size() == 1 || !last.firstMovePending)) {
       if (s_.open.empty()) last.points.push_back(s_.pen);
@@ -439,17 +438,7 @@ int HpglInterpreter::LabelSetting(const std::string& m, const std::vector<double
     }
     return 0;
   }
-  if (m == "DV") {
-    if (v.empty()) {
-      s_.vertical = 0;
-      return 0;
-    }
-    if (v.size() != 1 || !InRange(v[0], -2, 2)) return 1;
-    const int value = static_cast<int>(v[0]);
-    if (value != 0 && value != 1) return 1;
-    s_.vertical = value;
-    return 0;
-  }
+  if (m == "DV") return SetSwitch(v, &s_.vertical);
   if (m == "ES") {
     if (v.empty()) {
       s_.extraSpaces = s_.extraLines = 0;

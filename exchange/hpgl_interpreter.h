@@ -114,6 +114,9 @@ class HpglInterpreter {
   bool ScalePoint(double x, double y, IntPoint* out) const;
   bool ScaleDelta(double dx, double dy, IntPoint* out) const;
   bool Add(IntPoint a, IntPoint d, IntPoint* out) const;
+  // The position of a coordinate pair in the current mode (absolute or
+  // relative to the pen); false outside the plotter range.
+  bool NextPenPosition(double x, double y, IntPoint* next) const;
 
   // Drawing.
   int AddSegment(IntPoint a, IntPoint b);

@@ -46,6 +46,24 @@ int PltPlot::PageCount() const {
   return pages;
 }
 
+bool PltPlot::Extent(int64_t* minX, int64_t* minY, int64_t* maxX, int64_t* maxY) const {
+  *minX = *minY = INT64_MAX;
+  *maxX = *maxY = INT64_MIN;
+  bool any = false;
+  auto widen = [&](const std::vector<IntPoint>& list) {
+    for (const IntPoint& p : list) {
+      any = true;
+      *minX = std::min<int64_t>(*minX, p.x);
+      *maxX = std::max<int64_t>(*maxX, p.x);
+      *minY = std::min<int64_t>(*minY, p.y);
+      *maxY = std::max<int64_t>(*maxY, p.y);
+    }
+  };
+  for (const HpglShape& s : shapes) widen(s.points);
+  for (const PltPointGroup& g : points) widen(g.points);
+  return any;
+}
+
 void RemoveRepeatedPltPoints(PltPlot& plot) {
   for (HpglShape& s : plot.shapes) {
     if (s.points.size() < 2) continue;
@@ -117,18 +135,8 @@ void KeepPltPages(PltPlot& plot, const std::vector<int>& pages) {
 int CentrePltData(PltPlot& plot, bool centre) {
   if (plot.shapes.empty() && plot.points.empty()) return 2;
   IntPoint shift{0, 0};
-  if (centre) {
-    int64_t minX = INT64_MAX, minY = INT64_MAX, maxX = INT64_MIN, maxY = INT64_MIN;
-    auto widen = [&](IntPoint p) {
-      minX = std::min<int64_t>(minX, p.x);
-      maxX = std::max<int64_t>(maxX, p.x);
-      minY = std::min<int64_t>(minY, p.y);
-      maxY = std::max<int64_t>(maxY, p.y);
-    };
-    for (const HpglShape& s : plot.shapes)
-      for (const IntPoint& p : s.points) widen(p);
-    for (const PltPointGroup& g : plot.points)
-      for (const IntPoint& p : g.points) widen(p);
+  int64_t minX, minY, maxX, maxY;
+  if (centre && plot.Extent(&minX, &minY, &maxX, &maxY)) {
     shift = IntPoint{static_cast<int32_t>(-((minX + maxX) / 2)), static_cast<int32_t>(-((minY + maxY) / 2))};
   }
   bool dropped = false;

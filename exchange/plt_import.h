@@ -6,6 +6,7 @@
 // chosen shapes are centred, ordered and sewn.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -58,6 +59,8 @@ struct PltPlot {
   int resolution = 100;
   // The largest page of the shapes and points, at least 1.
   int PageCount() const;
+  // The box of every shape point and single point; false when there is none.
+  bool Extent(int64_t* minX, int64_t* minY, int64_t* maxX, int64_t* maxY) const;
 };
 
 // What the dialog (or the caller) chose.

@@ -184,17 +184,8 @@ std::vector<PltPreview> MakePltPreviews(const PltPlot& plot) {
   if (plot.shapes.empty() && plot.points.empty()) return previews;
   const int pages = plot.PageCount();
   previews.resize(static_cast<size_t>(pages));
-  int64_t maxX = -2000000, maxY = -2000000, minX = 2000000, minY = 2000000;
-  auto widen = [&](IntPoint p) {
-    maxX = std::max<int64_t>(maxX, p.x);
-    maxY = std::max<int64_t>(maxY, p.y);
-    minX = std::min<int64_t>(minX, p.x);
-    minY = std::min<int64_t>(minY, p.y);
-  };
-  for (const HpglShape& s : plot.shapes)
-    for (const IntPoint& p : s.points) widen(p);
-  for (const PltPointGroup& g : plot.points)
-    for (const IntPoint& p : g.points) widen(p);
+  int64_t minX, minY, maxX, maxY;
+  plot.Extent(&minX, &minY, &maxX, &maxY);
   Mapping map;
   map.minX = minX;
   map.minY = minY;

@@ -1,5 +1,5 @@
 // Byte-level helpers of the vector files: little-endian fields, the 3-byte
-// needle and command records, a bounded reader and the atomic file write.
+// needle and command records and a bounded reader.
 #pragma once
 
 #include <array>
@@ -62,10 +62,5 @@ inline int TenBit(const Record& r) { return static_cast<int8_t>(r[2]) * 4 + (r[0
 Record CommandRecord(const CMachine& c, int code);
 // Fills a command from a record of its code (kind already set).
 void CommandFromRecord(const Record& r, CMachine* c);
-
-// Writes beside the target and renames over it; false on any failure (the
-// old file then stays as it was).
-bool WriteFileAtomically(const std::string& path, const std::string& bytes);
-bool ReadFile(const std::string& path, std::string* bytes);
 
 }  // namespace sq5::vec

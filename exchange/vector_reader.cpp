@@ -15,6 +15,7 @@
 #include "exchange/vector_format.h"
 #include "exchange/vector_io.h"
 #include "machinedata/conversion_state.h"
+#include "machinedata/file_formats.h"
 #include "platform/code_page.h"
 
 namespace sq5 {
@@ -64,6 +65,19 @@ bool IsRunEnd(const Record& r) { return (r[0] & 0x40) != 0; }
 bool IsDrop(const Record& r) { return (r[0] & 0x20) != 0; }
 P MoveOf(const Record& r) {
   return P{static_cast<int8_t>(r[1]) * 4 + ((r[0] >> 2) & 3), static_cast<int8_t>(r[2]) * 4 + (r[0] & 3)};
+}
+
+// Absolute points as relative steps, the first from `from`, with their box.
+void RelativeWithBox(const std::vector<IntPoint>& points, IntPoint from, std::vector<IntPoint>* steps,
+                     IntPoint* hi, IntPoint* lo) {
+  steps->clear();
+  *hi = *lo = points.front();
+  for (size_t i = 0; i < points.size(); ++i) {
+    const IntPoint prev = i == 0 ? from : points[i - 1];
+    steps->push_back(IntPoint{points[i].x - prev.x, points[i].y - prev.y});
+    *hi = IntPoint{std::max(hi->x, points[i].x), std::max(hi->y, points[i].y)};
+    *lo = IntPoint{std::min(lo->x, points[i].x), std::min(lo->y, points[i].y)};
+  }
 }
 
 struct ShapeRecord {
@@ -660,15 +674,9 @@ class VectorReader {
       std::vector<IntPoint> needles;
       for (const P& p : b.needles) needles.push_back(Data(p));
       s.needleCount = static_cast<int32_t>(needles.size());
-      s.steps.clear();
       s.displayPoints = needles;
-      IntPoint shi = needles[0], slo = needles[0];
-      for (size_t i = 0; i < needles.size(); ++i) {
-        const IntPoint from = i == 0 ? end : needles[i - 1];
-        s.steps.push_back(IntPoint{needles[i].x - from.x, needles[i].y - from.y});
-        shi = IntPoint{std::max(shi.x, needles[i].x), std::max(shi.y, needles[i].y)};
-        slo = IntPoint{std::min(slo.x, needles[i].x), std::min(slo.y, needles[i].y)};
-      }
+      IntPoint shi, slo;
+      RelativeWithBox(needles, end, &s.steps, &shi, &slo);
       s.startPoint = needles.front();
       s.endPoint = needles.back();
       s.maxPoint = shi;
@@ -797,14 +805,10 @@ class VectorReader {
       else if (shape.kind == kShapeOpenCompound) shape.kind = kShapeClosedCompound;
     }
     shape.pointCount = static_cast<int32_t>(pts.size());
-    shape.points.clear();
     shape.displayPoints = pts;
-    IntPoint hi = pts[0], lo = pts[0];
-    for (size_t i = 0; i < pts.size(); ++i) {
-      shape.points.push_back(i == 0 ? pts[0] : IntPoint{pts[i].x - pts[i - 1].x, pts[i].y - pts[i - 1].y});
-      hi = IntPoint{std::max(hi.x, pts[i].x), std::max(hi.y, pts[i].y)};
-      lo = IntPoint{std::min(lo.x, pts[i].x), std::min(lo.y, pts[i].y)};
-    }
+    IntPoint hi, lo;
+    // The first point is absolute: relative to (0, 0).
+    RelativeWithBox(pts, IntPoint{0, 0}, &shape.points, &hi, &lo);
     shape.startPoint = pts.front();
     shape.endPoint = pts.back();
     shape.maxPoint = hi;
@@ -853,7 +857,7 @@ int DecodeVector(const std::string& bytes, int formatCode, CVRD42KDoc& doc, Vect
 
 int ImportVector(const std::string& path, CVRD42KDoc& doc, int formatCode, VectorImportInfo* info) {
   std::string bytes;
-  if (!vec::ReadFile(path, &bytes)) return kVecSystemIo;
+  if (!ReadWholeFile(path, &bytes)) return kVecSystemIo;
   return DecodeVector(bytes, formatCode, doc, info);
 }
 

@@ -26,7 +26,7 @@ int WriteVd2(const std::string& path, CVRD42KDoc& doc, const FileFormatOptions&)
 // without the dialog, every page as the options stand).
 int ReadPlt(const std::string& path, CVRD42KDoc& doc, const FileFormatOptions& options) {
   std::string text;
-  if (!sq5::vec::ReadFile(path, &text)) return sq5::kVecSystemIo;
+  if (!ReadWholeFile(path, &text)) return sq5::kVecSystemIo;
   int model = options.modelIndex >= 0 ? options.modelIndex : FindDocumentModel(doc);
   if (GetModelRecord(model) == nullptr) model = g_ModelIndex;
   if (GetModelRecord(model) == nullptr) return sq5::kVecModelUnknown;

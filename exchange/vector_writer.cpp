@@ -1,6 +1,7 @@
 // The vector-file writer: the six parts built in memory, the header last
 // (it needs the lengths of the others), then the whole file written at once.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -92,6 +93,7 @@ class VectorWriter {
     ModelPart(&model);
     if (const int code = FoldingPart(&folding)) return code;
     if (const int code = Elements()) return code;
+    if (overflow_) return kVecExtentLimit;
     std::string header;
     Header(name.size(), model.size(), folding.size(), &header);
     const size_t total = header.size() + name.size() + model.size() + folding.size() +
@@ -199,6 +201,9 @@ class VectorWriter {
     r.U16(0);
     for (const P& p : points) {
       const P d{p.x - cur_.x, p.y - cur_.y};
+      // A point that its field cannot hold refuses the export; nothing wraps.
+      const int64_t limit = format_ == kVectorVdt ? 32767 : INT32_MAX;
+      if (std::llabs(d.x) > limit || std::llabs(d.y) > limit) overflow_ = true;
       if (format_ == kVectorVdt) {
         r.U16(static_cast<uint16_t>(static_cast<int16_t>(d.x)));
         r.U16(static_cast<uint16_t>(static_cast<int16_t>(d.y)));
@@ -561,6 +566,7 @@ class VectorWriter {
   P moveAt_{0, 0};  // where the last needle move ended
   int lastSpeed_ = -1;
   bool firstRun_ = true;
+  bool overflow_ = false;
 };
 
 }  // namespace
@@ -572,7 +578,7 @@ int EncodeVector(CVRD42KDoc& doc, int formatCode, std::string* bytes) {
 int ExportVector(const std::string& path, CVRD42KDoc& doc, int formatCode) {
   std::string bytes;
   if (const int code = EncodeVector(doc, formatCode, &bytes)) return code;
-  return vec::WriteFileAtomically(path, bytes) ? 0 : kVecSystemIo;
+  return WriteWholeFile(path, bytes) ? 0 : kVecSystemIo;
 }
 
 }  // namespace sq5

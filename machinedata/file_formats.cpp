@@ -23,30 +23,6 @@ std::string Trimmed(const char* text, size_t capacity) {
   return s;
 }
 
-// Machine data and ROM images are a few megabytes at most; anything larger
-// is not one of them.
-constexpr size_t kMaxDataFileSize = size_t{256} << 20;
-
-// The whole file in one block (a regular file only, never a FIFO or device).
-bool ReadWholeFile(const std::string& path, std::string* bytes) {
-  return sq5::ReadWholeFile(path, bytes, kMaxDataFileSize) == 0;
-}
-
-// Writes beside the target and renames over it, so a failed write leaves
-// the old file as it was.
-bool WriteWholeFile(const std::string& path, const std::string& bytes) {
-  const std::string temporary = path + ".tmp~";
-  FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (file == nullptr) return false;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
-}
-
 // Interprets data with a model for the duration of one conversion.
 class ForcedModel {
  public:
@@ -78,6 +54,32 @@ void RegisterMachineDataFormats() {
     return true;
   }();
   (void)registered;
+}
+
+namespace {
+// Machine data and ROM images are a few megabytes at most; anything larger
+// is not one of them.
+constexpr size_t kMaxDataFileSize = size_t{256} << 20;
+}  // namespace
+
+// The whole file in one block (a regular file only, never a FIFO or device).
+bool ReadWholeFile(const std::string& path, std::string* bytes) {
+  return sq5::ReadWholeFile(path, bytes, kMaxDataFileSize) == 0;
+}
+
+// Writes beside the target and renames over it, so a failed write leaves
+// the old file as it was.
+bool WriteWholeFile(const std::string& path, const std::string& bytes) {
+  const std::string temporary = path + ".tmp~";
+  FILE* file = std::fopen(temporary.c_str(), "wb");
+  if (file == nullptr) return false;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  const bool closed = std::fclose(file) == 0;
+  if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    return false;
+  }
+  return true;
 }
 
 int FindModelByName(const std::string& name) {

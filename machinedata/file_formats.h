@@ -19,6 +19,12 @@
 // at start.
 void RegisterMachineDataFormats();
 
+// A whole file into bytes; false when it cannot be read.
+bool ReadWholeFile(const std::string& path, std::string* bytes);
+// Writes bytes beside the target and renames them over it, so a failed
+// write leaves the old file as it was.
+bool WriteWholeFile(const std::string& path, const std::string& bytes);
+
 // The model-table index of the document's model (series and name), or -1.
 int FindDocumentModel(const CVRD42KDoc& doc);
 // The model-table index of a model name, or -1.

@@ -256,7 +256,9 @@ TEST_F(PltImportTest, Hp2xxTestPlots) {
     while (std::getline(log, line))
       if (!line.empty()) lines.push_back(line);
     EXPECT_EQ(lines, c.log) << c.name;
-    if (c.result >= 0) EXPECT_GT(doc_.shapeList.GetCount(), 0) << c.name;
+    if (c.result >= 0) {
+      EXPECT_GT(doc_.shapeList.GetCount(), 0) << c.name;
+    }
   }
 }
 

@@ -404,6 +404,20 @@ TEST_F(VectorTest, ReaderCorrections) {
     EXPECT_EQ(info.messages, std::vector<int>{kVecDataFault});
     EXPECT_EQ(back.commandList.GetCount(), 0);
   }
+  // Level 1: a sewing-speed record between moves sets the element's speed
+  // and makes no command; at level 4 it is a command and the element keeps
+  // the speed it started with.
+  for (const int level : {1, 4}) {
+    std::string bytes = kSmallVdt;
+    bytes[5] = static_cast<char>(level);
+    bytes.insert(122 + 9, Bytes({0x80, 20, 12}));
+    CSUBDoc back;
+    VectorImportInfo info;
+    ASSERT_EQ(DecodeVector(bytes, kVectorVdt, back, &info), 0);
+    EXPECT_EQ(info.versionLevel, level);
+    EXPECT_EQ(back.commandList.GetCount(), level == 1 ? 0 : 1);
+    EXPECT_EQ(back.sewingList.GetHead()->AttributeAs<CAtrNormal>()->speed, level == 1 ? 1200 : 0);
+  }
   // A code without a command kind fails the import.
   std::string bytes = kSmallVdt;
   bytes.insert(122 + 9, Bytes({0x80, 1, 0}));
@@ -478,6 +492,13 @@ TEST_F(VectorTest, ExportRefusals) {
   CAtrPntSew* a = NewAtrPntSew();
   b.AddElement(kSewPoint, a, {{0, 0}, {128, 0}});
   EXPECT_EQ(EncodeVector(b.doc, kVectorVdt, &bytes), kVecExtentLimit);
+  // A jump of more than 819 mm has no 16-bit shape point in a VDT file; a
+  // VD2 file holds it.
+  PatternBuilder far;
+  UseModel(far.doc, "UXM", "UXM-2516", 100);
+  far.Polyline({{9000, 0}, {9010, 0}});
+  EXPECT_EQ(EncodeVector(far.doc, kVectorVdt, &bytes), kVecExtentLimit);
+  EXPECT_EQ(EncodeVector(far.doc, kVectorVd2, &bytes), 0);
   // One unit less fits.
   PatternBuilder c;
   UseModel(c.doc, "UXM", "UXM-2516", 100);
