@@ -10,6 +10,7 @@
 #include "app/range_checks.h"
 #include "app/text_checks.h"
 #include "kernel/rounding.h"
+#include "app/message_tables.h"
 #include "app/model_table.h"
 #include "platform/message_box.h"
 

@@ -16,7 +16,8 @@
 #include "dialogs/field_checks.h"
 #include "platform/profile_file.h"
 #include "view/bar_commands.h"
-#include "view/services.h"
+#include "view/editor_context.h"
+#include "view/module_state.h"
 #include "view/tool_host.h"
 
 namespace sq5 {
@@ -327,7 +328,7 @@ SewingConditionResult CommitSewingConditionForm(void* owner, SewingConditionForm
   }
   // 17.-18. The presser-increment bar and the command information window.
   HostSetButtonChecked(kBtnPresserMode, g_PresserIncrementMode == 0);
-  Services().refreshCommandInfo();
+  Editor().infoWindows().RefreshCommandInfo();
   return result;
 }
 

@@ -17,7 +17,8 @@
 #include "app/settings.h"
 #include "app/startup.h"
 #include "view/command_router.h"
-#include "view/services.h"
+#include "view/editor_context.h"
+#include "view/module_state.h"
 #include "platform/ui/dialog_registry.h"
 #include "view/view_globals.h"
 
@@ -96,11 +97,11 @@ void BUTTON_DLG::OnOpen() {
   } else {
     // The Edit menu as after a read; nothing to undo or redo in the file
     // just opened.
-    sq5::Services().setEditMenuState(2);
+    sq5::Editor().menuState().SetEditMenuState(2);
     g_UndoAvailable = 0;
-    sq5::Services().refreshUndo();
+    sq5::Editor().undo().RefreshUndo();
     g_RedoAvailable = 0;
-    sq5::Services().refreshRedo(1);
+    sq5::Editor().undo().RefreshRedo(1);
   }
   done(kChosen);
 }

@@ -48,7 +48,8 @@
 #include "shell/tool_seigyo_dlg.h"
 #include "view/bar_commands.h"
 #include "view/command_router.h"
-#include "view/services.h"
+#include "view/editor_context.h"
+#include "view/module_state.h"
 #include "view/tool_selector.h"
 #include "view/ui/vrd42k_view.h"
 #include "view/view_globals.h"
@@ -82,6 +83,67 @@ void CGRIDINP::keyPressEvent(QKeyEvent* event) {
 
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// The frame's dialog bars, as the editor context's FrameBarProvider.
+class FrameBars final : public sq5::FrameBarProvider {
+ public:
+  explicit FrameBars(CMainFrame* frame) : frame_(frame) {}
+  void HideDigitizerBar() override {
+    if (frame_ == nullptr) return;
+    if (QToolBar* b = frame_->bar(sq5::kBarDigitizer)) b->hide();
+  }
+
+ private:
+  QPointer<CMainFrame> frame_;
+};
+
+// The frame's menus, as the editor context's MenuStateProvider.
+class FrameMenus final : public sq5::MenuStateProvider {
+ public:
+  explicit FrameMenus(CMainFrame* frame) : frame_(frame) {}
+  void EnableDataMenus(int grey) override {
+    if (frame_ != nullptr) frame_->EnableDataMenus(grey);
+  }
+  void EnableUndo(int enable) override { EnableAction(cmd::kEditUndo, enable); }
+  void EnableRedo(int enable) override { EnableAction(cmd::kEditRedo, enable); }
+  void SetEditMenuState(int mode) override {
+    if (frame_ != nullptr) frame_->SetEditMenuState(mode);
+  }
+
+ private:
+  void EnableAction(int command, int enable) {
+    if (frame_ == nullptr) return;
+    if (QAction* a = frame_->action(command)) a->setEnabled(enable != 0);
+  }
+  QPointer<CMainFrame> frame_;
+};
+
+// A plain save dialog for pattern files, the Save As used while no other
+// is installed: the chosen path becomes the current data path and the
+// caller writes the companion files and the document; cancelled when no
+// path was chosen or the path does not fit.
+class SaveAsDialog final : public sq5::SaveAsProvider {
+ public:
+  explicit SaveAsDialog(CMainFrame* frame) : frame_(frame) {}
+  sq5::SaveAsResult SavePatternAs(int) override {
+    const QString chosen = QFileDialog::getSaveFileName(
+        frame_.data(), QString(), QString(), QStringLiteral("SQ-5 (*.VRD *.VR2 *.SQD)"));
+    if (chosen.isEmpty()) return sq5::kSaveAsCancelled;
+    QString path = chosen;
+    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".VRD");
+    const QByteArray local = path.toLocal8Bit();
+    if (local.size() >= static_cast<int>(sizeof g_DataFilePath)) return sq5::kSaveAsCancelled;
+    std::memcpy(g_DataFilePath, local.constData(), local.size() + 1);
+    return sq5::kSaveAsCallerWrites;
+  }
+
+ private:
+  QPointer<CMainFrame> frame_;
+};
+
+}  // namespace
+
 CMainFrame::CMainFrame() {
   setObjectName(QStringLiteral("CMainFrame"));
   setAcceptDrops(true);
@@ -97,11 +159,10 @@ CMainFrame::CMainFrame() {
 }
 
 CMainFrame::~CMainFrame() {
-  // The hooks point at this frame's bars: nothing may call them afterwards.
-  sq5::Services().hideDigitizerBar = [] {};
-  sq5::Services().enableDataMenus = [](int) {};
-  sq5::Services().enableUndo = [](int) {};
-  sq5::Services().enableRedo = [](int) {};
+  // The providers point at this frame: nothing may call them afterwards.
+  sq5::Editor().Uninstall(*frameBars_);
+  sq5::Editor().Uninstall(*menus_);
+  sq5::Editor().Uninstall(*saveAsDialog_);
   g_SettingsHooks.endFrameInput = nullptr;
 }
 
@@ -118,26 +179,13 @@ void CMainFrame::SetEditMenuState(int mode) {
 }
 
 void CMainFrame::InstallFrameHooks() {
-  QPointer<CMainFrame> owner(this);
-  sq5::Services().setEditMenuState = [owner](int mode) {
-    if (owner != nullptr) owner->SetEditMenuState(mode);
-  };
-  sq5::Services().hideDigitizerBar = [owner] {
-    if (owner == nullptr) return;
-    if (QToolBar* b = owner->bar(sq5::kBarDigitizer)) b->hide();
-  };
-  sq5::Services().enableDataMenus = [owner](int grey) {
-    if (owner != nullptr) owner->EnableDataMenus(grey);
-  };
-  for (auto [slot, command] : {std::pair{&sq5::ViewServices::enableUndo, 57643},
-                               std::pair{&sq5::ViewServices::enableRedo, 57644}}) {
-    sq5::Services().*slot = [owner, command = command](int enable) {
-      if (owner == nullptr) return;
-      if (QAction* a = owner->action(command)) a->setEnabled(enable != 0);
-    };
-  }
+  frameBars_ = std::make_unique<FrameBars>(this);
+  sq5::Editor().Install(*frameBars_);
+  menus_ = std::make_unique<FrameMenus>(this);
+  sq5::Editor().Install(*menus_);
   // The editor reset ends a digitizer input that is still running: the
   // bar's end button does the whole of it.
+  QPointer<CMainFrame> owner(this);
   g_SettingsHooks.endFrameInput = [owner] {
     if (owner != nullptr) owner->EndDigitizerInput();
   };
@@ -420,7 +468,8 @@ bool CloseBlockedByEditing() {
 // False when either fails; what was written stays written.
 bool SaveFileWithCompanions() {
   if (g_Layer1Doc == nullptr) return false;
-  if (sq5::Services().saveLoadCompanionFiles(g_DataFilePath, 1, g_SaveLayerRelations) != 0)
+  if (sq5::Editor().machineDataOutput().SaveLoadCompanionFiles(g_DataFilePath, 1, g_SaveLayerRelations) !=
+      sq5::kCompanionDone)
     return false;
   return g_Layer1Doc->SaveToCurrentPath() == 0;
 }
@@ -429,10 +478,10 @@ bool SaveFileWithCompanions() {
 // caller writes (-2); other results ask again.
 bool SaveAsBeforeClose() {
   for (;;) {
-    const int result = sq5::Services().savePatternAs(0);
-    if (result == 0) return true;
-    if (result == -1) return false;
-    if (result == -2) return SaveFileWithCompanions();
+    const sq5::SaveAsResult result = sq5::Editor().saveAs().SavePatternAs(0);
+    if (result == sq5::kSaveAsSaved) return true;
+    if (result == sq5::kSaveAsCancelled) return false;
+    if (result == sq5::kSaveAsCallerWrites) return SaveFileWithCompanions();
   }
 }
 
@@ -442,17 +491,17 @@ bool SaveAsBeforeClose() {
 // without saving.
 bool SaveBeforeClose() {
   const int medium = g_CurrentMedium;
-  if (g_NewPattern || sq5::Services().getSaveAsReason(0) != 0 || medium < 0 || medium > 4)
+  if (g_NewPattern || sq5::Editor().machineDataOutput().GetSaveAsReason(0) != 0 || medium < 0 || medium > 4)
     return SaveAsBeforeClose();
   if (medium == 0) return SaveFileWithCompanions();
-  return sq5::Services().writePatternToDevice(0) == 0;
+  return sq5::Editor().machineDataOutput().WritePatternToDevice(0) == 0;
 }
 
 }  // namespace
 
 bool CMainFrame::CloseAllowed() {
   if (CloseBlockedByEditing()) return false;
-  if (sq5::Services().switchLayer(1) != 0) return false;
+  if (sq5::Editor().layers().SwitchLayer(1) != 0) return false;
   if (g_BitmapEdited &&
       sq5::ShowMessageBox(this, GetConfirmText(kConfirmCloseEditedBitmap), kAppCaption,
                           sq5::kMbYesNo) != sq5::kIdYes)
@@ -470,8 +519,8 @@ bool CMainFrame::CloseAllowed() {
 
 void CMainFrame::FinishClose() {
   SaveMachineSettings(0);
-  sq5::Services().freePointSelection();
-  sq5::Services().discardBackgroundBitmap();
+  sq5::Editor().editCommands().FreePointSelection();
+  sq5::Editor().inputAids().DiscardBackgroundBitmap();
   EndDigitizerInput();
   if (g_RestoreBarLayout) SaveBarState();
 }
@@ -481,7 +530,7 @@ void CMainFrame::EndDigitizerInput() {
   if (digitizer == nullptr || digitizer->isHidden()) return;
   // The digitizer bar's end button ends the input (pick mode off, port
   // closed); without its handler the port is closed here.
-  if (!sq5::RouteViewCommand(kCommandEndDigitizer)) sq5::Services().closeDigitizerPort();
+  if (!sq5::RouteViewCommand(kCommandEndDigitizer)) sq5::Editor().inputAids().CloseDigitizerPort();
   digitizer->hide();
 }
 
@@ -495,22 +544,8 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
 }
 
 void CMainFrame::InstallSaveAsFallback() {
-  // A plain save dialog for pattern files, the Save As used while no other
-  // is installed: the chosen path becomes the current data
-  // path and the caller writes the companion files and the document (-2);
-  // -1 when cancelled or the path does not fit.
-  QPointer<CMainFrame> owner(this);
-  sq5::Services().savePatternAs = [owner](int) {
-    const QString chosen = QFileDialog::getSaveFileName(
-        owner.data(), QString(), QString(), QStringLiteral("SQ-5 (*.VRD *.VR2 *.SQD)"));
-    if (chosen.isEmpty()) return -1;
-    QString path = chosen;
-    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".VRD");
-    const QByteArray local = path.toLocal8Bit();
-    if (local.size() >= static_cast<int>(sizeof g_DataFilePath)) return -1;
-    std::memcpy(g_DataFilePath, local.constData(), local.size() + 1);
-    return -2;
-  };
+  saveAsDialog_ = std::make_unique<SaveAsDialog>(this);
+  sq5::Editor().Install(*saveAsDialog_);
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {

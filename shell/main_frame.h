@@ -10,6 +10,9 @@
 #include <QMainWindow>
 #include <QMap>
 
+#include <memory>
+
+#include "view/editor_context.h"
 #include "view/ui/frame_controls.h"
 
 class QAction;
@@ -125,4 +128,9 @@ class CMainFrame : public QMainWindow, public sq5::FrameControls {
   QString stateReport_;
   bool reportReady_ = false;
   friend QMainWindow* CreateMainFrame();
+  // The frame's providers in the editor context: the dialog bars, the menus and
+  // the plain Save As dialog.
+  std::unique_ptr<sq5::FrameBarProvider> frameBars_;
+  std::unique_ptr<sq5::MenuStateProvider> menus_;
+  std::unique_ptr<sq5::SaveAsProvider> saveAsDialog_;
 };

@@ -53,7 +53,7 @@
 #include "platform/message_box.h"
 #include "platform/resource_text.h"
 #include "view/paint_state.h"
-#include "view/services.h"
+#include "view/editor_context.h"
 #include "view/ui/vrd42k_view.h"
 #include "view/view_globals.h"
 #include "view/zoom.h"
@@ -381,7 +381,7 @@ class Replay {
     if (g_Layer1Doc == nullptr) throw Failure{"no pattern to save"};
     if (path.size() >= sizeof g_DataFilePath) throw Failure{"path too long"};
     std::strcpy(g_DataFilePath, path.c_str());
-    if (sq5::Services().saveLoadCompanionFiles(g_DataFilePath, 1, g_SaveLayerRelations) != 0 ||
+    if (sq5::Editor().machineDataOutput().SaveLoadCompanionFiles(g_DataFilePath, 1, g_SaveLayerRelations) != 0 ||
         g_Layer1Doc->SaveToCurrentPath() != 0)
       throw Failure{"could not save " + path};
     g_NewPattern = 0;
@@ -563,7 +563,7 @@ bool StartEditor(const fs::path& programFolder, const fs::path& work, std::strin
   SetProfileName((work / "SQ-5v5.INI").string());
   ResetSettingsGlobals();
   sq5::ResetViewGlobals();
-  sq5::ResetViewServices();
+  sq5::ResetEditorContext();
   sq5::ResetMessageTables();
   const std::string bundle = (programFolder / "SQ-5_ENG.rcc").string();
   if (!sq5::ActiveLanguageLibrary().Load(bundle, error)) return false;

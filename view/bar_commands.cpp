@@ -11,8 +11,9 @@
 #include "app/range_checks.h"
 #include "app/text_checks.h"
 #include "platform/message_box.h"
+#include "view/editor_context.h"
+#include "view/module_state.h"
 #include "view/presser_increments.h"
-#include "view/services.h"
 #include "view/tool_host.h"
 #include "view/tool_selector.h"
 #include "view/view_globals.h"
@@ -313,7 +314,7 @@ void OnChangeInputReference() {
 }
 
 void OnEndDigitizerInput() {
-  Services().hideDigitizerBar();
+  Editor().frameBars().HideDigitizerBar();
   if (g_PickPointCount != 0) {
     // The view hands clicks to the pick while the count is above 0, so the
     // pick ends here even when no port is open to clear it.
@@ -321,7 +322,7 @@ void OnEndDigitizerInput() {
     SetPickMode(0);
     HostRedraw();
   }
-  Services().closeDigitizerPort();
+  Editor().inputAids().CloseDigitizerPort();
 }
 
 }  // namespace sq5
@@ -365,7 +366,7 @@ void SetPickMode(int on) {
   g_PointerActive = on;
   HostLockMenus(on);
   HostLockToolbars(on);
-  if (!on && EditDocumentIsEmpty()) Services().enableDataMenus(1);
+  if (!on && EditDocumentIsEmpty()) Editor().menuState().EnableDataMenus(1);
   // The coordinate display of the dialog bar.
   HostSetBarField(kBarFieldMouseX, "");
   HostSetBarField(kBarFieldMouseY, "");

@@ -14,7 +14,8 @@
 #include "platform/file_system.h"
 #include "view/bar_commands.h"
 #include "view/command_router.h"
-#include "view/services.h"
+#include "view/editor_context.h"
+#include "view/module_state.h"
 #include "view/tool_host.h"
 #include "view/tool_selector.h"
 #include "view/view_globals.h"
@@ -66,9 +67,9 @@ void ClearElementCounters() {
 // pattern, nothing of the preview left behind.
 void AbandonPreview() {
   ClosePreviewWindow();
-  Services().deletePreviewTempFile();
-  Services().discardBackgroundBitmap();
-  Services().clearPreviewList();
+  Editor().machineDataInput().DeletePreviewTempFile();
+  Editor().inputAids().DiscardBackgroundBitmap();
+  Editor().machineDataInput().ClearPreviewList();
   g_PreviewState = -1;
   StartEmptyDocument();
   ReleaseAllTools(0);
@@ -80,7 +81,7 @@ void AbandonPreview() {
 // The pattern edited before cannot be brought back.
 void FallBackToEmptyDocument() {
   AbandonPreview();
-  Services().destroyPreviewSnapshot();
+  Editor().machineDataInput().DestroyPreviewSnapshot();
 }
 
 // Points the current machine-data source at pattern `number`; false when
@@ -97,19 +98,19 @@ bool PrepareSource(int number) {
     // A ROM image on a disk keeps its file; the number is its slot.
     g_DataFileFlag = number;
   }
-  if (Services().buildMachineDataPath(number) != 0) return false;
+  if (Editor().machineDataInput().BuildMachineDataPath(number) != 0) return false;
   return FileExists(g_DataFilePath);
 }
 
 void ShowPreviewed(bool forward) {
   if (forward) {
     g_PreviewHasPrev = 1;
-    g_PreviewHasNext = Services().hasNextPreview() ? 1 : 0;
+    g_PreviewHasNext = Editor().machineDataInput().HasNextPreview() ? 1 : 0;
   } else {
     g_PreviewHasNext = 1;
-    g_PreviewHasPrev = Services().hasPrevPreview() ? 1 : 0;
+    g_PreviewHasPrev = Editor().machineDataInput().HasPrevPreview() ? 1 : 0;
   }
-  Services().selectLastElement();
+  Editor().editCommands().SelectLastElement();
   UpdateDrawingExtents();
   HostRedraw();
 }
@@ -118,21 +119,20 @@ void ShowPreviewed(bool forward) {
 // be read. At the end of the list the shown pattern stays, with the cursor
 // and the source path back on it.
 void StepPreview(bool forward) {
-  ViewServices& services = Services();
   char shownPath[sizeof g_DataFilePath];
   std::memcpy(shownPath, g_DataFilePath, sizeof shownPath);
   const int shownFlag = g_DataFileFlag;
   int moved = 0;
   for (;;) {
     const int number = moved < kMaxPreviewSteps
-                           ? (forward ? services.nextPreviewNumber()
-                                      : services.prevPreviewNumber())
+                           ? (forward ? Editor().machineDataInput().NextPreviewNumber()
+                                      : Editor().machineDataInput().PrevPreviewNumber())
                            : -1;
     if (number < 0) {
       (forward ? g_PreviewHasNext : g_PreviewHasPrev) = 0;
       for (; moved > 0; --moved) {
-        if (forward) services.prevPreviewNumber();
-        else services.nextPreviewNumber();
+        if (forward) Editor().machineDataInput().PrevPreviewNumber();
+        else Editor().machineDataInput().NextPreviewNumber();
       }
       std::memcpy(g_DataFilePath, shownPath, sizeof shownPath);
       g_DataFileFlag = shownFlag;
@@ -141,14 +141,14 @@ void StepPreview(bool forward) {
     }
     ++moved;
     if (!PrepareSource(number)) continue;
-    const int result = services.readPatternFromDevice();
+    const int result = Editor().machineDataInput().ReadPatternFromDevice();
     if (result == 0) {
       ShowPreviewed(forward);
       return;
     }
     if (result >= 100) {
       AbandonPreview();
-      services.repeatLastReadCommand();
+      Editor().machineDataInput().RepeatLastReadCommand();
       return;
     }
   }
@@ -194,30 +194,29 @@ void OnPreviewBack() {
 }
 
 void OnPreviewOpen() {
-  ViewServices& services = Services();
   if (g_ActiveLayer == 2) {
     g_Layer2Offset = {0, 0};
     g_Layer2OffsetMm[0] = g_Layer2OffsetMm[1] = 0.0;
   }
   const bool templates = TemplateBrowsing();
-  services.clearPreviewList();
+  Editor().machineDataInput().ClearPreviewList();
   // Template browsing keeps the chosen template as the current one; any
   // other preview drops the template tables.
-  if (templates) services.commitTemplateSettings(1);
-  else services.resetTemplateData();
-  services.discardBackgroundBitmap();
+  if (templates) Editor().templates().CommitTemplateSettings(1);
+  else Editor().templates().ResetTemplateData();
+  Editor().inputAids().DiscardBackgroundBitmap();
   g_PatternModified = 1;
-  Services().selectAfterDelete();
-  services.deletePreviewTempFile();
+  Editor().editCommands().SelectAfterDelete();
+  Editor().machineDataInput().DeletePreviewTempFile();
   g_PreviewState = 2;
   ClosePreviewWindow();
   g_PreviewState = 0;
-  services.enableDataMenus(0);
-  if (EditDocumentIsEmpty()) services.enableDataMenus(1);
-  Services().setEditMenuState(2);
-  services.refreshUndo();
-  services.refreshRedo(0);
-  Services().selectLastElement();
+  Editor().menuState().EnableDataMenus(0);
+  if (EditDocumentIsEmpty()) Editor().menuState().EnableDataMenus(1);
+  Editor().menuState().SetEditMenuState(2);
+  Editor().undo().RefreshUndo();
+  Editor().undo().RefreshRedo(0);
+  Editor().editCommands().SelectLastElement();
   HostRedraw();
   if (templates && (g_FileFormat == 421 || g_FileFormat == 422))
     RouteViewCommand(cmd::kTemplateInput);
@@ -259,11 +258,10 @@ void RegisterBarPreviewCommands() {
 
 int RestoreBrowsedDocument() {
   using namespace sq5;
-  ViewServices& services = Services();
-  if (!TemplateBrowsing()) services.clearPreviewList();
+  if (!TemplateBrowsing()) Editor().machineDataInput().ClearPreviewList();
   if (g_BrowseAgain == 1) {
     StartEmptyDocument();
-  } else if (services.previewTempFileMissing()) {
+  } else if (Editor().machineDataInput().PreviewTempFileMissing()) {
     ClosePreviewWindow();
     HostMessage(kMsgWorkFileMissing);
     FallBackToEmptyDocument();
@@ -272,18 +270,18 @@ int RestoreBrowsedDocument() {
     CVRD42KDoc* doc = GetEditDoc();
     const std::string path = PreviewWorkFilePath();
     if (doc == nullptr || path.empty() || doc->OnOpenDocument(path.c_str()) == 0) {
-      services.restoreEditorStateAfterPreview();
+      Editor().machineDataInput().RestoreEditorStateAfterPreview();
       ClosePreviewWindow();
       HostMessage(kMsgWorkFileUnreadable);
       FallBackToEmptyDocument();
       return 1;
     }
-    services.deletePreviewTempFile();
-    services.exchangeDocumentSettings(0, doc);
+    Editor().machineDataInput().DeletePreviewTempFile();
+    Editor().machineDataInput().ExchangeDocumentSettings(0, doc);
   }
-  services.restoreEditorStateAfterPreview();
-  services.destroyPreviewSnapshot();
-  Services().selectLastElement();
+  Editor().machineDataInput().RestoreEditorStateAfterPreview();
+  Editor().machineDataInput().DestroyPreviewSnapshot();
+  Editor().editCommands().SelectLastElement();
   HostRedraw();
   ClosePreviewWindow();
   return 0;

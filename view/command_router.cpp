@@ -8,11 +8,13 @@
 #include "app/command_ids.h"
 #include "app/editor_globals.h"
 #include "app/document.h"
+#include "view/click_selection.h"
 #include "view/bar_commands.h"
 #include "view/bar_preview.h"
 #include "view/identical_points.h"
 #include "view/input_dispatch.h"
-#include "view/services.h"
+#include "view/editor_context.h"
+#include "view/module_state.h"
 #include "view/paint_state.h"
 #include "view/reference_spins.h"
 #include "view/tool_host.h"
@@ -171,7 +173,7 @@ void OnPerfCorrectionPoints() {
   SetPointerActive(1);
   g_CorrectionPointMode = 1;
   g_CommandInsertPosition = 1;
-  Services().refreshElementInfo();
+  Editor().infoWindows().RefreshElementInfo();
   g_CommandParamPending = 1;
   g_ToolPickPending = 0;
   HostShowGuidance(2);
@@ -300,7 +302,7 @@ void SetPointerActive(int on) {
   if (on) return;
   // Input ended: an empty pattern greys the data commands again, the input
   // read-outs and the guidance are cleared.
-  if (sq5::DocumentHasData() == 0) sq5::Services().enableDataMenus(1);
+  if (sq5::DocumentHasData() == 0) sq5::Editor().menuState().EnableDataMenus(1);
   for (int field : {sq5::kBarFieldInputX, sq5::kBarFieldInputY, sq5::kBarFieldRelativeX,
                     sq5::kBarFieldRelativeY})
     sq5::HostSetBarField(field, "");
@@ -333,15 +335,15 @@ void ResetToolState(int mode) {
   const int state = mode == 2 ? 20 : previous;
   if (sq5::ToolAt(state, g_SubTool).IsModal()) {
     if (state != 21 && sq5::DocumentHasData()) {
-      sq5::Services().setEditMenuState(1);
-      sq5::Services().refreshUndo();
-      sq5::Services().refreshRedo(0);
+      sq5::Editor().menuState().SetEditMenuState(1);
+      sq5::Editor().undo().RefreshUndo();
+      sq5::Editor().undo().RefreshRedo(0);
     }
-    sq5::Services().setEditMenuState(2);
+    sq5::Editor().menuState().SetEditMenuState(2);
     if (!(state == 21 && mode == 0)) {
       if (sq5::ToolAt(previous, g_SubTool).IsModal()) g_ToolState = 0;
       g_AreaSelected = 0;
-      sq5::Services().clearSelectionLists();
+      sq5::EmptySelectionLists();
     }
   }
   if (mode != 0) g_ReferencePointSet = 0;

@@ -22,7 +22,8 @@
 #include "view/marks_points.h"
 #include "view/paint_state.h"
 #include "view/presser_increments.h"
-#include "view/services.h"
+#include "view/editor_context.h"
+#include "view/module_state.h"
 #include "view/tool_host.h"
 #include "view/view_globals.h"
 #include "view/zoom.h"
@@ -45,7 +46,7 @@ void MakeCurrent(int kind, POSITION pos) {
   if (kind == 1) g_CurShapePos = pos;
   if (kind == 2) g_CurSewingPos = pos;
   if (kind == 3) g_CurPointShapePos = pos;
-  Services().refreshElementInfo();
+  Editor().infoWindows().RefreshElementInfo();
 }
 
 void ShowLoadedPattern(int) {
@@ -55,51 +56,57 @@ void ShowLoadedPattern(int) {
   std::snprintf(text, sizeof text, "%7d", static_cast<int>(g_TotalStitchCount));
   HostSetBarField(kBarFieldTotalNeedles, text);
   HostSetBarField(kBarFieldShapePoints, "");
-  Services().selectLastElement();
+  Editor().editCommands().SelectLastElement();
   RescaleScreenPoints();
 }
 
 void RefreshAfterRestore(int) {
-  Services().clearSelectionLists();
+  EmptySelectionLists();
   ResetPointMarkers();
-  Services().enableDataMenus(EditDocumentIsEmpty() ? 1 : 0);
-  Services().setEditMenuState(2);
-  Services().refreshCommandInfo();
+  Editor().menuState().EnableDataMenus(EditDocumentIsEmpty() ? 1 : 0);
+  Editor().menuState().SetEditMenuState(2);
+  Editor().infoWindows().RefreshCommandInfo();
   UpdateDrawingExtents();
 }
 
 void FinishRestore(int mode) {
   if (g_SubTool == 48) {
-    Services().freePointSelection();
+    Editor().editCommands().FreePointSelection();
     g_InputPointCount = 0;
   }
   HostRedraw();
-  if (mode == kUndoUndo && Services().keyboardInputAccepted(kKeyboardCoordinateWindow) != 0)
-    Services().fillKeyboardRowsFromSelection(-1);
+  if (mode == kUndoUndo && Editor().inputAids().KeyboardInputAccepted(kKeyboardCoordinateWindow) != 0)
+    Editor().inputAids().FillKeyboardRowsFromSelection(-1);
 }
+
+// The undo engine of the edited layer, as the view's undo provider.
+class EngineUndo final : public UndoProvider {
+ public:
+  int SaveUndoSnapshot(int mode) override { return ::SaveUndoSnapshot(mode); }
+  void RefreshUndo() override { ::RefreshUndo(); }
+  void RefreshRedo(int n) override { ::RefreshRedo(n); }
+  int UndoAtNewestStep() override { return sq5::UndoAtNewestStep(); }
+};
 
 void InstallUndo() {
   UndoHooks& h = g_UndoHooks;
-  h.setUndoCommand = [](int enable) { Services().enableUndo(enable); };
-  h.setRedoCommand = [](int enable) { Services().enableRedo(enable); };
+  h.setUndoCommand = [](int enable) { Editor().menuState().EnableUndo(enable); };
+  h.setRedoCommand = [](int enable) { Editor().menuState().EnableRedo(enable); };
   h.limitMessageHeldBack = UndoLimitMessageHeldBack;
   h.holdLimitMessage = [](int layer) { g_UndoLimitReached[layer] = 1; };
-  h.settingsToDocument = [](CVRD42KDoc* doc) { Services().exchangeDocumentSettings(1, doc); };
+  h.settingsToDocument = [](CVRD42KDoc* doc) { Editor().machineDataInput().ExchangeDocumentSettings(1, doc); };
   h.currentElement = CurrentElement;
   h.showLoadedPattern = ShowLoadedPattern;
   h.makeCurrent = MakeCurrent;
   h.refreshAfterRestore = RefreshAfterRestore;
   h.finishRestore = FinishRestore;
   h.snapshotMissing = [] {
-    Services().enableDataMenus(EditDocumentIsEmpty() ? 1 : 0);
-    Services().setEditMenuState(2);
+    Editor().menuState().EnableDataMenus(EditDocumentIsEmpty() ? 1 : 0);
+    Editor().menuState().SetEditMenuState(2);
   };
   h.sewingDataChanged = &g_SewingDataChanged;
-  ViewServices& s = Services();
-  s.saveUndoSnapshot = SaveUndoSnapshot;
-  s.refreshUndo = RefreshUndo;
-  s.refreshRedo = RefreshRedo;
-  s.undoAtNewestStep = UndoAtNewestStep;
+  static EngineUndo engine;
+  Editor().Install(engine);
 }
 
 template <class T>
@@ -145,7 +152,7 @@ void InstallConformance() {
   };
   r.showErrorMessage = ShowResultMessage;
   r.patternRestored = [] {
-    Services().selectLastElement();
+    Editor().editCommands().SelectLastElement();
     RescaleScreenPoints();
   };
   r.editChangeFlags = &g_EditChangeFlags;
@@ -156,7 +163,6 @@ void InstallSelection() {
   input.hasSelection = HasSelection;
   input.toggleSelectionAt = [](void* dc, int vx, int vy) { ToggleSelectionAt(dc, vx, vy); };
   input.finishCurrentInput = FinishCurrentInput;
-  Services().clearSelectionLists = EmptySelectionLists;
 }
 
 // The editing state ResetEditorGlobals leaves to the view: tool state and
@@ -180,7 +186,7 @@ void ResetEditingState(int) {
   g_ToolPickList.clear();
   g_ToolPickIndexes.clear();
   ResetPointMarkers();
-  Services().freePointSelection();
+  Editor().editCommands().FreePointSelection();
   g_PointGroupSelection.clear();
   EmptySelectionLists();
   g_ShapeRepaintList.clear();

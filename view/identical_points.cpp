@@ -11,7 +11,8 @@
 #include "view/command_router.h"
 #include "view/marks.h"
 #include "view/paint_state.h"
-#include "view/services.h"
+#include "view/editor_context.h"
+#include "view/module_state.h"
 #include "view/tool_host.h"
 #include "view/tool_selector.h"
 #include "view/view_globals.h"
@@ -180,7 +181,7 @@ int DeleteZeroRun(CVRD42KDoc& doc, int code, CSewing* element, int start, int ru
   if (code == kZeroRunPlain) {
     g_EditChangeFlags |= 0x40;
   } else {
-    Services().setElementSpeed(element, 0, AttributeSpeed(*element));
+    Editor().editCommands().SetElementSpeed(element, 0, AttributeSpeed(*element));
     g_EditChangeFlags |= 0xC0;
   }
   return runLength;
@@ -272,7 +273,7 @@ void IdenticalCommandObserver::RunFound(CSewing* element, int start) {
 void IdenticalCommandObserver::RunHandled() { ShowNeedleTotal(doc_); }
 
 void IdenticalCommandObserver::BeforeFirstDeletion() {
-  Services().saveUndoSnapshot(0);
+  Editor().undo().SaveUndoSnapshot(0);
   g_EditChangeFlags = 0;
 }
 
@@ -356,9 +357,9 @@ void OnToolDeleteIdenticalPoints() {
     IdenticalCommandObserver observer(*doc);
     RunIdenticalPointDeletion(*doc, &observer);
     // The element under examination is now current.
-    Services().refreshElementInfo();
+    Editor().infoWindows().RefreshElementInfo();
   }
-  if (g_CurElementKind != 2) Services().selectLastElement();
+  if (g_CurElementKind != 2) Editor().editCommands().SelectLastElement();
   g_ToolPickPending = 0;
   g_PointerOnNeedle = 0;
   if (g_EditChangeFlags & 0xCC) g_SewingDataChanged = 1;

@@ -6,8 +6,9 @@
 #include "app/editor_globals.h"
 #include "kernel/rounding.h"
 #include "view/bar_preview.h"
+#include "view/editor_context.h"
+#include "view/module_state.h"
 #include "view/input_status.h"
-#include "view/services.h"
 #include "view/snap.h"
 #include "view/tool_host.h"
 #include "view/tool_table.h"
@@ -43,7 +44,7 @@ void SnapClick(int* x, int* y) {
 // The add/move dialog's input while the current tool and step do not take
 // it: beep, message 101, refused.
 bool KeyboardDialogRefused() {
-  if (Services().keyboardInputAccepted(kKeyboardAddMoveDialog) != 0) return false;
+  if (Editor().inputAids().KeyboardInputAccepted(kKeyboardAddMoveDialog) != 0) return false;
   HostBeep();
   HostMessage(101);
   g_ClickRefused = 1;
@@ -118,16 +119,16 @@ void DispatchLeftClick(void* context, int source, int x, int y) {
   }
   if (g_PickPointCount > 0) {
     // A pending two-point pick takes the point as given (not snapped).
-    Services().pickTwoPoints(rawX, rawY);
+    Editor().inputAids().PickTwoPoints(rawX, rawY);
     return;
   }
   CurrentTool().Click(ToolEvent{context, source, sx, sy, rawX, rawY, g_InputPointZoomedX,
                                 g_InputPointZoomedY});
   if (g_ClickRefused == 0) {
-    ViewServices& services = Services();
-    if (services.keyboardInputAccepted(kKeyboardCoordinateWindow) != 0)
-      services.fillKeyboardRowsFromSelection(-1);
-    if (services.keyboardInputAccepted(kKeyboardAddMoveDialog) != 0) services.showCursorOffset();
+    InputAidProvider& aids = Editor().inputAids();
+    if (aids.KeyboardInputAccepted(kKeyboardCoordinateWindow) != 0)
+      aids.FillKeyboardRowsFromSelection(-1);
+    if (aids.KeyboardInputAccepted(kKeyboardAddMoveDialog) != 0) aids.ShowCursorOffset();
   }
   if (source == 2 || source == 3) ShowUndoLimitMessage();
 }
@@ -151,8 +152,8 @@ void DispatchButtonUp(void* context, int /*source*/, int vx, int vy) {
   }
   // The tool holds an unfinished operation: nothing to undo or redo yet.
   if (g_ToolPickPending != 0 || g_ToolState == 40) {
-    Services().enableUndo(0);
-    Services().enableRedo(0);
+    Editor().menuState().EnableUndo(0);
+    Editor().menuState().EnableRedo(0);
   }
   ShowUndoLimitMessage();
 }
@@ -172,7 +173,7 @@ void CancelTool(void* context, int source) {
   // move and copy tools stay running).
   const bool commandMoveCopy = g_ToolState == 140 && (g_SubTool == 125 || g_SubTool == 131);
   if (!g_PointerActive && !g_ToolPickPending && g_ToolState != 40 && !commandMoveCopy)
-    Services().refreshUndo();
+    Editor().undo().RefreshUndo();
 }
 
 void OnKeyDown(void* context, int key) {
@@ -188,13 +189,13 @@ void OnKeyDown(void* context, int key) {
           // The closed cut or copy area is pasted, the placed selection
           // committed.
           if (g_ToolState == 30) {
-            Services().commitSelectionMove(2);
+            Editor().editCommands().CommitSelectionMove(2);
           } else {
-            Services().enableDataMenus(0);
-            Services().pasteSelection(2);
+            Editor().menuState().EnableDataMenus(0);
+            Editor().editCommands().PasteSelection(2);
           }
-          Services().refreshUndo();
-          Services().refreshRedo(0);
+          Editor().undo().RefreshUndo();
+          Editor().undo().RefreshRedo(0);
           HostShowPrompt(-1);
           return;
         }

@@ -1,3 +1,4 @@
+#include "view/click_selection.h"
 #include "view/input_status.h"
 
 #include <cstdint>
@@ -9,7 +10,7 @@
 #include "view/command_router.h"
 #include "view/input_dispatch.h"
 #include "view/paint_state.h"
-#include "view/services.h"
+#include "view/editor_context.h"
 #include "view/tool_host.h"
 #include "view/view_globals.h"
 
@@ -57,8 +58,8 @@ void UndoLastInputPoint() {
     }
     --g_InputPointCount;
     if (g_InputPointCount == 0 && g_SubTool != 10 && g_SubTool != 42) SetPointerActive(0);
-    if (Services().keyboardInputAccepted(kKeyboardCoordinateWindow) != 0)
-      Services().fillKeyboardRowsFromSelection(-1);
+    if (Editor().inputAids().KeyboardInputAccepted(kKeyboardCoordinateWindow) != 0)
+      Editor().inputAids().FillKeyboardRowsFromSelection(-1);
     HostRedraw();
     return;
   }
@@ -86,21 +87,21 @@ void FinishCurrentInput(int keepSelection) {
     OnCancelFunction();
     if (g_ToolState == 50) return;
   }
-  if (keepSelection == 0 && g_ShiftLatch == 0) Services().clearSelectionLists();
+  if (keepSelection == 0 && g_ShiftLatch == 0) EmptySelectionLists();
   switch (g_ToolState) {
     case 20: case 21:
       if (keepSelection == 1 && g_AreaSelected) return;
       [[fallthrough]];
     case 10: case 11: case 13: case 22: case 30:
       if (g_ToolState == 20 || g_ToolState == 21 || g_ToolState == 30)
-        Services().enableDataMenus(DocumentHasData() ? 0 : 1);
+        Editor().menuState().EnableDataMenus(DocumentHasData() ? 0 : 1);
       if (g_ToolState == 11) {
         HostLockMenus(0);
         HostLockToolbars(0);
       }
       ResetToolState(2);
-      Services().refreshUndo();
-      Services().refreshRedo(0);
+      Editor().undo().RefreshUndo();
+      Editor().undo().RefreshRedo(0);
       HostShowPrompt(-1);
       g_ToolPickPending = 0;
       return;
@@ -125,7 +126,7 @@ void MovePointer(int code) {
       Step(doc->sewingList, &g_CurSewingPos, code);
       break;
   }
-  Services().refreshElementInfo();
+  Editor().infoWindows().RefreshElementInfo();
   HostRedraw();
 }
 
@@ -156,7 +157,7 @@ bool PickAtCursor(int vx, int vy) {
   ClearCurrentElement();
   g_CurElementKind = kind;
   (kind == 2 ? g_CurSewingPos : kind == 1 ? g_CurShapePos : g_CurPointShapePos) = found;
-  Services().refreshElementInfo();
+  Editor().infoWindows().RefreshElementInfo();
   HostRedraw();
   return true;
 }

@@ -15,7 +15,8 @@
 #include "view/command_router.h"
 #include "view/marks_points.h"
 #include "view/paint_state.h"
-#include "view/services.h"
+#include "view/editor_context.h"
+#include "view/module_state.h"
 #include "view/tool_host.h"
 #include "view/view_globals.h"
 #include "view/zoom.h"
@@ -143,8 +144,8 @@ void AfterSwap() {
     g_ToolPickPending = 0;
     g_PointerNeedleMark = 0;
   }
-  Services().refreshElementInfo();
-  Services().refreshCommandInfo();
+  Editor().infoWindows().RefreshElementInfo();
+  Editor().infoWindows().RefreshCommandInfo();
   ResetPointMarkers();
   HostRedraw();
 }
@@ -154,25 +155,25 @@ void RefreshUndoRedoOfLayer() {
   const int32_t* s = g_UndoState[ActiveUndoLayer()];
   g_UndoAvailable = s[kUndoSteps] >= 0 ? 1 : 0;
   g_RedoAvailable = s[kUndoRedoSteps] > 0 ? 1 : 0;
-  Services().enableUndo(g_UndoAvailable);
-  Services().enableRedo(g_RedoAvailable);
+  Editor().menuState().EnableUndo(g_UndoAvailable);
+  Editor().menuState().EnableRedo(g_RedoAvailable);
 }
 
 void RefreshMenus() {
-  ViewServices& services = Services();
-  services.enableDataMenus(EditDocumentIsEmpty() ? 1 : 0);
+  MenuStateProvider& menus = Editor().menuState();
+  menus.EnableDataMenus(EditDocumentIsEmpty() ? 1 : 0);
   const bool pointerTool = g_SubTool == 125 || g_SubTool == 131;
   if (g_ToolState == 20 || g_ToolState == 21) {
-    services.setEditMenuState(0);
-    services.setEditMenuState(2);
-    services.enableUndo(0);
-    services.enableRedo(0);
+    menus.SetEditMenuState(0);
+    menus.SetEditMenuState(2);
+    menus.EnableUndo(0);
+    menus.EnableRedo(0);
   } else if (g_ToolState == 140 && pointerTool) {
     HostLockMenus(1);
     HostLockToolbars(1);
-    services.setEditMenuState(2);
+    menus.SetEditMenuState(2);
   } else if (g_ToolState != 140) {
-    services.setEditMenuState(2);
+    menus.SetEditMenuState(2);
     RefreshUndoRedoOfLayer();
   }
 }
@@ -194,14 +195,13 @@ void InstallLayerViewHooks() {
   h.refreshLayerMenus = RefreshMenus;
   h.updateExtents = UpdateDrawingExtents;
   h.storedMedium = [](int index) { return g_states[index].medium; };
-  h.getSaveAsReason = [] { return Services().getSaveAsReason(0); };
-  h.savePatternAs = [] { return Services().savePatternAs(0); };
+  h.getSaveAsReason = [] { return Editor().machineDataOutput().GetSaveAsReason(0); };
+  h.savePatternAs = [] { return Editor().saveAs().SavePatternAs(0); };
   h.savePatternInPlace = [] {
     CVRD42KDoc* doc = GetEditDoc();
     return doc != nullptr ? doc->SaveToCurrentPath() : 1;
   };
-  h.writePatternToDevice = [](int argument) { return Services().writePatternToDevice(argument); };
-  Services().switchLayer = SwitchLayer;
+  h.writePatternToDevice = [](int argument) { return Editor().machineDataOutput().WritePatternToDevice(argument); };
 }
 
 }  // namespace sq5

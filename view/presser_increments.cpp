@@ -6,7 +6,8 @@
 #include "app/document.h"
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
-#include "view/services.h"
+#include "view/editor_context.h"
+#include "view/module_state.h"
 #include "view/tool_host.h"
 
 namespace {
@@ -31,7 +32,7 @@ int CanShiftPresserIncrements(int reference) {
 int ShiftPresserIncrements(int reference) {
   const CVRD42KDoc* doc = GetEditDoc();
   if (!HasSewing(doc)) return 1;
-  sq5::Services().saveUndoSnapshot(0);
+  sq5::Editor().undo().SaveUndoSnapshot(0);
   bool changed = false;
   for (CMachine* c : doc->commandList) {
     if (c->kind != kCmdPresserIncrement) continue;

@@ -9,7 +9,8 @@
 #include "platform/message_box.h"
 #include "view/command_router.h"
 #include "view/presser_increments.h"
-#include "view/services.h"
+#include "view/editor_context.h"
+#include "view/module_state.h"
 #include "view/tool_host.h"
 #include "view/view_globals.h"
 
@@ -40,7 +41,7 @@ void ShowInField(int field, int value) {
 }
 
 void RefreshCommandInfo() {
-  Services().refreshCommandInfo();
+  Editor().infoWindows().RefreshCommandInfo();
 }
 
 }  // namespace
@@ -98,7 +99,7 @@ void OnSpinPresserValue(int delta) {
 }
 
 void InstallModelLimitHooks() {
-  g_ModelLimitHooks.saveUndoSnapshot = [](int mode) { return Services().saveUndoSnapshot(mode); };
+  g_ModelLimitHooks.saveUndoSnapshot = [](int mode) { return Editor().undo().SaveUndoSnapshot(mode); };
   g_ModelLimitHooks.noteEditChange = [](int bits) { g_EditChangeFlags |= bits; };
   g_ModelLimitHooks.setBarField = [](int field, const char* text) { HostSetBarField(field, text); };
 }

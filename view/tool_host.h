@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "view/editor_context.h"
+
 namespace sq5 {
 
 // Dialog bars fields the core writes (control ids of the bars).
@@ -59,6 +61,10 @@ class ToolHost {
   virtual int ClientWidth() const = 0;
   virtual int ClientHeight() const = 0;
   virtual int ScrollBarExtent() const = 0;
+
+  // The editor context: the providers of undo, layers, machine data, the
+  // input aids, the template sewing, the edit commands and the frame.
+  EditorContext& editor() { return Editor(); }
 };
 
 // The host in use (null: every call is a no-op and confirmations answer

@@ -1,3 +1,4 @@
+#include "view/click_selection.h"
 #include "view/view_commands.h"
 
 #include <algorithm>
@@ -17,7 +18,8 @@
 #include "view/command_router.h"
 #include "view/presser_increments.h"
 #include "view/reference_spins.h"
-#include "view/services.h"
+#include "view/editor_context.h"
+#include "view/module_state.h"
 #include "view/tool_host.h"
 #include "view/tool_selector.h"
 #include "view/view_globals.h"
@@ -32,16 +34,16 @@ void RunDialogAfterReset(int templateId) {
 }
 
 void OnEditCutOrCopy(int copy) {
-  Services().enableUndo(0);
-  Services().enableRedo(0);
+  Editor().menuState().EnableUndo(0);
+  Editor().menuState().EnableRedo(0);
   CancelFunction(1);
-  Services().beginAreaSelection(copy);
+  Editor().editCommands().BeginAreaSelection(copy);
 }
 
 void OnChangeSewingDirection() {
   CancelFunction(1);
   ReleaseAllTools(0);
-  Services().reverseSelectedElements();
+  Editor().editCommands().ReverseSelectedElements();
   ResetToolState(2);
 }
 
@@ -53,12 +55,12 @@ void OnMoveNeedlePointPopup() {
 void OnSewingOrderDialog() {
   ReleaseAllTools(0);
   ResetToolState(2);
-  Services().openSewingOrderDialog();
+  Editor().editCommands().OpenSewingOrderDialog();
 }
 
 void OnTemplateInput() {
-  Services().templateCommand();
-  Services().enableDataMenus(EditDocumentIsEmpty() ? 1 : 0);
+  Editor().templates().TemplateCommand();
+  Editor().menuState().EnableDataMenus(EditDocumentIsEmpty() ? 1 : 0);
 }
 
 // The figure of one limit: mm with three decimals, right-aligned in 11.
@@ -186,7 +188,7 @@ void RegisterViewCommandHandlers() {
   RegisterCommandHandler(cmd::kHelpSearch, [] { ShowHelpTopic(kHelpSearchTopic); });
   RegisterCommandHandler(cmd::kDelete, [] {
     CancelFunction(1);
-    Services().deleteSelection();
+    Editor().editCommands().DeleteSelection();
   });
   RegisterCommandHandler(cmd::kEditCopy, [] { OnEditCutOrCopy(1); });
   RegisterCommandHandler(cmd::kEditCut, [] { OnEditCutOrCopy(0); });
@@ -197,52 +199,53 @@ void RegisterViewCommandHandlers() {
   RegisterCommandHandler(cmd::kMoveNeedlePointsPopup, OnMoveNeedlePointPopup);
   RegisterCommandHandler(cmd::kSewingOrderDialog, OnSewingOrderDialog);
   RegisterCommandHandler(cmd::kTemplateInput, OnTemplateInput);
-  const struct { int id; std::function<void()> ViewServices::*slot;
-  } windows[] = {{cmd::kDigitizerInput, &ViewServices::startDigitizerInput},
-                 {cmd::kKeyboardInput, &ViewServices::openKeyboardWindow},
-                 {cmd::kKeyboardDialogToggle, &ViewServices::toggleKeyboardDialog},
-                 {cmd::kImportBitmap, &ViewServices::openBitmapWindow},
-                 {cmd::kLayers, &ViewServices::openLayerWindow},
-                 {cmd::kNeedlePointTrace, &ViewServices::openNeedlePointTrace},
-                 {cmd::kOnlineConnection, &ViewServices::onlineConnection},
-                 {cmd::kScale, &ViewServices::scaleCommand},
-                 {cmd::kRotate, &ViewServices::rotateCommand},
-                 {cmd::kMirror, &ViewServices::mirrorCommand},
-                 {cmd::kTranslate, &ViewServices::translateCommand}};
+  const struct { int id; void (*open)(EditorContext&);
+  } windows[] = {
+      {cmd::kDigitizerInput, [](EditorContext& e) { e.inputAids().StartDigitizerInput(); }},
+      {cmd::kKeyboardInput, [](EditorContext& e) { e.inputAids().OpenKeyboardWindow(); }},
+      {cmd::kKeyboardDialogToggle, [](EditorContext& e) { e.inputAids().ToggleKeyboardDialog(); }},
+      {cmd::kImportBitmap, [](EditorContext& e) { e.inputAids().OpenBitmapWindow(); }},
+      {cmd::kLayers, [](EditorContext& e) { e.layers().OpenLayerWindow(); }},
+      {cmd::kNeedlePointTrace, [](EditorContext& e) { e.editCommands().OpenNeedlePointTrace(); }},
+      {cmd::kOnlineConnection, [](EditorContext& e) { e.machineDataInput().OnlineConnection(); }},
+      {cmd::kScale, [](EditorContext& e) { e.editCommands().ScaleCommand(); }},
+      {cmd::kRotate, [](EditorContext& e) { e.editCommands().RotateCommand(); }},
+      {cmd::kMirror, [](EditorContext& e) { e.editCommands().MirrorCommand(); }},
+      {cmd::kTranslate, [](EditorContext& e) { e.editCommands().TranslateCommand(); }}};
   for (const auto& entry : windows) {
-    auto slot = entry.slot;
-    RegisterCommandHandler(entry.id, [slot] { (Services().*slot)(); });
+    auto open = entry.open;
+    RegisterCommandHandler(entry.id, [open] { open(Editor()); });
   }
 }
 
 }  // namespace sq5
 
 void OnEditUndo() {
-  using sq5::Services;
-  Services().clearSelectionLists();
+  using sq5::Editor;
+  sq5::EmptySelectionLists();
   // At the newest step the present state is stored first, so that redo can
   // come back to it, and the step before it becomes the current one.
-  if (Services().undoAtNewestStep() != 0) {
-    Services().saveUndoSnapshot(3);
-    Services().saveUndoSnapshot(1);
+  if (Editor().undo().UndoAtNewestStep() != 0) {
+    Editor().undo().SaveUndoSnapshot(3);
+    Editor().undo().SaveUndoSnapshot(1);
   }
-  Services().saveUndoSnapshot(1);
-  if (g_ToolState == 23) Services().rebuildSewingOrderList();
+  Editor().undo().SaveUndoSnapshot(1);
+  if (g_ToolState == 23) Editor().editCommands().RebuildSewingOrderList();
 }
 
 void OnEditRedo() {
-  using sq5::Services;
-  Services().clearSelectionLists();
-  Services().saveUndoSnapshot(2);
-  if (g_ToolState == 23) Services().rebuildSewingOrderList();
+  using sq5::Editor;
+  sq5::EmptySelectionLists();
+  Editor().undo().SaveUndoSnapshot(2);
+  if (g_ToolState == 23) Editor().editCommands().RebuildSewingOrderList();
 }
 
 void OnEditPaste() {
-  using sq5::Services;
+  using sq5::Editor;
   if (g_ToolState == 30)
-    Services().commitSelectionMove(0);
+    Editor().editCommands().CommitSelectionMove(0);
   else
-    Services().pasteSelection(0);
+    Editor().editCommands().PasteSelection(0);
   if (g_ToolState == 21)
     sq5::HostShowPrompt(1);
   else if (g_ToolState == 30)

@@ -9,7 +9,7 @@
 #include "platform/ui/dialog_registry.h"
 #include "platform/code_page.h"
 #include "view/bar_commands.h"
-#include "view/services.h"
+#include "view/editor_context.h"
 #include "view/tool_selector.h"
 
 SINKI_DLG::SINKI_DLG(QWidget* parent) : QDialog(parent) {
@@ -41,7 +41,7 @@ void SINKI_DLG::OnOK() {
   ResetEditorGlobals(0);
   if (index >= 0 && index < g_ModelCount) LoadSewingConditionSettings(index, 0);
   sq5::ShowDialogBarValues(0);
-  sq5::Services().enableDataMenus(1);
+  sq5::Editor().menuState().EnableDataMenus(1);
   done(1);
 }
 

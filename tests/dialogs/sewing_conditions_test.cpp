@@ -5,7 +5,8 @@
 #include "app/settings.h"
 #include "tests/dialogs/dialog_fixture.h"
 #include "view/bar_commands.h"
-#include "view/services.h"
+#include "view/editor_context.h"
+#include "view/module_state.h"
 
 namespace {
 

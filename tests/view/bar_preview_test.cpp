@@ -22,8 +22,10 @@
 #include "view/bar_preview.h"
 #include "view/command_router.h"
 #include "view/input_dispatch.h"
-#include "view/services.h"
+#include "view/editor_context.h"
+#include "view/module_state.h"
 #include "view/view_globals.h"
+#include "tests/support/scripted_providers.h"
 #include "tests/support/reset_all_state.h"
 
 namespace {
@@ -43,7 +45,7 @@ class BarPreviewTest : public ::testing::Test {
   void SetUp() override {
     SetProfileName(dir_.File("SQ-5v5.INI"));
     sq5_test::ResetAllState();
-    sq5::ResetViewServices();
+    sq5_test::ResetProviders();
     g_StartupDone = 1;
     g_Layer1Doc = g_EditDoc = &doc_;
     std::snprintf(g_WorkFolder, sizeof g_WorkFolder, "%s", dir_.path().c_str());
@@ -64,7 +66,7 @@ class BarPreviewTest : public ::testing::Test {
   }
   void TearDown() override {
     for (int id : kRecordedCommands) sq5::RegisterCommandHandler(id, nullptr);
-    sq5::ResetViewServices();
+    sq5_test::ResetProviders();
     g_Layer1Doc = g_EditDoc = nullptr;
     g_PreviewState = 0;
     ResetSettingsGlobals();
@@ -72,38 +74,37 @@ class BarPreviewTest : public ::testing::Test {
   }
 
   void InstallList() {
-    sq5::ViewServices& s = sq5::Services();
-    s.nextPreviewNumber = [this] {
+    sq5_test::Scripted().machineDataInput().nextPreviewNumber = [this] {
       if (list.cursor + 1 >= static_cast<int>(list.numbers.size())) return -1;
       return list.numbers[++list.cursor];
     };
-    s.prevPreviewNumber = [this] {
+    sq5_test::Scripted().machineDataInput().prevPreviewNumber = [this] {
       if (list.cursor <= 0) return -1;
       return list.numbers[--list.cursor];
     };
-    s.hasNextPreview = [this] { return list.cursor + 1 < static_cast<int>(list.numbers.size()) ? 1 : 0; };
-    s.hasPrevPreview = [this] { return list.cursor > 0 ? 1 : 0; };
-    s.clearPreviewList = [this] { ++list.clears; };
+    sq5_test::Scripted().machineDataInput().hasNextPreview = [this] { return list.cursor + 1 < static_cast<int>(list.numbers.size()) ? 1 : 0; };
+    sq5_test::Scripted().machineDataInput().hasPrevPreview = [this] { return list.cursor > 0 ? 1 : 0; };
+    sq5_test::Scripted().machineDataInput().clearPreviewList = [this] { ++list.clears; };
     // The path is already renumbered by the bar; the builder only accepts it.
-    s.buildMachineDataPath = [](int) { return 0; };
-    s.readPatternFromDevice = [this] {
+    sq5_test::Scripted().machineDataInput().buildMachineDataPath = [](int) { return 0; };
+    sq5_test::Scripted().machineDataInput().readPatternFromDevice = [this] {
       const std::string name = std::filesystem::path(g_DataFilePath).filename().string();
       reads.push_back(name);
       auto it = readResults.find(name);
       return it == readResults.end() ? 0 : it->second;
     };
-    s.repeatLastReadCommand = [this] { ++repeats; };
-    s.deletePreviewTempFile = [this] {
+    sq5_test::Scripted().machineDataInput().repeatLastReadCommand = [this] { ++repeats; };
+    sq5_test::Scripted().machineDataInput().deletePreviewTempFile = [this] {
       ++deletes;
       std::filesystem::remove(sq5::PreviewWorkFilePath());
     };
-    s.previewTempFileMissing = [] {
+    sq5_test::Scripted().machineDataInput().previewTempFileMissing = [] {
       return std::filesystem::exists(sq5::PreviewWorkFilePath()) ? 0 : 1;
     };
-    s.discardBackgroundBitmap = [this] { ++discards; };
-    s.restoreEditorStateAfterPreview = [this] { steps.push_back("restore"); };
-    s.destroyPreviewSnapshot = [this] { steps.push_back("destroy"); };
-    s.exchangeDocumentSettings = [this](int toDocument, CVRD42KDoc* doc) {
+    sq5_test::Scripted().inputAids().discardBackgroundBitmap = [this] { ++discards; };
+    sq5_test::Scripted().machineDataInput().restoreEditorStateAfterPreview = [this] { steps.push_back("restore"); };
+    sq5_test::Scripted().machineDataInput().destroyPreviewSnapshot = [this] { steps.push_back("destroy"); };
+    sq5_test::Scripted().machineDataInput().exchangeDocumentSettings = [this](int toDocument, CVRD42KDoc* doc) {
       steps.push_back(toDocument == 0 && doc == &doc_ ? "settings" : "settings?");
     };
   }
@@ -200,7 +201,7 @@ TEST_F(BarPreviewTest, ARomWriterPreviewAsksForTheSlotNumber) {
   list.cursor = 0;
   std::snprintf(g_DataFilePath, sizeof g_DataFilePath, "UXM11ROM.HEX");
   int slot = 0;
-  sq5::Services().readPatternFromDevice = [&] { slot = g_DataFileFlag; return 0; };
+  sq5_test::Scripted().machineDataInput().readPatternFromDevice = [&] { slot = g_DataFileFlag; return 0; };
   sq5::RouteViewCommand(723);
   EXPECT_EQ(slot, 40);
   EXPECT_STREQ(g_DataFilePath, "UXM11ROM.HEX");
@@ -299,10 +300,10 @@ TEST_F(BarPreviewTest, ResumeBrowseInputSendsTheSourcesCommand) {
 TEST_F(BarPreviewTest, OpenMakesThePreviewedPatternTheEditedOne) {
   int resets = 0, commits = 0, undo = 0;
   std::vector<int> dataMenus;
-  sq5::Services().resetTemplateData = [&] { ++resets; };
-  sq5::Services().commitTemplateSettings = [&](int) { ++commits; };
-  sq5::Services().refreshUndo = [&] { ++undo; };
-  sq5::Services().enableDataMenus = [&](int grey) { dataMenus.push_back(grey); };
+  sq5_test::Scripted().templates().resetTemplateData = [&] { ++resets; };
+  sq5_test::Scripted().templates().commitTemplateSettings = [&](int) { ++commits; };
+  sq5_test::Scripted().undo().refreshUndo = [&] { ++undo; };
+  sq5_test::Scripted().menuState().enableDataMenus = [&](int grey) { dataMenus.push_back(grey); };
   g_ActiveLayer = 2;
   g_Layer2Offset = {100, -40};
   std::ofstream(sq5::PreviewWorkFilePath()) << "pattern of before";
@@ -324,8 +325,8 @@ TEST_F(BarPreviewTest, OpenMakesThePreviewedPatternTheEditedOne) {
 
 TEST_F(BarPreviewTest, OpenFromTemplateBrowsingCommitsAndReturnsToTemplateInput) {
   int resets = 0, commits = 0;
-  sq5::Services().resetTemplateData = [&] { ++resets; };
-  sq5::Services().commitTemplateSettings = [&](int) { ++commits; };
+  sq5_test::Scripted().templates().resetTemplateData = [&] { ++resets; };
+  sq5_test::Scripted().templates().commitTemplateSettings = [&](int) { ++commits; };
   g_BrowseResume = 1;
   g_FileFormat = 421;
   sq5::RouteViewCommand(720);
@@ -396,15 +397,15 @@ class DigitizerBarTest : public ::testing::Test {
  protected:
   void SetUp() override {
     sq5::ResetViewGlobals();
-    sq5::ResetViewServices();
+    sq5_test::ResetProviders();
     sq5::RegisterBarPreviewCommands();
     g_Layer1Doc = g_EditDoc = &doc_;
-    sq5::Services().closeDigitizerPort = [this] { ++closes; };
-    sq5::Services().hideDigitizerBar = [this] { ++hides; };
-    sq5::Services().enableDataMenus = [this](int grey) { dataMenus.push_back(grey); };
+    sq5_test::Scripted().inputAids().closeDigitizerPort = [this] { ++closes; };
+    sq5_test::Scripted().frameBars().hideDigitizerBar = [this] { ++hides; };
+    sq5_test::Scripted().menuState().enableDataMenus = [this](int grey) { dataMenus.push_back(grey); };
   }
   void TearDown() override {
-    sq5::ResetViewServices();
+    sq5_test::ResetProviders();
     g_Layer1Doc = g_EditDoc = nullptr;
     g_PickPointCount = 0;
   }
@@ -444,7 +445,7 @@ TEST_F(DigitizerBarTest, ReferencePointStartsTheTwoPointPickOnOk) {
 
   // The view now hands clicks to the pick, unsnapped.
   std::vector<std::pair<int, int>> picks;
-  sq5::Services().pickTwoPoints = [&](int x, int y) { picks.emplace_back(x, y); };
+  sq5_test::Scripted().inputAids().pickTwoPoints = [&](int x, int y) { picks.emplace_back(x, y); };
   g_DistanceMode = 1;
   g_SnapKind = 1;
   g_SnapPointX = g_SnapPointY = 999;

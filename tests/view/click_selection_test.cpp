@@ -11,8 +11,9 @@
 #include "view/click_selection.h"
 #include "view/editing_services.h"
 #include "view/input_dispatch.h"
-#include "view/services.h"
+#include "view/editor_context.h"
 #include "view/view_globals.h"
+#include "tests/support/scripted_providers.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ class ClickSelection : public ::testing::Test {
  protected:
   void SetUp() override {
     sq5::ResetViewGlobals();
-    sq5::ResetViewServices();
+    sq5_test::ResetProviders();
     sq5::InstallEditingServices();
     sq5::EmptySelectionLists();
     g_EditDoc = &doc;
@@ -34,7 +35,7 @@ class ClickSelection : public ::testing::Test {
     sq5::g_SelectionPainter = {};
     g_EditDoc = nullptr;
     g_Zoom = 0.0;
-    sq5::ResetViewServices();
+    sq5_test::ResetProviders();
   }
 
   // A sewing element along x from start, points `gap` apart; display points
@@ -152,7 +153,7 @@ TEST_F(ClickSelection, ShiftButtonUpInTheIdleStateToggles) {
   g_ShiftLatch = 1;
   sq5::DispatchButtonUp(nullptr, 0, 0, 0);
   EXPECT_EQ(g_SelectedSewings.GetCount(), 1);
-  sq5::Services().clearSelectionLists();
+  sq5::EmptySelectionLists();
   EXPECT_TRUE(g_SelectedSewings.IsEmpty());
 }
 

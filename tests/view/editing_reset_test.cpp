@@ -17,8 +17,9 @@
 #include "view/marks_points.h"
 #include "view/paint_state.h"
 #include "view/scroll_extents.h"
-#include "view/services.h"
+#include "view/editor_context.h"
 #include "view/view_globals.h"
+#include "tests/support/scripted_providers.h"
 
 namespace {
 
@@ -26,13 +27,13 @@ class EditingReset : public ::testing::Test {
  protected:
   void SetUp() override {
     sq5::ResetViewGlobals();
-    sq5::ResetViewServices();
+    sq5_test::ResetProviders();
     sq5::InstallEditingServices();
     g_EditDoc = &doc;
   }
   void TearDown() override {
     g_SettingsHooks = {};
-    sq5::ResetViewServices();
+    sq5_test::ResetProviders();
     sq5::ResetViewGlobals();
     sq5::EmptySelectionLists();
     g_EditDoc = nullptr;

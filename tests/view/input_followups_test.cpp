@@ -11,9 +11,11 @@
 #include "scripted_host.h"
 #include "view/command_router.h"
 #include "view/input_dispatch.h"
-#include "view/services.h"
+#include "view/editor_context.h"
+#include "view/module_state.h"
 #include "view/tool_handlers.h"
 #include "view/view_globals.h"
+#include "tests/support/scripted_providers.h"
 
 namespace {
 
@@ -21,18 +23,17 @@ class InputFollowupsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     sq5::ResetViewGlobals();
-    sq5::ResetViewServices();
+    sq5_test::ResetProviders();
     sq5::ClearToolHandlers();
     sq5::ViewInputHooks() = sq5::InputHooks{};
     sq5::ViewInputHooks().documentHasData = [] { return 1; };
     g_UndoLimitReached[0] = g_UndoLimitReached[1] = 0;
     g_ActiveLayer = 1;
-    auto& s = sq5::Services();
-    s.enableUndo = [this](int f) { undo.push_back(f); };
-    s.enableRedo = [this](int f) { redo.push_back(f); };
+    sq5_test::Scripted().menuState().enableUndo = [this](int f) { undo.push_back(f); };
+    sq5_test::Scripted().menuState().enableRedo = [this](int f) { redo.push_back(f); };
   }
   void TearDown() override {
-    sq5::ResetViewServices();
+    sq5_test::ResetProviders();
     sq5::ClearToolHandlers();
     sq5::ViewInputHooks() = sq5::InputHooks{};
     g_UndoLimitReached[0] = g_UndoLimitReached[1] = 0;
@@ -78,10 +79,9 @@ TEST_F(InputFollowupsTest, UndoLimitMessageOnceForTheEditedLayer) {
 
 TEST_F(InputFollowupsTest, AcceptedClickRefillsTheOpenKeyboardWindows) {
   std::vector<int> calls;
-  auto& s = sq5::Services();
-  s.keyboardInputAccepted = [](int kind) { return kind == sq5::kKeyboardCoordinateWindow; };
-  s.fillKeyboardRowsFromSelection = [&calls](int row) { calls.push_back(row); };
-  s.showCursorOffset = [&calls] { calls.push_back(99); };
+  sq5_test::Scripted().inputAids().keyboardInputAccepted = [](int kind) { return kind == sq5::kKeyboardCoordinateWindow; };
+  sq5_test::Scripted().inputAids().fillKeyboardRowsFromSelection = [&calls](int row) { calls.push_back(row); };
+  sq5_test::Scripted().inputAids().showCursorOffset = [&calls] { calls.push_back(99); };
   sq5::DispatchLeftClick(nullptr, 0, 100, 100);
   EXPECT_EQ(calls, std::vector<int>{-1});
   // A refused point leaves the windows alone.

@@ -22,9 +22,10 @@
 #include "view/editing_services.h"
 #include "view/layer_view_state.h"
 #include "view/paint_state.h"
-#include "view/services.h"
+#include "view/editor_context.h"
 #include "view/view_globals.h"
 #include "view/zoom.h"
+#include "tests/support/scripted_providers.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ class LayersTest : public ::testing::Test {
  protected:
   void SetUp() override {
     sq5::ResetViewGlobals();
-    sq5::ResetViewServices();
+    sq5_test::ResetProviders();
     sq5::ResetLayerViewStates();
     sq5::InstallEditingServices();
     model_.resolution = 0.1f;
@@ -64,7 +65,7 @@ class LayersTest : public ::testing::Test {
     sq5::g_LayerHooks = {};
     sq5::g_UndoHooks = {};
     g_SettingsHooks = {};
-    sq5::ResetViewServices();
+    sq5_test::ResetProviders();
     sq5::ResetViewGlobals();
     g_Layer1Doc = g_EditDoc = nullptr;
     g_Layer2Doc = nullptr;
@@ -288,7 +289,7 @@ TEST_F(LayersTest, AModifiedLayer1WhoseLayerFileCannotBeLinkedStopsTheClose) {
 
 TEST_F(LayersTest, UndoItemsFollowTheLayerEntered) {
   std::vector<int> undo;
-  sq5::Services().enableUndo = [&](int f) { undo.push_back(f); };
+  sq5_test::Scripted().menuState().enableUndo = [&](int f) { undo.push_back(f); };
   SaveUndoSnapshot(0);  // layer 1 has a step
   undo.clear();
   ASSERT_EQ(ToggleActiveLayer(0), 0);

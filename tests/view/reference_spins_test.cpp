@@ -13,9 +13,11 @@
 #include "view/command_router.h"
 #include "view/paint_state.h"
 #include "view/reference_spins.h"
-#include "view/services.h"
+#include "view/editor_context.h"
+#include "view/module_state.h"
 #include "view/view_commands.h"
 #include "view/view_globals.h"
+#include "tests/support/scripted_providers.h"
 
 namespace {
 
@@ -26,8 +28,8 @@ class ReferenceSpins : public sq5_test::OneModelFixture {
   void SetUp() override {
     sq5::ResetViewGlobals();
     sq5::ResetPaintState();
-    sq5::ResetViewServices();
-    sq5::Services().saveUndoSnapshot = [](int) { return ++g_undoCalls; };
+    sq5_test::ResetProviders();
+    sq5_test::Scripted().undo().saveUndoSnapshot = [](int) { return ++g_undoCalls; };
     g_undoCalls = 0;
     sq5::RegisterCoreCommands();
     OneModelFixture::SetUp();
@@ -37,7 +39,7 @@ class ReferenceSpins : public sq5_test::OneModelFixture {
   }
   void TearDown() override {
     OneModelFixture::TearDown();
-    sq5::ResetViewServices();
+    sq5_test::ResetProviders();
   }
 
   sq5::test::ScriptedHost host;

@@ -17,12 +17,14 @@
 #include "app/undo.h"
 #include "tests/platform/temp_dir.h"
 #include "tests/support/numbered_messages.h"
+#include "view/module_state.h"
 #include "view/command_router.h"
 #include "view/editing_services.h"
 #include "view/paint_state.h"
-#include "view/services.h"
+#include "view/editor_context.h"
 #include "view/view_commands.h"
 #include "view/view_globals.h"
+#include "tests/support/scripted_providers.h"
 
 namespace {
 
@@ -32,12 +34,12 @@ class UndoTest : public ::testing::Test {
  protected:
   void SetUp() override {
     sq5::ResetViewGlobals();
-    sq5::ResetViewServices();
+    sq5_test::ResetProviders();
     sq5::RegisterCoreCommands();
     sq5::RegisterViewCommandHandlers();
     sq5::InstallEditingServices();
-    sq5::Services().enableUndo = [this](int f) { undoItem = f; };
-    sq5::Services().enableRedo = [this](int f) { redoItem = f; };
+    sq5_test::Scripted().menuState().enableUndo = [this](int f) { undoItem = f; };
+    sq5_test::Scripted().menuState().enableRedo = [this](int f) { redoItem = f; };
     std::snprintf(g_WorkFolder, sizeof g_WorkFolder, "%s", dir.path().c_str());
     g_InstanceNumber = 1;
     ResetUndoState();
@@ -51,7 +53,7 @@ class UndoTest : public ::testing::Test {
   }
   void TearDown() override {
     sq5::g_UndoHooks = {};
-    sq5::ResetViewServices();
+    sq5_test::ResetProviders();
     sq5::ResetViewGlobals();
     g_Layer1Doc = g_EditDoc = nullptr;
     g_Layer2Doc = nullptr;

@@ -10,10 +10,13 @@
 #include "app/document.h"
 #include "app/editor_globals.h"
 #include "app/pattern_header.h"
+#include "view/click_selection.h"
 #include "view/command_router.h"
-#include "view/services.h"
+#include "view/editor_context.h"
+#include "view/module_state.h"
 #include "view/view_commands.h"
 #include "view/view_globals.h"
+#include "tests/support/scripted_providers.h"
 
 namespace {
 
@@ -21,46 +24,53 @@ class ViewCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     sq5::ResetViewGlobals();
-    sq5::ResetViewServices();
+    sq5_test::ResetProviders();
     sq5::RegisterCoreCommands();
     sq5::RegisterViewCommandHandlers();
-    auto& s = sq5::Services();
-    s.saveUndoSnapshot = [this](int mode) {
-      calls.push_back("snapshot" + std::to_string(mode));
+    // A snapshot taken while something is still selected says so.
+    sq5_test::Scripted().undo().saveUndoSnapshot = [this](int mode) {
+      calls.push_back((g_SelectedSewings.IsEmpty() ? "snapshot" : "selected snapshot") +
+                      std::to_string(mode));
       return 0;
     };
-    s.clearSelectionLists = [this] { calls.push_back("clear"); };
-    s.rebuildSewingOrderList = [this] { calls.push_back("rebuild"); };
-    s.pasteSelection = [this](int m) { calls.push_back("paste" + std::to_string(m)); };
-    s.commitSelectionMove = [this](int m) { calls.push_back("commit" + std::to_string(m)); };
-    s.beginAreaSelection = [this](int c) { calls.push_back("area" + std::to_string(c)); };
-    s.enableUndo = [this](int f) { calls.push_back("undo" + std::to_string(f)); };
-    s.enableRedo = [this](int f) { calls.push_back("redo" + std::to_string(f)); };
-    s.reverseSelectedElements = [this] { calls.push_back("reverse"); };
+    sq5_test::Scripted().editCommands().rebuildSewingOrderList = [this] { calls.push_back("rebuild"); };
+    sq5_test::Scripted().editCommands().pasteSelection = [this](int m) { calls.push_back("paste" + std::to_string(m)); };
+    sq5_test::Scripted().editCommands().commitSelectionMove = [this](int m) { calls.push_back("commit" + std::to_string(m)); };
+    sq5_test::Scripted().editCommands().beginAreaSelection = [this](int c) { calls.push_back("area" + std::to_string(c)); };
+    sq5_test::Scripted().menuState().enableUndo = [this](int f) { calls.push_back("undo" + std::to_string(f)); };
+    sq5_test::Scripted().menuState().enableRedo = [this](int f) { calls.push_back("redo" + std::to_string(f)); };
+    sq5_test::Scripted().editCommands().reverseSelectedElements = [this] { calls.push_back("reverse"); };
   }
   void TearDown() override {
-    sq5::ResetViewServices();
+    sq5::EmptySelectionLists();
+    sq5_test::ResetProviders();
     sq5::ResetViewGlobals();
   }
 
+  // Puts an element into the selection, which undo and redo empty first.
+  void Select() { g_SelectedSewings.AddTail(&selected); }
+
   sq5::test::ScriptedHost host;
   std::vector<std::string> calls;
+  CSewing selected;
 };
 
 TEST_F(ViewCommandsTest, UndoAtTheNewestStepStoresThePresentStateFirst) {
-  sq5::Services().undoAtNewestStep = [] { return 1; };
+  sq5_test::Scripted().undo().undoAtNewestStep = [] { return 1; };
   g_ToolState = 23;
+  Select();
   sq5::RouteViewCommand(57643);
-  EXPECT_EQ(calls, (std::vector<std::string>{"clear", "snapshot3", "snapshot1", "snapshot1",
-                                             "rebuild"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"snapshot3", "snapshot1", "snapshot1", "rebuild"}));
   calls.clear();
-  sq5::Services().undoAtNewestStep = [] { return 0; };
+  sq5_test::Scripted().undo().undoAtNewestStep = [] { return 0; };
   g_ToolState = 0;
+  Select();
   sq5::RouteViewCommand(57643);
-  EXPECT_EQ(calls, (std::vector<std::string>{"clear", "snapshot1"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"snapshot1"}));
   calls.clear();
+  Select();
   sq5::RouteViewCommand(57644);
-  EXPECT_EQ(calls, (std::vector<std::string>{"clear", "snapshot2"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"snapshot2"}));
 }
 
 TEST_F(ViewCommandsTest, PasteCommitsAPlacementOrPastesAndShowsItsPrompt) {
@@ -98,9 +108,15 @@ TEST_F(ViewCommandsTest, DialogCommandsRunTheirTemplates) {
 TEST_F(ViewCommandsTest, ChangeSewingDirectionReleasesTheToolsFirst) {
   g_ToolState = 130;
   g_SubTool = 50;
+  Select();
+  bool selectedWhenReversed = false;
+  sq5_test::Scripted().editCommands().reverseSelectedElements = [&] {
+    selectedWhenReversed = !g_SelectedSewings.IsEmpty();
+  };
   sq5::RouteViewCommand(20000);
   // The selection is reversed, then left (the tool-state reset empties it).
-  EXPECT_EQ(calls, (std::vector<std::string>{"reverse", "clear"}));
+  EXPECT_TRUE(selectedWhenReversed);
+  EXPECT_TRUE(g_SelectedSewings.IsEmpty());
   EXPECT_EQ(g_ToolState, 0);
 }
 

@@ -18,13 +18,15 @@
 #include "view/marks.h"
 #include "view/paint_state.h"
 #include "view/reference_spins.h"
-#include "view/services.h"
+#include "view/editor_context.h"
+#include "view/module_state.h"
 #include "view/ui/info_texts.h"
 #include "view/ui/info_windows.h"
 #include "view/ui/view_commands_ui.h"
 #include "view/ui/marks_paint.h"
 #include "view/ui/paint_elements.h"
 #include "view/view_globals.h"
+#include "tests/support/scripted_providers.h"
 
 #include <QApplication>
 #include <QRadioButton>
@@ -178,8 +180,8 @@ TEST_F(MarksAndPoints, FirstDeletionWritesUndoAndRestartsTheChangeFlags) {
   Open(doc, "identical_flags");
   static int undoCalls, speedCalls;
   undoCalls = speedCalls = 0;
-  sq5::Services().saveUndoSnapshot = [](int mode) { return mode == 0 ? ++undoCalls : 0; };
-  sq5::Services().setElementSpeed = [](CSewing*, int insert, int) { speedCalls += insert == 0; };
+  sq5_test::Scripted().undo().saveUndoSnapshot = [](int mode) { return mode == 0 ? ++undoCalls : 0; };
+  sq5_test::Scripted().editCommands().setElementSpeed = [](CSewing*, int insert, int) { speedCalls += insert == 0; };
   sq5::test::ScriptedHost host;
   host.answers = {sq5::kIdYes, sq5::kIdYes};
   g_IdenticalPointMode = 0;
@@ -194,7 +196,7 @@ TEST_F(MarksAndPoints, FirstDeletionWritesUndoAndRestartsTheChangeFlags) {
   // (the trim run and the run with the speed command).
   EXPECT_EQ(speedCalls, 2);
   EXPECT_EQ(host.fields[sq5::kBarFieldTotalNeedles], "     12");  // 4 + 3 (the feed) + 3 + 2
-  sq5::ResetViewServices();
+  sq5_test::ResetProviders();
 }
 
 TEST_F(MarksAndPoints, CommandWithoutIdenticalPointsSaysSoAndReleasesItsTool) {
@@ -376,7 +378,7 @@ TEST_F(MarksAndPoints, ReferenceSpinRefreshesTheCommandWindow) {
   CMachine* tension = doc_.commandList.GetHead();
   ASSERT_EQ(PickCommandInInfoMode(&canvas.painter, tension->markPoint.x, tension->markPoint.y), 1);
   EXPECT_EQ(g_CommandInfoDlg->Text(676), "7  :  107");
-  ASSERT_TRUE(static_cast<bool>(sq5::Services().refreshCommandInfo));
+  ASSERT_FALSE(sq5::Editor().infoWindows().IsPlaceholder());
   sq5::RouteSpin(719, 0);
   EXPECT_EQ(g_ActiveTensionBase, 101);
   EXPECT_EQ(g_CommandInfoDlg->Text(676), "7  :  108");

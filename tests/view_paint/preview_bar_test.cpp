@@ -13,7 +13,8 @@
 #include "platform/temp_dir.h"
 #include "resources/qres_writer.h"
 #include "view/command_router.h"
-#include "view/services.h"
+#include "view/editor_context.h"
+#include "view/module_state.h"
 #include "view/ui/preview_bar.h"
 
 namespace {

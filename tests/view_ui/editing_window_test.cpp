@@ -9,8 +9,9 @@
 #include "app/undo.h"
 #include "tests/view_ui/frame_fixture.h"
 #include "view/command_router.h"
-#include "view/services.h"
+#include "view/editor_context.h"
 #include "view/ui/layer_window.h"
+#include "tests/support/scripted_providers.h"
 
 namespace {
 
@@ -38,8 +39,8 @@ class EditingWindowTest : public FrameFixture {
 TEST_F(EditingWindowTest, UndoAndRedoCommandsFollowTheEngine) {
   MakeFrame();
   ASSERT_NE(GetEditDoc(), nullptr);
-  sq5::Services().enableUndo(0);
-  sq5::Services().enableRedo(0);
+  sq5::Editor().menuState().EnableUndo(0);
+  sq5::Editor().menuState().EnableRedo(0);
   EXPECT_FALSE(Enabled(57643));
   SaveUndoSnapshot(0);
   GetEditDoc()->sewingList.AddTail(NewSewing());

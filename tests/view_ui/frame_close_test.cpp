@@ -10,6 +10,7 @@
 #include "shell/bar_tables.h"
 #include "tests/view_ui/frame_fixture.h"
 #include "view/command_router.h"
+#include "tests/support/scripted_providers.h"
 
 namespace {
 
@@ -20,25 +21,24 @@ class FrameCloseTest : public FrameFixture {
  protected:
   // Services that record their calls; results as the test sets them.
   void RecordServices() {
-    sq5::ViewServices& s = sq5::Services();
-    s.switchLayer = [this](int layer) { log.push_back("layer" + std::to_string(layer)); return layerResult; };
-    s.getSaveAsReason = [this](int) { return saveAsReason; };
-    s.savePatternAs = [this](int) {
+    sq5_test::Scripted().layers().switchLayer = [this](int layer) { log.push_back("layer" + std::to_string(layer)); return layerResult; };
+    sq5_test::Scripted().machineDataOutput().getSaveAsReason = [this](int) { return saveAsReason; };
+    sq5_test::Scripted().saveAs().savePatternAs = [this](int) {
       log.push_back("saveas");
       const int result = saveAsResults.empty() ? -1 : saveAsResults.front();
       if (!saveAsResults.empty()) saveAsResults.erase(saveAsResults.begin());
       if (result == -2) SetDataPath(folder / "chosen.VRD");
       return result;
     };
-    s.saveLoadCompanionFiles = [this](const char* path, int save, int layerFlag) {
+    sq5_test::Scripted().machineDataOutput().saveLoadCompanionFiles = [this](const char* path, int save, int layerFlag) {
       log.push_back("companions " + std::string(path) + " " + std::to_string(save) + " " +
                     std::to_string(layerFlag));
       std::ofstream(folder / "companion.BMP") << "bitmap";
       return companionResult;
     };
-    s.writePatternToDevice = [this](int) { log.push_back("device"); return deviceResult; };
-    s.freePointSelection = [this] { log.push_back("points"); };
-    s.discardBackgroundBitmap = [this] { log.push_back("bitmap"); };
+    sq5_test::Scripted().machineDataOutput().writePatternToDevice = [this](int) { log.push_back("device"); return deviceResult; };
+    sq5_test::Scripted().editCommands().freePointSelection = [this] { log.push_back("points"); };
+    sq5_test::Scripted().inputAids().discardBackgroundBitmap = [this] { log.push_back("bitmap"); };
   }
 
   static void SetDataPath(const fs::path& path) {
@@ -274,7 +274,7 @@ TEST_F(FrameCloseTest, ClosingEndsTheDigitizerInputAndSavesTheBarState) {
   QToolBar* digitizer = frame->bar(sq5::kBarDigitizer);
   digitizer->show();
   // The clean-up follows the machine settings.
-  sq5::Services().freePointSelection = [this] {
+  sq5_test::Scripted().editCommands().freePointSelection = [this] {
     log.push_back(Setting("SINKI", "MODEL") != "<none>" ? "points after settings" : "points");
   };
   EXPECT_TRUE(frame->close());

@@ -29,12 +29,14 @@
 #include "shell/main_frame.h"
 #include "platform/message_box.h"
 #include "platform/resource_text.h"
-#include "view/services.h"
+#include "view/editor_context.h"
+#include "view/module_state.h"
 #include "view/tool_handlers.h"
 #include "platform/ui/dialog_registry.h"
 #include "view/ui/vrd42k_view.h"
 #include "view/view_globals.h"
 #include "view/zoom.h"
+#include "tests/support/scripted_providers.h"
 #include "tests/support/reset_all_state.h"
 
 namespace sq5_test {
@@ -76,7 +78,7 @@ class FrameTestBase : public ::testing::Test {
     SetProfileName((folder / "SQ-5v5.INI").string());
     sq5_test::ResetAllState();
     sq5::ResetStartupGlobals();
-    sq5::ResetViewServices();
+    sq5_test::ResetProviders();
     sq5::ClearToolHandlers();
     LoadBundle("ENG");
     sq5::ResetModelTable();
@@ -100,7 +102,7 @@ class FrameTestBase : public ::testing::Test {
     frame.reset();
     sq5::SetMessageBoxHandler({});
     sq5::ClearToolHandlers();
-    sq5::ResetViewServices();
+    sq5_test::ResetProviders();
     delete g_Layer1Doc;
     g_Layer1Doc = nullptr;
     g_EditDoc = nullptr;

@@ -20,6 +20,7 @@
 #include "app/elements.h"
 #include "app/startup.h"
 #include "tests/view_ui/frame_fixture.h"
+#include "view/click_selection.h"
 #include "view/command_router.h"
 #include "view/input_dispatch.h"
 #include "view/input_status.h"
@@ -27,6 +28,7 @@
 #include "view/tool.h"
 #include "view/tool_handlers.h"
 #include "view/tool_table.h"
+#include "tests/support/scripted_providers.h"
 
 namespace cmd = sq5::cmd;
 
@@ -120,7 +122,7 @@ TEST_F(InputFrameTest, ClicksBackspaceEscAndEnterReachTheToolOfTheTable) {
   RecordingTool tool;
   sq5::RegisterTool(100, 1, &tool);
   int undoRefreshes = 0;
-  sq5::Services().refreshUndo = [&] { ++undoRefreshes; };
+  sq5_test::Scripted().undo().refreshUndo = [&] { ++undoRefreshes; };
   frame->action(cmd::kPolyline)->trigger();
   ASSERT_EQ(g_ToolState, 100);
   ASSERT_EQ(g_SubTool, 1);
@@ -183,12 +185,12 @@ TEST_F(InputFrameTest, ClicksBackspaceEscAndEnterReachTheToolOfTheTable) {
 
 TEST_F(InputFrameTest, EnterPastesOrCommitsInTheAreaStatesAndFinishesThePlacement) {
   std::vector<std::string> calls;
-  sq5::Services().pasteSelection = [&](int mode) { calls.push_back("paste " + std::to_string(mode)); };
-  sq5::Services().commitSelectionMove = [&](int mode) {
+  sq5_test::Scripted().editCommands().pasteSelection = [&](int mode) { calls.push_back("paste " + std::to_string(mode)); };
+  sq5_test::Scripted().editCommands().commitSelectionMove = [&](int mode) {
     calls.push_back("commit " + std::to_string(mode));
   };
-  sq5::Services().refreshUndo = [&] { calls.push_back("undo"); };
-  sq5::Services().refreshRedo = [&](int n) { calls.push_back("redo " + std::to_string(n)); };
+  sq5_test::Scripted().undo().refreshUndo = [&] { calls.push_back("undo"); };
+  sq5_test::Scripted().undo().refreshRedo = [&](int n) { calls.push_back("redo " + std::to_string(n)); };
   sq5::SetToolHandler(sq5::ToolId::PlaceSubPatternTool, [&](const sq5::ToolCall& call) {
     calls.push_back("place " + std::to_string(call.event));
     return 0;
@@ -255,7 +257,7 @@ TEST_F(InputFrameTest, KeyboardDialogInputTheToolDoesNotTakeIsRefusedWithMessage
   sq5::RegisterTool(100, 1, &tool);
   frame->action(cmd::kPolyline)->trigger();
   int accepted = 0;
-  sq5::Services().keyboardInputAccepted = [&](int kind) {
+  sq5_test::Scripted().inputAids().keyboardInputAccepted = [&](int kind) {
     return kind == sq5::kKeyboardAddMoveDialog ? accepted : 0;
   };
   const int beeps = view->beepCount();
@@ -353,24 +355,23 @@ TEST_F(InputFrameTest, ThePointerShapeFollowsTheCursorKind) {
 TEST_F(InputFrameTest, EditMenuStateGreysTheEditGroupOrPaste) {
   const auto enabled = [&](int id) { return frame->action(id)->isEnabled(); };
   const int group[] = {cmd::kEditCut, cmd::kEditCopy, cmd::kDelete, cmd::kScale, cmd::kMirror};
-  sq5::Services().setEditMenuState(3);
-  sq5::Services().setEditMenuState(0);
+  sq5::Editor().menuState().SetEditMenuState(3);
+  sq5::Editor().menuState().SetEditMenuState(0);
   for (int id : group) EXPECT_FALSE(enabled(id)) << id;
   EXPECT_TRUE(enabled(cmd::kEditPaste));
-  sq5::Services().setEditMenuState(2);
+  sq5::Editor().menuState().SetEditMenuState(2);
   EXPECT_FALSE(enabled(cmd::kEditPaste));
   for (int id : group) EXPECT_FALSE(enabled(id)) << id;
-  sq5::Services().setEditMenuState(1);
+  sq5::Editor().menuState().SetEditMenuState(1);
   for (int id : group) EXPECT_TRUE(enabled(id)) << id;
   EXPECT_FALSE(enabled(cmd::kEditPaste));
-  sq5::Services().setEditMenuState(3);
+  sq5::Editor().menuState().SetEditMenuState(3);
   EXPECT_TRUE(enabled(cmd::kEditPaste));
 }
 
 TEST_F(InputFrameTest, ResetToolStateLeavesTheModalStatesByMode) {
   OpenPattern();
-  int clears = 0;
-  sq5::Services().clearSelectionLists = [&] { ++clears; };
+  CSewing selected;
   const struct {
     int state, sub, mode;
     int after;         // tool state afterwards
@@ -385,20 +386,22 @@ TEST_F(InputFrameTest, ResetToolStateLeavesTheModalStatesByMode) {
     SCOPED_TRACE(std::to_string(c.state) + "/" + std::to_string(c.mode));
     sq5::SetToolState(c.state, c.sub);
     g_AreaSelected = 1;
-    clears = 0;
+    g_SelectedSewings.RemoveAll();
+    g_SelectedSewings.AddTail(&selected);
     frame->action(cmd::kEditPaste)->setEnabled(true);
     ResetToolState(c.mode);
     EXPECT_EQ(g_ToolState, c.after);
     EXPECT_EQ(g_SubTool, c.sub);
-    EXPECT_EQ(clears, c.cleared ? 1 : 0);
+    EXPECT_EQ(g_SelectedSewings.IsEmpty(), c.cleared);
     EXPECT_EQ(g_AreaSelected, c.cleared ? 0 : 1);
     // Paste is greyed whenever a modal state (or mode 2) was left.
     EXPECT_EQ(frame->action(cmd::kEditPaste)->isEnabled(),
               !(c.mode == 2 || (c.state >= 10 && c.state <= 50 && c.state != 40)));
   }
+  g_SelectedSewings.RemoveAll();
   // Esc in a modal state leaves it with undo and redo refreshed.
   int refreshes = 0;
-  sq5::Services().refreshUndo = [&] { ++refreshes; };
+  sq5_test::Scripted().undo().refreshUndo = [&] { ++refreshes; };
   sq5::SetToolState(22, 0);
   Key(Qt::Key_Escape);
   EXPECT_EQ(g_ToolState, 0);

@@ -35,10 +35,12 @@
 #include "shell/main_frame.h"
 #include "tests/view_ui/frame_fixture.h"
 #include "view/command_router.h"
-#include "view/services.h"
+#include "view/editor_context.h"
+#include "view/module_state.h"
 #include "platform/ui/dialog_registry.h"
 #include "view/ui/vrd42k_view.h"
 #include "view/view_globals.h"
+#include "tests/support/scripted_providers.h"
 
 namespace fs = std::filesystem;
 
@@ -193,7 +195,7 @@ TEST_F(StartupTest, FailingControlFilesEndTheProgramBeforeTheLauncher) {
   // of the program is the end of that loop with code 0.
   if (std::getenv(kChildFolderVariable) != nullptr) {
     int loads = 0, modelsAtLoad = 0;
-    sq5::Services().loadControlFiles = [&] {
+    sq5_test::Scripted().templates().loadControlFiles = [&] {
       ++loads;
       modelsAtLoad = g_ModelCount;  // the model table came first
       return -1;
@@ -215,12 +217,12 @@ TEST_F(StartupTest, FailingControlFilesEndTheProgramBeforeTheLauncher) {
 
 TEST_F(StartupTest, StartChecksTheDataFolderAndKeepsThisCopysWorkFolder) {
   int checks = 0, loads = 0;
-  sq5::Services().checkDataFolderWritable = [&] {
+  sq5_test::Scripted().machineDataOutput().checkDataFolderWritable = [&] {
     ++checks;
     EXPECT_EQ(g_PaintSuppressed, 1);
     return 1;  // warned: the start goes on
   };
-  sq5::Services().loadControlFiles = [&] {
+  sq5_test::Scripted().templates().loadControlFiles = [&] {
     ++loads;
     return 0;
   };
@@ -259,8 +261,8 @@ TEST_F(StartupTest, UnreadableCurrentFolderShowsMessage99AndTheStartGoesOn) {
 
 TEST_F(StartupTest, MediumInputCancelledWithoutAPreviewKeepsTheLauncherOpen) {
   int reads = 0, browses = 0;
-  sq5::Services().readPatternFromDevice = [&] { return ++reads, 0; };
-  sq5::Services().readFromMedia = [&] { return ++browses, 1; };
+  sq5_test::Scripted().machineDataInput().readPatternFromDevice = [&] { return ++reads, 0; };
+  sq5_test::Scripted().machineDataInput().readFromMedia = [&] { return ++browses, 1; };
   // Each input cancelled, then New: one launcher all along.
   steps = {{"BUTTON_DLG", Click(562)}, {"BUTTON_DLG", Click(564)}, {"BUTTON_DLG", Click(566)},
            {"BUTTON_DLG", Click(568)}, {"BUTTON_DLG", Click(394)}};
@@ -287,10 +289,10 @@ TEST_F(StartupTest, MediumInputCancelledDuringAPreviewBrowsesTheMediumAgain) {
     struct Seen { int medium, device0, device1, resume, pending; };
     std::vector<Seen> seen;
     int reads = 0;
-    sq5::Services().readPatternFromDevice = [&] { return ++reads, 0; };
+    sq5_test::Scripted().machineDataInput().readPatternFromDevice = [&] { return ++reads, 0; };
     // The browse takes nothing: the drive chosen meanwhile is kept and the
     // launcher comes back.
-    sq5::Services().readFromMedia = [&] {
+    sq5_test::Scripted().machineDataInput().readFromMedia = [&] {
       seen.push_back({g_CurrentMedium, g_BrowseDevice[0], g_BrowseDevice[1], g_BrowseResume,
                       g_DeviceReadPending});
       g_MediaDriveWork = 3;
@@ -320,22 +322,22 @@ TEST_F(StartupTest, MediumInputCancelledDuringAPreviewBrowsesTheMediumAgain) {
 
 TEST_F(StartupTest, ABrowseThatPreviewsAFileRepeatsTheLastReadCommand) {
   int repeats = 0, reads = 0;
-  sq5::Services().readFromMedia = [&] {
+  sq5_test::Scripted().machineDataInput().readFromMedia = [&] {
     g_MediaDriveWork = 2;
     return 3;
   };
-  sq5::Services().repeatLastReadCommand = [&] {
+  sq5_test::Scripted().machineDataInput().repeatLastReadCommand = [&] {
     ++repeats;
     EXPECT_EQ(g_RepeatRead, 1);
     EXPECT_EQ(g_PreviewState, 1);
   };
-  sq5::Services().readPatternFromDevice = [&] { return ++reads, 0; };
+  sq5_test::Scripted().machineDataInput().readPatternFromDevice = [&] { return ++reads, 0; };
   int undoRefreshes = 0;
   g_PreviewState = 1;
   g_UndoAvailable = 1;
   steps = {{"BUTTON_DLG", Click(562)}};
   MakeFrame();  // the view installs the undo engine; the counters replace it
-  sq5::Services().refreshUndo = [&] { ++undoRefreshes; };
+  sq5_test::Scripted().undo().refreshUndo = [&] { ++undoRefreshes; };
   ASSERT_TRUE(RunStartup());
   EXPECT_EQ(repeats, 1);
   EXPECT_EQ(GetProfileInt("MEDIA", "MEDIA_DRIVE_WK", 0), 2);
@@ -351,7 +353,7 @@ TEST_F(StartupTest, AFailedDeviceReadBringsTheLauncherBackAndASecondReadGoesOn) 
   std::vector<int> readResults = {5, 0};
   struct Seen { int state, suppressed; };
   std::vector<Seen> seen;
-  sq5::Services().readPatternFromDevice = [&] {
+  sq5_test::Scripted().machineDataInput().readPatternFromDevice = [&] {
     seen.push_back({g_DeviceReadState, g_PaintSuppressed});
     g_DeviceReadState = 9;
     g_MediaDriveWork = 1;
@@ -365,8 +367,8 @@ TEST_F(StartupTest, AFailedDeviceReadBringsTheLauncherBackAndASecondReadGoesOn) 
   inputResults = {1, 1};
   steps = {{"BUTTON_DLG", Click(562)}, {"BUTTON_DLG", Click(566)}};
   MakeFrame();  // the view installs the undo engine; the counters replace it
-  sq5::Services().refreshUndo = [&] { ++undoRefreshes; };
-  sq5::Services().refreshRedo = [&](int n) { redoRefreshes.push_back(n); };
+  sq5_test::Scripted().undo().refreshUndo = [&] { ++undoRefreshes; };
+  sq5_test::Scripted().undo().refreshRedo = [&](int n) { redoRefreshes.push_back(n); };
   ASSERT_TRUE(RunStartup());
   EXPECT_EQ(inputDialogs, (std::vector<int>{181, 209}));
   EXPECT_EQ(launchers, 2);
@@ -386,7 +388,7 @@ TEST_F(StartupTest, AFailedDeviceReadBringsTheLauncherBackAndASecondReadGoesOn) 
 
 TEST_F(StartupTest, AFailedDeviceReadFollowedByNewReadsNothingMore) {
   int reads = 0;
-  sq5::Services().readPatternFromDevice = [&] { return ++reads, 1; };
+  sq5_test::Scripted().machineDataInput().readPatternFromDevice = [&] { return ++reads, 1; };
   inputResults = {1};
   steps = {{"BUTTON_DLG", Click(568)}, {"BUTTON_DLG", Click(394)}};
   MakeFrame();
@@ -407,8 +409,8 @@ TEST_F(StartupTest, OpeningAPatternFileLeavesUndoAndRedoGreyed) {
   steps = {{"BUTTON_DLG", Click(397)}, {"QFileDialog", Reject()},
            {"BUTTON_DLG", Click(397)}, {"QFileDialog", ChooseFile(kPattern)}};
   MakeFrame();  // the view installs the undo engine; the counters replace it
-  sq5::Services().refreshUndo = [&] { ++undoRefreshes; };
-  sq5::Services().refreshRedo = [&](int n) { redoRefreshes.push_back(n); };
+  sq5_test::Scripted().undo().refreshUndo = [&] { ++undoRefreshes; };
+  sq5_test::Scripted().undo().refreshRedo = [&](int n) { redoRefreshes.push_back(n); };
   ASSERT_TRUE(RunStartup());
   EXPECT_TRUE(steps.empty());
   EXPECT_EQ(unscriptedLaunchers, 0);
@@ -436,7 +438,7 @@ TEST_F(StartupTest, NewForATemplateSewingModelRunsTheTemplateCommand) {
       return 1;
     };
     int resets = 0;
-    sq5::Services().resetTemplateData = [&] { ++resets; };
+    sq5_test::Scripted().templates().resetTemplateData = [&] { ++resets; };
     std::vector<std::pair<int, int>> runs;  // request, guard during the command
     MakeFrame();
     sq5::RegisterCommandHandler(1292, [&] { runs.emplace_back(g_TemplateRequest, g_TemplateGuard); });
@@ -469,7 +471,7 @@ TEST_F(StartupTest, TemplateRunOnReadDataAndItsCancel) {
     SetUp();
     const int model = ModelIndexOfCode(201);
     ASSERT_GE(model, 0);
-    sq5::Services().readPatternFromDevice = [&] {
+    sq5_test::Scripted().machineDataInput().readPatternFromDevice = [&] {
       g_ModelIndex = model;
       g_NewPattern = 0;
       g_FileFormat = c.format;
@@ -479,12 +481,12 @@ TEST_F(StartupTest, TemplateRunOnReadDataAndItsCancel) {
     g_TemplateCancelled = 1;  // from an earlier run
     int lastSelections = 0;
     std::vector<int> greyed;
-    sq5::Services().selectLastElement = [&] { ++lastSelections; };
+    sq5_test::Scripted().editCommands().selectLastElement = [&] { ++lastSelections; };
     std::vector<int> requests;
     inputResults = {1};
     MakeFrame();
     // After the frame, which installs its own.
-    sq5::Services().enableDataMenus = [&](int grey) { greyed.push_back(grey); };
+    sq5_test::Scripted().menuState().enableDataMenus = [&](int grey) { greyed.push_back(grey); };
     sq5::RegisterCommandHandler(1292, [&] {
       requests.push_back(g_TemplateRequest);
       EXPECT_EQ(g_TemplateSelection[0], 0);

@@ -1,19 +1,17 @@
 #include "view/ui/editing_window.h"
 
-#include <QAction>
 #include <QPainter>
 #include <QPen>
 #include <QPointer>
 #include <QWidget>
 #include <string>
 
-#include "app/command_ids.h"
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
 #include "app/layers.h"
 #include "app/pattern_header.h"
 #include "view/click_selection.h"
-#include "view/services.h"
+#include "view/editor_context.h"
 #include "view/ui/info_windows.h"
 #include "view/ui/layer_window.h"
 #include "view/ui/paint_elements.h"
@@ -22,14 +20,6 @@
 namespace sq5 {
 
 namespace {
-
-// Menu item and toolbar button share one action per command id.
-void EnableCommand(QWidget* view, int id, int enable) {
-  if (view == nullptr) return;
-  QWidget* window = view->window();
-  if (QAction* a = window->findChild<QAction*>(QStringLiteral("command%1").arg(id)))
-    a->setEnabled(enable != 0);
-}
 
 // The file name of the edited layer's pattern (empty for a new one).
 std::string EditedFileName() {
@@ -52,11 +42,22 @@ void InstallLayerWindow(const QPointer<QWidget>& view) {
     if (auto* v = qobject_cast<CVRD42KView*>(view.data()))
       v->UpdateWindowTitle(EditedFileName().c_str(), g_SeriesName, g_ModelName);
   };
-  Services().openLayerWindow = [view] {
-    if (g_LayerWindow != nullptr || view == nullptr) return;
-    (new LAYER_DLG(view))->show();
-  };
 }
+
+// The two-layer editing as the view's layer provider: the switch of the
+// edited layer and the layer window.
+class ViewLayers final : public LayerProvider {
+ public:
+  void SetView(QWidget* view) { view_ = view; }
+  int SwitchLayer(int layer) override { return ::SwitchLayer(layer); }
+  void OpenLayerWindow() override {
+    if (g_LayerWindow != nullptr || view_ == nullptr) return;
+    (new LAYER_DLG(view_))->show();
+  }
+
+ private:
+  QPointer<QWidget> view_;
+};
 
 // The painter of the paint in progress: the selection painter draws only
 // there (a click's context is the view, not a painter).
@@ -80,9 +81,10 @@ void PaintSelection(QPainter& painter) {
 
 void InstallEditingWindow(QWidget* view) {
   QPointer<QWidget> guarded(view);
-  Services().enableUndo = [guarded](int enable) { EnableCommand(guarded, cmd::kEditUndo, enable); };
-  Services().enableRedo = [guarded](int enable) { EnableCommand(guarded, cmd::kEditRedo, enable); };
   InstallLayerWindow(guarded);
+  static ViewLayers layers;
+  layers.SetView(view);
+  Editor().Install(layers);
   // Selected elements are drawn by the view's paint (PaintSelection); the
   // click only asks for the repaint.
   g_SelectionPainter.drawElement = [](void* dc, CShape* shape, CPntShape* point, CSewing* sewing,

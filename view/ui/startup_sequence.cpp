@@ -22,7 +22,8 @@
 #include "app/startup.h"
 #include "view/bar_commands.h"
 #include "view/command_router.h"
-#include "view/services.h"
+#include "view/editor_context.h"
+#include "view/module_state.h"
 #include "view/ui/frame_controls.h"
 #include "view/ui/vrd42k_view.h"
 #include "view/view_globals.h"
@@ -64,11 +65,11 @@ void WriteBackMediaDrive() {
 // The Edit menu as after a read, with nothing to undo or redo in the data
 // just read.
 void ClearUndoAndRedo() {
-  sq5::Services().setEditMenuState(2);
+  sq5::Editor().menuState().SetEditMenuState(2);
   g_UndoAvailable = 0;
-  sq5::Services().refreshUndo();
+  sq5::Editor().undo().RefreshUndo();
   g_RedoAvailable = 0;
-  sq5::Services().refreshRedo(1);
+  sq5::Editor().undo().RefreshRedo(1);
 }
 
 // The launcher (shown by the main frame) until it chose an action, then the
@@ -87,7 +88,7 @@ bool RunLauncher(CVRD42KView* view) {
 bool BrowseMedium(CVRD42KView* view) {
   while (g_BrowseAgain == 1) {
     g_EditDoc = GetEditDoc();
-    const int r = sq5::Services().readFromMedia();
+    const int r = sq5::Editor().machineDataInput().ReadFromMedia();
     if (r == 1 || r == 2) {
       // Nothing taken from the medium: back to the launcher. A read asked
       // for before the browse is not carried over: the launcher's choice
@@ -95,7 +96,7 @@ bool BrowseMedium(CVRD42KView* view) {
       WriteBackMediaDrive();
       g_BrowseAgain = 0;
       g_PreviewState = -1;
-      sq5::Services().enableDataMenus(0);
+      sq5::Editor().menuState().EnableDataMenus(0);
       g_DeviceReadPending = 0;
       if (!RunLauncher(view)) return false;
       continue;
@@ -105,7 +106,7 @@ bool BrowseMedium(CVRD42KView* view) {
       WriteBackMediaDrive();
       g_PreviewState = 1;
       g_RepeatRead = 1;
-      sq5::Services().repeatLastReadCommand();
+      sq5::Editor().machineDataInput().RepeatLastReadCommand();
     }
     break;
   }
@@ -118,7 +119,7 @@ bool BrowseMedium(CVRD42KView* view) {
 bool ReadFromDevice(CVRD42KView* view) {
   g_PaintSuppressed = 1;
   g_DeviceReadState = 0;
-  int r = sq5::Services().readPatternFromDevice();
+  int r = sq5::Editor().machineDataInput().ReadPatternFromDevice();
   while (r != 0) {
     WriteBackMediaDrive();
     g_DeviceReadPending = 0;
@@ -130,7 +131,7 @@ bool ReadFromDevice(CVRD42KView* view) {
     if (g_DeviceReadPending != 1) break;
     g_PaintSuppressed = 1;
     g_DeviceReadState = 0;
-    r = sq5::Services().readPatternFromDevice();
+    r = sq5::Editor().machineDataInput().ReadPatternFromDevice();
   }
   if (g_BrowseAgain != 1) ClearUndoAndRedo();
   g_PaintSuppressed = 0;
@@ -158,7 +159,7 @@ bool WantsTemplateRun() {
 bool RunStartupTemplate() {
   if (!WantsTemplateRun()) return true;
   if (g_NewPattern == 1) {
-    sq5::Services().resetTemplateData();
+    sq5::Editor().templates().ResetTemplateData();
     g_TemplateRequest = 2;
   } else {
     g_TemplateSelection[0] = 0;
@@ -186,9 +187,9 @@ int RunStartDialogLoop(CVRD42KView* view) {
   view->UpdateWindowTitle(DocumentFileName().c_str(), g_SeriesName, g_ModelName);
   if (!RunStartupTemplate()) return 1;
   // The commands that need data are greyed for an empty pattern.
-  if (EditDocumentIsEmpty()) Services().enableDataMenus(1);
+  if (EditDocumentIsEmpty()) Editor().menuState().EnableDataMenus(1);
   g_DeviceReadPending = 0;
-  Services().selectLastElement();
+  Editor().editCommands().SelectLastElement();
   UpdateDrawingExtents();
   view->Redraw();
   return 0;
@@ -210,14 +211,14 @@ void CVRD42KView::RunStartupSequence() {
   g_DigitizerPending = 0;
   g_DocumentSourceFlag = 1;
   g_PaintSuppressed = 1;
-  if (LoadModelMaster() != 0 || sq5::Services().loadControlFiles() == -1) {
+  if (LoadModelMaster() != 0 || sq5::Editor().templates().LoadControlFiles() == -1) {
     // The table's or the control files' message was shown: the program
     // ends before the launcher.
     g_PaintSuppressed = 0;
     QApplication::exit(0);
     return;
   }
-  sq5::Services().checkDataFolderWritable();
+  sq5::Editor().machineDataOutput().CheckDataFolderWritable();
   g_PaintSuppressed = 0;
   WriteDefaultProfile();
   EnsureBitmapWhiteDefaults();

@@ -4,19 +4,31 @@
 
 #include "app/command_ids.h"
 #include "view/command_router.h"
+#include "view/editor_context.h"
+#include "view/module_state.h"
 #include "view/editing_services.h"
-#include "view/services.h"
 #include "view/ui/editing_window.h"
 #include "view/ui/info_windows.h"
 #include "view/view_commands.h"
 
 namespace sq5 {
 
+namespace {
+
+// The element and command information windows of the view.
+class ViewInfoWindows final : public InfoWindowProvider {
+ public:
+  void RefreshElementInfo() override { ::RefreshElementInfo(); }
+  void RefreshCommandInfo() override {
+    ::RefreshCommandInfo(g_InfoPickedCommand == nullptr ? 1 : 0, g_InfoPickedCommand);
+  }
+};
+
+}  // namespace
+
 void InstallInfoWindowHooks() {
-  Services().refreshCommandInfo = [] {
-    RefreshCommandInfo(g_InfoPickedCommand == nullptr ? 1 : 0, g_InfoPickedCommand);
-  };
-  Services().refreshElementInfo = [] { RefreshElementInfo(); };
+  static ViewInfoWindows infoWindows;
+  Editor().Install(infoWindows);
 }
 
 void RegisterViewWindowCommands(QWidget* view) {

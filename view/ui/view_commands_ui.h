@@ -7,7 +7,8 @@ namespace sq5 {
 // Registers the view's command handlers, those that open the view's own
 // windows with the view as their parent included.
 void RegisterViewWindowCommands(QWidget* view);
-// The view's core refreshes the information windows through these hooks.
+// Installs the view's information windows as the editor context's
+// InfoWindowProvider (the view's core refreshes them through it).
 void InstallInfoWindowHooks();
 
 }  // namespace sq5

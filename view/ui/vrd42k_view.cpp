@@ -30,8 +30,9 @@
 #include "view/bar_commands.h"
 #include "view/command_router.h"
 #include "view/input_dispatch.h"
+#include "view/editor_context.h"
+#include "view/module_state.h"
 #include "view/input_status.h"
-#include "view/services.h"
 #include "platform/ui/dialog_registry.h"
 #include "view/tool_selector.h"
 #include "view/ui/frame_controls.h"
@@ -416,7 +417,7 @@ void CVRD42KView::OpenStartupOrChosenFile() {
   const QByteArray folder = QFileInfo(path).absolutePath().toLocal8Bit();
   std::strncpy(g_HdDataFolder, folder.constData(), sizeof g_HdDataFolder - 1);
   g_HdDataFolder[sizeof g_HdDataFolder - 1] = '\0';
-  sq5::Services().exchangeDocumentSettings(0, doc);
+  sq5::Editor().machineDataInput().ExchangeDocumentSettings(0, doc);
   g_NewPattern = 0;
   g_PatternModified = 0;
   const QByteArray name = path.section('/', -1).toLocal8Bit();
@@ -426,15 +427,15 @@ void CVRD42KView::OpenStartupOrChosenFile() {
 }
 
 void CVRD42KView::RefreshAfterRead() {
-  sq5::ViewServices& services = sq5::Services();
+  sq5::EditorContext& editor = sq5::Editor();
   // Nothing to undo or redo in the data just read; the data commands
   // show it.
   g_UndoAvailable = 0;
   g_RedoAvailable = 0;
-  services.enableDataMenus(0);
-  services.setEditMenuState(2);
-  if (sq5::EditDocumentIsEmpty()) services.enableDataMenus(1);
-  services.selectLastElement();
+  editor.menuState().EnableDataMenus(0);
+  editor.menuState().SetEditMenuState(2);
+  if (sq5::EditDocumentIsEmpty()) editor.menuState().EnableDataMenus(1);
+  editor.editCommands().SelectLastElement();
   // Another pattern starts at Initial display, not at the zoom and scroll
   // position of the one before nor at the canvas its file recorded: the
   // canvas is the whole area the scroll bars may take.

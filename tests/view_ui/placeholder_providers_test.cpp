@@ -1,0 +1,35 @@
+// Which providers of the editor context still hold their placeholder once
+// the real program has installed its own (the main frame, the view and its
+// information windows). The list is printed, and it must equal the one
+// written here: the work that builds a module installs its provider and
+// takes the module's name off this list.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "tests/view_ui/frame_fixture.h"
+#include "view/editor_context.h"
+
+namespace {
+
+using sq5_test::FrameFixture;
+
+class PlaceholderProviders : public FrameFixture {};
+
+TEST_F(PlaceholderProviders, RemainingPlaceholdersAreTheListedOnes) {
+  MakeFrame();
+  const std::vector<std::string> remaining = sq5::Editor().Placeholders();
+  std::cout << "Providers still holding their placeholder:";
+  for (const std::string& name : remaining) std::cout << " [" << name << "]";
+  std::cout << "\n";
+  const std::vector<std::string> expected = {
+      "machine data input", "machine data output", "input aids", "template sewing",
+      "edit commands"};
+  EXPECT_EQ(remaining, expected);
+
+  // A bare context holds nothing but placeholders.
+  sq5::EditorContext bare;
+  EXPECT_EQ(bare.Placeholders().size(), 11u);
+}
+
+}  // namespace

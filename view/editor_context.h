@@ -1,0 +1,452 @@
+// What the view, the frame and the start-up sequence use of the modules
+// above them (undo and layers, machine data, the input aids, the template
+// sewing, the editing commands, the frame's bars, menus and information
+// windows), as one narrow interface per provider, all held in one editor
+// context.
+//
+// A module installs its provider at start-up with EditorContext::Install
+// (the context does not own it; the module keeps it alive, and removes it
+// with Uninstall before it goes). Until a module is installed its slot
+// holds a placeholder: a null object named Placeholder...Provider whose
+// IsPlaceholder() is true and whose methods do the plain nothing written
+// beside them here (nothing to read, nothing to save, no port open), so the
+// editor runs and is testable on its own. A placeholder is never a build of
+// the module: the work that builds the module replaces it with the real
+// provider, and updates the list of placeholders in the providers test.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class CVRD42KDoc;
+class CSewing;
+
+namespace sq5 {
+
+// The keyboard windows of the input aids.
+enum KeyboardInputKind { kKeyboardAddMoveDialog = 2, kKeyboardCoordinateWindow = 3 };
+
+// What an undo snapshot is taken for.
+enum UndoSnapshotMode {
+  kUndoSnapshotBeforeEdit = 0,
+  kUndoSnapshotStepBack = 1,
+  kUndoSnapshotStepForward = 2,
+  kUndoSnapshotStorePresent = 3,
+};
+
+// Result of a Save As; any other value asks again.
+enum SaveAsResult : int {
+  kSaveAsSaved = 0,
+  kSaveAsCancelled = -1,
+  // A path was chosen; the caller writes the companion files and the
+  // document to it.
+  kSaveAsCallerWrites = -2,
+};
+
+// Result of reading or writing the companion files of a pattern file.
+enum CompanionResult : int {
+  kCompanionDone = 0,
+  kCompanionError = -1,
+  kCompanionCancelled = -2,
+};
+
+// Result of a read from the device of the last input dialog.
+enum DeviceReadResult : int {
+  kDeviceReadDone = 0,
+  // 1..99: failed or cancelled, the input dialog is shown again.
+  kDeviceReadFailed = 1,
+  // 100 and above: the browse goes on.
+  kDeviceReadBrowsing = 100,
+};
+
+// Result of browsing the medium of the last input dialog; other values:
+// done.
+enum MediaBrowseResult : int {
+  kMediaNothingTaken = 1,
+  kMediaNothingTakenAgain = 2,
+  kMediaPreviewing = 3,
+};
+
+// Common base of the providers: whether this one is a placeholder.
+class Provider {
+ public:
+  virtual ~Provider() = default;
+  virtual bool IsPlaceholder() const { return false; }
+};
+
+// ---- Undo
+class UndoProvider : public Provider {
+ public:
+  // Undo snapshot of the edited layer (UndoSnapshotMode).
+  virtual int SaveUndoSnapshot(int mode) = 0;
+  virtual void RefreshUndo() = 0;
+  virtual void RefreshRedo(int n) = 0;
+  // Whether the edited layer's current undo step is its newest one.
+  virtual int UndoAtNewestStep() = 0;
+};
+
+// ---- Layers
+class LayerProvider : public Provider {
+ public:
+  // Makes layer n the edited one, with its own save prompts; non-zero when
+  // the switch was refused.
+  virtual int SwitchLayer(int layer) = 0;
+  virtual void OpenLayerWindow() = 0;  // 1311
+};
+
+// ---- Machine data input: device reads, media browse, preview list
+class MachineDataInputProvider : public Provider {
+ public:
+  // Reads the pattern chosen in the last input dialog (DeviceReadResult).
+  virtual int ReadPatternFromDevice() = 0;
+  // Browses the medium of the last input dialog (MediaBrowseResult).
+  virtual int ReadFromMedia() = 0;
+  virtual void RepeatLastReadCommand() = 0;
+  // Preview list of a machine-data browse.
+  virtual int NextPreviewNumber() = 0;  // -1 at the end
+  virtual int PrevPreviewNumber() = 0;  // -1 at the start
+  virtual int HasNextPreview() = 0;
+  virtual int HasPrevPreview() = 0;
+  virtual void ClearPreviewList() = 0;
+  // Builds the machine-data path of pattern number n; non-zero when it
+  // cannot.
+  virtual int BuildMachineDataPath(int number) = 0;
+  virtual void DeletePreviewTempFile() = 0;
+  virtual int PreviewTempFileMissing() = 0;
+  virtual void RestoreEditorStateAfterPreview() = 0;
+  virtual void DestroyPreviewSnapshot() = 0;
+  // Copies the pattern settings into (1) or out of (0) the document's
+  // header: the document's own copy unless a reader keeps more.
+  virtual void ExchangeDocumentSettings(int toDocument, CVRD42KDoc* doc);
+  virtual void OnlineConnection() = 0;  // 1294
+};
+
+// ---- Machine data output: write back, companion files
+class MachineDataOutputProvider : public Provider {
+ public:
+  // Warns when the data or work folder cannot be written; 1 when it warned.
+  virtual int CheckDataFolderWritable() = 0;
+  // 0 when the pattern can be written back in place, else a reason that
+  // forces Save As.
+  virtual int GetSaveAsReason(int flag) = 0;
+  // Companion files of a pattern file (save 1 / load 0).
+  virtual CompanionResult SaveLoadCompanionFiles(const char* path, int save, int layerFlag) = 0;
+  // Writes the pattern back to its device; 0 when written.
+  virtual int WritePatternToDevice(int flag) = 0;
+};
+
+// ---- Save As: the dialog that chooses where a pattern goes
+class SaveAsProvider : public Provider {
+ public:
+  virtual SaveAsResult SavePatternAs(int flag) = 0;
+};
+
+// ---- Input aids: digitizer, keyboard windows, background bitmap
+class InputAidProvider : public Provider {
+ public:
+  virtual void CloseDigitizerPort() = 0;
+  virtual void DiscardBackgroundBitmap() = 0;
+  // Two-point pick of a new digitizer reference point: the view's click.
+  virtual void PickTwoPoints(int x, int y) = 0;
+  // Whether the keyboard window of the kind (KeyboardInputKind) is open and
+  // takes input now.
+  virtual int KeyboardInputAccepted(int kind) = 0;
+  // The coordinate window refills its rows from the edited element and
+  // shows the page of row n (-1: none).
+  virtual void FillKeyboardRowsFromSelection(int row) = 0;
+  // The add/move dialog shows the cursor offset from its reference point.
+  virtual void ShowCursorOffset() = 0;
+  virtual void StartDigitizerInput() = 0;   // 1206
+  virtual void OpenKeyboardWindow() = 0;    // 1207
+  virtual void ToggleKeyboardDialog() = 0;  // 1256
+  virtual void OpenBitmapWindow() = 0;      // 1293
+};
+
+// ---- Template sewing
+class TemplateProvider : public Provider {
+ public:
+  // Reads both control files; 0 done, -1 failed (it showed its message).
+  virtual int LoadControlFiles() = 0;
+  virtual void ResetTemplateData() = 0;
+  virtual void CommitTemplateSettings(int flag) = 0;
+  virtual void TemplateCommand() = 0;  // 1292
+};
+
+// ---- Edit commands: selection, paste, delete, transforms, sewing order
+class EditCommandProvider : public Provider {
+ public:
+  // Puts an element's speed commands in order (insert 0: no new command).
+  virtual void SetElementSpeed(CSewing* element, int insert, int speed) = 0;
+  // Frees the point-group selection.
+  virtual void FreePointSelection() = 0;
+  // Makes the last element of the edit document current.
+  virtual void SelectLastElement() = 0;
+  // Chooses a valid current element after the document changed.
+  virtual void SelectAfterDelete() = 0;
+  // Reverses the sewing direction of the selected elements.
+  virtual void ReverseSelectedElements() = 0;
+  // Cut (copy 0) and copy (copy 1): starts the area selection.
+  virtual void BeginAreaSelection(int copy) = 0;
+  // Paste of the selection, and the commit of a sub-pattern placement.
+  virtual void PasteSelection(int mode) = 0;
+  virtual void CommitSelectionMove(int mode) = 0;
+  // Delete command (1133): the delete dialog and removal of the selection.
+  virtual void DeleteSelection() = 0;
+  // The sewing-order dialog: opened (command 20003), its list rebuilt.
+  virtual void OpenSewingOrderDialog() = 0;
+  virtual void RebuildSewingOrderList() = 0;
+  virtual void OpenNeedlePointTrace() = 0;  // 1315
+  // Transform commands of the whole pattern or the selection.
+  virtual void ScaleCommand() = 0;      // 1208
+  virtual void RotateCommand() = 0;     // 1209
+  virtual void MirrorCommand() = 0;     // 1210
+  virtual void TranslateCommand() = 0;  // 1211
+};
+
+// ---- Frame: information windows
+class InfoWindowProvider : public Provider {
+ public:
+  // Refill the element and command information windows (nothing when they
+  // are closed).
+  virtual void RefreshElementInfo() = 0;
+  virtual void RefreshCommandInfo() = 0;
+};
+
+// ---- Frame: bars
+class FrameBarProvider : public Provider {
+ public:
+  virtual void HideDigitizerBar() = 0;
+};
+
+// ---- Frame: menus
+class MenuStateProvider : public Provider {
+ public:
+  // Greys (1) or enables (0) the commands that need pattern data.
+  virtual void EnableDataMenus(int grey) = 0;
+  // Greys (0) or enables (1) Undo and Redo.
+  virtual void EnableUndo(int enable) = 0;
+  virtual void EnableRedo(int enable) = 0;
+  // The Edit menu's items for a mode (2: after a pattern was opened).
+  virtual void SetEditMenuState(int mode) = 0;
+};
+
+// ---- Placeholders
+class PlaceholderUndoProvider final : public UndoProvider {
+ public:
+  bool IsPlaceholder() const override { return true; }
+  int SaveUndoSnapshot(int) override { return 0; }
+  void RefreshUndo() override {}
+  void RefreshRedo(int) override {}
+  int UndoAtNewestStep() override { return 0; }
+};
+
+class PlaceholderLayerProvider final : public LayerProvider {
+ public:
+  bool IsPlaceholder() const override { return true; }
+  int SwitchLayer(int) override { return 0; }
+  void OpenLayerWindow() override {}
+};
+
+// Without a machine-data reader nothing is read: every read reports a
+// cancelled read, every browse "nothing taken".
+class PlaceholderMachineDataInputProvider final : public MachineDataInputProvider {
+ public:
+  bool IsPlaceholder() const override { return true; }
+  int ReadPatternFromDevice() override { return kDeviceReadFailed; }
+  int ReadFromMedia() override { return kMediaNothingTaken; }
+  void RepeatLastReadCommand() override {}
+  int NextPreviewNumber() override { return -1; }
+  int PrevPreviewNumber() override { return -1; }
+  int HasNextPreview() override { return 0; }
+  int HasPrevPreview() override { return 0; }
+  void ClearPreviewList() override {}
+  int BuildMachineDataPath(int) override { return 1; }
+  void DeletePreviewTempFile() override {}
+  int PreviewTempFileMissing() override { return 1; }
+  void RestoreEditorStateAfterPreview() override {}
+  void DestroyPreviewSnapshot() override {}
+  void OnlineConnection() override {}
+};
+
+// Without a writer the pattern's own file is the only place it is saved to.
+class PlaceholderMachineDataOutputProvider final : public MachineDataOutputProvider {
+ public:
+  bool IsPlaceholder() const override { return true; }
+  int CheckDataFolderWritable() override { return 0; }
+  int GetSaveAsReason(int) override { return 0; }
+  CompanionResult SaveLoadCompanionFiles(const char*, int, int) override { return kCompanionDone; }
+  int WritePatternToDevice(int) override { return 1; }
+};
+
+class PlaceholderSaveAsProvider final : public SaveAsProvider {
+ public:
+  bool IsPlaceholder() const override { return true; }
+  SaveAsResult SavePatternAs(int) override { return kSaveAsCancelled; }
+};
+
+class PlaceholderInputAidProvider final : public InputAidProvider {
+ public:
+  bool IsPlaceholder() const override { return true; }
+  void CloseDigitizerPort() override {}
+  void DiscardBackgroundBitmap() override {}
+  void PickTwoPoints(int, int) override {}
+  int KeyboardInputAccepted(int) override { return 0; }
+  void FillKeyboardRowsFromSelection(int) override {}
+  void ShowCursorOffset() override {}
+  void StartDigitizerInput() override {}
+  void OpenKeyboardWindow() override {}
+  void ToggleKeyboardDialog() override {}
+  void OpenBitmapWindow() override {}
+};
+
+class PlaceholderTemplateProvider final : public TemplateProvider {
+ public:
+  bool IsPlaceholder() const override { return true; }
+  int LoadControlFiles() override { return 0; }
+  void ResetTemplateData() override {}
+  void CommitTemplateSettings(int) override {}
+  void TemplateCommand() override {}
+};
+
+// The placeholder still makes the last element current (SelectLastElementOf),
+// which the view needs after every read.
+class PlaceholderEditCommandProvider final : public EditCommandProvider {
+ public:
+  bool IsPlaceholder() const override { return true; }
+  void SetElementSpeed(CSewing*, int, int) override {}
+  void FreePointSelection() override {}
+  void SelectLastElement() override;
+  void SelectAfterDelete() override {}
+  void ReverseSelectedElements() override {}
+  void BeginAreaSelection(int) override {}
+  void PasteSelection(int) override {}
+  void CommitSelectionMove(int) override {}
+  void DeleteSelection() override {}
+  void OpenSewingOrderDialog() override {}
+  void RebuildSewingOrderList() override {}
+  void OpenNeedlePointTrace() override {}
+  void ScaleCommand() override {}
+  void RotateCommand() override {}
+  void MirrorCommand() override {}
+  void TranslateCommand() override {}
+};
+
+class PlaceholderInfoWindowProvider final : public InfoWindowProvider {
+ public:
+  bool IsPlaceholder() const override { return true; }
+  void RefreshElementInfo() override {}
+  void RefreshCommandInfo() override {}
+};
+
+class PlaceholderFrameBarProvider final : public FrameBarProvider {
+ public:
+  bool IsPlaceholder() const override { return true; }
+  void HideDigitizerBar() override {}
+};
+
+class PlaceholderMenuStateProvider final : public MenuStateProvider {
+ public:
+  bool IsPlaceholder() const override { return true; }
+  void EnableDataMenus(int) override {}
+  void EnableUndo(int) override {}
+  void EnableRedo(int) override {}
+  void SetEditMenuState(int) override {}
+};
+
+// One provider slot: the installed provider, else the placeholder.
+template <class Interface, class Placeholder>
+class ProviderSlot {
+ public:
+  Interface& get() {
+    if (installed_ != nullptr) return *installed_;
+    return placeholder_;
+  }
+  const Interface& get() const {
+    if (installed_ != nullptr) return *installed_;
+    return placeholder_;
+  }
+  void Install(Interface& provider) { installed_ = &provider; }
+  // Back to the placeholder, when `provider` is still the installed one.
+  void Uninstall(const Interface& provider) {
+    if (installed_ == &provider) installed_ = nullptr;
+  }
+  void Reset() { installed_ = nullptr; }
+
+ private:
+  Interface* installed_ = nullptr;
+  Placeholder placeholder_;
+};
+
+class EditorContext {
+ public:
+  UndoProvider& undo() { return undo_.get(); }
+  LayerProvider& layers() { return layers_.get(); }
+  MachineDataInputProvider& machineDataInput() { return machineDataInput_.get(); }
+  MachineDataOutputProvider& machineDataOutput() { return machineDataOutput_.get(); }
+  SaveAsProvider& saveAs() { return saveAs_.get(); }
+  InputAidProvider& inputAids() { return inputAids_.get(); }
+  TemplateProvider& templates() { return templates_.get(); }
+  EditCommandProvider& editCommands() { return editCommands_.get(); }
+  InfoWindowProvider& infoWindows() { return infoWindows_.get(); }
+  FrameBarProvider& frameBars() { return frameBars_.get(); }
+  MenuStateProvider& menuState() { return menuState_.get(); }
+
+  void Install(UndoProvider& p) { undo_.Install(p); }
+  void Install(LayerProvider& p) { layers_.Install(p); }
+  void Install(MachineDataInputProvider& p) { machineDataInput_.Install(p); }
+  void Install(MachineDataOutputProvider& p) { machineDataOutput_.Install(p); }
+  void Install(SaveAsProvider& p) { saveAs_.Install(p); }
+  void Install(InputAidProvider& p) { inputAids_.Install(p); }
+  void Install(TemplateProvider& p) { templates_.Install(p); }
+  void Install(EditCommandProvider& p) { editCommands_.Install(p); }
+  void Install(InfoWindowProvider& p) { infoWindows_.Install(p); }
+  void Install(FrameBarProvider& p) { frameBars_.Install(p); }
+  void Install(MenuStateProvider& p) { menuState_.Install(p); }
+
+  void Uninstall(const UndoProvider& p) { undo_.Uninstall(p); }
+  void Uninstall(const LayerProvider& p) { layers_.Uninstall(p); }
+  void Uninstall(const MachineDataInputProvider& p) { machineDataInput_.Uninstall(p); }
+  void Uninstall(const MachineDataOutputProvider& p) { machineDataOutput_.Uninstall(p); }
+  void Uninstall(const SaveAsProvider& p) { saveAs_.Uninstall(p); }
+  void Uninstall(const InputAidProvider& p) { inputAids_.Uninstall(p); }
+  void Uninstall(const TemplateProvider& p) { templates_.Uninstall(p); }
+  void Uninstall(const EditCommandProvider& p) { editCommands_.Uninstall(p); }
+  void Uninstall(const InfoWindowProvider& p) { infoWindows_.Uninstall(p); }
+  void Uninstall(const FrameBarProvider& p) { frameBars_.Uninstall(p); }
+  void Uninstall(const MenuStateProvider& p) { menuState_.Uninstall(p); }
+
+  // Every slot back to its placeholder (tests, a new start).
+  void Reset();
+  // Names of the providers that still hold their placeholder, in the order
+  // declared here ("undo", "layers", ...).
+  std::vector<std::string> Placeholders() const;
+
+ private:
+  ProviderSlot<UndoProvider, PlaceholderUndoProvider> undo_;
+  ProviderSlot<LayerProvider, PlaceholderLayerProvider> layers_;
+  ProviderSlot<MachineDataInputProvider, PlaceholderMachineDataInputProvider> machineDataInput_;
+  ProviderSlot<MachineDataOutputProvider, PlaceholderMachineDataOutputProvider> machineDataOutput_;
+  ProviderSlot<SaveAsProvider, PlaceholderSaveAsProvider> saveAs_;
+  ProviderSlot<InputAidProvider, PlaceholderInputAidProvider> inputAids_;
+  ProviderSlot<TemplateProvider, PlaceholderTemplateProvider> templates_;
+  ProviderSlot<EditCommandProvider, PlaceholderEditCommandProvider> editCommands_;
+  ProviderSlot<InfoWindowProvider, PlaceholderInfoWindowProvider> infoWindows_;
+  ProviderSlot<FrameBarProvider, PlaceholderFrameBarProvider> frameBars_;
+  ProviderSlot<MenuStateProvider, PlaceholderMenuStateProvider> menuState_;
+};
+
+// The editor's context: handed to the view and, through the tool host, to
+// the tools.
+EditorContext& Editor();
+// Puts every provider back to its placeholder (tests, a new start).
+void ResetEditorContext();
+
+// The last sewing element becomes current, else the last shape, else the
+// last point shape (what the placeholder's SelectLastElement does).
+void SelectLastElementOf(const CVRD42KDoc& doc);
+
+// Whether the model of index i is one of the two template-sewing models
+// (model code 101 or 201).
+int IsModelCode101or201(int modelIndex);
+
+}  // namespace sq5
