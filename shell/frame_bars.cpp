@@ -44,9 +44,9 @@ namespace cmd = sq5::cmd;
 
 namespace {
 
-// Button pictures are square SVG drawings; 20 pixels keeps the pictures
-// readable on the palettes without widening them much.
-constexpr int kBarIconSize = 20;
+// Button pictures are square SVG drawings at the bars' button size; on a
+// screen with a higher pixel ratio they are drawn at that ratio.
+constexpr int kBarIconSize = 16;
 
 QString BundleText(const char* kind, int id) {
   const std::string* text = sq5::ActiveLanguageLibrary().TextUtf8(kind, id);

@@ -100,7 +100,6 @@ void OpenHelp(const std::string& folder, int topic) {
 
 HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   setObjectName(QStringLiteral("HelpWindow"));
-  setAttribute(Qt::WA_DeleteOnClose, false);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(4, 4, 4, 4);
   auto* row = new QHBoxLayout;
