@@ -65,6 +65,7 @@ GROUPS = [
      [25002, 25003, 25004, 25006, 25008, 25010, 25011, 25012, 25014, 25015, 25016, 26001, 40011,
       26002, 26003, 26004, 31001, 31002, 31003, 31004, 31005, 40001, 40013, 40015, 40017]),
     (T('パーフォレーション', 'Perforation', '穿孔'), [10360]),
+    (T('ファイルの読み込み', 'Reading files', '读取文件'), [27007]),
 ]
 
 # ---------------------------------------------------------------------------
@@ -597,5 +598,36 @@ PAGES = {
                  'Press {tool:20017} on the perforation palette.', '在穿孔工具板上按“{tool:20017}”。'),
                T('ずらす量を入れて「OK」を押し、元になる要素をクリックします。',
                  'Enter the offset, press OK and click the element to start from.', '输入偏移量，按“确定”，然后点击作为基础的要素。')],
+        see=[9004]),
+    27007: dict(
+        caption=65380,
+        purpose=T('HPGL（PLT）ファイルを読み込むときの設定です。読み込むページ、位置、要素の順序、針落ちの付け方を選びます。',
+                  'The settings for reading an HPGL plot (PLT) file: which pages are read, where the plot is placed, '
+                  'the order of the elements and how needle drops are added.',
+                  '读取 HPGL（PLT）文件时的设置：读取哪些页、放置位置、要素顺序以及如何添加针落点。'),
+        fields=[(65383, T('読み込むページを選びます。「全選択」「全解除」でまとめて切り替えます。右の図は選んだページの内容です。',
+                          'Choose the pages to read; Select All and Clear All switch every page at once. The preview '
+                          'shows the chosen page.',
+                          '选择要读取的页；“全选”“全部清除”一次切换所有页。预览显示所选页的内容。')),
+                (65384, T('SQ-5 の原点に合わせて置くか、PLT の座標のまま置くかを選びます。',
+                          'Place the plot at the SQ-5 origin, or keep the coordinates of the plot.',
+                          '选择放在 SQ-5 原点处，还是保持 PLT 坐标。')),
+                (65388, T('「はい」にすると、空送りが短くなるように要素の順序を並べ替えます。',
+                          'With Yes the elements are put in an order that keeps the feeds short.',
+                          '选“是”时，按空送最短的顺序重新排列要素。')),
+                (65392, T('「付ける」にすると、形状に縫いデータ（通常縫い）を付けて読み込みます。',
+                          'With Add the shapes are read with normal sewing on them.',
+                          '选“添加”时，形状带普通缝制数据读入。')),
+                (65395, PITCH), (65397, SPEED),
+                (65400, T('ピッチを均等に分けるか、指定したピッチを優先するかを選びます。',
+                          'Divide each line into even pitches, or keep the given pitch first.',
+                          '选择均分针距还是优先使用指定针距。')),
+                (65403, T('形状の点に必ず針を落とすかを選びます。', 'Whether a needle always drops at the points of the shape.',
+                          '选择是否一定在形状点上落针。')),
+                (65406, T('この角度より鋭い角に針を落とします（度）。', 'A needle drops at corners sharper than this angle (degrees).',
+                          '在比此角度更尖的角上落针（度）。'))],
+        steps=[T('「ファイルを開く」で PLT ファイルを選びます。', 'Choose the PLT file with Open.', '用“打开”选择 PLT 文件。'),
+               T('読み込むページと設定を選び、「OK」を押します。', 'Choose the pages and the settings and press OK.',
+                 '选择页和设置后按“确定”。')],
         see=[9004]),
 }

@@ -20,7 +20,7 @@ struct ReadCase {
   const char* name;
   std::vector<std::string> blocks;
   int code;                 // 0 or the failure's message
-  const char* description;  // Describe() joined (read cases)
+  const char* description;  // DescribeElements() joined (read cases)
   std::vector<int> notices;
 };
 
@@ -105,9 +105,9 @@ TEST_F(DatTest, VectorFixturesReadIntoTheExpectedElements) {
     const int code = Read(Program(c.blocks), doc);
     EXPECT_EQ(code, c.code) << c.name;
     if (c.code == 0) {
-      EXPECT_EQ(Joined(Describe(doc)), c.description) << c.name;
+      EXPECT_EQ(Joined(DescribeElements(doc)), c.description) << c.name;
     } else {
-      EXPECT_EQ(Joined(Describe(doc)), "3/1 n3 0,0 40,0 s0 p2000 t0\n") << c.name;
+      EXPECT_EQ(Joined(DescribeElements(doc)), "3/1 n3 0,0 40,0 s0 p2000 t0\n") << c.name;
     }
     EXPECT_EQ(notices, c.notices) << c.name;
   }

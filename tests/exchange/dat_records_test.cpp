@@ -210,7 +210,7 @@ TEST_F(DatTest, EasingPatternWrittenAndReadBack) {
   CSUBDoc back;
   back.OnNewDocument();
   ASSERT_EQ(Read(text, back, "NUXM-2516"), 0) << text;
-  const std::vector<std::string> read = Describe(back);
+  const std::vector<std::string> read = DescribeElements(back);
   for (const char* line : {"c19=15 @1:0", "c16=0 @1:5", "c19=5 @2:0"})
     EXPECT_NE(std::find(read.begin(), read.end(), line), read.end()) << line << "\n" << Joined(read);
   EXPECT_TRUE(notices.empty());
@@ -233,7 +233,7 @@ TEST_F(DatTest, SeamPatternKeepsItsAreasButNotItsRecords) {
   back.OnNewDocument();
   ASSERT_EQ(Read(text, back, "NZLX-1306"), 0) << text;
   EXPECT_TRUE(g_SeamRecords.empty());
-  const std::vector<std::string> read = Describe(back);
+  const std::vector<std::string> read = DescribeElements(back);
   EXPECT_NE(std::find(read.begin(), read.end(), "c16=0 @0:5"), read.end()) << Joined(read);
 }
 

@@ -51,7 +51,7 @@ class DatTest : public MachineDataTest {
 // One line per sewing element and per command:
 //   "<kind>/<shape kind> n<needles> <start> <end> s<speed> p<pitch> t<flags>"
 //   "c<kind>=<parameter> @<element or doc>:<needle>"
-inline std::vector<std::string> Describe(const CVRD42KDoc& doc) {
+inline std::vector<std::string> DescribeElements(const CVRD42KDoc& doc) {
   std::vector<std::string> out;
   std::vector<const CSewing*> elements;
   for (const CSewing* s : doc.sewingList) elements.push_back(s);

@@ -111,10 +111,10 @@ TEST_F(DatTest, WriteThenReadGivesTheSameElements) {
   CSUBDoc second;
   second.OnNewDocument();
   ASSERT_EQ(Read(again, second), 0);
-  EXPECT_EQ(Describe(first), Describe(second));
+  EXPECT_EQ(DescribeElements(first), DescribeElements(second));
   EXPECT_EQ(SewnDrops(first), SewnDrops(second));
   // The back-tack and the point sewing read back as they stood.
-  const std::vector<std::string> read = Describe(first);
+  const std::vector<std::string> read = DescribeElements(first);
   EXPECT_NE(std::find(read.begin(), read.end(), "8/0 n4 160,40 140,0 s0 p3 t2"), read.end())
       << Joined(read);
   EXPECT_NE(std::find(read.begin(), read.end(), "2/0 n3 440,30 460,40 s900 p0 t0"), read.end())
