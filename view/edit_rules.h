@@ -6,6 +6,7 @@
 
 class CVRD42KDoc;
 class CSewing;
+struct IntPoint;
 
 namespace sq5 {
 
@@ -26,5 +27,17 @@ int MapMaxSpeed(int speed);
 // 0 a back-tack attached to its element, 1 an element with back-tack, 2 a
 // plain element, 3 anything else.
 int SewingLinkClass(const CSewing& element);
+
+// Keeps the feeds of the edit document joined after elements moved or went:
+// a feed whose first step is not (0, 0) starts again at the end of the
+// element before it (the layer origin for the first), and a feed before an
+// element whose first step is not (0, 0) is stretched to that element's
+// start, whose first step becomes (0, 0).
+void RelinkFeedElements();
+// Moves one end of a sewing element (normally a feed): end 0 the start
+// point, end 1 the end point, to the data point `to`; the element's first
+// step becomes (0, 0), its display point, box and end point follow, and
+// the change flags record a changed element.
+void MoveElementEndPoint(CSewing& element, int end, IntPoint to);
 
 }  // namespace sq5

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "scripted_host.h"
+#include "app/document.h"
+#include "app/editor_globals.h"
+#include "app/elements.h"
 #include "view/command_router.h"
 #include "view/input_dispatch.h"
 #include "view/tool_selector.h"
@@ -15,8 +18,16 @@ class ToolSelectionTest : public ::testing::Test {
   void SetUp() override {
     sq5::ResetViewGlobals();
     sq5::RegisterCoreCommands();
+    // The needle-point and command tools need sewing data and commands.
+    doc.sewingList.AddTail(new CSewing);
+    doc.commandList.AddTail(new CMachine);
+    savedDoc = g_EditDoc;
+    g_EditDoc = &doc;
   }
+  void TearDown() override { g_EditDoc = savedDoc; }
   sq5::test::ScriptedHost host;
+  CVRD42KDoc doc;
+  CVRD42KDoc* savedDoc = nullptr;
 };
 
 TEST_F(ToolSelectionTest, CommandIdsSetStateAndSubTool) {
@@ -78,6 +89,7 @@ TEST_F(ToolSelectionTest, InsertionRadiosMapToPositionCodes) {
 }
 
 TEST_F(ToolSelectionTest, InsertionWithoutSewingDoesNothing) {
+  g_EditDoc = nullptr;
   ASSERT_TRUE(sq5::RouteViewCommand(1189));
   EXPECT_EQ(g_ToolState, 0);
   EXPECT_TRUE(host.dialogs.empty());
