@@ -526,10 +526,14 @@ int CVRD42KDoc::StampDate() {
   return 0;
 }
 
-int CVRD42KDoc::SaveToCurrentPath() {
+void CVRD42KDoc::PrepareForSave() {
   GetSewingBounds(&g_PatternSettings.dataMaxPoint, &g_PatternSettings.dataMinPoint);
   StampDate();
   CopySettingsToHeader();
+}
+
+int CVRD42KDoc::SaveToCurrentPath() {
+  PrepareForSave();
   char path[sizeof g_DataFilePath + 1];
   std::memcpy(path, g_DataFilePath, sizeof g_DataFilePath);
   path[sizeof g_DataFilePath] = 0;

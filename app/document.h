@@ -39,6 +39,9 @@ class CVRD42KDoc : public CDocument {
   // Writes the local time into the created date (new pattern) or the
   // updated date of g_PatternSettings. Returns 0.
   int StampDate();
+  // Fills the extents and the date of g_PatternSettings and copies them
+  // into the header: what every save of the pattern does first.
+  void PrepareForSave();
   // Saves to g_DataFilePath after filling the extents, the date and the
   // header. Returns 0 on success, 1 on failure.
   int SaveToCurrentPath();

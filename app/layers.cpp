@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/document.h"
+#include "app/file_formats.h"
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
 #include "app/message_tables.h"
@@ -357,7 +358,9 @@ void MoveLayer2Data(int dx, int dy) {
 int WriteLayerPatternFile(const char* path) {
   CVRD42KDoc* doc = GetEditDoc();
   if (doc == nullptr) return 0;
-  return sq5::WithOffsetRemoved(false, [&] { return doc->OnSaveDocument(path); });
+  return sq5::WithOffsetRemoved(false, [&] {
+    return FileFormatOrDocument(path).write(path, *doc, FileFormatOptions{}) == 0 ? 1 : 0;
+  });
 }
 
 int WriteLayerPatternToDevice(int argument) {

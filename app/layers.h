@@ -98,7 +98,9 @@ int CanLinkLayerFile();
 int AskSaveLayerChanges(int overwrite, int noCancel);
 // Moves the layer-2 data (not the display points).
 void MoveLayer2Data(int dx, int dy);
-// Writes from the edit document with the layer offset removed meanwhile.
+// Writes the edit document through the format of the path's extension
+// (app/file_formats.h), with the layer offset removed meanwhile; 1 written,
+// 0 not.
 int WriteLayerPatternFile(const char* path);
 int WriteLayerPatternToDevice(int argument);
 // The needle point of the other layer with the same running needle number

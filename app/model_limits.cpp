@@ -7,6 +7,7 @@
 
 #include "app/document.h"
 #include "app/document_globals.h"
+#include "app/edit_transaction.h"
 #include "app/editor_globals.h"
 #include "app/model_table.h"
 #include "app/pattern_header.h"
@@ -60,8 +61,13 @@ bool Outside(const MachineModelRecord& model, long long total) {
   return total < model.activeTensionMin || total > model.activeTensionMax;
 }
 
-void SaveUndo() {
-  if (g_ModelLimitHooks.saveUndoSnapshot != nullptr) g_ModelLimitHooks.saveUndoSnapshot(0);
+// A clamp is one edit (app/edit_transaction.h); its undo snapshot goes
+// through the hook.
+UndoSnapshotFunction ClampSnapshot() {
+  return [](int mode) {
+    return g_ModelLimitHooks.saveUndoSnapshot != nullptr ? g_ModelLimitHooks.saveUndoSnapshot(mode)
+                                                         : 0;
+  };
 }
 
 int FinishClamp(bool changed) {
@@ -102,7 +108,8 @@ int CheckActiveTensionFits(int index, int reference) {
 int ClampActiveTensionCommands(int index, int reference) {
   const CVRD42KDoc* doc = GetEditDoc();
   if (!HasSewing(doc)) return 1;
-  sq5::SaveUndo();
+  sq5::EditTransaction edit(sq5::ClampSnapshot());
+  if (!edit.Begin()) return 3;
   const MachineModelRecord& model = Model(index);
   bool changed = false;
   ForEachCommand(*doc, [&](CMachine* c) {
@@ -116,6 +123,7 @@ int ClampActiveTensionCommands(int index, int reference) {
       changed = true;
     }
   });
+  edit.Commit();
   return sq5::FinishClamp(changed);
 }
 
@@ -150,7 +158,8 @@ int CheckActiveTension2Fits(int index, int increment) {
 int ClampActiveTension2Commands(int index, int increment) {
   const CVRD42KDoc* doc = GetEditDoc();
   if (!HasSewing(doc)) return 1;
-  sq5::SaveUndo();
+  sq5::EditTransaction edit(sq5::ClampSnapshot());
+  if (!edit.Begin()) return 3;
   const MachineModelRecord& model = Model(index);
   bool changed = false;
   ForEachTension2(*doc, [&](CMachine* c, int32_t last15) {
@@ -164,6 +173,7 @@ int ClampActiveTension2Commands(int index, int increment) {
       changed = true;
     }
   });
+  edit.Commit();
   return sq5::FinishClamp(changed);
 }
 

@@ -16,6 +16,7 @@
 #include "platform/path_helpers.h"
 #include "app/model_table.h"
 #include "app/pattern_header.h"
+#include "app/pattern_memento.h"
 #include "app/settings.h"
 #include "kernel/needle_drops.h"
 #include "platform/message_box.h"
@@ -441,53 +442,6 @@ void LimitSpeedsToModel(CVRD42KDoc& doc, int maximum) {
   }
 }
 
-// The document as it was before the applying pass, kept in memory: a
-// failure part-way puts it back byte for byte.
-class PatternMemento {
- public:
-  bool Take(CVRD42KDoc& doc) {
-    // Storing stamps the version byte; the pattern itself stays untouched.
-    const uint8_t version = doc.version;
-    try {
-      MemoryArchiveStream stream(&bytes_);
-      CArchive ar(stream, CArchive::store);
-      doc.Serialize(ar);
-      ar.Flush();
-    } catch (...) {
-      doc.version = version;
-      return false;
-    }
-    doc.version = version;
-    // The copy must read back, or the way back would lose the pattern.
-    CSUBDoc probe;
-    MemoryArchiveStream check(bytes_.data(), bytes_.size());
-    CArchive in(check, CArchive::load);
-    if (probe.LoadFromArchive(in) == 0) return false;
-    version_ = version;
-    settings_ = g_PatternSettings;
-    hadCommandHead_ = g_DocCommandHead != nullptr;
-    return true;
-  }
-  void Restore(CVRD42KDoc& doc) {
-    const int startup = g_StartupDone;
-    doc.DeleteContents();
-    MemoryArchiveStream stream(bytes_.data(), bytes_.size());
-    CArchive ar(stream, CArchive::load);
-    doc.LoadFromArchive(ar);
-    doc.version = version_;
-    g_StartupDone = startup;
-    g_PatternSettings = settings_;
-    g_DocCommandHead = hadCommandHead_ ? doc.header.docCommandHead : nullptr;
-    if (g_RescaleHooks.patternRestored) g_RescaleHooks.patternRestored();
-  }
-
- private:
-  std::vector<unsigned char> bytes_;
-  uint8_t version_ = 0;
-  PatternSettings settings_{};
-  bool hadCommandHead_ = false;
-};
-
 bool OutsideEditArea(const CVRD42KDoc& doc, const MachineModelRecord& target) {
   IntPoint upper{}, lower{};
   if (doc.GetSewingBounds(&upper, &lower) != 0) return false;
@@ -563,6 +517,7 @@ int RescaleToResolution(int newResolution, int noAreaPrompt) {
   }
   if (ApplyingPass(*doc, c) != 0) {
     memento.Restore(*doc);
+    if (g_RescaleHooks.patternRestored) g_RescaleHooks.patternRestored();
     return 1;
   }
   Finish(*doc, c, backup);

@@ -66,7 +66,8 @@ std::string FullPathOf(const std::string& file, const std::string& startFolder) 
 }  // namespace
 
 void ShowHelpTopic(int topic) {
-  if (g_HelpFilePath[0] == '\0' || !sq5::PathExists(g_HelpFilePath)) {
+  if (g_HelpFilePath[0] == '\0' ||
+      !sq5::IsRegularFile(sq5::HelpTopicPagePath(g_HelpFilePath, topic))) {
     ShowMessageNumber(kMsgHelpFileMissing);
     return;
   }
@@ -121,10 +122,19 @@ std::string HelpFilePathFor(const std::string& folder, int language) {
   const char* stem = language == 1   ? "SQ-5_JPN"
                      : language == 3 ? "SQ-5_CHI"
                                      : "SQ-5_ENG";
-  return folder + "/help/" + stem + ".chm";
+  return folder + "/help/" + stem;
 }
 
-void SetHelpFilePath(int language) {
+std::string HelpTopicPagePath(const std::string& helpFolder, int topic) {
+  if (topic == kHelpContentsTopic || topic == kHelpSearchTopic) return helpFolder + "/index.html";
+  return helpFolder + "/" + std::to_string(topic) + ".html";
+}
+
+void SetHelpFilePath(int language, const std::string& programFolder) {
+  if (!programFolder.empty()) {
+    StoreText(g_HelpFilePath, HelpFilePathFor(programFolder, language));
+    return;
+  }
   const std::string folder = sq5::CurrentFolder();
   if (folder.empty()) {
     ShowMessageNumber(kMsgCurrentFolderUnreadable);
@@ -169,7 +179,7 @@ StartupResult RunFirstStartupPhase(const StartupEnvironment& environment) {
   }
   const std::string file = CommandLineFile(environment.arguments);
   if (!file.empty()) EnterProgramFolder(environment.programFolder);
-  SetHelpFilePath(result.language);
+  SetHelpFilePath(result.language, environment.programFolder);
   AssignInstanceNumber();
   RememberStartupFile(file, startFolder.empty() ? environment.programFolder
                                                 : startFolder);

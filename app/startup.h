@@ -22,7 +22,8 @@ struct StartupFileRecord {
 };
 extern StartupFileRecord g_StartupFile;
 
-// Path of the help file of the language in use (empty until set).
+// The help folder of the language in use (empty until set): one HTML page
+// per topic number, "<topic>.html", and the contents page "index.html".
 extern char g_HelpFilePath[sq5::kPathBufferSize];
 
 // Number of files on the recent-file list.
@@ -35,8 +36,14 @@ inline constexpr int kMsgDriveNotSet = 489;
 inline constexpr int kMsgFolderNotSet = 490;
 inline constexpr int kMsgProgramPathUnknown = 491;
 
-// Opens the help file at a topic (the help button of every dialog, the
-// launcher with 3001). Message 49 when the help file is missing.
+// Topic numbers with a meaning of their own: the contents page and the
+// contents page with the search field (Help menu).
+inline constexpr int kHelpContentsTopic = 0;
+inline constexpr int kHelpSearchTopic = -1;
+
+// Opens the help window at a topic (the help button of every dialog, the
+// launcher with 3001, the Help menu with the two topics above). Message 49
+// when the topic's page (for the search, the contents page) is missing.
 void ShowHelpTopic(int topic);
 
 namespace sq5 {
@@ -71,12 +78,15 @@ std::string CommandLineFile(const std::vector<std::string>& arguments);
 // A file named on the command line makes the program's folder current
 // (messages 491, 490 on failure; the start goes on).
 void EnterProgramFolder(const std::string& programFolder);
-// "<folder>/help/SQ-5_JPN.chm" (language 1), "..._CHI.chm" (3), else
-// "..._ENG.chm".
+// "<folder>/help/SQ-5_JPN" (language 1), "..._CHI" (3), else "..._ENG".
 std::string HelpFilePathFor(const std::string& folder, int language);
-// Sets g_HelpFilePath from the current folder (message 99 when it cannot be
-// read; the path then stays as it was).
-void SetHelpFilePath(int language);
+// The page of a topic in a help folder: "<topic>.html", the contents page
+// "index.html" for kHelpContentsTopic and kHelpSearchTopic.
+std::string HelpTopicPagePath(const std::string& helpFolder, int topic);
+// Sets g_HelpFilePath beside the program when its folder is given, else
+// from the current folder (message 99 when that cannot be read; the path
+// then stays as it was).
+void SetHelpFilePath(int language, const std::string& programFolder = {});
 // Gives this copy its number, prepares its work folder (which also places
 // the HPGL error log). Returns g_InstanceNumber.
 int AssignInstanceNumber();
@@ -101,8 +111,8 @@ class RecentFileList {
 };
 RecentFileList& ApplicationRecentFiles();
 
-// Where ShowHelpTopic sends a topic once the help file exists (the window
-// layer installs the help window).
+// Where ShowHelpTopic sends a topic once its page exists (the window layer
+// installs the help window).
 using HelpTopicHandler = void (*)(const std::string& helpPath, int topic);
 void SetHelpTopicHandler(HelpTopicHandler handler);
 

@@ -35,18 +35,6 @@ int PositionNumber(const CTypedPtrList<T>& list, POSITION pos) {
   return 1;
 }
 
-// The bookkeeping of the current element: kind and 1-based position.
-void CurrentElementRecord(const CVRD42KDoc& doc, int32_t* kind, int32_t* position) {
-  int k = 0;
-  POSITION pos = nullptr;
-  if (g_UndoHooks.currentElement) g_UndoHooks.currentElement(&k, &pos);
-  *kind = k;
-  *position = 1;
-  if (k == 1) *position = PositionNumber(doc.shapeList, pos);
-  if (k == 2) *position = pos == nullptr ? -1 : PositionNumber(doc.sewingList, pos);
-  if (k == 3) *position = PositionNumber(doc.pointShapeList, pos);
-}
-
 POSITION ElementAt(const CVRD42KDoc& doc, int kind, int position) {
   if (kind == 1) return doc.shapeList.FindIndex(position - 1);
   if (kind == 2) return position < 0 ? nullptr : doc.sewingList.FindIndex(position - 1);
@@ -148,7 +136,7 @@ int Save(int mode) {
     return number;
   }
   int32_t kind = 0, position = 0;
-  CurrentElementRecord(*doc, &kind, &position);
+  RecordCurrentElement(*doc, &kind, &position);
   const int32_t changed = g_UndoHooks.sewingDataChanged ? *g_UndoHooks.sewingDataChanged : 0;
   if (mode == kUndoSaveExtra) {
     g_UndoExtraRecord[0] = kind;
@@ -204,12 +192,9 @@ int Restore(int mode) {
   g_PatternOrigin = doc->header.patternOrigin;
   g_TotalStitchCount = doc->header.totalStitchCount;
   g_DocCommandHead = doc->header.docCommandHead;
-  if (g_UndoHooks.showLoadedPattern) g_UndoHooks.showLoadedPattern(mode);
-  const int32_t kind = extra ? g_UndoExtraRecord[0] : g_UndoElementKind[layer][number];
-  const int32_t position = extra ? g_UndoExtraRecord[1] : g_UndoElementPos[layer][number];
-  if (kind >= 1 && kind <= 3 && g_UndoHooks.makeCurrent)
-    g_UndoHooks.makeCurrent(kind, ElementAt(*doc, kind, position));
-  if (g_UndoHooks.refreshAfterRestore) g_UndoHooks.refreshAfterRestore(mode);
+  ShowRestoredPattern(*doc, mode,
+                      extra ? g_UndoExtraRecord[0] : g_UndoElementKind[layer][number],
+                      extra ? g_UndoExtraRecord[1] : g_UndoElementPos[layer][number]);
   if (g_UndoHooks.sewingDataChanged)
     *g_UndoHooks.sewingDataChanged =
         extra ? g_UndoExtraRecord[2] : g_UndoSewingChanged[layer][number];
@@ -224,6 +209,24 @@ int Restore(int mode) {
 }
 
 }  // namespace
+
+void RecordCurrentElement(const CVRD42KDoc& doc, int32_t* kind, int32_t* position) {
+  int k = 0;
+  POSITION pos = nullptr;
+  if (g_UndoHooks.currentElement) g_UndoHooks.currentElement(&k, &pos);
+  *kind = k;
+  *position = 1;
+  if (k == 1) *position = PositionNumber(doc.shapeList, pos);
+  if (k == 2) *position = pos == nullptr ? -1 : PositionNumber(doc.sewingList, pos);
+  if (k == 3) *position = PositionNumber(doc.pointShapeList, pos);
+}
+
+void ShowRestoredPattern(const CVRD42KDoc& doc, int mode, int32_t kind, int32_t position) {
+  if (g_UndoHooks.showLoadedPattern) g_UndoHooks.showLoadedPattern(mode);
+  if (kind >= 1 && kind <= 3 && g_UndoHooks.makeCurrent)
+    g_UndoHooks.makeCurrent(kind, ElementAt(doc, kind, position));
+  if (g_UndoHooks.refreshAfterRestore) g_UndoHooks.refreshAfterRestore(mode);
+}
 
 std::string UndoSnapshotPath(int number, int layerIndex) {
   char name[64];

@@ -13,6 +13,7 @@
 // engine runs on its own in tests.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -89,6 +90,16 @@ extern UndoHooks g_UndoHooks;
 // snapshot, in g_WorkFolder for g_InstanceNumber.
 std::string UndoSnapshotPath(int number, int layerIndex);
 std::string ExtraSnapshotPath();
+
+// The bookkeeping of the current element (through UndoHooks): its kind
+// (0 none, 1 shape, 2 sewing element, 3 point shape) and its 1-based
+// position in its list of doc (-1: a sewing element but none current; 1:
+// not found).
+void RecordCurrentElement(const CVRD42KDoc& doc, int32_t* kind, int32_t* position);
+// The window's share of loading the edit document anew (through
+// UndoHooks): title, bars, display points, the recorded element current
+// again, selection and markers reset, menus and extents.
+void ShowRestoredPattern(const CVRD42KDoc& doc, int mode, int32_t kind, int32_t position);
 
 // The active layer's index (0 or 1).
 int ActiveUndoLayer();

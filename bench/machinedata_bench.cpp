@@ -1,6 +1,10 @@
 // Writing and reading a pattern of 1,000,000 needle drops as class-1 machine
 // data (type 15), next to writing and reading the same bytes with plain
 // buffered file I/O.
+//
+// The program keeps freed memory for reuse as the editor does
+// (platform/memory_reuse.h): each iteration reads into the document the
+// previous one filled, as reopening or browsing patterns does.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -10,6 +14,7 @@
 #include "app/document.h"
 #include "fuzz/machinedata_models.h"
 #include "machinedata/file_formats.h"
+#include "platform/memory_reuse.h"
 
 namespace {
 
@@ -103,7 +108,9 @@ void BM_ReadClass1(benchmark::State& state) {
   for (auto _ : state) {
     if (ReadMachineDataFile(path, back, options) != 0) state.SkipWithError("read failed");
   }
-  state.counters["drops"] = static_cast<double>(back.sewingList.GetCount());
+  double drops = 0;
+  for (const CSewing* s : back.sewingList) drops += s->needleCount;
+  state.counters["drops"] = drops;
   std::remove(path.c_str());
 }
 BENCHMARK(BM_ReadClass1)->Unit(benchmark::kMillisecond);
@@ -154,4 +161,11 @@ BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  sq5::KeepFreedMemoryForReuse();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,12 +1,19 @@
 #include "editing/editing_tools.h"
 
+#include "editing/along_shape_tool.h"
+#include "editing/shape_input_tool.h"
 #include "view/tool_table.h"
 
 namespace sq5 {
 
 const std::vector<ToolFamily>& EditingToolFamilies() {
   // A family file adds its line here: {name, its tool, its keys}.
-  static const std::vector<ToolFamily> families = {};
+  static const std::vector<ToolFamily> families = {
+      {"shape input", &ShapeInputTool,
+       {{100, 1}, {100, 2}, {100, 3}, {100, 4}, {100, 5}, {100, 6}, {100, 9}}},
+      {"sewing along a shape", &AlongShapeSewingTool,
+       {{100, 14}, {110, 23}, {110, 24}, {110, 33}, {110, 34}}},
+  };
   return families;
 }
 

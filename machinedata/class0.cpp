@@ -626,11 +626,11 @@ int Class0Reader::Read() {
     g_DataErrorCode = kMdNoStitches;
     g_ConvMax = IntPoint{1305, 1305};
     g_ConvMin = IntPoint{-1305, -1305};
-    RecordDocumentSource(doc_, 0);
+    RecordDocumentSource(doc_, 0, 0);
     return 0;
   }
   if (!WidenExtentByShapes(doc_) || !CheckDataExtentRange()) return 0;
-  RecordDocumentSource(doc_, stitchCount);
+  RecordDocumentSource(doc_, 0, stitchCount);
   g_ReadParameterBlock = std::move(block);
   g_DataErrorCode = kMdFileFormat;
   return 1;

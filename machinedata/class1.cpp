@@ -347,9 +347,11 @@ bool Class1Writer::GeometryElement(const CSewing& e) {
         break;
       }
       case 5:
+        // Every spline run ends with the curve-end group: a reader closes
+        // the spline there, so a spline cut by a command or followed by
+        // another spline segment reads back as one spline per run.
         for (size_t k = 0; k < piece.controls.size(); ++k) {
-          const bool last = k + 1 == piece.controls.size() &&
-                            piece.to == static_cast<int>(needles_.size()) - 1;
+          const bool last = k + 1 == piece.controls.size();
           if (!Group(needles_[piece.controls[k]], last ? kCurveEnd : kCurve)) return false;
         }
         break;
@@ -977,12 +979,12 @@ bool Class1Reader::Finish(int withShapes, int startsWithOrigin) {
     g_DataErrorCode = kMdNoStitches;
     g_ConvMax = IntPoint{1305, 1305};
     g_ConvMin = IntPoint{-1305, -1305};
-    RecordDocumentSource(doc_, 0);
+    RecordDocumentSource(doc_, 0, 0);
     return false;
   }
   if (withShapes && !WidenExtentByShapes(doc_)) return false;
   if (!CheckDataExtentRange()) return false;
-  RecordDocumentSource(doc_, stitchCount);
+  RecordDocumentSource(doc_, 0, stitchCount);
   g_DataErrorCode = kMdFileFormat;
   return true;
 }

@@ -5,9 +5,23 @@
 #include <cstring>
 #include <new>
 
-#include "app/master_table_reader.h"
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+
+#include "app/document_globals.h"
+#include "app/master_table_reader.h"
+#include "app/current_setting_block.h"
+#include "app/settings.h"
+#include "app/settings_profile.h"
+#include "view/bar_commands.h"
+#include "view/bar_preview.h"
+#include "view/editor_context.h"
+#include "view/module_state.h"
+#include "view/tool_selector.h"
+#include "view/view_globals.h"
+#include "view/zoom.h"
 
 ConversionState g_ConversionState;
 int g_HeaderKindByte = 10;
@@ -19,6 +33,8 @@ IntPoint g_ConvStartPos{};
 IntPoint g_ConvMax{};
 IntPoint g_ConvMin{};
 int g_ForcedDataModel = -1;
+int g_UpdateEditorOnRead = 0;
+const PatternHeader* g_ReadManagementTexts = nullptr;
 CVRD42KDoc* g_ConvDoc = nullptr;
 
 int ResetConversionState(int machineType) {
@@ -323,7 +339,7 @@ void LayoutCommandMarkers(CVRD42KDoc& doc) {
 
 namespace {
 
-void MarkSegmentCodes(CSewing& s) {
+void MarkPolylinePointCodes(CSewing& s) {
   const int n = static_cast<int>(s.pointCodes.size());
   int counter = 1;
   for (int i = 1; i <= n - 2; ++i) {
@@ -337,14 +353,17 @@ void MarkSegmentCodes(CSewing& s) {
   if (n > 0) s.pointCodes[n - 1] = 0;
 }
 
-void MarkCircleCodes(CSewing& s) {
+// Arcs number their runs by the same rule as polylines.
+void MarkArcPointCodes(CSewing& s) { MarkPolylinePointCodes(s); }
+
+void MarkCirclePointCodes(CSewing& s) {
   const int n = static_cast<int>(s.pointCodes.size());
   for (int i = 1; i <= n - 2; ++i) s.pointCodes[i] = 1;
   if (n > 0) s.pointCodes[n - 1] = 0;
 }
 
 // Spline: the needle point nearest each control point stands for it (10000).
-void MarkSplineCodes(CSewing& s, const CShape& shape) {
+void MarkSplinePointCodes(CSewing& s, const CShape& shape) {
   const int n = static_cast<int>(s.pointCodes.size());
   if (n == 0) return;
   // A read element's first step is zero: its points start at startPoint.
@@ -390,11 +409,11 @@ int NormaliseReadShapes(CVRD42KDoc& doc, int rebuildCodes) {
     if (!rebuildCodes) continue;
     switch (shape->kind) {
       case kShapePolyline:
-      case kShapePolygon:
-      case kShapeArc: MarkSegmentCodes(*s); break;
-      case kShapeCircle: MarkCircleCodes(*s); break;
+      case kShapePolygon: MarkPolylinePointCodes(*s); break;
+      case kShapeArc: MarkArcPointCodes(*s); break;
+      case kShapeCircle: MarkCirclePointCodes(*s); break;
       case kShapeOpenSpline:
-      case kShapeClosedSpline: MarkSplineCodes(*s, *shape); break;
+      case kShapeClosedSpline: MarkSplinePointCodes(*s, *shape); break;
       default: break;
     }
   }
@@ -579,8 +598,80 @@ int WidenExtentByShapes(CVRD42KDoc& doc) {
   return 1;
 }
 
-int RecordDocumentSource(CVRD42KDoc& doc, int stitchCount) {
+void ClearModifiedFlags() {
+  g_PatternModified = 0;
+  g_NewPattern = 0;
+}
+
+int DataFileMedium(const char* deviceText, const char* path) {
+  if (std::strcmp(deviceText, "ROM") == 0) return 3;
+  const std::string file = path;
+  auto onDrive = [&](const char* section, const char* key) {
+    int drive = GetProfileInt(section, key, 0);
+    if (drive < 0 || drive > 25) drive = 0;
+    const char letter = static_cast<char>('A' + drive);
+    if (file.size() >= 2 && file[1] == ':' &&
+        std::toupper(static_cast<unsigned char>(file[0])) == letter)
+      return true;
+    std::string mount = GetDriveMountPoint(letter);
+    if (mount.empty()) return false;
+    if (mount.back() != '/') mount += '/';
+    return file.compare(0, mount.size(), mount) == 0;
+  };
+  if (onDrive("FD", "FD_DRIVE")) return 2;
+  if (onDrive("MEDIA", "MEDIA_DRIVE_WK")) return 4;
+  return 1;
+}
+
+namespace {
+
+void RecordInEditor(CVRD42KDoc& doc, int keepSettings, int stitchCount) {
+  const uint8_t clampReverse = doc.header.clampReverse;
+  if (!keepSettings) {
+    // The current file's identity survives the reset of the editor.
+    char deviceText[sizeof g_DeviceText];
+    char path[sizeof g_DataFilePath];
+    std::memcpy(deviceText, g_DeviceText, sizeof deviceText);
+    std::memcpy(path, g_DataFilePath, sizeof path);
+    const int flag = g_DataFileFlag;
+    const int format = g_FileFormat;
+    ReleaseAllTools(0);
+    ResetEditorGlobals(0);
+    sq5::Editor().machineDataInput().ExchangeDocumentSettings(0, &doc);
+    int modelIndex = g_TargetModelIndex;
+    if (format == 10 || format == 11 || format == 16) SelectModelForDataType(&modelIndex);
+    LoadSewingConditionSettings(modelIndex, 0);
+    std::memcpy(g_DeviceText, deviceText, sizeof deviceText);
+    std::memcpy(g_DataFilePath, path, sizeof path);
+    g_DataFileFlag = flag;
+    g_FileFormat = format;
+  }
+  g_CurrentMedium = DataFileMedium(g_DeviceText, g_DataFilePath);
+  ClearModifiedFlags();
+  if (!keepSettings) {
+    g_TotalStitchCount = stitchCount;
+    g_CurElementKind = 2;
+    sq5::Editor().editCommands().SelectAfterDelete();
+    sq5::Editor().editCommands().SelectLastElement();
+    sq5::ShowDialogBarValues(0);
+  }
+  UpdateViewExtents();
+  if (!keepSettings) g_ClampReverse = clampReverse;
+}
+
+}  // namespace
+
+int RecordDocumentSource(CVRD42KDoc& doc, int keepSettings, int stitchCount) {
   PatternHeader& h = doc.header;
+  // The header built from the data is in this program's own layout and units.
+  doc.version = kDocumentVersion;
+  if (const PatternHeader* m = g_ReadManagementTexts) {
+    std::memcpy(h.comment, m->comment, sizeof h.comment);
+    std::memcpy(h.createdDate, m->createdDate, sizeof h.createdDate);
+    std::memcpy(h.createdBy, m->createdBy, sizeof h.createdBy);
+    std::memcpy(h.updatedDate, m->updatedDate, sizeof h.updatedDate);
+    std::memcpy(h.updatedBy, m->updatedBy, sizeof h.updatedBy);
+  }
   if (const MachineModelRecord* model = DataTypeModel()) {
     std::snprintf(h.seriesName, sizeof h.seriesName, "%.10s", model->seriesName);
     std::snprintf(h.modelName, sizeof h.modelName, "%s", model->modelName);
@@ -591,6 +682,8 @@ int RecordDocumentSource(CVRD42KDoc& doc, int stitchCount) {
   h.totalStitchCount = stitchCount;
   h.dataMaxPoint = g_ConvMax;
   h.dataMinPoint = g_ConvMin;
+  if (g_UpdateEditorOnRead) RecordInEditor(doc, keepSettings, stitchCount);
+  else ClearModifiedFlags();
   return 1;
 }
 

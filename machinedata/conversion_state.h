@@ -134,9 +134,31 @@ void ComputeDataExtent(const CVRD42KDoc& doc);
 int CheckDataExtentRange();
 // Widens the extent by every shape; 242 for a degenerate shape.
 int WidenExtentByShapes(CVRD42KDoc& doc);
-// Records the read data in the document's header: model, machine type,
-// resolution, extent, stitch count and origin.
-int RecordDocumentSource(CVRD42KDoc& doc, int stitchCount);
+// Set by the input commands while a read fills the edit document; clear
+// (the converter tool, sub-pattern reads, tests) a read records its source
+// only in the document it fills.
+extern int g_UpdateEditorOnRead;
+// The management texts of the header line in front of the data being read
+// (null for data without one); RecordDocumentSource puts them into the
+// document before the editor takes its settings over.
+extern const PatternHeader* g_ReadManagementTexts;
+// Clears the modified and new-pattern flags of the edited pattern.
+void ClearModifiedFlags();
+// The medium a data file lies on, from the device text and its path:
+// 3 ROM writer, 2 floppy drive, 4 media drive, 1 any other place.
+int DataFileMedium(const char* deviceText, const char* path);
+// Records the data just read as the document's source: model, machine type,
+// resolution, extent, stitch count and origin into the document's header.
+// When the read fills the edit document (g_UpdateEditorOnRead) the editor
+// then starts afresh on it: without keepSettings the tools are released,
+// the editor state reset and the header's settings taken over, with the
+// data's model (file formats 10, 11, 16) or the target model, keeping the
+// current file's device, path, pattern number and format; in every case
+// the medium is derived, the modified flags cleared, the stitch count and
+// the current element set (without keepSettings), the dialog bars refilled
+// and the view extents updated. Otherwise only the modified flags are
+// cleared. Returns 1. The window title is the caller's (the frame's).
+int RecordDocumentSource(CVRD42KDoc& doc, int keepSettings, int stitchCount);
 
 // Absolute needle points of a sewing element whose first step starts at
 // `from`; the last point is the element's end.

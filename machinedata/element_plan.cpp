@@ -7,6 +7,7 @@
 
 #include "app/model_table.h"
 #include "machinedata/conversion_state.h"
+#include "machinedata/point_codes.h"
 
 namespace {
 
@@ -19,22 +20,30 @@ int ChainAt(const CSewing& e, int needle) {
   return -1;
 }
 
-void AddStitchPieces(const CSewing& e, int from, int to, std::vector<ElementPiece>* out) {
-  if (to <= from) return;
-  ElementPiece p;
-  p.kind = 4;
+// A piece of a kind over needles [from, to], with the chain hanging at its
+// end; the caller fills in what the kind needs besides.
+ElementPiece& AddPiece(const CSewing& e, int kind, int from, int to,
+                       std::vector<ElementPiece>* out) {
+  ElementPiece& p = out->emplace_back();
+  p.kind = kind;
   p.from = from;
   p.to = to;
   p.chainAfter = ChainAt(e, to);
-  out->push_back(p);
+  return p;
 }
 
-// Cut points after `from`: command points, and the given extra cuts.
-std::vector<int> CutPoints(const CSewing& e, int n, const std::set<int>& extra) {
-  std::set<int> cuts(extra);
+void AddStitchPieces(const CSewing& e, int from, int to, std::vector<ElementPiece>* out) {
+  if (to > from) AddPiece(e, 4, from, to, out);
+}
+
+// Cut points in (from, to]: command points, the given extra cuts and `to`.
+std::vector<int> CutPoints(const CSewing& e, int from, int to, const std::set<int>& extra) {
+  std::set<int> cuts;
+  for (int cut : extra)
+    if (cut > from && cut < to) cuts.insert(cut);
   for (int index : e.chainNeedleIndexes)
-    if (index > 0 && index < n) cuts.insert(index);
-  cuts.insert(n - 1);
+    if (index > from && index < to) cuts.insert(index);
+  cuts.insert(to);
   return std::vector<int>(cuts.begin(), cuts.end());
 }
 
@@ -60,6 +69,94 @@ void AddHalfwayArc(const CSewing& e, const std::vector<IntPoint>& P, int from, i
   out->push_back(p);
 }
 
+// Point groups from needle `from` to `to`, cut at command points.
+void PlanStitches(const CSewing& e, int from, int to, std::vector<ElementPiece>* out) {
+  for (int cut : CutPoints(e, from, to, {})) {
+    AddStitchPieces(e, from, cut, out);
+    from = cut;
+  }
+}
+
+// Straight runs from vertex to vertex; a run that no longer follows the
+// shape (a negative code) becomes point groups.
+void PlanLines(const CSewing& e, int from, int to, const std::set<int>& vertices,
+               std::vector<ElementPiece>* out) {
+  for (int cut : CutPoints(e, from, to, vertices)) {
+    if (HasNegative(e, from, cut)) AddStitchPieces(e, from, cut, out);
+    else AddPiece(e, 1, from, cut, out);
+    from = cut;
+  }
+}
+
+// One spline run per command-cut piece; its control points are the vertex
+// codes inside it and its end.
+void PlanSpline(const CSewing& e, int from, int to, const std::set<int>& vertices,
+                std::vector<ElementPiece>* out) {
+  for (int cut : CutPoints(e, from, to, {})) {
+    if (cut <= from) continue;
+    ElementPiece& p = AddPiece(e, 5, from, cut, out);
+    for (auto v = vertices.upper_bound(from); v != vertices.end() && *v <= cut; ++v)
+      p.controls.push_back(*v);
+    if (p.controls.empty() || p.controls.back() != cut) p.controls.push_back(cut);
+    from = cut;
+  }
+}
+
+// Arcs from vertex to vertex; shape point firstArc + 2k + 1 is the middle of
+// the k-th arc. An arc that reaches its end uncut keeps its shape's middle
+// point; a piece cut by a command gets the needle point halfway.
+void PlanArcs(const CSewing& e, const std::vector<IntPoint>& P, const std::vector<IntPoint>& S,
+              size_t firstArc, int from, int to, const std::set<int>& vertices,
+              std::vector<ElementPiece>* out) {
+  size_t arcIndex = 0;
+  for (int cut : CutPoints(e, from, to, vertices)) {
+    const bool startsAtVertex = from == 0 || vertices.count(from) != 0;
+    const bool endsAtVertex = vertices.count(cut) != 0 || cut == to;
+    const size_t middle = firstArc + 2 * arcIndex + 1;
+    if (HasNegative(e, from, cut)) {
+      AddStitchPieces(e, from, cut, out);
+    } else if (startsAtVertex && endsAtVertex && middle < S.size()) {
+      AddPiece(e, 3, from, cut, out).middle = S[middle];
+    } else {
+      AddHalfwayArc(e, P, from, cut, out);
+    }
+    if (vertices.count(cut) != 0) ++arcIndex;
+    from = cut;
+  }
+}
+
+// A compound curve segment by segment of its shape's segment table, each by
+// the rule of its kind; from a segment whose runs are not numbered as its
+// kind says, the rest of the element is written as point groups.
+void PlanCompound(const CSewing& e, const std::vector<IntPoint>& P,
+                  const std::vector<IntPoint>& S, const std::set<int>& vertices,
+                  bool splineGroups, std::vector<ElementPiece>* out) {
+  const int n = static_cast<int>(P.size());
+  int next = 1;
+  for (int segment = 0;; ++segment) {
+    int count = 0, first = next, firstShape = 1, lastShape = 1, kind = 4;
+    if (!LocateStandardFormatSegment(e, *e.sourceShape, segment, &count, &first, &next,
+                                     &firstShape, &lastShape, &kind)) {
+      kind = 4;  // a segment kind a compound curve cannot hold
+      first = next;
+    }
+    const int from = first - 1;
+    const int to = std::min(next - 1, n - 1);
+    if (kind == 4) {
+      if (from < n - 1) PlanStitches(e, from, n - 1, out);
+      return;
+    }
+    if (to > from) {
+      if (kind == kSegmentPolyline) PlanLines(e, from, to, vertices, out);
+      else if (kind == kSegmentArc)
+        PlanArcs(e, P, S, static_cast<size_t>(firstShape - 1), from, to, vertices, out);
+      else if (splineGroups) PlanSpline(e, from, to, vertices, out);
+      else PlanStitches(e, from, to, out);
+    }
+    if (to >= n - 1) return;
+  }
+}
+
 }  // namespace
 
 std::vector<ElementPiece> PlanElementPieces(const CSewing& e, const std::vector<IntPoint>& P,
@@ -68,10 +165,13 @@ std::vector<ElementPiece> PlanElementPieces(const CSewing& e, const std::vector<
   const int n = static_cast<int>(P.size());
   if (n < 2 && kind != 6) return out;
   const bool codesValid = static_cast<int>(e.pointCodes.size()) == n;
-  if ((kind == 1 || kind == 2 || kind == 3 || kind == 5) && (!codesValid || e.sourceShape == nullptr))
+  if ((kind == 1 || kind == 2 || kind == 3 || kind == 5 || kind == 7) &&
+      (!codesValid || e.sourceShape == nullptr))
+    kind = 4;
+  if (kind == 7 && (e.sourceShape->segmentTable == nullptr ||
+                    e.sourceShape->segmentTable->segmentCount == 0))
     kind = 4;
   if (kind == 5 && !splineGroups) kind = 4;
-  if (kind == 7) kind = 4;
 
   if (kind == 6) {
     for (int i = 1; i < n; ++i) {
@@ -85,11 +185,7 @@ std::vector<ElementPiece> PlanElementPieces(const CSewing& e, const std::vector<
     return out;
   }
   if (kind == 4 || kind == 11) {
-    int from = 0;
-    for (int cut : CutPoints(e, n, {})) {
-      AddStitchPieces(e, from, cut, &out);
-      from = cut;
-    }
+    PlanStitches(e, 0, n - 1, &out);
     return out;
   }
 
@@ -98,20 +194,11 @@ std::vector<ElementPiece> PlanElementPieces(const CSewing& e, const std::vector<
     if (IsVertexCode(e.pointCodes[i])) vertices.insert(i);
 
   if (kind == 1) {
-    int from = 0;
-    for (int cut : CutPoints(e, n, vertices)) {
-      if (HasNegative(e, from, cut)) {
-        AddStitchPieces(e, from, cut, &out);
-      } else {
-        ElementPiece p;
-        p.kind = 1;
-        p.from = from;
-        p.to = cut;
-        p.chainAfter = ChainAt(e, cut);
-        out.push_back(p);
-      }
-      from = cut;
-    }
+    PlanLines(e, 0, n - 1, vertices, &out);
+    return out;
+  }
+  if (kind == 5) {
+    PlanSpline(e, 0, n - 1, vertices, &out);
     return out;
   }
 
@@ -126,22 +213,8 @@ std::vector<ElementPiece> PlanElementPieces(const CSewing& e, const std::vector<
     }
   }
 
-  if (kind == 5) {
-    // One run per command-cut piece; its control points are the vertex codes.
-    int from = 0;
-    for (int cut : CutPoints(e, n, {})) {
-      if (cut <= from) continue;
-      ElementPiece p;
-      p.kind = 5;
-      p.from = from;
-      p.to = cut;
-      for (int v : vertices)
-        if (v > from && v <= cut) p.controls.push_back(v);
-      if (p.controls.empty() || p.controls.back() != cut) p.controls.push_back(cut);
-      p.chainAfter = ChainAt(e, cut);
-      out.push_back(p);
-      from = cut;
-    }
+  if (kind == 7) {
+    PlanCompound(e, P, S, vertices, splineGroups, &out);
     return out;
   }
 
@@ -173,30 +246,15 @@ std::vector<ElementPiece> PlanElementPieces(const CSewing& e, const std::vector<
     return out;
   }
 
-  // Arcs (and circles with a command inside): runs from vertex to vertex;
-  // an uncut arc keeps its shape's middle point.
-  std::set<int> cutsAt = kind == 3 ? vertices : std::set<int>{};
-  int from = 0;
-  int arcIndex = 0;
-  for (int cut : CutPoints(e, n, cutsAt)) {
-    const bool startsAtVertex = from == 0 || vertices.count(from) != 0;
-    const bool endsAtVertex = vertices.count(cut) != 0 || cut == n - 1;
-    if (kind == 3 && HasNegative(e, from, cut)) {
-      AddStitchPieces(e, from, cut, &out);
-    } else if (kind == 3 && startsAtVertex && endsAtVertex &&
-               static_cast<size_t>(2 * arcIndex + 1) < S.size()) {
-      ElementPiece p;
-      p.kind = 3;
-      p.from = from;
-      p.to = cut;
-      p.middle = S[2 * arcIndex + 1];
-      p.chainAfter = ChainAt(e, cut);
-      out.push_back(p);
-    } else {
+  // Arcs (and circles with a command inside, cut only at their commands).
+  if (kind == 3) {
+    PlanArcs(e, P, S, 0, 0, n - 1, vertices, &out);
+  } else {
+    int from = 0;
+    for (int cut : CutPoints(e, 0, n - 1, {})) {
       AddHalfwayArc(e, P, from, cut, &out);
+      from = cut;
     }
-    if (vertices.count(cut) != 0) ++arcIndex;
-    from = cut;
   }
   return out;
 }

@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <iterator>
 
 #include <unistd.h>
 
@@ -15,54 +13,14 @@
 #include "machinedata/conversion_state.h"
 #include "machinedata/data_header.h"
 #include "machinedata/hex_image.h"
+#include "platform/file_lock.h"
 
 namespace {
-
-std::vector<FileFormat>& Registry() {
-  static std::vector<FileFormat> formats = {
-      {"document", ".SQD .VRD .VR2", ReadPatternDocument, WritePatternDocument},
-      {"machine data", ".M3", ReadMachineDataFile, WriteMachineDataFile},
-      {"ROM image", ".HEX .QJ", ReadRomImageFile, WriteRomImageFile},
-  };
-  return formats;
-}
-
-std::string UpperExtension(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  const size_t dot = path.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-  std::string ext = path.substr(dot);
-  for (char& c : ext)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return ext;
-}
 
 std::string Trimmed(const char* text, size_t capacity) {
   std::string s(text, strnlen(text, capacity));
   while (!s.empty() && (s.back() == ' ' || s.back() == 0)) s.pop_back();
   return s;
-}
-
-bool ReadWholeFile(const std::string& path, std::string* bytes) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  bytes->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  return !file.bad();
-}
-
-// Writes beside the target and renames over it, so a failed write leaves
-// the old file as it was.
-bool WriteWholeFile(const std::string& path, const std::string& bytes) {
-  const std::string temporary = path + ".tmp~";
-  FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (file == nullptr) return false;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
 }
 
 // Interprets data with a model for the duration of one conversion.
@@ -89,19 +47,39 @@ void StampManagementDate(PatternHeader& h) {
 
 }  // namespace
 
-const std::vector<FileFormat>& FileFormats() { return Registry(); }
+void RegisterMachineDataFormats() {
+  static const bool registered = [] {
+    RegisterFileFormat({"machine data", ".M3", ReadMachineDataFile, WriteMachineDataFile});
+    RegisterFileFormat({"ROM image", ".HEX .QJ", ReadRomImageFile, WriteRomImageFile});
+    return true;
+  }();
+  (void)registered;
+}
 
-void RegisterFileFormat(const FileFormat& format) { Registry().push_back(format); }
+namespace {
+// Machine data and ROM images are a few megabytes at most; anything larger
+// is not one of them.
+constexpr size_t kMaxDataFileSize = size_t{256} << 20;
+}  // namespace
 
-const FileFormat* FindFileFormat(const std::string& path) {
-  const std::string ext = UpperExtension(path);
-  if (ext.empty()) return nullptr;
-  const std::vector<FileFormat>& formats = Registry();
-  for (auto it = formats.rbegin(); it != formats.rend(); ++it) {
-    const std::string list = std::string(" ") + it->extensions + " ";
-    if (list.find(" " + ext + " ") != std::string::npos) return &*it;
+// The whole file in one block (a regular file only, never a FIFO or device).
+bool ReadWholeFile(const std::string& path, std::string* bytes) {
+  return sq5::ReadWholeFile(path, bytes, kMaxDataFileSize) == 0;
+}
+
+// Writes beside the target and renames over it, so a failed write leaves
+// the old file as it was.
+bool WriteWholeFile(const std::string& path, const std::string& bytes) {
+  const std::string temporary = path + ".tmp~";
+  FILE* file = std::fopen(temporary.c_str(), "wb");
+  if (file == nullptr) return false;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  const bool closed = std::fclose(file) == 0;
+  if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    return false;
   }
-  return nullptr;
+  return true;
 }
 
 int FindModelByName(const std::string& name) {
@@ -116,16 +94,6 @@ int FindDocumentModel(const CVRD42KDoc& doc) {
   for (int i = 0; i < g_ModelCount; ++i)
     if (model == g_ModelTable[i].modelName && series == g_ModelTable[i].seriesName) return i;
   return FindModelByName(model);
-}
-
-// --- documents -------------------------------------------------------------------------
-
-int ReadPatternDocument(const std::string& path, CVRD42KDoc& doc, const FileFormatOptions&) {
-  return doc.OnOpenDocument(path.c_str()) ? 0 : kMdFileFormat;
-}
-
-int WritePatternDocument(const std::string& path, CVRD42KDoc& doc, const FileFormatOptions&) {
-  return doc.OnSaveDocument(path.c_str()) ? 0 : kMdSystemIo;
 }
 
 // --- machine data ------------------------------------------------------------------------
@@ -174,19 +142,14 @@ int ConvertFromMachineData(const std::string& bytes, bool rom, int romType,
                              ? options.feedPitch
                              : static_cast<int32_t>(std::lround(model->largestPitch * 1000.0));
   g_DataErrorCode = kMdFileFormat;
-  int ok;
-  if (rom) ok = ReadMachineDataClass1Ext(in, doc);
-  else if (type == 2 || type == 3) ok = ReadMachineDataClass0(in, doc);
-  else if (type >= 9 && type <= 15 && type != 11 && type != 13) ok = ReadMachineDataClass1(in, doc);
-  else return kMdTypeNotSupported;
+  const bool class1 = type >= 9 && type <= 15 && type != 11 && type != 13;
+  if (!rom && type != 2 && type != 3 && !class1) return kMdTypeNotSupported;
+  g_ReadManagementTexts = rom ? nullptr : &management;
+  const int ok = rom ? ReadMachineDataClass1Ext(in, doc)
+                 : class1 ? ReadMachineDataClass1(in, doc)
+                          : ReadMachineDataClass0(in, doc);
+  g_ReadManagementTexts = nullptr;
   if (!ok) return Failure(kMdFileFormat);
-  if (!rom) {
-    std::memcpy(doc.header.comment, management.comment, sizeof management.comment);
-    std::memcpy(doc.header.createdDate, management.createdDate, sizeof management.createdDate);
-    std::memcpy(doc.header.createdBy, management.createdBy, sizeof management.createdBy);
-    std::memcpy(doc.header.updatedDate, management.updatedDate, sizeof management.updatedDate);
-    std::memcpy(doc.header.updatedBy, management.updatedBy, sizeof management.updatedBy);
-  }
   return 0;
 }
 
@@ -224,6 +187,13 @@ int ReadRomImageFile(const std::string& path, CVRD42KDoc& doc, const FileFormatO
 
 int WriteRomImageFile(const std::string& path, CVRD42KDoc& doc, const FileFormatOptions& options) {
   const int modelIndex = OutputModel(doc, options);
+  // Each ROM kind has its own extension: ".HEX" the images of type 11,
+  // ".QJ" those of type 16. Reading takes the type from the image itself.
+  const std::string ext = UpperExtension(path);
+  const MachineModelRecord* model = GetModelRecord(modelIndex);
+  if (model != nullptr && ((ext == ".HEX" && model->machineType != 11) ||
+                           (ext == ".QJ" && model->machineType != 16)))
+    return kMdTypeNotSupported;
   std::string data, hex;
   const int code = ConvertToMachineData(doc, modelIndex, true, &data);
   if (code != 0) return code;

@@ -1,5 +1,6 @@
 #include "platform/file_lock.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <thread>
@@ -86,6 +87,11 @@ int ExclusiveFileLock::Acquire(const std::string& path, int timeoutMs,
 
 int ReadWholeFile(int fd, std::string* data, size_t limit) {
   data->clear();
+  // One allocation of the file's size: the reads below then append without
+  // moving what was read (a file still growing may need more).
+  struct stat info {};
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
+    data->reserve(std::min(static_cast<size_t>(info.st_size), limit));
   std::vector<char> chunk(65536);
   for (;;) {
     const ssize_t n = read(fd, chunk.data(), chunk.size());

@@ -12,6 +12,7 @@
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/resource_text.h"
+#include "view/ui/help_window.h"
 
 namespace {
 
@@ -64,6 +65,7 @@ CVRD42KApp::CVRD42KApp(int& argc, char** argv, std::string programFolder)
 
 CVRD42KApp::~CVRD42KApp() {
   delete m_pMainWnd.data();
+  sq5::SetHelpTopicHandler(nullptr);
   sq5::SetMessageBoxHandler(nullptr);
 }
 
@@ -96,6 +98,7 @@ bool CVRD42KApp::InitInstance() {
   m_language = result.language;
   m_hLanguageLibrary = &sq5::ActiveLanguageLibrary();
   InstallQtTranslation();
+  sq5::InstallHelpWindow();
   QMainWindow* frame = CreateMainFrame();
   if (frame == nullptr) {
     sq5::ShowMessageBox(nullptr, kFrameNotCreated, kAppCaption, sq5::kMbOk);

@@ -8,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
-#include <QPainter>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QToolBar>
@@ -30,6 +29,7 @@
 #include "platform/message_box.h"
 #include "platform/profile_file.h"
 #include "platform/resource_text.h"
+#include "shell/bar_icons.h"
 #include "shell/bar_layout.h"
 #include "shell/bar_tables.h"
 #include "view/bar_commands.h"
@@ -44,6 +44,10 @@ namespace cmd = sq5::cmd;
 
 namespace {
 
+// Button pictures are square SVG drawings at the bars' button size; on a
+// screen with a higher pixel ratio they are drawn at that ratio.
+constexpr int kBarIconSize = 16;
+
 QString BundleText(const char* kind, int id) {
   const std::string* text = sq5::ActiveLanguageLibrary().TextUtf8(kind, id);
   return text ? QString::fromStdString(*text) : QString();
@@ -55,22 +59,6 @@ void CommandTexts(int id, QString* prompt, QString* tip) {
   const int cut = text.indexOf('\n');
   *prompt = cut < 0 ? text : text.left(cut);
   *tip = cut < 0 ? QString() : text.mid(cut + 1);
-}
-
-// A small button image: the first character of the tool tip on a tinted
-// square, so that every button can be told apart.
-QIcon ButtonIcon(int id, const QString& tip) {
-  QPixmap pixmap(16, 15);
-  const int hue = (id * 37) % 360;
-  pixmap.fill(QColor::fromHsv(hue, 60, 235));
-  QPainter painter(&pixmap);
-  painter.setPen(QColor::fromHsv(hue, 200, 110));
-  painter.drawRect(0, 0, 15, 14);
-  QFont font = painter.font();
-  font.setPixelSize(11);
-  painter.setFont(font);
-  painter.drawText(QRect(0, 0, 16, 15), Qt::AlignCenter, tip.isEmpty() ? QStringLiteral("?") : tip.left(1));
-  return QIcon(pixmap);
 }
 
 bool IsToolCommand(int id) { return sq5::FindToolCommand(id) != nullptr; }
@@ -95,7 +83,7 @@ QAction* CMainFrame::MakeAction(int id) {
   a->setText(text.isEmpty() ? tip : text);
   a->setToolTip(tip);
   a->setStatusTip(prompt);
-  a->setIcon(ButtonIcon(id, tip));
+  a->setIcon(sq5::CommandIcon(id));
   if (IsToolCommand(id)) a->setCheckable(true);
   const QString keys = BundleText("accelerators", id);
   if (!keys.isEmpty()) {
@@ -150,7 +138,7 @@ void CMainFrame::BuildToolBars() {
   for (const sq5::ToolBarLayout& entry : sq5::ToolBarTable()) {
     auto* toolbar = new QToolBar(BarCaption(entry.captionIndex), this);
     toolbar->setObjectName(QStringLiteral("Bar%1").arg(entry.barId, 0, 16));
-    toolbar->setIconSize(QSize(16, 15));
+    toolbar->setIconSize(QSize(kBarIconSize, kBarIconSize));
     if (entry.wrapEvery > 0) {
       toolbar->setAllowedAreas(Qt::LeftToolBarArea | Qt::RightToolBarArea);
       toolbar->addWidget(BuildPalette(entry, toolbar));
@@ -192,7 +180,7 @@ QWidget* CMainFrame::BuildPalette(const sq5::ToolBarLayout& entry, QWidget* pare
     button->setObjectName(QStringLiteral("paletteButton%1").arg(id));
     button->setDefaultAction(a);
     button->setAutoRaise(true);
-    button->setIconSize(QSize(16, 15));
+    button->setIconSize(QSize(kBarIconSize, kBarIconSize));
     button->setFocusPolicy(Qt::NoFocus);
     connect(a, &QAction::changed, button, [button, a] { button->setVisible(a->isVisible()); });
     row->addWidget(button);

@@ -26,8 +26,10 @@
 
 #include "app/command_ids.h"
 #include "app/document.h"
+#include "app/document_session.h"
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
+#include "app/layers.h"
 #include "app/message_tables.h"
 #include "app/pattern_header.h"
 #include "app/settings.h"
@@ -38,6 +40,9 @@
 #include "dialogs/ui/sb_douitudel_dlg.h"
 #include "dialogs/ui/sinki_dlg.h"
 #include "editing/editing_tools.h"
+#include "exchange/ui/plt_input_dlg.h"
+#include "exchange/exchange_formats.h"
+#include "machinedata/file_formats.h"
 #include "platform/message_box.h"
 #include "platform/profile_file.h"
 #include "platform/resource_text.h"
@@ -61,6 +66,7 @@ namespace {
 
 constexpr int kConfirmSaveOnExit = 22;
 constexpr int kConfirmCloseEditedBitmap = 67;
+constexpr int kConfirmSaveUnchanged = 26;
 constexpr int kCommandEndDigitizer = 631;
 
 }  // namespace
@@ -121,8 +127,8 @@ class FrameMenus final : public sq5::MenuStateProvider {
 };
 
 // A plain save dialog for pattern files, the Save As used while no other
-// is installed: the chosen path becomes the current data path and the
-// caller writes the companion files and the document; cancelled when no
+// is installed: the chosen path becomes the current data path (a pattern
+// file) and the caller writes the companion files and the document; cancelled when no
 // path was chosen or the path does not fit.
 class SaveAsDialog final : public sq5::SaveAsProvider {
  public:
@@ -136,6 +142,7 @@ class SaveAsDialog final : public sq5::SaveAsProvider {
     const QByteArray local = path.toLocal8Bit();
     if (local.size() >= static_cast<int>(sizeof g_DataFilePath)) return sq5::kSaveAsCancelled;
     std::memcpy(g_DataFilePath, local.constData(), local.size() + 1);
+    g_CurrentMedium = 0;  // the pattern's place is now this file
     return sq5::kSaveAsCallerWrites;
   }
 
@@ -145,7 +152,9 @@ class SaveAsDialog final : public sq5::SaveAsProvider {
 
 }  // namespace
 
-CMainFrame::CMainFrame() {
+CMainFrame::CMainFrame()
+    : sessionHost_(std::make_unique<FrameSessionHost>(this)),
+      session_(std::make_unique<sq5::DocumentSession>(*sessionHost_)) {
   setObjectName(QStringLiteral("CMainFrame"));
   setAcceptDrops(true);
   view_ = new CVRD42KView(this);
@@ -234,6 +243,14 @@ void CMainFrame::OnCommand(int id) {
   switch (id) {
     case cmd::kToolbars: OnToolbarDisplay(); return;
     case cmd::kAppExit: close(); return;
+    case cmd::kFileSave:
+      ResetToolState(2);
+      session_->Save();
+      return;
+    case cmd::kFileSaveAs:
+      ResetToolState(2);
+      session_->SaveAs();
+      return;
     case cmd::kStatusBar:
       statusBar()->setVisible(!statusBar()->isVisible());
       if (QAction* a = action(cmd::kStatusBar)) a->setChecked(statusBar()->isVisible());
@@ -528,58 +545,54 @@ bool CloseBlockedByEditing() {
          s == 30 || s == 40 || s == 50 || (s == 140 && (g_SubTool == 125 || g_SubTool == 131));
 }
 
-// Companion files beside the current path, then the document itself.
-// False when either fails; what was written stays written.
-bool SaveFileWithCompanions() {
-  if (g_Layer1Doc == nullptr) return false;
-  if (sq5::Editor().machineDataOutput().SaveLoadCompanionFiles(g_DataFilePath, 1, g_SaveLayerRelations) !=
-      sq5::kCompanionDone)
-    return false;
-  return g_Layer1Doc->SaveToCurrentPath() == 0;
-}
-
-// Save As until it saved (0), was cancelled (-1) or chose a path that the
-// caller writes (-2); other results ask again.
-bool SaveAsBeforeClose() {
-  for (;;) {
-    const sq5::SaveAsResult result = sq5::Editor().saveAs().SavePatternAs(0);
-    if (result == sq5::kSaveAsSaved) return true;
-    if (result == sq5::kSaveAsCancelled) return false;
-    if (result == sq5::kSaveAsCallerWrites) return SaveFileWithCompanions();
-  }
-}
-
-// Yes to the save question: the pattern goes back where it came from, or
-// through Save As when it has no place of its own. A medium this code does
-// not know also goes through Save As, so that the answer Yes never closes
-// without saving.
-bool SaveBeforeClose() {
-  const int medium = g_CurrentMedium;
-  if (g_NewPattern || sq5::Editor().machineDataOutput().GetSaveAsReason(0) != 0 || medium < 0 || medium > 4)
-    return SaveAsBeforeClose();
-  if (medium == 0) return SaveFileWithCompanions();
-  return sq5::Editor().machineDataOutput().WritePatternToDevice(0) == 0;
-}
-
 }  // namespace
 
-bool CMainFrame::CloseAllowed() {
-  if (CloseBlockedByEditing()) return false;
-  if (sq5::Editor().layers().SwitchLayer(1) != 0) return false;
-  if (g_BitmapEdited &&
-      sq5::ShowMessageBox(this, GetConfirmText(kConfirmCloseEditedBitmap), kAppCaption,
-                          sq5::kMbYesNo) != sq5::kIdYes)
-    return false;
-  if (!g_PatternModified) return true;
-  const int answer = sq5::ShowMessageBox(this, GetConfirmText(kConfirmSaveOnExit), kAppCaption,
-                                         sq5::kMbYesNoCancel);
-  if (answer == sq5::kIdNo) return true;
-  if (answer == sq5::kIdYes) return SaveBeforeClose();
-  // Cancel (and a box closed without an answer): the layer-2 link chosen
-  // for this pattern is forgotten while layer 2 holds nothing.
-  if (g_ActiveLayer == 1 && !g_Layer2InUse) g_Layer2FilePath[0] = '\0';
-  return false;
-}
+// What the document session asks of the frame: the questions as message
+// boxes of this window, the rest from the providers of the editor context.
+class FrameSessionHost : public sq5::SessionHost {
+ public:
+  explicit FrameSessionHost(CMainFrame* frame) : frame_(frame) {}
+
+  int Ask(sq5::SessionQuestion question) override {
+    using Q = sq5::SessionQuestion;
+    if (question == Q::kOverwrite) return AskSaveLayerChanges(1, 0);
+    const int confirmation = question == Q::kCloseEditedBitmap ? kConfirmCloseEditedBitmap
+                             : question == Q::kSaveBeforeClosing ? kConfirmSaveOnExit
+                                                                 : kConfirmSaveUnchanged;
+    const int buttons = question == Q::kSaveBeforeClosing ? sq5::kMbYesNoCancel : sq5::kMbYesNo;
+    return sq5::ShowMessageBox(frame_, GetConfirmText(confirmation), kAppCaption, buttons);
+  }
+  sq5::SaveAsDialogResult SaveAs() override {
+    switch (sq5::Editor().saveAs().SavePatternAs(0)) {
+      case sq5::kSaveAsSaved: return sq5::SaveAsDialogResult::kSaved;
+      case sq5::kSaveAsCancelled: return sq5::SaveAsDialogResult::kCancelled;
+      case sq5::kSaveAsCallerWrites: return sq5::SaveAsDialogResult::kPathChosen;
+      default: return sq5::SaveAsDialogResult::kAskAgain;
+    }
+  }
+  int SaveAsReason() override { return sq5::Editor().machineDataOutput().GetSaveAsReason(0); }
+  int SaveCompanionFiles(const std::string& path) override {
+    return sq5::Editor().machineDataOutput().SaveLoadCompanionFiles(path.c_str(), 1,
+                                                                    g_SaveLayerRelations);
+  }
+  int WriteToDevice() override {
+    // Layer 2 is written with its offset removed.
+    return g_ActiveLayer == 2 ? WriteLayerPatternToDevice(0)
+                              : sq5::Editor().machineDataOutput().WritePatternToDevice(0);
+  }
+  int CurrentMedium() override { return g_CurrentMedium; }
+  int CurrentFileFormat() override { return g_FileFormat; }
+  bool BitmapEdited() override { return g_BitmapEdited != 0; }
+  // No bitmap underlay reader is installed in this frame.
+  bool BitmapUnderlayLoaded() override { return false; }
+  bool EditingHoldsOpen() override { return CloseBlockedByEditing(); }
+  int ReturnToFirstLayer() override { return sq5::Editor().layers().SwitchLayer(1); }
+
+ private:
+  CMainFrame* frame_;
+};
+
+bool CMainFrame::CloseAllowed() { return session_->MayClose(); }
 
 void CMainFrame::FinishClose() {
   SaveMachineSettings(0);
@@ -640,12 +653,15 @@ QMainWindow* CreateMainFrame() {
   sq5::RegisterStartDialogs();
   sq5::RegisterIdenticalPointDialog();
   sq5::RegisterParameterDialogs();
+  RegisterMachineDataFormats();
+  RegisterExchangeFormats();
   if (g_Layer1Doc == nullptr) {
     g_Layer1Doc = new CVRD42KDoc;
     g_Layer1Doc->OnNewDocument();
   }
   g_EditDoc = g_Layer1Doc;
   auto* frame = new CMainFrame;
+  sq5::RegisterPltInputDialog(frame);
   frame->SetFrameTitle(QString());
   // SQ5_SCREENSHOT=<file.png>: after the second start-up phase the window
   // grabs itself into the file and the program ends (checks of the real

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMap>
+#include <memory>
 
 #include <memory>
 
@@ -21,8 +22,10 @@ class QLabel;
 class QMenu;
 class QToolBar;
 class CVRD42KView;
+class FrameSessionHost;
 namespace sq5 {
 struct ToolBarLayout;
+class DocumentSession;
 }
 
 // The grid-pitch edit field: validates its text once per Enter key press.
@@ -56,7 +59,8 @@ class CMainFrame : public QMainWindow, public sq5::FrameControls {
   QAbstractButton* barButton(int id) const { return barButtons_.value(id, nullptr); }
   CGRIDINP* gridEdit() const { return gridEdit_; }
 
-  // Routes a command: the frame's own (1226, 1239, 59393) or the view's.
+  // Routes a command: the frame's own (1226, 1239, 59393, File > Save and
+  // Save As through the document session) or the view's.
   void OnCommand(int id);
   // Writes the machine settings ([SINKI]); with settingsOnly 0 also cleans
   // the work folder and frees the message tables.
@@ -106,8 +110,9 @@ class CMainFrame : public QMainWindow, public sq5::FrameControls {
   void OnBarButton(int id, bool checked);
   void OnSpin(int id, int delta);
   void OnToolbarDisplay();
-  // Close steps: whether closing may go on (with the save prompts and
-  // saves), then the clean-up before the window goes.
+  // Close steps: whether closing may go on (the document session's
+  // decision, with its questions and saves), then the clean-up before the
+  // window goes.
   bool CloseAllowed();
   void FinishClose();
   void InstallFrameHooks();
@@ -116,6 +121,8 @@ class CMainFrame : public QMainWindow, public sq5::FrameControls {
   void InstallSaveAsFallback();
   void WriteStateReport();
 
+  std::unique_ptr<FrameSessionHost> sessionHost_;
+  std::unique_ptr<sq5::DocumentSession> session_;
   CVRD42KView* view_ = nullptr;
   QMap<int, QAction*> actions_;
   QMap<int, QToolBar*> bars_;

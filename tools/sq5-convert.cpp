@@ -12,6 +12,7 @@
 #include "app/editor_globals.h"
 #include "app/master_table_reader.h"
 #include "app/message_tables.h"
+#include "exchange/exchange_formats.h"
 #include "machinedata/file_formats.h"
 #include "platform/code_page.h"
 #include "platform/message_box.h"
@@ -69,6 +70,8 @@ bool ParseNumber(const char* text, int* value) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  RegisterMachineDataFormats();
+  RegisterExchangeFormats();
   const char* modelName = nullptr;
   int slot = 0;
   const char* paths[2] = {nullptr, nullptr};

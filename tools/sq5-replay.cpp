@@ -31,6 +31,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -175,7 +176,7 @@ void CheckLine(const Line& line) {
       if (w[2] != "none" && w[2] != "shape" && w[2] != "sewing" && w[2] != "point-shape")
         throw BadScript{line.number, "current none|shape|sewing|point-shape [index]"};
       if (w.size() == 4) number(3);
-    } else if (what == "same-pattern") {
+    } else if (what == "same-pattern" || what == "elements") {
       need(4, 4);
     } else {
       throw BadScript{line.number, "unknown expectation '" + what + "'"};
@@ -271,7 +272,7 @@ class Replay {
     else if (verb == "drag") Drag(Int(w[1]), Int(w[2]), Int(w[3]), Int(w[4]));
     else if (verb == "key") Key(w[1]);
     else if (verb == "answer") boxAnswers_.push_back(AnswerNames().at(w[1]));
-    else if (verb == "dialog") dialogAnswers_.push_back(std::vector<std::string>(w.begin() + 1, w.end()));
+    else if (verb == "dialog") dialogAnswers_.push_back(DialogAnswer(w));
     else if (verb == "expect") Expect(w);
     Settle();
     if (!unexpected_.empty()) {
@@ -289,6 +290,18 @@ class Replay {
     int v = 0;
     ToInt(text, &v);
     return v;
+  }
+
+  // The answer of a "dialog" line; a field value "@/name" is a file of the
+  // run's own folder.
+  std::vector<std::string> DialogAnswer(const std::vector<std::string>& w) const {
+    std::vector<std::string> answer(w.begin() + 1, w.end());
+    for (size_t i = 1; i < answer.size(); ++i) {
+      const size_t value = answer[i].find('=') + 1;
+      if (answer[i].compare(value, 2, "@/") == 0)
+        answer[i] = answer[i].substr(0, value) + Path(answer[i].substr(value));
+    }
+    return answer;
   }
 
   // "@/name" is a file of this run's own folder (removed at the end);
@@ -332,7 +345,11 @@ class Replay {
                         target->metaObject()->className();
       }
       if (dialog == nullptr) return;
-      if (answer[0] == "ok") QMetaObject::invokeMethod(dialog, "accept");
+      // OK is pressed as a user presses it: the dialog's own OK button
+      // (its checks and the values it writes), or accept() without one.
+      QAbstractButton* okButton = dialog->findChild<QAbstractButton*>(QStringLiteral("ctl1"));
+      if (answer[0] == "ok" && okButton != nullptr) okButton->click();
+      else if (answer[0] == "ok") QMetaObject::invokeMethod(dialog, "accept");
       else dialog->reject();
     }, Qt::QueuedConnection);
   }
@@ -507,6 +524,8 @@ class Replay {
       if (g_CurElementKind != kinds.at(w[2]))
         fail("current element kind " + std::to_string(g_CurElementKind));
       if (w.size() == 4) CheckCurrentIndex(Int(w[3]));
+    } else if (what == "elements") {
+      ExpectElements(w[2], w[3]);
     } else if (what == "same-pattern") {
       const std::string a = PatternDump(Path(w[2])), b = PatternDump(Path(w[3]));
       if (a != b) {
@@ -517,6 +536,29 @@ class Replay {
         fail(w[2] + " and " + w[3] + " hold different patterns: '" + la + "' / '" + lb + "'");
       }
     }
+  }
+
+  // The element lists of a pattern's dump (from its "shapes" line on)
+  // against the text of file EXPECTED.
+  void ExpectElements(const std::string& file, const std::string& expectedFile) {
+    const std::string dump = PatternDump(Path(file));
+    const size_t at = dump.find("\nshapes ");
+    const std::string elements = at == std::string::npos ? dump : dump.substr(at + 1);
+    // SQ5_REPLAY_UPDATE=1 writes the expected file from the dump instead.
+    if (const char* update = std::getenv("SQ5_REPLAY_UPDATE"); update != nullptr && update[0] == '1') {
+      std::ofstream(Path(expectedFile), std::ios::binary | std::ios::trunc) << elements;
+      return;
+    }
+    std::ifstream in(Path(expectedFile));
+    if (!in) throw Failure{"cannot read " + expectedFile};
+    const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (elements == expected) return;
+    std::istringstream ia(elements), ib(expected);
+    std::string la, lb;
+    int line = 1;
+    for (; std::getline(ia, la) && std::getline(ib, lb) && la == lb; ++line) {}
+    throw Failure{file + " differs from " + expectedFile + " at line " + std::to_string(line) +
+                  ": '" + la + "' / '" + lb + "'"};
   }
 
   static void CheckCurrentIndex(int index) {

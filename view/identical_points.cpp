@@ -6,6 +6,7 @@
 
 #include "app/command_ids.h"
 #include "app/document_globals.h"
+#include "app/edit_transaction.h"
 #include "app/editor_globals.h"
 #include "platform/message_box.h"
 #include "view/command_router.h"
@@ -190,6 +191,12 @@ int DeleteZeroRun(CVRD42KDoc& doc, int code, CSewing* element, int start, int ru
 int RunIdenticalPointDeletion(CVRD42KDoc& doc, IdenticalPointsObserver* observer) {
   IdenticalPointsObserver none;
   if (observer == nullptr) observer = &none;
+  // The deletions of the command are one edit; the observer writes its undo
+  // snapshot before the first one. A failed deletion puts the pattern back.
+  EditTransaction edit([observer](int) {
+    observer->BeforeFirstDeletion();
+    return 0;
+  });
   int deleted = 0;
   bool first = true;
   int listIndex = 0;
@@ -223,7 +230,10 @@ int RunIdenticalPointDeletion(CVRD42KDoc& doc, IdenticalPointsObserver* observer
       if (answer == kIdCancel) {
         end = true;
       } else if (answer == kIdYes) {
-        if (first) observer->BeforeFirstDeletion();
+        if (first && !edit.Begin(doc)) {
+          end = true;
+          break;
+        }
         first = false;
         const int n = DeleteZeroRun(doc, code, element, c, runLength);
         if (n < 0) {
@@ -238,6 +248,7 @@ int RunIdenticalPointDeletion(CVRD42KDoc& doc, IdenticalPointsObserver* observer
       observer->RunHandled();
     }
   }
+  edit.Commit();
   if (examined != nullptr) g_CurElementKind = 2;
   return deleted;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/document.h"
+#include "app/edit_transaction.h"
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
 #include "view/editor_context.h"
@@ -32,7 +33,9 @@ int CanShiftPresserIncrements(int reference) {
 int ShiftPresserIncrements(int reference) {
   const CVRD42KDoc* doc = GetEditDoc();
   if (!HasSewing(doc)) return 1;
-  sq5::Editor().undo().SaveUndoSnapshot(0);
+  sq5::EditTransaction edit(
+      [](int mode) { return sq5::Editor().undo().SaveUndoSnapshot(mode); });
+  if (!edit.Begin()) return 3;
   bool changed = false;
   for (CMachine* c : doc->commandList) {
     if (c->kind != kCmdPresserIncrement) continue;
@@ -42,6 +45,7 @@ int ShiftPresserIncrements(int reference) {
     c->parameter1 = value;
     changed = true;
   }
+  edit.Commit();
   if (!changed) return 3;
   g_EditChangeFlags |= 8;
   g_PatternModified = 1;

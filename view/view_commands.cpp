@@ -13,6 +13,7 @@
 #include "app/model_table.h"
 #include "app/pattern_header.h"
 #include "app/editor_globals.h"
+#include "app/startup.h"
 #include "view/bar_commands.h"
 #include "view/command_router.h"
 #include "view/presser_increments.h"
@@ -181,6 +182,10 @@ void RegisterViewCommandHandlers() {
   RegisterCommandHandler(cmd::kElementOrder, [] { HostRunDialog(kDlgElementOrder); });
   RegisterCommandHandler(cmd::kDisplayConditions, [] { HostRunDialog(kDlgDisplayColours); });
   RegisterCommandHandler(cmd::kVersion, [] { HostRunDialog(kDlgVersion); });
+  // Help: the contents (menu and F1) and the contents with the search.
+  for (int id : {cmd::kHelpContents, cmd::kHelp})
+    RegisterCommandHandler(id, [] { ShowHelpTopic(kHelpContentsTopic); });
+  RegisterCommandHandler(cmd::kHelpSearch, [] { ShowHelpTopic(kHelpSearchTopic); });
   RegisterCommandHandler(cmd::kDelete, [] {
     CancelFunction(1);
     Editor().editCommands().DeleteSelection();

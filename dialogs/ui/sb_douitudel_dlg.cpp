@@ -8,6 +8,7 @@
 
 #include "app/editor_globals.h"
 #include "app/message_tables.h"
+#include "app/startup.h"
 #include "platform/resource_bundle.h"
 #include "platform/resource_text.h"
 #include "view/paint_state.h"
@@ -69,6 +70,10 @@ SB_DOUITUDEL_DLG::SB_DOUITUDEL_DLG(QWidget* parent) : QDialog(parent) {
     buttons->button(QDialogButtonBox::Ok)->setText(ok);
   if (const QString cancel = DialogText(kTextCancel); !cancel.isEmpty())
     buttons->button(QDialogButtonBox::Cancel)->setText(cancel);
+  QPushButton* help = buttons->addButton(DialogText(kTextHelp), QDialogButtonBox::HelpRole);
+  help->setObjectName(QStringLiteral("ctl%1").arg(kButtonHelp));
+  help->setAutoDefault(false);
+  connect(help, &QPushButton::clicked, this, [] { ShowHelpTopic(kHelpTopic); });
   layout->addWidget(buttons);
   connect(buttons, &QDialogButtonBox::accepted, this, &SB_DOUITUDEL_DLG::OnOK);
   connect(buttons, &QDialogButtonBox::rejected, this, [this] { done(2); });

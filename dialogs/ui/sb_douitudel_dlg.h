@@ -20,12 +20,15 @@ class SB_DOUITUDEL_DLG : public QDialog {
   static constexpr int kCountText = 999;
   static constexpr int kRadioDeleteAll = 1011;
   static constexpr int kRadioOneByOne = 1013;
+  static constexpr int kButtonHelp = 1027;
+  static constexpr int kHelpTopic = 32004;
   // Ids of the dialog's texts in the bundles.
   static constexpr int kTextCaption = 65210;
   static constexpr int kTextDeleteAll = 65211;
   static constexpr int kTextOneByOne = 65212;
   static constexpr int kTextOk = 65213;
   static constexpr int kTextCancel = 65214;
+  static constexpr int kTextHelp = 65215;
 
   explicit SB_DOUITUDEL_DLG(QWidget* parent = nullptr);
 

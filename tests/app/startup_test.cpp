@@ -157,7 +157,7 @@ TEST_F(StartupTest, PlainStartKeepsItsFolderAndSetsTheRest) {
   EXPECT_TRUE(messages_.shown.empty());
   EXPECT_EQ(GetProfileName(), program_ + "/SQ-5v5.INI");
   EXPECT_EQ(std::filesystem::current_path(), started_);
-  EXPECT_EQ(std::string(g_HelpFilePath), started_ + "/help/SQ-5_CHI.chm");
+  EXPECT_EQ(std::string(g_HelpFilePath), program_ + "/help/SQ-5_CHI");
   EXPECT_GE(g_InstanceNumber, 1);
   EXPECT_EQ(g_StartupFile.valid, 0);
   EXPECT_NE(std::string(g_WorkFolder), "");
@@ -168,7 +168,7 @@ TEST_F(StartupTest, NamedFileMakesTheProgramFolderCurrentAndIsKept) {
   SetLangSel("1");
   ASSERT_TRUE(Start({"Sub/A.VR2"}).ok);
   EXPECT_EQ(std::filesystem::current_path(), program_);
-  EXPECT_EQ(std::string(g_HelpFilePath), program_ + "/help/SQ-5_JPN.chm");
+  EXPECT_EQ(std::string(g_HelpFilePath), program_ + "/help/SQ-5_JPN");
   EXPECT_EQ(g_StartupFile.valid, 1);
   EXPECT_EQ(std::string(g_StartupFile.path), started_ + "/Sub/A.VR2");
   EXPECT_STREQ(g_StartupFile.name, "A.VR2");
@@ -244,20 +244,29 @@ TEST_F(StartupTest, SettingsMoveToTheUserFolderWhenTheProgramFolderIsReadOnly) {
   }
 }
 
-TEST_F(StartupTest, HelpTopicNeedsTheHelpFile) {
+TEST_F(StartupTest, HelpTopicNeedsItsPage) {
   SetLangSel("2");
   ASSERT_TRUE(Start().ok);
-  static int topicShown = 0;
-  topicShown = 0;
-  sq5::SetHelpTopicHandler([](const std::string&, int topic) { topicShown = topic; });
-  ShowHelpTopic(3001);
+  static std::vector<int> topicsShown;
+  topicsShown.clear();
+  sq5::SetHelpTopicHandler([](const std::string&, int topic) { topicsShown.push_back(topic); });
+  ShowHelpTopic(3001);  // no help folder at all
+  const std::string folder = program_ + "/help/SQ-5_ENG";
+  std::filesystem::create_directories(folder);
+  ShowHelpTopic(3001);  // the folder without the page
+  ShowHelpTopic(kHelpContentsTopic);
+  EXPECT_EQ(messages_.shown, std::vector<std::string>(3, sq5test::MessageId(49)));
+  EXPECT_TRUE(topicsShown.empty());
+  // A folder in the place of a page is no page.
+  std::filesystem::create_directories(folder + "/7002.html");
+  sq5test::WriteText(folder + "/3001.html", "<html></html>");
+  sq5test::WriteText(folder + "/index.html", "<html></html>");
+  messages_.shown.clear();
+  for (int topic : {3001, 7002, kHelpContentsTopic, kHelpSearchTopic}) ShowHelpTopic(topic);
+  EXPECT_EQ(topicsShown, (std::vector<int>{3001, kHelpContentsTopic, kHelpSearchTopic}));
   EXPECT_EQ(messages_.shown, std::vector<std::string>{sq5test::MessageId(49)});
-  EXPECT_EQ(topicShown, 0);
-  std::filesystem::create_directories(started_ + "/help");
-  sq5test::WriteText(started_ + "/help/SQ-5_ENG.chm", "x");
-  ShowHelpTopic(3001);
-  EXPECT_EQ(topicShown, 3001);
-  EXPECT_EQ(messages_.shown.size(), 1u);
+  EXPECT_EQ(sq5::HelpTopicPagePath("/h", 25002), "/h/25002.html");
+  EXPECT_EQ(sq5::HelpTopicPagePath("/h", kHelpSearchTopic), "/h/index.html");
   sq5::SetHelpTopicHandler(nullptr);
 }
 

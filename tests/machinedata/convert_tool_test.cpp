@@ -62,11 +62,20 @@ TEST_F(ConvertToolTest, DocumentThroughEveryTypeAndBack) {
     ASSERT_EQ(Convert("out.M3 back.sqd"), 0) << model << err_;
     EXPECT_EQ(DropsOf("back.sqd"), drops_) << model;
   }
-  for (const char* model : {"UXM-1010", "QJ-0502"}) {
-    ASSERT_EQ(Convert(std::string("--model ") + model + " --slot 12 a.sqd out.HEX"), 0) << err_;
-    ASSERT_EQ(Convert("--slot 12 out.HEX back.sqd"), 0) << model << err_;
-    EXPECT_EQ(DropsOf("back.sqd"), drops_) << model;
-    EXPECT_EQ(Convert("--slot 13 out.HEX back.sqd"), 1);
+  // Each ROM kind under its own extension; the other one is refused.
+  const struct {
+    const char* model;
+    const char* image;
+    const char* other;
+  } roms[] = {{"UXM-1010", "out.HEX", "refused.QJ"}, {"QJ-0502", "out.QJ", "refused.HEX"}};
+  for (const auto& rom : roms) {
+    const std::string model = std::string("--model ") + rom.model;
+    ASSERT_EQ(Convert(model + " --slot 12 a.sqd " + rom.image), 0) << err_;
+    ASSERT_EQ(Convert(std::string("--slot 12 ") + rom.image + " back.sqd"), 0) << rom.model << err_;
+    EXPECT_EQ(DropsOf("back.sqd"), drops_) << rom.model;
+    EXPECT_EQ(Convert(std::string("--slot 13 ") + rom.image + " back.sqd"), 1);
+    EXPECT_EQ(Convert(model + " a.sqd " + rom.other), 1) << rom.model;
+    EXPECT_FALSE(std::filesystem::exists(Path(rom.other))) << rom.model;
   }
   // The document's own model (UXM-2516, type 15) when none is named.
   ASSERT_EQ(Convert("a.sqd own.m3"), 0) << err_;

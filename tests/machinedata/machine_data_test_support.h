@@ -2,6 +2,8 @@
 // the same conversion functions the file formats use.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 #include "app/document.h"
@@ -12,6 +14,25 @@
 #include "machinedata/hex_image.h"
 
 namespace sq5test {
+
+// A machine type with binary data and a model of the table with that type
+// (null for type 9, which no model has: the model kept for it is used).
+struct TypeCase {
+  int type;
+  const char* model;
+};
+
+// Every machine type with binary data, for parameterised suites.
+inline auto EveryDataType() {
+  return ::testing::Values(TypeCase{9, nullptr}, TypeCase{10, "UXM-0604"},
+                           TypeCase{11, "UXM-1010"}, TypeCase{12, "UXM-2210"},
+                           TypeCase{14, "UXM-1306"}, TypeCase{15, "UXM-2516"},
+                           TypeCase{16, "QJ-0502"}, TypeCase{2, "ZLX-1306"},
+                           TypeCase{3, "ZLX-3020"});
+}
+inline std::string DataTypeName(const ::testing::TestParamInfo<TypeCase>& info) {
+  return "Type" + std::to_string(info.param.type);
+}
 
 // The bytes of doc as machine data of `type` (with `model`, or for type 9,
 // which no model of the table has, the model kept for it). 0 or a message.

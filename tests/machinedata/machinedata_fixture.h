@@ -141,6 +141,58 @@ class PatternBuilder {
     return AddElement(kSewNormal, a, needles, codes, AddShape(kShapeOpenSpline, controls));
   }
 
+  // One segment of a compound curve: a polyline through `points`, arcs
+  // through (middle, end) pairs, or a spline through its control points;
+  // `perRun` stitches per run (per move, per arc, or per control span).
+  struct CompoundPart {
+    int kind;  // ShapeSegmentKind
+    std::vector<IntPoint> points;
+    int perRun = 3;
+  };
+
+  // Normal sewing on a compound curve from the current end, with the codes
+  // a needle-drop generator gives it: each run numbered, vertices 0, spline
+  // control points 10000.
+  CSewing* Compound(const std::vector<CompoundPart>& parts) {
+    std::vector<IntPoint> needles{end_};
+    std::vector<int32_t> codes{0};
+    std::vector<IntPoint> shapePoints{end_};
+    CMltLine* table = NewMltLine();
+    int run = 0;
+    auto walk = [&](IntPoint to, int steps, int32_t code, int32_t endCode, int bend) {
+      const IntPoint from = needles.back();
+      for (int i = 1; i <= steps; ++i) {
+        needles.push_back(IntPoint{from.x + (to.x - from.x) * i / steps + (i == steps ? 0 : bend),
+                                   from.y + (to.y - from.y) * i / steps});
+        codes.push_back(i == steps ? endCode : code);
+      }
+    };
+    for (const CompoundPart& part : parts) {
+      const size_t n = part.points.size();
+      if (part.kind == kSegmentPolyline) {
+        for (const IntPoint& p : part.points) walk(p, part.perRun, ++run, 0, 0);
+      } else if (part.kind == kSegmentArc) {
+        for (size_t k = 0; k + 1 < n; k += 2) {
+          ++run;
+          walk(part.points[k], part.perRun, run, run, 0);
+          walk(part.points[k + 1], part.perRun, run, 0, 0);
+        }
+      } else {
+        ++run;
+        for (size_t k = 0; k < n; ++k) walk(part.points[k], part.perRun, run, k + 1 == n ? 0 : 10000, 2);
+      }
+      shapePoints.insert(shapePoints.end(), part.points.begin(), part.points.end());
+      table->segmentKinds.push_back(static_cast<uint8_t>(part.kind));
+      table->segmentCounts.push_back(static_cast<int32_t>(n + (table->segmentCount == 0 ? 1 : 0)));
+      ++table->segmentCount;
+    }
+    CShape* shape = AddShape(kShapeOpenCompound, shapePoints);
+    shape->segmentTable = table;
+    CAtrNormal* a = NewAtrNormal();
+    a->pitch = 2000;
+    return AddElement(kSewNormal, a, needles, codes, shape);
+  }
+
   CSewing* Points(const std::vector<IntPoint>& drops, int speed = 0) {
     std::vector<IntPoint> needles{end_};
     needles.insert(needles.end(), drops.begin(), drops.end());

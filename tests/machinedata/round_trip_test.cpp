@@ -89,11 +89,6 @@ std::vector<CommandEntry> ExpectedCommands(const CVRD42KDoc& doc, int type) {
   return out;
 }
 
-struct TypeCase {
-  int type;
-  const char* model;  // a model of the table with this type; null: type 9
-};
-
 class RoundTripTest : public MachineDataTest, public ::testing::WithParamInterface<TypeCase> {};
 
 TEST_P(RoundTripTest, FullPatternComesBackWithItsDropsAndCarriedCommands) {
@@ -123,13 +118,7 @@ TEST_P(RoundTripTest, FullPatternComesBackWithItsDropsAndCarriedCommands) {
   EXPECT_EQ(back.header.machineType, tc.type);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryType, RoundTripTest,
-                         ::testing::Values(TypeCase{9, nullptr}, TypeCase{10, "UXM-0604"},
-                                           TypeCase{11, "UXM-1010"}, TypeCase{12, "UXM-2210"},
-                                           TypeCase{14, "UXM-1306"}, TypeCase{15, "UXM-2516"},
-                                           TypeCase{16, "QJ-0502"}, TypeCase{2, "ZLX-1306"},
-                                           TypeCase{3, "ZLX-3020"}),
-                         [](const auto& info) { return "Type" + std::to_string(info.param.type); });
+INSTANTIATE_TEST_SUITE_P(EveryType, RoundTripTest, EveryDataType(), DataTypeName);
 
 }  // namespace
 }  // namespace sq5test

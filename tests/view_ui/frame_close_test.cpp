@@ -7,6 +7,8 @@
 #include <QUrl>
 #include <fstream>
 
+#include "app/command_ids.h"
+#include "app/document_dump.h"
 #include "shell/bar_tables.h"
 #include "tests/view_ui/frame_fixture.h"
 #include "view/command_router.h"
@@ -15,6 +17,7 @@
 namespace {
 
 using sq5_test::FrameFixture;
+namespace cmd = sq5::cmd;
 namespace fs = std::filesystem;
 
 class FrameCloseTest : public FrameFixture {
@@ -310,6 +313,60 @@ TEST_F(FrameCloseTest, ExitCommandTakesTheClosePath) {
   frame->OnCommand(1239);
   EXPECT_FALSE(frame->isVisible());
   EXPECT_NE(Setting("SINKI", "MODEL"), "<none>");
+}
+
+// File > Save and Save As through the frame: a changed pattern is written
+// back to its file (after the overwrite question) and reads back as the
+// pattern that was open; a new one goes through Save As; an unchanged one
+// is not written.
+TEST_F(FrameCloseTest, FileSaveWritesTheOpenPattern) {
+  MakeFrame();
+  RecordServices();
+  const std::string golden = std::string(SQ5_SOURCE_DIR) + "/tests/fixtures/documents/golden_v6.sqd";
+  ASSERT_TRUE(g_Layer1Doc->OnOpenDocument(golden.c_str()));
+  g_Layer1Doc->CopyHeaderToSettings();
+  const fs::path current = folder / "current.SQD";
+  SetDataPath(current);
+  g_NewPattern = 0;
+  g_CurrentMedium = 0;
+
+  // Unchanged: nothing is written, nothing asked.
+  g_PatternModified = 0;
+  frame->OnCommand(cmd::kFileSave);
+  EXPECT_FALSE(fs::exists(current));
+  EXPECT_TRUE(boxes.empty());
+
+  // Changed: the overwrite question; No writes nothing, Yes writes.
+  g_PatternModified = 1;
+  answers = {sq5::kIdNo};
+  frame->OnCommand(cmd::kFileSave);
+  EXPECT_FALSE(fs::exists(current));
+  EXPECT_EQ(boxes.size(), 1u);
+  answers = {sq5::kIdYes};
+  frame->OnCommand(cmd::kFileSave);
+  ASSERT_TRUE(fs::exists(current));
+  EXPECT_TRUE(Logged("companions " + current.string() + " 1 " + std::to_string(g_SaveLayerRelations)));
+  EXPECT_EQ(g_PatternModified, 0);
+  CVRD42KDoc reread;
+  ASSERT_TRUE(reread.OnOpenDocument(current.c_str()));
+  EXPECT_EQ(sq5::DumpDocument(reread), sq5::DumpDocument(*g_Layer1Doc));
+
+  // A new pattern goes through Save As; the chosen file is written.
+  log.clear();
+  g_NewPattern = 1;
+  g_PatternModified = 1;
+  saveAsResults = {-2};
+  frame->OnCommand(cmd::kFileSave);
+  EXPECT_TRUE(Logged("saveas"));
+  EXPECT_TRUE(fs::exists(folder / "chosen.VRD"));
+  EXPECT_EQ(g_NewPattern, 0);
+  EXPECT_EQ(g_PatternModified, 0);
+
+  // Save As asks for a place whatever the pattern's state.
+  log.clear();
+  saveAsResults = {-1};
+  frame->OnCommand(cmd::kFileSaveAs);
+  EXPECT_EQ(log, std::vector<std::string>{"saveas"});
 }
 
 TEST_F(FrameCloseTest, DropOpensTheFirstPatternOrVectorFile) {

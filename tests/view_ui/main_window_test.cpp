@@ -235,11 +235,13 @@ TEST_F(MainWindowTest, ToolbarCommandsSetTheToolState) {
 TEST_F(MainWindowTest, ClicksReachTheToolSnappedAndRangeChecked) {
   MakeFrame(false);
   std::vector<std::pair<int, int>> points;
-  sq5::SetToolHandler(sq5::ToolId::ShapeInputClick, [&](const sq5::ToolCall&) {
+  // The feed input's click slot (its family is still a placeholder that
+  // forwards to the slot; the shape tools are built in editing/).
+  sq5::SetToolHandler(sq5::ToolId::FeedInputClick, [&](const sq5::ToolCall&) {
     points.emplace_back(g_InputPointX, g_InputPointY);
     return 0;
   });
-  frame->action(1154)->trigger();
+  frame->action(1236)->trigger();
   QWidget* viewport = frame->view()->viewport();
   const QPoint centre(viewport->width() / 2, viewport->height() / 2);
   SendMouse(QEvent::MouseButtonPress, centre, Qt::LeftButton);

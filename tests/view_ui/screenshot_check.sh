@@ -1,16 +1,23 @@
 #!/bin/sh
 # Starts the real SQ-5 under a virtual X display with a pattern file, lets
 # the main window grab itself after the second start-up phase, and checks
-# that the picture is not blank (more than a few distinct colours).
+# that the picture is not blank (more than a few distinct colours). An
+# optional fourth argument is the language (1 Japanese, 2 English, 3
+# Chinese) written into the settings file first.
 set -eu
 program=$1
 pattern=$2
 work=$3
+language=${4:-}
 rm -rf "$work"
 mkdir -p "$work"
-# The program, its bundles and the model table in a folder of their own,
-# so that its settings file is written there.
-cp "$(dirname "$program")"/* "$work"/ 2>/dev/null || true
+# The program, its bundles, help pages and model table in a folder of their
+# own, so that its settings file is written there.
+cp -r "$(dirname "$program")"/* "$work"/ 2>/dev/null || true
+rm -f "$work/SQ-5v5.INI"
+if [ -n "$language" ]; then
+  printf '[LANG]\nLANG_SEL=%s\n' "$language" > "$work/SQ-5v5.INI"
+fi
 shot="$work/main_window.png"
 SQ5_SCREENSHOT="$shot" timeout 90 xvfb-run -a -s "-screen 0 1600x1000x24" \
   "$work/SQ-5" "$pattern" || true

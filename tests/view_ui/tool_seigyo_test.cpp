@@ -110,8 +110,9 @@ TEST_F(ToolSeigyoTest, CancelChangesNothing) {
 
 TEST_F(ToolSeigyoTest, HelpButtonOpensItsTopic) {
   MakeFrame();
-  const fs::path help = folder / "SQ-5_ENG.chm";
-  std::ofstream(help) << "help";
+  const fs::path help = folder / "SQ-5_ENG";
+  fs::create_directories(help);
+  std::ofstream(help / "7002.html") << "<html></html>";
   std::strncpy(g_HelpFilePath, help.c_str(), sizeof g_HelpFilePath - 1);
   g_HelpTopicShown = 0;
   sq5::SetHelpTopicHandler(&RecordHelpTopic);

@@ -16,6 +16,7 @@
 
 #include "app/command_ids.h"
 #include "app/document.h"
+#include "app/document_session.h"
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
 #include "app/message_tables.h"
@@ -382,38 +383,23 @@ void CVRD42KView::OpenStartupOrChosenFile() {
     ShowMessage(kMsgFileMissing, std::string(GetMessageText(kMsgFileMissing)) + "\n\n" + name);
     return;
   }
-  {
-    // Reading empties the document first: a file that turns out to be
-    // damaged must not cost the pattern being edited, so it is read on its
-    // own before the edited document is replaced.
-    CVRD42KDoc probe;
-    // The probe must leave the edited document's image layer alone.
-    void (*release)() = CVRD42KDoc::releaseImageLayer;
-    CVRD42KDoc::releaseImageLayer = nullptr;
-    const int read = probe.OnOpenDocument(local.constData());
-    CVRD42KDoc::releaseImageLayer = release;
-    if (read == 0) {
-      const std::string text = "The file could not be read.\n\n" + probe.LastFailure();
-      sq5::ShowMessageBox(this, text, kAppCaption, sq5::kMbOk);
-      return;
-    }
-  }
-  if (doc->OnOpenDocument(local.constData()) == 0) {
-    doc->OnNewDocument();
+  // The file is read through its format, on its own first: a damaged file
+  // costs the pattern being edited nothing.
+  std::string failure;
+  if (const int refused = sq5::ReadDocumentFile(local.toStdString(), *doc, &failure);
+      refused != 0) {
+    if (failure.empty()) failure = GetMessageText(refused);
+    const std::string text = "The file could not be read.\n\n" + failure;
+    sq5::ShowMessageBox(this, text, kAppCaption, sq5::kMbOk);
     return;
   }
   // The editor starts afresh with the settings the file holds.
   ReleaseAllTools(0);
   ResetEditorGlobals(0);
   g_FileFormat = 1;  // a pattern file of the editor's own
-  std::strncpy(g_DataFilePath, local.constData(), sizeof g_DataFilePath - 1);
-  g_DataFilePath[sizeof g_DataFilePath - 1] = '\0';
-  const QByteArray folder = QFileInfo(path).absolutePath().toLocal8Bit();
-  std::strncpy(g_HdDataFolder, folder.constData(), sizeof g_HdDataFolder - 1);
-  g_HdDataFolder[sizeof g_HdDataFolder - 1] = '\0';
+  sq5::RecordOpenedDocument(local.toStdString(),
+                            QFileInfo(path).absolutePath().toLocal8Bit().toStdString());
   sq5::Editor().machineDataInput().ExchangeDocumentSettings(0, doc);
-  g_NewPattern = 0;
-  g_PatternModified = 0;
   const QByteArray name = path.section('/', -1).toLocal8Bit();
   UpdateWindowTitle(name.constData(), g_SeriesName, g_ModelName);
   sq5::ShowDialogBarValues(0);

@@ -1,0 +1,114 @@
+// The document session: the decisions of opening, saving, Save As and
+// closing the pattern (which questions are asked, what is written where,
+// when the modified flag clears), kept apart from the window. The main
+// frame and the view call it; what it needs of the window and of the
+// modules above the core (the questions, the Save As dialog, the companion
+// files, the device writer, the state of the editing tools) it asks
+// through SessionHost, so its table of decisions runs and is tested
+// without Qt.
+//
+// Files are read and written through the file-format registry
+// (app/file_formats.h) by their extension; a path whose extension no
+// format claims is the editor's own pattern document.
+#pragma once
+
+#include <string>
+
+class CVRD42KDoc;
+
+namespace sq5 {
+
+// The questions the session has the window ask; the answers are the
+// message box's (kIdYes, kIdNo, kIdCancel of platform/message_box.h).
+enum class SessionQuestion {
+  kCloseEditedBitmap,   // the bitmap underlay has unsaved edits: close it? Yes/No
+  kSaveBeforeClosing,   // the pattern changed: save and close? Yes/No/Cancel
+  kOverwrite,           // File > Save: overwrite the file? Yes/No/Cancel
+  kSaveUnchanged,       // File > Save, nothing changed: save anyway? Yes/No
+};
+
+// Results of the Save As dialog.
+enum class SaveAsDialogResult {
+  kSaved,       // the dialog wrote the pattern
+  kCancelled,
+  kPathChosen,  // the path is in g_DataFilePath; the session writes the files
+  kAskAgain,
+};
+
+// Outcomes of the save commands.
+enum class SaveOutcome {
+  kWritten,
+  kNotWritten,  // nothing to write, or the user said No
+  kCancelled,
+  kFailed,      // a write failed; what was written stays written
+};
+
+class SessionHost {
+ public:
+  virtual ~SessionHost() = default;
+  virtual int Ask(SessionQuestion question) = 0;
+  virtual SaveAsDialogResult SaveAs() = 0;
+  // 0 when the pattern can be written back where it came from, else the
+  // reason that forces Save As.
+  virtual int SaveAsReason() = 0;
+  // Saves the companion files beside path; 0 when saved.
+  virtual int SaveCompanionFiles(const std::string& path) = 0;
+  // Writes the pattern back to the device it came from; 0 when written.
+  virtual int WriteToDevice() = 0;
+  // Where the pattern came from: 0 a pattern file, 1 hard disk, 2 floppy,
+  // 3 ROM, 4 media card.
+  virtual int CurrentMedium() = 0;
+  // The format code of the current file (1: the editor's own pattern file).
+  virtual int CurrentFileFormat() = 0;
+  virtual bool BitmapEdited() = 0;
+  virtual bool BitmapUnderlayLoaded() = 0;
+  // A tool input, a preview or an exclusive display mode holds the window
+  // open.
+  virtual bool EditingHoldsOpen() = 0;
+  // Back to layer 1 with that layer's own save questions; 0 to go on.
+  virtual int ReturnToFirstLayer() = 0;
+};
+
+class DocumentSession {
+ public:
+  explicit DocumentSession(SessionHost& host) : host_(host) {}
+
+  // Closing the main window: whether it may close, after the questions
+  // and the save they lead to.
+  bool MayClose();
+  // File > Save: a changed pattern is written back to its file or device
+  // (after the overwrite question), or goes through Save As when it has no
+  // place of its own; an unchanged one only when a bitmap underlay is
+  // loaded and the user wants it.
+  SaveOutcome Save();
+  // File > Save As, until saved or cancelled.
+  SaveOutcome SaveAs();
+
+ private:
+  SaveOutcome SaveAsLoop();
+  // Writes the pattern where it came from: companion files and document for
+  // a file, the device writer for a medium.
+  SaveOutcome SaveInPlace();
+  bool SaveFileWithCompanions();
+
+  SessionHost& host_;
+};
+
+// Reads the file at path into doc through its format. The file is read on
+// its own first, so a file that is refused costs the pattern in doc
+// nothing: then the result is the message number and *failure what was
+// wrong with the file (empty when the message says it all). 0 when doc
+// holds the file.
+int ReadDocumentFile(const std::string& path, CVRD42KDoc& doc, std::string* failure);
+// The file just read is the current one: its path and folder, not new, not
+// changed.
+void RecordOpenedDocument(const std::string& path, const std::string& folder);
+// Writes the edit document to g_DataFilePath through its format, after the
+// extents, the date stamp and the settings went into its header (as
+// CVRD42KDoc::SaveToCurrentPath). True when written.
+bool WriteCurrentDocument();
+// The extension of path (upper case, without the dot) is VRD or VR2: an
+// older document, which File > Save writes anew through Save As.
+bool IsOlderDocumentName(const std::string& path);
+
+}  // namespace sq5

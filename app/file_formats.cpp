@@ -1,0 +1,63 @@
+#include "app/file_formats.h"
+
+#include "app/document.h"
+
+namespace {
+
+const FileFormat kPatternDocument = {"document", ".SQD .VRD .VR2", ReadPatternDocument,
+                                     WritePatternDocument};
+
+std::vector<FileFormat>& Registry() {
+  static std::vector<FileFormat> formats = {kPatternDocument};
+  return formats;
+}
+
+}  // namespace
+
+std::string UpperExtension(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const size_t dot = path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+  std::string ext = path.substr(dot);
+  for (char& c : ext)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return ext;
+}
+
+const std::vector<FileFormat>& FileFormats() { return Registry(); }
+
+void RegisterFileFormat(const FileFormat& format) {
+  // Registering the same format again (a second frame, a second start) keeps
+  // one entry.
+  for (const FileFormat& known : Registry())
+    if (known.read == format.read && known.write == format.write &&
+        std::string(known.name) == format.name && std::string(known.extensions) == format.extensions)
+      return;
+  Registry().push_back(format);
+}
+
+const FileFormat* FindFileFormat(const std::string& path) {
+  const std::string ext = UpperExtension(path);
+  if (ext.empty()) return nullptr;
+  const std::vector<FileFormat>& formats = Registry();
+  for (auto it = formats.rbegin(); it != formats.rend(); ++it) {
+    const std::string list = std::string(" ") + it->extensions + " ";
+    if (list.find(" " + ext + " ") != std::string::npos) return &*it;
+  }
+  return nullptr;
+}
+
+const FileFormat& PatternDocumentFormat() { return kPatternDocument; }
+
+const FileFormat& FileFormatOrDocument(const std::string& path) {
+  const FileFormat* format = FindFileFormat(path);
+  return format != nullptr ? *format : kPatternDocument;
+}
+
+int ReadPatternDocument(const std::string& path, CVRD42KDoc& doc, const FileFormatOptions&) {
+  return doc.OnOpenDocument(path.c_str()) ? 0 : kMsgDocumentUnreadable;
+}
+
+int WritePatternDocument(const std::string& path, CVRD42KDoc& doc, const FileFormatOptions&) {
+  return doc.OnSaveDocument(path.c_str()) ? 0 : kMsgDocumentWriteFailed;
+}

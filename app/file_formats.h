@@ -1,0 +1,68 @@
+// The file-format registry: one read function and one write function per
+// format, found by the file's extension. The editor's open and save
+// commands, the document session, the machine-data commands and the
+// converter tool all go through it, so every format has exactly one reader
+// and one writer. The editor's own pattern document is registered here;
+// each subsystem that brings formats registers them with
+// RegisterFileFormat (machine data: RegisterMachineDataFormats in
+// machinedata/file_formats.h).
+//
+// Each function returns 0 on success or the number of the message (in the
+// language bundle's message table) that says why the file or the
+// conversion was refused.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class CVRD42KDoc;
+
+struct FileFormatOptions {
+  // Machine model (index into the model table) the data are written or read
+  // for; -1: the document's model when writing, the model kept for the
+  // data's machine type when reading.
+  int modelIndex = -1;
+  // Pattern number inside a ROM image; 0: the first pattern when reading,
+  // pattern 1 when writing.
+  int slot = 0;
+  // Feed pitch (0.001 mm) given to the feeds a machine-data reader builds;
+  // 0: the largest pitch of the data's model.
+  int feedPitch = 0;
+};
+
+using FileReadFunction = int (*)(const std::string& path, CVRD42KDoc& doc,
+                                 const FileFormatOptions& options);
+using FileWriteFunction = int (*)(const std::string& path, CVRD42KDoc& doc,
+                                  const FileFormatOptions& options);
+
+struct FileFormat {
+  const char* name;        // short name, for lists and messages
+  const char* extensions;  // upper case with the dot, separated by blanks
+  FileReadFunction read;   // null: the format is not read
+  FileWriteFunction write;  // null: the format is not written
+};
+
+// Every registered format in the order of registration, the pattern
+// document first.
+const std::vector<FileFormat>& FileFormats();
+// Adds a format; a later registration of an extension wins over an earlier
+// one.
+void RegisterFileFormat(const FileFormat& format);
+// The format of a path by its extension (case-insensitive), or null.
+// The extension of a path with its dot, in upper case ("" without one).
+std::string UpperExtension(const std::string& path);
+const FileFormat* FindFileFormat(const std::string& path);
+// The editor's own pattern document.
+const FileFormat& PatternDocumentFormat();
+// The format of a path, or the pattern document when no registered format
+// has the path's extension (the editor reads and writes a file of unknown
+// extension as its own document).
+const FileFormat& FileFormatOrDocument(const std::string& path);
+
+// Message numbers of the pattern document's refusals.
+inline constexpr int kMsgDocumentUnreadable = 144;
+inline constexpr int kMsgDocumentWriteFailed = 169;
+
+// The pattern document format, also callable directly.
+int ReadPatternDocument(const std::string& path, CVRD42KDoc& doc, const FileFormatOptions&);
+int WritePatternDocument(const std::string& path, CVRD42KDoc& doc, const FileFormatOptions&);

@@ -1,0 +1,262 @@
+#include "editing/shape_input_tool.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "app/document.h"
+#include "app/document_globals.h"
+#include "app/editor_globals.h"
+#include "editing/editing_state.h"
+#include "editing/sewing_creation.h"
+#include "editing/shape_points.h"
+#include "editing/shapes.h"
+#include "view/bar_commands.h"
+#include "view/command_router.h"
+#include "view/edit_rules.h"
+#include "view/editor_context.h"
+#include "view/module_state.h"
+#include "view/paint_state.h"
+#include "view/tool_host.h"
+#include "view/view_globals.h"
+
+namespace sq5 {
+
+namespace {
+
+IntPoint In(int i) { return g_InputPoints[static_cast<size_t>(i)]; }
+
+bool Near(IntPoint a, IntPoint b) { return std::abs(a.x - b.x) < 2 && std::abs(a.y - b.y) < 2; }
+
+bool IsSpline(int kind) { return kind == kShapeOpenSpline || kind == kShapeClosedSpline; }
+
+// The kind the input points make.
+int WorkingKind() {
+  if (g_SubTool != 10) return g_SubTool;
+  CVRD42KDoc* doc = GetEditDoc();
+  if (doc == nullptr || g_CurShapePos == nullptr) return 0;
+  const CShape* shape = doc->shapeList.GetAt(g_CurShapePos);
+  if (shape->kind != kShapeOpenCompound && shape->kind != kShapeClosedCompound) return shape->kind;
+  const int part = FindCompositePart(*shape, g_CurNeedleIndex, nullptr);
+  return part >= 0 && shape->segmentTable != nullptr
+             ? shape->segmentTable->segmentKinds[static_cast<size_t>(part)]
+             : shape->kind;
+}
+
+const CShape* CurrentShape() {
+  CVRD42KDoc* doc = GetEditDoc();
+  return doc != nullptr && g_CurShapePos != nullptr ? doc->shapeList.GetAt(g_CurShapePos)
+                                                    : nullptr;
+}
+
+// The spline rules of a new input: a doubled point marks a corner once.
+int SplinePointRefused(int n, int first) {
+  const IntPoint p = In(n), q = In(n - 1);
+  if (n == first + 1) return p == q || Near(p, q) ? 1 : 0;
+  if (p == q) return n >= 3 && p == In(n - 2) ? 1 : 0;
+  return Near(p, q) ? 1 : 0;
+}
+
+int ArcRefused(int kind, int n) {
+  if (kind == kShapeCircle && n != 3) return -1;
+  if (kind == kShapeArc && (g_SubTool == 10 || n < 3 || n % 2 == 0)) return -1;
+  const IntPoint pts[3] = {In(n - 2), In(n - 1), In(n)};
+  if (IsDegenerateArc(kind, pts) != 0) return 1;
+  return CheckThreePointArc(kind, pts) != 0 ? 1 : 0;
+}
+
+int Check() {
+  const int n = g_InputPointCount;
+  if (g_SubTool != 10 && n == 1) return 0;
+  const int kind = WorkingKind();
+  if (g_SubTool == 10) {
+    const CShape* shape = CurrentShape();
+    const bool closed = kind == kShapePolygon || kind == kShapeClosedSpline ||
+                        (shape != nullptr && shape->kind == kShapeClosedCompound);
+    if (closed && shape != nullptr && g_CurNeedleIndex == shape->pointCount - 1) {
+      HostMessage(182);
+      return 1;
+    }
+  }
+  const int total = n + (g_SubTool == 10 ? g_CurElementPointCount : 0);
+  if (total > kMaxInputPoints ||
+      (total == kMaxInputPoints && (g_SubTool == 4 || g_SubTool == 6) && In(n) != In(1))) {
+    ErrorBeep();
+    HostMessage(92);
+    return 1;
+  }
+  int refused = 0;
+  if (!IsSpline(kind)) {
+    refused = n >= 2 && In(n) == In(n - 1) ? 1 : 0;
+  } else if (g_SubTool != 10) {
+    refused = SplinePointRefused(n, 1);
+  } else {
+    const CShape* shape = CurrentShape();
+    const int role = shape != nullptr ? GetShapePointRole(*shape, g_CurNeedleIndex) : 1;
+    const IntPoint p = In(n), q = In(n - 1);
+    if (role == 1) {
+      refused = n >= 2 && p == q && p == In(n - 2) ? 1 : 0;
+    } else if (n == 1) {
+      refused = p == In(0) ? 1 : 0;
+    } else if (n >= 3 && p == q && p == In(n - 2)) {
+      refused = 1;
+    }
+    if (refused == 0 && p != q && Near(p, q)) refused = 1;
+    if (refused == 0 && g_EditAddAbsolute == 1 && shape != nullptr &&
+        g_CurNeedleIndex + 1 < shape->pointCount) {
+      const IntPoint next = ShapePointAt(*shape, g_CurNeedleIndex + 1);
+      if (p != next && Near(p, next)) refused = 1;
+    }
+  }
+  if (kind == kShapeCircle || kind == kShapeArc) {
+    const int arc = ArcRefused(kind, n);
+    if (arc >= 0) refused = arc;
+  }
+  return refused;
+}
+
+class ShapeInput : public Tool {
+ public:
+  const char* Name() const override { return "shape input"; }
+  void Click(const ToolEvent&) override { ShapeInputClick(); }
+  AfterFinish Finish(const ToolEvent&) override {
+    if (g_InputPointCount == 0) return AfterFinish::kEndInput;
+    if (ShapeInputIncomplete() != 0 || FinishShapeInput() != 0) {
+      g_FinishRefused = 1;
+      ErrorBeep();
+    }
+    return AfterFinish::kEndInput;
+  }
+};
+
+// The shape's sewing prepared before the snapshot; cancelled: none.
+struct PendingSewing {
+  std::vector<PreparedSewing> layers;
+  bool outlinePick = false;
+};
+
+}  // namespace
+
+Tool& ShapeInputTool() {
+  static ShapeInput tool;
+  return tool;
+}
+
+int CheckInputPoint() {
+  g_EditRefused = Check();
+  return g_EditRefused;
+}
+
+void ShapeInputClick() {
+  if (g_InputPointCount == 0 && g_SubTool2 != 0 && CheckSewingInsertPosition() != 0) return;
+  if (g_InputPointCount >= kMaxInputPoints + 1) {
+    ErrorBeep();
+    HostMessage(92);
+    return;
+  }
+  const int n = ++g_InputPointCount;
+  g_InputPoints[static_cast<size_t>(n)] = {g_InputPointX, g_InputPointY};
+  SetInputPointScreen(n, {g_InputPointZoomedX, g_InputPointZoomedY});
+  if (CheckInputPoint() != 0) {
+    --g_InputPointCount;
+    ErrorBeep();
+    return;
+  }
+  if (n == 1) SetPointerActive(1);
+  if (g_SubTool == kShapeCircle && n == 3) {
+    if (FinishShapeInput() != 0) {
+      g_FinishRefused = 1;
+      ErrorBeep();
+    } else {
+      g_InputPointCount = 0;
+      g_PatternModified = 1;
+    }
+  }
+  HostRedraw();
+}
+
+int ShapeInputIncomplete() {
+  const int n = g_InputPointCount;
+  switch (g_SubTool) {
+    case 1: return n < 2 ? 1 : 0;
+    case 2:
+    case 4: return n < 3 ? 1 : 0;
+    case 3: return n % 2 == 0 || n < 3 ? 1 : 0;
+    case 5:
+      if (n < 2) return 1;
+      if (In(n) == In(n - 1)) --g_InputPointCount;
+      return 0;
+    case 6:
+      if (n < 3 || (n == 3 && In(3) == In(1))) return 1;
+      {
+        const IntPoint at{g_InputPointX, g_InputPointY};
+        return at != In(1) && Near(at, In(1)) ? 1 : 0;
+      }
+    default: return 0;
+  }
+}
+
+CShape* NewShapeFromInput() {
+  int n = g_InputPointCount;
+  if ((g_SubTool == 4 || g_SubTool == 6) && In(n) != In(1)) {
+    ++n;
+    g_InputPoints[static_cast<size_t>(n)] = In(1);
+    SetInputPointScreen(n, InputPointScreenOr0(1));
+    g_InputPointCount = n;
+  }
+  std::vector<IntPoint> list(static_cast<size_t>(n));
+  list[0] = In(1);
+  for (int i = 2; i <= n; ++i) list[static_cast<size_t>(i - 1)] = {In(i).x - In(i - 1).x, In(i).y - In(i - 1).y};
+  return NewShapeFromPoints(g_SubTool, n, list.data(), 0, nullptr);
+}
+
+CPntShape* NewPointShapeFromInput() {
+  std::vector<IntPoint> points(g_InputPoints.begin() + 1,
+                               g_InputPoints.begin() + 1 + g_InputPointCount);
+  return NewPointShapeFromPoints(g_InputPointCount, points.data());
+}
+
+int FinishShapeInput() {
+  CVRD42KDoc* doc = GetEditDoc();
+  if (doc == nullptr) return 1;
+  BeginEdit();
+  CShape* shape = nullptr;
+  CPntShape* pointShape = nullptr;
+  const int keptCount = g_InputPointCount;
+  if (g_SubTool == 9) pointShape = NewPointShapeFromInput();
+  else shape = NewShapeFromInput();
+  if (shape == nullptr && pointShape == nullptr) {
+    g_InputPointCount = keptCount;
+    HostMessage(61);
+    return 1;
+  }
+  PendingSewing pending;
+  if (shape != nullptr && g_SubTool2 != 0) {
+    pending.outlinePick = g_SubTool2 == 22 || g_SubTool2 == 25 || g_SubTool2 == 36;
+    if (!pending.outlinePick && PreparePendingSewing(*shape, &pending.layers) == 1) {
+      // The sewing cannot be made: the shape is not kept either.
+      delete shape;
+      g_InputPointCount = keptCount;
+      return 1;
+    }
+  }
+  SnapshotBeforeChange();
+  g_PatternModified = 1;
+  if (shape != nullptr) {
+    doc->shapeList.AddTail(shape);
+    g_EditChangeFlags |= 1;
+    MakeElementCurrent(1, shape);
+  } else {
+    doc->pointShapeList.AddTail(pointShape);
+    g_EditChangeFlags |= 2;
+    MakeElementCurrent(3, pointShape);
+  }
+  g_InputPointCount = 0;
+  SetPointerActive(0);
+  if (!pending.layers.empty()) AttachPreparedSewings(pending.layers);
+  else if (pending.outlinePick) StartOutlinePick(shape);
+  if ((g_EditChangeFlags & 0xCC) != 0) g_SewingDataChanged = 1;
+  HostRedraw();
+  return 0;
+}
+
+}  // namespace sq5

@@ -1,0 +1,30 @@
+// Shape input (tool state 100, sub-tools 1-6 and 9): the user clicks the
+// points of a polyline, circle, arc, polygon, open or closed spline or
+// point sequence and finishes with Enter or the right button; a circle
+// finishes itself at its third point. The finish adds the shape (and the
+// sewing of a pending sewing tool) as one undo step.
+#pragma once
+
+#include "app/elements.h"
+#include "view/tool.h"
+
+namespace sq5 {
+
+// The family's tool.
+Tool& ShapeInputTool();
+
+// Adds the current input position (g_InputPointX/Y) as the next input
+// point when the point check accepts it.
+void ShapeInputClick();
+// 0 accept, 1 refuse (messages 92 and 182 shown here); also g_EditRefused.
+int CheckInputPoint();
+// 1 when the points so far cannot yet form a shape of the sub-tool's kind.
+int ShapeInputIncomplete();
+// 0 done, 1 failed (nothing changed). Builds and stores the shape.
+int FinishShapeInput();
+// The shape or point shape of the input points, not yet in the document;
+// null after the messages.
+CShape* NewShapeFromInput();
+CPntShape* NewPointShapeFromInput();
+
+}  // namespace sq5

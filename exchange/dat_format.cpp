@@ -1,0 +1,169 @@
+#include "exchange/dat_format.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+
+#include "exchange/dat_interpret.h"
+#include "exchange/dat_records.h"
+#include "exchange/dat_scan.h"
+#include "exchange/dat_writer.h"
+#include "machinedata/conversion_state.h"
+#include "platform/file_lock.h"
+
+namespace {
+
+// Interprets data with a model for the duration of one read.
+class DatModelScope {
+ public:
+  explicit DatModelScope(int index) : saved_(g_ForcedDataModel) { g_ForcedDataModel = index; }
+  ~DatModelScope() { g_ForcedDataModel = saved_; }
+  DatModelScope(const DatModelScope&) = delete;
+  DatModelScope& operator=(const DatModelScope&) = delete;
+
+ private:
+  int saved_;
+};
+
+int ModelByCode(int code) {
+  for (int i = 0; i < g_ModelCount; ++i)
+    if (g_ModelTable[i].modelCode == code) return i;
+  return -1;
+}
+
+// Moves every element and the header of `from` into `to`, which is emptied
+// first.
+void TakeDocument(CSUBDoc& from, CVRD42KDoc& to) {
+  to.DeleteContents();
+  for (CShape* s : from.shapeList) to.shapeList.AddTail(s);
+  for (CSewing* s : from.sewingList) to.sewingList.AddTail(s);
+  for (CPntShape* s : from.pointShapeList) to.pointShapeList.AddTail(s);
+  for (CMachine* c : from.commandList) to.commandList.AddTail(c);
+  from.shapeList.RemoveAll();
+  from.sewingList.RemoveAll();
+  from.pointShapeList.RemoveAll();
+  from.commandList.RemoveAll();
+  to.header = from.header;
+  from.header.docCommandHead = nullptr;
+}
+
+}  // namespace
+
+int DatFormatForModel(const MachineModelRecord* model) {
+  if (model == nullptr) return 410;
+  switch (model->modelCode) {
+    case 101: return 421;
+    case 201: return 422;
+    case 301: return 423;
+    case 401: return 424;
+    default: return 410;
+  }
+}
+
+int ReadDatText(const std::string& bytes, CVRD42KDoc& doc, const FileFormatOptions& options) {
+  DatText source(bytes);
+  int kindNumber = 0, reference = -1;
+  if (!ScanStandardFormat(source, &kindNumber, &reference)) {
+    return g_DataErrorCode == kDatFileFormat || g_DataErrorCode == 0 ? kDatNotStandardFormat
+                                                                      : g_DataErrorCode;
+  }
+  const int format = DatFormatOfKind(kindNumber);
+  if (format == 0) return kDatNotStandardFormat;
+  int model = -1;
+  if (format != 410) {
+    model = ModelByCode((format - 420) * 100 + 1);
+    if (model < 0) return kDatParameterUnsupported;
+  } else {
+    model = options.modelIndex >= 0 ? options.modelIndex
+            : GetModelRecord(g_ModelIndex) != nullptr ? g_ModelIndex
+                                                      : 0;
+  }
+  const MachineModelRecord* record = GetModelRecord(model);
+  if (record == nullptr) return kMdTypeNotSupported;
+  DatModelScope scope(model);
+
+  g_DatState.fileFormat = format;
+  source.Rewind();
+  std::string vectorText, parameterText;
+  if (!CopyStandardFormatToTemp(source, &vectorText, &parameterText)) return g_DataErrorCode;
+  g_DatState.fileFormat = format;
+
+  CSUBDoc scratch;
+  scratch.OnNewDocument();
+  g_DatRead = DatReadContext{};
+  g_DatRead.doc = &scratch;
+  g_DatRead.model = record;
+  g_DatRead.resolutionMm = record->resolution;
+  g_DatRead.resolution = static_cast<int>(std::lround(record->resolution * 1000.0));
+  if (g_DatRead.resolution < 1) g_DatRead.resolution = 1;
+  g_DatRead.maxSpeed = record->maxSewSpeed;
+  g_DatRead.smallestPitch = g_DatRead.resolution;
+  g_DatRead.largestPitch = static_cast<int>(std::lround(record->largestPitch * 1000.0));
+  g_DatRead.feedPitch = options.feedPitch > 0 ? options.feedPitch : g_DatRead.largestPitch;
+  DatText vector(vectorText), parameter(parameterText);
+  int value = reference;
+  const int ok = InterpretStandardFormat(vector, parameter, reference, &value);
+  g_DatRead.doc = nullptr;
+  if (!ok) return g_DataErrorCode != 0 ? g_DataErrorCode : kDatNotStandardFormat;
+  scratch.header.pitchFeed = g_DatRead.feedPitch;
+  if (value >= 0) scratch.header.activeTensionBase = value;
+  TakeDocument(scratch, doc);
+  return 0;
+}
+
+namespace {
+
+// A DAT file larger than this is not read (a pattern of a few hundred
+// thousand blocks stays far below it).
+constexpr size_t kLargestDatFile = size_t{256} << 20;
+
+// The message of a failed open or read, by its cause.
+int FileErrorMessage(int error) {
+  switch (error) {
+    case ENOENT: return 49;
+    case ENOTDIR: case ENAMETOOLONG: return 119;
+    case EMFILE: case ENFILE: return 124;
+    case EACCES: case EPERM: return 152;
+    case ESPIPE: return 122;
+    case EIO: return 120;
+    case EISDIR: case sq5::kNotRegularFile: return 119;
+    default: return 126;
+  }
+}
+
+}  // namespace
+
+int ReadDatFile(const std::string& path, CVRD42KDoc& doc, const FileFormatOptions& options) {
+  std::string bytes;
+  const int error = sq5::ReadWholeFile(path, &bytes, kLargestDatFile);
+  if (error != 0) return FileErrorMessage(error);
+  return ReadDatText(bytes, doc, options);
+}
+
+int WriteDatFile(const std::string& path, CVRD42KDoc& doc, const FileFormatOptions& options) {
+  const int modelIndex = options.modelIndex >= 0 ? options.modelIndex : FindDocumentModel(doc);
+  const MachineModelRecord* model = GetModelRecord(modelIndex);
+  if (model == nullptr) return kMdTypeNotSupported;
+  const int format = DatFormatForModel(model);
+  if (format == 423) {
+    if (BuildEasingTable(doc) < 0) return g_DataErrorCode;
+  } else if (format == 424) {
+    if (BuildSeamTable(doc) < 0) return g_DataErrorCode;
+  }
+  std::string text;
+  const int code = WriteStandardFormat(doc, format, model, &text);
+  ResetEasingData();
+  if (code != 0) return code;
+  const int error = sq5::ReplaceFile(path, text);
+  if (error == 0) return 0;
+  if (error == ENOENT) return 171;
+  if (error == ENOSPC) return 153;
+  return FileErrorMessage(error);
+}
+
+void RegisterDatFormat() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  RegisterFileFormat({"sewing standard format", ".DAT", ReadDatFile, WriteDatFile});
+}

@@ -1,0 +1,636 @@
+#include "exchange/dat_writer.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <algorithm>
+#include <vector>
+
+#include "exchange/dat_interpret.h"
+#include "exchange/dat_records.h"
+#include "exchange/dat_text.h"
+#include "kernel/arcs.h"
+#include "kernel/rounding.h"
+#include "machinedata/command_rules.h"
+#include "machinedata/conversion_state.h"
+
+namespace {
+
+std::string Format(const char* format, double value) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, format, value);
+  return buffer;
+}
+
+std::string FormatInt(const char* format, int value) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, format, value);
+  return buffer;
+}
+
+// The writing state of one file.
+struct Writer {
+  DatOutput* out = nullptr;
+  const MachineModelRecord* model = nullptr;
+  int resolution = 100;  // 0.001 mm per unit
+  int maxSpeed = 0;
+  IntPoint pos{}, prevPos{}, centre{};
+  std::string code = "   ", prevCode = "   ";
+  int speed = 0, lastSpeed = 99999;
+  int feedCode = 50, lastFeedCode = 99999;
+  int pitch = 2400, lastPitch = 99999;
+  int pendingColour = 0, lastColour = 0;
+  bool forceNew = false, impliedDue = false, areaWritten = false, splineRestart = false;
+  int easing = 0;
+  bool areaClosed = false, notFeed = true, backTackWritten = false;
+  int failure = 0;  // message number of a failure
+
+  // millimetres of a coordinate: resolution x value / 1000, single precision.
+  std::string Millimetres(int32_t value) const {
+    const double mm = static_cast<float>(static_cast<int64_t>(resolution) * value / 1000.0);
+    return Format("%.3f", mm);
+  }
+
+  bool NewBlock() {
+    if (!StartDatBlock(*out)) {
+      failure = kDatNWordDigits;
+      return false;
+    }
+    return true;
+  }
+
+  bool WritePitchWord() {
+    lastPitch = pitch;
+    if (code == "M25" || code == "G00") return true;
+    const std::string value = Format("%.3f", static_cast<float>(pitch / 1000.0));
+    out->text += "G69 X" + value + " ";
+    out->lineLength += static_cast<int>(value.size()) + 5;
+    return true;
+  }
+
+  // One point of the current motion at pos (for arcs with the centre).
+  bool WritePoint() {
+    const bool feed = code == "G00";
+    // Feed codes are compared between feed blocks and speeds between
+    // sewing blocks only, so that a value of the other kind never splits
+    // the points of a motion into blocks of their own.
+    const bool begin = forceNew || code != prevCode ||
+                       (feed ? feedCode != lastFeedCode : speed != lastSpeed) ||
+                       pitch != lastPitch || areaWritten || splineRestart;
+    if (begin) {
+      if (!NewBlock()) return false;
+      WritePitchWord();
+      out->text += code;
+      out->lineLength += 3;
+      lastSpeed = maxSpeed;
+      lastFeedCode = 50;
+      splineRestart = false;
+    } else if (out->lineLength > 950) {
+      if (!NewBlock()) return false;
+    }
+    forceNew = false;
+    prevPos = pos;
+    AppendDatWord(*out, " X" + Millimetres(pos.x));
+    AppendDatWord(*out, " Y" + Millimetres(pos.y));
+    if (code == "G02" || code == "G03") {
+      AppendDatWord(*out, " I" + Millimetres(centre.x));
+      AppendDatWord(*out, " J" + Millimetres(centre.y));
+    }
+    if (begin) {
+      if (feed) {
+        if (feedCode != 50) {
+          // code x resolution / 1000 x 100, rounded to the nearest (halves
+          // up) in whole numbers, so that every code reads back as itself.
+          const long long f = (static_cast<long long>(feedCode) * resolution + 5) / 10;
+          AppendDatWord(*out, FormatInt(" F%d", static_cast<int>(f)));
+        }
+        lastFeedCode = feedCode;
+      } else {
+        lastSpeed = speed;
+        if (speed != maxSpeed) AppendDatWord(*out, FormatInt(" S%d", speed));
+        WriteColourWord();
+      }
+      prevCode = code;
+      areaWritten = false;
+    }
+    return true;
+  }
+
+  void WriteColourWord() {
+    if (pendingColour == 0) return;
+    AppendDatWord(*out, FormatInt(" T%d", pendingColour));
+    lastColour = pendingColour;
+    pendingColour = 0;
+  }
+
+  bool WriteChain(const CMachine* head) {
+    if (impliedDue) {
+      if (!NewBlock()) return false;
+      AppendDatWord(*out, "M64");
+      impliedDue = false;
+      areaWritten = true;
+      easing = 0;
+      areaClosed = false;
+    }
+    const bool table = out->format == 423 || out->format == 424;
+    for (const CMachine* c = head; c != nullptr; c = c->next) {
+      const char* datCode = CommandKindToDatCode(c->kind);
+      if (datCode == nullptr) {
+        failure = kDatCommandNotCarried;
+        return false;
+      }
+      if (datCode[0] == 0) continue;
+      if (std::strcmp(datCode, "T") == 0) {
+        if (!table && pendingColour == 0) pendingColour = c->parameter1;
+        continue;
+      }
+      if (std::strcmp(datCode, "M74") == 0) continue;
+      if (table && std::strcmp(datCode, "M61") != 0 && std::strcmp(datCode, "M64") != 0) continue;
+      if (!NewBlock()) return false;
+      std::string word = datCode;
+      switch (c->kind) {
+        case kCmdDelay:
+          word += FormatInt(" X%d", static_cast<int>(std::clamp<long long>(
+                                        static_cast<long long>(c->parameter1) * 100, 0, 9999)));
+          break;
+        case kCmdExternalInput:
+        case kCmdExternalOutput: word += FormatInt(" X%d", std::clamp(c->parameter1, 0, 255)); break;
+        case kCmdActiveTension: word += FormatInt(" P1 X%d", c->parameter1); break;
+        case kCmdKnifeCentre: word += " X1"; break;
+        case kCmdKnifeCorner: word += " X2"; break;
+        default: break;
+      }
+      AppendDatWord(*out, word);
+    }
+    forceNew = true;
+    return true;
+  }
+};
+
+const CMachine* ChainAt(const CSewing& e, int needle) {
+  for (size_t i = 0; i < e.chainNeedleIndexes.size() && i < e.chainHeads.size(); ++i)
+    if (e.chainNeedleIndexes[i] == needle) return e.chainHeads[i];
+  return nullptr;
+}
+
+bool HasChainInside(const CSewing& e, int from, int to) {
+  for (size_t i = 0; i < e.chainNeedleIndexes.size(); ++i)
+    if (e.chainNeedleIndexes[i] > from && e.chainNeedleIndexes[i] < to) return true;
+  return false;
+}
+
+bool ChainHolds(const CMachine* head, int kind) {
+  for (const CMachine* c = head; c != nullptr; c = c->next)
+    if (c->kind == kind) return true;
+  return false;
+}
+
+bool OnlyEasing(const CMachine* head) {
+  for (const CMachine* c = head; c != nullptr; c = c->next)
+    if (c->kind != kCmdEasing) return false;
+  return true;
+}
+
+// Whether a single back-tack can be written as M26: its needle points must
+// be exactly the reversed stitches of its element, which must stand where
+// the reader looks for it (just before for an end back-tack, just after a
+// feed or the pattern start for a start back-tack).
+bool CheckBackTackSource(const CSewing& tack, const std::vector<IntPoint>& needles,
+                         const CSewing* before, const CSewing* after,
+                         const std::vector<IntPoint>& beforeNeedles,
+                         const std::vector<IntPoint>& afterNeedles) {
+  const CAtrPntSew* a = tack.AttributeAs<CAtrPntSew>();
+  if (a == nullptr || a->doubleBackTack != 0 || needles.size() < 2) return false;
+  const int n = static_cast<int>(needles.size());
+  for (size_t i = 0; i < tack.chainNeedleIndexes.size(); ++i) {
+    const int at = tack.chainNeedleIndexes[i];
+    if (tack.backTackFlags == 1) return false;
+    if (at != n - 1 && !(at == 0 && OnlyEasing(tack.chainHeads[i]))) return false;
+  }
+  auto plain = [](const CSewing* s) {
+    return s != nullptr && (s->kind == kSewNormal || s->kind == kSewPoint) &&
+           !(s->sourceShape != nullptr && (s->sourceShape->kind == kShapeOpenCompound ||
+                                           s->sourceShape->kind == kShapeClosedCompound));
+  };
+  if (tack.backTackFlags == 2) {
+    if (!plain(before) || static_cast<int>(beforeNeedles.size()) < n) return false;
+    for (int k = 0; k < n; ++k)
+      if (needles[k] != beforeNeedles[beforeNeedles.size() - 1 - k]) return false;
+    return HasChainInside(*before, static_cast<int>(beforeNeedles.size()) - n,
+                          static_cast<int>(beforeNeedles.size())) == false;
+  }
+  if (tack.backTackFlags == 1) {
+    if (!plain(after) || static_cast<int>(afterNeedles.size()) < n) return false;
+    for (int k = 0; k < n; ++k)
+      if (needles[k] != afterNeedles[n - 1 - k]) return false;
+    return !HasChainInside(*after, 0, n - 1);
+  }
+  return false;
+}
+
+// The centre of the arc through a, m and b (rounded) and the side of b
+// against the line a-m: 1 left (G03), 2 right (G02). False when the points
+// are collinear or coincide.
+bool ArcCentre(IntPoint a, IntPoint m, IntPoint b, IntPoint* centre, int* side) {
+  double cx = 0, cy = 0;
+  if (CircleFrom3Points(a.x, a.y, m.x, m.y, b.x, b.y, &cx, &cy) != kKernelOk) return false;
+  *side = GetPointSideOfLine(a.x, a.y, m.x, m.y, b.x, b.y);
+  if (*side == 0 || !(std::fabs(cx) < 2.0e9 && std::fabs(cy) < 2.0e9)) return false;
+  *centre = IntPoint{RoundHalfAway(cx), RoundHalfAway(cy)};
+  return true;
+}
+
+// Absolute shape vertices; a closed kind gets its first vertex again.
+std::vector<IntPoint> Vertices(const CShape& shape) {
+  std::vector<IntPoint> v = AbsoluteShapePoints(shape);
+  const bool closed = shape.kind == kShapePolygon || shape.kind == kShapeClosedSpline ||
+                      shape.kind == kShapeClosedCompound;
+  if (closed && !v.empty() && v.back() != v.front()) v.push_back(v.front());
+  return v;
+}
+
+}  // namespace
+
+int StartDatBlock(DatOutput& out) {
+  if (out.blockNumber + out.blockStep > 99999) return 0;
+  out.blockNumber += out.blockStep;
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "\r\nN%05d\t", out.blockNumber);
+  out.text += buffer;
+  out.lineLength = 7;
+  return 1;
+}
+
+void AppendDatWord(DatOutput& out, const std::string& word) {
+  out.text += word;
+  out.lineLength += static_cast<int>(word.size()) + 2;
+}
+
+const char* CommandKindToDatCode(int kind) {
+  switch (kind) {
+    case kCmdSecondOrigin: case kCmdStop: return "M22";
+    case kCmdThreadTrim: return "M20";
+    case kCmdExternalOutput: return "G38";
+    case kCmdExternalInput: return "G36";
+    case kCmdDelay: return "G04";
+    case kCmdColourChange: return "T";
+    case kCmdActiveTension: return "M61";
+    case kCmdAreaDivision: return "M64";
+    case kCmdKnifeCentre: case kCmdKnifeCorner: return "M75";
+    case kCmdEasing: return "M74";
+    default: return kind >= 30 ? nullptr : "";
+  }
+}
+
+namespace {
+
+bool KindCarried(int format, int kind) {
+  if (format == 423 || format == 424)
+    return kind == kCmdActiveTension || kind == kCmdAreaDivision || kind == kCmdEasing;
+  switch (kind) {
+    case 1: case 3: case 4: case 7: case 8: case 9: case 11: case 15: case 16: case 17:
+    case 18: case 19: return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+int CheckCommandsForStandardFormat(const CVRD42KDoc& doc, int format, int showMessage) {
+  auto chainOk = [&](const CMachine* head) {
+    for (const CMachine* c = head; c != nullptr; c = c->next)
+      if (!KindCarried(format, c->kind)) return false;
+    return true;
+  };
+  bool ok = chainOk(doc.header.docCommandHead);
+  for (const CSewing* s : doc.sewingList)
+    for (const CMachine* head : s->chainHeads) ok = ok && chainOk(head);
+  if (!ok && showMessage) ShowDatNotice(kDatCommandNotCarried);
+  return 1;
+}
+
+int HasAreaDivisionCommand(const CSewing& e) {
+  if (e.chainHeads.empty()) return 0;
+  if (e.kind == kSewFeed) {
+    for (const CMachine* head : e.chainHeads)
+      if (ChainHolds(head, kCmdAreaDivision)) return 1;
+    return 0;
+  }
+  const size_t last = e.chainHeads.size() - 1;
+  return e.chainNeedleIndexes[last] == e.needleCount - 1 &&
+         ChainHolds(e.chainHeads[last], kCmdAreaDivision);
+}
+
+namespace {
+
+// The easing amount in force at the start of data kind 423.
+int FindInitialEasingAmount(const CVRD42KDoc& doc, int amount) {
+  if (ChainHolds(doc.header.docCommandHead, kCmdAreaDivision)) return amount;
+  for (const CSewing* s : doc.sewingList) {
+    if (s->kind == kSewFeed) {
+      if (HasAreaDivisionCommand(*s)) return amount;
+      continue;
+    }
+    if (s->chainHeads.empty()) return amount;
+    for (const CMachine* head : s->chainHeads)
+      for (const CMachine* c = head; c != nullptr; c = c->next) {
+        if (c->kind == kCmdAreaDivision) return amount;
+        if (c->kind == kCmdEasing) return c->parameter1;
+      }
+  }
+  return amount;
+}
+
+// Writes the pieces of one element. False on failure (w.failure set).
+bool WriteElement(Writer& w, const CSewing& e, int kind, const std::vector<IntPoint>& needles,
+                  bool plainTack, bool nextPlainTack) {
+  const int last = static_cast<int>(needles.size()) - 1;
+  auto pointAt = [&](int i) -> bool {
+    w.pos = needles[i];
+    if (!w.WritePoint()) return false;
+    if (i < last) {
+      if (const CMachine* chain = ChainAt(e, i); chain != nullptr && i > 0)
+        return w.WriteChain(chain);
+    }
+    return true;
+  };
+  auto asPoints = [&](int from, int to) -> bool {
+    w.code = "M25";
+    for (int i = from; i <= to; ++i)
+      if (!pointAt(i)) return false;
+    return true;
+  };
+  const CShape* shape = e.sourceShape;
+  switch (kind) {
+    case 6: {
+      w.code = "G00";
+      for (int i = 1; i <= last; ++i) {
+        if (i == last && nextPlainTack) break;
+        const bool end = i == last || e.pointCodes.size() <= static_cast<size_t>(i) ||
+                         e.pointCodes[i] <= 0 || ChainAt(e, i) != nullptr ||
+                         (static_cast<size_t>(i + 1) < e.pointCodes.size() && e.pointCodes[i + 1] < 0);
+        if (end && !pointAt(i)) return false;
+      }
+      break;
+    }
+    case 11: {
+      if (!plainTack) return asPoints(1, last);
+      if (w.backTackWritten) {
+        w.failure = kDatReverseSewing;
+        return false;
+      }
+      w.backTackWritten = true;
+      w.code = "M26";
+      if (!w.NewBlock()) return false;
+      AppendDatWord(*w.out, FormatInt("M26 X%d", last));
+      w.lastSpeed = w.speed;
+      if (w.speed != w.maxSpeed) AppendDatWord(*w.out, FormatInt(" S%d", w.speed));
+      w.WriteColourWord();
+      w.prevCode = "M26";
+      w.lastFeedCode = 50;
+      w.areaWritten = false;
+      w.forceNew = false;
+      w.pos = w.prevPos = needles.back();
+      break;
+    }
+    case 1:
+    case 5: {
+      if (shape == nullptr) return asPoints(1, last);
+      if (HasChainInside(e, 0, last)) {
+        if (kind == 5) return asPoints(1, last);
+        // Runs ending at vertices and at command points.
+        w.code = "G01";
+        for (int i = 1; i <= last; ++i) {
+          const bool end = i == last || (static_cast<size_t>(i) < e.pointCodes.size() && e.pointCodes[i] == 0) ||
+                           ChainAt(e, i) != nullptr;
+          if (end && !pointAt(i)) return false;
+        }
+        break;
+      }
+      const std::vector<IntPoint> v = Vertices(*shape);
+      if (kind == 5 && w.prevCode == "G26") w.splineRestart = true;
+      w.code = kind == 1 ? "G01" : "G26";
+      for (size_t i = 1; i < v.size(); ++i) {
+        w.pos = v[i];
+        if (!w.WritePoint()) return false;
+      }
+      break;
+    }
+    case 2:
+    case 3: {
+      if (shape == nullptr || HasChainInside(e, 0, last)) return asPoints(1, last);
+      std::vector<IntPoint> v = AbsoluteShapePoints(*shape);
+      if (kind == 2) {
+        if (v.size() < 3) {
+          w.failure = kDatArc;
+          return false;
+        }
+        v.resize(3);
+      }
+      for (size_t i = 0; i + 2 < v.size(); i += 2) {
+        int side = 0;
+        if (!ArcCentre(v[i], v[i + 1], v[i + 2], &w.centre, &side)) {
+          w.failure = kDatArc;
+          return false;
+        }
+        w.code = side == 1 ? "G03" : "G02";
+        w.pos = v[i + 2];
+        if (!w.WritePoint()) return false;
+        if (kind == 2) {
+          w.pos = v[0];
+          if (!w.WritePoint()) return false;
+        }
+      }
+      break;
+    }
+    case 7: {
+      const CMltLine* table = shape != nullptr ? shape->segmentTable : nullptr;
+      if (table == nullptr || HasChainInside(e, 0, last)) return asPoints(1, last);
+      std::vector<IntPoint> v = AbsoluteShapePoints(*shape);
+      const size_t segments = std::min(table->segmentKinds.size(), table->segmentCounts.size());
+      long long total = 0;
+      for (size_t s = 0; s < segments; ++s) total += table->segmentCounts[s];
+      if (shape->kind == kShapeClosedCompound && total == static_cast<long long>(v.size()) + 1 &&
+          !v.empty())
+        v.push_back(v.front());
+      if (segments == 0 || total != static_cast<long long>(v.size())) return asPoints(1, last);
+      size_t at = 0;
+      for (size_t s = 0; s < segments; ++s) {
+        const int moves = table->segmentCounts[s] - (s == 0 ? 1 : 0);
+        const int segKind = table->segmentKinds[s];
+        if (moves < 1 || (segKind == kSegmentArc && moves % 2 != 0)) return asPoints(1, last);
+        if (segKind == kSegmentArc) {
+          for (int k = 0; k < moves; k += 2) {
+            int side = 0;
+            if (!ArcCentre(v[at + k], v[at + k + 1], v[at + k + 2], &w.centre, &side)) {
+              w.failure = kDatArc;
+              return false;
+            }
+            w.code = side == 1 ? "G03" : "G02";
+            w.pos = v[at + k + 2];
+            if (!w.WritePoint()) return false;
+          }
+        } else {
+          if (segKind == kSegmentSpline && w.prevCode == "G26") w.splineRestart = true;
+          w.code = segKind == kSegmentSpline ? "G26" : "G01";
+          for (int k = 1; k <= moves; ++k) {
+            w.pos = v[at + k];
+            if (!w.WritePoint()) return false;
+          }
+        }
+        at += moves;
+      }
+      break;
+    }
+    default:
+      return asPoints(1, last);
+  }
+  return true;
+}
+
+int WriteVectorDataBlocks(Writer& w, CVRD42KDoc& doc) {
+  w.feedCode = 50;
+  w.pendingColour = w.lastColour = 0;
+  CheckCommandsForStandardFormat(doc, w.out->format, 1);
+  if (w.out->format == 423) w.easing = FindInitialEasingAmount(doc, w.easing);
+  if (doc.header.docCommandHead != nullptr) {
+    if (!w.WriteChain(doc.header.docCommandHead)) return 0;
+    if (ChainHolds(doc.header.docCommandHead, kCmdAreaDivision)) w.areaClosed = true;
+  }
+  std::vector<const CSewing*> elements;
+  for (const CSewing* s : doc.sewingList) elements.push_back(s);
+  std::vector<std::vector<IntPoint>> needles;
+  IntPoint end{0, 0};
+  for (const CSewing* s : elements) {
+    needles.push_back(AbsoluteNeedlePoints(*s, end));
+    if (!needles.back().empty()) end = needles.back().back();
+  }
+  static const std::vector<IntPoint> kNone;
+  std::vector<bool> plainTack(elements.size(), false);
+  for (size_t i = 0; i < elements.size(); ++i) {
+    const CSewing& e = *elements[i];
+    if (e.kind != kSewBackTack) continue;
+    const CSewing* before = i > 0 ? elements[i - 1] : nullptr;
+    const CSewing* after = i + 1 < elements.size() ? elements[i + 1] : nullptr;
+    const bool startPlace = before == nullptr || before->kind == kSewFeed;
+    plainTack[i] = (e.backTackFlags != 1 || startPlace) &&
+                   CheckBackTackSource(e, needles[i], before, after, i > 0 ? needles[i - 1] : kNone,
+                                       after != nullptr ? needles[i + 1] : kNone);
+  }
+  int ask = 1;
+  for (size_t i = 0; i < elements.size(); ++i) {
+    const CSewing& e = *elements[i];
+    if (needles[i].empty()) continue;
+    if (!CheckExtentFitsModelArea(e, w.model, &ask)) return 0;
+    w.pos = needles[i].front();
+    IntPoint target = w.pos;
+    if (plainTack[i] && e.backTackFlags == 1) target = needles[i].back();
+    if (target != w.prevPos) {
+      w.backTackWritten = false;
+      w.feedCode = doc.header.feedSpeedDefault == 0 ? 50 : doc.header.feedSpeedDefault;
+      w.code = "G00";
+      w.pos = target;
+      if (!w.WritePoint()) return 0;
+    }
+    if (const CMachine* chain = ChainAt(e, 0); chain != nullptr) {
+      if (w.out->format == 423 && !w.areaClosed && w.notFeed) {
+        for (const CMachine* c = chain; c != nullptr; c = c->next) {
+          if (c->kind == kCmdEasing && c->parameter1 != w.easing) {
+            w.easing = c->parameter1;
+            if (!ChainHolds(c, kCmdAreaDivision)) w.impliedDue = true;
+            break;
+          }
+        }
+      }
+      if (!w.WriteChain(chain)) return 0;
+    }
+    ElementOutput output;
+    if (!GetElementOutputKind(e, 0, w.maxSpeed, &output)) return 0;
+    if (e.kind == kSewFeed) {
+      w.feedCode = output.feedSpeed;
+      w.pitch = output.pitch;
+    } else {
+      w.speed = output.sewSpeed;
+      if (e.kind != kSewPoint && e.kind != kSewBackTack) w.pitch = output.pitch;
+    }
+    int kind = output.kind;
+    if (e.kind == kSewNormal && e.editState > 1) kind = 4;
+    const bool nextPlain = i + 1 < elements.size() && plainTack[i + 1] &&
+                           elements[i + 1]->backTackFlags == 1;
+    if (!WriteElement(w, e, kind, needles[i], plainTack[i], nextPlain)) return 0;
+    const int lastNeedle = static_cast<int>(needles[i].size()) - 1;
+    if (const CMachine* chain = ChainAt(e, lastNeedle); chain != nullptr && lastNeedle > 0) {
+      if (!w.WriteChain(chain)) return 0;
+    }
+    w.pos = needles[i].back();
+    w.areaClosed = HasAreaDivisionCommand(e) != 0;
+    w.notFeed = w.code != "G00";
+  }
+  return 1;
+}
+
+int ChooseDatBlockStep(const CVRD42KDoc& doc, DatOutput& out) {
+  long long sum = 0;
+  for (const CSewing* s : doc.sewingList) sum += s->needleCount / 40 + s->commandPointCount + 1;
+  if (sum < 1) sum = 1;
+  const long long q = 83332 / sum;
+  out.blockNumber = 0;
+  if (q >= 10) out.blockStep = 10;
+  else if (q >= 5) out.blockStep = 5;
+  else if (q >= 2) out.blockStep = 2;
+  else {
+    out.blockStep = 1;
+    if (q == 0) ShowDatNotice(kDatTooManyBlocks);
+  }
+  return 1;
+}
+
+}  // namespace
+
+int WriteStandardFormat(CVRD42KDoc& doc, int format, const MachineModelRecord* model,
+                        std::string* text) {
+  ResetDatState();
+  g_DataErrorCode = 0;
+  DatOutput out;
+  out.format = format;
+  ChooseDatBlockStep(doc, out);
+  Writer w;
+  w.out = &out;
+  w.model = model;
+  w.resolution = doc.header.resolution > 0 ? doc.header.resolution
+                                           : model != nullptr ? RoundHalfAway(model->resolution * 1000.0)
+                                                              : 100;
+  w.maxSpeed = model != nullptr ? model->maxSewSpeed : doc.header.maxSewSpeed;
+  // Header: the program-start line and the first block.
+  out.text = "\t%\r\nN00001\t";
+  out.text += format == 421 || format == 422 ? "G71" : "G71 G90";
+  out.text += FormatInt(" M60 P1 X%d", doc.header.activeTensionBase);
+  if (format >= 421 && format <= 424) out.text += FormatInt(" M65 K%d", format - 420);
+  out.blockNumber = out.blockStep == 1 ? 1 : 0;
+  int ok = 0;
+  switch (format) {
+    case 410: ok = WriteVectorDataBlocks(w, doc); break;
+    case 421: ok = WriteKfnParameterData(out, doc) == 0; break;
+    case 422: ok = WriteYvkParameterData(out, doc) == 0; break;
+    case 423:
+    case 424: {
+      ok = WriteVectorDataBlocks(w, doc);
+      const int records = format == 423 ? WriteEasingRecords(out) : WriteSeamRecords(out);
+      ok = ok && records == 0;
+      break;
+    }
+    default: return kDatNotStandardFormat;
+  }
+  if (ok && !StartDatBlock(out)) {
+    w.failure = kDatNWordDigits;
+    ok = 0;
+  }
+  if (!ok) {
+    if (w.failure == 0 && g_DataErrorCode != 0) w.failure = g_DataErrorCode;
+    if (w.failure != 0) return w.failure;
+    return format == 410 ? kDatVectorNotSaved : kDatParameterNotSaved;
+  }
+  out.text += "M02\r\n";
+  *text = std::move(out.text);
+  return 0;
+}

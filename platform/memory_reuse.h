@@ -1,0 +1,23 @@
+// How the C library's allocator treats large freed blocks.
+//
+// A pattern of a million needle drops keeps some 20 MB in a few arrays. By
+// default the allocator hands blocks of that size back to the system when
+// they are freed, so every pattern read after it (reopening, browsing
+// machine data with preview, reading a pattern into the other layer) gets
+// fresh pages and pays a page fault on the first touch of each one; reading
+// such a pattern then costs several times the work of decoding it.
+#pragma once
+
+namespace sq5 {
+
+// Lets the allocator keep up to kRetainedFreeMegabytes of freed memory for
+// the next allocations and serve blocks of up to kLargestHeapBlockMegabytes
+// from its heap instead of separate mappings. Called once at the start of
+// every program that reads patterns; without effect where the C library has
+// no such settings.
+void KeepFreedMemoryForReuse();
+
+inline constexpr int kRetainedFreeMegabytes = 64;
+inline constexpr int kLargestHeapBlockMegabytes = 32;
+
+}  // namespace sq5

@@ -1,0 +1,346 @@
+// The document session without a window: the decisions of closing and of
+// File > Save and Save As as tables of cases (which questions are asked, what
+// is written where, the flags afterwards), reading a file through its format
+// without costing the edited pattern, and the file-format registry.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/document.h"
+#include "app/document_dump.h"
+#include "app/document_globals.h"
+#include "app/document_session.h"
+#include "app/editor_globals.h"
+#include "app/file_formats.h"
+#include "app/settings.h"
+#include "platform/message_box.h"
+#include "tests/app/document_test_support.h"
+#include "tests/platform/temp_dir.h"
+#include "tests/support/reset_state.h"
+
+namespace {
+
+using sq5::SaveAsDialogResult;
+using sq5::SaveOutcome;
+using sq5::SessionQuestion;
+
+const char* QuestionName(SessionQuestion q) {
+  switch (q) {
+    case SessionQuestion::kCloseEditedBitmap: return "bitmap?";
+    case SessionQuestion::kSaveBeforeClosing: return "save?";
+    case SessionQuestion::kOverwrite: return "overwrite?";
+    case SessionQuestion::kSaveUnchanged: return "unchanged?";
+  }
+  return "?";
+}
+
+// A host that answers from a script and writes what it is asked to into a
+// log; the companion files and the Save As dialog really write files.
+class ScriptedSessionHost : public sq5::SessionHost {
+ public:
+  explicit ScriptedSessionHost(const sq5test::TempDir& dir) : dir_(dir) {}
+
+  int Ask(SessionQuestion q) override {
+    log.push_back(QuestionName(q));
+    if (answers.empty()) return sq5::kIdCancel;
+    const int a = answers.front();
+    answers.erase(answers.begin());
+    return a;
+  }
+  SaveAsDialogResult SaveAs() override {
+    log.push_back("saveas");
+    if (saveAs.empty()) return SaveAsDialogResult::kCancelled;
+    const SaveAsDialogResult r = saveAs.front();
+    saveAs.erase(saveAs.begin());
+    if (r == SaveAsDialogResult::kPathChosen)
+      std::strcpy(g_DataFilePath, dir_.File("chosen.SQD").c_str());
+    return r;
+  }
+  int SaveAsReason() override { return saveAsReason; }
+  int SaveCompanionFiles(const std::string& path) override {
+    log.push_back("companions " + path.substr(path.rfind('/') + 1));
+    return companions;
+  }
+  int WriteToDevice() override {
+    log.push_back("device");
+    return device;
+  }
+  int CurrentMedium() override { return medium; }
+  int CurrentFileFormat() override { return fileFormat; }
+  bool BitmapEdited() override { return bitmapEdited; }
+  bool BitmapUnderlayLoaded() override { return underlay; }
+  bool EditingHoldsOpen() override { return editing; }
+  int ReturnToFirstLayer() override {
+    log.push_back("layer1");
+    return layer;
+  }
+
+  std::vector<std::string> log;
+  std::vector<int> answers;
+  std::vector<SaveAsDialogResult> saveAs;
+  int saveAsReason = 0, companions = 0, device = 0, medium = 0, fileFormat = 1, layer = 0;
+  bool bitmapEdited = false, underlay = false, editing = false;
+
+ private:
+  const sq5test::TempDir& dir_;
+};
+
+using Log = std::vector<std::string>;
+
+class DocumentSessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sq5_test::ResetAppState();
+    ASSERT_EQ(ReadPatternDocument(doctest::FixturePath("golden_v6.sqd"), doc, {}), 0);
+    doc.CopyHeaderToSettings();
+    g_Layer1Doc = g_EditDoc = &doc;
+    g_ActiveLayer = 1;
+    std::strcpy(g_DataFilePath, dir.File("pattern.SQD").c_str());
+  }
+  void TearDown() override {
+    g_Layer1Doc = g_EditDoc = nullptr;
+    sq5_test::ResetAppState();
+  }
+  bool Written(const std::string& name) const {
+    return !doctest::ReadFile(dir.File(name)).empty();
+  }
+  // The state of a fresh test for the next case of a table: no files, the
+  // pattern open again, a host with no answers.
+  void NextCase() {
+    TearDown();
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+      std::filesystem::remove(entry.path());
+    SetUp();
+    host = std::make_unique<ScriptedSessionHost>(dir);
+  }
+
+  sq5test::TempDir dir;
+  CVRD42KDoc doc;
+  std::unique_ptr<ScriptedSessionHost> host = std::make_unique<ScriptedSessionHost>(dir);
+};
+
+// Closing: what holds the window, which questions come, what is saved where.
+TEST_F(DocumentSessionTest, CloseDecisions) {
+  struct Case {
+    const char* what;
+    int modified, isNew, medium, reason;
+    bool editing, bitmap;
+    int layer;
+    std::vector<int> answers;
+    std::vector<SaveAsDialogResult> saveAs;
+    int companions, device;
+    bool closes;
+    Log log;
+    const char* written;  // file that must hold the pattern afterwards
+  };
+  const int Y = sq5::kIdYes, N = sq5::kIdNo, C = sq5::kIdCancel;
+  const SaveAsDialogResult chosen = SaveAsDialogResult::kPathChosen, again = SaveAsDialogResult::kAskAgain,
+                     saved = SaveAsDialogResult::kSaved, cancelled = SaveAsDialogResult::kCancelled;
+  const Case cases[] = {
+      {"a tool input holds it", 1, 0, 0, 0, true, false, 0, {}, {}, 0, 0, false, {}, nullptr},
+      {"layer 1 refused", 1, 0, 0, 0, false, false, 1, {}, {}, 0, 0, false, {"layer1"}, nullptr},
+      {"bitmap kept", 0, 0, 0, 0, false, true, 0, {N}, {}, 0, 0, false,
+       {"layer1", "bitmap?"}, nullptr},
+      {"bitmap closed, unchanged", 0, 0, 0, 0, false, true, 0, {Y}, {}, 0, 0, true,
+       {"layer1", "bitmap?"}, nullptr},
+      {"unchanged", 0, 0, 0, 0, false, false, 0, {}, {}, 0, 0, true, {"layer1"}, nullptr},
+      {"No", 1, 0, 0, 0, false, false, 0, {N}, {}, 0, 0, true, {"layer1", "save?"}, nullptr},
+      {"Cancel", 1, 0, 0, 0, false, false, 0, {C}, {}, 0, 0, false, {"layer1", "save?"}, nullptr},
+      {"Yes: its file", 1, 0, 0, 0, false, false, 0, {Y}, {}, 0, 0, true,
+       {"layer1", "save?", "companions pattern.SQD"}, "pattern.SQD"},
+      {"Yes: companions fail", 1, 0, 0, 0, false, false, 0, {Y}, {}, -1, 0, false,
+       {"layer1", "save?", "companions pattern.SQD"}, nullptr},
+      {"Yes: its device", 1, 0, 2, 0, false, false, 0, {Y}, {}, 0, 0, true,
+       {"layer1", "save?", "device"}, nullptr},
+      {"Yes: the device fails", 1, 0, 4, 0, false, false, 0, {Y}, {}, 0, 1, false,
+       {"layer1", "save?", "device"}, nullptr},
+      {"Yes: an unknown medium goes through Save As", 1, 0, 7, 0, false, false, 0, {Y},
+       {cancelled}, 0, 0, false, {"layer1", "save?", "saveas"}, nullptr},
+      {"Yes: new, Save As writes", 1, 1, 0, 0, false, false, 0, {Y}, {again, saved}, 0, 0, true,
+       {"layer1", "save?", "saveas", "saveas"}, nullptr},
+      {"Yes: new, path chosen", 1, 1, 0, 0, false, false, 0, {Y}, {chosen}, 0, 0, true,
+       {"layer1", "save?", "saveas", "companions chosen.SQD"}, "chosen.SQD"},
+      {"Yes: forced Save As cancelled", 1, 0, 0, 3, false, false, 0, {Y}, {cancelled}, 0, 0,
+       false, {"layer1", "save?", "saveas"}, nullptr},
+  };
+  for (const Case& c : cases) {
+    NextCase();
+    g_PatternModified = c.modified;
+    g_NewPattern = c.isNew;
+    host->medium = c.medium;
+    host->saveAsReason = c.reason;
+    host->editing = c.editing;
+    host->bitmapEdited = c.bitmap;
+    host->layer = c.layer;
+    host->answers = c.answers;
+    host->saveAs = c.saveAs;
+    host->companions = c.companions;
+    host->device = c.device;
+    sq5::DocumentSession session(*host);
+    EXPECT_EQ(session.MayClose(), c.closes) << c.what;
+    EXPECT_EQ(host->log, c.log) << c.what;
+    EXPECT_TRUE(host->answers.empty() && host->saveAs.empty()) << c.what;
+    if (c.written != nullptr) {
+      EXPECT_TRUE(Written(c.written)) << c.what;
+    } else {
+      EXPECT_FALSE(Written("pattern.SQD")) << c.what;
+    }
+  }
+}
+
+TEST_F(DocumentSessionTest, CancelForgetsTheLayer2LinkOnlyWhileLayer2IsUnused) {
+  struct Case {
+    int activeLayer, inUse;
+    bool kept;
+  };
+  for (const Case c : {Case{1, 0, false}, Case{1, 1, true}, Case{2, 0, true}}) {
+    g_PatternModified = 1;
+    g_ActiveLayer = c.activeLayer;
+    g_Layer2InUse = c.inUse;
+    std::strcpy(g_Layer2FilePath, "/data/layer2.VRD");
+    host->answers = {sq5::kIdCancel};
+    EXPECT_FALSE(sq5::DocumentSession(*host).MayClose());
+    EXPECT_EQ(g_Layer2FilePath[0] != '\0', c.kept) << c.activeLayer << c.inUse;
+  }
+}
+
+// File > Save: changed patterns go back in place after the overwrite
+// question, or through Save As; unchanged ones only with an underlay.
+TEST_F(DocumentSessionTest, SaveDecisions) {
+  struct Case {
+    const char* what;
+    int modified, isNew, reason;
+    const char* file;
+    int format;
+    bool underlay;
+    std::vector<int> answers;
+    std::vector<SaveAsDialogResult> saveAs;
+    SaveOutcome outcome;
+    Log log;
+    int modifiedAfter;
+  };
+  const int Y = sq5::kIdYes, N = sq5::kIdNo, C = sq5::kIdCancel;
+  const SaveAsDialogResult chosen = SaveAsDialogResult::kPathChosen, cancelled = SaveAsDialogResult::kCancelled;
+  const Case cases[] = {
+      {"changed: Yes writes in place", 1, 0, 0, "pattern.SQD", 1, false, {Y}, {},
+       SaveOutcome::kWritten, {"overwrite?", "companions pattern.SQD"}, 0},
+      {"changed: No", 1, 0, 0, "pattern.SQD", 1, false, {N}, {}, SaveOutcome::kNotWritten,
+       {"overwrite?"}, 1},
+      {"changed: Cancel", 1, 0, 0, "pattern.SQD", 1, false, {C}, {}, SaveOutcome::kCancelled,
+       {"overwrite?"}, 1},
+      {"changed, no extension: in place", 1, 0, 0, "pattern", 1, false, {Y}, {},
+       SaveOutcome::kWritten, {"overwrite?", "companions pattern"}, 0},
+      {"changed older file: Save As", 1, 0, 0, "pattern.vrd", 1, false, {}, {chosen},
+       SaveOutcome::kWritten, {"saveas", "companions chosen.SQD"}, 0},
+      {"changed VR2 file: Save As cancelled", 1, 0, 0, "pattern.VR2", 1, false, {}, {cancelled},
+       SaveOutcome::kCancelled, {"saveas"}, 1},
+      {"new pattern: Save As", 1, 1, 0, "", 1, false, {}, {chosen}, SaveOutcome::kWritten,
+       {"saveas", "companions chosen.SQD"}, 0},
+      {"forced Save As", 1, 0, 5, "pattern.SQD", 1, false, {}, {cancelled},
+       SaveOutcome::kCancelled, {"saveas"}, 1},
+      {"unchanged", 0, 0, 0, "pattern.SQD", 1, false, {}, {}, SaveOutcome::kNotWritten, {}, 0},
+      {"unchanged machine data with underlay", 0, 0, 0, "pattern.SQD", 10, true, {}, {},
+       SaveOutcome::kNotWritten, {}, 0},
+      {"unchanged with underlay: Yes", 0, 0, 0, "pattern.SQD", 1, true, {Y}, {},
+       SaveOutcome::kWritten, {"unchanged?", "companions pattern.SQD"}, 0},
+      {"unchanged with underlay: No", 0, 0, 0, "pattern.SQD", 1, true, {N}, {},
+       SaveOutcome::kNotWritten, {"unchanged?"}, 0},
+  };
+  for (const Case& c : cases) {
+    NextCase();
+    g_PatternModified = c.modified;
+    g_NewPattern = c.isNew;
+    host->saveAsReason = c.reason;
+    host->fileFormat = c.format;
+    host->underlay = c.underlay;
+    host->answers = c.answers;
+    host->saveAs = c.saveAs;
+    std::strcpy(g_DataFilePath, c.file[0] ? dir.File(c.file).c_str() : "");
+    EXPECT_EQ(sq5::DocumentSession(*host).Save(), c.outcome) << c.what;
+    EXPECT_EQ(host->log, c.log) << c.what;
+    EXPECT_EQ(g_PatternModified, c.modifiedAfter) << c.what;
+    if (c.outcome == SaveOutcome::kWritten) {
+      EXPECT_EQ(g_NewPattern, 0) << c.what;
+      EXPECT_TRUE(Written(std::string(g_DataFilePath).substr(dir.path().size() + 1))) << c.what;
+    }
+  }
+}
+
+// What the session writes is the pattern document, byte for byte what the
+// document itself stores; it reads back as the pattern that was open.
+TEST_F(DocumentSessionTest, SaveWritesTheOpenPatternThroughItsFormat) {
+  g_PatternModified = 1;
+  host->answers = {sq5::kIdYes};
+  ASSERT_EQ(sq5::DocumentSession(*host).Save(), SaveOutcome::kWritten);
+  ASSERT_TRUE(doc.OnSaveDocument(dir.File("direct.SQD").c_str()));
+  EXPECT_EQ(doctest::ReadFile(dir.File("pattern.SQD")), doctest::ReadFile(dir.File("direct.SQD")));
+  CVRD42KDoc back;
+  ASSERT_EQ(ReadPatternDocument(dir.File("pattern.SQD"), back, {}), 0);
+  EXPECT_EQ(sq5::DumpDocument(back), sq5::DumpDocument(doc));
+}
+
+TEST_F(DocumentSessionTest, SaveAsUntilSavedOrCancelled) {
+  g_NewPattern = 1;
+  g_PatternModified = 1;
+  host->saveAs = {SaveAsDialogResult::kAskAgain, SaveAsDialogResult::kPathChosen};
+  EXPECT_EQ(sq5::DocumentSession(*host).SaveAs(), SaveOutcome::kWritten);
+  EXPECT_EQ(host->log, (Log{"saveas", "saveas", "companions chosen.SQD"}));
+  EXPECT_TRUE(Written("chosen.SQD"));
+  EXPECT_EQ(g_NewPattern, 0);
+  EXPECT_EQ(g_PatternModified, 0);
+
+  // A write that fails after the path was chosen is reported.
+  host->log.clear();
+  host->saveAs = {SaveAsDialogResult::kPathChosen};
+  host->companions = -1;
+  g_PatternModified = 1;
+  EXPECT_EQ(sq5::DocumentSession(*host).SaveAs(), SaveOutcome::kFailed);
+  EXPECT_EQ(g_PatternModified, 1);
+}
+
+// A file that cannot be read leaves the edited pattern as it was; one that
+// can becomes the document.
+TEST_F(DocumentSessionTest, ReadingAFileCostsTheEditedPatternNothingWhenItIsRefused) {
+  const std::string before = sq5::DumpDocument(doc);
+  std::string failure;
+  {
+    std::FILE* f = std::fopen(dir.File("broken.SQD").c_str(), "wb");
+    std::fputs("\x06 not a pattern", f);
+    std::fclose(f);
+  }
+  EXPECT_EQ(sq5::ReadDocumentFile(dir.File("broken.SQD"), doc, &failure),
+            kMsgDocumentUnreadable);
+  EXPECT_FALSE(failure.empty());
+  EXPECT_EQ(sq5::DumpDocument(doc), before);
+
+  CVRD42KDoc other;
+  EXPECT_EQ(sq5::ReadDocumentFile(doctest::FixturePath("golden_v6.sqd"), other, &failure), 0);
+  EXPECT_TRUE(failure.empty());
+  EXPECT_EQ(sq5::DumpDocument(other), before);
+
+  sq5::RecordOpenedDocument("/data/p.SQD", "/data");
+  EXPECT_STREQ(g_DataFilePath, "/data/p.SQD");
+  EXPECT_STREQ(g_HdDataFolder, "/data");
+  EXPECT_EQ(g_NewPattern, 0);
+  EXPECT_EQ(g_PatternModified, 0);
+}
+
+TEST(FileFormatRegistry, TheDocumentIsRegisteredAndUnknownExtensionsAreDocuments) {
+  ASSERT_FALSE(FileFormats().empty());
+  EXPECT_EQ(FileFormats().front().read, &ReadPatternDocument);
+  for (const char* path : {"a.SQD", "b.vrd", "dir.x/c.Vr2"})
+    EXPECT_EQ(FindFileFormat(path), &FileFormats().front()) << path;
+  for (const char* path : {"noextension", "dir.x/file", "a.TXT"}) {
+    EXPECT_EQ(FindFileFormat(path), nullptr) << path;
+    EXPECT_EQ(&FileFormatOrDocument(path), &PatternDocumentFormat()) << path;
+  }
+  EXPECT_TRUE(sq5::IsOlderDocumentName("/a/b.vrd"));
+  EXPECT_TRUE(sq5::IsOlderDocumentName("/a/b.VR2"));
+  EXPECT_FALSE(sq5::IsOlderDocumentName("/a/b.SQD"));
+}
+
+}  // namespace

@@ -1,0 +1,369 @@
+// Shape input and sewing creation on the core, without a window: the point
+// checks and their messages, the stitches against the kernel's, the values
+// an attribute records, and edits that fail leaving neither a change nor
+// an undo step.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/current_setting_block.h"
+#include "app/document.h"
+#include "app/document_dump.h"
+#include "app/document_globals.h"
+#include "app/editor_globals.h"
+#include "app/model_table.h"
+#include "app/pattern_header.h"
+#include "app/undo.h"
+#include "editing/editing_state.h"
+#include "editing/join_neighbours.h"
+#include "editing/sewing_attributes.h"
+#include "editing/sewing_creation.h"
+#include "editing/shape_input_tool.h"
+#include "editing/shapes.h"
+#include "kernel/compound_drops.h"
+#include "kernel/needle_drops.h"
+#include "kernel/zigzag.h"
+#include "tests/platform/temp_dir.h"
+#include "tests/support/reset_all_state.h"
+#include "tests/support/scripted_providers.h"
+#include "tests/view/scripted_host.h"
+#include "view/editing_services.h"
+#include "view/module_state.h"
+#include "view/paint_state.h"
+#include "view/view_globals.h"
+
+namespace {
+
+class ShapeSewingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sq5_test::ResetAllState();
+    sq5_test::ResetProviders();
+    sq5::ResetEditingState();
+    sq5::InstallEditingServices();
+    std::snprintf(g_WorkFolder, sizeof g_WorkFolder, "%s", dir.path().c_str());
+    g_InstanceNumber = 1;
+    ResetUndoState();
+    g_ActiveLayer = 1;
+    g_Layer1Doc = g_EditDoc = &doc;
+    model.pitchDivisionMode = 1;
+    g_ModelTable = &model;
+    g_ModelCount = 1;
+    g_ModelIndex = 0;
+    g_Zoom = 1.0;
+    g_Resolution = 100;
+    g_PitchNormal = 2000;
+    g_PitchZigzag = 2000;
+    g_WidthZigzag = 1000;
+    g_PitchStaggered = 3000;
+    g_WidthStaggered = 1500;
+    g_MaxSewPitch = 12700;
+    g_ShowConfirmWindow = 0;
+  }
+  void TearDown() override {
+    sq5::g_UndoHooks = {};
+    sq5_test::ResetProviders();
+    g_Layer1Doc = g_EditDoc = nullptr;
+    g_ModelTable = nullptr;
+    g_ModelCount = 0;
+    g_WorkFolder[0] = '\0';
+    sq5_test::ResetAllState();
+  }
+
+  void Tool(int sub, int pending = 0) {
+    g_ToolState = 100;
+    g_SubTool = sub;
+    g_SubTool2 = pending;
+  }
+  // A click of the shape input at (x, y).
+  void Click(int x, int y) {
+    g_InputPointX = x;
+    g_InputPointY = y;
+    g_InputPointZoomedX = x;
+    g_InputPointZoomedY = y;
+    sq5::ShapeInputClick();
+  }
+  std::vector<int> Counters() const {
+    const int32_t* s = g_UndoState[sq5::ActiveUndoLayer()];
+    return std::vector<int>(s, s + 7);
+  }
+
+  sq5test::TempDir dir;
+  sq5::test::ScriptedHost host;
+  MachineModelRecord model{};
+  CVRD42KDoc doc;
+};
+
+// Every refusal of the point check, with the message it shows.
+TEST_F(ShapeSewingTest, PointRefusalsAndTheirMessages) {
+  struct Case {
+    const char* what;
+    int sub;
+    std::vector<IntPoint> clicks;  // the last one is the one checked
+    int refused;
+    int message;  // 0: none
+  };
+  const std::vector<Case> cases = {
+      {"polyline: the same point twice", 1, {{0, 0}, {0, 0}}, 1, 0},
+      {"polyline: a new point", 1, {{0, 0}, {5, 0}}, 0, 0},
+      {"spline: second point near the first", 5, {{0, 0}, {1, 1}}, 1, 0},
+      {"spline: a doubled point is a corner", 5, {{0, 0}, {50, 0}, {50, 0}}, 0, 0},
+      {"spline: a tripled point", 5, {{0, 0}, {50, 0}, {50, 0}, {50, 0}}, 1, 0},
+      {"spline: near the previous point", 5, {{0, 0}, {50, 0}, {51, 1}}, 1, 0},
+      {"circle: three points on a line", 2, {{0, 0}, {50, 0}, {100, 0}}, 1, 0},
+      {"arc: three points on a line", 3, {{0, 0}, {50, 0}, {100, 0}}, 1, 0},
+      {"arc: a real arc", 3, {{0, 0}, {50, 30}, {100, 0}}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sq5::ResetEditingState();
+    host.messages.clear();
+    Tool(c.sub);
+    g_InputPointCount = 0;
+    for (size_t i = 0; i < c.clicks.size(); ++i) {
+      g_InputPointCount = static_cast<int>(i) + 1;
+      sq5::g_InputPoints[i + 1] = c.clicks[i];
+    }
+    EXPECT_EQ(sq5::CheckInputPoint(), c.refused);
+    EXPECT_EQ(sq5::g_EditRefused, c.refused);
+    EXPECT_TRUE(c.message == 0 ? host.messages.empty()
+                               : !host.messages.empty() && host.messages.back() == c.message);
+  }
+}
+
+TEST_F(ShapeSewingTest, The513thPointGetsMessage92AndAPolygonCloses512OnlyOnItsStart) {
+  Tool(1);
+  for (int i = 0; i < 512; ++i) Click(i * 10, (i % 2) * 10);
+  EXPECT_EQ(g_InputPointCount, 512);
+  Click(9000, 9000);
+  EXPECT_EQ(g_InputPointCount, 512);
+  ASSERT_FALSE(host.messages.empty());
+  EXPECT_EQ(host.messages.back(), 92);
+
+  sq5::ResetEditingState();
+  g_InputPointCount = 0;
+  host.messages.clear();
+  Tool(4);
+  for (int i = 0; i < 511; ++i) Click(i * 10, (i % 2) * 10);
+  Click(5, 5000);  // a 512th point that is not the start
+  EXPECT_EQ(g_InputPointCount, 511);
+  EXPECT_EQ(host.messages.back(), 92);
+  Click(0, 0);     // the start closes the figure
+  EXPECT_EQ(g_InputPointCount, 512);
+}
+
+// The main road on the core: a polyline with normal sewing pending gives a
+// shape and a normal element whose stitches are the kernel's at the
+// pattern's normal pitch, in one undo step.
+TEST_F(ShapeSewingTest, PolylineWithPendingNormalSewingHasTheKernelsStitches) {
+  Tool(1, 23);
+  const std::vector<IntPoint> clicks{{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}};
+  for (const IntPoint& p : clicks) Click(p.x, p.y);
+  const std::vector<int> before = Counters();
+  ASSERT_EQ(sq5::ShapeInputIncomplete(), 0);
+  ASSERT_EQ(sq5::FinishShapeInput(), 0);
+  ASSERT_EQ(doc.shapeList.GetCount(), 1);
+  ASSERT_EQ(doc.sewingList.GetCount(), 1);
+  const CSewing* e = doc.sewingList.GetHead();
+  EXPECT_EQ(e->kind, kSewNormal);
+  EXPECT_EQ(e->sourceShape, doc.shapeList.GetHead());
+
+  const IntPoint list[4] = {{0, 0}, {1000, 0}, {0, 1000}, {-1000, 0}};
+  const double pitch = 2000 / 100;
+  std::vector<IntPoint> drops(kNeedleBufferSize + 1);
+  std::vector<int> codes(kNeedleBufferSize + 1);
+  int count = 0;
+  ASSERT_EQ(GenerateNeedleDrops(&pitch, 4, list, kMaxNeedleMoves, &count, drops.data(),
+                                codes.data(), 1, 0), 0);
+  ASSERT_EQ(e->needleCount, count + 1);
+  for (int i = 0; i < count; ++i) {
+    EXPECT_EQ(e->steps[static_cast<size_t>(i) + 1], drops[static_cast<size_t>(i)]) << i;
+    EXPECT_EQ(e->pointCodes[static_cast<size_t>(i) + 1], codes[static_cast<size_t>(i)]) << i;
+  }
+  EXPECT_EQ(e->endPoint, (IntPoint{0, 1000}));
+  const auto* attribute = e->AttributeAs<CAtrNormal>();
+  ASSERT_NE(attribute, nullptr);
+  EXPECT_EQ(attribute->pitch, 2000);
+  EXPECT_EQ(attribute->speed, 0);
+  EXPECT_EQ(g_TotalStitchCount, e->needleCount);
+  // One snapshot for the shape and its sewing.
+  EXPECT_EQ(Counters()[sq5::kUndoSteps], before[sq5::kUndoSteps] + 1);
+}
+
+// A pitch the kernel refuses: the message, and neither the shape, the
+// sewing nor an undo step.
+TEST_F(ShapeSewingTest, AFailedCreationLeavesTheDocumentAndTheUndoCountersAsTheyWere) {
+  Tool(1);
+  Click(0, 0);
+  Click(500, 0);
+  ASSERT_EQ(sq5::FinishShapeInput(), 0);
+  const std::string pattern = sq5::DumpDocument(doc);
+  const std::vector<int> counters = Counters();
+  g_PitchNormal = 50;  // below one data unit: pitch 0
+  host.messages.clear();
+
+  // Along an existing shape.
+  g_ToolState = 110;
+  g_SubTool = 23;
+  g_SubTool2 = 0;
+  EXPECT_EQ(sq5::CreateSewingFromShape(doc.shapeList.GetHead()), 1);
+  EXPECT_EQ(host.messages, (std::vector<int>{84, 68}));
+  EXPECT_EQ(sq5::DumpDocument(doc), pattern);
+  EXPECT_EQ(Counters(), counters);
+
+  // With the shape input: the finish is refused, the input kept.
+  host.messages.clear();
+  Tool(1, 23);
+  Click(0, 100);
+  Click(600, 100);
+  EXPECT_EQ(sq5::FinishShapeInput(), 1);
+  EXPECT_EQ(g_InputPointCount, 2);
+  EXPECT_EQ(sq5::DumpDocument(doc), pattern);
+  EXPECT_EQ(Counters(), counters);
+}
+
+TEST_F(ShapeSewingTest, AShapeTheKernelRefusesIsNotAdded) {
+  const std::vector<int> counters = Counters();
+  Tool(2);
+  // Three points the circle check lets through only when set by hand.
+  g_InputPointCount = 3;
+  sq5::g_InputPoints[1] = {0, 0};
+  sq5::g_InputPoints[2] = {0, 0};
+  sq5::g_InputPoints[3] = {0, 0};
+  EXPECT_EQ(sq5::FinishShapeInput(), 1);
+  EXPECT_EQ(host.messages, (std::vector<int>{242, 61}));
+  EXPECT_EQ(doc.shapeList.GetCount(), 0);
+  EXPECT_EQ(Counters(), counters);
+}
+
+// Staggered sewing without its dialog: the stitches use the staggered
+// conditions and the attribute records them, so a regeneration from the
+// attribute gives the same stitches.
+TEST_F(ShapeSewingTest, StaggeredAttributeRecordsTheValuesItsStitchesWereMadeWith) {
+  const IntPoint list[2] = {{0, 0}, {3000, 0}};
+  CShape* shape = sq5::NewShapeFromPoints(kShapePolyline, 2, list, 0, nullptr);
+  ASSERT_NE(shape, nullptr);
+  doc.shapeList.AddTail(shape);
+  g_ToolState = 110;
+  g_SubTool = 34;
+  ASSERT_EQ(sq5::CreateSewingFromShape(shape), 0);
+  CSewing* e = doc.sewingList.GetHead();
+  ASSERT_EQ(e->kind, kSewStaggered);
+  const auto* a = e->AttributeAs<CAtrJigzag>();
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->normalPitch, 2000);
+  EXPECT_EQ(a->zigzagPitch, 3000);
+  EXPECT_EQ(a->width, 1500);
+  EXPECT_EQ(a->staggerKind, 1);
+  const std::vector<IntPoint> made = e->steps;
+  g_CurrentZigzagPitch = 777;
+  g_CurrentZigzagWidth = 777;
+  sq5::LoadAttributeSettings(*e);
+  ASSERT_EQ(sq5::RegenerateSewing(shape, e), 0);
+  EXPECT_EQ(e->steps, made);
+}
+
+TEST_F(ShapeSewingTest, MultipleSewingMakesOffsetLayersAndKeepsTheOffsetSetting) {
+  const IntPoint list[2] = {{0, 0}, {2000, 0}};
+  CShape* shape = sq5::NewShapeFromPoints(kShapePolyline, 2, list, 0, nullptr);
+  doc.shapeList.AddTail(shape);
+  g_ToolState = 110;
+  g_SubTool = 33;
+  g_CurrentLayerType = kSewNormal;
+  g_CurrentLayerCount = 3;
+  g_CurrentOffsetAmount = 1000;  // 10 data units
+  g_CurrentOffsetDirection = 1;
+  host.dialogResults = {1};
+  ASSERT_EQ(sq5::CreateSewingFromShape(shape), 0);
+  EXPECT_EQ(g_CurrentOffsetAmount, 1000);
+  ASSERT_EQ(doc.sewingList.GetCount(), 3);
+  ASSERT_EQ(doc.shapeList.GetCount(), 3);
+  std::vector<int> ys;
+  for (POSITION p = doc.sewingList.GetHeadPosition(); p != nullptr;)
+    ys.push_back(doc.sewingList.GetNext(p)->startPoint.y);
+  EXPECT_EQ(ys, (std::vector<int>{0, 10, 20}));
+}
+
+TEST_F(ShapeSewingTest, ASecondSewingOnASewnShapeGoesOnACopy) {
+  const IntPoint list[3] = {{0, 0}, {1000, 0}, {0, 1000}};
+  CShape* shape = sq5::NewShapeFromPoints(kShapePolyline, 3, list, 0, nullptr);
+  doc.shapeList.AddTail(shape);
+  g_ToolState = 110;
+  g_SubTool = 23;
+  ASSERT_EQ(sq5::CreateSewingFromShape(shape), 0);
+  ASSERT_EQ(sq5::CreateSewingFromShape(shape), 0);
+  ASSERT_EQ(doc.shapeList.GetCount(), 2);
+  EXPECT_EQ(shape->sewingCount, 1);
+  EXPECT_EQ(doc.shapeList.GetTail()->sewingCount, 1);
+  // The second element follows the first, its first step the jump back.
+  const CSewing* second = doc.sewingList.GetTail();
+  EXPECT_EQ(second->steps[0], (IntPoint{-1000, -1000}));
+}
+
+TEST_F(ShapeSewingTest, ANewElementAfterAFeedMovesTheFeedsEnd) {
+  CSewing* feed = NewSewing();
+  feed->kind = kSewFeed;
+  feed->startPoint = {0, 0};
+  feed->steps = {{0, 0}, {100, 0}};
+  feed->needleCount = 2;
+  feed->pointCodes = {0, 0};
+  sq5::RefreshSewingGeometry(*feed);
+  g_CurSewingPos = doc.sewingList.AddTail(feed);
+  const IntPoint list[2] = {{300, 0}, {1000, 0}};
+  CShape* shape = sq5::NewShapeFromPoints(kShapePolyline, 2, list, 0, nullptr);
+  doc.shapeList.AddTail(shape);
+  POSITION at = nullptr;
+  int result = -1;
+  CSewing* e = sq5::NewSewingAlongShape(*shape, kSewNormal, 0, 0, &at, &result);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(feed->endPoint, (IntPoint{300, 0}));
+  EXPECT_EQ(e->steps[0], (IntPoint{0, 0}));
+}
+
+TEST_F(ShapeSewingTest, OffsetOfACircleStaysACircle) {
+  const IntPoint list[3] = {{0, 0}, {500, 500}, {500, -500}};
+  CShape* circle = sq5::NewShapeFromPoints(kShapeCircle, 3, list, 0, nullptr);
+  ASSERT_NE(circle, nullptr);
+  doc.shapeList.AddTail(circle);
+  g_CurrentOffsetAmount = 5000;
+  POSITION at = nullptr;
+  CShape* offset = sq5::NewOffsetShape(*circle, &at);
+  ASSERT_NE(offset, nullptr);
+  EXPECT_EQ(offset->kind, kShapeCircle);
+  EXPECT_EQ(doc.shapeList.GetCount(), 2);
+}
+
+// A compound curve (a polyline part and an arc part) sewn with normal and
+// zigzag sewing: the kernel's drops, and zigzag codes that mark the hit
+// vertices of the parts.
+TEST_F(ShapeSewingTest, CompoundCurvesAreSewnWithTheKernelsCompoundDrops) {
+  const IntPoint list[5] = {{0, 0}, {1000, 0}, {0, 1000}, {500, 500}, {500, -500}};
+  const ShapeSegment parts[2] = {{kSegmentPolyline, 3}, {kSegmentArc, 2}};
+  CShape* shape = sq5::NewShapeFromPoints(kShapeOpenCompound, 5, list, 2, parts);
+  ASSERT_NE(shape, nullptr);
+  ASSERT_NE(shape->segmentTable, nullptr);
+  doc.shapeList.AddTail(shape);
+  POSITION at = nullptr;
+  int result = -1;
+  CSewing* normal = sq5::NewSewingAlongShape(*shape, kSewNormal, 0, 0, &at, &result);
+  ASSERT_NE(normal, nullptr);
+  const double pitch = 20;
+  std::vector<IntPoint> drops(kNeedleBufferSize + 1);
+  std::vector<int> codes(kNeedleBufferSize + 1);
+  int count = 0;
+  ASSERT_EQ(GenerateCompoundNeedleDrops(&pitch, 5, list, 2, parts, kMaxNeedleMoves, &count,
+                                        drops.data(), codes.data(), 1, 0, 0, 0, 0, 160), 0);
+  ASSERT_EQ(normal->needleCount, count + 1);
+  for (int i = 0; i < count; ++i)
+    EXPECT_EQ(normal->steps[static_cast<size_t>(i) + 1], drops[static_cast<size_t>(i)]) << i;
+
+  CSewing* zigzag = sq5::NewSewingAlongShape(*shape, kSewZigzag, 0, 0, &at, &result);
+  ASSERT_NE(zigzag, nullptr);
+  EXPECT_EQ(doc.shapeList.GetCount(), 2);  // the second sewing is on a copy
+  EXPECT_EQ(zigzag->pointCodes.front(), 0);
+  EXPECT_EQ(zigzag->pointCodes.back(), 0);
+}
+
+}  // namespace

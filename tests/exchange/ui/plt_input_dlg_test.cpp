@@ -1,0 +1,119 @@
+// The PLT input dialog with the real bundles: its texts, one preview per
+// page, the page buttons, the needle-drop controls, and what OK leaves.
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+#include "app/current_setting_block.h"
+#include "app/editor_globals.h"
+#include "app/message_tables.h"
+#include "exchange/ui/plt_input_dlg.h"
+#include "platform/code_page.h"
+#include "platform/message_box.h"
+#include "platform/resource_bundle.h"
+#include "platform/resource_text.h"
+
+// Font fallback for the Japanese and Chinese texts keeps a fontconfig
+// cache the library never frees.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+namespace {
+
+QApplication* App() {
+  static int argc = 1;
+  static char name[] = "exchange_ui_tests";
+  static char* argv[] = {name, nullptr};
+  if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return existing;
+  static QApplication* app = new QApplication(argc, argv);
+  return app;
+}
+
+class PltInputDlgTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    App();
+    sq5::ResetMessageTables();
+    std::string error;
+    ASSERT_TRUE(sq5::ActiveLanguageLibrary().Load(SQ5_BINARY_DIR "/bin/SQ-5_ENG.rcc", &error)) << error;
+    sq5::SetCurrentUiCodePage(sq5::ActiveLanguageLibrary().codePage());
+    ASSERT_EQ(LoadMessageTables(), 0);
+    previous_ = sq5::SetMessageBoxHandler([this](void*, const std::string& text, const std::string&, int) {
+      boxes_.push_back(text);
+      return static_cast<int>(sq5::kIdOk);
+    });
+    sq5::g_PltOptionsState = sq5::PltOptionsState{};
+    plot_.shapes = {sq5::HpglShape{1, 1, {{0, 0}, {100, 0}}}, sq5::HpglShape{4, 3, {{0, 0}, {50, 50}, {0, 50}, {0, 0}}}};
+  }
+  void TearDown() override {
+    sq5::SetMessageBoxHandler(previous_);
+    sq5::g_PltOptionsState = sq5::PltOptionsState{};
+  }
+  sq5::PltPlot plot_;
+  sq5::PltInputLimits limits_{100, 12700, 2500, 2000};
+  std::vector<std::string> boxes_;
+  sq5::MessageBoxHandler previous_;
+};
+
+TEST_F(PltInputDlgTest, PagesOptionsAndOk) {
+  CPLTInputDlg dialog(nullptr, plot_, limits_);
+  dialog.show();
+  EXPECT_EQ(dialog.windowTitle(), QStringLiteral("PLT Input"));
+  QListWidget* pages = dialog.pageList();
+  ASSERT_EQ(pages->count(), 3);
+  EXPECT_EQ(pages->item(1)->text(), QStringLiteral("2"));
+  EXPECT_FALSE(pages->item(0)->icon().isNull());
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(pages->item(i)->checkState(), Qt::Checked);
+  EXPECT_EQ(dialog.Edit(sq5::kPltPitch)->text(), QStringLiteral("2.000"));
+  EXPECT_EQ(dialog.Edit(sq5::kPltSpeed)->text(), QStringLiteral("2500"));
+  EXPECT_FALSE(dialog.Edit(sq5::kPltAngle)->isEnabled());
+  for (QPushButton* button : dialog.findChildren<QPushButton*>())
+    EXPECT_FALSE(button->text().isEmpty());
+
+  // "Do not add": the numbers are left alone, even a wrong one.
+  dialog.Radio(sq5::kPltNeedleNo)->click();
+  EXPECT_FALSE(dialog.Edit(sq5::kPltPitch)->isEnabled());
+  dialog.Edit(sq5::kPltPitch)->setText(QStringLiteral("x"));
+  // No page ticked: OK leaves the dialog open without a message.
+  static_cast<QPushButton*>(dialog.Control(sq5::kPltClearAll))->click();
+  dialog.OnOK();
+  EXPECT_EQ(dialog.result(), 0);
+  EXPECT_TRUE(boxes_.empty());
+  pages->item(2)->setCheckState(Qt::Checked);
+  dialog.OnOK();
+  EXPECT_EQ(dialog.result(), 1);
+  EXPECT_EQ(dialog.choices().pages, std::vector<int>{3});
+  EXPECT_EQ(dialog.choices().needleDrops, 1);
+  EXPECT_EQ(sq5::g_PltNeedleDrops, 1);
+}
+
+TEST_F(PltInputDlgTest, WrongPitchFocusesItsField) {
+  CPLTInputDlg dialog(nullptr, plot_, limits_);
+  dialog.show();
+  dialog.Edit(sq5::kPltPitch)->setText(QStringLiteral("13"));
+  dialog.OnOK();
+  EXPECT_EQ(dialog.result(), 0);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(dialog.Edit(sq5::kPltPitch)->selectedText(), QStringLiteral("13"));
+  dialog.Edit(sq5::kPltPitch)->setText(QStringLiteral("2.5"));
+  dialog.Radio(sq5::kPltShapePointNo)->click();
+  EXPECT_TRUE(dialog.Edit(sq5::kPltAngle)->isEnabled());
+  dialog.Edit(sq5::kPltAngle)->setText(QStringLiteral("90"));
+  dialog.OnOK();
+  EXPECT_EQ(dialog.result(), 1);
+  EXPECT_EQ(dialog.choices().pitch, 2500);
+  EXPECT_EQ(sq5::g_NeedleJudgementAngle, 90);
+  EXPECT_EQ(g_CurrentSewingPitch, 2500);
+}
+
+TEST_F(PltInputDlgTest, InstalledForTheImports) {
+  EXPECT_FALSE(static_cast<bool>(sq5::g_PltInputDialog));
+  sq5::RegisterPltInputDialog(nullptr);
+  EXPECT_TRUE(static_cast<bool>(sq5::g_PltInputDialog));
+  sq5::g_PltInputDialog = nullptr;
+}
+
+}  // namespace
