@@ -82,9 +82,12 @@ void RecomputeBox(CSewing& element) {
   element.endPoint = at;
 }
 
-}  // namespace
-
-void MoveElementEndPoint(CSewing& element, int end, IntPoint to) {
+// Moves one end of a feed (end 0 the start, 1 the end) to the data point
+// `to`: its first step becomes (0, 0), its display point, box and end
+// point follow, and the change flags record a changed element. (The
+// editing tools' end-point edit, above the view, also inserts, appends and
+// deletes.)
+void MoveFeedEnd(CSewing& element, int end, IntPoint to) {
   if (element.steps.empty()) return;
   const size_t last = element.steps.size() - 1;
   if (end == 0) {
@@ -111,6 +114,8 @@ void MoveElementEndPoint(CSewing& element, int end, IntPoint to) {
   g_EditChangeFlags |= 0x40;
 }
 
+}  // namespace
+
 void RelinkFeedElements() {
   CVRD42KDoc* doc = GetEditDoc();
   if (doc == nullptr) return;
@@ -124,11 +129,11 @@ void RelinkFeedElements() {
         IntPoint from{};
         if (previous != nullptr) from = previous->endPoint;
         else GetLayerOffset(&from, 0);
-        MoveElementEndPoint(*element, 0, from);
+        MoveFeedEnd(*element, 0, from);
       }
       CSewing* next = pos != nullptr ? list.GetAt(pos) : nullptr;
       if (next != nullptr && !next->steps.empty() && !IsZero(next->steps[0])) {
-        MoveElementEndPoint(*element, 1, next->startPoint);
+        MoveFeedEnd(*element, 1, next->startPoint);
         next->steps[0] = {0, 0};
       }
     }

@@ -6,7 +6,6 @@
 
 class CVRD42KDoc;
 class CSewing;
-struct IntPoint;
 
 namespace sq5 {
 
@@ -34,10 +33,5 @@ int SewingLinkClass(const CSewing& element);
 // element whose first step is not (0, 0) is stretched to that element's
 // start, whose first step becomes (0, 0).
 void RelinkFeedElements();
-// Moves one end of a sewing element (normally a feed): end 0 the start
-// point, end 1 the end point, to the data point `to`; the element's first
-// step becomes (0, 0), its display point, box and end point follow, and
-// the change flags record a changed element.
-void MoveElementEndPoint(CSewing& element, int end, IntPoint to);
 
 }  // namespace sq5
