@@ -55,6 +55,7 @@
 #include "view/command_router.h"
 #include "view/editor_context.h"
 #include "view/module_state.h"
+#include "view/paint_state.h"
 #include "view/tool_selector.h"
 #include "view/ui/vrd42k_view.h"
 #include "view/view_globals.h"
@@ -359,9 +360,38 @@ void CMainFrame::SetBarButtonChecked(int id, bool checked) {
 }
 
 void CMainFrame::LockMenus(int lock) {
-  for (QMenu* menu : popups_)
-    for (QAction* a : menu->actions())
-      if (!a->isSeparator()) a->setEnabled(lock == 0);
+  if (g_PreviewState == 1) return;
+  // Menus 0 to 6 by position, but Paste, the scale bar, the zoom commands,
+  // the needle-point display and the keyboard entries stay as they are.
+  static const int kCounts[] = {18, 15, 14, 16, 7, 4, 3};
+  const auto kept = [](int menu, int position) {
+    if (menu == 2) return position == 5;
+    if (menu == 3)
+      return position == 2 || (position >= 4 && position <= 7) || position == 11;
+    if (menu == 4) return position == 2 || position == 3;
+    return false;
+  };
+  for (int menu = 0; menu < 7 && menu < popups_.size(); ++menu) {
+    const QList<QAction*> items = popups_[menu]->actions();
+    for (int i = 0; i < items.size() && i < kCounts[menu]; ++i)
+      if (!items[i]->isSeparator() && !kept(menu, i)) items[i]->setEnabled(lock == 0);
+  }
+  for (int id : {1133, 57634, 57635, 57643})
+    if (QAction* a = action(id)) a->setEnabled(lock == 0);
+  // The context menu's delete, cut, copy, direction, needle-point move and
+  // origin move.
+  for (QAction* a : contextMenu_->actions()) {
+    const int id = a->data().toInt();
+    if (id == 1133 || id == 57635 || id == 57634 || id == 20000 || id == 20001 || id == 1323)
+      a->setEnabled(lock == 0);
+  }
+  if (lock != 0) {
+    if (QAction* a = action(57644)) a->setEnabled(false);
+  } else {
+    sq5::Editor().undo().RefreshUndo();
+    sq5::Editor().undo().RefreshRedo(0);
+  }
+  WriteStateReport();
 }
 
 void CMainFrame::EnableDataMenus(int grey) {
@@ -391,9 +421,43 @@ void CMainFrame::EnableDataMenus(int grey) {
 void CMainFrame::LockToolbars(int lock) {
   toolbarsLocked_ = lock;
   setAcceptDrops(lock == 0);
-  for (int barId : {0xE800, 0xE901})
-    if (QToolBar* b = bar(barId))
-      for (QAction* a : b->actions()) a->setEnabled(lock == 0);
+  // The file, view, tool and bar-switch buttons. The needle-point display
+  // (1257) shares its action with its menu item, which stays usable while
+  // a tool input runs.
+  static const int kLocked[] = {
+      1240, 1241, 57600, 57601, 57603, 1237, 1279, 57607, 1202, 1203, 1204, 1205, 1206, 1212,
+      1259, 1285, 1294, 1292, 1293, 1311,                                    // standard
+      1227, 1228, 1230, 1229,                                                // pointer
+      1217, 1218, 1219, 1220, 1308, 1251, 20015,                             // bar switcher
+      1154, 1155, 1156, 1157, 1158, 1159, 1160, 1161, 1162, 1163, 1164, 1165, 1252, 1253, 1272,
+      1271,                                                                  // shape input
+      1221, 1222, 1290, 1291, 1223, 1224, 1225,                              // machine data
+      1208, 1209, 1210, 1211, 20003,                                         // delete
+      1174, 1175, 1176, 1248, 1249, 1247, 1274, 1275, 20009,                 // needle point
+      1177, 1178, 1179, 1180, 1184, 1185, 1310,                              // sewing change
+      1186, 1187, 1189, 1190, 1191, 1192, 1193, 1194, 1197, 1198, 1199, 1201, 1295, 1296, 1297,
+      1304, 1305, 1302, 1306, 20002, 20005, 20006, 20007, 20008, 1250,       // commands 1
+      1195, 1196, 1200, 1299, 1303,                                          // commands 2
+      20012, 20011, 20013, 20014, 20017, 20016};                             // perforation
+  for (int id : kLocked) {
+    bool enabled = lock == 0;
+    // The running parameter change and correction-point mode keep their
+    // buttons, to be released again.
+    if (id == 1250 && g_SubTool == 115) enabled = true;
+    if (id == 20016 && g_CorrectionPointMode == 1) enabled = true;
+    if (QAction* a = action(id)) a->setEnabled(enabled);
+  }
+  // The sewing buttons follow the shape button pressed when unlocked.
+  const int* sewing = sq5::SewingButtons();
+  for (int i = 0; i < sq5::kSewingButtonCount; ++i)
+    if (QAction* a = action(sewing[i]))
+      a->setEnabled(lock == 0 && sq5::SewingButtonEnabled(sewing[i]));
+  WriteStateReport();
+}
+
+void CMainFrame::SetBarButtonEnabled(int id, bool enabled) {
+  if (QAction* a = action(id)) a->setEnabled(enabled);
+  if (QAbstractButton* b = barButton(id)) b->setEnabled(enabled);
 }
 
 void CMainFrame::ShowStatusText(const QString& text) {

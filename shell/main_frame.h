@@ -76,6 +76,7 @@ class CMainFrame : public QMainWindow, public sq5::FrameControls {
   // FrameControls.
   void SetBarFieldText(int field, const QString& text) override;
   void SetBarButtonChecked(int id, bool checked) override;
+  void SetBarButtonEnabled(int id, bool enabled) override;
   void LockMenus(int lock) override;
   void LockToolbars(int lock) override;
   // Greys (1) or enables (0) the commands that need pattern data.

@@ -321,6 +321,14 @@ void CancelFunction(int flag) {
     g_ToolPickIndexes.clear();
     g_CommandInsertPosition = 0;
   }
+  // A two-outline sewing chained behind a shape tool goes back to the
+  // shape tool while its outlines are picked.
+  if ((g_SubTool2 == 22 || g_SubTool2 == 25 || g_SubTool2 == 36) && g_TwoOutlineShapeTool != 0 &&
+      g_ToolState == 110) {
+    g_ToolState = 100;
+    g_SubTool = g_TwoOutlineShapeTool;
+    sq5::HostShowGuidance(0);
+  }
   g_AreaSelected = 0;
   g_PickPointCount = 0;
   sq5::CurrentTool().Cancel();

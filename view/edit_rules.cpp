@@ -1,9 +1,15 @@
 #include "view/edit_rules.h"
 
+#include <algorithm>
+
 #include "app/document.h"
+#include "app/editor_globals.h"
 #include "app/elements.h"
 #include "app/pattern_header.h"
+#include "app/layers.h"
 #include "app/settings.h"
+#include "kernel/rounding.h"
+#include "view/module_state.h"
 #include "view/tool_host.h"
 
 namespace sq5 {
@@ -51,6 +57,88 @@ int SewingLinkClass(const CSewing& element) {
   }
   if (element.kind == kSewBackTack) return element.backTackFlags != 0 ? 0 : 3;
   return 3;
+}
+
+namespace {
+
+bool IsZero(const IntPoint& p) { return p.x == 0 && p.y == 0; }
+
+IntPoint Zoomed(IntPoint p) {
+  return {RoundHalfAway(p.x * g_Zoom), RoundHalfAway(p.y * g_Zoom)};
+}
+
+// The box and the end point from the start and the steps after it.
+void RecomputeBox(CSewing& element) {
+  IntPoint at = element.startPoint;
+  IntPoint low = at, high = at;
+  for (size_t i = 1; i < element.steps.size(); ++i) {
+    at.x += element.steps[i].x;
+    at.y += element.steps[i].y;
+    low = {std::min(low.x, at.x), std::min(low.y, at.y)};
+    high = {std::max(high.x, at.x), std::max(high.y, at.y)};
+  }
+  element.minPoint = low;
+  element.maxPoint = high;
+  element.endPoint = at;
+}
+
+// Moves one end of a feed (end 0 the start, 1 the end) to the data point
+// `to`: its first step becomes (0, 0), its display point, box and end
+// point follow, and the change flags record a changed element. (The
+// editing tools' end-point edit, above the view, also inserts, appends and
+// deletes.)
+void MoveFeedEnd(CSewing& element, int end, IntPoint to) {
+  if (element.steps.empty()) return;
+  const size_t last = element.steps.size() - 1;
+  if (end == 0) {
+    const IntPoint d{to.x - element.startPoint.x, to.y - element.startPoint.y};
+    element.steps[0] = {0, 0};
+    if (last >= 1) {
+      element.steps[1].x -= d.x;
+      element.steps[1].y -= d.y;
+    }
+    element.startPoint = to;
+    if (!element.displayPoints.empty()) element.displayPoints[0] = Zoomed(to);
+  } else {
+    const IntPoint d{to.x - element.endPoint.x, to.y - element.endPoint.y};
+    element.steps[0] = {0, 0};
+    if (last >= 1) {
+      element.steps[last].x += d.x;
+      element.steps[last].y += d.y;
+    } else {
+      element.startPoint = to;
+    }
+    if (!element.displayPoints.empty()) element.displayPoints.back() = Zoomed(to);
+  }
+  RecomputeBox(element);
+  g_EditChangeFlags |= 0x40;
+}
+
+}  // namespace
+
+void RelinkFeedElements() {
+  CVRD42KDoc* doc = GetEditDoc();
+  if (doc == nullptr) return;
+  auto& list = doc->sewingList;
+  const CSewing* previous = nullptr;
+  for (POSITION pos = list.GetHeadPosition(); pos != nullptr;) {
+    CSewing* element = list.GetNext(pos);
+    if (element == nullptr) continue;
+    if (element->kind == kSewFeed && !element->steps.empty()) {
+      if (!IsZero(element->steps[0])) {
+        IntPoint from{};
+        if (previous != nullptr) from = previous->endPoint;
+        else GetLayerOffset(&from, 0);
+        MoveFeedEnd(*element, 0, from);
+      }
+      CSewing* next = pos != nullptr ? list.GetAt(pos) : nullptr;
+      if (next != nullptr && !next->steps.empty() && !IsZero(next->steps[0])) {
+        MoveFeedEnd(*element, 1, next->startPoint);
+        next->steps[0] = {0, 0};
+      }
+    }
+    previous = element;
+  }
 }
 
 }  // namespace sq5

@@ -27,4 +27,11 @@ int MapMaxSpeed(int speed);
 // plain element, 3 anything else.
 int SewingLinkClass(const CSewing& element);
 
+// Keeps the feeds of the edit document joined after elements moved or went:
+// a feed whose first step is not (0, 0) starts again at the end of the
+// element before it (the layer origin for the first), and a feed before an
+// element whose first step is not (0, 0) is stretched to that element's
+// start, whose first step becomes (0, 0).
+void RelinkFeedElements();
+
 }  // namespace sq5

@@ -187,6 +187,12 @@ class EditCommandProvider : public Provider {
   virtual void ReverseSelectedElements() = 0;
   // Cut (copy 0) and copy (copy 1): starts the area selection.
   virtual void BeginAreaSelection(int copy) = 0;
+  // A click of the cut and copy area selection (the point in g_InputPointX,
+  // g_InputPointY): -1 when the selection cannot be pasted into the model
+  // (the view shows message 83 and ends the input), else 0.
+  virtual int AreaSelectClick() = 0;
+  // After such a click: the selection is collected from the area.
+  virtual void EndAreaSelection() = 0;
   // Paste of the selection, and the commit of a sub-pattern placement.
   virtual void PasteSelection(int mode) = 0;
   virtual void CommitSelectionMove(int mode) = 0;
@@ -195,6 +201,8 @@ class EditCommandProvider : public Provider {
   // The sewing-order dialog: opened (command 20003), its list rebuilt.
   virtual void OpenSewingOrderDialog() = 0;
   virtual void RebuildSewingOrderList() = 0;
+  // The open sewing-order dialog selects the element's entry.
+  virtual void SelectSewingOrderElement(CSewing* element) = 0;
   virtual void OpenNeedlePointTrace() = 0;  // 1315
   // Transform commands of the whole pattern or the selection.
   virtual void ScaleCommand() = 0;      // 1208
@@ -210,6 +218,12 @@ class InfoWindowProvider : public Provider {
   // are closed).
   virtual void RefreshElementInfo() = 0;
   virtual void RefreshCommandInfo() = 0;
+  // While the command information window is open: the command mark under
+  // the view point (vx, vy) is shown in it; 1 when a mark was hit, 0 when
+  // none was or the window is closed.
+  virtual int PickCommandInInfoMode(int vx, int vy) = 0;
+  // Whether the command information window is open.
+  virtual bool CommandInfoOpen() = 0;
 };
 
 // ---- Frame: bars
@@ -319,11 +333,14 @@ class PlaceholderEditCommandProvider final : public EditCommandProvider {
   void SelectAfterDelete() override {}
   void ReverseSelectedElements() override {}
   void BeginAreaSelection(int) override {}
+  int AreaSelectClick() override { return 0; }
+  void EndAreaSelection() override {}
   void PasteSelection(int) override {}
   void CommitSelectionMove(int) override {}
   void DeleteSelection() override {}
   void OpenSewingOrderDialog() override {}
   void RebuildSewingOrderList() override {}
+  void SelectSewingOrderElement(CSewing*) override {}
   void OpenNeedlePointTrace() override {}
   void ScaleCommand() override {}
   void RotateCommand() override {}
@@ -336,6 +353,8 @@ class PlaceholderInfoWindowProvider final : public InfoWindowProvider {
   bool IsPlaceholder() const override { return true; }
   void RefreshElementInfo() override {}
   void RefreshCommandInfo() override {}
+  int PickCommandInInfoMode(int, int) override { return 0; }
+  bool CommandInfoOpen() override { return false; }
 };
 
 class PlaceholderFrameBarProvider final : public FrameBarProvider {

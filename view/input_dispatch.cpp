@@ -6,10 +6,12 @@
 #include "app/editor_globals.h"
 #include "kernel/rounding.h"
 #include "view/bar_preview.h"
+#include "view/command_column.h"
 #include "view/editor_context.h"
 #include "view/module_state.h"
 #include "view/input_status.h"
 #include "view/snap.h"
+#include "view/tool_handlers.h"
 #include "view/tool_host.h"
 #include "view/tool_table.h"
 #include "view/view_globals.h"
@@ -67,6 +69,69 @@ void ShowMousePosition(int x, int y) {
   std::snprintf(text, sizeof text, "%.3f",
                 static_cast<double>(static_cast<float>(y - (g_ActiveLayer == 2 ? g_Layer2Offset.y : 0)) * scale));
   HostSetBarField(kBarFieldMouseY, text);
+}
+
+void OnMouseMove(void* /*context*/, int px, int py, bool leftButton) {
+  if (g_PickPointCount > 0) return;
+  int vx = 0, vy = 0, x = 0, y = 0;
+  DeviceToView(px, py, &vx, &vy);
+  ViewToModel(vx, vy, &x, &y);
+  const int zx = RoundHalfAway(x * g_Zoom), zy = RoundHalfAway(y * g_Zoom);
+  ShowMousePosition(x, y);
+  InputHooks& hooks = ViewInputHooks();
+  if (g_DistanceMode) {
+    if (hooks.detectDistanceSnapPoint) hooks.detectDistanceSnapPoint(zx, zy);
+    if (g_SnapKind >= 1) ShowRelativePosition(1, g_SnapPointX, g_SnapPointY);
+    else ShowRelativePosition(1, x, y);
+  }
+  ShowRelativeInputXY(x, y);
+  const bool dragState = g_ToolState == 0 || (g_ToolState == 140 && g_SubTool == 115);
+  if (!g_DistanceMode && dragState && leftButton) {
+    if (g_ColumnDragHead != nullptr) {
+      DragCommandColumn(vx, vy);
+    } else {
+      // The zoom rectangle's moving corner.
+      g_ZoomRect[2] = zx;
+      g_ZoomRect[3] = zy;
+      g_ZoomRectShown = g_ZoomRect[0] != zx || g_ZoomRect[1] != zy ? 1 : 0;
+    }
+    HostRedraw();
+    return;
+  }
+  const auto snap = [&] {
+    if (hooks.detectSnapPoint) hooks.detectSnapPoint(zx, zy);
+  };
+  switch (g_ToolState) {
+    case 0:
+      // The distance reference mark is part of the view's painting.
+      if (g_DistanceMode && g_ReferencePointSet) HostRedraw();
+      break;
+    case 20: case 21:
+      if (g_CutCopyPickPosition != 1 || g_ReferencePointSet) {
+        if (hooks.trackAreaRectangle) hooks.trackAreaRectangle(x, y, zx, zy, px, py);
+        snap();
+      }
+      break;
+    case 30:
+      if (g_ToolStep == 2) {
+        if (hooks.trackAreaRectangle) hooks.trackAreaRectangle(x, y, zx, zy, px, py);
+        snap();
+      }
+      break;
+    case 120:
+      if (g_SubTool == 48 && leftButton) {
+        ToolCall call{ToolId::PointGroupMoveTool, nullptr, 4, x, y, 0, zx, zy};
+        InvokeTool(call);
+      } else if (g_SubTool == 49 && g_ToolStep == 2) {
+        snap();
+      }
+      break;
+    case 130:
+      break;
+    default:
+      snap();
+      break;
+  }
 }
 
 void OnLButtonDown(void* context, int px, int py) {

@@ -34,6 +34,13 @@ struct InputHooks {
   // Button-up in the idle state without Shift: the element under the
   // cursor becomes current.
   bool (*pickAtCursor)(int vx, int vy) = nullptr;
+  // Mouse move: the snap point near the zoomed point (g_SnapKind and
+  // g_SnapPointX/Y), the needle point the distance display snaps to, and
+  // the rubber band of the cut and copy area (model, zoomed and device
+  // point).
+  void (*detectSnapPoint)(int zx, int zy) = nullptr;
+  void (*detectDistanceSnapPoint)(int zx, int zy) = nullptr;
+  void (*trackAreaRectangle)(int x, int y, int zx, int zy, int px, int py) = nullptr;
 };
 
 // Message 535 (the edited layer reached its undo limit) once, clearing
@@ -58,5 +65,10 @@ void ResetKeyState();
 
 // The mouse position shown in the edit-information bar, in mm ("%.3f").
 void ShowMousePosition(int x, int y);
+// The mouse moved to the device point (px, py), the left button held or
+// not: the bar read-outs, the snap point and the drag feedback (the zoom
+// rectangle's corner in g_ZoomRect, the dragged command column).
+void OnMouseMove(void* context, int px, int py, bool leftButton);
+
 
 }  // namespace sq5

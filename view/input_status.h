@@ -6,6 +6,8 @@
 // is created.
 #pragma once
 
+class CSewing;
+
 namespace sq5 {
 
 // Backspace: removes the last collected input point of a point-list tool
@@ -23,16 +25,30 @@ void MovePointer(int code);
 // machine command.
 int DocumentHasData();
 
-// Button-up in the idle state: the element with a point nearest to the
-// view point (vx, vy), within kPickTolerance view units, becomes current
-// (sewing elements first, then shapes, then point shapes); nothing changes
-// when none is that near. True when an element was found.
+// Button-up in the idle state: the first point shape, else the first shape,
+// else the first sewing element (SewingElementAt) with a display point
+// within kPickTolerance view units of (vx, vy) in both axes becomes
+// current; else a hit on the origin mark (kOriginMarkReach) leaves no
+// sewing element current. True when something was hit.
 inline constexpr int kPickTolerance = 5;
+inline constexpr int kOriginMarkReach = 14;
 bool PickAtCursor(int vx, int vy);
+// The first sewing element with a needle point near the view point becomes
+// current (the last point of a feed counts for the element after it, a feed
+// that ends the list keeps it); sewingOrder passes over back-tack elements.
+// Null when none is near.
+CSewing* SewingElementAt(int vx, int vy, bool sewingOrder);
 // After every click: the input point in mm in the input-point bar, from the
 // edited layer's origin (idle state and the point-taking tools), emptied
 // for the other tools.
 void ShowInputPointInBar();
+// The segment-distance display: the distance (field 955, "%.3f" mm) and
+// the offset ("(%s, %s)", field 954) of (x, y) from the stored previous
+// idle click; on 0 empties both.
+void ShowRelativePosition(int on, int x, int y);
+// Mouse move: the offset of the cursor (x, y) from the last input point in
+// mm (fields 686, 687), for the tools that take points.
+void ShowRelativeInputXY(int x, int y);
 
 void InstallInputHooks();
 

@@ -31,6 +31,9 @@ void HostSetBarField(int field, const std::string& text) {
 void HostSetButtonChecked(int command, bool checked) {
   if (g_host) g_host->SetButtonChecked(command, checked);
 }
+void HostSetButtonEnabled(int command, bool enabled) {
+  if (g_host) g_host->SetButtonEnabled(command, enabled);
+}
 void HostLockMenus(int lock) {
   if (g_host) g_host->LockMenus(lock);
 }

@@ -25,6 +25,10 @@ enum BarField {
   kBarFieldInputY = 685,
   kBarFieldRelativeX = 686,
   kBarFieldRelativeY = 687,
+  kBarFieldDistanceOffset = 954,
+  kBarFieldDistance = 955,
+  kBarFieldModeName = 956,
+  kBarFieldModeName2 = 957,
 };
 
 class ToolHost {
@@ -52,6 +56,8 @@ class ToolHost {
   virtual void LockToolbars(int lock) = 0;
   // Checks or releases a toolbar button (tool groups) or a bar button.
   virtual void SetButtonChecked(int command, bool checked) = 0;
+  // Enables or disables a toolbar button (the tool groups).
+  virtual void SetButtonEnabled(int command, bool enabled) = 0;
   // Repaints the whole view.
   virtual void Redraw() = 0;
   // The scroll sizes (canvas) and positions of the view changed.
@@ -81,6 +87,7 @@ int HostConfirm(int k, int buttons);
 void HostRedraw();
 void HostSetBarField(int field, const std::string& text);
 void HostSetButtonChecked(int command, bool checked);
+void HostSetButtonEnabled(int command, bool enabled);
 void HostLockMenus(int lock);
 void HostLockToolbars(int lock);
 void HostShowGuidance(int step);

@@ -1,9 +1,18 @@
 #include "view/tool_selector.h"
 
 #include <algorithm>
+#include <string>
 #include <iterator>
 
 #include "app/command_ids.h"
+#include "app/document.h"
+#include "app/editor_globals.h"
+#include "app/message_tables.h"
+#include "view/click_selection.h"
+#include "view/command_router.h"
+#include "view/editor_context.h"
+#include "view/identical_points.h"
+#include "view/paint_state.h"
 #include "view/tool_host.h"
 #include "view/tool_table.h"
 #include "view/view_globals.h"
@@ -123,64 +132,302 @@ const ToolCommand* ToolCommands(int* count) {
 
 }  // namespace sq5
 
+namespace sq5 {
+namespace {
+
+// Name, guidance block and whether the block holds one text per step, by
+// sub-tool code.
+struct SubToolTexts {
+  int code;
+  int nameIndex;  // -1: no name
+  int guidance;   // text block, 0: none
+  bool indexed;
+};
+
+constexpr SubToolTexts kSubToolTexts[] = {
+    {1, 0, 10100, false},   {2, 2, 10120, false},   {3, 1, 10110, true},
+    {4, 3, 10130, false},   {5, 4, 10140, false},   {6, 5, 10150, false},
+    {7, 6, 10170, true},    {8, 7, 10180, true},    {9, 8, 10160, false},
+    {10, 9, 10190, true},   {11, 11, 10210, true},  {12, 10, 10200, true},
+    {13, 12, 10220, true},  {14, 13, 10230, true},  {15, 14, 10240, true},
+    {16, 15, 10250, true},  {20, 23, 10340, false}, {21, 16, 10260, false},
+    {22, 20, 10290, true},  {23, 17, 10270, false}, {24, 18, 10280, false},
+    {25, 21, 10310, true},  {27, 22, 10320, false}, {29, 27, 10330, false},
+    {33, 24, 10350, false}, {34, 19, 10360, false}, {35, 25, 10370, false},
+    {36, 26, 10300, true},  {40, 30, 10380, false}, {41, 29, 10390, true},
+    {42, 28, 10400, true},  {43, 31, 10430, true},  {44, 32, 10410, false},
+    {45, 33, 10420, true},  {46, -1, 10440, true},  {47, 34, 10450, true},
+    {48, 35, 0, false},     {49, -1, 10583, true},  {50, 36, 10460, true},
+    {51, 37, 10470, false}, {52, 38, 10480, false}, {53, 39, 10490, false},
+    {54, 40, 10500, false}, {56, 41, 10510, false}, {57, 42, 0, false},
+    {100, 44, 10530, false}, {101, 43, 10520, false}, {102, 45, 10570, true},
+    {103, 46, 10570, true}, {104, 47, 10570, true}, {105, 48, 10540, false},
+    {106, 54, 10570, true}, {107, 49, 10570, true}, {108, 50, 10570, true},
+    {109, 53, 10570, true}, {110, 55, 10570, true}, {111, 56, 10570, true},
+    {112, 51, 10570, true}, {113, 52, 10570, true}, {114, 62, 10550, false},
+    {115, 61, 10560, false}, {116, 57, 10570, true}, {117, 58, 10570, true},
+    {118, 59, 10570, true}, {119, 60, 10570, true}, {120, 63, 10570, true},
+    {121, 64, 10570, true}, {122, 65, 10570, true}, {123, 66, 10570, true},
+    {124, 67, 10570, true}, {125, -1, 10580, true}, {126, 68, 10570, true},
+    {127, 69, 10570, true}, {128, 70, 10570, true}, {129, 71, 10570, true},
+    {130, 72, 10570, true}, {131, -1, 10586, true},
+};
+
+const SubToolTexts* TextsOf(int code) {
+  for (const SubToolTexts& entry : kSubToolTexts)
+    if (entry.code == code) return &entry;
+  return nullptr;
+}
+
+const TextTable* GuidanceBlock(int block) {
+  if (block == 10583) return &g_NeedlePointAddGuidance;
+  if (block == 10586) return &g_CommandMoveGuidance;
+  if (block == 10610) return &g_SewingPasteGuidance;
+  if (block == 10620) return &g_MoveRotateGuidance;
+  const int i = (block - 10100) / 10;
+  if (block < 10100 || (block - 10100) % 10 != 0 || i >= kGuidanceTableCount) return nullptr;
+  return &g_GuidanceTables[i];
+}
+
+// The sewing buttons in the column order of the table below.
+constexpr int kSewingButtons[kSewingButtonCount] = {
+    cmd::kPointSewing, cmd::kNormalSewing, cmd::kZigzagSewing, cmd::kSatinSewing,
+    cmd::kAreaTatami,  cmd::kBackTack,     cmd::kFeed,         cmd::kMultipleSewing,
+    cmd::kDeleteSewing, cmd::kStaggeredSewing, cmd::kRepeatInput, cmd::kHorizontalZigzag};
+
+// The sewing kinds a new shape of each input button can carry; any other
+// shape button, or none, allows every sewing button.
+struct SewingRow {
+  int shapeCommand;
+  bool enabled[kSewingButtonCount];
+};
+constexpr bool kOpen[kSewingButtonCount] = {0, 1, 1, 1, 0, 0, 0, 0, 0, 1, 0, 1};
+constexpr bool kClosed[kSewingButtonCount] = {0, 1, 1, 1, 1, 0, 0, 0, 0, 1, 0, 1};
+constexpr bool kCircle[kSewingButtonCount] = {0, 1, 1, 0, 1, 0, 0, 0, 0, 1, 0, 0};
+
+const bool* SewingRowOf(int shapeCommand) {
+  switch (shapeCommand) {
+    case cmd::kPolyline: case cmd::kArc: case cmd::kOpenSpline: case cmd::kOpenCompound:
+      return kOpen;
+    case cmd::kPolygon: case cmd::kClosedSpline: case cmd::kClosedCompound:
+      return kClosed;
+    case cmd::kCircle:
+      return kCircle;
+    default:
+      return nullptr;
+  }
+}
+
+// The shape-input buttons a sewing button chains behind.
+bool IsShapeInputButton(int id) {
+  return id >= cmd::kPolyline && id <= cmd::kOpenCompound && id != cmd::kPointData;
+}
+
+bool IsPointGroupButton(int id) {
+  return id == cmd::kMovePointGroup || id == cmd::kMovePointGroupKeys;
+}
+
+void Release(int group) {
+  if (g_CheckedToolCmd[group] == 0) return;
+  HostSetButtonChecked(g_CheckedToolCmd[group], false);
+  // A released needle-point button frees the point-group selection.
+  if (group == 2) Editor().editCommands().FreePointSelection();
+  g_CheckedToolCmd[group] = 0;
+}
+
+// The sewing buttons enabled by the row of the shape button still pressed
+// (every button with none, or with `all`).
+void ApplySewingEnables(bool all) {
+  for (int id : kSewingButtons) HostSetButtonEnabled(id, all || SewingButtonEnabled(id));
+}
+
+int CountCommands() {
+  CVRD42KDoc* doc = GetEditDoc();
+  return doc != nullptr ? static_cast<int>(doc->commandList.GetCount()) : 0;
+}
+
+bool HasSewing() {
+  CVRD42KDoc* doc = GetEditDoc();
+  return doc != nullptr && !doc->sewingList.IsEmpty();
+}
+
+// The effective needle-point display follows the tool unless the user's
+// switch is on.
+void FollowNeedlePointDisplay(bool selected) {
+  if (g_NeedlePointDisplay != 0) return;
+  const int wanted = selected && ToolShowsNeedlePoints() != 0 ? 1 : 0;
+  if (g_ShowNeedlePoints == wanted) return;
+  g_ShowNeedlePoints = wanted;
+  HostRedraw();
+}
+
+}  // namespace
+
+const bool* SewingButtonRow(int shapeCommand) { return SewingRowOf(shapeCommand); }
+
+bool SewingButtonEnabled(int id) {
+  const bool* row = SewingRowOf(g_CheckedToolCmd[0]);
+  if (row == nullptr) return true;
+  for (int i = 0; i < kSewingButtonCount; ++i)
+    if (kSewingButtons[i] == id) return row[i];
+  return true;
+}
+
+const int* SewingButtons() { return kSewingButtons; }
+
+int ToolNameIndex(int code) {
+  const SubToolTexts* texts = TextsOf(code);
+  return texts != nullptr ? texts->nameIndex : -1;
+}
+
+std::string GuidanceText(int step) {
+  const TextTable* table = nullptr;
+  int index = 0;
+  if (const SubToolTexts* texts = TextsOf(g_SubTool)) {
+    if (texts->guidance == 0) return std::string();
+    table = GuidanceBlock(texts->guidance);
+    index = texts->indexed ? step : 0;
+  } else if (g_ToolState == 30 || g_ToolState == 40) {
+    table = GuidanceBlock(g_ToolState == 30 ? 10610 : 10620);
+    index = step;
+  }
+  if (table == nullptr) return std::string();
+  std::string text = TableTextAt(*table, index);
+  // The status pane's buffer holds 499 characters.
+  if (text.size() > kPromptBufferSize - 1) text.resize(kPromptBufferSize - 1);
+  return text;
+}
+
+void ShowModeTexts() {
+  const auto name = [](int code) {
+    const int index = ToolNameIndex(code);
+    return index >= 0 ? std::string(TableTextAt(g_ToolNameTable, index)) : std::string();
+  };
+  HostSetBarField(kBarFieldModeName, name(g_SubTool));
+  HostSetBarField(kBarFieldModeName2, name(g_SubTool2));
+  HostShowGuidance(0);
+}
+
+int ToolShowsNeedlePoints() {
+  switch (g_ToolState) {
+    case 120: return g_SubTool == 49 ? (g_DistanceMode != 0 ? 1 : 0) : 1;
+    case 130: return g_SubTool == 57 ? 1 : 0;
+    case 50: return 1;
+    case 140:
+      if (g_SubTool == 100 || g_SubTool == 101 || g_SubTool == 114) return 0;
+      return g_AutoPerforationMode != 0 ? 0 : 1;
+    default: return g_DistanceMode != 0 ? 1 : 0;
+  }
+}
+
+}  // namespace sq5
+
 using sq5::FindToolCommand;
 
-void ApplyToolButtons() {
-  const auto subOf = [](int group) {
-    const sq5::ToolCommand* entry = FindToolCommand(g_CheckedToolCmd[group]);
-    return entry;
-  };
-  const sq5::ToolCommand* shape = subOf(0);
-  const sq5::ToolCommand* sewing = subOf(1);
-  if (shape != nullptr) {
-    sq5::SetToolState(shape->state, shape->subTool, sewing != nullptr ? sewing->subTool : 0);
-    return;
-  }
-  for (int group = 1; group < kToolGroupCount; ++group) {
-    if (const sq5::ToolCommand* entry = subOf(group)) {
-      sq5::SetToolState(entry->state, entry->subTool);
-      return;
+void ApplyToolButtons(int group, int result, int command) {
+  using namespace sq5;
+  (void)command;
+  if (result != 0) {
+    // Another group's button goes up, but a sewing button chains behind a
+    // shape-input button.
+    const bool chained = group == 1 && IsShapeInputButton(g_CheckedToolCmd[0]);
+    for (int other = 0; other < kToolGroupCount; ++other) {
+      if (other == group || (chained && other == 0)) continue;
+      Release(other);
     }
   }
-  sq5::SetToolState(0, 0);
+  if (group != 1) ApplySewingEnables(result == 0);
+  // A transform or area operation in progress ends first.
+  if ((g_ToolState >= 10 && g_ToolState <= 14) || (g_ToolState >= 20 && g_ToolState <= 23))
+    ResetToolState(2);
+  SetToolState(0, 0, 0);
+  g_PerforationVariant = 0;
+  const auto entryOf = [](int g) { return FindToolCommand(g_CheckedToolCmd[g]); };
+  if (const ToolCommand* shape = entryOf(0)) {
+    const ToolCommand* sewing = entryOf(1);
+    SetToolState(shape->state, shape->subTool, sewing != nullptr ? sewing->subTool : 0);
+  } else {
+    for (int g = 1; g < kToolGroupCount; ++g) {
+      const ToolCommand* entry = entryOf(g);
+      if (entry == nullptr) continue;
+      SetToolState(entry->state, entry->subTool);
+      if (g == 6) {
+        const int id = entry->id;
+        g_PerforationVariant = id == cmd::kPerfAutoPattern ? 0 : 1;
+        if (id == cmd::kPerfCorrectionPoints) g_CorrectionPointMode = 1;
+        if (id == cmd::kPerfAutoPattern) g_AutoPerforationMode = 1;
+      }
+      break;
+    }
+  }
+  ShowModeTexts();
 }
 
 int SelectTool(int group, int id) {
-  if (group < 0 || group >= kToolGroupCount) return 0;
+  using namespace sq5;
+  if (group < 0 || group >= kToolGroupCount) return 2;
+  if (g_CheckedToolCmd[3] == cmd::kChangeFeedSpeed) HostRedraw();
+  EmptySelectionLists();
+  HostRedraw();
+  if (!IsPointGroupButton(id)) Editor().editCommands().FreePointSelection();
+  if (group >= 4) g_ToolPickPending = 0;
+  const int pressed = g_CheckedToolCmd[group];
   int result;
-  if (g_CheckedToolCmd[group] == id) {
-    sq5::HostSetButtonChecked(id, false);
-    g_CheckedToolCmd[group] = 0;
+  if (pressed == 0) {
+    result = 1;
+  } else if (pressed == id) {
     result = 0;
   } else {
-    result = g_CheckedToolCmd[group] != 0 ? 2 : 1;
-    if (g_CheckedToolCmd[group] != 0)
-      sq5::HostSetButtonChecked(g_CheckedToolCmd[group], false);
-    g_CheckedToolCmd[group] = id;
-    sq5::HostSetButtonChecked(id, true);
-    // A shape button may stay down together with a sewing button; every
-    // other combination releases the other groups.
-    for (int other = 0; other < kToolGroupCount; ++other) {
-      if (other == group || g_CheckedToolCmd[other] == 0) continue;
-      if ((group == 0 && other == 1) || (group == 1 && other == 0)) continue;
-      sq5::HostSetButtonChecked(g_CheckedToolCmd[other], false);
-      g_CheckedToolCmd[other] = 0;
-    }
+    HostSetButtonChecked(pressed, false);
+    result = 2;
   }
-  ApplyToolButtons();
+  g_CheckedToolCmd[group] = result == 0 ? 0 : id;
+  HostSetButtonChecked(id, result != 0);
+  // Releasing or replacing a needle-point button frees the point-group
+  // selection.
+  if (group == 2 && result != 1) Editor().editCommands().FreePointSelection();
+  ApplyToolButtons(group, result, id);
+  CancelFunction(0);
+  FollowNeedlePointDisplay(result != 0);
   g_ToolPickPending = 0;
+  g_PointerOnNeedle = 0;
+  Editor().infoWindows().RefreshCommandInfo();
   return result;
 }
 
-void ReleaseAllTools(int /*flag*/) {
-  for (int& checked : g_CheckedToolCmd) {
-    if (checked != 0) sq5::HostSetButtonChecked(checked, false);
-    checked = 0;
+void ReleaseAllTools(int keep) {
+  using namespace sq5;
+  const bool keepState =
+      keep == 1 && (g_ToolState == 20 || g_ToolState == 21 ||
+                    (g_ToolState == 140 && (g_SubTool == 125 || g_SubTool == 131)));
+  if (!keepState) {
+    g_ToolState = 0;
+    g_SubTool = 0;
   }
-  ApplyToolButtons();
+  g_SubTool2 = 0;
+  for (int group = 0; group < kToolGroupCount; ++group) Release(group);
+  HostLockToolbars(0);
+  ApplySewingEnables(true);
+  HostSetBarField(kBarFieldModeName, "");
+  HostSetBarField(kBarFieldModeName2, "");
+  HostShowGuidance(-1);
+  FollowNeedlePointDisplay(false);
 }
 
-int CanSelectTool(int /*group*/, int /*id*/) { return 1; }
+int CanSelectTool(int group, int id) {
+  using sq5::CountCommands;
+  using sq5::HasSewing;
+  // Releasing a pressed button is always allowed.
+  if (g_CheckedToolCmd[group] == id) return 1;
+  if (group == 2) return HasSewing() ? 1 : 0;
+  if (group == 4) {
+    if (!HasSewing()) return 0;
+    if (id == cmd::kDeleteMachineCommand || id == cmd::kChangeParameter)
+      return CountCommands() > 0 ? 1 : 0;
+    return 1;
+  }
+  return 0;
+}
 
 namespace {
 
@@ -284,10 +531,10 @@ void ExtraWork(int id, int selected) {
 bool RunToolCommand(int id) {
   const sq5::ToolCommand* entry = FindToolCommand(id);
   if (entry == nullptr) return false;
-  const bool asks = entry->group == 2 || id == cmd::kScaleReferencePoint ||
-                    id == cmd::kPresserHeight || id == cmd::kDeleteMachineCommand ||
-                    id == cmd::kChangeParameter;
-  if (asks && CanSelectTool(entry->group, id) == 0) return true;
+  // A needle-point or command tool needs sewing data (and the command
+  // delete and parameter change need commands): otherwise nothing happens.
+  if ((entry->group == 2 || entry->group == 4) && CanSelectTool(entry->group, id) == 0)
+    return true;
   const int selected = SelectTool(entry->group, id) != 0 ? 1 : 0;
   ExtraWork(id, selected);
   return true;

@@ -35,6 +35,8 @@ struct ViewState {
   int subTool = 0;
   int subTool2 = 0;
   int checkedToolCmd[kToolGroupCount] = {};
+  int perforationVariant = 0;   // the tool came from the perforation bar
+  int autoPerforationMode = 0;  // command 20017 is running
   int toolStep = 0;
   int toolStepCopy = 0;
   int toolPickPending = 0;
@@ -84,6 +86,20 @@ struct ViewState {
   int zoomRectShown = 0;
   int zoomRect[8] = {};
   int commandDragShown = 0;
+  // The command-column drag of the idle state and of the parameter-change
+  // tool: the dragged chain head (null: no drag), the outline's size, the
+  // button-down point and the last drag point (view units).
+  CMachine* columnDragHead = nullptr;
+  int columnDragWidth = 0;
+  int columnDragHeight = 0;
+  IntPoint columnDragPress{};
+  IntPoint columnDragLast{};
+  // 1 while the rotation dialog's tentative rotation is in force: the
+  // reference-point clicks of the transforms are not taken.
+  int rotateTentative = 0;
+  // The idle click before the last one (model units): the origin of the
+  // relative read-outs of the input-point bar and the distance display.
+  IntPoint previousClick{};
   int pickPointCount = 0;
   int clickRefused = 0;
   int finishRefused = 0;
@@ -196,6 +212,10 @@ inline int& g_ReferencePointY = g_ViewState.referencePointY;
 inline int& g_ZoomRectShown = g_ViewState.zoomRectShown;
 inline auto& g_ZoomRect = g_ViewState.zoomRect;
 inline int& g_CommandDragShown = g_ViewState.commandDragShown;
+inline int& g_PerforationVariant = g_ViewState.perforationVariant;
+inline int& g_AutoPerforationMode = g_ViewState.autoPerforationMode;
+inline CMachine*& g_ColumnDragHead = g_ViewState.columnDragHead;
+inline int& g_RotateTentative = g_ViewState.rotateTentative;
 inline int& g_PickPointCount = g_ViewState.pickPointCount;
 inline int& g_ClickRefused = g_ViewState.clickRefused;
 inline int& g_FinishRefused = g_ViewState.finishRefused;

@@ -13,7 +13,10 @@
 
 #include "app/document.h"
 #include "app/editor_globals.h"
+#include "view/command_column.h"
+#include "view/editor_context.h"
 #include "view/input_dispatch.h"
+#include "view/input_status.h"
 #include "view/paint_state.h"
 #include "view/tool_handlers.h"
 #include "view/tool_host.h"
@@ -149,19 +152,45 @@ FinishFn FinFromStep3(ToolId id) {
   };
 }
 
-// The idle click: the reference point of the distance display and the
-// start of the zoom rectangle.
-void IdleClick(int x, int y, bool distanceStep) {
+// The idle click: the reference point of the distance display, the start
+// of the zoom rectangle and, without Shift or a selection, the start of a
+// command-column drag. `infoWindowCheck`: no drag while the command
+// information window is open (the idle state; the parameter-change tool
+// has the window as its companion).
+// Returns true when a column was picked.
+bool IdleClick(int x, int y, bool distanceStep) {
   if (distanceStep && g_DistanceMode) {
     g_ReferencePointX = x;
     g_ReferencePointY = y;
     g_ReferencePointSet = 1;
+    ShowRelativePosition(1, x, y);
     HostRedraw();
   }
   // The zoom rectangle starts at the zoomed point.
   g_ZoomRect[0] = g_ZoomRect[2] = g_InputPointZoomedX;
   g_ZoomRect[1] = g_ZoomRect[3] = g_InputPointZoomedY;
+  if (g_ZoomRectShown) HostRedraw();
   g_ZoomRectShown = 0;
+  InputHooks& hooks = ViewInputHooks();
+  if (Shift() || (hooks.hasSelection && hooks.hasSelection() != 0)) return false;
+  if (g_ColumnDragHead != nullptr) {
+    CancelCommandColumnDrag();
+    HostRedraw();
+  }
+  if (distanceStep && Editor().infoWindows().CommandInfoOpen()) return false;
+  if (PickCommandColumn(g_ClickViewX, g_ClickViewY) == 0) return false;
+  HostRedraw();
+  return true;
+}
+
+// The button-up of a command-column drag: dropped where the pointer was
+// last dragged when it moved, else only its outline goes. False without
+// a drag.
+bool EndColumnDrag() {
+  if (g_ColumnDragHead == nullptr) return false;
+  DropCommandColumn();
+  HostRedraw();
+  return true;
 }
 
 struct Family {
@@ -201,21 +230,55 @@ std::vector<Family> Families() {
         [](const ToolEvent& e) {
           InputHooks& hooks = ViewInputHooks();
           if (Shift()) {
+            CancelCommandColumnDrag();
             if (hooks.toggleSelectionAt != nullptr) hooks.toggleSelectionAt(e.context, e.x, e.y);
-          } else if (!(hooks.hasSelection && hooks.hasSelection() != 0) &&
-                     hooks.pickAtCursor != nullptr) {
-            hooks.pickAtCursor(e.x, e.y);
+            return AfterButtonUp::kNothing;
           }
-          return AfterButtonUp::kNothing;
+          if (hooks.hasSelection && hooks.hasSelection() != 0) return AfterButtonUp::kNothing;
+          // A command mark picked into the open information window; else
+          // the dragged column is dropped, or the element under the cursor
+          // becomes current.
+          if (Editor().infoWindows().PickCommandInInfoMode(e.x, e.y) != 0) {
+            CancelCommandColumnDrag();
+            return AfterButtonUp::kRefreshEditState;
+          }
+          if (!EndColumnDrag() && hooks.pickAtCursor != nullptr) hooks.pickAtCursor(e.x, e.y);
+          return AfterButtonUp::kRefreshEditState;
         },
         nullptr, nullptr},
        states({0})},
-      {"modal state", false, true, {}, states({12, 14, 23})},
-      {"paste target", false, true, {redraw, nullptr, nullptr, nullptr}, states({20, 21})},
+      {"modal state", false, true, {}, states({12, 14})},
+      {"sewing-order window", false, true,
+       {nullptr,
+        [](const ToolEvent& e) {
+          if (Editor().infoWindows().PickCommandInInfoMode(e.x, e.y) != 0)
+            return AfterButtonUp::kRefreshEditState;
+          if (CSewing* element = SewingElementAt(e.x, e.y, true))
+            Editor().editCommands().SelectSewingOrderElement(element);
+          return AfterButtonUp::kRefreshEditState;
+        },
+        nullptr, nullptr},
+       states({23})},
+      {"paste target", false, true,
+       {[](const ToolEvent&) {
+          // A selection that does not fit the model cannot be pasted:
+          // message 83, and the cut or copy ends.
+          if (Editor().editCommands().AreaSelectClick() == -1) {
+            HostMessage(83);
+            FinishCurrentInput(0);
+          } else {
+            Editor().editCommands().EndAreaSelection();
+          }
+          HostRedraw();
+        },
+        nullptr, nullptr, nullptr},
+       states({20, 21})},
       {"bitmap registration", false, false, {redraw, nullptr, nullptr, nullptr}, states({40})},
       // Placeholders of the editing tool families.
       {"transform reference points", true, true,
        {[](const ToolEvent& e) {
+          // Not while the rotation dialog's tentative rotation is shown.
+          if (g_RotateTentative != 0) return;
           Call(e, ToolId::TransformReferencePointClick, 10, e.x, e.y);
           g_CursorKind = 1;
         },
@@ -400,8 +463,20 @@ std::vector<Family> Families() {
        {nullptr, Up(ToolId::DeleteCommandTool), Fin(ToolId::DeleteCommandTool), nullptr},
        subs(140, {114})},
       {"command parameter change", true, false,
-       {[](const ToolEvent& e) { IdleClick(e.x, e.y, false); },
-        Up(ToolId::ChangeCommandParameterTool), nullptr, nullptr},
+       {[](const ToolEvent& e) {
+          // A column under the button-down point is dragged; else the
+          // command whose mark holds it is the one to change.
+          if (!IdleClick(e.x, e.y, false)) {
+            if (CMachine* command = FindCommandAt(g_ClickViewX, g_ClickViewY))
+              g_ToolCommandChain = command;
+          }
+        },
+        [](const ToolEvent& e) {
+          EndColumnDrag();
+          Call(e, ToolId::ChangeCommandParameterTool, 11, e.x, e.y);
+          return AfterButtonUp::kRefreshEditState;
+        },
+        nullptr, nullptr},
        subs(140, {115})},
       {"easing command", true, false,
        {nullptr, Up(ToolId::EasingCommandTool), Fin(ToolId::EasingCommandTool), nullptr},

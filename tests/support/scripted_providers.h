@@ -345,6 +345,12 @@ class ScriptedEditCommand final : public sq5::EditCommandProvider {
   void BeginAreaSelection(int copy) override {
     beginAreaSelection ? beginAreaSelection(copy) : fallback().BeginAreaSelection(copy);
   }
+  int AreaSelectClick() override {
+    return areaSelectClick ? areaSelectClick() : fallback().AreaSelectClick();
+  }
+  void EndAreaSelection() override {
+    endAreaSelection ? endAreaSelection() : fallback().EndAreaSelection();
+  }
   void PasteSelection(int mode) override {
     pasteSelection ? pasteSelection(mode) : fallback().PasteSelection(mode);
   }
@@ -359,6 +365,10 @@ class ScriptedEditCommand final : public sq5::EditCommandProvider {
   }
   void RebuildSewingOrderList() override {
     rebuildSewingOrderList ? rebuildSewingOrderList() : fallback().RebuildSewingOrderList();
+  }
+  void SelectSewingOrderElement(CSewing* element) override {
+    selectSewingOrderElement ? selectSewingOrderElement(element)
+                             : fallback().SelectSewingOrderElement(element);
   }
   void OpenNeedlePointTrace() override {
     openNeedlePointTrace ? openNeedlePointTrace() : fallback().OpenNeedlePointTrace();
@@ -376,6 +386,9 @@ class ScriptedEditCommand final : public sq5::EditCommandProvider {
   std::function<void()> selectAfterDelete;
   std::function<void()> reverseSelectedElements;
   std::function<void(int)> beginAreaSelection;
+  std::function<int()> areaSelectClick;
+  std::function<void()> endAreaSelection;
+  std::function<void(CSewing*)> selectSewingOrderElement;
   std::function<void(int)> pasteSelection;
   std::function<void(int)> commitSelectionMove;
   std::function<void()> deleteSelection;
@@ -412,8 +425,18 @@ class ScriptedInfoWindow final : public sq5::InfoWindowProvider {
     refreshCommandInfo ? refreshCommandInfo() : fallback().RefreshCommandInfo();
   }
 
+  int PickCommandInInfoMode(int vx, int vy) override {
+    return pickCommandInInfoMode ? pickCommandInInfoMode(vx, vy)
+                                 : fallback().PickCommandInInfoMode(vx, vy);
+  }
+
   std::function<void()> refreshElementInfo;
   std::function<void()> refreshCommandInfo;
+  bool CommandInfoOpen() override {
+    return commandInfoOpen ? commandInfoOpen() : fallback().CommandInfoOpen();
+  }
+  std::function<int(int, int)> pickCommandInInfoMode;
+  std::function<bool()> commandInfoOpen;
 
  public:
   // What a member left empty does: the provider installed before this

@@ -43,6 +43,7 @@ class ScriptedHost : public ToolHost {
   void LockMenus(int lock) override { menusLocked = lock; }
   void LockToolbars(int lock) override { toolbarsLocked = lock; }
   void SetButtonChecked(int command, bool checked) override { buttons[command] = checked; }
+  void SetButtonEnabled(int command, bool enabled) override { enabled_[command] = enabled; }
   void Redraw() override { ++redraws; }
   void SetScrollState(int w, int h, int x, int y) override {
     scrollW = w; scrollH = h; scrollX = x; scrollY = y;
@@ -63,6 +64,7 @@ class ScriptedHost : public ToolHost {
   std::vector<int> prompts;
   std::map<int, std::string> fields;
   std::map<int, bool> buttons;
+  std::map<int, bool> enabled_;
   int menusLocked = 0;
   int toolbarsLocked = 0;
   int scrollW = 0, scrollH = 0, scrollX = 0, scrollY = 0;

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "scripted_host.h"
+#include "app/document.h"
+#include "app/editor_globals.h"
+#include "app/elements.h"
 #include "view/command_router.h"
 #include "view/input_dispatch.h"
 #include "view/tool_selector.h"
@@ -15,8 +18,16 @@ class ToolSelectionTest : public ::testing::Test {
   void SetUp() override {
     sq5::ResetViewGlobals();
     sq5::RegisterCoreCommands();
+    // The needle-point and command tools need sewing data and commands.
+    doc.sewingList.AddTail(new CSewing);
+    doc.commandList.AddTail(new CMachine);
+    savedDoc = g_EditDoc;
+    g_EditDoc = &doc;
   }
+  void TearDown() override { g_EditDoc = savedDoc; }
   sq5::test::ScriptedHost host;
+  CVRD42KDoc doc;
+  CVRD42KDoc* savedDoc = nullptr;
 };
 
 TEST_F(ToolSelectionTest, CommandIdsSetStateAndSubTool) {
@@ -57,6 +68,25 @@ TEST_F(ToolSelectionTest, ShapeAndSewingButtonsChainTheSewingSubTool) {
   EXPECT_EQ(g_CheckedToolCmd[1], 0);
 }
 
+// Satin chained behind a polyline: while its outlines are picked the
+// editor is in the sewing state; cancelling goes back to the polyline.
+TEST_F(ToolSelectionTest, CancellingAChainedSatinReturnsToTheShapeTool) {
+  sq5::RouteViewCommand(1154);  // polyline
+  sq5::RouteViewCommand(1170);  // satin
+  ASSERT_EQ(g_SubTool2, 22);
+  // The shape is made: the satin picks its outlines.
+  g_ToolState = 110;
+  g_SubTool = 22;
+  g_PointerActive = 1;
+  host.guidance.clear();
+  CancelFunction(0);
+  EXPECT_EQ(g_ToolState, 100);
+  EXPECT_EQ(g_SubTool, 1);
+  EXPECT_EQ(g_SubTool2, 22);
+  EXPECT_FALSE(host.guidance.empty());
+  EXPECT_EQ(host.guidance.back(), 0);
+}
+
 TEST_F(ToolSelectionTest, AlwaysWorkRunsAlsoWhenTheButtonIsReleased) {
   sq5::RouteViewCommand(1247);
   g_ToolPickCount = 3;
@@ -78,6 +108,7 @@ TEST_F(ToolSelectionTest, InsertionRadiosMapToPositionCodes) {
 }
 
 TEST_F(ToolSelectionTest, InsertionWithoutSewingDoesNothing) {
+  g_EditDoc = nullptr;
   ASSERT_TRUE(sq5::RouteViewCommand(1189));
   EXPECT_EQ(g_ToolState, 0);
   EXPECT_TRUE(host.dialogs.empty());

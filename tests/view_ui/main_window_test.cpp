@@ -221,13 +221,15 @@ TEST_F(MainWindowTest, ToolbarCommandsSetTheToolState) {
   EXPECT_EQ(g_ToolState, 100);
   EXPECT_EQ(g_SubTool, 3);
   EXPECT_TRUE(frame->action(1155)->isChecked());
-  frame->action(1175)->trigger();  // needle point move
-  EXPECT_EQ(g_ToolState, 120);
+  // A sewing-change tool releases the shape tool (the needle-point tools
+  // wait for sewing data).
+  frame->action(1177)->trigger();  // sewing order change
+  EXPECT_EQ(g_ToolState, 130);
   EXPECT_FALSE(frame->action(1155)->isChecked());
-  EXPECT_TRUE(frame->action(1175)->isChecked());
-  frame->action(1175)->trigger();
+  EXPECT_TRUE(frame->action(1177)->isChecked());
+  frame->action(1177)->trigger();
   EXPECT_EQ(g_ToolState, 0);
-  EXPECT_FALSE(frame->action(1175)->isChecked());
+  EXPECT_FALSE(frame->action(1177)->isChecked());
 }
 
 TEST_F(MainWindowTest, ClicksReachTheToolSnappedAndRangeChecked) {

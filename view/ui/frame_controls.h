@@ -14,6 +14,7 @@ class FrameControls {
   virtual ~FrameControls() = default;
   virtual void SetBarFieldText(int field, const QString& text) = 0;
   virtual void SetBarButtonChecked(int id, bool checked) = 0;
+  virtual void SetBarButtonEnabled(int id, bool enabled) = 0;
   virtual void LockMenus(int lock) = 0;
   virtual void LockToolbars(int lock) = 0;
   virtual void ShowStatusText(const QString& text) = 0;

@@ -10,6 +10,10 @@
 #include "view/ui/editing_window.h"
 #include "view/ui/info_windows.h"
 #include "view/view_commands.h"
+#include "view/tool_host.h"
+
+#include <QImage>
+#include <QPainter>
 
 namespace sq5 {
 
@@ -22,6 +26,17 @@ class ViewInfoWindows final : public InfoWindowProvider {
   void RefreshCommandInfo() override {
     ::RefreshCommandInfo(g_InfoPickedCommand == nullptr ? 1 : 0, g_InfoPickedCommand);
   }
+  int PickCommandInInfoMode(int vx, int vy) override {
+    if (g_CommandInfoDlg == nullptr) return 0;
+    // The marks are drawn with the whole view: the picked one highlighted
+    // by the repaint.
+    QImage scratch(1, 1, QImage::Format_RGB32);
+    QPainter dc(&scratch);
+    const int picked = ::PickCommandInInfoMode(&dc, vx, vy);
+    HostRedraw();
+    return picked;
+  }
+  bool CommandInfoOpen() override { return g_CommandInfoDlg != nullptr; }
 };
 
 }  // namespace

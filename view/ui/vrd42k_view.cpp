@@ -29,6 +29,7 @@
 #include "kernel/rounding.h"
 #include "platform/resource_text.h"
 #include "view/bar_commands.h"
+#include "view/command_column.h"
 #include "view/command_router.h"
 #include "view/input_dispatch.h"
 #include "view/editor_context.h"
@@ -145,7 +146,7 @@ int CVRD42KView::RunDialog(int d) { return sq5::RunRegisteredDialog(d, this); }
 
 void CVRD42KView::ShowGuidance(int step) {
   if (!frame_) return;
-  if (step == 0) frame_->ShowStatusText(QString());
+  frame_->ShowStatusText(step < 0 ? QString() : FromUi(sq5::GuidanceText(step)));
 }
 
 void CVRD42KView::ShowPrompt(int n) {
@@ -171,6 +172,10 @@ void CVRD42KView::LockToolbars(int lock) {
 
 void CVRD42KView::SetButtonChecked(int command, bool checked) {
   if (frame_) frame_->SetBarButtonChecked(command, checked);
+}
+
+void CVRD42KView::SetButtonEnabled(int command, bool enabled) {
+  if (frame_) frame_->SetBarButtonEnabled(command, enabled);
 }
 
 void CVRD42KView::Redraw() { viewport()->update(); }
@@ -223,8 +228,7 @@ void CVRD42KView::RenderCanvas() {
                                   -g_ScrollPosX - g_ViewOffsetX + g_CanvasWidth / 2,
                                   g_CanvasHeight / 2 + g_ViewOffsetY - g_ScrollPosY));
   sq5::RunPaintStages(painter, g_SuppressElementPaint != 0);
-  g_ZoomRectShown = 0;
-  g_CommandDragShown = 0;
+  DrawDragFeedback(painter);
 }
 
 void CVRD42KView::paintEvent(QPaintEvent*) {
@@ -243,24 +247,21 @@ void CVRD42KView::paintEvent(QPaintEvent*) {
   screen.drawImage(0, 0, canvas_);
 }
 
-void CVRD42KView::DrawZoomRectXor(int zx, int zy) {
-  if (canvas_.isNull()) return;
-  QPainter painter(&canvas_);
-  painter.setTransform(QTransform(1, 0, 0, -1,
-                                  -g_ScrollPosX - g_ViewOffsetX + g_CanvasWidth / 2,
-                                  g_CanvasHeight / 2 + g_ViewOffsetY - g_ScrollPosY));
-  painter.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
-  painter.setPen(QPen(QColor(0, 0, 255), 0, Qt::DotLine));
-  const auto draw = [&] {
+void CVRD42KView::DrawDragFeedback(QPainter& painter) {
+  // The zoom rectangle stays until it is used or the next click starts
+  // another; the dragged command column follows the pointer.
+  if (g_ZoomRectShown) {
+    painter.setPen(QPen(QColor(0, 0, 255), 0, Qt::DotLine));
+    painter.setBrush(Qt::NoBrush);
     painter.drawRect(QRect(QPoint(g_ZoomRect[0], g_ZoomRect[1]),
                            QPoint(g_ZoomRect[2], g_ZoomRect[3])).normalized());
-  };
-  if (g_ZoomRectShown) draw();  // erases the old band
-  g_ZoomRect[2] = zx;
-  g_ZoomRect[3] = zy;
-  draw();
-  g_ZoomRectShown = g_ZoomRect[0] != zx || g_ZoomRect[1] != zy;
-  viewport()->update();
+  }
+  int x = 0, y = 0, width = 0, height = 0;
+  if (sq5::ColumnDragOutline(&x, &y, &width, &height)) {
+    painter.setPen(QPen(QColor(128, 128, 128), 2, Qt::SolidLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRect(x, y - height, width, height));
+  }
 }
 
 void CVRD42KView::resizeEvent(QResizeEvent* event) {
@@ -324,14 +325,7 @@ void CVRD42KView::mouseMoveEvent(QMouseEvent* event) {
   ApplyCursor();
   if (g_PickPointCount > 0) return;
   const QPoint p = event->position().toPoint();
-  int vx, vy, x, y;
-  sq5::DeviceToView(p.x(), p.y(), &vx, &vy);
-  sq5::ViewToModel(vx, vy, &x, &y);
-  sq5::ShowMousePosition(x, y);
-  if (!g_DistanceMode && g_ToolState == 0 && leftDown_ &&
-      (event->buttons() & Qt::LeftButton)) {
-    DrawZoomRectXor(RoundHalfAway(x * g_Zoom), RoundHalfAway(y * g_Zoom));
-  }
+  sq5::OnMouseMove(this, p.x(), p.y(), leftDown_ && (event->buttons() & Qt::LeftButton));
 }
 
 void CVRD42KView::wheelEvent(QWheelEvent* event) {
@@ -439,13 +433,17 @@ void CVRD42KView::UpdateWindowTitle(const char* documentName, const char*,
   // The document name is a file name; the kind and model names come from
   // the model table and the pattern file, which hold CP932 whatever the
   // language of the bundle.
-  QStringList parts;
-  if (documentName && *documentName) parts << QString::fromLocal8Bit(documentName);
+  // "<file>  :  <kind>  <model>  [Layer n]"; the layer only while the
+  // second layer is in use.
+  QString title = documentName != nullptr ? QString::fromLocal8Bit(documentName) : QString();
+  QString kind;
   if (const MachineModelRecord* record = GetModelRecord(g_ModelIndex))
-    parts << QString::fromStdString(sq5::Cp932ToUtf8(record->kindName));
-  if (modelName && *modelName) parts << QString::fromStdString(sq5::Cp932ToUtf8(modelName));
-  if (g_Layer2InUse) parts << QStringLiteral("[Layer %1]").arg(g_ActiveLayer);
-  frame_->SetFrameTitle(parts.join(QLatin1Char(' ')));
+    kind = QString::fromStdString(sq5::Cp932ToUtf8(record->kindName));
+  const QString model =
+      modelName != nullptr ? QString::fromStdString(sq5::Cp932ToUtf8(modelName)) : QString();
+  title += QStringLiteral("  :  <%1>  <%2>  ").arg(kind, model);
+  if (g_Layer2InUse) title += QStringLiteral("[Layer %1]").arg(g_ActiveLayer);
+  frame_->SetFrameTitle(title);
 }
 
 void CVRD42KView::OnNewPattern() {

@@ -14,6 +14,8 @@
 
 namespace sq5 { class FrameControls; }
 
+class QPainter;
+
 class CVRD42KView : public QAbstractScrollArea, public sq5::ToolHost {
   Q_OBJECT
 
@@ -55,6 +57,7 @@ class CVRD42KView : public QAbstractScrollArea, public sq5::ToolHost {
   void LockMenus(int lock) override;
   void LockToolbars(int lock) override;
   void SetButtonChecked(int command, bool checked) override;
+  void SetButtonEnabled(int command, bool enabled) override;
   void Redraw() override;
   void SetScrollState(int canvasWidth, int canvasHeight, int scrollX,
                       int scrollY) override;
@@ -84,7 +87,7 @@ class CVRD42KView : public QAbstractScrollArea, public sq5::ToolHost {
   // pick hand).
   void ApplyCursor();
   void RenderCanvas();
-  void DrawZoomRectXor(int zx, int zy);
+  void DrawDragFeedback(QPainter& painter);
   void OpenStartupOrChosenFile();
   // After a pattern was read: menus, undo, the current element and the
   // extents at Initial display.
