@@ -94,9 +94,9 @@ struct ViewState {
   int columnDragHeight = 0;
   IntPoint columnDragPress{};
   IntPoint columnDragLast{};
-  // 1 while the rotation dialog's tentative rotation is in force: the
-  // reference-point clicks of the transforms are not taken.
-  int rotateTentative = 0;
+  // The open rotation dialog (the dialogs' SPN_DLG), null when none: while
+  // it is open the reference-point clicks of the transforms are not taken.
+  void* rotateTentative = nullptr;
   // The idle click before the last one (model units): the origin of the
   // relative read-outs of the input-point bar and the distance display.
   IntPoint previousClick{};
@@ -215,7 +215,7 @@ inline int& g_CommandDragShown = g_ViewState.commandDragShown;
 inline int& g_PerforationVariant = g_ViewState.perforationVariant;
 inline int& g_AutoPerforationMode = g_ViewState.autoPerforationMode;
 inline CMachine*& g_ColumnDragHead = g_ViewState.columnDragHead;
-inline int& g_RotateTentative = g_ViewState.rotateTentative;
+inline void*& g_RotateTentative = g_ViewState.rotateTentative;
 inline int& g_PickPointCount = g_ViewState.pickPointCount;
 inline int& g_ClickRefused = g_ViewState.clickRefused;
 inline int& g_FinishRefused = g_ViewState.finishRefused;

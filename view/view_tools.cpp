@@ -278,7 +278,7 @@ std::vector<Family> Families() {
       {"transform reference points", true, true,
        {[](const ToolEvent& e) {
           // Not while the rotation dialog's tentative rotation is shown.
-          if (g_RotateTentative != 0) return;
+          if (g_RotateTentative != nullptr) return;
           Call(e, ToolId::TransformReferencePointClick, 10, e.x, e.y);
           g_CursorKind = 1;
         },

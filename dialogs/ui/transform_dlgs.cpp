@@ -24,7 +24,6 @@
 
 using namespace sq5;
 
-SPN_DLG* g_RotateTentative = nullptr;
 
 namespace {
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "dialogs/ui/dialog_form.h"
+#include "view/view_globals.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -93,5 +94,6 @@ class SPN_DLG : public sq5::FormDialog {
   double openAngle_ = 0.0;
 };
 
-// The open rotation dialog, null when none.
-extern SPN_DLG* g_RotateTentative;
+// The open rotation dialog, null when none (kept in the view's
+// g_RotateTentative).
+inline SPN_DLG* OpenRotationDialog() { return static_cast<SPN_DLG*>(g_RotateTentative); }

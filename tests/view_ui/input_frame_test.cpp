@@ -736,12 +736,13 @@ TEST_F(InputFrameTest, TransformAndAreaClicksFollowTheirConditions) {
     SCOPED_TRACE(state);
     transformClicks = 0;
     sq5::SetToolState(state, 0);
-    g_RotateTentative = 1;
+    int openDialog = 0;
+    g_RotateTentative = &openDialog;
     g_CursorKind = 0;
     Click(ModelPoint(5, 5));
     EXPECT_EQ(transformClicks, 0);
     EXPECT_EQ(g_CursorKind, 0);
-    g_RotateTentative = 0;
+    g_RotateTentative = nullptr;
     Click(ModelPoint(5, 5));
     EXPECT_EQ(transformClicks, 1);
     EXPECT_EQ(g_CursorKind, 1);

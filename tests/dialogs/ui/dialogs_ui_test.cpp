@@ -818,7 +818,7 @@ TEST_F(DialogsUiTest, RotationPreviewStartsFromTheOpeningPatternAndCancelRestore
   g_RotateReference = 1;
   g_TransformRange = 0;
   SPN_DLG::Open(nullptr);
-  SPN_DLG* dialog = g_RotateTentative;
+  SPN_DLG* dialog = OpenRotationDialog();
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(g_ToolState, 11);
   EXPECT_EQ(undo.modes, std::vector<int>{10});
@@ -845,7 +845,7 @@ TEST_F(DialogsUiTest, RotationPreviewStartsFromTheOpeningPatternAndCancelRestore
 
   // The preview refuses a clicked reference point; OK rotates finally.
   SPN_DLG::Open(nullptr);
-  dialog = g_RotateTentative;
+  dialog = OpenRotationDialog();
   ASSERT_NE(dialog, nullptr);
   dialog->Radio(383)->setChecked(true);
   boxes.clear();
