@@ -3,7 +3,9 @@
 // a close zoom on its middle (where culling by element extents must keep
 // the cost to what is visible). And a wheel step on the 1,000,000-drop
 // pattern as the user waits for it: the zoom, the recomputation of every
-// screen point and the repaint of the view, beside the step alone.
+// screen point and the repaint of the view, beside the step alone. The
+// painters run with and without merging needle drops on one pixel
+// (second argument 1 / 0).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -86,8 +88,11 @@ void Rescale(CVRD42KDoc& doc, double zoom) {
   }
 }
 
+// The second argument (0/1) turns the merging of drops on one pixel off
+// for a baseline in the same run.
 void Repaint(benchmark::State& state, bool whole, bool needlePoints = false) {
   const int drops = int(state.range(0));
+  sq5::g_MergeDropsOnOnePixel = state.range(1) != 0;
   std::unique_ptr<CVRD42KDoc> doc = MakePattern(drops);
   const int rows = drops / kDropsPerElement;
   const double dataWidth = 20.0 * kDropsPerElement, dataHeight = 20.0 * rows + 8;
@@ -113,15 +118,20 @@ void Repaint(benchmark::State& state, bool whole, bool needlePoints = false) {
   state.SetItemsProcessed(state.iterations() * drops);
   g_EditDoc = nullptr;
   g_ShowNeedlePoints = 0;
+  sq5::g_MergeDropsOnOnePixel = true;
 }
 
 void BM_RepaintWholePattern(benchmark::State& state) { Repaint(state, true); }
 void BM_RepaintCloseZoom(benchmark::State& state) { Repaint(state, false); }
 void BM_RepaintWithNeedlePoints(benchmark::State& state) { Repaint(state, true, true); }
 
-BENCHMARK(BM_RepaintWholePattern)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RepaintCloseZoom)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RepaintWithNeedlePoints)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintWholePattern)
+    ->ArgsProduct({{100000, 1000000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintCloseZoom)
+    ->ArgsProduct({{100000, 1000000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintWithNeedlePoints)->Args({100000, 1})->Unit(benchmark::kMillisecond);
 
 // The view without a window: an 800x600 client, the pattern fitted in it.
 void SetUpView(CVRD42KDoc* doc) {
@@ -141,6 +151,7 @@ void SetUpView(CVRD42KDoc* doc) {
 // repaint of the client area the view does after it.
 void ZoomSteps(benchmark::State& state, bool repaint) {
   const int drops = int(state.range(0));
+  sq5::g_MergeDropsOnOnePixel = state.range(1) != 0;
   std::unique_ptr<CVRD42KDoc> doc = MakePattern(drops);
   SetUpView(doc.get());
   constexpr int kClientWidth = 800, kClientHeight = 600;
@@ -166,13 +177,14 @@ void ZoomSteps(benchmark::State& state, bool repaint) {
   }
   state.counters["needle_drops"] = double(drops);
   g_EditDoc = nullptr;
+  sq5::g_MergeDropsOnOnePixel = true;
 }
 
 void BM_ZoomStepOnly(benchmark::State& state) { ZoomSteps(state, false); }
 void BM_ZoomStepWithRepaint(benchmark::State& state) { ZoomSteps(state, true); }
 
-BENCHMARK(BM_ZoomStepOnly)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ZoomStepWithRepaint)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZoomStepOnly)->Args({1000000, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZoomStepWithRepaint)->ArgsProduct({{1000000}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

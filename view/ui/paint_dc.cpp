@@ -140,24 +140,55 @@ void DrawArc(QPainter* painter, double cx, double cy, double r, QPointF from, QP
   painter->drawPolyline(pts.data(), int(pts.size()));
 }
 
-void Polyline(QPainter* painter, const IntPoint* points, int count) {
+bool g_MergeDropsOnOnePixel = true;
+
+void Polyline(QPainter* painter, const IntPoint* points, int count, bool mergeRepeats) {
   if (count < 2) return;
   const QTransform t = painter->transform();
   const bool viewMapping = t.type() == QTransform::TxScale && t.m11() == 1.0 &&
                            t.m22() == -1.0 && t.dx() == std::trunc(t.dx()) &&
                            t.dy() == std::trunc(t.dy());
-  if (!viewMapping) {
+  if (!viewMapping && !mergeRepeats) {
     painter->drawPolyline(reinterpret_cast<const QPoint*>(points), count);
     return;
   }
   // The view mapping is a flip and a whole-pixel shift: flipping here lets
-  // the raster engine take its integer path for thin lines.
-  static thread_local std::vector<QPoint> flipped;
-  flipped.resize(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i)
-    flipped[i] = QPoint(points[i].x, points[i].y == INT32_MIN ? INT32_MAX : -points[i].y);
+  // the raster engine take its integer path for thin lines. The buffer is
+  // reused from call to call.
+  static thread_local std::vector<QPoint> buffer;
+  buffer.resize(static_cast<size_t>(count));
+  const int sign = viewMapping ? -1 : 1;
+  const auto convert = [&](const IntPoint& p) {
+    return QPoint(p.x, viewMapping && p.y == INT32_MIN ? INT32_MAX : sign * p.y);
+  };
+  int out = 0;
+  if (mergeRepeats) {
+    // The raster engine draws the first and the last pixel of a polyline
+    // only when the first and the last segment have a length: a repeat at
+    // either end is kept.
+    buffer[out++] = convert(points[0]);
+    IntPoint last = points[0];
+    const bool startsOnRepeat = points[1].x == last.x && points[1].y == last.y;
+    if (startsOnRepeat) buffer[out++] = buffer[0];
+    for (int i = startsOnRepeat ? 2 : 1; i < count; ++i) {
+      if (points[i].x == last.x && points[i].y == last.y) continue;
+      last = points[i];
+      buffer[out++] = convert(points[i]);
+    }
+    const IntPoint& a = points[count - 2];
+    if (count > 2 && a.x == last.x && a.y == last.y) {
+      buffer[out] = buffer[out - 1];
+      ++out;
+    }
+  } else {
+    for (; out < count; ++out) buffer[out] = convert(points[out]);
+  }
+  if (!viewMapping) {
+    painter->drawPolyline(buffer.data(), out);
+    return;
+  }
   painter->setTransform(QTransform::fromTranslate(t.dx(), t.dy()));
-  painter->drawPolyline(flipped.data(), count);
+  painter->drawPolyline(buffer.data(), out);
   painter->setTransform(t);
 }
 

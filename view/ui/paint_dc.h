@@ -66,6 +66,14 @@ void DrawArc(QPainter* painter, double cx, double cy, double r, QPointF from, QP
 
 // A line and a polyline in view units with the current pen.
 inline void Line(QPainter* p, int x1, int y1, int x2, int y2) { p->drawLine(x1, y1, x2, y2); }
-void Polyline(QPainter* painter, const IntPoint* points, int count);
+// With `mergeRepeats`, a point on the same pixel as the point before it is
+// left out (level of detail for runs of needle drops on one pixel): a
+// zero-length segment adds no pixel, so the image stays the same. Only for
+// solid pens: a dash pattern would restart its phase.
+void Polyline(QPainter* painter, const IntPoint* points, int count, bool mergeRepeats = false);
+
+// Whether the stitch painters merge needle drops on one pixel (on unless a
+// comparison of both images turns it off).
+extern bool g_MergeDropsOnOnePixel;
 
 }  // namespace sq5

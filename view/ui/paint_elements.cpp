@@ -140,12 +140,13 @@ void DrawJump(QPainter* dc, const CSewing& s, bool withLayerOffset, COLORREF col
 
 // The stitch lines, culled chunk by chunk, with a white dot at each needle
 // drop of a stitch longer than 2 pixels (never at the last needle point).
+// The element's pen is solid, so drops on one pixel are merged.
 void DrawStitchLines(QPainter* dc, const IntPoint* pts, int n, const QRect& visible) {
   std::vector<QPoint> dots;
   for (int b = 0; b < n - 1; b += kChunk) {
     const int e = std::min(b + kChunk, n - 1);
     if (!sq5::PointsMeet(pts + b, e - b + 1, visible)) continue;
-    sq5::Polyline(dc, pts + b, e - b + 1);
+    sq5::Polyline(dc, pts + b, e - b + 1, sq5::g_MergeDropsOnOnePixel);
     for (int i = b; i < e; ++i) {
       const int dx = pts[i + 1].x - pts[i].x, dy = pts[i + 1].y - pts[i].y;
       if (dx > 2 || dx < -2 || dy > 2 || dy < -2) dots.emplace_back(pts[i].x, pts[i].y);
