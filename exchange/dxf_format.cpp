@@ -91,7 +91,9 @@ int ReadDxfFile(const std::string& path, CVRD42KDoc& doc, const FileFormatOption
 }
 
 int WriteDxfFile(const std::string& path, CVRD42KDoc& doc, const FileFormatOptions&) {
+  // Without a resolution every vertex would be written at the origin.
   const int resolution = doc.header.resolution > 0 ? doc.header.resolution : g_Resolution;
+  if (resolution <= 0) return kDxfModelUnknown;
   return WriteWholeFile(path, WriteDxf(doc, resolution)) ? 0 : kDxfSystemIo;
 }
 
