@@ -160,6 +160,41 @@ TEST(DxfReadTest, BlocksAreTranslatedAndTakeTheInsertLayer) {
   EXPECT_EQ(PointsOf(d.shapes[2]), "1: 0,0 1,1");
 }
 
+TEST(DxfReadTest, EntitiesWithFewPointsAndLongLayers) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> body;
+    int result;
+    std::string shapes;  // every shape and point shape, in order
+  } cases[] = {
+      {"one-vertex POLYLINE", {"0", "POLYLINE", "0", "VERTEX", "10", "1", "20", "2", "0", "SEQEND"}, 0,
+       "9: 10,20"},
+      {"POLYLINE without vertices", {"0", "POLYLINE", "70", "1", "0", "SEQEND"}, 1, ""},
+      {"LWPOLYLINE without vertices", {"0", "LWPOLYLINE", "70", "1"}, 1, ""},
+      {"SPLINE without counts", {"0", "SPLINE", "10", "0", "20", "0", "10", "1", "20", "1"}, 0, ""},
+      {"SPLINE count above its points", {"0", "SPLINE", "73", "99", "10", "0", "20", "0", "10", "1", "20", "1"},
+       0, "5: 0,0 10,10"},
+      {"LINE of no length", {"0", "LINE", "10", "1", "20", "1", "11", "1", "21", "1"}, 0, "1: 10,10 10,10"},
+      {"ARC crossing 0 degrees", {"0", "ARC", "40", "10", "50", "350", "51", "10"}, 0, "3: 98,17 100,0 98,-17"},
+  };
+  for (const Case& c : cases) {
+    const sq5::DxfDrawing d = Read(Entities(c.body), 0.1, c.result);
+    std::string shapes;
+    for (const sq5::DxfShape& s : d.shapes) shapes += PointsOf(s);
+    for (const sq5::DxfShape& s : d.pointShapes) shapes += PointsOf(s);
+    EXPECT_EQ(shapes, c.shapes) << c.what;
+  }
+  // Layer names keep at most 255 bytes and never half a double-byte
+  // character.
+  const std::string plain(300, 'L');
+  const std::string split = std::string(254, 'L') + "\x82\xA0";
+  for (const auto& [layer, kept] : {std::pair{plain, 255u}, std::pair{split, 254u}}) {
+    const sq5::DxfDrawing d = Read(Entities({"0", "POINT", "8", layer, "10", "1", "20", "1"}), 0.1);
+    ASSERT_EQ(d.pointShapes.size(), 1u);
+    EXPECT_EQ(d.pointShapes[0].layer.size(), kept);
+  }
+}
+
 TEST(DxfReadTest, RefusalsCarryTheirMessage) {
   struct Case {
     const char* what;
