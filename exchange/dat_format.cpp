@@ -31,6 +31,8 @@ int ModelByCode(int code) {
   return -1;
 }
 
+}  // namespace
+
 // Moves every element and the header of `from` into `to`, which is emptied
 // first.
 void TakeDocument(CSUBDoc& from, CVRD42KDoc& to) {
@@ -46,8 +48,6 @@ void TakeDocument(CSUBDoc& from, CVRD42KDoc& to) {
   to.header = from.header;
   from.header.docCommandHead = nullptr;
 }
-
-}  // namespace
 
 int DatFormatForModel(const MachineModelRecord* model) {
   if (model == nullptr) return 410;

@@ -16,6 +16,11 @@ int DatFormatForModel(const MachineModelRecord* model);
 
 // Reads a DAT text into doc. A text that cannot be read leaves doc as it
 // was. 0 or a message number.
+// Moves every element and the header of `from` into `to`, which is emptied
+// first: a reader builds into a scratch document and hands it over only
+// after the whole read succeeded.
+void TakeDocument(CSUBDoc& from, CVRD42KDoc& to);
+
 int ReadDatText(const std::string& bytes, CVRD42KDoc& doc, const FileFormatOptions& options);
 int ReadDatFile(const std::string& path, CVRD42KDoc& doc, const FileFormatOptions& options);
 int WriteDatFile(const std::string& path, CVRD42KDoc& doc, const FileFormatOptions& options);

@@ -1,0 +1,107 @@
+// The DXF files in the file-format registry, and the shapes of a drawing
+// as document elements.
+#include "exchange/dxf_format.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include "app/model_table.h"
+#include "exchange/dat_format.h"
+#include "exchange/import_model.h"
+#include "kernel/arcs.h"
+#include "machinedata/file_formats.h"
+#include "platform/file_lock.h"
+
+namespace sq5 {
+namespace {
+
+// A DXF file larger than this is not read.
+constexpr size_t kLargestDxfFile = size_t{512} << 20;
+
+void Box(const std::vector<IntPoint>& points, IntPoint* hi, IntPoint* lo) {
+  *hi = *lo = points.front();
+  for (const IntPoint& p : points) {
+    *hi = IntPoint{std::max(hi->x, p.x), std::max(hi->y, p.y)};
+    *lo = IntPoint{std::min(lo->x, p.x), std::min(lo->y, p.y)};
+  }
+}
+
+}  // namespace
+
+void AddDxfShapes(const DxfDrawing& drawing, CVRD42KDoc& doc) {
+  for (const DxfShape& s : drawing.shapes) {
+    std::vector<IntPoint> points = s.points;
+    points.resize(static_cast<size_t>(RemoveDuplicatePoints(static_cast<int>(points.size()), points.data())));
+    int kind = s.kind;
+    if ((kind == kShapeCircle || kind == kShapeArc) && points.size() != 3) {
+      if (kind == kShapeCircle) continue;  // a circle of no size
+      kind = kShapePolyline;
+    }
+    // The points on the arcs of bulged segments are a polyline.
+    if (kind == kShapeArc && s.points.size() != 3) kind = kShapePolyline;
+    if (points.size() < 2) continue;
+    if (kind == kShapePolyline && points.size() > 2 && points.front() == points.back()) kind = kShapePolygon;
+    CShape* shape = NewShape();
+    doc.shapeList.AddTail(shape);
+    shape->flag = 1;
+    shape->kind = static_cast<uint8_t>(kind);
+    shape->pointCount = static_cast<int32_t>(points.size());
+    for (size_t i = 0; i < points.size(); ++i)
+      shape->points.push_back(i == 0 ? points[0]
+                                     : IntPoint{points[i].x - points[i - 1].x, points[i].y - points[i - 1].y});
+    shape->displayPoints = points;
+    Box(points, &shape->maxPoint, &shape->minPoint);
+    shape->startPoint = points.front();
+    shape->endPoint = points.back();
+  }
+  for (const DxfShape& s : drawing.pointShapes) {
+    CPntShape* points = NewPntShape();
+    doc.pointShapeList.AddTail(points);
+    points->flag = 1;
+    points->pointCount = static_cast<int32_t>(s.points.size());
+    points->points = s.points;
+    points->displayPoints = s.points;
+    Box(s.points, &points->maxPoint, &points->minPoint);
+  }
+}
+
+int ReadDxfFile(const std::string& path, CVRD42KDoc& doc, const FileFormatOptions& options) {
+  std::string text;
+  const int error = ReadWholeFile(path, &text, kLargestDxfFile);
+  if (error == ENOENT) return 49;
+  if (error != 0) return kDxfSystemIo;
+  int model = options.modelIndex >= 0 ? options.modelIndex : FindDocumentModel(doc);
+  if (GetModelRecord(model) == nullptr) model = g_ModelIndex;
+  const MachineModelRecord* record = GetModelRecord(model);
+  if (record == nullptr) return kDxfModelUnknown;
+  DxfDrawing drawing;
+  int message = 0;
+  if (ReadDxfText(text, record->resolution, &drawing, &message) < 0) return message;
+  if (drawing.shapes.empty() && drawing.pointShapes.empty() && drawing.dropped > 0) return kDxfNothingShown;
+  CSUBDoc scratch;
+  scratch.OnNewDocument();
+  ApplyModelToHeader(model, scratch.header);
+  AddDxfShapes(drawing, scratch);
+  IntPoint hi{0, 0}, lo{0, 0};
+  scratch.GetDataBounds(0, &hi, &lo);
+  scratch.header.dataMaxPoint = hi;
+  scratch.header.dataMinPoint = lo;
+  TakeDocument(scratch, doc);
+  return 0;
+}
+
+int WriteDxfFile(const std::string& path, CVRD42KDoc& doc, const FileFormatOptions&) {
+  // Without a resolution every vertex would be written at the origin.
+  const int resolution = doc.header.resolution > 0 ? doc.header.resolution : g_Resolution;
+  if (resolution <= 0) return kDxfModelUnknown;
+  return WriteWholeFile(path, WriteDxf(doc, resolution)) ? 0 : kDxfSystemIo;
+}
+
+}  // namespace sq5
+
+void RegisterDxfFormat() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  RegisterFileFormat({"DXF", ".DXF", sq5::ReadDxfFile, sq5::WriteDxfFile});
+}
