@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr size_t kBufferSize = 1024 * 1024;
+constexpr size_t kBufferSize = 256 * 1024;
 
 std::vector<const CRuntimeClass*>& ClassRegistry() {
   static std::vector<const CRuntimeClass*> classes;
@@ -69,8 +69,11 @@ std::string CArchiveException::Describe() const {
 
 // --- buffered bytes --------------------------------------------------------
 
-CArchive::CArchive(sq5::ArchiveStream& stream, Mode mode) : stream_(stream), mode_(mode) {
-  buffer_.resize(kBufferSize);
+CArchive::CArchive(sq5::ArchiveStream& stream, Mode mode)
+    : stream_(stream),
+      mode_(mode),
+      buffer_(std::make_unique_for_overwrite<unsigned char[]>(kBufferSize)),
+      bufferSize_(kBufferSize) {
   loadArray_.push_back({nullptr, false, 0});  // index 0: null
 }
 
@@ -93,13 +96,13 @@ void CArchive::CheckMode(Mode wanted) const {
 void CArchive::Write(const void* data, size_t size) {
   CheckMode(store);
   const unsigned char* bytes = static_cast<const unsigned char*>(data);
-  if (size >= buffer_.size()) {
+  if (size >= bufferSize_) {
     Flush();
     stream_.WriteAll(bytes, size);
     return;
   }
-  if (bufferPos_ + size > buffer_.size()) Flush();
-  std::memcpy(buffer_.data() + bufferPos_, bytes, size);
+  if (bufferPos_ + size > bufferSize_) Flush();
+  std::memcpy(buffer_.get() + bufferPos_, bytes, size);
   bufferPos_ += size;
 }
 
@@ -107,12 +110,12 @@ void CArchive::Flush() {
   if (!IsStoring() || bufferPos_ == 0) return;
   size_t size = bufferPos_;
   bufferPos_ = 0;
-  stream_.WriteAll(buffer_.data(), size);
+  stream_.WriteAll(buffer_.get(), size);
 }
 
 void CArchive::FillBuffer() {
   bufferPos_ = 0;
-  bufferEnd_ = streamAtEnd_ ? 0 : stream_.ReadSome(buffer_.data(), buffer_.size());
+  bufferEnd_ = streamAtEnd_ ? 0 : stream_.ReadSome(buffer_.get(), bufferSize_);
   if (bufferEnd_ == 0) streamAtEnd_ = true;
 }
 
@@ -124,7 +127,7 @@ size_t CArchive::Read(void* data, size_t size) {
     size_t buffered = bufferEnd_ - bufferPos_;
     if (buffered == 0) {
       if (streamAtEnd_) break;
-      if (size - done >= buffer_.size()) {  // large reads bypass the buffer
+      if (size - done >= bufferSize_) {  // large reads bypass the buffer
         size_t got = stream_.ReadSome(out + done, size - done);
         if (got == 0) streamAtEnd_ = true;
         done += got;
@@ -134,7 +137,7 @@ size_t CArchive::Read(void* data, size_t size) {
       continue;
     }
     size_t n = std::min(buffered, size - done);
-    std::memcpy(out + done, buffer_.data() + bufferPos_, n);
+    std::memcpy(out + done, buffer_.get() + bufferPos_, n);
     bufferPos_ += n;
     done += n;
   }
@@ -143,7 +146,7 @@ size_t CArchive::Read(void* data, size_t size) {
 
 void CArchive::ReadExact(void* data, size_t size) {
   if (mode_ == load && size <= bufferEnd_ - bufferPos_) {  // the common case: already buffered
-    std::memcpy(data, buffer_.data() + bufferPos_, size);
+    std::memcpy(data, buffer_.get() + bufferPos_, size);
     bufferPos_ += size;
     return;
   }

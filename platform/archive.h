@@ -30,6 +30,7 @@
 #include <string>
 #include <type_traits>
 #include <unordered_map>
+#include <memory>
 #include <vector>
 
 static_assert(std::endian::native == std::endian::little,
@@ -221,7 +222,9 @@ class CArchive {
 
   sq5::ArchiveStream& stream_;
   Mode mode_;
-  std::vector<unsigned char> buffer_;
+  // Not zero-filled: only bytes written or read into it are ever used.
+  std::unique_ptr<unsigned char[]> buffer_;
+  size_t bufferSize_;
   size_t bufferPos_ = 0;   // next byte to read or write
   size_t bufferEnd_ = 0;   // end of valid bytes (loading)
   bool streamAtEnd_ = false;
@@ -302,7 +305,7 @@ void CArchive::ReadAppend(std::vector<T>& values, size_t count) {
       continue;
     }
     size_t n = std::min(buffered, count);
-    const unsigned char* bytes = buffer_.data() + bufferPos_;
+    const unsigned char* bytes = buffer_.get() + bufferPos_;
     values.insert(values.end(), sq5::UnalignedValues<T>(bytes),
                   sq5::UnalignedValues<T>(bytes + n * sizeof(T)));
     bufferPos_ += n * sizeof(T);
