@@ -14,6 +14,7 @@
 
 #include "app/document.h"
 #include "app/document_globals.h"
+#include "platform/memory_reuse.h"
 
 namespace {
 
@@ -180,4 +181,13 @@ BENCHMARK(BM_PlainRead)->Apply(DocumentSizes);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The allocator set as the editor sets it at start: freed pattern memory
+// stays with the program for the next read.
+int main(int argc, char** argv) {
+  sq5::KeepFreedMemoryForReuse();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
