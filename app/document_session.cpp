@@ -1,6 +1,7 @@
 #include "app/document_session.h"
 
 #include <cstring>
+#include <utility>
 
 #include "app/document.h"
 #include "app/document_globals.h"
@@ -19,7 +20,37 @@ void CopyPath(char* target, size_t capacity, const std::string& path) {
   target[capacity - 1] = '\0';
 }
 
+// Moves the elements, the header and the version of `from` into `to`,
+// whose own contents are deleted first; `from` is left empty.
+void TakeDocumentContents(CVRD42KDoc& from, CVRD42KDoc& to) {
+  to.DeleteContents();
+  for (CShape* s : from.shapeList) to.shapeList.AddTail(s);
+  for (CSewing* s : from.sewingList) to.sewingList.AddTail(s);
+  for (CPntShape* s : from.pointShapeList) to.pointShapeList.AddTail(s);
+  for (CMachine* c : from.commandList) to.commandList.AddTail(c);
+  for (CMachine* c : from.backupCommandList) to.backupCommandList.AddTail(c);
+  from.shapeList.RemoveAll();
+  from.sewingList.RemoveAll();
+  from.pointShapeList.RemoveAll();
+  from.commandList.RemoveAll();
+  from.backupCommandList.RemoveAll();
+  to.unownedObjects = std::move(from.unownedObjects);
+  from.unownedObjects.clear();
+  to.version = from.version;
+  to.header = from.header;
+  from.header.docCommandHead = nullptr;
+  to.SetTitle(from.GetTitle());
+  to.SetPathName(from.GetPathName());
+  to.SetModifiedFlag(from.IsModified());
+}
+
 }  // namespace
+
+// A pattern read from a plain file of a format that is only read (a plot)
+// has no place of its own to go back to.
+bool DocumentSession::NotWritableInPlace() {
+  return host_.CurrentMedium() == 0 && FileFormatOrDocument(g_DataFilePath).write == nullptr;
+}
 
 // Companion files beside the current path, then the document itself.
 // False when either fails; what was written stays written.
@@ -74,7 +105,7 @@ bool DocumentSession::MayClose() {
   if (answer == kIdYes) {
     // Yes: the pattern goes back where it came from, or through Save As
     // when it has no place of its own.
-    const bool saveAs = g_NewPattern || host_.SaveAsReason() != 0;
+    const bool saveAs = g_NewPattern || host_.SaveAsReason() != 0 || NotWritableInPlace();
     return (saveAs ? SaveAsLoop() : SaveInPlace()) == SaveOutcome::kWritten;
   }
   // Cancel (and a box closed without an answer): the layer-2 link chosen
@@ -87,7 +118,8 @@ SaveOutcome DocumentSession::Save() {
   if (g_PatternModified) {
     // A new pattern, one that cannot go back in place and an older
     // document file are written through Save As.
-    if (g_NewPattern || host_.SaveAsReason() != 0 || IsOlderDocumentName(g_DataFilePath))
+    if (g_NewPattern || host_.SaveAsReason() != 0 || IsOlderDocumentName(g_DataFilePath) ||
+        NotWritableInPlace())
       return SaveAsLoop();
     const int answer = host_.Ask(SessionQuestion::kOverwrite);
     if (answer == kIdCancel) return SaveOutcome::kCancelled;
@@ -108,26 +140,28 @@ int ReadDocumentFile(const std::string& path, CVRD42KDoc& doc, std::string* fail
   failure->clear();
   const FileFormat& format = FileFormatOrDocument(path);
   if (format.read == nullptr) return kMsgDocumentUnreadable;
+  // Reading empties the document first: a file that turns out to be
+  // damaged must not cost the pattern being edited, so it is read on its
+  // own and only a complete read replaces the edited document. It is read
+  // once: a format that asks the user (the plot's pages) asks once. The
+  // probe leaves the edited document's image layer alone.
+  // Only the edited document owns the image layer: the probe neither
+  // releases it while it is read nor when it goes.
+  void (*const release)() = CVRD42KDoc::releaseImageLayer;
+  CVRD42KDoc::releaseImageLayer = nullptr;
+  int read = 0;
   {
-    // Reading empties the document first: a file that turns out to be
-    // damaged must not cost the pattern being edited, so it is read on its
-    // own before the edited document is replaced. The probe leaves the
-    // edited document's image layer alone.
     CVRD42KDoc probe;
-    void (*release)() = CVRD42KDoc::releaseImageLayer;
-    CVRD42KDoc::releaseImageLayer = nullptr;
-    const int read = format.read(path, probe, FileFormatOptions{});
-    CVRD42KDoc::releaseImageLayer = release;
+    read = format.read(path, probe, FileFormatOptions{});
     if (read != 0) {
       *failure = probe.LastFailure();
-      return read;
+    } else {
+      CVRD42KDoc::releaseImageLayer = release;
+      TakeDocumentContents(probe, doc);
+      CVRD42KDoc::releaseImageLayer = nullptr;
     }
   }
-  const int read = format.read(path, doc, FileFormatOptions{});
-  if (read != 0) {
-    *failure = doc.LastFailure();
-    doc.OnNewDocument();
-  }
+  CVRD42KDoc::releaseImageLayer = release;
   return read;
 }
 

@@ -90,6 +90,7 @@ class DocumentSession {
   // a file, the device writer for a medium.
   SaveOutcome SaveInPlace();
   bool SaveFileWithCompanions();
+  bool NotWritableInPlace();
 
   SessionHost& host_;
 };

@@ -1,6 +1,7 @@
 #include "app/file_formats.h"
 
 #include "app/document.h"
+#include "app/settings.h"
 
 namespace {
 
@@ -52,6 +53,21 @@ const FileFormat& PatternDocumentFormat() { return kPatternDocument; }
 const FileFormat& FileFormatOrDocument(const std::string& path) {
   const FileFormat* format = FindFileFormat(path);
   return format != nullptr ? *format : kPatternDocument;
+}
+
+int OpenFormatCode(const std::string& path) {
+  const std::string ext = UpperExtension(path);
+  if (ext == ".SQD" || ext == ".VRD" || ext == ".VR2") return 1;
+  if (ext == ".DXF") return 20;
+  if (ext == ".PLT") return 50;
+  if (ext == ".VDT") return 30;
+  if (ext == ".VD2") return 31;
+  if (ext == ".DAT") return 40;
+  if (ext == ".M3" || ext.size() < 2) return 10;
+  // The ROM images: the extensions the settings give them.
+  if (ext == UpperExtension(std::string(".") + g_UxmRomFileExt)) return 11;
+  if (ext == UpperExtension(std::string(".") + g_QjRomFileExt)) return 16;
+  return 10;
 }
 
 int ReadPatternDocument(const std::string& path, CVRD42KDoc& doc, const FileFormatOptions&) {

@@ -59,9 +59,18 @@ const FileFormat& PatternDocumentFormat();
 // extension as its own document).
 const FileFormat& FileFormatOrDocument(const std::string& path);
 
+// The format code (g_FileFormat) of a file the open command chose, by its
+// extension: 1 the editor's own document (SQD, VRD, VR2), 20 DXF, 50 PLT,
+// 30 VDT, 31 VD2, 40 DAT of a kind the reading decides, 11 and 16 the two
+// ROM images (by the image extensions of the settings), 10 machine data
+// (M3 and any other extension).
+int OpenFormatCode(const std::string& path);
+
 // Message numbers of the pattern document's refusals.
 inline constexpr int kMsgDocumentUnreadable = 144;
 inline constexpr int kMsgDocumentWriteFailed = 169;
+// "The specified file kind cannot be written."
+inline constexpr int kMsgKindNotWritable = 322;
 
 // The pattern document format, also callable directly.
 int ReadPatternDocument(const std::string& path, CVRD42KDoc& doc, const FileFormatOptions&);

@@ -355,11 +355,21 @@ void MoveLayer2Data(int dx, int dy) {
   sq5::UpdateOffsetMm();
 }
 
-int WriteLayerPatternFile(const char* path) {
+int WriteLayerPatternFile(const char* path, int* message) {
+  int ignored = 0;
+  int& why = message != nullptr ? *message : ignored;
+  why = kMsgDocumentWriteFailed;
   CVRD42KDoc* doc = GetEditDoc();
   if (doc == nullptr) return 0;
+  // A format that is only read (a plot) is never written.
+  const FileFormat& format = FileFormatOrDocument(path);
+  if (format.write == nullptr) {
+    why = kMsgKindNotWritable;
+    return 0;
+  }
   return sq5::WithOffsetRemoved(false, [&] {
-    return FileFormatOrDocument(path).write(path, *doc, FileFormatOptions{}) == 0 ? 1 : 0;
+    why = format.write(path, *doc, FileFormatOptions{});
+    return why == 0 ? 1 : 0;
   });
 }
 

@@ -100,8 +100,9 @@ int AskSaveLayerChanges(int overwrite, int noCancel);
 void MoveLayer2Data(int dx, int dy);
 // Writes the edit document through the format of the path's extension
 // (app/file_formats.h), with the layer offset removed meanwhile; 1 written,
-// 0 not.
-int WriteLayerPatternFile(const char* path);
+// 0 not (then *message, when given, holds the number of the message that
+// says why; 322 for a format that is only read).
+int WriteLayerPatternFile(const char* path, int* message = nullptr);
 int WriteLayerPatternToDevice(int argument);
 // The needle point of the other layer with the same running needle number
 // (feeds not counted): the element, its view position and its data

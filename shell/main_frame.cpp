@@ -50,6 +50,7 @@
 #include "shell/bar_tables.h"
 #include "shell/frame_factory.h"
 #include "shell/launcher.h"
+#include "shell/save_as_dialog.h"
 #include "shell/tool_seigyo_dlg.h"
 #include "view/bar_commands.h"
 #include "view/command_router.h"
@@ -123,30 +124,6 @@ class FrameMenus final : public sq5::MenuStateProvider {
     if (frame_ == nullptr) return;
     if (QAction* a = frame_->action(command)) a->setEnabled(enable != 0);
   }
-  QPointer<CMainFrame> frame_;
-};
-
-// A plain save dialog for pattern files, the Save As used while no other
-// is installed: the chosen path becomes the current data path (a pattern
-// file) and the caller writes the companion files and the document; cancelled when no
-// path was chosen or the path does not fit.
-class SaveAsDialog final : public sq5::SaveAsProvider {
- public:
-  explicit SaveAsDialog(CMainFrame* frame) : frame_(frame) {}
-  sq5::SaveAsResult SavePatternAs(int) override {
-    const QString chosen = QFileDialog::getSaveFileName(
-        frame_.data(), QString(), QString(), QStringLiteral("SQ-5 (*.VRD *.VR2 *.SQD)"));
-    if (chosen.isEmpty()) return sq5::kSaveAsCancelled;
-    QString path = chosen;
-    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".VRD");
-    const QByteArray local = path.toLocal8Bit();
-    if (local.size() >= static_cast<int>(sizeof g_DataFilePath)) return sq5::kSaveAsCancelled;
-    std::memcpy(g_DataFilePath, local.constData(), local.size() + 1);
-    g_CurrentMedium = 0;  // the pattern's place is now this file
-    return sq5::kSaveAsCallerWrites;
-  }
-
- private:
   QPointer<CMainFrame> frame_;
 };
 
@@ -621,7 +598,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
 }
 
 void CMainFrame::InstallSaveAsFallback() {
-  saveAsDialog_ = std::make_unique<SaveAsDialog>(this);
+  saveAsDialog_ = std::make_unique<sq5::PatternSaveAsDialog>(this);
   sq5::Editor().Install(*saveAsDialog_);
 }
 
@@ -630,7 +607,8 @@ void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void CMainFrame::dropEvent(QDropEvent* event) {
-  static const QStringList kAccepted = {"vrd", "vr2", "sqd", "vdt", "vd2", "m3"};
+  static const QStringList kAccepted = {"vrd", "vr2", "sqd", "vdt", "vd2", "m3",
+                                        "dat", "plt", "hex", "qj"};
   for (const QUrl& url : event->mimeData()->urls()) {
     const QFileInfo info(url.toLocalFile());
     if (!kAccepted.contains(info.suffix().toLower())) continue;

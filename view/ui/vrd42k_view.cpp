@@ -19,6 +19,7 @@
 #include "app/document_session.h"
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
+#include "app/file_formats.h"
 #include "app/message_tables.h"
 #include "app/model_table.h"
 #include "app/pattern_header.h"
@@ -37,6 +38,7 @@
 #include "view/input_status.h"
 #include "platform/ui/dialog_registry.h"
 #include "view/tool_selector.h"
+#include "view/ui/file_filters.h"
 #include "view/ui/frame_controls.h"
 #include "view/ui/view_commands_ui.h"
 #include "view/ui/paint_install.h"
@@ -366,12 +368,12 @@ void CVRD42KView::OpenStartupOrChosenFile() {
     g_StartupFile.valid = 0;
   } else {
     // The file dialog starts in the folder of the last file, else in the
-    // data folder of the settings.
+    // data folder of the settings; it offers every kind the editor reads.
     QString start = QString::fromLocal8Bit(GetHdDataFolder());
     while (!start.isEmpty() && !QFileInfo(start).isDir() && start != QFileInfo(start).path())
       start = QFileInfo(start).path();
     path = QFileDialog::getOpenFileName(this, QString(), start,
-                                        QStringLiteral("SQ-5 (*.VRD *.vrd *.VR2 *.vr2 *.SQD *.sqd)"));
+                                        sq5::OpenDialogFilters().join(QStringLiteral(";;")));
     if (path.isEmpty()) return;
   }
   CVRD42KDoc* doc = g_Layer1Doc;
@@ -383,20 +385,22 @@ void CVRD42KView::OpenStartupOrChosenFile() {
     ShowMessage(kMsgFileMissing, std::string(GetMessageText(kMsgFileMissing)) + "\n\n" + name);
     return;
   }
-  // The file is read through its format, on its own first: a damaged file
-  // costs the pattern being edited nothing.
+  // The file is read through the format its extension names (the
+  // editor's own document, machine data, ROM images, DAT, VDT, VD2, PLT),
+  // on its own first: a refused or damaged file costs the pattern being
+  // edited nothing, and the reader's message says why.
   std::string failure;
   if (const int refused = sq5::ReadDocumentFile(local.toStdString(), *doc, &failure);
       refused != 0) {
-    if (failure.empty()) failure = GetMessageText(refused);
-    const std::string text = "The file could not be read.\n\n" + failure;
-    sq5::ShowMessageBox(this, text, kAppCaption, sq5::kMbOk);
+    std::string text = GetMessageText(refused);
+    if (!failure.empty()) text += (text.empty() ? "" : "\n\n") + failure;
+    ShowMessage(refused, text);
     return;
   }
   // The editor starts afresh with the settings the file holds.
   ReleaseAllTools(0);
   ResetEditorGlobals(0);
-  g_FileFormat = 1;  // a pattern file of the editor's own
+  g_FileFormat = OpenFormatCode(local.toStdString());
   sq5::RecordOpenedDocument(local.toStdString(),
                             QFileInfo(path).absolutePath().toLocal8Bit().toStdString());
   sq5::Editor().machineDataInput().ExchangeDocumentSettings(0, doc);

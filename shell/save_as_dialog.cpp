@@ -1,0 +1,143 @@
+#include "shell/save_as_dialog.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <cstdio>
+
+#include "app/document.h"
+#include "app/document_globals.h"
+#include "app/editor_globals.h"
+#include "app/file_formats.h"
+#include "app/layers.h"
+#include "app/message_tables.h"
+#include "app/model_table.h"
+#include "app/pattern_header.h"
+#include "app/settings.h"
+#include "exchange/dat_format.h"
+#include "shell/main_frame.h"
+#include "view/module_state.h"
+#include "view/ui/file_filters.h"
+#include "view/ui/vrd42k_view.h"
+
+namespace sq5 {
+
+namespace {
+
+constexpr int kMsgNameTooLong = 230;
+constexpr int kMsgOlderDocument = 293;
+constexpr int kMsgDxfNotSaved = 386;
+constexpr int kLongestName = 59;
+
+// The save filter: the document, the machine data of the pattern's series
+// and the exchange formats its model takes.
+QStringList SaveDialogFilters() {
+  const auto text = [](int i) { return std::string(GetFileFilterText(3, i - 1)); };
+  const std::string series = g_SeriesName;
+  const std::string uxm = g_UxmRomFileExt;
+  const std::string qj = g_QjRomFileExt;
+  std::string pairs = text(1);
+  if (series.rfind("UXM", 0) == 0) {
+    pairs += g_MachineType == 11 && !uxm.empty()
+                 ? text(4) + uxm + text(5) + "*.J[-;" + text(6) + uxm + text(7)
+                 : text(2);
+  } else if (series == "QJ") {
+    pairs += g_MachineType == 15 || qj.empty()
+                 ? text(2)
+                 : text(8) + qj + text(9) + "*.J-];" + text(10) + qj + text(11);
+  } else if (series == "ZLX") {
+    pairs += text(3);
+  }
+  if (const MachineModelRecord* model = GetModelRecord(g_ModelIndex)) {
+    if (model->vectorOutput) pairs += text(12);
+    if (model->vector2Output) pairs += text(16);
+    if (model->standardVectorOutput) pairs += text(13);
+    const bool template101or201 = model->modelCode == 101 || model->modelCode == 201;
+    if (model->standardParameterOutput && !(template101or201 && g_SewingDataChanged))
+      pairs += text(14);
+  }
+  pairs += text(15);
+  return DialogFilters(pairs);
+}
+
+// The extension a name without one takes: the first of the chosen entry.
+QString FilterExtension(const QString& filter) {
+  const QRegularExpressionMatch m =
+      QRegularExpression(QStringLiteral("\\(\\*(\\.[^ )*]+)")).match(filter);
+  return m.hasMatch() ? m.captured(1) : QStringLiteral(".SQD");
+}
+
+}  // namespace
+
+SaveAsResult SaveChosenPath(const std::string& path, const std::function<void(int)>& show) {
+  const QFileInfo info(QString::fromLocal8Bit(path.c_str()));
+  if (info.completeBaseName().toLocal8Bit().size() > kLongestName) {
+    show(kMsgNameTooLong);
+    return kSaveAsAskAgain;
+  }
+  if (path.size() >= sizeof g_DataFilePath ||
+      info.absolutePath().toLocal8Bit().size() >= static_cast<int>(sizeof g_HdDataFolder)) {
+    show(kMsgNameTooLong);
+    return kSaveAsAskAgain;
+  }
+  const std::string ext = UpperExtension(path);
+  if (ext == ".VRD" || ext == ".VR2") {
+    show(kMsgOlderDocument);
+    return kSaveAsAskAgain;
+  }
+  if (ext == ".DXF") {
+    show(kMsgDxfNotSaved);
+    return kSaveAsAskAgain;
+  }
+  std::snprintf(g_HdDataFolder, sizeof g_HdDataFolder, "%s",
+                info.absolutePath().toLocal8Bit().constData());
+  const FileFormat* format = FindFileFormat(path);
+  if (format == nullptr || format->write == PatternDocumentFormat().write) {
+    // The editor's own document: the caller writes it with its companions.
+    std::snprintf(g_DataFilePath, sizeof g_DataFilePath, "%s", path.c_str());
+    g_CurrentMedium = 0;
+    g_FileFormat = 1;
+    return kSaveAsCallerWrites;
+  }
+  // A kind that is only read (a plot), and the vector files for a model
+  // that does not take them, are not written.
+  const MachineModelRecord* model = GetModelRecord(g_ModelIndex);
+  if (format->write == nullptr ||
+      (ext == ".VDT" && (model == nullptr || !model->vectorOutput)) ||
+      (ext == ".VD2" && (model == nullptr || !model->vector2Output))) {
+    show(kMsgKindNotWritable);
+    return kSaveAsAskAgain;
+  }
+  if (CVRD42KDoc* doc = GetEditDoc()) doc->PrepareForSave();
+  int message = 0;
+  if (WriteLayerPatternFile(path.c_str(), &message) == 0) {
+    show(message);
+    return kSaveAsAskAgain;
+  }
+  std::snprintf(g_DataFilePath, sizeof g_DataFilePath, "%s", path.c_str());
+  g_CurrentMedium = 0;
+  g_FileFormat = ext == ".DAT" ? DatFormatForModel(model) : OpenFormatCode(path);
+  // Machine data and exchange files keep no history of the edits.
+  g_UndoAvailable = 0;
+  Editor().undo().RefreshUndo();
+  g_RedoAvailable = 0;
+  Editor().undo().RefreshRedo(1);
+  return kSaveAsSaved;
+}
+
+SaveAsResult PatternSaveAsDialog::SavePatternAs(int) {
+  QString start = QString::fromLocal8Bit(GetHdDataFolder());
+  QString selected;
+  const QString chosen = QFileDialog::getSaveFileName(
+      frame_.data(), QString(), start, SaveDialogFilters().join(QStringLiteral(";;")), &selected);
+  if (chosen.isEmpty()) return kSaveAsCancelled;
+  QString path = chosen;
+  if (QFileInfo(path).suffix().isEmpty()) path += FilterExtension(selected);
+  return SaveChosenPath(path.toLocal8Bit().toStdString(), [this](int message) {
+    const std::string text = GetMessageText(message);
+    if (frame_ != nullptr && frame_->view() != nullptr)
+      frame_->view()->ShowMessage(message, text);
+  });
+}
+
+}  // namespace sq5

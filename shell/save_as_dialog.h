@@ -1,0 +1,34 @@
+// File > Save As of the main frame: the save dialog offers the editor's
+// own document and the formats the current model takes, and the extension
+// chosen decides the format. The document itself is left to the caller
+// (its companion files go with it); every other format is written here
+// through the file-format registry.
+#pragma once
+
+#include <QPointer>
+#include <functional>
+#include <string>
+
+#include "view/editor_context.h"
+
+class CMainFrame;
+
+namespace sq5 {
+
+class PatternSaveAsDialog final : public SaveAsProvider {
+ public:
+  explicit PatternSaveAsDialog(CMainFrame* frame) : frame_(frame) {}
+  SaveAsResult SavePatternAs(int flag) override;
+
+ private:
+  QPointer<CMainFrame> frame_;
+};
+
+// What Save As does once its dialog chose `path`: the document is left to
+// the caller (kSaveAsCallerWrites, the path in g_DataFilePath), another
+// writable format is written (kSaveAsSaved); a refusal shows its message
+// through `show` and gives kSaveAsAskAgain.
+inline constexpr SaveAsResult kSaveAsAskAgain = static_cast<SaveAsResult>(1);
+SaveAsResult SaveChosenPath(const std::string& path, const std::function<void(int message)>& show);
+
+}  // namespace sq5

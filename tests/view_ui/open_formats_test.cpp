@@ -1,0 +1,216 @@
+// File > Open reads every format of the registry, File > Save As writes the
+// writable ones by the chosen extension: the real frame's open command with
+// the file named as at start-up, files written by the exchange writers or
+// given literally.
+#include <gtest/gtest.h>
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTimer>
+#include <fstream>
+#include <string>
+
+#include "app/command_ids.h"
+#include "app/document.h"
+#include "app/document_dump.h"
+#include "app/file_formats.h"
+#include "app/startup.h"
+#include "exchange/dat_format.h"
+#include "exchange/plt_input.h"
+#include "exchange/vector_format.h"
+#include "shell/save_as_dialog.h"
+#include "tests/view_ui/frame_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace cmd = sq5::cmd;
+
+// UXM-2516 at 0.1 mm: shapes with normal sewing along them.
+const std::string kPattern = SQ5_SOURCE_DIR "/tests/fixtures/drawing/stitches.sqd";
+
+struct Counts {
+  int shapes, sewings, commands;
+  bool operator==(const Counts&) const = default;
+};
+
+Counts CountsOf(const CVRD42KDoc& doc) {
+  return {static_cast<int>(doc.shapeList.GetCount()), static_cast<int>(doc.sewingList.GetCount()),
+          static_cast<int>(doc.commandList.GetCount())};
+}
+
+class OpenFormatsTest : public sq5_test::FrameFixture {
+ protected:
+  void SetUp() override {
+    FrameFixture::SetUp();
+    MakeFrame();
+    // The plot's pages and options as they stand, without the dialog.
+    savedPltDialog_ = sq5::g_PltInputDialog;
+    sq5::g_PltInputDialog = nullptr;
+  }
+  void TearDown() override {
+    sq5::g_PltInputDialog = savedPltDialog_;
+    FrameFixture::TearDown();
+  }
+
+  // File > Open, the file dialog answered with `path` typed in.
+  void Open(const fs::path& path) {
+    int dialogs = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) return;
+      ++dialogs;
+      dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+          ->setText(QString::fromStdString(path.string()));
+      QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    });
+    watch.start(10);
+    frame->OnCommand(cmd::kFileOpen);
+    watch.stop();
+    EXPECT_EQ(dialogs, 1);
+    QApplication::processEvents();
+  }
+
+  // What the format of `path` reads from it, on its own.
+  static int ReadOnItsOwn(const fs::path& path, CVRD42KDoc* doc) {
+    doc->OnNewDocument();
+    return FileFormatOrDocument(path.string()).read(path.string(), *doc, FileFormatOptions{});
+  }
+
+  const std::vector<int>& Messages() { return frame->view()->shownMessages(); }
+
+  // A plotted square of 10 mm.
+  fs::path Plot() {
+    const fs::path path = folder / "square.PLT";
+    std::ofstream(path) << "IN;PU0,0;PD400,0,400,400,0,400,0,0;PU;";
+    return path;
+  }
+
+  // Writes the plotted square, sewn along, as `name` through the registry.
+  fs::path WriteAs(const std::string& name) {
+    CVRD42KDoc source;
+    EXPECT_EQ(ReadOnItsOwn(Plot(), &source), 0);
+    const fs::path path = folder / name;
+    EXPECT_EQ(FileFormatOrDocument(path.string()).write(path.string(), source, FileFormatOptions{}), 0)
+        << name;
+    return path;
+  }
+
+ private:
+  sq5::PltInputDialogFunction savedPltDialog_;
+};
+
+// DAT, VDT and PLT open as the pattern being edited, with the elements
+// their readers build and the format state of their kind.
+TEST_F(OpenFormatsTest, OpensTheExchangeFormats) {
+  const struct {
+    fs::path path;
+    int format;
+  } cases[] = {
+      {WriteAs("square.DAT"), 40},
+      {WriteAs("square.VDT"), 30},
+      {Plot(), 50},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.string());
+    CVRD42KDoc expected;
+    ASSERT_EQ(ReadOnItsOwn(c.path, &expected), 0);
+    const size_t shown = Messages().size();
+    Open(c.path);
+    EXPECT_EQ(Messages().size(), shown);
+    ASSERT_NE(g_Layer1Doc, nullptr);
+    EXPECT_GT(g_Layer1Doc->sewingList.GetCount(), 0);
+    EXPECT_EQ(CountsOf(*g_Layer1Doc), CountsOf(expected));
+    EXPECT_EQ(std::string(g_DataFilePath), c.path.string());
+    EXPECT_EQ(g_FileFormat, c.format);
+    EXPECT_EQ(g_PatternModified, 0);
+    EXPECT_EQ(g_NewPattern, 0);
+  }
+}
+
+// A file its reader refuses shows the reader's message and leaves the
+// pattern being edited, its file and its format state as they were.
+TEST_F(OpenFormatsTest, RefusedFileKeepsThePattern) {
+  Open(kPattern);
+  ASSERT_EQ(std::string(g_DataFilePath), kPattern);
+  ASSERT_GT(g_Layer1Doc->sewingList.GetCount(), 0);
+  const std::string before = sq5::DumpDocument(*g_Layer1Doc);
+  std::ofstream(folder / "bad.VDT") << "not a vector file";
+  std::ofstream(folder / "bad.DAT") << "neither a standard format file";
+  std::ofstream(folder / "bad.PLT") << "\x01\x02 no plot";
+  std::ofstream(folder / "bad.M3") << "no machine data";
+  for (const char* name : {"bad.VDT", "bad.DAT", "bad.PLT", "bad.M3"}) {
+    SCOPED_TRACE(name);
+    CVRD42KDoc scratch;
+    const int refusal = ReadOnItsOwn(folder / name, &scratch);
+    ASSERT_NE(refusal, 0);
+    boxes.clear();
+    Open(folder / name);
+    ASSERT_FALSE(Messages().empty());
+    EXPECT_EQ(Messages().back(), refusal);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find(GetMessageText(refusal)), std::string::npos);
+    EXPECT_EQ(sq5::DumpDocument(*g_Layer1Doc), before);
+    EXPECT_EQ(std::string(g_DataFilePath), kPattern);
+    EXPECT_EQ(g_FileFormat, 1);
+  }
+}
+
+// Save As by the chosen extension: the document is left to the caller; the
+// older document kinds, DXF and a kind that is only read are refused with
+// their messages (the vector file written by Save As: the scenario
+// open_vector_file_save_as_document).
+TEST_F(OpenFormatsTest, SaveAsWritesByExtension) {
+  Open(Plot());
+  std::vector<int> shown;
+  const auto show = [&shown](int message) { shown.push_back(message); };
+
+  const fs::path sqd = folder / "copy.SQD";
+  EXPECT_EQ(sq5::SaveChosenPath(sqd.string(), show), sq5::kSaveAsCallerWrites);
+  EXPECT_EQ(std::string(g_DataFilePath), sqd.string());
+  EXPECT_FALSE(fs::exists(sqd));
+
+  const char* dataPath = "unchanged";
+  std::strcpy(g_DataFilePath, dataPath);
+  const struct {
+    const char* name;
+    int message;
+  } refusals[] = {{"old.VRD", 293}, {"old.VR2", 293}, {"drawing.DXF", 386}, {"plot.PLT", 322}};
+  for (const auto& r : refusals) {
+    SCOPED_TRACE(r.name);
+    shown.clear();
+    EXPECT_EQ(sq5::SaveChosenPath((folder / r.name).string(), show), sq5::kSaveAsAskAgain);
+    EXPECT_EQ(shown, std::vector<int>{r.message});
+    EXPECT_FALSE(fs::exists(folder / r.name));
+    EXPECT_STREQ(g_DataFilePath, dataPath);
+  }
+}
+
+// A pattern read from a plot has no writer of its kind: File > Save goes
+// through Save As instead of writing the plot's file.
+TEST_F(OpenFormatsTest, PlotIsSavedThroughSaveAs) {
+  const fs::path plot = Plot();
+  const auto size = [&plot] { return fs::file_size(plot); };
+  const auto before = size();
+  Open(plot);
+  ASSERT_EQ(std::string(g_DataFilePath), plot.string());
+  g_PatternModified = 1;
+  // The save dialog that opens is cancelled.
+  int dialogs = 0;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&dialogs] {
+    if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+      ++dialogs;
+      dialog->reject();
+    }
+  });
+  watch.start(10);
+  frame->OnCommand(cmd::kFileSave);
+  watch.stop();
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_EQ(size(), before);
+  EXPECT_EQ(g_PatternModified, 1);
+}
+
+}  // namespace
