@@ -121,6 +121,14 @@ QComboBox* FormDialog::NewCombo(int control) {
 
 QGroupBox* FormDialog::NewGroup(int n) { return new QGroupBox(Text(n), this); }
 
+QGroupBox* FormDialog::NewRadioColumn(int n, std::initializer_list<std::pair<int, int>> radios,
+                                      QButtonGroup* group) {
+  QGroupBox* box = NewGroup(n);
+  auto* rows = new QVBoxLayout(box);
+  for (const auto& [control, text] : radios) rows->addWidget(NewRadio(control, text, group));
+  return box;
+}
+
 QWidget* FormDialog::NewUpDown(int control, std::function<void(int delta)> onDelta) {
   auto* box = new QWidget(this);
   Name(box, control);

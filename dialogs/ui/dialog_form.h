@@ -4,6 +4,9 @@
 // and the modal run that answers 1 (OK) or 2 (Cancel).
 #pragma once
 
+#include <initializer_list>
+#include <utility>
+
 #include <QDialog>
 #include <QString>
 #include <functional>
@@ -67,6 +70,10 @@ class FormDialog : public QDialog {
   QRadioButton* NewRadio(int control, int n, QButtonGroup* group);
   QComboBox* NewCombo(int control);
   QGroupBox* NewGroup(int n);
+  // A group box with text n holding the radios (control, text) one under
+  // the other, joined in `group`.
+  QGroupBox* NewRadioColumn(int n, std::initializer_list<std::pair<int, int>> radios,
+                            QButtonGroup* group);
   // An up-down control: its upper arrow reports delta -1 (raise), the
   // lower one +1 (lower), as the up-down controls of the templates do.
   QWidget* NewUpDown(int control, std::function<void(int delta)> onDelta);

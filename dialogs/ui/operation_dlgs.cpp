@@ -23,17 +23,8 @@ DEL_DLG::DEL_DLG(QWidget* parent) : FormDialog(parent, "DEL_DLG", 10100, 6005) {
   auto* layout = new QVBoxLayout(this);
   target_ = new QButtonGroup(this);
   position_ = new QButtonGroup(this);
-  QGroupBox* targets = NewGroup(1);
-  auto* targetRows = new QVBoxLayout(targets);
-  targetRows->addWidget(NewRadio(439, 2, target_));
-  targetRows->addWidget(NewRadio(442, 3, target_));
-  targetRows->addWidget(NewRadio(445, 4, target_));
-  layout->addWidget(targets);
-  QGroupBox* positions = NewGroup(5);
-  auto* positionRows = new QVBoxLayout(positions);
-  positionRows->addWidget(NewRadio(447, 6, position_));
-  positionRows->addWidget(NewRadio(450, 7, position_));
-  layout->addWidget(positions);
+  layout->addWidget(NewRadioColumn(1, {{439, 2}, {442, 3}, {445, 4}}, target_));
+  layout->addWidget(NewRadioColumn(5, {{447, 6}, {450, 7}}, position_));
   NewButtons(layout, 8, 9, 10);
   CheckIndex(target_, g_DeleteRange >= 0 && g_DeleteRange <= 2 ? g_DeleteRange : 0);
   CheckIndex(position_, g_DeleteKeepAbsolute == 1 ? 0 : 1);
@@ -105,16 +96,8 @@ HRI_DLG::HRI_DLG(QWidget* parent) : FormDialog(parent, "HRI_DLG", 10600, 0) {
   auto* layout = new QVBoxLayout(this);
   auto* display = new QButtonGroup(this);
   auto* start = new QButtonGroup(this);
-  QGroupBox* displayBox = NewGroup(1);
-  auto* displayRows = new QVBoxLayout(displayBox);
-  displayRows->addWidget(NewRadio(382, 2, display));
-  displayRows->addWidget(NewRadio(383, 3, display));
-  layout->addWidget(displayBox);
-  QGroupBox* startBox = NewGroup(4);
-  auto* startRows = new QVBoxLayout(startBox);
-  startRows->addWidget(NewRadio(384, 5, start));
-  startRows->addWidget(NewRadio(388, 6, start));
-  layout->addWidget(startBox);
+  layout->addWidget(NewRadioColumn(1, {{382, 2}, {383, 3}}, display));
+  layout->addWidget(NewRadioColumn(4, {{384, 5}, {388, 6}}, start));
   CheckIndex(display, 0);
   CheckIndex(start, 0);
   AddInertButtons(this, layout, Text(7), Text(8), Text(9));
@@ -123,11 +106,7 @@ HRI_DLG::HRI_DLG(QWidget* parent) : FormDialog(parent, "HRI_DLG", 10600, 0) {
 YSO_DLG::YSO_DLG(QWidget* parent) : FormDialog(parent, "YSO_DLG", 10700, 0) {
   auto* layout = new QVBoxLayout(this);
   auto* display = new QButtonGroup(this);
-  QGroupBox* displayBox = NewGroup(1);
-  auto* displayRows = new QVBoxLayout(displayBox);
-  displayRows->addWidget(NewRadio(382, 2, display));
-  displayRows->addWidget(NewRadio(383, 3, display));
-  layout->addWidget(displayBox);
+  layout->addWidget(NewRadioColumn(1, {{382, 2}, {383, 3}}, display));
   CheckIndex(display, 0);
   AddInertButtons(this, layout, Text(4), Text(5), Text(6));
 }

@@ -25,15 +25,6 @@
 using namespace sq5;
 
 
-namespace {
-
-// A group box of radios (text ids relative to the dialog's block).
-struct RadioRow {
-  int control;
-  int text;
-};
-
-}  // namespace
 
 namespace {
 
@@ -61,16 +52,8 @@ MIL_DLG::MIL_DLG(QWidget* parent) : FormDialog(parent, "MIL_DLG", 10400, 6009) {
   auto* layout = new QVBoxLayout(this);
   axis_ = new QButtonGroup(this);
   order_ = new QButtonGroup(this);
-  QGroupBox* axes = NewGroup(1);
-  auto* axisRows = new QVBoxLayout(axes);
-  const RadioRow axisRadios[] = {{382, 2}, {383, 3}, {384, 4}, {388, 5}};
-  for (const RadioRow& r : axisRadios) axisRows->addWidget(NewRadio(r.control, r.text, axis_));
-  layout->addWidget(axes);
-  QGroupBox* order = NewGroup(6);
-  auto* orderRows = new QVBoxLayout(order);
-  orderRows->addWidget(NewRadio(390, 7, order_));
-  orderRows->addWidget(NewRadio(412, 8, order_));
-  layout->addWidget(order);
+  layout->addWidget(NewRadioColumn(1, {{382, 2}, {383, 3}, {384, 4}, {388, 5}}, axis_));
+  layout->addWidget(NewRadioColumn(6, {{390, 7}, {412, 8}}, order_));
   CheckIndex(axis_, 0);
   CheckIndex(order_, 0);
   NewButtons(layout, 9, 10, 11);
@@ -123,21 +106,9 @@ ZOM_DLG::ZOM_DLG(QWidget* parent) : FormDialog(parent, "ZOM_DLG", 10500, 6006) {
   mode_ = new QButtonGroup(this);
   reference_ = new QButtonGroup(this);
   range_ = new QButtonGroup(this);
-  const struct {
-    QButtonGroup* group;
-    int title;
-    RadioRow radios[3];
-    int count;
-  } groups[] = {{range_, 8, {{412, 9}, {433, 10}}, 2},
-                {mode_, 1, {{382, 2}, {383, 3}}, 2},
-                {reference_, 4, {{384, 5}, {388, 6}, {390, 7}}, 3}};
-  for (const auto& g : groups) {
-    QGroupBox* box = NewGroup(g.title);
-    auto* rows = new QVBoxLayout(box);
-    for (int i = 0; i < g.count; ++i)
-      rows->addWidget(NewRadio(g.radios[i].control, g.radios[i].text, g.group));
-    layout->addWidget(box);
-  }
+  layout->addWidget(NewRadioColumn(8, {{412, 9}, {433, 10}}, range_));
+  layout->addWidget(NewRadioColumn(1, {{382, 2}, {383, 3}}, mode_));
+  layout->addWidget(NewRadioColumn(4, {{384, 5}, {388, 6}, {390, 7}}, reference_));
   CheckIndex(range_, g_TransformRange != 0 ? 1 : 0);
   CheckIndex(mode_, g_ScaleMode == 1 ? 1 : 0);
   const ScaleReferenceStart start = ScaleReferenceAtOpening();
@@ -183,16 +154,8 @@ SPN_DLG::SPN_DLG(QWidget* view) : FormDialog(view, "SPN_DLG", 10200, 6007), view
   layout->addWidget(NewLabel(12));
   reference_ = new QButtonGroup(this);
   range_ = new QButtonGroup(this);
-  QGroupBox* reference = NewGroup(2);
-  auto* referenceRows = new QVBoxLayout(reference);
-  referenceRows->addWidget(NewRadio(382, 3, reference_));
-  referenceRows->addWidget(NewRadio(383, 4, reference_));
-  layout->addWidget(reference);
-  QGroupBox* range = NewGroup(5);
-  auto* rangeRows = new QVBoxLayout(range);
-  rangeRows->addWidget(NewRadio(384, 6, range_));
-  rangeRows->addWidget(NewRadio(388, 7, range_));
-  layout->addWidget(range);
+  layout->addWidget(NewRadioColumn(2, {{382, 3}, {383, 4}}, reference_));
+  layout->addWidget(NewRadioColumn(5, {{384, 6}, {388, 7}}, range_));
   preview_ = new QCheckBox(Text(8), this);
   Name(preview_, 539);
   layout->addWidget(preview_);
