@@ -9,6 +9,8 @@
 #include "kernel/kernel_types.h"
 
 class CPntShape;
+class CSewing;
+class CMachine;
 
 namespace sq5 {
 
@@ -21,6 +23,23 @@ struct EditingState {
   int editRefused = 0;            // 0 accepted, 1 refused, 2 keyboard rows reset
   int curElementPointCount = 0;   // points of the element being extended
   CPntShape* pickedPointShape = nullptr;  // point shape of a point edit (not owned)
+  // Feed input: the element whose end the feed starts from (null: the
+  // layer origin, the feed goes to the head of the list).
+  CSewing* feedInsertElement = nullptr;
+  // Back-tack tool: the end flags of the picked element before its dialog.
+  int backTackTargetFlags = 0;
+  // Satin and horizontal zigzag: the shape point indexes picked per side
+  // (start, middle, end; from 0) and the pick kind of each side (2 open:
+  // start and end, 3 closed: start, middle and end).
+  int outlinePicks[2][3] = {};
+  int outlinePickKinds[2] = {};
+  int outlinePointCount = 0;  // points picked on the current side
+  // Speed and presser commands: the first value of a presser-height pair;
+  // the presser-lift tool puts a feed in front of the picked element.
+  int presserHeightFirstValue = 0;
+  int insertFeedBefore = 0;
+  // The command the parameter-change tool shows (not owned).
+  CMachine* highlightedCommand = nullptr;
 };
 
 extern EditingState g_EditingState;
@@ -29,6 +48,12 @@ inline std::vector<IntPoint>& g_InputPoints = g_EditingState.inputPoints;
 inline int& g_EditRefused = g_EditingState.editRefused;
 inline int& g_CurElementPointCount = g_EditingState.curElementPointCount;
 inline CPntShape*& g_PickedPointShape = g_EditingState.pickedPointShape;
+inline CSewing*& g_FeedInsertElement = g_EditingState.feedInsertElement;
+inline int& g_BackTackTargetFlags = g_EditingState.backTackTargetFlags;
+inline int& g_OutlinePointCount = g_EditingState.outlinePointCount;
+inline int& g_PresserHeightFirstValue = g_EditingState.presserHeightFirstValue;
+inline int& g_InsertFeedBefore = g_EditingState.insertFeedBefore;
+inline CMachine*& g_HighlightedCommand = g_EditingState.highlightedCommand;
 
 // A fresh EditingState.
 void ResetEditingState();

@@ -1,6 +1,9 @@
 #include "editing/editing_tools.h"
 
 #include "editing/along_shape_tool.h"
+#include "editing/back_tack_tool.h"
+#include "editing/outline_fill_tools.h"
+#include "editing/sewing_input_tools.h"
 #include "editing/shape_input_tool.h"
 #include "view/tool_table.h"
 
@@ -13,6 +16,13 @@ const std::vector<ToolFamily>& EditingToolFamilies() {
        {{100, 1}, {100, 2}, {100, 3}, {100, 4}, {100, 5}, {100, 6}, {100, 9}}},
       {"sewing along a shape", &AlongShapeSewingTool,
        {{100, 14}, {110, 23}, {110, 24}, {110, 33}, {110, 34}}},
+      {"feed input", &FeedInputTool, {{110, 20}}},
+      {"point sewing", &PointSewingTool, {{110, 21}}},
+      {"repeat input", &RepeatInputTool, {{110, 35}}},
+      {"back-tack", &BackTackTool, {{110, 27}}},
+      {"satin", &SatinTool, {{110, 22}}},
+      {"horizontal zigzag", &HorizontalZigzagTool, {{110, 36}}},
+      {"area tatami", &AreaTatamiTool, {{110, 25}}},
   };
   return families;
 }

@@ -76,7 +76,9 @@ SewingValues ValuesForNewSewing(int kind, int useDialogValues) {
       break;
     case kSewHorizontalZigzag:
       v.zigzagPitch = dialog ? g_CurrentHZigzagPitch : g_PitchHorizontalZigzag;
-      v.option = dialog ? g_CurrentHZigzagOption : 0;
+      // Without the dialog the stitches are made in Z form (option 1),
+      // and the attribute records that form.
+      v.option = dialog ? g_CurrentHZigzagOption : 1;
       break;
     default:
       break;

@@ -584,6 +584,9 @@ bool StartOutlinePick(CShape* shape) {
   const int pending = g_SubTool2;
   if (pending != 22 && pending != 25 && pending != 36) return false;
   SetPointerActive(1);
+  // The fill tool returns to this shape tool when it ends.
+  if (g_ToolState == 100) g_TwoOutlineShapeTool = g_SubTool;
+  g_OutlinePointCount = 0;
   g_ToolState = 110;
   g_SubTool = pending;
   g_PickedElementCount = 0;

@@ -1,0 +1,452 @@
+#include "editing/outline_fill_tools.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "app/current_setting_block.h"
+#include "app/document.h"
+#include "app/document_globals.h"
+#include "app/editor_globals.h"
+#include "app/pattern_header.h"
+#include "editing/editing_state.h"
+#include "editing/join_neighbours.h"
+#include "editing/picks.h"
+#include "editing/sewing_attributes.h"
+#include "editing/sewing_creation.h"
+#include "editing/shapes.h"
+#include "kernel/area_fill.h"
+#include "kernel/satin.h"
+#include "view/command_router.h"
+#include "view/edit_rules.h"
+#include "view/module_state.h"
+#include "view/paint_state.h"
+#include "view/tool_host.h"
+#include "view/tool_table.h"
+#include "view/view_globals.h"
+
+namespace sq5 {
+
+namespace {
+
+bool IsClosed(const CShape& s) {
+  return s.kind == kShapeCircle || s.kind == kShapePolygon || s.kind == kShapeClosedSpline ||
+         s.kind == kShapeClosedCompound;
+}
+
+int PickKind(const CShape& s) { return IsClosed(s) ? 3 : 2; }
+
+int Units(int microns) { return g_Resolution > 0 ? microns / g_Resolution : microns; }
+
+CShape* PickedShape(int k) {
+  return k >= 0 && static_cast<size_t>(k) < g_ToolPickList.size()
+             ? static_cast<CShape*>(g_ToolPickList[static_cast<size_t>(k)])
+             : nullptr;
+}
+
+CShape* CurrentShape() {
+  CVRD42KDoc* doc = GetEditDoc();
+  return doc != nullptr && g_CurShapePos != nullptr ? doc->shapeList.GetAt(g_CurShapePos)
+                                                    : nullptr;
+}
+
+void ClearPicks() {
+  g_ToolPickList.clear();
+  g_ToolPickIndexes.clear();
+  g_ToolPickCount = 0;
+  g_PickedElementCount = 0;
+  g_OutlinePointCount = 0;
+  for (auto& side : g_EditingState.outlinePicks) side[0] = side[1] = side[2] = 0;
+  g_EditingState.outlinePickKinds[0] = g_EditingState.outlinePickKinds[1] = 0;
+}
+
+// The tool ends: back to its first step, or to the shape tool it was
+// entered from.
+void EndTool(int ownCode) {
+  SetPointerActive(0);
+  g_ToolStep = 1;
+  g_ToolPickPending = 0;
+  ClearPicks();
+  g_InputPointCount = 0;
+  if (g_SubTool2 == ownCode && g_TwoOutlineShapeTool != 0) {
+    SetToolState(100, g_TwoOutlineShapeTool, g_SubTool2);
+    g_InputPointCount = 0;
+  }
+  HostShowGuidance(0);
+  HostRedraw();
+}
+
+// Step 1: the button-up picks a shape outline.
+void PickOutline(int vx, int vy) {
+  if (CShape* shape = ShapeOutlineAt(vx, vy)) {
+    MakeElementCurrent(1, shape);
+    g_ToolPickPending = 1;
+    HostRedraw();
+  }
+}
+
+std::vector<IntPoint> MovesOf(IntPoint* moves, int count) {
+  std::vector<IntPoint> out(moves, moves + (count > 0 ? count : 0));
+  std::free(moves);
+  return out;
+}
+
+// Satin and horizontal zigzag.
+class TwoSides : public Tool {
+ public:
+  TwoSides(const char* name, int code) : name_(name), code_(code) {}
+  const char* Name() const override { return name_; }
+  AfterButtonUp ButtonUp(const ToolEvent& e) override {
+    if (g_ToolStep != 2) {
+      PickOutline(e.x, e.y);
+      return AfterButtonUp::kRefreshEditState;
+    }
+    const int side = g_ToolPickCount - 1;
+    CShape* shape = PickedShape(side);
+    if (shape == nullptr || side < 0 || side > 1) return AfterButtonUp::kRefreshEditState;
+    const int index = ShapePointIndexAt(*shape, e.x, e.y);
+    if (index < 0) return AfterButtonUp::kRefreshEditState;
+    const int kind = PickKind(*shape);
+    g_EditingState.outlinePickKinds[side] = kind;
+    g_EditingState.outlinePicks[side][g_OutlinePointCount] = index;
+    ++g_OutlinePointCount;
+    SetInputPointScreen(side * 3 + g_OutlinePointCount,
+                        shape->displayPoints[static_cast<size_t>(index)]);
+    if (g_OutlinePointCount < kind) {
+      HostRedraw();
+      return AfterButtonUp::kRefreshEditState;
+    }
+    if (side == 0) {
+      g_ToolPickList.push_back(shape);
+      g_ToolPickIndexes.push_back(0);
+      g_ToolPickCount = 2;
+      g_OutlinePointCount = 0;
+      HostShowGuidance(kind == 3 ? 4 : 3);
+      HostRedraw();
+      return AfterButtonUp::kRefreshEditState;
+    }
+    CreateOutlineFill();
+    EndTool(code_);
+    return AfterButtonUp::kRefreshEditState;
+  }
+  AfterFinish Finish(const ToolEvent&) override {
+    if (g_ToolStep == 2 || g_ToolPickPending == 0) return AfterFinish::kEndInput;
+    CShape* shape = CurrentShape();
+    if (shape == nullptr) return AfterFinish::kEndInput;
+    if (shape->kind == kShapeCircle) {
+      ErrorBeep();
+      HostMessage(71);
+      g_ToolPickPending = 0;
+      return AfterFinish::kEndInput;
+    }
+    ClearPicks();
+    g_ToolPickList.push_back(shape);
+    g_ToolPickIndexes.push_back(0);
+    g_ToolPickCount = 1;
+    g_ToolStep = 2;
+    SetPointerActive(1);
+    HostShowGuidance(PickKind(*shape) == 3 ? 2 : 1);
+    return AfterFinish::kLeaveAsIs;
+  }
+  void Cancel() override {
+    ClearPicks();
+    g_ToolStep = 1;
+  }
+
+ private:
+  const char* name_;
+  int code_;
+};
+
+class AreaTatami : public Tool {
+ public:
+  const char* Name() const override { return "area tatami"; }
+  void Click(const ToolEvent& e) override {
+    if (g_ToolStep != 3) return;
+    if (g_InputPointCount >= 2) {
+      g_FinishRefused = 1;
+      ErrorBeep();
+      return;
+    }
+    const int n = ++g_InputPointCount;
+    g_InputPoints[static_cast<size_t>(n)] = {e.x, e.y};
+    SetInputPointScreen(n, {e.zx, e.zy});
+    HostRedraw();
+  }
+  AfterButtonUp ButtonUp(const ToolEvent& e) override {
+    if (g_ToolStep == 1 || g_ToolStep == 0) {
+      PickOutline(e.x, e.y);
+    } else if (g_ToolStep == 2) {
+      CShape* shape = ShapeOutlineAt(e.x, e.y);
+      CShape* outer = PickedShape(0);
+      if (shape == nullptr || outer == nullptr || shape == outer)
+        return AfterButtonUp::kRefreshEditState;
+      auto it = std::find(g_ToolPickList.begin(), g_ToolPickList.end(), shape);
+      if (it != g_ToolPickList.end()) {
+        g_ToolPickIndexes.erase(g_ToolPickIndexes.begin() + (it - g_ToolPickList.begin()));
+        g_ToolPickList.erase(it);
+      } else if (!IsClosed(*shape) || shape->maxPoint.x > outer->maxPoint.x ||
+                 shape->maxPoint.y > outer->maxPoint.y || shape->minPoint.x < outer->minPoint.x ||
+                 shape->minPoint.y < outer->minPoint.y) {
+        ErrorBeep();
+        HostMessage(71);
+      } else {
+        g_ToolPickList.push_back(shape);
+        g_ToolPickIndexes.push_back(0);
+      }
+      g_ToolPickCount = static_cast<int>(g_ToolPickList.size());
+      HostRedraw();
+    }
+    return AfterButtonUp::kRefreshEditState;
+  }
+  AfterFinish Finish(const ToolEvent&) override {
+    if (g_ToolStep == 2) {
+      g_ToolStep = 3;
+      g_InputPointCount = 0;
+      HostShowGuidance(2);
+      return AfterFinish::kLeaveAsIs;
+    }
+    if (g_ToolStep == 3) {
+      if (g_InputPointCount < 2) {
+        g_FinishRefused = 1;
+        ErrorBeep();
+        return AfterFinish::kEndInput;
+      }
+      CreateOutlineFill();
+      EndTool(25);
+      return AfterFinish::kEndInput;
+    }
+    if (g_ToolPickPending == 0) return AfterFinish::kEndInput;
+    CShape* shape = CurrentShape();
+    if (shape == nullptr) return AfterFinish::kEndInput;
+    if (!IsClosed(*shape)) {
+      ErrorBeep();
+      HostMessage(71);
+      g_ToolPickPending = 0;
+      return AfterFinish::kEndInput;
+    }
+    ClearPicks();
+    g_ToolPickList.push_back(shape);
+    g_ToolPickIndexes.push_back(0);
+    g_ToolPickCount = 1;
+    g_InputPointCount = 0;
+    g_ToolStep = 2;
+    SetPointerActive(1);
+    HostShowGuidance(1);
+    return AfterFinish::kLeaveAsIs;
+  }
+  void Cancel() override {
+    ClearPicks();
+    g_ToolStep = 1;
+  }
+};
+
+// The picks of one side for the kernel (indexes from 1).
+OutlinePicks SidePicks(int side) {
+  const int* p = g_EditingState.outlinePicks[side];
+  return {p[0] + 1, p[1] + 1, p[2] + 1};
+}
+
+// A finished element of `kind` from `start` and its moves, not inserted.
+CSewing* NewFillElement(int kind, IntPoint start, const std::vector<IntPoint>& moves,
+                        IntPoint previousEnd, int useDialogValues) {
+  CSewing* e = NewSewing();
+  if (e == nullptr) return nullptr;
+  e->flag = 1;
+  e->kind = static_cast<uint8_t>(kind);
+  e->needleCount = static_cast<int32_t>(moves.size() + 1);
+  e->startPoint = start;
+  e->steps.resize(moves.size() + 1);
+  e->steps[0] = {start.x - previousEnd.x, start.y - previousEnd.y};
+  for (size_t i = 0; i < moves.size(); ++i) e->steps[i + 1] = moves[i];
+  e->pointCodes.assign(e->steps.size(), 0);
+  RefreshSewingGeometry(*e);
+  if (NewSewingAttribute(*e, useDialogValues) == nullptr) {
+    delete e;
+    return nullptr;
+  }
+  return e;
+}
+
+IntPoint CurrentEnd() {
+  const CSewing* current = CurrentSewing();
+  if (current == nullptr) return LayerOrigin();
+  return current->endPoint;
+}
+
+}  // namespace
+
+Tool& SatinTool() {
+  static TwoSides tool("satin", 22);
+  return tool;
+}
+
+Tool& HorizontalZigzagTool() {
+  static TwoSides tool("horizontal zigzag", 36);
+  return tool;
+}
+
+Tool& AreaTatamiTool() {
+  static AreaTatami tool;
+  return tool;
+}
+
+namespace {
+
+int SidesSteps(bool horizontal, int useDialogValues, IntPoint* start,
+               std::vector<IntPoint>* out) {
+  CShape* shape = PickedShape(0);
+  if (shape == nullptr) return 1;
+  const OutlinePicks a = SidePicks(0), b = SidePicks(1);
+  std::vector<IntPoint> points(shape->points);
+  const std::vector<ShapeSegment> segments = ShapeSegments(*shape);
+  const int n = static_cast<int>(points.size());
+  const int parts = static_cast<int>(segments.size());
+  const int largest = Units(g_MaxSewPitch), smallest = Units(g_MinSewPitch);
+  int count = 0;
+  IntPoint* moves = nullptr;
+  KernelResult result;
+  if (!horizontal) {
+    const int pitch = Units(useDialogValues != 0 ? g_CurrentSatinPitch : g_PitchSatin);
+    result = GenerateSatinBetweenOutlines(&a, shape->kind, n, points.data(), parts,
+                                          segments.data(), &b, shape->kind, n, points.data(),
+                                          parts, segments.data(), largest, smallest, pitch,
+                                          &count, &moves);
+  } else {
+    const int pitch =
+        Units(useDialogValues != 0 ? g_CurrentHZigzagPitch : g_PitchHorizontalZigzag);
+    const int form = useDialogValues != 0 && g_CurrentHZigzagOption == 0 ? 2 : 1;
+    result = GenerateHorizontalZigzagBetweenOutlines(
+        &a, shape->kind, n, points.data(), parts, segments.data(), &b, shape->kind, n,
+        points.data(), parts, segments.data(), largest, smallest, pitch, form, start, &count,
+        &moves);
+  }
+  if (result != 0) {
+    std::free(moves);
+    ShowErrorMessage(result);
+    return 1;
+  }
+  *out = MovesOf(moves, count);
+  return 0;
+}
+
+}  // namespace
+
+int ComputeSatinSteps(int useDialogValues, std::vector<IntPoint>* moves) {
+  IntPoint unused{};
+  return SidesSteps(false, useDialogValues, &unused, moves);
+}
+
+int ComputeHorizontalZigzagSteps(int useDialogValues, IntPoint* start,
+                                 std::vector<IntPoint>* moves) {
+  return SidesSteps(true, useDialogValues, start, moves);
+}
+
+int ComputeTatamiSteps(int useDialogValues, std::vector<std::vector<IntPoint>>* runs) {
+  const int count = static_cast<int>(g_ToolPickList.size());
+  if (count < 1 || g_InputPointCount < 2) return 1;
+  std::vector<std::vector<IntPoint>> points(static_cast<size_t>(count));
+  std::vector<std::vector<ShapeSegment>> segments(static_cast<size_t>(count));
+  std::vector<ShapeDesc> descs(static_cast<size_t>(count));
+  std::vector<ShapeListNode> nodes(static_cast<size_t>(count));
+  for (int k = 0; k < count; ++k) {
+    const CShape* s = PickedShape(k);
+    const auto i = static_cast<size_t>(k);
+    points[i] = s->points;
+    segments[i] = ShapeSegments(*s);
+    descs[i] = {s->kind, static_cast<int32_t>(points[i].size()), points[i].data(),
+                static_cast<int32_t>(segments[i].size()),
+                segments[i].empty() ? nullptr : segments[i].data()};
+    nodes[i] = {k + 1 < count ? &nodes[i + 1] : nullptr, &descs[i]};
+  }
+  const IntPoint a = g_InputPoints[1], b = g_InputPoints[2];
+  const int tatamiPitch = Units(useDialogValues != 0 ? g_CurrentTatamiPitch : g_PitchTatami);
+  const int sewingPitch = Units(useDialogValues != 0 ? g_CurrentSewingPitch : g_PitchNormal);
+  RunNode* list = nullptr;
+  const KernelResult result = GenerateTatamiFill(&nodes[0], &a, &b, tatamiPitch, sewingPitch,
+                                                 Units(g_MaxSewPitch), &list);
+  if (result != 0) {
+    FreeRunList(list);
+    ShowErrorMessage(result);
+    return 1;
+  }
+  runs->clear();
+  for (RunNode* r = list; r != nullptr; r = r->next) {
+    if (r->count <= 0) continue;
+    // The first point is absolute, the others are moves.
+    std::vector<IntPoint> absolute(static_cast<size_t>(r->count));
+    IntPoint p = r->points[0];
+    absolute[0] = p;
+    for (int i = 1; i < r->count; ++i) {
+      p = {p.x + r->points[i].x, p.y + r->points[i].y};
+      absolute[static_cast<size_t>(i)] = p;
+    }
+    runs->push_back(std::move(absolute));
+  }
+  FreeRunList(list);
+  return runs->empty() ? 1 : 0;
+}
+
+int CreateOutlineFill() {
+  CVRD42KDoc* doc = GetEditDoc();
+  CShape* shape = PickedShape(0);
+  if (doc == nullptr || shape == nullptr) return 1;
+  g_PickedShape = shape;
+  if (RunSewingAttributeDialog() != 1) return 2;
+  const int useDialogValues = g_ShowConfirmWindow == 1 ? 1 : 0;
+  const int kind = SewingTypeOfTool();
+  // Everything is computed and made before the document changes.
+  std::vector<CSewing*> made;
+  const auto fail = [&made] {
+    for (CSewing* e : made) {
+      delete e->attribute;
+      delete e;
+    }
+    HostMessage(68);
+    return 1;
+  };
+  if (kind == kSewSatin || kind == kSewHorizontalZigzag) {
+    std::vector<IntPoint> moves;
+    IntPoint start{};
+    const int failed = kind == kSewSatin
+                           ? ComputeSatinSteps(useDialogValues, &moves)
+                           : ComputeHorizontalZigzagSteps(useDialogValues, &start, &moves);
+    if (failed != 0) return fail();
+    if (kind == kSewSatin) start = ShapePointAt(*shape, g_EditingState.outlinePicks[0][0]);
+    CSewing* e = NewFillElement(kind, start, moves, CurrentEnd(), useDialogValues);
+    if (e == nullptr) return fail();
+    made.push_back(e);
+  } else if (kind == kSewAreaTatami) {
+    std::vector<std::vector<IntPoint>> runs;
+    if (ComputeTatamiSteps(useDialogValues, &runs) != 0) return fail();
+    IntPoint previous = CurrentEnd();
+    for (const std::vector<IntPoint>& run : runs) {
+      std::vector<IntPoint> moves;
+      for (size_t i = 1; i < run.size(); ++i)
+        moves.push_back({run[i].x - run[i - 1].x, run[i].y - run[i - 1].y});
+      CSewing* e = NewFillElement(kind, run[0], moves, previous, useDialogValues);
+      if (e == nullptr) return fail();
+      made.push_back(e);
+      previous = e->endPoint;
+    }
+  } else {
+    return 1;
+  }
+  BeginEdit();
+  if (g_SubTool2 == 0) SnapshotBeforeChange();
+  POSITION at = g_CurSewingPos;
+  for (CSewing* e : made) {
+    at = doc->sewingList.IsEmpty() || at == nullptr ? doc->sewingList.AddHead(e)
+                                                    : doc->sewingList.InsertAfter(at, e);
+    g_TotalStitchCount += e->needleCount;
+  }
+  JoinNeighbours(made.front(), 0);
+  JoinNeighbours(made.back(), 0);
+  g_EditChangeFlags |= 4;
+  MakeElementCurrent(2, made.back());
+  g_PatternModified = 1;
+  if ((g_EditChangeFlags & 0xCC) != 0) g_SewingDataChanged = 1;
+  HostRedraw();
+  return 0;
+}
+
+}  // namespace sq5

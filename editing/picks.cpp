@@ -1,0 +1,111 @@
+#include "editing/picks.h"
+
+#include <cstdlib>
+
+#include "app/document.h"
+#include "app/document_globals.h"
+#include "app/editor_globals.h"
+#include "view/module_state.h"
+#include "view/paint_state.h"
+#include "app/layers.h"
+#include "editing/join_neighbours.h"
+#include "editing/sewing_creation.h"
+#include "kernel/rounding.h"
+#include "view/click_selection.h"
+#include "view/identical_points.h"
+#include "view/input_status.h"
+#include "view/view_globals.h"
+
+namespace sq5 {
+
+namespace {
+
+bool Near(IntPoint p, int x, int y) {
+  return std::abs(p.x - x) <= kPickTolerance && std::abs(p.y - y) <= kPickTolerance;
+}
+
+bool Find(int vx, int vy, bool wholeFeeds, CSewing** element, int* index) {
+  CVRD42KDoc* doc = GetEditDoc();
+  if (doc == nullptr) return false;
+  const double zoom = g_Zoom > 0 ? g_Zoom : 1.0;
+  const int mx = RoundHalfAway(vx / zoom), my = RoundHalfAway(vy / zoom);
+  const int t = ClickTolerance(zoom);
+  CSewing* last = doc->sewingList.IsEmpty() ? nullptr : doc->sewingList.GetTail();
+  for (CSewing* s : doc->sewingList) {
+    if (mx < s->minPoint.x - t || mx > s->maxPoint.x + t || my < s->minPoint.y - t ||
+        my > s->maxPoint.y + t)
+      continue;
+    size_t n = s->displayPoints.size();
+    if (!wholeFeeds && s->kind == kSewFeed && s != last && n > 0) --n;
+    for (size_t i = 0; i < n; ++i)
+      if (Near(s->displayPoints[i], vx, vy)) {
+        *element = s;
+        *index = static_cast<int>(i);
+        return true;
+      }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool NeedlePointAt(int vx, int vy, CSewing** element, int* index) {
+  return Find(vx, vy, false, element, index);
+}
+
+bool FeedPathAt(int vx, int vy, CSewing** element, int* index) {
+  return Find(vx, vy, true, element, index);
+}
+
+int ShapePointIndexAt(const CShape& shape, int vx, int vy) {
+  for (size_t i = 0; i < shape.displayPoints.size(); ++i)
+    if (Near(shape.displayPoints[i], vx, vy)) return static_cast<int>(i);
+  return -1;
+}
+
+CShape* ShapeOutlineAt(int vx, int vy) {
+  CVRD42KDoc* doc = GetEditDoc();
+  if (doc == nullptr) return nullptr;
+  // A shape point under the pointer counts first, then the outline.
+  for (CShape* s : doc->shapeList)
+    if (ShapePointIndexAt(*s, vx, vy) >= 0) return s;
+  return FindElementAt(vx, vy).shape;
+}
+
+IntPoint LayerOrigin() {
+  IntPoint origin{0, 0};
+  GetLayerOffset(&origin, 0);
+  return origin;
+}
+
+bool OriginMarkAt(int vx, int vy) {
+  const IntPoint o = LayerOrigin();
+  const IntPoint z{RoundHalfAway(o.x * g_Zoom), RoundHalfAway(o.y * g_Zoom)};
+  return std::abs(z.x - vx) <= kOriginMarkReach && std::abs(z.y - vy) <= kOriginMarkReach;
+}
+
+CSewing* SewingAt(POSITION pos) {
+  CVRD42KDoc* doc = GetEditDoc();
+  return doc != nullptr && pos != nullptr ? doc->sewingList.GetAt(pos) : nullptr;
+}
+
+CSewing* CurrentSewing() { return SewingAt(g_CurSewingPos); }
+
+void PickNeedlePoint(CSewing* element, int index) {
+  MakeElementCurrent(2, element);
+  g_CurNeedleIndex = index;
+  g_PickedElement = element;
+  const std::vector<IntPoint> abs = SewingAbsolutePoints(*element);
+  if (index >= 0 && static_cast<size_t>(index) < abs.size()) {
+    g_CurPointPosX = abs[static_cast<size_t>(index)].x;
+    g_CurPointPosY = abs[static_cast<size_t>(index)].y;
+  }
+  if (index >= 0 && static_cast<size_t>(index) < element->displayPoints.size()) {
+    g_CurPointScreenX = element->displayPoints[static_cast<size_t>(index)].x;
+    g_CurPointScreenY = element->displayPoints[static_cast<size_t>(index)].y;
+  }
+  g_PointerOnNeedle = 1;
+  g_ToolPickPending = 1;
+}
+
+}  // namespace sq5

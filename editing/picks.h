@@ -1,0 +1,35 @@
+// What the editing tools pick under the pointer (view units): a needle
+// point of a sewing element, a needle point or feed path of an element, a
+// point of the current shape and the origin mark. Every pick tests the
+// display points within the pick tolerance (5 view units on both axes);
+// the first hit in list order wins.
+#pragma once
+
+#include "app/elements.h"
+#include "platform/archive_list.h"
+
+namespace sq5 {
+
+// A needle point under (vx, vy): the element and its needle index. The
+// last point of a feed counts only when the feed ends the list (else it is
+// the next element's start). False when none.
+bool NeedlePointAt(int vx, int vy, CSewing** element, int* index);
+// As NeedlePointAt, but a feed is also hit anywhere on its points
+// including its last one (the feed path).
+bool FeedPathAt(int vx, int vy, CSewing** element, int* index);
+// The index of the point of `shape` under (vx, vy), -1 when none.
+int ShapePointIndexAt(const CShape& shape, int vx, int vy);
+// The shape whose outline is under (vx, vy), null when none.
+CShape* ShapeOutlineAt(int vx, int vy);
+// True when (vx, vy) lies on the origin mark of the edited layer.
+bool OriginMarkAt(int vx, int vy);
+// The layer origin (data units).
+IntPoint LayerOrigin();
+// The sewing element at list position `pos` of the edit document, or null.
+CSewing* SewingAt(POSITION pos);
+// The current sewing element (g_CurSewingPos), or null.
+CSewing* CurrentSewing();
+// Makes needle point `index` of `element` the current point of a pick.
+void PickNeedlePoint(CSewing* element, int index);
+
+}  // namespace sq5
