@@ -40,6 +40,9 @@ struct EditingState {
   int insertFeedBefore = 0;
   // The command the parameter-change tool shows (not owned).
   CMachine* highlightedCommand = nullptr;
+  // The command-position dialog bar: 1 the position dialog opens again
+  // after every insertion, 0 continuous insertion with the same settings.
+  int commandDialogEachTime = 1;
 };
 
 extern EditingState g_EditingState;
@@ -54,6 +57,7 @@ inline int& g_OutlinePointCount = g_EditingState.outlinePointCount;
 inline int& g_PresserHeightFirstValue = g_EditingState.presserHeightFirstValue;
 inline int& g_InsertFeedBefore = g_EditingState.insertFeedBefore;
 inline CMachine*& g_HighlightedCommand = g_EditingState.highlightedCommand;
+inline int& g_CommandDialogEachTime = g_EditingState.commandDialogEachTime;
 
 // A fresh EditingState.
 void ResetEditingState();

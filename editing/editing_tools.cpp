@@ -2,6 +2,8 @@
 
 #include "editing/along_shape_tool.h"
 #include "editing/back_tack_tool.h"
+#include "editing/command_tools.h"
+#include "editing/speed_commands.h"
 #include "editing/outline_fill_tools.h"
 #include "editing/sewing_input_tools.h"
 #include "editing/shape_input_tool.h"
@@ -23,6 +25,17 @@ const std::vector<ToolFamily>& EditingToolFamilies() {
       {"satin", &SatinTool, {{110, 22}}},
       {"horizontal zigzag", &HorizontalZigzagTool, {{110, 36}}},
       {"area tatami", &AreaTatamiTool, {{110, 25}}},
+      {"scale reference point", &ScaleReferencePointTool, {{140, 100}}},
+      {"second origin", &SecondOriginTool, {{140, 101}}},
+      {"presser height command", &PresserHeightCommandTool, {{140, 105}}},
+      {"delete commands", &DeleteCommandTool, {{140, 114}}},
+      {"command parameter change", &ChangeCommandParameterTool, {{140, 115}}},
+      {"easing command", &EasingCommandTool, {{140, 119}}},
+      {"sewing speed command", &SewingSpeedCommandTool, {{140, 122}}},
+      {"feed speed command", &FeedSpeedCommandTool, {{140, 123}}},
+      {"command move and copy", &MoveCopyCommandsTool, {{140, 125}, {140, 131}}},
+      {"presser lift during feed", &FeedPresserLiftTool, {{140, 126}}},
+      {"command insertion", &InsertCommandTool, {{140, kAnySubTool}}},
   };
   return families;
 }

@@ -1,0 +1,763 @@
+#include "editing/command_tools.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "app/command_ids.h"
+#include "app/current_setting_block.h"
+#include "app/document.h"
+#include "app/document_globals.h"
+#include "app/edit_transaction.h"
+#include "app/editor_globals.h"
+#include "app/model_limits.h"
+#include "app/model_table.h"
+#include "app/pattern_header.h"
+#include "editing/editing_state.h"
+#include "editing/join_neighbours.h"
+#include "editing/machine_commands.h"
+#include "editing/picks.h"
+#include "editing/sewing_creation.h"
+#include "editing/sewing_input_tools.h"
+#include "editing/speed_commands.h"
+#include "kernel/rounding.h"
+#include "platform/message_box.h"
+#include "view/click_selection.h"
+#include "view/command_column.h"
+#include "view/command_router.h"
+#include "view/edit_rules.h"
+#include "view/editor_context.h"
+#include "view/identical_points.h"
+#include "view/module_state.h"
+#include "view/paint_state.h"
+#include "view/tool_host.h"
+#include "view/tool_selector.h"
+#include "view/view_globals.h"
+
+namespace sq5 {
+
+namespace {
+
+UndoSnapshotFunction Snapshot() {
+  return [](int mode) { return Editor().undo().SaveUndoSnapshot(mode); };
+}
+
+bool IsFeed(const CSewing* e) { return e != nullptr && e->kind == kSewFeed; }
+
+bool TrimAtFeedAllowed() {
+  if (g_ModelTable == nullptr || g_ModelIndex < 0 || g_ModelIndex >= g_ModelCount) return true;
+  return g_ModelTable[g_ModelIndex].trimAfterFeedAllowed != 0;
+}
+
+// The parameter-dialog template of a command kind, 0 for none.
+int ParameterTemplateOfKind(int kind) {
+  switch (kind) {
+    case kCmdStop: return 374;
+    case kCmdPresserHeight: return 143;
+    case kCmdExternalOutput: return 150;
+    case kCmdExternalInput: return 153;
+    case kCmdDelay: return 155;
+    case kCmdColourChange: return 159;
+    case kCmdActiveTension: return 211;
+    case kCmdEasing: return 215;
+    case kCmdPresserIncrement: return 373;
+    case kCmdMachineStop: return 1114;
+    case kCmdSewingSpeed: return 1116;
+    case kCmdFeedSpeed: return 1115;
+    case kCmdNeedleBarRotation: return 1117;
+    case kCmdPresserLiftFeed: return 5002;
+    case kCmdActiveTension2: return 1333;
+    case kCmdThicknessDetection: return 1335;
+    case kCmdOption1: return 1337;
+    case kCmdOption2: return 1339;
+    default: return 0;
+  }
+}
+
+// The confirmation asked before a command without parameters.
+int ConfirmationOfSubTool(int subTool) {
+  switch (subTool) {
+    case 103: return 9;
+    case 104: return 10;
+    case 106: return 13;
+    case 110: return 16;
+    case 112: return 14;
+    case 113: return 15;
+    case 117: return 60;
+    case 118: return g_KnifeKind != 0 ? 62 : 61;
+    default: return 0;
+  }
+}
+
+void ClearPick() {
+  g_ToolPickPending = 0;
+  g_PointerOnNeedle = 0;
+}
+
+void ClearPicks() {
+  g_ToolPickList.clear();
+  g_ToolPickIndexes.clear();
+  g_ToolPickCount = 0;
+  g_PickedElementCount = 0;
+  g_ToolCommandChain = nullptr;
+  ClearPick();
+}
+
+// Pattern level: no current element.
+void PickPatternLevel() {
+  g_CurSewingPos = nullptr;
+  if (g_CurElementKind == 2) g_CurElementKind = 0;
+  g_PickedElement = nullptr;
+  g_CurNeedleIndex = 0;
+  g_ToolPickPending = 1;
+  g_PointerOnNeedle = 1;
+}
+
+int CommandTemplateForRestart() {
+  int count = 0;
+  const ToolCommand* tools = ToolCommands(&count);
+  int found = 0;
+  for (int i = 0; i < count; ++i) {
+    const ToolCommand& t = tools[i];
+    if (t.state != 140 || t.subTool != g_SubTool) continue;
+    const bool perforation = t.group == 6;
+    if (perforation == (g_PerforationVariant == 1)) return t.id;
+    if (found == 0) found = t.id;
+  }
+  return found;
+}
+
+// The insertion tool's pick (event 11) by the insertion position.
+void PickInsertionPlace(int vx, int vy) {
+  CVRD42KDoc* doc = GetEditDoc();
+  if (doc == nullptr) return;
+  const bool perforation107 = g_PerforationVariant == 1 && g_SubTool == 107;
+  CSewing* e = nullptr;
+  int index = 0;
+  switch (g_CommandInsertPosition) {
+    case 2:
+      if (FeedPathAt(vx, vy, &e, &index)) {
+        PickNeedlePoint(e, IsFeed(e) ? index : 0);
+        HostRedraw();
+      }
+      return;
+    case 3:
+      if (CMachine* c = FindCommandAt(vx, vy)) {
+        if (perforation107 && IsFeed(GetCommandChainOwner(c, nullptr))) return;
+        g_CurCommandPos = doc->commandList.Find(c);
+        g_ToolPickPending = 1;
+        Editor().infoWindows().RefreshCommandInfo();
+        HostRedraw();
+      }
+      return;
+    default:
+      break;
+  }
+  if (NeedlePointAt(vx, vy, &e, &index)) {
+    const bool refused = (g_CommandInsertPosition == 1 && IsFeed(e)) ||
+                         (g_SubTool == 103 && IsFeed(e)) || (perforation107 && IsFeed(e));
+    if (refused) {
+      g_ToolPickPending = 0;
+      return;
+    }
+    const int n = g_CommandInsertPosition == 0 ? e->needleCount - 1
+                  : g_CommandInsertPosition == 4 ? 0
+                                                 : index;
+    PickNeedlePoint(e, n);
+  } else if ((g_CommandInsertPosition == 0 || g_CommandInsertPosition == 4) &&
+             OriginMarkAt(vx, vy) && !perforation107) {
+    PickPatternLevel();
+  }
+  HostRedraw();
+}
+
+// The finish of the insertion tool (event 20) with a pick pending.
+void FinishInsertion() {
+  CVRD42KDoc* doc = GetEditDoc();
+  if (doc == nullptr) return;
+  if (CheckSecondOriginOrder() != 0) return;
+  CSewing* current = CurrentSewing();
+  const int n = g_CurNeedleIndex;
+  const auto done = [] {
+    Editor().infoWindows().RefreshCommandInfo();
+    HostRedraw();
+    if (g_CommandDialogEachTime == 1) {
+      ClearPick();
+      RestartCommandTool();
+    }
+  };
+  if (g_CorrectionPointMode == 1) {
+    if (current == nullptr || IsFeed(current)) return;
+    CMachine* mark = FindCommandAtPoint(kCmdExternalOutput, current, n);
+    bool marked = false;
+    for (CMachine* c = GetPointCommandList(current, n); c != nullptr; c = c->next)
+      marked |= c->kind == kCmdExternalOutput && c->parameter1 == 14;
+    if (mark != nullptr && marked) {
+      // The point's correction mark is toggled off.
+      EditTransaction edit(Snapshot());
+      if (!edit.Begin()) return;
+      BeginEdit();
+      for (bool again = true; again;) {
+        again = false;
+        for (CMachine* c = GetPointCommandList(current, n); c != nullptr; c = c->next)
+          if (c->kind == kCmdExternalOutput && c->parameter1 == 14) {
+            DeleteMachineCommand(c);
+            again = true;
+            break;
+          }
+      }
+      edit.Commit();
+      g_PatternModified = 1;
+      if ((g_EditChangeFlags & 0xCC) != 0) g_SewingDataChanged = 1;
+      done();
+      return;
+    }
+  }
+  if (g_CommandParamPending == 0) {
+    const int p = g_CommandInsertPosition;
+    if ((p == 0 || p == 1 || p == 4) && g_SubTool == 103 && IsFeed(current) &&
+        !TrimAtFeedAllowed()) {
+      HostMessage(318);
+      return;
+    }
+    if (g_ShowConfirmWindow == 1 &&
+        HostConfirm(ConfirmationOfSubTool(g_SubTool), kMbOkCancel) != kIdOk) {
+      done();
+      return;
+    }
+  } else if (RunToolParameterDialog() == kIdCancel) {
+    done();
+    return;
+  }
+  CMachine* after = nullptr;
+  if (g_CommandInsertPosition == 3) {
+    if (g_CurCommandPos == nullptr) return;
+    after = doc->commandList.GetAt(g_CurCommandPos);
+  }
+  EditTransaction edit(Snapshot());
+  if (!edit.Begin()) return;
+  BeginEdit();
+  CMachine* made = NewMachineCommand(after != nullptr ? nullptr : current, after, n);
+  if (made == nullptr) {
+    edit.Rollback();
+    HostMessage(80);
+    done();
+    return;
+  }
+  edit.Commit();
+  Editor().menuState().EnableUndo(0);
+  Editor().menuState().EnableRedo(0);
+  g_PatternModified = 1;
+  if ((g_EditChangeFlags & 0xCC) != 0) g_SewingDataChanged = 1;
+  if (g_SubTool == 116) StepActiveTensionIncrement(g_ModelIndex);
+  done();
+}
+
+class InsertCommand : public Tool {
+ public:
+  const char* Name() const override { return "command insertion"; }
+  AfterButtonUp ButtonUp(const ToolEvent& e) override {
+    if (g_ShiftLatch == 0) PickInsertionPlace(e.x, e.y);
+    return AfterButtonUp::kRefreshEditState;
+  }
+  AfterFinish Finish(const ToolEvent&) override {
+    if (g_ToolPickPending != 0) FinishInsertion();
+    return AfterFinish::kEndInput;
+  }
+};
+
+// ---- second origin and scale reference point
+
+IntPoint g_OriginPick{};
+CSewing* g_OriginFeed = nullptr;
+int g_OriginNeedle = -1;
+
+class SecondOrigin : public Tool {
+ public:
+  const char* Name() const override { return "second origin"; }
+  void Click(const ToolEvent& e) override {
+    CVRD42KDoc* doc = GetEditDoc();
+    if (doc == nullptr) return;
+    g_OriginFeed = nullptr;
+    g_OriginNeedle = -1;
+    g_OriginPick = {e.x, e.y};
+    const IntPoint origin = LayerOrigin();
+    const int t = ClickTolerance(g_Zoom > 0 ? g_Zoom : 1.0);
+    const bool onOrigin = std::abs(e.x - origin.x) <= t && std::abs(e.y - origin.y) <= t;
+    CSewing* first = doc->sewingList.IsEmpty() ? nullptr : doc->sewingList.GetHead();
+    if (!onOrigin && IsFeed(first)) {
+      for (size_t i = 1; i < first->displayPoints.size(); ++i) {
+        const IntPoint p = first->displayPoints[i];
+        if (std::abs(p.x - e.zx) <= 5 && std::abs(p.y - e.zy) <= 5) {
+          g_OriginFeed = first;
+          g_OriginNeedle = static_cast<int>(i);
+          PickNeedlePoint(first, static_cast<int>(i));
+          g_OriginPick = SewingAbsolutePoints(*first)[i];
+          break;
+        }
+      }
+    }
+    if (g_OriginFeed == nullptr && onOrigin) g_OriginPick = origin;
+    g_ToolPickPending = 1;
+    SetPointerActive(1);
+    HostRedraw();
+  }
+  AfterFinish Finish(const ToolEvent&) override {
+    if (g_ToolPickPending == 0) return AfterFinish::kEndInput;
+    if (g_ShowConfirmWindow != 1 || HostConfirm(12, kMbOkCancel) == kIdOk) {
+      EditTransaction edit(Snapshot());
+      if (edit.Begin()) {
+        BeginEdit();
+        if (InsertSecondOriginPoint(g_OriginFeed, g_OriginNeedle, g_OriginPick.x,
+                                    g_OriginPick.y) != nullptr) {
+          edit.Commit();
+          g_PatternModified = 1;
+        } else {
+          edit.Rollback();
+          HostMessage(80);
+        }
+      }
+    }
+    SelectTool(4, cmd::kSecondOrigin);
+    g_ToolPickPending = 0;
+    SetPointerActive(0);
+    HostRedraw();
+    return AfterFinish::kEndInput;
+  }
+};
+
+IntPoint g_ReferencePick{};
+
+class ScaleReference : public Tool {
+ public:
+  const char* Name() const override { return "scale reference point"; }
+  void Click(const ToolEvent& e) override {
+    const IntPoint origin = LayerOrigin();
+    if (e.x == origin.x && e.y == origin.y) {
+      ErrorBeep();
+      HostMessage(64);
+      return;
+    }
+    g_ReferencePick = {e.x, e.y};
+    g_ToolPickPending = 1;
+    SetPointerActive(1);
+    HostRedraw();
+  }
+  AfterFinish Finish(const ToolEvent&) override {
+    if (g_ToolPickPending == 0) return AfterFinish::kEndInput;
+    if (g_ShowConfirmWindow != 1 || HostConfirm(18, kMbOkCancel) == kIdOk) {
+      EditTransaction edit(Snapshot());
+      if (edit.Begin()) {
+        g_PatternOrigin = g_ReferencePick;
+        g_PatternModified = 1;
+        edit.Commit();
+      }
+    }
+    SelectTool(4, cmd::kScaleReferencePoint);
+    g_ToolPickPending = 0;
+    SetPointerActive(0);
+    HostRedraw();
+    return AfterFinish::kEndInput;
+  }
+};
+
+// ---- delete, move and copy, parameter change
+
+class DeleteCommands : public Tool {
+ public:
+  const char* Name() const override { return "delete commands"; }
+  AfterButtonUp ButtonUp(const ToolEvent& e) override {
+    CMachine* c = FindCommandAt(e.x, e.y);
+    if (c == nullptr) return AfterButtonUp::kRefreshEditState;
+    auto it = std::find(g_ToolPickList.begin(), g_ToolPickList.end(), c);
+    if (it == g_ToolPickList.end()) {
+      g_ToolPickList.push_back(c);
+      g_ToolPickIndexes.push_back(-1);
+    } else {
+      g_ToolPickIndexes.erase(g_ToolPickIndexes.begin() + (it - g_ToolPickList.begin()));
+      g_ToolPickList.erase(it);
+    }
+    g_PickedElementCount = static_cast<int>(g_ToolPickList.size());
+    g_ToolPickPending = g_ToolPickList.empty() ? 0 : 1;
+    SetPointerActive(g_ToolPickPending);
+    Editor().infoWindows().RefreshCommandInfo();
+    HostRedraw();
+    return AfterButtonUp::kRefreshEditState;
+  }
+  AfterFinish Finish(const ToolEvent&) override {
+    CVRD42KDoc* doc = GetEditDoc();
+    if (doc == nullptr || g_ToolPickList.empty()) return AfterFinish::kEndInput;
+    if (g_ShowConfirmWindow == 1 && HostConfirm(17, kMbOkCancel) != kIdOk) {
+      End();
+      return AfterFinish::kEndInput;
+    }
+    EditTransaction edit(Snapshot());
+    if (!edit.Begin()) return AfterFinish::kEndInput;
+    BeginEdit();
+    for (CObject* picked : g_ToolPickList) DeleteMachineCommand(static_cast<CMachine*>(picked));
+    edit.Commit();
+    g_ToolPickList.clear();
+    g_PatternModified = 1;
+    if ((g_EditChangeFlags & 0xCC) != 0) g_SewingDataChanged = 1;
+    if (doc->commandList.IsEmpty()) SelectTool(4, cmd::kDeleteMachineCommand);
+    End();
+    return AfterFinish::kEndInput;
+  }
+  void Cancel() override { ClearPicks(); }
+
+ private:
+  static void End() {
+    ClearPicks();
+    SetPointerActive(0);
+    Editor().infoWindows().RefreshCommandInfo();
+    HostRedraw();
+  }
+};
+
+class MoveCopyCommands : public Tool {
+ public:
+  const char* Name() const override { return "command move and copy"; }
+  AfterButtonUp ButtonUp(const ToolEvent& e) override {
+    CSewing* element = nullptr;
+    int index = 0;
+    bool found = false;
+    if (g_ShiftLatch != 0 && CurrentSewing() != nullptr) {
+      element = CurrentSewing();
+      index = g_CurNeedleIndex;
+      found = true;
+    } else {
+      found = NeedlePointAt(e.x, e.y, &element, &index);
+    }
+    if (found) {
+      if (g_ToolPickCount == 0) g_ToolCommandChain = GetPointCommandList(element, index);
+      PickNeedlePoint(element, index);
+      SetPointerActive(1);
+    } else if (OriginMarkAt(e.x, e.y)) {
+      if (g_ToolPickCount == 0) g_ToolCommandChain = g_DocCommandHead;
+      PickPatternLevel();
+      SetPointerActive(1);
+    }
+    HostRedraw();
+    return AfterButtonUp::kRefreshEditState;
+  }
+  AfterFinish Finish(const ToolEvent&) override {
+    if (g_ToolPickPending == 0) {
+      // Nothing picked: the tool ends its run.
+      ClearPicks();
+      SetPointerActive(0);
+      HostShowGuidance(0);
+      return AfterFinish::kEndInput;
+    }
+    CSewing* target = CurrentSewing();
+    const int n = target != nullptr ? g_CurNeedleIndex : 0;
+    if (g_ToolPickCount == 0) {
+      if (HasCommandKind(0, target, n, nullptr) == 0) {
+        HostMessage(533);
+        g_ToolPickPending = 0;
+        return AfterFinish::kLeaveAsIs;
+      }
+      g_ToolPickList.push_back(target);
+      g_ToolPickIndexes.push_back(n);
+      g_ToolPickCount = 1;
+      g_ToolPickLayer = g_ActiveLayer;
+      g_ToolPickPending = 0;
+      HostShowGuidance(1);
+      return AfterFinish::kLeaveAsIs;
+    }
+    g_CommandInsertPosition = 2;
+    if (CheckSecondOriginOrder() != 0) return AfterFinish::kLeaveAsIs;
+    const bool move = g_SubTool == 131;
+    if (g_ShowConfirmWindow != 1 || HostConfirm(move ? 145 : 141, kMbOkCancel) == kIdOk) {
+      EditTransaction edit(Snapshot());
+      if (edit.Begin()) {
+        BeginEdit();
+        CMachine* head = nullptr;
+        std::vector<CMachine*> refused;
+        std::vector<CMachine*> source;
+        for (CMachine* c = g_ToolCommandChain; c != nullptr; c = c->next) source.push_back(c);
+        if (CopyCommandsToPoint(g_ToolCommandChain, target, n, &head, &refused) != 0) {
+          edit.Rollback();
+          HostMessage(534);
+        } else if (head == nullptr) {
+          edit.Rollback();
+        } else {
+          if (move && g_ToolPickLayer == g_ActiveLayer)
+            for (CMachine* c : source)
+              if (std::find(refused.begin(), refused.end(), c) == refused.end())
+                DeleteMachineCommand(c);
+          edit.Commit();
+          Editor().menuState().EnableUndo(0);
+          Editor().menuState().EnableRedo(0);
+          g_PatternModified = 1;
+          if ((g_EditChangeFlags & 0xCC) != 0) g_SewingDataChanged = 1;
+        }
+      }
+    }
+    if (move) {
+      ClearPicks();
+      HostShowGuidance(0);
+      SetPointerActive(0);
+    } else {
+      // The same chain may go to further points.
+      g_ToolPickList.resize(1);
+      g_ToolPickIndexes.resize(1);
+      g_ToolPickCount = 1;
+      g_ToolPickPending = 0;
+    }
+    HostRedraw();
+    return AfterFinish::kLeaveAsIs;
+  }
+  void Cancel() override { ClearPicks(); }
+};
+
+class ChangeParameter : public Tool {
+ public:
+  const char* Name() const override { return "command parameter change"; }
+  void Click(const ToolEvent& e) override {
+    // A column under the button-down point is dragged; else the command
+    // whose mark holds it is the one to change.
+    if (PickCommandColumn(g_ClickViewX, g_ClickViewY) != 0) {
+      HostRedraw();
+      return;
+    }
+    (void)e;
+    if (CMachine* c = FindCommandAt(g_ClickViewX, g_ClickViewY)) g_ToolCommandChain = c;
+  }
+  AfterButtonUp ButtonUp(const ToolEvent& e) override {
+    if (g_ColumnDragHead != nullptr) {
+      DropCommandColumn();
+      HostRedraw();
+      return AfterButtonUp::kRefreshEditState;
+    }
+    CMachine* c = FindCommandAt(e.x, e.y);
+    CSewing* element = nullptr;
+    int index = 0;
+    if (c != nullptr) {
+      element = GetCommandChainOwner(c, &index);
+    } else if (!NeedlePointAt(e.x, e.y, &element, &index)) {
+      element = nullptr;
+    }
+    if (element == nullptr) return AfterButtonUp::kRefreshEditState;
+    PickNeedlePoint(element, index);
+    if (c != nullptr) {
+      g_CommandParameter = c->parameter1;
+      g_HighlightedCommand = c;
+      g_ToolCommandChain = c;
+    } else {
+      g_HighlightedCommand = nullptr;
+    }
+    Editor().infoWindows().RefreshCommandInfo();
+    SetPointerActive(1);
+    HostRedraw();
+    return AfterButtonUp::kRefreshEditState;
+  }
+  AfterFinish Finish(const ToolEvent&) override {
+    ChangePicked();
+    return AfterFinish::kLeaveAsIs;
+  }
+
+ private:
+  static void ChangePicked() {
+    CMachine* c = g_HighlightedCommand;
+    if (c == nullptr) return;
+    switch (c->kind) {
+      case kCmdStop:
+      case kCmdThicknessDetection:
+        g_CommandParameter = c->parameter1;
+        g_CommandParameter2 = static_cast<int32_t>(c->parameter2);
+        break;
+      case kCmdPresserHeight: case kCmdExternalOutput: case kCmdExternalInput:
+      case kCmdDelay: case kCmdActiveTension: case kCmdEasing: case kCmdPresserIncrement:
+      case kCmdMachineStop: case kCmdNeedleBarRotation: case kCmdActiveTension2:
+      case kCmdOption1: case kCmdOption2:
+        g_CommandParameter = c->parameter1;
+        break;
+      case kCmdColourChange:
+        g_CommandParameter = c->parameter1 - 1;
+        break;
+      case kCmdSewingSpeed:
+      case kCmdFeedSpeed: {
+        g_CommandParameter = c->parameter1;
+        int index = 0;
+        GetCommandChainOwner(c, &index);
+        g_CurNeedleIndex = index;
+        break;
+      }
+      case kCmdPresserLiftFeed:
+        g_FeedPresserLiftFlags = static_cast<int32_t>(c->fourthValue & 0xFF);
+        break;
+      default:
+        HostMessage(71);
+        return;
+    }
+    if (RunCommandParameterDialog(c->kind) == kIdCancel) return;
+    EditTransaction edit(Snapshot());
+    if (!edit.Begin()) return;
+    BeginEdit();
+    switch (c->kind) {
+      case kCmdStop:
+      case kCmdThicknessDetection:
+        c->parameter1 = g_CommandParameter;
+        c->parameter2 = static_cast<uint32_t>(g_CommandParameter2);
+        break;
+      case kCmdColourChange:
+        c->parameter1 = g_CommandParameter + 1;
+        break;
+      case kCmdPresserLiftFeed:
+        c->fourthValue = static_cast<uint32_t>(g_FeedPresserLiftFlags & 0xFF);
+        break;
+      default:
+        c->parameter1 = g_CommandParameter;
+        break;
+    }
+    if (c->kind == kCmdSewingSpeed || c->kind == kCmdFeedSpeed) {
+      int index = 0;
+      CSewing* owner = GetCommandChainOwner(c, &index);
+      if (owner != nullptr && index == 0) {
+        SetElementSpeed(owner, 0, g_CommandParameter);
+      }
+    }
+    edit.Commit();
+    Editor().menuState().EnableUndo(0);
+    g_EditChangeFlags |= 0x80;
+    g_PatternModified = 1;
+    g_SewingDataChanged = 1;
+    Editor().infoWindows().RefreshElementInfo();
+    Editor().infoWindows().RefreshCommandInfo();
+    HostRedraw();
+  }
+};
+
+}  // namespace
+
+Tool& InsertCommandTool() {
+  static InsertCommand tool;
+  return tool;
+}
+Tool& SecondOriginTool() {
+  static SecondOrigin tool;
+  return tool;
+}
+Tool& ScaleReferencePointTool() {
+  static ScaleReference tool;
+  return tool;
+}
+Tool& DeleteCommandTool() {
+  static DeleteCommands tool;
+  return tool;
+}
+Tool& MoveCopyCommandsTool() {
+  static MoveCopyCommands tool;
+  return tool;
+}
+Tool& ChangeCommandParameterTool() {
+  static ChangeParameter tool;
+  return tool;
+}
+
+int RunToolParameterDialog() {
+  if (g_SubTool == 107 && g_PerforationVariant == 1) {
+    g_CommandParameter = 14;
+    return 0;
+  }
+  const int kind = CommandKindOfSubTool(g_SubTool);
+  if (kind == kCmdActiveTension2) g_DialogInputs.tensionInForce = 0;
+  const int t = ParameterTemplateOfKind(kind);
+  return t != 0 ? HostRunDialog(t) : 0;
+}
+
+int RunCommandParameterDialog(int kind) {
+  const int t = ParameterTemplateOfKind(kind);
+  return t != 0 ? HostRunDialog(t) : kind;
+}
+
+void RestartCommandTool() {
+  if (g_CorrectionPointMode == 1) return;
+  const int id = CommandTemplateForRestart();
+  if (id != 0 && IsInsertionCommand(id)) RouteViewCommand(id);
+}
+
+CMachine* InsertSecondOriginPoint(CSewing* feed, int n, int x, int y) {
+  CVRD42KDoc* doc = GetEditDoc();
+  if (doc == nullptr) return nullptr;
+  bool deleted = false;
+  const IntPoint origin = LayerOrigin();
+  g_CommandInsertPosition = 2;
+  if (feed != nullptr) {
+    for (size_t k = feed->chainHeads.size(); k-- > 0;)
+      if (k < feed->chainNeedleIndexes.size() && feed->chainNeedleIndexes[k] < n) {
+        DeleteChainSlot(feed, k);
+        deleted = true;
+      }
+  } else if (x == origin.x && y == origin.y) {
+    g_CommandInsertPosition = 0;
+    g_CurSewingPos = nullptr;
+    return NewMachineCommand(nullptr, nullptr, 0);
+  } else {
+    CSewing* first = doc->sewingList.IsEmpty() ? nullptr : doc->sewingList.GetHead();
+    const IntPoint at{x, y};
+    if (IsFeed(first) && first->needleCount >= 2) {
+      const std::vector<IntPoint> abs = SewingAbsolutePoints(*first);
+      const size_t last = abs.size() - 1;
+      const int oldLast = static_cast<int>(last);
+      first->steps[last] = {first->endPoint.x - x, first->endPoint.y - y};
+      first->steps.insert(first->steps.begin() + static_cast<ptrdiff_t>(last),
+                          IntPoint{x - abs[last - 1].x, y - abs[last - 1].y});
+      first->pointCodes.insert(first->pointCodes.begin() + static_cast<ptrdiff_t>(last), 0);
+      first->needleCount += 1;
+      RefreshSewingGeometry(*first);
+      const size_t before = first->chainHeads.size();
+      KeepEndPointCommands(first, oldLast);
+      deleted = first->chainHeads.size() + 1 < before;
+      g_EditChangeFlags |= 0x40;
+      feed = first;
+      n = first->needleCount - 2;
+    } else {
+      CSewing* made = nullptr;
+      if (first == nullptr) {
+        made = NewTwoPointFeed(origin, at);
+      } else {
+        // Origin, the point, the first element's start.
+        const int kept = g_InputPointCount;
+        const IntPoint keptPoints[3] = {g_InputPoints[1], g_InputPoints[2], g_InputPoints[3]};
+        g_InputPoints[1] = origin;
+        g_InputPoints[2] = at;
+        g_InputPoints[3] = first->startPoint;
+        g_InputPointCount = 3;
+        made = NewSewingFromInputPoints(1, origin, 0);
+        for (int i = 0; i < 3; ++i) g_InputPoints[static_cast<size_t>(i + 1)] = keptPoints[i];
+        g_InputPointCount = kept;
+      }
+      if (made == nullptr) {
+        HostMessage(74);
+        return nullptr;
+      }
+      if (first != nullptr) {
+        first->steps[0] = {0, 0};
+        doc->sewingList.AddHead(made);
+      } else {
+        doc->sewingList.AddTail(made);
+      }
+      g_EditChangeFlags |= 4 | 0x40;
+      feed = made;
+      n = 1;
+    }
+  }
+  MakeElementCurrent(2, feed);
+  g_CurNeedleIndex = n;
+  g_CommandInsertPosition = 2;
+  CMachine* made = NewMachineCommand(feed, nullptr, n);
+  if (made == nullptr) return nullptr;
+  if ((g_EditChangeFlags & 0xCC) != 0) g_SewingDataChanged = 1;
+  if (g_DocCommandHead != nullptr) {
+    CMachine* head = g_DocCommandHead;
+    g_DocCommandHead = nullptr;
+    doc->header.docCommandHead = nullptr;
+    DeleteCommandChain(head);
+    deleted = true;
+  }
+  if (deleted) HostConfirm(35, kMbOk);
+  return made;
+}
+
+}  // namespace sq5

@@ -1,0 +1,35 @@
+// The machine-command tools of tool state 140: the generic insertion tool
+// that serves every command kind without a tool of its own (the position
+// dialog has chosen where a pick goes; the finish runs the parameter dialog
+// or a confirmation and makes the command), the second origin (101) with
+// its lead-in feed, the scale reference point (100), and the tools that
+// work on existing commands: delete (114), copy (125) and move (131) of a
+// needle point's chain, and the parameter change (115).
+#pragma once
+
+#include "app/elements.h"
+#include "view/tool.h"
+
+namespace sq5 {
+
+Tool& InsertCommandTool();
+Tool& SecondOriginTool();
+Tool& ScaleReferencePointTool();
+Tool& DeleteCommandTool();
+Tool& MoveCopyCommandsTool();
+Tool& ChangeCommandParameterTool();
+
+// The parameter dialog of the current sub-tool (its template run through
+// the tool host): 2 cancelled, anything else go.
+int RunToolParameterDialog();
+// The parameter dialog of a command kind; kinds without one return the
+// kind itself and show nothing.
+int RunCommandParameterDialog(int kind);
+// The position dialog of the current command tool again (continuous
+// insertion off).
+void RestartCommandTool();
+// The second origin at (x, y) (data units), at point n of the picked
+// lead-in feed or (feed null) at the origin or on a new lead-in feed.
+CMachine* InsertSecondOriginPoint(CSewing* feed, int n, int x, int y);
+
+}  // namespace sq5
