@@ -1,6 +1,7 @@
 #include "dialogs/ui/dialog_commands.h"
 
 #include "app/command_ids.h"
+#include "dialogs/sewing_changes.h"
 #include "dialogs/ui/attribute_dlgs.h"
 #include "dialogs/ui/change_dlgs.h"
 #include "dialogs/ui/irokae_dlg.h"
@@ -12,6 +13,7 @@
 #include "dialogs/ui/position_dlgs.h"
 #include "dialogs/ui/trace_dlg.h"
 #include "dialogs/ui/transform_dlgs.h"
+#include "editing/perforation.h"
 #include "view/command_router.h"
 #include "view/tool_host.h"
 #include "view/tool_selector.h"
@@ -60,6 +62,13 @@ void RegisterParameterDialogs() {
   Register<SB_TYPE1_DLG>();
   Register<SB_KEI_DLG>();
   Register<SB_PFAT_DLG>();
+  // The automatic perforation pattern: its tool command opens the offset
+  // dialog, whose OK runs the generator of the editing tools.
+  SetPerforationGenerator(&GeneratePerforationPattern);
+  RegisterDialog(cmd::kPerfAutoPattern, [](QWidget* parent) {
+    SB_PFAT_DLG dialog(parent);
+    return dialog.DoModal();
+  });
   RegisterPositionDialogs();
   Register<SB_NOSAE_DLG>();
   Register<SB_GAOUT1_DLG>();
