@@ -1,0 +1,407 @@
+// Feeds, back-tacks, machine-command chains, speed commands and the
+// perforation pattern on the core, without a window.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/current_setting_block.h"
+#include "app/document.h"
+#include "app/document_dump.h"
+#include "app/document_globals.h"
+#include "app/editor_globals.h"
+#include "app/model_table.h"
+#include "app/pattern_header.h"
+#include "app/undo.h"
+#include "editing/back_tack_tool.h"
+#include "editing/command_tools.h"
+#include "editing/editing_state.h"
+#include "editing/join_neighbours.h"
+#include "editing/machine_commands.h"
+#include "editing/perforation.h"
+#include "editing/sewing_attributes.h"
+#include "editing/sewing_input_tools.h"
+#include "editing/speed_commands.h"
+#include "platform/message_box.h"
+#include "tests/platform/temp_dir.h"
+#include "tests/support/reset_all_state.h"
+#include "tests/support/scripted_providers.h"
+#include "tests/view/scripted_host.h"
+#include "view/editing_services.h"
+#include "view/module_state.h"
+#include "view/paint_state.h"
+#include "view/view_globals.h"
+
+namespace {
+
+class CommandsFeedsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sq5_test::ResetAllState();
+    sq5_test::ResetProviders();
+    sq5::ResetEditingState();
+    sq5::InstallEditingServices();
+    std::snprintf(g_WorkFolder, sizeof g_WorkFolder, "%s", dir.path().c_str());
+    g_InstanceNumber = 1;
+    ResetUndoState();
+    g_ActiveLayer = 1;
+    g_Layer1Doc = g_EditDoc = &doc;
+    model.pitchDivisionMode = 1;
+    model.samePointAllowed = 0;
+    model.trimAfterFeedAllowed = 1;
+    g_ModelTable = &model;
+    g_ModelCount = 1;
+    g_ModelIndex = 0;
+    g_Zoom = 1.0;
+    g_Resolution = 100;
+    g_PitchNormal = 2000;
+    g_MaxSewPitch = 12700;
+    g_ShowConfirmWindow = 0;
+    g_EditMarginMinX = g_EditMarginMaxX = 0;
+    g_EditMarginMinY = g_EditMarginMaxY = 0;
+    g_CurSewingPos = nullptr;
+    g_CurElementKind = 0;
+  }
+  void TearDown() override {
+    sq5::g_UndoHooks = {};
+    sq5_test::ResetProviders();
+    g_Layer1Doc = g_EditDoc = nullptr;
+    g_ModelTable = nullptr;
+    g_ModelCount = 0;
+    g_WorkFolder[0] = '\0';
+    sq5_test::ResetAllState();
+  }
+
+  // A point-sewing element through the given points, appended to the list.
+  CSewing* Element(const std::vector<IntPoint>& points, int kind = kSewPoint) {
+    for (size_t i = 0; i < points.size(); ++i) {
+      sq5::g_InputPoints[i + 1] = points[i];
+      sq5::SetInputPointScreen(static_cast<int>(i) + 1, points[i]);
+    }
+    g_InputPointCount = static_cast<int>(points.size());
+    CSewing* before = doc.sewingList.IsEmpty() ? nullptr : doc.sewingList.GetTail();
+    CSewing* e = sq5::NewSewingFromInputPoints(kind == kSewFeed ? 1 : 0,
+                                               before != nullptr ? before->endPoint : IntPoint{},
+                                               0);
+    g_InputPointCount = 0;
+    e->kind = static_cast<uint8_t>(kind);
+    doc.sewingList.AddTail(e);
+    g_TotalStitchCount += e->needleCount;
+    return e;
+  }
+  CSewing* Line(int n, IntPoint from, IntPoint step, int kind = kSewPoint) {
+    std::vector<IntPoint> points;
+    for (int i = 0; i < n; ++i) points.push_back({from.x + i * step.x, from.y + i * step.y});
+    return Element(points, kind);
+  }
+  void MakeCurrent(CSewing* e, int needle) {
+    g_CurElementKind = 2;
+    g_CurSewingPos = doc.sewingList.Find(e);
+    g_CurNeedleIndex = needle;
+  }
+  CMachine* Insert(int subTool, CSewing* e, int needle, int position = 1, CMachine* after = nullptr) {
+    g_SubTool = subTool;
+    g_CommandInsertPosition = position;
+    if (e != nullptr) MakeCurrent(e, needle);
+    else g_CurSewingPos = nullptr;
+    return sq5::NewMachineCommand(e, after, needle);
+  }
+  std::vector<int> Counters() const {
+    const int32_t* s = g_UndoState[sq5::ActiveUndoLayer()];
+    return std::vector<int>(s, s + 7);
+  }
+
+  sq5test::TempDir dir;
+  sq5::test::ScriptedHost host;
+  MachineModelRecord model{};
+  CVRD42KDoc doc;
+};
+
+std::vector<IntPoint> Absolute(const CSewing& e) { return sq5::SewingAbsolutePoints(e); }
+
+TEST_F(CommandsFeedsTest, AFeedStartedOnAnElementWithAnEndBackTackLeavesFromTheBackTacksEnd) {
+  g_ToolState = 110;
+  g_SubTool = 27;
+  CSewing* owner = Line(10, {0, 0}, {10, 0});
+  MakeCurrent(owner, 0);
+  g_CurrentBackTackCount = 3;
+  g_CurrentBackTackPosition = 1;
+  g_CurrentBackTackDouble = 0;
+  CSewing* backTack = sq5::NewBackTackSewing(owner, nullptr);
+  ASSERT_NE(backTack, nullptr);
+  // A single end back-tack of 3 stitches on 10 points: 4 points, ending on
+  // the owner's point 6.
+  EXPECT_EQ(backTack->needleCount, 4);
+  EXPECT_EQ(backTack->endPoint, Absolute(*owner)[6]);
+  EXPECT_EQ(owner->backTackFlags, 2);
+
+  g_SubTool = 20;
+  g_InputPointX = 90;  // the owner's end
+  g_InputPointY = 0;
+  sq5::FeedInputClick();
+  ASSERT_EQ(g_InputPointCount, 1);
+  EXPECT_EQ(sq5::g_InputPoints[1], backTack->endPoint);
+  EXPECT_EQ(sq5::g_FeedInsertElement, backTack);
+
+  // Away from every end and the origin: refused at the first click.
+  g_InputPointCount = 0;
+  g_InputPointX = 5000;
+  sq5::FeedInputClick();
+  EXPECT_EQ(g_InputPointCount, 0);
+  EXPECT_EQ(sq5::g_EditRefused, 1);
+}
+
+TEST_F(CommandsFeedsTest, BackTackShapesByPositionCountAndDouble) {
+  struct Case {
+    const char* what;
+    int count, position, doubled;
+    int points;      // of the last back-tack made
+    int ownerFlags;
+  };
+  const std::vector<Case> cases = {
+      {"double start", 3, 0, 1, 7, 1},
+      {"more stitches than steps", 20, 1, 0, 10, 2},
+      {"both ends", 2, 2, 0, 3, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    while (!doc.sewingList.IsEmpty()) {
+      CSewing* e = doc.sewingList.RemoveHead();
+      delete e->attribute;
+      delete e;
+    }
+    CSewing* owner = Line(10, {100, 0}, {10, 0});
+    MakeCurrent(owner, 0);
+    g_CurrentBackTackCount = c.count;
+    g_CurrentBackTackPosition = c.position;
+    g_CurrentBackTackDouble = c.doubled;
+    CSewing* last = sq5::NewBackTackSewing(owner, nullptr);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->needleCount, c.points);
+    EXPECT_EQ(owner->backTackFlags, c.ownerFlags);
+    if (c.position == 0 && c.doubled == 1) {
+      EXPECT_EQ(last->startPoint, owner->startPoint);
+      EXPECT_EQ(last->endPoint, owner->startPoint);
+      EXPECT_EQ(owner->steps[0], (IntPoint{0, 0}));
+    }
+    if (c.position == 2) EXPECT_EQ(doc.sewingList.GetCount(), 3);
+  }
+}
+
+TEST_F(CommandsFeedsTest, AFeedOf512ClicksStillTakesTheNextElementsStart) {
+  g_ToolState = 110;
+  g_SubTool = 20;
+  Line(2, {5000, 5000}, {10, 0});
+  g_InputPointX = 0;
+  g_InputPointY = 0;
+  sq5::FeedInputClick();  // the origin
+  for (int i = 1; i < sq5::kMaxInputPoints; ++i) {
+    g_InputPointX = i * 3;
+    g_InputPointY = 1 + (i % 2);
+    sq5::FeedInputClick();
+  }
+  ASSERT_EQ(g_InputPointCount, sq5::kMaxInputPoints);
+  g_InputPointX = 9999;
+  sq5::FeedInputClick();  // a 513th click
+  EXPECT_EQ(g_InputPointCount, sq5::kMaxInputPoints);
+  EXPECT_EQ(host.messages.back(), 92);
+  ASSERT_EQ(sq5::FeedInputFinish(), 0);
+  const CSewing* feed = doc.sewingList.GetHead();
+  EXPECT_EQ(feed->kind, kSewFeed);
+  EXPECT_EQ(feed->needleCount, sq5::kMaxInputPoints + 1);
+  EXPECT_EQ(feed->endPoint, (IntPoint{5000, 5000}));
+}
+
+TEST_F(CommandsFeedsTest, RepeatInputGoesBackAndForthCountTimes) {
+  g_ToolState = 110;
+  g_SubTool = 35;
+  g_InputPointX = 0;
+  g_InputPointY = 0;
+  sq5::RepeatInputClick();
+  g_InputPointX = 50;
+  sq5::RepeatInputClick();
+  g_InputPointX = 80;
+  sq5::RepeatInputClick();  // a third point is refused
+  EXPECT_EQ(g_InputPointCount, 2);
+  g_CurrentRepeatCount = 3;
+  host.dialogResults = {1};
+  ASSERT_EQ(sq5::RepeatInputFinish(), 0);
+  const CSewing* e = doc.sewingList.GetHead();
+  EXPECT_EQ(Absolute(*e), (std::vector<IntPoint>{{0, 0}, {50, 0}, {0, 0}, {50, 0}}));
+}
+
+TEST_F(CommandsFeedsTest, ChainsPutANewCommandFirstAndMarksStand15Apart) {
+  CSewing* e = Line(5, {100, 0}, {10, 0});
+  CMachine* trim = Insert(103, e, 2);
+  ASSERT_NE(trim, nullptr);
+  // 40 view units from the point towards the edit area's centre (0, 0).
+  EXPECT_EQ(trim->anchorPoint, (IntPoint{-40, 0}));
+  EXPECT_EQ(trim->markPoint, (IntPoint{80, 0}));
+  CMachine* stop = Insert(102, e, 2);
+  EXPECT_EQ(sq5::GetPointCommandList(e, 2), stop);
+  EXPECT_EQ(stop->markPoint, (IntPoint{80, 0}));
+  EXPECT_EQ(stop->anchorPoint, (IntPoint{-40, 0}));
+  EXPECT_EQ(trim->markPoint, (IntPoint{95, 0}));
+  EXPECT_EQ(trim->owner, nullptr);
+  EXPECT_EQ(trim->needleIndex, -1);
+  CMachine* delay = Insert(109, nullptr, 0, 3, stop);
+  EXPECT_EQ(stop->next, delay);
+  EXPECT_EQ(delay->markPoint, (IntPoint{95, 0}));
+  EXPECT_EQ(trim->markPoint, (IntPoint{110, 0}));
+
+  // Deleting the head: the next takes its place and offset, the rest move
+  // 15 to the left.
+  sq5::DeleteMachineCommand(stop);
+  EXPECT_EQ(sq5::GetPointCommandList(e, 2), delay);
+  EXPECT_EQ(delay->owner, e);
+  EXPECT_EQ(delay->needleIndex, 2);
+  EXPECT_EQ(delay->anchorPoint, (IntPoint{-40, 0}));
+  EXPECT_EQ(delay->markPoint, (IntPoint{80, 0}));
+  EXPECT_EQ(trim->markPoint, (IntPoint{95, 0}));
+  EXPECT_EQ(doc.commandList.GetCount(), 2);
+
+  // A point at the centre of the edit area: the mark on the point.
+  CSewing* centre = Line(2, {0, 0}, {10, 0});
+  CMachine* mark = Insert(112, centre, 0);
+  EXPECT_EQ(mark->anchorPoint, (IntPoint{0, 0}));
+}
+
+TEST_F(CommandsFeedsTest, A256thChainOfOneElementIsRefusedAndChangesNothing) {
+  CSewing* e = Line(300, {0, 0}, {1, 0});
+  for (int n = 0; n < sq5::kMaxChainsPerElement; ++n) ASSERT_NE(Insert(112, e, n), nullptr) << n;
+  EXPECT_EQ(e->commandPointCount, 255);
+  const std::string before = sq5::DumpDocument(doc);
+  EXPECT_EQ(Insert(112, e, 280), nullptr);
+  EXPECT_EQ(sq5::DumpDocument(doc), before);
+  // A chain that is already there still takes commands.
+  EXPECT_NE(Insert(113, e, 3), nullptr);
+  EXPECT_EQ(e->commandPointCount, 255);
+}
+
+TEST_F(CommandsFeedsTest, CopyingASpeedCommandOntoAFeedAsksAndKeepsTheRefused) {
+  CSewing* sewing = Line(5, {0, 0}, {10, 0});
+  CSewing* feed = Line(3, {40, 0}, {100, 0}, kSewFeed);
+  g_CurrentSettings.commandParameter = 1200;
+  Insert(122, sewing, 1);
+  Insert(103, sewing, 1, 3, sq5::GetPointCommandList(sewing, 1));
+  CMachine* source = sq5::GetPointCommandList(sewing, 1);
+  g_SubTool = 125;
+
+  host.answers = {sq5::kIdNo};
+  CMachine* head = nullptr;
+  std::vector<CMachine*> refused;
+  EXPECT_EQ(sq5::CopyCommandsToPoint(source, feed, 1, &head, &refused), 0);
+  EXPECT_EQ(head, nullptr);
+  EXPECT_EQ(host.confirmations, std::vector<int>{142});
+  EXPECT_EQ(doc.commandList.GetCount(), 2);
+
+  host.answers = {sq5::kIdYes};
+  EXPECT_EQ(sq5::CopyCommandsToPoint(source, feed, 1, &head, &refused), 0);
+  ASSERT_NE(head, nullptr);
+  EXPECT_EQ(head->kind, kCmdThreadTrim);
+  EXPECT_EQ(head->next, nullptr);
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_EQ(refused[0]->kind, kCmdSewingSpeed);
+  EXPECT_EQ(sq5::GetPointCommandList(feed, 1), head);
+  EXPECT_EQ(doc.commandList.GetCount(), 3);
+}
+
+TEST_F(CommandsFeedsTest, SetElementSpeedOnAFeedKeepsItsOwnKindAndHandsBackTheLastPoints) {
+  CSewing* feed = Line(4, {0, 0}, {100, 0}, kSewFeed);
+  g_CurrentSettings.commandParameter = 900;
+  Insert(122, feed, 1);
+  Insert(122, feed, 3);
+  Insert(123, feed, 0);
+  CMachine* removed = sq5::SetElementSpeed(feed, 0, 7);
+  ASSERT_NE(removed, nullptr);
+  EXPECT_EQ(removed->kind, kCmdSewingSpeed);
+  EXPECT_EQ(sq5::FindCommandAtPoint(kCmdSewingSpeed, feed, 1), nullptr);
+  EXPECT_EQ(sq5::FindCommandAtPoint(0, feed, 3), nullptr);
+  ASSERT_NE(sq5::FindCommandAtPoint(kCmdFeedSpeed, feed, 0), nullptr);
+  EXPECT_EQ(sq5::FindCommandAtPoint(kCmdFeedSpeed, feed, 0)->parameter1, 7);
+  EXPECT_EQ(feed->AttributeAs<CAtrGap>()->speed, 7);
+}
+
+// The sewing-speed tool never puts its command on a feed, refuses a second
+// one in the same chain, and sets the element's speed only at point 0.
+TEST_F(CommandsFeedsTest, TheSewingSpeedToolChecksItsTarget) {
+  CSewing* sewing = Line(5, {0, 0}, {10, 0});
+  CSewing* feed = Line(3, {40, 0}, {100, 0}, kSewFeed);
+  g_ToolState = 140;
+  g_SubTool = 122;
+  g_CommandParamPending = 1;
+  sq5::g_CommandDialogEachTime = 0;
+  sq5::Tool& tool = sq5::SewingSpeedCommandTool();
+  const auto finishAt = [&](CSewing* e, int needle, int position) {
+    g_CommandInsertPosition = position;
+    MakeCurrent(e, needle);
+    g_ToolPickPending = 1;
+    host.dialogResults = {1};
+    tool.Finish(sq5::ToolEvent{});
+  };
+  const std::vector<int> counters = Counters();
+  finishAt(feed, 1, 2);
+  EXPECT_EQ(host.messages.back(), 475);
+  EXPECT_EQ(doc.commandList.GetCount(), 0);
+  EXPECT_EQ(Counters(), counters);
+
+  g_CurrentSewingSpeed = 0;
+  g_CurrentSettings.commandParameter = 1500;
+  finishAt(sewing, 2, 1);
+  ASSERT_EQ(doc.commandList.GetCount(), 1);
+  EXPECT_EQ(sewing->AttributeAs<CAtrPntSew>()->speed, 0);  // not at point 0
+  finishAt(sewing, 2, 1);
+  EXPECT_EQ(host.messages.back(), 473);
+  EXPECT_EQ(doc.commandList.GetCount(), 1);
+  finishAt(sewing, 0, 4);
+  ASSERT_EQ(doc.commandList.GetCount(), 2);
+  const CMachine* first = sq5::FindCommandAtPoint(kCmdSewingSpeed, sewing, 0);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(sewing->AttributeAs<CAtrPntSew>()->speed, first->parameter1);
+}
+
+TEST_F(CommandsFeedsTest, HorizontalZigzagWithoutTheDialogRecordsTheZForm) {
+  EXPECT_EQ(sq5::ValuesForNewSewing(kSewHorizontalZigzag, 0).option, 1);
+  g_CurrentSettings.hZigzagOption = 0;
+  EXPECT_EQ(sq5::ValuesForNewSewing(kSewHorizontalZigzag, 1).option, 0);
+}
+
+TEST_F(CommandsFeedsTest, PerforationRefuses181CorrectionPointsAndRepeatsItself) {
+  CSewing* e = Line(200, {0, 0}, {5, 0});
+  g_SubTool = 107;
+  g_CurrentSettings.commandParameter = 14;
+  for (int n = 0; n < 181; ++n) Insert(107, e, n);
+  const std::string before = sq5::DumpDocument(doc);
+  const std::vector<int> counters = Counters();
+  EXPECT_EQ(sq5::GeneratePerforationPattern(), -2);
+  EXPECT_EQ(sq5::DumpDocument(doc), before);
+  EXPECT_EQ(Counters(), counters);
+
+  // Two runs that do not touch: a lead-in feed for the first, and for the
+  // second a feed from the first's end to its start, whose last point (a
+  // correction point on the run's start) carries the command too; the
+  // second generation gives the same.
+  while (!doc.sewingList.IsEmpty()) sq5::MoveElementEndPoint(doc.sewingList.GetHead(), 9, 0, 0);
+  CSewing* a = Line(5, {0, 0}, {10, 0});
+  CSewing* b = Line(5, {500, 0}, {10, 0});
+  g_CurrentSettings.commandParameter = 14;
+  Insert(107, a, 2);
+  Insert(107, b, 0);
+  g_SubTool = 124;
+  ASSERT_EQ(sq5::GeneratePerforationPattern(), 0);
+  const std::string once = sq5::DumpDocument(doc);
+  int feeds = 0;
+  for (CSewing* s : doc.sewingList) feeds += s->kind == kSewFeed ? 1 : 0;
+  EXPECT_EQ(feeds, 2);
+  CSewing* across = sq5::NextElement(a, 0, 0);
+  ASSERT_NE(across, nullptr);
+  EXPECT_EQ(across->kind, kSewFeed);
+  EXPECT_EQ(across->endPoint, b->startPoint);
+  EXPECT_NE(sq5::FindCommandAtPoint(kCmdNeedleBarRotation, across, across->needleCount - 1),
+            nullptr);
+  ASSERT_EQ(sq5::GeneratePerforationPattern(), 0);
+  EXPECT_EQ(sq5::DumpDocument(doc), once);
+}
+
+}  // namespace
