@@ -3,6 +3,7 @@
 #include "editing/along_shape_tool.h"
 #include "editing/back_tack_tool.h"
 #include "editing/command_tools.h"
+#include "editing/compound_curve_tool.h"
 #include "editing/speed_commands.h"
 #include "editing/outline_fill_tools.h"
 #include "editing/sewing_input_tools.h"
@@ -18,6 +19,7 @@ const std::vector<ToolFamily>& EditingToolFamilies() {
        {{100, 1}, {100, 2}, {100, 3}, {100, 4}, {100, 5}, {100, 6}, {100, 9}}},
       {"sewing along a shape", &AlongShapeSewingTool,
        {{100, 14}, {110, 23}, {110, 24}, {110, 33}, {110, 34}}},
+      {"compound curve", &CompositeCurveTool, {{100, 7}, {100, 8}}},
       {"feed input", &FeedInputTool, {{110, 20}}},
       {"point sewing", &PointSewingTool, {{110, 21}}},
       {"repeat input", &RepeatInputTool, {{110, 35}}},

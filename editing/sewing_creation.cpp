@@ -11,6 +11,7 @@
 #include "app/layers.h"
 #include "app/model_table.h"
 #include "app/pattern_header.h"
+#include "editing/compound_curve_tool.h"
 #include "editing/editing_state.h"
 #include "editing/join_neighbours.h"
 #include "editing/sewing_attributes.h"
@@ -145,6 +146,9 @@ int ComputeSewingSteps(CShape& shape, int kind, int useDialogValues, int mode, S
 int ComputeSewingStepsEx(CShape& shape, int kind, int useDialogValues, int mode,
                          int splineOption, SewingSteps* out) {
   const bool quiet = mode == 1 || mode == 2;
+  // Normal sewing follows adjacent polyline parts of a compound curve as
+  // one part.
+  if (kind == kSewNormal) MergePolylineParts(shape);
   const int n = static_cast<int>(shape.points.size());
   std::vector<IntPoint> points(shape.points);
   points.resize(static_cast<size_t>(n) + 1);
