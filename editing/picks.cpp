@@ -53,8 +53,34 @@ bool NeedlePointAt(int vx, int vy, CSewing** element, int* index) {
   return Find(vx, vy, false, element, index);
 }
 
-bool FeedPathAt(int vx, int vy, CSewing** element, int* index) {
-  return Find(vx, vy, true, element, index);
+bool FeedPathAt(int vx, int vy, CSewing** element, int* index, bool feedsOnly) {
+  CSewing* e = nullptr;
+  int i = 0;
+  if (Find(vx, vy, true, &e, &i) && (!feedsOnly || e->kind == kSewFeed)) {
+    *element = e;
+    *index = i;
+    return true;
+  }
+  // Anywhere on the straight path of a feed: its point before the hit.
+  CVRD42KDoc* doc = GetEditDoc();
+  if (doc == nullptr) return false;
+  for (CSewing* s : doc->sewingList) {
+    if (s->kind != kSewFeed) continue;
+    for (size_t k = 1; k < s->displayPoints.size(); ++k) {
+      const IntPoint a = s->displayPoints[k - 1], b = s->displayPoints[k];
+      const double dx = b.x - a.x, dy = b.y - a.y;
+      const double len2 = dx * dx + dy * dy;
+      double t = len2 > 0 ? ((vx - a.x) * dx + (vy - a.y) * dy) / len2 : 0;
+      t = t < 0 ? 0 : t > 1 ? 1 : t;
+      const double px = a.x + t * dx - vx, py = a.y + t * dy - vy;
+      if (px * px + py * py <= kPickTolerance * kPickTolerance) {
+        *element = s;
+        *index = static_cast<int>(k - 1);
+        return true;
+      }
+    }
+  }
+  return false;
 }
 
 int ShapePointIndexAt(const CShape& shape, int vx, int vy) {

@@ -14,9 +14,10 @@ namespace sq5 {
 // last point of a feed counts only when the feed ends the list (else it is
 // the next element's start). False when none.
 bool NeedlePointAt(int vx, int vy, CSewing** element, int* index);
-// As NeedlePointAt, but a feed is also hit anywhere on its points
-// including its last one (the feed path).
-bool FeedPathAt(int vx, int vy, CSewing** element, int* index);
+// As NeedlePointAt, but a feed is also hit on its last point and anywhere
+// on its straight path (the index of the point before the hit); with
+// feedsOnly only feeds are hit.
+bool FeedPathAt(int vx, int vy, CSewing** element, int* index, bool feedsOnly = false);
 // The index of the point of `shape` under (vx, vy), -1 when none.
 int ShapePointIndexAt(const CShape& shape, int vx, int vy);
 // The shape whose outline is under (vx, vy), null when none.

@@ -149,8 +149,7 @@ class SpeedCommand : public Tool {
       }
     } else if (position == 2 || position == 4) {
       g_InsertFeedBefore = 0;
-      if (FeedPathAt(vx, vy, &e, &index) &&
-          (IsFeed(e) || kind_ == SpeedKind::PresserLift)) {
+      if (FeedPathAt(vx, vy, &e, &index, kind_ == SpeedKind::Feed)) {
         if (!IsFeed(e)) g_InsertFeedBefore = 1;
         PickNeedlePoint(e, position == 4 || !IsFeed(e) ? 0 : index);
       } else if (position == 4 && OriginMarkAt(vx, vy)) {
