@@ -404,4 +404,91 @@ TEST_F(CommandsFeedsTest, PerforationRefuses181CorrectionPointsAndRepeatsItself)
   EXPECT_EQ(sq5::DumpDocument(doc), once);
 }
 
+// A second origin on a free point when the pattern starts with a sewing
+// element: a lead-in feed through the point is made first and carries it;
+// the pattern-level chain goes, with notice 35.
+TEST_F(CommandsFeedsTest, ASecondOriginOnAFreePointGetsALeadInFeed) {
+  CSewing* first = Line(3, {500, 500}, {10, 0});
+  Insert(112, nullptr, 0, 0);  // a pattern-level mark
+  ASSERT_NE(g_DocCommandHead, nullptr);
+  g_ToolState = 140;
+  g_SubTool = 101;
+  CMachine* origin = sq5::InsertSecondOriginPoint(nullptr, 0, 100, 200);
+  ASSERT_NE(origin, nullptr);
+  EXPECT_EQ(origin->kind, kCmdSecondOrigin);
+  const CSewing* feed = doc.sewingList.GetHead();
+  EXPECT_EQ(feed->kind, kSewFeed);
+  EXPECT_EQ(Absolute(*feed), (std::vector<IntPoint>{{0, 0}, {100, 200}, {500, 500}}));
+  EXPECT_EQ(origin->owner, feed);
+  EXPECT_EQ(origin->needleIndex, 1);
+  EXPECT_EQ(first->steps[0], (IntPoint{0, 0}));
+  EXPECT_EQ(g_DocCommandHead, nullptr);
+  EXPECT_EQ(doc.commandList.GetCount(), 1);
+  EXPECT_EQ(host.confirmations, std::vector<int>{35});
+
+  // Any insertion before it on the lead-in feed is refused with message 73.
+  MakeCurrent(doc.sewingList.GetHead(), 0);
+  g_CommandInsertPosition = 4;
+  EXPECT_EQ(sq5::CheckSecondOriginOrder(), 1);
+  EXPECT_EQ(host.messages.back(), 73);
+}
+
+// Moving a chain onto a feed point: after Yes, the sewing speed that cannot
+// stand there stays at the source and the rest moves.
+TEST_F(CommandsFeedsTest, MovingAChainLeavesTheRefusedCommandAtTheSource) {
+  CSewing* sewing = Line(5, {0, 0}, {10, 0});
+  CSewing* feed = Line(3, {40, 0}, {100, 0}, kSewFeed);
+  g_CurrentSettings.commandParameter = 1200;
+  Insert(122, sewing, 1);
+  Insert(103, sewing, 1);
+  g_ToolState = 140;
+  g_SubTool = 131;
+  sq5::Tool& tool = sq5::MoveCopyCommandsTool();
+  MakeCurrent(sewing, 1);
+  g_ToolCommandChain = sq5::GetPointCommandList(sewing, 1);
+  g_ToolPickPending = 1;
+  tool.Finish(sq5::ToolEvent{});
+  EXPECT_EQ(g_ToolPickCount, 1);
+  MakeCurrent(feed, 1);
+  g_ToolPickPending = 1;
+  host.answers = {sq5::kIdYes};
+  tool.Finish(sq5::ToolEvent{});
+  EXPECT_EQ(host.confirmations, std::vector<int>{146});
+  const CMachine* moved = sq5::GetPointCommandList(feed, 1);
+  ASSERT_NE(moved, nullptr);
+  EXPECT_EQ(moved->kind, kCmdThreadTrim);
+  const CMachine* left = sq5::GetPointCommandList(sewing, 1);
+  ASSERT_NE(left, nullptr);
+  EXPECT_EQ(left->kind, kCmdSewingSpeed);
+  EXPECT_EQ(left->next, nullptr);
+  EXPECT_EQ(doc.commandList.GetCount(), 2);
+  EXPECT_EQ(g_ToolPickCount, 0);
+}
+
+TEST_F(CommandsFeedsTest, ThePresserHeightPairGivesTheFirstValueToTheFirstPoint) {
+  CSewing* e = Line(6, {0, 0}, {10, 0});
+  g_ToolState = 140;
+  g_SubTool = 105;
+  sq5::Tool& tool = sq5::PresserHeightCommandTool();
+  MakeCurrent(e, 1);
+  g_ToolPickPending = 1;
+  g_CurrentSettings.commandParameter = 30;
+  host.dialogResults = {1};
+  tool.Finish(sq5::ToolEvent{});
+  EXPECT_EQ(sq5::g_PresserHeightFirstValue, 30);
+  MakeCurrent(e, 1);
+  g_ToolPickPending = 1;
+  tool.Finish(sq5::ToolEvent{});
+  EXPECT_EQ(host.messages.back(), 97);  // the same point twice
+  MakeCurrent(e, 4);
+  g_ToolPickPending = 1;
+  g_CurrentSettings.commandParameter = 60;
+  host.dialogResults = {1};
+  tool.Finish(sq5::ToolEvent{});
+  ASSERT_NE(sq5::FindCommandAtPoint(kCmdPresserHeight, e, 1), nullptr);
+  EXPECT_EQ(sq5::FindCommandAtPoint(kCmdPresserHeight, e, 1)->parameter1, 30);
+  ASSERT_NE(sq5::FindCommandAtPoint(kCmdPresserHeight, e, 4), nullptr);
+  EXPECT_EQ(sq5::FindCommandAtPoint(kCmdPresserHeight, e, 4)->parameter1, 60);
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include "app/message_tables.h"
 #include "platform/resource_bundle.h"
 #include "platform/resource_text.h"
+#include "view/input_dispatch.h"
 #include "view/marks.h"
 #include "view/tool_host.h"
 #include "view/ui/marks_paint.h"
@@ -116,7 +117,16 @@ MCNINF_DLG::MCNINF_DLG(QWidget* parent, int mode) : QDialog(parent), changeMode(
     button_->setText(DialogText(sq5::kCommandInfoChange));
   button_->setEnabled(changeMode != 1);
   layout->addWidget(button_);
-  if (changeMode != 1) connect(button_, &QPushButton::clicked, this, &MCNINF_DLG::reject);
+  if (changeMode != 1) {
+    connect(button_, &QPushButton::clicked, this, &MCNINF_DLG::reject);
+  } else {
+    // The change button finishes the parameter-change tool on the command
+    // it shows (the tool's finish event); the window is then refilled.
+    connect(button_, &QPushButton::clicked, this, [] {
+      sq5::CancelTool(nullptr, 0);
+      sq5::Editor().infoWindows().RefreshCommandInfo();
+    });
+  }
 }
 
 void MCNINF_DLG::SetTexts(const sq5::InfoTexts& texts) { Fill(fields_, texts); }
