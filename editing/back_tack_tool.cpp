@@ -117,7 +117,7 @@ int CreateBackTack(CSewing* owner) {
     HostMessage(75);
     return 2;
   }
-  EditTransaction edit([](int mode) { return Editor().undo().SaveUndoSnapshot(mode); });
+  EditTransaction edit(&SaveEditSnapshot);
   if (!edit.Begin()) return 1;
   BeginEdit();
   POSITION at = nullptr;

@@ -38,16 +38,7 @@ namespace sq5 {
 
 namespace {
 
-UndoSnapshotFunction Snapshot() {
-  return [](int mode) { return Editor().undo().SaveUndoSnapshot(mode); };
-}
-
-bool IsFeed(const CSewing* e) { return e != nullptr && e->kind == kSewFeed; }
-
-bool TrimAtFeedAllowed() {
-  if (g_ModelTable == nullptr || g_ModelIndex < 0 || g_ModelIndex >= g_ModelCount) return true;
-  return g_ModelTable[g_ModelIndex].trimAfterFeedAllowed != 0;
-}
+UndoSnapshotFunction Snapshot() { return &SaveEditSnapshot; }
 
 // The parameter-dialog template of a command kind, 0 for none.
 int ParameterTemplateOfKind(int kind) {
@@ -94,24 +85,7 @@ void ClearPick() {
   g_PointerOnNeedle = 0;
 }
 
-void ClearPicks() {
-  g_ToolPickList.clear();
-  g_ToolPickIndexes.clear();
-  g_ToolPickCount = 0;
-  g_PickedElementCount = 0;
-  g_ToolCommandChain = nullptr;
-  ClearPick();
-}
-
-// Pattern level: no current element.
-void PickPatternLevel() {
-  g_CurSewingPos = nullptr;
-  if (g_CurElementKind == 2) g_CurElementKind = 0;
-  g_PickedElement = nullptr;
-  g_CurNeedleIndex = 0;
-  g_ToolPickPending = 1;
-  g_PointerOnNeedle = 1;
-}
+void ClearPicks() { ClearToolPicks(); }
 
 int CommandTemplateForRestart() {
   int count = 0;

@@ -60,7 +60,7 @@ class CompositeCurve : public Tool {
       return AfterFinish::kEndInput;
     }
     CVRD42KDoc* doc = GetEditDoc();
-    EditTransaction edit([](int mode) { return Editor().undo().SaveUndoSnapshot(mode); });
+    EditTransaction edit(&SaveEditSnapshot);
     if (doc == nullptr || !edit.Begin()) {
       End();
       return AfterFinish::kEndInput;

@@ -74,13 +74,6 @@ IntPoint DisplayPointOf(const CSewing* e, int n) {
   return e->displayPoints[static_cast<size_t>(n)];
 }
 
-bool IsFeed(const CSewing* e) { return e != nullptr && e->kind == kSewFeed; }
-
-bool TrimAtFeedAllowed() {
-  if (g_ModelTable == nullptr || g_ModelIndex < 0 || g_ModelIndex >= g_ModelCount) return true;
-  return g_ModelTable[g_ModelIndex].trimAfterFeedAllowed != 0;
-}
-
 CMachine* CopyOf(const CMachine& c) {
   CMachine* m = NewMachine();
   if (m == nullptr) return nullptr;
@@ -112,6 +105,11 @@ bool PointsCarry(const CSewing* e, int from, int to, int kind) {
 }
 
 }  // namespace
+
+bool TrimAtFeedAllowed() {
+  if (g_ModelTable == nullptr || g_ModelIndex < 0 || g_ModelIndex >= g_ModelCount) return true;
+  return g_ModelTable[g_ModelIndex].trimAfterFeedAllowed != 0;
+}
 
 int CommandKindOfSubTool(int subTool) {
   switch (subTool) {

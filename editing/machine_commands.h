@@ -52,6 +52,8 @@ int HasCommandKind(int kind, CSewing* element, int n, CMachine* command);
 // The owner of the command's chain (null: pattern level) and its needle
 // index (-1 at pattern level).
 CSewing* GetCommandChainOwner(CMachine* command, int* needleIndex);
+// Whether the current model takes a thread trim at a feed point.
+bool TrimAtFeedAllowed();
 // Non-zero when a command of `kind` may not stand at point n of element.
 int IsKindRefusedAt(int kind, CSewing* element, int n);
 int IsCommandRefusedAt(CMachine* command, CSewing* element, int n);

@@ -50,10 +50,7 @@ CShape* CurrentShape() {
 }
 
 void ClearPicks() {
-  g_ToolPickList.clear();
-  g_ToolPickIndexes.clear();
-  g_ToolPickCount = 0;
-  g_PickedElementCount = 0;
+  ClearToolPicks();
   g_OutlinePointCount = 0;
   for (auto& side : g_EditingState.outlinePicks) side[0] = side[1] = side[2] = 0;
   g_EditingState.outlinePickKinds[0] = g_EditingState.outlinePickKinds[1] = 0;
@@ -73,6 +70,29 @@ void EndTool(int ownCode) {
   }
   HostShowGuidance(0);
   HostRedraw();
+}
+
+// The picked shape becomes the first outline: step 2.
+void TakeFirstOutline(CShape* shape, int guidance) {
+  ClearPicks();
+  g_ToolPickList.push_back(shape);
+  g_ToolPickIndexes.push_back(0);
+  g_ToolPickCount = 1;
+  g_ToolPickPending = 1;
+  g_ToolStep = 2;
+  SetPointerActive(1);
+  HostShowGuidance(guidance);
+}
+
+// The shape of a pending step-1 pick; refused (message 71) unless
+// `accepted`.
+CShape* PendingOutline(bool (*accepted)(const CShape&)) {
+  CShape* shape = g_ToolPickPending != 0 ? CurrentShape() : nullptr;
+  if (shape == nullptr || accepted(*shape)) return shape;
+  ErrorBeep();
+  HostMessage(71);
+  g_ToolPickPending = 0;
+  return nullptr;
 }
 
 // Step 1: the button-up picks a shape outline.
@@ -129,22 +149,10 @@ class TwoSides : public Tool {
     return AfterButtonUp::kRefreshEditState;
   }
   AfterFinish Finish(const ToolEvent&) override {
-    if (g_ToolStep == 2 || g_ToolPickPending == 0) return AfterFinish::kEndInput;
-    CShape* shape = CurrentShape();
+    if (g_ToolStep == 2) return AfterFinish::kEndInput;
+    CShape* shape = PendingOutline([](const CShape& s) { return s.kind != kShapeCircle; });
     if (shape == nullptr) return AfterFinish::kEndInput;
-    if (shape->kind == kShapeCircle) {
-      ErrorBeep();
-      HostMessage(71);
-      g_ToolPickPending = 0;
-      return AfterFinish::kEndInput;
-    }
-    ClearPicks();
-    g_ToolPickList.push_back(shape);
-    g_ToolPickIndexes.push_back(0);
-    g_ToolPickCount = 1;
-    g_ToolStep = 2;
-    SetPointerActive(1);
-    HostShowGuidance(PickKind(*shape) == 3 ? 2 : 1);
+    TakeFirstOutline(shape, PickKind(*shape) == 3 ? 2 : 1);
     return AfterFinish::kLeaveAsIs;
   }
   void Cancel() override {
@@ -215,23 +223,10 @@ class AreaTatami : public Tool {
       EndTool(25);
       return AfterFinish::kEndInput;
     }
-    if (g_ToolPickPending == 0) return AfterFinish::kEndInput;
-    CShape* shape = CurrentShape();
+    CShape* shape = PendingOutline([](const CShape& s) { return IsClosed(s); });
     if (shape == nullptr) return AfterFinish::kEndInput;
-    if (!IsClosed(*shape)) {
-      ErrorBeep();
-      HostMessage(71);
-      g_ToolPickPending = 0;
-      return AfterFinish::kEndInput;
-    }
-    ClearPicks();
-    g_ToolPickList.push_back(shape);
-    g_ToolPickIndexes.push_back(0);
-    g_ToolPickCount = 1;
+    TakeFirstOutline(shape, 1);
     g_InputPointCount = 0;
-    g_ToolStep = 2;
-    SetPointerActive(1);
-    HostShowGuidance(1);
     return AfterFinish::kLeaveAsIs;
   }
   void Cancel() override {

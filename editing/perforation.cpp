@@ -111,7 +111,7 @@ int GeneratePerforationPattern() {
   const int corrections = CountCorrectionPoints();
   if (corrections == 0) return -1;
   if (corrections > kMaxCorrectionPoints) return -2;
-  EditTransaction edit([](int mode) { return Editor().undo().SaveUndoSnapshot(mode); });
+  EditTransaction edit(&SaveEditSnapshot);
   if (!edit.Begin()) return -99;
   BeginEdit();
   const int keptParameter = g_CommandParameter;

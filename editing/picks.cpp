@@ -134,4 +134,23 @@ void PickNeedlePoint(CSewing* element, int index) {
   g_ToolPickPending = 1;
 }
 
+void PickPatternLevel() {
+  g_CurSewingPos = nullptr;
+  if (g_CurElementKind == 2) g_CurElementKind = 0;
+  g_PickedElement = nullptr;
+  g_CurNeedleIndex = 0;
+  g_ToolPickPending = 1;
+  g_PointerOnNeedle = 1;
+}
+
+void ClearToolPicks() {
+  g_ToolPickList.clear();
+  g_ToolPickIndexes.clear();
+  g_ToolPickCount = 0;
+  g_PickedElementCount = 0;
+  g_ToolCommandChain = nullptr;
+  g_ToolPickPending = 0;
+  g_PointerOnNeedle = 0;
+}
+
 }  // namespace sq5

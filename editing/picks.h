@@ -32,5 +32,11 @@ CSewing* SewingAt(POSITION pos);
 CSewing* CurrentSewing();
 // Makes needle point `index` of `element` the current point of a pick.
 void PickNeedlePoint(CSewing* element, int index);
+// A pick of the pattern level (the origin mark): no current element.
+void PickPatternLevel();
+// Empties the tool's pick list and clears the pending pick.
+void ClearToolPicks();
+// True for a feed element.
+inline bool IsFeed(const CSewing* e) { return e != nullptr && e->kind == kSewFeed; }
 
 }  // namespace sq5

@@ -75,6 +75,8 @@ void BeginEdit() { g_EditChangeFlags = 0; }
 
 void SnapshotBeforeChange() { Editor().undo().SaveUndoSnapshot(0); }
 
+int SaveEditSnapshot(int mode) { return Editor().undo().SaveUndoSnapshot(mode); }
+
 void MakeElementCurrent(int kind, CObject* element) {
   CVRD42KDoc* doc = GetEditDoc();
   if (doc == nullptr) return;

@@ -19,6 +19,9 @@ namespace sq5 {
 void BeginEdit();
 // Every check passed and every computation is done: the undo snapshot.
 void SnapshotBeforeChange();
+// The undo snapshot of the undo provider, for an EditTransaction of an
+// edit that may still fail after its first change.
+int SaveEditSnapshot(int mode);
 
 // Makes the element (kind 1 shape, 2 sewing, 3 point shape) current, with
 // its bar fields and the information window.

@@ -29,11 +29,7 @@ namespace sq5 {
 
 namespace {
 
-UndoSnapshotFunction Snapshot() {
-  return [](int mode) { return Editor().undo().SaveUndoSnapshot(mode); };
-}
-
-bool IsFeed(const CSewing* e) { return e != nullptr && e->kind == kSewFeed; }
+UndoSnapshotFunction Snapshot() { return &SaveEditSnapshot; }
 
 CMachine g_RemovedSpeed;
 CMachine g_RemovedPresserLift;
@@ -145,7 +141,7 @@ class SpeedCommand : public Tool {
                                                      : index;
         PickNeedlePoint(e, n);
       } else if ((position == 0 || position == 4) && OriginMarkAt(vx, vy)) {
-        PickAtPatternLevel();
+        PickPatternLevel();
       }
     } else if (position == 2 || position == 4) {
       g_InsertFeedBefore = 0;
@@ -153,19 +149,10 @@ class SpeedCommand : public Tool {
         if (!IsFeed(e)) g_InsertFeedBefore = 1;
         PickNeedlePoint(e, position == 4 || !IsFeed(e) ? 0 : index);
       } else if (position == 4 && OriginMarkAt(vx, vy)) {
-        PickAtPatternLevel();
+        PickPatternLevel();
       }
     }
     HostRedraw();
-  }
-
-  static void PickAtPatternLevel() {
-    g_CurSewingPos = nullptr;
-    if (g_CurElementKind == 2) g_CurElementKind = 0;
-    g_PickedElement = nullptr;
-    g_CurNeedleIndex = 0;
-    g_ToolPickPending = 1;
-    g_PointerOnNeedle = 1;
   }
 
   void Insert() {
@@ -336,11 +323,7 @@ class PresserHeight : public Tool {
     if ((g_EditChangeFlags & 0xCC) != 0) g_SewingDataChanged = 1;
   }
   static void Reset() {
-    g_ToolPickList.clear();
-    g_ToolPickIndexes.clear();
-    g_ToolPickCount = 0;
-    g_ToolPickPending = 0;
-    g_PointerOnNeedle = 0;
+    ClearToolPicks();
     SetPointerActive(0);
     HostRedraw();
   }
