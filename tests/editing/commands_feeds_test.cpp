@@ -24,10 +24,7 @@
 #include "editing/sewing_input_tools.h"
 #include "editing/speed_commands.h"
 #include "platform/message_box.h"
-#include "tests/platform/temp_dir.h"
-#include "tests/support/reset_all_state.h"
-#include "tests/support/scripted_providers.h"
-#include "tests/view/scripted_host.h"
+#include "tests/editing/editing_fixture.h"
 #include "view/editing_services.h"
 #include "view/module_state.h"
 #include "view/paint_state.h"
@@ -35,42 +32,14 @@
 
 namespace {
 
-class CommandsFeedsTest : public ::testing::Test {
+class CommandsFeedsTest : public sq5_test::EditingFixture {
  protected:
   void SetUp() override {
-    sq5_test::ResetAllState();
-    sq5_test::ResetProviders();
-    sq5::ResetEditingState();
-    sq5::InstallEditingServices();
-    std::snprintf(g_WorkFolder, sizeof g_WorkFolder, "%s", dir.path().c_str());
-    g_InstanceNumber = 1;
-    ResetUndoState();
-    g_ActiveLayer = 1;
-    g_Layer1Doc = g_EditDoc = &doc;
-    model.pitchDivisionMode = 1;
+    EditingFixture::SetUp();
     model.samePointAllowed = 0;
     model.trimAfterFeedAllowed = 1;
-    g_ModelTable = &model;
-    g_ModelCount = 1;
-    g_ModelIndex = 0;
-    g_Zoom = 1.0;
-    g_Resolution = 100;
-    g_PitchNormal = 2000;
-    g_MaxSewPitch = 12700;
-    g_ShowConfirmWindow = 0;
     g_EditMarginMinX = g_EditMarginMaxX = 0;
     g_EditMarginMinY = g_EditMarginMaxY = 0;
-    g_CurSewingPos = nullptr;
-    g_CurElementKind = 0;
-  }
-  void TearDown() override {
-    sq5::g_UndoHooks = {};
-    sq5_test::ResetProviders();
-    g_Layer1Doc = g_EditDoc = nullptr;
-    g_ModelTable = nullptr;
-    g_ModelCount = 0;
-    g_WorkFolder[0] = '\0';
-    sq5_test::ResetAllState();
   }
 
   // A point-sewing element through the given points, appended to the list.
@@ -107,15 +76,6 @@ class CommandsFeedsTest : public ::testing::Test {
     else g_CurSewingPos = nullptr;
     return sq5::NewMachineCommand(e, after, needle);
   }
-  std::vector<int> Counters() const {
-    const int32_t* s = g_UndoState[sq5::ActiveUndoLayer()];
-    return std::vector<int>(s, s + 7);
-  }
-
-  sq5test::TempDir dir;
-  sq5::test::ScriptedHost host;
-  MachineModelRecord model{};
-  CVRD42KDoc doc;
 };
 
 std::vector<IntPoint> Absolute(const CSewing& e) { return sq5::SewingAbsolutePoints(e); }

@@ -25,10 +25,7 @@
 #include "kernel/compound_drops.h"
 #include "kernel/needle_drops.h"
 #include "kernel/zigzag.h"
-#include "tests/platform/temp_dir.h"
-#include "tests/support/reset_all_state.h"
-#include "tests/support/scripted_providers.h"
-#include "tests/view/scripted_host.h"
+#include "tests/editing/editing_fixture.h"
 #include "view/editing_services.h"
 #include "view/module_state.h"
 #include "view/paint_state.h"
@@ -36,40 +33,14 @@
 
 namespace {
 
-class ShapeSewingTest : public ::testing::Test {
+class ShapeSewingTest : public sq5_test::EditingFixture {
  protected:
   void SetUp() override {
-    sq5_test::ResetAllState();
-    sq5_test::ResetProviders();
-    sq5::ResetEditingState();
-    sq5::InstallEditingServices();
-    std::snprintf(g_WorkFolder, sizeof g_WorkFolder, "%s", dir.path().c_str());
-    g_InstanceNumber = 1;
-    ResetUndoState();
-    g_ActiveLayer = 1;
-    g_Layer1Doc = g_EditDoc = &doc;
-    model.pitchDivisionMode = 1;
-    g_ModelTable = &model;
-    g_ModelCount = 1;
-    g_ModelIndex = 0;
-    g_Zoom = 1.0;
-    g_Resolution = 100;
-    g_PitchNormal = 2000;
+    EditingFixture::SetUp();
     g_PitchZigzag = 2000;
     g_WidthZigzag = 1000;
     g_PitchStaggered = 3000;
     g_WidthStaggered = 1500;
-    g_MaxSewPitch = 12700;
-    g_ShowConfirmWindow = 0;
-  }
-  void TearDown() override {
-    sq5::g_UndoHooks = {};
-    sq5_test::ResetProviders();
-    g_Layer1Doc = g_EditDoc = nullptr;
-    g_ModelTable = nullptr;
-    g_ModelCount = 0;
-    g_WorkFolder[0] = '\0';
-    sq5_test::ResetAllState();
   }
 
   void Tool(int sub, int pending = 0) {
@@ -85,15 +56,6 @@ class ShapeSewingTest : public ::testing::Test {
     g_InputPointZoomedY = y;
     sq5::ShapeInputClick();
   }
-  std::vector<int> Counters() const {
-    const int32_t* s = g_UndoState[sq5::ActiveUndoLayer()];
-    return std::vector<int>(s, s + 7);
-  }
-
-  sq5test::TempDir dir;
-  sq5::test::ScriptedHost host;
-  MachineModelRecord model{};
-  CVRD42KDoc doc;
 };
 
 // Every refusal of the point check, with the message it shows.

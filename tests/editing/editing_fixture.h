@@ -1,0 +1,77 @@
+// The fixture of the editing tests: a fresh editor state, one document as
+// the edited layer with real undo snapshots in a temporary work folder, a
+// scripted tool host and a one-model table (0.1 mm resolution, 2 mm normal
+// pitch, 12.7 mm largest stitch, dialogs off).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "app/current_setting_block.h"
+#include "app/document.h"
+#include "app/editor_globals.h"
+#include "app/model_table.h"
+#include "app/pattern_header.h"
+#include "app/undo.h"
+#include "editing/editing_state.h"
+#include "tests/platform/temp_dir.h"
+#include "tests/support/reset_all_state.h"
+#include "tests/support/scripted_providers.h"
+#include "tests/view/scripted_host.h"
+#include "view/editing_services.h"
+#include "view/paint_state.h"
+#include "view/view_globals.h"
+
+namespace sq5_test {
+
+class EditingFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetAllState();
+    ResetProviders();
+    sq5::ResetEditingState();
+    sq5::InstallEditingServices();
+    std::snprintf(g_WorkFolder, sizeof g_WorkFolder, "%s", dir.path().c_str());
+    g_InstanceNumber = 1;
+    ResetUndoState();
+    g_ActiveLayer = 1;
+    g_Layer1Doc = g_EditDoc = &doc;
+    model.pitchDivisionMode = 1;
+    g_ModelTable = &model;
+    g_ModelCount = 1;
+    g_ModelIndex = 0;
+    g_Zoom = 1.0;
+    g_Resolution = 100;
+    g_PitchNormal = 2000;
+    g_MaxSewPitch = 12700;
+    g_ShowConfirmWindow = 0;
+    // Not part of the reset state: a position in an earlier test's document
+    // and its needle total.
+    g_CurSewingPos = nullptr;
+    g_CurElementKind = 0;
+    g_TotalStitchCount = 0;
+  }
+  void TearDown() override {
+    sq5::g_UndoHooks = {};
+    ResetProviders();
+    g_Layer1Doc = g_EditDoc = nullptr;
+    g_ModelTable = nullptr;
+    g_ModelCount = 0;
+    g_WorkFolder[0] = '\0';
+    ResetAllState();
+  }
+  // The undo counters of the edited layer.
+  std::vector<int> Counters() const {
+    const int32_t* s = g_UndoState[sq5::ActiveUndoLayer()];
+    return std::vector<int>(s, s + 7);
+  }
+
+  sq5test::TempDir dir;
+  sq5::test::ScriptedHost host;
+  MachineModelRecord model{};
+  CVRD42KDoc doc;
+};
+
+}  // namespace sq5_test
