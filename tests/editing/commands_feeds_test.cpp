@@ -451,4 +451,42 @@ TEST_F(CommandsFeedsTest, ThePresserHeightPairGivesTheFirstValueToTheFirstPoint)
   EXPECT_EQ(sq5::FindCommandAtPoint(kCmdPresserHeight, e, 4)->parameter1, 60);
 }
 
+// Marks placed wholesale: a command on the second half of a double end
+// back-tack stands at the owner's point counted forward from (its needle
+// count - the back-tack's), 40 view units towards the edit area's centre.
+TEST_F(CommandsFeedsTest, MarksOfABackTackCommandStandOnTheOwnersPoints) {
+  CSewing* owner = Line(10, {100, 0}, {10, 0});
+  MakeCurrent(owner, 0);
+  g_CurrentBackTackCount = 3;
+  g_CurrentBackTackPosition = 1;
+  g_CurrentBackTackDouble = 1;
+  CSewing* backTack = sq5::NewBackTackSewing(owner, nullptr);
+  ASSERT_NE(backTack, nullptr);
+  ASSERT_EQ(backTack->needleCount, 7);
+  CMachine* c = Insert(112, backTack, 5);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(sq5::CommandNeedleDisplayPoint(c), owner->displayPoints[8]);
+  EXPECT_EQ(sq5::CommandNeedleDisplayPoint(Insert(113, backTack, 1)), owner->displayPoints[8]);
+  CMachine* head = sq5::GetPointCommandList(backTack, 5);
+  sq5::PlaceCommandMarks(head);
+  EXPECT_EQ(head->anchorPoint, (IntPoint{-40, 0}));
+  EXPECT_EQ(head->markPoint, (IntPoint{owner->displayPoints[8].x - 40, 0}));
+}
+
+TEST_F(CommandsFeedsTest, TheScaleReferencePointIsNotSetOnTheOrigin) {
+  g_ToolState = 140;
+  g_SubTool = 100;
+  sq5::Tool& tool = sq5::ScaleReferencePointTool();
+  sq5::ToolEvent click;
+  tool.Click(click);  // the origin
+  EXPECT_EQ(host.messages.back(), 64);
+  EXPECT_EQ(g_ToolPickPending, 0);
+  click.x = 300;
+  click.y = -200;
+  tool.Click(click);
+  tool.Finish(sq5::ToolEvent{});
+  EXPECT_EQ(g_PatternOrigin, (IntPoint{300, -200}));
+  EXPECT_EQ(g_PatternModified, 1);
+}
+
 }  // namespace
