@@ -1,0 +1,449 @@
+// Selection, deletion, paste and the transforms on the core, without a
+// window: what each changes, and that a refused edit leaves the pattern as
+// it was with no undo step.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/current_setting_block.h"
+#include "app/document.h"
+#include "app/document_dump.h"
+#include "app/document_globals.h"
+#include "app/editor_globals.h"
+#include "app/model_table.h"
+#include "app/pattern_header.h"
+#include "app/settings.h"
+#include "app/undo.h"
+#include "editing/area_selection.h"
+#include "editing/edit_commands.h"
+#include "editing/editing_state.h"
+#include "editing/element_delete.h"
+#include "editing/join_neighbours.h"
+#include "editing/selection_edit.h"
+#include "editing/shape_input_tool.h"
+#include "editing/transforms.h"
+#include "tests/platform/temp_dir.h"
+#include "tests/support/reset_all_state.h"
+#include "tests/support/scripted_providers.h"
+#include "tests/view/scripted_host.h"
+#include "view/click_selection.h"
+#include "view/editing_services.h"
+#include "view/module_state.h"
+#include "view/paint_state.h"
+#include "view/tool_table.h"
+#include "view/view_globals.h"
+
+namespace {
+
+// The element lists of a dump (the header holds the editor's own counters).
+std::string Elements(const CVRD42KDoc& doc) {
+  const std::string dump = sq5::DumpDocument(doc);
+  return dump.substr(dump.find("\nshapes "));
+}
+
+class SelectionEditTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sq5_test::ResetAllState();
+    sq5_test::ResetProviders();
+    sq5::ResetToolTable();
+    sq5::ResetEditingState();
+    sq5::InstallEditingServices();
+    sq5::InstallEditCommands();
+    sq5::ClearCurrentElement();
+    std::snprintf(g_WorkFolder, sizeof g_WorkFolder, "%s", dir.path().c_str());
+    g_InstanceNumber = 1;
+    ResetUndoState();
+    g_ActiveLayer = 1;
+    g_Layer1Doc = g_EditDoc = &doc;
+    model.pitchDivisionMode = 1;
+    model.largestPitch = 12.7f;
+    model.maxSewSpeed = 3000;
+    g_ModelTable = &model;
+    g_ModelCount = 1;
+    g_ModelIndex = 0;
+    g_Zoom = 1.0;
+    g_Resolution = 100;
+    g_PitchNormal = 2000;
+    g_MinSewPitch = 100;
+    g_MaxSewPitch = 12700;
+    g_ShowConfirmWindow = 0;
+  }
+  void TearDown() override {
+    sq5::UninstallEditCommands();
+    sq5::g_UndoHooks = {};
+    sq5_test::ResetProviders();
+    sq5::EmptySelectionLists();
+    g_DocCommandHead = nullptr;
+    sq5::ClearCurrentElement();
+    g_Layer1Doc = g_EditDoc = nullptr;
+    g_ModelTable = nullptr;
+    g_ModelCount = 0;
+    g_WorkFolder[0] = '\0';
+    sq5_test::ResetAllState();
+  }
+
+  // A polyline through the points with normal sewing on it, made by the
+  // shape input as the user makes it.
+  CSewing* SewnPolyline(const std::vector<IntPoint>& points) {
+    sq5::ResetEditingState();
+    g_ToolState = 100;
+    g_SubTool = 1;
+    g_SubTool2 = 23;
+    g_InputPointCount = 0;
+    for (const IntPoint& p : points) {
+      g_InputPointX = g_InputPointZoomedX = p.x;
+      g_InputPointY = g_InputPointZoomedY = p.y;
+      sq5::ShapeInputClick();
+    }
+    EXPECT_EQ(sq5::FinishShapeInput(), 0);
+    g_InputPointCount = 0;
+    g_ToolState = g_SubTool = g_SubTool2 = 0;
+    return doc.sewingList.GetTail();
+  }
+  // Free point sewing of n needle points `step` apart along x from `start`.
+  CSewing* PointSewing(int n, IntPoint start, int step) {
+    CSewing* e = NewSewing();
+    e->flag = 1;
+    e->kind = kSewPoint;
+    auto* a = NewAtrPntSew();
+    a->speed = 1500;
+    e->attribute = a;
+    e->needleCount = n;
+    e->steps.assign(static_cast<size_t>(n), IntPoint{step, 0});
+    e->pointCodes.assign(static_cast<size_t>(n), 0);
+    e->startPoint = start;
+    sq5::RefreshSewingGeometry(*e);
+    doc.sewingList.AddTail(e);
+    sq5::RegluePosition(doc, e);
+    return e;
+  }
+  CMachine* Command(CSewing* owner, int needle, uint8_t kind) {
+    CMachine* c = NewMachine();
+    c->flag = 1;
+    c->kind = kind;
+    c->owner = owner;
+    c->needleIndex = needle;
+    owner->chainHeads.push_back(c);
+    owner->chainNeedleIndexes.push_back(needle);
+    owner->commandPointCount = static_cast<uint8_t>(owner->chainHeads.size());
+    doc.commandList.AddTail(c);
+    return c;
+  }
+  void SelectAll() {
+    sq5::SelectWholePattern();
+    sq5::ComputeSelectionCentre();
+  }
+  int UndoSteps() const { return g_UndoState[sq5::ActiveUndoLayer()][sq5::kUndoSteps]; }
+
+  sq5test::TempDir dir;
+  sq5::test::ScriptedHost host;
+  MachineModelRecord model{};
+  CVRD42KDoc doc;
+};
+
+// A rubber band around the pattern takes the shape with its sewing; the
+// delete dialog's OK removes both in one undo step.
+TEST_F(SelectionEditTest, RubberBandSelectThenDelete) {
+  SewnPolyline({{0, 0}, {1000, 0}, {1000, 1000}});
+  const int steps = UndoSteps();
+  g_ZoomRect[0] = -100;
+  g_ZoomRect[1] = -100;
+  g_ZoomRect[2] = 1100;
+  g_ZoomRect[3] = 1100;
+  g_ZoomRectShown = 1;
+  host.dialogResults = {1};
+  g_DeleteRange = 0;
+  g_DeleteKeepAbsolute = 1;
+  sq5::DeleteElements();
+  EXPECT_EQ(host.dialogs, std::vector<int>{101});
+  EXPECT_TRUE(doc.shapeList.IsEmpty());
+  EXPECT_TRUE(doc.sewingList.IsEmpty());
+  EXPECT_EQ(g_ToolState, 0);
+  EXPECT_EQ(g_CurElementKind, 0);
+  EXPECT_EQ(UndoSteps(), steps + 1);
+}
+
+// A band that just misses the element's box by one unit takes nothing.
+TEST_F(SelectionEditTest, BandOneUnitShortTakesNothing) {
+  SewnPolyline({{0, 0}, {1000, 0}, {1000, 1000}});
+  g_ZoomRect[0] = 1;
+  g_ZoomRect[1] = -100;
+  g_ZoomRect[2] = 1100;
+  g_ZoomRect[3] = 1100;
+  g_ZoomRectShown = 1;
+  EXPECT_EQ(sq5::CollectElementsInArea(), sq5::kCollectEmptyBand);
+}
+
+// A selection made by clicks has no rubber band: the pattern-level command
+// chain stays, whatever the layer origin.
+TEST_F(SelectionEditTest, ClickSelectionDeleteKeepsThePatternLevelChain) {
+  CSewing* a = PointSewing(3, {0, 0}, 10);
+  PointSewing(3, {100, 0}, 10);
+  CMachine* c = NewMachine();
+  c->kind = kCmdStop;
+  doc.commandList.AddTail(c);
+  g_DocCommandHead = c;
+  g_SelectedSewings.AddTail(a);
+  host.dialogResults = {1};
+  g_DeleteRange = 0;
+  g_DeleteKeepAbsolute = 1;
+  sq5::DeleteElements();
+  EXPECT_EQ(doc.sewingList.GetCount(), 1);
+  EXPECT_EQ(g_DocCommandHead, c);
+  EXPECT_EQ(doc.commandList.GetCount(), 1);
+  // The remaining element keeps its absolute position.
+  EXPECT_EQ(doc.sewingList.GetHead()->startPoint, (IntPoint{100, 0}));
+  EXPECT_EQ(doc.sewingList.GetHead()->steps[0], (IntPoint{100, 0}));
+}
+
+// Relative deletion closes the pattern up; absolute keeps the rest in place.
+TEST_F(SelectionEditTest, RelativeDeleteShiftsTheFollowingElements) {
+  CSewing* a = PointSewing(3, {0, 0}, 10);  // ends at (20, 0)
+  PointSewing(2, {100, 0}, 10);
+  g_SelectedSewings.AddTail(a);
+  host.dialogResults = {1};
+  g_DeleteRange = 1;
+  g_DeleteKeepAbsolute = 0;
+  sq5::DeleteElements();
+  ASSERT_EQ(doc.sewingList.GetCount(), 1);
+  EXPECT_EQ(doc.sewingList.GetHead()->startPoint, (IntPoint{80, 0}));
+}
+
+// Copies from a layer of another model: lengths in whole source steps at
+// the current resolution, the model's maximum speed as 0.
+TEST_F(SelectionEditTest, CrossLayerCopyConvertsLengthsAndSpeeds) {
+  CSewing e;
+  auto* normal = NewAtrNormal();
+  normal->pitch = 2530;
+  normal->speed = 3000;
+  e.kind = kSewNormal;
+  e.attribute = normal;
+  sq5::CopyConversion c;
+  c.on = true;
+  c.sourceResolution = 50;
+  c.resolution = 100;
+  c.maxPitch = 12700;
+  c.maxSpeed = 3000;
+  CObject* copy = sq5::CopyAttribute(e, c);
+  ASSERT_NE(copy, nullptr);
+  auto* a = static_cast<CAtrNormal*>(copy);
+  EXPECT_EQ(a->pitch, 5000);
+  EXPECT_EQ(a->speed, 0);
+  delete copy;
+  delete e.attribute;
+  e.attribute = nullptr;
+}
+
+// Scaling by 200 %: in stitch-count mode normal sewing keeps its pitch and
+// gets more stitches; in stitch-length mode it keeps its stitches and its
+// pitch doubles.
+TEST_F(SelectionEditTest, ScaleTwoHundredPercentInCountAndLengthMode) {
+  struct Case {
+    int mode;
+    bool moreStitches;
+    int pitch;
+  };
+  for (const Case& c : {Case{0, true, 2000}, Case{1, false, 4000}}) {
+    SCOPED_TRACE(c.mode);
+    doc.DeleteContents();
+    sq5::ClearCurrentElement();
+    ResetUndoState();
+    CSewing* e = SewnPolyline({{0, 0}, {1000, 0}, {1000, 1000}});
+    const int before = e->needleCount;
+    SelectAll();
+    g_ScaleX = g_ScaleY = 200.0;
+    g_ScaleMode = c.mode;
+    sq5::g_AreaSelection.scaleRefPoint = {0, 0};
+    ASSERT_EQ(sq5::ScaleData(), 0);
+    EXPECT_EQ(e->endPoint, (IntPoint{2000, 2000}));
+    EXPECT_EQ(doc.shapeList.GetHead()->maxPoint, (IntPoint{2000, 2000}));
+    EXPECT_EQ(e->needleCount > before, c.moreStitches);
+    EXPECT_EQ(e->AttributeAs<CAtrNormal>()->pitch, c.pitch);
+    EXPECT_EQ(e->sourceShape, doc.shapeList.GetHead());
+  }
+}
+
+// Normal sewing without a shape is scaled by its needle points in
+// stitch-count mode too, and the commands of a regenerated element are kept
+// when the sewing condition says so.
+TEST_F(SelectionEditTest, ScaleMovesShapelessNormalSewingAndKeepsCommands) {
+  CSewing* free = PointSewing(3, {0, 0}, 50);
+  free->kind = kSewNormal;
+  delete free->attribute;
+  auto* a = NewAtrNormal();
+  a->pitch = 1000;
+  free->attribute = a;
+  CSewing* sewn = SewnPolyline({{0, 500}, {1000, 500}});
+  Command(sewn, 0, kCmdThreadTrim);
+  g_McnResetMode = 1;
+  SelectAll();
+  g_ScaleX = g_ScaleY = 200.0;
+  g_ScaleMode = 0;
+  sq5::g_AreaSelection.scaleRefPoint = {0, 0};
+  ASSERT_EQ(sq5::ScaleData(), 0);
+  EXPECT_EQ(free->endPoint, (IntPoint{200, 0}));
+  ASSERT_EQ(sewn->chainHeads.size(), 1u);
+  EXPECT_EQ(sewn->chainNeedleIndexes[0], 0);
+  EXPECT_EQ(doc.commandList.GetCount(), 1);
+}
+
+// Mirrored copies in reversed order: the command at needle i lands at
+// n - 1 - i, a second origin is left out, x becomes 2 x0 - x.
+TEST_F(SelectionEditTest, MirrorWithReversedOrderMovesCommandsToTheOtherEnd) {
+  CSewing* e = PointSewing(10, {0, 0}, 10);
+  Command(e, 0, kCmdThreadTrim);
+  Command(e, 2, kCmdSecondOrigin);
+  g_SelectedSewings.AddTail(e);
+  sq5::UpdateSelectionBox();
+  g_MirrorAxis = 20;
+  g_MirrorKeepOrder = 0;
+  sq5::g_AreaSelection.refPoint1 = sq5::g_AreaSelection.refPoint2 = {200, 0};
+  ASSERT_EQ(sq5::MirrorData(), 0);
+  ASSERT_EQ(doc.sewingList.GetCount(), 2);
+  const CSewing* copy = doc.sewingList.GetTail();
+  EXPECT_EQ(copy->startPoint, (IntPoint{310, 0}));  // reversed: 2*200 - 90
+  EXPECT_EQ(copy->endPoint, (IntPoint{400, 0}));
+  ASSERT_EQ(copy->chainHeads.size(), 1u);
+  EXPECT_EQ(copy->chainNeedleIndexes[0], 9);
+  EXPECT_EQ(copy->chainHeads[0]->kind, kCmdThreadTrim);
+  EXPECT_EQ(doc.commandList.GetCount(), 3);
+}
+
+// A tentative rotation, the pattern put back from the dialog's snapshot,
+// then the final rotation: the same pattern as one final rotation.
+TEST_F(SelectionEditTest, TentativeThenFinalRotationEqualsOneFinalRotation) {
+  const auto build = [this] {
+    doc.DeleteContents();
+    sq5::ClearCurrentElement();
+    ResetUndoState();
+    SewnPolyline({{0, 0}, {1000, 0}, {1000, 700}});
+    PointSewing(4, {-300, 200}, 50);
+  };
+  g_TransformRange = 0;
+  g_RotateReference = 1;
+  build();
+  g_RotateAngle = 30.0;
+  sq5::RotateData(1);
+  const std::string once = Elements(doc);
+
+  build();
+  SelectAll();
+  sq5::CollectRotationSelection();
+  SaveUndoSnapshot(10);
+  g_RotateAngle = 75.0;
+  ASSERT_EQ(sq5::RotateData(0), 0);
+  EXPECT_NE(Elements(doc), once);
+  SaveUndoSnapshot(11);
+  g_RotateAngle = 30.0;
+  ASSERT_EQ(sq5::RotateData(1), 0);
+  EXPECT_EQ(Elements(doc), once);
+}
+
+// Refusals with message 42 change nothing and write no undo step.
+TEST_F(SelectionEditTest, RefusalsWithMessage42LeaveThePatternAndNoUndoStep) {
+  SewnPolyline({{0, 0}, {1000, 0}, {1000, 1000}});
+  const std::string before = sq5::DumpDocument(doc);
+  const int steps = UndoSteps();
+  struct Case {
+    const char* what;
+    std::function<int()> run;
+  };
+  const std::vector<Case> cases = {
+      {"scale past the edit range",
+       [] {
+         g_ScaleX = g_ScaleY = 1000.0;
+         g_ScaleMode = 0;
+         sq5::g_AreaSelection.scaleRefPoint = {-1999000, -1999000};
+         return sq5::ScaleData();
+       }},
+      {"rotate past the edit range",
+       [] {
+         g_RotateAngle = 180.0;
+         sq5::g_AreaSelection.rotateRefPoint = {1999500, 0};
+         return sq5::RotateElements(1);
+       }},
+      {"mirror past the edit range",
+       [] {
+         g_MirrorAxis = 20;
+         g_MirrorKeepOrder = 1;
+         sq5::g_AreaSelection.refPoint1 = sq5::g_AreaSelection.refPoint2 = {1999900, 0};
+         return sq5::MirrorData();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    host.messages.clear();
+    SelectAll();
+    EXPECT_EQ(c.run(), 1);
+    EXPECT_EQ(host.messages, std::vector<int>{42});
+    EXPECT_EQ(sq5::DumpDocument(doc), before);
+    EXPECT_EQ(UndoSteps(), steps);
+  }
+  // The translation's refusal as well.
+  host.messages.clear();
+  g_MoveMode = 1;
+  g_MoveOffsetX = 300000.0;
+  g_MoveOffsetY = 0.0;
+  host.dialogResults = {1};
+  sq5::TranslateCommand();
+  EXPECT_EQ(host.messages, std::vector<int>{42});
+  EXPECT_EQ(sq5::DumpDocument(doc), before);
+  EXPECT_EQ(UndoSteps(), steps);
+}
+
+// Copies: a class-1 element whose back-tack was not held is copied without
+// it; area-tatami references are shared in one document and not carried to
+// the other layer's; point sewing made of a feed gets speed 0.
+TEST_F(SelectionEditTest, CopiesNeverShareOrHalfInsert) {
+  CSewing* main = PointSewing(5, {0, 0}, 10);
+  CSewing* back = PointSewing(3, {40, 0}, -10);
+  back->kind = kSewBackTack;
+  back->baseElement = main;
+  back->backTackFlags = 2;
+  main->backTackFlags = 2;
+  g_SelectedSewings.AddTail(main);
+  sq5::UpdateSelectionBox();
+  g_ToolState = 30;
+  sq5::g_AreaSelection.reference = {0, 0};
+  sq5::g_AreaSelection.target = {0, 500};
+  sq5::CommitSelectionMove(0);
+  ASSERT_EQ(doc.sewingList.GetCount(), 3);
+  const CSewing* copy = doc.sewingList.GetHead();  // inserted at the head
+  EXPECT_EQ(copy->startPoint, (IntPoint{0, 500}));
+  EXPECT_EQ(copy->backTackFlags, 0);
+  EXPECT_EQ(copy->baseElement, nullptr);
+
+  CSewing tatami;
+  tatami.kind = kSewAreaTatami;
+  auto* t = NewAtrTatami();
+  CObject* shared = NewShape();
+  t->objects = {shared};
+  tatami.attribute = t;
+  sq5::CopyConversion same;
+  CObject* inDoc = sq5::CopyAttribute(tatami, same);
+  EXPECT_EQ(static_cast<CAtrTatami*>(inDoc)->objects, std::vector<CObject*>{shared});
+  sq5::CopyConversion other;
+  other.on = true;
+  CObject* toOther = sq5::CopyAttribute(tatami, other);
+  EXPECT_TRUE(static_cast<CAtrTatami*>(toOther)->objects.empty());
+  delete inDoc;
+  delete toOther;
+  delete shared;
+  delete t;
+
+  CSewing* feed = PointSewing(2, {0, 0}, 10);
+  feed->kind = kSewFeed;
+  delete feed->attribute;
+  auto* gap = NewAtrGap();
+  gap->speed = 7;
+  feed->attribute = gap;
+  sq5::ConvertToPointSewing(feed);
+  EXPECT_EQ(feed->kind, kSewPoint);
+  EXPECT_EQ(feed->AttributeAs<CAtrPntSew>()->speed, 0);
+}
+
+}  // namespace
