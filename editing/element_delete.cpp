@@ -462,6 +462,10 @@ void DeleteElements() {
   if ((g_EditChangeFlags & 0xCC) != 0) g_SewingDataChanged = 1;
   ResetToolState(2);
   SelectAfterDelete();
+  // Undo stays at hand even when nothing is left (the data commands are
+  // greyed then).
+  Editor().undo().RefreshUndo();
+  Editor().undo().RefreshRedo(0);
   HostRedraw();
 }
 

@@ -343,6 +343,79 @@ TEST_F(SelectionEditTest, TentativeThenFinalRotationEqualsOneFinalRotation) {
   EXPECT_EQ(Elements(doc), once);
 }
 
+// Cutting an element away from the feed before it: the paste moves it, the
+// feed is stretched to its new start and its first step becomes (0, 0).
+TEST_F(SelectionEditTest, CutAndPasteRelinksTheFeed) {
+  PointSewing(3, {0, 0}, 10);               // ends at (20, 0)
+  CSewing* feed = PointSewing(2, {20, 0}, 40);  // (20, 0) to (60, 0)
+  feed->kind = kSewFeed;
+  delete feed->attribute;
+  feed->attribute = NewAtrGap();
+  CSewing* moved = PointSewing(3, {60, 0}, 10);
+  g_SelectedSewings.AddTail(moved);
+  sq5::UpdateSelectionBox();
+  sq5::ComputeSelectionCentre();
+  g_ToolState = 20;
+  g_AreaSelected = 1;
+  sq5::g_AreaSelection.target = {sq5::g_AreaSelection.reference.x + 100, sq5::g_AreaSelection.reference.y + 300};
+  const int steps = UndoSteps();
+  sq5::PasteSelection(0);
+  EXPECT_EQ(moved->startPoint, (IntPoint{160, 300}));
+  EXPECT_EQ(moved->steps[0], (IntPoint{0, 0}));
+  EXPECT_EQ(feed->startPoint, (IntPoint{20, 0}));
+  EXPECT_EQ(feed->endPoint, (IntPoint{160, 300}));
+  EXPECT_EQ(g_ToolState, 0);
+  EXPECT_EQ(UndoSteps(), steps + 1);
+}
+
+// A copy from the other layer of another model: the shape and its normal
+// sewing are appended with the pitch in the current resolution (2530 at 50
+// becomes 5000 at 100); a second paste appends a second, independent copy.
+TEST_F(SelectionEditTest, CrossLayerCopyPasteAppendsConvertedCopies) {
+  CLAY2Doc other;
+  g_Layer2Doc = &other;
+  g_Layer2PatternSettings = g_PatternSettings;
+  std::snprintf(g_Layer2PatternSettings.modelName, sizeof g_Layer2PatternSettings.modelName,
+                "%s", "OTHER");
+  g_Layer2PatternSettings.resolution = 50;
+  CShape* shape = NewShape();
+  shape->flag = 1;
+  shape->kind = kShapePolyline;
+  sq5::SetShapeAbsolutePoints(*shape, {{0, 0}, {100, 0}});
+  other.shapeList.AddTail(shape);
+  CSewing* e = NewSewing();
+  e->flag = 1;
+  e->kind = kSewNormal;
+  auto* a = NewAtrNormal();
+  a->pitch = 2530;
+  e->attribute = a;
+  sq5::SetSewingAbsolutePoints(*e, {{0, 0}, {50, 0}, {100, 0}});
+  other.sewingList.AddTail(e);
+  sq5::AttachToShape(e, shape);
+  g_SelectedShapes.AddTail(shape);
+  g_SelectedSewings.AddTail(e);
+  sq5::UpdateSelectionBox();
+  sq5::ComputeSelectionCentre();
+  sq5::g_AreaSelection.sourceLayer = 2;
+  g_ToolState = 21;
+  EXPECT_EQ(sq5::CheckPasteFitsModel(), 1);
+  for (int paste = 1; paste <= 2; ++paste) {
+    g_AreaSelected = 1;
+    sq5::g_AreaSelection.target = {sq5::g_AreaSelection.reference.x, sq5::g_AreaSelection.reference.y + 100 * paste};
+    sq5::PasteSelection(0);
+    EXPECT_EQ(g_ToolState, 21);
+    ASSERT_EQ(doc.sewingList.GetCount(), paste);
+  }
+  const CSewing* copy = doc.sewingList.GetHead();
+  EXPECT_EQ(copy->AttributeAs<CAtrNormal>()->pitch, 5000);
+  EXPECT_EQ(copy->sourceShape, doc.shapeList.GetHead());
+  EXPECT_EQ(copy->startPoint, (IntPoint{0, 100}));
+  EXPECT_EQ(doc.sewingList.GetTail()->startPoint, (IntPoint{0, 200}));
+  EXPECT_EQ(other.sewingList.GetCount(), 1);
+  sq5::EmptySelectionLists();
+  g_Layer2Doc = nullptr;
+}
+
 // Refusals with message 42 change nothing and write no undo step.
 TEST_F(SelectionEditTest, RefusalsWithMessage42LeaveThePatternAndNoUndoStep) {
   SewnPolyline({{0, 0}, {1000, 0}, {1000, 1000}});
