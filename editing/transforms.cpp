@@ -222,6 +222,41 @@ void MergeChains(CSewing& e, const DetachedChains& d) {
   RestackCommandMarks(&e);
 }
 
+
+// Normal sewing on a circle or arc scaled unevenly in stitch-count mode: the
+// stitches are sewn again along the ellipse the shape becomes, at the
+// element's pitch, and the element leaves its shape as point sewing. Reads
+// the shape before it is scaled. 0 done, else the kernel's code.
+int ResewOnEllipse(CSewing& e, double fx, double fy, IntPoint ref) {
+  const CShape& shape = *e.sourceShape;
+  const auto* attribute = e.AttributeAs<CAtrNormal>();
+  const MachineModelRecord* model = GetModelRecord(g_ModelIndex);
+  if (attribute == nullptr || shape.points.empty() || g_Resolution <= 0) return kKernelInvalidInput;
+  const double pitch = static_cast<double>(attribute->pitch) / g_Resolution;
+  const int divisionMode = model != nullptr ? model->pitchDivisionMode : 1;
+  const int divisionCount = model != nullptr && divisionMode != 1 ? model->pitchDivisionCount : 0;
+  std::vector<IntPoint> moves(kNeedleBufferSize);
+  std::vector<int> codes(kNeedleBufferSize);
+  int count = 0;
+  const int result = ScaleArcNeedleDrops(
+      shape.kind == kShapeCircle ? 0 : 1, &pitch, static_cast<int>(shape.points.size()),
+      shape.points.data(), kMaxNeedleMoves, fx * 100.0, fy * 100.0, &count, moves.data(),
+      codes.data(), divisionMode, divisionCount);
+  if (result != kKernelOk) return result;
+  std::vector<IntPoint> points{ScalePoint(shape.points[0], fx, fy, ref)};
+  for (int i = 0; i < count; ++i)
+    points.push_back({points.back().x + moves[static_cast<size_t>(i)].x,
+                      points.back().y + moves[static_cast<size_t>(i)].y});
+  const int oldCount = e.needleCount;
+  DetachedChains chains;
+  if (g_McnResetMode != 0) chains = DetachChains(e);
+  SetSewingAbsolutePoints(e, points);
+  e.pointCodes.assign(points.size(), 0);
+  ConvertToPointSewing(&e);
+  if (g_McnResetMode != 0) MergeChains(e, chains);
+  else if (!e.chainHeads.empty()) KeepEndPointCommands(&e, oldCount - 1);
+  return kKernelOk;
+}
 }  // namespace
 
 int ScaleData() {
@@ -256,13 +291,22 @@ int ScaleData() {
     }
     const bool arcSource = e->sourceShape != nullptr && (e->sourceShape->kind == kShapeCircle ||
                                                           e->sourceShape->kind == kShapeArc);
-    if (Regenerated(*e) && !(uneven && arcSource)) {
+    if (Regenerated(*e) && uneven && arcSource) {
+      if (const int code = ResewOnEllipse(*e, fx, fy, ref); code != kKernelOk) {
+        ShowErrorMessage(code);
+        return 1;  // rolled back
+      }
+      RegluePosition(*doc, e);
+      if (SewingLinkClass(*e) == 1) rebuild.push_back(e);
+      g_EditChangeFlags |= 0x40;
+      continue;
+    }
+    if (Regenerated(*e)) {
       regenerate.push_back(e);
       continue;
     }
     // Needle points scaled (stitch-length mode, the other kinds, normal
-    // sewing without a shape, and sewing on a circle or arc scaled
-    // unevenly, which then leaves its shape).
+    // sewing without a shape).
     SetSewingAbsolutePoints(*e, Mapped(SewingAbsolutePoints(*e), scale));
     RegluePosition(*doc, e);
     RestackCommandMarks(e);

@@ -88,10 +88,10 @@ class SelectionEditTest : public ::testing::Test {
 
   // A polyline through the points with normal sewing on it, made by the
   // shape input as the user makes it.
-  CSewing* SewnPolyline(const std::vector<IntPoint>& points) {
+  CSewing* SewnPolyline(const std::vector<IntPoint>& points, int shapeTool = 1) {
     sq5::ResetEditingState();
     g_ToolState = 100;
-    g_SubTool = 1;
+    g_SubTool = shapeTool;
     g_SubTool2 = 23;
     g_InputPointCount = 0;
     for (const IntPoint& p : points) {
@@ -99,7 +99,8 @@ class SelectionEditTest : public ::testing::Test {
       g_InputPointY = g_InputPointZoomedY = p.y;
       sq5::ShapeInputClick();
     }
-    EXPECT_EQ(sq5::FinishShapeInput(), 0);
+    // A circle ends with its third point; the other shapes with the finish.
+    if (g_InputPointCount > 0) EXPECT_EQ(sq5::FinishShapeInput(), 0);
     g_InputPointCount = 0;
     g_ToolState = g_SubTool = g_SubTool2 = 0;
     return doc.sewingList.GetTail();
@@ -265,6 +266,28 @@ TEST_F(SelectionEditTest, ScaleTwoHundredPercentInCountAndLengthMode) {
     EXPECT_EQ(e->AttributeAs<CAtrNormal>()->pitch, c.pitch);
     EXPECT_EQ(e->sourceShape, doc.shapeList.GetHead());
   }
+}
+
+// Uneven scaling of sewing on a circle in stitch-count mode: sewn again
+// along the ellipse at its pitch, and point sewing off the shape.
+TEST_F(SelectionEditTest, UnevenScalingOfSewingOnACircleLeavesPointSewing) {
+  CSewing* e = SewnPolyline({{0, 0}, {500, 500}, {1000, 0}}, 2);
+  ASSERT_NE(e, nullptr);
+  CShape* circle = doc.shapeList.GetHead();
+  ASSERT_EQ(circle->kind, kShapeCircle);
+  const int width = e->maxPoint.x - e->minPoint.x;
+  const int before = e->needleCount;
+  SelectAll();
+  g_ScaleX = 200.0;
+  g_ScaleY = 100.0;
+  g_ScaleMode = 0;
+  sq5::g_AreaSelection.scaleRefPoint = {0, 0};
+  ASSERT_EQ(sq5::ScaleData(), 0);
+  EXPECT_EQ(e->kind, kSewPoint);
+  EXPECT_EQ(e->sourceShape, nullptr);
+  EXPECT_TRUE(circle->sewings.empty());
+  EXPECT_NEAR(e->maxPoint.x - e->minPoint.x, 2 * width, 4);
+  EXPECT_GT(e->needleCount, before);
 }
 
 // Normal sewing without a shape is scaled by its needle points in
