@@ -30,6 +30,7 @@
 #include "tests/support/scripted_providers.h"
 #include "tests/view/scripted_host.h"
 #include "view/click_selection.h"
+#include "view/edit_rules.h"
 #include "view/editing_services.h"
 #include "view/module_state.h"
 #include "view/paint_state.h"
@@ -437,6 +438,32 @@ TEST_F(SelectionEditTest, CrossLayerCopyPasteAppendsConvertedCopies) {
   EXPECT_EQ(other.sewingList.GetCount(), 1);
   sq5::EmptySelectionLists();
   g_Layer2Doc = nullptr;
+}
+
+// An element linked to another without being its back-tack is pasted as a
+// plain element: inserted with its commands, never half inserted.
+TEST_F(SelectionEditTest, ALinkedElementIsPastedAsAPlainOne) {
+  CSewing* base = PointSewing(3, {0, 0}, 10);
+  CSewing* linked = PointSewing(3, {100, 0}, 10);
+  linked->baseElement = base;
+  Command(linked, 1, kCmdStop);
+  ASSERT_EQ(sq5::SewingLinkClass(*linked), 3);
+  g_SelectedSewings.AddTail(linked);
+  sq5::UpdateSelectionBox();
+  sq5::ComputeSelectionCentre();
+  g_ToolState = 21;
+  g_AreaSelected = 1;
+  sq5::g_AreaSelection.target = {sq5::g_AreaSelection.reference.x, sq5::g_AreaSelection.reference.y + 50};
+  sq5::PasteSelection(2);
+  ASSERT_EQ(doc.sewingList.GetCount(), 3);
+  const CSewing* copy = doc.sewingList.GetTail();
+  EXPECT_EQ(copy->baseElement, nullptr);
+  EXPECT_EQ(sq5::SewingLinkClass(*copy), 2);
+  EXPECT_EQ(copy->startPoint, (IntPoint{100, 50}));
+  ASSERT_EQ(copy->chainHeads.size(), 1u);
+  EXPECT_EQ(copy->chainHeads[0]->owner, copy);
+  EXPECT_EQ(doc.commandList.GetCount(), 2);
+  EXPECT_EQ(g_ToolState, 0);  // Enter ends the copy
 }
 
 // Refusals with message 42 change nothing and write no undo step.
