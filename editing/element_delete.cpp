@@ -94,17 +94,6 @@ void Destroy(CVRD42KDoc& doc, CSewing* element) {
   g_EditChangeFlags |= 0x40;
 }
 
-// The back-tack of `main` on one side (1 before it, 2 after it), or null.
-CSewing* BackTackOf(CVRD42KDoc& doc, CSewing* main, int side) {
-  POSITION pos = doc.sewingList.Find(main);
-  if (pos == nullptr) return nullptr;
-  if (side == 1) doc.sewingList.GetPrev(pos);
-  else doc.sewingList.GetNext(pos);
-  if (pos == nullptr) return nullptr;
-  CSewing* b = doc.sewingList.GetAt(pos);
-  return b->kind == kSewBackTack && b->baseElement == main ? b : nullptr;
-}
-
 void DeleteCommandChainAtPatternLevel(CVRD42KDoc& doc) {
   int guard = static_cast<int>(doc.commandList.GetCount()) + 1;
   while (g_DocCommandHead != nullptr && guard-- > 0) DeleteMachineCommand(doc, g_DocCommandHead);
@@ -123,6 +112,17 @@ bool DocumentEmpty(const CVRD42KDoc& doc) {
 }
 
 }  // namespace
+
+// The back-tack of `main` on one side (1 before it, 2 after it), or null.
+CSewing* BackTackOf(CVRD42KDoc& doc, const CSewing* main, int side) {
+  POSITION pos = doc.sewingList.Find(const_cast<CSewing*>(main));
+  if (pos == nullptr) return nullptr;
+  if (side == 1) doc.sewingList.GetPrev(pos);
+  else doc.sewingList.GetNext(pos);
+  if (pos == nullptr) return nullptr;
+  CSewing* b = doc.sewingList.GetAt(pos);
+  return b->kind == kSewBackTack && b->baseElement == main ? b : nullptr;
+}
 
 int SewingSpeedOf(const CSewing& element) {
   switch (element.kind) {

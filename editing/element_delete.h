@@ -7,6 +7,8 @@
 
 #include "app/elements.h"
 
+class CVRD42KDoc;
+
 namespace sq5 {
 
 // The Delete command (1133): the selection, the band's elements or the
@@ -35,6 +37,9 @@ void OffsetShape(CShape* shape, int dx, int dy);
 int CheckRelativeDeleteRange(CSewing* element, IntPoint* offset);
 // A valid current element after elements were removed.
 void SelectAfterDelete();
+// The back-tack of `main` in doc on one side (1 before it, 2 after it), or
+// null.
+CSewing* BackTackOf(CVRD42KDoc& doc, const CSewing* main, int side);
 // The element's speed as its attribute holds it (0 for kinds without one).
 int SewingSpeedOf(const CSewing& element);
 

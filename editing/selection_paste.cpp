@@ -54,17 +54,6 @@ int ConvertSpeed(int speed, const CopyConversion& c) {
   return c.on && c.maxSpeed > 0 && speed >= c.maxSpeed ? 0 : speed;
 }
 
-// The back-tack of `main` on one side (1 before it, 2 after it) in doc.
-CSewing* BackTackIn(CVRD42KDoc& doc, const CSewing* main, int side) {
-  POSITION pos = doc.sewingList.Find(const_cast<CSewing*>(main));
-  if (pos == nullptr) return nullptr;
-  if (side == 1) doc.sewingList.GetPrev(pos);
-  else doc.sewingList.GetNext(pos);
-  if (pos == nullptr) return nullptr;
-  CSewing* b = doc.sewingList.GetAt(pos);
-  return b->kind == kSewBackTack && b->baseElement == main ? b : nullptr;
-}
-
 // A back-tack copy of `source` hanging at `main` on `side`.
 CSewing* CopyBackTack(const CSewing& source, CSewing* main, int side, const CopyConversion& c) {
   CSewing* b = NewSewing();
@@ -140,62 +129,62 @@ CopyConversion ConversionForSelection() {
   return c;
 }
 
+namespace {
+
+// A new attribute of class T holding the values of `source`.
+template <class T>
+T* SameValues(const CObject* source, T* (*make)()) {
+  T* copy = make();
+  if (copy != nullptr) *copy = *static_cast<const T*>(source);
+  return copy;
+}
+
+}  // namespace
+
 CObject* CopyAttribute(const CSewing& element, const CopyConversion& c) {
   const CObject* source = element.attribute;
   if (source == nullptr) return nullptr;
   const CRuntimeClass* cls = source->GetRuntimeClass();
   if (cls == &CAtrGap::runtimeClass) {
-    const auto* s = static_cast<const CAtrGap*>(source);
-    auto* a = NewAtrGap();
-    if (a == nullptr) return nullptr;
-    *a = *s;
-    if (c.on) {
-      int pitch = std::max(std::min(s->pitch, c.maxPitch), c.resolution);
+    auto* a = SameValues(source, NewAtrGap);
+    if (a != nullptr && c.on) {
+      const int pitch = std::max(std::min(a->pitch, c.maxPitch), c.resolution);
       a->pitch = pitch / c.resolution * c.resolution;
-      a->speed = ConvertSpeed(s->speed, c);
+      a->speed = ConvertSpeed(a->speed, c);
     }
     return a;
   }
   if (cls == &CAtrPntSew::runtimeClass) {
-    auto* a = NewAtrPntSew();
-    if (a == nullptr) return nullptr;
-    *a = *static_cast<const CAtrPntSew*>(source);
-    a->speed = ConvertSpeed(a->speed, c);
+    auto* a = SameValues(source, NewAtrPntSew);
+    if (a != nullptr) a->speed = ConvertSpeed(a->speed, c);
     return a;
   }
   if (cls == &CAtrNormal::runtimeClass) {
-    auto* a = NewAtrNormal();
+    auto* a = SameValues(source, NewAtrNormal);
     if (a == nullptr) return nullptr;
-    *a = *static_cast<const CAtrNormal*>(source);
     a->pitch = ConvertLength(a->pitch, c);
     a->speed = ConvertSpeed(a->speed, c);
     return a;
   }
   if (cls == &CAtrJigzag::runtimeClass) {
-    auto* a = NewAtrJigzag();
+    auto* a = SameValues(source, NewAtrJigzag);
     if (a == nullptr) return nullptr;
-    *a = *static_cast<const CAtrJigzag*>(source);
-    a->normalPitch = ConvertLength(a->normalPitch, c);
-    a->zigzagPitch = ConvertLength(a->zigzagPitch, c);
-    a->width = ConvertLength(a->width, c);
+    for (int32_t* length : {&a->normalPitch, &a->zigzagPitch, &a->width})
+      *length = ConvertLength(*length, c);
     a->speed = ConvertSpeed(a->speed, c);
     return a;
   }
   if (cls == &CAtrSaten::runtimeClass) {
-    auto* a = NewAtrSaten();
+    auto* a = SameValues(source, NewAtrSaten);
     if (a == nullptr) return nullptr;
-    *a = *static_cast<const CAtrSaten*>(source);
-    a->normalPitch = ConvertLength(a->normalPitch, c);
-    a->satinPitch = ConvertLength(a->satinPitch, c);
+    for (int32_t* length : {&a->normalPitch, &a->satinPitch}) *length = ConvertLength(*length, c);
     a->speed = ConvertSpeed(a->speed, c);
     return a;
   }
   if (cls == &CAtrTatami::runtimeClass) {
-    auto* a = NewAtrTatami();
+    auto* a = SameValues(source, NewAtrTatami);
     if (a == nullptr) return nullptr;
-    *a = *static_cast<const CAtrTatami*>(source);
-    a->normalPitch = ConvertLength(a->normalPitch, c);
-    a->tatamiPitch = ConvertLength(a->tatamiPitch, c);
+    for (int32_t* length : {&a->normalPitch, &a->tatamiPitch}) *length = ConvertLength(*length, c);
     a->speed = ConvertSpeed(a->speed, c);
     // The referenced objects belong to a document, never to the attribute:
     // a copy in the same document refers to the same ones (freed once, by
@@ -445,8 +434,8 @@ void AppendCopies(CVRD42KDoc& doc, int dx, int dy) {
     CSewing* before = nullptr;
     CSewing* after = nullptr;
     if (linkClass == 1 && sourceDoc != nullptr) {
-      if (CSewing* b = BackTackIn(*sourceDoc, e, 1)) before = CopyBackTack(*b, copy, 1, conversion);
-      if (CSewing* b = BackTackIn(*sourceDoc, e, 2)) after = CopyBackTack(*b, copy, 2, conversion);
+      if (CSewing* b = BackTackOf(*sourceDoc, e, 1)) before = CopyBackTack(*b, copy, 1, conversion);
+      if (CSewing* b = BackTackOf(*sourceDoc, e, 2)) after = CopyBackTack(*b, copy, 2, conversion);
       copy->backTackFlags = static_cast<uint8_t>((before != nullptr ? 1 : 0) | (after != nullptr ? 2 : 0));
     }
     for (CSewing* element : {before, copy, after}) {

@@ -71,6 +71,15 @@ bool EnterTransform(int state) {
   return true;
 }
 
+// The entry and the command's modal dialog; false when the command ends
+// (nothing to take, or the dialog was not left with OK).
+bool EnterTransformDialog(int state, int dialog) {
+  if (!EnterTransform(state)) return false;
+  if (HostRunDialog(dialog) == 1) return true;
+  ResetToolState(2);
+  return false;
+}
+
 IntPoint BoxCentre() {
   const SelectionRect& r = g_SelectionRect;
   return {static_cast<int>((int64_t{r.lower.x} + r.upper.x) / 2),
@@ -369,11 +378,7 @@ int ScaleData() {
 }
 
 void ScaleCommand() {
-  if (!EnterTransform(10)) return;
-  if (HostRunDialog(kScaleDialog) != 1) {
-    ResetToolState(2);
-    return;
-  }
+  if (!EnterTransformDialog(10, kScaleDialog)) return;
   if (g_TransformRange == 0) SelectWholePattern();
   HostRedraw();
   Editor().menuState().EnableUndo(0);
@@ -524,11 +529,7 @@ void RotateCommand() {
 // ---- Translation ---------------------------------------------------------------
 
 void TranslateCommand() {
-  if (!EnterTransform(12)) return;
-  if (HostRunDialog(kTranslateDialog) != 1) {
-    ResetToolState(2);
-    return;
-  }
+  if (!EnterTransformDialog(12, kTranslateDialog)) return;
   CVRD42KDoc* doc = GetEditDoc();
   if (doc == nullptr || (std::fabs(g_MoveOffsetX) < 1e-6 && std::fabs(g_MoveOffsetY) < 1e-6)) {
     ResetToolState(2);
@@ -802,11 +803,7 @@ int MirrorData() {
 }
 
 void MirrorCommand() {
-  if (!EnterTransform(13)) return;
-  if (HostRunDialog(kMirrorDialog) != 1) {
-    ResetToolState(2);
-    return;
-  }
+  if (!EnterTransformDialog(13, kMirrorDialog)) return;
   Editor().menuState().EnableUndo(0);
   Editor().menuState().EnableRedo(0);
   g_AreaSelection.refPointCount = 0;

@@ -101,7 +101,9 @@ class SelectionEditTest : public ::testing::Test {
       sq5::ShapeInputClick();
     }
     // A circle ends with its third point; the other shapes with the finish.
-    if (g_InputPointCount > 0) EXPECT_EQ(sq5::FinishShapeInput(), 0);
+    if (g_InputPointCount > 0) {
+      EXPECT_EQ(sq5::FinishShapeInput(), 0);
+    }
     g_InputPointCount = 0;
     g_ToolState = g_SubTool = g_SubTool2 = 0;
     return doc.sewingList.GetTail();
