@@ -471,6 +471,7 @@ void PasteSelection(int mode) {
   if (!BoxFitsMoved(g_SelectionRect, dx, dy)) {
     HostMessage(42);
     ResetToolState(mode);
+    g_AreaSelected = 0;
     Editor().undo().RefreshUndo();
     Editor().undo().RefreshRedo(0);
     return;
@@ -487,6 +488,7 @@ void PasteSelection(int mode) {
   } else {
     AppendCopies(*doc, static_cast<int>(dx), static_cast<int>(dy));
     ResetToolState(mode);
+    g_AreaSelected = 0;  // a kept copy state fixes its next target anew
     g_PatternModified = 1;
   }
   RelinkFeedElements();
