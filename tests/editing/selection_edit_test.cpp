@@ -137,6 +137,22 @@ class SelectionEditTest : public ::testing::Test {
     doc.commandList.AddTail(c);
     return c;
   }
+  // A main element with back-tacks on both ends (flags 3), linked as the
+  // back-tack tool links them.
+  CSewing* WithBackTacks(CSewing** start, CSewing** end) {
+    *start = PointSewing(3, {0, 0}, 10);
+    CSewing* main = PointSewing(5, {0, 0}, 10);
+    *end = PointSewing(3, {40, 0}, -10);
+    for (CSewing* b : {*start, *end}) {
+      b->kind = kSewBackTack;
+      b->baseElement = main;
+      b->AttributeAs<CAtrPntSew>()->backTackCount = 2;
+    }
+    (*start)->backTackFlags = 1;
+    (*end)->backTackFlags = 2;
+    main->backTackFlags = 3;
+    return main;
+  }
   void SelectAll() {
     sq5::SelectWholePattern();
     sq5::ComputeSelectionCentre();
@@ -315,6 +331,57 @@ TEST_F(SelectionEditTest, ScaleMovesShapelessNormalSewingAndKeepsCommands) {
   ASSERT_EQ(sewn->chainHeads.size(), 1u);
   EXPECT_EQ(sewn->chainNeedleIndexes[0], 0);
   EXPECT_EQ(doc.commandList.GetCount(), 1);
+}
+
+// The element removals: a back-tack takes its side off its main element, a
+// main element goes with its back-tacks, a deleted shape leaves its sewing
+// as point sewing with the same speed and needle points.
+TEST_F(SelectionEditTest, ElementRemovalsKeepLinksAndSpeeds) {
+  CSewing* start = nullptr;
+  CSewing* end = nullptr;
+  CSewing* main = WithBackTacks(&start, &end);
+  ASSERT_EQ(sq5::DeleteSewing(end), 1);
+  EXPECT_EQ(main->backTackFlags, 1);
+  EXPECT_EQ(sq5::DeleteSewing(end), 0);  // no longer listed: nothing
+  ASSERT_EQ(sq5::DeleteSewing(main), 1);
+  EXPECT_TRUE(doc.sewingList.IsEmpty());
+
+  CSewing* e = SewnPolyline({{0, 0}, {1000, 0}});
+  e->AttributeAs<CAtrNormal>()->speed = 1500;
+  const std::vector<IntPoint> steps = e->steps;
+  sq5::DeleteShape(doc.shapeList.GetHead());
+  EXPECT_TRUE(doc.shapeList.IsEmpty());
+  EXPECT_EQ(e->kind, kSewPoint);
+  EXPECT_EQ(e->sourceShape, nullptr);
+  EXPECT_EQ(e->AttributeAs<CAtrPntSew>()->speed, 1500);
+  EXPECT_EQ(e->steps, steps);
+}
+
+// Mirrored copies of an element with back-tacks at both ends, reversed:
+// back-tack, copy, back-tack, the back-tacks linked to the copy.
+TEST_F(SelectionEditTest, MirroredCopyOfAnElementWithBackTacks) {
+  CSewing* start = nullptr;
+  CSewing* end = nullptr;
+  CSewing* main = WithBackTacks(&start, &end);
+  g_SelectedSewings.AddTail(start);
+  g_SelectedSewings.AddTail(main);
+  g_SelectedSewings.AddTail(end);
+  sq5::UpdateSelectionBox();
+  g_MirrorAxis = 10;
+  g_MirrorKeepOrder = 0;
+  sq5::g_AreaSelection.refPoint1 = sq5::g_AreaSelection.refPoint2 = {0, 100};
+  ASSERT_EQ(sq5::MirrorData(), 0);
+  ASSERT_EQ(doc.sewingList.GetCount(), 6);
+  std::vector<CSewing*> all;
+  for (CSewing* s : doc.sewingList) all.push_back(s);
+  CSewing* copy = all[4];
+  EXPECT_EQ(copy->backTackFlags, 3);
+  EXPECT_EQ(all[3]->baseElement, copy);
+  EXPECT_EQ(all[3]->backTackFlags, 1);
+  EXPECT_EQ(all[5]->baseElement, copy);
+  EXPECT_EQ(all[5]->backTackFlags, 2);
+  EXPECT_EQ(copy->startPoint, (IntPoint{40, 200}));  // reversed, y -> 200 - y
+  EXPECT_EQ(copy->endPoint, (IntPoint{0, 200}));
 }
 
 // Mirrored copies in reversed order: the command at needle i lands at
