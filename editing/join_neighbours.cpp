@@ -30,6 +30,22 @@ CVRD42KDoc* OtherLayerDoc() {
   return layer != edit ? layer : nullptr;
 }
 
+void DeleteChainAt(CVRD42KDoc& doc, CSewing& element, size_t k) {
+  CMachine* c = element.chainHeads[k];
+  const int32_t needle = element.chainNeedleIndexes[k];
+  int guard = 1 << 20;
+  while (c != nullptr && guard-- > 0) {
+    CMachine* next = c->next;
+    const bool last = next == nullptr || next->owner != &element || next->needleIndex != needle;
+    // Unlinking the head moves the element's head to the next command.
+    DeleteMachineCommand(doc, c);
+    if (last) break;
+    c = next;
+  }
+}
+
+}  // namespace
+
 void DeleteSewingCommands(CVRD42KDoc& doc, CSewing& element) {
   while (!element.chainHeads.empty()) {
     CMachine* head = element.chainHeads.front();
@@ -52,22 +68,6 @@ void DeleteSewingCommands(CVRD42KDoc& doc, CSewing& element) {
   element.chainNeedleIndexes.clear();
   element.commandPointCount = 0;
 }
-
-void DeleteChainAt(CVRD42KDoc& doc, CSewing& element, size_t k) {
-  CMachine* c = element.chainHeads[k];
-  const int32_t needle = element.chainNeedleIndexes[k];
-  int guard = 1 << 20;
-  while (c != nullptr && guard-- > 0) {
-    CMachine* next = c->next;
-    const bool last = next == nullptr || next->owner != &element || next->needleIndex != needle;
-    // Unlinking the head moves the element's head to the next command.
-    DeleteMachineCommand(doc, c);
-    if (last) break;
-    c = next;
-  }
-}
-
-}  // namespace
 
 std::vector<IntPoint> SewingAbsolutePoints(const CSewing& element) {
   std::vector<IntPoint> out;

@@ -8,6 +8,8 @@
 #include "app/elements.h"
 #include "platform/archive_list.h"
 
+class CVRD42KDoc;
+
 namespace sq5 {
 
 // The element after (previous 0) or before (1) `element` in the sewing
@@ -32,6 +34,9 @@ void MoveElementEndPoint(CSewing* element, int operation, int x, int y);
 // last needle point (oldLastIndex) moves to its new last point, every other
 // chain of the element is deleted.
 void KeepEndPointCommands(CSewing* element, int oldLastIndex);
+// Deletes every command chain hanging at the element's needle points (the
+// commands leave the document's command list) and empties its chain arrays.
+void DeleteSewingCommands(CVRD42KDoc& doc, CSewing& element);
 // Rebuilds the element's back-tack elements from its stitches.
 void RebuildDependentSewing(CSewing* element);
 

@@ -39,7 +39,10 @@
 #include "dialogs/ui/dialog_commands.h"
 #include "dialogs/ui/sb_douitudel_dlg.h"
 #include "dialogs/ui/sinki_dlg.h"
+#include "dialogs/transforms.h"
+#include "editing/edit_commands.h"
 #include "editing/editing_tools.h"
+#include "editing/transforms.h"
 #include "exchange/ui/plt_input_dlg.h"
 #include "exchange/exchange_formats.h"
 #include "machinedata/file_formats.h"
@@ -129,6 +132,19 @@ class FrameMenus final : public sq5::MenuStateProvider {
 
 }  // namespace
 
+namespace {
+
+// The edit commands (cut, copy, paste, delete, the transforms) and the
+// rotation dialog's operations.
+void InstallEditCommands() {
+  sq5::InstallEditCommands();
+  sq5::g_RotationHooks.collectSelection = sq5::CollectRotationSelection;
+  sq5::g_RotationHooks.rotate = sq5::RotateData;
+  sq5::g_RotationHooks.clearWorkLists = sq5::ClearRotationSelection;
+}
+
+}  // namespace
+
 CMainFrame::CMainFrame()
     : sessionHost_(std::make_unique<FrameSessionHost>(this)),
       session_(std::make_unique<sq5::DocumentSession>(*sessionHost_)) {
@@ -137,6 +153,7 @@ CMainFrame::CMainFrame()
   view_ = new CVRD42KView(this);
   // The editing tools take their places in the view's tool table.
   sq5::RegisterEditingTools();
+  InstallEditCommands();
   view_->setObjectName(QStringLiteral("CVRD42KView"));
   view_->SetFrameControls(this);
   setCentralWidget(view_);
@@ -150,6 +167,8 @@ CMainFrame::~CMainFrame() {
   sq5::Editor().Uninstall(*frameBars_);
   sq5::Editor().Uninstall(*menus_);
   sq5::Editor().Uninstall(*saveAsDialog_);
+  sq5::UninstallEditCommands();
+  sq5::g_RotationHooks = {};
   g_SettingsHooks.endFrameInput = nullptr;
 }
 

@@ -355,6 +355,9 @@ void ResetToolState(int mode) {
     }
   }
   if (mode != 0) g_ReferencePointSet = 0;
+  // The frame and the clicked reference points end with every modal state.
+  sq5::g_AreaSelection.frameShown = false;
+  sq5::g_AreaSelection.refPointCount = 0;
   std::fill(std::begin(g_ZoomRect), std::end(g_ZoomRect), 0);
   sq5::HostRedraw();
 }

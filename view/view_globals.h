@@ -27,6 +27,36 @@ struct PointGroupPick {
 };
 }  // namespace sq5
 
+namespace sq5 {
+// The cut, copy and transform selection beside the click selection's lists
+// and box (view/click_selection.h): the frame that follows the cursor, the
+// reference point that lands on the target, the layer the selection was
+// taken on, the rubber band it was taken with, and the reference points
+// clicked for scaling, rotation and mirroring. Data units unless named
+// "view". Whether the target is fixed is g_AreaSelected, whether the
+// reference point was picked g_ReferencePointSet.
+struct AreaSelectionState {
+  bool frameShown = false;
+  IntPoint frameLower{}, frameUpper{};          // data units
+  IntPoint frameViewLower{}, frameViewUpper{};  // view units
+  IntPoint reference{};  // the point of the selection that lands on the target
+  IntPoint target{};     // the clicked paste position
+  IntPoint half{};       // reference point minus the box's lower corner
+  int sourceLayer = 1;   // layer the selection was taken on
+  // The rubber band the last selection was collected with (data units);
+  // bandUsed is 0 when the selection came from clicks or the current element.
+  int bandUsed = 0;
+  IntPoint bandLower{}, bandUpper{};
+  // Reference points of scaling, rotation and mirroring.
+  int refPointCount = 0;
+  IntPoint refPoint1{}, refPoint2{};
+  IntPoint scaleRefPoint{}, rotateRefPoint{};
+  // 1-based list positions of the elements the rotation dialog rotates
+  // (the dialog restores the pattern from a snapshot before each turn).
+  std::vector<int> rotateShapes, rotateSewings, rotatePointShapes;
+};
+}  // namespace sq5
+
 // Every field of the view's process-wide state with its start value; the
 // g_ names below are references into the one instance g_ViewState.
 struct ViewState {
@@ -156,6 +186,9 @@ struct ViewState {
 
   // The point-group selection of the point-group move tool.
   std::vector<sq5::PointGroupPick> pointGroupSelection;
+
+  // The cut, copy and transform selection.
+  sq5::AreaSelectionState areaSelection;
 };
 
 extern ViewState g_ViewState;
@@ -277,6 +310,7 @@ void ResetViewGlobals();
 
 inline std::vector<PointGroupPick>& g_PointGroupSelection =
     g_ViewState.pointGroupSelection;
+inline AreaSelectionState& g_AreaSelection = g_ViewState.areaSelection;
 
 // Entry i of g_InputPointsScreen; false when it is not there.
 bool InputPointScreen(int i, IntPoint* out);

@@ -481,11 +481,11 @@ TEST_F(StartupTest, TemplateRunOnReadDataAndItsCancel) {
     g_TemplateCancelled = 1;  // from an earlier run
     int lastSelections = 0;
     std::vector<int> greyed;
-    sq5_test::Scripted().editCommands().selectLastElement = [&] { ++lastSelections; };
     std::vector<int> requests;
     inputResults = {1};
     MakeFrame();
     // After the frame, which installs its own.
+    sq5_test::Scripted().editCommands().selectLastElement = [&] { ++lastSelections; };
     sq5_test::Scripted().menuState().enableDataMenus = [&](int grey) { greyed.push_back(grey); };
     sq5::RegisterCommandHandler(1292, [&] {
       requests.push_back(g_TemplateRequest);

@@ -10,7 +10,10 @@
 #include "app/editor_globals.h"
 #include "app/layers.h"
 #include "app/pattern_header.h"
+#include "app/current_setting_block.h"
+#include "kernel/rounding.h"
 #include "view/click_selection.h"
+#include "view/view_globals.h"
 #include "view/editor_context.h"
 #include "view/ui/info_windows.h"
 #include "view/ui/layer_window.h"
@@ -65,8 +68,73 @@ QPainter* g_paintInProgress = nullptr;
 
 }  // namespace
 
+namespace {
+
+QPoint ViewPoint(IntPoint p) {
+  return QPoint(RoundHalfAway(p.x * g_Zoom), RoundHalfAway(p.y * g_Zoom));
+}
+
+// The frame of the cut, copy or placed selection (at the fixed target, else
+// where the cursor last put it), the reference point that lands on the
+// target, and the reference points clicked for a transform.
+void PaintAreaSelection(QPainter& painter) {
+  const AreaSelectionState& a = g_AreaSelection;
+  painter.save();
+  painter.setBrush(Qt::NoBrush);
+  const bool areaState = g_ToolState == 20 || g_ToolState == 21 || g_ToolState == 30;
+  if (areaState) {
+    QRect frame;
+    if (g_AreaSelected != 0) {
+      const SelectionRect& r = g_SelectionRect;
+      const IntPoint lower{a.target.x - a.half.x, a.target.y - a.half.y};
+      frame = QRect(ViewPoint(lower), ViewPoint({lower.x + r.upper.x - r.lower.x,
+                                                 lower.y + r.upper.y - r.lower.y}));
+    } else if (a.frameShown) {
+      frame = QRect(QPoint(a.frameViewLower.x, a.frameViewLower.y),
+                    QPoint(a.frameViewUpper.x, a.frameViewUpper.y));
+    }
+    if (!frame.isNull()) {
+      frame = frame.normalized();
+      if (frame.width() == 0 || frame.height() == 0) frame.adjust(-2, -2, 2, 2);
+      painter.setPen(QPen(QColor(0, 0, 255), 0, Qt::DotLine));
+      painter.drawRect(frame);
+    }
+  }
+  painter.setPen(QPen(QColor(255, 0, 0), 0, Qt::SolidLine));
+  if (areaState && g_ReferencePointSet != 0) {
+    const QPoint c = ViewPoint(a.reference);
+    painter.drawLine(c.x() - 10, c.y(), c.x() + 10, c.y());
+    painter.drawLine(c.x(), c.y() - 10, c.x(), c.y() + 10);
+  }
+  if ((g_ToolState == 10 || g_ToolState == 11 || g_ToolState == 13) && a.refPointCount > 0) {
+    const QPoint p1 = ViewPoint(a.refPoint1);
+    painter.drawEllipse(p1, 4, 4);
+    if (a.refPointCount == 2) {
+      const QPoint p2 = ViewPoint(a.refPoint2);
+      painter.drawEllipse(p2, 4, 4);
+      if (g_ToolState == 13 && g_MirrorAxis == 30) painter.drawLine(p1, p2);
+    }
+    if (g_ToolState == 13 && g_MirrorAxis == 10) {
+      painter.drawLine(p1.x() - 20, p1.y(), p1.x() + 20, p1.y());
+      painter.drawLine(p1.x(), p1.y() - 8, p1.x(), p1.y() + 8);
+    } else if (g_ToolState == 13 && g_MirrorAxis == 20) {
+      painter.drawLine(p1.x(), p1.y() - 20, p1.x(), p1.y() + 20);
+      painter.drawLine(p1.x() - 8, p1.y(), p1.x() + 8, p1.y());
+    }
+  }
+  painter.restore();
+}
+
+}  // namespace
+
 void PaintSelection(QPainter& painter) {
+  PaintAreaSelection(painter);
   if (HasSelection() == 0) return;
+  // A selection taken on the other layer is not drawn while only the
+  // edited layer is shown.
+  if ((g_ToolState == 20 || g_ToolState == 21) && g_AreaSelection.sourceLayer != g_ActiveLayer &&
+      g_ShowBothLayers == 0)
+    return;
   g_paintInProgress = &painter;
   DrawSelectionHighlights(&painter);
   g_paintInProgress = nullptr;

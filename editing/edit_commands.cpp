@@ -1,0 +1,53 @@
+#include "editing/edit_commands.h"
+
+#include "editing/area_selection.h"
+#include "editing/element_delete.h"
+#include "editing/selection_edit.h"
+#include "editing/transforms.h"
+#include "view/input_dispatch.h"
+#include "view/tool_handlers.h"
+
+namespace sq5 {
+
+namespace {
+
+EditCommands& Commands() {
+  static EditCommands commands;
+  return commands;
+}
+
+}  // namespace
+
+void EditCommands::SelectAfterDelete() { sq5::SelectAfterDelete(); }
+void EditCommands::BeginAreaSelection(int copy) { sq5::BeginAreaSelection(copy); }
+int EditCommands::AreaSelectClick() { return CheckPasteFitsModel() == -1 ? -1 : 0; }
+void EditCommands::EndAreaSelection() { PickPasteTarget(); }
+void EditCommands::PasteSelection(int mode) { sq5::PasteSelection(mode); }
+void EditCommands::CommitSelectionMove(int mode) { sq5::CommitSelectionMove(mode); }
+void EditCommands::DeleteSelection() { DeleteElements(); }
+void EditCommands::ScaleCommand() { sq5::ScaleCommand(); }
+void EditCommands::RotateCommand() { sq5::RotateCommand(); }
+void EditCommands::MirrorCommand() { sq5::MirrorCommand(); }
+void EditCommands::TranslateCommand() { sq5::TranslateCommand(); }
+
+void InstallEditCommands() {
+  Editor().Install(Commands());
+  SetToolHandler(ToolId::TransformReferencePointClick, [](const ToolCall& call) {
+    TransformReferencePointClick(call.x, call.y);
+    return 0;
+  });
+  SetToolHandler(ToolId::TranslateAllData, [](const ToolCall& call) {
+    TranslateAllData(call.x, call.y);
+    return 0;
+  });
+  ViewInputHooks().trackAreaRectangle = TrackAreaRectangle;
+}
+
+void UninstallEditCommands() {
+  Editor().Uninstall(Commands());
+  SetToolHandler(ToolId::TransformReferencePointClick, nullptr);
+  SetToolHandler(ToolId::TranslateAllData, nullptr);
+  ViewInputHooks().trackAreaRectangle = nullptr;
+}
+
+}  // namespace sq5

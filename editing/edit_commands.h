@@ -1,0 +1,51 @@
+// The editor's edit commands (view/editor_context.h EditCommandProvider):
+// cut, copy and paste of a selection, deletion, the commit of a placed
+// selection and the transforms, installed at frame creation. The commands
+// of modules built elsewhere (element speeds, the sewing-order dialog,
+// direction reversal, the needle-point trace, the point-group selection,
+// the choice of the last element) keep the placeholder's behaviour until
+// those modules install theirs.
+#pragma once
+
+#include "view/editor_context.h"
+
+namespace sq5 {
+
+class EditCommands final : public EditCommandProvider {
+ public:
+  void SetElementSpeed(CSewing* element, int insert, int speed) override {
+    others_.SetElementSpeed(element, insert, speed);
+  }
+  void FreePointSelection() override { others_.FreePointSelection(); }
+  void SelectLastElement() override { others_.SelectLastElement(); }
+  void SelectAfterDelete() override;
+  void ReverseSelectedElements() override { others_.ReverseSelectedElements(); }
+  void BeginAreaSelection(int copy) override;
+  int AreaSelectClick() override;
+  void EndAreaSelection() override;
+  void PasteSelection(int mode) override;
+  void CommitSelectionMove(int mode) override;
+  void DeleteSelection() override;
+  void OpenSewingOrderDialog() override { others_.OpenSewingOrderDialog(); }
+  void RebuildSewingOrderList() override { others_.RebuildSewingOrderList(); }
+  void SelectSewingOrderElement(CSewing* element) override {
+    others_.SelectSewingOrderElement(element);
+  }
+  void OpenNeedlePointTrace() override { others_.OpenNeedlePointTrace(); }
+  void ScaleCommand() override;
+  void RotateCommand() override;
+  void MirrorCommand() override;
+  void TranslateCommand() override;
+
+ private:
+  PlaceholderEditCommandProvider others_;
+};
+
+// Installs the edit commands into the editor context, the reference-point
+// and origin-move clicks into the tool handlers and the frame that follows
+// the cursor into the view's input hooks.
+void InstallEditCommands();
+// Takes them out again (the frame goes).
+void UninstallEditCommands();
+
+}  // namespace sq5

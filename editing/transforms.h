@@ -1,0 +1,33 @@
+// The transforms of the whole pattern or the selection: scaling (1208),
+// rotation (1209), mirrored copies (1210), translation (1211), the origin
+// move and the click that gives their reference point. Each runs as one
+// edit transaction: a refusal or a failure leaves the pattern as it was and
+// no undo step.
+#pragma once
+
+namespace sq5 {
+
+void ScaleCommand();
+void RotateCommand();
+void MirrorCommand();
+void TranslateCommand();
+
+// Scales the selection about g_AreaSelection.scaleRefPoint; 0 done, 1
+// refused or failed (message shown, nothing changed).
+int ScaleData();
+// The rotation dialog's operations: the selection by list positions, the
+// rotation (mode 0 tentative, 1 final, 2 wait for the reference click).
+int CollectRotationSelection();
+int RotateData(int mode);
+int RotateElements(int mode);
+void ClearRotationSelection();
+// Mirrored copies of the selection about the clicked reference points; 0
+// done, 1 refused or failed.
+int MirrorData();
+// The reference-point click of scaling, rotation and mirroring (x, y data
+// units).
+void TransformReferencePointClick(int x, int y);
+// The origin-move click: every element moves by (-x, -y).
+void TranslateAllData(int x, int y);
+
+}  // namespace sq5
