@@ -1,20 +1,23 @@
 // The editor's edit commands (view/editor_context.h EditCommandProvider):
 // cut, copy and paste of a selection, deletion, the commit of a placed
-// selection and the transforms, installed at frame creation. The commands
-// of modules built elsewhere (element speeds, the sewing-order dialog,
+// selection, the transforms and the element speeds, installed at frame
+// creation. The commands of modules built elsewhere (the sewing-order dialog,
 // direction reversal, the needle-point trace, the point-group selection,
 // the choice of the last element) keep the placeholder's behaviour until
 // those modules install theirs.
 #pragma once
 
+#include "editing/speed_commands.h"
 #include "view/editor_context.h"
 
 namespace sq5 {
 
 class EditCommands final : public EditCommandProvider {
  public:
+  // The speed commands of an element (editing/speed_commands.h); the
+  // command taken off its last point is the module's own record.
   void SetElementSpeed(CSewing* element, int insert, int speed) override {
-    others_.SetElementSpeed(element, insert, speed);
+    sq5::SetElementSpeed(element, insert, speed);
   }
   void FreePointSelection() override { others_.FreePointSelection(); }
   void SelectLastElement() override { others_.SelectLastElement(); }

@@ -197,6 +197,7 @@ int ShapeInputIncomplete() {
 
 CShape* NewShapeFromInput() {
   int n = g_InputPointCount;
+  if (n < 1) return nullptr;  // nothing typed or clicked
   if ((g_SubTool == 4 || g_SubTool == 6) && In(n) != In(1)) {
     ++n;
     g_InputPoints[static_cast<size_t>(n)] = In(1);
@@ -218,6 +219,9 @@ CPntShape* NewPointShapeFromInput() {
 int FinishShapeInput() {
   CVRD42KDoc* doc = GetEditDoc();
   if (doc == nullptr) return 1;
+  // A finish with no point pending (Enter right after a circle's third
+  // click ended it) has nothing to make.
+  if (g_InputPointCount < 1) return 1;
   BeginEdit();
   CShape* shape = nullptr;
   CPntShape* pointShape = nullptr;

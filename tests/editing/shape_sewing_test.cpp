@@ -200,6 +200,21 @@ TEST_F(ShapeSewingTest, AShapeTheKernelRefusesIsNotAdded) {
   EXPECT_EQ(Counters(), counters);
 }
 
+// A finish with no point pending (for a circle, Enter after the third
+// click ended it) makes nothing, shows nothing and writes no undo step.
+TEST_F(ShapeSewingTest, AFinishWithNothingPendingDoesNothing) {
+  const std::vector<int> counters = Counters();
+  for (const int tool : {1, 2, 9}) {
+    Tool(tool);
+    g_InputPointCount = 0;
+    EXPECT_EQ(sq5::FinishShapeInput(), 1) << tool;
+  }
+  EXPECT_TRUE(host.messages.empty());
+  EXPECT_EQ(doc.shapeList.GetCount(), 0);
+  EXPECT_EQ(doc.pointShapeList.GetCount(), 0);
+  EXPECT_EQ(Counters(), counters);
+}
+
 // Staggered sewing without its dialog: the stitches use the staggered
 // conditions and the attribute records them, so a regeneration from the
 // attribute gives the same stitches.
