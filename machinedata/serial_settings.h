@@ -1,0 +1,16 @@
+// The settings of the serial links, read from the settings file at each
+// use: section ONLINE for the machine, section ROM for the ROM writer, and
+// the device path of "COM n" (section PORTS, key "COMn"; without a key the
+// n-th serial port of the system, /dev/ttyS<n-1>).
+#pragma once
+
+#include <string>
+
+#include "machinedata/online_transfer.h"
+#include "machinedata/rom_link.h"
+
+inline constexpr char kPortsSection[] = "PORTS";
+
+OnlineSettings LoadOnlineSettings();
+RomSettings LoadRomSettings();
+std::string ComPortDevicePath(int comNumber);
