@@ -1,0 +1,63 @@
+// The online transfer window: the worker owns the port, the window gets
+// its progress and end through queued calls, and the file arrives.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "machinedata/ui/serial_link_windows.h"
+#include "platform/clock.h"
+#include "serial/pty_pair.h"
+#include "serial/simulated_machine.h"
+
+namespace {
+
+QApplication* App() {
+  static int argc = 1;
+  static char name[] = "machinedata_ui_tests";
+  static char* argv[] = {name, nullptr};
+  if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return existing;
+  static QApplication* app = new QApplication(argc, argv);
+  return app;
+}
+
+TEST(OnlineWindow, SendsAFileAndClosesItself) {
+  App();
+  sq5test::PtyPair pty;
+  ASSERT_TRUE(pty.ok());
+  const std::string file = ::testing::TempDir() + "/MIS_ONL_AWFNAME.VDT";
+  std::vector<uint8_t> data(5000);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7 + 1);
+  {
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+  }
+  sq5::FastClock clock(20);
+  const std::string path = pty.path();
+  {
+    sq5test::SimulatedMachine machine(pty.master(), {});
+    EXPECT_EQ(sq5::SendFileOnline(nullptr, file, [path] { return sq5::OpenSerialDevice(path); }, clock,
+                                  OnlineSettings{}),
+              1);
+    machine.Stop();
+    EXPECT_EQ(machine.Stored(), data);
+  }
+  {
+    sq5test::MachineFaults silent;
+    silent.silentAfterFrames = 0;
+    sq5test::SimulatedMachine machine(pty.master(), silent);
+    EXPECT_EQ(sq5::SendFileOnline(nullptr, file, [path] { return sq5::OpenSerialDevice(path); }, clock,
+                                  OnlineSettings{}),
+              0);
+  }
+  // A missing file: the window never opens.
+  EXPECT_EQ(sq5::SendFileOnline(nullptr, file + ".missing",
+                                [path] { return sq5::OpenSerialDevice(path); }, clock, OnlineSettings{}),
+            0);
+  std::remove(file.c_str());
+}
+
+}  // namespace
