@@ -13,6 +13,9 @@
 #include "serial/pty_pair.h"
 #include "serial/simulated_machine.h"
 
+// Font look-ups keep a fontconfig cache for the life of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace {
 
 QApplication* App() {
