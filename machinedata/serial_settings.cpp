@@ -23,10 +23,3 @@ RomSettings LoadRomSettings() {
   s.romType = GetProfileInt("ROM", "ROMTYPE", 1);
   return s;
 }
-
-std::string ComPortDevicePath(int comNumber) {
-  const std::string key = "COM" + std::to_string(comNumber);
-  std::string path = GetProfileString(kPortsSection, key.c_str(), "");
-  if (path.empty() && comNumber >= 1) path = "/dev/ttyS" + std::to_string(comNumber - 1);
-  return path;
-}

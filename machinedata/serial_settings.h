@@ -6,11 +6,9 @@
 
 #include <string>
 
+#include "app/serial_ports.h"
 #include "machinedata/online_transfer.h"
 #include "machinedata/rom_link.h"
 
-inline constexpr char kPortsSection[] = "PORTS";
-
 OnlineSettings LoadOnlineSettings();
 RomSettings LoadRomSettings();
-std::string ComPortDevicePath(int comNumber);
