@@ -55,7 +55,7 @@ FRAME = {
 # Groups of the contents page, in order.
 GROUPS = [
     (T('はじめに', 'Getting started', '入门'), [3001, 7002]),
-    (T('パターンと設定', 'Pattern and settings', '花样与设置'), [4010, 9004, 9003, 10003, 10004, 32005]),
+    (T('パターンと設定', 'Pattern and settings', '花样与设置'), [4010, 9004, 9003, 9002, 10003, 10004, 32005]),
     (T('縫い入力', 'Sewing input', '缝制输入'),
      [18002, 18003, 18010, 18004, 18005, 32003, 18006, 18007, 18008, 18012]),
     (T('形状', 'Shapes', '形状'), [15006, 15008, 15009]),
@@ -426,6 +426,25 @@ PAGES = {
                  'Change the values and press OK; they apply to the sewing data you enter from now on.',
                  '修改数值并按“确定”；之后输入的缝制数据将使用这些值。')],
         see=[9003, 18002, 18003]),
+    9002: dict(
+        caption=10800,
+        purpose=T('デジタイザ・ＲＯＭライター・ミシンをつなぐシリアルポートと通信条件、フロッピーとメディアのドライブ、'
+                  'データの保管フォルダ、ＲＯＭイメージのファイル名を決めます。COM 番号の装置は設定ファイルの [PORTS] '
+                  'セクション（例 COM3=/dev/ttyUSB0）で決まり、システムにあるポートは一覧に装置名が表示されます。',
+                  'Sets the serial ports and line settings of the digitizer, the ROM writer and the machine, the floppy '
+                  'and media drives, the data folder and the file names of the ROM images. The device of a COM number '
+                  'comes from the [PORTS] section of the settings file (for example COM3=/dev/ttyUSB0); ports the '
+                  'system has show their device in the lists.',
+                  '设置数字化仪、ROM写入器和缝纫机的串口及通信条件、软盘和介质驱动器、数据保存文件夹以及ROM映像的文件名。'
+                  'COM 编号对应的设备由设置文件的 [PORTS] 节决定（例如 COM3=/dev/ttyUSB0）；系统中存在的端口在列表中显示其设备名。'),
+        fields=[(10816, T('パターンデータを保管するフォルダです。「参照」で選べます。',
+                          'The folder the pattern data are kept in; Browse chooses it.',
+                          '保存花样数据的文件夹；可用“浏览”选择。')),
+                (10818, T('英数字だけの名前と、3 文字までの拡張子です。',
+                          'A name of letters and digits, and an extension of up to three characters.',
+                          '仅由字母和数字组成的名称，以及最多 3 个字符的扩展名。'))],
+        steps=[T('値を選び、「OK」を押します。', 'Choose the values and press OK.', '选择数值后按“确定”。')],
+        see=[]),
     9003: dict(
         caption=11000,
         purpose=T('縫いピッチと空送りピッチの最小値・最大値を決めます。ミシン機種の限度を超える値は入れられません。',
