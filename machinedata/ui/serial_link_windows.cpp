@@ -1,16 +1,21 @@
 #include "machinedata/ui/serial_link_windows.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
 #include <QVBoxLayout>
 
+#include "app/command_ids.h"
 #include "app/editor_globals.h"
+#include "app/pattern_header.h"
+#include "app/settings.h"
 #include "dialogs/ui/dialog_form.h"
 #include "machinedata/rom_operations.h"
 #include "machinedata/serial_settings.h"
+#include "view/command_router.h"
 #include "view/tool_host.h"
 
 namespace sq5 {
@@ -176,6 +181,22 @@ bool TransferHexFileToRom(QWidget* parent, const std::string& path) {
     result = WriteHexFileToRom(target, path);
   }
   return ReportRom(target, result);
+}
+
+void RegisterSerialLinkCommands() {
+  RegisterCommandHandler(cmd::kHexFileInput, [] {
+    const int romType = g_MachineType == 16 ? 16 : 11;
+    const QString path = QFileDialog::getSaveFileName(
+        QApplication::activeWindow(), QString(), QString::fromLocal8Bit(GetHdDataFolder()),
+        romType == 16 ? QStringLiteral("*.QJ") : QStringLiteral("*.HEX"));
+    if (!path.isEmpty()) ReadRomToHexFile(QApplication::activeWindow(), path.toLocal8Bit().toStdString(), romType);
+  });
+  RegisterCommandHandler(cmd::kHexFileTransfer, [] {
+    const QString path = QFileDialog::getOpenFileName(
+        QApplication::activeWindow(), QString(), QString::fromLocal8Bit(GetHdDataFolder()),
+        QStringLiteral("*.HEX *.QJ"));
+    if (!path.isEmpty()) TransferHexFileToRom(QApplication::activeWindow(), path.toLocal8Bit().toStdString());
+  });
 }
 
 }  // namespace sq5

@@ -33,6 +33,11 @@ int SendFileOnline(QWidget* parent, const std::string& path, SerialPortOpener op
 bool ReadRomToHexFile(QWidget* parent, const std::string& path, int romType);
 bool TransferHexFileToRom(QWidget* parent, const std::string& path);
 
+// Gives the HEX-file commands (1283 read the device into a file, 1284
+// write a file into the device) their handlers: the file dialog, then the
+// command body.
+void RegisterSerialLinkCommands();
+
 // The transfer window (template 330, caption "ONLINE_MESSAGE").
 class CMisOnlineMsg : public QDialog {
   Q_OBJECT
