@@ -115,16 +115,22 @@ bool RomWriterLink::EndsInPrompt() const {
 int RomWriterLink::WaitForPrompt(size_t cap) {
   int empty = 0;
   while (!EndsInPrompt()) {
-    clock_.SleepMs(P_);
-    const size_t before = reply_.size();
-    if (!ReadPending(cap)) return -1;
-    if (reply_.size() != before) {
-      empty = 0;
-    } else if (++empty >= kMaxEmptyPolls) {
-      return Fail(kRomMsgTimeout);
-    }
+    const int poll = Poll(cap, &empty);
+    if (poll < 0) return -1;
+    if (poll > 0) return Fail(kRomMsgTimeout);
   }
   return 0;
+}
+
+int RomWriterLink::Poll(size_t cap, int* empty) {
+  clock_.SleepMs(P_);
+  const size_t before = reply_.size();
+  if (!ReadPending(cap)) return -1;
+  if (reply_.size() != before) {
+    *empty = 0;
+    return 0;
+  }
+  return ++*empty >= kMaxEmptyPolls ? 1 : 0;
 }
 
 int RomWriterLink::SendRomCommand(const std::string& command, const std::string& keyword) {
@@ -148,12 +154,9 @@ int RomWriterLink::SendRomCommand(const std::string& command, const std::string&
     int empty = 0;
     if (!ReadPending(cap)) return -1;
     while (reply_.size() < need) {
-      clock_.SleepMs(P_);
-      const size_t before = reply_.size();
-      if (!ReadPending(cap)) return -1;
-      if (reply_.size() != before) {
-        empty = 0;
-      } else if (++empty >= kMaxEmptyPolls) {
+      const int poll = Poll(cap, &empty);
+      if (poll < 0) return -1;
+      if (poll > 0) {
         if (reply_.size() > k) break;  // judged below
         return Fail(kRomMsgTimeout);
       }
@@ -189,11 +192,9 @@ int RomWriterLink::SendRomCommand(const std::string& command, const std::string&
         SendEsc();
         return Fail(kRomMsgLink);
       }
-      clock_.SleepMs(P_);
-      const size_t before = reply_.size();
-      if (!ReadPending(cap)) return -1;
-      if (reply_.size() != before) empty = 0;
-      else if (++empty >= kMaxEmptyPolls) return Fail(kRomMsgTimeout);
+      const int poll = Poll(cap, &empty);
+      if (poll < 0) return -1;
+      if (poll > 0) return Fail(kRomMsgTimeout);
     }
   }
   switch (ParseRomReply(reply_)) {
@@ -275,9 +276,8 @@ int RomWriterLink::WriteRecords(const std::vector<RomRecord>& records) {
   // Every reply is classified, also one that already ends in its prompt:
   // an error sent together with the prompt stops the programming.
   int empty = 0;
+  if (!ReadPending(kDataReplyCap)) return -1;
   for (;;) {
-    const size_t before = reply_.size();
-    if (!ReadPending(kDataReplyCap)) return -1;
     const int kind = ParseRomReply(reply_);
     if (kind == -2 || kind == -1) return Fail(kRomMsgLink);
     if (kind == 0) {
@@ -285,9 +285,9 @@ int RomWriterLink::WriteRecords(const std::vector<RomRecord>& records) {
       return Fail(0);
     }
     if (EndsInPrompt()) break;
-    if (reply_.size() != before) empty = 0;
-    else if (++empty >= kMaxEmptyPolls) return Fail(kRomMsgTimeout);
-    clock_.SleepMs(P_);
+    const int poll = Poll(kDataReplyCap, &empty);
+    if (poll < 0) return -1;
+    if (poll > 0) return Fail(kRomMsgTimeout);
   }
   if (SendRomCommand("PO", "") < 0) return -1;
   if (SendRomCommand("0", "POOFSET") < 0) return -1;

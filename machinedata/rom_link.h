@@ -81,6 +81,9 @@ class RomWriterLink {
   int Fail(int message, const std::string& detail = "");
   void SendEsc();
   int WaitForPrompt(size_t cap);
+  // One poll: a pause P, then what the writer sent. -1 the read failed, 1
+  // the 100th poll in a row that brought nothing, else 0.
+  int Poll(size_t cap, int* empty);
   int DataLinesTo(const std::vector<RomRecord>& records, std::vector<std::string>* lines) const;
 
   sq5::SerialPort& port_;

@@ -67,6 +67,7 @@ GROUPS = [
       31006, 31008, 31009, 31010, 31011, 40002]),
     (T('パーフォレーション', 'Perforation', '穿孔'), [10360]),
     (T('ファイルの読み込み', 'Reading files', '读取文件'), [27007]),
+    (T('ミシンへの転送', 'Sending to the machine', '传送到缝纫机'), [8005]),
 ]
 
 # ---------------------------------------------------------------------------
@@ -426,6 +427,21 @@ PAGES = {
                  'Change the values and press OK; they apply to the sewing data you enter from now on.',
                  '修改数值并按“确定”；之后输入的缝制数据将使用这些值。')],
         see=[9003, 18002, 18003]),
+    8005: dict(
+        caption=32900,
+        purpose=T('編集中のパターン、または保存したベクトルデータファイルをシリアルポートでミシンへ送ります。'
+                  'ポートと通信条件は装置タイプ設定で決めます。転送中は進み具合が表示され、終わると結果が表示されます。',
+                  'Sends the pattern being edited, or a saved vector-data file, to the machine over the serial port. '
+                  'The port and line settings come from the device settings. While the file goes out its progress '
+                  'is shown; the result is shown at the end.',
+                  '通过串口将正在编辑的花样或已保存的矢量数据文件传送到缝纫机。端口和通信条件在装置类型设置中设定。'
+                  '传送过程中显示进度，结束时显示结果。'),
+        fields=[(32902, T('編集中のパターンを送ります。縫いがあり、機種がベクトルデータを扱うときに選べます。',
+                          'Sends the pattern being edited; available when it has sewing and the model takes vector data.',
+                          '传送正在编辑的花样；花样有缝制且机种支持矢量数据时可选。')),
+                (32903, T('保存したファイルを選んで送ります。', 'Chooses a saved file to send.', '选择已保存的文件进行传送。'))],
+        steps=[T('送るデータを選び、「転送」を押します。', 'Choose the data and press Send.', '选择数据后按“传送”。')],
+        see=[9002]),
     9002: dict(
         caption=10800,
         purpose=T('デジタイザ・ＲＯＭライター・ミシンをつなぐシリアルポートと通信条件、フロッピーとメディアのドライブ、'

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "machinedata/ui/mis_online_dlg.h"
 #include "machinedata/ui/serial_link_windows.h"
 #include "platform/clock.h"
 #include "serial/pty_pair.h"
@@ -38,7 +39,7 @@ TEST(OnlineWindow, SendsAFileAndClosesItself) {
     std::ofstream out(file, std::ios::binary);
     out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
   }
-  sq5::FastClock clock(20);
+  sq5::FastClock clock(10);
   const std::string path = pty.path();
   {
     sq5test::SimulatedMachine machine(pty.master(), {});
@@ -61,6 +62,27 @@ TEST(OnlineWindow, SendsAFileAndClosesItself) {
                                 [path] { return sq5::OpenSerialDevice(path); }, clock, OnlineSettings{}),
             0);
   std::remove(file.c_str());
+}
+
+TEST(OnlineWindow, ChoosingTheData) {
+  App();
+  CMisOnline dialog;
+  dialog.show();
+  QWidget* ok = dialog.Control(1);
+  ASSERT_NE(ok, nullptr);
+  EXPECT_FALSE(ok->isEnabled());  // nothing chosen yet
+  EXPECT_FALSE(dialog.Control(872)->isEnabled());  // no pattern with sewing
+  dialog.chooseFile = [] { return std::string(); };  // cancelled
+  dialog.OnSavedData();
+  EXPECT_FALSE(ok->isEnabled());
+  const std::string file = ::testing::TempDir() + "/VD00012.VDT";
+  dialog.chooseFile = [file] { return file; };
+  dialog.OnSavedData();
+  EXPECT_TRUE(ok->isEnabled());
+  EXPECT_EQ(dialog.path(), file);
+  EXPECT_TRUE(dialog.Control(875)->isEnabled());
+  dialog.OnEditedData();
+  EXPECT_TRUE(dialog.path().empty());
 }
 
 }  // namespace

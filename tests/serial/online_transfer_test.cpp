@@ -48,7 +48,9 @@ Outcome Transfer(const std::vector<uint8_t>& data, MachineFaults faults, OnlineS
   PtyPair pty;
   EXPECT_TRUE(pty.ok());
   SimulatedMachine machine(pty.master(), faults);
-  sq5::FastClock clock(20);
+  // Ten times real time: the reply time-out of 8 s takes 0.8 s, room
+  // enough for a peer thread on a busy machine.
+  sq5::FastClock clock(10);
   sq5test::PortUse use;
   const std::string path = pty.path();
   auto transfer = std::make_unique<OnlineTransfer>(

@@ -4,10 +4,13 @@
 #pragma once
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <string>
 
 namespace sq5test {
@@ -41,5 +44,23 @@ class PtyPair {
   int slave_ = -1;  // kept open so the controlling side never sees a hang-up
   std::string path_;
 };
+
+// Writes every byte on the controlling side of a non-blocking pty, waiting
+// while the terminal's queue is full, until `stop` is set.
+inline void WriteAll(int fd, const void* data, size_t size, const std::atomic<bool>& stop) {
+  const auto* bytes = static_cast<const char*>(data);
+  size_t done = 0;
+  while (done < size && !stop.load()) {
+    const ssize_t n = ::write(fd, bytes + done, size - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+      return;
+    } else {
+      pollfd p{fd, POLLOUT, 0};
+      ::poll(&p, 1, 2);
+    }
+  }
+}
 
 }  // namespace sq5test

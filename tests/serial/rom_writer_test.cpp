@@ -54,7 +54,7 @@ std::vector<uint8_t> PatternOf(const std::string& image, int number) {
 // A writer on a pty and a target that reaches it.
 struct Bench {
   explicit Bench(WriterOptions options, const std::string& format = "")
-      : clock(500, 1000), writer(pty.master(), options) {
+      : clock(500, 3000), writer(pty.master(), options) {
     target.writer = true;
     target.settings.timeoutSeconds = 10;
     target.settings.outFormat = format.empty() ? (options.dumpList ? "dump list" : "INTELEX expansion HEX")
@@ -180,13 +180,17 @@ TEST(RomLink, EchoCorruptionAndSilence) {
 
 // Three patterns stored, listed, read back, replaced, packed, deleted and
 // erased in every prompt and data form.
-TEST(RomOperations, WriterRoundTrips) {
-  struct Form {
-    bool star;
-    bool dump;
-    int type;
-  } forms[] = {{true, false, 11}, {false, false, 11}, {true, true, 11}, {false, true, 16}};
-  for (const Form& form : forms) {
+struct Form {
+  bool star;
+  bool dump;
+  int type;
+};
+
+class RomWriterForms : public ::testing::TestWithParam<Form> {};
+
+TEST_P(RomWriterForms, RoundTrips) {
+  {
+    const Form form = GetParam();
     SCOPED_TRACE(std::string(form.star ? "'*' " : "'> ' ") + (form.dump ? "dump list " : "Intel HEX ") +
                  std::to_string(form.type));
     WriterOptions options;
@@ -265,6 +269,15 @@ TEST(RomOperations, WriterRoundTrips) {
     EXPECT_EQ(bench.use.callsAfterClose.load(), 0);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(RomOperations, RomWriterForms,
+                         ::testing::Values(Form{true, false, 11}, Form{false, false, 11},
+                                           Form{true, true, 11}, Form{false, true, 16}),
+                         [](const ::testing::TestParamInfo<Form>& info) {
+                           return std::string(info.param.star ? "Star" : "Command") +
+                                  (info.param.dump ? "DumpList" : "IntelHex") +
+                                  std::to_string(info.param.type);
+                         });
 
 TEST(RomOperations, WriterRefusals) {
   WriterOptions options;

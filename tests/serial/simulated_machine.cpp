@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "serial/pty_pair.h"
+
 namespace sq5test {
 
 namespace {
@@ -62,18 +64,7 @@ std::vector<uint8_t> SimulatedMachine::Stored() {
 }
 
 void SimulatedMachine::Write(const std::vector<uint8_t>& bytes) {
-  size_t done = 0;
-  while (done < bytes.size() && !stop_.load()) {
-    const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-    if (n > 0) {
-      done += static_cast<size_t>(n);
-    } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
-      return;
-    } else {
-      pollfd p{fd_, POLLOUT, 0};
-      ::poll(&p, 1, 5);
-    }
-  }
+  WriteAll(fd_, bytes.data(), bytes.size(), stop_);
 }
 
 void SimulatedMachine::Loop() {

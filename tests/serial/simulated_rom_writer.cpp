@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "serial/pty_pair.h"
+
 namespace sq5test {
 
 namespace {
@@ -75,18 +77,7 @@ void SimulatedRomWriter::SetOptions(const WriterOptions& options) {
 }
 
 void SimulatedRomWriter::Reply(const std::string& text) {
-  size_t done = 0;
-  while (done < text.size() && !stop_.load()) {
-    const ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
-    if (n > 0) {
-      done += static_cast<size_t>(n);
-    } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
-      return;
-    } else {
-      pollfd p{fd_, POLLOUT, 0};
-      ::poll(&p, 1, 2);
-    }
-  }
+  WriteAll(fd_, text.data(), text.size(), stop_);
 }
 
 void SimulatedRomWriter::Loop() {
