@@ -85,11 +85,13 @@ int WriteHexImage(const std::string& data, int type, int patternNumber, std::str
   return 1;
 }
 
-int ReadHexImage(const std::string& hex, int patternNumber, std::string* data) {
-  // The whole image is assembled first (any record length and order, as
-  // other tools write them), then the directory is looked up in it.
-  std::vector<uint8_t> memory(0x8000, 0xFF);
-  std::vector<bool> written(0x8000, false);
+int ParseHexRecords(const std::string& hex, std::vector<uint8_t>* memoryOut,
+                    std::vector<bool>* writtenOut) {
+  // Any record length and order, as other tools write them.
+  std::vector<uint8_t>& memory = *memoryOut;
+  std::vector<bool>& written = *writtenOut;
+  memory.assign(0x8000, 0xFF);
+  written.assign(0x8000, false);
   bool ended = false;
   uint32_t base = 0;
   size_t pos = 0;
@@ -143,6 +145,32 @@ int ReadHexImage(const std::string& hex, int patternNumber, std::string* data) {
     }
   }
   if (!ended) return fault();
+  return 1;
+}
+
+void WriteHexMemory(const std::vector<uint8_t>& memory, std::string* hex) {
+  hex->clear();
+  hex->reserve(memory.size() / 32 * 77 + 64);
+  const uint8_t start[4] = {0, 0, 0, 0};
+  Record(hex, 0, 3, start, 4);
+  for (size_t at = 0; at + 32 <= memory.size(); at += 32)
+    Record(hex, static_cast<int>(at), 0, memory.data() + at, 32);
+  Record(hex, 0, 1, nullptr, 0);
+}
+
+void AppendHexRecord(std::string* out, int address, int type, const uint8_t* data, int count) {
+  Record(out, address, type, data, count);
+}
+
+int ReadHexImage(const std::string& hex, int patternNumber, std::string* data) {
+  // The whole image is assembled first, then the directory is looked up in it.
+  std::vector<uint8_t> memory;
+  std::vector<bool> written;
+  if (!ParseHexRecords(hex, &memory, &written)) return 0;
+  auto fault = [] {
+    g_DataErrorCode = kMdFileFaulty;
+    return 0;
+  };
   // The directory's first entry names the ROM type.
   const int type = FromBcd(memory[0]);
   if (type < 0 || !written[0]) return fault();

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // ROM size, directory size and largest pattern of a ROM type.
 struct RomGeometry {
@@ -29,3 +30,15 @@ int WriteHexImage(const std::string& data, int machineType, int patternNumber, s
 // (bad checksum, bad hex digit, address outside the ROM, no end record, no
 // such pattern) or 141 for a type without a model.
 int ReadHexImage(const std::string& hex, int patternNumber, std::string* data);
+
+// Reads every record of an image into `memory` (32 KB, 0xFF where no
+// record wrote; `written` marks the bytes records gave): 1, or 0 with 292
+// for a bad checksum, a bad digit, an address outside 32 KB or no end
+// record.
+int ParseHexRecords(const std::string& hex, std::vector<uint8_t>* memory,
+                    std::vector<bool>* written);
+// Writes a whole ROM as an image: the start record, one 32-byte data record
+// per 32 bytes of `memory`, the end record.
+void WriteHexMemory(const std::vector<uint8_t>& memory, std::string* hex);
+// Appends one record with its checksum and CR LF.
+void AppendHexRecord(std::string* out, int address, int type, const uint8_t* data, int count);

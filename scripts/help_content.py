@@ -55,7 +55,7 @@ FRAME = {
 # Groups of the contents page, in order.
 GROUPS = [
     (T('はじめに', 'Getting started', '入门'), [3001, 7002]),
-    (T('パターンと設定', 'Pattern and settings', '花样与设置'), [4010, 9004, 9003, 10003, 10004, 32005]),
+    (T('パターンと設定', 'Pattern and settings', '花样与设置'), [4010, 9004, 9003, 9002, 10003, 10004, 32005]),
     (T('縫い入力', 'Sewing input', '缝制输入'),
      [18002, 18003, 18010, 18004, 18005, 32003, 18006, 18007, 18008, 18012]),
     (T('形状', 'Shapes', '形状'), [15006, 15008, 15009]),
@@ -67,6 +67,7 @@ GROUPS = [
       31006, 31008, 31009, 31010, 31011, 40002]),
     (T('パーフォレーション', 'Perforation', '穿孔'), [10360]),
     (T('ファイルの読み込み', 'Reading files', '读取文件'), [27007]),
+    (T('ミシンへの転送', 'Sending to the machine', '传送到缝纫机'), [8005]),
 ]
 
 # ---------------------------------------------------------------------------
@@ -426,6 +427,40 @@ PAGES = {
                  'Change the values and press OK; they apply to the sewing data you enter from now on.',
                  '修改数值并按“确定”；之后输入的缝制数据将使用这些值。')],
         see=[9003, 18002, 18003]),
+    8005: dict(
+        caption=32900,
+        purpose=T('編集中のパターン、または保存したベクトルデータファイルをシリアルポートでミシンへ送ります。'
+                  'ポートと通信条件は装置タイプ設定で決めます。転送中は進み具合が表示され、終わると結果が表示されます。',
+                  'Sends the pattern being edited, or a saved vector-data file, to the machine over the serial port. '
+                  'The port and line settings come from the device settings. While the file goes out its progress '
+                  'is shown; the result is shown at the end.',
+                  '通过串口将正在编辑的花样或已保存的矢量数据文件传送到缝纫机。端口和通信条件在装置类型设置中设定。'
+                  '传送过程中显示进度，结束时显示结果。'),
+        fields=[(32902, T('編集中のパターンを送ります。縫いがあり、機種がベクトルデータを扱うときに選べます。',
+                          'Sends the pattern being edited; available when it has sewing and the model takes vector data.',
+                          '传送正在编辑的花样；花样有缝制且机种支持矢量数据时可选。')),
+                (32903, T('保存したファイルを選んで送ります。', 'Chooses a saved file to send.', '选择已保存的文件进行传送。'))],
+        steps=[T('送るデータを選び、「転送」を押します。', 'Choose the data and press Send.', '选择数据后按“传送”。')],
+        see=[9002]),
+    9002: dict(
+        caption=10800,
+        purpose=T('デジタイザ・ＲＯＭライター・ミシンをつなぐシリアルポートと通信条件、フロッピーとメディアのドライブ、'
+                  'データの保管フォルダ、ＲＯＭイメージのファイル名を決めます。COM 番号の装置は設定ファイルの [PORTS] '
+                  'セクション（例 COM3=/dev/ttyUSB0）で決まり、システムにあるポートは一覧に装置名が表示されます。',
+                  'Sets the serial ports and line settings of the digitizer, the ROM writer and the machine, the floppy '
+                  'and media drives, the data folder and the file names of the ROM images. The device of a COM number '
+                  'comes from the [PORTS] section of the settings file (for example COM3=/dev/ttyUSB0); ports the '
+                  'system has show their device in the lists.',
+                  '设置数字化仪、ROM写入器和缝纫机的串口及通信条件、软盘和介质驱动器、数据保存文件夹以及ROM映像的文件名。'
+                  'COM 编号对应的设备由设置文件的 [PORTS] 节决定（例如 COM3=/dev/ttyUSB0）；系统中存在的端口在列表中显示其设备名。'),
+        fields=[(10816, T('パターンデータを保管するフォルダです。「参照」で選べます。',
+                          'The folder the pattern data are kept in; Browse chooses it.',
+                          '保存花样数据的文件夹；可用“浏览”选择。')),
+                (10818, T('英数字だけの名前と、3 文字までの拡張子です。',
+                          'A name of letters and digits, and an extension of up to three characters.',
+                          '仅由字母和数字组成的名称，以及最多 3 个字符的扩展名。'))],
+        steps=[T('値を選び、「OK」を押します。', 'Choose the values and press OK.', '选择数值后按“确定”。')],
+        see=[]),
     9003: dict(
         caption=11000,
         purpose=T('縫いピッチと空送りピッチの最小値・最大値を決めます。ミシン機種の限度を超える値は入れられません。',

@@ -46,6 +46,7 @@
 #include "exchange/ui/plt_input_dlg.h"
 #include "exchange/exchange_formats.h"
 #include "machinedata/file_formats.h"
+#include "machinedata/ui/serial_link_windows.h"
 #include "platform/message_box.h"
 #include "platform/profile_file.h"
 #include "platform/resource_text.h"
@@ -650,6 +651,7 @@ QMainWindow* CreateMainFrame() {
   sq5::RegisterStartDialogs();
   sq5::RegisterIdenticalPointDialog();
   sq5::RegisterParameterDialogs();
+  sq5::RegisterSerialLinkCommands();
   RegisterMachineDataFormats();
   RegisterExchangeFormats();
   if (g_Layer1Doc == nullptr) {

@@ -4,6 +4,7 @@
 #include "dialogs/sewing_changes.h"
 #include "dialogs/ui/attribute_dlgs.h"
 #include "dialogs/ui/change_dlgs.h"
+#include "dialogs/ui/env_dlg.h"
 #include "dialogs/ui/irokae_dlg.h"
 #include "dialogs/ui/layer_awase_dlg.h"
 #include "dialogs/ui/limit_dlgs.h"
@@ -92,6 +93,7 @@ void RegisterParameterDialogs() {
   Register<IDO_DLG>();
   Register<ZOM_DLG>();
   Register<LAYER_AWASE_DLG>();
+  Register<ENV_DLG>();
   // The rotation dialog and the trace window are modeless: their runners
   // open the window and answer 1 at once.
   RegisterDialog(SPN_DLG::kTemplate, [](QWidget* parent) { return SPN_DLG::Open(parent); });

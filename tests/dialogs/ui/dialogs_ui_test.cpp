@@ -31,6 +31,7 @@
 #include "app/settings_profile.h"
 #include "dialogs/ui/attribute_dlgs.h"
 #include "dialogs/ui/change_dlgs.h"
+#include "dialogs/ui/env_dlg.h"
 #include "dialogs/ui/dialog_commands.h"
 #include "dialogs/ui/irokae_dlg.h"
 #include "dialogs/ui/limit_dlgs.h"
@@ -1010,6 +1011,37 @@ TEST_F(DialogsUiTest, LayerWindowBusyCheckAndAlignment) {
   g_ActiveLayer = 1;
   g_ShowBothLayers = 0;
   g_Layer2Offset = {0, 0};
+}
+
+TEST_F(DialogsUiTest, DeviceSettingsChecksAndKeepsTheRomFormat) {
+  for (const char* language : {"JPN", "ENG", "CHI"}) {
+    LoadBundle(language);
+    ENV_DLG dialog;
+    CheckAndShoot(&dialog, "ENV_DLG");
+  }
+  ASSERT_TRUE(WriteProfileString("ROM", "OUT_FORMAT", "Motorola S"));
+  ASSERT_TRUE(WriteProfileString("HD", "HD_PATH", "/home/u/data\\"));
+  ENV_DLG dialog;
+  dialog.show();
+  auto* format = dialog.Combo(610);
+  ASSERT_NE(format, nullptr);
+  EXPECT_EQ(format->currentText(), QStringLiteral("Motorola S"));
+  EXPECT_EQ(dialog.Combo(419)->count(), 120);
+  EditOf(&dialog, 420)->setText(QStringLiteral("dxf"));
+  boxes.clear();
+  dialog.OnOK();
+  EXPECT_EQ(boxes.size(), 1u);  // reserved extension
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_EQ(dialog.focusWidget(), dialog.Control(420));
+  EXPECT_EQ(GetProfileInt("ONLINE", "ONLINE_SPEED", -1), -1);  // nothing written
+  EditOf(&dialog, 420)->setText(QStringLiteral("hx1"));
+  dialog.Combo(422)->setCurrentIndex(1);  // 9600
+  dialog.OnOK();
+  EXPECT_EQ(dialog.result(), 1);
+  EXPECT_EQ(GetProfileString("ROM", "OUT_FORMAT", ""), "Motorola S");
+  EXPECT_EQ(GetProfileString("FILENAME", "UXM_EXT", ""), "HX1");
+  EXPECT_EQ(GetProfileString("HD", "HD_PATH", ""), "/home/u/data");
+  EXPECT_EQ(GetProfileInt("ONLINE", "ONLINE_SPEED", -1), 9600);
 }
 
 }  // namespace

@@ -1,0 +1,66 @@
+// The windows of the serial links.
+//
+// SendFileOnline: the online transfer of one vector-data file to the
+// machine. The transfer runs on a worker thread that owns the port from
+// opening to closing; this window only shows the progress it is sent
+// (queued onto the UI thread), shows the one message at the end and
+// closes. Enter and Esc do nothing: the protocol or its time-out ends it.
+//
+// ReadRomToHexFile / TransferHexFileToRom: the HEX-file commands through
+// the ROM writer, with a wait window while the link works.
+#pragma once
+
+#include <QDialog>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "machinedata/online_transfer.h"
+
+class QLabel;
+class QProgressBar;
+
+namespace sq5 {
+
+// Sends the file at `path` (VDT or VD2) to the machine of [ONLINE]. 1 when
+// the machine accepted it, 0 after a failure (message shown).
+int SendFileOnline(QWidget* parent, const std::string& path);
+// The same with a port opener and clock of the caller's choosing (tests).
+int SendFileOnline(QWidget* parent, const std::string& path, SerialPortOpener opener,
+                   sq5::Clock& clock, const OnlineSettings& settings);
+
+// The HEX-file commands: true when they failed (the message was shown).
+bool ReadRomToHexFile(QWidget* parent, const std::string& path, int romType);
+bool TransferHexFileToRom(QWidget* parent, const std::string& path);
+
+// Gives the HEX-file commands (1283 read the device into a file, 1284
+// write a file into the device) their handlers: the file dialog, then the
+// command body.
+void RegisterSerialLinkCommands();
+
+// The transfer window (template 330, caption "ONLINE_MESSAGE").
+class CMisOnlineMsg : public QDialog {
+  Q_OBJECT
+
+ public:
+  CMisOnlineMsg(QWidget* parent, std::unique_ptr<OnlineTransfer> transfer);
+  ~CMisOnlineMsg() override;
+  // Runs the transfer; the result of the worker.
+  OnlineResult RunTransfer();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void reject() override {}
+
+ private:
+  void OnProgress(uint32_t sent, uint32_t total);
+  void OnEnd(OnlineResult result);
+
+  QLabel* text_ = nullptr;
+  QProgressBar* progress_ = nullptr;
+  std::unique_ptr<OnlineTransferWorker> worker_;
+  OnlineTransfer* transfer_ = nullptr;
+  OnlineResult result_;
+};
+
+}  // namespace sq5
