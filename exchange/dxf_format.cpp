@@ -8,6 +8,7 @@
 #include "app/model_table.h"
 #include "exchange/dat_format.h"
 #include "exchange/dxf_import.h"
+#include "exchange/dxf_input.h"
 #include "exchange/import_model.h"
 #include "kernel/arcs.h"
 #include "machinedata/file_formats.h"
@@ -78,8 +79,9 @@ int ReadDxfFile(const std::string& path, CVRD42KDoc& doc, const FileFormatOption
   // import succeeded.
   CSUBDoc scratch;
   scratch.OnNewDocument();
+  ApplyModelToHeader(model, scratch.header);
   DxfImportReport report;
-  const int result = ImportDxf(text, model, scratch, g_DxfInputDialog, &report);
+  const int result = ImportDxf(text, model, scratch, ChooseDxfInput(scratch), &report);
   if (result < 0 || result == 2) {
     // The last message says why; a cancelled dialog has none.
     for (int message : report.messages)

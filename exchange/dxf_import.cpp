@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "app/current_setting_block.h"
 #include "app/editor_globals.h"
 #include "app/model_table.h"
 #include "app/settings.h"
@@ -20,7 +21,6 @@
 namespace sq5 {
 
 DxfOptionsState g_DxfOptionsState;
-DxfAsk g_DxfInputDialog;
 
 namespace {
 
@@ -662,6 +662,20 @@ void ReverseDxfShape(DxfShape& s) {
 
 namespace {
 
+// Sets a global for a scope and puts its value back after it.
+template <class T>
+class ScopedValue {
+ public:
+  ScopedValue(T& target, T value) : target_(target), saved_(target) { target_ = value; }
+  ~ScopedValue() { target_ = saved_; }
+  ScopedValue(const ScopedValue&) = delete;
+  ScopedValue& operator=(const ScopedValue&) = delete;
+
+ private:
+  T& target_;
+  T saved_;
+};
+
 int64_t RoundedDistance(IntPoint a, IntPoint b) {
   return std::llround(std::hypot(double(a.x) - b.x, double(a.y) - b.y));
 }
@@ -687,6 +701,30 @@ size_t PickNearest(std::vector<DxfShape>& list, size_t from, IntPoint at) {
 
 }  // namespace
 
+std::vector<IntPoint> DxfThumbnailPoints(const DxfShape& s, int resolution) {
+  IntPoint hi, lo;
+  PointsBox(s.points, &hi, &lo);
+  const IntPoint centre{static_cast<int32_t>((int64_t{hi.x} + lo.x) / 2), static_cast<int32_t>((int64_t{hi.y} + lo.y) / 2)};
+  int code = 0;
+  CShape* shape = BuildShape(s, &code);
+  if (shape == nullptr) return {centre};
+  const int64_t size = std::max(int64_t{hi.x} - lo.x, int64_t{hi.y} - lo.y);
+  const int64_t pitch = std::max<int64_t>(1, size / 200) * std::max(1, resolution);
+  // The sampling pitch never stays behind as the current sewing pitch.
+  const ScopedValue<int32_t> current(g_CurrentSewingPitch, static_cast<int32_t>(std::min<int64_t>(pitch, INT32_MAX)));
+  SewingSteps computed;
+  const int r = ComputeSewingStepsEx(*shape, kSewNormal, 1, 1, 0, &computed);
+  std::vector<IntPoint> out;
+  if (r != 0 && r != 4) {
+    out.push_back(centre);
+  } else {
+    out.push_back(shape->startPoint);
+    for (const IntPoint& step : computed.steps) out.push_back(IntPoint{out.back().x + step.x, out.back().y + step.y});
+  }
+  FreeShape(shape);
+  return out;
+}
+
 void OrderDxfShapes(DxfDrawing& d) {
   std::vector<DxfShape>& list = d.shapes;
   IntPoint at{0, 0};
@@ -707,15 +745,19 @@ namespace {
 
 // Normal sewing along every shape of doc with the current sewing values:
 // 0; 1 some shape could not be sewn; -1 out of memory.
-int SewDxfShapes(CVRD42KDoc& doc, int* total) {
+int SewDxfShapes(CVRD42KDoc& doc, const DxfChoices& choices, int* total) {
   bool failed = false;
   IntPoint end{0, 0};
-  const SewingValues values = ValuesForNewSewing(kSewNormal, 0);
+  // The pitch and speed chosen for the import, else the conditions'.
+  const int dialogValues = choices.pitch > 0 ? 1 : 0;
+  const ScopedValue<int32_t> pitch(g_CurrentSewingPitch, dialogValues ? choices.pitch : g_CurrentSewingPitch);
+  const ScopedValue<int32_t> speed(g_CurrentSewingSpeed, dialogValues ? choices.speed : g_CurrentSewingSpeed);
+  const SewingValues values = ValuesForNewSewing(kSewNormal, dialogValues);
   for (CShape* shape : doc.shapeList) {
     shape->sewings.clear();
     shape->sewingCount = 0;
     SewingSteps computed;
-    const int r = ComputeSewingSteps(*shape, kSewNormal, 0, 1, &computed);
+    const int r = ComputeSewingSteps(*shape, kSewNormal, dialogValues, 1, &computed);
     if (r == 1) return -1;
     if (r != 0 || computed.steps.empty()) {
       failed = true;
@@ -898,7 +940,7 @@ int ImportDxf(std::string_view text, int modelIndex, CVRD42KDoc& doc, const DxfA
   }
   int total = 0;
   if (choices.needleDrops == 0) {
-    const int sewn = SewDxfShapes(doc, &total);
+    const int sewn = SewDxfShapes(doc, choices, &total);
     if (sewn < 0) {
       report->messages.push_back(kDxfMemory);
       return -1;

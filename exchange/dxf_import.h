@@ -84,20 +84,23 @@ bool DxfDrawingCentre(const DxfDrawing& drawing, IntPoint* centre);
 void OrderDxfShapes(DxfDrawing& drawing);
 void ReverseDxfShape(DxfShape& shape);
 
+// The needle points of normal sewing along a shape at a pitch of a
+// 200th of its size, for its thumbnail (the centre of its box when none
+// can be made); the current sewing pitch is left as it was.
+std::vector<IntPoint> DxfThumbnailPoints(const DxfShape& shape, int resolution);
+
 // What the dialog (or the caller) chose.
 struct DxfChoices {
   int position = 0;
   int order = 0;
   int corner = 0;
   int needleDrops = 0;
+  int pitch = 0;                    // 0.001 mm; 0: the sewing condition's pitch
+  int speed = 0;                    // speed code (0 the largest)
   std::vector<std::string> layers;  // layers to keep; empty: all
 };
 // Shows the drawing and the choices; false when the user cancels.
 using DxfAsk = std::function<bool(const DxfDrawing& drawing, DxfChoices* choices)>;
-
-// The options dialog, installed by the window side (exchange/ui); without
-// it an import keeps every layer with the options as they stand.
-extern DxfAsk g_DxfInputDialog;
 
 struct DxfImportReport {
   std::vector<int> messages;  // shown in order

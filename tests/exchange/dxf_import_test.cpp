@@ -15,9 +15,13 @@
 
 #include "app/settings.h"
 #include "common/run_program.h"
+#include "app/current_setting_block.h"
+#include "app/editor_globals.h"
 #include "exchange/dxf_import.h"
+#include "exchange/dxf_input.h"
 #include "machinedata/file_formats.h"
 #include "machinedata/machinedata_fixture.h"
+#include "platform/message_box.h"
 
 namespace sq5test {
 namespace {
@@ -551,6 +555,132 @@ TEST_F(DxfImportTest, CorpusDrawingsImportWithoutACrash) {
     EXPECT_TRUE(r == -999 || r == -1 || r == 0 || r == 1 || r == 2) << path << " " << r;
     if (r < 0) EXPECT_FALSE(report.messages.empty()) << path;
   }
+}
+
+}  // namespace
+}  // namespace sq5test
+
+namespace sq5test {
+namespace {
+
+// ---- The options dialog's core ----
+
+class DxfInputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (int k = 0; k < 200; ++k) texts_.push_back("M" + std::to_string(k) + (k == 96 ? " %d %d" : ""));
+    for (std::string& t : texts_) table_.push_back(t.data());
+    savedMessages_ = g_MessageTable;
+    g_MessageTable = table_.data();
+    previous_ = SetMessageBoxHandler([this](void*, const std::string& text, const std::string&, int) {
+      shown_.push_back(text);
+      return kIdOk;
+    });
+    g_DxfOptionsState = DxfOptionsState{};
+    savedPitch_ = g_CurrentSewingPitch;
+    savedSpeed_ = g_CurrentSewingSpeed;
+    drawing_.shapes = {Shape(1, {{0, 0}, {100, 0}}, "Cut"), Shape(2, {{0, 0}, {50, 50}, {100, 0}}, "cut"),
+                       Shape(1, {{0, 50}, {100, 50}}, "Cut")};
+    drawing_.pointShapes = {Shape(9, {{10, 10}}, "Drill")};
+  }
+  void TearDown() override {
+    SetMessageBoxHandler(previous_);
+    g_MessageTable = savedMessages_;
+    g_DxfOptionsState = DxfOptionsState{};
+    g_CurrentSewingPitch = savedPitch_;
+    g_CurrentSewingSpeed = savedSpeed_;
+  }
+  int Accept(const DxfInputValues& v, DxfChoices* choices, int* failed) {
+    const PltInputEnables enables = EnableNeedleDropControls(9, v, PltInputEnables{});
+    return AcceptDxfInput(nullptr, v, enables, limits_, DxfLayerList(drawing_), choices, failed);
+  }
+
+  std::vector<std::string> texts_;
+  std::vector<char*> table_;
+  TextTable savedMessages_ = nullptr;
+  MessageBoxHandler previous_;
+  std::vector<std::string> shown_;
+  int32_t savedPitch_ = 0, savedSpeed_ = 0;
+  DxfDrawing drawing_;
+  PltInputLimits limits_{100, 12700, 2500, 3000};
+};
+
+TEST_F(DxfInputTest, LayersValuesChecksAndChoices) {
+  // Names that differ only in case are two layers; point-shape layers last.
+  EXPECT_EQ(DxfLayerList(drawing_), (std::vector<std::string>{"Cut", "cut", "Drill"}));
+  g_DxfCornerChoice = 1;
+  g_DxfOrderChoice = 1;
+  DxfInputValues v = InitialDxfInputValues(drawing_, limits_);
+  EXPECT_EQ(v.pitchText, "3.000");
+  EXPECT_EQ(v.speedText, "2500");
+  EXPECT_EQ(v.corner, 1);
+  EXPECT_EQ(v.reorder, 1);
+  EXPECT_EQ(v.ticked, (std::vector<bool>{true, true, true}));
+
+  // A speed of 99 and an angle of 181 keep the dialog open.
+  DxfChoices choices;
+  int failed = 0;
+  v.speedText = "99";
+  EXPECT_EQ(Accept(v, &choices, &failed), 1);
+  EXPECT_EQ(failed, kPltSpeed);
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_EQ(shown_[0], "M24");
+  v.speedText = "2000";
+  v.shapePointNeedle = 1;
+  v.angleText = "181";
+  EXPECT_EQ(Accept(v, &choices, &failed), 1);
+  EXPECT_EQ(shown_.back(), "M96 0 180");
+
+  // Valid: options, pitch and speed stored; the ticked layers chosen.
+  v.angleText = "120";
+  v.corner = 1;
+  v.inputOrigin = 1;
+  v.ticked = {false, true, true};
+  EXPECT_EQ(Accept(v, &choices, &failed), 0);
+  EXPECT_EQ(choices.layers, (std::vector<std::string>{"cut", "Drill"}));
+  EXPECT_EQ(choices.corner, 1);
+  EXPECT_EQ(choices.position, 1);
+  EXPECT_EQ(g_DxfCornerChoice, 1);
+  EXPECT_EQ(g_NeedleJudgementAngle, 120);
+  EXPECT_EQ(g_CurrentSewingPitch, 3000);
+  EXPECT_EQ(choices.pitch, 3000);
+
+  // Without needle drops no field is checked; nothing ticked stays open
+  // without a message.
+  const size_t messages = shown_.size();
+  v.needleDrops = 1;
+  v.speedText = "x";
+  v.ticked = {false, false, false};
+  EXPECT_EQ(Accept(v, &choices, &failed), 1);
+  EXPECT_EQ(failed, 0);
+  EXPECT_EQ(shown_.size(), messages);
+  EXPECT_EQ(g_DxfNeedleDropChoice, 1);
+  g_NeedleJudgementAngle = 160;
+  g_PitchDivisionMode = 0;
+  g_ShapePointNeedleMode = 0;
+}
+
+TEST_F(DxfInputTest, ThumbnailsPerLayerLeaveTheSewingPitchAlone) {
+  g_CurrentSewingPitch = 2345;
+  const std::vector<PltPreview> thumbnails = MakeDxfThumbnails(drawing_, 100);
+  ASSERT_EQ(thumbnails.size(), 3u);
+  EXPECT_EQ(g_CurrentSewingPitch, 2345);
+  // The circle of layer "cut" makes the box square (y from -50 to 50).
+  // Layer "Cut": two lines across the whole width, at y 0 (the middle row)
+  // and y 50 (the top); layer "Drill": one point.
+  EXPECT_TRUE(thumbnails[0].At(5, 100));
+  EXPECT_TRUE(thumbnails[0].At(100, 100));
+  EXPECT_TRUE(thumbnails[0].At(195, 100));
+  EXPECT_TRUE(thumbnails[0].At(100, 5));
+  EXPECT_FALSE(thumbnails[0].At(100, 195));
+  EXPECT_TRUE(thumbnails[1].At(100, 195));
+  int drill = 0;
+  for (uint8_t b : thumbnails[2].black) drill += b;
+  EXPECT_EQ(drill, 1);
+  // All data on one point: the middle pixel.
+  DxfDrawing dot;
+  dot.pointShapes = {Shape(9, {{7, 7}}, "0")};
+  EXPECT_TRUE(MakeDxfThumbnails(dot, 100)[0].At(100, 100));
 }
 
 }  // namespace
