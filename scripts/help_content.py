@@ -66,7 +66,7 @@ GROUPS = [
       26002, 26003, 26004, 31001, 31002, 31003, 31004, 31005, 40001, 40013, 40015, 40017,
       31006, 31008, 31009, 31010, 31011, 40002]),
     (T('パーフォレーション', 'Perforation', '穿孔'), [10360]),
-    (T('ファイルの読み込み', 'Reading files', '读取文件'), [27007]),
+    (T('ファイルの読み込み', 'Reading files', '读取文件'), [27007, 27006]),
 ]
 
 # ---------------------------------------------------------------------------
@@ -714,4 +714,38 @@ PAGES = {
                T('読み込むページと設定を選び、「OK」を押します。', 'Choose the pages and the settings and press OK.',
                  '选择页和设置后按“确定”。')],
         see=[9004]),
+    27006: dict(
+        caption=65450,
+        purpose=T('DXF ファイルを読み込むときの設定です。読み込む画層、位置、要素の順序、スプラインの角、針落ちの付け方を選びます。',
+                  'The settings for reading a DXF drawing: which layers are read, where the drawing is placed, '
+                  'the order of the elements, spline corners and how needle drops are added.',
+                  '读取 DXF 文件时的设置：读取哪些图层、放置位置、要素顺序、样条角点以及如何添加落针。'),
+        fields=[(65453, T('読み込む画層を選びます。「全選択」「全解除」でまとめて切り替えます。図はそれぞれの画層の内容です。',
+                          'Choose the layers to read; Select All and Clear All switch every layer at once. Each picture '
+                          'shows what its layer holds.',
+                          '选择要读取的图层；“全选”“全部取消”一次切换所有图层。各图显示该图层的内容。')),
+                (65454, T('データの中心を SQ-5 の原点に合わせて置くか、DXF の座標のまま置くかを選びます。',
+                          'Place the centre of the drawing on the SQ-5 origin, or keep the coordinates of the drawing.',
+                          '选择把数据中心放在 SQ-5 原点处，还是保持 DXF 坐标。')),
+                (65458, T('「する」にすると、空送りが短くなるように要素の順序を並べ替えます。',
+                          'With Yes the elements are put in an order that keeps the feeds short.',
+                          '选“是”时，按空送最短的顺序重新排列要素。')),
+                (65461, T('「する」にすると、スプラインの重なった点を角として残します。「しない」では取り除きます。',
+                          'With Yes a doubled point of a spline stays as a corner; with No it is removed.',
+                          '选“是”时，样条的重叠点作为角点保留；选“否”时将其删除。')),
+                (65465, T('「付加する」にすると、形状に縫いデータ（通常縫い）を付けて読み込みます。',
+                          'With Add the shapes are read with normal sewing on them.',
+                          '选“附加”时，形状带普通缝制数据读入。')),
+                (65468, PITCH), (65470, SPEED),
+                (65473, T('ピッチを均等に分けるか、指定したピッチを優先するかを選びます。',
+                          'Divide each line into even pitches, or keep the given pitch first.',
+                          '选择均分针距还是优先使用指定针距。')),
+                (65476, T('形状の点に必ず針を落とすかを選びます。', 'Whether a needle always drops at the points of the shape.',
+                          '选择是否一定在形状点上落针。')),
+                (65479, T('この角度より鋭い角に針を落とします（度）。', 'A needle drops at corners sharper than this angle (degrees).',
+                          '在比此角度更尖的角上落针（度）。'))],
+        steps=[T('DXF ファイルを読み込みます。', 'Read the DXF file.', '读取 DXF 文件。'),
+               T('読み込む画層と設定を選び、「OK」を押します。', 'Choose the layers and the settings and press OK.',
+                 '选择图层和设置后按“确定”。')],
+        see=[27007]),
 }

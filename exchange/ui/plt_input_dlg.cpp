@@ -28,15 +28,15 @@ enum Text {
   kPitchPriority, kShapePointLabel, kShapePointYes, kShapePointNo, kAngleLabel, kOk, kCancel, kHelp,
 };
 
-QImage PreviewImage(const sq5::PltPreview& preview) {
+}  // namespace
+
+QImage sq5::PltPreviewImage(const sq5::PltPreview& preview) {
   QImage image(sq5::PltPreview::kSize, sq5::PltPreview::kSize, QImage::Format_RGB32);
   for (int row = 0; row < sq5::PltPreview::kSize; ++row)
     for (int column = 0; column < sq5::PltPreview::kSize; ++column)
       image.setPixel(column, row, preview.At(column, row) ? qRgb(0, 0, 0) : qRgb(192, 192, 192));
   return image;
 }
-
-}  // namespace
 
 CPLTInputDlg::CPLTInputDlg(QWidget* parent, const sq5::PltPlot& plot, const sq5::PltInputLimits& limits)
     : FormDialog(parent, "CPLTInputDlg", kTextBase, kHelpTopic), limits_(limits) {
@@ -139,7 +139,7 @@ void CPLTInputDlg::FillPageList(const sq5::PltPlot& plot) {
   pages_->clear();
   const std::vector<sq5::PltPreview> previews = sq5::MakePltPreviews(plot);
   for (size_t p = 0; p < previews.size(); ++p) {
-    auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(PreviewImage(previews[p]))),
+    auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(sq5::PltPreviewImage(previews[p]))),
                                      QString::number(p + 1), pages_);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(Qt::Checked);

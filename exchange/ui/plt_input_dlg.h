@@ -9,6 +9,7 @@
 #include "exchange/plt_input.h"
 
 class QButtonGroup;
+class QImage;
 class QListWidget;
 
 class CPLTInputDlg : public sq5::FormDialog {
@@ -53,4 +54,6 @@ namespace sq5 {
 // (the main window as its parent); without it an import takes the option
 // globals and every page.
 void RegisterPltInputDialog(QWidget* mainWindow);
+// A preview as a picture: black on grey (192, 192, 192).
+QImage PltPreviewImage(const PltPreview& preview);
 }  // namespace sq5
