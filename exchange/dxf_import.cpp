@@ -765,56 +765,11 @@ int SewDxfShapes(CVRD42KDoc& doc, const DxfChoices& choices, int* total) {
     }
     // Needle points only at some shape points: point sewing on no shape.
     const bool point = !computed.codes.empty() && computed.codes[0] == kPointCodeNone;
-    CSewing* s = NewSewing();
-    CObject* attribute = nullptr;
-    if (point) {
-      CAtrPntSew* a = NewAtrPntSew();
-      if (a != nullptr) a->speed = values.speed;
-      attribute = a;
-    } else {
-      CAtrNormal* a = NewAtrNormal();
-      if (a != nullptr) {
-        a->pitch = values.pitch;
-        a->speed = values.speed;
-        a->thirdValue = 1;
-      }
-      attribute = a;
-    }
-    if (s == nullptr || attribute == nullptr) {
-      delete s;
-      delete attribute;
-      return -1;
-    }
-    s->flag = 1;
-    s->kind = point ? kSewPoint : kSewNormal;
-    s->attribute = attribute;
-    s->sourceShape = point ? nullptr : shape;
-    if (!point) {
-      shape->sewings.assign(1, s);
-      shape->sewingCount = 1;
-    }
-    IntPoint p = shape->startPoint;
-    s->steps.push_back(IntPoint{p.x - end.x, p.y - end.y});
-    s->pointCodes.push_back(0);
-    s->displayPoints.push_back(p);
-    IntPoint hi = p, lo = p;
-    for (size_t i = 0; i < computed.steps.size(); ++i) {
-      p = IntPoint{p.x + computed.steps[i].x, p.y + computed.steps[i].y};
-      s->steps.push_back(computed.steps[i]);
-      s->pointCodes.push_back(point || i >= computed.codes.size() ? 0 : computed.codes[i]);
-      s->displayPoints.push_back(p);
-      hi = IntPoint{std::max(hi.x, p.x), std::max(hi.y, p.y)};
-      lo = IntPoint{std::min(lo.x, p.x), std::min(lo.y, p.y)};
-    }
-    s->pointCodes.back() = 0;
-    s->needleCount = static_cast<int32_t>(s->steps.size());
-    s->startPoint = shape->startPoint;
-    s->endPoint = p;
-    s->maxPoint = hi;
-    s->minPoint = lo;
-    end = p;
-    *total += s->needleCount;
-    doc.sewingList.AddTail(s);
+    computed.codes.resize(computed.steps.size(), 0);
+    const int needles = AppendImportedSewing(doc, shape, point, values.pitch, values.speed, computed.steps.data(),
+                                             computed.codes.data(), static_cast<int>(computed.steps.size()), &end);
+    if (needles < 0) return -1;
+    *total += needles;
   }
   return failed ? 1 : 0;
 }

@@ -32,7 +32,7 @@ enum Text {
 }  // namespace
 
 CThumbnailDlg::CThumbnailDlg(QWidget* parent, const sq5::DxfDrawing& drawing, const sq5::PltInputLimits& limits)
-    : FormDialog(parent, "CThumbnailDlg", kTextBase, kHelpTopic), limits_(limits) {
+    : NeedleDropForm(parent, "CThumbnailDlg", kTextBase, kHelpTopic), limits_(limits) {
   values_ = sq5::InitialDxfInputValues(drawing, limits);
   layers_ = sq5::DxfLayerList(drawing);
   auto* layout = new QVBoxLayout(this);
@@ -81,31 +81,7 @@ CThumbnailDlg::CThumbnailDlg(QWidget* parent, const sq5::DxfDrawing& drawing, co
   shapeLayout->addWidget(NewRadio(sq5::kDxfCornerNo, kCornerNo, corner_), 1, 2);
   options->addWidget(shapeGroup);
 
-  QGroupBox* needleGroup = NewGroup(kNeedleGroup);
-  auto* grid = new QGridLayout(needleGroup);
-  needle_ = new QButtonGroup(this);
-  grid->addWidget(NewLabel(kNeedleLabel), 0, 0);
-  grid->addWidget(NewRadio(sq5::kPltNeedleYes, kNeedleYes, needle_), 0, 1);
-  grid->addWidget(NewRadio(sq5::kPltNeedleNo, kNeedleNo, needle_), 0, 2);
-  grid->addWidget(NewLabel(kPitchLabel), 1, 0);
-  grid->addWidget(NewEdit(sq5::kPltPitch, 8), 1, 1);
-  grid->addWidget(NewLabel(kPitchUnit), 1, 2);
-  grid->addWidget(NewLabel(kSpeedLabel), 2, 0);
-  grid->addWidget(NewEdit(sq5::kPltSpeed, 4), 2, 1);
-  grid->addWidget(NewLabel(kSpeedUnit), 2, 2);
-  QGroupBox* polylineGroup = NewGroup(kPolylineGroup);
-  auto* polyline = new QGridLayout(polylineGroup);
-  division_ = new QButtonGroup(this);
-  shapePoint_ = new QButtonGroup(this);
-  polyline->addWidget(NewLabel(kDivisionLabel), 0, 0);
-  polyline->addWidget(NewRadio(sq5::kPltEvenPitch, kEvenPitch, division_), 0, 1);
-  polyline->addWidget(NewRadio(sq5::kPltPitchPriority, kPitchPriority, division_), 0, 2);
-  polyline->addWidget(NewLabel(kShapePointLabel), 1, 0);
-  polyline->addWidget(NewRadio(sq5::kPltShapePointYes, kShapePointYes, shapePoint_), 1, 1);
-  polyline->addWidget(NewRadio(sq5::kPltShapePointNo, kShapePointNo, shapePoint_), 1, 2);
-  polyline->addWidget(NewLabel(kAngleLabel), 2, 0);
-  polyline->addWidget(NewEdit(sq5::kPltAngle, 3), 2, 1);
-  grid->addWidget(polylineGroup, 3, 0, 1, 3);
+  QGroupBox* needleGroup = NewNeedleDropGroup(kNeedleGroup);
   layout->addWidget(needleGroup);
 
   NewButtons(layout, kOk, kCancel, kHelp);
@@ -113,16 +89,7 @@ CThumbnailDlg::CThumbnailDlg(QWidget* parent, const sq5::DxfDrawing& drawing, co
   CheckIndex(position_, values_.inputOrigin);
   CheckIndex(order_, values_.reorder);
   CheckIndex(corner_, values_.corner);
-  CheckIndex(needle_, values_.needleDrops);
-  CheckIndex(division_, values_.pitchDivision);
-  CheckIndex(shapePoint_, values_.shapePointNeedle);
-  SetFieldText(sq5::kPltPitch, values_.pitchText);
-  SetFieldText(sq5::kPltSpeed, values_.speedText);
-  SetFieldText(sq5::kPltAngle, values_.angleText);
-  connect(Radio(sq5::kPltNeedleYes), &QRadioButton::clicked, this, [this] { EnableNeedleDropControls(0); });
-  connect(Radio(sq5::kPltNeedleNo), &QRadioButton::clicked, this, [this] { EnableNeedleDropControls(1); });
-  connect(Radio(sq5::kPltShapePointYes), &QRadioButton::clicked, this, [this] { EnableNeedleDropControls(2); });
-  connect(Radio(sq5::kPltShapePointNo), &QRadioButton::clicked, this, [this] { EnableNeedleDropControls(3); });
+  ShowNeedleDropValues(values_);
 
   FillLayerList(drawing);
   SelectAllLayers();
@@ -153,29 +120,11 @@ sq5::DxfInputValues CThumbnailDlg::ReadValues() const {
   v.inputOrigin = std::max(0, CheckedIndex(position_));
   v.reorder = std::max(0, CheckedIndex(order_));
   v.corner = std::max(0, CheckedIndex(corner_));
-  v.needleDrops = std::max(0, CheckedIndex(needle_));
-  v.pitchDivision = std::max(0, CheckedIndex(division_));
-  v.shapePointNeedle = std::max(0, CheckedIndex(shapePoint_));
-  v.pitchText = FieldText(sq5::kPltPitch);
-  v.speedText = FieldText(sq5::kPltSpeed);
-  v.angleText = FieldText(sq5::kPltAngle);
+  ReadNeedleDropValues(&v);
   v.ticked.assign(static_cast<size_t>(layerList_->count()), false);
   for (int i = 0; i < layerList_->count(); ++i)
     v.ticked[static_cast<size_t>(i)] = layerList_->item(i)->checkState() == Qt::Checked;
   return v;
-}
-
-void CThumbnailDlg::EnableNeedleDropControls(int mode) {
-  enables_ = sq5::EnableNeedleDropControls(mode, ReadValues(), enables_);
-  ApplyEnables();
-}
-
-void CThumbnailDlg::ApplyEnables() {
-  Control(sq5::kPltPitch)->setEnabled(enables_.pitch);
-  Control(sq5::kPltSpeed)->setEnabled(enables_.speed);
-  Control(sq5::kPltAngle)->setEnabled(enables_.angle);
-  for (int id : {sq5::kPltEvenPitch, sq5::kPltPitchPriority, sq5::kPltShapePointYes, sq5::kPltShapePointNo})
-    Control(id)->setEnabled(enables_.polylineRadios);
 }
 
 void CThumbnailDlg::OnOK() {

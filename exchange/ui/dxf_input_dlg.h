@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/ui/dialog_form.h"
 #include "exchange/dxf_input.h"
+#include "exchange/ui/needle_drop_form.h"
 
 class QButtonGroup;
 class QListWidget;
 
-class CThumbnailDlg : public sq5::FormDialog {
+class CThumbnailDlg : public sq5::NeedleDropForm {
   Q_OBJECT
 
  public:
@@ -29,8 +29,6 @@ class CThumbnailDlg : public sq5::FormDialog {
   // The layer-list buttons.
   void SelectAllLayers();
   void ClearAllLayers();
-  // The needle-drop controls by the clicked radio (0, 1, 2, 3) or 9.
-  void EnableNeedleDropControls(int mode);
 
   const sq5::DxfChoices& choices() const { return choices_; }
   QListWidget* layerList() const { return layerList_; }
@@ -38,20 +36,15 @@ class CThumbnailDlg : public sq5::FormDialog {
  private:
   void FillLayerList(const sq5::DxfDrawing& drawing);
   sq5::DxfInputValues ReadValues() const;
-  void ApplyEnables();
 
   sq5::PltInputLimits limits_;
   sq5::DxfInputValues values_;
-  sq5::PltInputEnables enables_;
   sq5::DxfChoices choices_;
   std::vector<std::string> layers_;
   QListWidget* layerList_ = nullptr;
   QButtonGroup* position_ = nullptr;
   QButtonGroup* order_ = nullptr;
   QButtonGroup* corner_ = nullptr;
-  QButtonGroup* needle_ = nullptr;
-  QButtonGroup* division_ = nullptr;
-  QButtonGroup* shapePoint_ = nullptr;
 };
 
 namespace sq5 {
