@@ -43,6 +43,7 @@
 #include "editing/edit_commands.h"
 #include "editing/editing_tools.h"
 #include "editing/transforms.h"
+#include "exchange/ui/dxf_input_dlg.h"
 #include "exchange/ui/plt_input_dlg.h"
 #include "exchange/exchange_formats.h"
 #include "machinedata/file_formats.h"
@@ -661,6 +662,7 @@ QMainWindow* CreateMainFrame() {
   g_EditDoc = g_Layer1Doc;
   auto* frame = new CMainFrame;
   sq5::RegisterPltInputDialog(frame);
+  sq5::RegisterDxfInputDialog(frame);
   frame->SetFrameTitle(QString());
   // SQ5_SCREENSHOT=<file.png>: after the second start-up phase the window
   // grabs itself into the file and the program ends (checks of the real
