@@ -24,9 +24,17 @@ void OnSewingConditions();
 void OnShowExtents();
 
 // Zoom in (1213: to the rubber band when one is shown, else one step about
-// the window centre), zoom out (1214, one step) and the initial display
-// (1215: the canvas fills the window and the extents are recomputed).
+// the window centre), zoom out (1214, one step), both after the extents
+// grew to the data, and the initial display (1215: the canvas fills the
+// window and the extents are recomputed). The point markers are reset.
 void OnZoomCommand(int id);
+
+// Needle-point display (1257): the user's switch g_NeedlePointDisplay
+// toggles; the points stay shown while the current tool needs them.
+void OnNeedlePointDisplay();
+// Needle-point trace (1315): message 76 without sewing data, else the
+// tools are released and the trace window opens.
+void OnNeedlePointTrace();
 
 // Installs the handlers (idempotent).
 void RegisterViewCommandHandlers();
