@@ -132,15 +132,6 @@ int CommitPageSetupForm(const PageSetupForm& form, PatternSettings* settings, in
   return 0;
 }
 
-bool PageSetupDiffers(const PatternSettings& a, const PatternSettings& b) {
-  return a.paperSize != b.paperSize || a.orientation != b.orientation ||
-         std::memcmp(a.margins, b.margins, sizeof a.margins) != 0 ||
-         std::memcmp(a.printFlags, b.printFlags, sizeof a.printFlags) != 0 ||
-         a.sewingLineWidth != b.sewingLineWidth || a.shapeLineWidth != b.shapeLineWidth ||
-         a.gridPrinted != b.gridPrinted || a.gridPrintStyle != b.gridPrintStyle ||
-         a.gridPrintInterval != b.gridPrintInterval || a.gridPrintColour != b.gridPrintColour;
-}
-
 void CommitMcnPrintFlags(const int (&flags)[kMcnPrintFlagCount]) {
   for (int i = 0; i < kMcnPrintFlagCount; ++i) {
     g_McnPrintFlags[i] = flags[i];

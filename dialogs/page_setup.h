@@ -51,9 +51,6 @@ int StepGridSpacing(std::string* text, int delta);
 // `message`. Nothing is stored on failure.
 int CommitPageSetupForm(const PageSetupForm& form, PatternSettings* settings, int* message);
 
-// Whether two settings blocks differ in their page set-up members.
-bool PageSetupDiffers(const PatternSettings& a, const PatternSettings& b);
-
 // The command print selection: OK copies the 45 flags into g_McnPrintFlags
 // and writes each to [MCN_OUT_DLG] under its key, in index order.
 void CommitMcnPrintFlags(const int (&flags)[kMcnPrintFlagCount]);

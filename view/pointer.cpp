@@ -13,6 +13,7 @@
 #include "view/editor_context.h"
 #include "view/finders.h"
 #include "view/identical_points.h"
+#include "view/marks.h"
 #include "view/paint_state.h"
 #include "view/tool_host.h"
 #include "view/view_globals.h"
@@ -226,11 +227,6 @@ Place JumpAcross(const Domain& d, int g, int i, int type, bool withinGroup, int 
   }
 }
 
-CMachine* ChainAt(const CSewing& element, int needle) {
-  for (size_t k = 0; k < element.chainNeedleIndexes.size() && k < element.chainHeads.size(); ++k)
-    if (element.chainNeedleIndexes[k] == needle) return element.chainHeads[k];
-  return nullptr;
-}
 
 CSewing* CurrentSewing(const CVRD42KDoc& doc) {
   return g_CurElementKind == 2 && g_CurSewingPos != nullptr ? doc.sewingList.GetAt(g_CurSewingPos)
@@ -278,7 +274,7 @@ void SetNeedlePlace(const CVRD42KDoc& doc, POSITION node, int index) {
       if (!(g_ToolState == 50)) RefreshKeyboardRows();
     }
     if ((g_SubTool == 125 || g_SubTool == 131) && g_ToolPickCount == 0)
-      g_PickedCommand = ChainAt(*element, index);
+      g_PickedCommand = CommandChainAt(*element, index);
   }
   HostRedraw();
 }
@@ -374,7 +370,7 @@ void StepSewingElement(CVRD42KDoc& doc, int type) {
     g_CurNeedleIndex = 0;
     MovePointerSewing(kPointerRedraw);
     const CSewing* element = list.GetAt(target);
-    const CMachine* head = element != nullptr ? ChainAt(*element, 0) : nullptr;
+    const CMachine* head = element != nullptr ? CommandChainAt(*element, 0) : nullptr;
     g_CommandParameter = 0;
     for (const CMachine* c = head; c != nullptr; c = c->next)
       if (c->kind == kCmdEasing) {
@@ -532,7 +528,7 @@ void StepCommand(CVRD42KDoc& doc, int type) {
   };
   if (type == kPointerNext) {
     if (picked != nullptr) to = picked->next;
-    else if (element != nullptr) to = ChainAt(*element, g_CurNeedleIndex);
+    else if (element != nullptr) to = CommandChainAt(*element, g_CurNeedleIndex);
   } else if (type == kPointerPrevious) {
     if (picked != nullptr) {
       to = picked->prev;
@@ -546,7 +542,7 @@ void StepCommand(CVRD42KDoc& doc, int type) {
                                      kPointerPrevious);
       if (place.valid && place.group >= 0) {
         const CSewing* e = doc.sewingList.GetAt(d[static_cast<size_t>(place.group)].node);
-        if (e != nullptr) to = lastOf(ChainAt(*e, place.index));
+        if (e != nullptr) to = lastOf(CommandChainAt(*e, place.index));
       }
     }
   } else if (type == kPointerLast) {
@@ -555,7 +551,7 @@ void StepCommand(CVRD42KDoc& doc, int type) {
                                    element != nullptr ? g_CurNeedleIndex : -1, kPointerLast);
     if (place.valid && place.group >= 0) {
       const CSewing* e = doc.sewingList.GetAt(d[static_cast<size_t>(place.group)].node);
-      if (e != nullptr) to = lastOf(ChainAt(*e, place.index));
+      if (e != nullptr) to = lastOf(CommandChainAt(*e, place.index));
     }
   }
   if (to == nullptr) {

@@ -4,17 +4,20 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "app/command_ids.h"
 #include "app/current_setting_block.h"
 #include "app/document.h"
+#include "app/document_globals.h"
 #include "app/model_limits.h"
 #include "app/model_table.h"
 #include "app/pattern_header.h"
 #include "app/editor_globals.h"
 #include "app/startup.h"
 #include "view/bar_commands.h"
+#include "view/bar_preview.h"
 #include "view/command_router.h"
 #include "view/presser_increments.h"
 #include "view/reference_spins.h"
@@ -167,6 +170,22 @@ void OnZoomCommand(int id) {
   HostRedraw();
 }
 
+bool PageSetupDiffers(const PatternSettings& a, const PatternSettings& b) {
+  return a.paperSize != b.paperSize || a.orientation != b.orientation ||
+         std::memcmp(a.margins, b.margins, sizeof a.margins) != 0 ||
+         std::memcmp(a.printFlags, b.printFlags, sizeof a.printFlags) != 0 ||
+         a.sewingLineWidth != b.sewingLineWidth || a.shapeLineWidth != b.shapeLineWidth ||
+         a.gridPrinted != b.gridPrinted || a.gridPrintStyle != b.gridPrintStyle ||
+         a.gridPrintInterval != b.gridPrintInterval || a.gridPrintColour != b.gridPrintColour;
+}
+
+void OnPageSetup() {
+  ResetToolState(2);
+  const PatternSettings before = g_PatternSettings;
+  HostRunDialog(kPageSetupDialog);
+  if (PageSetupDiffers(before, g_PatternSettings)) g_PatternModified = 1;
+}
+
 void OnNeedlePointDisplay() {
   // The user's switch; switched off, the points stay while the tool needs
   // them.
@@ -194,6 +213,7 @@ void RegisterViewCommandHandlers() {
   RegisterCommandHandler(cmd::kRedisplay, [] { HostRedraw(); });
   RegisterCommandHandler(cmd::kNeedlePoints, OnNeedlePointDisplay);
   RegisterCommandHandler(cmd::kNeedlePointTrace, OnNeedlePointTrace);
+  RegisterCommandHandler(cmd::kPageSetup, OnPageSetup);
   RegisterCommandHandler(cmd::kScaleBar, [] {
     g_ScaleBarShown = !g_ScaleBarShown;
     HostRedraw();

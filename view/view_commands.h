@@ -3,6 +3,8 @@
 // and the windows of other modules. Registered with the command router.
 #pragma once
 
+#include "app/pattern_header.h"
+
 namespace sq5 {
 
 // Template ids of the modal dialogs these commands run.
@@ -35,6 +37,13 @@ void OnNeedlePointDisplay();
 // Needle-point trace (1315): message 76 without sewing data, else the
 // tools are released and the trace window opens.
 void OnNeedlePointTrace();
+
+// Whether two settings blocks differ in their page set-up members (the
+// page set-up is part of the pattern).
+bool PageSetupDiffers(const PatternSettings& a, const PatternSettings& b);
+// Page set-up (1280): the tool state is reset and the page set-up dialog
+// runs; a change marks the pattern modified.
+void OnPageSetup();
 
 // Installs the handlers (idempotent).
 void RegisterViewCommandHandlers();

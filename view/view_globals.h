@@ -169,6 +169,17 @@ struct ViewState {
   // command tools picked (not owned).
   CMachine* highlightedCommand = nullptr;
   CMachine* pickedCommand = nullptr;
+
+  // Printing --------------------------------------------------------------
+  double printScale = 1.0;       // paper units (0.1 mm) per data step
+  IntPoint printLayerOffset{};   // the layer offset of the page
+  IntPoint printGridOrigin{};    // that offset on paper
+  // The preview being printed: 1 while a template result is shown, the
+  // medium (index into the media names) and pattern number of previewed
+  // machine data (set by the machine-data preview).
+  int templatePreview = 0;
+  int previewMedium = 0;
+  int previewPatternNumber = 0;
 };
 
 extern ViewState g_ViewState;
@@ -289,6 +300,12 @@ inline int& g_SnapSewingPoints = g_ViewState.snapSewingPoints;
 inline int& g_SnapPointShapes = g_ViewState.snapPointShapes;
 inline CSewing*& g_SnapElement = g_ViewState.snapElement;
 inline auto& g_TwoPickPoints = g_ViewState.twoPoints;
+inline double& g_PrintScale = g_ViewState.printScale;
+inline IntPoint& g_PrintLayerOffset = g_ViewState.printLayerOffset;
+inline IntPoint& g_PrintGridOrigin = g_ViewState.printGridOrigin;
+inline int& g_TemplatePreview = g_ViewState.templatePreview;
+inline int& g_PreviewMedium = g_ViewState.previewMedium;
+inline int& g_PreviewPatternNumber = g_ViewState.previewPatternNumber;
 inline int& g_ShapePointPickActive = g_ViewState.shapePointPickActive;
 inline CMachine*& g_HighlightedCommand = g_ViewState.highlightedCommand;
 inline CMachine*& g_PickedCommand = g_ViewState.pickedCommand;

@@ -5,6 +5,7 @@
 
 #include "dialog_fixture.h"
 #include "dialogs/page_setup.h"
+#include "view/view_commands.h"
 
 namespace {
 
