@@ -1,5 +1,6 @@
 #include "view/ui/print_page.h"
 
+#include <QFile>
 #include <QFont>
 #include <QFontMetrics>
 #include <QPageLayout>
@@ -598,7 +599,8 @@ bool PrintToPdf(const QString& path) {
   printer.setOutputFileName(path);
   printer.setResolution(254);
   PrintOnPrinter(printer);
-  return true;
+  QFile file(path);
+  return file.exists() && file.size() > 0;
 }
 
 void RegisterPrintCommands(QWidget* view) {
