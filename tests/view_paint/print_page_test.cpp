@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -138,6 +139,32 @@ TEST_F(PrintPage, CommandMarksFollowTheirFlags) {
   EXPECT_EQ(DarkIn(Render(), box), 0);
   g_McnPrintFlags[3] = 1;
   EXPECT_GT(DarkIn(Render(), box), 0);
+}
+
+TEST_F(PrintPage, HeaderLinesAreCutToTheColumn) {
+  QImage image(100, 100, QImage::Format_RGB32);
+  QPainter painter(&image);
+  QFont font = painter.font();
+  font.setPixelSize(35);
+  painter.setFont(font);
+  const QString text(60, QLatin1Char('W'));
+  const int width = 400;
+  const int n = sq5::FittingPrefix(painter, text, width);
+  ASSERT_GT(n, 0);
+  ASSERT_LT(n, text.size());
+  const QFontMetrics metrics(font);
+  EXPECT_LT(metrics.horizontalAdvance(text.left(n)), width);
+  EXPECT_GE(metrics.horizontalAdvance(text.left(n + 1)), width);
+  EXPECT_EQ(sq5::FittingPrefix(painter, QStringLiteral("W"), width), 1);
+  // With the header on, a long comment still prints (cut) and the pattern
+  // moves down by the header's height.
+  AddLine({-1000, 0}, {1000, 0});
+  std::string comment(300, 'W');
+  std::snprintf(g_PatternSettings.comment, sizeof g_PatternSettings.comment, "%s", comment.c_str());
+  g_PatternSettings.printFlags[4] = 1;
+  const QImage page = Render();
+  EXPECT_GT(DarkIn(page, QRect(20, 20, 380, 10)), 0);   // the header's first line
+  EXPECT_EQ(DarkIn(page, QRect(401, 0, 19, 60)), 0);    // nothing beyond the column
 }
 
 TEST_F(PrintPage, APdfRenderedWithPdftoppm) {
