@@ -37,16 +37,6 @@ IntPoint SewingStep(const CSewing& element, int i) {
   return element.steps[static_cast<size_t>(i)];
 }
 
-// The absolute data position of shape point i: its relative steps summed.
-IntPoint ShapePointPosition(const CShape& shape, int i) {
-  IntPoint p{};
-  for (int k = 0; k <= i && static_cast<size_t>(k) < shape.points.size(); ++k) {
-    p.x += shape.points[static_cast<size_t>(k)].x;
-    p.y += shape.points[static_cast<size_t>(k)].y;
-  }
-  return p;
-}
-
 // The shared walk of FindPointUnderCursor and its relatives.
 struct NeedleWalk {
   bool skipFeeds = false;          // feeds are never hit
@@ -145,6 +135,24 @@ void MakeCurrent(int kind, POSITION at) {
 }
 
 }  // namespace
+
+IntPoint ShapePointPosition(const CShape& shape, size_t i) {
+  IntPoint p{};
+  for (size_t k = 0; k <= i && k < shape.points.size(); ++k) {
+    p.x += shape.points[k].x;
+    p.y += shape.points[k].y;
+  }
+  return p;
+}
+
+IntPoint NeedlePointPosition(const CSewing& element, size_t i) {
+  IntPoint p = element.startPoint;
+  for (size_t k = 1; k <= i && k < element.steps.size(); ++k) {
+    p.x += element.steps[k].x;
+    p.y += element.steps[k].y;
+  }
+  return p;
+}
 
 bool IsNearView(const IntPoint& p, int vx, int vy) {
   return std::llabs(int64_t{p.x} - vx) <= kPickTolerance &&
@@ -274,7 +282,7 @@ int PickPointOfCurrentElement(int vx, int vy, IntPoint* outDisplay, IntPoint* ou
     if (!IsNearView(shape->displayPoints[i], vx, vy)) continue;
     g_CurPointStep = ShapeStep(*shape, static_cast<int>(i));
     if (outDisplay != nullptr) *outDisplay = shape->displayPoints[i];
-    if (outData != nullptr) *outData = ShapePointPosition(*shape, static_cast<int>(i));
+    if (outData != nullptr) *outData = ShapePointPosition(*shape, i);
     return static_cast<int>(i);
   }
   return -1;

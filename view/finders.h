@@ -28,6 +28,11 @@ bool IsNearView(const IntPoint& p, int vx, int vy);
 // max(1, int(5 / g_Zoom)).
 bool InPickBox(const IntPoint& minPoint, const IntPoint& maxPoint, int vx, int vy);
 
+// The absolute data position of shape point i (its relative steps summed)
+// and of needle point i (the start point plus the moves after it).
+IntPoint ShapePointPosition(const CShape& shape, size_t i);
+IntPoint NeedlePointPosition(const CSewing& element, size_t i);
+
 // Finders (they change nothing) --------------------------------------------
 
 // The first shape whose outline passes through the position (kernel hit

@@ -37,15 +37,6 @@ using Domain = std::vector<Group>;
 
 Place At(int group, int index) { return Place{group, index, true}; }
 
-IntPoint NeedlePosition(const CSewing& element, size_t i) {
-  IntPoint p = element.startPoint;
-  for (size_t k = 1; k <= i && k < element.steps.size(); ++k) {
-    p.x += element.steps[k].x;
-    p.y += element.steps[k].y;
-  }
-  return p;
-}
-
 std::vector<IntPoint> NeedlePositions(const CSewing& element) {
   std::vector<IntPoint> out;
   out.reserve(element.displayPoints.size());
@@ -258,7 +249,7 @@ void SetNeedlePlace(const CVRD42KDoc& doc, POSITION node, int index) {
   if (element != nullptr && index >= 0 &&
       static_cast<size_t>(index) < element->displayPoints.size()) {
     const IntPoint view = element->displayPoints[static_cast<size_t>(index)];
-    const IntPoint data = NeedlePosition(*element, static_cast<size_t>(index));
+    const IntPoint data = NeedlePointPosition(*element, static_cast<size_t>(index));
     g_CurPointScreenX = view.x;
     g_CurPointScreenY = view.y;
     g_CurPointPosX = data.x;

@@ -45,27 +45,6 @@ bool TakeSnap(int kind, IntPoint point, CSewing* element = nullptr) {
   return true;
 }
 
-// The absolute data position of shape point i.
-IntPoint ShapePoint(const CShape& shape, size_t i) {
-  IntPoint p{};
-  for (size_t k = 0; k <= i && k < shape.points.size(); ++k) {
-    p.x += shape.points[k].x;
-    p.y += shape.points[k].y;
-  }
-  return p;
-}
-
-// The absolute data position of needle point i: the start point plus the
-// moves after it.
-IntPoint NeedlePoint(const CSewing& element, size_t i) {
-  IntPoint p = element.startPoint;
-  for (size_t k = 1; k <= i && k < element.steps.size(); ++k) {
-    p.x += element.steps[k].x;
-    p.y += element.steps[k].y;
-  }
-  return p;
-}
-
 // Rule 2 of the snap search: the start or end point of the first sewing
 // element that gives one.
 bool SnapSewingPoint(const CVRD42KDoc& doc, int vx, int vy) {
@@ -119,7 +98,7 @@ bool SnapShapePoint(const CVRD42KDoc& doc, int vx, int vy) {
     if (shape == nullptr) continue;
     for (size_t i = 0; i < shape->displayPoints.size(); ++i)
       if (sq5::IsNearView(shape->displayPoints[i], vx, vy))
-        return TakeSnap(kSnapShapePoint, ShapePoint(*shape, i));
+        return TakeSnap(kSnapShapePoint, sq5::ShapePointPosition(*shape, i));
   }
   return false;
 }
@@ -202,7 +181,7 @@ void DetectMeasurePoint(int viewX, int viewY) {
     for (size_t i = 0; i < element->displayPoints.size(); ++i)
       if (sq5::IsNearView(element->displayPoints[i], viewX, viewY)) found = static_cast<int>(i);
     if (found >= 0) {
-      TakeSnap(kSnapSewingStart, NeedlePoint(*element, static_cast<size_t>(found)), element);
+      TakeSnap(kSnapSewingStart, sq5::NeedlePointPosition(*element, static_cast<size_t>(found)), element);
       return;
     }
   }
@@ -228,11 +207,11 @@ int FindExistingPointAt(int x, int y, IntPoint* point, IntPoint* viewPoint) {
   for (const CShape* shape : doc->shapeList)
     for (size_t i = 0; shape != nullptr && i < shape->displayPoints.size(); ++i)
       if (sq5::IsNearView(shape->displayPoints[i], vx, vy))
-        return found(ShapePoint(*shape, i), shape->displayPoints[i]);
+        return found(sq5::ShapePointPosition(*shape, i), shape->displayPoints[i]);
   for (const CSewing* element : doc->sewingList)
     for (size_t i = 0; element != nullptr && i < element->displayPoints.size(); ++i)
       if (sq5::IsNearView(element->displayPoints[i], vx, vy))
-        return found(NeedlePoint(*element, i), element->displayPoints[i]);
+        return found(sq5::NeedlePointPosition(*element, i), element->displayPoints[i]);
   return 1;
 }
 
