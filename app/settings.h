@@ -165,3 +165,8 @@ int PrepareWorkFolder();
 // Deletes this copy's work files (and the HPGL error log) from the work
 // folder; files of other instances stay.
 void CleanWorkFolder();
+// The work file the online connection writes the edited pattern to before
+// it sends it: "MIS_ONL_AWFNAME" with the instance number as three digits
+// and ".VDT", in the work folder, so that two running copies never share
+// it. Empty when the path does not fit a path buffer.
+std::string OnlineWorkFilePath();

@@ -66,6 +66,14 @@ int PrepareWorkFolder() {
   return rc;
 }
 
+std::string OnlineWorkFilePath() {
+  char path[sq5::kPathBufferSize];
+  const int n = std::snprintf(path, sizeof path, "%s/MIS_ONL_AWFNAME%.3d.VDT", g_WorkFolder,
+                              g_InstanceNumber);
+  if (n < 0 || static_cast<size_t>(n) >= sizeof path) return std::string();
+  return path;
+}
+
 void CleanWorkFolder() {
   if (g_PltErrorLogPath[0] != '\0') sq5::RemoveFile(g_PltErrorLogPath);
   if (g_WorkFolder[0] == '\0') return;
@@ -79,6 +87,7 @@ void CleanWorkFolder() {
       "ROMREAD2" + nnn + ".TMP",  "ROMWRITE" + nnn + ".TMP",
       "ROMWRITE2" + nnn + ".TMP", "Undo_Etc" + nnn + ".tmp",
       "MCNT.TMP",                 "MisPreview" + nnn + ".tmp",
+      "MIS_ONL_AWFNAME" + nnn + ".VDT",
   };
   const std::string folder = g_WorkFolder;
   for (const std::string& pattern : patterns) {

@@ -55,7 +55,7 @@ FRAME = {
 # Groups of the contents page, in order.
 GROUPS = [
     (T('はじめに', 'Getting started', '入门'), [3001, 7002]),
-    (T('パターンと設定', 'Pattern and settings', '花样与设置'), [4010, 9004, 9003, 9002, 10003, 10004, 32005]),
+    (T('パターンと設定', 'Pattern and settings', '花样与设置'), [4010, 9004, 9003, 9002, 10003, 10004, 32005, 4012]),
     (T('縫い入力', 'Sewing input', '缝制输入'),
      [18002, 18003, 18010, 18004, 18005, 32003, 18006, 18007, 18008, 18012]),
     (T('形状', 'Shapes', '形状'), [15006, 15008, 15009]),
@@ -495,6 +495,20 @@ PAGES = {
                  'Choose {menu:7>1132}, choose and press OK.',
                  '选择“{menu:7>1132}”，选择后按“确定”。')],
         see=[25004]),
+    4012: dict(
+        caption=65337,
+        purpose=T('パターンを印刷するときの用紙、余白、印刷する内容とグリッドを決めます。設定はパターンと一緒に保存されます。',
+                  'Sets the paper, the margins, what is printed and the grid when the pattern is printed. The settings are saved with the pattern.',
+                  '设置打印花样时的纸张、边距、打印内容和网格。设置随花样一起保存。'),
+        fields=[(65338, T('A4、B4、A3 から選びます。', 'A4, B4 or A3.', '从 A4、B4、A3 中选择。')),
+                (65345, T('0 から 50 mm の範囲で入力します。', 'Each margin from 0 to 50 mm.', '各边距为 0 到 50 mm。')),
+                (65366, T('0.1 から 1000.0 mm の範囲で入力します。', 'From 0.1 to 1000.0 mm.', '从 0.1 到 1000.0 mm。')),
+                (65369, T('印刷する機械制御命令のマークとパラメータを選びます。',
+                          'Chooses which machine-control command marks and parameters are printed.',
+                          '选择打印哪些机械控制命令标记和参数。'))],
+        steps=[T('「{menu:1>1280}」を選びます。', 'Choose {menu:1>1280}.', '选择“{menu:1>1280}”。'),
+               T('設定して「OK」を押します。', 'Make the settings and press OK.', '设置后按“确定”。')],
+        see=[32005]),
     32005: dict(
         caption=38000,
         purpose=T('アクティブテンションと中押え高さ増減値を色分けして表示するときの、値の範囲と色を決めます。',

@@ -11,7 +11,7 @@ packages=(
   clang libclang-rt-14-dev
   fonts-ipafont-gothic fonts-wqy-microhei
   python3-ezdxf srecord socat imagemagick xvfb xauth xdotool
-  hp2xx gnuplot-nox
+  hp2xx gnuplot-nox poppler-utils
   qt6-translations-l10n
 )
 

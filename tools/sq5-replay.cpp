@@ -50,6 +50,7 @@
 #include "app/settings_profile.h"
 #include "shell/frame_factory.h"
 #include "shell/main_frame.h"
+#include "view/ui/print_page.h"
 #include "platform/code_page.h"
 #include "platform/message_box.h"
 #include "platform/resource_text.h"
@@ -128,7 +129,7 @@ void CheckLine(const Line& line) {
     int v = 0;
     if (!ToInt(w[i], &v)) throw BadScript{line.number, "not a number: '" + w[i] + "'"};
   };
-  if (verb == "model" || verb == "open" || verb == "save") {
+  if (verb == "model" || verb == "open" || verb == "save" || verb == "print") {
     need(2, 2);
   } else if (verb == "command") {
     need(2, 2);
@@ -265,6 +266,7 @@ class Replay {
     if (verb == "model") Model(w[1]);
     else if (verb == "open") Open(Path(w[1]));
     else if (verb == "save") Save(Path(w[1]));
+    else if (verb == "print") Print(Path(w[1]));
     else if (verb == "command") Command(w[1]);
     else if (verb == "click") Click(Qt::LeftButton, Int(w[1]), Int(w[2]), w.size() == 4);
     else if (verb == "rclick") Click(Qt::RightButton, Int(w[1]), Int(w[2]), w.size() == 4);
@@ -394,6 +396,11 @@ class Replay {
 
   // As Save As does once its file dialog chose the path: the companion
   // files, then the pattern; the file becomes the current one.
+  // The page the print command prints, into a PDF file.
+  static void Print(const std::string& path) {
+    if (!sq5::PrintToPdf(QString::fromStdString(path))) throw Failure{"could not print to " + path};
+  }
+
   static void Save(const std::string& path) {
     if (g_Layer1Doc == nullptr) throw Failure{"no pattern to save"};
     if (path.size() >= sizeof g_DataFilePath) throw Failure{"path too long"};

@@ -187,7 +187,7 @@ void ResetEditingState(int) {
   g_ToolPickIndexes.clear();
   ResetPointMarkers();
   Editor().editCommands().FreePointSelection();
-  g_PointGroupSelection.clear();
+  FreePointSelection(g_PointGroupSelection);
   EmptySelectionLists();
   g_ShapeRepaintList.clear();
   g_SewingRepaintList.clear();

@@ -118,6 +118,7 @@ class MachineDataInputProvider : public Provider {
   // Copies the pattern settings into (1) or out of (0) the document's
   // header: the document's own copy unless a reader keeps more.
   virtual void ExchangeDocumentSettings(int toDocument, CVRD42KDoc* doc);
+  // The edited pattern is sent through OnlineWorkFilePath() (app/settings.h).
   virtual void OnlineConnection() = 0;  // 1294
 };
 
@@ -146,7 +147,9 @@ class InputAidProvider : public Provider {
  public:
   virtual void CloseDigitizerPort() = 0;
   virtual void DiscardBackgroundBitmap() = 0;
-  // Two-point pick of a new digitizer reference point: the view's click.
+  // Two-point pick of a new digitizer reference point: the view took both
+  // points (g_TwoPickPoints, g_PickPointCount 3) with the click at (x, y);
+  // the digitizer side asks for the two corresponding points.
   virtual void PickTwoPoints(int x, int y) = 0;
   // Whether the keyboard window of the kind (KeyboardInputKind) is open and
   // takes input now.

@@ -183,8 +183,9 @@ void DispatchLeftClick(void* context, int source, int x, int y) {
     return;
   }
   if (g_PickPointCount > 0) {
-    // A pending two-point pick takes the point as given (not snapped).
-    Editor().inputAids().PickTwoPoints(rawX, rawY);
+    // A pending two-point pick takes the point as given (not snapped); the
+    // digitizer side goes on once both points are taken.
+    if (PickTwoPoints(rawX, rawY) == 3) Editor().inputAids().PickTwoPoints(rawX, rawY);
     return;
   }
   CurrentTool().Click(ToolEvent{context, source, sx, sy, rawX, rawY, g_InputPointZoomedX,

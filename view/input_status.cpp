@@ -17,6 +17,8 @@
 #include "view/command_router.h"
 #include "view/input_dispatch.h"
 #include "view/paint_state.h"
+#include "view/pointer.h"
+#include "view/snap.h"
 #include "view/editor_context.h"
 #include "view/tool_host.h"
 #include "view/view_globals.h"
@@ -33,25 +35,6 @@ bool CollectsPoints() {
 // The tools whose input is a list of picked needle points.
 bool PicksNeedlePoints() {
   return g_SubTool == 40 || (g_SubTool == 46 && g_ToolStep != 3);
-}
-
-template <typename List>
-void Step(const List& list, POSITION* pos, int code) {
-  if (list.IsEmpty()) return;
-  POSITION at = *pos;
-  switch (code) {
-    case 0:  // next; the last stays
-      if (at == nullptr) { at = list.GetHeadPosition(); break; }
-      { POSITION next = at; list.GetNext(next); if (next != nullptr) at = next; }
-      break;
-    case 2:  // previous; the first stays
-      if (at == nullptr) { at = list.GetTailPosition(); break; }
-      { POSITION prev = at; list.GetPrev(prev); if (prev != nullptr) at = prev; }
-      break;
-    case 3: at = list.GetHeadPosition(); break;
-    default: at = list.GetTailPosition(); break;
-  }
-  *pos = at;
 }
 
 }  // namespace
@@ -120,114 +103,12 @@ void FinishCurrentInput(int keepSelection) {
   }
 }
 
-void MovePointer(int code) {
-  CVRD42KDoc* doc = GetEditDoc();
-  if (doc == nullptr) return;
-  switch (g_CurElementKind) {
-    case 1: Step(doc->shapeList, &g_CurShapePos, code); break;
-    case 3: Step(doc->pointShapeList, &g_CurPointShapePos, code); break;
-    default:
-      if (doc->sewingList.IsEmpty()) return;
-      if (g_CurElementKind != 2) g_CurSewingPos = nullptr;
-      g_CurElementKind = 2;
-      Step(doc->sewingList, &g_CurSewingPos, code);
-      break;
-  }
-  Editor().infoWindows().RefreshElementInfo();
-  HostRedraw();
-}
-
-namespace {
-
-bool Near(const IntPoint& p, int vx, int vy) {
-  return std::llabs(int64_t{p.x} - vx) <= kPickTolerance &&
-         std::llabs(int64_t{p.y} - vy) <= kPickTolerance;
-}
-
-// The bounding-box prefilter of the finders: the view point in data units
-// inside the element's box widened by 5 view units (at least 1 unit).
-template <typename Element>
-bool InBox(const Element& element, int vx, int vy) {
-  if (g_Zoom <= 0) return true;
-  const int64_t x = RoundHalfAway(vx / g_Zoom), y = RoundHalfAway(vy / g_Zoom);
-  const int64_t w = std::max<int64_t>(static_cast<int64_t>(kPickTolerance / g_Zoom), 1);
-  return x >= element.minPoint.x - w && x <= element.maxPoint.x + w &&
-         y >= element.minPoint.y - w && y <= element.maxPoint.y + w;
-}
-
-// The first element of the list with a display point near (vx, vy).
-template <typename List>
-POSITION FirstNear(const List& list, int vx, int vy) {
-  for (POSITION pos = list.GetHeadPosition(); pos != nullptr;) {
-    const POSITION at = pos;
-    const auto* element = list.GetNext(pos);
-    if (element == nullptr || !InBox(*element, vx, vy)) continue;
-    for (const IntPoint& p : element->displayPoints)
-      if (Near(p, vx, vy)) return at;
-  }
-  return nullptr;
-}
-
-void MakeCurrent(int kind, POSITION at) {
-  ClearCurrentElement();
-  g_CurElementKind = kind;
-  (kind == 2 ? g_CurSewingPos : kind == 1 ? g_CurShapePos : g_CurPointShapePos) = at;
-  Editor().infoWindows().RefreshElementInfo();
-  HostRedraw();
-}
-
-POSITION SewingPositionAt(const CVRD42KDoc& doc, int vx, int vy, bool sewingOrder) {
-  const auto& list = doc.sewingList;
-  for (POSITION pos = list.GetHeadPosition(); pos != nullptr;) {
-    const POSITION at = pos;
-    const CSewing* element = list.GetNext(pos);
-    if (element == nullptr || element->displayPoints.empty()) continue;
-    if (sewingOrder && element->kind == kSewBackTack) continue;
-    if (!InBox(*element, vx, vy)) continue;
-    // The last point of a feed is the next element's first: found there,
-    // unless the feed ends the list.
-    size_t count = element->displayPoints.size();
-    if (element->kind == kSewFeed && pos != nullptr) --count;
-    for (size_t i = 0; i < count; ++i)
-      if (Near(element->displayPoints[i], vx, vy)) return at;
-  }
-  return nullptr;
-}
-
-}  // namespace
-
-CSewing* SewingElementAt(int vx, int vy, bool sewingOrder) {
-  CVRD42KDoc* doc = GetEditDoc();
-  if (doc == nullptr) return nullptr;
-  const POSITION at = SewingPositionAt(*doc, vx, vy, sewingOrder);
-  if (at == nullptr) return nullptr;
-  if (!(g_CurElementKind == 2 && g_CurSewingPos == at)) MakeCurrent(2, at);
-  return doc->sewingList.GetAt(at);
-}
 
 bool PickAtCursor(int vx, int vy) {
-  CVRD42KDoc* doc = GetEditDoc();
-  if (doc == nullptr) return false;
-  // A point shape, then a shape point, then a needle point; the first hit
-  // in list order wins.
-  if (const POSITION at = FirstNear(doc->pointShapeList, vx, vy)) {
-    MakeCurrent(3, at);
-    return true;
-  }
-  if (const POSITION at = FirstNear(doc->shapeList, vx, vy)) {
-    MakeCurrent(1, at);
-    return true;
-  }
-  if (SewingElementAt(vx, vy, false) != nullptr) return true;
-  // The origin mark: no sewing element is current.
-  IntPoint origin{};
-  GetLayerOffset(&origin, 1);
-  if (std::llabs(int64_t{vx} - origin.x) <= kOriginMarkReach &&
-      std::llabs(int64_t{vy} - origin.y) <= kOriginMarkReach) {
-    if (!(g_CurElementKind == 2 && g_CurSewingPos == nullptr)) MakeCurrent(2, nullptr);
-    return true;
-  }
-  return false;
+  if (GetEditDoc() == nullptr) return false;
+  if (SelectPointShapeAt(vx, vy, 0) != 0) return true;
+  if (FindPointUnderCursor(vx, vy, nullptr, nullptr) != nullptr) return true;
+  return PickOriginMark(vx, vy) == 0;
 }
 
 namespace {
@@ -328,9 +209,11 @@ void InstallInputHooks() {
   InputHooks& hooks = ViewInputHooks();
   hooks.undoLastInputPoint = UndoLastInputPoint;
   hooks.finishCurrentInput = FinishCurrentInput;
-  hooks.movePointer = MovePointer;
+  hooks.movePointer = PointerCommand;
   hooks.documentHasData = DocumentHasData;
   hooks.pickAtCursor = PickAtCursor;
+  hooks.detectSnapPoint = DetectSnapPoint;
+  hooks.detectDistanceSnapPoint = DetectMeasurePoint;
 }
 
 }  // namespace sq5

@@ -6,6 +6,8 @@
 // is created.
 #pragma once
 
+#include "view/finders.h"
+
 class CSewing;
 
 namespace sq5 {
@@ -17,27 +19,15 @@ void UndoLastInputPoint();
 // Esc (keepSelection 0) and before a mode or layer change (1): ends the
 // input in progress.
 void FinishCurrentInput(int keepSelection);
-// Moves the current element: 0 next, 1 last, 2 previous, 3 first, within
-// the list of the current element's kind (sewing elements when none is
-// current).
-void MovePointer(int code);
 // 1 when the edit document holds a shape, point shape, sewing element or
 // machine command.
 int DocumentHasData();
 
-// Button-up in the idle state: the first point shape, else the first shape,
-// else the first sewing element (SewingElementAt) with a display point
-// within kPickTolerance view units of (vx, vy) in both axes becomes
-// current; else a hit on the origin mark (kOriginMarkReach) leaves no
-// sewing element current. True when something was hit.
-inline constexpr int kPickTolerance = 5;
-inline constexpr int kOriginMarkReach = 14;
+// Button-up in the idle state: the first point shape, else the first shape
+// point, else the first needle point (FindPointUnderCursor) within the pick
+// tolerance of (vx, vy) becomes current; else a hit on the origin mark
+// leaves no sewing element current. True when something was hit.
 bool PickAtCursor(int vx, int vy);
-// The first sewing element with a needle point near the view point becomes
-// current (the last point of a feed counts for the element after it, a feed
-// that ends the list keeps it); sewingOrder passes over back-tack elements.
-// Null when none is near.
-CSewing* SewingElementAt(int vx, int vy, bool sewingOrder);
 // After every click: the input point in mm in the input-point bar, from the
 // edited layer's origin (idle state and the point-taking tools), emptied
 // for the other tools.

@@ -1,4 +1,5 @@
 #include "view/tool_selector.h"
+#include "view/snap.h"
 
 #include <algorithm>
 #include <string>
@@ -387,6 +388,7 @@ int SelectTool(int group, int id) {
   // selection.
   if (group == 2 && result != 1) Editor().editCommands().FreePointSelection();
   ApplyToolButtons(group, result, id);
+  ResetPointInputState(result != 0 ? 1 : 0);
   CancelFunction(0);
   FollowNeedlePointDisplay(result != 0);
   g_ToolPickPending = 0;

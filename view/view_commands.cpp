@@ -4,21 +4,25 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "app/command_ids.h"
 #include "app/current_setting_block.h"
 #include "app/document.h"
+#include "app/document_globals.h"
 #include "app/model_limits.h"
 #include "app/model_table.h"
 #include "app/pattern_header.h"
 #include "app/editor_globals.h"
 #include "app/startup.h"
 #include "view/bar_commands.h"
+#include "view/bar_preview.h"
 #include "view/command_router.h"
 #include "view/presser_increments.h"
 #include "view/reference_spins.h"
 #include "view/editor_context.h"
+#include "view/marks_points.h"
 #include "view/module_state.h"
 #include "view/tool_host.h"
 #include "view/tool_selector.h"
@@ -132,44 +136,84 @@ void OnZoomCommand(int id) {
   int rect[4];
   std::copy(g_ZoomRect, g_ZoomRect + 4, rect);
   ResetToolState(2);
-  ScrollPoint out{g_ScrollPosX, g_ScrollPosY};
-  int changed = 0;
-  if (id == cmd::kZoomIn) {
-    if (band) {
-      // The rubber band is kept in view units; the zoom wants client
-      // pixels. The band is gone afterwards.
-      const auto cx = [](int v) { return v - g_ScrollPosX - g_ViewOffsetX + g_CanvasWidth / 2; };
-      const auto cy = [](int v) { return g_CanvasHeight / 2 + g_ViewOffsetY - v - g_ScrollPosY; };
-      changed = ZoomToRect(cx(rect[0]), cy(rect[1]), cx(rect[2]), cy(rect[3]), &out);
-      g_ZoomRectShown = 0;
-    } else {
-      changed = ZoomInStep(&out, 0, 0, 0);
-    }
-  } else if (id == cmd::kZoomOut) {
-    changed = ZoomOutStep(&out, 0, 0, 0);
-  } else {
+  if (id == cmd::kZoomInitial) {
     ResetCanvasToClient();
     UpdateDrawingExtents();
+    ResetPointMarkers();
     HostRedraw();
     return;
   }
+  // The displayed extents first grow to the data, so that a zoom out can
+  // reach everything drawn since.
+  if (ComputeFitExtents() == 1) RescaleScreenPoints();
+  ScrollPoint out{g_ScrollPosX, g_ScrollPosY};
+  int changed = 0;
+  if (id == cmd::kZoomIn && band) {
+    // The rubber band is kept in view units; the zoom wants client pixels.
+    const auto cx = [](int v) { return v - g_ScrollPosX - g_ViewOffsetX + g_CanvasWidth / 2; };
+    const auto cy = [](int v) { return g_CanvasHeight / 2 + g_ViewOffsetY - v - g_ScrollPosY; };
+    changed = ZoomToRect(cx(rect[0]), cy(rect[1]), cx(rect[2]), cy(rect[3]), &out);
+  } else if (id == cmd::kZoomIn) {
+    changed = ZoomInStep(&out, 0, 0, 0);
+  } else {
+    changed = ZoomOutStep(&out, 0, 0, 0);
+  }
+  // The band is gone afterwards.
+  g_ZoomRectShown = 0;
+  std::fill(g_ZoomRect, g_ZoomRect + 8, 0);
   if (changed == 1) {
     g_ScrollPosX = out.x;
     g_ScrollPosY = out.y;
     RescaleScreenPoints();
   }
+  ResetPointMarkers();
   HostRedraw();
+}
+
+bool PageSetupDiffers(const PatternSettings& a, const PatternSettings& b) {
+  return a.paperSize != b.paperSize || a.orientation != b.orientation ||
+         std::memcmp(a.margins, b.margins, sizeof a.margins) != 0 ||
+         std::memcmp(a.printFlags, b.printFlags, sizeof a.printFlags) != 0 ||
+         a.sewingLineWidth != b.sewingLineWidth || a.shapeLineWidth != b.shapeLineWidth ||
+         a.gridPrinted != b.gridPrinted || a.gridPrintStyle != b.gridPrintStyle ||
+         a.gridPrintInterval != b.gridPrintInterval || a.gridPrintColour != b.gridPrintColour;
+}
+
+void OnPageSetup() {
+  ResetToolState(2);
+  const PatternSettings before = g_PatternSettings;
+  HostRunDialog(kPageSetupDialog);
+  if (PageSetupDiffers(before, g_PatternSettings)) g_PatternModified = 1;
+}
+
+void OnNeedlePointDisplay() {
+  // The user's switch; switched off, the points stay while the tool needs
+  // them.
+  g_NeedlePointDisplay = !g_NeedlePointDisplay;
+  const int shown = g_NeedlePointDisplay != 0 ? 1 : ToolShowsNeedlePoints();
+  if (shown == g_ShowNeedlePoints) return;
+  g_ShowNeedlePoints = shown;
+  HostRedraw();
+}
+
+void OnNeedlePointTrace() {
+  CVRD42KDoc* doc = GetEditDoc();
+  if (doc == nullptr || doc->sewingList.IsEmpty()) {
+    HostMessage(76);  // no sewing data
+    return;
+  }
+  ReleaseAllTools(0);
+  HostRedraw();
+  Editor().editCommands().OpenNeedlePointTrace();
 }
 
 void RegisterViewCommandHandlers() {
   for (int id : {cmd::kZoomIn, cmd::kZoomOut, cmd::kZoomInitial})
     RegisterCommandHandler(id, [id] { OnZoomCommand(id); });
   RegisterCommandHandler(cmd::kRedisplay, [] { HostRedraw(); });
-  RegisterCommandHandler(cmd::kNeedlePoints, [] {
-    g_NeedlePointDisplay = !g_NeedlePointDisplay;
-    g_ShowNeedlePoints = g_NeedlePointDisplay;
-    HostRedraw();
-  });
+  RegisterCommandHandler(cmd::kNeedlePoints, OnNeedlePointDisplay);
+  RegisterCommandHandler(cmd::kNeedlePointTrace, OnNeedlePointTrace);
+  RegisterCommandHandler(cmd::kPageSetup, OnPageSetup);
   RegisterCommandHandler(cmd::kScaleBar, [] {
     g_ScaleBarShown = !g_ScaleBarShown;
     HostRedraw();
@@ -206,7 +250,6 @@ void RegisterViewCommandHandlers() {
       {cmd::kKeyboardDialogToggle, [](EditorContext& e) { e.inputAids().ToggleKeyboardDialog(); }},
       {cmd::kImportBitmap, [](EditorContext& e) { e.inputAids().OpenBitmapWindow(); }},
       {cmd::kLayers, [](EditorContext& e) { e.layers().OpenLayerWindow(); }},
-      {cmd::kNeedlePointTrace, [](EditorContext& e) { e.editCommands().OpenNeedlePointTrace(); }},
       {cmd::kOnlineConnection, [](EditorContext& e) { e.machineDataInput().OnlineConnection(); }},
       {cmd::kScale, [](EditorContext& e) { e.editCommands().ScaleCommand(); }},
       {cmd::kRotate, [](EditorContext& e) { e.editCommands().RotateCommand(); }},

@@ -10,22 +10,16 @@
 #include "app/settings.h"
 #include "kernel/kernel_types.h"
 #include "platform/archive_list.h"
+#include "view/point_selection.h"
 
 class CObject;
 class CSewing;
 class CShape;
 class CMachine;
+class CPntShape;
 
 inline constexpr int kToolGroupCount = 7;
 
-namespace sq5 {
-// The point-group selection of the point-group move tool: per sewing
-// element (not owned) the needle indexes selected in it.
-struct PointGroupPick {
-  CSewing* element = nullptr;
-  std::vector<int> needles;
-};
-}  // namespace sq5
 
 namespace sq5 {
 // The cut, copy and transform selection beside the click selection's lists
@@ -185,7 +179,37 @@ struct ViewState {
   int scaleBarShown = 0;
 
   // The point-group selection of the point-group move tool.
-  std::vector<sq5::PointGroupPick> pointGroupSelection;
+  sq5::PointSelection pointGroupSelection;
+
+  // Picking, snapping and the pointer ------------------------------------
+  IntPoint curPointStep{};  // relative step of the point the finders found
+  CPntShape* pickedPointShape = nullptr;  // not owned
+  // Which point kinds the current tool snaps to (origin, sewing start and
+  // end points and shape points, point-shape points).
+  int snapOrigin = 0;
+  int snapSewingPoints = 0;
+  int snapPointShapes = 0;
+  CSewing* snapElement = nullptr;  // element of a kind 4 or 5 snap, not owned
+  // The two points of the digitizer's reference pick (data units); the
+  // count is g_PickPointCount.
+  IntPoint twoPoints[2] = {};
+  // The pointer marks shape points (set by the shape-point tools).
+  int shapePointPickActive = 0;
+  // The command the parameter change shows, and the command or chain the
+  // command tools picked (not owned).
+  CMachine* highlightedCommand = nullptr;
+  CMachine* pickedCommand = nullptr;
+
+  // Printing --------------------------------------------------------------
+  double printScale = 1.0;       // paper units (0.1 mm) per data step
+  IntPoint printLayerOffset{};   // the layer offset of the page
+  IntPoint printGridOrigin{};    // that offset on paper
+  // The preview being printed: 1 while a template result is shown, the
+  // medium (index into the media names) and pattern number of previewed
+  // machine data (set by the machine-data preview).
+  int templatePreview = 0;
+  int previewMedium = 0;
+  int previewPatternNumber = 0;
 
   // The cut, copy and transform selection.
   sq5::AreaSelectionState areaSelection;
@@ -301,6 +325,24 @@ inline int& g_ShowNeedlePoints = g_ViewState.showNeedlePoints;
 inline int& g_NeedlePointDisplay = g_ViewState.needlePointDisplay;
 inline int& g_ScaleBarShown = g_ViewState.scaleBarShown;
 
+// Picking, snapping and the pointer
+inline IntPoint& g_CurPointStep = g_ViewState.curPointStep;
+inline CPntShape*& g_PickedPointShape = g_ViewState.pickedPointShape;
+inline int& g_SnapOrigin = g_ViewState.snapOrigin;
+inline int& g_SnapSewingPoints = g_ViewState.snapSewingPoints;
+inline int& g_SnapPointShapes = g_ViewState.snapPointShapes;
+inline CSewing*& g_SnapElement = g_ViewState.snapElement;
+inline auto& g_TwoPickPoints = g_ViewState.twoPoints;
+inline double& g_PrintScale = g_ViewState.printScale;
+inline IntPoint& g_PrintLayerOffset = g_ViewState.printLayerOffset;
+inline IntPoint& g_PrintGridOrigin = g_ViewState.printGridOrigin;
+inline int& g_TemplatePreview = g_ViewState.templatePreview;
+inline int& g_PreviewMedium = g_ViewState.previewMedium;
+inline int& g_PreviewPatternNumber = g_ViewState.previewPatternNumber;
+inline int& g_ShapePointPickActive = g_ViewState.shapePointPickActive;
+inline CMachine*& g_HighlightedCommand = g_ViewState.highlightedCommand;
+inline CMachine*& g_PickedCommand = g_ViewState.pickedCommand;
+
 // The largest coordinate a point may have outside the idle state.
 inline constexpr int kEditRangeLimit = 2000000;
 
@@ -308,7 +350,7 @@ namespace sq5 {
 // Puts every view global back to its start value (a fresh ViewState).
 void ResetViewGlobals();
 
-inline std::vector<PointGroupPick>& g_PointGroupSelection =
+inline PointSelection& g_PointGroupSelection =
     g_ViewState.pointGroupSelection;
 inline AreaSelectionState& g_AreaSelection = g_ViewState.areaSelection;
 

@@ -253,7 +253,7 @@ std::vector<Family> Families() {
         [](const ToolEvent& e) {
           if (Editor().infoWindows().PickCommandInInfoMode(e.x, e.y) != 0)
             return AfterButtonUp::kRefreshEditState;
-          if (CSewing* element = SewingElementAt(e.x, e.y, true))
+          if (CSewing* element = FindPointUnderCursor(e.x, e.y, nullptr, nullptr))
             Editor().editCommands().SelectSewingOrderElement(element);
           return AfterButtonUp::kRefreshEditState;
         },

@@ -12,6 +12,7 @@
 #include "dialogs/ui/operation_dlgs.h"
 #include "dialogs/ui/parameter_dlgs.h"
 #include "dialogs/ui/position_dlgs.h"
+#include "dialogs/ui/print_dlgs.h"
 #include "dialogs/ui/trace_dlg.h"
 #include "dialogs/ui/transform_dlgs.h"
 #include "editing/perforation.h"
@@ -35,6 +36,7 @@ void Register() {
 }  // namespace
 
 void RegisterParameterDialogs() {
+  RegisterPrintDialogs();
   Register<NUI_DLG>();
   Register<IROKAE_DLG>();
   Register<JYO_DLG>();

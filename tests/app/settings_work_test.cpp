@@ -24,11 +24,11 @@ TEST_F(SettingsTest, CleanUpDeletesOnlyTheFilesOfItsOwnInstance) {
       "Undo_Etc002.tmp", "Sbptn002.tmp",       "ROMDATA002.HEX",
       "ROMDATA002.QJ",   "ROMREAD002.TMP",     "ROMREAD2002.TMP",
       "ROMWRITE002.TMP", "ROMWRITE2002.TMP",   "MisPreview002.tmp",
-      "MCNT.TMP",        "PLTError.log",
+      "MCNT.TMP",        "PLTError.log",       "MIS_ONL_AWFNAME002.VDT",
       // Files of other instances and files that only look alike stay.
       "Undo0010001.tmp", "TMP0011234.TMP",     "Undo_Etc001.tmp",
       "Sbptn0021.tmp",   "ROMDATA002.BIN",     "notes.txt",
-      "Undo0020001.tmp.keep",
+      "Undo0020001.tmp.keep", "MIS_ONL_AWFNAME001.VDT",
   };
   for (const char* name : names) sq5test::WriteText(work + "/" + name, "x");
   std::filesystem::create_directory(work + "/Undo002folder.tmp");
@@ -41,7 +41,11 @@ TEST_F(SettingsTest, CleanUpDeletesOnlyTheFilesOfItsOwnInstance) {
                                    "Undo_Etc001.tmp", "Sbptn0021.tmp",
                                    "ROMDATA002.BIN", "notes.txt",
                                    "Undo0020001.tmp.keep",
-                                   "Undo002folder.tmp"}));
+                                   "Undo002folder.tmp", "MIS_ONL_AWFNAME001.VDT"}));
+  // Two running copies write their online work files apart.
+  EXPECT_EQ(OnlineWorkFilePath(), work + "/MIS_ONL_AWFNAME002.VDT");
+  g_InstanceNumber = 3;
+  EXPECT_EQ(OnlineWorkFilePath(), work + "/MIS_ONL_AWFNAME003.VDT");
   g_WorkFolder[0] = '\0';
   g_PltErrorLogPath[0] = '\0';
   g_InstanceNumber = 1;

@@ -443,15 +443,22 @@ TEST_F(DigitizerBarTest, ReferencePointStartsTheTwoPointPickOnOk) {
   EXPECT_EQ(host.fields[sq5::kBarFieldMouseX], "");
   EXPECT_EQ(host.fields[sq5::kBarFieldMouseY], "");
 
-  // The view now hands clicks to the pick, unsnapped.
+  // The view now hands clicks to the pick, unsnapped: the existing point
+  // under the click (here the origin) becomes the first point; the
+  // digitizer side hears of the pick once both points are taken.
   std::vector<std::pair<int, int>> picks;
   sq5_test::Scripted().inputAids().pickTwoPoints = [&](int x, int y) { picks.emplace_back(x, y); };
   g_DistanceMode = 1;
   g_SnapKind = 1;
   g_SnapPointX = g_SnapPointY = 999;
-  sq5::DispatchLeftClick(nullptr, sq5::kSourceMouse, 12, -34);
-  EXPECT_EQ(picks, (std::vector<std::pair<int, int>>{{12, -34}}));
+  g_Zoom = 1.0;
+  sq5::DispatchLeftClick(nullptr, sq5::kSourceMouse, 2, -3);
+  EXPECT_EQ(g_PickPointCount, 2);
+  EXPECT_EQ(g_TwoPickPoints[0].x, 0);
+  EXPECT_EQ(g_TwoPickPoints[0].y, 0);
+  EXPECT_TRUE(picks.empty());
   EXPECT_EQ(g_ReferencePointX, 0);  // the idle click did not run
+  g_Zoom = 0.0;
 }
 
 TEST_F(DigitizerBarTest, EndOfDigitizerInputEndsThePickAndClosesThePort) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -32,6 +33,7 @@ class ScriptedHost : public ToolHost {
   }
   int RunDialog(int d) override {
     dialogs.push_back(d);
+    if (onDialog) onDialog(d);
     if (dialogResults.empty()) return 2;
     const int result = dialogResults.front();
     dialogResults.pop_front();
@@ -60,6 +62,8 @@ class ScriptedHost : public ToolHost {
   std::deque<int> answers;
   std::vector<int> dialogs;
   std::deque<int> dialogResults;
+  // Runs while a dialog is "shown" (what the user would change in it).
+  std::function<void(int)> onDialog;
   std::vector<int> guidance;
   std::vector<int> prompts;
   std::map<int, std::string> fields;

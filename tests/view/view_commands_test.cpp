@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "scripted_host.h"
+#include "app/command_ids.h"
 #include "app/document.h"
+#include "app/document_globals.h"
 #include "app/editor_globals.h"
 #include "app/pattern_header.h"
 #include "view/click_selection.h"
@@ -148,6 +150,60 @@ TEST_F(ViewCommandsTest, ShowExtentsReportsTheSewingBoxAroundTheLayerOrigin) {
       << text;
   g_EditDoc = nullptr;
   g_Layer1Doc = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// The page set-up travels with the pattern: a change in the dialog marks
+// the pattern modified (else closing would lose it without a question); a
+// dialog that changes nothing leaves the flag alone.
+TEST_F(ViewCommandsTest, APageSetUpChangeMarksThePatternModified) {
+  const PatternSettings saved = g_PatternSettings;
+  g_PatternModified = 0;
+  host.onDialog = [](int) {};
+  ASSERT_TRUE(sq5::RouteViewCommand(sq5::cmd::kPageSetup));
+  EXPECT_EQ(host.dialogs.back(), 1053);
+  EXPECT_EQ(g_PatternModified, 0);
+  host.onDialog = [](int d) {
+    if (d == 1053) g_PatternSettings.margins[1] += 5;
+  };
+  ASSERT_TRUE(sq5::RouteViewCommand(sq5::cmd::kPageSetup));
+  EXPECT_EQ(g_PatternModified, 1);
+  g_PatternSettings = saved;
+  g_PatternModified = 0;
+}
+
+// The needle-point switch: off keeps the points while the tool needs them.
+TEST_F(ViewCommandsTest, TheNeedlePointSwitchFollowsTheTool) {
+  g_NeedlePointDisplay = 0;
+  g_ShowNeedlePoints = 0;
+  sq5::RouteViewCommand(sq5::cmd::kNeedlePoints);
+  EXPECT_EQ(g_NeedlePointDisplay, 1);
+  EXPECT_EQ(g_ShowNeedlePoints, 1);
+  g_ToolState = 120;
+  g_SubTool = 41;
+  sq5::RouteViewCommand(sq5::cmd::kNeedlePoints);
+  EXPECT_EQ(g_NeedlePointDisplay, 0);
+  EXPECT_EQ(g_ShowNeedlePoints, 1);  // the needle-point tool shows them
+  g_ToolState = 0;
+  g_SubTool = 0;
+  sq5::RouteViewCommand(sq5::cmd::kNeedlePoints);
+  sq5::RouteViewCommand(sq5::cmd::kNeedlePoints);
+  EXPECT_EQ(g_ShowNeedlePoints, 0);
+}
+
+// The trace refuses a pattern without sewing data.
+TEST_F(ViewCommandsTest, TheTraceNeedsSewingData) {
+  CVRD42KDoc doc;
+  g_EditDoc = &doc;
+  int opened = 0;
+  sq5_test::Scripted().editCommands().openNeedlePointTrace = [&] { ++opened; };
+  sq5::RouteViewCommand(sq5::cmd::kNeedlePointTrace);
+  EXPECT_EQ(opened, 0);
+  EXPECT_EQ(host.messages.back(), 76);
+  g_EditDoc = nullptr;
 }
 
 }  // namespace

@@ -250,7 +250,11 @@ TEST_F(InputFrameTest, ArrowKeysMoveThePointerAndAButtonUpPicksTheElementUnderIt
   OpenPattern();
   const int count = static_cast<int>(g_Layer1Doc->sewingList.GetCount());
   ASSERT_GT(count, 3);
+  // First in the idle state goes to the origin (no element); next starts
+  // at the first element.
   Key(Qt::Key_Up);
+  EXPECT_EQ(CurrentSewingIndex(), -1);
+  Key(Qt::Key_Right);
   EXPECT_EQ(CurrentSewingIndex(), 0);
   Key(Qt::Key_Right);
   EXPECT_EQ(CurrentSewingIndex(), 1);
@@ -258,6 +262,11 @@ TEST_F(InputFrameTest, ArrowKeysMoveThePointerAndAButtonUpPicksTheElementUnderIt
   EXPECT_EQ(CurrentSewingIndex(), count - 1);
   Key(Qt::Key_Left);
   EXPECT_EQ(CurrentSewingIndex(), count - 2);
+  // In the idle state first goes back to the origin: no element.
+  Key(Qt::Key_Up);
+  EXPECT_EQ(CurrentSewingIndex(), -1);
+  Key(Qt::Key_Right);
+  EXPECT_EQ(CurrentSewingIndex(), 0);
 
   // A click in the idle state makes the element under the cursor current:
   // a needle point inside its element's box that no shape, point shape or
@@ -339,8 +348,8 @@ TEST_F(InputFrameTest, DeletingAllButOneNeedlePointOfTheElementIsRefused) {
     const int n = g_Layer1Doc->sewingList.GetNext(p)->needleCount;
     if (n > most) { most = n; index = i; }
   }
-  Key(Qt::Key_Up);
-  for (int i = 0; i < index; ++i) Key(Qt::Key_Right);
+  Key(Qt::Key_Up);  // the origin: no element
+  for (int i = 0; i <= index; ++i) Key(Qt::Key_Right);
   ASSERT_EQ(CurrentSewingIndex(), index);
   const int needles = g_Layer1Doc->sewingList.GetAt(g_CurSewingPos)->needleCount;
   ASSERT_GT(needles, 2);

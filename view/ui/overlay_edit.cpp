@@ -180,13 +180,23 @@ void PointRangeOverlay(QPainter* dc) {
 
 // Point-group move (48): every point of the point-group selection.
 void PointGroupOverlay(QPainter* dc) {
-  for (const sq5::PointGroupPick& pick : sq5::g_PointGroupSelection)
-    for (int i : pick.needles) {
+  const sq5::PointSelection& record = sq5::g_PointGroupSelection;
+  if (record.selectedElementCount <= 0) return;
+  CVRD42KDoc* doc = GetEditDoc();
+  if (doc == nullptr) return;
+  size_t e = 0;
+  for (CSewing* element : doc->sewingList) {
+    if (e >= record.blocks.size()) break;
+    const sq5::PointSelectionBlock& block = record.blocks[e++];
+    if (block.selectedCount <= 0) continue;
+    for (size_t i = 0; i < block.flags.size(); ++i) {
+      if (block.flags[i] != sq5::kPointSelected) continue;
       IntPoint p{};
-      if (!NeedleView(pick.element, i, &p)) continue;
-      DrawLayerPointMarker(dc, pick.element, i, 1);
+      if (!NeedleView(element, static_cast<int>(i), &p)) break;
+      DrawLayerPointMarker(dc, element, static_cast<int>(i), 1);
       RedPointMarker(dc, p.x, p.y);
     }
+  }
 }
 
 // Point sewing (21) and repeat input (35): the input points so far.

@@ -9,6 +9,7 @@
 #include "view/editing_services.h"
 #include "view/ui/editing_window.h"
 #include "view/ui/info_windows.h"
+#include "view/ui/print_page.h"
 #include "view/view_commands.h"
 #include "view/tool_host.h"
 
@@ -53,6 +54,7 @@ void RegisterViewWindowCommands(QWidget* view) {
   InstallEditingWindow(view);
   RegisterCommandHandler(cmd::kElementInfo, [view] { OnElementInfo(view); });
   RegisterCommandHandler(cmd::kCommandInfo, [view] { OpenCommandInfo(view); });
+  RegisterPrintCommands(view);
 }
 
 }  // namespace sq5

@@ -1,0 +1,196 @@
+// Printing: the page size and scale rules, the grid that is too fine to
+// print, the command marks chosen by the print flags, and a fixture printed
+// to PDF and rendered with pdftoppm to check where the pattern lands.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/document.h"
+#include "app/editor_globals.h"
+#include "app/pattern_header.h"
+#include "app/settings.h"
+#include "view/ui/print_page.h"
+#include "view/view_globals.h"
+
+namespace {
+
+class PrintPage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedSettings_ = g_PatternSettings;
+    for (int i = 0; i < kMcnPrintFlagCount; ++i) savedFlags_[i] = g_McnPrintFlags[i];
+    PatternSettings& s = g_PatternSettings;
+    s.paperSize = 9;
+    s.orientation = 1;  // portrait A4: 2100 x 2970
+    for (int& m : s.margins) m = 10;
+    s.printFlags[0] = 0;  // no axes
+    s.printFlags[1] = 0;  // no edit-area frame
+    s.printFlags[2] = 0;
+    s.printFlags[3] = 1;
+    s.printFlags[4] = 0;  // no header
+    s.sewingLineWidth = 4;
+    s.shapeLineWidth = 1;
+    s.gridPrinted = 0;
+    s.gridPrintInterval = 100;
+    g_Resolution = 100;
+    g_Zoom = 1.0;
+    g_EditDoc = &doc;
+    g_ActiveLayer = 1;
+    g_PreviewState = 0;
+    for (int& f : g_McnPrintFlags) f = 0;
+  }
+  void TearDown() override {
+    g_PatternSettings = savedSettings_;
+    for (int i = 0; i < kMcnPrintFlagCount; ++i) g_McnPrintFlags[i] = savedFlags_[i];
+    g_EditDoc = nullptr;
+    g_Zoom = 0.0;
+  }
+  CSewing* AddLine(IntPoint a, IntPoint b) {
+    CSewing* s = NewSewing();
+    s->kind = kSewNormal;
+    s->startPoint = a;
+    s->endPoint = b;
+    s->steps = {a, {b.x - a.x, b.y - a.y}};
+    s->displayPoints = {a, b};
+    s->needleCount = 2;
+    s->minPoint = {std::min(a.x, b.x), std::min(a.y, b.y)};
+    s->maxPoint = {std::max(a.x, b.x), std::max(a.y, b.y)};
+    doc.sewingList.AddTail(s);
+    return s;
+  }
+  // The page drawn on an image of 1 pixel per 0.5 mm.
+  QImage Render() {
+    QImage image(420, 594, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    sq5::PrintPattern(painter, 0.2);
+    return image;
+  }
+  static int DarkIn(const QImage& image, const QRect& r) {
+    int n = 0;
+    for (int y = std::max(0, r.top()); y <= std::min(image.height() - 1, r.bottom()); ++y)
+      for (int x = std::max(0, r.left()); x <= std::min(image.width() - 1, r.right()); ++x)
+        if (qGray(image.pixel(x, y)) < 128) ++n;
+    return n;
+  }
+
+  CVRD42KDoc doc;
+  PatternSettings savedSettings_{};
+  int savedFlags_[kMcnPrintFlagCount] = {};
+};
+
+TEST_F(PrintPage, PaperAndScale) {
+  int w = 0, h = 0;
+  sq5::PrintPageSize(8, 1, &w, &h);
+  EXPECT_EQ(w, 2970);
+  EXPECT_EQ(h, 4200);
+  sq5::PrintPageSize(12, 2, &w, &h);
+  EXPECT_EQ(w, 3540);
+  EXPECT_EQ(h, 2500);
+  sq5::PrintPageSize(77, 1, &w, &h);  // an unknown code prints on A4
+  EXPECT_EQ(w, 2100);
+  EXPECT_EQ(h, 2970);
+  EXPECT_DOUBLE_EQ(sq5::PrintScaleFor(1900, 2770, 1000, 500), 0.985 * 1.9);
+  // A horizontal line takes its scale from its width alone; nothing at all
+  // prints at a fixed scale instead of dividing by zero.
+  EXPECT_DOUBLE_EQ(sq5::PrintScaleFor(1900, 2770, 1000, 0), 0.985 * 1.9);
+  EXPECT_DOUBLE_EQ(sq5::PrintScaleFor(1900, 2770, 0, 0), 1.0);
+  // A 1 mm grid at 0.04 paper units per 0.01 mm step: 0.4 mm, not printed.
+  EXPECT_LT(sq5::PrintGridStep(10, 0.4, 100), 5.0);
+  EXPECT_GE(sq5::PrintGridStep(10, 0.5, 100), 5.0);
+}
+
+TEST_F(PrintPage, ALineIsFittedAndCentred) {
+  AddLine({-1000, 0}, {1000, 0});
+  const QImage image = Render();
+  // Printable width 2100 - 200 = 1900 units, 0.985 of it: the line spans
+  // 1871.5 units (374 pixels) centred on the page, at half its height.
+  EXPECT_NEAR(g_PrintScale, 0.985 * 1900 / 2000, 1e-9);
+  const int mid = image.height() / 2;
+  EXPECT_GT(DarkIn(image, QRect(30, mid - 3, 5, 7)), 0);
+  EXPECT_GT(DarkIn(image, QRect(385, mid - 3, 5, 7)), 0);
+  EXPECT_EQ(DarkIn(image, QRect(0, mid - 3, 20, 7)), 0);
+  EXPECT_EQ(DarkIn(image, QRect(400, mid - 3, 20, 7)), 0);
+}
+
+TEST_F(PrintPage, CommandMarksFollowTheirFlags) {
+  CSewing* line = AddLine({-1000, 0}, {1000, 0});
+  CMachine* trim = NewMachine();
+  trim->kind = kCmdThreadTrim;
+  trim->owner = line;
+  trim->needleIndex = 1;
+  trim->markPoint = {0, 500};
+  line->chainHeads = {trim};
+  line->chainNeedleIndexes = {1};
+  doc.commandList.AddTail(trim);
+  EXPECT_EQ(sq5::CommandMarkFlag(kCmdThreadTrim), 3);
+  EXPECT_EQ(sq5::CommandParameterFlag(kCmdStop), 28);
+  EXPECT_EQ(sq5::CommandMarkFlag(13), 23);
+  // The mark sits 500 steps above the middle: about 95 pixels.
+  const QRect box(200, 297 - 100, 20, 20);
+  EXPECT_EQ(DarkIn(Render(), box), 0);
+  g_McnPrintFlags[3] = 1;
+  EXPECT_GT(DarkIn(Render(), box), 0);
+}
+
+TEST_F(PrintPage, HeaderLinesAreCutToTheColumn) {
+  QImage image(100, 100, QImage::Format_RGB32);
+  QPainter painter(&image);
+  QFont font = painter.font();
+  font.setPixelSize(35);
+  painter.setFont(font);
+  const QString text(60, QLatin1Char('W'));
+  const int width = 400;
+  const int n = sq5::FittingPrefix(painter, text, width);
+  ASSERT_GT(n, 0);
+  ASSERT_LT(n, text.size());
+  const QFontMetrics metrics(font);
+  EXPECT_LT(metrics.horizontalAdvance(text.left(n)), width);
+  EXPECT_GE(metrics.horizontalAdvance(text.left(n + 1)), width);
+  EXPECT_EQ(sq5::FittingPrefix(painter, QStringLiteral("W"), width), 1);
+  // With the header on, a long comment still prints (cut) and the pattern
+  // moves down by the header's height.
+  AddLine({-1000, 0}, {1000, 0});
+  std::string comment(300, 'W');
+  std::snprintf(g_PatternSettings.comment, sizeof g_PatternSettings.comment, "%s", comment.c_str());
+  g_PatternSettings.printFlags[4] = 1;
+  const QImage page = Render();
+  EXPECT_GT(DarkIn(page, QRect(20, 20, 380, 10)), 0);   // the header's first line
+  EXPECT_EQ(DarkIn(page, QRect(401, 0, 19, 60)), 0);    // nothing beyond the column
+}
+
+TEST_F(PrintPage, APdfRenderedWithPdftoppm) {
+  AddLine({-1000, -1000}, {1000, 1000});
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString pdf = dir.filePath("page.pdf");
+  ASSERT_TRUE(sq5::PrintToPdf(pdf));
+  QFile file(pdf);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(file.read(4) == "%PDF");
+  file.close();
+  if (std::system("command -v pdftoppm > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "pdftoppm is not installed";
+  const std::string command = "pdftoppm -r 25 -png -singlefile '" + pdf.toStdString() + "' '" +
+                              dir.filePath("page").toStdString() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const QImage image(dir.filePath("page.png"));
+  ASSERT_FALSE(image.isNull());
+  // A4 portrait at 25 dpi: about 207 x 292 pixels; the diagonal runs
+  // through the centre and reaches the width of the printable area.
+  EXPECT_NEAR(image.width(), 207, 2);
+  EXPECT_NEAR(image.height(), 292, 2);
+  const int cx = image.width() / 2, cy = image.height() / 2;
+  EXPECT_GT(DarkIn(image, QRect(cx - 3, cy - 3, 7, 7)), 0);
+  EXPECT_EQ(DarkIn(image, QRect(0, 0, 8, image.height())), 0);
+}
+
+}  // namespace

@@ -1,0 +1,624 @@
+#include "view/ui/print_page.h"
+
+#include <QFile>
+#include <QFont>
+#include <QFontMetrics>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/command_ids.h"
+#include "app/document.h"
+#include "app/document_globals.h"
+#include "app/editor_globals.h"
+#include "app/layers.h"
+#include "app/message_tables.h"
+#include "app/pattern_header.h"
+#include "app/settings.h"
+#include "kernel/hit_test.h"
+#include "kernel/rounding.h"
+#include "platform/resource_text.h"
+#include "view/command_router.h"
+#include "view/edit_rules.h"
+#include "view/marks.h"
+#include "view/tool_host.h"
+#include "view/view_globals.h"
+
+namespace sq5 {
+namespace {
+
+// Which flag governs the mark of a kind, which its parameter texts.
+struct MarkRule {
+  int kind;
+  int markFlag;
+  int paramFlag;
+};
+constexpr MarkRule kMarkRules[] = {
+    {1, 0, -1},   {2, 4, -1},   {3, 3, -1},   {4, 2, 28},   {5, 5, 29},   {6, 9, -1},
+    {7, 6, 30},   {8, 7, 31},   {9, 8, 32},   {10, 10, -1}, {11, 25, 42}, {12, 23, -1},
+    {13, 23, -1}, {14, 24, -1}, {15, 11, 33}, {16, 12, -1}, {17, 13, -1}, {18, 13, -1},
+    {19, 26, 43}, {20, 14, 34}, {21, 15, 35}, {22, 16, 36}, {23, 17, 37}, {24, 27, 44},
+    {25, 18, -1}, {26, 19, 38}, {27, 20, 39}, {28, 21, 40}, {29, 22, 41},
+};
+constexpr int kReferencePointFlag = 1;
+
+const MarkRule* RuleOf(int kind) {
+  for (const MarkRule& r : kMarkRules)
+    if (r.kind == kind) return &r;
+  return nullptr;
+}
+
+QString Label(int k) {
+  std::string utf8;
+  const char* text = TableTextAt(g_PrintLabelTable, k);
+  if (text == nullptr) return QString();
+  if (!UiCodePageToUtf8(CurrentUiCodePage(), text, &utf8)) return QString::fromLatin1(text);
+  return QString::fromStdString(utf8);
+}
+
+QString CodePage(const char* text) {
+  std::string utf8;
+  if (text == nullptr) return QString();
+  if (!UiCodePageToUtf8(CurrentUiCodePage(), text, &utf8)) return QString::fromLatin1(text);
+  return QString::fromStdString(utf8);
+}
+
+bool ColourMode() { return g_PatternSettings.printFlags[3] == 2; }
+
+QColor Pick(const QColor& colour) { return ColourMode() ? colour : QColor(0, 0, 0); }
+
+// A display point (view units) on paper: back to data units, scaled and
+// truncated.
+QPoint Paper(const IntPoint& view) {
+  const double zoom = g_Zoom > 0 ? g_Zoom : 1.0;
+  return {static_cast<int>(RoundHalfAway(view.x / zoom) * g_PrintScale),
+          static_cast<int>(RoundHalfAway(view.y / zoom) * g_PrintScale)};
+}
+QPoint PaperData(int x, int y) {
+  return {static_cast<int>(x * g_PrintScale), static_cast<int>(y * g_PrintScale)};
+}
+
+void Circle(QPainter& p, const QPoint& c, int r) { p.drawEllipse(c, r, r); }
+
+QPen Pen(const QColor& colour, int width, Qt::PenStyle style = Qt::SolidLine) {
+  QPen pen(colour, std::max(width, 1), style);
+  pen.setCosmetic(false);
+  return pen;
+}
+
+// The extents in steps: data of the edited document (with the other layer
+// when both are shown), else or with the edit area.
+struct Extent {
+  int maxX = 0, maxY = 0, minX = 0, minY = 0;
+};
+
+Extent PrintExtent(int* dx, int* dy) {
+  const int r = g_Resolution > 0 ? g_Resolution : 1;
+  Extent area{g_EditMarginMaxX / r, g_EditMarginMaxY / r, g_EditMarginMinX / r,
+              g_EditMarginMinY / r};
+  *dx = *dy = 0;
+  if (g_PreviewState == 0 && g_ActiveLayer == 2) {
+    *dx = g_Layer2Offset.x;
+    *dy = g_Layer2Offset.y;
+    area = {area.maxX + *dx, area.maxY + *dy, area.minX + *dx, area.minY + *dy};
+  }
+  Extent data;
+  bool hasData = false;
+  if (CVRD42KDoc* doc = GetEditDoc()) {
+    IntPoint upper{}, lower{};
+    if (doc->GetDataBounds(0, &upper, &lower) == 0) {
+      data = {upper.x, upper.y, lower.x, lower.y};
+      hasData = true;
+    }
+  }
+  if (g_PreviewState == 0 && g_ShowBothLayers) {
+    if (CVRD42KDoc* other = GetLayerDoc()) {
+      IntPoint upper{}, lower{};
+      if (other->GetDataBounds(1, &upper, &lower) == 0) {
+        if (hasData) {
+          data = {std::max(data.maxX, upper.x), std::max(data.maxY, upper.y),
+                  std::min(data.minX, lower.x), std::min(data.minY, lower.y)};
+        } else {
+          data = {upper.x, upper.y, lower.x, lower.y};
+          hasData = true;
+        }
+      }
+    }
+  }
+  if (g_PatternSettings.printFlags[1] == 0) {
+    if (hasData && data.maxX != data.minX && data.maxY != data.minY) return data;
+    if (hasData && (data.maxX != data.minX || data.maxY != data.minY)) return data;
+    return area;
+  }
+  if (!hasData) return area;
+  return {std::max(data.maxX, area.maxX), std::max(data.maxY, area.maxY),
+          std::min(data.minX, area.minX), std::min(data.minY, area.minY)};
+}
+
+void DrawOriginMark(QPainter& p) {
+  const QPoint c(RoundHalfAway(g_PrintLayerOffset.x * g_PrintScale),
+                 RoundHalfAway(g_PrintLayerOffset.y * g_PrintScale));
+  p.setPen(Pen(Qt::black, 2));
+  p.setBrush(Qt::NoBrush);
+  Circle(p, c, 7);
+  p.drawLine(c.x() - 7, c.y(), c.x() + 7, c.y());
+  p.drawLine(c.x(), c.y() - 7, c.x(), c.y() + 7);
+  p.setBrush(Qt::black);
+  p.drawRect(c.x() + 10, c.y() - 3, 20, 6);
+  p.drawRect(c.x() - 30, c.y() - 3, 20, 6);
+  p.drawRect(c.x() - 3, c.y() + 10, 6, 20);
+  p.drawRect(c.x() - 3, c.y() - 30, 6, 20);
+  p.setBrush(Qt::NoBrush);
+}
+
+// The outline of a shape on paper: arcs and circles as the kernel samples
+// them over the shape's own points (a buffer sized from the shape).
+QPolygon ShapeOutline(const CShape& shape) {
+  std::vector<IntPoint> paper;
+  paper.reserve(shape.displayPoints.size());
+  for (const IntPoint& v : shape.displayPoints) {
+    const QPoint q = Paper(v);
+    paper.push_back({q.x(), q.y()});
+  }
+  QPolygon out;
+  if ((shape.kind == kShapeArc || shape.kind == kShapeCircle) && paper.size() >= 3) {
+    const int mode = shape.kind == kShapeCircle ? 0 : 1;
+    const int n = mode == 0 ? 3 : static_cast<int>(paper.size());
+    std::vector<IntPoint> sampled(4096);
+    int count = 0;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+      const KernelResult rc = GetArcOutlinePoints(mode, n, paper.data(),
+                                                  static_cast<int>(sampled.size()), &count,
+                                                  sampled.data());
+      if (rc == 4) {
+        sampled.resize(sampled.size() * 4);
+        continue;
+      }
+      if (rc != 0) count = 0;  // a degenerate arc is left out
+      break;
+    }
+    for (int i = 0; i < count; ++i) out << QPoint(sampled[static_cast<size_t>(i)].x,
+                                                  sampled[static_cast<size_t>(i)].y);
+    if (!out.isEmpty() || count > 0) return out;
+    return out;
+  }
+  for (const IntPoint& q : paper) out << QPoint(q.x, q.y);
+  if (shape.kind == kShapePolygon || shape.kind == kShapeClosedSpline ||
+      shape.kind == kShapeClosedCompound)
+    if (!out.isEmpty()) out << out.front();
+  return out;
+}
+
+void DrawShapes(QPainter& p, const CVRD42KDoc& doc) {
+  const QColor colour = Pick(QColor(192, 192, 192));
+  for (const CShape* shape : doc.shapeList) {
+    if (shape == nullptr || shape->displayPoints.size() < 2) continue;
+    p.setPen(Pen(colour, 4));
+    for (const IntPoint& v : shape->displayPoints) {
+      const QPoint c = Paper(v);
+      Circle(p, c, 5);
+      p.drawLine(c.x() - 5, c.y(), c.x() + 5, c.y());
+      p.drawLine(c.x() - 5, c.y() + 2, c.x() + 5, c.y() + 2);
+      p.drawLine(c.x(), c.y() - 5, c.x(), c.y() + 5);
+    }
+    p.setPen(Pen(colour, g_PatternSettings.shapeLineWidth));
+    p.drawPolyline(ShapeOutline(*shape));
+  }
+}
+
+void DrawPointShapes(QPainter& p, const CVRD42KDoc& doc) {
+  for (const CPntShape* shape : doc.pointShapeList) {
+    if (shape == nullptr) continue;
+    for (const IntPoint& v : shape->displayPoints) {
+      const QPoint c = Paper(v);
+      p.setPen(Pen(Qt::black, 4));
+      Circle(p, c, 4);
+      p.setPen(Pen(Qt::black, 2));
+      p.drawLine(c.x() - 8, c.y(), c.x() + 8, c.y());
+      p.drawLine(c.x(), c.y() - 8, c.x(), c.y() + 8);
+    }
+  }
+}
+
+void DrawSewing(QPainter& p, const CVRD42KDoc& doc) {
+  for (const CSewing* e : doc.sewingList) {
+    if (e == nullptr || e->displayPoints.empty()) continue;
+    QPolygon line;
+    for (const IntPoint& v : e->displayPoints) line << Paper(v);
+    if (e->kind == kSewFeed) {
+      p.setPen(Pen(Pick(QColor(0, 0, 255)), 1, Qt::DotLine));
+      p.drawPolyline(line);
+      p.setPen(Pen(Pick(QColor(0, 0, 255)), 5));
+      for (const QPoint& c : line) Circle(p, c, 3);
+      continue;
+    }
+    if (!e->steps.empty() && (e->steps[0].x != 0 || e->steps[0].y != 0)) {
+      p.setPen(Pen(Pick(QColor(0, 0, 255)), 1, Qt::DotLine));
+      p.drawLine(PaperData(e->startPoint.x - e->steps[0].x, e->startPoint.y - e->steps[0].y),
+                 PaperData(e->startPoint.x, e->startPoint.y));
+    }
+    p.setPen(Pen(Pick(QColor(192, 192, 192)), g_PatternSettings.sewingLineWidth));
+    p.drawPolyline(line);
+    p.setPen(Pen(Qt::white, 1));
+    for (int i = 0; i + 1 < line.size(); ++i) {
+      const QPoint d = line[i + 1] - line[i];
+      if (std::abs(d.x()) > 2 || std::abs(d.y()) > 2) p.drawPoint(line[i]);
+    }
+    if (g_NeedlePointDisplay == 1) {
+      p.setPen(Pen(Pick(QColor(255, 0, 0)), 3));
+      for (const QPoint& c : line) Circle(p, c, 4);
+    }
+  }
+}
+
+std::string Format(const char* format, double a) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, a);
+  return text;
+}
+std::string Int(long v) { return std::to_string(v); }
+
+// The parameter lines printed under a mark.
+void ParameterTexts(const CMachine& c, std::string* first, std::string* second) {
+  const auto table = [](const TextTable& t, int k) {
+    const char* text = TableTextAt(t, k);
+    return std::string(text != nullptr ? text : "");
+  };
+  switch (c.kind) {
+    case kCmdStop:
+      *first = table(g_StopLiftTable, c.parameter1);
+      *second = table(g_StopPositionTable, static_cast<int>(c.parameter2));
+      break;
+    case kCmdActiveTension:
+      *first = Int(c.parameter1) + ":" + Int(c.parameter1 + g_ActiveTensionBase);
+      break;
+    case kCmdEasing: *first = Format("%.1f", c.parameter1 / 10.0); break;
+    case kCmdPresserIncrement:
+      *first = Int(c.parameter1) + ":" + Int(c.parameter1 + g_PresserHeightBase);
+      break;
+    case kCmdMachineStop: *first = table(g_StopPositionTable, c.parameter1); break;
+    case kCmdSewingSpeed: *first = Int(MapMaxSpeed(c.parameter1)); break;
+    case kCmdFeedSpeed: *first = Int(c.parameter1 == 0 ? 50 : c.parameter1); break;
+    case kCmdActiveTension2:
+      *first = Int(c.parameter1) + ":" + Int(c.parameter1 + g_ActiveTension2Base);
+      break;
+    case kCmdThicknessDetection:
+      *first = Int(c.parameter1);
+      *second = Int(static_cast<long>(c.parameter2));
+      break;
+    default: *first = Int(c.parameter1); break;
+  }
+  if (first->size() > 39) first->resize(39);
+  if (second->size() > 39) second->resize(39);
+}
+
+void DrawCommandMarks(QPainter& p, const CVRD42KDoc& doc) {
+  QFont markFont(Label(6));
+  markFont.setPixelSize(40);
+  QFont paramFont(Label(6));
+  paramFont.setPixelSize(30);
+  for (const CMachine* c : doc.commandList) {
+    if (c == nullptr) continue;
+    const MarkRule* rule = RuleOf(c->kind);
+    if (rule == nullptr || g_McnPrintFlags[rule->markFlag] == 0) continue;
+    int predecessors = 0;
+    const CMachine* head = c;
+    while (head->prev != nullptr && predecessors < 100000) {
+      head = head->prev;
+      ++predecessors;
+    }
+    QPoint at = Paper(head->markPoint);
+    if (predecessors == 0) {
+      QPoint needle(0, 0);
+      if (c->owner != nullptr && c->needleIndex >= 0 &&
+          static_cast<size_t>(c->needleIndex) < c->owner->displayPoints.size())
+        needle = Paper(c->owner->displayPoints[static_cast<size_t>(c->needleIndex)]);
+      p.setPen(Pen(Pick(QColor(0, 0, 255)), 1));
+      p.drawLine(needle, at);
+    } else {
+      at.rx() += predecessors * 28;
+    }
+    const QRect box(QPoint(at.x() - 14, at.y() - 14), QPoint(at.x() + 14, at.y() + 14));
+    p.fillRect(box, Qt::white);
+    p.setPen(Pen(Qt::black, 1));
+    p.drawRect(box);
+    // Text runs downwards on paper: drawn with the y axis turned back.
+    p.save();
+    p.translate(at.x() - 7, at.y() + 17);
+    p.scale(1, -1);
+    p.setFont(markFont);
+    p.drawText(QRect(0, 0, 28, 34), Qt::AlignLeft | Qt::AlignTop, QString::fromLatin1(CommandMarkLetter(c->kind)));
+    p.restore();
+    if (rule->paramFlag >= 0 && g_McnPrintFlags[rule->paramFlag] != 0) {
+      std::string first, second;
+      ParameterTexts(*c, &first, &second);
+      p.save();
+      p.setFont(paramFont);
+      p.scale(1, -1);
+      if (!first.empty()) p.drawText(QPoint(at.x() - 7, -(at.y() - 15) + 30), CodePage(first.c_str()));
+      if (!second.empty())
+        p.drawText(QPoint(at.x() - 7, -(at.y() - 43) + 30), CodePage(second.c_str()));
+      p.restore();
+    }
+  }
+}
+
+void DrawReferencePoint(QPainter& p) {
+  if (g_McnPrintFlags[kReferencePointFlag] == 0) return;
+  if (g_PatternOrigin.x == g_PrintLayerOffset.x && g_PatternOrigin.y == g_PrintLayerOffset.y)
+    return;
+  const QPoint c = PaperData(g_PatternOrigin.x, g_PatternOrigin.y);
+  p.setPen(Pen(Qt::black, 1));
+  p.drawLine(c.x() - 22, c.y(), c.x() + 22, c.y());
+  p.drawLine(c.x(), c.y() - 22, c.x(), c.y() + 22);
+  for (int quarter = 0; quarter < 4; ++quarter) {
+    p.save();
+    p.translate(c);
+    p.rotate(90.0 * quarter);
+    p.drawLine(6, 12, 0, 24);
+    p.drawLine(-6, 12, 0, 24);
+    p.restore();
+  }
+}
+
+void DrawLayer(QPainter& p, int referenceFlag) {
+  CVRD42KDoc* doc = GetEditDoc();
+  DrawOriginMark(p);
+  if (doc == nullptr) return;
+  DrawShapes(p, *doc);
+  DrawPointShapes(p, *doc);
+  DrawSewing(p, *doc);
+  DrawCommandMarks(p, *doc);
+  if (referenceFlag == 1) DrawReferencePoint(p);
+}
+
+QColor GridColour() {
+  const uint32_t c = static_cast<uint32_t>(g_PatternSettings.gridPrintColour);
+  const int r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
+  if (ColourMode()) return QColor(r, g, b);
+  const int grey = static_cast<int>(0.59 * g + 0.3 * r + 0.11 * b) % 256;
+  return QColor(grey, grey, grey);
+}
+
+}  // namespace
+
+void PrintPageSize(int paper, int orientation, int* width, int* height) {
+  switch (paper) {
+    case 8: *width = 2970, *height = 4200; break;
+    case 12: *width = 2500, *height = 3540; break;
+    default: *width = 2100, *height = 2970; break;  // A4, also for unknown codes
+  }
+  if (orientation == 2) std::swap(*width, *height);
+}
+
+double PrintScaleFor(double printableWidth, double printableHeight, double extentWidth,
+                     double extentHeight) {
+  const double w = std::fabs(extentWidth), h = std::fabs(extentHeight);
+  if (w > 0 && h > 0) return 0.985 * std::min(printableWidth / w, printableHeight / h);
+  if (w > 0) return 0.985 * printableWidth / w;
+  if (h > 0) return 0.985 * printableHeight / h;
+  return 1.0;
+}
+
+double PrintGridStep(int spacing, double scale, int resolution) {
+  if (resolution <= 0) return 0.0;
+  return spacing * scale / (resolution / 100.0);
+}
+
+int CommandMarkFlag(int kind) {
+  const MarkRule* r = RuleOf(kind);
+  return r != nullptr ? r->markFlag : -1;
+}
+int CommandParameterFlag(int kind) {
+  const MarkRule* r = RuleOf(kind);
+  return r != nullptr ? r->paramFlag : -1;
+}
+
+int FittingPrefix(const QPainter& painter, const QString& text, int width) {
+  const QFontMetrics metrics(painter.font());
+  if (metrics.horizontalAdvance(text) < width) return static_cast<int>(text.size());
+  int n = 0;
+  while (n < text.size() && metrics.horizontalAdvance(text.left(n + 1)) < width) ++n;
+  return n;
+}
+
+void PrintPattern(QPainter& painter, double k) {
+  const PatternSettings& s = g_PatternSettings;
+  const int L = s.margins[0], T = s.margins[1], R = s.margins[2], B = s.margins[3];
+  GetLayerOffset(&g_PrintLayerOffset, 0);
+  int dx = 0, dy = 0;
+  const Extent e = PrintExtent(&dx, &dy);
+  int W = 0, H = 0;
+  PrintPageSize(s.paperSize, s.orientation, &W, &H);
+  const int offx = 0, offy = 0;  // the whole paper is the page
+  const bool machinePreview = g_PreviewState != 0 && g_TemplatePreview == 0;
+  const int T2 = T + (s.printFlags[4] ? 24 : 0) + (machinePreview ? 20 : 0);
+  const int AW = W - 2 * offx - (R + L) * 10;
+  const int AH = H - offy - (B + T2) * 10;
+  g_PrintScale = PrintScaleFor(AW, AH, double(e.maxX) - e.minX, double(e.maxY) - e.minY);
+
+  // Header: device y downwards, window origin (0, 0).
+  painter.save();
+  painter.setTransform(QTransform(k, 0, 0, k, 0, 0));
+  QFont font(Label(6));
+  font.setPixelSize(35);
+  painter.setFont(font);
+  painter.setPen(Qt::black);
+  int firstLine = 0;
+  if (machinePreview) {
+    const QString lines[2] = {Label(7) + CodePage(TableTextAt(g_MediaNameTable, g_PreviewMedium)),
+                              Label(8) + QString::number(g_PreviewPatternNumber)};
+    for (int i = 0; i < 2; ++i)
+      if (QFontMetrics(font).horizontalAdvance(lines[i]) <= AW)
+        painter.drawText(QPoint(L * 10, T * 10 + i * 35 + 30), lines[i]);
+    firstLine = 3;
+  }
+  if (s.printFlags[4]) {
+    const bool twoColumns = g_PreviewState == 0 && g_ShowBothLayers;
+    int column = AW;
+    if (twoColumns) {
+      column = (AW - 40) / 2;
+      if (column % 2 != 0) --column;
+    }
+    for (int col = 0; col < (twoColumns ? 2 : 1); ++col) {
+      const PatternSettings& t =
+          col == 0 ? s : (g_ActiveLayer == 1 ? g_Layer2PatternSettings : g_Layer1PatternSettings);
+      const int x = col == 0 ? L * 10 : AW / 2 + (L + 4) * 10;
+      QString comment = CodePage(t.comment);
+      QString lines[7];
+      const QString head = Label(1);
+      QString line0 = head + comment;
+      QString rest;
+      const int cut = FittingPrefix(painter, line0, column);
+      if (cut < line0.size()) {
+        rest = line0.mid(cut);
+        line0 = line0.left(cut);
+      }
+      lines[0] = line0;
+      lines[1] = Label(10) + rest;
+      lines[2] = Label(2) + CodePage(t.createdDate);
+      lines[3] = Label(3) + CodePage(t.createdBy);
+      lines[4] = Label(4) + CodePage(t.updatedDate);
+      lines[5] = Label(5) + CodePage(t.updatedBy);
+      if (col == 0 && g_PreviewState == 0 && s.gridPrinted == 1)
+        lines[6] = Label(9) + QString::asprintf("%.1fmm", s.gridPrintInterval / 10.0);
+      for (int i = 0; i < 7; ++i) {
+        const QString text = lines[i].left(FittingPrefix(painter, lines[i], column));
+        painter.drawText(QPoint(x, T * 10 + (i + firstLine) * 35 + 30), text);
+      }
+    }
+  }
+  painter.restore();
+
+  // The pattern: logical 0.1 mm, y up, centred between the margins.
+  const int ox = static_cast<int>(((L - R) * 10 - offx + W) / 2 -
+                                  ((e.maxX + double(e.minX)) / 2) * g_PrintScale);
+  const int oy = static_cast<int>(((e.maxY + double(e.minY)) / 2) * g_PrintScale +
+                                  ((T2 - B) * 10 - offy + H) / 2);
+  painter.save();
+  painter.setTransform(QTransform(k, 0, 0, -k, ox * k, oy * k));
+  g_PrintGridOrigin = {RoundHalfAway(g_PrintLayerOffset.x * g_PrintScale),
+                       RoundHalfAway(g_PrintLayerOffset.y * g_PrintScale)};
+  const int x0 = static_cast<int>((L * 10 - ox) * 0.985);
+  const int x1 = x0 + AW;
+  const int y1 = s.printFlags[4] ? oy - T * 10 - 240 : oy - T * 10;
+  const int y0 = y1 - AH;
+  if (g_PreviewState == 0 && s.gridPrinted == 1) {
+    const double step = PrintGridStep(s.gridPrintInterval, g_PrintScale, g_Resolution);
+    if (step >= 5.0) {
+      painter.setPen(Pen(GridColour(), 1));
+      const QPoint o(g_PrintGridOrigin.x, g_PrintGridOrigin.y);
+      std::vector<int> xs{o.x()}, ys{o.y()};
+      for (int i = 1;; ++i) {
+        const int a = RoundHalfAway(o.x() + i * step), b = RoundHalfAway(o.x() - i * step);
+        if (a > x1 && b < x0) break;
+        if (a <= x1) xs.push_back(a);
+        if (b >= x0) xs.push_back(b);
+      }
+      for (int i = 1;; ++i) {
+        const int a = RoundHalfAway(o.y() + i * step), b = RoundHalfAway(o.y() - i * step);
+        if (a > y1 && b < y0) break;
+        if (a <= y1) ys.push_back(a);
+        if (b >= y0) ys.push_back(b);
+      }
+      if (s.gridPrintStyle == 1) {
+        for (size_t i = 1; i < xs.size(); ++i) painter.drawLine(xs[i], y0, xs[i], y1);
+        for (size_t i = 1; i < ys.size(); ++i) painter.drawLine(x0, ys[i], x1, ys[i]);
+      } else {
+        for (int x : xs)
+          for (int y : ys) {
+            if (x < x0 || x > x1 || y < y0 || y > y1) continue;
+            painter.drawLine(x - 20, y, x + 20, y);
+            painter.drawLine(x, y - 20, x, y + 20);
+          }
+      }
+    }
+  }
+  if (s.printFlags[0]) {
+    painter.setPen(Pen(Pick(QColor(255, 0, 128)), 1));
+    const QPoint c(RoundHalfAway(g_PrintLayerOffset.x * g_PrintScale),
+                   RoundHalfAway(g_PrintLayerOffset.y * g_PrintScale));
+    painter.drawLine(x0, c.y(), x0 + AW, c.y());
+    painter.drawLine(c.x(), y1, c.x(), y1 - AH);
+  }
+  if (s.printFlags[1]) {
+    painter.setPen(Pen(Pick(QColor(128, 128, 128)), 1, Qt::DotLine));
+    const int r = g_Resolution > 0 ? g_Resolution : 1;
+    const QPoint a(RoundHalfAway((g_EditArea[0] / r + dx) * g_PrintScale),
+                   RoundHalfAway((g_EditArea[1] / r + dy) * g_PrintScale));
+    const QPoint b(RoundHalfAway((g_EditArea[2] / r + dx) * g_PrintScale),
+                   RoundHalfAway((g_EditArea[3] / r + dy) * g_PrintScale));
+    painter.drawPolyline(QPolygon({a, QPoint(b.x(), a.y()), b, QPoint(a.x(), b.y()), a}));
+  }
+  g_NeedlePointDisplay = s.printFlags[2] != 0 ? 1 : 0;
+  if (g_PreviewState == 0 && g_Layer2InUse && g_ShowBothLayers) {
+    CVRD42KDoc* saved = g_EditDoc;
+    const int layer = g_ActiveLayer;
+    if (CVRD42KDoc* other = GetLayerDoc()) {
+      g_EditDoc = other;
+      g_ActiveLayer = layer == 1 ? 2 : 1;
+      DrawLayer(painter, 0);
+    }
+    g_EditDoc = saved;
+    g_ActiveLayer = layer;
+  }
+  DrawLayer(painter, 1);
+  painter.restore();
+}
+
+void PrintOnPrinter(QPrinter& printer) {
+  const PatternSettings& s = g_PatternSettings;
+  int W = 0, H = 0;
+  PrintPageSize(s.paperSize, 1, &W, &H);
+  printer.setFullPage(true);
+  printer.setPageSize(QPageSize(QSizeF(W / 10.0, H / 10.0), QPageSize::Millimeter));
+  printer.setPageOrientation(s.orientation == 1 ? QPageLayout::Portrait : QPageLayout::Landscape);
+  printer.setColorMode(s.printFlags[3] == 2 ? QPrinter::Color : QPrinter::GrayScale);
+  QPainter painter(&printer);
+  if (!painter.isActive()) return;
+  // The needle-point display is the printer's while it prints.
+  const int saved = g_NeedlePointDisplay;
+  const double k = printer.resolution() / 254.0;
+  PrintPattern(painter, k);
+  g_NeedlePointDisplay = saved;
+}
+
+bool PrintToPdf(const QString& path) {
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(path);
+  printer.setResolution(254);
+  PrintOnPrinter(printer);
+  QFile file(path);
+  return file.exists() && file.size() > 0;
+}
+
+void RegisterPrintCommands(QWidget* view) {
+  RegisterCommandHandler(cmd::kFilePrint, [view] {
+    ResetToolState(2);
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, view);
+    if (dialog.exec() != QDialog::Accepted) return;
+    PrintOnPrinter(printer);
+  });
+  RegisterCommandHandler(cmd::kPrintPreview, [view] {
+    ResetToolState(2);
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintPreviewDialog preview(&printer, view);
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, view,
+                     [](QPrinter* p) { PrintOnPrinter(*p); });
+    preview.exec();
+  });
+}
+
+}  // namespace sq5
