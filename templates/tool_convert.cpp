@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <new>
 
+#include "app/editor_globals.h"
 #include "app/elements.h"
 #include "app/message_tables.h"
 #include "app/model_table.h"
@@ -519,7 +520,9 @@ int FormatChangedParameterReport(const ToolConversion& c, std::string* text) {
     out += line;
   }
   if (!any) return 0;
-  out += message(77) + message(78);
+  const char* c77 = GetConfirmText(77);
+  const char* c78 = GetConfirmText(78);
+  out += std::string(c77 != nullptr ? c77 : "") + (c78 != nullptr ? c78 : "");
   if (text != nullptr) *text = out;
   return 1;
 }
