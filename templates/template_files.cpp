@@ -180,7 +180,7 @@ int LoadPatternTemplateFile(const std::string& path) {
   TemplateState& s = g_TemplateState;
   std::string text;
   InitParamTable(s.current);
-  const int flags = ReadTemplateFile(s.current, path, s.slots[0].kind, 2, &text);
+  const int flags = ReadTemplateFile(s.current, path, s.templateSlots[0].kind, 2, &text);
   auto fail = [&](bool showReader) {
     if (showReader && !text.empty()) Show(text);
     Show(Message(381) + "\n" + path);
@@ -212,7 +212,7 @@ int SavePatternTemplateFile(const std::string& path) {
   s.current.header[kHeaderSavedWithPattern] |= 1;
   ParamTable copy = s.current;
   // A committed template keeps values only; the file carries the lists.
-  const ParamTable* control = ControlTable(s.slots[0].kind);
+  const ParamTable* control = ControlTable(s.templateSlots[0].kind);
   if (copy.sewNumbers.empty() && control != nullptr) {
     copy.sewNumbers = control->sewNumbers;
     copy.machineNumbers = control->machineNumbers;

@@ -32,7 +32,7 @@ bool ValidKind(int kind) { return kind == kTemplateKfn || kind == kTemplateYvk; 
 
 void ClearFlags(TemplateState& s) {
   s.context = 0;
-  for (TemplateSlot& slot : s.slots) slot = TemplateSlot{};
+  for (TemplateSlot& slot : s.templateSlots) slot = TemplateSlot{};
   s.templatePresent = 0;
   s.pendingState = -1;
   s.dialogResult = 0;
@@ -92,11 +92,11 @@ int SelectTemplateContext(int request) {
   const int modelIndex = request == 1 || request == 3 ? g_ModelIndex : g_TargetModelIndex;
   const int kind = KindOfModel(modelIndex);
   if (kind == kTemplateNone) {
-    s.slots[0].kind = kTemplateNone;
+    s.templateSlots[0].kind = kTemplateNone;
     s.dialogResult = 0;
     return 0;
   }
-  TemplateSlot& slot = request == 1 ? s.slots[0] : s.slots[1];
+  TemplateSlot& slot = request == 1 ? s.templateSlots[0] : s.templateSlots[1];
   const MachineModelRecord* m = GetModelRecord(modelIndex);
   if (request == 1) {
     s.context = 1;
@@ -118,8 +118,8 @@ int SelectTemplateContext(int request) {
 
 const TemplateSlot* CurrentTemplateSlot() {
   const TemplateState& s = g_TemplateState;
-  if (s.context == 1) return &s.slots[0];
-  if (s.context == 2 || s.context == 3) return &s.slots[1];
+  if (s.context == 1) return &s.templateSlots[0];
+  if (s.context == 2 || s.context == 3) return &s.templateSlots[1];
   return nullptr;
 }
 
@@ -141,7 +141,7 @@ void CommitTemplateSettings(bool /*freePageTexts*/) {
     FreeParamTable(kSecFlags, s.current);
     InitParamTable(s.pending);
     if (s.context != 1) {
-      s.slots[0] = s.slots[1];
+      s.templateSlots[0] = s.templateSlots[1];
       s.context = 1;
     }
   }

@@ -21,7 +21,7 @@ struct TemplateSlot {
 
 struct TemplateState {
   int context = 0;  // 0 none, 1 main slot, 2 or 3 second slot
-  TemplateSlot slots[2];
+  TemplateSlot templateSlots[2];
   int templatePresent = 0;
   int pendingState = -1;  // -1 nothing, 0 prepared, 1 values pending, 2 committed
   int dialogResult = 0;

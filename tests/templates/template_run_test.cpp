@@ -162,7 +162,7 @@ TEST_F(TemplateRun, ButtonholeRunBecomesElementsWithKnifeAndTrim) {
   TemplateState& s = g_TemplateState;
   PrepareFromControl(kTemplateKfn, 0, s.pending);
   // The knife size is sent; the other values are the generator's own.
-  ASSERT_EQ(SetParameterFromInt(13, 1, 0, 1, 0, 50, s.pending), 1);
+  ASSERT_EQ(SetParameterFromReal(13, 1, 0, 1, 0, 5.0, 1, s.pending), 1);
   std::string text;
   ASSERT_EQ(GenerateTemplateStitches(kTemplateKfn, s.pending, false, &text), 0) << text;
   s.runMode = 1;
