@@ -9,8 +9,10 @@
 #include "app/settings_hooks.h"
 #include "app/settings_profile.h"
 #include "app/startup.h"
+#include "exchange/dat_records.h"
 #include "machinedata/conversion_state.h"
 #include "platform/message_box.h"
+#include "templates/template_dat.h"
 #include "templates/template_dialog.h"
 #include "templates/template_state.h"
 #include "templates/tool_convert.h"
@@ -158,9 +160,11 @@ void TemplateEngineProvider::TemplateCommand() { OnTemplateCommand(); }
 void InstallTemplateSewing() {
   sq5::Editor().Install(Provider());
   if (!g_SettingsHooks.initTemplateState) g_SettingsHooks.initTemplateState = [] { InitTemplateState(); };
+  InstallDatTemplateHooks();
 }
 
 void UninstallTemplateSewing() {
   sq5::Editor().Uninstall(Provider());
+  g_DatTemplateHooks = DatTemplateHooks{};
   RemoveTemplateRunFolder();
 }

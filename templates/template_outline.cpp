@@ -189,7 +189,7 @@ bool KfnEnds(int pattern, int* first, int* second) {
   return true;
 }
 
-int BuildKfn(const ParamView& v, std::vector<TemplateOutlineRecord>& out) {
+int BuildKfn(const ParamView& v, int datMode, std::vector<TemplateOutlineRecord>& out) {
   const int pattern = static_cast<int>(std::lround(v.Get(1)));
   int first = 0, second = 0;
   if (!KfnEnds(pattern, &first, &second)) return 0;
@@ -244,6 +244,37 @@ int BuildKfn(const ParamView& v, std::vector<TemplateOutlineRecord>& out) {
   placement(second, false, &g2, &h2);
   out = {Rect(1, -(p[4] + p[5]), c, -p[4], c + a), Rect(2, L - g1, c + a, L - g1 + h1, c + a + b),
          Rect(3, p[3], c, p[3] + p[5], c + a), Rect(4, L - g2, 0, L - g2 + h2, c)};
+  if (datMode && first == 5) {
+    // The eyelet's knife and its stitch area.
+    const TemplateOutlineRecord end = out[1];
+    const double top = end.y1 + p[17];
+    const double k = top - (end.y2 - p[14]);
+    TemplateOutlineRecord knife = Rect(5, -p[16] / 2, top - 2 * std::max(0.0, k), p[16] / 2, top);
+    knife.kind = 5;
+    TemplateOutlineRecord area = Rect(6, end.x1, end.y1, end.x2, end.y2 - p[14]);
+    area.kind = 5;
+    out.push_back(knife);
+    out.push_back(area);
+  }
+  if (datMode && second == 9) {
+    // The flowing bar-tack between its two 60-degree legs.
+    const double s = std::sqrt(3.0);
+    const double y0 = out[3].y1;
+    double xl = L + p[12], hl = out[0].y1 - s * p[12];
+    if (!(y0 <= hl)) {
+      xl = L + p[8] / s;
+      hl = y0;
+    }
+    double xr = R - p[13], hr = out[2].y1 - s * p[13];
+    if (!(y0 <= hr)) {
+      xr = R - p[8] / s;
+      hr = y0;
+    }
+    TemplateOutlineRecord bar = Rect(10, std::min({xl, xl + p[5], xr, xr - p[5]}), y0,
+                                     std::max({xl, xl + p[5], xr, xr - p[5]}), std::max(hl, hr));
+    bar.kind = 5;
+    out.push_back(bar);
+  }
   for (TemplateOutlineRecord& r : out) {
     r.y1 += shift;
     r.y2 += shift;
@@ -255,10 +286,14 @@ int BuildKfn(const ParamView& v, std::vector<TemplateOutlineRecord>& out) {
 
 }  // namespace
 
+double TemplateTableValue(int kind, ParamTable& t, int number, int type) {
+  return ParamView(kind, t).Get(number, type);
+}
+
 int BuildTemplateOutline(int kind, int datMode, std::vector<TemplateOutlineRecord>& records) {
   records.clear();
   ParamView view(kind, TableInUse());
   if (kind == kTemplateYvk) return BuildYvk(view, datMode, records);
-  if (kind == kTemplateKfn) return BuildKfn(view, records);
+  if (kind == kTemplateKfn) return BuildKfn(view, datMode, records);
   return 394;
 }

@@ -95,3 +95,6 @@ void FreeToolConversion(ToolConversion& conv);
 // The outline figure of the template in the table in use (run mode); 0, or
 // 394 when the pattern has no outline builder, 167.
 int BuildTemplateOutline(int kind, int datMode, std::vector<TemplateOutlineRecord>& records);
+// A parameter's displayed value (stored / Bairitu) in row 0 of a table; the
+// control table lends its lists to a table without them. 0 when absent.
+double TemplateTableValue(int kind, ParamTable& t, int number, int type = 0);
