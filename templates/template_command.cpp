@@ -3,6 +3,8 @@
 #include "app/document.h"
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
+#include "app/layers.h"
+#include "app/master_table_reader.h"
 #include "app/message_tables.h"
 #include "app/pattern_header.h"
 #include "app/settings.h"
@@ -14,6 +16,7 @@
 #include "platform/message_box.h"
 #include "templates/template_dat.h"
 #include "templates/template_dialog.h"
+#include "templates/template_files.h"
 #include "templates/template_state.h"
 #include "templates/tool_convert.h"
 #include "templates/tool_run.h"
@@ -25,10 +28,6 @@ std::function<void(int kind)> g_TemplateDialogRunner;
 
 namespace {
 
-std::string Message(int n) {
-  const char* t = GetMessageText(n);
-  return t != nullptr ? t : "";
-}
 void Show(const std::string& text) { sq5::ShowMessageBox(nullptr, text, "", sq5::kMbOk); }
 
 bool HasData(const CVRD42KDoc& doc) {
@@ -55,7 +54,7 @@ int ApplyTemplateResult() {
   conv.modelIndex = GetTemplateModelIndex();
   const int r = BuildTemplateElements(*doc, conv);
   if (r < 0) {
-    Show(Message(conv.errorCode));
+    Show(TemplateMessage(conv.errorCode));
     NewDocumentForImport(*doc);
     sq5::Editor().menuState().EnableDataMenus(1);
     sq5::Editor().undo().RefreshUndo();
@@ -64,8 +63,8 @@ int ApplyTemplateResult() {
     return r;
   }
   if (r > 0) {
-    if (conv.errorCode > 0) Show(Message(conv.errorCode));
-    Show(Message(61));
+    if (conv.errorCode > 0) Show(TemplateMessage(conv.errorCode));
+    Show(TemplateMessage(61));
   }
   int counter = 1;
   std::string text;
@@ -138,6 +137,9 @@ int OnTemplateCommand() {
 
 int TemplateEngineProvider::LoadControlFiles() {
   g_TemplateFiles.timeLimitSeconds = GetProfileInt("TEMPLATE", "TOOL_TIMEOUT", 60);
+  // The control files and the generators lie beside the program, with the
+  // model table.
+  g_TemplateFiles.programFolder = sq5::ModelMasterFolder();
   return ::LoadControlFiles();
 }
 
@@ -157,8 +159,69 @@ void TemplateEngineProvider::CommitTemplateSettings(int flag) {
 
 void TemplateEngineProvider::TemplateCommand() { OnTemplateCommand(); }
 
+int TemplateEngineProvider::LoadPatternTemplate(const char* patternPath) {
+  return LoadPatternTemplateFile(CompanionTemplatePath(patternPath != nullptr ? patternPath : ""));
+}
+
+int TemplateEngineProvider::SavePatternTemplate(const char* patternPath) {
+  return SavePatternTemplateFile(CompanionTemplatePath(patternPath != nullptr ? patternPath : ""));
+}
+
+namespace {
+
+// Each editing layer keeps its own template: the layer switch stores the
+// leaving layer's state and restores the entering one's.
+struct LayerChain {
+  bool installed = false;
+  std::function<void(int)> store, restore;
+  std::function<void()> reset;
+  TemplateState stored[2];
+};
+LayerChain& Chain() {
+  static LayerChain chain;
+  return chain;
+}
+
+void ChainLayerHooks() {
+  LayerChain& c = Chain();
+  if (c.installed) return;
+  c.installed = true;
+  c.store = sq5::g_LayerHooks.storeViewState;
+  c.restore = sq5::g_LayerHooks.restoreViewState;
+  // The editor's resets (new, close, another model) drop the template.
+  c.reset = g_SettingsHooks.resetTemplateData;
+  g_SettingsHooks.resetTemplateData = [] {
+    LayerChain& chain = Chain();
+    if (chain.reset) chain.reset();
+    Provider().ResetTemplateData();
+  };
+  sq5::g_LayerHooks.storeViewState = [](int layer) {
+    LayerChain& chain = Chain();
+    if (chain.store) chain.store(layer);
+    if (layer == 0 || layer == 1) chain.stored[layer] = g_TemplateState;
+  };
+  sq5::g_LayerHooks.restoreViewState = [](int layer) {
+    LayerChain& chain = Chain();
+    if (chain.restore) chain.restore(layer);
+    if (layer == 0 || layer == 1) g_TemplateState = chain.stored[layer];
+  };
+}
+
+void UnchainLayerHooks() {
+  LayerChain& c = Chain();
+  if (!c.installed) return;
+  sq5::g_LayerHooks.storeViewState = c.store;
+  sq5::g_LayerHooks.restoreViewState = c.restore;
+  g_SettingsHooks.resetTemplateData = c.reset;
+  c = LayerChain{};
+}
+
+}  // namespace
+
 void InstallTemplateSewing() {
-  sq5::Editor().Install(Provider());
+  // A provider installed before (a test's double) stays in place.
+  if (sq5::Editor().templates().IsPlaceholder()) sq5::Editor().Install(Provider());
+  ChainLayerHooks();
   if (!g_SettingsHooks.initTemplateState) g_SettingsHooks.initTemplateState = [] { InitTemplateState(); };
   InstallDatTemplateHooks();
 }
@@ -166,5 +229,6 @@ void InstallTemplateSewing() {
 void UninstallTemplateSewing() {
   sq5::Editor().Uninstall(Provider());
   g_DatTemplateHooks = DatTemplateHooks{};
+  UnchainLayerHooks();
   RemoveTemplateRunFolder();
 }

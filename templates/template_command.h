@@ -25,6 +25,8 @@ class TemplateEngineProvider final : public sq5::TemplateProvider {
   void ResetTemplateData() override;
   void CommitTemplateSettings(int flag) override;
   void TemplateCommand() override;
+  int LoadPatternTemplate(const char* patternPath) override;
+  int SavePatternTemplate(const char* patternPath) override;
 };
 
 // Installs the provider (once) and the engine's hooks: the settings loader's

@@ -22,14 +22,6 @@ namespace {
 
 TemplateDialogData g_dialogData[2];
 
-std::string Message(int n) {
-  const char* t = GetMessageText(n);
-  return t != nullptr ? t : "";
-}
-std::string Confirm(int n) {
-  const char* t = GetConfirmText(n);
-  return t != nullptr ? t : "";
-}
 void Show(const std::string& text) { sq5::ShowMessageBox(nullptr, text, "", sq5::kMbOk); }
 
 const TemplateSlot& ActiveSlot() {
@@ -81,11 +73,11 @@ std::vector<PageText>* TextsOf(int kind, int pattern) {
 std::string RangeMessage(double lo, double hi, double unit, bool decimal) {
   char buffer[512];
   if (decimal)
-    std::snprintf(buffer, sizeof buffer, "%s%s%.3f%s%.3f%s%.3f", Message(351).c_str(), Message(352).c_str(), lo,
-                  Message(353).c_str(), hi, Message(354).c_str(), unit);
+    std::snprintf(buffer, sizeof buffer, "%s%s%.3f%s%.3f%s%.3f", TemplateMessage(351).c_str(), TemplateMessage(352).c_str(), lo,
+                  TemplateMessage(353).c_str(), hi, TemplateMessage(354).c_str(), unit);
   else
-    std::snprintf(buffer, sizeof buffer, "%s%s%d%s%d%s%d", Message(351).c_str(), Message(352).c_str(),
-                  TruncateTolerant2(lo), Message(353).c_str(), TruncateTolerant2(hi), Message(354).c_str(),
+    std::snprintf(buffer, sizeof buffer, "%s%s%d%s%d%s%d", TemplateMessage(351).c_str(), TemplateMessage(352).c_str(),
+                  TruncateTolerant2(lo), TemplateMessage(353).c_str(), TruncateTolerant2(hi), TemplateMessage(354).c_str(),
                   TruncateTolerant2(unit));
   return buffer;
 }
@@ -206,7 +198,7 @@ int PrepareTemplateTables(int kind, bool showIncomplete) {
       FillPageTexts(kind, d.texts[static_cast<size_t>(r->pattern)], *from, 0, layout);
   }
   const int result = control->S != 0 && control->M != 0 && control->P != 0 && rows ? 0 : 1;
-  if (result == 1 && showIncomplete) Show(Message(350));
+  if (result == 1 && showIncomplete) Show(TemplateMessage(350));
   return result;
 }
 
@@ -259,7 +251,7 @@ CheckOutcome CheckTemplateValues(int kind, const TemplateShapeDef& row, bool rep
           st.state = 1;
           out.result = 1;
           out.slot = i;
-          out.message = Message(365);
+          out.message = TemplateMessage(365);
           return out;
         }
         st.state = 3;
@@ -304,8 +296,8 @@ CheckOutcome CheckTemplateValues(int kind, const TemplateShapeDef& row, bool rep
     st.state = 0;
     (void)slot;
   }
-  if (report && disabledInvalid) Show(Message(355));
-  if (report && missing) Show(Message(366));
+  if (report && disabledInvalid) Show(TemplateMessage(355));
+  if (report && missing) Show(TemplateMessage(366));
   out.result = (disabledInvalid ? 2 : 0) | (missing ? 4 : 0);
   return out;
 }
@@ -333,7 +325,7 @@ int BuildPendingTable(int kind, const TemplateShapeDef& row, const std::vector<F
   p.M = static_cast<int16_t>(M);
   p.P = S > 0 ? 1 : 0;
   if (AllocParamTable(kSecNumbers | kSecDefs | kSecValues | kSecFlags, p) < 0) {
-    Show(Message(167));
+    Show(TemplateMessage(167));
     return -1;
   }
   const MachineModelRecord* m = GetModelRecord(GetTemplateModelIndex());
@@ -412,7 +404,7 @@ RunOutcome RunTemplateDialog(int kind, const TemplateShapeDef& row, bool preview
     return out;
   }
   if (!DeleteRunFile(TemplateResultFileName(kind))) {
-    out.message = Message(396);
+    out.message = TemplateMessage(396);
     return out;
   }
   if (RunConsoleTool(TemplateProgramName(kind), &text) != 0) {
@@ -457,12 +449,12 @@ void CancelTemplateDialog(int kind) {
 const TemplateShapeDef* OpenTemplateFile(int kind, const std::string& path) {
   const int state = GetFileState(path);
   if (state == 0) {
-    Show(Message(49));
+    Show(TemplateMessage(49));
     return nullptr;
   }
   // A hidden file is one the user cannot reach here: "not accessible".
   if (state == 3 || state == 4) {
-    Show(Message(379));
+    Show(TemplateMessage(379));
     return nullptr;
   }
   ParamTable local;
@@ -472,8 +464,8 @@ const TemplateShapeDef* OpenTemplateFile(int kind, const std::string& path) {
     Show(text);
     return nullptr;
   }
-  if (flags & 0x10) Show(Message(377));
-  if (flags & 0x20) Show(Message(363));
+  if (flags & 0x10) Show(TemplateMessage(377));
+  if (flags & 0x20) Show(TemplateMessage(363));
   const TemplateFieldDef* layout = nullptr;
   const TemplateShapeDef* row = kind == kTemplateKfn ? FindKfnShapeDefByPattern(local.ShapeNumber(), &layout)
                                                      : FindYvkShapeDefByPattern(local.ShapeNumber(), &layout);
@@ -498,11 +490,11 @@ int SaveTemplateFile(int kind, const TemplateShapeDef& row, const std::string& p
   } release{s.pending};
   const int state = GetFileState(path);
   if (state == 2) {
-    Show(Message(378));
+    Show(TemplateMessage(378));
     return 1;
   }
   if (state == 3 || state == 4) {
-    Show(Message(379));
+    Show(TemplateMessage(379));
     return 1;
   }
   if (state == 1) {
@@ -510,20 +502,20 @@ int SaveTemplateFile(int kind, const TemplateShapeDef& row, const std::string& p
     std::string text;
     const int r = ReadTemplateFile(header, path, kind, 0, &text);
     if (r > 0 && (r & 0x10)) {
-      Show(Message(377));
+      Show(TemplateMessage(377));
       return 1;
     }
-    const std::string question = r == 1 || r == 2 ? Confirm(76) : Confirm(75);
+    const std::string question = r == 1 || r == 2 ? TemplateConfirm(76) : TemplateConfirm(75);
     if (sq5::ShowMessageBox(nullptr, question, "", sq5::kMbYesNo) != sq5::kIdYes) return 1;
   }
   if (WriteParamTableFile(path, kSecHeader | kSecCounts | kSecNumbers | kSecDefs | kSecValues, s.pending) == 1)
     return 0;
   switch (GetLastFileErrno()) {
-    case EBADF: Show(Message(378)); break;
-    case EACCES: Show(Message(379)); break;
-    case EMFILE: Show(Message(171)); break;
-    case ENOSPC: Show(Message(153)); break;
-    default: Show(Message(170)); break;
+    case EBADF: Show(TemplateMessage(378)); break;
+    case EACCES: Show(TemplateMessage(379)); break;
+    case EMFILE: Show(TemplateMessage(171)); break;
+    case ENOSPC: Show(TemplateMessage(153)); break;
+    default: Show(TemplateMessage(170)); break;
   }
   return 1;
 }

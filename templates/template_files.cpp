@@ -20,14 +20,6 @@
 
 namespace {
 
-std::string Message(int n) {
-  const char* t = GetMessageText(n);
-  return t != nullptr ? t : "";
-}
-std::string Confirm(int n) {
-  const char* t = GetConfirmText(n);
-  return t != nullptr ? t : "";
-}
 void Show(const std::string& text) { sq5::ShowMessageBox(nullptr, text, "", sq5::kMbOk); }
 
 const MachineModelRecord* TemplateModel() { return GetModelRecord(GetTemplateModelIndex()); }
@@ -56,10 +48,10 @@ int ReadTemplateFile(ParamTable& t, const std::string& path, int kind, int scope
                                                                kSecDefs | kSecValues, t);
   if (r != 1) {
     if (text != nullptr) {
-      if (r == -4) *text = Message(171);
-      else if (r == -2) *text = Message(144);
-      else if (r == -1) *text = Message(167);
-      else *text = Message(376);
+      if (r == -4) *text = TemplateMessage(171);
+      else if (r == -2) *text = TemplateMessage(144);
+      else if (r == -1) *text = TemplateMessage(167);
+      else *text = TemplateMessage(376);
     }
     return r;
   }
@@ -68,7 +60,7 @@ int ReadTemplateFile(ParamTable& t, const std::string& path, int kind, int scope
   if (m != nullptr) {
     const int h = CheckTemplateHeader(t, m->seriesName, m->modelName);
     if (h == 1 || h == 2) {
-      if (text != nullptr) *text = Message(364);
+      if (text != nullptr) *text = TemplateMessage(364);
       return h;
     }
     if (h == 4) flags = 16;
@@ -76,7 +68,7 @@ int ReadTemplateFile(ParamTable& t, const std::string& path, int kind, int scope
   if (scope == 0) return flags;
   const int shape = t.ShapeNumber();
   if (!IsTemplateShape(kind, shape)) {
-    if (text != nullptr) *text = Message(376);
+    if (text != nullptr) *text = TemplateMessage(376);
     return 4;
   }
   ParamTable* control = ControlTable(kind);
@@ -91,8 +83,8 @@ int ReadTemplateFile(ParamTable& t, const std::string& path, int kind, int scope
     if (c != 1) {
       if (text != nullptr) {
         const std::string name = TemplateControlFileName(kind);
-        if (c == -1) *text = Message(167);
-        else *text = Message(c == -2 ? 144 : 171) + " ( " + name + " )";
+        if (c == -1) *text = TemplateMessage(167);
+        else *text = TemplateMessage(c == -2 ? 144 : 171) + " ( " + name + " )";
       }
       return c == -4 ? -104 : c == -2 ? -102 : c == -1 ? -1 : -110;
     }
@@ -101,7 +93,7 @@ int ReadTemplateFile(ParamTable& t, const std::string& path, int kind, int scope
   const int merged = MergeTemplateWithControl(t, *control, shape, scope == 1 ? 1 : 2);
   if (readHere) FreeParamTable(kSecValues, *control);
   if (merged < 0) {
-    if (text != nullptr) *text = Message(167);
+    if (text != nullptr) *text = TemplateMessage(167);
     return -1;
   }
   return flags + (merged >= 2 ? 32 : 0);
@@ -129,12 +121,12 @@ int TemplateFilePath(bool forSaving, const char* numberText, std::string* path) 
                          ? std::strtol(numberText, nullptr, 10)
                          : 0;
   if (value < 1 || value > 999) {
-    Show(Message(232));
+    Show(TemplateMessage(232));
     return 1;
   }
   const std::string data = GetProfileString("HD", "HD_PATH", "");
   if (data.empty()) {
-    Show(Message(52));
+    Show(TemplateMessage(52));
     return 2;
   }
   const MachineModelRecord* m = TemplateModel();
@@ -147,9 +139,9 @@ int TemplateFilePath(bool forSaving, const char* numberText, std::string* path) 
   *path = folder + name;
   if (!forSaving) return 0;
   if (sq5::IsEnterableFolder(folder)) return 0;
-  if (sq5::ShowMessageBox(nullptr, Confirm(45), "", sq5::kMbOkCancel) != sq5::kIdOk) return 4;
+  if (sq5::ShowMessageBox(nullptr, TemplateConfirm(45), "", sq5::kMbOkCancel) != sq5::kIdOk) return 4;
   if (sq5::MakeFolders(folder) != 0) {
-    Show(Message(166));
+    Show(TemplateMessage(166));
     return 3;
   }
   return 0;
@@ -174,7 +166,7 @@ std::string CompanionTemplatePath(const std::string& patternPath) {
 
 int LoadPatternTemplateFile(const std::string& path) {
   if (SelectTemplateContext(1) == 0) {
-    Show(Message(381));
+    Show(TemplateMessage(381));
     return -1;
   }
   TemplateState& s = g_TemplateState;
@@ -183,21 +175,21 @@ int LoadPatternTemplateFile(const std::string& path) {
   const int flags = ReadTemplateFile(s.current, path, s.templateSlots[0].kind, 2, &text);
   auto fail = [&](bool showReader) {
     if (showReader && !text.empty()) Show(text);
-    Show(Message(381) + "\n" + path);
+    Show(TemplateMessage(381) + "\n" + path);
     FreeParamTable(kSecNumbers | kSecDefs | kSecValues, s.current);
     return -1;
   };
   if (flags < 0) return fail(flags != -10 && flags != -4 && flags != -2);
   if (flags & 0xF) {
-    Show(Message(384));
+    Show(TemplateMessage(384));
     return fail(false);
   }
   int result = 0;
   if (!(flags & 16)) {
-    Show(Message(384));
+    Show(TemplateMessage(384));
     result = 1;
   }
-  if (flags & 32) Show(Message(363));
+  if (flags & 32) Show(TemplateMessage(363));
   s.templatePresent = 1;
   s.pendingState = 2;
   return result;
@@ -206,7 +198,7 @@ int LoadPatternTemplateFile(const std::string& path) {
 int SavePatternTemplateFile(const std::string& path) {
   TemplateState& s = g_TemplateState;
   if (s.templatePresent == 0) {
-    Show(Message(383));
+    Show(TemplateMessage(383));
     return 1;
   }
   s.current.header[kHeaderSavedWithPattern] |= 1;
@@ -221,7 +213,7 @@ int SavePatternTemplateFile(const std::string& path) {
   }
   if (WriteParamTableFile(path, kSecHeader | kSecCounts | kSecNumbers | kSecDefs | kSecValues, copy) == 1)
     return 0;
-  if (GetLastFileErrno() == ENOSPC) Show(Message(153));
-  Show(Message(383) + "\n" + path);
+  if (GetLastFileErrno() == ENOSPC) Show(TemplateMessage(153));
+  Show(TemplateMessage(383) + "\n" + path);
   return 1;
 }

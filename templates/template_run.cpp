@@ -7,10 +7,6 @@
 
 namespace {
 
-std::string Message(int n) {
-  const char* t = GetMessageText(n);
-  return t != nullptr ? t : "";
-}
 
 // Reads the kind's result; -1 (text set) when unreadable, else 1 with stats.
 int ReadResult(int kind, ToolResultStats& stats, std::string* text) {
@@ -33,7 +29,7 @@ int CheckYvkResult(std::string* text) {
   switch (s.status) {
     case 0:
       if (s.longestStitch >= 0 && ExceedsMaxPitch(s.longestStitch)) {
-        if (text != nullptr) *text = Message(83);
+        if (text != nullptr) *text = TemplateMessage(83);
         return 10;
       }
       return 0;
@@ -59,15 +55,15 @@ int CheckKfnResult(std::string* text) {
   switch (s.status) {
     case 0:
       if (s.longestStitch >= 0 && ExceedsMaxPitch(s.longestStitch)) {
-        if (text != nullptr) *text = Message(83);
+        if (text != nullptr) *text = TemplateMessage(83);
         return 10;
       }
       return 0;
     case 496:
-      if (text != nullptr) *text = Message(369);
+      if (text != nullptr) *text = TemplateMessage(369);
       return 4;
     case 497:
-      if (text != nullptr) *text = Message(362);
+      if (text != nullptr) *text = TemplateMessage(362);
       return 3;
     case 498:
     case 499:
@@ -97,7 +93,7 @@ int GenerateTemplateStitches(int kind, ParamTable& t, bool retry, std::string* t
   for (int run = 1;; ++run) {
     if (WriteToolParameterFile(t, 1, TemplateParameterFileName(kind), text) != 0) return -1;
     if (!DeleteRunFile(TemplateResultFileName(kind))) {
-      if (text != nullptr) *text = Message(396);
+      if (text != nullptr) *text = TemplateMessage(396);
       return -4;
     }
     if (RunConsoleTool(TemplateProgramName(kind), text) != 0) return -1;

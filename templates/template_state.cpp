@@ -7,6 +7,8 @@
 #include <string>
 
 #include "app/current_setting_block.h"
+#include "app/editor_globals.h"
+#include "app/master_table_reader.h"
 #include "app/message_tables.h"
 #include "app/model_table.h"
 #include "app/pattern_header.h"
@@ -53,11 +55,20 @@ int KindOfModel(int modelIndex) {
 void ShowText(const std::string& text) { sq5::ShowMessageBox(nullptr, text, "", sq5::kMbOk); }
 
 std::string MessageWithName(int message, const char* name) {
-  const char* m = GetMessageText(message);
-  return std::string(m != nullptr ? m : "") + " ( " + name + " )";
+  return TemplateMessage(message) + " ( " + name + " )";
 }
 
 }  // namespace
+
+std::string TemplateMessage(int n) {
+  const char* t = GetMessageText(n);
+  return t != nullptr ? t : "";
+}
+
+std::string TemplateConfirm(int n) {
+  const char* t = GetConfirmText(n);
+  return t != nullptr ? t : "";
+}
 
 const char* TemplateParameterFileName(int kind) { return ValidKind(kind) ? kParameterFiles[kind] : ""; }
 const char* TemplateResultFileName(int kind) { return ValidKind(kind) ? kResultFiles[kind] : ""; }
@@ -70,7 +81,7 @@ ParamTable* ControlTable(int kind) {
 int InitTemplateState() {
   g_TemplateState = TemplateState{};
   ClearFlags(g_TemplateState);
-  if (g_TemplateFiles.programFolder.empty()) g_TemplateFiles.programFolder = sq5::ProgramFolder();
+  if (g_TemplateFiles.programFolder.empty()) g_TemplateFiles.programFolder = sq5::ModelMasterFolder();
   return 0;
 }
 
@@ -181,7 +192,7 @@ int ReadControlFiles(int which, int mask, int* failedFile) {
     if (failedFile != nullptr) *failedFile = kind;
     if (r == -10 || r == -4) ShowText(MessageWithName(171, TemplateControlFileName(kind)));
     else if (r == -2) ShowText(MessageWithName(144, TemplateControlFileName(kind)));
-    else if (r == -1) ShowText(GetMessageText(167) != nullptr ? GetMessageText(167) : "");
+    else if (r == -1) ShowText(TemplateMessage(167));
     return r;
   }
   return 1;
@@ -190,7 +201,7 @@ int ReadControlFiles(int which, int mask, int* failedFile) {
 int LoadControlFiles() {
   InitParamTable(g_TemplateFiles.control[0]);
   InitParamTable(g_TemplateFiles.control[1]);
-  if (g_TemplateFiles.programFolder.empty()) g_TemplateFiles.programFolder = sq5::ProgramFolder();
+  if (g_TemplateFiles.programFolder.empty()) g_TemplateFiles.programFolder = sq5::ModelMasterFolder();
   int failed = 0;
   // Each file on its own: a damaged buttonhole file does not keep the
   // button-sewing file from loading.

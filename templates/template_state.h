@@ -8,6 +8,11 @@
 
 #include "templates/param_table.h"
 
+// The text of a message or confirmation of the message tables ("" when
+// missing).
+std::string TemplateMessage(int n);
+std::string TemplateConfirm(int n);
+
 // Model kinds.
 enum TemplateModelKind : int { kTemplateNone = 0, kTemplateKfn = 1, kTemplateYvk = 2 };
 

@@ -494,11 +494,7 @@ int BuildTemplateElements(CVRD42KDoc& doc, ToolConversion& c) {
 int FormatChangedParameterReport(const ToolConversion& c, std::string* text) {
   if (c.changed.empty()) return 0;
   ParamTable& table = g_TemplateState.pendingState == 2 ? g_TemplateState.current : g_TemplateState.pending;
-  auto message = [](int n) {
-    const char* t = GetMessageText(n);
-    return std::string(t != nullptr ? t : "");
-  };
-  std::string out = message(357);
+  std::string out = TemplateMessage(357);
   bool any = false;
   for (const ChangedParameter& p : c.changed) {
     if (p.type == 255) break;
@@ -507,22 +503,20 @@ int FormatChangedParameterReport(const ToolConversion& c, std::string* text) {
     any = true;
     char line[160];
     const char letter = p.type == 0 || p.type == 3 ? 'P' : 'A';
-    out += message(358);
+    out += TemplateMessage(358);
     std::snprintf(line, sizeof line, "%c%02d", letter, p.number);
     out += line;
-    out += message(359);
+    out += TemplateMessage(359);
     if (def->Bairitu == 1) std::snprintf(line, sizeof line, "%d", p.oldValue);
     else std::snprintf(line, sizeof line, "%.3f", p.oldValue / static_cast<double>(def->Bairitu));
     out += line;
-    out += message(360);
+    out += TemplateMessage(360);
     if (def->Bairitu == 1) std::snprintf(line, sizeof line, "%d", p.newValue);
     else std::snprintf(line, sizeof line, "%.3f", p.newValue / static_cast<double>(def->Bairitu));
     out += line;
   }
   if (!any) return 0;
-  const char* c77 = GetConfirmText(77);
-  const char* c78 = GetConfirmText(78);
-  out += std::string(c77 != nullptr ? c77 : "") + (c78 != nullptr ? c78 : "");
+  out += TemplateConfirm(77) + TemplateConfirm(78);
   if (text != nullptr) *text = out;
   return 1;
 }
@@ -533,8 +527,7 @@ int NextConversionNotice(const ToolConversion& c, int* counter, std::string* tex
     if (!(c.noticeFlags & (1 << bit))) continue;
     if (++k != *counter) continue;
     if (bit != 0) return 0;
-    const char* t = GetMessageText(361);
-    if (text != nullptr) *text = t != nullptr ? t : "";
+    if (text != nullptr) *text = TemplateMessage(361);
     ++*counter;
     return 1;
   }

@@ -20,17 +20,13 @@ namespace {
 
 std::string g_runFolder;
 
-std::string Message(int n) {
-  const char* t = GetMessageText(n);
-  return t != nullptr ? t : "";
-}
 
 int16_t Int16(const uint8_t* p) { return static_cast<int16_t>(p[0] | (p[1] << 8)); }
 
 }  // namespace
 
 std::string ToolFailureText(int message, const char* programName) {
-  return Message(message) + Message(367) + programName;
+  return TemplateMessage(message) + TemplateMessage(367) + programName;
 }
 
 std::string TemplateRunFolder() {
@@ -91,7 +87,7 @@ int WriteToolParameterFile(ParamTable& t, int firstNumber, const char* fileName,
       records.machine.push_back(ParamRecord{t.machineNumbers[i], v});
     }
   } catch (const std::bad_alloc&) {
-    if (text != nullptr) *text = Message(167);
+    if (text != nullptr) *text = TemplateMessage(167);
     return -1;
   }
   const MachineModelRecord* m = GetModelRecord(GetTemplateModelIndex());
@@ -104,7 +100,7 @@ int WriteToolParameterFile(ParamTable& t, int firstNumber, const char* fileName,
   }
   const std::string path = TemplateRunPath(fileName);
   if (path.empty() || WriteParameterFileData(path, records) != 1) {
-    if (text != nullptr) *text = Message(380) + " ( " + fileName + " )";
+    if (text != nullptr) *text = TemplateMessage(380) + " ( " + fileName + " )";
     return -2;
   }
   return 0;
@@ -114,7 +110,7 @@ int RunConsoleTool(const char* programName, std::string* text) {
   const std::string folder = TemplateRunFolder();
   if (folder.empty()) {
     // Never in a shared or guessed folder: no private folder, no run.
-    if (text != nullptr) *text = Message(380) + " ( " + programName + " )";
+    if (text != nullptr) *text = TemplateMessage(380) + " ( " + programName + " )";
     return 1;
   }
   sq5::ChildRunOptions o;
@@ -142,10 +138,10 @@ int RunConsoleTool(const char* programName, std::string* text) {
       return 1;
     }
     case sq5::kChildNotFound:
-      if (text != nullptr) *text = Message(372) + "\n" + o.program;
+      if (text != nullptr) *text = TemplateMessage(372) + "\n" + o.program;
       return 1;
     case sq5::kChildFolderMissing:
-      if (text != nullptr) *text = Message(374) + "\n" + o.program;
+      if (text != nullptr) *text = TemplateMessage(374) + "\n" + o.program;
       return 1;
     case sq5::kChildNotExecutable:
       if (text != nullptr) *text = ToolFailureText(373, programName);

@@ -12,7 +12,9 @@
 
 #include "app/document.h"
 #include "app/elements.h"
+#include "app/layers.h"
 #include "platform/file_system.h"
+#include "templates/template_command.h"
 #include "templates/template_run.h"
 #include "templates/tool_convert.h"
 #include "tests/templates/template_fixture.h"
@@ -192,14 +194,20 @@ TEST_F(TemplateRun, GeneratorThatHangsIsStoppedAtTheTimeLimit) {
   ASSERT_EQ(symlink(SQ5_HANGING_TOOL, (tools + "/Yvk_make").c_str()), 0);
   g_TemplateFiles.programFolder = tools;
   g_TemplateFiles.timeLimitSeconds = 1;
-  int waits = 0;
-  g_TemplateWaitHook = [&] { ++waits; };
+  int waits = 0, secondCommand = 0;
+  g_TemplateWaitHook = [&] {
+    ++waits;
+    // The window keeps handling events: a second template command is
+    // refused while the run is busy.
+    secondCommand = OnTemplateCommand();
+  };
   std::string text;
   EXPECT_EQ(GenerateTemplateStitches(kTemplateYvk, t, true, &text), -1);
   g_TemplateWaitHook = nullptr;
   EXPECT_EQ(text, "M368M367Yvk_make");
   EXPECT_FALSE(sq5::PathExists(TemplateRunPath("Yvk514_outdt.bin")));
   EXPECT_GT(waits, 0);  // the window was served while waiting
+  EXPECT_EQ(secondCommand, -1);
   sq5::RemoveFolderAndFiles(tools);
 }
 
@@ -238,6 +246,29 @@ TEST_F(TemplateRun, ResultStatusWordsMapToTheirMessages) {
   std::string text;
   EXPECT_EQ(CheckYvkResult(&text), -1);
   EXPECT_EQ(text, "M368M367Yvk_make");
+}
+
+}  // namespace
+
+namespace {
+
+class TemplateLayers : public sq5_test::TemplateFixture {};
+
+TEST_F(TemplateLayers, EachLayerKeepsItsOwnTemplate) {
+  InstallTemplateSewing();
+  UseModel(kTemplateYvk);
+  g_TemplateState.templatePresent = 1;
+  g_TemplateState.current.SetShapeNumber(14);
+  sq5::g_LayerHooks.storeViewState(0);  // leaving layer 1
+  g_TemplateState = TemplateState{};     // layer 2 has none
+  g_TemplateState.current.SetShapeNumber(3);
+  sq5::g_LayerHooks.storeViewState(1);
+  sq5::g_LayerHooks.restoreViewState(0);  // back on layer 1
+  EXPECT_EQ(g_TemplateState.templatePresent, 1);
+  EXPECT_EQ(g_TemplateState.current.ShapeNumber(), 14);
+  sq5::g_LayerHooks.restoreViewState(1);
+  EXPECT_EQ(g_TemplateState.current.ShapeNumber(), 3);
+  UninstallTemplateSewing();
 }
 
 }  // namespace
