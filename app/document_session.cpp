@@ -136,7 +136,8 @@ SaveOutcome DocumentSession::Save() {
 
 SaveOutcome DocumentSession::SaveAs() { return SaveAsLoop(); }
 
-int ReadDocumentFile(const std::string& path, CVRD42KDoc& doc, std::string* failure) {
+int ReadDocumentFile(const std::string& path, CVRD42KDoc& doc, std::string* failure,
+                     std::vector<FileNotice>* notices) {
   failure->clear();
   const FileFormat& format = FileFormatOrDocument(path);
   if (format.read == nullptr) return kMsgDocumentUnreadable;
@@ -152,7 +153,11 @@ int ReadDocumentFile(const std::string& path, CVRD42KDoc& doc, std::string* fail
   int read = 0;
   {
     CVRD42KDoc probe;
-    read = format.read(path, probe, FileFormatOptions{});
+    FileFormatOptions options;
+    std::vector<FileNotice> shown;
+    options.notices = &shown;
+    read = format.read(path, probe, options);
+    if (read == 0 && notices != nullptr) *notices = std::move(shown);
     if (read != 0) {
       *failure = probe.LastFailure();
     } else {

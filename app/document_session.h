@@ -13,6 +13,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "app/file_formats.h"
 
 class CVRD42KDoc;
 
@@ -100,7 +103,10 @@ class DocumentSession {
 // nothing: then the result is the message number and *failure what was
 // wrong with the file (empty when the message says it all). 0 when doc
 // holds the file.
-int ReadDocumentFile(const std::string& path, CVRD42KDoc& doc, std::string* failure);
+// The messages a successful read still has to show go into *notices
+// (when given).
+int ReadDocumentFile(const std::string& path, CVRD42KDoc& doc, std::string* failure,
+                     std::vector<FileNotice>* notices = nullptr);
 // The file just read is the current one: its path and folder, not new, not
 // changed.
 void RecordOpenedDocument(const std::string& path, const std::string& folder);

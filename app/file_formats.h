@@ -9,13 +9,24 @@
 //
 // Each function returns 0 on success or the number of the message (in the
 // language bundle's message table) that says why the file or the
-// conversion was refused.
+// conversion was refused, or kFileCancelled when the user cancelled a
+// question of the writer (nothing written, nothing more to show).
 #pragma once
 
 #include <string>
 #include <vector>
 
 class CVRD42KDoc;
+
+// A message that a successful read still has to show: its number and its
+// text when the reader filled in a detail (empty: the message as it
+// stands).
+struct FileNotice {
+  int message = 0;
+  std::string text;
+};
+
+inline constexpr int kFileCancelled = -1;
 
 struct FileFormatOptions {
   // Machine model (index into the model table) the data are written or read
@@ -28,6 +39,10 @@ struct FileFormatOptions {
   // Feed pitch (0.001 mm) given to the feeds a machine-data reader builds;
   // 0: the largest pitch of the data's model.
   int feedPitch = 0;
+  // Where a reader puts the numbers of the messages that a successful read
+  // still has to show (data corrected, version not supported, ...), in
+  // order; null: nobody shows them.
+  std::vector<FileNotice>* notices = nullptr;
 };
 
 using FileReadFunction = int (*)(const std::string& path, CVRD42KDoc& doc,

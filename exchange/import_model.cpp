@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/model_table.h"
+#include "app/range_checks.h"
 
 namespace sq5 {
 
@@ -18,7 +19,9 @@ bool ApplyModelToHeader(int modelIndex, PatternHeader& h) {
   h.sewingAreaX = m->sewingAreaWidth;
   h.sewingAreaY = m->sewingAreaHeight;
   h.minSewPitch = h.minFeedPitch = h.resolution;
-  h.maxSewPitch = h.maxFeedPitch = static_cast<int32_t>(m->largestPitch * 1000.0 + 1e-6);
+  // The table holds millimetres in single precision (12.7 is 12.6999998):
+  // converted as the settings convert them, so 12.7 mm is 12700.
+  h.maxSewPitch = h.maxFeedPitch = static_cast<int32_t>(m->largestPitch * kMmToMicron);
   h.maxSewSpeed = m->maxSewSpeed;
   return true;
 }

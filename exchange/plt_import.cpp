@@ -9,6 +9,7 @@
 #include "app/settings.h"
 #include "exchange/import_model.h"
 #include "kernel/needle_drops.h"
+#include "kernel/outline_drops.h"
 #include "machinedata/conversion_state.h"
 
 namespace sq5 {
@@ -263,32 +264,55 @@ int AddPltNeedleDrops(CVRD42KDoc& doc, const PltChoices& choices, int modelIndex
   bool failed = false;
   std::vector<IntPoint> moves(8193);
   std::vector<int> codes(8193);
+  // The polyline options of normal sewing (pitch priority, needle points
+  // only at the corners the judgement angle picks): such a run no longer
+  // follows every shape point, so it is point sewing on no shape.
+  const bool corners = g_PitchDivisionMode != 0 || g_ShapePointNeedleMode != 0;
   for (CShape* shape : doc.shapeList) {
     int count = 0;
-    const KernelResult r = GenerateNeedleDrops(&pitch, shape->pointCount, shape->points.data(), 8191,
-                                               &count, moves.data(), codes.data(), divisionMode,
-                                               divisionCount);
+    const bool byCorners =
+        corners && (shape->kind == kShapePolyline || shape->kind == kShapePolygon);
+    const KernelResult r =
+        byCorners ? GenerateNeedleDropsWithCorners(&pitch, shape->pointCount, shape->points.data(),
+                                                   8191, &count, moves.data(), g_PitchDivisionMode,
+                                                   g_ShapePointNeedleMode, g_NeedleJudgementAngle)
+                  : GenerateNeedleDrops(&pitch, shape->pointCount, shape->points.data(), 8191,
+                                        &count, moves.data(), codes.data(), divisionMode,
+                                        divisionCount);
     if (r == kKernelNoMemory) return -1;
     if (r != kKernelOk || count < 1) {
       failed = true;
       continue;
     }
+    if (byCorners) std::fill(codes.begin(), codes.begin() + count, 0);
     CSewing* s = NewSewing();
-    CAtrNormal* a = NewAtrNormal();
-    if (s == nullptr || a == nullptr) {
+    CObject* attribute = nullptr;
+    if (byCorners) {
+      CAtrPntSew* a = NewAtrPntSew();
+      if (a != nullptr) a->speed = choices.speed;
+      attribute = a;
+    } else {
+      CAtrNormal* a = NewAtrNormal();
+      if (a != nullptr) {
+        a->pitch = choices.pitch;
+        a->speed = choices.speed;
+        a->thirdValue = 1;
+      }
+      attribute = a;
+    }
+    if (s == nullptr || attribute == nullptr) {
       delete s;
-      delete a;
+      delete attribute;
       return -1;
     }
-    a->pitch = choices.pitch;
-    a->speed = choices.speed;
-    a->thirdValue = 1;
     s->flag = 1;
-    s->kind = kSewNormal;
-    s->attribute = a;
-    s->sourceShape = shape;
-    shape->sewings.assign(1, s);
-    shape->sewingCount = 1;
+    s->kind = byCorners ? kSewPoint : kSewNormal;
+    s->attribute = attribute;
+    s->sourceShape = byCorners ? nullptr : shape;
+    if (!byCorners) {
+      shape->sewings.assign(1, s);
+      shape->sewingCount = 1;
+    }
     IntPoint p = shape->startPoint;
     s->steps.push_back(IntPoint{p.x - end.x, p.y - end.y});
     s->pointCodes.push_back(0);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/current_setting_block.h"
 #include "app/document.h"
 #include "exchange/hpgl_interpreter.h"
 
@@ -33,17 +34,17 @@ struct PltOptionsState {
   int inputOrigin = 0;   // 0 centred on the pattern origin, 1 the plot's coordinates
   int reorder = 0;       // 0 shapes reordered, 1 the file's order
   int needleDrops = 0;   // 0 normal sewing on every shape, 1 shapes only
-  int pitchDivisionMode = 0;     // 0 even pitch, 1 pitch priority
-  int shapePointNeedleMode = 0;  // 0 a drop at every shape point
-  int needleJudgementAngle = 160;
 };
 extern PltOptionsState g_PltOptionsState;
 inline int& g_PltInputOrigin = g_PltOptionsState.inputOrigin;
 inline int& g_PltReorder = g_PltOptionsState.reorder;
 inline int& g_PltNeedleDrops = g_PltOptionsState.needleDrops;
-inline int& g_PitchDivisionMode = g_PltOptionsState.pitchDivisionMode;
-inline int& g_ShapePointNeedleMode = g_PltOptionsState.shapePointNeedleMode;
-inline int& g_NeedleJudgementAngle = g_PltOptionsState.needleJudgementAngle;
+// The polyline options are those of normal sewing: the normal-sewing
+// dialog, the plot and drawing import dialogs and the stitch computation
+// share one set.
+inline int& g_PitchDivisionMode = g_NormalPitchDivision;
+inline int& g_ShapePointNeedleMode = g_NormalShapePointMode;
+inline int& g_NeedleJudgementAngle = g_NormalJudgeAngle;
 
 // Single points of one page.
 struct PltPointGroup {

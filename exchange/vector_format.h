@@ -56,6 +56,7 @@ enum VectorMessage : int {
 // when none was read); the writer carries it into the next file when the
 // model has folding information.
 struct FoldingBlock {
+  std::array<uint8_t, 8> head{};  // the part's head as the file held it
   std::array<uint8_t, 256> bytes{};
   bool Empty() const;
 };

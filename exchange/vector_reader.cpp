@@ -11,6 +11,7 @@
 
 #include "app/model_table.h"
 #include "app/settings.h"
+#include "exchange/dat_interpret.h"
 #include "exchange/import_model.h"
 #include "exchange/vector_format.h"
 #include "exchange/vector_io.h"
@@ -217,6 +218,7 @@ class VectorReader {
     folding_ = FoldingBlock{};
     if (in_.U16(foldingAt_ + 2) == 256) {
       if (!in_.Has(foldingAt_ + 8, 256)) return kVecFoldingRead;
+      for (size_t i = 0; i < 8; ++i) folding_.head[i] = in_.U8(foldingAt_ + i);
       for (size_t i = 0; i < 256; ++i) folding_.bytes[i] = in_.U8(foldingAt_ + 8 + i);
     }
     return 0;
@@ -693,6 +695,12 @@ class VectorReader {
       widen(shape->minPoint);
     }
     if (built_.empty()) return kVecNoSewing;
+    built_.clear();  // the elements belong to the document from here on
+    // Back-tacks that follow a feed start where the feed ends, and feeds
+    // that carry nothing (two points, no pitch, no speed) go into the move
+    // of the element after them.
+    SnapEndsToReverseSewing(doc_);
+    MergeEmptyFeeds(doc_, &stitches);
     for (int32_t v : {hi.x, hi.y, lo.x, lo.y})
       if (v > 0xFFFFF || v < -0xFFFFF) return kVecExtentLimit;
     PatternHeader& h = doc_.header;

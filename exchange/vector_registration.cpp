@@ -1,5 +1,7 @@
 #include "app/editor_globals.h"
+#include "app/current_setting_block.h"
 #include "app/model_table.h"
+#include "app/settings.h"
 #include "exchange/import_model.h"
 #include "exchange/plt_import.h"
 #include "exchange/plt_input.h"
@@ -9,11 +11,28 @@
 
 namespace {
 
-int ReadVdt(const std::string& path, CVRD42KDoc& doc, const FileFormatOptions&) {
-  return sq5::ImportVector(path, doc, sq5::kVectorVdt, nullptr);
+// A vector file: its model becomes the target model with that model's
+// sewing conditions, and what the reader corrected is shown once the
+// pattern is there.
+int ReadVector(const std::string& path, CVRD42KDoc& doc, const FileFormatOptions& options,
+               int format) {
+  sq5::VectorImportInfo info;
+  const int code = sq5::ImportVector(path, doc, format, &info);
+  if (code != 0) return code;
+  const int model = FindDocumentModel(doc);
+  if (GetModelRecord(model) != nullptr) {
+    LoadSewingConditionSettings(model, doc.header.clampReverse);
+    g_TargetModelIndex = model;
+  }
+  if (options.notices != nullptr)
+    for (const int message : info.messages) options.notices->push_back(FileNotice{message, {}});
+  return 0;
 }
-int ReadVd2(const std::string& path, CVRD42KDoc& doc, const FileFormatOptions&) {
-  return sq5::ImportVector(path, doc, sq5::kVectorVd2, nullptr);
+int ReadVdt(const std::string& path, CVRD42KDoc& doc, const FileFormatOptions& options) {
+  return ReadVector(path, doc, options, sq5::kVectorVdt);
+}
+int ReadVd2(const std::string& path, CVRD42KDoc& doc, const FileFormatOptions& options) {
+  return ReadVector(path, doc, options, sq5::kVectorVd2);
 }
 int WriteVdt(const std::string& path, CVRD42KDoc& doc, const FileFormatOptions&) {
   return sq5::ExportVector(path, doc, sq5::kVectorVdt);
@@ -37,6 +56,19 @@ int ReadPlt(const std::string& path, CVRD42KDoc& doc, const FileFormatOptions& o
   if (result == -1) return sq5::kPltNotPlt;
   // Cancelled in the dialog: the document keeps the plot's shapes.
   if (result == 2 && !report.messages.empty()) return report.messages.back();
+  // Read, perhaps partly: the messages say what was left out.
+  if (options.notices != nullptr) {
+    for (const int message : report.messages) {
+      // The unsupported-data message names the log it wrote.
+      std::string text;
+      if (message == sq5::kPltUnsupported) {
+        text = GetMessageText(message);
+        const size_t at = text.find("%s");
+        if (at != std::string::npos) text.replace(at, 2, report.logPath);
+      }
+      options.notices->push_back(FileNotice{message, text});
+    }
+  }
   return 0;
 }
 

@@ -12,6 +12,8 @@
 #include "app/settings.h"
 #include "exchange/vector_format.h"
 #include "exchange/vector_io.h"
+#include "app/file_formats.h"
+#include "machinedata/command_rules.h"
 #include "machinedata/conversion_state.h"
 #include "machinedata/element_plan.h"
 #include "machinedata/file_formats.h"
@@ -166,6 +168,13 @@ class VectorWriter {
     out->assign(8, '\0');
     if (model == nullptr || model->foldInfoNumber == 0 || model->foldInfoFile[0] == 0) return 0;
     FoldingBlock block = g_LoadedFoldingBlock;
+    // The part of the pattern's own file goes out as it came in, head and
+    // all; without one, the model's folding-information file gives it.
+    if (!block.Empty() && block.head[2] == 0 && block.head[3] == 1) {
+      out->assign(reinterpret_cast<const char*>(block.head.data()), block.head.size());
+      out->append(reinterpret_cast<const char*>(block.bytes.data()), block.bytes.size());
+      return 0;
+    }
     if (block.Empty()) {
       std::ifstream file(model->foldInfoFile, std::ios::binary);
       if (!file) return 0;  // no file: no folding information
@@ -306,7 +315,10 @@ class VectorWriter {
 
     IntPoint end{0, 0};  // end of the previous element, data units
     bool prevFeed = false, followsNone = true;
+    const MachineModelRecord* model = GetModelRecord(modelIndex_);
+    int askArea = 1;  // asked once, at the first element outside
     for (const CSewing* e : doc_.sewingList) {
+      if (!CheckExtentFitsModelArea(*e, model, &askArea)) return kFileCancelled;
       const std::vector<IntPoint> needles = AbsoluteNeedlePoints(*e, end);
       if (needles.empty()) continue;
       end = needles.back();

@@ -111,7 +111,7 @@ SaveAsResult SaveChosenPath(const std::string& path, const std::function<void(in
   if (CVRD42KDoc* doc = GetEditDoc()) doc->PrepareForSave();
   int message = 0;
   if (WriteLayerPatternFile(path.c_str(), &message) == 0) {
-    show(message);
+    if (message != kFileCancelled) show(message);
     return kSaveAsAskAgain;
   }
   std::snprintf(g_DataFilePath, sizeof g_DataFilePath, "%s", path.c_str());

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "dat_test_support.h"
+#include "app/model_conformance.h"
 #include "exchange/dat_scan.h"
+#include "exchange/exchange_formats.h"
 
 namespace sq5test {
 namespace {
@@ -249,6 +251,13 @@ TEST_F(DatTest, EmptyAreasAreReported) {
   EXPECT_EQ(g_EasingRecords[0].length, 0.0);
   EXPECT_DOUBLE_EQ(g_EasingRecords[1].length, 10.0);
   EXPECT_EQ(BuildSeamTable(b.doc), 1);
+  // The model check before output reaches both tables through its hooks.
+  sq5::g_ConformanceHooks = {};
+  RegisterExchangeFormats();
+  ASSERT_TRUE(sq5::g_ConformanceHooks.buildEasingTable && sq5::g_ConformanceHooks.buildSeamTable);
+  EXPECT_EQ(sq5::g_ConformanceHooks.buildEasingTable(&b.doc), 1);
+  EXPECT_EQ(sq5::g_ConformanceHooks.buildSeamTable(&b.doc), 1);
+  sq5::g_ConformanceHooks = {};
 }
 
 }  // namespace

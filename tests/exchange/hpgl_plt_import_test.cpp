@@ -191,6 +191,38 @@ TEST_F(PltImportTest, NeedleDropsFollowTheShapes) {
   EXPECT_EQ(doc_.header.totalStitchCount, 14);
 }
 
+// The polyline options of normal sewing reach the plot's stitches: with
+// needle points only at the corners the judgement angle picks, the shallow
+// bend gets none and the square corner keeps one; such a run is point
+// sewing on no shape.
+TEST_F(PltImportTest, ShapePointOptionsOfNormalSewingApply) {
+  PltChoices choices = AsIs();
+  choices.needleDrops = 0;
+  choices.pitch = 2500;
+  const std::string plot = "PU0,0;PD400,0,800,40,800,440;";
+  auto hits = [](const CSewing& s, IntPoint at) {
+    for (const IntPoint& p : s.displayPoints)
+      if (p == at) return true;
+    return false;
+  };
+  for (const int mode : {0, 1}) {
+    g_NormalShapePointMode = mode;
+    g_NormalJudgeAngle = 160;
+    ASSERT_EQ(Import(plot, choices), 0) << mode;
+    ASSERT_EQ(doc_.sewingList.GetCount(), 1);
+    const CSewing& s = *doc_.sewingList.GetHead();
+    EXPECT_EQ(s.kind, mode == 0 ? kSewNormal : kSewPoint) << mode;
+    EXPECT_EQ(s.sourceShape != nullptr, mode == 0) << mode;
+    EXPECT_EQ(hits(s, IntPoint{100, 0}), mode == 0) << mode;
+    EXPECT_TRUE(hits(s, IntPoint{200, 10})) << mode;
+    EXPECT_EQ(s.endPoint, (IntPoint{200, 110}));
+  }
+  // The plot's option names are the same settings.
+  g_ShapePointNeedleMode = 1;
+  EXPECT_EQ(g_NormalShapePointMode, 1);
+  g_NormalShapePointMode = 0;
+}
+
 TEST_F(PltImportTest, CancelKeepsTheTaggedShapes) {
   doc_.OnNewDocument();
   const PltAsk cancel = [](const PltPlot&, PltChoices*) { return false; };
@@ -298,10 +330,13 @@ TEST_F(PltImportTest, ConverterReadsPlots) {
   ASSERT_EQ(code, 0);
   CSUBDoc back;
   ASSERT_EQ(ImportVector((folder_ / "b.VDT").string(), back, kVectorVdt, nullptr), 0);
-  ASSERT_EQ(back.sewingList.GetCount(), 1);
-  EXPECT_EQ(back.sewingList.GetHead()->kind, kSewNormal);
+  // The feed from the origin to the stroke at the model's largest pitch
+  // reads back as a feed (not as a record out of range), then the stroke.
+  ASSERT_EQ(back.sewingList.GetCount(), 2);
+  EXPECT_EQ(back.sewingList.GetHead()->kind, kSewFeed);
+  EXPECT_EQ(back.sewingList.GetTail()->kind, kSewNormal);
   // The stroke is centred on the origin.
-  EXPECT_EQ(back.sewingList.GetHead()->startPoint, (IntPoint{-50, -50}));
+  EXPECT_EQ(back.sewingList.GetTail()->startPoint, (IntPoint{-50, -50}));
   EXPECT_EQ(RunProgramIn(folder_, "/bin/sh",
                          {"-c", SQ5_BINARY_DIR "/bin/sq5-convert a.VDT c.PLT 2>err.txt"}),
             2);  // plots are not written

@@ -7,7 +7,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/current_setting_block.h"
+#include "app/file_formats.h"
 #include "app/settings.h"
+#include "machinedata/command_rules.h"
 #include "common/run_program.h"
 #include "exchange/vector_format.h"
 #include "tests/exchange/vector_fixture.h"
@@ -520,6 +523,103 @@ TEST_F(VectorTest, PatternCommandsStayAtPatternLevel) {
   EXPECT_EQ(back.header.docCommandHead->owner, nullptr);
   EXPECT_EQ(back.header.docCommandHead->next->kind, kCmdColourChange);
   EXPECT_TRUE(back.sewingList.GetHead()->chainHeads.empty());
+}
+
+// The folding part: a file's part goes out again as it came in (its head
+// names the type it was written with); without one, the model's
+// folding-information file gives the block, zero-filled; without that
+// file, an empty part.
+TEST_F(VectorTest, FoldingPartGoesOutAsItCameIn) {
+  const auto folder = MakeTempFolder("sq5_folding");
+  ASSERT_FALSE(folder.empty());
+  MachineModelRecord& model = table_[FindModelByName("UXM-2516")];
+  model.foldInfoNumber = 3;
+  const std::string foldFile = (folder / "fold.bin").string();
+  std::snprintf(model.foldInfoFile, sizeof model.foldInfoFile, "%s", foldFile.c_str());
+  auto foldingOf = [](const std::string& bytes) {
+    const size_t at = static_cast<uint8_t>(bytes[12]) | static_cast<uint8_t>(bytes[13]) << 8;
+    const size_t end = static_cast<uint8_t>(bytes[14]) | static_cast<uint8_t>(bytes[15]) << 8;
+    return bytes.substr(at, end - at);
+  };
+  PatternBuilder b;
+  SmallPattern(b);
+  std::string bytes;
+  // No file of the model: an empty part.
+  ASSERT_EQ(EncodeVector(b.doc, kVectorVdt, &bytes), 0);
+  EXPECT_EQ(Hex(foldingOf(bytes)), Hex(std::string(8, '\0')));
+  // The model's file, shorter than the block: zero-filled, with the model's
+  // type in the head.
+  { std::ofstream(foldFile, std::ios::binary) << "FOLD"; }
+  ASSERT_EQ(EncodeVector(b.doc, kVectorVdt, &bytes), 0);
+  std::string block = std::string("FOLD") + std::string(252, '\0');
+  EXPECT_EQ(Hex(foldingOf(bytes)), Hex(Bytes({3, 1, 0, 1, 0, 0, 0, 0}) + block));
+  // A file whose part names another type: read and written back as it was.
+  std::string theirs = bytes;
+  const size_t at = static_cast<uint8_t>(theirs[12]);
+  theirs[at] = 9;
+  theirs[at + 8] = 'X';
+  CSUBDoc back;
+  ASSERT_EQ(DecodeVector(theirs, kVectorVdt, back, nullptr), 0);
+  std::filesystem::remove(foldFile);
+  ASSERT_EQ(EncodeVector(back, kVectorVdt, &bytes), 0);
+  EXPECT_EQ(Hex(foldingOf(bytes)), Hex(foldingOf(theirs)));
+  std::filesystem::remove_all(folder);
+}
+
+// An element outside the model's edit area asks once (confirmation 43);
+// Cancel writes nothing.
+TEST_F(VectorTest, EditAreaQuestionBeforeExport) {
+  MachineModelRecord& model = table_[FindModelByName("UXM-2516")];
+  // 0.1 mm model: 2 mm each way around the origin.
+  model.editArea[0] = -2000;
+  model.editArea[1] = 2000;
+  model.editArea[2] = 2000;
+  model.editArea[3] = -2000;
+  PatternBuilder b;
+  SmallPattern(b);  // reaches 1 mm
+  b.Polyline({{0, 0}, {30, 0}});
+  b.Polyline({{30, 0}, {40, 0}});
+  static std::vector<int> asked;
+  static int answer = 0;
+  asked.clear();
+  g_MachineDataConfirm = [](int confirmation) {
+    asked.push_back(confirmation);
+    return answer;
+  };
+  std::string bytes;
+  answer = 0;
+  EXPECT_EQ(EncodeVector(b.doc, kVectorVdt, &bytes), kFileCancelled);
+  EXPECT_EQ(asked, std::vector<int>{43});
+  asked.clear();
+  answer = 1;
+  EXPECT_EQ(EncodeVector(b.doc, kVectorVdt, &bytes), 0);
+  EXPECT_EQ(asked, std::vector<int>{43});  // once for both elements outside
+  g_MachineDataConfirm = nullptr;
+}
+
+// Read through the format registry (as the editor opens a file): the
+// file's model becomes the target model, and what the reader corrected is
+// handed over to be shown after the pattern.
+TEST_F(VectorTest, RegistryReadHandsOverNoticesAndTheModel) {
+  const auto folder = MakeTempFolder("sq5_vector_notice");
+  ASSERT_FALSE(folder.empty());
+  RegisterVectorFormats();
+  std::string bytes = kSmallVdt;
+  bytes.insert(122 + 9, Bytes({0x80, 31, 0}));  // a code above 30: corrected
+  const std::string path = (folder / "p.VDT").string();
+  { std::ofstream(path, std::ios::binary) << bytes; }
+  const FileFormat* format = FindFileFormat(path);
+  ASSERT_NE(format, nullptr);
+  std::vector<FileNotice> notices;
+  FileFormatOptions options;
+  options.notices = &notices;
+  g_TargetModelIndex = -1;
+  CSUBDoc doc;
+  ASSERT_EQ(format->read(path, doc, options), 0);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].message, kVecDataFault);
+  EXPECT_EQ(g_TargetModelIndex, FindModelByName("UXM-2516"));
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(VectorTest, ConverterReadsAndWritesVectorFiles) {

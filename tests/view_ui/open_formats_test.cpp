@@ -118,7 +118,7 @@ TEST_F(OpenFormatsTest, OpensTheExchangeFormats) {
     ASSERT_EQ(ReadOnItsOwn(c.path, &expected), 0);
     const size_t shown = Messages().size();
     Open(c.path);
-    EXPECT_EQ(Messages().size(), shown);
+    EXPECT_EQ(Messages().size(), shown) << (Messages().empty() ? 0 : Messages().back());
     ASSERT_NE(g_Layer1Doc, nullptr);
     EXPECT_GT(g_Layer1Doc->sewingList.GetCount(), 0);
     EXPECT_EQ(CountsOf(*g_Layer1Doc), CountsOf(expected));

@@ -390,7 +390,8 @@ void CVRD42KView::OpenStartupOrChosenFile() {
   // on its own first: a refused or damaged file costs the pattern being
   // edited nothing, and the reader's message says why.
   std::string failure;
-  if (const int refused = sq5::ReadDocumentFile(local.toStdString(), *doc, &failure);
+  std::vector<FileNotice> notices;
+  if (const int refused = sq5::ReadDocumentFile(local.toStdString(), *doc, &failure, &notices);
       refused != 0) {
     std::string text = GetMessageText(refused);
     if (!failure.empty()) text += (text.empty() ? "" : "\n\n") + failure;
@@ -408,6 +409,10 @@ void CVRD42KView::OpenStartupOrChosenFile() {
   UpdateWindowTitle(name.constData(), g_SeriesName, g_ModelName);
   sq5::ShowDialogBarValues(0);
   RefreshAfterRead();
+  // What the reader corrected or doubted, once the pattern is shown.
+  for (const FileNotice& notice : notices)
+    ShowMessage(notice.message,
+                notice.text.empty() ? std::string(GetMessageText(notice.message)) : notice.text);
 }
 
 void CVRD42KView::RefreshAfterRead() {
