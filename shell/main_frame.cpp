@@ -57,6 +57,7 @@
 #include "shell/launcher.h"
 #include "shell/save_as_dialog.h"
 #include "shell/tool_seigyo_dlg.h"
+#include "templates/ui/template_dialogs.h"
 #include "view/bar_commands.h"
 #include "view/command_router.h"
 #include "view/editor_context.h"
@@ -171,6 +172,7 @@ CMainFrame::~CMainFrame() {
   sq5::Editor().Uninstall(*saveAsDialog_);
   sq5::UninstallEditCommands();
   sq5::g_RotationHooks = {};
+  UninstallTemplateDialogs();
   g_SettingsHooks.endFrameInput = nullptr;
 }
 
@@ -663,6 +665,7 @@ QMainWindow* CreateMainFrame() {
   auto* frame = new CMainFrame;
   sq5::RegisterPltInputDialog(frame);
   sq5::RegisterDxfInputDialog(frame);
+  InstallTemplateDialogs(frame);
   frame->SetFrameTitle(QString());
   // SQ5_SCREENSHOT=<file.png>: after the second start-up phase the window
   // grabs itself into the file and the program ends (checks of the real

@@ -57,7 +57,7 @@ class PR_MCNINF_SET_DLG : public sq5::FormDialog {
 
  public:
   static constexpr int kTemplate = 30725;
-  static constexpr int kTextBase = 65440;
+  static constexpr int kTextBase = 45000;
   static constexpr int kHelpTopic = 4012;
   // The check box of flag i.
   static int CheckControl(int i);
