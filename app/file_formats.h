@@ -28,6 +28,9 @@ struct FileFormatOptions {
   // Feed pitch (0.001 mm) given to the feeds a machine-data reader builds;
   // 0: the largest pitch of the data's model.
   int feedPitch = 0;
+  // The kind of sewing-standard-format data written: 410 vector data, 421
+  // to 424 the parameter data of a model code; 0: by the model's code.
+  int standardFormat = 0;
 };
 
 using FileReadFunction = int (*)(const std::string& path, CVRD42KDoc& doc,

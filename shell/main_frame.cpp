@@ -42,6 +42,8 @@
 #include "editing/editing_tools.h"
 #include "exchange/ui/plt_input_dlg.h"
 #include "exchange/exchange_formats.h"
+#include "machinedata/machine_data_providers.h"
+#include "machinedata/ui/machine_data_commands.h"
 #include "machinedata/file_formats.h"
 #include "platform/message_box.h"
 #include "platform/profile_file.h"
@@ -143,10 +145,13 @@ CMainFrame::CMainFrame()
   InstallSaveAsFallback();
   OnCreate();
   InstallFrameHooks();
+  sq5::SetActiveDocumentSession(session_.get());
+  sq5::RegisterMachineDataCommands(view_);
 }
 
 CMainFrame::~CMainFrame() {
   // The providers point at this frame: nothing may call them afterwards.
+  if (sq5::ActiveDocumentSession() == session_.get()) sq5::SetActiveDocumentSession(nullptr);
   sq5::Editor().Uninstall(*frameBars_);
   sq5::Editor().Uninstall(*menus_);
   sq5::Editor().Uninstall(*saveAsDialog_);
@@ -633,6 +638,7 @@ QMainWindow* CreateMainFrame() {
   sq5::RegisterParameterDialogs();
   RegisterMachineDataFormats();
   RegisterExchangeFormats();
+  sq5::InstallMachineDataProviders();
   if (g_Layer1Doc == nullptr) {
     g_Layer1Doc = new CVRD42KDoc;
     g_Layer1Doc->OnNewDocument();
