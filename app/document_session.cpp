@@ -94,6 +94,24 @@ SaveOutcome DocumentSession::SaveInPlace() {
   return SaveOutcome::kWritten;
 }
 
+namespace {
+DocumentSession* g_activeSession = nullptr;
+}  // namespace
+
+DocumentSession* ActiveDocumentSession() { return g_activeSession; }
+void SetActiveDocumentSession(DocumentSession* session) { g_activeSession = session; }
+
+bool DocumentSession::OfferSave() {
+  if (host_.BitmapEdited() && host_.Ask(SessionQuestion::kCloseEditedBitmap) != kIdYes)
+    return false;
+  if (!g_PatternModified) return true;
+  const int answer = host_.Ask(SessionQuestion::kSaveBeforeClosing);
+  if (answer == kIdNo) return true;
+  if (answer != kIdYes) return false;
+  const bool saveAs = g_NewPattern || host_.SaveAsReason() != 0 || NotWritableInPlace();
+  return (saveAs ? SaveAsLoop() : SaveInPlace()) == SaveOutcome::kWritten;
+}
+
 bool DocumentSession::MayClose() {
   if (host_.EditingHoldsOpen()) return false;
   if (host_.ReturnToFirstLayer() != 0) return false;
@@ -138,8 +156,15 @@ SaveOutcome DocumentSession::SaveAs() { return SaveAsLoop(); }
 
 int ReadDocumentFile(const std::string& path, CVRD42KDoc& doc, std::string* failure,
                      std::vector<FileNotice>* notices) {
+  FileFormatOptions options;
+  options.notices = notices;
+  return ReadDocumentFile(path, doc, failure, options, nullptr);
+}
+
+int ReadDocumentFile(const std::string& path, CVRD42KDoc& doc, std::string* failure,
+                     const FileFormatOptions& options, const FileFormat* chosen) {
   failure->clear();
-  const FileFormat& format = FileFormatOrDocument(path);
+  const FileFormat& format = chosen != nullptr ? *chosen : FileFormatOrDocument(path);
   if (format.read == nullptr) return kMsgDocumentUnreadable;
   // Reading empties the document first: a file that turns out to be
   // damaged must not cost the pattern being edited, so it is read on its
@@ -153,11 +178,14 @@ int ReadDocumentFile(const std::string& path, CVRD42KDoc& doc, std::string* fail
   int read = 0;
   {
     CVRD42KDoc probe;
-    FileFormatOptions options;
+    // What the reader has to show after a success is handed on only when
+    // the file became the pattern.
+    FileFormatOptions local = options;
     std::vector<FileNotice> shown;
-    options.notices = &shown;
-    read = format.read(path, probe, options);
-    if (read == 0 && notices != nullptr) *notices = std::move(shown);
+    local.notices = &shown;
+    read = format.read(path, probe, local);
+    if (read == 0 && options.notices != nullptr)
+      options.notices->insert(options.notices->end(), shown.begin(), shown.end());
     if (read != 0) {
       *failure = probe.LastFailure();
     } else {

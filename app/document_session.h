@@ -18,6 +18,8 @@
 #include "app/file_formats.h"
 
 class CVRD42KDoc;
+struct FileFormat;
+struct FileFormatOptions;
 
 namespace sq5 {
 
@@ -86,6 +88,11 @@ class DocumentSession {
   SaveOutcome Save();
   // File > Save As, until saved or cancelled.
   SaveOutcome SaveAs();
+  // Before a command puts another pattern in place of this one: the
+  // edited bitmap and a changed pattern are offered for saving (Yes saves
+  // it where it came from or through Save As, No goes on). False when the
+  // user cancelled or the save failed.
+  bool OfferSave();
 
  private:
   SaveOutcome SaveAsLoop();
@@ -98,6 +105,11 @@ class DocumentSession {
   SessionHost& host_;
 };
 
+// The main frame's session, which the commands of the modules above the
+// view use for their save questions (null while there is no frame).
+DocumentSession* ActiveDocumentSession();
+void SetActiveDocumentSession(DocumentSession* session);
+
 // Reads the file at path into doc through its format. The file is read on
 // its own first, so a file that is refused costs the pattern in doc
 // nothing: then the result is the message number and *failure what was
@@ -107,6 +119,11 @@ class DocumentSession {
 // (when given).
 int ReadDocumentFile(const std::string& path, CVRD42KDoc& doc, std::string* failure,
                      std::vector<FileNotice>* notices = nullptr);
+// The same with the options of the format's reader (the model, the slot of
+// a ROM image, where the notices go) and the format given (null: by the
+// path's extension).
+int ReadDocumentFile(const std::string& path, CVRD42KDoc& doc, std::string* failure,
+                     const FileFormatOptions& options, const FileFormat* format);
 // The file just read is the current one: its path and folder, not new, not
 // changed.
 void RecordOpenedDocument(const std::string& path, const std::string& folder);

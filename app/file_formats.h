@@ -43,6 +43,9 @@ struct FileFormatOptions {
   // still has to show (data corrected, version not supported, ...), in
   // order; null: nobody shows them.
   std::vector<FileNotice>* notices = nullptr;
+  // The kind of sewing-standard-format data written: 410 vector data, 421
+  // to 424 the parameter data of a model code; 0: by the model's code.
+  int standardFormat = 0;
 };
 
 using FileReadFunction = int (*)(const std::string& path, CVRD42KDoc& doc,

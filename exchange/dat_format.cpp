@@ -144,7 +144,10 @@ int WriteDatFile(const std::string& path, CVRD42KDoc& doc, const FileFormatOptio
   const int modelIndex = options.modelIndex >= 0 ? options.modelIndex : FindDocumentModel(doc);
   const MachineModelRecord* model = GetModelRecord(modelIndex);
   if (model == nullptr) return kMdTypeNotSupported;
-  const int format = DatFormatForModel(model);
+  const int format = options.standardFormat == 410 ||
+                             (options.standardFormat >= 421 && options.standardFormat <= 424)
+                         ? options.standardFormat
+                         : DatFormatForModel(model);
   if (format == 423) {
     if (BuildEasingTable(doc) < 0) return g_DataErrorCode;
   } else if (format == 424) {

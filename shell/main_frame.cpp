@@ -46,6 +46,8 @@
 #include "exchange/ui/dxf_input_dlg.h"
 #include "exchange/ui/plt_input_dlg.h"
 #include "exchange/exchange_formats.h"
+#include "machinedata/machine_data_providers.h"
+#include "machinedata/ui/machine_data_commands.h"
 #include "machinedata/file_formats.h"
 #include "machinedata/ui/serial_link_windows.h"
 #include "platform/message_box.h"
@@ -163,10 +165,13 @@ CMainFrame::CMainFrame()
   InstallSaveAsFallback();
   OnCreate();
   InstallFrameHooks();
+  sq5::SetActiveDocumentSession(session_.get());
+  sq5::RegisterMachineDataCommands(view_);
 }
 
 CMainFrame::~CMainFrame() {
   // The providers point at this frame: nothing may call them afterwards.
+  if (sq5::ActiveDocumentSession() == session_.get()) sq5::SetActiveDocumentSession(nullptr);
   sq5::Editor().Uninstall(*frameBars_);
   sq5::Editor().Uninstall(*menus_);
   sq5::Editor().Uninstall(*saveAsDialog_);
@@ -657,6 +662,7 @@ QMainWindow* CreateMainFrame() {
   sq5::RegisterSerialLinkCommands();
   RegisterMachineDataFormats();
   RegisterExchangeFormats();
+  sq5::InstallMachineDataProviders();
   if (g_Layer1Doc == nullptr) {
     g_Layer1Doc = new CVRD42KDoc;
     g_Layer1Doc->OnNewDocument();

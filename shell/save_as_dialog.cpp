@@ -15,9 +15,12 @@
 #include "app/pattern_header.h"
 #include "app/settings.h"
 #include "exchange/dat_format.h"
+#include "machinedata/device_files.h"
+#include "platform/message_box.h"
 #include "shell/main_frame.h"
 #include "view/module_state.h"
 #include "view/ui/file_filters.h"
+#include "view/ui/myfiledlg.h"
 #include "view/ui/vrd42k_view.h"
 
 namespace sq5 {
@@ -28,6 +31,9 @@ constexpr int kMsgNameTooLong = 230;
 constexpr int kMsgOlderDocument = 293;
 constexpr int kMsgDxfNotSaved = 386;
 constexpr int kLongestName = 59;
+// "Write the file as sewing-standard vector data? Yes: vector data, No:
+// parameter data, Cancel: back".
+constexpr int kConfirmStandardKind = 81;
 
 // The save filter: the document, the machine data of the pattern's series
 // and the exchange formats its model takes.
@@ -67,6 +73,44 @@ QString FilterExtension(const QString& filter) {
   return m.hasMatch() ? m.captured(1) : QStringLiteral(".SQD");
 }
 
+// Machine data and exchange files keep no history of the edits.
+void DiscardHistory() {
+  g_UndoAvailable = 0;
+  Editor().undo().RefreshUndo();
+  g_RedoAvailable = 0;
+  Editor().undo().RefreshRedo(1);
+}
+
+// A DAT file: vector data or the parameter data of the model's code, by
+// the entries the filter offered (both: the user is asked), written
+// through the machine-data output.
+SaveAsResult SaveStandardFormat(const std::string& path, const MachineModelRecord* model,
+                                const std::function<void(int)>& show) {
+  const bool vector = model != nullptr && model->standardVectorOutput;
+  const bool template101or201 = model != nullptr && (model->modelCode == 101 || model->modelCode == 201);
+  const bool parameter = model != nullptr && model->standardParameterOutput &&
+                         !(template101or201 && g_SewingDataChanged);
+  int plain = vector ? 1 : 2;
+  if (vector && parameter) {
+    const int answer = AskDataConfirmation(kConfirmStandardKind, kMbYesNoCancel);
+    if (answer == kIdCancel) return kSaveAsAskAgain;
+    plain = answer == kIdYes ? 1 : 2;
+  }
+  if (SetStandardFormatState(1, model != nullptr ? model->modelCode : 0, plain) != 0)
+    return kSaveAsAskAgain;
+  const std::string name = QFileInfo(QString::fromLocal8Bit(path.c_str())).fileName().toLocal8Bit().toStdString();
+  if (name.size() >= sizeof g_DataFileName) {
+    show(kMsgNameTooLong);
+    return kSaveAsAskAgain;
+  }
+  std::snprintf(g_DataFilePath, sizeof g_DataFilePath, "%s", path.c_str());
+  std::snprintf(g_DataFileName, sizeof g_DataFileName, "%s", name.c_str());
+  g_CurrentMedium = 0;
+  if (WriteLayerPatternToDevice(0) != 0) return kSaveAsAskAgain;
+  DiscardHistory();
+  return kSaveAsSaved;
+}
+
 }  // namespace
 
 SaveAsResult SaveChosenPath(const std::string& path, const std::function<void(int)>& show) {
@@ -97,6 +141,7 @@ SaveAsResult SaveChosenPath(const std::string& path, const std::function<void(in
     std::snprintf(g_DataFilePath, sizeof g_DataFilePath, "%s", path.c_str());
     g_CurrentMedium = 0;
     g_FileFormat = 1;
+    g_DocFileFormat = 1;
     return kSaveAsCallerWrites;
   }
   // A kind that is only read (a plot), and the vector files for a model
@@ -108,6 +153,7 @@ SaveAsResult SaveChosenPath(const std::string& path, const std::function<void(in
     show(kMsgKindNotWritable);
     return kSaveAsAskAgain;
   }
+  if (ext == ".DAT") return SaveStandardFormat(path, model, show);
   if (CVRD42KDoc* doc = GetEditDoc()) doc->PrepareForSave();
   int message = 0;
   if (WriteLayerPatternFile(path.c_str(), &message) == 0) {
@@ -117,20 +163,34 @@ SaveAsResult SaveChosenPath(const std::string& path, const std::function<void(in
   std::snprintf(g_DataFilePath, sizeof g_DataFilePath, "%s", path.c_str());
   g_CurrentMedium = 0;
   g_FileFormat = ext == ".DAT" ? DatFormatForModel(model) : OpenFormatCode(path);
-  // Machine data and exchange files keep no history of the edits.
-  g_UndoAvailable = 0;
-  Editor().undo().RefreshUndo();
-  g_RedoAvailable = 0;
-  Editor().undo().RefreshRedo(1);
+  g_DocFileFormat = g_FileFormat;
+  DiscardHistory();
   return kSaveAsSaved;
 }
 
 SaveAsResult PatternSaveAsDialog::SavePatternAs(int) {
   QString start = QString::fromLocal8Bit(GetHdDataFolder());
-  QString selected;
-  const QString chosen = QFileDialog::getSaveFileName(
-      frame_.data(), QString(), start, SaveDialogFilters().join(QStringLiteral(";;")), &selected);
-  if (chosen.isEmpty()) return kSaveAsCancelled;
+  const int remembered = g_CurrentMedium;
+  g_CurrentMedium = 0;
+  MYFILEDLG dialog(frame_.data(), false, start, SaveDialogFilters(), QStringLiteral("VD00"));
+  if (dialog.DoModal() != 1 || dialog.GetPathName().isEmpty()) {
+    g_CurrentMedium = remembered;
+    return kSaveAsCancelled;
+  }
+  const QString chosen = dialog.GetPathName();
+  const QString selected = dialog.selectedNameFilter();
+  if (g_CurrentMedium != 0) {
+    // A device of the panel: the name is the pattern number.
+    const QString name = chosen.section('/', -1);
+    const QString ext = name.contains('.') ? name.section('.', -1).toUpper()
+                                           : FilterExtension(selected).mid(1).toUpper();
+    const QString numbered = name.contains('.') ? name : name + QLatin1Char('.') + ext;
+    if (Editor().machineDataOutput().WriteNamedToDevice(numbered.toLocal8Bit().constData(),
+                                                        ext.toLocal8Bit().constData()) != 0)
+      return kSaveAsAskAgain;
+    DiscardHistory();
+    return kSaveAsSaved;
+  }
   QString path = chosen;
   if (QFileInfo(path).suffix().isEmpty()) path += FilterExtension(selected);
   return SaveChosenPath(path.toLocal8Bit().toStdString(), [this](int message) {

@@ -120,6 +120,25 @@ class MachineDataInputProvider : public Provider {
   virtual void ExchangeDocumentSettings(int toDocument, CVRD42KDoc* doc);
   // The edited pattern is sent through OnlineWorkFilePath() (app/settings.h).
   virtual void OnlineConnection() = 0;  // 1294
+  // Checks a file the open command is about to read: the kind of a DAT
+  // file (with the model plain vector data is read for, into *modelIndex;
+  // -1 the reader's choice) and the image kind of a HEX file. 0 to read it,
+  // non-zero when refused (its message shown). Without a machine-data
+  // module every file is read as it is.
+  // The file dialog's device panel chose a device (g_CurrentMedium 1 to
+  // 3) and the user typed a pattern number as `fileName` with extension
+  // `ext` (upper case): reads that pattern of the device. 0 read, 1 not
+  // (message shown).
+  virtual int ReadNamedFromDevice(const char* fileName, const char* ext) {
+    (void)fileName;
+    (void)ext;
+    return 1;
+  }
+  virtual int CheckFileBeforeOpen(const char* path, int* modelIndex) {
+    (void)path;
+    *modelIndex = -1;
+    return 0;
+  }
 };
 
 // ---- Machine data output: write back, companion files
@@ -134,6 +153,14 @@ class MachineDataOutputProvider : public Provider {
   virtual CompanionResult SaveLoadCompanionFiles(const char* path, int save, int layerFlag) = 0;
   // Writes the pattern back to its device; 0 when written.
   virtual int WritePatternToDevice(int flag) = 0;
+  // Save As with a device of the file dialog's panel: writes the pattern
+  // as pattern number `fileName` (extension `ext`, upper case). 0 written,
+  // 1 not (message shown).
+  virtual int WriteNamedToDevice(const char* fileName, const char* ext) {
+    (void)fileName;
+    (void)ext;
+    return 1;
+  }
 };
 
 // ---- Save As: the dialog that chooses where a pattern goes

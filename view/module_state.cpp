@@ -8,6 +8,7 @@ int g_DeviceReadState = 0;
 int g_DocumentSourceFlag = 0;
 int g_OpenCommandState = 0;
 int g_FileFormat = 0;
+int g_DocFileFormat = 0;
 int g_PreviewHasPrev = 0;
 int g_PreviewHasNext = 0;
 int g_PointerNeedleMark = 0;

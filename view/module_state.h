@@ -16,6 +16,9 @@ extern int g_DeviceReadState;
 extern int g_DocumentSourceFlag;
 extern int g_OpenCommandState;
 extern int g_FileFormat;          // 1 native pattern, 10/16 machine data, ...
+// The format code the pattern was loaded or last saved with (0 none): what
+// decides whether Save writes in place.
+extern int g_DocFileFormat;
 extern int g_PreviewHasPrev;
 extern int g_PreviewHasNext;
 extern int g_PointerNeedleMark;

@@ -39,6 +39,7 @@
 #include "platform/ui/dialog_registry.h"
 #include "view/tool_selector.h"
 #include "view/ui/file_filters.h"
+#include "view/ui/myfiledlg.h"
 #include "view/ui/frame_controls.h"
 #include "view/ui/view_commands_ui.h"
 #include "view/ui/paint_install.h"
@@ -372,9 +373,27 @@ void CVRD42KView::OpenStartupOrChosenFile() {
     QString start = QString::fromLocal8Bit(GetHdDataFolder());
     while (!start.isEmpty() && !QFileInfo(start).isDir() && start != QFileInfo(start).path())
       start = QFileInfo(start).path();
-    path = QFileDialog::getOpenFileName(this, QString(), start,
-                                        sq5::OpenDialogFilters().join(QStringLiteral(";;")));
-    if (path.isEmpty()) return;
+    // A device chosen on the dialog's panel reads the pattern number typed
+    // as the file name from that device.
+    const int remembered = g_CurrentMedium;
+    g_CurrentMedium = 0;
+    MYFILEDLG dialog(this, true, start, sq5::OpenDialogFilters());
+    if (dialog.DoModal() != 1 || dialog.GetPathName().isEmpty()) {
+      g_CurrentMedium = remembered;
+      return;
+    }
+    path = dialog.GetPathName();
+    if (g_CurrentMedium != 0) {
+      const QString name = path.section('/', -1);
+      const QString ext = name.contains('.') ? name.section('.', -1).toUpper() : QString();
+      if (sq5::Editor().machineDataInput().ReadNamedFromDevice(name.toLocal8Bit().constData(),
+                                                                ext.toLocal8Bit().constData()) != 0)
+        return;
+      UpdateWindowTitle(g_DataFilePath, g_SeriesName, g_ModelName);
+      sq5::ShowDialogBarValues(0);
+      RefreshAfterRead();
+      return;
+    }
   }
   CVRD42KDoc* doc = g_Layer1Doc;
   if (doc == nullptr) return;
@@ -389,9 +408,16 @@ void CVRD42KView::OpenStartupOrChosenFile() {
   // editor's own document, machine data, ROM images, DAT, VDT, VD2, PLT),
   // on its own first: a refused or damaged file costs the pattern being
   // edited nothing, and the reader's message says why.
+  // A DAT file tells its kind (and plain vector data asks for its model),
+  // a HEX file of two image kinds of one extension which kind it is.
+  FileFormatOptions options;
+  if (sq5::Editor().machineDataInput().CheckFileBeforeOpen(local.constData(), &options.modelIndex) != 0)
+    return;
+  const int checkedFormat = g_FileFormat;
   std::string failure;
   std::vector<FileNotice> notices;
-  if (const int refused = sq5::ReadDocumentFile(local.toStdString(), *doc, &failure, &notices);
+  options.notices = &notices;
+  if (const int refused = sq5::ReadDocumentFile(local.toStdString(), *doc, &failure, options, nullptr);
       refused != 0) {
     std::string text = GetMessageText(refused);
     if (!failure.empty()) text += (text.empty() ? "" : "\n\n") + failure;
@@ -402,9 +428,19 @@ void CVRD42KView::OpenStartupOrChosenFile() {
   ReleaseAllTools(0);
   ResetEditorGlobals(0);
   g_FileFormat = OpenFormatCode(local.toStdString());
+  const bool standardFormat = g_FileFormat == 40;
+  if (standardFormat || g_FileFormat == 11 || g_FileFormat == 16) {
+    if (checkedFormat == 410 || (checkedFormat >= 421 && checkedFormat <= 424) ||
+        (!standardFormat && (checkedFormat == 11 || checkedFormat == 16)))
+      g_FileFormat = checkedFormat;
+  }
+  g_DocFileFormat = g_FileFormat;
   sq5::RecordOpenedDocument(local.toStdString(),
                             QFileInfo(path).absolutePath().toLocal8Bit().toStdString());
   sq5::Editor().machineDataInput().ExchangeDocumentSettings(0, doc);
+  // The companions a pattern document links (bitmap, template, layer 2).
+  if (g_FileFormat == 1)
+    sq5::Editor().machineDataOutput().SaveLoadCompanionFiles(local.constData(), 0, -1);
   const QByteArray name = path.section('/', -1).toLocal8Bit();
   UpdateWindowTitle(name.constData(), g_SeriesName, g_ModelName);
   sq5::ShowDialogBarValues(0);
@@ -462,6 +498,8 @@ void CVRD42KView::OnNewPattern() {
   if (g_Layer1Doc) g_Layer1Doc->OnNewDocument();
   g_NewPattern = 1;
   g_DataFilePath[0] = '\0';
+  g_FileFormat = 0;
+  g_DocFileFormat = 0;
   ResetCanvasToClient();
   UpdateDrawingExtents();
   UpdateWindowTitle("", g_SeriesName, g_ModelName);

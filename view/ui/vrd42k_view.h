@@ -32,6 +32,9 @@ class CVRD42KView : public QAbstractScrollArea, public sq5::ToolHost {
   void RunStartupSequence();
   // The first update: the scroll sizes become the client size.
   void OnInitialUpdate();
+  // After a pattern was read: menus, undo, the current element and the
+  // extents at Initial display.
+  void RefreshAfterRead();
 
   // The title of the layer-1 document shown by the main window: document
   // name, the model's kind name and model name, and "[Layer n]" while two
@@ -89,9 +92,6 @@ class CVRD42KView : public QAbstractScrollArea, public sq5::ToolHost {
   void RenderCanvas();
   void DrawDragFeedback(QPainter& painter);
   void OpenStartupOrChosenFile();
-  // After a pattern was read: menus, undo, the current element and the
-  // extents at Initial display.
-  void RefreshAfterRead();
   void OnNewPattern();
 
   sq5::FrameControls* frame_ = nullptr;

@@ -1,0 +1,147 @@
+// Machine data on a device: the seven data kinds, where the file of a
+// pattern number lies on the hard disk, the floppy drive, the media drive
+// or the ROM writer (BuildMachineDataPath), and the checks the open, save
+// and machine-data commands run before they touch a file: whether the
+// pattern may be saved back in place (GetSaveAsReason), the extension check
+// of the file dialogs, the machine type of an Intel-HEX file, the kind of a
+// sewing-standard-format (DAT) file and the writable-folder check of the
+// start.
+//
+// Paths never get cut: a folder, name or path that does not fit its buffer
+// is refused with a message. Every refusal shows one message of the message
+// table and leaves the current file (g_DataFilePath, g_DataFileName,
+// g_DataFileFlag, g_DeviceText) as it was.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// The current machine-data file and the preview list of a device browse.
+struct DeviceFileState {
+  // The current data file's name; the tail of g_DataFilePath.
+  char dataFileName[259] = {};
+  // The series chosen in the input-series dialog: 0 UXM/QJ, 1 ZLX.
+  int inputSeriesChoice = 0;
+  // The active-tension reference of the DAT file just checked, -1 none.
+  int standardFormatTensionBase = -1;
+  // The exit handler's save: the output takes the document as it stands.
+  int savingOnExit = 0;
+  // Preview browsing: the request of the read dialog, the pattern numbers
+  // found on the device (ascending) and the one shown.
+  int previewRequested = 0;
+  char previewKind[256] = {};
+  char previewName[512] = {};
+  std::vector<int> previewNumbers;
+  int previewCursor = 0;
+  int previewDevice = 0;     // 0 ROM writer, 1 hard disk, 2 floppy, 3 media
+  int lastInputDevice = 0;
+  int previewWithoutDocument = 0;
+};
+
+extern DeviceFileState g_DeviceFileState;
+inline auto& g_DataFileName = g_DeviceFileState.dataFileName;
+inline int& g_InputSeriesChoice = g_DeviceFileState.inputSeriesChoice;
+inline int& g_StandardFormatTensionBase = g_DeviceFileState.standardFormatTensionBase;
+inline int& g_SavingOnExit = g_DeviceFileState.savingOnExit;
+
+namespace sq5 {
+
+// Puts the state back to its start values (a fresh start, tests).
+void ResetDeviceFileState();
+
+// Message numbers of the path builder and the checks.
+enum DeviceFileMessage : int {
+  kMsgNotANumber = 5,
+  kMsgRomKindOnly = 32,
+  kMsgFileMissing = 49,
+  kMsgHdPathNotSet = 52,
+  kMsgNoDisk = 120,
+  kMsgNotSupported = 141,
+  kMsgBadPath = 145,
+  kMsgBadFileName = 230,
+  kMsgNativeOnDevice = 231,
+  kMsgNumberRange999 = 232,
+  kMsgNumberRange99 = 239,
+  kMsgHexKindMismatch = 244,
+  kMsgNotStandardFormat = 320,
+  kMsgStandardModelUnknown = 343,
+  kMsgStandardModelMissing = 344,
+  kMsgUserRights = 461,
+  kMsgFolderReadOnly = 462,
+};
+
+// Shows message k of the message table (OK only).
+void ShowDataMessage(int k);
+// Asks confirmation k with the buttons (platform/message_box.h); the answer.
+int AskDataConfirmation(int k, int buttons);
+
+// What the path builder is asked for.
+enum DataPathPurpose { kPathForReading = 0, kPathForWriting = 1, kPathForSubPattern = 2 };
+
+// The folder of a data kind on a device, by its short name ("UXM", "ZLX",
+// "HEX", "QJ", "VDT", "VD2", "DAT", "DXF"); empty for the native kind.
+std::string DataKindFolder(const std::string& shortName);
+// The file-name prefix of a kind ("UXM00", "SD00", ...); for the two ROM
+// images the image name without its extension.
+std::string DataKindPrefix(const std::string& shortName);
+// The two ROM image names ("UXM11ROM.HEX", "QJ000ROM.QJ" by default).
+std::string UxmRomImageName();
+std::string QjRomImageName();
+
+// The folder of a data kind on a device (1 hard disk, 2 floppy, 4 media);
+// empty when the device has no data folder or drive.
+std::string DeviceDataFolder(int medium, const std::string& shortName);
+
+// Turns a data kind (short name), a file name (the pattern number as typed,
+// a dot and the kind's extension) and the device g_CurrentMedium (1 hard
+// disk, 2 floppy, 3 ROM writer, 4 media) into the current file:
+// g_DataFilePath, g_DataFileName, g_DataFileFlag (the slot of a ROM image,
+// else 0), g_FileFormat and g_DeviceText. Floppy and media drive letters
+// are the mount points of [DRIVES]. 0 when set, 1 when refused (message
+// shown; g_FileFormat is already the kind's).
+int BuildMachineDataPath(const std::string& shortName, const std::string& fileName, int purpose,
+                         int variant);
+
+// 0 when the current pattern can be written back to its source, else the
+// reason that makes the save commands run Save As (from g_DocFileFormat,
+// view/module_state.h).
+int GetSaveAsReason();
+
+// Extension check of the file dialogs: 0 accepted, 1 refused (message 230).
+int CheckDataFileExtension(const std::string& extension, int anyAllowed);
+
+// The machine type an Intel-HEX file names in its first data record (11 or
+// 16, 0 for none): 0, or the message number of a file error.
+int ReadHexMachineType(const std::string& path, int* machineType);
+// checkOnly 0 (the open command): asks which image kind the file is and
+// sets g_FileFormat; 0 go on, 1 the user said No, -1 refused (message
+// shown). checkOnly 1: the file must be of the kind g_FileFormat names.
+int CheckHexFileMachineType(const std::string& path, int checkOnly);
+
+// The DAT format codes: byCode 0 with the kind index of the pre-scan,
+// byCode 1 with a model code (plain: vector data). 0 done, -1 refused with
+// its message shown.
+int SetStandardFormatState(int byCode, int value, int plain);
+// The pre-scan of a DAT file, brought by the exchange formats: 0 with the
+// kind index (0 vector data, 1 to 4 parameter data of the models with code
+// 101 to 401) and the active-tension reference (-1 none), or the number of
+// the message that says why the file is no DAT file.
+using StandardFormatScan = int (*)(const std::string& path, int* kindIndex, int* reference);
+extern StandardFormatScan g_StandardFormatScan;
+// The model choice asked for plain DAT vector data (the input-model
+// dialog): sets g_TargetModelIndex and g_InputModelIndex. Without a
+// handler the current model is taken.
+extern std::function<void()> g_ChooseInputModel;
+// The series choice of machine data whose file does not tell it (the
+// input-series dialog): sets g_InputSeriesChoice.
+extern std::function<void()> g_ChooseInputSeries;
+// Checks a DAT file before it is read: 0 ready, -1 refused (message shown).
+int CheckStandardFormatFile(const std::string& path, int silent);
+
+// Warns once at start when the settings file or the work folder cannot be
+// written; true when it warned.
+bool CheckDataFolderWritable(const std::string& settingsPath);
+
+}  // namespace sq5

@@ -1,0 +1,461 @@
+#include "machinedata/device_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+
+#include "app/current_setting_block.h"
+#include "app/document.h"
+#include "app/document_globals.h"
+#include "app/document_session.h"
+#include "app/editor_globals.h"
+#include "app/file_formats.h"
+#include "app/model_conformance.h"
+#include "app/model_table.h"
+#include "app/message_tables.h"
+#include "app/settings.h"
+#include "app/settings_profile.h"
+#include "machinedata/conversion_state.h"
+#include "machinedata/device_files.h"
+#include "machinedata/file_formats.h"
+#include "machinedata/hex_image.h"
+#include "platform/message_box.h"
+#include "view/bar_commands.h"
+#include "view/bar_preview.h"
+#include "view/editor_context.h"
+#include "view/module_state.h"
+#include "view/tool_host.h"
+#include "view/tool_selector.h"
+#include "view/view_globals.h"
+#include "view/zoom.h"
+
+namespace fs = std::filesystem;
+
+namespace sq5 {
+
+FreeSpaceQuery g_FreeSpaceQuery = StatvfsFreeSpace;
+std::function<int(const std::string&, int, int)> g_TransferPatternToRom;
+std::function<int(const std::string&, int, int)> g_ReadRomPattern;
+
+namespace {
+
+constexpr int kConfirmOverwrite = 24;
+constexpr int kConfirmCreateFolder = 45;
+constexpr int kMsgNoTemporaryFile = 115;
+constexpr int kMsgWriteProtected = 152;
+constexpr int kMsgDiskFull = 153;
+constexpr int kMsgFolderNotCreated = 166;
+constexpr int kMsgSystemIo = 169;
+constexpr int kMsgOpenError = 171;
+constexpr int kMsgIoError = 126;
+constexpr int kMsgFileFormat = 144;
+constexpr int kMsgImageHoldsOthers = 322;
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string LastThree(const char* name) {
+  const std::string s = name;
+  return Upper(s.size() >= 3 ? s.substr(s.size() - 3) : s);
+}
+
+// The message of a failed write by its errno.
+int WriteErrorMessage(int error) {
+  switch (error) {
+    case ENOSPC: case EDQUOT: return kMsgDiskFull;
+    case EACCES: case EPERM: case EROFS: return kMsgWriteProtected;
+    case ENOENT: return kMsgOpenError;
+    case ENOTDIR: case ENAMETOOLONG: return kMsgBadPath;
+    case EMFILE: case ENFILE: return 124;
+    case EIO: return kMsgNoDisk;
+    default: return kMsgIoError;
+  }
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+int64_t FileLength(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+}
+
+// The mount point of the floppy (2) or media (4) drive of the settings.
+std::string DriveMount(int medium) {
+  const char* section = medium == 2 ? "FD" : "MEDIA";
+  const char* key = medium == 2 ? "FD_DRIVE" : "MEDIA_DRIVE_WK";
+  int drive = GetProfileInt(section, key, 0);
+  if (drive < 0 || drive > 25) drive = 0;
+  return GetDriveMountPoint(static_cast<char>('A' + drive));
+}
+
+// Whether the disk of a floppy or media drive is there.
+bool DriveReady(int medium) {
+  if (medium != 2 && medium != 4) return true;
+  const std::string mount = DriveMount(medium);
+  std::error_code ec;
+  return !mount.empty() && fs::is_directory(mount, ec);
+}
+
+// Whether the image at `path` holds a pattern in a slot other than `slot`:
+// such an image is not replaced by a one-pattern image.
+bool ImageHoldsOtherPatterns(const std::string& path, int slot) {
+  std::string hex;
+  if (!ReadWholeFile(path, &hex)) return false;
+  const int savedType = g_DataMachineType, savedKind = g_HeaderKindByte, savedCode = g_DataErrorCode;
+  bool others = false;
+  for (int n = 1; n <= 99 && !others; ++n) {
+    std::string data;
+    if (n != slot && ReadHexImage(hex, n, &data)) others = true;
+  }
+  g_DataMachineType = savedType;
+  g_HeaderKindByte = savedKind;
+  g_DataErrorCode = savedCode;
+  return others;
+}
+
+}  // namespace
+
+int64_t StatvfsFreeSpace(const std::string& folder) {
+  struct statvfs st {};
+  if (statvfs(folder.c_str(), &st) != 0) return -1;
+  // Blocks times block size in 64 bits: a disk of more than 4 GiB free is
+  // counted as it is.
+  return static_cast<int64_t>(st.f_bavail) * static_cast<int64_t>(st.f_frsize);
+}
+
+PrivateWorkFolder::PrivateWorkFolder() {
+  // The program's work folder; the system's temporary folder only while
+  // none is set (the converter tool, tests).
+  std::string base = g_WorkFolder;
+  std::error_code ec;
+  if (base.empty()) base = fs::temp_directory_path(ec).string();
+  char name[64];
+  std::snprintf(name, sizeof name, "/SQ5W%.3dXXXXXX", g_InstanceNumber);
+  std::string pattern = base + name;
+  if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+}
+
+PrivateWorkFolder::~PrivateWorkFolder() {
+  if (path_.empty()) return;
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+int ReplaceFileSafely(const std::string& from, const std::string& target) {
+  const fs::path targetPath(target);
+  std::string pattern = (targetPath.parent_path() / ("." + targetPath.filename().string() + ".XXXXXX")).string();
+  const int out = mkstemp(pattern.data());
+  if (out < 0) return WriteErrorMessage(errno);
+  const int in = open(from.c_str(), O_RDONLY);
+  int error = in < 0 ? errno : 0;
+  char buffer[4096];
+  while (error == 0) {
+    const ssize_t n = read(in, buffer, sizeof buffer);
+    if (n < 0) {
+      error = errno;
+      break;
+    }
+    if (n == 0) break;
+    for (ssize_t done = 0; done < n && error == 0;) {
+      const ssize_t w = write(out, buffer + done, static_cast<size_t>(n - done));
+      if (w < 0) error = errno;
+      else done += w;
+    }
+  }
+  if (in >= 0) close(in);
+  if (error == 0 && fsync(out) != 0) error = errno;
+  if (close(out) != 0 && error == 0) error = errno;
+  // The old target keeps its permissions' worth: the new file is made
+  // readable like an ordinary file.
+  if (error == 0) chmod(pattern.c_str(), 0644);
+  if (error == 0 && std::rename(pattern.c_str(), target.c_str()) != 0) error = errno;
+  if (error != 0) {
+    unlink(pattern.c_str());
+    return WriteErrorMessage(error);
+  }
+  return 0;
+}
+
+int WritePatternToDevice(int keepSource) {
+  const int medium = g_CurrentMedium;
+  g_DataMachineType = g_MachineType;
+  const bool onExit = g_SavingOnExit != 0;
+  g_SavingOnExit = 0;
+  CVRD42KDoc* doc = onExit ? g_EditDoc : GetEditDoc();
+  g_EditDoc = doc;
+  if (doc == nullptr) return kWriteStopped;
+  if (ConformPatternToModel(g_ModelIndex) != 0) return kWriteStopped;
+  HostRedraw();
+
+  std::string key = LastThree(g_DataFileName);
+  if (key == "DXF") {
+    // The exchange drawing goes out as sewing standard format.
+    const size_t pathLength = std::strlen(g_DataFilePath), nameLength = std::strlen(g_DataFileName);
+    std::memcpy(g_DataFilePath + pathLength - 3, "DAT", 3);
+    std::memcpy(g_DataFileName + nameLength - 3, "DAT", 3);
+    key = "DAT";
+  }
+  const std::string target = g_DataFilePath;
+  const bool imageName = g_DataFileName == UxmRomImageName() || g_DataFileName == QjRomImageName();
+  const bool romTarget =
+      g_DataFileFlag != 0 && ((g_FileFormat == 11 && g_DataFileName == UxmRomImageName()) ||
+                              (g_FileFormat == 16 && g_DataFileName == QjRomImageName()));
+
+  if (medium != 3) {
+    if (!DriveReady(medium)) {
+      ShowDataMessage(kMsgNoDisk);
+      return kWriteStopped;
+    }
+    const fs::path folder = fs::path(target).parent_path();
+    std::error_code ec;
+    if (!folder.empty() && !fs::is_directory(folder, ec)) {
+      if (AskDataConfirmation(kConfirmCreateFolder, kMbOkCancel) != kIdOk) return kWriteStopped;
+      if (!fs::create_directories(folder, ec) && !fs::is_directory(folder, ec)) {
+        ShowDataMessage(kMsgFolderNotCreated);
+        return kWriteStopped;
+      }
+    }
+    if ((medium == 1 || medium == 2 || medium == 4) && !imageName &&
+        fs::exists(target, ec) &&
+        AskDataConfirmation(kConfirmOverwrite, kMbOkCancel) != kIdOk)
+      return kWriteError;
+    if (fs::exists(target, ec) && !IsRegularFile(target)) {
+      ShowDataMessage(kMsgSystemIo);
+      return kWriteError;
+    }
+    if (romTarget && IsRegularFile(target) && ImageHoldsOtherPatterns(target, g_DataFileFlag)) {
+      // Putting one pattern into an image of several is the ROM data
+      // operations' work; the image is not replaced by one of a single
+      // pattern.
+      ShowDataMessage(kMsgImageHoldsOthers);
+      return kWriteStopped;
+    }
+  } else if (!g_TransferPatternToRom) {
+    ShowDataMessage(kMsgNotSupported);
+    return kWriteStopped;
+  }
+
+  PrivateWorkFolder work;
+  if (!work.ok()) {
+    ShowDataMessage(kMsgNoTemporaryFile);
+    return kWriteStopped;
+  }
+  // The writer by the target's extension, else by the model's machine type:
+  // class-1 data of the ROM types become an Intel-HEX image, other class-0
+  // and class-1 data machine data with their header line.
+  const FileFormat* format = nullptr;
+  std::string written;
+  FileFormatOptions options;
+  options.modelIndex = g_ModelIndex;
+  if (key == "DAT" || key == "VDT" || key == "VD2") {
+    written = work.path() + "/data." + key;
+    if (key == "DAT" && (g_FileFormat == 410 || (g_FileFormat >= 421 && g_FileFormat <= 424)))
+      options.standardFormat = g_FileFormat;
+    format = FindFileFormat(written);
+    if (format == nullptr || format->write == nullptr) {
+      ShowDataMessage(kMsgKindNotWritable);
+      return kWriteStopped;
+    }
+  } else {
+    const int type = g_MachineType;
+    if (type == 11 || type == 16) {
+      written = work.path() + (type == 11 ? "/data.HEX" : "/data.QJ");
+      options.slot = g_DataFileFlag > 0 ? g_DataFileFlag : 1;
+    } else if (type == 2 || type == 3 || (type >= 9 && type <= 15 && type != 13)) {
+      written = work.path() + "/data.M3";
+    } else {
+      ShowDataMessage(kMsgNotSupported);
+      return kWriteStopped;
+    }
+    format = FindFileFormat(written);
+    if (format == nullptr || format->write == nullptr) {
+      ShowDataMessage(kMsgNotSupported);
+      return kWriteStopped;
+    }
+  }
+  if (const int refused = format->write(written, *doc, options); refused != 0) {
+    ShowDataMessage(refused);
+    return kWriteStopped;
+  }
+
+  if (medium == 3) {
+    const int romType = g_FileFormat == 16 ? 16 : 11;
+    if (g_TransferPatternToRom(written, romType, g_DataFileFlag) != 0) return kWriteStopped;
+  } else {
+    // The space the final file takes, less what the file it replaces frees.
+    const int64_t needed = FileLength(written);
+    const std::string folder = fs::path(target).parent_path().string();
+    const int64_t available = g_FreeSpaceQuery(folder.empty() ? "." : folder);
+    if (available < 0) {
+      ShowDataMessage(kMsgBadPath);
+      return kWriteError;
+    }
+    int64_t room = available;
+    if (IsRegularFile(target)) room += FileLength(target);
+    if (room < needed) {
+      ShowDataMessage(kMsgDiskFull);
+      return kWriteError;
+    }
+    if (const int failed = ReplaceFileSafely(written, target); failed != 0) {
+      ShowDataMessage(failed);
+      return kWriteError;
+    }
+  }
+  if (keepSource == 0 && !onExit) {
+    g_DocFileFormat = g_FileFormat;
+    g_PatternModified = 0;
+    g_NewPattern = 0;
+  }
+  HostRedraw();
+  return kWriteDone;
+}
+
+namespace {
+
+// The format that reads the current file: the ROM image for formats 11 and
+// 16 whatever the extension, else the one of the extension.
+const FileFormat* ReaderOf(const std::string& source, const std::string& key) {
+  if (g_FileFormat == 11 || g_FileFormat == 16) return FindFileFormat("image.HEX");
+  if (key == ".M3" || key == "DAT" || key == "DXF" || key == "PLT" || key == "VDT" || key == "VD2")
+    return FindFileFormat(source);
+  return nullptr;
+}
+
+void StampFileTimes(CVRD42KDoc& doc, const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return;
+  std::tm local{};
+  localtime_r(&st.st_mtime, &local);
+  char text[sizeof doc.header.createdDate];
+  if (std::strftime(text, sizeof text, "%Y/%m/%d %H:%M:%S", &local) == 0) return;
+  std::memcpy(doc.header.createdDate, text, sizeof text);
+  std::memcpy(doc.header.updatedDate, text, sizeof text);
+}
+
+}  // namespace
+
+int ReadPatternFromDevice() {
+  g_DataErrorCode = kMsgFileFormat;
+  g_HeaderKindByte = 10;
+  g_DataMachineType = 0;
+  CVRD42KDoc* doc = g_PreviewState == 1 && g_EditDoc != nullptr ? g_EditDoc : GetEditDoc();
+  g_EditDoc = doc;
+  if (doc == nullptr) return kReadRefused;
+  const int medium = g_CurrentMedium;
+  const std::string key = LastThree(g_DataFileName);
+  std::string source = g_DataFilePath;
+  const int format = g_FileFormat;
+  PrivateWorkFolder work;
+
+  if (medium == 3) {
+    // The ROM writer gives the pattern of the slot as a one-pattern image.
+    if (!g_ReadRomPattern || (format != 11 && format != 16)) {
+      ShowDataMessage(kMsgNotSupported);
+      return kReadRefused;
+    }
+    if (!work.ok()) {
+      ShowDataMessage(kMsgNoTemporaryFile);
+      return kReadRefused;
+    }
+    source = work.path() + (format == 11 ? "/ROMDATA.HEX" : "/ROMDATA.QJ");
+    if (g_ReadRomPattern(source, format, g_DataFileFlag) != 0) return kReadRefused;
+  } else {
+    if (!DriveReady(medium)) {
+      ShowDataMessage(kMsgNoDisk);
+      return kReadRefused;
+    }
+    struct stat st {};
+    if (stat(source.c_str(), &st) != 0) {
+      ShowDataMessage(errno == ENOENT ? kMsgFileMissing : kMsgBadPath);
+      return kReadRefused;
+    }
+    if (!S_ISREG(st.st_mode)) {
+      ShowDataMessage(kMsgBadPath);
+      return kReadRefused;
+    }
+    if ((format == 11 || format == 16) && CheckHexFileMachineType(source, 1) != 0)
+      return kReadRefused;
+  }
+  if (format == 11 || format == 16) {
+    g_DataMachineType = format;
+    if (NoModelForDataType()) {
+      ShowDataMessage(kMsgNotSupported);
+      return kReadRefused;
+    }
+  }
+  const FileFormat* reader = ReaderOf(source, key);
+  if (reader == nullptr || reader->read == nullptr) {
+    ShowDataMessage(kMsgFileFormat);
+    return kReadRefused;
+  }
+  FileFormatOptions options;
+  options.slot = (format == 11 || format == 16) && medium != 3 ? g_DataFileFlag : 0;
+  if (format == 410) options.modelIndex = g_TargetModelIndex;
+  std::string failure;
+  // The file is read on its own: a refused or damaged file leaves the
+  // pattern being edited as it was.
+  if (const int refused = ReadDocumentFile(source, *doc, &failure, options, reader); refused != 0) {
+    std::string text = GetMessageText(refused);
+    if (!failure.empty()) text += (text.empty() ? "" : "\n\n") + failure;
+    ShowMessageBox(nullptr, text, kAppCaption, kMbOk);
+    return kReadRefused;
+  }
+  if (format != 10 && format != 11 && format != 16) StampFileTimes(*doc, g_DataFilePath);
+  // The editor starts afresh on the pattern read, keeping the current
+  // file's device, path, pattern number and format.
+  char deviceText[sizeof g_DeviceText];
+  char path[sizeof g_DataFilePath];
+  char name[sizeof g_DataFileName];
+  std::memcpy(deviceText, g_DeviceText, sizeof deviceText);
+  std::memcpy(path, g_DataFilePath, sizeof path);
+  std::memcpy(name, g_DataFileName, sizeof name);
+  const int flag = g_DataFileFlag;
+  const int dataType = g_DataMachineType;
+  const int target = g_TargetModelIndex;
+  ReleaseAllTools(0);
+  ResetEditorGlobals(0);
+  Editor().machineDataInput().ExchangeDocumentSettings(0, doc);
+  // The data's model for machine data, the chosen one for DAT, else the
+  // model the file names; its sewing conditions apply.
+  int modelIndex = g_ModelIndex;
+  if (format == 10 || format == 11 || format == 16) {
+    g_DataMachineType = dataType;
+    int dataModel = -1;
+    if (SelectModelForDataType(&dataModel) != 0 && GetModelRecord(dataModel) != nullptr)
+      modelIndex = dataModel;
+  } else if ((format == 410 || (format >= 421 && format <= 424)) && GetModelRecord(target) != nullptr) {
+    modelIndex = target;
+  }
+  const uint8_t clampReverse = doc->header.clampReverse;
+  if (GetModelRecord(modelIndex) != nullptr) LoadSewingConditionSettings(modelIndex, 0);
+  g_ClampReverse = clampReverse;
+  std::memcpy(g_DeviceText, deviceText, sizeof deviceText);
+  std::memcpy(g_DataFilePath, path, sizeof path);
+  std::memcpy(g_DataFileName, name, sizeof name);
+  g_DataFileFlag = flag;
+  g_FileFormat = format;
+  g_DocFileFormat = format;
+  g_CurrentMedium = medium;
+  g_DataErrorCode = 0;
+  g_PatternModified = 0;
+  g_NewPattern = 0;
+  Editor().editCommands().SelectLastElement();
+  ShowDialogBarValues(0);
+  UpdateViewExtents();
+  return kReadDone;
+}
+
+}  // namespace sq5

@@ -1,0 +1,68 @@
+// The two roads between the pattern being edited and a file on a device:
+// WritePatternToDevice writes the pattern as the machine data, ROM image,
+// DAT or vector file that g_DataFilePath names; ReadPatternFromDevice makes
+// the file g_DataFilePath names the pattern being edited. The device and
+// the file are chosen beforehand (the machine-data dialogs, the open and
+// save commands, the preview browsing) through BuildMachineDataPath.
+//
+// Writing converts into a file of a private work folder, checks the free
+// space for the final length and puts the file beside its target under a
+// fresh name before it is renamed over the target: a failed write leaves
+// the old target as it was. Reading reads the whole file on its own first:
+// a refused or damaged file leaves the pattern being edited as it was.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace sq5 {
+
+// Results of WritePatternToDevice.
+enum DeviceWriteResult : int { kWriteDone = 0, kWriteStopped = 1, kWriteError = 2 };
+
+// Free bytes of the file system that holds `folder`; -1 when they cannot
+// be read. The default asks statvfs; tests put a small disk in.
+using FreeSpaceQuery = std::function<int64_t(const std::string& folder)>;
+extern FreeSpaceQuery g_FreeSpaceQuery;
+int64_t StatvfsFreeSpace(const std::string& folder);
+
+// The ROM writer link (the serial ROM writer): sends the one-pattern image
+// at `imagePath` of ROM type 11 or 16 into slot `slot` of the ROM, and reads
+// slot `slot` into an image file. 0 done, non-zero failed (its message
+// shown). Unset: the ROM writer is not available (message 141).
+extern std::function<int(const std::string& imagePath, int romType, int slot)> g_TransferPatternToRom;
+extern std::function<int(const std::string& imagePath, int romType, int slot)> g_ReadRomPattern;
+
+// The work folder of one write or read: created exclusively under the
+// program's work folder, removed with everything in it when it goes.
+class PrivateWorkFolder {
+ public:
+  PrivateWorkFolder();
+  ~PrivateWorkFolder();
+  PrivateWorkFolder(const PrivateWorkFolder&) = delete;
+  PrivateWorkFolder& operator=(const PrivateWorkFolder&) = delete;
+  bool ok() const { return !path_.empty(); }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// Writes the edited pattern to g_DataFilePath (kWriteDone), or stops
+// (kWriteStopped: cancelled, or refused with its message) or fails
+// (kWriteError, message shown). keepSource 1 leaves the pattern's recorded
+// source alone (a file written only to be sent); 0 makes the written file
+// the pattern's source.
+int WritePatternToDevice(int keepSource);
+
+// Results of ReadPatternFromDevice: 0 read; 1 to 99 nothing read (message
+// shown), the pattern being edited is kept.
+enum DeviceReadOutcome : int { kReadDone = 0, kReadRefused = 1 };
+int ReadPatternFromDevice();
+
+// Copies `from` into a fresh file beside `target` and renames it over the
+// target. 0, or the number of the message that says why it failed.
+int ReplaceFileSafely(const std::string& from, const std::string& target);
+
+}  // namespace sq5

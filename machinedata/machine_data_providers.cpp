@@ -1,0 +1,152 @@
+#include "machinedata/machine_data_providers.h"
+
+#include "app/command_ids.h"
+#include <cstring>
+
+#include "app/current_setting_block.h"
+#include "app/file_formats.h"
+#include "app/layers.h"
+#include "app/model_table.h"
+#include "app/pattern_header.h"
+#include "app/settings.h"
+#include "app/settings_profile.h"
+#include "machinedata/companion_files.h"
+#include "machinedata/device_files.h"
+#include "machinedata/device_io.h"
+#include "machinedata/media_preview.h"
+#include "view/command_router.h"
+#include "view/module_state.h"
+
+namespace sq5 {
+
+int MachineDataInput::ReadPatternFromDevice() { return sq5::ReadPatternFromDevice(); }
+int MachineDataInput::ReadFromMedia() { return sq5::ReadFromMedia(); }
+
+void MachineDataInput::RepeatLastReadCommand() {
+  switch (g_DeviceFileState.lastInputDevice) {
+    case 0: RouteViewCommand(cmd::kRomDataList); break;
+    case 1: RouteViewCommand(cmd::kHdInput); break;
+    case 2: RouteViewCommand(cmd::kFdInput); break;
+    case 3:
+      g_MediaInputDrive = -1;
+      RouteViewCommand(cmd::kMediaInput);
+      break;
+    default: break;
+  }
+}
+
+int MachineDataInput::NextPreviewNumber() { return sq5::NextPreviewNumber(); }
+int MachineDataInput::PrevPreviewNumber() { return sq5::PrevPreviewNumber(); }
+int MachineDataInput::HasNextPreview() { return sq5::HasNextPreview(); }
+int MachineDataInput::HasPrevPreview() { return sq5::HasPrevPreview(); }
+void MachineDataInput::ClearPreviewList() { sq5::ClearPreviewList(); }
+int MachineDataInput::BuildMachineDataPath(int number) { return BuildPreviewPath(number); }
+void MachineDataInput::DeletePreviewTempFile() { sq5::DeletePreviewTempFile(); }
+int MachineDataInput::PreviewTempFileMissing() { return sq5::PreviewTempFileMissing() ? 1 : 0; }
+void MachineDataInput::RestoreEditorStateAfterPreview() { sq5::RestoreEditorStateAfterPreview(); }
+void MachineDataInput::DestroyPreviewSnapshot() { sq5::DestroyPreviewSnapshot(); }
+
+int MachineDataInput::CheckFileBeforeOpen(const char* path, int* modelIndex) {
+  *modelIndex = -1;
+  const std::string ext = UpperExtension(path);
+  if (ext == ".DAT") {
+    if (CheckStandardFormatFile(path, 0) != 0) return 1;
+    if (g_FileFormat == 410) *modelIndex = g_TargetModelIndex;
+    return 0;
+  }
+  // Two image kinds of one extension: the file tells which it is.
+  const std::string uxm = std::string(".") + g_UxmRomFileExt;
+  if (std::strcmp(g_UxmRomFileExt, g_QjRomFileExt) == 0 && ext == UpperExtension("x" + uxm))
+    return CheckHexFileMachineType(path, 0) != 0 ? 1 : 0;
+  return 0;
+}
+
+namespace {
+
+constexpr int kMsgDxfOnDevice = 336;
+constexpr int kMsgPltOnDevice = 550;
+
+// The name with its last three characters replaced.
+std::string Replaced(std::string name, const char* tail) {
+  if (name.size() >= 3) name.resize(name.size() - 3);
+  return name + tail;
+}
+
+// The short name of the ROM-image kinds and of the extension otherwise.
+std::string ShortNameOf(const std::string& ext, std::string* name) {
+  if (g_FileFormat == 11 && ext == g_UxmRomFileExt) {
+    *name = name->substr(0, name->size() - ext.size()) + "HEX";
+    return "HEX";
+  }
+  if (g_FileFormat == 16 && ext == g_QjRomFileExt) {
+    *name = name->substr(0, name->size() - ext.size()) + "QJ";
+    return "QJ";
+  }
+  return ext;
+}
+
+}  // namespace
+
+int MachineDataInput::ReadNamedFromDevice(const char* fileName, const char* ext) {
+  const std::string e = ext;
+  std::string name = fileName;
+  if (e == "DXF" || e == "PLT") {
+    ShowDataMessage(e == "DXF" ? kMsgDxfOnDevice : kMsgPltOnDevice);
+    return 1;
+  }
+  std::string shortName;
+  if (e == "M3") {
+    g_InputSeriesChoice = 0;
+    if (g_ChooseInputSeries) g_ChooseInputSeries();
+    shortName = g_InputSeriesChoice == 0 ? "UXM" : "ZLX";
+  } else {
+    shortName = ShortNameOf(e, &name);
+  }
+  if (sq5::BuildMachineDataPath(shortName, name, kPathForReading, 0) != 0) return 1;
+  return sq5::ReadPatternFromDevice() == kReadDone ? 0 : 1;
+}
+
+int MachineDataOutput::WriteNamedToDevice(const char* fileName, const char* ext) {
+  const std::string e = ext;
+  std::string name = fileName;
+  const std::string series = g_SeriesName;
+  std::string shortName;
+  int variant = 0;
+  if (e == "M3") {
+    if (series.rfind("UXM", 0) == 0) shortName = "UXM";
+    else if (series.rfind("ZLX", 0) == 0) shortName = "ZLX";
+    else if (series == "QJ" && g_MachineType == 15) shortName = "UXM";
+    else {
+      // No machine data of this series has the extension M3.
+      ShowDataMessage(kMsgKindNotWritable);
+      return 1;
+    }
+  } else if (e == "DAT") {
+    const MachineModelRecord* model = GetModelRecord(g_ModelIndex);
+    shortName = "DAT";
+    variant = model != nullptr && model->standardVectorOutput ? 1 : 2;
+  } else {
+    shortName = ShortNameOf(e, &name);
+  }
+  if (BuildMachineDataPath(shortName, name, kPathForWriting, variant) != 0) return 1;
+  return WriteLayerPatternToDevice(0) == 0 ? 0 : 1;
+}
+
+int MachineDataOutput::CheckDataFolderWritable() {
+  return sq5::CheckDataFolderWritable(GetProfileName()) ? 1 : 0;
+}
+int MachineDataOutput::GetSaveAsReason(int) { return sq5::GetSaveAsReason(); }
+CompanionResult MachineDataOutput::SaveLoadCompanionFiles(const char* path, int save, int layerFlag) {
+  return sq5::SaveLoadCompanionFiles(path != nullptr ? path : "", save, layerFlag);
+}
+int MachineDataOutput::WritePatternToDevice(int flag) { return sq5::WritePatternToDevice(flag); }
+
+void InstallMachineDataProviders() {
+  static MachineDataInput input;
+  static MachineDataOutput output;
+  // A provider installed before (a test double) stays.
+  if (Editor().machineDataInput().IsPlaceholder()) Editor().Install(input);
+  if (Editor().machineDataOutput().IsPlaceholder()) Editor().Install(output);
+}
+
+}  // namespace sq5

@@ -1,0 +1,48 @@
+// The machine-data providers of the editor context: reading from devices
+// with the preview list, writing to devices, the save-in-place reason, the
+// companion files and the writable-folder check. The frame and the replay
+// tool install them at start (InstallMachineDataProviders).
+#pragma once
+
+#include "view/editor_context.h"
+
+namespace sq5 {
+
+class MachineDataInput final : public MachineDataInputProvider {
+ public:
+  int ReadPatternFromDevice() override;
+  int ReadFromMedia() override;
+  void RepeatLastReadCommand() override;
+  int NextPreviewNumber() override;
+  int PrevPreviewNumber() override;
+  int HasNextPreview() override;
+  int HasPrevPreview() override;
+  void ClearPreviewList() override;
+  int BuildMachineDataPath(int number) override;
+  void DeletePreviewTempFile() override;
+  int PreviewTempFileMissing() override;
+  void RestoreEditorStateAfterPreview() override;
+  void DestroyPreviewSnapshot() override;
+  int CheckFileBeforeOpen(const char* path, int* modelIndex) override;
+  int ReadNamedFromDevice(const char* fileName, const char* ext) override;
+  // The online transfer is built apart: its placeholder stands in here.
+  void OnlineConnection() override { online_.OnlineConnection(); }
+
+ private:
+  PlaceholderMachineDataInputProvider online_;
+};
+
+class MachineDataOutput final : public MachineDataOutputProvider {
+ public:
+  int CheckDataFolderWritable() override;
+  int GetSaveAsReason(int flag) override;
+  CompanionResult SaveLoadCompanionFiles(const char* path, int save, int layerFlag) override;
+  int WritePatternToDevice(int flag) override;
+  int WriteNamedToDevice(const char* fileName, const char* ext) override;
+};
+
+// Installs both providers where the context holds placeholders (the
+// objects live as long as the program).
+void InstallMachineDataProviders();
+
+}  // namespace sq5

@@ -1,0 +1,287 @@
+// Machine data on devices through the real frame's providers: where the
+// file of a pattern number lies, writing the pattern to it with the checks
+// (missing folder, full disk, no work folder, overwrite), reading it back,
+// and the file checks of the open and save commands.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "app/current_setting_block.h"
+#include "app/document_session.h"
+#include "app/file_formats.h"
+#include "machinedata/device_files.h"
+#include "machinedata/device_io.h"
+#include "tests/machinedata/machinedata_fixture.h"
+#include "tests/view_ui/frame_fixture.h"
+#include "view/bar_preview.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int ModelNamed(const char* name) {
+  for (int i = 0; i < g_ModelCount; ++i)
+    if (std::strcmp(g_ModelTable[i].modelName, name) == 0) return i;
+  return -1;
+}
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class DeviceIoTest : public sq5_test::FrameFixture {
+ protected:
+  void SetUp() override {
+    FrameFixture::SetUp();
+    sq5::ResetDeviceFileState();
+    MakeFrame();
+    LoadRomFileNames();
+    // Plain DAT vector data is read for the current model (the model
+    // dialog answered).
+    sq5::g_ChooseInputModel = [] { g_TargetModelIndex = g_InputModelIndex = g_ModelIndex; };
+    hd = folder / "hd";
+    fs::create_directories(hd);
+    WriteProfileString("HD", "HD_PATH", hd.c_str());
+    fs::create_directories(folder / "work");
+    std::snprintf(g_WorkFolder, sizeof g_WorkFolder, "%s", (folder / "work").c_str());
+  }
+  void TearDown() override {
+    sq5::g_FreeSpaceQuery = sq5::StatvfsFreeSpace;
+    sq5::ResetDeviceFileState();
+    FrameFixture::TearDown();
+  }
+
+  // A small pattern of normal sewing for the model `name`, as the edited
+  // pattern.
+  void EditPatternFor(const char* name) {
+    const int model = ModelNamed(name);
+    ASSERT_GE(model, 0) << name;
+    LoadSewingConditionSettings(model, 0);
+    sq5test::PatternBuilder builder;
+    builder.Feed({{100, 100}});
+    builder.Polyline({{100, 100}, {300, 100}, {300, 250}, {150, 200}});
+    const fs::path file = folder / "edited.SQD";
+    ASSERT_EQ(WritePatternDocument(file.string(), builder.doc, FileFormatOptions{}), 0);
+    std::string failure;
+    ASSERT_EQ(sq5::ReadDocumentFile(file.string(), *g_Layer1Doc, &failure), 0) << failure;
+    g_EditDoc = g_Layer1Doc;
+    expected = sq5test::SewnDrops(*g_Layer1Doc);
+    ASSERT_FALSE(expected.empty());
+  }
+
+  std::vector<std::pair<int, int>> expected;
+  fs::path hd;
+};
+
+// The kinds' folders, names, slots and format codes, and the refusals.
+TEST_F(DeviceIoTest, BuildsThePathOfEachKindAndDevice) {
+  const fs::path floppy = folder / "floppy";
+  fs::create_directories(floppy);
+  WriteProfileString("DRIVES", "A", floppy.c_str());
+  WriteProfileString("FD", "FD_DRIVE", "0");
+  const struct {
+    int medium;
+    const char* kind;
+    const char* name;
+    int purpose;
+    std::string path;
+    int flag, format, message;
+  } cases[] = {
+      {1, "UXM", "7.m3", 1, (hd / "UXM/UXM00007.M3").string(), 0, 10, 0},
+      {1, "ZLX", "7.M3", 1, (hd / "ZLX/ZLX00007.M3").string(), 0, 10, 0},
+      {1, "HEX", "7.HEX", 1, (hd / "UXM11/UXM11ROM.HEX").string(), 7, 11, 0},
+      {2, "QJ", "5.QJ", 0, (floppy / "QJ/QJ000ROM.QJ").string(), 5, 16, 0},
+      {1, "VD2", "12.VD2", 1, (hd / "Vdata/VD00012.VD2").string(), 0, 31, 0},
+      {1, "VDT", "12.VDT", 1, (hd / "Vdata/VD00012.VDT").string(), 0, 30, 0},
+      {3, "HEX", "5.HEX", 0, "UXM11ROM.HEX", 5, 11, 0},
+      {1, "HEX", "100.HEX", 0, "", 0, 11, 239},
+      {1, "DAT", "1000.DAT", 1, "", 0, 40, 232},
+      {1, "UXM", "0.M3", 1, "", 0, 10, 232},
+      {1, "UXM", "x.M3", 1, "", 0, 10, 5},
+      {3, "UXM", "1.M3", 1, "", 0, 10, 32},
+      {1, "VRD", "1.VRD", 1, "", 0, 1, 231},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + " " + c.name);
+    std::snprintf(g_DataFilePath, sizeof g_DataFilePath, "%s", "before");
+    g_CurrentMedium = c.medium;
+    boxes.clear();
+    const int result = sq5::BuildMachineDataPath(c.kind, c.name, c.purpose, 0);
+    EXPECT_EQ(g_FileFormat, c.format);
+    if (c.message != 0) {
+      EXPECT_EQ(result, 1);
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0], GetMessageText(c.message));
+      EXPECT_STREQ(g_DataFilePath, "before");
+      continue;
+    }
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(std::string(g_DataFilePath), c.path);
+    EXPECT_EQ(g_DataFileFlag, c.flag);
+    EXPECT_STREQ(g_DeviceText, c.medium == 3 ? "ROM" : "");
+  }
+  // Without a data folder a DAT path cannot be made; the kind is set.
+  WriteProfileString("HD", "HD_PATH", "");
+  g_CurrentMedium = 1;
+  boxes.clear();
+  EXPECT_EQ(sq5::BuildMachineDataPath("DAT", "3.DAT", 1, 1), 1);
+  EXPECT_EQ(g_FileFormat, 40);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], GetMessageText(52));
+  // A data folder too long for the path is refused, never cut.
+  WriteProfileString("HD", "HD_PATH", std::string(600, 'd').c_str());
+  boxes.clear();
+  EXPECT_EQ(sq5::BuildMachineDataPath("UXM", "3.M3", 1, 0), 1);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], GetMessageText(145));
+}
+
+// Pattern 7 written as each kind to the hard disk reads back as the same
+// needle drops.
+TEST_F(DeviceIoTest, WritesEachKindAndReadsItBack) {
+  const struct {
+    const char* model;
+    const char* kind;
+    const char* name;
+    int variant;
+    fs::path path;
+  } cases[] = {
+      {"UXM-2516", "UXM", "7.M3", 0, hd / "UXM/UXM00007.M3"},
+      {"ZLX-3020", "ZLX", "7.M3", 0, hd / "ZLX/ZLX00007.M3"},
+      {"UXM-1010", "HEX", "7.HEX", 0, hd / "UXM11/UXM11ROM.HEX"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    EditPatternFor(c.model);
+    g_PatternModified = 1;
+    g_CurrentMedium = 1;
+    boxes.clear();
+    ASSERT_EQ(sq5::BuildMachineDataPath(c.kind, c.name, sq5::kPathForWriting, c.variant), 0);
+    EXPECT_EQ(fs::path(g_DataFilePath), c.path);
+    // The kind's folder does not exist yet: made after the question.
+    ASSERT_EQ(sq5::WritePatternToDevice(0), sq5::kWriteDone);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], GetConfirmText(45));
+    ASSERT_TRUE(fs::is_regular_file(c.path));
+    EXPECT_EQ(g_PatternModified, 0);
+    EXPECT_EQ(sq5::GetSaveAsReason(), 0);
+    // Nothing is left in the work folder.
+    EXPECT_TRUE(fs::is_empty(folder / "work"));
+
+    g_Layer1Doc->OnNewDocument();
+    g_CurrentMedium = 1;
+    ASSERT_EQ(sq5::BuildMachineDataPath(c.kind, c.name, sq5::kPathForReading, 0), 0);
+    EXPECT_EQ(sq5::ReadPatternFromDevice(), sq5::kReadDone);
+    EXPECT_EQ(sq5test::SewnDrops(*g_Layer1Doc), expected);
+    EXPECT_EQ(g_CurrentMedium, 1);
+    EXPECT_EQ(fs::path(g_DataFilePath), c.path);
+  }
+}
+
+// A write that is stopped leaves the target as it was.
+TEST_F(DeviceIoTest, StopsBeforeTheTargetIsTouched) {
+  EditPatternFor("UXM-2516");
+  g_CurrentMedium = 1;
+  ASSERT_EQ(sq5::BuildMachineDataPath("UXM", "7.M3", sq5::kPathForWriting, 0), 0);
+  const fs::path target = g_DataFilePath;
+
+  // The missing folder is not made: nothing written.
+  answers = {sq5::kIdCancel};
+  EXPECT_EQ(sq5::WritePatternToDevice(0), sq5::kWriteStopped);
+  EXPECT_FALSE(fs::exists(target.parent_path()));
+
+  fs::create_directories(target.parent_path());
+  // A full disk: nothing written.
+  sq5::g_FreeSpaceQuery = [](const std::string&) -> int64_t { return 10; };
+  boxes.clear();
+  EXPECT_EQ(sq5::WritePatternToDevice(0), sq5::kWriteError);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], GetMessageText(153));
+  EXPECT_FALSE(fs::exists(target));
+
+  std::ofstream(target) << std::string(10000, 'x');
+  const std::string old = Slurp(target);
+  // The overwrite question answered Cancel.
+  answers = {sq5::kIdCancel};
+  EXPECT_EQ(sq5::WritePatternToDevice(0), sq5::kWriteError);
+  EXPECT_EQ(Slurp(target), old);
+  // The space the old file frees is enough.
+  sq5::g_FreeSpaceQuery = [](const std::string&) -> int64_t { return 0; };
+  EXPECT_EQ(sq5::WritePatternToDevice(0), sq5::kWriteDone);
+  EXPECT_NE(Slurp(target), old);
+  // Free space that cannot be read.
+  sq5::g_FreeSpaceQuery = [](const std::string&) -> int64_t { return -1; };
+  boxes.clear();
+  EXPECT_EQ(sq5::WritePatternToDevice(0), sq5::kWriteError);
+  EXPECT_EQ(boxes.back(), GetMessageText(145));
+
+  // No work folder for the temporary file.
+  sq5::g_FreeSpaceQuery = sq5::StatvfsFreeSpace;
+  std::ofstream(folder / "notafolder") << "x";
+  std::snprintf(g_WorkFolder, sizeof g_WorkFolder, "%s", (folder / "notafolder").c_str());
+  const std::string written = Slurp(target);
+  boxes.clear();
+  EXPECT_EQ(sq5::WritePatternToDevice(0), sq5::kWriteStopped);
+  EXPECT_EQ(boxes.back(), GetMessageText(115));
+  EXPECT_EQ(Slurp(target), written);
+}
+
+// A file that cannot be read leaves the edited pattern as it was.
+TEST_F(DeviceIoTest, RefusedReadKeepsThePattern) {
+  EditPatternFor("UXM-2516");
+  g_CurrentMedium = 1;
+  ASSERT_EQ(sq5::BuildMachineDataPath("UXM", "8.M3", sq5::kPathForReading, 0), 0);
+  boxes.clear();
+  EXPECT_EQ(sq5::ReadPatternFromDevice(), sq5::kReadRefused);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], GetMessageText(49));
+  fs::create_directories(hd / "UXM");
+  std::ofstream(hd / "UXM/UXM00008.M3") << "not machine data\n";
+  boxes.clear();
+  EXPECT_EQ(sq5::ReadPatternFromDevice(), sq5::kReadRefused);
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(sq5test::SewnDrops(*g_Layer1Doc), expected);
+}
+
+// The save-in-place reasons, the extension check and the HEX type check.
+TEST_F(DeviceIoTest, FileChecks) {
+  LoadSewingConditionSettings(ModelNamed("UXM-2516"), 0);
+  const struct {
+    int format;
+    const char* path;
+    int reason;
+  } reasons[] = {{1, "/x/a.VRD", 6}, {1, "/x/a.vr2", 7}, {1, "/x/a.SQD", 0}, {10, "", 0},
+                 {20, "", 2},        {30, "", 0},       {31, "", 0},        {410, "", 0},
+                 {421, "", 5},       {50, "", 6},       {0, "", 6}};
+  for (const auto& r : reasons) {
+    g_DocFileFormat = r.format;
+    std::snprintf(g_DataFilePath, sizeof g_DataFilePath, "%s", r.path);
+    EXPECT_EQ(sq5::GetSaveAsReason(), r.reason) << r.format << " " << r.path;
+  }
+  boxes.clear();
+  EXPECT_EQ(sq5::CheckDataFileExtension("DATX", 0), 0);
+  EXPECT_EQ(sq5::CheckDataFileExtension("D-]", 0), 0);
+  EXPECT_EQ(sq5::CheckDataFileExtension("TXT", 0), 1);
+  EXPECT_EQ(sq5::CheckDataFileExtension("TXT", 1), 0);
+  EXPECT_EQ(sq5::CheckDataFileExtension("", 1), 1);
+  EXPECT_EQ(boxes, std::vector<std::string>(2, GetMessageText(230)));
+
+  const fs::path qj = folder / "image.HEX";
+  std::ofstream(qj) << ":020000040000FA\r\n:10000000" << "16" << std::string(30, '0') << "00\r\n"
+                    << ":00000001FF\r\n";
+  g_FileFormat = 11;
+  boxes.clear();
+  EXPECT_EQ(sq5::CheckHexFileMachineType(qj.string(), 1), -1);
+  EXPECT_EQ(boxes.back(), GetMessageText(244));
+  answers = {sq5::kIdYes};
+  EXPECT_EQ(sq5::CheckHexFileMachineType(qj.string(), 0), 0);
+  EXPECT_EQ(g_FileFormat, 16);
+  const fs::path empty = folder / "empty.HEX";
+  std::ofstream(empty) << ":00000001FF\r\n";
+  EXPECT_EQ(sq5::CheckHexFileMachineType(empty.string(), 0), -1);
+  EXPECT_EQ(boxes.back(), GetMessageText(244));
+}
+
+}  // namespace

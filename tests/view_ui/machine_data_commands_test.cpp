@@ -1,0 +1,220 @@
+// The machine-data commands of the real frame: the hard-disk write and read
+// dialogs, and the preview browsing of a folder of machine data with its
+// Next, Previous and Back.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QPointer>
+#include <QTimer>
+#include <deque>
+#include <functional>
+
+#include "app/command_ids.h"
+#include "app/document_session.h"
+#include "app/file_formats.h"
+#include "machinedata/device_files.h"
+#include "machinedata/device_io.h"
+#include "machinedata/media_preview.h"
+#include "tests/machinedata/machinedata_fixture.h"
+#include "tests/view_ui/frame_fixture.h"
+#include "view/bar_preview.h"
+#include "view/command_router.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace cmd = sq5::cmd;
+
+class MachineDataCommandsTest : public sq5_test::FrameFixture {
+ protected:
+  using Step = std::function<void(QDialog*)>;
+
+  void SetUp() override {
+    FrameFixture::SetUp();
+    sq5::ResetDeviceFileState();
+    MakeFrame();
+    LoadRomFileNames();
+    hd = folder / "hd";
+    fs::create_directories(hd);
+    WriteProfileString("HD", "HD_PATH", hd.c_str());
+    fs::create_directories(folder / "work");
+    std::snprintf(g_WorkFolder, sizeof g_WorkFolder, "%s", (folder / "work").c_str());
+  }
+  void TearDown() override {
+    sq5::ResetDeviceFileState();
+    FrameFixture::TearDown();
+  }
+
+  // Runs `command` while the modal dialogs that open are handled by the
+  // steps in order; returns how many steps ran.
+  int Run(int command, std::deque<Step> steps) {
+    int ran = 0;
+    QTimer watch;
+    // A dialog of the same command may take the place of the last one.
+    QPointer<QDialog> seen;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr || dialog == seen || steps.empty()) return;
+      seen = dialog;
+      Step step = steps.front();
+      steps.pop_front();
+      ++ran;
+      step(dialog);
+    });
+    watch.start(10);
+    frame->OnCommand(command);
+    watch.stop();
+    QApplication::processEvents();
+    return ran;
+  }
+
+  static Step Type(const char* number, int kind = -1, int button = 1) {
+    return [number, kind, button](QDialog* d) {
+      d->findChild<QLineEdit*>(QStringLiteral("ctl400"))->setText(QString::fromLatin1(number));
+      if (kind >= 0) d->findChild<QComboBox*>(QStringLiteral("ctl414"))->setCurrentIndex(kind);
+      QMetaObject::invokeMethod(d->findChild<QPushButton*>(QStringLiteral("ctl%1").arg(button)),
+                                "click", Qt::QueuedConnection);
+    };
+  }
+  static Step Cancel() {
+    return [](QDialog* d) {
+      QMetaObject::invokeMethod(d->findChild<QPushButton*>(QStringLiteral("ctl2")), "click",
+                                Qt::QueuedConnection);
+    };
+  }
+
+  // A small pattern of normal sewing through `corner` as the edited one.
+  std::vector<std::pair<int, int>> EditPattern(int corner) {
+    sq5test::PatternBuilder builder;
+    builder.Feed({{100, 100}});
+    builder.Polyline({{100, 100}, {corner, 100}, {corner, 250}});
+    const fs::path file = folder / "edited.SQD";
+    EXPECT_EQ(WritePatternDocument(file.string(), builder.doc, FileFormatOptions{}), 0);
+    std::string failure;
+    EXPECT_EQ(sq5::ReadDocumentFile(file.string(), *g_Layer1Doc, &failure), 0) << failure;
+    g_EditDoc = g_Layer1Doc;
+    return sq5test::SewnDrops(*g_Layer1Doc);
+  }
+
+  fs::path hd;
+};
+
+// Hard-disk output writes pattern 7 of the UXM series as UXM data; the
+// hard-disk input reads it back as the pattern being edited.
+TEST_F(MachineDataCommandsTest, WritesAndReadsThroughTheHardDiskDialogs) {
+  const auto drops = EditPattern(300);
+  g_PatternModified = 1;
+  EXPECT_EQ(Run(cmd::kHdOutput, {Type("7")}), 1);
+  const fs::path written = hd / "UXM/UXM00007.M3";
+  ASSERT_TRUE(fs::is_regular_file(written));
+  EXPECT_EQ(boxes, std::vector<std::string>{GetConfirmText(45)});
+  EXPECT_EQ(g_PatternModified, 0);
+
+  EditPattern(500);
+  g_PatternModified = 0;
+  // The usage list must show the number before it can be read.
+  EXPECT_EQ(Run(cmd::kHdInput, {[](QDialog* d) {
+                                  QMetaObject::invokeMethod(d->findChild<QPushButton*>(
+                                                                QStringLiteral("ctl1017")),
+                                                            "click", Qt::DirectConnection);
+                                  auto* list = d->findChild<QListWidget*>(QStringLiteral("ctl643"));
+                                  ASSERT_EQ(list->count(), 999);
+                                  EXPECT_GE(list->item(6)->text().size(), 20);
+                                  EXPECT_LT(list->item(5)->text().size(), 20);
+                                  list->setCurrentRow(6);
+                                  QMetaObject::invokeMethod(
+                                      d->findChild<QPushButton*>(QStringLiteral("ctl1")), "click",
+                                      Qt::QueuedConnection);
+                                }}),
+            1);
+  EXPECT_EQ(sq5test::SewnDrops(*g_Layer1Doc), drops);
+  EXPECT_EQ(fs::path(g_DataFilePath), written);
+  EXPECT_EQ(g_CurrentMedium, 1);
+  EXPECT_EQ(g_DocFileFormat, 10);
+}
+
+// The preview of a folder of UXM data: only the kind's numbered files are
+// listed; Next and Previous step through them; Back gives the pattern of
+// before back as it was, and the read dialog again.
+TEST_F(MachineDataCommandsTest, PreviewStepsThroughAFolderAndBackRestores) {
+  std::vector<std::vector<std::pair<int, int>>> shapes;
+  for (int n : {3, 10}) {
+    shapes.push_back(EditPattern(200 + n * 10));
+    g_CurrentMedium = 1;
+    ASSERT_EQ(sq5::BuildMachineDataPath("UXM", std::to_string(n) + ".M3", sq5::kPathForWriting, 0), 0);
+    ASSERT_EQ(sq5::WritePatternToDevice(1), sq5::kWriteDone);
+  }
+  fs::copy_file(hd / "UXM/UXM00010.M3", hd / "UXM/UXM00010.BAK");
+  fs::copy_file(hd / "UXM/UXM00003.M3", hd / "UXM/UXM0012.M3");
+
+  const auto before = EditPattern(700);
+  const fs::path source = folder / "before.SQD";
+  std::snprintf(g_DataFilePath, sizeof g_DataFilePath, "%s", source.c_str());
+  g_CurrentMedium = 0;
+  g_DocFileFormat = g_FileFormat = 1;
+  g_PatternModified = 0;
+  boxes.clear();
+  EXPECT_EQ(Run(cmd::kHdInput, {Type("3", 0, 453)}), 1);
+  EXPECT_EQ(g_DeviceFileState.previewNumbers, (std::vector<int>{3, 10}));
+  EXPECT_EQ(sq5test::SewnDrops(*g_Layer1Doc), shapes[0]);
+  EXPECT_EQ(g_PreviewHasNext, 1);
+  EXPECT_EQ(g_PreviewHasPrev, 0);
+
+  sq5::RouteViewCommand(sq5::kBtnPreviewNext);
+  EXPECT_EQ(sq5test::SewnDrops(*g_Layer1Doc), shapes[1]);
+  // At the end: message 402, the shown pattern stays.
+  boxes.clear();
+  sq5::RouteViewCommand(sq5::kBtnPreviewNext);
+  EXPECT_EQ(boxes, std::vector<std::string>{GetMessageText(402)});
+  EXPECT_EQ(sq5test::SewnDrops(*g_Layer1Doc), shapes[1]);
+  sq5::RouteViewCommand(sq5::kBtnPreviewPrev);
+  EXPECT_EQ(sq5test::SewnDrops(*g_Layer1Doc), shapes[0]);
+
+  // Back: the pattern of before, then the read dialog, cancelled here.
+  int dialogs = 0;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+      ++dialogs;
+      d->done(2);
+    }
+  });
+  watch.start(10);
+  sq5::RouteViewCommand(sq5::kBtnPreviewBack);
+  watch.stop();
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_EQ(sq5test::SewnDrops(*g_Layer1Doc), before);
+  EXPECT_EQ(fs::path(g_DataFilePath), source);
+  EXPECT_EQ(g_DocFileFormat, 1);
+  EXPECT_EQ(g_PreviewState, 0);
+  EXPECT_TRUE(sq5::PreviewTempFileMissing());
+}
+
+// A number that is not on the device asks to start from the first one;
+// Cancel brings the pattern back at once and shows the dialog again.
+TEST_F(MachineDataCommandsTest, PreviewOfAMissingNumberAsks) {
+  const auto first = EditPattern(260);
+  g_CurrentMedium = 1;
+  ASSERT_EQ(sq5::BuildMachineDataPath("UXM", "3.M3", sq5::kPathForWriting, 0), 0);
+  ASSERT_EQ(sq5::WritePatternToDevice(1), sq5::kWriteDone);
+  const auto before = EditPattern(700);
+  g_PatternModified = 0;
+  answers = {sq5::kIdCancel};
+  boxes.clear();
+  EXPECT_EQ(Run(cmd::kHdInput, {Type("5", 0, 453), Cancel()}), 2);
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes[0], std::string(GetMessageText(49)) + "\n" + GetConfirmText(111));
+  EXPECT_EQ(sq5test::SewnDrops(*g_Layer1Doc), before);
+
+  // OK previews the first number there is.
+  boxes.clear();
+  EXPECT_EQ(Run(cmd::kHdInput, {Type("5", 0, 453)}), 1);
+  EXPECT_EQ(sq5test::SewnDrops(*g_Layer1Doc), first);
+  EXPECT_EQ(g_PreviewState, 1);
+}
+
+}  // namespace
