@@ -68,6 +68,7 @@ GROUPS = [
     (T('パーフォレーション', 'Perforation', '穿孔'), [10360]),
     (T('ファイルの読み込み', 'Reading files', '读取文件'), [27007]),
     (T('ミシンへの転送', 'Sending to the machine', '传送到缝纫机'), [8005]),
+    (T('テンプレート縫い', 'Template sewing', '模板缝制'), [8006, 27001, 27002]),
 ]
 
 # ---------------------------------------------------------------------------
@@ -259,6 +260,45 @@ CHANGE_STEPS = [
 # for the launcher's own table).
 
 PAGES = {
+    8006: dict(
+        caption=22000,
+        purpose=T('穴かがりとボタン付けの機種で、形状とパラメータを入力し、縫い演算プログラムで針落ち点を作ります。',
+                  'For the buttonhole and button-sewing models: choose a shape, type its parameters, and the '
+                  'stitch-computation program makes the needle drops.',
+                  '用于锁眼机种和钉扣机种：选择形状并输入参数，由缝制运算程序生成落针点。'),
+        fields=[(22002, T('すくい縫いの形状を一覧に出します（ボタン付け）。', 'Lists the scoop-sewing shapes (button sewing).', '列出挑缝的形状（钉扣）。')),
+                (22003, T('ベタ縫いの形状を一覧に出します（ボタン付け）。', 'Lists the flat-sewing shapes (button sewing).', '列出平缝的形状（钉扣）。')),
+                (22004, T('テンプレートをパターン番号（1～999）または個別ファイルで開く・保存します。',
+                          'Opens or saves the template by pattern number (1 to 999) or as a separate file.',
+                          '按花样编号（1～999）或单独文件打开、保存模板。')),
+                (22010, T('計算した針落ち点を印刷プレビューで確認し、ダイアログに戻れます。',
+                          'Shows the computed stitches in the print preview; you can return to the dialog.',
+                          '在打印预览中确认计算出的针点，并可返回对话框。'))],
+        steps=[T('形状を選び、各ページの値を入力します。', 'Choose a shape and type the values of each page.', '选择形状并输入各页的数值。'),
+               T('「OK」で縫いデータを作ります。値が範囲外のときは、範囲がメッセージに出ます。',
+                 'OK makes the sewing data; a value out of range shows its range in a message.',
+                 '按“确定”生成缝制数据；数值超出范围时，消息中会显示范围。')],
+        see=[27001, 27002]),
+    27001: dict(
+        caption=21900,
+        purpose=T('穴かがりのパラメータ番号です。縫い演算プログラムが変更したパラメータは P（縫い）または A（機械）と番号で報告されます。',
+                  'The parameter numbers of the buttonhole model. Parameters the stitch-computation program changed '
+                  'are reported as P (sewing) or A (machine) with their number.',
+                  '锁眼机种的参数编号。缝制运算程序变更的参数以 P（缝制）或 A（机械）加编号报告。'),
+        fields=[(65410, T('P02：布切り長さです。', 'P02: the cutting length.', 'P02：切布长度。')),
+                (65458, T('A13：布切りメスサイズです。布切り長さ以下にします。', 'A13: the cutting knife size; at most the cutting length.', 'A13：切布刀尺寸；不得大于切布长度。'))],
+        steps=[T('報告された番号の項目を見直します。', 'Check the fields of the reported numbers.', '检查所报告编号的项目。')],
+        see=[8006]),
+    27002: dict(
+        caption=22000,
+        purpose=T('ボタン付けのパラメータ番号です。縫い演算プログラムが変更したパラメータは P（縫い）または A（機械）と番号で報告されます。',
+                  'The parameter numbers of the button-sewing model. Parameters the stitch-computation program '
+                  'changed are reported as P (sewing) or A (machine) with their number.',
+                  '钉扣机种的参数编号。缝制运算程序变更的参数以 P（缝制）或 A（机械）加编号报告。'),
+        fields=[(65471, T('P05：縫い本数です。', 'P05: the number of passes.', 'P05：缝线根数。')),
+                (65477, T('P16：根巻き縫いの有無です。', 'P16: shank wrapping off or on.', 'P16：绕脚缝的有无。'))],
+        steps=[T('報告された番号の項目を見直します。', 'Check the fields of the reported numbers.', '检查所报告编号的项目。')],
+        see=[8006]),
     6006: dict(
         caption=10500,
         purpose=T('パターン全体または指定要素を拡大／縮小する率と方法を決めます。',

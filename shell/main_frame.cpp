@@ -53,6 +53,7 @@
 #include "shell/launcher.h"
 #include "shell/save_as_dialog.h"
 #include "shell/tool_seigyo_dlg.h"
+#include "templates/ui/template_dialogs.h"
 #include "view/bar_commands.h"
 #include "view/command_router.h"
 #include "view/editor_context.h"
@@ -151,6 +152,7 @@ CMainFrame::~CMainFrame() {
   sq5::Editor().Uninstall(*frameBars_);
   sq5::Editor().Uninstall(*menus_);
   sq5::Editor().Uninstall(*saveAsDialog_);
+  UninstallTemplateDialogs();
   g_SettingsHooks.endFrameInput = nullptr;
 }
 
@@ -642,6 +644,7 @@ QMainWindow* CreateMainFrame() {
   g_EditDoc = g_Layer1Doc;
   auto* frame = new CMainFrame;
   sq5::RegisterPltInputDialog(frame);
+  InstallTemplateDialogs(frame);
   frame->SetFrameTitle(QString());
   // SQ5_SCREENSHOT=<file.png>: after the second start-up phase the window
   // grabs itself into the file and the program ends (checks of the real

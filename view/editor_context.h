@@ -170,6 +170,12 @@ class TemplateProvider : public Provider {
   virtual void ResetTemplateData() = 0;
   virtual void CommitTemplateSettings(int flag) = 0;
   virtual void TemplateCommand() = 0;  // 1292
+  // The companion template file of a pattern of a template model (the
+  // pattern's path with the extension TP), read after the pattern was
+  // opened: 0 loaded, 1 loaded with a warning, -1 not loaded; and written
+  // after the pattern was saved: 0 written, 1 not written.
+  virtual int LoadPatternTemplate(const char* patternPath) = 0;
+  virtual int SavePatternTemplate(const char* patternPath) = 0;
 };
 
 // ---- Edit commands: selection, paste, delete, transforms, sewing order
@@ -320,6 +326,8 @@ class PlaceholderTemplateProvider final : public TemplateProvider {
   void ResetTemplateData() override {}
   void CommitTemplateSettings(int) override {}
   void TemplateCommand() override {}
+  int LoadPatternTemplate(const char*) override { return -1; }
+  int SavePatternTemplate(const char*) override { return 1; }
 };
 
 // The placeholder still makes the last element current (SelectLastElementOf),

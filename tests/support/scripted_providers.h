@@ -302,7 +302,15 @@ class ScriptedTemplate final : public sq5::TemplateProvider {
   void TemplateCommand() override {
     templateCommand ? templateCommand() : fallback().TemplateCommand();
   }
+  int LoadPatternTemplate(const char* path) override {
+    return loadPatternTemplate ? loadPatternTemplate(path) : fallback().LoadPatternTemplate(path);
+  }
+  int SavePatternTemplate(const char* path) override {
+    return savePatternTemplate ? savePatternTemplate(path) : fallback().SavePatternTemplate(path);
+  }
 
+  std::function<int(const char*)> loadPatternTemplate;
+  std::function<int(const char*)> savePatternTemplate;
   std::function<int()> loadControlFiles;
   std::function<void()> resetTemplateData;
   std::function<void(int)> commitTemplateSettings;

@@ -23,8 +23,7 @@ TEST_F(PlaceholderProviders, RemainingPlaceholdersAreTheListedOnes) {
   for (const std::string& name : remaining) std::cout << " [" << name << "]";
   std::cout << "\n";
   const std::vector<std::string> expected = {
-      "machine data input", "machine data output", "input aids", "template sewing",
-      "edit commands"};
+      "machine data input", "machine data output", "input aids", "edit commands"};
   EXPECT_EQ(remaining, expected);
 
   // A bare context holds nothing but placeholders.

@@ -1,0 +1,234 @@
+#include "templates/template_command.h"
+
+#include "app/document.h"
+#include "app/document_globals.h"
+#include "app/editor_globals.h"
+#include "app/layers.h"
+#include "app/master_table_reader.h"
+#include "app/message_tables.h"
+#include "app/pattern_header.h"
+#include "app/settings.h"
+#include "app/settings_hooks.h"
+#include "app/settings_profile.h"
+#include "app/startup.h"
+#include "exchange/dat_records.h"
+#include "machinedata/conversion_state.h"
+#include "platform/message_box.h"
+#include "templates/template_dat.h"
+#include "templates/template_dialog.h"
+#include "templates/template_files.h"
+#include "templates/template_state.h"
+#include "templates/tool_convert.h"
+#include "templates/tool_run.h"
+#include "view/module_state.h"
+#include "view/scroll_extents.h"
+#include "view/tool_host.h"
+
+std::function<void(int kind)> g_TemplateDialogRunner;
+
+namespace {
+
+void Show(const std::string& text) { sq5::ShowMessageBox(nullptr, text, "", sq5::kMbOk); }
+
+bool HasData(const CVRD42KDoc& doc) {
+  return !doc.shapeList.IsEmpty() || !doc.pointShapeList.IsEmpty() || !doc.sewingList.IsEmpty();
+}
+
+void Redraw() {
+  if (sq5::ToolHost* host = sq5::CurrentToolHost()) host->Redraw();
+}
+
+TemplateEngineProvider& Provider() {
+  static TemplateEngineProvider provider;
+  return provider;
+}
+
+}  // namespace
+
+int ApplyTemplateResult() {
+  CVRD42KDoc* doc = GetEditDoc();
+  if (doc == nullptr) return -1;
+  TemplateState& s = g_TemplateState;
+  const TemplateSlot* slot = CurrentTemplateSlot();
+  ToolConversion conv;
+  conv.modelIndex = GetTemplateModelIndex();
+  const int r = BuildTemplateElements(*doc, conv);
+  if (r < 0) {
+    Show(TemplateMessage(conv.errorCode));
+    NewDocumentForImport(*doc);
+    sq5::Editor().menuState().EnableDataMenus(1);
+    sq5::Editor().undo().RefreshUndo();
+    Redraw();
+    FreeToolConversion(conv);
+    return r;
+  }
+  if (r > 0) {
+    if (conv.errorCode > 0) Show(TemplateMessage(conv.errorCode));
+    Show(TemplateMessage(61));
+  }
+  int counter = 1;
+  std::string text;
+  while (NextConversionNotice(conv, &counter, &text)) Show(text);
+  if (FormatChangedParameterReport(conv, &text) &&
+      sq5::ShowMessageBox(nullptr, text, "", sq5::kMbYesNo) == sq5::kIdYes)
+  {
+    if (slot != nullptr && slot->kind == kTemplateKfn) ShowHelpTopic(27001);
+    else ShowHelpTopic(27002);
+  }
+  LayoutCommandMarkers(*doc);
+  if (s.runMode == 1) {
+    s.previewStitchCount = conv.stitchPoints;
+  } else {
+    g_TotalStitchCount = conv.stitchPoints;
+    g_PatternModified = 1;
+    sq5::Editor().menuState().EnableDataMenus(0);
+    sq5::Editor().undo().RefreshUndo();
+  }
+  sq5::Editor().editCommands().SelectLastElement();
+  UpdateScrollExtents(0, 1);
+  Redraw();
+  FreeToolConversion(conv);
+  return 0;
+}
+
+int OnTemplateCommand() {
+  TemplateState& s = g_TemplateState;
+  // Never while a generator runs (the window keeps handling events then).
+  if (g_TemplateRunBusy != 0) return -1;
+  if (s.reentry) {
+    DiscardPendingTemplate();
+    s.reentry = 1;
+  } else {
+    const int origin = g_TemplateRequest != 0 ? g_TemplateRequest : s.documentOrigin;
+    const int request = origin == 3 || origin == 5 ? 3 : origin == 4 ? 2 : 1;
+    if (SelectTemplateContext(request) == 0) return -1;
+    CVRD42KDoc* doc = GetEditDoc();
+    if (doc != nullptr && s.askBeforeReplace && HasData(*doc) && g_SewingDataChanged != 0) {
+      const char* c = GetConfirmText(54);
+      if (sq5::ShowMessageBox(nullptr, c != nullptr ? c : "", "", sq5::kMbYesNo) != sq5::kIdYes) return 1;
+    }
+  }
+  const TemplateSlot* slot = CurrentTemplateSlot();
+  const int kind = slot != nullptr ? slot->kind : kTemplateNone;
+  if (kind != kTemplateKfn && kind != kTemplateYvk) return -1;
+  if (PrepareTemplateTables(kind, true) < 0) return -1;
+  s.reentry = 0;
+  s.dialogResult = 0;
+  if (!g_TemplateDialogRunner) return -1;
+  g_TemplateDialogRunner(kind);
+  int result = 0;
+  const int origin = g_TemplateRequest != 0 ? g_TemplateRequest : s.documentOrigin;
+  if (s.dialogResult == 0) {
+    if (origin == 3 || origin == 5) {
+      s.documentOrigin = 3;
+      s.pendingState = 0;
+    }
+    result = 1;
+  } else if (s.runMode == 1) {
+    if (ApplyTemplateResult() != 0) s.dialogResult = 0;
+    return 2;
+  } else {
+    if (ApplyTemplateResult() != 0) s.dialogResult = 0;
+    else if (origin == 3 || origin == 5) s.documentOrigin = 0;
+  }
+  FreeControlTableSections(kind, kSecValues);
+  return result;
+}
+
+int TemplateEngineProvider::LoadControlFiles() {
+  g_TemplateFiles.timeLimitSeconds = GetProfileInt("TEMPLATE", "TOOL_TIMEOUT", 60);
+  // The control files and the generators lie beside the program, with the
+  // model table.
+  g_TemplateFiles.programFolder = sq5::ModelMasterFolder();
+  return ::LoadControlFiles();
+}
+
+void TemplateEngineProvider::ResetTemplateData() {
+  ::ResetTemplateData();
+  FreePageTexts(kTemplateKfn);
+  FreePageTexts(kTemplateYvk);
+}
+
+void TemplateEngineProvider::CommitTemplateSettings(int flag) {
+  ::CommitTemplateSettings(flag != 0);
+  if (flag != 0) {
+    const TemplateSlot* slot = CurrentTemplateSlot();
+    if (slot != nullptr) FreePageTexts(slot->kind);
+  }
+}
+
+void TemplateEngineProvider::TemplateCommand() { OnTemplateCommand(); }
+
+int TemplateEngineProvider::LoadPatternTemplate(const char* patternPath) {
+  return LoadPatternTemplateFile(CompanionTemplatePath(patternPath != nullptr ? patternPath : ""));
+}
+
+int TemplateEngineProvider::SavePatternTemplate(const char* patternPath) {
+  return SavePatternTemplateFile(CompanionTemplatePath(patternPath != nullptr ? patternPath : ""));
+}
+
+namespace {
+
+// Each editing layer keeps its own template: the layer switch stores the
+// leaving layer's state and restores the entering one's.
+struct LayerChain {
+  bool installed = false;
+  std::function<void(int)> store, restore;
+  std::function<void()> reset;
+  TemplateState stored[2];
+};
+LayerChain& Chain() {
+  static LayerChain chain;
+  return chain;
+}
+
+void ChainLayerHooks() {
+  LayerChain& c = Chain();
+  if (c.installed) return;
+  c.installed = true;
+  c.store = sq5::g_LayerHooks.storeViewState;
+  c.restore = sq5::g_LayerHooks.restoreViewState;
+  // The editor's resets (new, close, another model) drop the template.
+  c.reset = g_SettingsHooks.resetTemplateData;
+  g_SettingsHooks.resetTemplateData = [] {
+    LayerChain& chain = Chain();
+    if (chain.reset) chain.reset();
+    Provider().ResetTemplateData();
+  };
+  sq5::g_LayerHooks.storeViewState = [](int layer) {
+    LayerChain& chain = Chain();
+    if (chain.store) chain.store(layer);
+    if (layer == 0 || layer == 1) chain.stored[layer] = g_TemplateState;
+  };
+  sq5::g_LayerHooks.restoreViewState = [](int layer) {
+    LayerChain& chain = Chain();
+    if (chain.restore) chain.restore(layer);
+    if (layer == 0 || layer == 1) g_TemplateState = chain.stored[layer];
+  };
+}
+
+void UnchainLayerHooks() {
+  LayerChain& c = Chain();
+  if (!c.installed) return;
+  sq5::g_LayerHooks.storeViewState = c.store;
+  sq5::g_LayerHooks.restoreViewState = c.restore;
+  g_SettingsHooks.resetTemplateData = c.reset;
+  c = LayerChain{};
+}
+
+}  // namespace
+
+void InstallTemplateSewing() {
+  // A provider installed before (a test's double) stays in place.
+  if (sq5::Editor().templates().IsPlaceholder()) sq5::Editor().Install(Provider());
+  ChainLayerHooks();
+  if (!g_SettingsHooks.initTemplateState) g_SettingsHooks.initTemplateState = [] { InitTemplateState(); };
+  InstallDatTemplateHooks();
+}
+
+void UninstallTemplateSewing() {
+  sq5::Editor().Uninstall(Provider());
+  g_DatTemplateHooks = DatTemplateHooks{};
+  UnchainLayerHooks();
+  RemoveTemplateRunFolder();
+}

@@ -1,0 +1,36 @@
+// The template command (1292) and the template engine's provider: the
+// dialog of the model runs, and its outcome becomes the pattern (OK) or the
+// preview; the provider is what the start-up, the preview bar and the
+// command router call.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "view/editor_context.h"
+
+// Runs the template dialog of a model kind (1 buttonhole, 2 button sewing)
+// modally; the outcome is left in the template state. Installed by the
+// window layer; unset, the command does nothing.
+extern std::function<void(int kind)> g_TemplateDialogRunner;
+
+// 0 applied, 1 cancelled or refused, 2 preview, -1 failed or nothing to do.
+int OnTemplateCommand();
+// The result of the last run into the edit document. 0, or negative.
+int ApplyTemplateResult();
+
+class TemplateEngineProvider final : public sq5::TemplateProvider {
+ public:
+  int LoadControlFiles() override;
+  void ResetTemplateData() override;
+  void CommitTemplateSettings(int flag) override;
+  void TemplateCommand() override;
+  int LoadPatternTemplate(const char* patternPath) override;
+  int SavePatternTemplate(const char* patternPath) override;
+};
+
+// Installs the provider (once) and the engine's hooks: the settings loader's
+// start of the template state and the DAT reader's and writer's template
+// runs. The provider lives for the program.
+void InstallTemplateSewing();
+void UninstallTemplateSewing();

@@ -1,0 +1,34 @@
+// The template models' parameter data of the sewing standard format (DAT):
+// a parameter block read from a file becomes a parameter set, a generator
+// run and elements; the current template becomes the block the DAT writer
+// writes.
+#pragma once
+
+// Parameter set of one template (either model), by parameter number.
+struct TemplateParameterSet {
+  double value[65] = {};
+  bool present[65] = {};
+  double knife = 0;  // buttonhole machine parameter 13
+  void Set(int n, double v) {
+    value[n] = v;
+    present[n] = true;
+  }
+};
+
+// Adjustment flags of the last computation (see the DAT reader's notice).
+extern int g_TemplateAdjustFlags;
+
+// Pattern number of the button record (-1 not a shape, -2 no button).
+int FindYvkShapeDef();
+// Pattern number of the ends (-1 not a shape, -2 an end missing).
+int FindKfnShapeDef();
+// From the records read and the standard-format table's row 0 (the
+// pattern's control defaults) into `set`; 1 when a flag was raised.
+int ComputeYvkParameters(int modelIndex, int reference, TemplateParameterSet& set);
+int ComputeKfnParameters(int modelIndex, int reference, TemplateParameterSet& set);
+// The writer's records from the current template: 0, -2 no template, 167,
+// 394 (no outline for the pattern).
+int FillYvkParameterRecords();
+int FillKfnParameterRecords();
+// The DAT reader's and writer's template hooks.
+void InstallDatTemplateHooks();

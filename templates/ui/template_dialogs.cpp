@@ -1,0 +1,523 @@
+#include "templates/ui/template_dialogs.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <cstdio>
+
+#include "app/editor_globals.h"
+#include "app/message_tables.h"
+#include "app/model_table.h"
+#include "app/startup.h"
+#include "platform/c_number.h"
+#include "platform/message_box.h"
+#include "templates/template_command.h"
+#include "templates/template_files.h"
+#include "templates/template_state.h"
+#include "templates/tool_run.h"
+
+namespace {
+
+// Texts of a dialog's block (dialog x 100 + n).
+enum DialogTextIndex {
+  kTxShapeGroup = 1,
+  kTxScoop = 2,
+  kTxFlat = 3,
+  kTxRegistration = 4,
+  kTxByNumber = 5,
+  kTxSeparateFile = 6,
+  kTxOpen = 7,
+  kTxSave = 8,
+  kTxOk = 9,
+  kTxPreview = 10,
+  kTxCancel = 11,
+  kTxHelp = 12,
+  kTxNoFields = 13,
+};
+
+void ShowText(QWidget* owner, const std::string& text) {
+  if (!text.empty()) sq5::ShowMessageBox(owner, text, "", sq5::kMbOk);
+}
+
+struct PageClass {
+  int resource;
+  const char* name;
+};
+
+const PageClass kYvkPages[] = {
+    {1107, "CPPgYVK1MUKO"}, {1088, "CPPgYVK1P01S"}, {1089, "CPPgYVK1P01B"}, {1090, "CPPgYVK1P02B"},
+    {1091, "CPPgYVK1P03S"}, {1092, "CPPgYVK1P03B"}, {1093, "CPPgYVK1P04S"}, {1094, "CPPgYVK1P04B"},
+    {1095, "CPPgYVK1P05B"}, {1096, "CPPgYVK1P06S"}, {1097, "CPPgYVK1P06B"}, {1098, "CPPgYVK1P07B"},
+    {1099, "CPPgYVK1P08B"}, {1100, "CPPgYVK1P09B"}, {1101, "CPPgYVK1P10B"}, {1102, "CPPgYVK1P11B"},
+    {1103, "CPPgYVK1P12B"}, {1104, "CPPgYVK1NWF1"}, {1105, "CPPgYVK1NWF2"}, {1106, "CPPgYVK1NWSM"}};
+
+const char* const kKfnShapePages[30] = {
+    "CPPgKFN1K00", "CPPgKFN1K01", "CPPgKFN1K02", "CPPgKFN1K03", "CPPgKFN1K04", "CPPgKFN1K05",
+    "CPPgKFN1K06", "CPPgKFN1K07", "CPPgKFN1K08", "CPPgKFN1K09", "CPPgKFN1K10", "CPPgKFN1K11",
+    "CPPgKFN1K12", "CPPgKFN1K13", "CPPgKFN1K14", "CPPgKFN1K15", "CPPgKFN1K16", "CPPgKFN1K17",
+    "CPPgKFN1K18", "CPPgKFN1K19", "CPPgKFN1K20", "CPPgKFN1K21", "CPPgKFN1K22", "CPPgKFN1K23",
+    "CPPgKFN1K24", "CPPgKFN1K25", "CPPgKFN1K26", "CPPgKFN1K27", "CPPgKFN1K28", "CPPgKFN1K29"};
+
+}  // namespace
+
+// ---- Property pages ---------------------------------------------------------------
+
+const char* TemplatePropertyPage::ClassName(int kind, int resource) {
+  if (kind == kTemplateYvk) {
+    for (const PageClass& p : kYvkPages)
+      if (p.resource == resource) return p.name;
+    return "CPPgYVK1MUKO";
+  }
+  if (resource == 221) return kKfnShapePages[0];
+  if (resource >= 1055 && resource <= 1083) return kKfnShapePages[resource - 1054];
+  switch (resource) {
+    case 1084: return "CPPgKFN1SITA";
+    case 1085: return "CPPgKFN1NSE1";
+    case 1086: return "CPPgKFN1NSE2";
+    case 1087: return "CPPgKFN1MES";
+    default: return "CPPgKFN1MES";
+  }
+}
+
+TemplatePropertyPage::TemplatePropertyPage(QWidget* parent, int resource, int kind, int page,
+                                           const TemplateFieldDef* layout)
+    : QWidget(parent), resource_(resource) {
+  setObjectName(QString::fromLatin1(ClassName(kind, resource)));
+  auto* form = new QFormLayout(this);
+  const int textBase = kind == kTemplateKfn ? CDlgTpKFN1::kTextBase : CDlgTpYVK1::kTextBase;
+  if (kind == kTemplateKfn && page == 0) {
+    auto* title = new QLabel(this);
+    title->setObjectName(QStringLiteral("ctl931"));
+    form->addRow(title);
+  }
+  // A page of resource 1107 has no fields; neither has a page whose layout
+  // puts nothing on it.
+  if (layout != nullptr && !(kind == kTemplateYvk && resource == 1107)) {
+    for (int i = 0; i < TemplateSlotCount(kind); ++i) {
+      const TemplateFieldDef& f = layout[i];
+      if (f.kind == 255 || f.kind == 3 || f.kind == 4 || f.page != page) continue;
+      const QString label = sq5::DialogText(f.label);
+      if (f.radio) {
+        auto* box = new QWidget(this);
+        auto* row = new QHBoxLayout(box);
+        row->setContentsMargins(0, 0, 0, 0);
+        auto* group = new QButtonGroup(box);
+        group->setObjectName(QStringLiteral("group%1").arg(f.radioIds[0]));
+        for (int b = 0; b < f.limit; ++b) {
+          int text = b == 0 ? kTextRadioOff : kTextRadioOn;
+          if (kind == kTemplateKfn && f.number == 2 && f.kind == 2)
+            text = b == 0 ? kTextSingle : b == 1 ? kTextNormalDouble : kTextCrossDouble;
+          auto* radio = new QRadioButton(sq5::DialogText(text), box);
+          radio->setObjectName(QStringLiteral("ctl%1").arg(f.radioIds[b]));
+          group->addButton(radio, b);
+          row->addWidget(radio);
+        }
+        const bool isSwitch = (kind == kTemplateYvk && f.number == 16) || (kind == kTemplateKfn && f.number == 1);
+        if (isSwitch)
+          connect(group, &QButtonGroup::idClicked, this,
+                  [this, kind] { emit PageEvent(kind == kTemplateKfn ? 1 : 2); });
+        form->addRow(label, box);
+      } else {
+        auto* edit = new QLineEdit(this);
+        edit->setObjectName(QStringLiteral("ctl%1").arg(f.editId));
+        edit->setMaxLength(f.limit);
+        if (kind == kTemplateYvk && f.number == 11)
+          connect(edit, &QLineEdit::textChanged, this, [this] { emit PageEvent(3); });
+        form->addRow(label, edit);
+      }
+      ++fields_;
+    }
+  }
+  if (fields_ == 0 && !(kind == kTemplateKfn && page == 0))
+    form->addRow(new QLabel(sq5::DialogText(textBase + kTxNoFields), this));
+  // The notes: the marble width (button sewing, shank page) and the
+  // active-tension mode (buttonhole, knife page).
+  if (kind == kTemplateYvk && resource == 1106) {
+    auto* note = new QLineEdit(this);
+    note->setObjectName(QStringLiteral("ctl738"));
+    note->setReadOnly(true);
+    note->setAlignment(Qt::AlignCenter);
+    form->addRow(note);
+  }
+  if (kind == kTemplateKfn && page == 3) {
+    auto* note = new QLabel(this);
+    note->setObjectName(QStringLiteral("ctl737"));
+    form->addRow(note);
+  }
+}
+
+// ---- The dialogs ------------------------------------------------------------------
+
+TemplateDialog::TemplateDialog(QWidget* parent, int kind)
+    : sq5::FormDialog(parent, kind == kTemplateKfn ? "CDlgTpKFN1" : "CDlgTpYVK1",
+                      kind == kTemplateKfn ? CDlgTpKFN1::kTextBase : CDlgTpYVK1::kTextBase, kTemplateHelpTopic),
+      kind_(kind) {
+  // The caption: the template title and the model.
+  QString caption = sq5::UiText(GetTemplateTabText(0));
+  if (const MachineModelRecord* m = GetModelRecord(GetTemplateModelIndex())) {
+    char buffer[96];
+    std::snprintf(buffer, sizeof buffer, " ( %s-%s )", m->seriesName, m->modelName);
+    caption += sq5::UiText(buffer);
+  }
+  setWindowTitle(caption);
+  const TemplateDialogSettings& saved = DialogData(kind).settings;
+  auto* top = new QVBoxLayout(this);
+  auto* shapeBox = NewGroup(kTxShapeGroup);
+  auto* shapeLayout = new QHBoxLayout(shapeBox);
+  if (kind == kTemplateYvk) {
+    seriesGroup_ = new QButtonGroup(this);
+    shapeLayout->addWidget(NewRadio(727, kTxScoop, seriesGroup_));
+    shapeLayout->addWidget(NewRadio(735, kTxFlat, seriesGroup_));
+    series_ = previousSeries_ = saved.series == 1 ? 1 : 0;
+    CheckIndex(seriesGroup_, series_);
+    connect(seriesGroup_, &QButtonGroup::idClicked, this, [this](int id) { OnSeries(id); });
+  }
+  const int comboIds[2] = {kind == kTemplateYvk ? 736 : 724, 725};
+  for (int s = 0; s < (kind == kTemplateYvk ? 2 : 1); ++s) {
+    QComboBox* combo = NewCombo(comboIds[s]);
+    const int count = ComboCount(kind, s);
+    for (int c = 0; c < count; ++c) {
+      const TemplateShapeDef* row = ShapeForCombo(kind, s, c, nullptr);
+      QString text = kind == kTemplateKfn ? sq5::UiText(GetShapeNameText(row->pattern))
+                                          : QStringLiteral("%1").arg(row->pattern, 2, 10, QLatin1Char('0'));
+      combo->addItem(text);
+    }
+    combo->setCurrentIndex(s == series_ && saved.combo < count ? saved.combo : 0);
+    combo->setVisible(s == series_);
+    connect(combo, QOverload<int>::of(&QComboBox::activated), this, [this] { OnShapeChange(); });
+    combos_[s] = combo;
+    shapeLayout->addWidget(combo);
+  }
+  top->addWidget(shapeBox);
+
+  auto* regBox = NewGroup(kTxRegistration);
+  auto* regLayout = new QHBoxLayout(regBox);
+  registration_ = new QButtonGroup(this);
+  regLayout->addWidget(NewRadio(726, kTxByNumber, registration_));
+  regLayout->addWidget(NewRadio(728, kTxSeparateFile, registration_));
+  CheckIndex(registration_, saved.registration == 1 ? 1 : 0);
+  QLineEdit* number = NewEdit(729, 3);
+  number->setText(QString::fromStdString(saved.number));
+  regLayout->addWidget(number);
+  auto* open = new QPushButton(Text(kTxOpen), regBox);
+  Name(open, 730);
+  auto* save = new QPushButton(Text(kTxSave), regBox);
+  Name(save, 731);
+  regLayout->addWidget(open);
+  regLayout->addWidget(save);
+  connect(open, &QPushButton::clicked, this, [this] { OnOpenTemplate(); });
+  connect(save, &QPushButton::clicked, this, [this] { OnSaveTemplate(); });
+  top->addWidget(regBox);
+
+  tabs_ = new QTabWidget(this);
+  Name(tabs_, 732);
+  top->addWidget(tabs_);
+
+  auto* buttons = NewButtons(top, kTxOk, kTxCancel, kTxHelp);
+  auto* preview = buttons->addButton(Text(kTxPreview), QDialogButtonBox::ActionRole);
+  Name(preview, 733);
+  connect(preview, &QPushButton::clicked, this, [this] { OnPreview(); });
+
+  ShowPage(saved.tab >= 0 ? saved.tab : CreatePages(0, 0));
+  if (saved.tab >= 0 && saved.tab < tabs_->count()) tabs_->setCurrentIndex(saved.tab);
+}
+
+QComboBox* TemplateDialog::shapeCombo() const { return combos_[kind_ == kTemplateYvk ? series_ : 0]; }
+
+QWidget* TemplateDialog::FieldWidget(int slot) const {
+  if (layout_ == nullptr || slot < 0) return nullptr;
+  const TemplateFieldDef& f = layout_[slot];
+  const int id = f.radio ? f.radioIds[0] : f.editId;
+  for (TemplatePropertyPage* p : pages_)
+    if (QWidget* w = p->findChild<QWidget*>(QStringLiteral("ctl%1").arg(id))) return w;
+  return nullptr;
+}
+
+void TemplateDialog::DestroyPages() {
+  while (tabs_->count() > 0) tabs_->removeTab(0);
+  for (TemplatePropertyPage* p : pages_) delete p;
+  pages_.clear();
+}
+
+int TemplateDialog::CreatePages(int mode, int keep) {
+  const int position = shapeCombo()->currentIndex();
+  if (mode == 1) StorePageValues();
+  const int currentTab = tabs_->currentIndex();
+  DestroyPages();
+  row_ = ShapeForCombo(kind_, series_, position, &layout_);
+  if (row_ == nullptr) return 0;
+  const int pageCount = kind_ == kTemplateKfn ? 4 : 2;
+  const int tabTexts[2][4] = {{1, 2, 3, 4}, {5, 6, 0, 0}};
+  for (int p = 0; p < pageCount; ++p) {
+    auto* page = new TemplatePropertyPage(tabs_, row_->pages[p], kind_, p, layout_);
+    connect(page, &TemplatePropertyPage::PageEvent, this, [this](int e) { OnPageEvent(e); });
+    pages_.push_back(page);
+    tabs_->addTab(page, sq5::UiText(GetTemplateTabText(tabTexts[kind_ == kTemplateKfn ? 0 : 1][p])));
+  }
+  LoadPageValues();
+  if (kind_ == kTemplateKfn) {
+    if (auto* title = pages_[0]->findChild<QLabel*>(QStringLiteral("ctl931")))
+      title->setText(sq5::UiText(GetShapeNameText(row_->pattern)));
+  }
+  EnableSwitchedFields(SwitchSelection());
+  UpdateNotes();
+  if (kind_ == kTemplateKfn) return keep == 1 ? (currentTab >= 0 ? currentTab : 0) : 0;
+  const bool first = pages_[0]->hasFields(), second = pages_[1]->hasFields();
+  if (keep == 1 && first && second) return currentTab >= 0 ? currentTab : 0;
+  return first ? 0 : second ? 1 : 0;
+}
+
+void TemplateDialog::LoadPageValues() {
+  switchState_ = -1;
+  std::vector<std::vector<PageText>>& all = DialogData(kind_).texts;
+  if (row_ == nullptr || layout_ == nullptr || static_cast<size_t>(row_->pattern) >= all.size()) return;
+  const std::vector<PageText>& texts = all[static_cast<size_t>(row_->pattern)];
+  for (int i = 0; i < TemplateSlotCount(kind_); ++i) {
+    const TemplateFieldDef& f = layout_[i];
+    QWidget* w = FieldWidget(i);
+    if (f.kind == 255 || w == nullptr) continue;
+    const PageText& t = texts[static_cast<size_t>(i)];
+    if (f.radio) {
+      if (auto* group = w->parentWidget()->findChild<QButtonGroup*>()) {
+        if (t.radio >= 0 && group->button(t.radio) != nullptr) group->button(t.radio)->setChecked(true);
+      }
+      if ((kind_ == kTemplateYvk && f.number == 16) || (kind_ == kTemplateKfn && f.number == 1))
+        switchState_ = t.radio;
+    } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+      edit->setText(sq5::UiText(t.text));
+    }
+  }
+}
+
+void TemplateDialog::StorePageValues() {
+  std::vector<std::vector<PageText>>& all = DialogData(kind_).texts;
+  if (row_ == nullptr || layout_ == nullptr || static_cast<size_t>(row_->pattern) >= all.size()) return;
+  std::vector<PageText>& texts = all[static_cast<size_t>(row_->pattern)];
+  for (int i = 0; i < TemplateSlotCount(kind_); ++i) {
+    const TemplateFieldDef& f = layout_[i];
+    QWidget* w = FieldWidget(i);
+    if (f.kind == 255 || w == nullptr) continue;
+    PageText& t = texts[static_cast<size_t>(i)];
+    if (f.radio) {
+      t.radio = -1;
+      if (auto* group = w->parentWidget()->findChild<QButtonGroup*>()) t.radio = CheckedIndex(group);
+    } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+      t.text = sq5::CodePageText(edit->text());
+    }
+  }
+}
+
+void TemplateDialog::ShowPage(int tab) {
+  if (tab >= 0 && tab < tabs_->count()) tabs_->setCurrentIndex(tab);
+}
+
+int TemplateDialog::SwitchSelection() const {
+  if (layout_ == nullptr) return -1;
+  for (int i = 0; i < TemplateSlotCount(kind_); ++i) {
+    const TemplateFieldDef& f = layout_[i];
+    if (f.kind == 255 || !f.radio) continue;
+    if ((kind_ == kTemplateYvk && f.number == 16) || (kind_ == kTemplateKfn && f.number == 1)) {
+      QWidget* w = FieldWidget(i);
+      if (w == nullptr) return -1;
+      if (auto* group = w->parentWidget()->findChild<QButtonGroup*>()) return CheckedIndex(group);
+    }
+  }
+  return -1;
+}
+
+void TemplateDialog::EnableSwitchedFields(int state) {
+  if ((state != 0 && state != 1) || layout_ == nullptr) return;
+  for (int i = 0; i < TemplateSlotCount(kind_); ++i) {
+    const TemplateFieldDef& f = layout_[i];
+    if (f.kind == 255 || f.kind > 2 || !f.switchDependent) continue;
+    if (QWidget* w = FieldWidget(i)) (f.radio ? w->parentWidget() : w)->setEnabled(state == 1);
+  }
+}
+
+void TemplateDialog::OnPageEvent(int event) {
+  if (event == 1 || event == 2) {
+    const int s = SwitchSelection();
+    if (s != switchState_) {
+      EnableSwitchedFields(s);
+      switchState_ = s;
+    }
+    StorePageValues();
+  } else if (event == 3) {
+    UpdateNotes();
+  }
+}
+
+void TemplateDialog::UpdateNotes() {
+  const TemplateState& st = g_TemplateState;
+  const TemplateSlot& slot = st.context == 1 ? st.templateSlots[0] : st.templateSlots[1];
+  for (TemplatePropertyPage* p : pages_) {
+    if (auto* note = p->findChild<QLabel*>(QStringLiteral("ctl737"))) {
+      const char* text = GetConfirmText(slot.relativeTension ? 70 : 71);
+      char buffer[256];
+      std::snprintf(buffer, sizeof buffer, text != nullptr ? text : "", slot.tensionBase);
+      note->setText(sq5::UiText(buffer));
+    }
+    if (auto* note = p->findChild<QLineEdit*>(QStringLiteral("ctl738"))) {
+      std::string text;
+      const ParamTable* control = ControlTable(kind_);
+      QLineEdit* marble = p->findChild<QLineEdit*>(QStringLiteral("ctl751"));
+      if (marble != nullptr && control != nullptr) {
+        const int col = FindParamColumn(11, 0, *control);
+        const std::string typed = sq5::CodePageText(marble->text());
+        if (col >= 0 && CheckParamText(typed.c_str(), control->sewDefs[static_cast<size_t>(col)]) == 0 &&
+            sq5::AtofC(typed.c_str()) == 0.0) {
+          const char* c = GetConfirmText(74);
+          text = c != nullptr ? c : "";
+        }
+      }
+      note->setText(sq5::UiText(text));
+    }
+  }
+}
+
+void TemplateDialog::OnSeries(int series) {
+  if (kind_ != kTemplateYvk || series == previousSeries_) return;
+  series_ = previousSeries_ = series;
+  combos_[series]->setVisible(true);
+  combos_[1 - series]->setVisible(false);
+  StorePageValues();
+  ShowPage(CreatePages(2, 1));
+  tabs_->setFocus();
+}
+
+void TemplateDialog::OnShapeChange() {
+  ShowPage(CreatePages(1, 1));
+  shapeCombo()->setFocus();
+}
+
+void TemplateDialog::SelectShape(const TemplateShapeDef& row) {
+  if (kind_ == kTemplateYvk) {
+    const int series = row.pattern > 12 ? 1 : 0;
+    if (series != previousSeries_) {
+      CheckIndex(seriesGroup_, series);
+      combos_[series]->setVisible(true);
+      combos_[1 - series]->setVisible(false);
+    }
+    series_ = previousSeries_ = series;
+  }
+  shapeCombo()->setCurrentIndex(row.combo);
+}
+
+void TemplateDialog::SaveDialogSettings() {
+  TemplateDialogSettings& s = DialogData(kind_).settings;
+  s.series = series_;
+  s.combo = shapeCombo()->currentIndex();
+  s.registration = CheckedIndex(registration_) == 1 ? 1 : 0;
+  s.number = FieldText(729);
+  s.tab = tabs_->currentIndex();
+}
+
+bool TemplateDialog::Run(bool preview) {
+  if (row_ == nullptr) return false;
+  StorePageValues();
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  if (preview) SaveDialogSettings();
+  const RunOutcome out = RunTemplateDialog(kind_, *row_, preview);
+  QApplication::restoreOverrideCursor();
+  if (out.result == 0) {
+    DestroyPages();
+    return true;
+  }
+  if (out.showPage >= 0) ShowPage(out.showPage);
+  ShowText(this, out.message);
+  if (QWidget* w = FieldWidget(out.focusSlot)) {
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+      edit->setFocus();
+      edit->selectAll();
+    } else {
+      w->setFocus();
+    }
+  }
+  return false;
+}
+
+void TemplateDialog::OnOK() {
+  if (Run(false)) done(1);
+}
+
+void TemplateDialog::OnPreview() {
+  if (Run(true)) done(2);
+}
+
+void TemplateDialog::OnCancel() {
+  CancelTemplateDialog(kind_);
+  DestroyPages();
+  done(2);
+}
+
+void TemplateDialog::OnOpenTemplate() {
+  StorePageValues();
+  std::string path;
+  if (CheckedIndex(registration_) == 1) {
+    const QString chosen = QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("*.TP"));
+    if (chosen.isEmpty()) return;
+    path = chosen.toStdString();
+  } else {
+    const int r = TemplateFilePath(false, FieldText(729).c_str(), &path);
+    if (r == 1) FocusField(729);
+    if (r != 0) return;
+  }
+  const TemplateShapeDef* row = OpenTemplateFile(kind_, path);
+  if (row == nullptr) return;
+  SelectShape(*row);
+  ShowPage(CreatePages(2, 1));
+  tabs_->setFocus();
+}
+
+void TemplateDialog::OnSaveTemplate() {
+  StorePageValues();
+  if (row_ == nullptr) return;
+  std::string path;
+  if (CheckedIndex(registration_) == 1) {
+    const QString chosen = QFileDialog::getSaveFileName(this, QString(), QString(), QStringLiteral("*.TP"));
+    if (chosen.isEmpty()) return;
+    path = chosen.toStdString();
+  } else {
+    const int r = TemplateFilePath(true, FieldText(729).c_str(), &path);
+    if (r == 1) FocusField(729);
+    if (r != 0) return;
+  }
+  SaveTemplateFile(kind_, *row_, path);
+}
+
+CDlgTpYVK1::CDlgTpYVK1(QWidget* parent) : TemplateDialog(parent, kTemplateYvk) {}
+CDlgTpKFN1::CDlgTpKFN1(QWidget* parent) : TemplateDialog(parent, kTemplateKfn) {}
+
+void InstallTemplateDialogs(QWidget* mainWindow) {
+  g_TemplateDialogRunner = [mainWindow](int kind) {
+    if (kind == kTemplateKfn) {
+      CDlgTpKFN1 dialog(mainWindow);
+      dialog.DoModal();
+    } else if (kind == kTemplateYvk) {
+      CDlgTpYVK1 dialog(mainWindow);
+      dialog.DoModal();
+    }
+  };
+  // While a generator runs the windows keep painting; input waits (a
+  // second template command is refused while the run is busy).
+  g_TemplateWaitHook = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+  InstallTemplateSewing();
+}
+
+void UninstallTemplateDialogs() {
+  g_TemplateDialogRunner = nullptr;
+  g_TemplateWaitHook = nullptr;
+  UninstallTemplateSewing();
+}

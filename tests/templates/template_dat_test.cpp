@@ -1,0 +1,150 @@
+// Parameter data of the template models in DAT files: a block read runs
+// the real generator and becomes elements; the current template written
+// as a block and read back gives the same parameters.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "app/file_formats.h"
+#include "exchange/dat_format.h"
+#include "exchange/dat_interpret.h"
+#include "exchange/dat_records.h"
+#include "exchange/dat_writer.h"
+#include "machinedata/conversion_state.h"
+#include "templates/template_command.h"
+#include "templates/template_dat.h"
+#include "templates/template_dialog.h"
+#include "templates/template_files.h"
+#include "templates/tool_convert.h"
+#include "tests/templates/template_fixture.h"
+
+namespace {
+
+using sq5_test::TemplateFixture;
+
+class TemplateDat : public TemplateFixture {
+ protected:
+  void SetUp() override {
+    TemplateFixture::SetUp();
+    InstallDatTemplateHooks();
+    g_DatNotice = [this](int m) { notices_.push_back(m); };
+  }
+  void TearDown() override {
+    g_DatTemplateHooks = DatTemplateHooks{};
+    g_DatNotice = nullptr;
+    TemplateFixture::TearDown();
+  }
+  int Read(const std::string& text, CVRD42KDoc& doc, int kind) {
+    FileFormatOptions options;
+    options.modelIndex = ModelOfCode(kind == kTemplateKfn ? 101 : 201);
+    return ReadDatText(text, doc, options);
+  }
+  // Commits the control defaults of a pattern as the document's template.
+  void CommitDefaults(int kind, int pattern) {
+    UseModel(kind);
+    TemplateState& s = g_TemplateState;
+    PrepareFromControl(kind, pattern, s.pending, true);
+    std::memcpy(s.pending.header.data(), kind == kTemplateKfn ? "KFN" : "YVK", 3);
+    s.pendingState = 1;
+    CommitTemplateSettings(true);
+  }
+  std::vector<int> notices_;
+};
+
+TEST_F(TemplateDat, ButtonSewingBlockRunsTheGeneratorIntoElements) {
+  const std::string text =
+      "%\r\nN1 G71 M60 P1 X30 M65 K2\r\n"
+      "N2 M66 K100 X-1.600 Y-1.600 I3.200 J2.400 P100 S1500\r\n"
+      "N3 M67 K100 X2\r\nN4 M02\r\n";
+  CVRD42KDoc doc;
+  doc.OnNewDocument();
+  ASSERT_EQ(Read(text, doc, kTemplateYvk), 0) << g_DataErrorCode;
+  EXPECT_GE(doc.sewingList.GetCount(), 1);
+  // Pattern 14 (flat, four holes) with the spacings of the block.
+  ParamTable& t = g_TemplateState.standard;
+  EXPECT_EQ(t.ShapeNumber(), 14);
+  EXPECT_NEAR(TemplateTableValue(kTemplateYvk, t, 6), 3.2, 1e-9);
+  EXPECT_NEAR(TemplateTableValue(kTemplateYvk, t, 7), 2.4, 1e-9);
+  EXPECT_NEAR(TemplateTableValue(kTemplateYvk, t, 8), 1.6, 1e-9);
+  EXPECT_NEAR(TemplateTableValue(kTemplateYvk, t, 9), 1.6, 1e-9);
+  EXPECT_NEAR(TemplateTableValue(kTemplateYvk, t, 5), 2, 1e-9);
+  EXPECT_NEAR(TemplateTableValue(kTemplateYvk, t, 27), 1500, 1e-9);
+}
+
+TEST_F(TemplateDat, ButtonSewingShapeCodeAndWrappingAdjustments) {
+  // Code 112 with X0 = 1.0 and I0 = 3.0: X0 = -1.5, a position correction.
+  ResetParameterRecords(2);
+  g_YvkRecords.shapes[0].k = 100;
+  g_YvkRecords.shapes[0].p = 112;
+  g_YvkRecords.shapes[0].x = 1.0;
+  g_YvkRecords.shapes[0].i = 3.0;
+  g_YvkRecords.shapes[0].s = -1;
+  // Areas 1 and 3 present, 2 absent: Y1 = 2, J1 = 1, Y3 = 5 give J2 = 2.
+  for (int k : {1, 3}) {
+    ParameterRecord& a = g_YvkRecords.shapes[k];
+    a.k = 100 + k;
+    a.p = 199 + k;
+    a.x = -1.0;
+    a.i = 2.0;
+    a.s = k == 1 ? 1500 : 1200;
+  }
+  g_YvkRecords.shapes[1].y = 2;
+  g_YvkRecords.shapes[1].j = 1;
+  g_YvkRecords.shapes[3].y = 5;
+  g_TemplateAdjustFlags = 0;
+  ASSERT_EQ(FindYvkShapeDef(), 0);
+  UseModel(kTemplateYvk);
+  ASSERT_EQ(LoadControlFileForModel(g_ModelIndex, 0), 0);
+  TemplateParameterSet set;
+  EXPECT_EQ(ComputeYvkParameters(g_ModelIndex, 30, set), 1);
+  EXPECT_NEAR(g_YvkRecords.shapes[0].x, -1.5, 1e-9);
+  EXPECT_TRUE(g_TemplateAdjustFlags & 0x40000);
+  EXPECT_TRUE(g_TemplateAdjustFlags & 0x1);
+  EXPECT_NEAR(set.value[11], 3.0, 1e-9);
+  EXPECT_NEAR(set.value[21], 2.0, 1e-9);
+  EXPECT_NEAR(set.value[28], 1200, 1e-9);  // the smaller area speed
+  EXPECT_TRUE(g_TemplateAdjustFlags & 0x80000);  // no pass count
+}
+
+TEST_F(TemplateDat, TemplateWrittenAndReadBackGivesTheSameParameters) {
+  for (int kind : {kTemplateYvk, kTemplateKfn}) {
+    const int pattern = kind == kTemplateYvk ? 14 : 0;
+    CommitDefaults(kind, pattern);
+    ParamTable before = g_TemplateState.current;
+    CVRD42KDoc doc;
+    doc.OnNewDocument();
+    doc.header.activeTensionBase = g_TemplateState.templateSlots[0].tensionBase;
+    std::string text;
+    const MachineModelRecord* model = GetModelRecord(g_ModelIndex);
+    ASSERT_EQ(WriteStandardFormat(doc, kind == kTemplateKfn ? 421 : 422, model, &text), 0) << kind;
+    CVRD42KDoc back;
+    back.OnNewDocument();
+    // The control file's bar-tack spans 5.4 mm: beyond the shipped
+    // model's 3.0 mm largest pitch, which this test is not about.
+    MachineModelRecord& record = g_ModelTable[g_ModelIndex];
+    const float largest = record.largestPitch;
+    record.largestPitch = 12.7f;
+    const int readResult = Read(text, back, kind);
+    record.largestPitch = largest;
+    ASSERT_EQ(readResult, 0) << kind << " " << g_DataErrorCode << "\n" << text;
+    EXPECT_GE(back.sewingList.GetCount(), 1) << kind;
+    ParamTable& t = g_TemplateState.standard;
+    EXPECT_EQ(t.ShapeNumber(), pattern) << kind;
+    const std::vector<int> numbers = kind == kTemplateYvk ? std::vector<int>{5, 6, 7, 8, 9}
+                                                          : std::vector<int>{2, 3, 4, 5, 7, 9, 8};
+    for (int n : numbers)
+      EXPECT_NEAR(TemplateTableValue(kind, t, n), TemplateTableValue(kind, before, n), 1e-6)
+          << kind << " parameter " << n << "\n" << text;
+    g_TemplateState = TemplateState{};
+    InitTemplateState();
+  }
+}
+
+TEST_F(TemplateDat, PatternWithoutOutlineIsRefusedNotRead) {
+  // Button-sewing pattern 2 has no figure: no button rectangle to write.
+  CommitDefaults(kTemplateYvk, 2);
+  EXPECT_EQ(FillYvkParameterRecords(), 394);
+}
+
+}  // namespace

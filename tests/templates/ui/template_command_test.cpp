@@ -1,0 +1,184 @@
+// Command 1292 on the two template models, offscreen: the dialog opens, a
+// shape and its fields are chosen, OK runs the real generator, and the
+// pattern holds its elements; an invalid field shows its range.
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+#include "app/document.h"
+#include "app/editor_globals.h"
+#include "app/message_tables.h"
+#include "app/settings_profile.h"
+#include "platform/file_system.h"
+#include "platform/resource_bundle.h"
+#include "platform/resource_text.h"
+#include "templates/template_command.h"
+#include "templates/template_files.h"
+#include "templates/ui/template_dialogs.h"
+#include "tests/templates/template_fixture.h"
+#include "view/editor_context.h"
+
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+namespace {
+
+QApplication* App() {
+  static int argc = 1;
+  static char name[] = "templates_ui_tests";
+  static char* argv[] = {name, nullptr};
+  if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return existing;
+  static QApplication* app = new QApplication(argc, argv);
+  return app;
+}
+
+class TemplateCommand : public sq5_test::TemplateFixture {
+ protected:
+  void SetUp() override {
+    App();
+    TemplateFixture::SetUp();
+    // The fixture's numbered tables step aside while the real ones load.
+    fixtureMessages_ = g_MessageTable;
+    fixtureConfirms_ = g_ConfirmTable;
+    g_MessageTable = nullptr;
+    g_ConfirmTable = nullptr;
+    sq5::ResetMessageTables();
+    std::string error;
+    ASSERT_TRUE(sq5::ActiveLanguageLibrary().Load(SQ5_BINARY_DIR "/bin/SQ-5_ENG.rcc", &error)) << error;
+    sq5::SetCurrentUiCodePage(sq5::ActiveLanguageLibrary().codePage());
+    ASSERT_EQ(LoadMessageTables(), 0);
+    numbered_.emplace();
+    doc_.OnNewDocument();
+    g_EditDoc = &doc_;
+    InstallTemplateDialogs(nullptr);
+  }
+  void TearDown() override {
+    UninstallTemplateDialogs();
+    g_EditDoc = nullptr;
+    numbered_.reset();
+    sq5::ResetMessageTables();
+    g_MessageTable = fixtureMessages_;
+    g_ConfirmTable = fixtureConfirms_;
+    TemplateFixture::TearDown();
+  }
+  // Runs command 1292; `act` works on the dialog once it is shown.
+  void RunCommand(const std::function<void(TemplateDialog*)>& act) {
+    bool acted = false;
+    std::function<void()> poll;
+    poll = [&] {
+      auto* dialog = qobject_cast<TemplateDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) {
+        QTimer::singleShot(10, poll);
+        return;
+      }
+      acted = true;
+      act(dialog);
+    };
+    QTimer::singleShot(0, poll);
+    ASSERT_FALSE(sq5::Editor().templates().IsPlaceholder());
+    sq5::Editor().templates().TemplateCommand();
+    EXPECT_TRUE(acted);
+  }
+  static QLineEdit* EditOf(TemplateDialog* d, int id) {
+    return d->findChild<QLineEdit*>(QStringLiteral("ctl%1").arg(id));
+  }
+  std::optional<sq5_test::NumberedMessages> numbered_;
+  TextTable fixtureMessages_ = nullptr;
+  TextTable fixtureConfirms_ = nullptr;
+  CVRD42KDoc doc_;
+};
+
+TEST_F(TemplateCommand, ButtonSewingShapeFieldsOkGiveElements) {
+  UseModel(kTemplateYvk);
+  RunCommand([&](TemplateDialog* d) {
+    // Flat sewing, its first shape (pattern 14), two passes.
+    d->findChild<QRadioButton*>(QStringLiteral("ctl735"))->click();
+    ASSERT_EQ(d->currentRow()->pattern, 14);
+    EditOf(d, 745)->setText(QStringLiteral("2"));
+    d->OnOK();
+  });
+  EXPECT_TRUE(numbered_->shown.empty()) << numbered_->shown.front();
+  EXPECT_EQ(g_TemplateState.pendingState, 2);
+  EXPECT_EQ(g_TemplateState.templatePresent, 1);
+  EXPECT_EQ(g_TemplateState.current.ShapeNumber(), 14);
+  EXPECT_GE(doc_.sewingList.GetCount(), 1);
+  EXPECT_EQ(doc_.shapeList.GetCount(), 5);  // four holes and the button
+}
+
+TEST_F(TemplateCommand, ButtonholeShapeFieldsOkGiveElements) {
+  UseModel(kTemplateKfn);
+  RunCommand([&](TemplateDialog* d) {
+    d->shapeCombo()->setCurrentIndex(0);  // square, pattern 0
+    ASSERT_EQ(d->currentRow()->pattern, 0);
+    EXPECT_EQ(d->tabs()->count(), 4);
+    EditOf(d, 742)->setText(QStringLiteral("14.000"));  // cutting length
+    EditOf(d, 831)->setText(QStringLiteral("12.000"));  // knife size
+    d->OnOK();
+  });
+  EXPECT_TRUE(numbered_->shown.empty()) << numbered_->shown.front();
+  EXPECT_EQ(g_TemplateState.pendingState, 2);
+  EXPECT_GE(doc_.sewingList.GetCount(), 1);
+  int knives = 0;
+  for (CMachine* m : doc_.commandList) knives += m->kind == kCmdKnifeCentre;
+  EXPECT_GE(knives, 1);
+}
+
+TEST_F(TemplateCommand, InvalidFieldShowsItsRangeAndTheDialogStays) {
+  UseModel(kTemplateKfn);
+  RunCommand([&](TemplateDialog* d) {
+    EditOf(d, 742)->setText(QStringLiteral("abc"));
+    d->OnOK();
+    ASSERT_EQ(numbered_->shown.size(), 1u);
+    EXPECT_EQ(numbered_->shown[0], "M351M352"
+                                   "3.000M35350.000M3540.100");
+    EXPECT_TRUE(d->isVisible());
+    d->OnCancel();
+  });
+  EXPECT_EQ(g_TemplateState.pendingState, -1);
+  EXPECT_EQ(doc_.sewingList.GetCount(), 0);
+}
+
+TEST_F(TemplateCommand, TemplateSavedAndOpenedByNumber) {
+  UseModel(kTemplateYvk);
+  const std::string saved = GetProfileName();
+  SetProfileName(work_ + "/SQ-5v5.INI");
+  WriteProfileString("HD", "HD_PATH", work_.c_str());
+  numbered_->defaultAnswer = sq5::kIdOk;  // create the template folder
+  RunCommand([&](TemplateDialog* d) {
+    d->findChild<QRadioButton*>(QStringLiteral("ctl735"))->click();
+    EditOf(d, 745)->setText(QStringLiteral("3"));
+    EditOf(d, 729)->setText(QStringLiteral("12"));
+    d->OnSaveTemplate();
+    // Another value typed, then the file read back.
+    EditOf(d, 745)->setText(QStringLiteral("5"));
+    d->OnOpenTemplate();
+    EXPECT_EQ(EditOf(d, 745)->text(), QStringLiteral("3"));
+    d->OnCancel();
+  });
+  EXPECT_TRUE(sq5::IsRegularFile(work_ + "/Template/YVKYVK-514012.TP"));
+  SetProfileName(saved);
+}
+
+TEST_F(TemplateCommand, OrdinaryModelDoesNothing) {
+  g_ModelIndex = 0;
+  ASSERT_NE(GetModelRecord(0)->modelCode, 101);
+  bool opened = false;
+  QTimer::singleShot(50, [&] {
+    if (QApplication::activeModalWidget() != nullptr) {
+      opened = true;
+      QApplication::activeModalWidget()->close();
+    }
+  });
+  sq5::Editor().templates().TemplateCommand();
+  EXPECT_FALSE(opened);
+  EXPECT_TRUE(numbered_->shown.empty());
+}
+
+}  // namespace
