@@ -7,6 +7,8 @@
 
 #include "app/model_table.h"
 #include "exchange/dat_format.h"
+#include "exchange/dxf_import.h"
+#include "exchange/dxf_input.h"
 #include "exchange/import_model.h"
 #include "kernel/arcs.h"
 #include "machinedata/file_formats.h"
@@ -72,20 +74,22 @@ int ReadDxfFile(const std::string& path, CVRD42KDoc& doc, const FileFormatOption
   if (error != 0) return kDxfSystemIo;
   int model = options.modelIndex >= 0 ? options.modelIndex : FindDocumentModel(doc);
   if (GetModelRecord(model) == nullptr) model = g_ModelIndex;
-  const MachineModelRecord* record = GetModelRecord(model);
-  if (record == nullptr) return kDxfModelUnknown;
-  DxfDrawing drawing;
-  int message = 0;
-  if (ReadDxfText(text, record->resolution, &drawing, &message) < 0) return message;
-  if (drawing.shapes.empty() && drawing.pointShapes.empty() && drawing.dropped > 0) return kDxfNothingShown;
+  if (GetModelRecord(model) == nullptr) return kDxfModelUnknown;
+  // Read into a scratch document: the pattern changes only when the whole
+  // import succeeded.
   CSUBDoc scratch;
   scratch.OnNewDocument();
   ApplyModelToHeader(model, scratch.header);
-  AddDxfShapes(drawing, scratch);
-  IntPoint hi{0, 0}, lo{0, 0};
-  scratch.GetDataBounds(0, &hi, &lo);
-  scratch.header.dataMaxPoint = hi;
-  scratch.header.dataMinPoint = lo;
+  DxfImportReport report;
+  const int result = ImportDxf(text, model, scratch, ChooseDxfInput(scratch), &report);
+  if (result < 0 || result == 2) {
+    // The last message says why; a cancelled dialog has none.
+    for (int message : report.messages)
+      if (message != kDxfPartlyShown && message != kDxfSewingFailed) return message;
+    return result == 2 ? kFileCancelled : kDxfNotDxf;
+  }
+  if (options.notices != nullptr)
+    for (const int message : report.messages) options.notices->push_back(FileNotice{message, {}});
   TakeDocument(scratch, doc);
   return 0;
 }

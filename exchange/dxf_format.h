@@ -69,6 +69,10 @@ struct DxfShape {
   std::vector<IntPoint> points;
   std::string layer;  // at most 255 bytes
   int number = 0;     // import number, from 1
+  // Compound curves (kinds 7, 8): (part kind, point count) per part, the
+  // first part counting the start point.
+  std::vector<ShapeSegment> parts;
+  bool bulged = false;  // the points of a run of bulged polyline segments
 };
 
 // What a drawing gives: shapes and point shapes in entity order.

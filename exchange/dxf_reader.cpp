@@ -201,6 +201,7 @@ class DxfReader {
   double resolution_;
   DxfDrawing& d_;
   std::string code_, value_;
+  bool bulgedRun_ = false;  // the next shape stored is a bulged run
 };
 
 IntPoint DxfReader::Transform(MmPoint p, MmPoint offset, PointList& list) const {
@@ -218,6 +219,8 @@ IntPoint DxfReader::Transform(MmPoint p, MmPoint offset, PointList& list) const 
 }
 
 void DxfReader::Add(int kind, PointList& list, const std::string& layer) {
+  const bool bulged = bulgedRun_;
+  bulgedRun_ = false;
   if (list.points.size() < (kind == 9 ? 1u : 2u)) return;
   if (list.bad) {
     ++d_.dropped;
@@ -228,6 +231,7 @@ void DxfReader::Add(int kind, PointList& list, const std::string& layer) {
   s.points = list.points;
   s.layer = CutLayer(layer);
   s.number = ++d_.counter;
+  s.bulged = kind == 3 && bulged;
   (kind == 9 ? d_.pointShapes : d_.shapes).push_back(std::move(s));
 }
 
@@ -324,6 +328,7 @@ int DxfReader::PolylineVertices(bool lw, MmPoint offset, const std::string& laye
         raw.push_back(v);
         if (ConvertBulgeRun(offset, raw, bulges, list) == 1) return 1;
         runKind = 3;
+        bulgedRun_ = true;
       } else {
         list.points.push_back(Transform(v, offset, list));
         if (list.points.front() == list.points.back()) {
@@ -398,6 +403,7 @@ int DxfReader::PolylineVertices(bool lw, MmPoint offset, const std::string& laye
   if (!bulges.empty()) {
     if (ConvertBulgeRun(offset, raw, bulges, list) == 1) return 1;
     *kind = 3;
+    bulgedRun_ = true;
     return 0;
   }
   *kind = list.points.front() == list.points.back() ? 4 : 1;

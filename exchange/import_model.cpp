@@ -26,4 +26,58 @@ bool ApplyModelToHeader(int modelIndex, PatternHeader& h) {
   return true;
 }
 
+int AppendImportedSewing(CVRD42KDoc& doc, CShape* shape, bool point, int pitch, int speed,
+                         const IntPoint* moves, const int* codes, int count, IntPoint* end) {
+  CSewing* s = NewSewing();
+  CObject* attribute = nullptr;
+  if (point) {
+    CAtrPntSew* a = NewAtrPntSew();
+    if (a != nullptr) a->speed = speed;
+    attribute = a;
+  } else {
+    CAtrNormal* a = NewAtrNormal();
+    if (a != nullptr) {
+      a->pitch = pitch;
+      a->speed = speed;
+      a->thirdValue = 1;
+    }
+    attribute = a;
+  }
+  if (s == nullptr || attribute == nullptr) {
+    delete s;
+    delete attribute;
+    return -1;
+  }
+  s->flag = 1;
+  s->kind = point ? kSewPoint : kSewNormal;
+  s->attribute = attribute;
+  s->sourceShape = point ? nullptr : shape;
+  if (!point) {
+    shape->sewings.assign(1, s);
+    shape->sewingCount = 1;
+  }
+  IntPoint p = shape->startPoint;
+  s->steps.push_back(IntPoint{p.x - end->x, p.y - end->y});
+  s->pointCodes.push_back(0);
+  s->displayPoints.push_back(p);
+  IntPoint hi = p, lo = p;
+  for (int i = 0; i < count; ++i) {
+    p = IntPoint{p.x + moves[i].x, p.y + moves[i].y};
+    s->steps.push_back(moves[i]);
+    s->pointCodes.push_back(point ? 0 : codes[i]);
+    s->displayPoints.push_back(p);
+    hi = IntPoint{std::max(hi.x, p.x), std::max(hi.y, p.y)};
+    lo = IntPoint{std::min(lo.x, p.x), std::min(lo.y, p.y)};
+  }
+  s->pointCodes.back() = 0;
+  s->needleCount = static_cast<int32_t>(s->steps.size());
+  s->startPoint = shape->startPoint;
+  s->endPoint = p;
+  s->maxPoint = hi;
+  s->minPoint = lo;
+  *end = p;
+  doc.sewingList.AddTail(s);
+  return s->needleCount;
+}
+
 }  // namespace sq5

@@ -284,56 +284,10 @@ int AddPltNeedleDrops(CVRD42KDoc& doc, const PltChoices& choices, int modelIndex
       failed = true;
       continue;
     }
-    if (byCorners) std::fill(codes.begin(), codes.begin() + count, 0);
-    CSewing* s = NewSewing();
-    CObject* attribute = nullptr;
-    if (byCorners) {
-      CAtrPntSew* a = NewAtrPntSew();
-      if (a != nullptr) a->speed = choices.speed;
-      attribute = a;
-    } else {
-      CAtrNormal* a = NewAtrNormal();
-      if (a != nullptr) {
-        a->pitch = choices.pitch;
-        a->speed = choices.speed;
-        a->thirdValue = 1;
-      }
-      attribute = a;
-    }
-    if (s == nullptr || attribute == nullptr) {
-      delete s;
-      delete attribute;
-      return -1;
-    }
-    s->flag = 1;
-    s->kind = byCorners ? kSewPoint : kSewNormal;
-    s->attribute = attribute;
-    s->sourceShape = byCorners ? nullptr : shape;
-    if (!byCorners) {
-      shape->sewings.assign(1, s);
-      shape->sewingCount = 1;
-    }
-    IntPoint p = shape->startPoint;
-    s->steps.push_back(IntPoint{p.x - end.x, p.y - end.y});
-    s->pointCodes.push_back(0);
-    s->displayPoints.push_back(p);
-    IntPoint hi = p, lo = p;
-    for (int i = 0; i < count; ++i) {
-      p = IntPoint{p.x + moves[i].x, p.y + moves[i].y};
-      s->steps.push_back(moves[i]);
-      s->pointCodes.push_back(codes[i]);
-      s->displayPoints.push_back(p);
-      Widen(hi, lo, p);
-    }
-    s->pointCodes.back() = 0;
-    s->needleCount = static_cast<int32_t>(s->steps.size());
-    s->startPoint = shape->startPoint;
-    s->endPoint = p;
-    s->maxPoint = hi;
-    s->minPoint = lo;
-    end = p;
-    *total += s->needleCount;
-    doc.sewingList.AddTail(s);
+    const int needles = AppendImportedSewing(doc, shape, byCorners, choices.pitch, choices.speed, moves.data(),
+                                             codes.data(), count, &end);
+    if (needles < 0) return -1;
+    *total += needles;
   }
   return failed ? 1 : 0;
 }

@@ -69,31 +69,39 @@ PltInputEnables EnableNeedleDropControls(int mode, const PltInputValues& values,
   return e;
 }
 
+bool AcceptNeedleDropFields(void* owner, const PltInputValues& v, const PltInputEnables& enables,
+                            const PltInputLimits& limits, int* pitchOut, int* speedOut, int* failedControl) {
+  *failedControl = 0;
+  FieldReader r(owner);
+  int32_t pitch = 0;
+  int speed = 0, angle = g_NeedleJudgementAngle;
+  r.Millimetres(kPltPitch, v.pitchText, MmNormalSewingPitch, limits.minPitch, limits.maxPitch, &pitch);
+  r.Speed(kPltSpeed, v.speedText, limits.maxSpeed, &speed);
+  if (enables.polylineRadios && v.shapePointNeedle == 1 && r.Unsigned(kPltAngle, v.angleText, &angle))
+    r.IntRange(kPltAngle, v.angleText, 0, 180, kPltMsgAngleRange, true, &angle);
+  if (!r.ok()) {
+    *failedControl = r.failedField();
+    return false;
+  }
+  if (enables.polylineRadios) {
+    g_PitchDivisionMode = v.pitchDivision;
+    g_ShapePointNeedleMode = v.shapePointNeedle;
+    if (v.shapePointNeedle == 1) g_NeedleJudgementAngle = angle;
+  }
+  g_CurrentSewingPitch = pitch;
+  g_CurrentSewingSpeed = speed;
+  *pitchOut = pitch;
+  *speedOut = speed;
+  return true;
+}
+
 int AcceptPltInput(void* owner, const PltInputValues& v, const PltInputEnables& enables,
                    const PltInputLimits& limits, PltChoices* choices, int* failedControl) {
   *failedControl = 0;
   if (v.needleDrops == 0) {
-    FieldReader r(owner);
-    int32_t pitch = 0;
-    int speed = 0, angle = g_NeedleJudgementAngle;
-    r.Millimetres(kPltPitch, v.pitchText, MmNormalSewingPitch, limits.minPitch, limits.maxPitch, &pitch);
-    r.Speed(kPltSpeed, v.speedText, limits.maxSpeed, &speed);
-    if (enables.polylineRadios && v.shapePointNeedle == 1 && r.Unsigned(kPltAngle, v.angleText, &angle))
-      r.IntRange(kPltAngle, v.angleText, 0, 180, kPltMsgAngleRange, true, &angle);
-    if (!r.ok()) {
-      *failedControl = r.failedField();
+    if (!AcceptNeedleDropFields(owner, v, enables, limits, &choices->pitch, &choices->speed, failedControl))
       return 1;
-    }
     g_PltNeedleDrops = 0;
-    if (enables.polylineRadios) {
-      g_PitchDivisionMode = v.pitchDivision;
-      g_ShapePointNeedleMode = v.shapePointNeedle;
-      if (v.shapePointNeedle == 1) g_NeedleJudgementAngle = angle;
-    }
-    g_CurrentSewingPitch = pitch;
-    g_CurrentSewingSpeed = speed;
-    choices->pitch = pitch;
-    choices->speed = speed;
   } else {
     g_PltNeedleDrops = 1;
   }

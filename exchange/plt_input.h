@@ -69,6 +69,14 @@ PltInputValues InitialPltInputValues(const PltPlot& plot, const PltInputLimits& 
 PltInputEnables EnableNeedleDropControls(int mode, const PltInputValues& values,
                                          PltInputEnables current);
 
+// The needle-drop fields (pitch, speed, and the judgement angle when the
+// polyline radios are enabled and ask for it), shared with the DXF input
+// dialog: false after the first failing field's message (*failedControl
+// the field); true stores the polyline options and the current sewing
+// pitch and speed and hands them back.
+bool AcceptNeedleDropFields(void* owner, const PltInputValues& values, const PltInputEnables& enables,
+                            const PltInputLimits& limits, int* pitch, int* speed, int* failedControl);
+
 // OK: checks the numbers (showing the first failing field's message with
 // owner as the parent), stores the options in the globals and the
 // current sewing pitch and speed, and the ticked pages into choices.

@@ -40,6 +40,7 @@
 #include "dialogs/ui/sb_douitudel_dlg.h"
 #include "dialogs/ui/sinki_dlg.h"
 #include "editing/editing_tools.h"
+#include "exchange/ui/dxf_input_dlg.h"
 #include "exchange/ui/plt_input_dlg.h"
 #include "exchange/exchange_formats.h"
 #include "machinedata/file_formats.h"
@@ -645,6 +646,7 @@ QMainWindow* CreateMainFrame() {
   auto* frame = new CMainFrame;
   sq5::RegisterPltInputDialog(frame);
   InstallTemplateDialogs(frame);
+  sq5::RegisterDxfInputDialog(frame);
   frame->SetFrameTitle(QString());
   // SQ5_SCREENSHOT=<file.png>: after the second start-up phase the window
   // grabs itself into the file and the program ends (checks of the real

@@ -5,13 +5,14 @@
 // sq5::PltInputValues, AcceptPltInput and MakePltPreviews.
 #pragma once
 
-#include "dialogs/ui/dialog_form.h"
 #include "exchange/plt_input.h"
+#include "exchange/ui/needle_drop_form.h"
 
 class QButtonGroup;
+class QImage;
 class QListWidget;
 
-class CPLTInputDlg : public sq5::FormDialog {
+class CPLTInputDlg : public sq5::NeedleDropForm {
   Q_OBJECT
 
  public:
@@ -25,8 +26,6 @@ class CPLTInputDlg : public sq5::FormDialog {
   // The page-list buttons.
   void SelectAllPages();
   void ClearAllPages();
-  // The needle-drop controls by the clicked radio (0, 1, 2, 3) or 9.
-  void EnableNeedleDropControls(int mode);
 
   const sq5::PltChoices& choices() const { return choices_; }
   QListWidget* pageList() const { return pages_; }
@@ -34,18 +33,13 @@ class CPLTInputDlg : public sq5::FormDialog {
  private:
   void FillPageList(const sq5::PltPlot& plot);
   sq5::PltInputValues ReadValues() const;
-  void ApplyEnables();
 
   sq5::PltInputLimits limits_;
   sq5::PltInputValues values_;
-  sq5::PltInputEnables enables_;
   sq5::PltChoices choices_;
   QListWidget* pages_ = nullptr;
   QButtonGroup* origin_ = nullptr;
   QButtonGroup* reorder_ = nullptr;
-  QButtonGroup* needle_ = nullptr;
-  QButtonGroup* division_ = nullptr;
-  QButtonGroup* shapePoint_ = nullptr;
 };
 
 namespace sq5 {
@@ -53,4 +47,6 @@ namespace sq5 {
 // (the main window as its parent); without it an import takes the option
 // globals and every page.
 void RegisterPltInputDialog(QWidget* mainWindow);
+// A preview as a picture: black on grey (192, 192, 192).
+QImage PltPreviewImage(const PltPreview& preview);
 }  // namespace sq5

@@ -13,6 +13,7 @@
 #include "app/file_formats.h"
 #include "common/run_program.h"
 #include "exchange/dxf_format.h"
+#include "exchange/dxf_import.h"
 #include "exchange/exchange_formats.h"
 #include "machinedata/machinedata_fixture.h"
 
@@ -135,7 +136,10 @@ TEST_F(DxfConvertTest, ConverterWritesAndReadsDxfAndARefusedFileChangesNothing) 
   ASSERT_EQ(convert("a.DXF b.sqd"), 0);
   CSUBDoc back;
   ASSERT_EQ(ReadPatternDocument((folder / "b.sqd").string(), back, {}), 0);
-  EXPECT_EQ(ShapeLines(back), NeedleLines(b.doc)) << folder;
+  // Without the options dialog the import centres the drawing on the
+  // origin and orders the shapes from the origin on (the first one turned).
+  EXPECT_EQ(ShapeLines(back), "-50,25 -50,-25 -150,-25 \n50,-25 150,-25 \n") << folder;
+  EXPECT_EQ(back.sewingList.GetCount(), 2);
 
   // A drawing that ends inside its entities is refused and the document
   // being edited keeps its elements.
@@ -146,7 +150,7 @@ TEST_F(DxfConvertTest, ConverterWritesAndReadsDxfAndARefusedFileChangesNothing) 
   RegisterExchangeFormats();
   const FileFormat* dxf = FindFileFormat("bad.dxf");
   ASSERT_NE(dxf, nullptr);
-  EXPECT_EQ(dxf->read((folder / "bad.dxf").string(), b.doc, {}), sq5::kDxfNotDxf);
+  EXPECT_EQ(dxf->read((folder / "bad.dxf").string(), b.doc, {}), sq5::kDxfNotDxfData);
   EXPECT_EQ(b.doc.sewingList.GetCount(), 2);
   EXPECT_EQ(convert("bad.dxf c.sqd"), 1);
   EXPECT_FALSE(std::filesystem::exists(folder / "c.sqd"));

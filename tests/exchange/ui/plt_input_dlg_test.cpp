@@ -1,5 +1,6 @@
-// The PLT input dialog with the real bundles: its texts, one preview per
-// page, the page buttons, the needle-drop controls, and what OK leaves.
+// The PLT and DXF input dialogs with the real bundles: their texts, one
+// preview per page or layer, the list buttons, the needle-drop controls,
+// and what OK leaves.
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
@@ -11,6 +12,7 @@
 #include "app/current_setting_block.h"
 #include "app/editor_globals.h"
 #include "app/message_tables.h"
+#include "exchange/ui/dxf_input_dlg.h"
 #include "exchange/ui/plt_input_dlg.h"
 #include "platform/code_page.h"
 #include "platform/message_box.h"
@@ -114,6 +116,58 @@ TEST_F(PltInputDlgTest, InstalledForTheImports) {
   sq5::RegisterPltInputDialog(nullptr);
   EXPECT_TRUE(static_cast<bool>(sq5::g_PltInputDialog));
   sq5::g_PltInputDialog = nullptr;
+}
+
+class DxfInputDlgTest : public PltInputDlgTest {
+ protected:
+  void SetUp() override {
+    PltInputDlgTest::SetUp();
+    sq5::g_DxfOptionsState = sq5::DxfOptionsState{};
+    sq5::DxfShape line;
+    line.points = {{0, 0}, {100, 0}};
+    line.layer = "CUT";
+    sq5::DxfShape mark = line;
+    mark.layer = "MARK";
+    drawing_.shapes = {line, mark};
+  }
+  void TearDown() override {
+    sq5::g_DxfOptionsState = sq5::DxfOptionsState{};
+    PltInputDlgTest::TearDown();
+  }
+  sq5::DxfDrawing drawing_;
+};
+
+TEST_F(DxfInputDlgTest, LayersOptionsAndOk) {
+  CThumbnailDlg dialog(nullptr, drawing_, limits_);
+  dialog.show();
+  EXPECT_EQ(dialog.windowTitle(), QStringLiteral("DXF Input"));
+  QListWidget* layers = dialog.layerList();
+  ASSERT_EQ(layers->count(), 2);
+  EXPECT_EQ(layers->item(1)->text(), QStringLiteral("MARK"));
+  EXPECT_FALSE(layers->item(0)->icon().isNull());
+  EXPECT_TRUE(dialog.Radio(sq5::kDxfCornerYes)->isChecked());
+  for (QPushButton* button : dialog.findChildren<QPushButton*>())
+    EXPECT_FALSE(button->text().isEmpty());
+
+  // Nothing ticked: OK leaves the dialog open without a message.
+  static_cast<QPushButton*>(dialog.Control(sq5::kDxfClearAll))->click();
+  dialog.OnOK();
+  EXPECT_EQ(dialog.result(), 0);
+  EXPECT_TRUE(boxes_.empty());
+  layers->item(1)->setCheckState(Qt::Checked);
+  dialog.Radio(sq5::kDxfCornerNo)->click();
+  dialog.Radio(sq5::kPltNeedleNo)->click();
+  EXPECT_FALSE(dialog.Edit(sq5::kPltPitch)->isEnabled());
+  dialog.OnOK();
+  EXPECT_EQ(dialog.result(), 1);
+  EXPECT_EQ(dialog.choices().layers, std::vector<std::string>{"MARK"});
+  EXPECT_EQ(dialog.choices().corner, 1);
+  EXPECT_EQ(sq5::g_DxfNeedleDropChoice, 1);
+
+  EXPECT_FALSE(static_cast<bool>(sq5::g_DxfInputDialogWindow));
+  sq5::RegisterDxfInputDialog(nullptr);
+  EXPECT_TRUE(static_cast<bool>(sq5::g_DxfInputDialogWindow));
+  sq5::g_DxfInputDialogWindow = nullptr;
 }
 
 }  // namespace

@@ -1,0 +1,151 @@
+#include "exchange/ui/dxf_input_dlg.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPixmap>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "app/pattern_header.h"
+#include "exchange/ui/plt_input_dlg.h"
+
+namespace {
+
+enum Text {
+  kSelectAll = 1, kClearAll, kLayerGroup, kPositionGroup, kPositionOrigin, kPositionDxf, kShapeGroup,
+  kOrderLabel, kOrderYes, kOrderNo, kCornerLabel, kCornerYes, kCornerNo, kNeedleGroup, kNeedleLabel,
+  kNeedleYes, kNeedleNo, kPitchLabel, kPitchUnit, kSpeedLabel, kSpeedUnit, kPolylineGroup,
+  kDivisionLabel, kEvenPitch, kPitchPriority, kShapePointLabel, kShapePointYes, kShapePointNo,
+  kAngleLabel, kOk, kCancel, kHelp,
+};
+
+}  // namespace
+
+CThumbnailDlg::CThumbnailDlg(QWidget* parent, const sq5::DxfDrawing& drawing, const sq5::PltInputLimits& limits)
+    : NeedleDropForm(parent, "CThumbnailDlg", kTextBase, kHelpTopic), limits_(limits) {
+  values_ = sq5::InitialDxfInputValues(drawing, limits);
+  layers_ = sq5::DxfLayerList(drawing);
+  auto* layout = new QVBoxLayout(this);
+
+  QGroupBox* layerGroup = NewGroup(kLayerGroup);
+  auto* layerLayout = new QVBoxLayout(layerGroup);
+  auto* layerButtons = new QHBoxLayout;
+  auto* selectAll = new QPushButton(Text(kSelectAll), this);
+  auto* clearAll = new QPushButton(Text(kClearAll), this);
+  Name(selectAll, sq5::kDxfSelectAll);
+  Name(clearAll, sq5::kDxfClearAll);
+  connect(selectAll, &QPushButton::clicked, this, &CThumbnailDlg::SelectAllLayers);
+  connect(clearAll, &QPushButton::clicked, this, &CThumbnailDlg::ClearAllLayers);
+  layerButtons->addStretch();
+  layerButtons->addWidget(selectAll);
+  layerButtons->addWidget(clearAll);
+  layerLayout->addLayout(layerButtons);
+  layerList_ = new QListWidget(this);
+  Name(layerList_, sq5::kDxfLayerList);
+  layerList_->setViewMode(QListView::IconMode);
+  layerList_->setIconSize(QSize(sq5::PltPreview::kSize, sq5::PltPreview::kSize));
+  layerList_->setGridSize(QSize(240, 240));
+  layerList_->setResizeMode(QListView::Adjust);
+  layerList_->setMovement(QListView::Static);
+  layerList_->setMinimumSize(520, 280);
+  layerLayout->addWidget(layerList_);
+  layout->addWidget(layerGroup);
+
+  auto* options = new QHBoxLayout;
+  layout->addLayout(options);
+  QGroupBox* positionGroup = NewGroup(kPositionGroup);
+  auto* positionLayout = new QHBoxLayout(positionGroup);
+  position_ = new QButtonGroup(this);
+  positionLayout->addWidget(NewRadio(sq5::kPltOriginPattern, kPositionOrigin, position_));
+  positionLayout->addWidget(NewRadio(sq5::kPltOriginPlot, kPositionDxf, position_));
+  options->addWidget(positionGroup);
+  QGroupBox* shapeGroup = NewGroup(kShapeGroup);
+  auto* shapeLayout = new QGridLayout(shapeGroup);
+  order_ = new QButtonGroup(this);
+  corner_ = new QButtonGroup(this);
+  shapeLayout->addWidget(NewLabel(kOrderLabel), 0, 0);
+  shapeLayout->addWidget(NewRadio(sq5::kDxfOrderYes, kOrderYes, order_), 0, 1);
+  shapeLayout->addWidget(NewRadio(sq5::kDxfOrderNo, kOrderNo, order_), 0, 2);
+  shapeLayout->addWidget(NewLabel(kCornerLabel), 1, 0);
+  shapeLayout->addWidget(NewRadio(sq5::kDxfCornerYes, kCornerYes, corner_), 1, 1);
+  shapeLayout->addWidget(NewRadio(sq5::kDxfCornerNo, kCornerNo, corner_), 1, 2);
+  options->addWidget(shapeGroup);
+
+  QGroupBox* needleGroup = NewNeedleDropGroup(kNeedleGroup);
+  layout->addWidget(needleGroup);
+
+  NewButtons(layout, kOk, kCancel, kHelp);
+
+  CheckIndex(position_, values_.inputOrigin);
+  CheckIndex(order_, values_.reorder);
+  CheckIndex(corner_, values_.corner);
+  ShowNeedleDropValues(values_);
+
+  FillLayerList(drawing);
+  SelectAllLayers();
+  EnableNeedleDropControls(9);
+}
+
+void CThumbnailDlg::FillLayerList(const sq5::DxfDrawing& drawing) {
+  layerList_->clear();
+  const std::vector<sq5::PltPreview> thumbnails = sq5::MakeDxfThumbnails(drawing, g_Resolution);
+  for (size_t i = 0; i < thumbnails.size() && i < layers_.size(); ++i) {
+    auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(sq5::PltPreviewImage(thumbnails[i]))),
+                                     QString::fromUtf8(layers_[i].c_str()), layerList_);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(Qt::Checked);
+  }
+}
+
+void CThumbnailDlg::SelectAllLayers() {
+  for (int i = 0; i < layerList_->count(); ++i) layerList_->item(i)->setCheckState(Qt::Checked);
+}
+
+void CThumbnailDlg::ClearAllLayers() {
+  for (int i = 0; i < layerList_->count(); ++i) layerList_->item(i)->setCheckState(Qt::Unchecked);
+}
+
+sq5::DxfInputValues CThumbnailDlg::ReadValues() const {
+  sq5::DxfInputValues v = values_;
+  v.inputOrigin = std::max(0, CheckedIndex(position_));
+  v.reorder = std::max(0, CheckedIndex(order_));
+  v.corner = std::max(0, CheckedIndex(corner_));
+  ReadNeedleDropValues(&v);
+  v.ticked.assign(static_cast<size_t>(layerList_->count()), false);
+  for (int i = 0; i < layerList_->count(); ++i)
+    v.ticked[static_cast<size_t>(i)] = layerList_->item(i)->checkState() == Qt::Checked;
+  return v;
+}
+
+void CThumbnailDlg::OnOK() {
+  int failed = 0;
+  if (sq5::AcceptDxfInput(this, ReadValues(), enables_, limits_, layers_, &choices_, &failed) == 0) {
+    done(1);
+    return;
+  }
+  if (failed > 0) FocusField(failed);
+}
+
+namespace sq5 {
+
+void RegisterDxfInputDialog(QWidget* mainWindow) {
+  QPointer<QWidget> parent(mainWindow);
+  g_DxfInputDialogWindow = [parent](const DxfDrawing& drawing, const PltInputLimits& limits, DxfChoices* choices) {
+    CThumbnailDlg dialog(parent.data(), drawing, limits);
+    if (dialog.DoModal() != 1) return false;
+    *choices = dialog.choices();
+    return true;
+  };
+}
+
+}  // namespace sq5
