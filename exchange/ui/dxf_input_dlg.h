@@ -20,7 +20,7 @@ class CThumbnailDlg : public sq5::NeedleDropForm {
 
  public:
   static constexpr int kTemplate = sq5::kDxfInputTemplate;
-  static constexpr int kTextBase = 65450;  // beyond template x 100
+  static constexpr int kTextBase = 46000;  // the block of template 460, which no dialog has
   static constexpr int kHelpTopic = sq5::kDxfHelpTopic;
 
   CThumbnailDlg(QWidget* parent, const sq5::DxfDrawing& drawing, const sq5::PltInputLimits& limits);
