@@ -3,6 +3,8 @@
 // conversions in every language.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -89,6 +91,30 @@ TEST(BundleConsistencyTest, EveryBundleHoldsTheSameIds) {
     }
   }
   EXPECT_EQ(LoadBundle("CHI").codePage(), 936);
+}
+
+// Every dialog text id belongs to one dialog: a block taken twice (each
+// dialog added on its own branch) would let one file's texts replace the
+// other's.
+TEST(BundleConsistencyTest, NoDialogTextIdIsUsedTwice) {
+  for (const char* language : {"jpn", "eng", "chi"}) {
+    const std::filesystem::path folder =
+        std::filesystem::path(SQ5_SOURCE_DIR) / "resources" / language / "dialogs";
+    std::map<long, std::string> owner;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      std::ifstream in(entry.path());
+      std::string line;
+      while (std::getline(in, line)) {
+        if (line.empty() || line[0] < '0' || line[0] > '9') continue;
+        const long id = std::stol(line);
+        const std::string file = entry.path().filename().string();
+        const auto [it, added] = owner.emplace(id, file);
+        EXPECT_TRUE(added) << language << ": id " << id << " in " << it->second << " and "
+                           << file;
+      }
+    }
+    EXPECT_FALSE(owner.empty()) << language;
+  }
 }
 
 TEST(BundleConsistencyTest, MessageTablesLoadFromEveryBundle) {
