@@ -38,8 +38,6 @@ struct EditingState {
   // the presser-lift tool puts a feed in front of the picked element.
   int presserHeightFirstValue = 0;
   int insertFeedBefore = 0;
-  // The command the parameter-change tool shows (not owned).
-  CMachine* highlightedCommand = nullptr;
   // The command-position dialog bar: 1 the position dialog opens again
   // after every insertion, 0 continuous insertion with the same settings.
   int commandDialogEachTime = 1;
@@ -56,8 +54,11 @@ inline int& g_BackTackTargetFlags = g_EditingState.backTackTargetFlags;
 inline int& g_OutlinePointCount = g_EditingState.outlinePointCount;
 inline int& g_PresserHeightFirstValue = g_EditingState.presserHeightFirstValue;
 inline int& g_InsertFeedBefore = g_EditingState.insertFeedBefore;
-inline CMachine*& g_HighlightedCommand = g_EditingState.highlightedCommand;
 inline int& g_CommandDialogEachTime = g_EditingState.commandDialogEachTime;
+
+// The command the parameter-change tool shows and changes is the view's
+// g_HighlightedCommand (view/view_globals.h), which the pointer keys move
+// too.
 
 // A fresh EditingState.
 void ResetEditingState();

@@ -706,17 +706,15 @@ TEST_F(InputFrameTest, DraggingACommandColumnMovesItsMarks) {
 // makes that command the one to change; on a head it drags the column.
 TEST_F(InputFrameTest, TheParameterChangeToolPicksTheCommandUnderTheClick) {
   OpenPattern();
-  std::vector<std::string> calls;
-  sq5::SetToolHandler(sq5::ToolId::ChangeCommandParameterTool, [&](const sq5::ToolCall& call) {
-    calls.push_back("change " + std::to_string(call.event));
-    return 0;
-  });
   frame->action(cmd::kChangeParameter)->trigger();
   ASSERT_EQ(g_SubTool, 115);
   CMachine* follower = CommandWhere(false);
   if (follower != nullptr) {
+    // Button-down picks the command; button-up makes it the highlighted one
+    // whose parameters the finish changes.
     Click(ViewToDevice(follower->markPoint.x, follower->markPoint.y));
     EXPECT_EQ(g_ToolCommandChain, follower);
+    EXPECT_EQ(g_HighlightedCommand, follower);
     EXPECT_EQ(g_ColumnDragHead, nullptr);
   }
   CMachine* head = CommandWhere(true);
@@ -727,8 +725,7 @@ TEST_F(InputFrameTest, TheParameterChangeToolPicksTheCommandUnderTheClick) {
   Move(ViewToDevice(to.x, to.y), Qt::LeftButton);
   Mouse(QEvent::MouseButtonRelease, ViewToDevice(to.x, to.y), Qt::LeftButton, Qt::NoButton);
   EXPECT_EQ(head->markPoint.x, to.x);
-  ASSERT_FALSE(calls.empty());
-  EXPECT_EQ(calls.back(), "change 11");
+  EXPECT_EQ(g_ColumnDragHead, nullptr);
 }
 
 // The transform reference points wait while the rotation dialog shows its

@@ -31,6 +31,7 @@
 #include "app/message_tables.h"
 #include "app/settings.h"
 #include "app/startup.h"
+#include "editing/editing_state.h"
 #include "shell/bar_tables.h"
 #include "shell/main_frame.h"
 #include "platform/message_box.h"
@@ -234,18 +235,21 @@ TEST_F(MainWindowTest, ToolbarCommandsSetTheToolState) {
 
 TEST_F(MainWindowTest, ClicksReachTheToolSnappedAndRangeChecked) {
   MakeFrame(false);
-  std::vector<std::pair<int, int>> points;
-  // The feed input's click slot (its family is still a placeholder that
-  // forwards to the slot; the shape tools are built in editing/).
-  sq5::SetToolHandler(sq5::ToolId::FeedInputClick, [&](const sq5::ToolCall&) {
-    points.emplace_back(g_InputPointX, g_InputPointY);
-    return 0;
-  });
+  // The feed input keeps each accepted click as a pending point; its first
+  // point must be the origin (the pattern is empty).
+  auto pending = [] {
+    std::vector<std::pair<int, int>> points;
+    for (int i = 1; i <= g_InputPointCount; ++i)
+      points.emplace_back(g_InputPoints[static_cast<size_t>(i)].x,
+                          g_InputPoints[static_cast<size_t>(i)].y);
+    return points;
+  };
   frame->action(1236)->trigger();
   QWidget* viewport = frame->view()->viewport();
   const QPoint centre(viewport->width() / 2, viewport->height() / 2);
   SendMouse(QEvent::MouseButtonPress, centre, Qt::LeftButton);
   SendMouse(QEvent::MouseButtonRelease, centre, Qt::LeftButton);
+  std::vector<std::pair<int, int>> points = pending();
   ASSERT_EQ(points.size(), 1u);
   EXPECT_NEAR(points[0].first, 0, 3);
   EXPECT_NEAR(points[0].second, 0, 3);
@@ -253,6 +257,7 @@ TEST_F(MainWindowTest, ClicksReachTheToolSnappedAndRangeChecked) {
   g_GridSnap = 1;
   g_GridPitch = 1000;
   SendMouse(QEvent::MouseButtonPress, centre + QPoint(37, -23), Qt::LeftButton);
+  points = pending();
   ASSERT_EQ(points.size(), 2u);
   EXPECT_EQ(points[1].first % 10, 0);
   EXPECT_EQ(points[1].second % 10, 0);
@@ -265,7 +270,7 @@ TEST_F(MainWindowTest, ClicksReachTheToolSnappedAndRangeChecked) {
   sq5::DispatchLeftClick(frame->view(), sq5::kSourceMouse, 2000001, 0);
   EXPECT_EQ(g_ClickRefused, 1);
   EXPECT_EQ(frame->view()->beepCount(), beeps + 1);
-  EXPECT_EQ(points.size(), 2u);
+  EXPECT_EQ(pending().size(), 2u);
 }
 
 TEST_F(MainWindowTest, WheelZoomKeepsThePointUnderThePointer) {
