@@ -1,8 +1,11 @@
 // Closing the real main frame: what holds it open, the layer return, the
 // bitmap and save questions, the saves by medium and through Save As, the
 // clean-up before it goes; and files dropped on it.
+#include <QApplication>
+#include <QDialog>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 #include <fstream>
@@ -160,6 +163,44 @@ TEST_F(FrameCloseTest, NoClosesWithoutSavingButWritesTheMachineSettings) {
   // The clean-up after the settings.
   EXPECT_TRUE(Logged("points"));
   EXPECT_TRUE(Logged("bitmap"));
+}
+
+// New and Open put another pattern in place of this one: a changed pattern
+// is offered for saving first, and Cancel keeps it with no dialog shown.
+TEST_F(FrameCloseTest, NewAndOpenOfferAChangedPatternForSavingFirst) {
+  MakeFrame();
+  RecordServices();
+  int dialogs = 0;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&dialogs] {
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+      ++dialogs;
+      dialog->reject();
+    }
+  });
+  watch.start(10);
+  for (const int command : {cmd::kFileNew, cmd::kFileOpen}) {
+    SCOPED_TRACE(command);
+    g_PatternModified = 1;
+    g_NewPattern = 0;
+    std::strcpy(g_DataFilePath, "/data/kept.VRD");
+    boxes.clear();
+    answers = {sq5::kIdCancel};
+    frame->OnCommand(command);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], GetConfirmText(22));
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(g_PatternModified, 1);
+    EXPECT_STREQ(g_DataFilePath, "/data/kept.VRD");
+  }
+  // No: the new-pattern dialog follows.
+  boxes.clear();
+  answers = {sq5::kIdNo};
+  frame->OnCommand(cmd::kFileNew);
+  watch.stop();
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_FALSE(Logged("saveas"));
 }
 
 TEST_F(FrameCloseTest, YesOnANewPatternRunsSaveAsUntilItDecides) {

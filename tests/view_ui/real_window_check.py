@@ -174,12 +174,18 @@ def check_language(language, work):
             fail(f'{name}: needle count field empty')
 
         view = tuple(int(v) for v in state['view'].split())
-        image = screenshot(os.path.join(folder, 'initial.ppm'))
         # The first element runs along the bottom from (0, 0) to (1200, 0)
         # and up the right side to (1200, 600): the longest dark row and
-        # column of the picture.
-        row = longest_run(image, view, True)
-        column = longest_run(image, view, False)
+        # column of the picture. On a loaded machine the first paint can
+        # follow the ready mark by a moment: look again for a while.
+        end = time.monotonic() + 20.0
+        while True:
+            image = screenshot(os.path.join(folder, 'initial.ppm'))
+            row = longest_run(image, view, True)
+            column = longest_run(image, view, False)
+            if (row[0] >= 20 and column[0] >= 20) or time.monotonic() > end:
+                break
+            time.sleep(0.5)
         zoom = fit_zoom(view[2], view[3])
         print(f'{name}: view {view}, bottom {row}, right side {column}, fit zoom {zoom:.4f}')
         if row[0] < 20 or column[0] < 20:

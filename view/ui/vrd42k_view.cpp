@@ -368,6 +368,10 @@ void CVRD42KView::OpenStartupOrChosenFile() {
     path = QString::fromLocal8Bit(g_StartupFile.path);
     g_StartupFile.valid = 0;
   } else {
+    // The edited bitmap and a changed pattern are offered for saving first.
+    if (sq5::DocumentSession* session = sq5::ActiveDocumentSession();
+        session != nullptr && !session->OfferSave())
+      return;
     // The file dialog starts in the folder of the last file, else in the
     // data folder of the settings; it offers every kind the editor reads.
     QString start = QString::fromLocal8Bit(GetHdDataFolder());
@@ -493,10 +497,16 @@ void CVRD42KView::UpdateWindowTitle(const char* documentName, const char*,
 
 void CVRD42KView::OnNewPattern() {
   ResetToolState(2);
+  // The edited bitmap and a changed pattern are offered for saving first.
+  if (sq5::DocumentSession* session = sq5::ActiveDocumentSession();
+      session != nullptr && !session->OfferSave())
+    return;
   const int result = RunDialog(165);
   if (result != 1) return;
+  sq5::Editor().inputAids().DiscardBackgroundBitmap();
   if (g_Layer1Doc) g_Layer1Doc->OnNewDocument();
   g_NewPattern = 1;
+  g_PatternModified = 0;
   g_DataFilePath[0] = '\0';
   g_FileFormat = 0;
   g_DocFileFormat = 0;
