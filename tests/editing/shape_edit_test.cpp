@@ -4,6 +4,7 @@
 // leave the saved pattern byte for byte as it was and write no undo step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -203,6 +204,44 @@ TEST_F(ShapeEditTest, DeletingAWholeShapeMergesNoCommandsElsewhere) {
   ASSERT_EQ(sq5::DeleteShapePoint(), 0);
   EXPECT_TRUE(otherSewing->chainHeads.empty());
   EXPECT_TRUE(doc.backupCommandList.IsEmpty());
+}
+
+// The delete tool's picks toggle: the same point twice is no selection,
+// and the pick pending drops with the last deselection.
+TEST_F(ShapeEditTest, PicksOfTheDeleteToolToggleThePointSelection) {
+  CShape* s = Shape(kShapePolyline, {{0, 0}, {1000, 0}, {2000, 0}});
+  g_NeedlePointSelection.assign(8, 0);
+  g_InputPointCount = 0;
+  sq5::Tool& tool = sq5::DeleteShapePointTool();
+  tool.ButtonUp(sq5::ToolEvent{nullptr, 0, 1000, 0});
+  EXPECT_EQ(g_CurShapePos, doc.shapeList.Find(s));
+  EXPECT_EQ(g_InputPointCount, 1);
+  EXPECT_EQ(g_ToolPickPending, 1);
+  tool.ButtonUp(sq5::ToolEvent{nullptr, 0, 2000, 0});
+  EXPECT_EQ(g_InputPointCount, 2);
+  tool.ButtonUp(sq5::ToolEvent{nullptr, 0, 1000, 0});
+  tool.ButtonUp(sq5::ToolEvent{nullptr, 0, 2000, 0});
+  EXPECT_EQ(g_InputPointCount, 0);
+  EXPECT_EQ(g_ToolPickPending, 0);
+  EXPECT_EQ(g_NeedlePointSelection[1], 0);
+}
+
+// A deletion the commit refuses (the arc left would be a straight line):
+// the message, the pattern and the undo history as they were, and no
+// selection count without its flags.
+TEST_F(ShapeEditTest, AFailedDeletionLeavesThePatternAndAnEmptySelection) {
+  CShape* s = Shape(kShapeArc, {{0, 0}, {300, 300}, {600, 0}, {900, -300}, {1200, 0}});
+  Current(s);
+  Select({1, 3});
+  const std::string before = Saved();
+  const std::vector<int> counters = Counters();
+  ASSERT_EQ(sq5::CheckShapePointDelete(), 0);
+  EXPECT_EQ(sq5::DeleteShapePoint(), 1);
+  EXPECT_EQ(host.messages, (std::vector<int>{30}));
+  EXPECT_TRUE(Saved() == before);
+  EXPECT_EQ(Counters(), counters);
+  EXPECT_EQ(g_InputPointCount, 0);
+  EXPECT_EQ(std::count(g_NeedlePointSelection.begin(), g_NeedlePointSelection.end(), 1), 0);
 }
 
 // ---- Adding and moving shape points ------------------------------------------
