@@ -9,6 +9,7 @@
 #include "app/edit_transaction.h"
 #include "app/editor_globals.h"
 #include "editing/back_tack_tool.h"
+#include "editing/command_copies.h"
 #include "editing/editing_state.h"
 #include "editing/element_delete.h"
 #include "editing/sewing_attributes.h"
@@ -81,11 +82,43 @@ bool SewPieces(const std::vector<CShape*>& pieces, int kind, std::vector<CSewing
   return true;
 }
 
-// A back-tack on `owner` (side 0 start, 1 end) with the values of `model`.
-bool RebuildBackTack(const CSewing& model, CSewing* owner, int side) {
+// A back-tack on `owner` (side 0 start, 1 end) with the values of `model`;
+// null when it could not be made.
+CSewing* RebuildBackTack(const CSewing& model, CSewing* owner, int side) {
   LoadAttributeSettings(model);
   g_CurrentBackTackPosition = side;
-  return NewBackTackSewing(owner, nullptr) != nullptr;
+  return NewBackTackSewing(owner, nullptr);
+}
+
+int BackTackCount(const CSewing& backTack) {
+  const auto* a = backTack.AttributeAs<CAtrPntSew>();
+  return a != nullptr ? a->backTackCount : 0;
+}
+
+// The commands of the old element and its back-tacks onto the new ones: at
+// their own needle points when the pieces share the old element's points
+// out, else only the end commands. 0 done, -1 failed (message 80).
+int CarryCommands(const CSewing& old, CSewing* first, CSewing* second, const CSewing* start,
+                  CSewing* newStart, const CSewing* end, CSewing* newEnd) {
+  const int k = first->needleCount - 1;
+  if (!old.chainHeads.empty()) {
+    const int result = second->needleCount == old.needleCount - k
+                           ? CopyCommandsToParts(&old, first, second, k)
+                           : CopyEndCommandsToPart(&old, second);
+    if (result != 0) return -1;
+  }
+  if (start != nullptr && newStart != nullptr && !start->chainHeads.empty()) {
+    const int result = BackTackCount(*start) <= k ? CopyCommandsToPart(start, newStart)
+                                                  : CopyEndCommandsToPart(start, newStart);
+    if (result != 0) return -1;
+  }
+  if (end != nullptr && newEnd != nullptr && !end->chainHeads.empty()) {
+    const int result = BackTackCount(*end) <= old.needleCount - k
+                           ? CopyCommandsToPart(end, newEnd)
+                           : CopyEndCommandsToPart(end, newEnd);
+    if (result != 0) return -1;
+  }
+  return 0;
 }
 
 // The shape's sewing elements other than `except` lose the shape (they
@@ -229,8 +262,11 @@ int SplitShapeAt(CShape* shape) {
     LoadAttributeSettings(*e);
     std::vector<CSewing*> made;
     if (!SewPieces({first, second}, e->kind, &made)) return 1;
-    if (start != nullptr && !RebuildBackTack(*start, made[0], 0)) return 1;
-    if (end != nullptr && !RebuildBackTack(*end, made[1], 1)) return 1;
+    CSewing* newStart = start != nullptr ? RebuildBackTack(*start, made[0], 0) : nullptr;
+    if (start != nullptr && newStart == nullptr) return 1;
+    CSewing* newEnd = end != nullptr ? RebuildBackTack(*end, made[1], 1) : nullptr;
+    if (end != nullptr && newEnd == nullptr) return 1;
+    if (CarryCommands(*e, made[0], made[1], start, newStart, end, newEnd) != 0) return 1;
     DeleteSewing(e);
     g_CurSewingPos = doc->sewingList.Find(made[1]);
   } else {

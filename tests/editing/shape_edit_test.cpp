@@ -541,6 +541,35 @@ TEST_F(ShapeEditTest, ACircleSplitsIntoTwoArcsWithItsBackTacksCarried) {
   EXPECT_EQ(doc.sewingList.GetAt(doc.sewingList.FindIndex(2))->sourceShape, ShapeAt(1));
 }
 
+// The commands of the split element go with its needle points: one
+// inside the first piece stays at its index, one after the split point
+// moves to the second piece, shifted by the first piece's points.
+TEST_F(ShapeEditTest, ASplitCarriesTheCommandsOfItsElement) {
+  CShape* s = Shape(kShapePolyline, {{0, 0}, {2000, 0}});
+  CSewing* e = Sew(s);
+  ASSERT_EQ(e->needleCount, 101);  // every 20 units
+  for (const int needle : {10, 80}) {
+    CMachine* c = NewMachine();
+    c->flag = 1;
+    c->kind = kCmdStop;
+    c->owner = e;
+    c->needleIndex = needle;
+    e->chainHeads.push_back(c);
+    e->chainNeedleIndexes.push_back(needle);
+    doc.commandList.AddTail(c);
+  }
+  e->commandPointCount = 2;
+  sq5::g_InputPoints[1] = {1000, 0};
+  ASSERT_EQ(sq5::SplitShapeAt(s), 0);
+  ASSERT_EQ(doc.sewingList.GetCount(), 2);
+  const CSewing* first = doc.sewingList.GetHead();
+  const CSewing* second = doc.sewingList.GetTail();
+  EXPECT_EQ(first->chainNeedleIndexes, (std::vector<int32_t>{10}));
+  EXPECT_EQ(second->chainNeedleIndexes, (std::vector<int32_t>{80 - (first->needleCount - 1)}));
+  // The old element's commands went with it.
+  EXPECT_EQ(doc.commandList.GetCount(), 2);
+}
+
 TEST_F(ShapeEditTest, SplittingByShapeKind) {
   struct Case {
     const char* what;
