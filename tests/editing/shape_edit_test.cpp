@@ -17,7 +17,9 @@
 #include "app/editor_globals.h"
 #include "app/settings.h"
 #include "editing/back_tack_tool.h"
+#include "editing/compound_curve_tool.h"
 #include "editing/corner_arc_tool.h"
+#include "editing/editing_tools.h"
 #include "editing/editing_state.h"
 #include "editing/join_neighbours.h"
 #include "editing/sewing_creation.h"
@@ -29,6 +31,7 @@
 #include "tests/editing/editing_fixture.h"
 #include "view/bar_commands.h"
 #include "view/paint_state.h"
+#include "view/tool_table.h"
 #include "view/view_globals.h"
 
 namespace {
@@ -441,6 +444,59 @@ TEST_F(ShapeEditTest, ShapesMoveOntoTheEndsOfTheirSewingOnce) {
   host.messages.clear();
   EXPECT_EQ(sq5::SyncShapeEndsToSewing(doc), 0);
   EXPECT_TRUE(host.messages.empty());
+}
+
+// ---- Compound curves -----------------------------------------------------------
+
+// The picks the compound-curve tool refuses, with their messages; a join
+// the kernel refuses leaves the pattern and the undo history as they were.
+TEST_F(ShapeEditTest, CompoundCurvePicksAndAFailedJoin) {
+  g_ToolState = 100;
+  g_SubTool = 8;
+  Points many;
+  for (int i = 0; i < 200; ++i) many.push_back({i * 10, 5000 + (i % 2) * 10});
+  CShape* a = Shape(kShapePolyline, many);
+  Points next;
+  for (int i = 0; i < 200; ++i) next.push_back({1990 + i * 10, 5000 + (i % 2) * 10});
+  CShape* b = Shape(kShapePolyline, next);
+  Points third;
+  for (int i = 0; i < 200; ++i) third.push_back({3980 + i * 10, 5000 + (i % 2) * 10});
+  CShape* c = Shape(kShapePolyline, third);
+  CShape* polygon = Shape(kShapePolygon, {{0, 0}, {1000, 0}, {1000, 1000}, {0, 0}});
+  CShape* apart = Shape(kShapePolyline, {{0, 9000}, {500, 9000}});
+  g_ToolPickList.clear();
+  struct Case {
+    CShape* shape;
+    int refused;
+    std::vector<int> messages;
+  };
+  for (const Case& k : {Case{polygon, 1, {71}}, Case{a, 0, {}}, Case{a, 1, {89}}, Case{b, 0, {}},
+                        Case{c, 1, {537}}}) {
+    host.messages.clear();
+    EXPECT_EQ(sq5::CheckCompositePick(*k.shape), k.refused);
+    EXPECT_EQ(host.messages, k.messages);
+    if (k.refused == 0) g_ToolPickList.push_back(k.shape);
+  }
+  // Ends that do not meet: the kernel's message, nothing changed.
+  g_ToolPickList = {a, apart};
+  g_PointerActive = 1;
+  const std::string before = Saved();
+  const std::vector<int> counters = Counters();
+  host.messages.clear();
+  sq5::CompositeCurveTool().Finish(sq5::ToolEvent{});
+  EXPECT_FALSE(host.messages.empty());
+  EXPECT_TRUE(Saved() == before);
+  EXPECT_EQ(Counters(), counters);
+}
+
+// Every shape-edit tool is a real tool in the table.
+TEST_F(ShapeEditTest, TheShapeEditToolsServeTheirSubTools) {
+  sq5::RegisterEditingTools();
+  for (const int sub : {7, 8, 10, 11, 12, 13, 15, 16}) {
+    SCOPED_TRACE(sub);
+    EXPECT_FALSE(sq5::ToolAt(100, sub).IsPlaceholder());
+  }
+  sq5::ResetToolTable();
 }
 
 // ---- Corner arcs ---------------------------------------------------------------
