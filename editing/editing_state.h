@@ -44,9 +44,6 @@ struct EditingState {
   // The point-move tool: the button-up of the click that completed a move
   // picks nothing.
   int skipNextButtonUp = 0;
-  // The split tool: the number of the split point being placed (1, then 2
-  // for closed shapes).
-  int splitPointNumber = 0;
 };
 
 extern EditingState g_EditingState;
@@ -62,7 +59,6 @@ inline int& g_PresserHeightFirstValue = g_EditingState.presserHeightFirstValue;
 inline int& g_InsertFeedBefore = g_EditingState.insertFeedBefore;
 inline int& g_CommandDialogEachTime = g_EditingState.commandDialogEachTime;
 inline int& g_SkipNextButtonUp = g_EditingState.skipNextButtonUp;
-inline int& g_SplitPointNumber = g_EditingState.splitPointNumber;
 
 // The command the parameter-change tool shows and changes is the view's
 // g_HighlightedCommand (view/view_globals.h), which the pointer keys move

@@ -135,9 +135,12 @@ class SplitShape : public Tool {
   const char* Name() const override { return "split shape"; }
   void Click(const ToolEvent& e) override {
     if (g_ToolStep != 2) return;
-    const int i = std::clamp(g_SplitPointNumber, 1, 2);
+    // g_ToolPickCount: the number of the split point being placed (1, then
+    // 2 for closed shapes); the view draws a cross at each one placed.
+    const int i = std::clamp(g_ToolPickCount, 1, 2);
     g_InputPoints[static_cast<size_t>(i)] = {e.x, e.y};
     SetInputPointScreen(i, {e.zx, e.zy});
+    g_InputPointCount = i;
     g_ToolPickPending = 1;
     HostRedraw();
   }
@@ -159,15 +162,16 @@ class SplitShape : public Tool {
       SetPointerActive(1);
       g_ToolStep = 2;
       g_ToolPickPending = 0;
-      g_SplitPointNumber = 1;
+      g_ToolPickCount = 1;
       HostShowGuidance(1);
       return AfterFinish::kEndInput;
     }
     if (g_ToolPickPending == 0 || shape == nullptr) return AfterFinish::kEndInput;
-    ++g_SplitPointNumber;
-    if (IsClosed(shape->kind) && g_SplitPointNumber <= 2) {
+    ++g_ToolPickCount;
+    if (IsClosed(shape->kind) && g_ToolPickCount <= 2) {
+      // The first point stays shown while the second is placed.
       g_ToolPickPending = 0;
-      return AfterFinish::kEndInput;
+      return AfterFinish::kLeaveAsIs;
     }
     if (g_ShowConfirmWindow != 1 || HostConfirm(6, kMbOkCancel) == kIdOk) {
       EditTransaction edit(&SaveEditSnapshot);
@@ -195,7 +199,7 @@ class SplitShape : public Tool {
   static void End() {
     g_ToolStep = 1;
     g_ToolPickPending = 0;
-    g_SplitPointNumber = 0;
+    g_ToolPickCount = 0;
     g_InputPointCount = 0;
     SetPointerActive(0);
   }

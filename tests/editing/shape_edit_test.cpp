@@ -680,7 +680,7 @@ TEST_F(ShapeEditTest, AFailedSplitLeavesThePatternAsItWas) {
   const std::vector<int> counters = Counters();
   g_ToolStep = 2;
   g_ToolPickPending = 1;
-  sq5::g_SplitPointNumber = 1;
+  g_ToolPickCount = 1;
   sq5::g_InputPoints[1] = {1000, 700};  // off the outline
   sq5::SplitShapeTool().Finish(sq5::ToolEvent{});
   EXPECT_FALSE(host.messages.empty());
@@ -754,6 +754,39 @@ TEST_F(ShapeEditTest, KindChangesOfShapes) {
       EXPECT_EQ(doc.pointShapeList.GetHead()->points,
                 (Points{{0, 0}, {1000, 0}, {2000, 500}}));
     }
+  }
+}
+
+// What the kind change cannot change: message 271 at the finish, no
+// dialog, the pattern byte for byte as it was.
+TEST_F(ShapeEditTest, UnchangeableKindsAreRefusedWithMessage271) {
+  CShape* shortLine = Shape(kShapePolyline, {{0, 0}, {1000, 0}});
+  CShape* sewnSpline = Shape(kShapeOpenSpline, {{0, 2000}, {1000, 2500}, {2000, 2000}});
+  Sew(sewnSpline);
+  CShape* circle = Shape(kShapeCircle, {{0, 4000}, {1000, 5000}, {2000, 4000}});
+  CShape* sewn = Shape(kShapePolyline, {{0, 7000}, {1000, 7000}, {1000, 8000}});
+  CSewing* normal = Sew(sewn);
+  struct Case {
+    const char* what;
+    CShape* shape;
+    CSewing* element;
+  };
+  for (const Case& c : {Case{"a two-point polyline", shortLine, nullptr},
+                        Case{"a sewn open spline", sewnSpline, nullptr},
+                        Case{"a circle", circle, nullptr},
+                        Case{"a normal sewing element", nullptr, normal}}) {
+    SCOPED_TRACE(c.what);
+    host.messages.clear();
+    host.dialogs.clear();
+    g_PickedShape = c.shape;
+    g_PickedElement = c.element;
+    g_CurElementKind = c.shape != nullptr ? 1 : 2;
+    g_ToolPickPending = 1;
+    const std::string before = Saved();
+    sq5::ChangeShapeKindTool().Finish(sq5::ToolEvent{});
+    EXPECT_EQ(host.messages, std::vector<int>{271});
+    EXPECT_TRUE(host.dialogs.empty());
+    EXPECT_TRUE(Saved() == before);
   }
 }
 
