@@ -23,7 +23,9 @@ int SplitShapeAt(CShape* shape);
 // Cuts the shape into pieces of at most `limit` points (neighbours share
 // their end point), listed right after it, each with the shape's first
 // sewing made anew. 0 split (the last piece current), 1 nothing to split,
-// -1 failed (message 68 when the sewing could not be made).
+// -1 failed (message 68 when the sewing could not be made); pieces made
+// before a failure stay, so callers run it inside an EditTransaction and
+// leave it without Commit.
 int SplitLongShape(CShape* shape, int limit);
 // The point ranges [first, last] of the pieces SplitLongShape cuts (empty
 // when the shape cannot be cut there).
