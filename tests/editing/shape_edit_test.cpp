@@ -804,6 +804,31 @@ TEST_F(ShapeEditTest, APolylineBecomesAFeedFromTheEndOfTheElementBefore) {
   EXPECT_EQ(doc.shapeList.GetCount(), 1);
 }
 
+// With the commands kept over edits, the commands of the replaced sewing
+// come back on the feed made in its place.
+TEST_F(ShapeEditTest, AFeedMadeFromAPolylineTakesItsCommandsWhenTheyAreKept) {
+  g_McnResetMode = 1;
+  CShape* s = Shape(kShapePolyline, {{0, 0}, {1000, 0}, {1000, 1000}});
+  CSewing* e = Sew(s);
+  CMachine* c = NewMachine();
+  c->flag = 1;
+  c->kind = kCmdStop;
+  c->owner = e;
+  c->needleIndex = 0;
+  e->chainHeads.push_back(c);
+  e->chainNeedleIndexes.push_back(0);
+  e->commandPointCount = 1;
+  doc.commandList.AddTail(c);
+  ASSERT_EQ(sq5::ApplyShapeKindChange(0, s, nullptr, 3), 0);
+  ASSERT_EQ(doc.sewingList.GetCount(), 1);
+  const CSewing* feed = doc.sewingList.GetHead();
+  EXPECT_EQ(feed->kind, kSewFeed);
+  ASSERT_EQ(feed->chainHeads.size(), 1u);
+  EXPECT_EQ(feed->chainHeads[0]->kind, kCmdStop);
+  EXPECT_EQ(doc.commandList.GetCount(), 1);
+  EXPECT_TRUE(doc.backupCommandList.IsEmpty());
+}
+
 TEST_F(ShapeEditTest, FeedAndPointSewingBecomeNormalSewingAlongANewShape) {
   struct Case {
     int elementKind;
