@@ -41,6 +41,9 @@ struct EditingState {
   // The command-position dialog bar: 1 the position dialog opens again
   // after every insertion, 0 continuous insertion with the same settings.
   int commandDialogEachTime = 1;
+  // The point-move tool: the button-up of the click that completed a move
+  // picks nothing.
+  int skipNextButtonUp = 0;
 };
 
 extern EditingState g_EditingState;
@@ -55,6 +58,7 @@ inline int& g_OutlinePointCount = g_EditingState.outlinePointCount;
 inline int& g_PresserHeightFirstValue = g_EditingState.presserHeightFirstValue;
 inline int& g_InsertFeedBefore = g_EditingState.insertFeedBefore;
 inline int& g_CommandDialogEachTime = g_EditingState.commandDialogEachTime;
+inline int& g_SkipNextButtonUp = g_EditingState.skipNextButtonUp;
 
 // The command the parameter-change tool shows and changes is the view's
 // g_HighlightedCommand (view/view_globals.h), which the pointer keys move

@@ -4,10 +4,14 @@
 #include "editing/back_tack_tool.h"
 #include "editing/command_tools.h"
 #include "editing/compound_curve_tool.h"
+#include "editing/corner_arc_tool.h"
 #include "editing/speed_commands.h"
 #include "editing/outline_fill_tools.h"
 #include "editing/sewing_input_tools.h"
 #include "editing/shape_input_tool.h"
+#include "editing/shape_kind_change.h"
+#include "editing/shape_point_edits.h"
+#include "editing/shape_split.h"
 #include "view/tool_table.h"
 
 namespace sq5 {
@@ -20,6 +24,12 @@ const std::vector<ToolFamily>& EditingToolFamilies() {
       {"sewing along a shape", &AlongShapeSewingTool,
        {{100, 14}, {110, 23}, {110, 24}, {110, 33}, {110, 34}}},
       {"compound curve", &CompositeCurveTool, {{100, 7}, {100, 8}}},
+      {"add shape point", &AddShapePointTool, {{100, 10}}},
+      {"delete shape points", &DeleteShapePointTool, {{100, 11}}},
+      {"move shape point", &MoveShapePointTool, {{100, 12}}},
+      {"split shape", &SplitShapeTool, {{100, 13}}},
+      {"shape-kind change", &ChangeShapeKindTool, {{100, 15}}},
+      {"corner arc", &CornerArcTool, {{100, 16}}},
       {"feed input", &FeedInputTool, {{110, 20}}},
       {"point sewing", &PointSewingTool, {{110, 21}}},
       {"repeat input", &RepeatInputTool, {{110, 35}}},

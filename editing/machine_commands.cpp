@@ -106,6 +106,8 @@ bool PointsCarry(const CSewing* e, int from, int to, int kind) {
 
 }  // namespace
 
+CMachine* NewCommandCopy(const CMachine& source) { return CopyOf(source); }
+
 bool TrimAtFeedAllowed() {
   if (g_ModelTable == nullptr || g_ModelIndex < 0 || g_ModelIndex >= g_ModelCount) return true;
   return g_ModelTable[g_ModelIndex].trimAfterFeedAllowed != 0;

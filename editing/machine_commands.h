@@ -34,6 +34,9 @@ int CommandKindOfSubTool(int subTool);
 // element), marked and listed. Null when it cannot be made (no memory, or
 // the element has no room for another chain).
 CMachine* NewMachineCommand(CSewing* element, CMachine* afterCommand, int needleIndex);
+// A new command with the kind and values of `source`, not linked nor
+// listed; null without memory.
+CMachine* NewCommandCopy(const CMachine& source);
 // The mark of a just linked command; its followers restacked.
 void PlaceNewCommandMark(CMachine* command);
 void LinkCommandAfter(CMachine* command, CMachine* previous);

@@ -14,6 +14,7 @@
 #include "editing/sewing_creation.h"
 #include "editing/shape_points.h"
 #include "editing/shapes.h"
+#include "editing/spline_conversion.h"
 #include "exchange/import_model.h"
 #include "kernel/needle_drops.h"
 #include "machinedata/conversion_state.h"
@@ -893,6 +894,9 @@ int ImportDxf(std::string_view text, int modelIndex, CVRD42KDoc& doc, const DxfA
     report->messages.push_back(kDxfMemory);
     return 2;
   }
+  // The sewing condition that reads drawn outlines as splines: corners
+  // stay sharp as doubled points.
+  if (g_DxfSplineMode != 0 && ConvertImportedShapesToSplines(doc) < 0) return -1;
   int total = 0;
   if (choices.needleDrops == 0) {
     const int sewn = SewDxfShapes(doc, choices, &total);

@@ -496,6 +496,28 @@ open("noeof.dxf", "w").write(text[:text.rindex("EOF")])
   EXPECT_TRUE(doc_.shapeList.IsEmpty());
 }
 
+// With the sewing condition that reads outlines as splines, a drawn
+// polyline becomes an open spline whose right angle is a doubled point.
+TEST_F(DxfImportTest, OutlinesBecomeSplinesWithTheirCornersDoubledWhenAskedFor) {
+  const std::string text =
+      "0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n8\n0\n90\n3\n70\n0\n"
+      "10\n0\n20\n0\n10\n10\n20\n0\n10\n10\n20\n10\n0\nENDSEC\n0\nEOF\n";
+  struct Case {
+    int splineMode;
+    int kind;
+    int points;
+  };
+  for (const Case& c : {Case{0, kShapePolyline, 3}, Case{1, kShapeOpenSpline, 4}}) {
+    SCOPED_TRACE(c.splineMode);
+    g_DxfSplineMode = c.splineMode;
+    ASSERT_GE(Import(text, AsInFile()), 0);
+    ASSERT_EQ(doc_.shapeList.GetCount(), 1);
+    EXPECT_EQ(doc_.shapeList.GetHead()->kind, c.kind);
+    EXPECT_EQ(doc_.shapeList.GetHead()->pointCount, c.points);
+  }
+  g_DxfSplineMode = 0;
+}
+
 TEST_F(DxfImportTest, EditRangeCentringLayersCancelAndSewing) {
   Write(R"PY(
 doc = ezdxf.new("R2000")
