@@ -38,13 +38,13 @@ inline constexpr int kMsgBmpBusy = 531;
 inline constexpr int kConfirmBmpEdited = 101;
 
 // Help topics of the window and its dialogs.
-inline constexpr int kHelpBitmapWindow = 28001;
-inline constexpr int kHelpBitmapRead = 28002;
-inline constexpr int kHelpBitmapSize = 28003;
-inline constexpr int kHelpBitmapZoom = 28004;
-inline constexpr int kHelpBitmapMove = 28005;
-inline constexpr int kHelpBitmapRotate = 28006;
-inline constexpr int kHelpBitmapSave = 28008;
+inline constexpr int kBitmapWindowHelpTopic = 28001;
+inline constexpr int kBitmapReadHelpTopic = 28002;
+inline constexpr int kBitmapSizeHelpTopic = 28003;
+inline constexpr int kBitmapZoomHelpTopic = 28004;
+inline constexpr int kBitmapMoveHelpTopic = 28005;
+inline constexpr int kBitmapRotateHelpTopic = 28006;
+inline constexpr int kBitmapSaveHelpTopic = 28008;
 
 // A path for the read and save dialogs: 0 when it ends in ".bmp" or
 // ".BMP", else 405.

@@ -171,13 +171,14 @@ void ResetBitmapState() {
 
 std::string BitmapUndoPath() {
   std::string folder = g_WorkFolder;
-  if (!folder.empty() && folder.back() != '/') folder += '/';
+  if (folder.empty()) return std::string();  // no work folder, no undo copy
+  if (folder.back() != '/') folder += '/';
   return folder + "BmpUndo.bmp";
 }
 
 void DeleteUndoFile() {
   const std::string path = BitmapUndoPath();
-  if (IsRegularFile(path)) RemoveFile(path);
+  if (!path.empty() && IsRegularFile(path)) RemoveFile(path);
 }
 
 void ResetBitmapModule() {
@@ -285,21 +286,27 @@ void CCntrlBmp::NoteNonWhite(const BmpColour& c, int column, int row) {
 }
 
 int CCntrlBmp::ReadBmpFile(const std::string& path) {
-  BitmapUnderlayState& s = g_BitmapUnderlay;
   error = kBmpOk;
   FreeBuffers();
   std::vector<uint8_t> file;
-  try {
-    palette.assign(256, BmpColour{});
-  } catch (const std::bad_alloc&) {
-    error = kBmpNoMemory;
-    return -1;
-  }
   try {
     if (!ReadWholeFile(path, &file)) {
       error = kBmpOpenFailed;
       return 1;
     }
+  } catch (const std::bad_alloc&) {
+    error = kBmpNoMemory;
+    return -1;
+  }
+  return ReadBmpData(file);
+}
+
+int CCntrlBmp::ReadBmpData(const std::vector<uint8_t>& file) {
+  BitmapUnderlayState& s = g_BitmapUnderlay;
+  error = kBmpOk;
+  FreeBuffers();
+  try {
+    palette.assign(256, BmpColour{});
   } catch (const std::bad_alloc&) {
     error = kBmpNoMemory;
     return -1;

@@ -104,6 +104,8 @@ class CCntrlBmp {
 
   // 0 read; 1 refused (error set); -1 out of memory.
   int ReadBmpFile(const std::string& path);
+  // The same over the bytes of a whole file.
+  int ReadBmpData(const std::vector<uint8_t>& file);
   // 0 written; 1 failed (error 12 or 1; a partial file is removed); -1
   // out of memory.
   int WriteBmpFile(const std::string& path);

@@ -24,6 +24,7 @@
 namespace sq5 {
 
 BitmapWindowHooks g_BitmapWindowHooks;
+std::function<void(void* dc)> g_BitmapMarksPainter;
 
 namespace {
 
@@ -60,6 +61,13 @@ class BitmapRegistrationTool final : public Tool {
   AfterFinish Finish(const ToolEvent&) override {
     ConfirmBitmapRegistration();
     return AfterFinish::kLeaveAsIs;
+  }
+  // The end of the current input (and the cancel-function command).
+  void Cancel() override {
+    if (EndBitmapRegistration() != 0) HostRedraw();
+  }
+  void Overlay(void* dc) override {
+    if (g_BitmapMarksPainter) g_BitmapMarksPainter(dc);
   }
 };
 

@@ -26,6 +26,9 @@ struct BitmapWindowHooks {
   std::function<void(int)> setShowCheck;
 };
 extern BitmapWindowHooks g_BitmapWindowHooks;
+// Draws the registration marks on the view's painting context (installed
+// by the window layer; the tool of state 40 calls it for its overlay).
+extern std::function<void(void* dc)> g_BitmapMarksPainter;
 
 // Template ids of the modal dialogs the core runs (the window layer
 // registers them).

@@ -7,6 +7,7 @@
 #include "input/bmp_fixture.h"
 #include "machinedata/companion_files.h"
 #include "view/input_dispatch.h"
+#include "view/input_status.h"
 #include "view/module_state.h"
 #include "view/tool_table.h"
 #include "view/scripted_host.h"
@@ -184,6 +185,29 @@ TEST_F(UnderlayTest, MoveRegistrationByClicksThroughTheView) {
   Finish();
   EXPECT_EQ(g_ToolState, 0);
   EXPECT_EQ(state().centreX, 200);
+  // The frame's end of input leaves registration without moving.
+  StartRegistration(1);
+  host.menusLocked = 1;
+  Click(3, 3);
+  sq5::FinishCurrentInput(0);
+  EXPECT_EQ(g_ToolState, 0);
+  EXPECT_EQ(state().registrationStep, 0);
+  EXPECT_EQ(host.menusLocked, 0);
+  EXPECT_EQ(state().centreX, 200);
+  // An undo copy that cannot be written is reported; the move still runs
+  // but undo is not offered.
+  std::snprintf(g_WorkFolder, sizeof g_WorkFolder, "%s", Path("missing/folder").c_str());
+  state().undoAvailable = 0;
+  host.messages.clear();
+  StartRegistration(1);
+  Click(0, 0);
+  Finish();
+  Click(1, 1);
+  host.answers = {sq5::kIdYes};
+  Finish();
+  EXPECT_EQ(host.messages, (std::vector<int>{171}));
+  EXPECT_EQ(state().centreX, 201);
+  EXPECT_EQ(state().undoAvailable, 0);
 }
 
 TEST_F(UnderlayTest, RotateRegistrationTurnsAboutTheCentrePoint) {
