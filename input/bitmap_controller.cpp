@@ -8,6 +8,7 @@
 #include "app/settings.h"
 #include "kernel/rounding.h"
 #include "platform/file_system.h"
+#include "view/module_state.h"
 
 namespace sq5 {
 
@@ -167,6 +168,7 @@ void ResetBitmapState() {
   s = BitmapUnderlayState{};
   s.centreX = cx;
   s.centreY = cy;
+  g_BitmapEdited = 0;  // the frame's copy of the edited flag
 }
 
 std::string BitmapUndoPath() {
@@ -184,6 +186,7 @@ void DeleteUndoFile() {
 void ResetBitmapModule() {
   g_BackgroundBitmap.Reset();
   g_BitmapUnderlay = BitmapUnderlayState{};
+  g_BitmapEdited = 0;
 }
 
 void CCntrlBmp::FreeBuffers() {

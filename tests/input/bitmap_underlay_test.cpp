@@ -1,8 +1,11 @@
 // Zoom and rotation of the picture, its place in the view, registration by
 // clicks through the view's dispatcher, loading, saving and the companion
 // file of a pattern.
+#include <functional>
+
 #include "app/editor_globals.h"
 #include "app/pattern_header.h"
+#include "input/bitmap_commands.h"
 #include "input/bitmap_underlay.h"
 #include "input/bmp_fixture.h"
 #include "machinedata/companion_files.h"
@@ -305,6 +308,73 @@ TEST_F(UnderlayTest, LoadSaveDiscardAndCompanionFile) {
   EXPECT_EQ(state().widthPx, 6);
   EXPECT_EQ(state().centreX, 40);
   EXPECT_TRUE(SameRgb(bmp().ColourAt(5, 0), kRed));
+}
+
+TEST_F(UnderlayTest, WindowButtonsCheckFirstAndEditWithOneUndoStep) {
+  // Checks in order: pointer, busy states, layer 2, no picture, hidden.
+  const struct {
+    const char* name;
+    std::function<void()> setUp;
+    int operation;
+    int message;
+  } checks[] = {
+      {"no picture", [] {}, sq5::kBmpOpZoom, 411},
+      {"read needs no picture", [] {}, sq5::kBmpOpRead, 0},
+      {"pointer active", [] { g_PointerActive = 1; }, sq5::kBmpOpRead, 531},
+      {"needle-point trace", [] { g_ToolState = 50; }, sq5::kBmpOpShow, 531},
+      {"layer 2", [] { g_ActiveLayer = 2; }, sq5::kBmpOpSave, 516},
+      {"layer 2 may show", [] { g_ActiveLayer = 2; }, sq5::kBmpOpShow, 0},
+      {"hidden", [this] { LoadPicture(4, 4); state().hidden = 1; }, sq5::kBmpOpZoom, 417},
+      {"hidden may close", [this] { LoadPicture(4, 4); state().hidden = 1; }, sq5::kBmpOpClose, 0},
+  };
+  for (const auto& c : checks) {
+    SCOPED_TRACE(c.name);
+    sq5::ResetBitmapModule();
+    g_PointerActive = 0;
+    g_ToolState = 0;
+    g_ActiveLayer = 1;
+    c.setUp();
+    EXPECT_EQ(sq5::BitmapButtonChecks(c.operation), c.message);
+  }
+  g_ToolState = 0;
+  g_ActiveLayer = 1;
+
+  LoadPicture(10, 4);
+  state().centreX = 0;
+  // 100 % both ways: the undo copy and the edited flag, nothing else.
+  sq5::ApplyZoomDialog(100, 100, 1);
+  sq5::RunBitmapZoom();
+  EXPECT_EQ(state().modified, 1);
+  EXPECT_EQ(state().undoAvailable, 1);
+  EXPECT_EQ(state().widthPx, 10);
+  sq5::ApplyZoomDialog(200, 50, 0);
+  sq5::RunBitmapZoom();
+  EXPECT_EQ(state().widthPx, 20);
+  EXPECT_EQ(state().heightPx, 2);
+  sq5::RunBitmapUndo();
+  EXPECT_EQ(state().widthPx, 10);
+  EXPECT_EQ(state().heightPx, 4);
+  EXPECT_EQ(state().undoAvailable, 0);
+  sq5::RunBitmapUndo();
+  EXPECT_EQ(host.messages, (std::vector<int>{415}));
+  // 10 % of 4 rows is below one pixel: refused, and no undo is offered.
+  sq5::ApplyZoomDialog(10, 10, 1);
+  sq5::RunBitmapZoom();
+  EXPECT_EQ(host.messages, (std::vector<int>{415, 412}));
+  EXPECT_EQ(state().undoAvailable, 0);
+  EXPECT_EQ(state().widthPx, 10);
+  // A typed move of 1 mm is 10 units at 100 micrometres per unit.
+  sq5::ApplyMoveDialogDirect(1.0, -2.5);
+  sq5::RunBitmapMoveDirect();
+  EXPECT_EQ(state().centreX, 10);
+  EXPECT_EQ(state().centreY, -25);
+  // A typed rotation turns the picture about its own centre.
+  sq5::ApplySpinDialogDirect(90);
+  sq5::RunBitmapRotateDirect();
+  EXPECT_EQ(state().centreX, 10);
+  EXPECT_EQ(state().widthPx, 3);
+  sq5::RunBitmapUndo();
+  EXPECT_EQ(state().widthPx, 10);
 }
 
 }  // namespace
