@@ -5,6 +5,7 @@
 #include "app/editor_globals.h"
 #include "app/message_tables.h"
 #include "app/pattern_header.h"
+#include "app/rescale.h"
 #include "app/settings.h"
 #include "app/settings_profile.h"
 #include "kernel/arcs.h"
@@ -326,6 +327,7 @@ void RegisterBitmapUnderlay() {
   g_BitmapCompanion.load = [](const std::string& path, int x, int y) {
     return LoadBackgroundBitmap(path, x, y, 1);
   };
+  g_RescaleHooks.resolutionChanged = RescaleBitmapCentre;
 }
 
 int ApplyPixelSize(int* failedField) {

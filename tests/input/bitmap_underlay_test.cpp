@@ -5,6 +5,7 @@
 
 #include "app/editor_globals.h"
 #include "app/pattern_header.h"
+#include "app/rescale.h"
 #include "input/bitmap_commands.h"
 #include "input/bitmap_underlay.h"
 #include "input/bmp_fixture.h"
@@ -38,6 +39,7 @@ class UnderlayTest : public BitmapTest {
   void TearDown() override {
     sq5::ResetToolTable();
     sq5::g_BitmapCompanion = {};
+    sq5::g_RescaleHooks.resolutionChanged = nullptr;
     BitmapTest::TearDown();
   }
   // A w x h 8-bit picture, white with a black top-left and a red top-right
@@ -308,6 +310,10 @@ TEST_F(UnderlayTest, LoadSaveDiscardAndCompanionFile) {
   EXPECT_EQ(state().widthPx, 6);
   EXPECT_EQ(state().centreX, 40);
   EXPECT_TRUE(SameRgb(bmp().ColourAt(5, 0), kRed));
+  // A change of resolution from 100 to 50 micrometres keeps the place:
+  // the centre doubles in the finer units.
+  sq5::g_RescaleHooks.resolutionChanged(100, 50);
+  EXPECT_EQ(state().centreX, 80);
 }
 
 TEST_F(UnderlayTest, WindowButtonsCheckFirstAndEditWithOneUndoStep) {
