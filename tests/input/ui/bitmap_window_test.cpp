@@ -7,12 +7,19 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
 
 #include <gtest/gtest.h>
 
 #include "app/editor_globals.h"
 #include "app/message_tables.h"
 #include "app/pattern_header.h"
+#include "app/settings.h"
 #include "input/bitmap_commands.h"
 #include "input/bitmap_underlay.h"
 #include "input/ui/bitmap_dialogs.h"
@@ -219,6 +226,70 @@ TEST_F(BitmapWindowTest, DialogFieldsRefuseAndApply) {
   EXPECT_EQ(sq5::CheckBitmapPath("/a/b.BMP"), 0);
   EXPECT_EQ(sq5::CheckBitmapPath("/a/b.Bmp"), 405);
   EXPECT_EQ(sq5::CheckBitmapPath("/a/b"), 405);
+}
+
+// Fills the modal dialog that opens next and presses its OK.
+void OnNextDialog(std::function<void(sq5::FormDialog*)> fill) {
+  QTimer::singleShot(0, [fill] {
+    auto* dialog = qobject_cast<sq5::FormDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    fill(dialog);
+    if (dialog->isVisible()) dialog->reject();  // a refusal left it open
+  });
+}
+
+TEST_F(BitmapWindowTest, ReadAndCloseThroughTheWindowKeepAnEditedPictureWhenTheSaveFails) {
+  char folder[] = "/tmp/sq5_bmpwin_XXXXXX";
+  const std::string dir = mkdtemp(folder);
+  std::snprintf(g_WorkFolder, sizeof g_WorkFolder, "%s", dir.c_str());
+  // A 4 x 2 8-bit file at 1000 pixels per metre, written by the controller.
+  HoldPicture(4, 2);
+  sq5::g_BitmapUnderlay.pixelsPerMetreX = sq5::g_BitmapUnderlay.pixelsPerMetreY = 1000;
+  ASSERT_EQ(sq5::g_BackgroundBitmap.WriteBmpFile(dir + "/pic.bmp"), 0);
+  sq5::ResetBitmapModule();
+  sq5::OpenBitmapWindow(nullptr);
+  sq5::BITMAP_DLG* window = sq5::BitmapWindow();
+  ASSERT_NE(window, nullptr);
+  g_PatternSettings.bitmapPosition = {30, 40};
+  // Read: a path with another extension is refused (405), then the file.
+  OnNextDialog([dir](sq5::FormDialog* d) {
+    d->Edit(880)->setText(QString::fromStdString(dir + "/pic.Bmp"));
+    d->OnOK();
+    d->Edit(880)->setText(QString::fromStdString(dir + "/pic.bmp"));
+    d->OnOK();
+  });
+  window->OnRead();
+  EXPECT_EQ(host.messages, (std::vector<int>{405}));
+  ASSERT_EQ(sq5::g_BitmapUnderlay.loaded, 1);
+  EXPECT_EQ(sq5::g_BitmapUnderlay.centreX, 30);
+  EXPECT_EQ(sq5::g_BitmapUnderlay.lastFolder, dir);
+  EXPECT_EQ(window->showCheck(), 1);
+  // Edited, then Close bitmap with Yes and a save that fails: the picture
+  // and its edited flag stay, the remembered centre is untouched.
+  sq5::SetBitmapModified(1);
+  host.answers = {sq5::kIdYes};
+  OnNextDialog([dir](sq5::FormDialog* d) {
+    d->Edit(918)->setText(QString::fromStdString(dir + "/no/folder/x.bmp"));
+    d->OnOK();
+  });
+  window->OnCloseBitmap();
+  EXPECT_EQ(host.confirmations, (std::vector<int>{101}));
+  EXPECT_EQ(host.messages, (std::vector<int>{405, 171}));
+  EXPECT_EQ(sq5::g_BitmapUnderlay.loaded, 1);
+  EXPECT_EQ(sq5::g_BitmapUnderlay.modified, 1);
+  EXPECT_EQ(g_PatternSettings.bitmapPosition.x, 30);
+  // Yes with a save that works: saved, then closed.
+  host.answers = {sq5::kIdYes};
+  OnNextDialog([dir](sq5::FormDialog* d) {
+    d->Edit(918)->setText(QString::fromStdString(dir + "/saved.bmp"));
+    d->OnOK();
+  });
+  window->OnCloseBitmap();
+  EXPECT_TRUE(std::filesystem::exists(dir + "/saved.bmp"));
+  EXPECT_EQ(sq5::g_BitmapUnderlay.loaded, 0);
+  EXPECT_EQ(window->showCheck(), 0);
+  std::filesystem::remove_all(dir);
+  g_WorkFolder[0] = '\0';
 }
 
 }  // namespace
