@@ -29,6 +29,7 @@
 #include "platform/resource_bundle.h"
 #include "platform/resource_text.h"
 #include "support/reset_all_state.h"
+#include "view/input_dispatch.h"
 #include "view/scripted_host.h"
 #include "view/view_globals.h"
 
@@ -290,6 +291,37 @@ TEST_F(BitmapWindowTest, ReadAndCloseThroughTheWindowKeepAnEditedPictureWhenTheS
   EXPECT_EQ(window->showCheck(), 0);
   std::filesystem::remove_all(dir);
   g_WorkFolder[0] = '\0';
+}
+
+TEST_F(BitmapWindowTest, MoveByMouseLocksTheWindowUntilTheMoveIsConfirmed) {
+  sq5::OpenBitmapWindow(nullptr);
+  sq5::BITMAP_DLG* window = sq5::BitmapWindow();
+  ASSERT_NE(window, nullptr);
+  HoldPicture(6, 6);
+  sq5::g_BitmapUnderlay.centreX = 0;
+  OnNextDialog([](sq5::FormDialog* d) {
+    d->Radio(888)->click();
+    d->OnOK();
+  });
+  window->OnMove();
+  EXPECT_EQ(g_ToolState, 40);
+  EXPECT_EQ(host.toolbarsLocked, 1);
+  EXPECT_EQ(host.menusLocked, 1);
+  auto* read = window->findChild<QPushButton*>(QStringLiteral("ctl882"));
+  EXPECT_FALSE(read->isEnabled());
+  EXPECT_TRUE(window->findChild<QPushButton*>(QStringLiteral("ctl903"))->isEnabled());
+  // Base point, finish, target, finish, Yes: moved, everything unlocked.
+  sq5::DispatchLeftClick(nullptr, 0, 10, 10);
+  sq5::CancelTool(nullptr, 0);
+  sq5::DispatchLeftClick(nullptr, 0, 60, 30);
+  host.answers = {sq5::kIdYes};
+  sq5::CancelTool(nullptr, 0);
+  EXPECT_EQ(g_ToolState, 0);
+  EXPECT_EQ(sq5::g_BitmapUnderlay.centreX, 50);
+  EXPECT_EQ(sq5::g_BitmapUnderlay.centreY, 20);
+  EXPECT_EQ(host.toolbarsLocked, 0);
+  EXPECT_EQ(host.menusLocked, 0);
+  EXPECT_TRUE(read->isEnabled());
 }
 
 }  // namespace
