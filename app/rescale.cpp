@@ -463,6 +463,7 @@ void Finish(CVRD42KDoc& doc, const Conversion& c, bool backedUp) {
   LimitSpeedsToModel(doc, c.maxSpeed);
   if (g_RescaleHooks.relinkFeedElements) g_RescaleHooks.relinkFeedElements();
   if (backedUp && g_RescaleHooks.mergeCommandBackup) g_RescaleHooks.mergeCommandBackup();
+  if (g_RescaleHooks.resolutionChanged) g_RescaleHooks.resolutionChanged(g_Resolution, c.r1);
   g_Resolution = c.r1;
   g_PatternSettings.machineDataCode = 10;
   if (g_RescaleHooks.showElementNumber) g_RescaleHooks.showElementNumber();

@@ -57,6 +57,9 @@ struct RescaleHooks {
   // After a failed applying pass restored the pattern: the current element
   // and the display points are chosen again.
   std::function<void()> patternRestored;
+  // The resolution is about to change from `oldResolution` to
+  // `newResolution` (the background bitmap keeps its physical place).
+  std::function<void(int oldResolution, int newResolution)> resolutionChanged;
   int* editChangeFlags = nullptr;  // g_EditChangeFlags
 };
 extern RescaleHooks g_RescaleHooks;

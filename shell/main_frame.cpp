@@ -46,6 +46,8 @@
 #include "exchange/ui/dxf_input_dlg.h"
 #include "exchange/ui/plt_input_dlg.h"
 #include "exchange/exchange_formats.h"
+#include "input/bitmap_controller.h"
+#include "input/ui/bitmap_window.h"
 #include "machinedata/machine_data_providers.h"
 #include "machinedata/ui/machine_data_commands.h"
 #include "machinedata/file_formats.h"
@@ -588,8 +590,7 @@ class FrameSessionHost : public sq5::SessionHost {
   int CurrentMedium() override { return g_CurrentMedium; }
   int CurrentFileFormat() override { return g_FileFormat; }
   bool BitmapEdited() override { return g_BitmapEdited != 0; }
-  // No bitmap underlay reader is installed in this frame.
-  bool BitmapUnderlayLoaded() override { return false; }
+  bool BitmapUnderlayLoaded() override { return sq5::g_BitmapUnderlay.loaded == 1; }
   bool EditingHoldsOpen() override { return CloseBlockedByEditing(); }
   int ReturnToFirstLayer() override { return sq5::Editor().layers().SwitchLayer(1); }
 
@@ -671,6 +672,7 @@ QMainWindow* CreateMainFrame() {
   auto* frame = new CMainFrame;
   sq5::RegisterPltInputDialog(frame);
   sq5::RegisterDxfInputDialog(frame);
+  sq5::InstallBitmapUnderlay();
   InstallTemplateDialogs(frame);
   frame->SetFrameTitle(QString());
   // SQ5_SCREENSHOT=<file.png>: after the second start-up phase the window

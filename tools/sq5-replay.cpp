@@ -160,7 +160,7 @@ void CheckLine(const Line& line) {
   } else if (verb == "expect") {
     if (w.size() < 2) throw BadScript{line.number, "expect what?"};
     const std::string& what = w[1];
-    if (what == "message") { need(3, 3); number(2); }
+    if (what == "message") { need(3, 12); for (size_t i = 2; i < w.size(); ++i) number(i); }
     else if (what == "no-message") need(2, 2);
     else if (what == "beeps") { need(3, 3); number(2); }
     else if (what == "tool") { need(4, 5); for (size_t i = 2; i < w.size(); ++i) number(i); }
@@ -498,9 +498,11 @@ class Replay {
         if (!fresh.empty()) fail("messages shown:" + list);
         return;
       }
-      const int k = Int(w[2]);
-      if (std::find(fresh.begin(), fresh.end(), k) == fresh.end())
-        fail("message " + w[2] + " not shown (shown:" + (list.empty() ? " none" : list) + ")");
+      for (size_t i = 2; i < w.size(); ++i) {
+        const int k = Int(w[i]);
+        if (std::find(fresh.begin(), fresh.end(), k) == fresh.end())
+          fail("message " + w[i] + " not shown (shown:" + (list.empty() ? " none" : list) + ")");
+      }
     } else if (what == "beeps") {
       const int beeps = view_->beepCount() - seenBeeps_;
       seenBeeps_ = view_->beepCount();

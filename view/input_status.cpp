@@ -21,6 +21,7 @@
 #include "view/snap.h"
 #include "view/editor_context.h"
 #include "view/tool_host.h"
+#include "view/tool_table.h"
 #include "view/view_globals.h"
 
 namespace sq5 {
@@ -96,6 +97,8 @@ void FinishCurrentInput(int keepSelection) {
       g_ToolPickPending = 0;
       return;
     case 40:
+      // Registration of the background bitmap: its tool ends it.
+      CurrentTool().Cancel();
       return;
     default:
       CancelFunction(0);
