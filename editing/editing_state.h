@@ -4,7 +4,10 @@
 // the add-point tool extends. One struct, reset by ResetEditingState.
 #pragma once
 
+#include <memory>
 #include <vector>
+
+#include "app/document.h"
 
 #include "kernel/kernel_types.h"
 
@@ -41,6 +44,13 @@ struct EditingState {
   // The command-position dialog bar: 1 the position dialog opens again
   // after every insertion, 0 continuous insertion with the same settings.
   int commandDialogEachTime = 1;
+  // Sewing-order tool: the element the picked elements go behind (null:
+  // the start of the pattern).
+  CSewing* orderTarget = nullptr;
+  // The sub-pattern of the last add: owns what it read; the placement
+  // copies its elements into the edited pattern. Replaced (and the old one
+  // freed) by the next add.
+  std::unique_ptr<CSUBDoc> subPatternDoc;
 };
 
 extern EditingState g_EditingState;
@@ -55,6 +65,7 @@ inline int& g_OutlinePointCount = g_EditingState.outlinePointCount;
 inline int& g_PresserHeightFirstValue = g_EditingState.presserHeightFirstValue;
 inline int& g_InsertFeedBefore = g_EditingState.insertFeedBefore;
 inline int& g_CommandDialogEachTime = g_EditingState.commandDialogEachTime;
+inline CSewing*& g_OrderTarget = g_EditingState.orderTarget;
 
 // The command the parameter-change tool shows and changes is the view's
 // g_HighlightedCommand (view/view_globals.h), which the pointer keys move
