@@ -274,6 +274,32 @@ SewingOrderWindow*& WindowSlot() {
 void SetSewingOrderWindow(SewingOrderWindow* window) { WindowSlot() = window; }
 SewingOrderWindow* InstalledSewingOrderWindow() { return WindowSlot(); }
 
+std::vector<CSewing*> SewingOrderItems() {
+  std::vector<CSewing*> items;
+  if (CVRD42KDoc* doc = Doc())
+    for (CSewing* e : doc->sewingList)
+      if (e->kind != kSewBackTack) items.push_back(e);
+  return items;
+}
+
+int MoveOrderItem(int from, int to) {
+  const std::vector<CSewing*> items = SewingOrderItems();
+  const int count = static_cast<int>(items.size());
+  if (from == to || from < 0 || to < 0 || from >= count || to >= count) return 1;
+  CSewing* moved = items[static_cast<size_t>(from)];
+  if (IsFeed(moved)) return 1;
+  CSewing* target = to < from ? (to == 0 ? nullptr : items[static_cast<size_t>(to - 1)])
+                              : items[static_cast<size_t>(to)];
+  EditTransaction edit(&SaveEditSnapshot);
+  if (!edit.Begin()) return 1;
+  BeginEdit();
+  MoveElementNextTo(moved, target);
+  g_SewingDataChanged = 1;
+  g_PatternModified = 1;
+  edit.Commit();
+  return 0;
+}
+
 int RunAutoSewingOrder() {
   EditTransaction edit(&SaveEditSnapshot);
   if (!edit.Begin()) return 1;

@@ -7,6 +7,8 @@
 // the jumps at the three joints that change.
 #pragma once
 
+#include <vector>
+
 #include "app/elements.h"
 #include "view/tool.h"
 
@@ -35,6 +37,15 @@ int FindFirstOrderElement(CSewing** first, CSewing** firstSewing);
 // is nearer; null in *next when none is left. 0, or 1 when a reversal
 // failed.
 int FindNearestElement(CSewing* current, CSewing** next);
+
+// The items of the sewing-order window: the elements of the sewing list
+// that are not back-tacks, in sewing order.
+std::vector<CSewing*> SewingOrderItems();
+// Item `from` dropped on item `to`: moved towards the top, its element goes
+// behind the element of item to - 1 (the start of the pattern for item 0);
+// towards the bottom, behind the element of item `to`. One undo step. 0
+// moved; 1 nothing to do (the same item, a feed, no such item).
+int MoveOrderItem(int from, int to);
 
 // The sewing-order window (tool state 23): the window module installs it at
 // frame creation; the edit commands open it, rebuild its list and select an
