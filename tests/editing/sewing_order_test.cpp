@@ -15,8 +15,9 @@
 #include "editing/join_neighbours.h"
 #include "editing/machine_commands.h"
 #include "editing/sewing_change_tools.h"
-#include "editing/sewing_input_tools.h"
+#include "editing/sewing_creation.h"
 #include "editing/sewing_order.h"
+#include "editing/shapes.h"
 #include "platform/message_box.h"
 #include "tests/editing/editing_fixture.h"
 #include "view/click_selection.h"
@@ -28,21 +29,8 @@ namespace {
 
 class SewingOrderTest : public sq5_test::EditingFixture {
  protected:
-  // A point-sewing (or other kind) element through the points, appended
-  // to the sewing list and glued to the element before it.
   CSewing* Element(const std::vector<IntPoint>& points, int kind = kSewPoint) {
-    for (size_t i = 0; i < points.size(); ++i) {
-      sq5::g_InputPoints[i + 1] = points[i];
-      sq5::SetInputPointScreen(static_cast<int>(i) + 1, points[i]);
-    }
-    g_InputPointCount = static_cast<int>(points.size());
-    CSewing* before = doc.sewingList.IsEmpty() ? nullptr : doc.sewingList.GetTail();
-    CSewing* e = sq5::NewSewingFromInputPoints(
-        kind == kSewFeed ? 1 : 0, before != nullptr ? before->endPoint : IntPoint{}, 0);
-    g_InputPointCount = 0;
-    e->kind = static_cast<uint8_t>(kind);
-    doc.sewingList.AddTail(e);
-    return e;
+    return AppendSewing(doc, points, kind);
   }
   CSewing* Line(IntPoint from, IntPoint to, int n = 3) {
     std::vector<IntPoint> points;
@@ -249,6 +237,39 @@ TEST_F(SewingOrderTest, TheFeedSpeedOfAnElementWithoutAJumpIsRefusedAndWithOneMa
   EXPECT_EQ(feed->endPoint, (IntPoint{500, 0}));
   EXPECT_EQ(c->steps[0], (IntPoint{0, 0}));
   (void)a;
+}
+
+TEST_F(SewingOrderTest, AKindChangeThatCannotBeComputedLeavesTheElementAndNoUndoStep) {
+  const IntPoint relative[2] = {{0, 0}, {1000, 0}};
+  CShape* shape = sq5::NewShapeFromPoints(1, 2, relative, 0, nullptr);
+  ASSERT_NE(shape, nullptr);
+  doc.shapeList.AddTail(shape);
+  int result = 0;
+  CSewing* e = sq5::NewSewingAlongShape(*shape, kSewNormal, 0, 1, nullptr, &result);
+  ASSERT_NE(e, nullptr);
+  const std::vector<IntPoint> steps = e->steps;
+  const int counters = Counters()[sq5::kUndoSteps];
+  g_ToolState = 130;
+  g_SubTool = 51;
+  // Zigzag of no pitch cannot be computed.
+  g_NewSewingType = kSewZigzag;
+  g_CurrentZigzagPitch = 0;
+  g_CurrentZigzagWidth = 0;
+  EXPECT_EQ(sq5::ApplySewingTypeChange(e), 1);
+  // The pattern is the one from before the change (read back whole).
+  ASSERT_EQ(doc.sewingList.GetCount(), 1);
+  e = doc.sewingList.GetHead();
+  EXPECT_EQ(e->kind, kSewNormal);
+  EXPECT_EQ(e->steps, steps);
+  EXPECT_NE(e->AttributeAs<CAtrNormal>(), nullptr);
+  EXPECT_EQ(Counters()[sq5::kUndoSteps], counters);
+  // A kind that can be made: one step, the new attribute.
+  g_CurrentZigzagPitch = 2000;
+  g_CurrentZigzagWidth = 3000;
+  ASSERT_EQ(sq5::ApplySewingTypeChange(e), 0);
+  EXPECT_EQ(e->kind, kSewZigzag);
+  EXPECT_NE(e->AttributeAs<CAtrJigzag>(), nullptr);
+  EXPECT_EQ(Counters()[sq5::kUndoSteps], counters + 1);
 }
 
 }  // namespace
