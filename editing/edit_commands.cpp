@@ -3,6 +3,8 @@
 #include "editing/area_selection.h"
 #include "editing/element_delete.h"
 #include "editing/selection_edit.h"
+#include "editing/sewing_change_tools.h"
+#include "editing/sewing_order.h"
 #include "editing/transforms.h"
 #include "view/input_dispatch.h"
 #include "view/tool_handlers.h"
@@ -25,6 +27,16 @@ void EditCommands::EndAreaSelection() { PickPasteTarget(); }
 void EditCommands::PasteSelection(int mode) { sq5::PasteSelection(mode); }
 void EditCommands::CommitSelectionMove(int mode) { sq5::CommitSelectionMove(mode); }
 void EditCommands::DeleteSelection() { DeleteElements(); }
+void EditCommands::ReverseSelectedElements() { sq5::ReverseSelectedElements(); }
+void EditCommands::OpenSewingOrderDialog() {
+  if (SewingOrderWindow* window = InstalledSewingOrderWindow()) window->Open();
+}
+void EditCommands::RebuildSewingOrderList() {
+  if (SewingOrderWindow* window = InstalledSewingOrderWindow()) window->Rebuild();
+}
+void EditCommands::SelectSewingOrderElement(CSewing* element) {
+  if (SewingOrderWindow* window = InstalledSewingOrderWindow()) window->Select(element);
+}
 void EditCommands::ScaleCommand() { sq5::ScaleCommand(); }
 void EditCommands::RotateCommand() { sq5::RotateCommand(); }
 void EditCommands::MirrorCommand() { sq5::MirrorCommand(); }

@@ -1,10 +1,11 @@
 // The editor's edit commands (view/editor_context.h EditCommandProvider):
 // cut, copy and paste of a selection, deletion, the commit of a placed
-// selection, the transforms and the element speeds, installed at frame
-// creation. The commands of modules built elsewhere (the sewing-order dialog,
-// direction reversal, the needle-point trace, the point-group selection,
-// the choice of the last element) keep the placeholder's behaviour until
-// those modules install theirs.
+// selection, the transforms, the element speeds, the direction reversal of
+// a selection and the sewing-order window (through the window its module
+// installs, editing/sewing_order.h), installed at frame creation. The
+// commands of modules built elsewhere (the needle-point trace, the
+// point-group selection, the choice of the last element) keep the
+// placeholder's behaviour until those modules install theirs.
 #pragma once
 
 #include "editing/speed_commands.h"
@@ -22,18 +23,16 @@ class EditCommands final : public EditCommandProvider {
   void FreePointSelection() override { others_.FreePointSelection(); }
   void SelectLastElement() override { others_.SelectLastElement(); }
   void SelectAfterDelete() override;
-  void ReverseSelectedElements() override { others_.ReverseSelectedElements(); }
+  void ReverseSelectedElements() override;
   void BeginAreaSelection(int copy) override;
   int AreaSelectClick() override;
   void EndAreaSelection() override;
   void PasteSelection(int mode) override;
   void CommitSelectionMove(int mode) override;
   void DeleteSelection() override;
-  void OpenSewingOrderDialog() override { others_.OpenSewingOrderDialog(); }
-  void RebuildSewingOrderList() override { others_.RebuildSewingOrderList(); }
-  void SelectSewingOrderElement(CSewing* element) override {
-    others_.SelectSewingOrderElement(element);
-  }
+  void OpenSewingOrderDialog() override;
+  void RebuildSewingOrderList() override;
+  void SelectSewingOrderElement(CSewing* element) override;
   void OpenNeedlePointTrace() override { others_.OpenNeedlePointTrace(); }
   void ScaleCommand() override;
   void RotateCommand() override;

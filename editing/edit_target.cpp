@@ -53,7 +53,8 @@ int CheckEditTarget(CSewing* e) {
       if (e != nullptr && (g_CurNeedleIndex <= 0 || g_CurNeedleIndex >= last)) return Refuse(100);
       return 0;
     case 50:
-      if (g_ToolStep == 1) {
+      // Step 2 chooses the target, step 1 the elements to move.
+      if (g_ToolStep == 2) {
         if (e == nullptr) return HasSecondOrigin() ? Refuse(73) : 0;
         if (e->baseElement != nullptr && e->backTackFlags == 1) return Refuse(71);
         if (e->baseElement == nullptr && (e->backTackFlags == 2 || e->backTackFlags == 3))

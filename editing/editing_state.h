@@ -4,7 +4,10 @@
 // the add-point tool extends. One struct, reset by ResetEditingState.
 #pragma once
 
+#include <memory>
 #include <vector>
+
+#include "app/document.h"
 
 #include "kernel/kernel_types.h"
 
@@ -44,6 +47,13 @@ struct EditingState {
   // The point-move tool: the button-up of the click that completed a move
   // picks nothing.
   int skipNextButtonUp = 0;
+  // Sewing-order tool: the element the picked elements go behind (null:
+  // the start of the pattern).
+  CSewing* orderTarget = nullptr;
+  // The sub-pattern of the last add: owns what it read; the placement
+  // copies its elements into the edited pattern. Replaced (and the old one
+  // freed) by the next add.
+  std::unique_ptr<CSUBDoc> subPatternDoc;
 };
 
 extern EditingState g_EditingState;
@@ -59,6 +69,7 @@ inline int& g_PresserHeightFirstValue = g_EditingState.presserHeightFirstValue;
 inline int& g_InsertFeedBefore = g_EditingState.insertFeedBefore;
 inline int& g_CommandDialogEachTime = g_EditingState.commandDialogEachTime;
 inline int& g_SkipNextButtonUp = g_EditingState.skipNextButtonUp;
+inline CSewing*& g_OrderTarget = g_EditingState.orderTarget;
 
 // The command the parameter-change tool shows and changes is the view's
 // g_HighlightedCommand (view/view_globals.h), which the pointer keys move

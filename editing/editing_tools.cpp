@@ -8,10 +8,13 @@
 #include "editing/speed_commands.h"
 #include "editing/outline_fill_tools.h"
 #include "editing/sewing_input_tools.h"
+#include "editing/sewing_change_tools.h"
+#include "editing/sewing_order.h"
 #include "editing/shape_input_tool.h"
 #include "editing/shape_kind_change.h"
 #include "editing/shape_point_edits.h"
 #include "editing/shape_split.h"
+#include "editing/sub_pattern.h"
 #include "view/tool_table.h"
 
 namespace sq5 {
@@ -34,6 +37,10 @@ const std::vector<ToolFamily>& EditingToolFamilies() {
       {"point sewing", &PointSewingTool, {{110, 21}}},
       {"repeat input", &RepeatInputTool, {{110, 35}}},
       {"back-tack", &BackTackTool, {{110, 27}}},
+      {"sewing change", &SewingChangeTool,
+       {{110, 29}, {130, 51}, {130, 52}, {130, 53}, {130, 54}, {130, 56}}},
+      {"sewing order change", &SewingOrderChangeTool, {{130, 50}}},
+      {"sub-pattern placement", &PlaceSubPatternTool, {{30, kAnySubTool}}},
       {"satin", &SatinTool, {{110, 22}}},
       {"horizontal zigzag", &HorizontalZigzagTool, {{110, 36}}},
       {"area tatami", &AreaTatamiTool, {{110, 25}}},

@@ -189,14 +189,14 @@ CSewing* NewSewingFromInputPoints(int feed, IntPoint previousEnd, int useDialogV
   return e;
 }
 
-CSewing* NewTwoPointFeed(IntPoint from, IntPoint to) {
+CSewing* NewTwoPointFeed(IntPoint from, IntPoint to, int useDialogValues) {
   const int keptCount = g_InputPointCount;
   const IntPoint kept[2] = {In(1), In(2)};
   const IntPoint keptScreen[2] = {InputPointScreenOr0(1), InputPointScreenOr0(2)};
   SetInput(1, from, Zoomed(from));
   SetInput(2, to, Zoomed(to));
   g_InputPointCount = 2;
-  CSewing* feed = NewSewingFromInputPoints(1, from, 0);
+  CSewing* feed = NewSewingFromInputPoints(1, from, useDialogValues);
   SetInput(1, kept[0], keptScreen[0]);
   SetInput(2, kept[1], keptScreen[1]);
   g_InputPointCount = keptCount;

@@ -20,9 +20,10 @@ Tool& RepeatInputTool();
 // is 1, else 2; its first step is (0, 0) for a feed, else the move from
 // previousEnd. Null (nothing made) when the attribute cannot be made.
 CSewing* NewSewingFromInputPoints(int feed, IntPoint previousEnd, int useDialogValues);
-// A two-point feed from `from` to `to` with the pattern's feed conditions,
-// not inserted; null when it cannot be made.
-CSewing* NewTwoPointFeed(IntPoint from, IntPoint to);
+// A two-point feed from `from` to `to` with the pattern's feed conditions
+// (useDialogValues 1: the current feed settings), not inserted; null when
+// it cannot be made.
+CSewing* NewTwoPointFeed(IntPoint from, IntPoint to, int useDialogValues = 0);
 
 void FeedInputClick();
 // 1 refuses the input point just added; may move it onto the end of a

@@ -647,9 +647,11 @@ std::vector<int32_t> ReversedCodes(const std::vector<int32_t>& codes) {
   return out;
 }
 
-// The segment table of a reversed compound curve: last segment first, its
-// count one more (it now holds the start point), the former first one less.
-void ReverseSegments(CMltLine& table) {
+bool KeepOnCopy(const CMachine& command, int) { return command.kind != kCmdSecondOrigin; }
+
+}  // namespace
+
+void ReverseSegmentTable(CMltLine& table) {
   std::reverse(table.segmentKinds.begin(), table.segmentKinds.end());
   std::reverse(table.segmentCounts.begin(), table.segmentCounts.end());
   if (table.segmentCounts.size() >= 2) {
@@ -657,10 +659,6 @@ void ReverseSegments(CMltLine& table) {
     table.segmentCounts.back() -= 1;
   }
 }
-
-bool KeepOnCopy(const CMachine& command, int) { return command.kind != kCmdSecondOrigin; }
-
-}  // namespace
 
 int MirrorData() {
   CVRD42KDoc* doc = GetEditDoc();
@@ -697,7 +695,7 @@ int MirrorData() {
       delete copy;
       return 1;
     }
-    if (!keep && copy->segmentTable != nullptr) ReverseSegments(*copy->segmentTable);
+    if (!keep && copy->segmentTable != nullptr) ReverseSegmentTable(*copy->segmentTable);
     SetShapeAbsolutePoints(*copy, points);
     doc->shapeList.AddTail(copy);
     copies[s] = copy;

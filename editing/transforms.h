@@ -5,6 +5,8 @@
 // no undo step.
 #pragma once
 
+class CMltLine;
+
 namespace sq5 {
 
 void ScaleCommand();
@@ -29,5 +31,9 @@ int MirrorData();
 void TransformReferencePointClick(int x, int y);
 // The origin-move click: every element moves by (-x, -y).
 void TranslateAllData(int x, int y);
+// The segment table of a compound curve whose points were reversed: last
+// segment first, its count one more (it now holds the start point), the
+// former first one less.
+void ReverseSegmentTable(CMltLine& table);
 
 }  // namespace sq5

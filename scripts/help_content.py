@@ -60,7 +60,7 @@ GROUPS = [
      [18002, 18003, 18010, 18004, 18005, 32003, 18006, 18007, 18008, 18012]),
     (T('形状', 'Shapes', '形状'), [15006, 15008, 15009]),
     (T('編集と縫い変更', 'Editing and sewing changes', '编辑与缝制变更'),
-     [6005, 21003, 21004, 18001, 21005, 19006, 32004, 6006, 6008, 6009, 32007]),
+     [6005, 21003, 21004, 18001, 21005, 19006, 32004, 6006, 6008, 6009, 32007, 40003]),
     (T('機械制御命令', 'Machine-control commands', '机械控制命令'),
      [25002, 25003, 25004, 25006, 25008, 25010, 25011, 25012, 25014, 25015, 25016, 26001, 40011,
       26002, 26003, 26004, 31001, 31002, 31003, 31004, 31005, 40001, 40013, 40015, 40017,
@@ -262,6 +262,25 @@ CHANGE_STEPS = [
 # for the launcher's own table).
 
 PAGES = {
+    40003: dict(
+        caption=47100,
+        purpose=T('縫製データの要素を縫う順にサムネイルで並べた一覧です。サムネイルをドラッグして縫う順番を変えます。',
+                  'The sewing elements in sewing order, one thumbnail each: drag a thumbnail to another place '
+                  'to change the sewing order.',
+                  '按缝制顺序以缩略图列出缝制要素；拖动缩略图即可改变缝制顺序。'),
+        fields=[(47101, T('前の要素の終わりに最も近い要素を次に縫うように、縫う順番を自動で決めます。',
+                          'Orders the elements automatically: the next element is the one nearest to where '
+                          'the previous one ends.',
+                          '自动决定缝制顺序：下一个要素是距上一要素终点最近的要素。')),
+                (47102, T('ウィンドウを閉じます。', 'Closes the window.', '关闭窗口。'))],
+        steps=[T('サムネイルを移したい位置の要素の上までドラッグして放します。返し縫いは要素と一緒に動きます。',
+                 'Drag a thumbnail onto the element where it is to go and release it; its back-tacks move '
+                 'with it.',
+                 '将缩略图拖到目标位置的要素上再松开；回针随要素一起移动。'),
+               T('空送りはドラッグできません。ドロップ 1 回が 1 回の取り消し単位です。',
+                 'Feeds cannot be dragged. Each drop can be undone on its own.',
+                 '空送不能拖动。每次放下都可单独撤销。')],
+        see=[]),
     8006: dict(
         caption=22000,
         purpose=T('穴かがりとボタン付けの機種で、形状とパラメータを入力し、縫い演算プログラムで針落ち点を作ります。',

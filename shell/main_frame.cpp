@@ -38,7 +38,9 @@
 #include "app/startup.h"
 #include "dialogs/ui/dialog_commands.h"
 #include "dialogs/ui/sb_douitudel_dlg.h"
+#include "dialogs/ui/sewing_order_dlg.h"
 #include "dialogs/ui/sinki_dlg.h"
+#include "dialogs/ui/sub_pattern_command.h"
 #include "dialogs/transforms.h"
 #include "editing/edit_commands.h"
 #include "editing/editing_tools.h"
@@ -169,6 +171,8 @@ CMainFrame::CMainFrame()
   InstallFrameHooks();
   sq5::SetActiveDocumentSession(session_.get());
   sq5::RegisterMachineDataCommands(view_);
+  sq5::RegisterSubPatternCommand(view_);
+  sq5::RegisterSewingOrderWindow(view_);
 }
 
 CMainFrame::~CMainFrame() {

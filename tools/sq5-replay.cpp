@@ -129,7 +129,8 @@ void CheckLine(const Line& line) {
     int v = 0;
     if (!ToInt(w[i], &v)) throw BadScript{line.number, "not a number: '" + w[i] + "'"};
   };
-  if (verb == "model" || verb == "open" || verb == "save" || verb == "print") {
+  if (verb == "model" || verb == "open" || verb == "save" || verb == "print" ||
+      verb == "subpattern") {
     need(2, 2);
   } else if (verb == "command") {
     need(2, 2);
@@ -265,6 +266,7 @@ class Replay {
     const std::string& verb = w[0];
     if (verb == "model") Model(w[1]);
     else if (verb == "open") Open(Path(w[1]));
+    else if (verb == "subpattern") SubPattern(Path(w[1]));
     else if (verb == "save") Save(Path(w[1]));
     else if (verb == "print") Print(Path(w[1]));
     else if (verb == "command") Command(w[1]);
@@ -392,6 +394,15 @@ class Replay {
     dialogAnswers_.push_back({"ok", "fileNameEdit=" + path});
     Trigger(sq5::cmd::kFileOpen, "open");
     if (std::string(g_DataFilePath) != path) throw Failure{"the pattern was not opened: " + path};
+  }
+
+  // Add sub-pattern with its file dialog answered with the path; the
+  // placement must have started.
+  void SubPattern(const std::string& path) {
+    if (!fs::exists(path)) throw Failure{"no file " + path};
+    dialogAnswers_.push_back({"ok", "fileNameEdit=" + path});
+    Trigger(sq5::cmd::kAddSubPattern, "subpattern");
+    if (g_ToolState != 30) throw Failure{"the sub-pattern was not added: " + path};
   }
 
   // As Save As does once its file dialog chose the path: the companion

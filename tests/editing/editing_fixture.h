@@ -16,6 +16,8 @@
 #include "app/pattern_header.h"
 #include "app/undo.h"
 #include "editing/editing_state.h"
+#include "editing/join_neighbours.h"
+#include "editing/sewing_attributes.h"
 #include "tests/platform/temp_dir.h"
 #include "tests/support/reset_all_state.h"
 #include "tests/support/scripted_providers.h"
@@ -61,6 +63,27 @@ class EditingFixture : public ::testing::Test {
     g_ModelCount = 0;
     g_WorkFolder[0] = '\0';
     ResetAllState();
+  }
+  // A sewing element of `kind` through absolute points, appended to d: its
+  // first step the jump from d's last element (none for a feed), its
+  // attribute of the pattern's conditions.
+  static CSewing* AppendSewing(CVRD42KDoc& d, const std::vector<IntPoint>& points,
+                               int kind = kSewPoint) {
+    CSewing* e = NewSewing();
+    e->flag = 1;
+    e->kind = static_cast<uint8_t>(kind);
+    e->needleCount = static_cast<int32_t>(points.size());
+    e->startPoint = points.front();
+    const IntPoint before = d.sewingList.IsEmpty() ? IntPoint{} : d.sewingList.GetTail()->endPoint;
+    e->steps.push_back(kind == kSewFeed ? IntPoint{}
+                                        : IntPoint{points[0].x - before.x, points[0].y - before.y});
+    for (size_t i = 1; i < points.size(); ++i)
+      e->steps.push_back({points[i].x - points[i - 1].x, points[i].y - points[i - 1].y});
+    e->pointCodes.assign(points.size(), 0);
+    sq5::RefreshSewingGeometry(*e);
+    sq5::NewSewingAttribute(*e, 0);
+    d.sewingList.AddTail(e);
+    return e;
   }
   // The undo counters of the edited layer.
   std::vector<int> Counters() const {

@@ -223,10 +223,6 @@ TEST_F(InputFrameTest, EnterPastesOrCommitsInTheAreaStatesAndFinishesThePlacemen
   };
   sq5_test::Scripted().undo().refreshUndo = [&] { calls.push_back("undo"); };
   sq5_test::Scripted().undo().refreshRedo = [&](int n) { calls.push_back("redo " + std::to_string(n)); };
-  sq5::SetToolHandler(sq5::ToolId::PlaceSubPatternTool, [&](const sq5::ToolCall& call) {
-    calls.push_back("place " + std::to_string(call.event));
-    return 0;
-  });
   const struct {
     int state;
     int areaSelected;
@@ -237,7 +233,7 @@ TEST_F(InputFrameTest, EnterPastesOrCommitsInTheAreaStatesAndFinishesThePlacemen
       {20, 0, {}},
       {21, 0, {}},
       {30, 1, {"commit 2", "undo", "redo 0"}},
-      {30, 0, {"place 20"}},
+      {30, 0, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.state) + " area " + std::to_string(c.areaSelected));
@@ -248,6 +244,16 @@ TEST_F(InputFrameTest, EnterPastesOrCommitsInTheAreaStatesAndFinishesThePlacemen
     Key(Qt::Key_Return);
     EXPECT_EQ(calls, c.expected);
   }
+  // Without a placed selection Enter is the placement tool's finish: the
+  // pending pick of step 1 (here the pattern start) leads to step 2.
+  sq5::SetToolState(30, 0);
+  g_AreaSelected = 0;
+  g_ToolStep = 1;
+  g_ToolPickPending = 1;
+  g_CurSewingPos = nullptr;
+  Key(Qt::Key_Return);
+  EXPECT_EQ(g_ToolStep, 2);
+  EXPECT_EQ(g_ToolState, 30);
   g_PointerActive = 0;
 }
 

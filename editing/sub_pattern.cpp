@@ -1,0 +1,280 @@
+#include "editing/sub_pattern.h"
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "app/current_setting_block.h"
+#include "app/document.h"
+#include "app/document_globals.h"
+#include "app/document_session.h"
+#include "app/editor_globals.h"
+#include "app/file_formats.h"
+#include "app/model_conformance.h"
+#include "app/model_table.h"
+#include "app/pattern_header.h"
+#include "app/rescale.h"
+#include "app/settings.h"
+#include "editing/area_selection.h"
+#include "editing/edit_target.h"
+#include "editing/editing_state.h"
+#include "editing/element_delete.h"
+#include "editing/join_neighbours.h"
+#include "editing/machine_commands.h"
+#include "editing/picks.h"
+#include "editing/shape_points.h"
+#include "platform/file_system.h"
+#include "view/click_selection.h"
+#include "view/command_router.h"
+#include "view/edit_rules.h"
+#include "view/editor_context.h"
+#include "view/finders.h"
+#include "view/module_state.h"
+#include "view/paint_state.h"
+#include "view/snap.h"
+#include "view/tool_host.h"
+#include "view/tool_table.h"
+#include "view/view_globals.h"
+
+namespace sq5 {
+
+namespace {
+
+constexpr int kMsgFileMissing = 49;
+constexpr int kMsgCannotAdd = 277;
+constexpr int kMsgNothingToAdd = 278;
+
+// Everything the reading and the conversion of a sub-pattern may change
+// besides the sub-pattern document itself, kept at the start and put back
+// at the end, whatever the outcome: the pattern and editor settings (model,
+// resolution, limits, file names and folders, the medium), the model
+// indexes, the file formats, the change flags, the current element and the
+// edit document.
+class KeptEditorState {
+ public:
+  KeptEditorState()
+      : pattern_(g_PatternSettings), layer1_(g_Layer1PatternSettings),
+        layer2_(g_Layer2PatternSettings), settings_(g_SettingsState),
+        document_(g_DocumentState), block_(g_CurrentSettings), modelIndex_(g_ModelIndex),
+        fileFormat_(g_FileFormat), docFileFormat_(g_DocFileFormat),
+        currentMedium_(g_CurrentMedium), changeFlags_(g_EditChangeFlags),
+        sewingChanged_(g_SewingDataChanged), elementKind_(g_CurElementKind),
+        shapePos_(g_CurShapePos), sewingPos_(g_CurSewingPos),
+        pointShapePos_(g_CurPointShapePos), needleIndex_(g_CurNeedleIndex),
+        editDoc_(g_EditDoc) {}
+  ~KeptEditorState() { Restore(); }
+  KeptEditorState(const KeptEditorState&) = delete;
+  KeptEditorState& operator=(const KeptEditorState&) = delete;
+
+  void Restore() {
+    g_EditDoc = editDoc_;
+    g_PatternSettings = pattern_;
+    g_Layer1PatternSettings = layer1_;
+    g_Layer2PatternSettings = layer2_;
+    g_SettingsState = settings_;
+    g_DocumentState = document_;
+    g_CurrentSettings = block_;
+    g_ModelIndex = modelIndex_;
+    g_FileFormat = fileFormat_;
+    g_DocFileFormat = docFileFormat_;
+    g_CurrentMedium = currentMedium_;
+    g_EditChangeFlags = changeFlags_;
+    g_SewingDataChanged = sewingChanged_;
+    g_CurElementKind = elementKind_;
+    g_CurShapePos = shapePos_;
+    g_CurSewingPos = sewingPos_;
+    g_CurPointShapePos = pointShapePos_;
+    g_CurNeedleIndex = needleIndex_;
+  }
+
+  int modelIndex() const { return modelIndex_; }
+  const PatternSettings& pattern() const { return pattern_; }
+
+ private:
+  const PatternSettings pattern_, layer1_, layer2_;
+  const SettingsState settings_;
+  const DocumentState document_;
+  const CurrentSettingBlock block_;
+  const int modelIndex_, fileFormat_, docFileFormat_, currentMedium_, changeFlags_,
+      sewingChanged_, elementKind_;
+  POSITION shapePos_, sewingPos_, pointShapePos_;
+  const int needleIndex_;
+  CVRD42KDoc* const editDoc_;
+};
+
+// The display points of the sub-pattern's elements at the zoom in force.
+void RefreshDisplayPoints(CVRD42KDoc& doc) {
+  for (CShape* s : doc.shapeList) UpdateShapeScreenPoints(s, nullptr);
+  for (CPntShape* p : doc.pointShapeList) UpdateShapeScreenPoints(nullptr, p);
+  for (CSewing* e : doc.sewingList) RefreshSewingGeometry(*e);
+}
+
+// Reads and converts the file into a new sub-pattern document while it
+// stands in for the edited one; null after the messages.
+std::unique_ptr<CSUBDoc> ReadAndConvert(const std::string& path) {
+  KeptEditorState kept;
+  auto sub = std::make_unique<CSUBDoc>();
+  sub->OnNewDocument();
+  if (ReadSubPatternFile(path, *sub) != 0) return nullptr;
+  // The read pattern's own model and resolution are current while it is
+  // prepared and converted to the edited pattern's.
+  g_EditDoc = sub.get();
+  sub->CopyHeaderToSettings();
+  int failed = PrepareSubPatternData(*sub);
+  const PatternSettings& edited = kept.pattern();
+  CheckModelLimits(kept.modelIndex(), edited.activeTensionBase, edited.activeTension2Base,
+                   edited.presserHeightBase, 0, 0);
+  if (failed == 0) {
+    g_TargetModelIndex = kept.modelIndex();
+    failed = RescaleToResolution(edited.resolution, 1);
+  }
+  kept.Restore();
+  if (failed != 0) return nullptr;
+  RefreshDisplayPoints(*sub);
+  return sub;
+}
+
+class PlaceSubPattern : public Tool {
+ public:
+  const char* Name() const override { return "sub-pattern placement"; }
+  bool IsModal() const override { return true; }
+  void Click(const ToolEvent& e) override {
+    if (g_ToolStep != 2 || CheckEditTarget(g_PickedElement) != 0) return;
+    // The selection is dragged from the clicked point; Enter or the paste
+    // command places a copy there.
+    g_AreaSelection.target = {e.x, e.y};
+    g_AreaSelection.frameShown = true;
+    g_AreaSelected = 1;
+    Editor().menuState().SetEditMenuState(3);
+    HostRedraw();
+  }
+  AfterButtonUp ButtonUp(const ToolEvent& e) override {
+    if (g_ToolStep != 1) return AfterButtonUp::kRefreshEditState;
+    if (FindPointUnderCursor(e.x, e.y, nullptr, nullptr) != nullptr || PickOriginMark(e.x, e.y) == 0)
+      g_ToolPickPending = 1;
+    return AfterButtonUp::kRefreshEditState;
+  }
+  AfterFinish Finish(const ToolEvent&) override {
+    if (g_ToolStep != 1 || g_ToolPickPending == 0) return AfterFinish::kLeaveAsIs;
+    g_PickedElement = CurrentSewing();
+    if (CheckEditTarget(g_PickedElement) == 0) {
+      g_ToolStep = 2;
+      g_ToolStepCopy = 2;
+      g_ToolPickPending = 0;
+      HostShowGuidance(1);
+    }
+    return AfterFinish::kLeaveAsIs;
+  }
+};
+
+}  // namespace
+
+Tool& PlaceSubPatternTool() {
+  static PlaceSubPattern tool;
+  return tool;
+}
+
+CSUBDoc* SubPatternDocument() { return g_EditingState.subPatternDoc.get(); }
+
+int ReadSubPatternFile(const std::string& path, CVRD42KDoc& doc) {
+  if (!IsRegularFile(path)) {
+    HostMessage(kMsgFileMissing);
+    return 1;
+  }
+  g_FileFormat = OpenFormatCode(path);
+  // A DAT file tells its kind, a HEX file which image it holds: the checks
+  // of the open command (their messages shown).
+  FileFormatOptions options;
+  if (Editor().machineDataInput().CheckFileBeforeOpen(path.c_str(), &options.modelIndex) != 0)
+    return 1;
+  std::string failure;
+  if (const int refused = ReadDocumentFile(path, doc, &failure, options, nullptr); refused != 0) {
+    const std::string text = failure.empty() ? std::string(GetMessageText(refused))
+                                             : std::string(GetMessageText(refused)) + "\n\n" + failure;
+    HostMessageText(refused, text);
+    return 1;
+  }
+  return 0;
+}
+
+int PrepareSubPatternData(CVRD42KDoc& doc) {
+  while (!doc.sewingList.IsEmpty() && doc.sewingList.GetHead()->kind == kSewFeed)
+    DeleteSewing(doc.sewingList.GetHead());
+  RelinkFeedElements();
+  if (g_DocCommandHead != nullptr) DeleteCommandChain(g_DocCommandHead);
+  g_DocCommandHead = nullptr;
+  doc.header.docCommandHead = nullptr;
+  if (doc.shapeList.IsEmpty() && doc.pointShapeList.IsEmpty() && doc.sewingList.IsEmpty()) {
+    HostMessage(kMsgNothingToAdd);
+    return 1;
+  }
+  return 0;
+}
+
+int StartSubPatternPlacement() {
+  Editor().menuState().EnableUndo(0);
+  Editor().menuState().EnableRedo(0);
+  CancelFunction(1);
+  CSUBDoc* sub = SubPatternDocument();
+  if (sub == nullptr) return 1;
+  std::vector<CShape*> shapes;
+  std::vector<CSewing*> sewings;
+  std::vector<CPntShape*> pointShapes;
+  for (CShape* s : sub->shapeList) shapes.push_back(s);
+  for (CSewing* e : sub->sewingList) sewings.push_back(e);
+  for (CPntShape* p : sub->pointShapeList) pointShapes.push_back(p);
+  if (shapes.empty() && sewings.empty() && pointShapes.empty()) return 1;
+  EmptySelectionLists();
+  for (CShape* s : shapes) g_SelectedShapes.AddTail(s);
+  for (CSewing* e : sewings) g_SelectedSewings.AddTail(e);
+  for (CPntShape* p : pointShapes) g_SelectedPointShapes.AddTail(p);
+  UpdateSelectionBox();
+  g_AreaSelection.sourceLayer = g_ActiveLayer;
+  g_AreaSelection.bandUsed = 0;
+  g_AreaSelected = 0;
+  Editor().menuState().SetEditMenuState(0);
+  ResetPointInputState(1);
+  if (!sewings.empty()) {
+    const IntPoint start = sewings.front()->startPoint;
+    g_AreaSelection.reference = start;
+    g_AreaSelection.half = {start.x - g_SelectionRect.lower.x, start.y - g_SelectionRect.lower.y};
+    g_ReferencePointSet = 1;
+  } else {
+    ComputeSelectionCentre();
+  }
+  HostRedraw();
+  return 0;
+}
+
+int AddSubPattern(const std::string& path) {
+  g_PickedElement = nullptr;
+  std::unique_ptr<CSUBDoc> sub = ReadAndConvert(path);
+  if (sub == nullptr) {
+    HostMessage(kMsgCannotAdd);
+    return 1;
+  }
+  // A placement of the previous sub-pattern ends before its document goes:
+  // nothing may still point into it.
+  if (g_ToolState == 30) ResetToolState(2);
+  EmptySelectionLists();
+  g_EditingState.subPatternDoc = std::move(sub);
+  SetToolState(30, 0);
+  StartSubPatternPlacement();
+  CVRD42KDoc* doc = GetEditDoc();
+  const bool edittedHasSewing = doc != nullptr && !doc->sewingList.IsEmpty();
+  const bool subHasSewing = !g_EditingState.subPatternDoc->sewingList.IsEmpty();
+  if (!edittedHasSewing || !subHasSewing) {
+    g_ToolStep = 2;
+    g_ToolPickPending = 0;
+    HostShowGuidance(1);
+  } else {
+    g_ToolStep = 1;
+    g_ToolPickPending = 1;
+    HostShowGuidance(0);
+  }
+  g_ToolStepCopy = g_ToolStep;
+  HostRedraw();
+  return 0;
+}
+
+}  // namespace sq5
