@@ -18,6 +18,30 @@ namespace sq5 {
 // of an insertion (add-point tool).
 inline constexpr int kMaxInputPoints = 512;
 
+// The needle-point tools (tool state 120): the needle indexes in the order
+// they were selected (Backspace takes the last one back), the button-up
+// that follows a click which finished a move (ignored once), the range
+// move's state, the point-group move's drag and the working copy of an
+// element's steps with a move applied.
+struct NeedleEditState {
+  std::vector<int> pickedIndexList;
+  int skipButtonUpMove = 0;
+  int skipButtonUpSelection = 0;
+  int skipButtonUpRange = 0;
+  int rangeState = 0;  // 0 none, 1 start fixed, 2 end being picked, 3 fixed
+  int rangeStart = 0, rangeEnd = 0;
+  int anchorIndex = -1;  // selection move: the point the offset is taken from
+  std::vector<IntPoint> moveStepBuffer;
+  // Point-group move: the data point the drag started at, the offset of
+  // the drag or of the arrow keys, the arrow keys held, a drag under way.
+  IntPoint groupAnchor{};
+  IntPoint groupOffset{};
+  int groupKeysHeld = 0;
+  int groupDragging = 0;
+  int groupBand = 0;
+  IntPoint groupBandStart{};
+};
+
 struct EditingState {
   std::vector<IntPoint> inputPoints = std::vector<IntPoint>(kMaxInputPoints + 2, IntPoint{0, 0});
   int editRefused = 0;            // 0 accepted, 1 refused, 2 keyboard rows reset
@@ -41,6 +65,7 @@ struct EditingState {
   // The command-position dialog bar: 1 the position dialog opens again
   // after every insertion, 0 continuous insertion with the same settings.
   int commandDialogEachTime = 1;
+  NeedleEditState needle;
 };
 
 extern EditingState g_EditingState;
@@ -55,6 +80,7 @@ inline int& g_OutlinePointCount = g_EditingState.outlinePointCount;
 inline int& g_PresserHeightFirstValue = g_EditingState.presserHeightFirstValue;
 inline int& g_InsertFeedBefore = g_EditingState.insertFeedBefore;
 inline int& g_CommandDialogEachTime = g_EditingState.commandDialogEachTime;
+inline NeedleEditState& g_NeedleEdit = g_EditingState.needle;
 
 // The command the parameter-change tool shows and changes is the view's
 // g_HighlightedCommand (view/view_globals.h), which the pointer keys move

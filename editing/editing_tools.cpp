@@ -4,6 +4,8 @@
 #include "editing/back_tack_tool.h"
 #include "editing/command_tools.h"
 #include "editing/compound_curve_tool.h"
+#include "editing/element_split.h"
+#include "editing/needle_point_tools.h"
 #include "editing/speed_commands.h"
 #include "editing/outline_fill_tools.h"
 #include "editing/sewing_input_tools.h"
@@ -27,6 +29,11 @@ const std::vector<ToolFamily>& EditingToolFamilies() {
       {"satin", &SatinTool, {{110, 22}}},
       {"horizontal zigzag", &HorizontalZigzagTool, {{110, 36}}},
       {"area tatami", &AreaTatamiTool, {{110, 25}}},
+      {"delete needle points", &DeleteNeedlePointTool, {{120, 40}}},
+      {"move needle point", &MoveNeedlePointTool, {{120, 41}}},
+      {"add needle point", &AddNeedlePointTool, {{120, 42}}},
+      {"split element", &SplitElementTool, {{120, 45}}},
+      {"split feed", &SplitFeedTool, {{120, 49}}},
       {"scale reference point", &ScaleReferencePointTool, {{140, 100}}},
       {"second origin", &SecondOriginTool, {{140, 101}}},
       {"presser height command", &PresserHeightCommandTool, {{140, 105}}},

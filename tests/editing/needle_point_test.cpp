@@ -1,0 +1,411 @@
+// The needle-point tools on a small pattern: a 10-point element followed
+// by a 3-point element, driven through the tool objects as the view's
+// dispatchers drive them (zoom 1, so view units are data units).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/current_setting_block.h"
+#include "app/document.h"
+#include "app/document_dump.h"
+#include "app/pattern_memento.h"
+#include "editing/command_copies.h"
+#include "editing/editing_state.h"
+#include "editing/element_split.h"
+#include "editing/join_neighbours.h"
+#include "editing/machine_commands.h"
+#include "editing/needle_point_tools.h"
+#include "editing/picks.h"
+#include "editing/sewing_input_tools.h"
+#include "tests/editing/editing_fixture.h"
+#include "view/bar_commands.h"
+#include "view/module_state.h"
+#include "view/paint_state.h"
+#include "view/tool.h"
+#include "view/view_globals.h"
+
+namespace {
+
+using Points = std::vector<IntPoint>;
+
+class NeedlePointTest : public sq5_test::EditingFixture {
+ protected:
+  void SetUp() override {
+    EditingFixture::SetUp();
+    model.samePointAllowed = 0;
+    g_EditMarginMinX = g_EditMarginMaxX = g_EditMarginMinY = g_EditMarginMaxY = 0;
+    g_EditDeleteAbsolute = g_EditAddAbsolute = g_EditMoveAbsolute = 1;
+    g_JunctionNonLinked = 1;
+    g_AddNeedlePointAfter = 1;
+    Build();
+  }
+  // Ten points zig-zagging to the right 3 mm apart, then three points
+  // upwards from 3 mm further on.
+  void Build() {
+    doc.DeleteContents();
+    g_CurSewingPos = nullptr;
+    g_CurElementKind = 0;
+    g_TotalStitchCount = 0;
+    g_NeedlePointSelection.clear();
+    Points first;
+    for (int i = 0; i < 10; ++i) first.push_back(P(i));
+    a = Element(first);
+    b = Element({{300, 0}, {300, 30}, {300, 60}});
+  }
+  static IntPoint P(int i) { return {i * 30, (i % 2) * 20}; }
+  // After a hand-made change of a's steps: its points and b's first step.
+  void RefreshAll() {
+    sq5::RefreshSewingGeometry(*a);
+    sq5::RefreshSewingGeometry(*b);
+    b->steps[0] = {b->startPoint.x - a->endPoint.x, b->startPoint.y - a->endPoint.y};
+  }
+  void TearDown() override {
+    g_EditDeleteAbsolute = g_EditAddAbsolute = g_EditMoveAbsolute = 0;
+    g_JunctionNonLinked = 0;
+    EditingFixture::TearDown();
+  }
+
+  CSewing* Element(const Points& points, int kind = kSewPoint) {
+    for (size_t i = 0; i < points.size(); ++i) {
+      sq5::g_InputPoints[i + 1] = points[i];
+      sq5::SetInputPointScreen(static_cast<int>(i) + 1, points[i]);
+    }
+    g_InputPointCount = static_cast<int>(points.size());
+    CSewing* before = doc.sewingList.IsEmpty() ? nullptr : doc.sewingList.GetTail();
+    CSewing* e = sq5::NewSewingFromInputPoints(
+        kind == kSewFeed ? 1 : 0, before != nullptr ? before->endPoint : IntPoint{}, 0);
+    g_InputPointCount = 0;
+    e->kind = static_cast<uint8_t>(kind);
+    doc.sewingList.AddTail(e);
+    if (kind != kSewFeed) g_TotalStitchCount += e->needleCount;
+    return e;
+  }
+  static Points Absolute(const CSewing* e) { return sq5::SewingAbsolutePoints(*e); }
+  static Points Shifted(Points p, IntPoint d) {
+    for (IntPoint& q : p) q = {q.x + d.x, q.y + d.y};
+    return p;
+  }
+  void Tool(int subTool) {
+    g_ToolState = 120;
+    g_SubTool = subTool;
+    g_ToolStep = 2;
+    g_InputPointCount = 0;
+  }
+  static sq5::Tool& ToolOf(int subTool) {
+    return subTool == 40   ? sq5::DeleteNeedlePointTool()
+           : subTool == 41 ? sq5::MoveNeedlePointTool()
+                           : sq5::AddNeedlePointTool();
+  }
+  static sq5::ToolEvent At(IntPoint p, int source = 0) {
+    sq5::ToolEvent e;
+    e.x = e.rawX = e.zx = p.x;
+    e.y = e.rawY = e.zy = p.y;
+    e.source = source;
+    return e;
+  }
+  // A point clicked as the dispatcher hands it on: the click, then its
+  // button-up (view units).
+  void Click(sq5::Tool& tool, IntPoint p) {
+    g_InputPointX = p.x;
+    g_InputPointY = p.y;
+    g_InputPointZoomedX = p.x;
+    g_InputPointZoomedY = p.y;
+    tool.Click(At(p));
+    tool.ButtonUp(At(p));
+  }
+  // The finish as the dispatcher runs it.
+  bool Finish(sq5::Tool& tool) {
+    g_FinishRefused = 0;
+    tool.Finish(sq5::ToolEvent{});
+    if (g_FinishRefused != 0) return false;
+    g_InputPointCount = 0;
+    return true;
+  }
+  CMachine* Command(CSewing* e, int needle, int kind = kCmdStop) {
+    g_SubTool = 0;
+    g_CommandInsertPosition = 1;
+    g_CurElementKind = 2;
+    g_CurSewingPos = doc.sewingList.Find(e);
+    CMachine* c = NewMachine();
+    c->kind = static_cast<uint8_t>(kind);
+    c->parameter1 = 7;
+    sq5::LinkCommandAtPoint(c, e, needle);
+    doc.commandList.AddTail(c);
+    return c;
+  }
+
+  CSewing* a = nullptr;
+  CSewing* b = nullptr;
+};
+
+// Delete, add and move in both modes: the edited element's positions, the
+// shift of the following element, the needle total and the command index.
+TEST_F(NeedlePointTest, DeleteAddAndMoveKeepOrShiftTheRest) {
+  struct Case {
+    const char* name;
+    int subTool;
+    int absolute;
+    std::vector<IntPoint> clicks;  // the pick, then the input clicks
+    Points expected;               // the edited element afterwards
+    IntPoint shift;                // of the following element
+    int chainIndex;                // the command hung at point 6, afterwards
+  };
+  Points original;
+  for (int i = 0; i < 10; ++i) original.push_back(P(i));
+  const auto without = [&](std::initializer_list<int> gone) {
+    Points p;
+    for (int i = 0; i < 10; ++i)
+      if (std::find(gone.begin(), gone.end(), i) == gone.end()) p.push_back(original[i]);
+    return p;
+  };
+  const auto shiftedFrom = [](Points p, size_t from, IntPoint d) {
+    for (size_t i = from; i < p.size(); ++i) p[i] = {p[i].x + d.x, p[i].y + d.y};
+    return p;
+  };
+  Points added = original;
+  added.insert(added.begin() + 4, IntPoint{100, 40});
+  Points moved = original;
+  moved[5] = {160, 30};
+  const std::vector<Case> cases = {
+      {"absolute delete 3, 4", 40, 1, {P(3), P(4)}, without({3, 4}), {0, 0}, 4},
+      {"relative delete 3, 4", 40, 0, {P(3), P(4)}, shiftedFrom(without({3, 4}), 3, {-60, 0}),
+       {-60, 0}, 4},
+      {"absolute add after 3", 42, 1, {P(3), {100, 40}}, added, {0, 0}, 7},
+      {"relative add after 3", 42, 0, {P(3), {100, 40}}, shiftedFrom(added, 5, {10, 20}),
+       {10, 20}, 7},
+      {"absolute move 5", 41, 1, {P(5), {160, 30}}, moved, {0, 0}, 6},
+      {"relative move 5", 41, 0, {P(5), {160, 30}}, shiftedFrom(original, 5, {10, 10}),
+       {10, 10}, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Build();
+    host.messages.clear();
+    Command(a, 6);
+    const Points following = Absolute(b);
+    const int total = g_TotalStitchCount;
+    g_EditDeleteAbsolute = g_EditAddAbsolute = g_EditMoveAbsolute = c.absolute;
+    Tool(c.subTool);
+    sq5::Tool& tool = ToolOf(c.subTool);
+    for (const IntPoint& p : c.clicks) Click(tool, p);
+    if (c.subTool != 41) EXPECT_TRUE(Finish(tool));
+    ASSERT_EQ(doc.sewingList.GetCount(), 2);
+    CSewing* edited = doc.sewingList.GetHead();
+    EXPECT_EQ(Absolute(edited), c.expected);
+    EXPECT_EQ(Absolute(doc.sewingList.GetTail()), Shifted(following, c.shift));
+    EXPECT_EQ(edited->needleCount, static_cast<int>(c.expected.size()));
+    EXPECT_EQ(g_TotalStitchCount, total + static_cast<int>(c.expected.size()) - 10);
+    ASSERT_EQ(edited->chainNeedleIndexes.size(), 1u);
+    EXPECT_EQ(edited->chainNeedleIndexes[0], c.chainIndex);
+    EXPECT_EQ(edited->chainHeads[0]->needleIndex, c.chainIndex);
+    EXPECT_EQ(edited->editState, 1);
+    EXPECT_EQ(g_ToolStep, 2);
+    EXPECT_TRUE(host.messages.empty());
+  }
+}
+
+// Added points take the code of the segment they fall in, negated; the
+// codes of a deleted point's neighbours turn negative.
+TEST_F(NeedlePointTest, EditedPointsMarkTheirSegmentCodes) {
+  a->kind = kSewNormal;
+  a->pointCodes = {0, 1, 1, 0, 0, 2, 2, 2, 2, 0};
+  Tool(42);
+  Click(sq5::AddNeedlePointTool(), P(4));  // a vertex followed by segment 2
+  Click(sq5::AddNeedlePointTool(), {125, 15});
+  ASSERT_TRUE(Finish(sq5::AddNeedlePointTool()));
+  EXPECT_EQ(a->pointCodes, (std::vector<int32_t>{0, 1, 1, 0, 0, -2, 2, 2, 2, 2, 0}));
+  // After point 3 (a vertex after a vertex): back to point 2 (code 1),
+  // one point away: -(1 + 1).
+  Tool(42);
+  Click(sq5::AddNeedlePointTool(), P(3));
+  Click(sq5::AddNeedlePointTool(), {95, 35});
+  ASSERT_TRUE(Finish(sq5::AddNeedlePointTool()));
+  EXPECT_EQ(a->pointCodes, (std::vector<int32_t>{0, 1, 1, 0, -2, 0, -2, 2, 2, 2, 2, 0}));
+  Tool(40);
+  Click(sq5::DeleteNeedlePointTool(), P(2));
+  ASSERT_TRUE(Finish(sq5::DeleteNeedlePointTool()));
+  EXPECT_EQ(a->pointCodes, (std::vector<int32_t>{0, -1, 0, -2, 0, -2, 2, 2, 2, 2, 0}));
+}
+
+// Adding in front of point 0: the element then starts at the last clicked
+// point and runs back through the clicked points to the old first point.
+TEST_F(NeedlePointTest, AddingBeforeTheFirstPoint) {
+  g_AddNeedlePointAfter = 0;
+  Tool(42);
+  for (IntPoint p : {IntPoint{0, 0}, IntPoint{0, 30}, IntPoint{0, 60}})
+    Click(sq5::AddNeedlePointTool(), p);
+  ASSERT_TRUE(Finish(sq5::AddNeedlePointTool()));
+  const Points points = Absolute(a);
+  ASSERT_EQ(points.size(), 12u);
+  EXPECT_EQ(points[0], (IntPoint{0, 60}));
+  EXPECT_EQ(points[1], (IntPoint{0, 30}));
+  EXPECT_EQ(points[2], (IntPoint{0, 0}));
+  EXPECT_EQ(points[3], P(1));
+}
+
+// Every refusal leaves the pattern and the undo history as they were.
+TEST_F(NeedlePointTest, RefusedEditsLeaveThePatternUnchanged) {
+  struct Case {
+    const char* name;
+    std::function<void()> prepare;
+    int subTool;
+    std::vector<IntPoint> clicks;
+    int message;  // 0: a beep only
+  };
+  const auto relative = [] { g_EditDeleteAbsolute = g_EditMoveAbsolute = g_EditAddAbsolute = 0; };
+  const std::vector<Case> cases = {
+      {"all points but one", [] {}, 40,
+       {P(0), P(1), P(2), P(3), P(4), P(5), P(6), P(7), P(8)}, 0},
+      {"a feed's first point, absolute",
+       [this] {
+         CSewing* feed = Element({{300, 60}, {800, 60}, {800, 500}}, kSewFeed);
+         g_CurElementKind = 2;
+         g_CurSewingPos = doc.sewingList.Find(feed);
+         g_NeedlePointSelection = {1, 0, 0};
+         g_InputPointCount = 1;
+         g_ToolPickPending = 1;
+       },
+       40, {}, 79},
+      {"a step too long after an absolute delete", [] { g_MaxSewPitch = 5000; }, 40, {P(4)}, 6},
+      {"relative delete of a point 0 without a step", relative, 40, {P(0)}, 91},
+      {"relative delete past the edit range",
+       [this, relative] {
+         relative();
+         b->startPoint = {-1999990, 0};
+         RefreshAll();
+       },
+       40, {P(1)}, 42},
+      {"a move step too long", [] {}, 41, {P(5), {150, 2000}}, 6},
+      {"a move onto the previous point", [] {}, 41, {P(5), P(4)}, 0},
+      {"a relative move past the edit range",
+       [this, relative] {
+         relative();
+         b->startPoint = {1000, 1999900};
+         RefreshAll();
+       },
+       41, {P(8), {240, 100}}, 42},
+      {"an absolute add onto the next point", [] {}, 42, {P(3), P(4)}, 0},
+      {"a relative add past the edit range",
+       [this, relative] {
+         relative();
+         b->startPoint = {1000, 1999900};
+         RefreshAll();
+       },
+       42, {P(3), {90, 120}}, 42},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Build();
+    Tool(c.subTool);
+    c.prepare();
+    sq5::PatternMemento before;
+    ASSERT_TRUE(before.Take(doc));
+    const std::vector<int> counters = Counters();
+    host.messages.clear();
+    host.beeps = 0;
+    sq5::Tool& tool = ToolOf(c.subTool);
+    for (const IntPoint& p : c.clicks) Click(tool, p);
+    if (c.subTool != 41) EXPECT_FALSE(Finish(tool));
+    EXPECT_TRUE(before.Matches(doc));
+    EXPECT_EQ(Counters(), counters);
+    if (c.message != 0) {
+      ASSERT_FALSE(host.messages.empty());
+      EXPECT_EQ(host.messages.back(), c.message);
+    } else {
+      EXPECT_GT(host.beeps, 0);
+    }
+    tool.Cancel();
+    sq5::ClearToolPicks();
+    g_EditDeleteAbsolute = g_EditAddAbsolute = g_EditMoveAbsolute = 1;
+    g_MaxSewPitch = 12700;
+  }
+}
+
+// Splitting a 10-point element at point 4: two point-sewing elements of 5
+// and 6 points on the same positions; the chain at the split point stays
+// with the first part, a later one moves to the second.
+TEST_F(NeedlePointTest, SplitElementAndFeed) {
+  const Points points = Absolute(a);
+  Command(a, 4);
+  Command(a, 7);
+  const int total = g_TotalStitchCount;
+  CSewing* first = nullptr;
+  CSewing* second = nullptr;
+  ASSERT_EQ(sq5::SplitSewingAt(a, 4, &first, &second), 0);
+  ASSERT_EQ(doc.sewingList.GetCount(), 3);
+  EXPECT_EQ(doc.sewingList.GetHead(), first);
+  EXPECT_EQ(first->kind, kSewPoint);
+  EXPECT_EQ(Absolute(first), Points(points.begin(), points.begin() + 5));
+  EXPECT_EQ(Absolute(second), Points(points.begin() + 4, points.end()));
+  EXPECT_EQ(second->steps[0], (IntPoint{0, 0}));
+  EXPECT_EQ(g_TotalStitchCount, total + 1);
+  EXPECT_EQ(first->chainNeedleIndexes, std::vector<int32_t>{4});
+  EXPECT_EQ(second->chainNeedleIndexes, std::vector<int32_t>{3});
+  EXPECT_EQ(second->chainHeads[0]->owner, second);
+  EXPECT_EQ(doc.commandList.GetCount(), 2);
+
+  // Not at an end point.
+  CSewing* x = nullptr;
+  CSewing* y = nullptr;
+  EXPECT_EQ(sq5::SplitSewingAt(first, 0, &x, &y), 1);
+  EXPECT_EQ(sq5::SplitSewingAt(first, 4, &x, &y), 1);
+
+  // A feed of three points at point 1: two feeds; a feed-speed command at
+  // the split point moves to the second feed's first point.
+  CSewing* feed = Element({{300, 60}, {800, 60}, {800, 500}}, kSewFeed);
+  Command(feed, 1, kCmdFeedSpeed);
+  const int before = g_TotalStitchCount;
+  ASSERT_EQ(sq5::SplitFeedAt(feed, 1, &x, &y), 0);
+  EXPECT_EQ(x->kind, kSewFeed);
+  EXPECT_EQ(x->needleCount, 2);
+  EXPECT_EQ(y->needleCount, 2);
+  EXPECT_EQ(g_TotalStitchCount, before);
+  EXPECT_EQ(sq5::FindCommandAtPoint(kCmdFeedSpeed, x, 1), nullptr);
+  ASSERT_NE(sq5::FindCommandAtPoint(kCmdFeedSpeed, y, 0), nullptr);
+  EXPECT_EQ(sq5::FindCommandAtPoint(kCmdFeedSpeed, y, 0)->parameter1, 7);
+}
+
+// The element-split tool through its pick and finish makes one undo step.
+TEST_F(NeedlePointTest, SplitToolIsOneUndoStep) {
+  Tool(45);
+  sq5::Tool& tool = sq5::SplitElementTool();
+  const std::vector<int> counters = Counters();
+  tool.ButtonUp(At(P(4)));
+  ASSERT_EQ(g_ToolPickPending, 1);
+  ASSERT_TRUE(Finish(tool));
+  EXPECT_EQ(doc.sewingList.GetCount(), 3);
+  EXPECT_NE(Counters(), counters);
+  EXPECT_EQ(g_ToolPickPending, 0);
+}
+
+// Command copies onto the parts of a split: the chains follow the split
+// index, the sources stay.
+TEST_F(NeedlePointTest, CommandCopiesFollowTheSplitIndex) {
+  CMachine* head = Command(a, 2);
+  CMachine* follower = NewMachine();
+  follower->kind = kCmdThreadTrim;
+  sq5::LinkCommandAfter(follower, head);
+  doc.commandList.AddTail(follower);
+  Command(a, 6);
+  Command(a, 9);
+  CSewing* p1 = Element({P(0), P(1), P(2), P(3), P(4)});
+  CSewing* p2 = Element({P(4), P(5), P(6), P(7), P(8), P(9)});
+  ASSERT_EQ(sq5::CopyCommandsToParts(a, p1, p2, 4), 0);
+  EXPECT_EQ(p1->chainNeedleIndexes, std::vector<int32_t>{2});
+  EXPECT_EQ(p2->chainNeedleIndexes, (std::vector<int32_t>{2, 5}));
+  EXPECT_EQ(sq5::ChainLength(p1->chainHeads[0]), 2);
+  EXPECT_EQ(p1->chainHeads[0]->next->kind, kCmdThreadTrim);
+  EXPECT_EQ(doc.commandList.GetCount(), 8);
+  EXPECT_EQ(a->chainHeads.size(), 3u);
+
+  CSewing* p3 = Element({{0, 0}, {0, 30}});
+  ASSERT_EQ(sq5::CopyEndCommandsToPart(a, p3), 0);
+  EXPECT_EQ(p3->chainNeedleIndexes, std::vector<int32_t>{1});
+  ASSERT_EQ(sq5::CopyCommandsToPart(b, p3), 0);  // no chains: nothing
+  EXPECT_EQ(p3->chainNeedleIndexes.size(), 1u);
+}
+
+}  // namespace
