@@ -11,6 +11,7 @@
 #include "editing/edit_target.h"
 #include "editing/editing_state.h"
 #include "editing/element_delete.h"
+#include "editing/element_shape_split.h"
 #include "editing/join_neighbours.h"
 #include "editing/machine_commands.h"
 #include "editing/needle_point_edits.h"
@@ -104,9 +105,9 @@ void ReplaceInList(CVRD42KDoc& doc, CSewing* e, CSewing* first, CSewing* second)
 
 void MakeSecondCurrent(CSewing* second) { MakeElementCurrent(2, second); }
 
-// ---- the element-split tool
+}  // namespace
 
-int PlainSplit(CSewing* e, int n) {
+int SplitElementPlain(CSewing* e, int n) {
   if (g_ShowConfirmWindow == 1 &&
       HostConfirm(e->kind == kSewFeed ? 6 : 66, kMbOkCancel) != kIdOk)
     return 1;
@@ -130,6 +131,8 @@ int PlainSplit(CSewing* e, int n) {
   return 0;
 }
 
+namespace {
+
 class SplitElement : public Tool {
  public:
   const char* Name() const override { return "split element"; }
@@ -144,8 +147,7 @@ class SplitElement : public Tool {
   }
   AfterFinish Finish(const ToolEvent&) override {
     if (g_ToolPickPending == 0) return AfterFinish::kEndInput;
-    CSewing* e = CurrentNeedleElement();
-    if (e != nullptr && CheckEditTarget(e) == 0) PlainSplit(e, g_CurNeedleIndex);
+    SplitElementFinish();
     ClearToolPicks();
     g_CurElementKind = 2;
     HostRedraw();

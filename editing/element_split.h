@@ -29,6 +29,11 @@ int SplitSewingAt(CSewing* element, int n, CSewing** first, CSewing** second);
 // second feed's first point.
 int SplitFeedAt(CSewing* feed, int n, CSewing** first, CSewing** second);
 
+// The plain split of the element-split tool at n in its own edit
+// (confirmation 6 for a feed, 66 otherwise): a speed command at the split
+// point goes on at the second part's first point. 0 done, 1 not.
+int SplitElementPlain(CSewing* element, int n);
+
 // The speed in force at the element's end: its last speed command (kind
 // 22, 23 on a feed), else its attribute speed (0 without one).
 int ElementEndSpeed(const CSewing& element);

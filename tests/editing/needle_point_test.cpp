@@ -14,12 +14,15 @@
 #include "app/pattern_memento.h"
 #include "editing/command_copies.h"
 #include "editing/editing_state.h"
+#include "editing/element_shape_split.h"
 #include "editing/element_split.h"
 #include "editing/join_neighbours.h"
 #include "editing/machine_commands.h"
 #include "editing/needle_point_tools.h"
 #include "editing/picks.h"
+#include "editing/sewing_creation.h"
 #include "editing/sewing_input_tools.h"
+#include "editing/shapes.h"
 #include "tests/editing/editing_fixture.h"
 #include "view/bar_commands.h"
 #include "view/module_state.h"
@@ -379,6 +382,52 @@ TEST_F(NeedlePointTest, SplitToolIsOneUndoStep) {
   EXPECT_EQ(doc.sewingList.GetCount(), 3);
   EXPECT_NE(Counters(), counters);
   EXPECT_EQ(g_ToolPickPending, 0);
+}
+
+// A normal element on a polyline picked at the polyline's corner is split
+// with its shape: two polylines, two normal elements on the same drops, the
+// command carried over; picked between corners it is split plainly.
+TEST_F(NeedlePointTest, SplitWithTheShapeAtACorner) {
+  doc.DeleteContents();
+  g_CurSewingPos = nullptr;
+  const IntPoint list[3] = {{0, 0}, {100, 0}, {0, 100}};
+  CShape* shape = sq5::NewShapeFromPoints(kShapePolyline, 3, list, 0, nullptr);
+  ASSERT_NE(shape, nullptr);
+  doc.shapeList.AddTail(shape);
+  POSITION at = nullptr;
+  int result = -1;
+  CSewing* e = sq5::NewSewingAlongShape(*shape, kSewNormal, 0, 0, &at, &result);
+  ASSERT_NE(e, nullptr);
+  ASSERT_EQ(e->needleCount, 11);
+  const Points points = Absolute(e);
+  Command(e, 8);
+  Tool(45);
+  EXPECT_TRUE(sq5::ShapeSplitAllowed(*e, 5));
+  EXPECT_FALSE(sq5::ShapeSplitAllowed(*e, 3));
+  const std::vector<int> counters = Counters();
+  sq5::SplitElementTool().ButtonUp(At(points[5]));
+  ASSERT_TRUE(Finish(sq5::SplitElementTool()));
+  EXPECT_NE(Counters(), counters);
+  ASSERT_EQ(doc.sewingList.GetCount(), 2);
+  EXPECT_EQ(doc.shapeList.GetCount(), 2);
+  CSewing* s1 = doc.sewingList.GetHead();
+  CSewing* s2 = doc.sewingList.GetTail();
+  EXPECT_EQ(s1->kind, kSewNormal);
+  EXPECT_EQ(s2->kind, kSewNormal);
+  EXPECT_NE(s1->sourceShape, s2->sourceShape);
+  EXPECT_EQ(Absolute(s1), Points(points.begin(), points.begin() + 6));
+  EXPECT_EQ(Absolute(s2), Points(points.begin() + 5, points.end()));
+  EXPECT_EQ(s2->chainNeedleIndexes, std::vector<int32_t>{3});
+  EXPECT_EQ(doc.commandList.GetCount(), 1);
+
+  // Between the corners of the second polyline: a plain split.
+  Tool(45);
+  sq5::SplitElementTool().ButtonUp(At(points[7]));
+  ASSERT_TRUE(Finish(sq5::SplitElementTool()));
+  ASSERT_EQ(doc.sewingList.GetCount(), 3);
+  EXPECT_EQ(doc.shapeList.GetCount(), 2);
+  EXPECT_EQ(doc.sewingList.GetTail()->kind, kSewPoint);
+  EXPECT_EQ(doc.sewingList.GetTail()->chainNeedleIndexes, std::vector<int32_t>{1});
 }
 
 // Command copies onto the parts of a split: the chains follow the split
