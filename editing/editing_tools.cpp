@@ -6,10 +6,12 @@
 #include "editing/compound_curve_tool.h"
 #include "editing/element_split.h"
 #include "editing/needle_point_tools.h"
+#include "editing/point_group_move.h"
 #include "editing/speed_commands.h"
 #include "editing/outline_fill_tools.h"
 #include "editing/sewing_input_tools.h"
 #include "editing/shape_input_tool.h"
+#include "view/tool_handlers.h"
 #include "view/tool_table.h"
 
 namespace sq5 {
@@ -34,6 +36,7 @@ const std::vector<ToolFamily>& EditingToolFamilies() {
       {"add needle point", &AddNeedlePointTool, {{120, 42}}},
       {"split element", &SplitElementTool, {{120, 45}}},
       {"split feed", &SplitFeedTool, {{120, 49}}},
+      {"point-group move", &PointGroupMoveTool, {{120, 48}}},
       {"scale reference point", &ScaleReferencePointTool, {{140, 100}}},
       {"second origin", &SecondOriginTool, {{140, 101}}},
       {"presser height command", &PresserHeightCommandTool, {{140, 105}}},
@@ -52,6 +55,11 @@ const std::vector<ToolFamily>& EditingToolFamilies() {
 void RegisterEditingTools() {
   for (const ToolFamily& family : EditingToolFamilies())
     for (const auto& [state, subTool] : family.keys) RegisterTool(state, subTool, &family.tool());
+  // The point-group move's drag reaches it from the view's mouse moves.
+  SetToolHandler(ToolId::PointGroupMoveTool, [](const ToolCall& call) {
+    PointGroupDrag({call.x, call.y}, {call.zx, call.zy});
+    return 0;
+  });
 }
 
 }  // namespace sq5

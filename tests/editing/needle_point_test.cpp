@@ -20,6 +20,8 @@
 #include "editing/machine_commands.h"
 #include "editing/needle_point_tools.h"
 #include "editing/picks.h"
+#include "editing/point_group_move.h"
+#include "app/undo.h"
 #include "editing/sewing_creation.h"
 #include "editing/sewing_input_tools.h"
 #include "editing/shapes.h"
@@ -428,6 +430,72 @@ TEST_F(NeedlePointTest, SplitWithTheShapeAtACorner) {
   EXPECT_EQ(doc.shapeList.GetCount(), 2);
   EXPECT_EQ(doc.sewingList.GetTail()->kind, kSewPoint);
   EXPECT_EQ(doc.sewingList.GetTail()->chainNeedleIndexes, std::vector<int32_t>{1});
+}
+
+// The point-group move: a clicked point moved with the arrow keys, three
+// presses and one release make one edit; the next element's first step
+// follows a moved end point; a feed shrunk to nothing goes and the
+// selection with it; a step beyond 1,000,000 micrometres is refused.
+TEST_F(NeedlePointTest, PointGroupMoveByArrowKeysIsOneEdit) {
+  Tool(48);
+  sq5::Tool& tool = sq5::PointGroupMoveTool();
+  const auto pick = [&](IntPoint p) {
+    tool.Click(At(p));
+    tool.ButtonUp(At(p));
+  };
+  const auto press = [&](int code, int& key, int times) {
+    key = 1;
+    for (int i = 0; i < times; ++i) tool.Key(sq5::ToolEvent{}, code);
+    key = 0;
+    tool.Key(sq5::ToolEvent{}, code + 10);
+  };
+  pick(P(9));
+  ASSERT_EQ(sq5::CountSelectedPoints(sq5::g_PointGroupSelection), 1);
+  const IntPoint bStart = b->startPoint;
+  const IntPoint bStep0 = b->steps[0];
+  const int steps = Counters()[sq5::kUndoSteps];
+  // Left held while Up is released: no move yet.
+  g_KeyLeft = 1;
+  press(10, g_KeyUp, 3);
+  EXPECT_EQ(Counters()[sq5::kUndoSteps], steps);
+  g_KeyLeft = 0;
+  tool.Key(sq5::ToolEvent{}, 22);
+  EXPECT_EQ(Counters()[sq5::kUndoSteps], steps + 1);
+  EXPECT_EQ(a->endPoint, (IntPoint{270, 23}));
+  EXPECT_EQ(b->startPoint, bStart);
+  EXPECT_EQ(b->steps[0], (IntPoint{bStep0.x, bStep0.y - 3}));
+  EXPECT_EQ(g_ToolStep, 2);
+
+  // Shift+Right at the element's last point selects the next one's first.
+  g_KeyShift = 1;
+  tool.Key(sq5::ToolEvent{}, 13);
+  g_KeyShift = 0;
+  EXPECT_EQ(sq5::g_PointGroupSelection.currentElementIndex, 1);
+  EXPECT_EQ(sq5::g_PointGroupSelection.currentPointIndex, 0);
+
+  // A step too long for any machine.
+  pick(P(5));
+  sq5::PatternMemento before;
+  ASSERT_TRUE(before.Take(doc));
+  g_ToolStep = 21;
+  host.messages.clear();
+  EXPECT_EQ(sq5::CheckPointGroupMove({10001, 0}), 1);
+  EXPECT_EQ(host.messages, std::vector<int>{6});
+  EXPECT_EQ(sq5::CheckPointGroupMove({9000, 0}), 0);
+  EXPECT_TRUE(before.Matches(doc));
+  g_ToolStep = 2;
+
+  // A feed whose end is moved onto its start is deleted.
+  CSewing* feed = Element({{300, 60}, {800, 60}}, kSewFeed);
+  (void)feed;
+  pick({800, 60});
+  ASSERT_EQ(sq5::CountSelectedPoints(sq5::g_PointGroupSelection), 1);
+  tool.Click(At({800, 60}));
+  sq5::PointGroupDrag({300, 60}, {300, 60});
+  tool.ButtonUp(At({300, 60}));
+  EXPECT_EQ(doc.sewingList.GetCount(), 2);
+  EXPECT_EQ(sq5::CountSelectedPoints(sq5::g_PointGroupSelection), 0);
+  EXPECT_EQ(g_ToolPickPending, 0);
 }
 
 // Command copies onto the parts of a split: the chains follow the split
