@@ -7,6 +7,7 @@
 #include "editing/element_split.h"
 #include "editing/needle_point_tools.h"
 #include "editing/point_group_move.h"
+#include "editing/point_pair_tools.h"
 #include "editing/speed_commands.h"
 #include "editing/outline_fill_tools.h"
 #include "editing/sewing_input_tools.h"
@@ -37,6 +38,8 @@ const std::vector<ToolFamily>& EditingToolFamilies() {
       {"split element", &SplitElementTool, {{120, 45}}},
       {"split feed", &SplitFeedTool, {{120, 49}}},
       {"point-group move", &PointGroupMoveTool, {{120, 48}}},
+      {"join two points", &JoinPointsTool, {{120, 43}}},
+      {"speed between two points", &PointSpeedTool, {{120, 44}}},
       {"scale reference point", &ScaleReferencePointTool, {{140, 100}}},
       {"second origin", &SecondOriginTool, {{140, 101}}},
       {"presser height command", &PresserHeightCommandTool, {{140, 105}}},

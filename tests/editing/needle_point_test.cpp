@@ -21,6 +21,8 @@
 #include "editing/needle_point_tools.h"
 #include "editing/picks.h"
 #include "editing/point_group_move.h"
+#include "editing/point_pair_tools.h"
+#include "editing/speed_commands.h"
 #include "app/undo.h"
 #include "editing/sewing_creation.h"
 #include "editing/sewing_input_tools.h"
@@ -496,6 +498,129 @@ TEST_F(NeedlePointTest, PointGroupMoveByArrowKeysIsOneEdit) {
   EXPECT_EQ(doc.sewingList.GetCount(), 2);
   EXPECT_EQ(sq5::CountSelectedPoints(sq5::g_PointGroupSelection), 0);
   EXPECT_EQ(g_ToolPickPending, 0);
+}
+
+// The speed between points 3 and 7 of one element: three elements of 4, 5
+// and 3 points; the middle one has the new speed, the last the old one;
+// one undo step. A cancelled speed dialog changes nothing.
+TEST_F(NeedlePointTest, SpeedBetweenTwoPointsOfOneElement) {
+  sq5::SetAttributeSpeed(*a, 5);
+  Tool(44);
+  sq5::Tool& tool = sq5::PointSpeedTool();
+  const auto fix = [&](IntPoint p) {
+    tool.ButtonUp(At(p));
+    tool.Finish(sq5::ToolEvent{});
+  };
+  sq5::PatternMemento before;
+  ASSERT_TRUE(before.Take(doc));
+  const std::vector<int> counters = Counters();
+  fix(P(3));
+  fix(P(7));  // the dialog is cancelled
+  EXPECT_EQ(host.dialogs, std::vector<int>{132});
+  EXPECT_TRUE(before.Matches(doc));
+  EXPECT_EQ(Counters(), counters);
+  EXPECT_EQ(g_ToolPickCount, 0);
+
+  // The same point twice is refused; a feed cannot be picked.
+  fix(P(3));
+  host.messages.clear();
+  fix(P(3));
+  EXPECT_EQ(host.messages, std::vector<int>{97});
+
+  host.dialogResults = {1};
+  g_CurrentSewingSpeed = 9;
+  fix(P(7));
+  ASSERT_EQ(doc.sewingList.GetCount(), 4);
+  EXPECT_EQ(Counters()[sq5::kUndoSteps], counters[sq5::kUndoSteps] + 1);
+  std::vector<int> counts, speeds;
+  for (CSewing* e : doc.sewingList) {
+    counts.push_back(e->needleCount);
+    speeds.push_back(sq5::ElementSpeed(*e));
+  }
+  EXPECT_EQ(counts, (std::vector<int>{4, 5, 3, 3}));
+  EXPECT_EQ(speeds[0], 5);
+  EXPECT_EQ(speeds[1], 9);
+  EXPECT_EQ(speeds[2], 5);
+}
+
+// The join: a feed of short steps becomes point sewing, a feed with a step
+// too long to sew stays a feed there (and says so), a gap in front of an
+// element gets a two-point point sewing; a cancel at the feed-speed
+// question leaves the pattern as it was.
+TEST_F(NeedlePointTest, JoinTurnsFeedsIntoPointSewing) {
+  struct Case {
+    const char* name;
+    Points feed;          // empty: no feed, the last element starts 10 away
+    bool speedCommand;    // a feed-speed command at the feed's first point
+    std::vector<int> kinds;
+    int added;            // needle total growth
+    bool kept;            // the message about unconvertible sections
+  };
+  const std::vector<Case> cases = {
+      {"short steps", {{270, 20}, {300, 20}, {330, 20}, {360, 20}}, false,
+       {kSewPoint, kSewPoint, kSewPoint}, 4, false},
+      {"one long step", {{270, 20}, {300, 20}, {2300, 20}, {2330, 20}}, false,
+       {kSewPoint, kSewPoint, kSewFeed, kSewPoint, kSewPoint}, 4, true},
+      {"a gap", {}, false, {kSewPoint, kSewPoint, kSewPoint}, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    doc.DeleteContents();
+    g_CurSewingPos = nullptr;
+    g_TotalStitchCount = 0;
+    Points first;
+    for (int i = 0; i < 10; ++i) first.push_back(P(i));
+    a = Element(first);
+    IntPoint end = a->endPoint;
+    if (!c.feed.empty()) {
+      Element(c.feed, kSewFeed);
+      end = c.feed.back();
+    } else {
+      end = {end.x + 10, end.y};
+    }
+    CSewing* last = Element({end, {end.x, end.y + 30}});
+    last->steps[0] = {end.x - (c.feed.empty() ? a->endPoint.x : end.x), 0};
+    const int total = g_TotalStitchCount;
+    host.messages.clear();
+    Tool(43);
+    sq5::Tool& tool = sq5::JoinPointsTool();
+    tool.ButtonUp(At(P(2)));
+    tool.Finish(sq5::ToolEvent{});
+    tool.ButtonUp(At({end.x, end.y + 30}));
+    tool.Finish(sq5::ToolEvent{});
+    std::vector<int> kinds;
+    for (CSewing* e : doc.sewingList) kinds.push_back(e->kind);
+    EXPECT_EQ(kinds, c.kinds);
+    EXPECT_EQ(g_TotalStitchCount, total + c.added);
+    EXPECT_EQ(!host.messages.empty() && host.messages.back() == 53, c.kept);
+    // The needle path is unbroken.
+    IntPoint previous = a->startPoint;
+    for (CSewing* e : doc.sewingList) {
+      EXPECT_EQ(e->startPoint, (IntPoint{previous.x + e->steps[0].x, previous.y + e->steps[0].y}));
+      previous = e->endPoint;
+    }
+  }
+
+  // A cancel at the feed-speed question.
+  doc.DeleteContents();
+  g_CurSewingPos = nullptr;
+  a = Element({P(0), P(1), P(2)});
+  CSewing* feed = Element({P(2), {90, 20}, {120, 20}}, kSewFeed);
+  Element({{120, 20}, {150, 20}});
+  Command(feed, 0, kCmdFeedSpeed);
+  sq5::PatternMemento before;
+  ASSERT_TRUE(before.Take(doc));
+  const std::vector<int> counters = Counters();
+  host.answers = {sq5::kIdCancel};
+  Tool(43);
+  sq5::Tool& tool = sq5::JoinPointsTool();
+  tool.ButtonUp(At(P(1)));
+  tool.Finish(sq5::ToolEvent{});
+  tool.ButtonUp(At({150, 20}));
+  tool.Finish(sq5::ToolEvent{});
+  EXPECT_EQ(host.confirmations.back(), 128);
+  EXPECT_TRUE(before.Matches(doc));
+  EXPECT_EQ(Counters(), counters);
 }
 
 // Command copies onto the parts of a split: the chains follow the split
