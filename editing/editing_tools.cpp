@@ -36,6 +36,8 @@ const std::vector<ToolFamily>& EditingToolFamilies() {
       {"move needle point", &MoveNeedlePointTool, {{120, 41}}},
       {"add needle point", &AddNeedlePointTool, {{120, 42}}},
       {"split element", &SplitElementTool, {{120, 45}}},
+      {"move selected needle points", &MoveSelectedNeedlePointsTool, {{120, 46}}},
+      {"move needle-point range", &MoveNeedlePointRangeTool, {{120, 47}}},
       {"split feed", &SplitFeedTool, {{120, 49}}},
       {"point-group move", &PointGroupMoveTool, {{120, 48}}},
       {"join two points", &JoinPointsTool, {{120, 43}}},

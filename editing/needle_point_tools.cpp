@@ -1,6 +1,8 @@
 #include "editing/needle_point_tools.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "app/current_setting_block.h"
@@ -508,6 +510,248 @@ class AddNeedlePoints : public Tool {
   }
 };
 
+// ---- move selected points (46) and a range of points (47)
+
+// The steps of `e` with the selected points moved by d.
+std::vector<IntPoint> MovedSelectionSteps(const CSewing& e, const std::vector<bool>& selected,
+                                          IntPoint d) {
+  std::vector<IntPoint> steps = e.steps;
+  if (selected[0]) steps[0] = Plus(steps[0], d);
+  for (size_t i = 1; i < steps.size(); ++i) {
+    if (selected[i] && !selected[i - 1]) steps[i] = Plus(steps[i], d);
+    else if (!selected[i] && selected[i - 1]) steps[i] = Minus(steps[i], d);
+  }
+  return steps;
+}
+
+// The checks of a selection or range move (messages and beeps shown).
+int CheckPointsMove(const CSewing& e, const std::vector<bool>& selected, IntPoint d,
+                    const std::vector<IntPoint>& steps) {
+  const int n = e.needleCount;
+  g_EditRefused = 1;
+  if (e.kind != kSewFeed) {
+    for (size_t i = 1; i < steps.size(); ++i)
+      if (std::llabs(int64_t{steps[i].x}) * g_Resolution > g_MaxSewPitch ||
+          std::llabs(int64_t{steps[i].y}) * g_Resolution > g_MaxSewPitch) {
+        HostMessage(6);
+        return 1;
+      }
+    if (g_JunctionNonLinked == 0 &&
+        ((selected[0] && CheckNeighbourElementStep(e, 0, Plus(e.startPoint, d)) != 0) ||
+         (selected[static_cast<size_t>(n) - 1] &&
+          CheckNeighbourElementStep(e, n - 1, Plus(e.endPoint, d)) != 0))) {
+      HostMessage(6);
+      return 1;
+    }
+  }
+  if (e.kind == kSewFeed || !CoincidentPointsAllowed())
+    for (size_t i = 1; i < steps.size(); ++i)
+      if (steps[i] == IntPoint{0, 0}) {
+        ErrorBeep();
+        return 1;
+      }
+  const IntPoint start = selected[0] ? Plus(e.startPoint, d) : e.startPoint;
+  return CheckPositionsInRange(PositionsFromSteps(start, steps));
+}
+
+// Moves the selected points of `e` by d in one edit; 0 done, 1 refused.
+int MoveSelectedPoints(CSewing* e, const std::vector<bool>& selected, IntPoint d) {
+  const std::vector<IntPoint> steps = MovedSelectionSteps(*e, selected, d);
+  if (CheckPointsMove(*e, selected, d, steps) != 0) return 1;
+  EditTransaction edit(Snapshot());
+  if (!edit.Begin()) return 1;
+  BeginEdit();
+  const int n = e->needleCount;
+  for (int i = 0; i < n; ++i)
+    if (selected[static_cast<size_t>(i)]) MarkEditedPoint(*e, i);
+  MarkElementEdited(*e);
+  if (selected[0]) e->startPoint = Plus(e->startPoint, d);
+  e->steps = steps;
+  RefreshSewingGeometry(*e);
+  g_EditChangeFlags |= 0x40;
+  RestackCommandMarks(e);
+  // Linked: the neighbours' coinciding ends follow a moved first or last point.
+  if (g_JunctionNonLinked == 0) {
+    if (selected[0]) MoveLinkedNeighbourEnd(*e, 0, d, e->startPoint);
+    if (selected[static_cast<size_t>(n) - 1]) MoveLinkedNeighbourEnd(*e, n - 1, d, e->endPoint);
+  }
+  JoinNeighbours(e, 0);
+  RebuildDependentSewing(e);
+  FinishNeedleEdit(e);
+  edit.Commit();
+  return 0;
+}
+
+// Feeds: neither point 0 nor (unless the feed ends the list) the last
+// point may move (message 78).
+int CheckFeedEnds(const CSewing& e, bool first, bool last) {
+  if (e.kind != kSewFeed || !(first || (last && !IsLastElement(&e)))) return 0;
+  HostMessage(78);
+  g_EditRefused = 1;
+  return 1;
+}
+
+void SetRangePicks(CSewing* e, int start, int current, int count) {
+  g_ToolPickList.assign(static_cast<size_t>(count), e);
+  g_ToolPickIndexes.assign(static_cast<size_t>(count), current);
+  g_ToolPickIndexes[0] = start;
+  g_ToolPickCount = count;
+}
+
+class MoveSelectedNeedlePoints : public Tool {
+ public:
+  const char* Name() const override { return "move selected needle points"; }
+  AfterButtonUp ButtonUp(const ToolEvent& e) override {
+    if (ShiftPick() || g_ToolStep != 2) return AfterButtonUp::kRefreshEditState;
+    if (g_NeedleEdit.skipButtonUpSelection != 0) {
+      g_NeedleEdit.skipButtonUpSelection = 0;
+      return AfterButtonUp::kRefreshEditState;
+    }
+    const bool empty = g_InputPointCount == 0;
+    ToggleDeletePoint(e.x, e.y);
+    CSewing* element = CurrentNeedleElement();
+    if (element == nullptr || g_InputPointCount == 0) {
+      g_NeedleEdit.anchorIndex = -1;
+      ClearToolPicks();
+      return AfterButtonUp::kRefreshEditState;
+    }
+    const std::vector<bool> selected = Selection(element->needleCount);
+    int& anchor = g_NeedleEdit.anchorIndex;
+    if (empty || anchor < 0) {
+      anchor = g_CurNeedleIndex;
+    } else if (!selected[static_cast<size_t>(anchor)]) {
+      // The anchor passes to the next selected point, else the one before.
+      int next = -1;
+      for (int i = anchor + 1; i < element->needleCount && next < 0; ++i)
+        if (selected[static_cast<size_t>(i)]) next = i;
+      for (int i = anchor - 1; i >= 0 && next < 0; --i)
+        if (selected[static_cast<size_t>(i)]) next = i;
+      anchor = next;
+    }
+    g_InputPoints[0] = NeedlePosition(*element, anchor);
+    SetInputPointScreen(0, element->displayPoints[static_cast<size_t>(anchor)]);
+    SetRangePicks(element, anchor, anchor, 1);
+    return AfterButtonUp::kRefreshEditState;
+  }
+  AfterFinish Finish(const ToolEvent&) override {
+    CSewing* element = CurrentNeedleElement();
+    if (g_ToolStep != 2 || g_InputPointCount == 0 || element == nullptr)
+      return AfterFinish::kEndInput;
+    const std::vector<bool> selected = Selection(element->needleCount);
+    if (CheckFeedEnds(*element, selected[0], selected.back()) != 0) {
+      g_FinishRefused = 1;
+      return AfterFinish::kEndInput;
+    }
+    g_ToolStep = 3;
+    g_ToolPickPending = 1;
+    ResetPointInputState(1);
+    HostShowGuidance(1);
+    return AfterFinish::kLeaveAsIs;
+  }
+  void Click(const ToolEvent& e) override {
+    if (g_ShiftLatch != 0 || g_ToolStep != 3) return;
+    CSewing* element = CurrentNeedleElement();
+    if (element == nullptr || g_NeedleEdit.anchorIndex < 0) return;
+    const IntPoint d = Minus({e.x, e.y}, g_InputPoints[0]);
+    if (MoveSelectedPoints(element, Selection(element->needleCount), d) != 0) {
+      g_ClickRefused = 1;
+      return;
+    }
+    if (e.source == 0) g_NeedleEdit.skipButtonUpSelection = 1;
+    Done();
+  }
+  void Cancel() override { Done(); }
+
+ private:
+  static void Done() {
+    g_ToolStep = 2;
+    g_NeedleEdit.anchorIndex = -1;
+    ClearSelection();
+    EndPointInput();
+  }
+};
+
+class MoveNeedlePointRange : public Tool {
+ public:
+  const char* Name() const override { return "move needle-point range"; }
+  AfterButtonUp ButtonUp(const ToolEvent& e) override {
+    if (ShiftPick() || g_ToolStep != 2) return AfterButtonUp::kRefreshEditState;
+    if (g_NeedleEdit.skipButtonUpRange != 0) {
+      g_NeedleEdit.skipButtonUpRange = 0;
+      return AfterButtonUp::kRefreshEditState;
+    }
+    int& state = g_NeedleEdit.rangeState;
+    CSewing* element = nullptr;
+    int index = -1;
+    if (state == 0) {
+      if (!PickAt(e.x, e.y, &element, &index)) return AfterButtonUp::kRefreshEditState;
+      SetRangePicks(element, index, index, 0);
+    } else {
+      element = CurrentNeedleElement();
+      if (element == nullptr) return AfterButtonUp::kRefreshEditState;
+      index = PointIndexAt(*element, e.x, e.y);
+      if (index < 0) return AfterButtonUp::kRefreshEditState;
+      if (state == 1) state = 2;
+      PickNeedlePoint(element, index);
+      SetRangePicks(element, g_NeedleEdit.rangeStart, index, 2);
+    }
+    HostRedraw();
+    return AfterButtonUp::kRefreshEditState;
+  }
+  AfterFinish Finish(const ToolEvent&) override {
+    CSewing* element = CurrentNeedleElement();
+    if (g_ToolPickPending == 0 || element == nullptr || g_ToolStep != 2)
+      return AfterFinish::kEndInput;
+    const int c = g_CurNeedleIndex;
+    if (CheckFeedEnds(*element, c == 0, c == element->needleCount - 1) != 0) {
+      g_FinishRefused = 1;
+      return AfterFinish::kEndInput;
+    }
+    int& state = g_NeedleEdit.rangeState;
+    if (state == 0) {
+      g_NeedleEdit.rangeStart = c;
+      state = 1;
+      g_InputPoints[0] = NeedlePosition(*element, c);
+      SetInputPointScreen(0, element->displayPoints[static_cast<size_t>(c)]);
+      SetRangePicks(element, c, c, 1);
+      HostShowGuidance(1);
+    } else {
+      g_NeedleEdit.rangeEnd = c;
+      state = 3;
+      g_ToolStep = 3;
+      ResetPointInputState(1);
+      HostShowGuidance(2);
+    }
+    return AfterFinish::kLeaveAsIs;
+  }
+  void Click(const ToolEvent& e) override {
+    if (g_ShiftLatch != 0 || g_ToolStep != 3) return;
+    CSewing* element = CurrentNeedleElement();
+    if (element == nullptr) return;
+    const int lo = std::min(g_NeedleEdit.rangeStart, g_NeedleEdit.rangeEnd);
+    const int hi = std::max(g_NeedleEdit.rangeStart, g_NeedleEdit.rangeEnd);
+    std::vector<bool> selected(static_cast<size_t>(element->needleCount), false);
+    for (int i = lo; i <= hi && i < element->needleCount; ++i) selected[static_cast<size_t>(i)] = true;
+    const IntPoint d = Minus({e.x, e.y}, NeedlePosition(*element, g_NeedleEdit.rangeStart));
+    if (MoveSelectedPoints(element, selected, d) != 0) {
+      g_ClickRefused = 1;
+      return;
+    }
+    if (e.source == 0) g_NeedleEdit.skipButtonUpRange = 1;
+    Done();
+  }
+  void Cancel() override { Done(); }
+
+ private:
+  static void Done() {
+    g_ToolStep = 2;
+    g_NeedleEdit.rangeState = 0;
+    g_NeedleEdit.rangeStart = g_NeedleEdit.rangeEnd = 0;
+    ClearSelection();
+    EndPointInput();
+  }
+};
+
 }  // namespace
 
 // ---- operations
@@ -718,6 +962,14 @@ Tool& MoveNeedlePointTool() {
 }
 Tool& AddNeedlePointTool() {
   static AddNeedlePoints tool;
+  return tool;
+}
+Tool& MoveSelectedNeedlePointsTool() {
+  static MoveSelectedNeedlePoints tool;
+  return tool;
+}
+Tool& MoveNeedlePointRangeTool() {
+  static MoveNeedlePointRange tool;
   return tool;
 }
 

@@ -1,6 +1,8 @@
 // The needle-point tools of tool state 120 that change the drops of one
 // sewing element: delete selected points (sub-tool 40), move one point
-// (41), add points after or before a picked point (42). Each edit runs in
+// (41), add points after or before a picked point (42), move a set of
+// selected points (46) or a range of points (47) by the offset from the
+// first selected point (or the range start) to a clicked target. Each edit runs in
 // one EditTransaction: every check comes first, so a refused edit leaves
 // neither a change nor an undo step.
 #pragma once
@@ -15,6 +17,8 @@ namespace sq5 {
 Tool& DeleteNeedlePointTool();
 Tool& MoveNeedlePointTool();
 Tool& AddNeedlePointTool();
+Tool& MoveSelectedNeedlePointsTool();
+Tool& MoveNeedlePointRangeTool();
 
 // Deletes the points of the current element flagged in
 // g_NeedlePointSelection (g_EditDeleteAbsolute decides whether the rest

@@ -214,6 +214,59 @@ TEST_F(NeedlePointTest, DeleteAddAndMoveKeepOrShiftTheRest) {
   }
 }
 
+// Selected points (anchor: the first selected) and a range (its ends in
+// either order) move by the offset to the target; only they move. With the
+// linked option a moved last point takes the coinciding start of the next
+// element along.
+TEST_F(NeedlePointTest, SelectionAndRangeMoves) {
+  const auto moved = [](std::initializer_list<int> which, IntPoint d) {
+    Points p;
+    for (int i = 0; i < 10; ++i) {
+      const bool in = std::find(which.begin(), which.end(), i) != which.end();
+      p.push_back(in ? IntPoint{P(i).x + d.x, P(i).y + d.y} : P(i));
+    }
+    return p;
+  };
+  Tool(46);
+  sq5::Tool& selection = sq5::MoveSelectedNeedlePointsTool();
+  Click(selection, P(4));
+  Click(selection, P(6));
+  Click(selection, P(3));
+  Click(selection, P(4));  // unselects the anchor: 6 takes its place
+  Click(selection, P(4));
+  EXPECT_EQ(Finish(selection), true);
+  EXPECT_EQ(g_ToolStep, 3);
+  Click(selection, {P(6).x + 5, P(6).y + 10});
+  EXPECT_EQ(Absolute(a), moved({3, 4, 6}, {5, 10}));
+  EXPECT_EQ(g_ToolStep, 2);
+
+  Build();
+  Tool(47);
+  sq5::Tool& range = sq5::MoveNeedlePointRangeTool();
+  Click(range, P(6));
+  Finish(range);
+  Click(range, P(2));
+  Finish(range);
+  EXPECT_EQ(g_ToolStep, 3);
+  Click(range, {P(6).x, P(6).y - 10});
+  EXPECT_EQ(Absolute(a), moved({2, 3, 4, 5, 6}, {0, -10}));
+
+  // Linked: b starts where a ends.
+  Build();
+  b->startPoint = a->endPoint;
+  b->steps[0] = {0, 0};
+  sq5::RefreshSewingGeometry(*b);
+  const Points following = Absolute(b);
+  g_JunctionNonLinked = 0;
+  Tool(41);
+  Click(sq5::MoveNeedlePointTool(), P(9));
+  Click(sq5::MoveNeedlePointTool(), {P(9).x + 5, P(9).y + 5});
+  EXPECT_EQ(a->endPoint, (IntPoint{P(9).x + 5, P(9).y + 5}));
+  EXPECT_EQ(b->startPoint, a->endPoint);
+  EXPECT_EQ(Absolute(b)[1], following[1]);
+  EXPECT_EQ(b->editState, 1);
+}
+
 // Added points take the code of the segment they fall in, negated; the
 // codes of a deleted point's neighbours turn negative.
 TEST_F(NeedlePointTest, EditedPointsMarkTheirSegmentCodes) {
