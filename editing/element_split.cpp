@@ -212,25 +212,7 @@ bool TakeFeedSplitStart(int vx, int vy) {
 }
 
 void AddFeedPoint(const ToolEvent& ev) {
-  const int n = g_InputPointCount;
-  if (n >= kMaxInputPoints) {
-    ErrorBeep();
-    g_EditRefused = 1;
-    HostMessage(92);
-    return;
-  }
-  const IntPoint p{ev.x, ev.y};
-  if (p == g_InputPoints[static_cast<size_t>(n)]) {
-    g_EditRefused = 1;
-    g_ClickRefused = 1;
-    ErrorBeep();
-    return;
-  }
-  g_EditRefused = 0;
-  g_InputPoints[static_cast<size_t>(n) + 1] = p;
-  SetInputPointScreen(n + 1, {ev.zx, ev.zy});
-  g_InputPointCount = n + 1;
-  HostRedraw();
+  AppendInputPoint({ev.x, ev.y}, {ev.zx, ev.zy}, false, false);
 }
 
 // The finish: new points into a feed and the feed cut at the first of

@@ -116,6 +116,29 @@ int CheckNeighbourElementStep(const CSewing& element, int i, IntPoint at) {
   return IsStepTooLong(at.x, at.y, q.x, q.y);
 }
 
+bool AppendInputPoint(IntPoint p, IntPoint view, bool checkPitch, bool coincidentAllowed) {
+  const int n = g_InputPointCount;
+  if (n >= kMaxInputPoints) {
+    ErrorBeep();
+    g_EditRefused = 1;
+    HostMessage(92);
+    return false;
+  }
+  const IntPoint q = g_InputPoints[static_cast<size_t>(n)];
+  if ((checkPitch && IsStepTooLong(q.x, q.y, p.x, p.y) != 0) || (!coincidentAllowed && p == q)) {
+    g_EditRefused = 1;
+    g_ClickRefused = 1;
+    ErrorBeep();
+    return false;
+  }
+  g_EditRefused = 0;
+  g_InputPoints[static_cast<size_t>(n) + 1] = p;
+  SetInputPointScreen(n + 1, view);
+  g_InputPointCount = n + 1;
+  HostRedraw();
+  return true;
+}
+
 void RemoveChainsAt(CSewing& e, const std::vector<bool>& removed) {
   for (size_t k = e.chainHeads.size(); k-- > 0;) {
     if (k >= e.chainNeedleIndexes.size()) continue;

@@ -44,6 +44,13 @@ std::vector<IntPoint> PositionsFromSteps(IntPoint start, const std::vector<IntPo
 // back-tacks.
 int CheckNeighbourElementStep(const CSewing& element, int i, IntPoint at);
 
+// Appends a clicked point (data and view position) to the input points,
+// whose entry 0 is the picked needle point: refused with a beep (message
+// 92 when the table is full) when there is no room, when checkPitch and
+// the step from the point before is too long, or when it lies on the
+// point before and coinciding points are not allowed. True when added.
+bool AppendInputPoint(IntPoint p, IntPoint view, bool checkPitch, bool coincidentAllowed);
+
 // Shifts the command chains of the element: chains at an index in
 // `removed` are deleted, the others take the index minus the removed
 // points before them.

@@ -402,27 +402,8 @@ void AddInputPoint(const ToolEvent& ev) {
     }
     SetPointerActive(1);
   }
-  if (n >= kMaxInputPoints) {
-    ErrorBeep();
-    g_EditRefused = 1;
-    HostMessage(92);
-    return;
-  }
-  const IntPoint p{ev.x, ev.y};
-  const IntPoint q = g_InputPoints[static_cast<size_t>(n)];
   const bool feed = e->kind == kSewFeed;
-  if ((!feed && IsStepTooLong(q.x, q.y, p.x, p.y) != 0) ||
-      ((feed || !CoincidentPointsAllowed()) && p == q)) {
-    g_EditRefused = 1;
-    g_ClickRefused = 1;
-    ErrorBeep();
-    return;
-  }
-  g_EditRefused = 0;
-  g_InputPoints[static_cast<size_t>(n) + 1] = p;
-  SetInputPointScreen(n + 1, {ev.zx, ev.zy});
-  g_InputPointCount = n + 1;
-  HostRedraw();
+  AppendInputPoint({ev.x, ev.y}, {ev.zx, ev.zy}, !feed, !feed && CoincidentPointsAllowed());
 }
 
 bool AddsAfter(int c) { return c > 0 || g_AddNeedlePointAfter == 1; }

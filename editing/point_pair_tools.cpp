@@ -122,9 +122,10 @@ void RunPointSpeed() {
   if (result != 0) HostMessage(68);
 }
 
-class PointSpeed : public Tool {
+// A tool of two fixed points: a pick by button-up, fixed by the finish;
+// the edit runs when the second is fixed, then both picks end.
+class TwoPointTool : public Tool {
  public:
-  const char* Name() const override { return "speed between two points"; }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
     if (!(g_ShiftLatch != 0 && g_ToolPickPending != 0)) PickPending(e.x, e.y);
     return AfterButtonUp::kRefreshEditState;
@@ -133,7 +134,7 @@ class PointSpeed : public Tool {
     CSewing* e = CurrentNeedleElement();
     if (g_ToolPickPending == 0 || e == nullptr) return AfterFinish::kEndInput;
     const int c = g_CurNeedleIndex;
-    if (e->kind == kSewFeed || e->kind == kSewBackTack) {
+    if (!Pickable(*e)) {
       HostMessage(71);
       return AfterFinish::kEndInput;
     }
@@ -143,21 +144,43 @@ class PointSpeed : public Tool {
         HostMessage(97);
         return AfterFinish::kEndInput;
       }
-      if (f.element != e && IsSpeedRangeEmpty(e, c, f.element, f.index) != 0) {
-        HostMessage(100);
-        return AfterFinish::kEndInput;
-      }
+      if (RefuseSecond(*e, c, f)) return AfterFinish::kEndInput;
     }
     AddFixedPick(e, c);
     if (g_ToolPickCount < 2) {
       HostShowGuidance(1);
       return AfterFinish::kEndInput;
     }
-    RunPointSpeed();
-    EndPicks();
+    Run(FixedPick(0), FixedPick(1));
     return AfterFinish::kEndInput;
   }
   void Cancel() override { ClearToolPicks(); }
+
+ protected:
+  virtual bool Pickable(const CSewing& e) const = 0;
+  // True (message shown) when the second point may not be fixed.
+  virtual bool RefuseSecond(const CSewing&, int, const Fixed&) const { return false; }
+  // The edit with both points; ends the picks.
+  virtual void Run(const Fixed& p, const Fixed& q) = 0;
+};
+
+class PointSpeed : public TwoPointTool {
+ public:
+  const char* Name() const override { return "speed between two points"; }
+
+ protected:
+  bool Pickable(const CSewing& e) const override {
+    return e.kind != kSewFeed && e.kind != kSewBackTack;
+  }
+  bool RefuseSecond(const CSewing& e, int c, const Fixed& f) const override {
+    if (f.element == &e || IsSpeedRangeEmpty(&e, c, f.element, f.index) == 0) return false;
+    HostMessage(100);
+    return true;
+  }
+  void Run(const Fixed&, const Fixed&) override {
+    RunPointSpeed();
+    EndPicks();
+  }
 };
 
 // ---- join
@@ -275,34 +298,13 @@ std::vector<CSewing*> Stretch(CSewing* first, CSewing* second) {
   return out;
 }
 
-class JoinPoints : public Tool {
+class JoinPoints : public TwoPointTool {
  public:
   const char* Name() const override { return "join two points"; }
-  AfterButtonUp ButtonUp(const ToolEvent& e) override {
-    if (!(g_ShiftLatch != 0 && g_ToolPickPending != 0)) PickPending(e.x, e.y);
-    return AfterButtonUp::kRefreshEditState;
-  }
-  AfterFinish Finish(const ToolEvent&) override {
-    CSewing* e = CurrentNeedleElement();
-    if (g_ToolPickPending == 0 || e == nullptr) return AfterFinish::kEndInput;
-    const int c = g_CurNeedleIndex;
-    if (e->kind == kSewFeed) {
-      HostMessage(71);
-      return AfterFinish::kEndInput;
-    }
-    if (g_ToolPickCount == 1) {
-      const Fixed f = FixedPick(0);
-      if (f.element == e && f.index == c) {
-        HostMessage(97);
-        return AfterFinish::kEndInput;
-      }
-    }
-    AddFixedPick(e, c);
-    if (g_ToolPickCount < 2) {
-      HostShowGuidance(1);
-      return AfterFinish::kEndInput;
-    }
-    const Fixed p = FixedPick(0), q = FixedPick(1);
+
+ protected:
+  bool Pickable(const CSewing& e) const override { return e.kind != kSewFeed; }
+  void Run(const Fixed& p, const Fixed& q) override {
     int kept = 0;
     if ((g_ShowConfirmWindow != 1 || HostConfirm(1, kMbOkCancel) == kIdOk) &&
         p.element != q.element) {
@@ -313,9 +315,7 @@ class JoinPoints : public Tool {
     }
     EndPicks();
     if (kept != 0) HostMessageText(53, GetConfirmText(53));
-    return AfterFinish::kEndInput;
   }
-  void Cancel() override { ClearToolPicks(); }
 };
 
 // After the stretch's speeds were reset: a speed or presser-lift command
