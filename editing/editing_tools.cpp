@@ -12,6 +12,7 @@
 #include "editing/outline_fill_tools.h"
 #include "editing/sewing_input_tools.h"
 #include "editing/shape_input_tool.h"
+#include "app/model_conformance.h"
 #include "view/tool_handlers.h"
 #include "view/tool_table.h"
 
@@ -60,6 +61,8 @@ const std::vector<ToolFamily>& EditingToolFamilies() {
 void RegisterEditingTools() {
   for (const ToolFamily& family : EditingToolFamilies())
     for (const auto& [state, subTool] : family.keys) RegisterTool(state, subTool, &family.tool());
+  // A change of machine model splits the elements at inner speed commands.
+  g_ConformanceHooks.splitElementsAtSpeedCommands = [] { SplitElementsAtSpeedCommands(); };
   // The point-group move's drag reaches it from the view's mouse moves.
   SetToolHandler(ToolId::PointGroupMoveTool, [](const ToolCall& call) {
     PointGroupDrag({call.x, call.y}, {call.zx, call.zy});

@@ -406,6 +406,40 @@ int SplitFeedAt(CSewing* feed, int n, CSewing** first, CSewing** second) {
   return 0;
 }
 
+int SplitElementsAtSpeedCommands() {
+  CVRD42KDoc* doc = GetEditDoc();
+  if (doc == nullptr) return 0;
+  SaveEditSnapshot(0);
+  BeginEdit();
+  bool again = true;
+  while (again) {
+    again = false;
+    for (CSewing* e : doc->sewingList) {
+      if (e->kind == kSewRadialTatami || e->kind == kSewTack) continue;
+      const int kind = SpeedKindOf(*e);
+      int at = -1;
+      for (int i = 1; i < e->needleCount - 1 && at < 0; ++i)
+        if (FindCommandAtPoint(kind, e, i) != nullptr) at = i;
+      if (at < 0) continue;
+      CSewing* first = nullptr;
+      CSewing* second = nullptr;
+      const bool feed = e->kind == kSewFeed;  // e goes with the split
+      const int result = feed ? SplitFeedAt(e, at, &first, &second)
+                              : SplitSewingAt(e, at, &first, &second);
+      if (result != 0) {
+        HostRedraw();
+        return 1;
+      }
+      if (!feed) CarrySpeedOver(first, second);
+      again = true;  // the list changed: from its head again
+      break;
+    }
+  }
+  if ((g_EditChangeFlags & 0xCC) != 0) g_SewingDataChanged = 1;
+  HostRedraw();
+  return 0;
+}
+
 int ElementEndSpeed(const CSewing& e) {
   if (const CMachine* c = LastSpeedCommand(e)) return c->parameter1;
   const int speed = ElementSpeed(e);

@@ -34,6 +34,11 @@ int SplitFeedAt(CSewing* feed, int n, CSewing** first, CSewing** second);
 // point goes on at the second part's first point. 0 done, 1 not.
 int SplitElementPlain(CSewing* element, int n);
 
+// After a change of machine model: every element is split at its inner
+// speed commands (feeds at feed-speed, other kinds at sewing-speed
+// commands), one undo step for all; 0 done, 1 a split failed.
+int SplitElementsAtSpeedCommands();
+
 // The speed in force at the element's end: its last speed command (kind
 // 22, 23 on a feed), else its attribute speed (0 without one).
 int ElementEndSpeed(const CSewing& element);

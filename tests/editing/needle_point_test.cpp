@@ -428,6 +428,28 @@ TEST_F(NeedlePointTest, SplitElementAndFeed) {
   EXPECT_EQ(sq5::FindCommandAtPoint(kCmdFeedSpeed, y, 0)->parameter1, 7);
 }
 
+// After a model change: sewing-speed commands at points 5 and 8 of one
+// element split it into three, each command at the first point of a part.
+TEST_F(NeedlePointTest, SplitAtInnerSpeedCommands) {
+  Command(a, 5, kCmdSewingSpeed);
+  Command(a, 8, kCmdSewingSpeed);
+  int sewing = 0, feed = 0;
+  EXPECT_EQ(sq5::CountSpeedCommands(&sewing, &feed), 2);
+  EXPECT_EQ(sewing, 2);
+  ASSERT_EQ(sq5::SplitElementsAtSpeedCommands(), 0);
+  ASSERT_EQ(doc.sewingList.GetCount(), 4);
+  std::vector<int> counts;
+  for (CSewing* e : doc.sewingList) counts.push_back(e->needleCount);
+  EXPECT_EQ(counts, (std::vector<int>{6, 4, 2, 3}));
+  POSITION p = doc.sewingList.GetHeadPosition();
+  doc.sewingList.GetNext(p);
+  for (int k = 0; k < 2; ++k) {
+    CSewing* part = doc.sewingList.GetNext(p);
+    EXPECT_EQ(part->chainNeedleIndexes, std::vector<int32_t>{0});
+  }
+  EXPECT_EQ(sq5::CountSpeedCommands(&sewing, &feed), 1);
+}
+
 // The element-split tool through its pick and finish makes one undo step.
 TEST_F(NeedlePointTest, SplitToolIsOneUndoStep) {
   Tool(45);
