@@ -18,20 +18,16 @@ namespace sq5 {
 // of an insertion (add-point tool).
 inline constexpr int kMaxInputPoints = 512;
 
-// The needle-point tools (tool state 120): the needle indexes in the order
-// they were selected (Backspace takes the last one back), the button-up
-// that follows a click which finished a move (ignored once), the range
-// move's state, the point-group move's drag and the working copy of an
-// element's steps with a move applied.
+// The needle-point tools (tool state 120): the button-up that follows a
+// click which finished a move (ignored once), the range move's state, the
+// anchor of the selection move and the point-group move's drag.
 struct NeedleEditState {
-  std::vector<int> pickedIndexList;
   int skipButtonUpMove = 0;
   int skipButtonUpSelection = 0;
   int skipButtonUpRange = 0;
   int rangeState = 0;  // 0 none, 1 start fixed, 2 end being picked, 3 fixed
   int rangeStart = 0, rangeEnd = 0;
   int anchorIndex = -1;  // selection move: the point the offset is taken from
-  std::vector<IntPoint> moveStepBuffer;
   // Point-group move: the data point the drag started at, the offset of
   // the drag or of the arrow keys, the arrow keys held, a drag under way.
   IntPoint groupAnchor{};

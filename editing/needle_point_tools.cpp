@@ -61,7 +61,6 @@ std::vector<bool> Selection(int n) {
 void ClearSelection() {
   g_NeedlePointSelection.assign(g_NeedlePointSelection.size(), 0);
   ++g_NeedlePointSelectionCleared;
-  g_NeedleEdit.pickedIndexList.clear();
 }
 
 // Picks needle point `index` of `element` as the tool's point: current
@@ -171,7 +170,25 @@ int CheckDeleteRange(const CSewing& e, const std::vector<bool>& selected, int k)
   return CheckPositionsInRange(positions);
 }
 
+// The selected points in the order they were picked are the tool's pick
+// list (g_ToolPickList, g_ToolPickIndexes), from which Backspace takes the
+// last one back: the flags follow the list.
+void SyncSelectionWithPicks() {
+  int flagged = 0;
+  for (uint8_t f : g_NeedlePointSelection) flagged += f != 0 ? 1 : 0;
+  const int picks = ToolPickListCount();
+  if (picks <= 0 || picks >= flagged) return;
+  g_NeedlePointSelection.assign(g_NeedlePointSelection.size(), 0);
+  for (int k = 0; k < picks; ++k) {
+    const int i = g_ToolPickIndexes[static_cast<size_t>(k)];
+    if (i >= 0 && static_cast<size_t>(i) < g_NeedlePointSelection.size())
+      g_NeedlePointSelection[static_cast<size_t>(i)] = 1;
+  }
+  g_InputPointCount = picks;
+}
+
 void ToggleDeletePoint(int vx, int vy) {
+  SyncSelectionWithPicks();
   CSewing* e = nullptr;
   int i = -1;
   if (g_InputPointCount == 0) {
@@ -181,7 +198,7 @@ void ToggleDeletePoint(int vx, int vy) {
       ClearToolPicks();
       return;
     }
-    g_NeedleEdit.pickedIndexList.clear();
+    ClearToolPicks();
     g_NeedlePointSelection.assign(static_cast<size_t>(e->needleCount), 0);
   } else {
     e = CurrentNeedleElement();
@@ -192,14 +209,16 @@ void ToggleDeletePoint(int vx, int vy) {
   if (g_NeedlePointSelection.size() < static_cast<size_t>(e->needleCount))
     g_NeedlePointSelection.resize(static_cast<size_t>(e->needleCount), 0);
   uint8_t& flag = g_NeedlePointSelection[static_cast<size_t>(i)];
-  std::vector<int>& order = g_NeedleEdit.pickedIndexList;
+  g_ToolPickList.resize(static_cast<size_t>(ToolPickListCount()));
+  g_ToolPickIndexes.resize(g_ToolPickList.size());
   if (flag != 0) {
     flag = 0;
     if (g_InputPointCount > 0) --g_InputPointCount;
     g_CurNeedleIndex = -1;
-    for (size_t k = 0; k < order.size(); ++k)
-      if (order[k] == i) {
-        order.erase(order.begin() + static_cast<ptrdiff_t>(k));
+    for (size_t k = 0; k < g_ToolPickIndexes.size(); ++k)
+      if (g_ToolPickIndexes[k] == i) {
+        g_ToolPickIndexes.erase(g_ToolPickIndexes.begin() + static_cast<ptrdiff_t>(k));
+        g_ToolPickList.erase(g_ToolPickList.begin() + static_cast<ptrdiff_t>(k));
         break;
       }
   } else {
@@ -210,8 +229,10 @@ void ToggleDeletePoint(int vx, int vy) {
     g_CurPointPosY = NeedlePosition(*e, i).y;
     g_CurPointScreenX = e->displayPoints[static_cast<size_t>(i)].x;
     g_CurPointScreenY = e->displayPoints[static_cast<size_t>(i)].y;
-    order.push_back(i);
+    g_ToolPickList.push_back(e);
+    g_ToolPickIndexes.push_back(i);
   }
+  g_ToolPickCount = static_cast<int>(g_ToolPickList.size());
   g_ToolPickPending = g_PointerOnNeedle = g_InputPointCount > 0 ? 1 : 0;
   HostRedraw();
 }
@@ -224,6 +245,7 @@ class DeleteNeedlePoints : public Tool {
     return AfterButtonUp::kRefreshEditState;
   }
   AfterFinish Finish(const ToolEvent&) override {
+    SyncSelectionWithPicks();
     if (g_InputPointCount == 0) return AfterFinish::kEndInput;
     CSewing* e = CurrentNeedleElement();
     // Deleting all but one needle point is refused.
@@ -611,10 +633,10 @@ class MoveSelectedNeedlePoints : public Tool {
     }
     g_InputPoints[0] = NeedlePosition(*element, anchor);
     SetInputPointScreen(0, element->displayPoints[static_cast<size_t>(anchor)]);
-    SetRangePicks(element, anchor, anchor, 1);
     return AfterButtonUp::kRefreshEditState;
   }
   AfterFinish Finish(const ToolEvent&) override {
+    SyncSelectionWithPicks();
     CSewing* element = CurrentNeedleElement();
     if (g_ToolStep != 2 || g_InputPointCount == 0 || element == nullptr)
       return AfterFinish::kEndInput;

@@ -284,8 +284,12 @@ TEST_F(NeedlePointTest, EditedPointsMarkTheirSegmentCodes) {
   Click(sq5::AddNeedlePointTool(), {95, 35});
   ASSERT_TRUE(Finish(sq5::AddNeedlePointTool()));
   EXPECT_EQ(a->pointCodes, (std::vector<int32_t>{0, 1, 1, 0, -2, 0, -2, 2, 2, 2, 2, 0}));
+  // Backspace takes the last selected point back: only point 2 goes.
   Tool(40);
   Click(sq5::DeleteNeedlePointTool(), P(2));
+  Click(sq5::DeleteNeedlePointTool(), P(7));
+  ASSERT_EQ(g_ToolPickCount, 2);
+  --g_ToolPickCount;  // the view's Backspace
   ASSERT_TRUE(Finish(sq5::DeleteNeedlePointTool()));
   EXPECT_EQ(a->pointCodes, (std::vector<int32_t>{0, -1, 0, -2, 0, -2, 2, 2, 2, 2, 0}));
 }
