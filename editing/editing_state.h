@@ -21,6 +21,26 @@ namespace sq5 {
 // of an insertion (add-point tool).
 inline constexpr int kMaxInputPoints = 512;
 
+// The needle-point tools (tool state 120): the button-up that follows a
+// click which finished a move (ignored once), the range move's state, the
+// anchor of the selection move and the point-group move's drag.
+struct NeedleEditState {
+  int skipButtonUpMove = 0;
+  int skipButtonUpSelection = 0;
+  int skipButtonUpRange = 0;
+  int rangeState = 0;  // 0 none, 1 start fixed, 2 end being picked, 3 fixed
+  int rangeStart = 0, rangeEnd = 0;
+  int anchorIndex = -1;  // selection move: the point the offset is taken from
+  // Point-group move: the data point the drag started at, the offset of
+  // the drag or of the arrow keys, the arrow keys held, a drag under way.
+  IntPoint groupAnchor{};
+  IntPoint groupOffset{};
+  int groupKeysHeld = 0;
+  int groupDragging = 0;
+  int groupBand = 0;
+  IntPoint groupBandStart{};
+};
+
 struct EditingState {
   std::vector<IntPoint> inputPoints = std::vector<IntPoint>(kMaxInputPoints + 2, IntPoint{0, 0});
   int editRefused = 0;            // 0 accepted, 1 refused, 2 keyboard rows reset
@@ -54,6 +74,7 @@ struct EditingState {
   // copies its elements into the edited pattern. Replaced (and the old one
   // freed) by the next add.
   std::unique_ptr<CSUBDoc> subPatternDoc;
+  NeedleEditState needle;
 };
 
 extern EditingState g_EditingState;
@@ -70,6 +91,7 @@ inline int& g_InsertFeedBefore = g_EditingState.insertFeedBefore;
 inline int& g_CommandDialogEachTime = g_EditingState.commandDialogEachTime;
 inline int& g_SkipNextButtonUp = g_EditingState.skipNextButtonUp;
 inline CSewing*& g_OrderTarget = g_EditingState.orderTarget;
+inline NeedleEditState& g_NeedleEdit = g_EditingState.needle;
 
 // The command the parameter-change tool shows and changes is the view's
 // g_HighlightedCommand (view/view_globals.h), which the pointer keys move

@@ -5,6 +5,10 @@
 #include "editing/command_tools.h"
 #include "editing/compound_curve_tool.h"
 #include "editing/corner_arc_tool.h"
+#include "editing/element_split.h"
+#include "editing/needle_point_tools.h"
+#include "editing/point_group_move.h"
+#include "editing/point_pair_tools.h"
 #include "editing/speed_commands.h"
 #include "editing/outline_fill_tools.h"
 #include "editing/sewing_input_tools.h"
@@ -15,6 +19,8 @@
 #include "editing/shape_point_edits.h"
 #include "editing/shape_split.h"
 #include "editing/sub_pattern.h"
+#include "app/model_conformance.h"
+#include "view/tool_handlers.h"
 #include "view/tool_table.h"
 
 namespace sq5 {
@@ -44,6 +50,16 @@ const std::vector<ToolFamily>& EditingToolFamilies() {
       {"satin", &SatinTool, {{110, 22}}},
       {"horizontal zigzag", &HorizontalZigzagTool, {{110, 36}}},
       {"area tatami", &AreaTatamiTool, {{110, 25}}},
+      {"delete needle points", &DeleteNeedlePointTool, {{120, 40}}},
+      {"move needle point", &MoveNeedlePointTool, {{120, 41}}},
+      {"add needle point", &AddNeedlePointTool, {{120, 42}}},
+      {"split element", &SplitElementTool, {{120, 45}}},
+      {"move selected needle points", &MoveSelectedNeedlePointsTool, {{120, 46}}},
+      {"move needle-point range", &MoveNeedlePointRangeTool, {{120, 47}}},
+      {"split feed", &SplitFeedTool, {{120, 49}}},
+      {"point-group move", &PointGroupMoveTool, {{120, 48}}},
+      {"join two points", &JoinPointsTool, {{120, 43}}},
+      {"speed between two points", &PointSpeedTool, {{120, 44}}},
       {"scale reference point", &ScaleReferencePointTool, {{140, 100}}},
       {"second origin", &SecondOriginTool, {{140, 101}}},
       {"presser height command", &PresserHeightCommandTool, {{140, 105}}},
@@ -62,6 +78,13 @@ const std::vector<ToolFamily>& EditingToolFamilies() {
 void RegisterEditingTools() {
   for (const ToolFamily& family : EditingToolFamilies())
     for (const auto& [state, subTool] : family.keys) RegisterTool(state, subTool, &family.tool());
+  // A change of machine model splits the elements at inner speed commands.
+  g_ConformanceHooks.splitElementsAtSpeedCommands = [] { SplitElementsAtSpeedCommands(); };
+  // The point-group move's drag reaches it from the view's mouse moves.
+  SetToolHandler(ToolId::PointGroupMoveTool, [](const ToolCall& call) {
+    PointGroupDrag({call.x, call.y}, {call.zx, call.zy});
+    return 0;
+  });
 }
 
 }  // namespace sq5

@@ -364,11 +364,7 @@ TEST_F(InputFrameTest, DeletingAllButOneNeedlePointOfTheElementIsRefused) {
   ASSERT_EQ(CurrentSewingIndex(), index);
   const int needles = g_Layer1Doc->sewingList.GetAt(g_CurSewingPos)->needleCount;
   ASSERT_GT(needles, 2);
-  std::vector<int> calls;
-  sq5::SetToolHandler(sq5::ToolId::DeleteNeedlePointTool, [&](const sq5::ToolCall& call) {
-    calls.push_back(call.event);
-    return 0;
-  });
+  CSewing* element = g_Layer1Doc->sewingList.GetAt(g_CurSewingPos);
   frame->action(cmd::kDeleteNeedlePoint)->trigger();
   ASSERT_EQ(g_ToolState, 120);
   ASSERT_EQ(g_SubTool, 40);
@@ -379,11 +375,16 @@ TEST_F(InputFrameTest, DeletingAllButOneNeedlePointOfTheElementIsRefused) {
   EXPECT_EQ(g_ClickRefused, 1);
   EXPECT_EQ(view->beepCount(), beeps + 1);
   EXPECT_EQ(g_InputPointCount, needles - 1);
-  EXPECT_TRUE(calls.empty());
-  g_InputPointCount = 1;
+  EXPECT_EQ(element->needleCount, needles);
+  // One point picked on the element (its last) and finished: it goes.
+  g_InputPointCount = 0;
+  SetPointerActive(0);
+  const IntPoint last = element->displayPoints.back();
+  Click(ViewToDevice(last.x, last.y));
+  ASSERT_EQ(g_InputPointCount, 1);
   Click(ModelPoint(0, 0), Qt::RightButton);
-  EXPECT_EQ(calls, std::vector<int>{20});
-  EXPECT_EQ(g_ToolStep, 9);
+  EXPECT_EQ(element->needleCount, needles - 1);
+  EXPECT_EQ(g_ToolStep, 2);
   EXPECT_EQ(g_InputPointCount, 0);
 
   // Backspace in the tool with no needle point picked takes nothing back.

@@ -6,6 +6,7 @@
 
 #include "app/editor_globals.h"
 #include "app/settings.h"
+#include "kernel/rounding.h"
 #include "view/identical_points.h"
 #include "view/paint_state.h"
 #include "view/ui/info_windows.h"
@@ -184,6 +185,10 @@ void PointGroupOverlay(QPainter* dc) {
   if (record.selectedElementCount <= 0) return;
   CVRD42KDoc* doc = GetEditDoc();
   if (doc == nullptr) return;
+  // While a move is previewed the markers stand at the moved positions.
+  const bool preview = record.markerDrawn != 0;
+  const IntPoint shift{preview ? RoundHalfAway(record.moveOffset.x * g_Zoom) : 0,
+                       preview ? RoundHalfAway(record.moveOffset.y * g_Zoom) : 0};
   size_t e = 0;
   for (CSewing* element : doc->sewingList) {
     if (e >= record.blocks.size()) break;
@@ -193,8 +198,8 @@ void PointGroupOverlay(QPainter* dc) {
       if (block.flags[i] != sq5::kPointSelected) continue;
       IntPoint p{};
       if (!NeedleView(element, static_cast<int>(i), &p)) break;
-      DrawLayerPointMarker(dc, element, static_cast<int>(i), 1);
-      RedPointMarker(dc, p.x, p.y);
+      if (!preview) DrawLayerPointMarker(dc, element, static_cast<int>(i), 1);
+      RedPointMarker(dc, p.x + shift.x, p.y + shift.y);
     }
   }
 }

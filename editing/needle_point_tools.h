@@ -1,0 +1,41 @@
+// The needle-point tools of tool state 120 that change the drops of one
+// sewing element: delete selected points (sub-tool 40), move one point
+// (41), add points after or before a picked point (42), move a set of
+// selected points (46) or a range of points (47) by the offset from the
+// first selected point (or the range start) to a clicked target. Each edit runs in
+// one EditTransaction: every check comes first, so a refused edit leaves
+// neither a change nor an undo step.
+#pragma once
+
+#include <vector>
+
+#include "app/elements.h"
+#include "view/tool.h"
+
+namespace sq5 {
+
+Tool& DeleteNeedlePointTool();
+Tool& MoveNeedlePointTool();
+Tool& AddNeedlePointTool();
+Tool& MoveSelectedNeedlePointsTool();
+Tool& MoveNeedlePointRangeTool();
+
+// Deletes the points of the current element flagged in
+// g_NeedlePointSelection (g_EditDeleteAbsolute decides whether the rest
+// keeps its place). quiet 1: no confirmation and no transaction of its own
+// (the caller's edit covers it). 0 done, 1 refused or cancelled.
+int DeleteSelectedNeedlePoints(int quiet);
+// 1 (message shown) when the selected points of `element` may not go.
+int CheckNeedlePointDelete(const CSewing& element, const std::vector<bool>& selected);
+
+// Inserts the input points 1..g_InputPointCount next to point `c` of the
+// current element (after it, or before point 0 when `after` is false),
+// with entry 0 of the input points the picked point. 0 done, 1 refused.
+int InsertNeedlePoints(CSewing* element, int c, bool after);
+// The same inside the caller's EditTransaction (a refusal changes nothing).
+int InsertNeedlePointsInEdit(CSewing* element, int c, bool after);
+// Moves point c of the element to `target` (display position `view`). 0
+// done, 1 refused.
+int MoveNeedlePoint(CSewing* element, int c, IntPoint target, IntPoint view);
+
+}  // namespace sq5

@@ -1,0 +1,356 @@
+#include "editing/point_group_move.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "app/document.h"
+#include "app/document_globals.h"
+#include "app/edit_transaction.h"
+#include "app/editor_globals.h"
+#include "editing/editing_state.h"
+#include "editing/join_neighbours.h"
+#include "editing/needle_point_edits.h"
+#include "editing/sewing_creation.h"
+#include "platform/message_box.h"
+#include "view/command_marks_restack.h"
+#include "view/module_state.h"
+#include "view/paint_state.h"
+#include "view/point_selection.h"
+#include "view/tool_host.h"
+#include "view/view_globals.h"
+
+namespace sq5 {
+
+namespace {
+
+constexpr int64_t kGroupStepLimit = 1000000;
+
+IntPoint Plus(IntPoint a, IntPoint b) { return {a.x + b.x, a.y + b.y}; }
+IntPoint Minus(IntPoint a, IntPoint b) { return {a.x - b.x, a.y - b.y}; }
+
+std::vector<CSewing*> Elements() {
+  std::vector<CSewing*> out;
+  if (CVRD42KDoc* doc = GetEditDoc())
+    for (CSewing* s : doc->sewingList) out.push_back(s);
+  return out;
+}
+
+bool Flagged(int k, int i) { return PointFlagAt(g_PointGroupSelection, k, i) != kPointFree; }
+
+bool BlockHasPoints(int k) {
+  const PointSelection& r = g_PointGroupSelection;
+  if (k < 0 || static_cast<size_t>(k) >= r.blocks.size()) return false;
+  return r.blocks[static_cast<size_t>(k)].selectedCount > 0 ||
+         r.blocks[static_cast<size_t>(k)].linkedCount > 0;
+}
+
+// The steps of element k with the move by d applied.
+std::vector<IntPoint> MovedSteps(const std::vector<CSewing*>& list, int k, IntPoint d) {
+  const CSewing& e = *list[static_cast<size_t>(k)];
+  std::vector<IntPoint> steps = e.steps;
+  const bool previousLast = k > 0 && Flagged(k - 1, list[static_cast<size_t>(k) - 1]->needleCount - 1);
+  if (!steps.empty()) {
+    if (Flagged(k, 0) && !previousLast) steps[0] = Plus(steps[0], d);
+    else if (!Flagged(k, 0) && previousLast) steps[0] = Minus(steps[0], d);
+  }
+  for (int i = 1; i < e.needleCount && static_cast<size_t>(i) < steps.size(); ++i) {
+    const bool now = Flagged(k, i), before = Flagged(k, i - 1);
+    if (now && !before) steps[static_cast<size_t>(i)] = Plus(steps[static_cast<size_t>(i)], d);
+    else if (!now && before) steps[static_cast<size_t>(i)] = Minus(steps[static_cast<size_t>(i)], d);
+  }
+  return steps;
+}
+
+int SelectedCount() { return CountSelectedPoints(g_PointGroupSelection); }
+
+void EnsureBlocks() {
+  CVRD42KDoc* doc = GetEditDoc();
+  if (doc == nullptr) return;
+  if (g_PointGroupSelection.blockCount != static_cast<int>(doc->sewingList.GetCount()))
+    AllocPointSelection(g_PointGroupSelection);
+}
+
+void ShowPreview(IntPoint offset) {
+  g_NeedleEdit.groupOffset = offset;
+  g_PointGroupSelection.moveOffset = offset;
+  g_PointGroupSelection.markerDrawn = 1;
+  HostRedraw();
+}
+
+void HidePreview() {
+  if (g_PointGroupSelection.markerDrawn == 0) return;
+  g_PointGroupSelection.markerDrawn = 0;
+  g_PointGroupSelection.moveOffset = {0, 0};
+  HostRedraw();
+}
+
+void MakeCurrent(CSewing* element, int elementIndex, int needle) {
+  PointSelection& r = g_PointGroupSelection;
+  r.currentElementIndex = elementIndex;
+  r.currentPointIndex = needle;
+  if (CVRD42KDoc* doc = GetEditDoc()) r.currentElementPos = doc->sewingList.Find(element);
+  MakeElementCurrent(2, element);
+}
+
+void SelectOnly(CSewing* element, int elementIndex, int needle) {
+  ClearPointSelection(g_PointGroupSelection, -1);
+  g_PointGroupSelection.firstElementIndex = -1;
+  g_PointGroupSelection.firstPointIndex = -1;
+  SetPointSelected(g_PointGroupSelection, element, elementIndex, needle, 1);
+  MakeCurrent(element, elementIndex, needle);
+}
+
+// The pick at a button-up by the modifiers held.
+void Pick(const PickCandidates& candidates) {
+  CSewing* element = nullptr;
+  int ei = -1, ni = -1;
+  PointSelection& r = g_PointGroupSelection;
+  if (g_KeyCtrl != 0) {
+    const int k = ToggleCandidatePoints(r, candidates, 1);
+    if (k >= 0) {
+      MakeCurrent(candidates.elements[static_cast<size_t>(k)],
+                  candidates.elementIndexes[static_cast<size_t>(k)],
+                  candidates.needleIndexes[static_cast<size_t>(k)]);
+    } else if (FirstPickCandidate(candidates, 1, &element, &ei, &ni) != 0) {
+      MakeCurrent(element, ei, ni);
+    }
+    if (SelectedCount() == 0) r.firstElementIndex = r.firstPointIndex = -1;
+    return;
+  }
+  if (FirstPickCandidate(candidates, 1, &element, &ei, &ni) == 0) return;
+  if (g_KeyShift != 0 && r.currentElementIndex >= 0) {
+    PickCandidates range;
+    CollectPointsInIndexRange(1, r.currentElementIndex, r.currentPointIndex, ei, ni, &range);
+    ClearPointSelection(r, -1);
+    r.firstElementIndex = r.firstPointIndex = -1;
+    SelectCandidatePoints(r, range, 1);
+    return;
+  }
+  if (g_KeySpace != 0 && SelectedCount() == 1) {
+    const int at = FindPickCandidate(candidates, r.firstElementIndex, r.firstPointIndex);
+    if (at >= 0)
+      NextPickCandidate(candidates, 1, r.firstElementIndex, r.firstPointIndex, &element, &ei, &ni);
+  }
+  SelectOnly(element, ei, ni);
+}
+
+// Shift with Left (-1) or Right (+1): the single selection steps along the
+// needle path, across element ends.
+void SingleStep(int direction) {
+  const std::vector<CSewing*> list = Elements();
+  PointSelection& r = g_PointGroupSelection;
+  int k = r.currentElementIndex, i = r.currentPointIndex;
+  if (k < 0 || static_cast<size_t>(k) >= list.size()) return;
+  i += direction;
+  if (i < 0) {
+    if (k == 0) i = 0;
+    else i = list[static_cast<size_t>(--k)]->needleCount - 1;
+  } else if (i >= list[static_cast<size_t>(k)]->needleCount) {
+    if (static_cast<size_t>(k) + 1 >= list.size()) i = list[static_cast<size_t>(k)]->needleCount - 1;
+    else {
+      ++k;
+      i = 0;
+    }
+  }
+  SelectOnly(list[static_cast<size_t>(k)], k, i);
+  HostRedraw();
+}
+
+void EndMove() {
+  g_NeedleEdit.groupOffset = {0, 0};
+  g_NeedleEdit.groupAnchor = {0, 0};
+  g_NeedleEdit.groupBand = 0;
+  g_ToolStep = 2;
+  HidePreview();
+}
+
+void Commit(IntPoint d) {
+  HidePreview();
+  int result = 0;
+  if (CheckPointGroupMove(d) == 0) {
+    EditTransaction edit(&SaveEditSnapshot);
+    if (edit.Begin()) {
+      BeginEdit();
+      result = ApplyPointGroupMove(d);
+      if (result != 0) edit.Commit();
+    }
+  }
+  EndMove();
+  if (result != 0) g_PatternModified = 1;
+  if (result == 2) {
+    RestartPointSelection(g_PointGroupSelection);
+    g_ToolPickPending = 0;
+  }
+  HostRedraw();
+}
+
+class PointGroupMove : public Tool {
+ public:
+  const char* Name() const override { return "point-group move"; }
+  void Click(const ToolEvent& e) override {
+    if (g_ToolStep == 20 || g_ToolStep == 21) return;
+    EnsureBlocks();
+    HidePreview();
+    g_ToolPickPending = 1;
+    g_NeedleEdit.groupAnchor = {e.x, e.y};
+    g_NeedleEdit.groupBandStart = {e.zx, e.zy};
+    g_NeedleEdit.groupOffset = {0, 0};
+    CSewing* element = nullptr;
+    int needle = -1, spare = 0;
+    if (FindSelectedSewingPoint(e.zx, e.zy, g_PointGroupSelection, &element, &needle, &spare) != 0) {
+      g_ToolStep = 10;
+      g_NeedleEdit.groupBand = 0;
+    } else {
+      g_ToolStep = 2;
+      g_NeedleEdit.groupBand = 1;
+    }
+  }
+  AfterButtonUp ButtonUp(const ToolEvent& e) override {
+    if (g_ToolStep == 20 || g_ToolStep == 21 || g_ToolPickPending == 0)
+      return AfterButtonUp::kLimitMessageOnly;
+    EnsureBlocks();
+    const IntPoint d = g_NeedleEdit.groupOffset;
+    const int modifiers = (g_KeyShift != 0) + (g_KeyCtrl != 0) + (g_KeySpace != 0);
+    PickCandidates candidates;
+    if (d == IntPoint{0, 0}) {
+      if (g_ToolStep == 11 || modifiers >= 2) {
+        EndMove();
+        return AfterButtonUp::kLimitMessageOnly;
+      }
+      PickPointsNear(1, e.x, e.y, &candidates);
+      Pick(candidates);
+    } else if (g_ToolStep == 11) {
+      Commit(d);
+      return AfterButtonUp::kLimitMessageOnly;
+    } else if (modifiers == 0) {
+      const IntPoint s = g_NeedleEdit.groupBandStart;
+      CollectPointsInArea(1, s.x, s.y, e.x, e.y, &candidates);
+      ClearPointSelection(g_PointGroupSelection, -1);
+      g_PointGroupSelection.firstElementIndex = g_PointGroupSelection.firstPointIndex = -1;
+      SelectCandidatePoints(g_PointGroupSelection, candidates, 1);
+      if (candidates.Count() > 0)
+        MakeCurrent(candidates.elements[0], candidates.elementIndexes[0],
+                    candidates.needleIndexes[0]);
+    } else if (modifiers == 1) {
+      PickPointsNear(1, e.x, e.y, &candidates);
+      Pick(candidates);
+    }
+    EndMove();
+    HostRedraw();
+    return AfterButtonUp::kLimitMessageOnly;
+  }
+  bool Key(const ToolEvent&, int code) override {
+    if (g_ToolStep == 10 || g_ToolStep == 11) return true;
+    EnsureBlocks();
+    const bool any = SelectedCount() > 0;
+    if (code >= 20) {
+      // Released: the move is made once no arrow key is held.
+      if (g_KeyLeft != 0 || g_KeyUp != 0 || g_KeyRight != 0 || g_KeyDown != 0) return true;
+      if (any && g_NeedleEdit.groupOffset != IntPoint{0, 0}) Commit(g_NeedleEdit.groupOffset);
+      else if (g_ToolStep == 21) EndMove();
+      return true;
+    }
+    if (!any) return true;
+    const bool vertical = code == 10 || code == 11;
+    if (g_KeyShift != 0) {
+      if (!vertical) SingleStep(code == 12 ? -1 : 1);
+      return true;
+    }
+    if (g_ToolStep != 21) {
+      g_NeedleEdit.groupAnchor = {0, 0};
+      g_NeedleEdit.groupOffset = {0, 0};
+      g_ToolStep = 21;
+    }
+    g_ToolPickPending = 1;
+    const IntPoint unit = code == 10 ? IntPoint{0, 1}
+                          : code == 11 ? IntPoint{0, -1}
+                          : code == 12 ? IntPoint{-1, 0}
+                                       : IntPoint{1, 0};
+    ShowPreview(Plus(g_NeedleEdit.groupOffset, unit));
+    return true;
+  }
+  void Cancel() override {
+    if (g_ToolStep == 21 || g_ToolStep == 11) return;  // a move is being applied
+    EndMove();
+    ClearPointSelection(g_PointGroupSelection, -1);
+    ResetPointSelectionIndices(g_PointGroupSelection);
+  }
+};
+
+}  // namespace
+
+void PointGroupDrag(IntPoint data, IntPoint view) {
+  if (g_ToolStep == 20 || g_ToolStep == 21 || g_ToolPickPending == 0) return;
+  if (g_ToolStep == 10) {
+    g_NeedleEdit.groupOffset = {0, 0};
+    g_ToolStep = 11;
+  }
+  const IntPoint d = Minus(data, g_NeedleEdit.groupAnchor);
+  if (g_ToolStep == 11) ShowPreview(d);
+  else if (g_NeedleEdit.groupBand != 0) {
+    g_NeedleEdit.groupOffset = d;
+    (void)view;
+  }
+}
+
+int CheckPointGroupMove(IntPoint d) {
+  const std::vector<CSewing*> list = Elements();
+  for (int k = 0; k < static_cast<int>(list.size()); ++k) {
+    if (static_cast<size_t>(k) >= g_PointGroupSelection.blocks.size()) break;
+    if (g_PointGroupSelection.blocks[static_cast<size_t>(k)].selectedCount <= 0) continue;
+    const CSewing& e = *list[static_cast<size_t>(k)];
+    const std::vector<IntPoint> steps = MovedSteps(list, k, d);
+    if (e.kind != kSewFeed) {
+      for (size_t i = 1; i < steps.size(); ++i)
+        if (std::llabs(int64_t{steps[i].x}) * g_Resolution > kGroupStepLimit ||
+            std::llabs(int64_t{steps[i].y}) * g_Resolution > kGroupStepLimit) {
+          HostMessage(6);
+          g_EditRefused = 1;
+          return 1;
+        }
+    }
+    const IntPoint start = Flagged(k, 0) ? Plus(e.startPoint, d) : e.startPoint;
+    if (CheckPositionsInRange(PositionsFromSteps(start, steps)) != 0) return 1;
+  }
+  g_EditRefused = 0;
+  return 0;
+}
+
+int ApplyPointGroupMove(IntPoint d) {
+  if (SelectedCount() == 0 || d == IntPoint{0, 0}) return 0;
+  const std::vector<CSewing*> list = Elements();
+  std::vector<CSewing*> emptied;
+  int moved = 0;
+  for (int k = 0; k < static_cast<int>(list.size()); ++k) {
+    if (!BlockHasPoints(k)) continue;
+    CSewing& e = *list[static_cast<size_t>(k)];
+    const std::vector<IntPoint> steps = MovedSteps(list, k, d);
+    for (int i = 0; i < e.needleCount; ++i)
+      if (Flagged(k, i)) MarkEditedPoint(e, i);
+    MarkElementEdited(e);
+    if (Flagged(k, 0)) e.startPoint = Plus(e.startPoint, d);
+    e.steps = steps;
+    const bool lastFlagged = Flagged(k, e.needleCount - 1);
+    if (lastFlagged && static_cast<size_t>(k) + 1 < list.size() && !BlockHasPoints(k + 1)) {
+      CSewing& next = *list[static_cast<size_t>(k) + 1];
+      if (!next.steps.empty()) next.steps[0] = Minus(next.steps[0], d);
+    }
+    RefreshSewingGeometry(e);
+    g_EditChangeFlags |= 0x40;
+    ++moved;
+    // Feeds are deleted after the walk: the blocks follow the list order.
+    if (e.kind == kSewFeed && e.startPoint == e.endPoint) emptied.push_back(&e);
+    else RestackCommandMarks(&e);
+  }
+  for (CSewing* feed : emptied) MoveElementEndPoint(feed, kDeleteElement, 0, 0);
+  if ((g_EditChangeFlags & 0xCC) != 0) g_SewingDataChanged = 1;
+  if (moved == 0) return 0;
+  return emptied.empty() ? 1 : 2;
+}
+
+Tool& PointGroupMoveTool() {
+  static PointGroupMove tool;
+  return tool;
+}
+
+}  // namespace sq5
