@@ -25,8 +25,6 @@
 
 namespace sq5 {
 
-int g_LastRoutedCommand = 0;
-
 namespace {
 
 std::map<int, CommandHandler>& Handlers() {

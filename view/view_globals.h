@@ -229,6 +229,20 @@ struct ViewState {
 
   // The cut, copy and transform selection.
   sq5::AreaSelectionState areaSelection;
+
+  // Dialog-bar options (1/0; bar_commands.h), the step of the digitizer's
+  // two-point registration, the command last routed (command_router.h) and
+  // the pattern number of the current machine-data file (bar_preview.h).
+  int editAddAbsolute = 0;
+  int editMoveAbsolute = 0;
+  int editDeleteAbsolute = 0;
+  int junctionNonLinked = 0;
+  int commandPositionEveryTime = 0;
+  int inputPointRelative = 0;
+  int presserIncrementMode = 0;
+  int digitizerRegStep = 0;
+  int lastRoutedCommand = 0;
+  int dataFileFlag = 0;
 };
 
 extern ViewState g_ViewState;
@@ -371,7 +385,8 @@ inline CMachine*& g_PickedCommand = g_ViewState.pickedCommand;
 inline constexpr int kEditRangeLimit = 2000000;
 
 namespace sq5 {
-// Puts every view global back to its start value (a fresh ViewState).
+// Puts every view global back to its start value: a fresh ViewState and
+// PaintState (paint_state.h).
 void ResetViewGlobals();
 
 inline PointSelection& g_PointGroupSelection =

@@ -26,7 +26,6 @@ class InputStatusTest : public ::testing::Test {
  protected:
   void SetUp() override {
     sq5_test::ResetAllState();
-    sq5::ResetPaintState();
     sq5_test::ResetProviders();
     sq5_test::Scripted().infoWindows().refreshElementInfo = [this] { ++infoRefreshes; };
     savedDoc = g_EditDoc;
@@ -35,7 +34,7 @@ class InputStatusTest : public ::testing::Test {
   void TearDown() override {
     g_EditDoc = savedDoc;
     sq5_test::ResetProviders();
-    sq5::ResetPaintState();
+    sq5_test::ResetAllState();
   }
   sq5::test::ScriptedHost host;
   CVRD42KDoc doc;
