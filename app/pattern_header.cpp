@@ -37,6 +37,7 @@ int32_t& g_GridShown = g_PatternSettings.gridShown;
 int32_t& g_GridSnap = g_PatternSettings.gridSnap;
 int32_t& g_TotalStitchCount = g_PatternSettings.totalStitchCount;
 CMachine*& g_DocCommandHead = g_PatternSettings.docCommandHead;
+int32_t& g_PatternKindByte = g_PatternSettings.machineDataCode;
 char (&g_PatternComment)[257] = g_PatternSettings.comment;
 char (&g_CreatedDate)[32] = g_PatternSettings.createdDate;
 char (&g_CreatedBy)[257] = g_PatternSettings.createdBy;

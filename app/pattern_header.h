@@ -194,6 +194,7 @@ extern int32_t& g_GridShown;
 extern int32_t& g_GridSnap;
 extern int32_t& g_TotalStitchCount;
 extern CMachine*& g_DocCommandHead;
+extern int32_t& g_PatternKindByte;  // kind byte of the machine-data header line
 extern char (&g_PatternComment)[257];
 extern char (&g_CreatedDate)[32];
 extern char (&g_CreatedBy)[257];

@@ -230,6 +230,7 @@ void FinishInsertion() {
 class InsertCommand : public Tool {
  public:
   const char* Name() const override { return "command insertion"; }
+  void Restart() override { RestartCommandTool(); }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
     if (g_ShiftLatch == 0) PickInsertionPlace(e.x, e.y);
     return AfterButtonUp::kRefreshEditState;
@@ -646,7 +647,11 @@ int RunCommandParameterDialog(int kind) {
 }
 
 void RestartCommandTool() {
-  if (g_CorrectionPointMode == 1) return;
+  if (g_CorrectionPointMode == 1) {
+    // Esc without a pick ends the correction-point mode.
+    if (g_CorrectionPointExit == 1) RouteViewCommand(cmd::kCancelFunction);
+    return;
+  }
   const int id = CommandTemplateForRestart();
   if (id != 0 && IsInsertionCommand(id)) RouteViewCommand(id);
 }

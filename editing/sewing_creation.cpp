@@ -31,6 +31,7 @@
 #include "view/paint_state.h"
 #include "view/tool_host.h"
 #include "view/view_globals.h"
+#include "view/input_status.h"
 
 namespace sq5 {
 
@@ -93,7 +94,7 @@ void MakeElementCurrent(int kind, CObject* element) {
     g_CurPointShapePos = PositionOf(doc->pointShapeList, shape);
     HostSetBarField(kBarFieldShapePoints, std::to_string(shape->pointCount));
   }
-  Editor().infoWindows().RefreshElementInfo();
+  ShowCurrentElementInfo();
 }
 
 int SewingTypeOfTool() {

@@ -113,6 +113,7 @@ class SpeedCommand : public Tool {
     return AfterFinish::kEndInput;
   }
   void Cancel() override { g_InsertFeedBefore = 0; }
+  void Restart() override { RestartCommandTool(); }
 
  private:
   int CommandKind() const {
@@ -334,6 +335,7 @@ class PresserHeight : public Tool {
 class Easing : public Tool {
  public:
   const char* Name() const override { return "easing command"; }
+  void Restart() override { RestartCommandTool(); }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
     CSewing* element = nullptr;
     int index = 0;

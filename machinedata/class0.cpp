@@ -16,6 +16,7 @@
 
 std::vector<uint8_t> g_ReadParameterBlock;
 uint8_t g_VectorControlBlock[kParameterBlockSize] = {};
+uint8_t g_ParameterBlockCopy[kParameterBlockSize] = {};
 
 namespace {
 
@@ -148,6 +149,7 @@ bool Class0Writer::ParameterBlock() {
     return false;
   }
   out_.Append(bytes.substr(0, kParameterBlockSize));
+  std::memcpy(g_ParameterBlockCopy, bytes.data(), kParameterBlockSize);
   return true;
 }
 
@@ -325,6 +327,7 @@ int Class0Writer::Write() {
   if (!CheckCommandOrder(doc_, 1, model_)) return 0;
   DataHeaderValues values;
   values.machineType = type_;
+  values.kindByte = HeaderKindByteOf(doc_.header);
   doc_.GetSewingBounds(&values.extentMax, &values.extentMin);
   for (const CSewing* s : doc_.sewingList)
     if (s->kind != kSewFeed) values.stitchCount += s->needleCount;
@@ -622,16 +625,14 @@ int Class0Reader::Read() {
   if (!AlignShapesToStitches(doc_)) return 0;
   CheckCommandOrder(doc_, 0, DataTypeModel());
   ComputeDataExtent(doc_);
-  if (doc_.sewingList.IsEmpty()) {
-    g_DataErrorCode = kMdNoStitches;
-    g_ConvMax = IntPoint{1305, 1305};
-    g_ConvMin = IntPoint{-1305, -1305};
-    RecordDocumentSource(doc_, 0, 0);
-    return 0;
-  }
+  if (doc_.sewingList.IsEmpty()) return RecordEmptyDocumentSource(doc_);
   if (!WidenExtentByShapes(doc_) || !CheckDataExtentRange()) return 0;
   RecordDocumentSource(doc_, 0, stitchCount);
   g_ReadParameterBlock = std::move(block);
+  std::fill(std::begin(g_ParameterBlockCopy), std::end(g_ParameterBlockCopy), uint8_t{0});
+  std::copy_n(g_ReadParameterBlock.begin(),
+              std::min(g_ReadParameterBlock.size(), sizeof g_ParameterBlockCopy),
+              g_ParameterBlockCopy);
   g_DataErrorCode = kMdFileFormat;
   return 1;
 }

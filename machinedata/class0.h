@@ -24,6 +24,9 @@ inline constexpr int kParameterBlockMaximum = 1024;
 // vector file brought (all zero: none).
 extern std::vector<uint8_t> g_ReadParameterBlock;
 extern uint8_t g_VectorControlBlock[kParameterBlockSize];
+// The first 256 bytes of the block last read, or of the model's block file
+// last written for a new pattern (zero-filled past a shorter block).
+extern uint8_t g_ParameterBlockCopy[kParameterBlockSize];
 
 // The parameter-block file of a model: "<Series><digits>_prm.bin" in the
 // model-master folder (ZLX-3020 -> Zlx3020_prm.bin).

@@ -482,6 +482,7 @@ int Class1Writer::Write() {
   if (!rom) {
     DataHeaderValues values;
     values.machineType = type_;
+    values.kindByte = HeaderKindByteOf(doc_.header);
     doc_.GetSewingBounds(&values.extentMax, &values.extentMin);
     values.stitchCount = stitchCount;
     WriteDataHeader(out_, doc_.header, values);
@@ -975,13 +976,7 @@ bool Class1Reader::Finish(int withShapes, int startsWithOrigin) {
   if (withShapes && !AlignShapesToStitches(doc_)) return false;
   CheckCommandOrder(doc_, 0, DataTypeModel());
   ComputeDataExtent(doc_);
-  if (doc_.sewingList.IsEmpty()) {
-    g_DataErrorCode = kMdNoStitches;
-    g_ConvMax = IntPoint{1305, 1305};
-    g_ConvMin = IntPoint{-1305, -1305};
-    RecordDocumentSource(doc_, 0, 0);
-    return false;
-  }
+  if (doc_.sewingList.IsEmpty()) return RecordEmptyDocumentSource(doc_) != 0;
   if (withShapes && !WidenExtentByShapes(doc_)) return false;
   if (!CheckDataExtentRange()) return false;
   RecordDocumentSource(doc_, 0, stitchCount);

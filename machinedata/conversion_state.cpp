@@ -687,6 +687,17 @@ int RecordDocumentSource(CVRD42KDoc& doc, int keepSettings, int stitchCount) {
   return 1;
 }
 
+int RecordEmptyDocumentSource(CVRD42KDoc& doc) {
+  g_DataErrorCode = kMdNoStitches;
+  g_ConvMax = IntPoint{1305, 1305};
+  g_ConvMin = IntPoint{-1305, -1305};
+  RecordDocumentSource(doc, 0, 0);
+  if (g_UpdateEditorOnRead) UpdateDrawingExtents();
+  RecordDocumentSource(doc, 0, 0);
+  if (g_UpdateEditorOnRead) sq5::Editor().menuState().EnableDataMenus(1);
+  return 0;
+}
+
 std::vector<IntPoint> AbsoluteNeedlePoints(const CSewing& sewing, IntPoint from) {
   std::vector<IntPoint> out;
   out.reserve(sewing.steps.size());

@@ -159,6 +159,10 @@ int DataFileMedium(const char* deviceText, const char* path);
 // and the view extents updated. Otherwise only the modified flags are
 // cleared. Returns 1. The window title is the caller's (the frame's).
 int RecordDocumentSource(CVRD42KDoc& doc, int keepSettings, int stitchCount);
+// A read that left no sewing element: code 168, the extent +-1305 units,
+// the source recorded, the drawing extents recomputed, the source recorded
+// again with them and the data menus greyed. Returns 0 (the read failed).
+int RecordEmptyDocumentSource(CVRD42KDoc& doc);
 
 // Absolute needle points of a sewing element whose first step starts at
 // `from`; the last point is the element's end.

@@ -35,6 +35,10 @@ bool IsDigits(const std::string& text) {
 
 }  // namespace
 
+int HeaderKindByteOf(const PatternHeader& header) {
+  return header.machineDataCode != 0 ? header.machineDataCode : 10;
+}
+
 int WriteDataHeader(RecordSink& out, const PatternHeader& h, const DataHeaderValues& v) {
   const bool t15 = v.machineType == 15;
   std::string line;

@@ -20,6 +20,10 @@ struct DataHeaderValues {
   int stitchCount = 0;
 };
 
+// The kind byte a pattern's header line carries: the pattern's own (the
+// one read with it), or 10 for a header that never had one (zero).
+int HeaderKindByteOf(const PatternHeader& header);
+
 // Writes the line for values.machineType from the header's management
 // texts. Commas in the texts become blanks, so no field can shift. Returns 1.
 int WriteDataHeader(RecordSink& out, const PatternHeader& header, const DataHeaderValues& values);

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include "app/pattern_header.h"
 #include "machinedata/class0.h"
 #include "machinedata/class1.h"
 #include "machinedata/command_rules.h"
@@ -150,6 +151,9 @@ int ConvertFromMachineData(const std::string& bytes, bool rom, int romType,
                           : ReadMachineDataClass0(in, doc);
   g_ReadManagementTexts = nullptr;
   if (!ok) return Failure(kMdFileFormat);
+  // The kind byte of the header line (or the ROM directory) is the pattern's.
+  doc.header.machineDataCode = g_HeaderKindByte;
+  if (g_UpdateEditorOnRead) g_PatternKindByte = g_HeaderKindByte;
   return 0;
 }
 

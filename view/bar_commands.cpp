@@ -18,15 +18,6 @@
 #include "view/tool_selector.h"
 #include "view/view_globals.h"
 
-int g_EditAddAbsolute = 0;
-int g_EditMoveAbsolute = 0;
-int g_EditDeleteAbsolute = 0;
-int g_JunctionNonLinked = 0;
-int g_CommandPositionEveryTime = 0;
-int g_InputPointRelative = 0;
-int g_PresserIncrementMode = 0;
-int g_DigitizerRegStep = 0;
-
 namespace sq5 {
 
 void (*g_RunCancelFunction)() = nullptr;

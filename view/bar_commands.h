@@ -9,19 +9,21 @@
 #include <functional>
 #include <string>
 
+#include "view/view_globals.h"
+
 // Globals of the bars (1/0 flags unless noted); the grid pitch, grid snap,
 // sewing pitch and speed are fields of the pattern settings.
-extern int g_EditAddAbsolute;
-extern int g_EditMoveAbsolute;
-extern int g_EditDeleteAbsolute;
-extern int g_JunctionNonLinked;
-extern int g_CommandPositionEveryTime;
-extern int g_InputPointRelative;
-extern int g_PresserIncrementMode;
+inline int& g_EditAddAbsolute = g_ViewState.editAddAbsolute;
+inline int& g_EditMoveAbsolute = g_ViewState.editMoveAbsolute;
+inline int& g_EditDeleteAbsolute = g_ViewState.editDeleteAbsolute;
+inline int& g_JunctionNonLinked = g_ViewState.junctionNonLinked;
+inline int& g_CommandPositionEveryTime = g_ViewState.commandPositionEveryTime;
+inline int& g_InputPointRelative = g_ViewState.inputPointRelative;
+inline int& g_PresserIncrementMode = g_ViewState.presserIncrementMode;
 // Step of the digitizer's two-point registration that follows the mouse
 // pick (0 first digitizer point expected, 1 second, 2 done); the digitizer
 // input reads it, the reference-point button starts it at 0.
-extern int g_DigitizerRegStep;
+inline int& g_DigitizerRegStep = g_ViewState.digitizerRegStep;
 
 namespace sq5 {
 

@@ -21,8 +21,6 @@
 #include "view/view_globals.h"
 #include "view/zoom.h"
 
-int g_DataFileFlag = 0;
-
 namespace sq5 {
 namespace {
 

@@ -9,10 +9,12 @@
 #include <cstdint>
 #include <string>
 
+#include "view/view_globals.h"
+
 // Pattern number (slot) of the current machine-data file for the two ROM
 // image kinds, 0 for every other kind; the preview sets it to the number it
 // asks the ROM writer for.
-extern int g_DataFileFlag;
+inline int& g_DataFileFlag = g_ViewState.dataFileFlag;
 
 namespace sq5 {
 

@@ -17,14 +17,13 @@
 #include "view/module_state.h"
 #include "view/paint_state.h"
 #include "view/reference_spins.h"
+#include "view/snap.h"
 #include "view/tool_host.h"
 #include "view/tool_selector.h"
 #include "view/tool_table.h"
 #include "view/view_globals.h"
 
 namespace sq5 {
-
-int g_LastRoutedCommand = 0;
 
 namespace {
 
@@ -309,17 +308,61 @@ void SetPointerActive(int on) {
   sq5::HostShowGuidance(0);
 }
 
+namespace {
+
+// The command-insertion tools of state 140 (every sub-tool but the origin,
+// scale-reference, delete and parameter-change tools): a cancel restarts
+// their position dialog instead of ending the input.
+bool CommandInsertionTool() {
+  return g_ToolState == 140 && g_SubTool != 100 && g_SubTool != 101 && g_SubTool != 105 &&
+         g_SubTool != 114;
+}
+
+// Snapping off, the cross cursor and the needle points hidden again unless
+// the user's switch shows them.
+void EndPointInput() {
+  ResetPointInputState(0);
+  g_CursorKind = 1;
+  if (g_NeedlePointDisplay == 0 && g_ShowNeedlePoints != 0) {
+    g_ShowNeedlePoints = 0;
+    sq5::HostRedraw();
+  }
+}
+
+}  // namespace
+
 void CancelFunction(int flag) {
   const bool inProgress = g_PointerActive || g_ToolPickPending;
-  if (inProgress) {
+  bool restart = false;
+  if (inProgress && CommandInsertionTool()) {
+    // Esc without a pick in the correction-point mode ends the mode when
+    // the tool restarts.
+    if (g_CorrectionPointMode == 1 && g_ToolPickPending == 0) g_CorrectionPointExit = 1;
+    if (g_CorrectionPointMode == 0) g_CommandInsertPosition = 0;
+    g_ToolPickPending = 0;
+    if (flag == 0) restart = true;
+    else SetPointerActive(0);
+  } else if (inProgress) {
     g_InputPointCount = 0;
     SetPointerActive(0);
     g_ToolPickPending = 0;
     g_ToolStep = g_ToolStepCopy;
+    sq5::ShowElementNumber(g_TotalStitchCount);
+    const CVRD42KDoc* doc = GetEditDoc();
+    const CShape* shape = doc != nullptr && g_CurElementKind == 1 && g_CurShapePos != nullptr
+                              ? doc->shapeList.GetAt(g_CurShapePos)
+                              : nullptr;
+    sq5::ShowNeedleNumber(shape != nullptr ? shape->pointCount : 0);
+    std::fill(g_NeedlePointSelection.begin(), g_NeedlePointSelection.end(), uint8_t{0});
     g_ToolPickCount = 0;
     g_ToolPickList.clear();
     g_ToolPickIndexes.clear();
     g_CommandInsertPosition = 0;
+  }
+  if (inProgress) {
+    if (g_SubTool == 10 || g_SubTool == 12 || g_SubTool == 41 || g_SubTool == 42 ||
+        g_SubTool == 46 || g_SubTool == 47)
+      ResetPointInputState(0);
   }
   // A two-outline sewing chained behind a shape tool goes back to the
   // shape tool while its outlines are picked.
@@ -327,12 +370,16 @@ void CancelFunction(int flag) {
       g_ToolState == 110) {
     g_ToolState = 100;
     g_SubTool = g_TwoOutlineShapeTool;
+    ResetPointInputState(1);
     sq5::HostShowGuidance(0);
   }
   g_AreaSelected = 0;
   g_PickPointCount = 0;
+  if (inProgress) g_PointerOnNeedle = 0;
   sq5::CurrentTool().Cancel();
-  if (flag == 1) g_CursorKind = 1;
+  if (restart) sq5::CurrentTool().Restart();
+  if (flag == 1) EndPointInput();
+  if (inProgress) sq5::Editor().infoWindows().RefreshCommandInfo();
   sq5::HostRedraw();
 }
 
@@ -392,4 +439,5 @@ void OnCancelFunction() {
   HostSetButtonChecked(kBtnCommandCopy, false);
   HostSetButtonChecked(kBtnCommandMove, false);
   g_CorrectionPointMode = 0;
+  g_CorrectionPointExit = 0;
 }

@@ -8,6 +8,8 @@
 #include <functional>
 #include <vector>
 
+#include "view/view_globals.h"
+
 namespace sq5 {
 
 using CommandHandler = std::function<void()>;
@@ -32,7 +34,7 @@ const std::vector<int>& KnownCommandIds();
 void RegisterCoreCommands();
 
 // The id of the command last routed (for the window's status line).
-extern int g_LastRoutedCommand;
+inline int& g_LastRoutedCommand = g_ViewState.lastRoutedCommand;
 
 // Command 20016: the perforation correction-point mode.
 void OnPerfCorrectionPoints();

@@ -46,7 +46,7 @@ void MakeCurrent(int kind, POSITION pos) {
   if (kind == 1) g_CurShapePos = pos;
   if (kind == 2) g_CurSewingPos = pos;
   if (kind == 3) g_CurPointShapePos = pos;
-  Editor().infoWindows().RefreshElementInfo();
+  ShowCurrentElementInfo();
 }
 
 void ShowLoadedPattern(int) {

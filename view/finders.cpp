@@ -14,6 +14,7 @@
 #include "view/paint_state.h"
 #include "view/tool_host.h"
 #include "view/view_globals.h"
+#include "view/input_status.h"
 
 namespace sq5 {
 namespace {
@@ -130,7 +131,7 @@ void MakeCurrent(int kind, POSITION at) {
   ClearCurrentElement();
   g_CurElementKind = kind;
   (kind == 2 ? g_CurSewingPos : kind == 1 ? g_CurShapePos : g_CurPointShapePos) = at;
-  Editor().infoWindows().RefreshElementInfo();
+  ShowCurrentElementInfo();
   HostRedraw();
 }
 

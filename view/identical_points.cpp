@@ -17,6 +17,7 @@
 #include "view/tool_host.h"
 #include "view/tool_selector.h"
 #include "view/view_globals.h"
+#include "view/input_status.h"
 
 int g_PointerOnNeedle = 0;
 
@@ -368,7 +369,7 @@ void OnToolDeleteIdenticalPoints() {
     IdenticalCommandObserver observer(*doc);
     RunIdenticalPointDeletion(*doc, &observer);
     // The element under examination is now current.
-    Editor().infoWindows().RefreshElementInfo();
+    ShowCurrentElementInfo();
   }
   if (g_CurElementKind != 2) Editor().editCommands().SelectLastElement();
   g_ToolPickPending = 0;

@@ -195,8 +195,114 @@ void ShowRelativePosition(int on, int x, int y) {
 void ShowRelativeInputXY(int x, int y) {
   const bool pointList = TakesPoints(false);
   if (!(pointList ? g_InputPointCount > 0 : TakesPoints(true))) return;
-  ShowPair(kBarFieldRelativeX, kBarFieldRelativeY, int64_t{x} - g_LastClickX,
-           int64_t{y} - g_LastClickY);
+  int64_t dx = int64_t{x} - g_LastClickX;
+  int64_t dy = int64_t{y} - g_LastClickY;
+  if (g_SubTool == 12 || g_SubTool == 41 || g_SubTool == 46 || g_SubTool == 47) {
+    dx += g_DragOffset.x;
+    dy += g_DragOffset.y;
+  }
+  ShowPair(kBarFieldRelativeX, kBarFieldRelativeY, dx, dy);
+}
+
+void ShowElementNumber(int n) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%7d", n);
+  HostSetBarField(kBarFieldTotalNeedles, text);
+}
+
+void ShowNeedleNumber(int n) {
+  char text[32] = "";
+  if (n >= 1) std::snprintf(text, sizeof text, "%3d", n);
+  HostSetBarField(kBarFieldShapePoints, text);
+}
+
+namespace {
+
+void ClearSewingInfo() {
+  g_CurElementAttr = 0;
+  g_CurSewingNeedleCount = 0;
+  g_CurSewingValue1 = 0;
+  g_CurSewingValue2 = 0;
+}
+
+// The two attribute values the information window shows for a sewing
+// kind; false for the kinds that leave them as they were.
+bool SewingValues(const CSewing& sewing, int* first, int* second) {
+  *first = *second = 0;
+  switch (sewing.kind) {
+    case kSewNone: case kSewFeed:
+      return true;
+    case kSewPoint: case kSewBackTack:
+      if (const auto* a = sewing.AttributeAs<CAtrPntSew>()) *second = a->speed;
+      return true;
+    case kSewNormal:
+      if (const auto* a = sewing.AttributeAs<CAtrNormal>()) *first = a->pitch, *second = a->speed;
+      return true;
+    case kSewZigzag: case kSewStaggered:
+      if (const auto* a = sewing.AttributeAs<CAtrJigzag>())
+        *first = a->normalPitch, *second = a->speed;
+      return true;
+    case kSewSatin: case kSewHorizontalZigzag:
+      if (const auto* a = sewing.AttributeAs<CAtrSaten>())
+        *first = a->normalPitch, *second = a->speed;
+      return true;
+    case kSewAreaTatami:
+      if (const auto* a = sewing.AttributeAs<CAtrTatami>())
+        *first = a->normalPitch, *second = a->speed;
+      return true;
+    default:  // radial tatami, tack
+      return false;
+  }
+}
+
+}  // namespace
+
+void SetCurrentElementInfo(const CSewing* sewing) {
+  if (sewing == nullptr) {
+    ClearSewingInfo();
+  } else {
+    g_CurElementAttr = sewing->kind;
+    g_CurSewingNeedleCount = sewing->needleCount;
+    int first = 0, second = 0;
+    if (SewingValues(*sewing, &first, &second)) {
+      g_CurSewingValue1 = first;
+      g_CurSewingValue2 = second;
+    }
+  }
+  Editor().infoWindows().RefreshElementInfo();
+}
+
+void SetCurrentElementKind(const CShape* shape, const CPntShape* pointShape) {
+  if (shape != nullptr) {
+    g_CurElementType = shape->kind;
+    g_CurElementPointCount = shape->pointCount;
+  } else if (pointShape != nullptr) {
+    g_CurElementType = 9;
+    g_CurElementPointCount = pointShape->pointCount;
+  } else {
+    g_CurElementType = 0;
+    g_CurElementPointCount = 0;
+  }
+  ClearSewingInfo();
+  Editor().infoWindows().RefreshElementInfo();
+}
+
+void ShowCurrentElementInfo() {
+  const CVRD42KDoc* doc = GetEditDoc();
+  if (doc != nullptr && g_CurElementKind == 2) {
+    SetCurrentElementInfo(g_CurSewingPos != nullptr ? doc->sewingList.GetAt(g_CurSewingPos)
+                                                    : nullptr);
+    return;
+  }
+  const CShape* shape =
+      doc != nullptr && g_CurElementKind == 1 && g_CurShapePos != nullptr
+          ? doc->shapeList.GetAt(g_CurShapePos)
+          : nullptr;
+  const CPntShape* pointShape =
+      doc != nullptr && g_CurElementKind == 3 && g_CurPointShapePos != nullptr
+          ? doc->pointShapeList.GetAt(g_CurPointShapePos)
+          : nullptr;
+  SetCurrentElementKind(shape, pointShape);
 }
 
 int DocumentHasData() {

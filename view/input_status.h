@@ -9,6 +9,8 @@
 #include "view/finders.h"
 
 class CSewing;
+class CShape;
+class CPntShape;
 
 namespace sq5 {
 
@@ -37,8 +39,27 @@ void ShowInputPointInBar();
 // idle click; on 0 empties both.
 void ShowRelativePosition(int on, int x, int y);
 // Mouse move: the offset of the cursor (x, y) from the last input point in
-// mm (fields 686, 687), for the tools that take points.
+// mm (fields 686, 687), for the tools that take points; the point-move
+// tools (sub-tools 12, 41, 46, 47) add their drag offset g_DragOffset.
 void ShowRelativeInputXY(int x, int y);
+
+// The stitch count in the edit-information bar ("%7d", field 492).
+void ShowElementNumber(int n);
+// The needle or point number in the edit-information bar ("%3d", field
+// 496); emptied below 1.
+void ShowNeedleNumber(int n);
+
+// The current sewing element for the information window: its kind, needle
+// count and two attribute values by kind (null clears them); refreshes the
+// window.
+void SetCurrentElementInfo(const CSewing* sewing);
+// The current shape (kind and point count), else the current point shape
+// (9 and its point count), else none; clears the sewing values; refreshes
+// the window.
+void SetCurrentElementKind(const CShape* shape, const CPntShape* pointShape);
+// The two calls above for the element g_CurElementKind and the current
+// list positions name (none: everything cleared).
+void ShowCurrentElementInfo();
 
 void InstallInputHooks();
 

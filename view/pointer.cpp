@@ -17,6 +17,7 @@
 #include "view/paint_state.h"
 #include "view/tool_host.h"
 #include "view/view_globals.h"
+#include "view/input_status.h"
 
 namespace sq5 {
 namespace {
@@ -287,7 +288,7 @@ void StepElement(const List& list, POSITION* current, int type, int kind) {
   ClearCurrentElement();
   g_CurElementKind = kind;
   *current = target;
-  Editor().infoWindows().RefreshElementInfo();
+  ShowCurrentElementInfo();
   if constexpr (std::is_same_v<decltype(list.GetAt(target)), CShape*>) {
     g_PickedShape = list.GetAt(target);
     PointerAppliesToTool();

@@ -51,6 +51,9 @@ class Tool {
   virtual bool Key(const ToolEvent& /*event*/, int /*code*/) { return false; }
   // The running function is cancelled (CancelFunction).
   virtual void Cancel() {}
+  // After a cancel that restarts the tool (CancelFunction(0) while its
+  // input was in progress): the tool begins again at its first step.
+  virtual void Restart() {}
   // True for the states that ResetToolState leaves (transform reference
   // points, area selection, origin move, sewing-order window, sub-pattern
   // placement, needle-point trace).

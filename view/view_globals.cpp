@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "app/current_setting_block.h"
+#include "view/paint_state.h"
 
 ViewState g_ViewState;
 int32_t& g_CommandInsertPosition = g_CurrentSettings.commandInsertPosition;
@@ -12,6 +13,7 @@ namespace sq5 {
 
 void ResetViewGlobals() {
   g_ViewState = ViewState{};
+  ResetPaintState();
   g_CommandInsertPosition = 0;
 }
 

@@ -73,6 +73,22 @@ struct ViewState {
   int twoOutlineShapeTool = 0;
   int inputPointCount = 0;
   int needlePointSelectionCleared = 0;  // bumped when the tools clear it
+  // Set when Esc without a pick leaves the correction-point mode: the
+  // restart of the command tool then ends the mode instead.
+  int correctionPointExit = 0;
+
+  // The current element as the information window shows it: the shape kind
+  // (1-9, 9 also for a point shape, 0 none) and point count; the sewing
+  // kind, needle count and two attribute values of a current sewing element.
+  int curElementType = 0;
+  int curElementPointCount = 0;
+  int curElementAttr = 0;
+  int curSewingNeedleCount = 0;
+  int curSewingValue1 = 0;
+  int curSewingValue2 = 0;
+  // The offset (data units) the point-move tools have dragged their points
+  // by, added to the relative read-out while they wait for the target.
+  IntPoint dragOffset{};
 
   // State of the current editing tool that the overlays read ----------------
   int curNeedleIndex = 0;  // needle (or shape point) index of the pick
@@ -213,6 +229,20 @@ struct ViewState {
 
   // The cut, copy and transform selection.
   sq5::AreaSelectionState areaSelection;
+
+  // Dialog-bar options (1/0; bar_commands.h), the step of the digitizer's
+  // two-point registration, the command last routed (command_router.h) and
+  // the pattern number of the current machine-data file (bar_preview.h).
+  int editAddAbsolute = 0;
+  int editMoveAbsolute = 0;
+  int editDeleteAbsolute = 0;
+  int junctionNonLinked = 0;
+  int commandPositionEveryTime = 0;
+  int inputPointRelative = 0;
+  int presserIncrementMode = 0;
+  int digitizerRegStep = 0;
+  int lastRoutedCommand = 0;
+  int dataFileFlag = 0;
 };
 
 extern ViewState g_ViewState;
@@ -236,6 +266,14 @@ inline int& g_TwoOutlineShapeTool = g_ViewState.twoOutlineShapeTool;
 inline int& g_InputPointCount = g_ViewState.inputPointCount;
 inline int& g_NeedlePointSelectionCleared =
     g_ViewState.needlePointSelectionCleared;
+inline int& g_CorrectionPointExit = g_ViewState.correctionPointExit;
+inline int& g_CurElementType = g_ViewState.curElementType;
+inline int& g_CurElementPointCount = g_ViewState.curElementPointCount;
+inline int& g_CurElementAttr = g_ViewState.curElementAttr;
+inline int& g_CurSewingNeedleCount = g_ViewState.curSewingNeedleCount;
+inline int& g_CurSewingValue1 = g_ViewState.curSewingValue1;
+inline int& g_CurSewingValue2 = g_ViewState.curSewingValue2;
+inline IntPoint& g_DragOffset = g_ViewState.dragOffset;
 
 // State of the current editing tool
 inline int& g_CurNeedleIndex = g_ViewState.curNeedleIndex;
@@ -347,7 +385,8 @@ inline CMachine*& g_PickedCommand = g_ViewState.pickedCommand;
 inline constexpr int kEditRangeLimit = 2000000;
 
 namespace sq5 {
-// Puts every view global back to its start value (a fresh ViewState).
+// Puts every view global back to its start value: a fresh ViewState and
+// PaintState (paint_state.h).
 void ResetViewGlobals();
 
 inline PointSelection& g_PointGroupSelection =

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/command_ids.h"
 #include "app/current_setting_block.h"
 #include "app/document.h"
 #include "app/document_dump.h"
@@ -17,6 +18,7 @@
 #include "editing/back_tack_tool.h"
 #include "editing/command_tools.h"
 #include "editing/editing_state.h"
+#include "editing/editing_tools.h"
 #include "editing/join_neighbours.h"
 #include "editing/machine_commands.h"
 #include "editing/perforation.h"
@@ -25,9 +27,11 @@
 #include "editing/speed_commands.h"
 #include "platform/message_box.h"
 #include "tests/editing/editing_fixture.h"
+#include "view/command_router.h"
 #include "view/editing_services.h"
 #include "view/module_state.h"
 #include "view/paint_state.h"
+#include "view/tool_table.h"
 #include "view/view_globals.h"
 
 namespace {
@@ -487,6 +491,39 @@ TEST_F(CommandsFeedsTest, TheScaleReferencePointIsNotSetOnTheOrigin) {
   tool.Finish(sq5::ToolEvent{});
   EXPECT_EQ(g_PatternOrigin, (IntPoint{300, -200}));
   EXPECT_EQ(g_PatternModified, 1);
+}
+
+// Esc in a command-insertion tool keeps the input and runs its position
+// dialog again; in the correction-point mode Esc without a pick ends the
+// mode and releases the tool.
+TEST_F(CommandsFeedsTest, EscRestartsTheCommandInsertionTool) {
+  Line(5, {0, 0}, {10, 0});
+  sq5::RegisterEditingTools();
+  sq5::RegisterCoreCommands();
+  host.dialogResults = {1, 1};
+  sq5::RouteViewCommand(sq5::cmd::kThreadTrim);
+  ASSERT_EQ(g_ToolState, 140);
+  ASSERT_EQ(g_PointerActive, 1);
+  const int subTool = g_SubTool;
+  g_ToolPickPending = 1;
+  CancelFunction(0);
+  EXPECT_EQ(host.dialogs.size(), 2u);
+  EXPECT_EQ(g_PointerActive, 1);
+  EXPECT_EQ(g_ToolState, 140);
+  EXPECT_EQ(g_SubTool, subTool);
+  EXPECT_EQ(g_ToolPickPending, 0);
+
+  sq5::RouteViewCommand(sq5::cmd::kCancelFunction);
+  ASSERT_EQ(g_PointerActive, 0);
+  sq5::RouteViewCommand(sq5::cmd::kPerfCorrectionPoints);
+  ASSERT_EQ(g_CorrectionPointMode, 1);
+  ASSERT_EQ(g_ToolState, 140);
+  CancelFunction(0);
+  EXPECT_EQ(g_CorrectionPointMode, 0);
+  EXPECT_EQ(g_CorrectionPointExit, 0);
+  EXPECT_EQ(g_PointerActive, 0);
+  EXPECT_EQ(g_ToolState, 0);
+  sq5::ResetToolTable();
 }
 
 }  // namespace

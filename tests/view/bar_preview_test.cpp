@@ -396,7 +396,7 @@ TEST(PreviewPathTest, WorkFilePathAndPatternNumbers) {
 class DigitizerBarTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    sq5::ResetViewGlobals();
+    sq5_test::ResetAllState();
     sq5_test::ResetProviders();
     sq5::RegisterBarPreviewCommands();
     g_Layer1Doc = g_EditDoc = &doc_;

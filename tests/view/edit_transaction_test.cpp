@@ -33,6 +33,7 @@
 #include "view/view_commands.h"
 #include "view/view_globals.h"
 #include "view/zoom.h"
+#include "tests/support/reset_all_state.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ using Counters = std::vector<int>;
 class EditTransactionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    sq5::ResetViewGlobals();
+    sq5_test::ResetAllState();
     sq5_test::ResetProviders();
     sq5::RegisterCoreCommands();
     sq5::RegisterViewCommandHandlers();
@@ -60,7 +61,7 @@ class EditTransactionTest : public ::testing::Test {
   void TearDown() override {
     sq5::g_UndoHooks = {};
     sq5_test::ResetProviders();
-    sq5::ResetViewGlobals();
+    sq5_test::ResetAllState();
     g_Layer1Doc = g_EditDoc = nullptr;
     g_WorkFolder[0] = '\0';
   }

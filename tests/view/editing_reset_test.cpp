@@ -20,13 +20,14 @@
 #include "view/editor_context.h"
 #include "view/view_globals.h"
 #include "tests/support/scripted_providers.h"
+#include "tests/support/reset_all_state.h"
 
 namespace {
 
 class EditingReset : public ::testing::Test {
  protected:
   void SetUp() override {
-    sq5::ResetViewGlobals();
+    sq5_test::ResetAllState();
     sq5_test::ResetProviders();
     sq5::InstallEditingServices();
     g_EditDoc = &doc;
@@ -34,7 +35,7 @@ class EditingReset : public ::testing::Test {
   void TearDown() override {
     g_SettingsHooks = {};
     sq5_test::ResetProviders();
-    sq5::ResetViewGlobals();
+    sq5_test::ResetAllState();
     sq5::EmptySelectionLists();
     g_EditDoc = nullptr;
   }

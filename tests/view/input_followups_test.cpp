@@ -16,13 +16,14 @@
 #include "view/tool_handlers.h"
 #include "view/view_globals.h"
 #include "tests/support/scripted_providers.h"
+#include "tests/support/reset_all_state.h"
 
 namespace {
 
 class InputFollowupsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    sq5::ResetViewGlobals();
+    sq5_test::ResetAllState();
     sq5_test::ResetProviders();
     sq5::ClearToolHandlers();
     sq5::ViewInputHooks() = sq5::InputHooks{};

@@ -26,13 +26,14 @@
 #include "view/view_globals.h"
 #include "view/zoom.h"
 #include "tests/support/scripted_providers.h"
+#include "tests/support/reset_all_state.h"
 
 namespace {
 
 class LayersTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    sq5::ResetViewGlobals();
+    sq5_test::ResetAllState();
     sq5_test::ResetProviders();
     sq5::ResetLayerViewStates();
     sq5::InstallEditingServices();
@@ -66,7 +67,7 @@ class LayersTest : public ::testing::Test {
     sq5::g_UndoHooks = {};
     g_SettingsHooks = {};
     sq5_test::ResetProviders();
-    sq5::ResetViewGlobals();
+    sq5_test::ResetAllState();
     g_Layer1Doc = g_EditDoc = nullptr;
     g_Layer2Doc = nullptr;
     g_ActiveLayer = 1;

@@ -19,14 +19,14 @@
 #include "view/snap.h"
 #include "view/view_globals.h"
 #include "tests/support/scripted_providers.h"
+#include "tests/support/reset_all_state.h"
 
 namespace {
 
 class Picking : public ::testing::Test {
  protected:
   void SetUp() override {
-    sq5::ResetViewGlobals();
-    sq5::ResetPaintState();
+    sq5_test::ResetAllState();
     sq5_test::ResetProviders();
     sq5::InstallEditingServices();
     g_EditDoc = &doc;
@@ -38,7 +38,7 @@ class Picking : public ::testing::Test {
     g_EditDoc = nullptr;
     g_Zoom = 0.0;
     g_PointerOnNeedle = 0;
-    sq5::ResetViewGlobals();
+    sq5_test::ResetAllState();
     sq5_test::ResetProviders();
   }
 

@@ -18,6 +18,7 @@
 #include "view/view_commands.h"
 #include "view/view_globals.h"
 #include "tests/support/scripted_providers.h"
+#include "tests/support/reset_all_state.h"
 
 namespace {
 
@@ -26,8 +27,7 @@ int g_undoCalls = 0;
 class ReferenceSpins : public sq5_test::OneModelFixture {
  protected:
   void SetUp() override {
-    sq5::ResetViewGlobals();
-    sq5::ResetPaintState();
+    sq5_test::ResetAllState();
     sq5_test::ResetProviders();
     sq5_test::Scripted().undo().saveUndoSnapshot = [](int) { return ++g_undoCalls; };
     g_undoCalls = 0;

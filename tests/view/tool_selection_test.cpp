@@ -10,13 +10,14 @@
 #include "view/input_dispatch.h"
 #include "view/tool_selector.h"
 #include "view/view_globals.h"
+#include "tests/support/reset_all_state.h"
 
 namespace {
 
 class ToolSelectionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    sq5::ResetViewGlobals();
+    sq5_test::ResetAllState();
     sq5::RegisterCoreCommands();
     // The needle-point and command tools need sewing data and commands.
     doc.sewingList.AddTail(new CSewing);

@@ -25,6 +25,7 @@
 #include "view/view_commands.h"
 #include "view/view_globals.h"
 #include "tests/support/scripted_providers.h"
+#include "tests/support/reset_all_state.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ using Counters = std::vector<int>;
 class UndoTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    sq5::ResetViewGlobals();
+    sq5_test::ResetAllState();
     sq5_test::ResetProviders();
     sq5::RegisterCoreCommands();
     sq5::RegisterViewCommandHandlers();
@@ -54,7 +55,7 @@ class UndoTest : public ::testing::Test {
   void TearDown() override {
     sq5::g_UndoHooks = {};
     sq5_test::ResetProviders();
-    sq5::ResetViewGlobals();
+    sq5_test::ResetAllState();
     g_Layer1Doc = g_EditDoc = nullptr;
     g_Layer2Doc = nullptr;
     g_ActiveLayer = 1;

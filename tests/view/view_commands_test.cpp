@@ -19,13 +19,14 @@
 #include "view/view_commands.h"
 #include "view/view_globals.h"
 #include "tests/support/scripted_providers.h"
+#include "tests/support/reset_all_state.h"
 
 namespace {
 
 class ViewCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    sq5::ResetViewGlobals();
+    sq5_test::ResetAllState();
     sq5_test::ResetProviders();
     sq5::RegisterCoreCommands();
     sq5::RegisterViewCommandHandlers();
@@ -46,7 +47,7 @@ class ViewCommandsTest : public ::testing::Test {
   void TearDown() override {
     sq5::EmptySelectionLists();
     sq5_test::ResetProviders();
-    sq5::ResetViewGlobals();
+    sq5_test::ResetAllState();
   }
 
   // Puts an element into the selection, which undo and redo empty first.

@@ -14,6 +14,7 @@
 #include "view/ui/paint_install.h"
 #include "view/view_globals.h"
 #include "view/zoom.h"
+#include "tests/support/reset_all_state.h"
 
 namespace {
 
@@ -71,8 +72,7 @@ TEST(DrawingFixture, DISABLED_WriteFixture) {
 }
 
 TEST(DrawingFixture, OpensAndShowsItsStitches) {
-  sq5::ResetViewGlobals();
-  sq5::ResetPaintState();
+  sq5_test::ResetAllState();
   g_Zoom = 1.0;
   g_NeedleDisplayEmphasis = 0;
   CVRD42KDoc doc;

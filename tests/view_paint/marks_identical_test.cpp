@@ -27,6 +27,7 @@
 #include "view/ui/paint_elements.h"
 #include "view/view_globals.h"
 #include "tests/support/scripted_providers.h"
+#include "tests/support/reset_all_state.h"
 
 #include <QApplication>
 #include <QRadioButton>
@@ -40,8 +41,7 @@ namespace {
 class MarksAndPoints : public ::testing::Test {
  protected:
   void SetUp() override {
-    sq5::ResetViewGlobals();
-    sq5::ResetPaintState();
+    sq5_test::ResetAllState();
     g_Zoom = 1.0;
     g_ActiveLayer = 1;
     g_LayerOffsetRemoved = 0;

@@ -16,6 +16,7 @@
 #include "view/ui/paint_install.h"
 #include "view/view_globals.h"
 #include "view/zoom.h"
+#include "tests/support/reset_all_state.h"
 
 using drawtest::Canvas;
 using drawtest::Sewing;
@@ -32,8 +33,7 @@ constexpr uint32_t kAfter = RGB(0, 255, 0);
 class Overlays : public ::testing::Test {
  protected:
   void SetUp() override {
-    sq5::ResetViewGlobals();
-    sq5::ResetPaintState();
+    sq5_test::ResetAllState();
     sq5::ResetPointMarkers();
     g_Zoom = 1.0;
     g_ActiveLayer = 1;
@@ -49,8 +49,7 @@ class Overlays : public ::testing::Test {
   void TearDown() override {
     g_EditDoc = nullptr;
     sq5::g_GetOtherLayerDoc = nullptr;
-    sq5::ResetViewGlobals();
-    sq5::ResetPaintState();
+    sq5_test::ResetAllState();
   }
   CSewing* First() { return doc_.sewingList.GetHead(); }
   void Inputs(const std::vector<IntPoint>& points) {  // entry 0 first

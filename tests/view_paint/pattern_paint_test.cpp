@@ -16,6 +16,7 @@
 #include "view/ui/paint_install.h"
 #include "view/ui/view_painters.h"
 #include "view/view_globals.h"
+#include "tests/support/reset_all_state.h"
 
 using drawtest::Canvas;
 using drawtest::Sewing;
@@ -26,8 +27,7 @@ namespace {
 class PatternPaint : public ::testing::Test {
  protected:
   void SetUp() override {
-    sq5::ResetViewGlobals();
-    sq5::ResetPaintState();
+    sq5_test::ResetAllState();
     g_Zoom = 1.0;
     g_NeedleDisplayEmphasis = 0;
     g_ActiveLayer = 1;

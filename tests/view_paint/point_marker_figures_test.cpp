@@ -7,6 +7,7 @@
 #include "view/ui/paint_dc.h"
 #include "view/ui/paint_markers.h"
 #include "view/view_globals.h"
+#include "tests/support/reset_all_state.h"
 
 namespace {
 
@@ -16,12 +17,11 @@ constexpr uint32_t kRed = RGB(255, 0, 0);
 class PointMarkerFigures : public ::testing::Test {
  protected:
   void SetUp() override {
-    sq5::ResetViewGlobals();
-    sq5::ResetPaintState();
+    sq5_test::ResetAllState();
     g_NeedleDisplayEmphasis = 0;
     g_CorrectionPointMode = 0;
   }
-  void TearDown() override { sq5::ResetViewGlobals(); }
+  void TearDown() override { sq5_test::ResetAllState(); }
   drawtest::Canvas canvas;
 };
 

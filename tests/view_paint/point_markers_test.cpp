@@ -11,6 +11,7 @@
 #include "view/ui/marks_overlays.h"
 #include "view/ui/marks_points_paint.h"
 #include "view/view_globals.h"
+#include "tests/support/reset_all_state.h"
 
 namespace {
 
@@ -42,8 +43,7 @@ TEST(MarkerEntries, CrossIntoNeighbouringElements) {
 }
 
 TEST(MarkerPainting, MovingToTheNextElementLeavesNoStaleMarkers) {
-  sq5::ResetViewGlobals();
-  sq5::ResetPaintState();
+  sq5_test::ResetAllState();
   sq5::ResetPointMarkers();
   g_Zoom = 1.0;
   g_NeedleDisplayEmphasis = 0;
@@ -64,8 +64,7 @@ TEST(MarkerPainting, MovingToTheNextElementLeavesNoStaleMarkers) {
 }
 
 TEST(MarkerPainting, WithinTheElementSkipsSelectedPoints) {
-  sq5::ResetViewGlobals();
-  sq5::ResetPaintState();
+  sq5_test::ResetAllState();
   sq5::ResetPointMarkers();
   g_Zoom = 1.0;
   g_NeedleDisplayEmphasis = 0;
@@ -85,8 +84,7 @@ TEST(MarkerPainting, WithinTheElementSkipsSelectedPoints) {
 }
 
 TEST(ToolOverlays, MoveNeedlePointShowsTheCurrentPointInRed) {
-  sq5::ResetViewGlobals();
-  sq5::ResetPaintState();
+  sq5_test::ResetAllState();
   sq5::ResetPointMarkers();
   g_Zoom = 1.0;
   g_NeedleDisplayEmphasis = 0;
@@ -115,7 +113,7 @@ TEST(ToolOverlays, MoveNeedlePointShowsTheCurrentPointInRed) {
   sq5::DrawToolOverlay(&canvas.painter);
   EXPECT_EQ(canvas.image, before);
   g_EditDoc = nullptr;
-  sq5::ResetViewGlobals();
+  sq5_test::ResetAllState();
 }
 
 }  // namespace

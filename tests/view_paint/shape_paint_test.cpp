@@ -11,14 +11,14 @@
 #include "view/paint_state.h"
 #include "view/ui/paint_elements.h"
 #include "view/view_globals.h"
+#include "tests/support/reset_all_state.h"
 
 namespace {
 
 class ShapePaint : public ::testing::Test {
  protected:
   void SetUp() override {
-    sq5::ResetViewGlobals();
-    sq5::ResetPaintState();
+    sq5_test::ResetAllState();
     g_Zoom = 1.0;
     g_NeedleDisplayEmphasis = 0;
   }

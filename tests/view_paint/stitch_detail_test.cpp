@@ -18,6 +18,7 @@
 #include "view/ui/paint_dc.h"
 #include "view/ui/paint_elements.h"
 #include "view/view_globals.h"
+#include "tests/support/reset_all_state.h"
 
 namespace {
 
@@ -62,8 +63,7 @@ QImage Paint(CVRD42KDoc& doc, int kind, bool merge, int left, int top) {
 }
 
 TEST(StitchDetail, MergedDropsDrawTheSameImage) {
-  sq5::ResetViewGlobals();
-  sq5::ResetPaintState();
+  sq5_test::ResetAllState();
   g_Zoom = 1.0;
   g_ShowNeedlePoints = 0;
   CVRD42KDoc doc;
