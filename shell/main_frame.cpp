@@ -46,6 +46,7 @@
 #include "exchange/ui/dxf_input_dlg.h"
 #include "exchange/ui/plt_input_dlg.h"
 #include "exchange/exchange_formats.h"
+#include "input/ui/input_aids.h"
 #include "machinedata/machine_data_providers.h"
 #include "machinedata/ui/machine_data_commands.h"
 #include "machinedata/file_formats.h"
@@ -672,6 +673,7 @@ QMainWindow* CreateMainFrame() {
   sq5::RegisterPltInputDialog(frame);
   sq5::RegisterDxfInputDialog(frame);
   InstallTemplateDialogs(frame);
+  sq5::InstallInputAids(frame, frame->view(), frame->bar(sq5::kBarDigitizer));
   frame->SetFrameTitle(QString());
   // SQ5_SCREENSHOT=<file.png>: after the second start-up phase the window
   // grabs itself into the file and the program ends (checks of the real
