@@ -52,6 +52,12 @@ void InputAids::Attach(QMainWindow* frame, QWidget* view, QToolBar* digitizerBar
   digitizerBar_ = digitizerBar;
   timer_.setTimerType(Qt::PreciseTimer);
   QObject::connect(&timer_, &QTimer::timeout, this, &InputAids::DigitizerTick, Qt::UniqueConnection);
+  // The mode ends with its frame: the port closes, the timer stops.
+  if (frame != nullptr)
+    QObject::connect(frame, &QObject::destroyed, this, [this] {
+      timer_.stop();
+      link_.Close();
+    });
 }
 
 // --- keyboard ---------------------------------------------------------------------
