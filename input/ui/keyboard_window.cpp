@@ -836,7 +836,10 @@ void CKeybord_DLG::OnMode() {
     ShowPage();
     UpdateRowStates();
   }
-  if (rows_.checked >= 0 && rows_.editState != 1) {
+  // Add mode survives the switch: its ">" row still says where the next
+  // point goes.
+  if (rows_.editState == 1) return;
+  if (rows_.checked >= 0) {
     const int r = rows_.checked - rows_.first;
     if (r >= 0 && r < kPageRows) boxes_[r]->setChecked(true);
   } else if (GetKeyboardInputKind() == kKindPointList) {
