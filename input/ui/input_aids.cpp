@@ -174,6 +174,7 @@ void InputAids::StartDigitizerInput() {
 }
 
 void InputAids::CloseDigitizerPort() {
+  timer_.stop();
   if (!link_.Close()) return;
   g_PickPointCount = 0;
 }
@@ -194,7 +195,11 @@ void InputAids::MovePointerTo(int x, int y) {
 
 void InputAids::DigitizerTick() {
   if (!link_.IsOpen()) return;
-  if (!DigitizerWindowActive()) return;
+  if (!DigitizerWindowActive()) {
+    // Presses made while another window had the keyboard do not act later.
+    link_.TakeSamples();
+    return;
+  }
   if (digitizerBar_ == nullptr || !digitizerBar_->isVisible()) {
     if (g_PickPointCount != 0) {
       g_PickPointCount = 0;
