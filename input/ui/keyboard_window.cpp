@@ -309,7 +309,11 @@ bool CKeybord_DLG::eventFilter(QObject* watched, QEvent* event) {
   } else if (event->type() == QEvent::FocusIn) {
     bool isX = false;
     const int r = RowOf(watched, &isX);
-    if (r >= 0 && IndexOfRow(r) < rows_.size()) rows_.focused = IndexOfRow(r);
+    if (r >= 0 && IndexOfRow(r) < rows_.size() && !programmaticFocus_) {
+      const int i = IndexOfRow(r);
+      if (!CommitBeforeRowFocus(i)) return false;
+      rows_.focused = i;
+    }
     if (watched == pageEdit_) {
       if (!CommitPendingRow()) return false;
       rows_.checked = -1;
@@ -337,7 +341,27 @@ void CKeybord_DLG::KeepTypedText(int r) {
   if ((x.empty() && y.empty()) || (!xs_[r]->isModified() && !ys_[r]->isModified())) return;
   rows_.rows[i].xText = x;
   rows_.rows[i].yText = y;
-  if (rows_.rows[i].mark.empty()) rows_.editState = 3;
+  if (rows_.rows[i].mark.empty() && rows_.editState != 1) {
+    rows_.editState = 3;
+    rows_.checked = i;
+  }
+}
+
+bool CKeybord_DLG::CommitBeforeRowFocus(int index) {
+  const int kind = GetKeyboardInputKind();
+  if ((kind != kKindPointList && kind != kKindRepeat) || rows_.editState != 3) return true;
+  const int pending = rows_.checked;
+  if (pending < 0 || pending == index) return true;
+  const int r = pending - rows_.first;
+  programmaticFocus_ = true;
+  bool done = r >= 0 && r < kPageRows && ValidatePair(r);
+  if (done) {
+    Store(r);
+    done = Correct(pending);
+  }
+  if (!done) FocusRowX(pending);
+  programmaticFocus_ = false;
+  return done;
 }
 
 bool CKeybord_DLG::ValidateValue(int r, bool x) {

@@ -83,6 +83,11 @@ class CKeybord_DLG : public sq5::FormDialog {
   void OnAddClicked();
   void OnDeleteClicked();
   void KeepTypedText(int r);
+  // Before another row's edit takes the focus: the row typed in is handed
+  // over first; false when it was refused (the focus goes back to it).
+  bool CommitBeforeRowFocus(int index);
+
+  bool programmaticFocus_ = false;
 
   sq5::KeyboardRowList rows_;
   std::array<QPushButton*, sq5::kPageRows> boxes_{};

@@ -167,13 +167,24 @@ TEST_F(KeyboardWindowTest, AddDeleteAndCorrectEditTheToolsPoints) {
   Type(w->RowX(1), QStringLiteral("16"));
   Type(w->RowY(1), QStringLiteral("6"));
   EXPECT_TRUE(Same(Points(), {{100, 0}, {160, 60}, {200, 0}, {300, 0}}));
+  // Text typed into a row and left for another row is handed over first.
+  QApplication::setActiveWindow(w);
+  w->RowX(2)->setFocus();
+  w->RowX(2)->selectAll();
+  w->RowX(2)->del();
+  for (QChar c : QStringLiteral("21")) {
+    QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(w->RowX(2), &key);
+  }
+  w->RowX(0)->setFocus();
+  EXPECT_TRUE(Same(Points(), {{100, 0}, {160, 60}, {210, 0}, {300, 0}}));
   // Add on the last numbered row does not start add mode; BackSp removes
   // the tool's last point.
   w->RowBox(3)->click();
   Button(w, CKeybord_DLG::kAdd)->click();
   EXPECT_FALSE(Button(w, CKeybord_DLG::kAdd)->isChecked());
   Button(w, CKeybord_DLG::kBackSp)->click();
-  EXPECT_TRUE(Same(Points(), {{100, 0}, {160, 60}, {200, 0}}));
+  EXPECT_TRUE(Same(Points(), {{100, 0}, {160, 60}, {210, 0}}));
 }
 
 TEST_F(KeyboardWindowTest, PagingShowsTenRows) {
