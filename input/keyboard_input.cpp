@@ -4,12 +4,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 #include "app/current_setting_block.h"
 #include "app/model_table.h"
 #include "app/pattern_header.h"
 #include "app/text_checks.h"
 #include "app/editor_globals.h"
+#include "app/layers.h"
 #include "editing/editing_state.h"
 #include "editing/sewing_creation.h"
 #include "kernel/rounding.h"
@@ -21,6 +23,33 @@ namespace sq5 {
 KeyboardInputState g_KeyboardInputState;
 
 void ResetKeyboardInputState() { g_KeyboardInputState = KeyboardInputState{}; }
+
+namespace {
+
+// The layer hooks' store and restore with the coordinate mode added.
+struct StoreWithKeyboardMode {
+  std::function<void(int)> inner;
+  void operator()(int layer) const {
+    if (inner) inner(layer);
+    if (layer == 0 || layer == 1) g_KeyboardInputState.layerCoordMode[layer] = g_KeyboardCoordMode;
+  }
+};
+struct RestoreWithKeyboardMode {
+  std::function<void(int)> inner;
+  void operator()(int layer) const {
+    if (inner) inner(layer);
+    if (layer == 0 || layer == 1) g_KeyboardCoordMode = g_KeyboardInputState.layerCoordMode[layer];
+  }
+};
+
+}  // namespace
+
+void ChainKeyboardModeIntoLayerSwitch() {
+  if (g_LayerHooks.storeViewState.target<StoreWithKeyboardMode>() == nullptr)
+    g_LayerHooks.storeViewState = StoreWithKeyboardMode{g_LayerHooks.storeViewState};
+  if (g_LayerHooks.restoreViewState.target<RestoreWithKeyboardMode>() == nullptr)
+    g_LayerHooks.restoreViewState = RestoreWithKeyboardMode{g_LayerHooks.restoreViewState};
+}
 
 namespace {
 

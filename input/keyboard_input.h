@@ -32,6 +32,7 @@ struct KeyboardInputState {
   int pickedIndex = -1;    // the point a pick of the coordinate window names
   int moveDialogOn = 0;    // the user's switch of the add/move dialog
   IntPoint refPoint{0, 0}; // reference of the add/move dialog's last submission
+  int layerCoordMode[2] = {0, 0};  // the mode each layer keeps while the other is edited
 };
 
 extern KeyboardInputState g_KeyboardInputState;
@@ -41,6 +42,9 @@ inline int& g_KeyboardMoveDialogOn = g_KeyboardInputState.moveDialogOn;
 inline IntPoint& g_KeyboardRefPoint = g_KeyboardInputState.refPoint;
 
 void ResetKeyboardInputState();
+// The coordinate mode belongs to the editing state of a layer: the layer
+// switch stores and restores it (chained into the layer hooks once).
+void ChainKeyboardModeIntoLayerSwitch();
 
 // The kind of the current tool (g_ToolState, g_SubTool).
 int GetKeyboardInputKind();

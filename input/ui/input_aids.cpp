@@ -219,6 +219,7 @@ InputAids& InstallInputAids(QMainWindow* frame, QWidget* view, QToolBar* digitiz
     RegisterDigitizerDialog();
   }
   aids->Attach(frame, view, digitizerBar);
+  ChainKeyboardModeIntoLayerSwitch();
   Editor().Install(*aids);
   return *aids;
 }

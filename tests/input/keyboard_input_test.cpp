@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/current_setting_block.h"
+#include "app/layers.h"
 #include "app/pattern_header.h"
 #include "editing/editing_state.h"
 #include "input/keyboard_input.h"
@@ -176,6 +177,24 @@ TEST_F(KeyboardInput, InsertIntoFullTablesIsRefused) {
   DeleteInputPoint(0);
   EXPECT_EQ(InsertInputPoint(3, 1.5, 7.0), PointEdit::kDone);
   EXPECT_EQ(g_InputPointCount, kMaxInputPoints);
+}
+
+TEST_F(KeyboardInput, EachLayerKeepsItsCoordinateMode) {
+  const LayerHooks saved = g_LayerHooks;
+  int inner = 0;
+  g_LayerHooks.storeViewState = [&inner](int) { ++inner; };
+  g_LayerHooks.restoreViewState = [&inner](int) { ++inner; };
+  ChainKeyboardModeIntoLayerSwitch();
+  ChainKeyboardModeIntoLayerSwitch();  // once only
+  g_KeyboardCoordMode = 1;
+  g_LayerHooks.storeViewState(0);   // leaving layer 1 in relative mode
+  g_LayerHooks.restoreViewState(1); // layer 2 starts absolute
+  EXPECT_EQ(g_KeyboardCoordMode, 0);
+  g_LayerHooks.storeViewState(1);
+  g_LayerHooks.restoreViewState(0);
+  EXPECT_EQ(g_KeyboardCoordMode, 1);
+  EXPECT_EQ(inner, 4);  // the view's own store and restore still run
+  g_LayerHooks = saved;
 }
 
 }  // namespace
