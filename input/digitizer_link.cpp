@@ -1,5 +1,7 @@
 #include "input/digitizer_link.h"
 
+#include <system_error>
+
 #include "app/serial_ports.h"
 #include "app/settings_profile.h"
 
@@ -94,7 +96,14 @@ DigitizerOpen DigitizerLink::Open(const std::string& device, const DigitizerSett
   }
   stop_ = false;
   open_ = true;
-  reader_ = std::thread([this] { ReaderLoop(); });
+  try {
+    reader_ = std::thread([this] { ReaderLoop(); });
+  } catch (const std::system_error&) {
+    open_ = false;
+    port_->Close();
+    port_.reset();
+    return DigitizerOpen::kLinkError;
+  }
   port_->SetDtr(true);
   return DigitizerOpen::kOpen;
 }
