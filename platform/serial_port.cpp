@@ -112,6 +112,16 @@ int PosixSerialPort::Read(void* buffer, int capacity) {
   }
 }
 
+bool PosixSerialPort::WaitReadable(int timeoutMs) {
+  if (fd_ < 0) return true;
+  pollfd p{fd_, POLLIN, 0};
+  for (;;) {
+    const int ready = ::poll(&p, 1, timeoutMs < 0 ? 0 : timeoutMs);
+    if (ready < 0 && errno == EINTR) continue;
+    return ready != 0;
+  }
+}
+
 void PosixSerialPort::SetDtr(bool on) {
   if (fd_ < 0) return;
   int bits = TIOCM_DTR;

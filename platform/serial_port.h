@@ -37,6 +37,13 @@ class SerialPort {
   // Reads what is waiting, at most `capacity` bytes, without blocking:
   // the count read (0 nothing), or -1 when the device failed.
   virtual int Read(void* buffer, int capacity) = 0;
+  // Waits at most `timeoutMs` for a byte to read: true when one is there
+  // (or the device failed, which the next read reports). The plain form
+  // only looks once.
+  virtual bool WaitReadable(int timeoutMs) {
+    (void)timeoutMs;
+    return BytesWaiting() != 0;
+  }
   // Raises or drops DTR; a device without modem lines ignores it.
   virtual void SetDtr(bool on) = 0;
   // Drops both queues.
@@ -62,6 +69,7 @@ class PosixSerialPort : public SerialPort {
   bool Write(const void* data, int count) override;
   int BytesWaiting() override;
   int Read(void* buffer, int capacity) override;
+  bool WaitReadable(int timeoutMs) override;
   void SetDtr(bool on) override;
   void Purge() override;
   void Close() override;

@@ -69,6 +69,7 @@ GROUPS = [
     (T('ファイルの読み込み', 'Reading files', '读取文件'), [27007, 27006]),
     (T('下絵ビットマップ', 'Bitmap underlay', '底图位图'), [28001, 28002, 28003, 28004, 28005, 28006, 28008]),
     (T('ミシンへの転送', 'Sending to the machine', '传送到缝纫机'), [8005]),
+    (T('座標入力', 'Coordinate input', '坐标输入'), [8002, 8003]),
     (T('テンプレート縫い', 'Template sewing', '模板缝制'), [8006, 27001, 27002]),
     (T('ミシンデータ', 'Machine data', '缝纫机数据'), [5002, 5003, 5004, 5005, 5012, 5013]),
 ]
@@ -281,6 +282,41 @@ PAGES = {
                  'Feeds cannot be dragged. Each drop can be undone on its own.',
                  '空送不能拖动。每次放下都可单独撤销。')],
         see=[]),
+    8002: dict(
+        caption=31700,
+        purpose=T('使用中のツールの点を mm の X・Y の一覧で表示し、座標をキーボードで入力します。1 ページ 10 行です。'
+                  '新しい点は「*」の行に入力し、Y で Enter を押すとツールに渡ります。入力済みの点は行の値を直して Enter で修正します。',
+                  'Shows the points of the tool in use as a list of X and Y in mm, ten rows a page, and takes '
+                  'coordinates from the keyboard. Type a new point into the "*" row; Enter in Y hands it to the tool. '
+                  'Change a row of an entered point and press Enter to correct it.',
+                  '以 mm 的 X、Y 列表显示所用工具的点，并用键盘输入坐标，每页 10 行。在“*”行输入新点，'
+                  '在 Y 中按 Enter 即交给工具。修改已输入点的行并按 Enter 即可修正。'),
+        fields=[(31701, T('原点からの位置で入力します。', 'Positions from the origin.', '按距原点的位置输入。')),
+                (31702, T('前の行からの差で入力します。', 'Differences to the row before.', '按与上一行的差值输入。')),
+                (31705, T('チェックした行の後に点を追加します。', 'Adds a point after the checked row.', '在所勾选行之后追加点。')),
+                (31706, T('チェックした行の点を削除します。', 'Deletes the point of the checked row.', '删除所勾选行的点。')),
+                (31711, T('入力を確定します（右クリックや Enter と同じ）。', 'Finishes the input (as the right button or Enter).',
+                          '确定输入（与右键或 Enter 相同）。'))],
+        steps=[T('ツールを選び、「{menu:5>1207}」で画面を開きます。', 'Choose a tool and open the window with {menu:5>1207}.',
+                 '选择工具，然后用“{menu:5>1207}”打开画面。'),
+               T('X と Y を入力し、Enter で点を渡します。最後に「確定」を押します。',
+                 'Type X and Y and press Enter to hand over the point; finish with OK.',
+                 '输入 X 和 Y，按 Enter 交出点；最后按“确定”。')],
+        see=[8003]),
+    8003: dict(
+        caption=18600,
+        purpose=T('デジタイザで図面をなぞるときの、図面の倍率（％）を入力します。続いて原点と X 軸上の点をデジタイザのカーソルボタンで入力します。'
+                  'ボタン 1 で点を入力、ボタン 4 で最後の点を戻し、ボタン 8 で入力を確定します。',
+                  'Enter the magnification (%) of the drawing you trace with the digitizer. Then press the digitizer '
+                  'cursor button on the origin and on a point on the X axis. Button 1 enters a point, button 4 takes '
+                  'back the last point, button 8 finishes the input.',
+                  '输入用数字化仪描图时图纸的倍率（％）。然后用数字化仪光标按钮输入原点和 X 轴上的点。'
+                  '按钮 1 输入点，按钮 4 撤销最后一点，按钮 8 确定输入。'),
+        fields=[(18602, T('1 以上の数です。200 のとき、なぞった長さの半分になります。',
+                          'A number of 1 or more; 200 halves the traced lengths.', '1 以上的数；200 时描出的长度减半。'))],
+        steps=[T('「{menu:5>1206}」を選びます。', 'Choose {menu:5>1206}.', '选择“{menu:5>1206}”。'),
+               T('倍率を入力して「入力」を押します。', 'Type the magnification and press OK.', '输入倍率后按“输入”。')],
+        see=[8002, 9002]),
     8006: dict(
         caption=22000,
         purpose=T('穴かがりとボタン付けの機種で、形状とパラメータを入力し、縫い演算プログラムで針落ち点を作ります。',

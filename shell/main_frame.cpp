@@ -49,7 +49,9 @@
 #include "exchange/ui/plt_input_dlg.h"
 #include "exchange/exchange_formats.h"
 #include "input/bitmap_controller.h"
+#include "input/bitmap_underlay.h"
 #include "input/ui/bitmap_window.h"
+#include "input/ui/input_aids.h"
 #include "machinedata/machine_data_providers.h"
 #include "machinedata/ui/machine_data_commands.h"
 #include "machinedata/file_formats.h"
@@ -678,6 +680,10 @@ QMainWindow* CreateMainFrame() {
   sq5::RegisterDxfInputDialog(frame);
   sq5::InstallBitmapUnderlay();
   InstallTemplateDialogs(frame);
+  sq5::InputAids& aids =
+      sq5::InstallInputAids(frame, frame->view(), frame->bar(sq5::kBarDigitizer));
+  aids.discardBackgroundBitmap = [] { sq5::DiscardBackgroundBitmap(); };
+  aids.openBitmapWindow = [frame] { sq5::OpenBitmapWindow(frame); };
   frame->SetFrameTitle(QString());
   // SQ5_SCREENSHOT=<file.png>: after the second start-up phase the window
   // grabs itself into the file and the program ends (checks of the real

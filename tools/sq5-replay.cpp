@@ -149,6 +149,10 @@ void CheckLine(const Line& line) {
     std::string key = w[1];
     if (key.rfind("Shift+", 0) == 0) key = key.substr(6);
     if (!KeyNames().count(key)) throw BadScript{line.number, "unknown key '" + w[1] + "'"};
+  } else if (verb == "type") {
+    need(4, 4);
+  } else if (verb == "press") {
+    need(3, 3);
   } else if (verb == "answer") {
     need(2, 2);
     if (!AnswerNames().count(w[1])) throw BadScript{line.number, "answer ok, cancel, yes or no"};
@@ -275,6 +279,8 @@ class Replay {
     else if (verb == "move") Move(Int(w[1]), Int(w[2]), Qt::NoButton);
     else if (verb == "drag") Drag(Int(w[1]), Int(w[2]), Int(w[3]), Int(w[4]));
     else if (verb == "key") Key(w[1]);
+    else if (verb == "type") Type(w[1], w[2], w[3]);
+    else if (verb == "press") Press(w[1], w[2]);
     else if (verb == "answer") boxAnswers_.push_back(AnswerNames().at(w[1]));
     else if (verb == "dialog") dialogAnswers_.push_back(DialogAnswer(w));
     else if (verb == "expect") Expect(w);
@@ -493,6 +499,39 @@ class Replay {
     KeyEvent(QEvent::KeyPress, key, mods);
     KeyEvent(QEvent::KeyRelease, key, mods);
     if (shift) KeyEvent(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+  }
+
+  // A control of the open modeless window whose class name is `window`
+  // (CKeybord_DLG, CKBIN1_DLG), found by its object name.
+  template <class W>
+  W* WindowControl(const std::string& window, const std::string& name) {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (!top->isVisible() || top->objectName() != QString::fromStdString(window)) continue;
+      if (W* control = top->findChild<W*>(QString::fromStdString(name))) return control;
+    }
+    throw Failure{"no " + name + " in an open " + window};
+  }
+
+  // Types TEXT into a field of a modeless window and presses Enter there.
+  void Type(const std::string& window, const std::string& name, const std::string& text) {
+    QLineEdit* edit = WindowControl<QLineEdit>(window, name);
+    edit->window()->activateWindow();
+    edit->setFocus();
+    edit->selectAll();
+    edit->del();
+    for (QChar c : QString::fromStdString(text)) {
+      QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(edit, &key);
+    }
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(edit, &enter);
+    QApplication::processEvents();
+  }
+
+  // Clicks a button of a modeless window.
+  void Press(const std::string& window, const std::string& name) {
+    WindowControl<QAbstractButton>(window, name)->click();
+    QApplication::processEvents();
   }
 
   void Expect(const std::vector<std::string>& w) {

@@ -190,6 +190,8 @@ class InputAidProvider : public Provider {
   virtual void OpenKeyboardWindow() = 0;    // 1207
   virtual void ToggleKeyboardDialog() = 0;  // 1256
   virtual void OpenBitmapWindow() = 0;      // 1293
+  // A tool was selected or released: the keyboard windows follow it.
+  virtual void ToolSelectionChanged() {}
 };
 
 // ---- Template sewing

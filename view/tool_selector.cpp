@@ -394,6 +394,7 @@ int SelectTool(int group, int id) {
   g_ToolPickPending = 0;
   g_PointerOnNeedle = 0;
   Editor().infoWindows().RefreshCommandInfo();
+  Editor().inputAids().ToolSelectionChanged();
   return result;
 }
 
@@ -414,6 +415,7 @@ void ReleaseAllTools(int keep) {
   HostSetBarField(kBarFieldModeName2, "");
   HostShowGuidance(-1);
   FollowNeedlePointDisplay(false);
+  Editor().inputAids().ToolSelectionChanged();
 }
 
 int CanSelectTool(int group, int id) {

@@ -260,6 +260,9 @@ class ScriptedInputAid final : public sq5::InputAidProvider {
   void OpenBitmapWindow() override {
     openBitmapWindow ? openBitmapWindow() : fallback().OpenBitmapWindow();
   }
+  void ToolSelectionChanged() override {
+    toolSelectionChanged ? toolSelectionChanged() : fallback().ToolSelectionChanged();
+  }
 
   std::function<void()> closeDigitizerPort;
   std::function<void()> discardBackgroundBitmap;
@@ -271,6 +274,7 @@ class ScriptedInputAid final : public sq5::InputAidProvider {
   std::function<void()> openKeyboardWindow;
   std::function<void()> toggleKeyboardDialog;
   std::function<void()> openBitmapWindow;
+  std::function<void()> toolSelectionChanged;
 
  public:
   // What a member left empty does: the provider installed before this

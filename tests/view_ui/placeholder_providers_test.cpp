@@ -22,8 +22,7 @@ TEST_F(PlaceholderProviders, RemainingPlaceholdersAreTheListedOnes) {
   std::cout << "Providers still holding their placeholder:";
   for (const std::string& name : remaining) std::cout << " [" << name << "]";
   std::cout << "\n";
-  const std::vector<std::string> expected = {
-      "input aids"};
+  const std::vector<std::string> expected = {};
   EXPECT_EQ(remaining, expected);
 
   // A bare context holds nothing but placeholders.
