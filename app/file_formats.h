@@ -28,6 +28,15 @@ struct FileNotice {
 
 inline constexpr int kFileCancelled = -1;
 
+// What a reader found in the file beyond the document, for the model check
+// after the read: the vector file's version level (0: not a vector file)
+// and its second active-tension value.
+struct FileReadFacts {
+  int vectorVersion = 0;
+  int activeTension2 = 0;
+  bool hasActiveTension2 = false;
+};
+
 struct FileFormatOptions {
   // Machine model (index into the model table) the data are written or read
   // for; -1: the document's model when writing, the model kept for the
@@ -46,6 +55,9 @@ struct FileFormatOptions {
   // The kind of sewing-standard-format data written: 410 vector data, 421
   // to 424 the parameter data of a model code; 0: by the model's code.
   int standardFormat = 0;
+  // Where a reader puts what it found beyond the document; null: nobody
+  // asks.
+  FileReadFacts* facts = nullptr;
 };
 
 using FileReadFunction = int (*)(const std::string& path, CVRD42KDoc& doc,

@@ -26,6 +26,11 @@ int ReadVector(const std::string& path, CVRD42KDoc& doc, const FileFormatOptions
   }
   if (options.notices != nullptr)
     for (const int message : info.messages) options.notices->push_back(FileNotice{message, {}});
+  if (options.facts != nullptr) {
+    options.facts->vectorVersion = info.versionLevel;
+    options.facts->activeTension2 = info.activeTension2;
+    options.facts->hasActiveTension2 = true;
+  }
   return 0;
 }
 int ReadVdt(const std::string& path, CVRD42KDoc& doc, const FileFormatOptions& options) {

@@ -15,7 +15,6 @@
 namespace sq5 {
 
 BitmapCompanionHooks g_BitmapCompanion;
-TemplateCompanionHooks g_TemplateCompanion;
 
 namespace {
 
@@ -69,11 +68,14 @@ CompanionResult SaveLoadCompanionFiles(const std::string& patternPath, int save,
       s.bitmapFile[0] = '\0';
     }
     s.templateFile[0] = '\0';
-    if (model != nullptr && model->standardParameterOutput && g_SewingDataChanged == 0 &&
-        g_TemplateCompanion.save) {
+    if (model != nullptr && model->standardParameterOutput && g_SewingDataChanged == 0) {
+      // The link is recorded only for a template file that was written: a
+      // link to a file that is not there would fail the next open.
       const std::string path = CompanionPath(patternPath, "TP");
-      if (!path.empty() && g_TemplateCompanion.save(path) >= 0) SetLink(s.templateFile, path);
-      else result = kCompanionError;
+      if (!path.empty() && Editor().templates().SavePatternTemplate(path.c_str()) == 0)
+        SetLink(s.templateFile, path);
+      else
+        result = kCompanionError;
     }
     if (g_ActiveLayer == 1) {
       if (g_SaveLayerRelations && g_Layer2FilePath[0] != '\0') {
@@ -99,7 +101,8 @@ CompanionResult SaveLoadCompanionFiles(const std::string& patternPath, int save,
   }
   g_SewingDataChanged = 1;
   if (s.templateFile[0] != '\0') {
-    if (g_TemplateCompanion.load && g_TemplateCompanion.load(s.templateFile) == 0) {
+    // Loaded, perhaps with a warning the template module showed.
+    if (Editor().templates().LoadPatternTemplate(s.templateFile) >= 0) {
       g_SewingDataChanged = 0;
     } else {
       s.templateFile[0] = '\0';

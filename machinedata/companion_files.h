@@ -2,8 +2,9 @@
 // ("<name>.BMP"), the template data ("<name>.TP") and the link to the file
 // of the second layer, recorded in the pattern's settings block (and so in
 // the document's header) when the pattern is saved, and loaded again when
-// it is opened. The bitmap and the template are written and read by their
-// own modules through the hooks below; without a hook the link stays empty.
+// it is opened. The bitmap is written and read by its module through the
+// hooks below (without a hook the link stays empty); the template data by
+// the editor context's template provider.
 #pragma once
 
 #include <functional>
@@ -24,13 +25,7 @@ struct BitmapCompanionHooks {
   std::function<int(const std::string& path, int* x, int* y)> save;
   std::function<int(const std::string& path, int x, int y)> load;
 };
-// The template module: saving and loading the template data (0 done).
-struct TemplateCompanionHooks {
-  std::function<int(const std::string& path)> save;
-  std::function<int(const std::string& path)> load;
-};
 extern BitmapCompanionHooks g_BitmapCompanion;
-extern TemplateCompanionHooks g_TemplateCompanion;
 
 // save 1: writes the companions beside `patternPath` and records their
 // links (only for the editor's own document, g_FileFormat 1). save 0:

@@ -18,6 +18,7 @@
 #include "app/document_session.h"
 #include "app/editor_globals.h"
 #include "app/file_formats.h"
+#include "app/layers.h"
 #include "app/model_conformance.h"
 #include "app/model_table.h"
 #include "app/message_tables.h"
@@ -27,6 +28,7 @@
 #include "machinedata/device_files.h"
 #include "machinedata/file_formats.h"
 #include "machinedata/hex_image.h"
+#include "machinedata/rom_operations.h"
 #include "platform/message_box.h"
 #include "view/bar_commands.h"
 #include "view/bar_preview.h"
@@ -57,7 +59,6 @@ constexpr int kMsgSystemIo = 169;
 constexpr int kMsgOpenError = 171;
 constexpr int kMsgIoError = 126;
 constexpr int kMsgFileFormat = 144;
-constexpr int kMsgImageHoldsOthers = 322;
 
 std::string Upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -109,21 +110,33 @@ bool DriveReady(int medium) {
   return !mount.empty() && fs::is_directory(mount, ec);
 }
 
-// Whether the image at `path` holds a pattern in a slot other than `slot`:
-// such an image is not replaced by a one-pattern image.
-bool ImageHoldsOtherPatterns(const std::string& path, int slot) {
-  std::string hex;
-  if (!ReadWholeFile(path, &hex)) return false;
-  const int savedType = g_DataMachineType, savedKind = g_HeaderKindByte, savedCode = g_DataErrorCode;
-  bool others = false;
-  for (int n = 1; n <= 99 && !others; ++n) {
-    std::string data;
-    if (n != slot && ReadHexImage(hex, n, &data)) others = true;
+// Puts the single-pattern image `written` into the ROM image file `target`
+// through the ROM data operations; 0, or the write result to return.
+int PutPatternIntoImageFile(const std::string& written, const std::string& target, int romType) {
+  if (!IsRegularFile(target)) {
+    if (const int failed = WriteFillHexRecords(target, romType)) {
+      ShowDataMessage(failed);
+      return kWriteStopped;
+    }
   }
-  g_DataMachineType = savedType;
-  g_HeaderKindByte = savedKind;
-  g_DataErrorCode = savedCode;
-  return others;
+  std::string image;
+  if (!ReadWholeFile(written, &image)) {
+    ShowDataMessage(kMsgOpenError);
+    return kWriteStopped;
+  }
+  RomTarget rom;
+  rom.imagePath = target;
+  rom.confirm = [](int n) { return AskDataConfirmation(n, kMbOkCancel) == kIdOk; };
+  const int result = TransferPatternToRom(rom, romType, image);
+  if (result == kRomCancelled) return kWriteStopped;
+  if (result != 0) {
+    if (!rom.detail.empty())
+      ShowMessageBox(nullptr, std::string(GetMessageText(result)) + "\n" + rom.detail, kAppCaption, kMbOk);
+    else
+      ShowDataMessage(result);
+    return kWriteStopped;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -236,13 +249,6 @@ int WritePatternToDevice(int keepSource) {
       ShowDataMessage(kMsgSystemIo);
       return kWriteError;
     }
-    if (romTarget && IsRegularFile(target) && ImageHoldsOtherPatterns(target, g_DataFileFlag)) {
-      // Putting one pattern into an image of several is the ROM data
-      // operations' work; the image is not replaced by one of a single
-      // pattern.
-      ShowDataMessage(kMsgImageHoldsOthers);
-      return kWriteStopped;
-    }
   } else if (!g_TransferPatternToRom) {
     ShowDataMessage(kMsgNotSupported);
     return kWriteStopped;
@@ -309,7 +315,12 @@ int WritePatternToDevice(int keepSource) {
       ShowDataMessage(kMsgDiskFull);
       return kWriteError;
     }
-    if (const int failed = ReplaceFileSafely(written, target); failed != 0) {
+    if (romTarget) {
+      // The pattern goes into the image beside the others it holds (a
+      // blank image is made first where there is none).
+      if (const int stopped = PutPatternIntoImageFile(written, target, g_FileFormat == 16 ? 16 : 11))
+        return stopped;
+    } else if (const int failed = ReplaceFileSafely(written, target); failed != 0) {
       ShowDataMessage(failed);
       return kWriteError;
     }
@@ -404,6 +415,8 @@ int ReadPatternFromDevice() {
   FileFormatOptions options;
   options.slot = (format == 11 || format == 16) && medium != 3 ? g_DataFileFlag : 0;
   if (format == 410) options.modelIndex = g_TargetModelIndex;
+  FileReadFacts facts;
+  options.facts = &facts;
   std::string failure;
   // The file is read on its own: a refused or damaged file leaves the
   // pattern being edited as it was.
@@ -450,12 +463,51 @@ int ReadPatternFromDevice() {
   g_DocFileFormat = format;
   g_CurrentMedium = medium;
   g_DataErrorCode = 0;
+  // What the model does not allow is reported, and the file's reference
+  // values are taken over within the model's ranges.
+  CheckModelLimits(g_ModelIndex, doc->header.activeTensionBase,
+                   facts.hasActiveTension2 ? facts.activeTension2 : g_ActiveTension2Base,
+                   doc->header.presserHeightBase, 1, facts.vectorVersion);
   g_PatternModified = 0;
   g_NewPattern = 0;
   Editor().editCommands().SelectLastElement();
   ShowDialogBarValues(0);
   UpdateViewExtents();
   return kReadDone;
+}
+
+bool WriteOnlineWorkFile(const std::string& path) {
+  const std::string name = fs::path(path).filename().string();
+  if (path.size() >= sizeof g_DataFilePath || name.size() >= sizeof g_DataFileName) {
+    ShowDataMessage(kMsgBadPath);
+    return false;
+  }
+  // The current file of the pattern, put back after the write.
+  char savedPath[sizeof g_DataFilePath];
+  char savedName[sizeof g_DataFileName];
+  std::memcpy(savedPath, g_DataFilePath, sizeof savedPath);
+  std::memcpy(savedName, g_DataFileName, sizeof savedName);
+  const int savedFormat = g_FileFormat, savedMedium = g_CurrentMedium, savedFlag = g_DataFileFlag;
+  const MachineModelRecord* model = GetModelRecord(g_ModelIndex);
+  g_FileFormat = model != nullptr && model->vector2Output != 0 ? 31 : 30;
+  std::snprintf(g_DataFilePath, sizeof g_DataFilePath, "%s", path.c_str());
+  std::snprintf(g_DataFileName, sizeof g_DataFileName, "%s", name.c_str());
+  // The work folder is no device: no overwrite question, no drive check.
+  g_CurrentMedium = 0;
+  g_DataFileFlag = 0;
+  const bool written = WriteLayerPatternToDevice(1) == kWriteDone;
+  std::memcpy(g_DataFilePath, savedPath, sizeof savedPath);
+  std::memcpy(g_DataFileName, savedName, sizeof savedName);
+  g_FileFormat = savedFormat;
+  g_CurrentMedium = savedMedium;
+  g_DataFileFlag = savedFlag;
+  if (written) {
+    g_UndoAvailable = 0;
+    Editor().undo().RefreshUndo();
+    g_RedoAvailable = 0;
+    Editor().undo().RefreshRedo(1);
+  }
+  return written;
 }
 
 }  // namespace sq5

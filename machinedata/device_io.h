@@ -61,6 +61,13 @@ int WritePatternToDevice(int keepSource);
 enum DeviceReadOutcome : int { kReadDone = 0, kReadRefused = 1 };
 int ReadPatternFromDevice();
 
+// Writes the edited pattern as the vector file of the online transfer at
+// `path` (VD2 when the model takes the vector-2 kind, else VDT) with the
+// layer offset removed; true when written (otherwise its message was
+// shown). The pattern's own file, format and device stay as they were, so
+// a later Save still goes to the pattern's file.
+bool WriteOnlineWorkFile(const std::string& path);
+
 // Copies `from` into a fresh file beside `target` and renames it over the
 // target. 0, or the number of the message that says why it failed.
 int ReplaceFileSafely(const std::string& from, const std::string& target);

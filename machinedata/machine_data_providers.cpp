@@ -10,14 +10,20 @@
 #include "app/pattern_header.h"
 #include "app/settings.h"
 #include "app/settings_profile.h"
+#include "app/model_conformance.h"
+#include "machinedata/command_rules.h"
 #include "machinedata/companion_files.h"
 #include "machinedata/device_files.h"
 #include "machinedata/device_io.h"
 #include "machinedata/media_preview.h"
+#include "platform/message_box.h"
 #include "view/command_router.h"
+#include "view/edit_rules.h"
 #include "view/module_state.h"
 
 namespace sq5 {
+
+std::function<void()> g_RunOnlineConnection;
 
 int MachineDataInput::ReadPatternFromDevice() { return sq5::ReadPatternFromDevice(); }
 int MachineDataInput::ReadFromMedia() { return sq5::ReadFromMedia(); }
@@ -33,6 +39,10 @@ void MachineDataInput::RepeatLastReadCommand() {
       break;
     default: break;
   }
+}
+
+void MachineDataInput::OnlineConnection() {
+  if (g_RunOnlineConnection) g_RunOnlineConnection();
 }
 
 int MachineDataInput::NextPreviewNumber() { return sq5::NextPreviewNumber(); }
@@ -141,9 +151,32 @@ CompanionResult MachineDataOutput::SaveLoadCompanionFiles(const char* path, int 
 }
 int MachineDataOutput::WritePatternToDevice(int flag) { return sq5::WritePatternToDevice(flag); }
 
+namespace {
+
+// The questions of the output checks (command order 42, edit area 43,
+// thread trims 40 and 44) asked of the user: 1 OK or Yes, 2 No, 0 Cancel.
+int AskOutputQuestion(int confirmation) {
+  const int buttons = confirmation == 40 || confirmation == 44 ? kMbYesNoCancel : kMbOkCancel;
+  const int answer = AskDataConfirmation(confirmation, buttons);
+  return answer == kIdOk || answer == kIdYes ? 1 : answer == kIdNo ? 2 : 0;
+}
+
+}  // namespace
+
 void InstallMachineDataProviders() {
   static MachineDataInput input;
   static MachineDataOutput output;
+  // The output checks ask the user, and the model conformance before a
+  // write runs the command checks and the coordinate range of the type
+  // (hooks set before, by tests, stay).
+  if (g_MachineDataConfirm == nullptr) g_MachineDataConfirm = AskOutputQuestion;
+  ConformanceHooks& hooks = g_ConformanceHooks;
+  if (!hooks.checkCommandsBeforeSave)
+    hooks.checkCommandsBeforeSave = [](CVRD42KDoc* doc) {
+      return CheckCommandsBeforeSave(*doc, GetModelRecord(g_ModelIndex));
+    };
+  if (!hooks.checkCoordinateRange)
+    hooks.checkCoordinateRange = [](CVRD42KDoc* doc, int show) { return CheckCoordinateRange(*doc, show); };
   // A provider installed before (a test double) stays.
   if (Editor().machineDataInput().IsPlaceholder()) Editor().Install(input);
   if (Editor().machineDataOutput().IsPlaceholder()) Editor().Install(output);

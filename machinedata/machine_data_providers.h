@@ -4,9 +4,16 @@
 // tool install them at start (InstallMachineDataProviders).
 #pragma once
 
+#include <functional>
+
 #include "view/editor_context.h"
 
 namespace sq5 {
+
+// The online-connection command (the choice of what is sent, the transfer
+// window): its windows install it at frame creation. Unset, the command
+// does nothing.
+extern std::function<void()> g_RunOnlineConnection;
 
 class MachineDataInput final : public MachineDataInputProvider {
  public:
@@ -25,11 +32,7 @@ class MachineDataInput final : public MachineDataInputProvider {
   void DestroyPreviewSnapshot() override;
   int CheckFileBeforeOpen(const char* path, int* modelIndex) override;
   int ReadNamedFromDevice(const char* fileName, const char* ext) override;
-  // The online transfer is built apart: its placeholder stands in here.
-  void OnlineConnection() override { online_.OnlineConnection(); }
-
- private:
-  PlaceholderMachineDataInputProvider online_;
+  void OnlineConnection() override;
 };
 
 class MachineDataOutput final : public MachineDataOutputProvider {

@@ -162,6 +162,18 @@ int ReadWriterDirectory(WriterSession& session, int romType, std::vector<uint8_t
 
 }  // namespace
 
+int CheckTargetFileCreatable(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path target(path);
+  if (fs::exists(target, ec)) return fs::is_directory(target, ec) ? 169 : 0;
+  const fs::path folder = target.parent_path();
+  if (folder.empty() || fs::is_directory(folder, ec)) return 0;
+  if (fs::exists(folder, ec)) return 169;
+  fs::create_directories(folder, ec);
+  return fs::is_directory(folder, ec) ? 0 : 166;
+}
+
 int RomSlotCount(int romType) { return DirectorySize(romType) / kRomSlotSize; }
 
 RomDirectoryEntry ReadRomEntry(const std::vector<uint8_t>& memory, int slot) {

@@ -87,6 +87,11 @@ int CopyRomToHexFile(RomTarget& target, int romType, const std::string& path);
 // a device holding patterns asks confirmation 51, an EP-ROM refuses (263).
 int WriteHexFileToRom(RomTarget& target, const std::string& path);
 
+// Whether `path` names a file that exists or can be made: 0, or the
+// message that says why not (166 its folder could not be made, 169 the
+// path is no file). A missing folder is made.
+int CheckTargetFileCreatable(const std::string& path);
+
 // The pure steps, on the ROM's bytes.
 // Places `data` as pattern `number`; `replace` allows taking over an
 // existing copy, `mayPack` packing when no free place fits. Sets *packed.

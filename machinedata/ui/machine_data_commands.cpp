@@ -2,12 +2,22 @@
 
 #include <QPointer>
 #include <QPushButton>
+#include <filesystem>
+#include <functional>
+#include <memory>
 
 #include "app/command_ids.h"
 #include "app/current_setting_block.h"
 #include "app/document_session.h"
 #include "app/editor_globals.h"
+#include "app/document.h"
+#include "app/document_globals.h"
 #include "app/layers.h"
+#include "app/model_conformance.h"
+#include "app/model_limits.h"
+#include "app/rescale.h"
+#include "view/bar_commands.h"
+#include "view/presser_increments.h"
 #include "app/model_table.h"
 #include "app/pattern_header.h"
 #include "app/settings.h"
@@ -16,6 +26,9 @@
 #include "machinedata/device_io.h"
 #include "machinedata/media_preview.h"
 #include "machinedata/ui/machine_data_dialogs.h"
+#include "machinedata/ui/rom_dialogs.h"
+#include "machinedata/ui/serial_link_windows.h"
+#include "platform/message_box.h"
 #include "platform/ui/dialog_registry.h"
 #include "view/bar_preview.h"
 #include "view/command_router.h"
@@ -80,7 +93,14 @@ void ClosePreviewWindow() {
 
 }  // namespace
 
-void OnDeviceInput(CVRD42KView* view, int device) {
+namespace {
+
+// The read commands: the save check, the dialog until a pattern was read,
+// the preview chosen or the dialog cancelled. `prepare` runs before the
+// first dialog, `beforePreview` before a chosen preview is browsed.
+template <class MakeDialog>
+void RunReadCommand(CVRD42KView* view, MakeDialog makeDialog, const std::function<void()>& prepare,
+                    const std::function<void()>& beforePreview) {
   ResetToolState(2);
   if (g_PreviewState != 0) {
     // Back from a preview: the pattern of before is in place already.
@@ -92,19 +112,12 @@ void OnDeviceInput(CVRD42KView* view, int device) {
     return;
   }
   const int remembered = g_CurrentMedium;
-  if (device == kDeviceMedia) {
-    if (g_MediaInputDrive == -1) g_MediaInputDrive = 0;
-    else g_MediaDriveWork = GetProfileInt("MEDIA", "MEDIA_DRIVE_WK", 0);
-  }
+  if (prepare) prepare();
   for (;;) {
     g_DeviceFileState.previewRequested = 0;
-    MachineDataReadDialog dialog(view, device);
-    const int result = dialog.DoModal();
+    const int result = makeDialog()->DoModal();
     if (result == 2 && g_PreviewState == 1 && g_DeviceFileState.previewRequested) {
-      g_CurrentMedium = device;
-      g_DeviceFileState.lastInputDevice = BrowseDevice(device);
-      g_DeviceFileState.previewDevice = BrowseDevice(device);
-      g_BrowseDevice[0] = BrowseDevice(device);
+      beforePreview();
       g_BrowseResume = 0;
       const int browsed = ReadFromMedia();
       if (browsed == kMediaPreviewShown) return;
@@ -124,6 +137,24 @@ void OnDeviceInput(CVRD42KView* view, int device) {
       return;
     }
   }
+}
+
+}  // namespace
+
+void OnDeviceInput(CVRD42KView* view, int device) {
+  RunReadCommand(
+      view, [view, device] { return std::make_unique<MachineDataReadDialog>(view, device); },
+      [device] {
+        if (device != kDeviceMedia) return;
+        if (g_MediaInputDrive == -1) g_MediaInputDrive = 0;
+        else g_MediaDriveWork = GetProfileInt("MEDIA", "MEDIA_DRIVE_WK", 0);
+      },
+      [device] {
+        g_CurrentMedium = device;
+        g_DeviceFileState.lastInputDevice = BrowseDevice(device);
+        g_DeviceFileState.previewDevice = BrowseDevice(device);
+        g_BrowseDevice[0] = BrowseDevice(device);
+      });
 }
 
 void OnDeviceOutput(CVRD42KView* view, int device) {
@@ -147,7 +178,148 @@ void OnDeviceOutput(CVRD42KView* view, int device) {
   }
 }
 
+namespace {
+
+constexpr int kMsgRomTransferKind = 23;
+constexpr int kMsgLayerOffset = 522;
+constexpr int kMsgTensionOutsideModel = 308;
+constexpr int kConfirmClampTension = 64;
+constexpr int kConfirmShiftPresser = 120;
+constexpr int kMsgNothingToDelete = 109;
+
+// A ROM read command (ROM input, the ROM's number list): the read
+// commands' loop with the dialog of the ROM, whose preview device the
+// dialog chose.
+template <class Dialog>
+void RunRomRead(CVRD42KView* view) {
+  RunReadCommand(
+      view, [view] { return std::make_unique<Dialog>(view); },
+      [] { g_DeviceFileState.lastInputDevice = 0; },
+      [] { g_BrowseDevice[0] = g_DeviceFileState.previewDevice; });
+}
+
+// ROM transfer: only the kinds a ROM holds (the QJ series but on the
+// machine type that writes floppy data, the UXM series on type 11).
+void OnRomTransfer(CVRD42KView* view) {
+  ResetToolState(2);
+  const std::string series = g_PatternSettings.seriesName;
+  const bool qj = series == "QJ" && g_MachineType != 15;
+  const bool uxm = series.rfind("UXM", 0) == 0 && g_MachineType == 11;
+  if (!qj && !uxm) {
+    ShowDataMessage(kMsgRomTransferKind);
+    return;
+  }
+  const int remembered = g_CurrentMedium;
+  for (;;) {
+    MIS_ROMOUT dialog(view);
+    if (dialog.DoModal() != 1) {
+      g_CurrentMedium = remembered;
+      return;
+    }
+    if (WriteLayerPatternToDevice(0) == 0) {
+      g_UndoAvailable = 0;
+      Editor().undo().RefreshUndo();
+      g_RedoAvailable = 0;
+      Editor().undo().RefreshRedo(1);
+      ShowTitle(view);
+      return;
+    }
+  }
+}
+
+// ROM data delete: all numbers or a range, on the ROM writer or in the
+// image file of a device; the dialog again while the image file cannot be
+// read.
+void OnRomDelete(CVRD42KView* view) {
+  ResetToolState(2);
+  for (;;) {
+    MIS_ROMDEL dialog(view);
+    if (dialog.DoModal() != 1) return;
+    const RomDeleteChoice& c = dialog.choice();
+    if (!c.imagePath.empty()) {
+      std::error_code ec;
+      if (!std::filesystem::is_regular_file(c.imagePath, ec)) {
+        ShowDataMessage(kMsgNothingToDelete);
+        continue;
+      }
+      DeleteRomNumbers(view, c.imagePath, c.romType, c.partial ? c.first : 0,
+                       c.partial ? c.last : kRomPatternNumbers);
+    } else if (c.partial) {
+      DeleteRomNumbers(view, std::string(), c.romType, c.first, c.last);
+    } else {
+      EraseRomWriter(view, c.romType);
+    }
+    return;
+  }
+}
+
+// The machine model and resolution command: the pattern is converted to
+// the model chosen, the dialog again while the model is refused.
+void OnModelResolution(CVRD42KView* view) {
+  if (g_ActiveLayer == 2 && (g_Layer2Offset.x != 0 || g_Layer2Offset.y != 0)) {
+    ShowDataMessage(kMsgLayerOffset);
+    return;
+  }
+  CancelFunction(1);
+  ResetToolState(2);
+  const int oldResolution = g_Resolution;
+  int target = -1;
+  for (;;) {
+    MSN_DLG dialog(view);
+    if (dialog.DoModal() != 1) return;
+    target = g_TargetModelIndex;
+    const MachineModelRecord* model = GetModelRecord(target);
+    if (model == nullptr) return;
+    if (IsOutsideActiveTensionRange(target, g_ActiveTensionBase) != 0) {
+      ShowDataMessage(kMsgTensionOutsideModel);
+      continue;
+    }
+    const int resolution = static_cast<int>(static_cast<double>(model->resolution) * 1000.0001);
+    if (RescaleToResolution(resolution, 0) == 0) break;
+  }
+  ConvertKind5Commands();
+  if (CheckActiveTensionFits(target, g_ActiveTensionBase) == 0 &&
+      AskDataConfirmation(kConfirmClampTension, kMbYesNo) == kIdYes)
+    ClampActiveTensionCommands(target, g_ActiveTensionBase);
+  if (CanShiftPresserIncrements(g_PresserHeightBase) == 0 &&
+      AskDataConfirmation(kConfirmShiftPresser, kMbYesNo) == kIdYes)
+    ShiftPresserIncrements(g_PresserHeightBase);
+  // The pattern keeps the model it was made with, its clamp reverse and
+  // its reference values.
+  const int original = g_OriginalModelIndex, clampReverse = g_ClampReverse;
+  const int tension = g_ActiveTensionBase, presser = g_PresserHeightBase;
+  LoadSewingConditionSettings(target, 0);
+  g_OriginalModelIndex = original;
+  g_ClampReverse = clampReverse;
+  g_ActiveTensionBase = tension;
+  g_PresserHeightBase = presser;
+  g_ModelIndex = target;
+  g_PatternModified = g_NewPattern = g_SewingDataChanged = 1;
+  // The pattern is no longer the file it came from.
+  g_DataFilePath[0] = '\0';
+  std::snprintf(g_DataFileName, sizeof g_DataFileName, "Patern1");
+  g_DataFileFlag = 0;
+  g_CurrentMedium = 0;
+  g_FileFormat = g_DocFileFormat = 1;
+  if (CVRD42KDoc* doc = GetEditDoc()) doc->SetTitle("Patern1");
+  ShowDialogBarValues(0);
+  if (oldResolution > 0 && g_Resolution > 0)
+    g_Zoom = g_Zoom * static_cast<double>(g_Resolution) / static_cast<double>(oldResolution);
+  UpdateViewExtents();
+  Editor().undo().RefreshUndo();
+  Editor().undo().RefreshRedo(1);
+  view->UpdateWindowTitle(g_DataFileName, g_SeriesName, g_ModelName);
+  view->Redraw();
+}
+
+}  // namespace
+
 void RegisterMachineDataCommands(CVRD42KView* view) {
+  RegisterCommandHandler(cmd::kModelResolution, [view] { OnModelResolution(view); });
+  RegisterCommandHandler(cmd::kRomInput, [view] { RunRomRead<MIS_ROMIN>(view); });
+  RegisterCommandHandler(cmd::kRomTransfer, [view] { OnRomTransfer(view); });
+  RegisterCommandHandler(cmd::kRomDelete, [view] { OnRomDelete(view); });
+  RegisterCommandHandler(cmd::kRomDataList, [view] { RunRomRead<MIS_ROMITI>(view); });
   g_view = view;
   RegisterCommandHandler(cmd::kHdInput, [view] { OnDeviceInput(view, kDeviceHardDisk); });
   RegisterCommandHandler(cmd::kFdInput, [view] { OnDeviceInput(view, kDeviceFloppy); });
@@ -171,6 +343,10 @@ void RegisterMachineDataCommands(CVRD42KView* view) {
                      return dialog.DoModal();
                    });
   }
+  RegisterDialog(169, [](QWidget* parent) { return MIS_ROMIN(parent).DoModal(); });
+  RegisterDialog(170, [](QWidget* parent) { return MIS_ROMOUT(parent).DoModal(); });
+  RegisterDialog(171, [](QWidget* parent) { return MIS_ROMDEL(parent).DoModal(); });
+  RegisterDialog(197, [](QWidget* parent) { return MIS_ROMITI(parent).DoModal(); });
   RegisterDialog(1109, [](QWidget* parent) {
     MSN_DLG2 dialog(parent);
     return dialog.DoModal();

@@ -315,6 +315,8 @@ void MachineDataWriteDialog::OnCancel() {
 
 namespace {
 constexpr int kMsn2Texts = 65501;
+// MSN_DLG: 0 caption, 1 kind, 2 model, 3 resolution, 4 OK, 5 Cancel, 6 Help.
+constexpr int kMsnTexts = 65520;
 std::vector<std::string> SeriesNames() {
   std::vector<std::string> names;
   for (int i = 0; i < 13; ++i) names.push_back(TableText(g_SeriesNameTable, i));
@@ -322,8 +324,9 @@ std::vector<std::string> SeriesNames() {
 }
 }  // namespace
 
-MSN_DLG2::MSN_DLG2(QWidget* parent) : FormDialog(parent, "MSN_DLG2", kMsn2Texts, 0) {
-  setWindowFlags(windowFlags() & ~Qt::WindowCloseButtonHint);
+ModelChoiceDialog::ModelChoiceDialog(QWidget* parent, const char* className, int textBase,
+                                     int helpTopic, bool cancel)
+    : FormDialog(parent, className, textBase, helpTopic) {
   choices_ = BuildModelChoices(SeriesNames());
   auto* layout = new QVBoxLayout(this);
   auto* grid = new QGridLayout;
@@ -338,7 +341,10 @@ MSN_DLG2::MSN_DLG2(QWidget* parent) : FormDialog(parent, "MSN_DLG2", kMsn2Texts,
   grid->addWidget(NewLabel(3), 2, 0);
   grid->addWidget(resolution_, 2, 1);
   layout->addLayout(grid);
-  NewButtonRow(layout, Text(4), QString(), QString());
+  if (cancel)
+    NewButtons(layout, 4, 5, 6);
+  else
+    NewButtonRow(layout, Text(4), QString(), QString());
   for (const ModelChoices::Kind& k : choices_.kinds)
     kinds_->addItem(QString::fromStdString(Cp932ToUtf8(k.name)));
   int kind = 0, entry = 0;
@@ -346,15 +352,13 @@ MSN_DLG2::MSN_DLG2(QWidget* parent) : FormDialog(parent, "MSN_DLG2", kMsn2Texts,
   kinds_->setCurrentIndex(kind);
   FillModels(kind, entry);
   connect(kinds_, &QComboBox::currentIndexChanged, this, [this](int k) { FillModels(k, 0); });
-  connect(models_, &QComboBox::currentIndexChanged, this, [this](int m) {
-    const int k = kinds_->currentIndex();
-    if (k < 0 || m < 0) return;
-    const int index = choices_.models[static_cast<size_t>(choices_.kinds[static_cast<size_t>(k)].first + m)];
-    resolution_->setText(QString::asprintf("%.3f", g_ModelTable[index].resolution));
+  connect(models_, &QComboBox::currentIndexChanged, this, [this](int) {
+    const int index = ChosenModel();
+    if (index >= 0) resolution_->setText(QString::asprintf("%.3f", g_ModelTable[index].resolution));
   });
 }
 
-void MSN_DLG2::FillModels(int kind, int entry) {
+void ModelChoiceDialog::FillModels(int kind, int entry) {
   const QSignalBlocker block(models_);
   models_->clear();
   if (kind < 0 || kind >= static_cast<int>(choices_.kinds.size())) return;
@@ -367,14 +371,32 @@ void MSN_DLG2::FillModels(int kind, int entry) {
   resolution_->setText(QString::asprintf("%.3f", g_ModelTable[index].resolution));
 }
 
-void MSN_DLG2::OnOK() {
+int ModelChoiceDialog::ChosenModel() const {
   const int k = kinds_->currentIndex();
   const int m = models_->currentIndex();
+  if (k < 0 || m < 0 || k >= static_cast<int>(choices_.kinds.size())) return -1;
+  return choices_.models[static_cast<size_t>(choices_.kinds[static_cast<size_t>(k)].first + m)];
+}
+
+MSN_DLG2::MSN_DLG2(QWidget* parent) : ModelChoiceDialog(parent, "MSN_DLG2", kMsn2Texts, 0, false) {
+  setWindowFlags(windowFlags() & ~Qt::WindowCloseButtonHint);
+}
+
+void MSN_DLG2::OnOK() {
   // Without a choice (an empty model table) there is nothing to take.
-  if (k < 0 || m < 0) return;
-  const int index = choices_.models[static_cast<size_t>(choices_.kinds[static_cast<size_t>(k)].first + m)];
+  const int index = ChosenModel();
+  if (index < 0) return;
   g_TargetModelIndex = index;
   g_InputModelIndex = index;
+  done(1);
+}
+
+MSN_DLG::MSN_DLG(QWidget* parent) : ModelChoiceDialog(parent, "MSN_DLG", kMsnTexts, 10002, true) {}
+
+void MSN_DLG::OnOK() {
+  const int index = ChosenModel();
+  if (index < 0) return;
+  g_TargetModelIndex = index;
   done(1);
 }
 

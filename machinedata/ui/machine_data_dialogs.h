@@ -62,9 +62,30 @@ class MachineDataWriteDialog : public FormDialog {
   QComboBox* drives_ = nullptr;
 };
 
+// The kind and model lists of the model dialogs, with the chosen model's
+// resolution beside them.
+class ModelChoiceDialog : public FormDialog {
+  Q_OBJECT
+
+ public:
+  // cancel: the dialog has Cancel and Help buttons (texts 5 and 6).
+  ModelChoiceDialog(QWidget* parent, const char* className, int textBase, int helpTopic,
+                    bool cancel);
+  // The model-table index of the chosen model; -1 without a choice (an
+  // empty model table).
+  int ChosenModel() const;
+
+ private:
+  void FillModels(int kind, int entry);
+  ModelChoices choices_;
+  QComboBox* kinds_ = nullptr;
+  QComboBox* models_ = nullptr;
+  QLabel* resolution_ = nullptr;
+};
+
 // MSN_DLG2 (1109): the model plain vector data is read for; ends only with
 // OK, which sets g_TargetModelIndex and g_InputModelIndex.
-class MSN_DLG2 : public FormDialog {
+class MSN_DLG2 : public ModelChoiceDialog {
   Q_OBJECT
 
  public:
@@ -73,13 +94,16 @@ class MSN_DLG2 : public FormDialog {
   void OnCancel() override {}
   // Esc does not end it either.
   void reject() override {}
+};
 
- private:
-  void FillModels(int kind, int entry);
-  ModelChoices choices_;
-  QComboBox* kinds_ = nullptr;
-  QComboBox* models_ = nullptr;
-  QLabel* resolution_ = nullptr;
+// MSN_DLG (112): the model the pattern is changed to (command 1130); OK
+// sets g_TargetModelIndex.
+class MSN_DLG : public ModelChoiceDialog {
+  Q_OBJECT
+
+ public:
+  explicit MSN_DLG(QWidget* parent);
+  void OnOK() override;
 };
 
 // UXMZLX_DLG (190): the series of an input file that does not tell it

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
@@ -13,7 +14,17 @@
 #include "app/pattern_header.h"
 #include "app/settings.h"
 #include "dialogs/ui/dialog_form.h"
+#include "machinedata/device_io.h"
+#include "machinedata/machine_data_providers.h"
 #include "machinedata/rom_operations.h"
+#include "machinedata/ui/mis_online_dlg.h"
+#include "app/message_tables.h"
+#include "machinedata/file_formats.h"
+#include "platform/file_lock.h"
+#include "platform/file_system.h"
+#include "platform/message_box.h"
+#include "view/ui/file_filters.h"
+#include "view/ui/myfiledlg.h"
 #include "machinedata/serial_settings.h"
 #include "view/command_router.h"
 #include "view/tool_host.h"
@@ -25,6 +36,8 @@ namespace {
 // Texts of the transfer window and of the ROM wait windows (dialog texts).
 constexpr int kOnlineTextBase = 33000;  // 0 caption, 1 "sending"
 constexpr int kRomWaitTextBase = 19100;  // 0 caption, 1 reading, 2 writing, 3 connecting
+// "The file is processed as data of the 8 KB ROM kind. OK?"
+constexpr int kConfirmUxmKind = 72;
 
 SerialPortOpener OnlinePortOpener(int comNumber) {
   const std::string path = ComPortDevicePath(comNumber);
@@ -51,13 +64,19 @@ class RomWaitWindow {
   QDialog* window_;
 };
 
-RomTarget WriterTarget() {
+sq5::Clock* g_linkClock = nullptr;
+
+sq5::Clock& LinkClock() { return g_linkClock != nullptr ? *g_linkClock : SystemClock(); }
+
+}  // namespace
+
+RomTarget RomWriterTarget() {
   RomTarget target;
   target.writer = true;
   target.settings = LoadRomSettings();
   const std::string path = ComPortDevicePath(target.settings.comm);
   target.openPort = [path] { return OpenSerialDevice(path); };
-  target.clock = &SystemClock();
+  target.clock = &LinkClock();
   target.confirm = [](int n) {
     const int answer = HostConfirm(n, n == kRomConfirmOverwriteDevice ? 4 : 1);
     return answer == 1 || answer == 6;  // OK or Yes
@@ -65,8 +84,7 @@ RomTarget WriterTarget() {
   return target;
 }
 
-// Shows the message of a failed ROM operation; true when it failed.
-bool ReportRom(const RomTarget& target, int result) {
+bool ReportRomResult(const RomTarget& target, int result) {
   if (result == 0 || result == kRomCancelled) return result != 0;
   if (!target.detail.empty() && (result == kRomMsgLink || result == kRomMsgFaulty))
     HostMessageText(result, std::string(GetMessageText(result)) + target.detail);
@@ -74,8 +92,6 @@ bool ReportRom(const RomTarget& target, int result) {
     HostMessage(result);
   return true;
 }
-
-}  // namespace
 
 CMisOnlineMsg::CMisOnlineMsg(QWidget* parent, std::unique_ptr<OnlineTransfer> transfer)
     : QDialog(parent) {
@@ -160,43 +176,172 @@ int SendFileOnline(QWidget* parent, const std::string& path, SerialPortOpener op
 
 int SendFileOnline(QWidget* parent, const std::string& path) {
   const OnlineSettings settings = LoadOnlineSettings();
-  return SendFileOnline(parent, path, OnlinePortOpener(settings.comm), SystemClock(), settings);
+  return SendFileOnline(parent, path, OnlinePortOpener(settings.comm), LinkClock(), settings);
 }
 
 bool ReadRomToHexFile(QWidget* parent, const std::string& path, int romType) {
-  RomTarget target = WriterTarget();
+  if (const int refused = CheckTargetFileCreatable(path)) {
+    HostMessage(refused);
+    return true;
+  }
+  RomTarget target = RomWriterTarget();
   int result;
   {
     RomWaitWindow wait(parent, 1);
     result = CopyRomToHexFile(target, romType, path);
   }
-  return ReportRom(target, result);
+  return ReportRomResult(target, result);
 }
 
 bool TransferHexFileToRom(QWidget* parent, const std::string& path) {
-  RomTarget target = WriterTarget();
+  if (const int refused = CheckTargetFileCreatable(path)) {
+    HostMessage(refused);
+    return true;
+  }
+  RomTarget target = RomWriterTarget();
   int result;
   {
     RomWaitWindow wait(parent, 2);
     result = WriteHexFileToRom(target, path);
   }
-  return ReportRom(target, result);
+  return ReportRomResult(target, result);
 }
 
+void SetSerialLinkClock(sq5::Clock* clock) { g_linkClock = clock; }
+
+int TransferImageToRomWriter(QWidget* parent, const std::string& imagePath, int romType) {
+  std::string image;
+  if (!::ReadWholeFile(imagePath, &image)) {
+    HostMessage(kRomMsgFileOpen);
+    return kRomMsgFileOpen;
+  }
+  RomTarget target = RomWriterTarget();
+  int result;
+  {
+    RomWaitWindow wait(parent, 2);
+    result = TransferPatternToRom(target, romType, image);
+  }
+  ReportRomResult(target, result);
+  return result;
+}
+
+int ReadRomWriterPattern(QWidget* parent, const std::string& imagePath, int romType, int slot) {
+  RomTarget target = RomWriterTarget();
+  std::string image;
+  int result;
+  {
+    RomWaitWindow wait(parent, 1);
+    result = ReadRomPattern(target, romType, slot, &image);
+  }
+  if (result == 0 && ReplaceFile(imagePath, image) != 0) result = kRomMsgFileOpen;
+  ReportRomResult(target, result);
+  return result;
+}
+
+int ReadRomWriterDirectory(QWidget* parent, int romType, std::vector<uint8_t>* memory) {
+  RomTarget target = RomWriterTarget();
+  int result;
+  {
+    RomWaitWindow wait(parent, 3);
+    result = ReadRomDirectory(target, romType, memory);
+  }
+  ReportRomResult(target, result);
+  return result;
+}
+
+int EraseRomWriter(QWidget* parent, int romType) {
+  RomTarget target = RomWriterTarget();
+  int result;
+  {
+    RomWaitWindow wait(parent, 2);
+    result = EraseRom(target, romType);
+  }
+  ReportRomResult(target, result);
+  return result;
+}
+
+int DeleteRomNumbers(QWidget* parent, const std::string& imagePath, int romType, int first, int last) {
+  RomTarget target = imagePath.empty() ? RomWriterTarget() : RomTarget{};
+  target.imagePath = imagePath;
+  int result;
+  {
+    RomWaitWindow wait(parent, 2);
+    result = DeleteRomPatterns(target, romType, first, last);
+  }
+  ReportRomResult(target, result);
+  return result;
+}
+
+namespace {
+
+// The filter of the HEX-file commands: the two ROM image kinds by the
+// extensions of the settings, each marked by a pattern no file matches.
+QStringList HexFileFilters() {
+  const auto text = [](int i) { return std::string(GetFileFilterText(0, i - 1)); };
+  const std::string uxm = g_UxmRomFileExt;
+  const std::string qj = g_QjRomFileExt;
+  std::string pairs;
+  if (!uxm.empty()) pairs += text(4) + uxm + text(5) + "*.K[-;" + text(6) + uxm + text(7);
+  if (!qj.empty()) pairs += text(8) + qj + text(9) + "*.K-];" + text(10) + qj + text(11);
+  return DialogFilters(pairs + "|");
+}
+
+// The HEX-file commands: the program's file dialog (a save dialog to read
+// the device into a file, an open dialog to write a file into it), then
+// the command body, the dialog again while the body fails.
+void RunHexFileCommand(bool readDevice) {
+  ResetToolState(2);
+  QWidget* parent = QApplication::activeWindow();
+  for (;;) {
+    MYFILEDLG dialog(parent, !readDevice, QString::fromLocal8Bit(GetHdDataFolder()), HexFileFilters());
+    if (readDevice) dialog.setWindowTitle(UiText(GetDialogTitleText(1)));
+    if (dialog.DoModal() != 1) return;
+    const QString chosen = dialog.GetPathName();
+    const QFileInfo info(chosen);
+    const std::string folder = info.absolutePath().toLocal8Bit().toStdString();
+    std::snprintf(g_HdDataFolder, sizeof g_HdDataFolder, "%s", folder.c_str());
+    // The kind by the chosen file's extension; one extension for both
+    // kinds: the user says which is meant.
+    const QString ext = dialog.GetFileExt().toUpper();
+    const QString uxm = QString::fromLocal8Bit(g_UxmRomFileExt).toUpper();
+    const QString qj = QString::fromLocal8Bit(g_QjRomFileExt).toUpper();
+    int romType = 11;
+    if (uxm == qj) {
+      if (readDevice) {
+        const int answer = HostConfirm(kConfirmUxmKind, kMbYesNoCancel);
+        if (answer == kIdCancel) return;
+        romType = answer == kIdYes ? 11 : 16;
+      }
+    } else if (ext == qj) {
+      romType = 16;
+    }
+    QString path = chosen;
+    const QString kindExt = romType == 11 ? uxm : qj;
+    if (info.suffix().toUpper() != kindExt && !kindExt.isEmpty())
+      path += QLatin1Char('.') + QString::fromLocal8Bit(romType == 11 ? g_UxmRomFileExt : g_QjRomFileExt);
+    const std::string target = path.toLocal8Bit().toStdString();
+    const bool failed = readDevice ? ReadRomToHexFile(parent, target, romType)
+                                   : TransferHexFileToRom(parent, target);
+    if (!failed) return;
+  }
+}
+
+}  // namespace
+
 void RegisterSerialLinkCommands() {
-  RegisterCommandHandler(cmd::kHexFileInput, [] {
-    const int romType = g_MachineType == 16 ? 16 : 11;
-    const QString path = QFileDialog::getSaveFileName(
-        QApplication::activeWindow(), QString(), QString::fromLocal8Bit(GetHdDataFolder()),
-        romType == 16 ? QStringLiteral("*.QJ") : QStringLiteral("*.HEX"));
-    if (!path.isEmpty()) ReadRomToHexFile(QApplication::activeWindow(), path.toLocal8Bit().toStdString(), romType);
-  });
-  RegisterCommandHandler(cmd::kHexFileTransfer, [] {
-    const QString path = QFileDialog::getOpenFileName(
-        QApplication::activeWindow(), QString(), QString::fromLocal8Bit(GetHdDataFolder()),
-        QStringLiteral("*.HEX *.QJ"));
-    if (!path.isEmpty()) TransferHexFileToRom(QApplication::activeWindow(), path.toLocal8Bit().toStdString());
-  });
+  RegisterCommandHandler(cmd::kHexFileInput, [] { RunHexFileCommand(true); });
+  RegisterCommandHandler(cmd::kHexFileTransfer, [] { RunHexFileCommand(false); });
+  g_RunOnlineConnection = [] {
+    ResetToolState(2);
+    RunOnlineConnection(QApplication::activeWindow(),
+                        [](const std::string& path) { return WriteOnlineWorkFile(path); });
+  };
+  g_TransferPatternToRom = [](const std::string& imagePath, int romType, int) {
+    return TransferImageToRomWriter(QApplication::activeWindow(), imagePath, romType) == 0 ? 0 : -1;
+  };
+  g_ReadRomPattern = [](const std::string& imagePath, int romType, int slot) {
+    return ReadRomWriterPattern(QApplication::activeWindow(), imagePath, romType, slot) == 0 ? 0 : -1;
+  };
 }
 
 }  // namespace sq5

@@ -14,8 +14,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "machinedata/online_transfer.h"
+#include "machinedata/rom_operations.h"
 
 class QLabel;
 class QProgressBar;
@@ -30,13 +32,42 @@ int SendFileOnline(QWidget* parent, const std::string& path, SerialPortOpener op
                    sq5::Clock& clock, const OnlineSettings& settings);
 
 // The HEX-file commands: true when they failed (the message was shown).
+// The file is checked first: it exists or can be made (a missing folder is
+// made).
 bool ReadRomToHexFile(QWidget* parent, const std::string& path, int romType);
 bool TransferHexFileToRom(QWidget* parent, const std::string& path);
 
 // Gives the HEX-file commands (1283 read the device into a file, 1284
 // write a file into the device) their handlers: the file dialog, then the
-// command body.
+// command body. Installs the online-connection command of the machine-data
+// provider and the ROM writer's hand-over of the device read and write
+// (g_ReadRomPattern, g_TransferPatternToRom), each with its wait window.
 void RegisterSerialLinkCommands();
+
+// The ROM writer of the settings ([ROM], the port of "COM n") as the target
+// of the ROM operations, with the questions asked of the user.
+RomTarget RomWriterTarget();
+// Shows the message of a failed ROM operation (with its detail); true when
+// it failed (a question the user declined counts, with no message).
+bool ReportRomResult(const RomTarget& target, int result);
+
+// The ROM writer's directory (with its wait window) and the erase of the
+// whole device: 0, or the failure's message (shown).
+int ReadRomWriterDirectory(QWidget* parent, int romType, std::vector<uint8_t>* memory);
+int EraseRomWriter(QWidget* parent, int romType);
+// Deletes the numbers first..last of the ROM writer or of the image file
+// `imagePath` (empty: the writer): 0, or the failure's message (shown).
+int DeleteRomNumbers(QWidget* parent, const std::string& imagePath, int romType, int first, int last);
+
+// The clock of both links (null: the system clock). Tests put a fast
+// clock in so the links' pauses and time-outs take milliseconds.
+void SetSerialLinkClock(sq5::Clock* clock);
+
+// The ROM writer's hand-over of one pattern: the single-pattern image at
+// `imagePath` put into the device, or pattern `slot` of the device taken
+// out into an image at `imagePath`. 0, or the failure's message (shown).
+int TransferImageToRomWriter(QWidget* parent, const std::string& imagePath, int romType);
+int ReadRomWriterPattern(QWidget* parent, const std::string& imagePath, int romType, int slot);
 
 // The transfer window (template 330, caption "ONLINE_MESSAGE").
 class CMisOnlineMsg : public QDialog {

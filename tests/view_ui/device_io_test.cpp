@@ -160,10 +160,13 @@ TEST_F(DeviceIoTest, WritesEachKindAndReadsItBack) {
     boxes.clear();
     ASSERT_EQ(sq5::BuildMachineDataPath(c.kind, c.name, sq5::kPathForWriting, c.variant), 0);
     EXPECT_EQ(fs::path(g_DataFilePath), c.path);
-    // The kind's folder does not exist yet: made after the question.
+    // A model that wants a thread trim at the end offers it first (and it
+    // is put in); the kind's folder does not exist yet: made after the
+    // question.
     ASSERT_EQ(sq5::WritePatternToDevice(0), sq5::kWriteDone);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], GetConfirmText(45));
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), GetConfirmText(45));
+    for (size_t i = 0; i + 1 < boxes.size(); ++i) EXPECT_EQ(boxes[i], GetConfirmText(40));
     ASSERT_TRUE(fs::is_regular_file(c.path));
     EXPECT_EQ(g_PatternModified, 0);
     EXPECT_EQ(sq5::GetSaveAsReason(), 0);
