@@ -25,8 +25,7 @@
 #include "view/tool.h"
 #include "view/tool_table.h"
 
-// Font look-ups keep a fontconfig cache for the life of the process.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// The suite's fontconfig leak suppression is in bitmap_window_test.cpp.
 
 namespace {
 
