@@ -85,7 +85,7 @@ int ReadDxfFile(const std::string& path, CVRD42KDoc& doc, const FileFormatOption
   if (result < 0 || result == 2) {
     // The last message says why; a cancelled dialog has none.
     for (int message : report.messages)
-      if (message != kDxfPartlyShown && message != kDxfSewingFailed) return message;
+      if (message != kDxfPartlyShown && message != kDxfSewingFailed && message != kDxfSizeMismatch) return message;
     return result == 2 ? kFileCancelled : kDxfNotDxf;
   }
   if (options.notices != nullptr)

@@ -10,6 +10,7 @@
 #include "app/editor_globals.h"
 #include "app/model_table.h"
 #include "app/settings.h"
+#include "dialogs/field_checks.h"
 #include "editing/sewing_attributes.h"
 #include "editing/sewing_creation.h"
 #include "editing/shape_points.h"
@@ -17,6 +18,7 @@
 #include "exchange/import_model.h"
 #include "kernel/needle_drops.h"
 #include "machinedata/conversion_state.h"
+#include "platform/message_box.h"
 
 namespace sq5 {
 
@@ -841,23 +843,40 @@ int ImportDxf(std::string_view text, int modelIndex, CVRD42KDoc& doc, const DxfA
   }
   DxfDrawing drawing;
   int message = 0;
-  const int read = ReadDxfText(text, model->resolution, &drawing, &message);
+  // Apparel DXF or a general drawing: both pre-scans agree, or the user
+  // chooses.
+  int blocks = -1, entities = -1;
+  if (ScanDxfBlocksForApparel(text, &blocks, &message) == 0 ||
+      ScanDxfEntitiesForApparel(text, &entities, &message) == 0) {
+    report->messages.push_back(message);
+    return -999;
+  }
+  bool apparel = blocks == 0 && entities == 0;
+  if (!apparel && !(blocks == -1 && entities == -1))
+    apparel = ShowConfirmation(nullptr, kDxfAskApparel, kMbYesNo) == kIdYes;
+  report->apparel = apparel;
+  int warning = 0;
+  const int read = apparel ? ReadDxfWithHeader(text, model->resolution, &drawing, &message, &warning)
+                           : ReadDxfText(text, model->resolution, &drawing, &message);
   if (read < 0) {
     report->messages.push_back(message);
     return -1;
   }
+  if (warning != 0) report->messages.push_back(warning);
   bool adjusted = read > 0;
-  JoinDxfSplitPolylines(drawing);
-  MergeDxfNeighbours(drawing);
-  // Bulged runs that are not part of a joined polyline are points along
-  // arcs: a polyline.
-  for (DxfShape& s : drawing.shapes)
-    if (s.bulged && s.kind == kShapeArc) s.kind = kShapePolyline;
+  if (!apparel) {
+    JoinDxfSplitPolylines(drawing);
+    MergeDxfNeighbours(drawing);
+    // Bulged runs that are not part of a joined polyline are points along
+    // arcs: a polyline.
+    for (DxfShape& s : drawing.shapes)
+      if (s.bulged && s.kind == kShapeArc) s.kind = kShapePolyline;
+  }
   adjusted |= CleanDxfShapes(drawing, 0, 0) > 0;
   adjusted |= CleanDxfShapes(drawing, 2, 0) > 0;
   if (g_DxfSplineMode != 0) adjusted |= CleanDxfShapes(drawing, 1, 0) > 0;
   SplitLongDxfShapes(drawing);
-  const int extents = CheckDxfExtents(drawing, false, &message);
+  const int extents = CheckDxfExtents(drawing, apparel, &message);
   if (message != 0) report->messages.push_back(message);
   if (extents < 0) return -1;
   adjusted |= extents > 0;

@@ -105,12 +105,15 @@ using DxfAsk = std::function<bool(const DxfDrawing& drawing, DxfChoices* choices
 struct DxfImportReport {
   std::vector<int> messages;  // shown in order
   int needleTotal = 0;
+  bool apparel = false;  // read as apparel DXF
 };
 
 // An ENTITIES section and, after it, the closing EOF group.
 bool CheckDxfSections(std::string_view text);
 
-// Imports a DXF text into doc for the model. -999 not DXF (173); -1 the
+// Imports a DXF text into doc for the model; the pre-scans choose the
+// apparel or the general reader (confirmation 105 asks when they differ).
+// -999 not DXF (173) or a pre-scan failed (173, 121); -1 the
 // read failed or nothing was left (messages say why); 0 imported; 1
 // imported with changes (data dropped or adjusted); 2 cancelled or nothing
 // left after the dialog (the document keeps the shapes made so far).
