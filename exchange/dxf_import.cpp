@@ -15,6 +15,8 @@
 #include "editing/sewing_creation.h"
 #include "editing/shape_points.h"
 #include "editing/shapes.h"
+#include "exchange/dxf_image_layer.h"
+#include "exchange/dxf_input.h"
 #include "exchange/import_model.h"
 #include "kernel/needle_drops.h"
 #include "machinedata/conversion_state.h"
@@ -800,9 +802,12 @@ bool BuildDxfElements(const DxfDrawing& d, CVRD42KDoc& doc) {
   return true;
 }
 
-void KeepLayers(DxfDrawing& d, const std::vector<std::string>& layers) {
-  if (layers.empty()) return;
-  auto dropped = [&](const DxfShape& s) { return std::find(layers.begin(), layers.end(), s.layer) == layers.end(); };
+void KeepLayers(DxfDrawing& d, const std::vector<std::string>& layers, const std::vector<std::string>& pictured) {
+  if (layers.empty() && pictured.empty()) return;
+  auto dropped = [&](const DxfShape& s) {
+    return (!layers.empty() && std::find(layers.begin(), layers.end(), s.layer) == layers.end()) ||
+           std::find(pictured.begin(), pictured.end(), s.layer) != pictured.end();
+  };
   std::erase_if(d.shapes, dropped);
   std::erase_if(d.pointShapes, dropped);
 }
@@ -821,11 +826,10 @@ bool CheckDxfSections(std::string_view text) {
   return false;
 }
 
-int ImportDxf(std::string_view text, int modelIndex, CVRD42KDoc& doc, const DxfAsk& ask,
-              DxfImportReport* report) {
-  DxfImportReport local;
-  if (report == nullptr) report = &local;
-  *report = DxfImportReport{};
+namespace {
+
+int ImportDxfSteps(std::string_view text, int modelIndex, CVRD42KDoc& doc, const DxfAsk& ask,
+                   DxfImportReport* report) {
   NewDocumentForImport(doc);
   ResetConversionState(0);
   ApplyModelToHeader(modelIndex, doc.header);
@@ -895,18 +899,42 @@ int ImportDxf(std::string_view text, int modelIndex, CVRD42KDoc& doc, const DxfA
   g_DxfOrderChoice = choices.order;
   g_DxfCornerChoice = choices.corner;
   g_DxfNeedleDropChoice = choices.needleDrops;
-  KeepLayers(drawing, choices.layers);
+  // The layers read as a picture (ticked in both lists) are drawn over the
+  // extent of every kept layer, then leave the drawing like the layers
+  // not kept.
+  std::vector<std::string> unselected, pictured;
+  for (const std::string& layer : DxfLayerList(drawing))
+    if (!choices.layers.empty() && std::find(choices.layers.begin(), choices.layers.end(), layer) == choices.layers.end())
+      unselected.push_back(layer);
+  for (const std::string& layer : choices.imageLayers)
+    if (std::find(unselected.begin(), unselected.end(), layer) == unselected.end()) pictured.push_back(layer);
+  IntPoint selectedHi, selectedLo;
+  if (!pictured.empty() && SelectedDxfExtent(drawing, unselected, &selectedHi, &selectedLo)) {
+    CreateImageLayerBitmap(drawing, pictured, selectedHi, selectedLo, choices.position, model->resolution,
+                           &g_PendingImageLayer, &message);
+    if (message != 0) report->messages.push_back(message);
+  }
+  KeepLayers(drawing, choices.layers, pictured);
+  const bool picture = g_PendingImageLayer.inUse;
   if (choices.corner == 1) adjusted |= CleanDxfShapes(drawing, 0, 1) > 0;
   SplitLongDxfShapes(drawing);
   if (choices.position == 0) {
     IntPoint centre;
-    if (!DxfDrawingCentre(drawing, &centre)) return 2;
+    if (picture) {
+      // The picture's centre: the centre of the selected data.
+      const ImageLayerState& p = g_PendingImageLayer;
+      centre = IntPoint{static_cast<int32_t>((int64_t{p.extentMax.x} + p.extentMin.x) / 2),
+                        static_cast<int32_t>((int64_t{p.extentMax.y} + p.extentMin.y) / 2)};
+    } else if (!DxfDrawingCentre(drawing, &centre)) {
+      return 2;
+    }
+    message = 0;
     const int moved = MoveDxfDrawing(drawing, -centre.x, -centre.y, &message);
     if (message != 0) report->messages.push_back(message);
-    if (moved == 2) return 2;
-    adjusted |= moved == 1;
+    if (moved == 2 && !picture) return 2;
+    adjusted |= moved == 1 || moved == 2;
   }
-  if (drawing.shapes.empty() && drawing.pointShapes.empty()) return 2;
+  if (drawing.shapes.empty() && drawing.pointShapes.empty() && !picture) return 2;
   if (choices.order == 0) OrderDxfShapes(drawing);
   if (!BuildDxfElements(drawing, doc)) {
     report->messages.push_back(kDxfMemory);
@@ -928,6 +956,20 @@ int ImportDxf(std::string_view text, int modelIndex, CVRD42KDoc& doc, const DxfA
   doc.header.dataMinPoint = lo;
   doc.header.totalStitchCount = total;
   return adjusted ? 1 : 0;
+}
+
+}  // namespace
+
+int ImportDxf(std::string_view text, int modelIndex, CVRD42KDoc& doc, const DxfAsk& ask,
+              DxfImportReport* report) {
+  DxfImportReport local;
+  if (report == nullptr) report = &local;
+  *report = DxfImportReport{};
+  g_PendingImageLayer = ImageLayerState{};
+  const int result = ImportDxfSteps(text, modelIndex, doc, ask, report);
+  // A picture goes with the pattern only: nothing imported, no picture.
+  if (result < 0 || result == 2) g_PendingImageLayer = ImageLayerState{};
+  return result;
 }
 
 }  // namespace sq5

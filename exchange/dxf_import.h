@@ -98,6 +98,9 @@ struct DxfChoices {
   int pitch = 0;                    // 0.001 mm; 0: the sewing condition's pitch
   int speed = 0;                    // speed code (0 the largest)
   std::vector<std::string> layers;  // layers to keep; empty: all
+  // Layers read as a picture under the pattern (those also kept); their
+  // elements leave the pattern.
+  std::vector<std::string> imageLayers;
 };
 // Shows the drawing and the choices; false when the user cancels.
 using DxfAsk = std::function<bool(const DxfDrawing& drawing, DxfChoices* choices)>;

@@ -35,6 +35,7 @@ DxfInputValues InitialDxfInputValues(const DxfDrawing& drawing, const PltInputLi
   v.speedText = std::to_string(limits.maxSpeed);
   v.angleText = std::to_string(g_NeedleJudgementAngle);
   v.ticked.assign(DxfLayerList(drawing).size(), true);
+  v.imageTicked.assign(v.ticked.size(), false);
   return v;
 }
 
@@ -54,8 +55,12 @@ int AcceptDxfInput(void* owner, const DxfInputValues& v, const PltInputEnables& 
   choices->order = v.reorder;
   choices->corner = v.corner;
   choices->layers.clear();
-  for (size_t i = 0; i < layers.size() && i < v.ticked.size(); ++i)
-    if (v.ticked[i]) choices->layers.push_back(layers[i]);
+  choices->imageLayers.clear();
+  for (size_t i = 0; i < layers.size() && i < v.ticked.size(); ++i) {
+    if (!v.ticked[i]) continue;
+    choices->layers.push_back(layers[i]);
+    if (i < v.imageTicked.size() && v.imageTicked[i]) choices->imageLayers.push_back(layers[i]);
+  }
   // No layer ticked: the dialog stays open without a message (the options
   // above are stored already).
   return choices->layers.empty() ? 1 : 0;

@@ -17,6 +17,7 @@
 #include <algorithm>
 
 #include "app/pattern_header.h"
+#include "exchange/ui/image_layer_painter.h"
 #include "exchange/ui/plt_input_dlg.h"
 
 namespace {
@@ -26,8 +27,21 @@ enum Text {
   kOrderLabel, kOrderYes, kOrderNo, kCornerLabel, kCornerYes, kCornerNo, kNeedleGroup, kNeedleLabel,
   kNeedleYes, kNeedleNo, kPitchLabel, kPitchUnit, kSpeedLabel, kSpeedUnit, kPolylineGroup,
   kDivisionLabel, kEvenPitch, kPitchPriority, kShapePointLabel, kShapePointYes, kShapePointNo,
-  kAngleLabel, kOk, kCancel, kHelp,
+  kAngleLabel, kOk, kCancel, kHelp, kImageGroup, kImageSelectAll, kImageClearAll,
 };
+
+constexpr int kSmall = 50;  // the image-layer list's thumbnails
+
+// The thumbnail shrunk four times: a pixel is black when its square of
+// the large thumbnail holds a black pixel, so thin lines stay.
+QImage SmallPreviewImage(const sq5::PltPreview& preview) {
+  QImage image(kSmall, kSmall, QImage::Format_RGB32);
+  image.fill(qRgb(192, 192, 192));
+  for (int row = 0; row < sq5::PltPreview::kSize; ++row)
+    for (int column = 0; column < sq5::PltPreview::kSize; ++column)
+      if (preview.At(column, row)) image.setPixel(column / 4, row / 4, qRgb(0, 0, 0));
+  return image;
+}
 
 }  // namespace
 
@@ -60,6 +74,31 @@ CThumbnailDlg::CThumbnailDlg(QWidget* parent, const sq5::DxfDrawing& drawing, co
   layerList_->setMinimumSize(520, 280);
   layerLayout->addWidget(layerList_);
   layout->addWidget(layerGroup);
+
+  // The layers read as a picture under the pattern.
+  QGroupBox* imageGroup = NewGroup(kImageGroup);
+  auto* imageLayout = new QVBoxLayout(imageGroup);
+  auto* imageButtons = new QHBoxLayout;
+  auto* imageAll = new QPushButton(Text(kImageSelectAll), this);
+  auto* imageNone = new QPushButton(Text(kImageClearAll), this);
+  Name(imageAll, sq5::kDxfImageSelectAll);
+  Name(imageNone, sq5::kDxfImageClearAll);
+  connect(imageAll, &QPushButton::clicked, this, [this] { TickImageLayers(true); });
+  connect(imageNone, &QPushButton::clicked, this, [this] { TickImageLayers(false); });
+  imageButtons->addStretch();
+  imageButtons->addWidget(imageAll);
+  imageButtons->addWidget(imageNone);
+  imageLayout->addLayout(imageButtons);
+  imageList_ = new QListWidget(this);
+  Name(imageList_, sq5::kDxfImageLayerList);
+  imageList_->setViewMode(QListView::IconMode);
+  imageList_->setIconSize(QSize(kSmall, kSmall));
+  imageList_->setGridSize(QSize(90, 90));
+  imageList_->setResizeMode(QListView::Adjust);
+  imageList_->setMovement(QListView::Static);
+  imageList_->setMinimumSize(520, 100);
+  imageLayout->addWidget(imageList_);
+  layout->addWidget(imageGroup);
 
   auto* options = new QHBoxLayout;
   layout->addLayout(options);
@@ -98,13 +137,21 @@ CThumbnailDlg::CThumbnailDlg(QWidget* parent, const sq5::DxfDrawing& drawing, co
 
 void CThumbnailDlg::FillLayerList(const sq5::DxfDrawing& drawing) {
   layerList_->clear();
+  imageList_->clear();
   const std::vector<sq5::PltPreview> thumbnails = sq5::MakeDxfThumbnails(drawing, g_Resolution);
   for (size_t i = 0; i < thumbnails.size() && i < layers_.size(); ++i) {
-    auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(sq5::PltPreviewImage(thumbnails[i]))),
-                                     QString::fromUtf8(layers_[i].c_str()), layerList_);
+    const QString name = QString::fromUtf8(layers_[i].c_str());
+    auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(sq5::PltPreviewImage(thumbnails[i]))), name, layerList_);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(Qt::Checked);
+    auto* image = new QListWidgetItem(QIcon(QPixmap::fromImage(SmallPreviewImage(thumbnails[i]))), name, imageList_);
+    image->setFlags(image->flags() | Qt::ItemIsUserCheckable);
+    image->setCheckState(Qt::Unchecked);
   }
+}
+
+void CThumbnailDlg::TickImageLayers(bool tick) {
+  for (int i = 0; i < imageList_->count(); ++i) imageList_->item(i)->setCheckState(tick ? Qt::Checked : Qt::Unchecked);
 }
 
 void CThumbnailDlg::SelectAllLayers() {
@@ -124,6 +171,9 @@ sq5::DxfInputValues CThumbnailDlg::ReadValues() const {
   v.ticked.assign(static_cast<size_t>(layerList_->count()), false);
   for (int i = 0; i < layerList_->count(); ++i)
     v.ticked[static_cast<size_t>(i)] = layerList_->item(i)->checkState() == Qt::Checked;
+  v.imageTicked.assign(static_cast<size_t>(imageList_->count()), false);
+  for (int i = 0; i < imageList_->count(); ++i)
+    v.imageTicked[static_cast<size_t>(i)] = imageList_->item(i)->checkState() == Qt::Checked;
   return v;
 }
 
@@ -139,6 +189,7 @@ void CThumbnailDlg::OnOK() {
 namespace sq5 {
 
 void RegisterDxfInputDialog(QWidget* mainWindow) {
+  RegisterImageLayerPainter();
   QPointer<QWidget> parent(mainWindow);
   g_DxfInputDialogWindow = [parent](const DxfDrawing& drawing, const PltInputLimits& limits, DxfChoices* choices) {
     CThumbnailDlg dialog(parent.data(), drawing, limits);

@@ -1,5 +1,6 @@
 // The DXF input options dialog CThumbnailDlg (template 1320): one
-// thumbnail per layer with a tick box (the layers to keep), where the data
+// thumbnail per layer with a tick box (the layers to keep), a small one
+// per layer with a tick box (the layers read as a picture), where the data
 // goes, whether the elements are reordered and spline corners kept, and
 // whether normal sewing is added along the shapes, with its pitch, speed
 // and polyline options. The values, checks and thumbnails are
@@ -29,9 +30,12 @@ class CThumbnailDlg : public sq5::NeedleDropForm {
   // The layer-list buttons.
   void SelectAllLayers();
   void ClearAllLayers();
+  // The image-layer list's buttons.
+  void TickImageLayers(bool tick);
 
   const sq5::DxfChoices& choices() const { return choices_; }
   QListWidget* layerList() const { return layerList_; }
+  QListWidget* imageLayerList() const { return imageList_; }
 
  private:
   void FillLayerList(const sq5::DxfDrawing& drawing);
@@ -42,6 +46,7 @@ class CThumbnailDlg : public sq5::NeedleDropForm {
   sq5::DxfChoices choices_;
   std::vector<std::string> layers_;
   QListWidget* layerList_ = nullptr;
+  QListWidget* imageList_ = nullptr;
   QButtonGroup* position_ = nullptr;
   QButtonGroup* order_ = nullptr;
   QButtonGroup* corner_ = nullptr;

@@ -19,6 +19,7 @@
 #include "common/run_program.h"
 #include "app/current_setting_block.h"
 #include "app/editor_globals.h"
+#include "exchange/dxf_image_layer.h"
 #include "exchange/dxf_import.h"
 #include "exchange/dxf_input.h"
 #include "machinedata/file_formats.h"
@@ -566,6 +567,67 @@ namespace sq5test {
 namespace {
 
 // ---- The options dialog's core ----
+
+// Layers read as a picture: drawn over the extent of the kept data, their
+// elements gone from the pattern, the data centred on the picture's
+// centre; the picture goes with the pattern only when the import
+// succeeded.
+TEST_F(DxfImportTest, LayersReadAsAPicture) {
+  Write(R"PY(
+doc = ezdxf.new("R2000")
+msp = doc.modelspace()
+msp.add_line((0, 0), (100, 0), dxfattribs={"layer": "PIC"})
+msp.add_line((0, 50), (100, 50), dxfattribs={"layer": "CUT"})
+doc.saveas("two.dxf")
+)PY");
+  if (IsSkipped() || HasFatalFailure()) return;
+  const std::string text = Read("two.dxf");
+  DxfChoices choices = AsInFile();
+  choices.position = 0;
+  choices.layers = {"PIC", "CUT"};
+  choices.imageLayers = {"PIC"};
+  EXPECT_EQ(Import(text, choices), 0);
+  ASSERT_EQ(doc_.shapeList.GetCount(), 1);
+  // Centred on the centre of both layers (500, 250 units).
+  EXPECT_EQ(Text(ShapePoints()[0]), "-500,250 500,250 ");
+  const ImageLayerState& p = g_PendingImageLayer;
+  ASSERT_TRUE(p.inUse);
+  EXPECT_EQ(p.extentMax, (IntPoint{1000, 500}));
+  EXPECT_EQ(p.extentMin, (IntPoint{0, 0}));
+  // 1,010 x 510 units (5 on every side), 10,000 pixels wide, its centre
+  // on the origin.
+  EXPECT_EQ(p.width, 10000);
+  EXPECT_EQ(p.height, 5049);
+  EXPECT_EQ(p.origin, (IntPoint{-5000, -2524}));
+  // The PIC line at y 0 (49 pixels above the bottom), not the CUT line.
+  const int bottom = p.height - 1;
+  EXPECT_TRUE(p.Pixel(5000, bottom - 49));
+  EXPECT_TRUE(p.Pixel(49, bottom - 49));
+  EXPECT_FALSE(p.Pixel(5000, bottom - 49 - 4950));
+  EXPECT_FALSE(p.Pixel(5000, bottom - 60));
+
+  // The edited pattern takes it over when it is replaced.
+  ReleaseAndTakePendingImageLayer();
+  EXPECT_TRUE(g_ImageLayer.inUse);
+  EXPECT_FALSE(g_PendingImageLayer.inUse);
+
+  // Every layer a picture: no element, the picture alone.
+  choices.imageLayers = {"PIC", "CUT"};
+  EXPECT_GE(Import(text, choices), 0);
+  EXPECT_EQ(doc_.shapeList.GetCount(), 0);
+  EXPECT_TRUE(g_PendingImageLayer.inUse);
+  // A layer not kept is not drawn either; a cancelled import leaves no
+  // picture.
+  choices.layers = {"CUT"};
+  choices.imageLayers = {"PIC"};
+  EXPECT_EQ(Import(text, choices), 0);
+  EXPECT_FALSE(g_PendingImageLayer.inUse);
+  EXPECT_EQ(doc_.shapeList.GetCount(), 1);
+  choices.layers = {"PIC", "CUT"};
+  EXPECT_EQ(Import(text, choices, nullptr, true), 2);
+  EXPECT_FALSE(g_PendingImageLayer.inUse);
+  ReleaseImageLayer();
+}
 
 // ---- Apparel drawings: garment pieces as blocks with role comments ----
 
