@@ -830,9 +830,7 @@ namespace {
 
 int ImportDxfSteps(std::string_view text, int modelIndex, CVRD42KDoc& doc, const DxfAsk& ask,
                    DxfImportReport* report) {
-  NewDocumentForImport(doc);
-  ResetConversionState(0);
-  ApplyModelToHeader(modelIndex, doc.header);
+  BeginImport(doc, modelIndex);
   g_DxfCornerChoice = 0;
   const MachineModelRecord* model = GetModelRecord(modelIndex);
   if (model == nullptr) {
@@ -940,21 +938,9 @@ int ImportDxfSteps(std::string_view text, int modelIndex, CVRD42KDoc& doc, const
     report->messages.push_back(kDxfMemory);
     return 2;
   }
-  int total = 0;
-  if (choices.needleDrops == 0) {
-    const int sewn = SewDxfShapes(doc, choices, &total);
-    if (sewn < 0) {
-      report->messages.push_back(kDxfMemory);
-      return -1;
-    }
-    if (sewn == 1) report->messages.push_back(kDxfSewingFailed);
-  }
-  report->needleTotal = total;
-  IntPoint hi{0, 0}, lo{0, 0};
-  doc.GetDataBounds(0, &hi, &lo);
-  doc.header.dataMaxPoint = hi;
-  doc.header.dataMinPoint = lo;
-  doc.header.totalStitchCount = total;
+  ImportSewing sew;
+  if (choices.needleDrops == 0) sew = [&](int* total) { return SewDxfShapes(doc, choices, total); };
+  if (FinishImport(doc, sew, report->messages, &report->needleTotal) < 0) return -1;
   return adjusted ? 1 : 0;
 }
 

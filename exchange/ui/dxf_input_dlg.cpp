@@ -51,54 +51,13 @@ CThumbnailDlg::CThumbnailDlg(QWidget* parent, const sq5::DxfDrawing& drawing, co
   layers_ = sq5::DxfLayerList(drawing);
   auto* layout = new QVBoxLayout(this);
 
-  QGroupBox* layerGroup = NewGroup(kLayerGroup);
-  auto* layerLayout = new QVBoxLayout(layerGroup);
-  auto* layerButtons = new QHBoxLayout;
-  auto* selectAll = new QPushButton(Text(kSelectAll), this);
-  auto* clearAll = new QPushButton(Text(kClearAll), this);
-  Name(selectAll, sq5::kDxfSelectAll);
-  Name(clearAll, sq5::kDxfClearAll);
-  connect(selectAll, &QPushButton::clicked, this, &CThumbnailDlg::SelectAllLayers);
-  connect(clearAll, &QPushButton::clicked, this, &CThumbnailDlg::ClearAllLayers);
-  layerButtons->addStretch();
-  layerButtons->addWidget(selectAll);
-  layerButtons->addWidget(clearAll);
-  layerLayout->addLayout(layerButtons);
-  layerList_ = new QListWidget(this);
-  Name(layerList_, sq5::kDxfLayerList);
-  layerList_->setViewMode(QListView::IconMode);
-  layerList_->setIconSize(QSize(sq5::PltPreview::kSize, sq5::PltPreview::kSize));
-  layerList_->setGridSize(QSize(240, 240));
-  layerList_->setResizeMode(QListView::Adjust);
-  layerList_->setMovement(QListView::Static);
-  layerList_->setMinimumSize(520, 280);
-  layerLayout->addWidget(layerList_);
-  layout->addWidget(layerGroup);
-
-  // The layers read as a picture under the pattern.
-  QGroupBox* imageGroup = NewGroup(kImageGroup);
-  auto* imageLayout = new QVBoxLayout(imageGroup);
-  auto* imageButtons = new QHBoxLayout;
-  auto* imageAll = new QPushButton(Text(kImageSelectAll), this);
-  auto* imageNone = new QPushButton(Text(kImageClearAll), this);
-  Name(imageAll, sq5::kDxfImageSelectAll);
-  Name(imageNone, sq5::kDxfImageClearAll);
-  connect(imageAll, &QPushButton::clicked, this, [this] { TickImageLayers(true); });
-  connect(imageNone, &QPushButton::clicked, this, [this] { TickImageLayers(false); });
-  imageButtons->addStretch();
-  imageButtons->addWidget(imageAll);
-  imageButtons->addWidget(imageNone);
-  imageLayout->addLayout(imageButtons);
-  imageList_ = new QListWidget(this);
-  Name(imageList_, sq5::kDxfImageLayerList);
-  imageList_->setViewMode(QListView::IconMode);
-  imageList_->setIconSize(QSize(kSmall, kSmall));
-  imageList_->setGridSize(QSize(90, 90));
-  imageList_->setResizeMode(QListView::Adjust);
-  imageList_->setMovement(QListView::Static);
-  imageList_->setMinimumSize(520, 100);
-  imageLayout->addWidget(imageList_);
-  layout->addWidget(imageGroup);
+  // The layers to keep, and the layers read as a picture under the pattern.
+  layerList_ = NewLayerList(layout, ListTexts{kLayerGroup, kSelectAll, kClearAll},
+                            ListIds{sq5::kDxfLayerList, sq5::kDxfSelectAll, sq5::kDxfClearAll},
+                            sq5::PltPreview::kSize, 240, QSize(520, 280));
+  imageList_ = NewLayerList(layout, ListTexts{kImageGroup, kImageSelectAll, kImageClearAll},
+                            ListIds{sq5::kDxfImageLayerList, sq5::kDxfImageSelectAll, sq5::kDxfImageClearAll},
+                            kSmall, 90, QSize(520, 100));
 
   auto* options = new QHBoxLayout;
   layout->addLayout(options);
@@ -135,6 +94,38 @@ CThumbnailDlg::CThumbnailDlg(QWidget* parent, const sq5::DxfDrawing& drawing, co
   EnableNeedleDropControls(9);
 }
 
+QListWidget* CThumbnailDlg::NewLayerList(QVBoxLayout* layout, ListTexts texts, ListIds ids, int icon, int grid,
+                                         QSize minimum) {
+  QGroupBox* group = NewGroup(texts.group);
+  auto* groupLayout = new QVBoxLayout(group);
+  auto* buttons = new QHBoxLayout;
+  auto* all = new QPushButton(Text(texts.all), this);
+  auto* none = new QPushButton(Text(texts.none), this);
+  Name(all, ids.all);
+  Name(none, ids.none);
+  auto* list = new QListWidget(this);
+  connect(all, &QPushButton::clicked, this, [list] { Tick(list, true); });
+  connect(none, &QPushButton::clicked, this, [list] { Tick(list, false); });
+  buttons->addStretch();
+  buttons->addWidget(all);
+  buttons->addWidget(none);
+  groupLayout->addLayout(buttons);
+  Name(list, ids.list);
+  list->setViewMode(QListView::IconMode);
+  list->setIconSize(QSize(icon, icon));
+  list->setGridSize(QSize(grid, grid));
+  list->setResizeMode(QListView::Adjust);
+  list->setMovement(QListView::Static);
+  list->setMinimumSize(minimum);
+  groupLayout->addWidget(list);
+  layout->addWidget(group);
+  return list;
+}
+
+void CThumbnailDlg::Tick(QListWidget* list, bool tick) {
+  for (int i = 0; i < list->count(); ++i) list->item(i)->setCheckState(tick ? Qt::Checked : Qt::Unchecked);
+}
+
 void CThumbnailDlg::FillLayerList(const sq5::DxfDrawing& drawing) {
   layerList_->clear();
   imageList_->clear();
@@ -150,17 +141,10 @@ void CThumbnailDlg::FillLayerList(const sq5::DxfDrawing& drawing) {
   }
 }
 
-void CThumbnailDlg::TickImageLayers(bool tick) {
-  for (int i = 0; i < imageList_->count(); ++i) imageList_->item(i)->setCheckState(tick ? Qt::Checked : Qt::Unchecked);
-}
 
-void CThumbnailDlg::SelectAllLayers() {
-  for (int i = 0; i < layerList_->count(); ++i) layerList_->item(i)->setCheckState(Qt::Checked);
-}
+void CThumbnailDlg::SelectAllLayers() { Tick(layerList_, true); }
 
-void CThumbnailDlg::ClearAllLayers() {
-  for (int i = 0; i < layerList_->count(); ++i) layerList_->item(i)->setCheckState(Qt::Unchecked);
-}
+void CThumbnailDlg::ClearAllLayers() { Tick(layerList_, false); }
 
 sq5::DxfInputValues CThumbnailDlg::ReadValues() const {
   sq5::DxfInputValues v = values_;

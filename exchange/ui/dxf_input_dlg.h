@@ -7,6 +7,8 @@
 // sq5::DxfInputValues, AcceptDxfInput and MakeDxfThumbnails.
 #pragma once
 
+#include <QSize>
+
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 
 class QButtonGroup;
 class QListWidget;
+class QVBoxLayout;
 
 class CThumbnailDlg : public sq5::NeedleDropForm {
   Q_OBJECT
@@ -30,14 +33,22 @@ class CThumbnailDlg : public sq5::NeedleDropForm {
   // The layer-list buttons.
   void SelectAllLayers();
   void ClearAllLayers();
-  // The image-layer list's buttons.
-  void TickImageLayers(bool tick);
 
   const sq5::DxfChoices& choices() const { return choices_; }
   QListWidget* layerList() const { return layerList_; }
   QListWidget* imageLayerList() const { return imageList_; }
 
  private:
+  struct ListTexts {
+    int group, all, none;
+  };
+  struct ListIds {
+    int list, all, none;
+  };
+  // A group of a layer list with icons and tick boxes under its tick-all
+  // and clear-all buttons.
+  QListWidget* NewLayerList(QVBoxLayout* layout, ListTexts texts, ListIds ids, int icon, int grid, QSize minimum);
+  static void Tick(QListWidget* list, bool tick);
   void FillLayerList(const sq5::DxfDrawing& drawing);
   sq5::DxfInputValues ReadValues() const;
 
