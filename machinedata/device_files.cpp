@@ -1,5 +1,6 @@
 #include "machinedata/device_files.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include "view/bar_preview.h"
 #include "view/editor_context.h"
 #include "view/module_state.h"
+#include "view/tool_host.h"
 #include "view/view_globals.h"
 
 DeviceFileState g_DeviceFileState;
@@ -31,9 +33,18 @@ std::function<void()> g_ChooseInputSeries;
 
 void ResetDeviceFileState() { g_DeviceFileState = DeviceFileState{}; }
 
-void ShowDataMessage(int k) { ShowMessageBox(nullptr, GetMessageText(k), kAppCaption, kMbOk); }
+// Through the editor's window when there is one (it keeps the list of the
+// messages shown), else as a box of its own.
+void ShowDataMessage(int k) {
+  if (CurrentToolHost() != nullptr) {
+    HostMessage(k);
+    return;
+  }
+  ShowMessageBox(nullptr, GetMessageText(k), kAppCaption, kMbOk);
+}
 
 int AskDataConfirmation(int k, int buttons) {
+  if (CurrentToolHost() != nullptr) return HostConfirm(k, buttons);
   return ShowMessageBox(nullptr, GetConfirmText(k), kAppCaption, buttons);
 }
 
@@ -380,7 +391,10 @@ int CheckStandardFormatFile(const std::string& path, int silent) {
 }
 
 bool CheckDataFolderWritable(const std::string& settingsPath) {
-  const bool userKnown = getlogin() != nullptr || std::getenv("USER") != nullptr;
+  // The account database names the user even without a login terminal (a
+  // program started by a desktop launcher or a service has none).
+  const bool userKnown = getpwuid(geteuid()) != nullptr || getlogin() != nullptr ||
+                         std::getenv("USER") != nullptr;
   // A file not made yet (the settings file of a first start) is as
   // writable as its folder; a path not set is not tested.
   auto writable = [](const std::string& path) {

@@ -133,8 +133,13 @@ class InputFrameTest : public sq5_test::FrameFixture {
   // The first command of the pattern that heads a chain at a sewing
   // element, and one that follows a head.
   CMachine* CommandWhere(bool head) const {
-    for (CMachine* c : g_Layer1Doc->commandList)
-      if ((c->prev == nullptr) == head && (!head || c->owner != nullptr)) return c;
+    // A command of a chain that stands at a needle point (its head has an
+    // owner element).
+    for (CMachine* c : g_Layer1Doc->commandList) {
+      const CMachine* first = c;
+      while (first->prev != nullptr) first = first->prev;
+      if ((c->prev == nullptr) == head && first->owner != nullptr) return c;
+    }
     return nullptr;
   }
 

@@ -240,8 +240,8 @@ TEST_F(MainWindowTest, ClicksReachTheToolSnappedAndRangeChecked) {
   auto pending = [] {
     std::vector<std::pair<int, int>> points;
     for (int i = 1; i <= g_InputPointCount; ++i)
-      points.emplace_back(g_InputPoints[static_cast<size_t>(i)].x,
-                          g_InputPoints[static_cast<size_t>(i)].y);
+      points.emplace_back(sq5::g_InputPoints[static_cast<size_t>(i)].x,
+                          sq5::g_InputPoints[static_cast<size_t>(i)].y);
     return points;
   };
   frame->action(1236)->trigger();

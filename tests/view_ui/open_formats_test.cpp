@@ -4,6 +4,7 @@
 // given literally.
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTimer>
@@ -58,8 +59,14 @@ class OpenFormatsTest : public sq5_test::FrameFixture {
     int dialogs = 0;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
-      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-      if (dialog == nullptr) return;
+      QWidget* modal = QApplication::activeModalWidget();
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      if (dialog == nullptr) {
+        // The input-model choice of a vector DAT file: its preselected model.
+        if (auto* other = qobject_cast<QDialog*>(modal))
+          QMetaObject::invokeMethod(other, "accept", Qt::QueuedConnection);
+        return;
+      }
       ++dialogs;
       dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
           ->setText(QString::fromStdString(path.string()));
@@ -108,7 +115,7 @@ TEST_F(OpenFormatsTest, OpensTheExchangeFormats) {
     fs::path path;
     int format;
   } cases[] = {
-      {WriteAs("square.DAT"), 40},
+      {WriteAs("square.DAT"), 410},  // the pre-check names the DAT kind
       {WriteAs("square.VDT"), 30},
       {Plot(), 50},
   };
