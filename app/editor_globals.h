@@ -57,6 +57,7 @@ struct EditorState {
   int saveLayerRelations = 1;
   char layer2FilePath[sq5::kPathBufferSize] = "";
   int layerOffsetRemoved = 0;
+  int layerResolutionWarned = 0;  // message 524 shown since the reset
   // Zoom of the live edit state (view units per machine unit; 0 before the
   // first display).
   double zoom = 0.0;
@@ -93,6 +94,7 @@ inline CVRD42KDoc*& g_EditDoc = g_EditorState.editDoc;
 inline IntPoint& g_Layer2Offset = g_EditorState.layer2Offset;
 inline auto& g_Layer2OffsetMm = g_EditorState.layer2OffsetMm;
 inline int& g_Layer2InUse = g_EditorState.layer2InUse;
+inline int& g_LayerResolutionWarned = g_EditorState.layerResolutionWarned;
 inline int& g_ShowBothLayers = g_EditorState.showBothLayers;
 inline int& g_ShowRelationPoints = g_EditorState.showRelationPoints;
 inline int& g_SaveLayerRelations = g_EditorState.saveLayerRelations;

@@ -177,6 +177,48 @@ int ClampActiveTension2Commands(int index, int increment) {
   return sq5::FinishClamp(changed);
 }
 
+int ActiveTensionAt(const CVRD42KDoc* doc, const CMachine* command, const CSewing* element, int needle,
+                    int* value) {
+  *value = g_ActiveTensionBase;
+  if (!HasSewing(doc)) return 1;
+  const ptrdiff_t guard = doc->commandList.GetCount() + 1;
+  int32_t last15 = 0;
+  auto note = [&](const CMachine* c) {
+    if (c->kind == kCmdActiveTension) last15 = c->parameter1;
+  };
+  auto done = [&](int code) {
+    *value = g_ActiveTensionBase + last15;
+    return code;
+  };
+  for (CMachine* head : doc->commandList) {
+    if (head->owner != nullptr || head->prev != nullptr) continue;
+    ptrdiff_t left = guard;
+    for (const CMachine* c = head; c != nullptr && left > 0; c = c->next, --left) {
+      note(c);
+      if (c == command) return done(2);
+    }
+    break;
+  }
+  std::vector<std::pair<int32_t, CMachine*>> chains;
+  for (const CSewing* e : doc->sewingList) {
+    const size_t n = std::min(e->chainHeads.size(), e->chainNeedleIndexes.size());
+    chains.clear();
+    for (size_t k = 0; k < n; ++k) chains.emplace_back(e->chainNeedleIndexes[k], e->chainHeads[k]);
+    std::stable_sort(chains.begin(), chains.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const bool here = command == nullptr && e == element;
+    for (const auto& [index, chainHead] : chains) {
+      if (here && index >= needle) return done(5);
+      ptrdiff_t left = guard;
+      for (const CMachine* c = chainHead; c != nullptr && left > 0; c = c->next, --left) {
+        note(c);
+        if (c == command) return done(4);
+      }
+    }
+    if (here) return done(6);
+  }
+  return done(command == nullptr && element == nullptr ? 3 : 0);
+}
+
 int GetActiveTensionRange(int index, int* min, int* max) {
   const MachineModelRecord& model = Model(index);
   *min = model.activeTensionMin;

@@ -13,6 +13,10 @@
 // reads as a model whose range is 0..0.
 #pragma once
 
+class CMachine;
+class CSewing;
+class CVRD42KDoc;
+
 namespace sq5 {
 
 // What these functions need of the modules above them. The undo engine and
@@ -54,6 +58,18 @@ int GetActiveTensionRange(int index, int* min, int* max);
 // totals at every command, 2 (no command) or 1 (no sewing element) from the
 // reference g_ActiveTensionBase alone.
 int GetPresserHeightRange(int index, int* min, int* max);
+
+// The active tension in force at a place: g_ActiveTensionBase plus the
+// last active-tension (kind 15) value met walking the commands in pattern
+// order, up to and including `command` when one is given, else in
+// `element` up to (not including) its first command at or after needle
+// index `needle`, or to the element's end. Returns 1 (the reference alone)
+// without sewing elements; 2 the command met in the pattern chain, 4 met
+// in an element, 5 stopped at the needle index, 6 at the end of the
+// element; 3 nothing to look for (neither given) and 0 the end of the
+// pattern, both with the value after every command.
+int ActiveTensionAt(const CVRD42KDoc* doc, const CMachine* command, const CSewing* element, int needle,
+                    int* value);
 
 // The ranges into g_ActiveTensionBaseMin/Max and g_ActiveTension2BaseMin/Max.
 void UpdateActiveTensionLimits(int index);

@@ -630,18 +630,35 @@ Tool& ChangeCommandParameterTool() {
   return tool;
 }
 
+int GetActiveTensionAt(int mode, int* value) {
+  CVRD42KDoc* doc = GetEditDoc();
+  const CMachine* command = nullptr;
+  const CSewing* element = nullptr;
+  if (mode == 1) {
+    command = g_HighlightedCommand;
+  } else if (g_CommandInsertPosition == 3) {
+    if (doc != nullptr && g_CurCommandPos != nullptr) command = doc->commandList.GetAt(g_CurCommandPos);
+  } else if (doc != nullptr && g_CurSewingPos != nullptr) {
+    element = doc->sewingList.GetAt(g_CurSewingPos);
+  }
+  return ActiveTensionAt(doc, command, element, g_CurNeedleIndex, value);
+}
+
 int RunToolParameterDialog() {
   if (g_SubTool == 107 && g_PerforationVariant == 1) {
     g_CommandParameter = 14;
     return 0;
   }
   const int kind = CommandKindOfSubTool(g_SubTool);
-  if (kind == kCmdActiveTension2) g_DialogInputs.tensionInForce = 0;
+  // The tension-2 dialog shows the active tension in force where the
+  // command goes.
+  if (kind == kCmdActiveTension2) GetActiveTensionAt(0, &g_DialogInputs.tensionInForce);
   const int t = ParameterTemplateOfKind(kind);
   return t != 0 ? HostRunDialog(t) : 0;
 }
 
 int RunCommandParameterDialog(int kind) {
+  if (kind == kCmdActiveTension2) GetActiveTensionAt(1, &g_DialogInputs.tensionInForce);
   const int t = ParameterTemplateOfKind(kind);
   return t != 0 ? HostRunDialog(t) : kind;
 }

@@ -22,6 +22,11 @@ Tool& ChangeCommandParameterTool();
 // The parameter dialog of the current sub-tool (its template run through
 // the tool host): 2 cancelled, anything else go.
 int RunToolParameterDialog();
+// The active tension in force (app/model_limits.h ActiveTensionAt): mode 1
+// at the command being changed (g_HighlightedCommand); mode 0 where a
+// command goes: at the command at g_CurCommandPos when the insertion
+// position is 3, else at needle g_CurNeedleIndex of the current element.
+int GetActiveTensionAt(int mode, int* value);
 // The parameter dialog of a command kind; kinds without one return the
 // kind itself and show nothing.
 int RunCommandParameterDialog(int kind);

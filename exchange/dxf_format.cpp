@@ -7,6 +7,7 @@
 
 #include "app/model_table.h"
 #include "exchange/dat_format.h"
+#include "exchange/dxf_image_layer.h"
 #include "exchange/dxf_import.h"
 #include "exchange/dxf_input.h"
 #include "exchange/import_model.h"
@@ -85,7 +86,7 @@ int ReadDxfFile(const std::string& path, CVRD42KDoc& doc, const FileFormatOption
   if (result < 0 || result == 2) {
     // The last message says why; a cancelled dialog has none.
     for (int message : report.messages)
-      if (message != kDxfPartlyShown && message != kDxfSewingFailed) return message;
+      if (message != kDxfPartlyShown && message != kDxfSewingFailed && message != kDxfSizeMismatch) return message;
     return result == 2 ? kFileCancelled : kDxfNotDxf;
   }
   if (options.notices != nullptr)
@@ -108,4 +109,7 @@ void RegisterDxfFormat() {
   if (done) return;
   done = true;
   RegisterFileFormat({"DXF", ".DXF", sq5::ReadDxfFile, sq5::WriteDxfFile});
+  // The edited document releases the picture under the pattern; a DXF read
+  // that replaced it hands over the picture it made.
+  if (CVRD42KDoc::releaseImageLayer == nullptr) CVRD42KDoc::releaseImageLayer = sq5::ReleaseAndTakePendingImageLayer;
 }

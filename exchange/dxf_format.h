@@ -62,6 +62,15 @@ int SeekDxfEntitiesSection(DxfLines& in);
 int SeekDxfBlocksSection(DxfLines& in);
 // v rounded to n decimals, halves away from zero (non-finite v as it is).
 double RoundDecimalsHalfAway(double v, int n);
+// A point in millimetres rounded to 0.01 mm and converted to data units
+// (halves away from zero); false when it lies beyond the edit range.
+bool DxfImportPoint(double xMm, double yMm, double resolutionMm, IntPoint* out);
+// The leading decimal number of a value (0 when there is none), read
+// independently of the process locale.
+double DxfRealValue(std::string_view value);
+// The points of the arc through p, m and q (data units) appended to out,
+// p and q included; false when there is no usable arc.
+bool AddBulgeArcPoints(IntPoint p, IntPoint m, IntPoint q, std::vector<IntPoint>& out);
 
 // One shape as the reader makes it: absolute points in data units.
 struct DxfShape {
@@ -87,6 +96,32 @@ struct DxfDrawing {
 // Reads the drawing of a DXF text for a resolution in millimetres per data
 // unit. -1 (message set), 0, or 1 when some entity gave no shape of its own.
 int ReadDxfText(std::string_view text, double resolutionMm, DxfDrawing* drawing, int* message);
+
+// Message numbers of the apparel DXF files (garment pieces drawn as
+// blocks, placed by INSERT, with a role comment on every entity).
+enum DxfApparelMessage : int {
+  kDxfNotApparel = 426,     // not apparel DXF data
+  kDxfSizeMismatch = 501,   // a piece's size is not the master size
+  kDxfAskApparel = 105,     // confirmation: read it as apparel DXF?
+};
+
+// The two pre-scans that tell an apparel drawing from a general one, each
+// on the whole text. 1 with *result -1 (no sign of apparel DXF), 0
+// (apparel DXF) or 1 (apparel DXF with other content); 0 when the scan
+// failed (*message 173 or 121).
+// Blocks: the role comments (group 999) right after the block entities.
+int ScanDxfBlocksForApparel(std::string_view text, int* result, int* message);
+// Entities: a UNITS text, and entities other than INSERT and TEXT.
+int ScanDxfEntitiesForApparel(std::string_view text, int* result, int* message);
+
+// Reads an apparel drawing: the header texts (UNITS, MASTERSIZE,
+// VERSION), then every inserted block as a garment piece (fold line,
+// boundary, inner lines and points, mirrored about the fold line),
+// rotated by its INSERT and placed at its insertion point. -1 (*message
+// set), 0, or 1 when some entity was ignored; *warning is 501 when a
+// piece's size did not match the master size (or none was given).
+int ReadDxfWithHeader(std::string_view text, double resolutionMm, DxfDrawing* drawing, int* message,
+                      int* warning);
 
 // The shapes of a drawing into the document's shape lists: relative steps,
 // end points, boxes; repeated points removed, closed polylines as polygons.

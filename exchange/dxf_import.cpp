@@ -10,14 +10,18 @@
 #include "app/editor_globals.h"
 #include "app/model_table.h"
 #include "app/settings.h"
+#include "dialogs/field_checks.h"
 #include "editing/sewing_attributes.h"
 #include "editing/sewing_creation.h"
 #include "editing/shape_points.h"
 #include "editing/shapes.h"
 #include "editing/spline_conversion.h"
+#include "exchange/dxf_image_layer.h"
+#include "exchange/dxf_input.h"
 #include "exchange/import_model.h"
 #include "kernel/needle_drops.h"
 #include "machinedata/conversion_state.h"
+#include "platform/message_box.h"
 
 namespace sq5 {
 
@@ -799,9 +803,12 @@ bool BuildDxfElements(const DxfDrawing& d, CVRD42KDoc& doc) {
   return true;
 }
 
-void KeepLayers(DxfDrawing& d, const std::vector<std::string>& layers) {
-  if (layers.empty()) return;
-  auto dropped = [&](const DxfShape& s) { return std::find(layers.begin(), layers.end(), s.layer) == layers.end(); };
+void KeepLayers(DxfDrawing& d, const std::vector<std::string>& layers, const std::vector<std::string>& pictured) {
+  if (layers.empty() && pictured.empty()) return;
+  auto dropped = [&](const DxfShape& s) {
+    return (!layers.empty() && std::find(layers.begin(), layers.end(), s.layer) == layers.end()) ||
+           std::find(pictured.begin(), pictured.end(), s.layer) != pictured.end();
+  };
   std::erase_if(d.shapes, dropped);
   std::erase_if(d.pointShapes, dropped);
 }
@@ -820,14 +827,11 @@ bool CheckDxfSections(std::string_view text) {
   return false;
 }
 
-int ImportDxf(std::string_view text, int modelIndex, CVRD42KDoc& doc, const DxfAsk& ask,
-              DxfImportReport* report) {
-  DxfImportReport local;
-  if (report == nullptr) report = &local;
-  *report = DxfImportReport{};
-  NewDocumentForImport(doc);
-  ResetConversionState(0);
-  ApplyModelToHeader(modelIndex, doc.header);
+namespace {
+
+int ImportDxfSteps(std::string_view text, int modelIndex, CVRD42KDoc& doc, const DxfAsk& ask,
+                   DxfImportReport* report) {
+  BeginImport(doc, modelIndex);
   g_DxfCornerChoice = 0;
   const MachineModelRecord* model = GetModelRecord(modelIndex);
   if (model == nullptr) {
@@ -842,23 +846,40 @@ int ImportDxf(std::string_view text, int modelIndex, CVRD42KDoc& doc, const DxfA
   }
   DxfDrawing drawing;
   int message = 0;
-  const int read = ReadDxfText(text, model->resolution, &drawing, &message);
+  // Apparel DXF or a general drawing: both pre-scans agree, or the user
+  // chooses.
+  int blocks = -1, entities = -1;
+  if (ScanDxfBlocksForApparel(text, &blocks, &message) == 0 ||
+      ScanDxfEntitiesForApparel(text, &entities, &message) == 0) {
+    report->messages.push_back(message);
+    return -999;
+  }
+  bool apparel = blocks == 0 && entities == 0;
+  if (!apparel && !(blocks == -1 && entities == -1))
+    apparel = ShowConfirmation(nullptr, kDxfAskApparel, kMbYesNo) == kIdYes;
+  report->apparel = apparel;
+  int warning = 0;
+  const int read = apparel ? ReadDxfWithHeader(text, model->resolution, &drawing, &message, &warning)
+                           : ReadDxfText(text, model->resolution, &drawing, &message);
   if (read < 0) {
     report->messages.push_back(message);
     return -1;
   }
+  if (warning != 0) report->messages.push_back(warning);
   bool adjusted = read > 0;
-  JoinDxfSplitPolylines(drawing);
-  MergeDxfNeighbours(drawing);
-  // Bulged runs that are not part of a joined polyline are points along
-  // arcs: a polyline.
-  for (DxfShape& s : drawing.shapes)
-    if (s.bulged && s.kind == kShapeArc) s.kind = kShapePolyline;
+  if (!apparel) {
+    JoinDxfSplitPolylines(drawing);
+    MergeDxfNeighbours(drawing);
+    // Bulged runs that are not part of a joined polyline are points along
+    // arcs: a polyline.
+    for (DxfShape& s : drawing.shapes)
+      if (s.bulged && s.kind == kShapeArc) s.kind = kShapePolyline;
+  }
   adjusted |= CleanDxfShapes(drawing, 0, 0) > 0;
   adjusted |= CleanDxfShapes(drawing, 2, 0) > 0;
   if (g_DxfSplineMode != 0) adjusted |= CleanDxfShapes(drawing, 1, 0) > 0;
   SplitLongDxfShapes(drawing);
-  const int extents = CheckDxfExtents(drawing, false, &message);
+  const int extents = CheckDxfExtents(drawing, apparel, &message);
   if (message != 0) report->messages.push_back(message);
   if (extents < 0) return -1;
   adjusted |= extents > 0;
@@ -877,18 +898,42 @@ int ImportDxf(std::string_view text, int modelIndex, CVRD42KDoc& doc, const DxfA
   g_DxfOrderChoice = choices.order;
   g_DxfCornerChoice = choices.corner;
   g_DxfNeedleDropChoice = choices.needleDrops;
-  KeepLayers(drawing, choices.layers);
+  // The layers read as a picture (ticked in both lists) are drawn over the
+  // extent of every kept layer, then leave the drawing like the layers
+  // not kept.
+  std::vector<std::string> unselected, pictured;
+  for (const std::string& layer : DxfLayerList(drawing))
+    if (!choices.layers.empty() && std::find(choices.layers.begin(), choices.layers.end(), layer) == choices.layers.end())
+      unselected.push_back(layer);
+  for (const std::string& layer : choices.imageLayers)
+    if (std::find(unselected.begin(), unselected.end(), layer) == unselected.end()) pictured.push_back(layer);
+  IntPoint selectedHi, selectedLo;
+  if (!pictured.empty() && SelectedDxfExtent(drawing, unselected, &selectedHi, &selectedLo)) {
+    CreateImageLayerBitmap(drawing, pictured, selectedHi, selectedLo, choices.position, model->resolution,
+                           &g_PendingImageLayer, &message);
+    if (message != 0) report->messages.push_back(message);
+  }
+  KeepLayers(drawing, choices.layers, pictured);
+  const bool picture = g_PendingImageLayer.inUse;
   if (choices.corner == 1) adjusted |= CleanDxfShapes(drawing, 0, 1) > 0;
   SplitLongDxfShapes(drawing);
   if (choices.position == 0) {
     IntPoint centre;
-    if (!DxfDrawingCentre(drawing, &centre)) return 2;
+    if (picture) {
+      // The picture's centre: the centre of the selected data.
+      const ImageLayerState& p = g_PendingImageLayer;
+      centre = IntPoint{static_cast<int32_t>((int64_t{p.extentMax.x} + p.extentMin.x) / 2),
+                        static_cast<int32_t>((int64_t{p.extentMax.y} + p.extentMin.y) / 2)};
+    } else if (!DxfDrawingCentre(drawing, &centre)) {
+      return 2;
+    }
+    message = 0;
     const int moved = MoveDxfDrawing(drawing, -centre.x, -centre.y, &message);
     if (message != 0) report->messages.push_back(message);
-    if (moved == 2) return 2;
-    adjusted |= moved == 1;
+    if (moved == 2 && !picture) return 2;
+    adjusted |= moved == 1 || moved == 2;
   }
-  if (drawing.shapes.empty() && drawing.pointShapes.empty()) return 2;
+  if (drawing.shapes.empty() && drawing.pointShapes.empty() && !picture) return 2;
   if (choices.order == 0) OrderDxfShapes(drawing);
   if (!BuildDxfElements(drawing, doc)) {
     report->messages.push_back(kDxfMemory);
@@ -897,22 +942,24 @@ int ImportDxf(std::string_view text, int modelIndex, CVRD42KDoc& doc, const DxfA
   // The sewing condition that reads drawn outlines as splines: corners
   // stay sharp as doubled points.
   if (g_DxfSplineMode != 0 && ConvertImportedShapesToSplines(doc) < 0) return -1;
-  int total = 0;
-  if (choices.needleDrops == 0) {
-    const int sewn = SewDxfShapes(doc, choices, &total);
-    if (sewn < 0) {
-      report->messages.push_back(kDxfMemory);
-      return -1;
-    }
-    if (sewn == 1) report->messages.push_back(kDxfSewingFailed);
-  }
-  report->needleTotal = total;
-  IntPoint hi{0, 0}, lo{0, 0};
-  doc.GetDataBounds(0, &hi, &lo);
-  doc.header.dataMaxPoint = hi;
-  doc.header.dataMinPoint = lo;
-  doc.header.totalStitchCount = total;
+  ImportSewing sew;
+  if (choices.needleDrops == 0) sew = [&](int* total) { return SewDxfShapes(doc, choices, total); };
+  if (FinishImport(doc, sew, report->messages, &report->needleTotal) < 0) return -1;
   return adjusted ? 1 : 0;
+}
+
+}  // namespace
+
+int ImportDxf(std::string_view text, int modelIndex, CVRD42KDoc& doc, const DxfAsk& ask,
+              DxfImportReport* report) {
+  DxfImportReport local;
+  if (report == nullptr) report = &local;
+  *report = DxfImportReport{};
+  g_PendingImageLayer = ImageLayerState{};
+  const int result = ImportDxfSteps(text, modelIndex, doc, ask, report);
+  // A picture goes with the pattern only: nothing imported, no picture.
+  if (result < 0 || result == 2) g_PendingImageLayer = ImageLayerState{};
+  return result;
 }
 
 }  // namespace sq5

@@ -98,6 +98,9 @@ struct DxfChoices {
   int pitch = 0;                    // 0.001 mm; 0: the sewing condition's pitch
   int speed = 0;                    // speed code (0 the largest)
   std::vector<std::string> layers;  // layers to keep; empty: all
+  // Layers read as a picture under the pattern (those also kept); their
+  // elements leave the pattern.
+  std::vector<std::string> imageLayers;
 };
 // Shows the drawing and the choices; false when the user cancels.
 using DxfAsk = std::function<bool(const DxfDrawing& drawing, DxfChoices* choices)>;
@@ -105,12 +108,15 @@ using DxfAsk = std::function<bool(const DxfDrawing& drawing, DxfChoices* choices
 struct DxfImportReport {
   std::vector<int> messages;  // shown in order
   int needleTotal = 0;
+  bool apparel = false;  // read as apparel DXF
 };
 
 // An ENTITIES section and, after it, the closing EOF group.
 bool CheckDxfSections(std::string_view text);
 
-// Imports a DXF text into doc for the model. -999 not DXF (173); -1 the
+// Imports a DXF text into doc for the model; the pre-scans choose the
+// apparel or the general reader (confirmation 105 asks when they differ).
+// -999 not DXF (173) or a pre-scan failed (173, 121); -1 the
 // read failed or nothing was left (messages say why); 0 imported; 1
 // imported with changes (data dropped or adjusted); 2 cancelled or nothing
 // left after the dialog (the document keeps the shapes made so far).

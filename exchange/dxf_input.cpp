@@ -1,7 +1,6 @@
 #include "exchange/dxf_input.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "app/current_setting_block.h"
 #include "app/pattern_header.h"
@@ -23,18 +22,10 @@ std::vector<std::string> DxfLayerList(const DxfDrawing& drawing) {
 
 DxfInputValues InitialDxfInputValues(const DxfDrawing& drawing, const PltInputLimits& limits) {
   DxfInputValues v;
-  v.inputOrigin = g_DxfPositionChoice;
-  v.needleDrops = g_DxfNeedleDropChoice;
-  v.pitchDivision = g_PitchDivisionMode;
-  v.shapePointNeedle = g_ShapePointNeedleMode;
-  v.reorder = g_DxfOrderChoice;
+  InitNeedleDropValues(v, g_DxfPositionChoice, g_DxfNeedleDropChoice, g_DxfOrderChoice, limits);
   v.corner = g_DxfCornerChoice;
-  char text[32];
-  std::snprintf(text, sizeof text, "%.3f", limits.normalPitch / 1000.0);
-  v.pitchText = text;
-  v.speedText = std::to_string(limits.maxSpeed);
-  v.angleText = std::to_string(g_NeedleJudgementAngle);
   v.ticked.assign(DxfLayerList(drawing).size(), true);
+  v.imageTicked.assign(v.ticked.size(), false);
   return v;
 }
 
@@ -54,8 +45,12 @@ int AcceptDxfInput(void* owner, const DxfInputValues& v, const PltInputEnables& 
   choices->order = v.reorder;
   choices->corner = v.corner;
   choices->layers.clear();
-  for (size_t i = 0; i < layers.size() && i < v.ticked.size(); ++i)
-    if (v.ticked[i]) choices->layers.push_back(layers[i]);
+  choices->imageLayers.clear();
+  for (size_t i = 0; i < layers.size() && i < v.ticked.size(); ++i) {
+    if (!v.ticked[i]) continue;
+    choices->layers.push_back(layers[i]);
+    if (i < v.imageTicked.size() && v.imageTicked[i]) choices->imageLayers.push_back(layers[i]);
+  }
   // No layer ticked: the dialog stays open without a message (the options
   // above are stored already).
   return choices->layers.empty() ? 1 : 0;
@@ -76,11 +71,7 @@ std::vector<PltPreview> MakeDxfThumbnails(const DxfDrawing& drawing, int resolut
 }
 
 DxfAsk ChooseDxfInput(const CVRD42KDoc& doc) {
-  PltInputLimits limits;
-  limits.minPitch = std::max(1, doc.header.minSewPitch);
-  limits.maxPitch = std::max(limits.minPitch, doc.header.maxSewPitch);
-  limits.maxSpeed = doc.header.maxSewSpeed;
-  limits.normalPitch = g_PitchNormal > 0 ? g_PitchNormal : 2000;
+  const PltInputLimits limits = ImportInputLimits(doc);
   return [limits](const DxfDrawing& drawing, DxfChoices* choices) {
     if (g_DxfInputDialogWindow) return g_DxfInputDialogWindow(drawing, limits, choices);
     return true;

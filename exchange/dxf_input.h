@@ -23,6 +23,9 @@ enum DxfInputControl : int {
   kDxfOrderNo = 1325,
   kDxfCornerYes = 1326,
   kDxfCornerNo = 1327,
+  kDxfImageLayerList = 1341,
+  kDxfImageSelectAll = 454,
+  kDxfImageClearAll = 458,
 };
 inline constexpr int kDxfInputTemplate = 1320;
 inline constexpr int kDxfHelpTopic = 27006;
@@ -32,6 +35,7 @@ inline constexpr int kDxfHelpTopic = 27006;
 // spline-corner choice.
 struct DxfInputValues : PltInputValues {
   int corner = 0;  // radio 1326/1327
+  std::vector<bool> imageTicked;  // one per layer: read as a picture
 };
 
 // The distinct layer names: those of the shapes in order, then those of
@@ -40,11 +44,12 @@ std::vector<std::string> DxfLayerList(const DxfDrawing& drawing);
 
 // The radios from the option globals, the fields from the sewing
 // condition's pitch, the model's largest speed and the judgement angle,
-// every layer ticked.
+// every layer ticked (none as a picture).
 DxfInputValues InitialDxfInputValues(const DxfDrawing& drawing, const PltInputLimits& limits);
 
 // OK: the needle-drop fields checked (when needle drops are on) and
-// stored with the options; the ticked layers into choices. 0: close; 1:
+// stored with the options; the ticked layers into choices, and the layers
+// ticked as a picture among them. 0: close; 1:
 // stay open (*failedControl the field to focus, 0 when no layer is ticked:
 // no message then).
 int AcceptDxfInput(void* owner, const DxfInputValues& values, const PltInputEnables& enables,

@@ -90,15 +90,25 @@ double RoundDecimalsHalfAway(double v, int n) {
   return sign * std::floor(printed) * std::pow(10.0, -n);
 }
 
+bool DxfImportPoint(double xMm, double yMm, double resolutionMm, IntPoint* out) {
+  double v[2] = {RoundDecimalsHalfAway(xMm, 2) / resolutionMm, RoundDecimalsHalfAway(yMm, 2) / resolutionMm};
+  for (double& c : v) {
+    if (!std::isfinite(c) || std::fabs(c) > kDxfEditLimit + 0.5) return false;
+    c = c >= 0 ? std::floor(c + 0.5) : -std::floor(-c + 0.5);
+  }
+  *out = IntPoint{static_cast<int32_t>(v[0]), static_cast<int32_t>(v[1])};
+  return true;
+}
+
 namespace {
 
 constexpr double kDegree = 0.017453292519944444;
 constexpr double kTwoPi = 6.28318530718;
 constexpr double kHalfPi = 1.570796326795;
 
-// Leading decimal number of a value (blanks before it skipped, the rest
-// ignored), 0 when there is none; independent of the process locale.
-double ParseReal(std::string_view s) {
+}  // namespace
+
+double DxfRealValue(std::string_view s) {
   size_t i = s.find_first_not_of(" \t");
   if (i == std::string_view::npos) return 0.0;
   if (s[i] == '+') ++i;
@@ -106,6 +116,10 @@ double ParseReal(std::string_view s) {
   if (std::from_chars(s.data() + i, s.data() + s.size(), v).ec != std::errc()) return 0.0;
   return v;
 }
+
+namespace {
+
+double ParseReal(std::string_view s) { return DxfRealValue(s); }
 
 // Leading whole number, kept within the int range.
 int ParseInt(std::string_view s) {
@@ -205,17 +219,9 @@ class DxfReader {
 };
 
 IntPoint DxfReader::Transform(MmPoint p, MmPoint offset, PointList& list) const {
-  double out[2];
-  const double mm[2] = {RoundDecimalsHalfAway(offset.x + p.x, 2), RoundDecimalsHalfAway(offset.y + p.y, 2)};
-  for (int i = 0; i < 2; ++i) {
-    const double v = mm[i] / resolution_;
-    if (!std::isfinite(v) || std::fabs(v) > kDxfEditLimit + 0.5) {
-      list.bad = true;
-      return IntPoint{0, 0};
-    }
-    out[i] = v >= 0 ? std::floor(v + 0.5) : -std::floor(-v + 0.5);
-  }
-  return IntPoint{static_cast<int32_t>(out[0]), static_cast<int32_t>(out[1])};
+  IntPoint out{0, 0};
+  if (!DxfImportPoint(offset.x + p.x, offset.y + p.y, resolution_, &out)) list.bad = true;
+  return out;
 }
 
 void DxfReader::Add(int kind, PointList& list, const std::string& layer) {
@@ -253,8 +259,8 @@ void DxfReader::AddCircle(MmPoint offset, MmPoint c, double r, PointList& list) 
     list.points.push_back(Transform(p, offset, list));
 }
 
-// The points of the arc through p, m, q (data units); false when there is
-// no usable arc.
+}  // namespace
+
 bool AddBulgeArcPoints(IntPoint p, IntPoint m, IntPoint q, std::vector<IntPoint>& out) {
   double cx = 0, cy = 0;
   if (CircleFrom3Points(p.x, p.y, m.x, m.y, q.x, q.y, &cx, &cy) != 0) return false;
@@ -277,6 +283,8 @@ bool AddBulgeArcPoints(IntPoint p, IntPoint m, IntPoint q, std::vector<IntPoint>
   out.push_back(q);
   return true;
 }
+
+namespace {
 
 int DxfReader::ConvertBulgeRun(MmPoint offset, const std::vector<MmPoint>& raw,
                                const std::vector<double>& bulges, PointList& list) {

@@ -6,6 +6,7 @@
 
 #include "app/model_table.h"
 #include "app/range_checks.h"
+#include "machinedata/conversion_state.h"
 
 namespace sq5 {
 
@@ -78,6 +79,31 @@ int AppendImportedSewing(CVRD42KDoc& doc, CShape* shape, bool point, int pitch, 
   *end = p;
   doc.sewingList.AddTail(s);
   return s->needleCount;
+}
+
+void BeginImport(CVRD42KDoc& doc, int modelIndex) {
+  NewDocumentForImport(doc);
+  ResetConversionState(0);
+  ApplyModelToHeader(modelIndex, doc.header);
+}
+
+int FinishImport(CVRD42KDoc& doc, const ImportSewing& sew, std::vector<int>& messages, int* total) {
+  *total = 0;
+  if (sew) {
+    const int sewn = sew(total);
+    if (sewn < 0) {
+      messages.push_back(85);  // allocating memory for the computation failed
+      *total = 0;
+      return -1;
+    }
+    if (sewn == 1) messages.push_back(68);  // creating the sewing data failed
+  }
+  IntPoint hi{0, 0}, lo{0, 0};
+  doc.GetDataBounds(0, &hi, &lo);
+  doc.header.dataMaxPoint = hi;
+  doc.header.dataMinPoint = lo;
+  doc.header.totalStitchCount = *total;
+  return 0;
 }
 
 }  // namespace sq5

@@ -299,9 +299,7 @@ int ImportPlt(const std::string& text, const std::string& dataPath, const std::s
   PltImportReport local;
   if (report == nullptr) report = &local;
   *report = PltImportReport{};
-  NewDocumentForImport(doc);
-  ResetConversionState(0);
-  ApplyModelToHeader(modelIndex, doc.header);
+  BeginImport(doc, modelIndex);
 
   // The whole text and one NUL, which ends a last numeric command.
   std::string buffer = text;
@@ -353,21 +351,9 @@ int ImportPlt(const std::string& text, const std::string& dataPath, const std::s
     report->messages.push_back(kPltMemory);
     return 2;
   }
-  int total = 0;
-  if (choices.needleDrops == 0) {
-    const int sewn = AddPltNeedleDrops(doc, choices, modelIndex, &total);
-    if (sewn < 0) {
-      report->messages.push_back(kPltMemory);
-      return 2;
-    }
-    if (sewn == 1) report->messages.push_back(kPltSewingFailed);
-  }
-  report->needleTotal = total;
-  IntPoint hi{0, 0}, lo{0, 0};
-  doc.GetDataBounds(0, &hi, &lo);
-  doc.header.dataMaxPoint = hi;
-  doc.header.dataMinPoint = lo;
-  doc.header.totalStitchCount = total;
+  ImportSewing sew;
+  if (choices.needleDrops == 0) sew = [&](int* total) { return AddPltNeedleDrops(doc, choices, modelIndex, total); };
+  if (FinishImport(doc, sew, report->messages, &report->needleTotal) < 0) return 2;
   return partly ? 1 : 0;
 }
 

@@ -16,12 +16,31 @@ namespace sq5 {
 
 PltInputDialogFunction g_PltInputDialog;
 
-PltAsk ChoosePltInput(const CVRD42KDoc& doc) {
+PltInputLimits ImportInputLimits(const CVRD42KDoc& doc) {
   PltInputLimits limits;
   limits.minPitch = std::max(1, doc.header.minSewPitch);
   limits.maxPitch = std::max(limits.minPitch, doc.header.maxSewPitch);
   limits.maxSpeed = doc.header.maxSewSpeed;
   limits.normalPitch = g_PitchNormal > 0 ? g_PitchNormal : 2000;
+  return limits;
+}
+
+void InitNeedleDropValues(PltInputValues& v, int inputOrigin, int needleDrops, int reorder,
+                          const PltInputLimits& limits) {
+  v.inputOrigin = inputOrigin;
+  v.needleDrops = needleDrops;
+  v.pitchDivision = g_PitchDivisionMode;
+  v.shapePointNeedle = g_ShapePointNeedleMode;
+  v.reorder = reorder;
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", static_cast<double>(static_cast<float>(limits.normalPitch / 1000.0)));
+  v.pitchText = text;
+  v.speedText = std::to_string(limits.maxSpeed);
+  v.angleText = std::to_string(g_NeedleJudgementAngle);
+}
+
+PltAsk ChoosePltInput(const CVRD42KDoc& doc) {
+  const PltInputLimits limits = ImportInputLimits(doc);
   return [limits](const PltPlot& plot, PltChoices* choices) {
     if (g_PltInputDialog) return g_PltInputDialog(plot, limits, choices);
     choices->pitch = std::clamp(2000, limits.minPitch, limits.maxPitch);
@@ -32,16 +51,7 @@ PltAsk ChoosePltInput(const CVRD42KDoc& doc) {
 
 PltInputValues InitialPltInputValues(const PltPlot& plot, const PltInputLimits& limits) {
   PltInputValues v;
-  v.inputOrigin = g_PltInputOrigin;
-  v.needleDrops = g_PltNeedleDrops;
-  v.pitchDivision = g_PitchDivisionMode;
-  v.shapePointNeedle = g_ShapePointNeedleMode;
-  v.reorder = g_PltReorder;
-  char text[32];
-  std::snprintf(text, sizeof text, "%.3f", static_cast<double>(static_cast<float>(limits.normalPitch / 1000.0)));
-  v.pitchText = text;
-  v.speedText = std::to_string(limits.maxSpeed);
-  v.angleText = std::to_string(g_NeedleJudgementAngle);
+  InitNeedleDropValues(v, g_PltInputOrigin, g_PltNeedleDrops, g_PltReorder, limits);
   v.ticked.assign(static_cast<size_t>(plot.PageCount()), true);
   return v;
 }

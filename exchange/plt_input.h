@@ -60,6 +60,16 @@ struct PltInputEnables {
   bool pitch = true, speed = true, angle = false, polylineRadios = true;
 };
 
+// The field limits of an import into doc's model: its pitch range and
+// largest speed, the sewing condition's pitch (2 mm when none is set).
+PltInputLimits ImportInputLimits(const CVRD42KDoc& doc);
+// The option and needle-drop fields of an import dialog as it opens: the
+// radios given and the polyline options from their globals, the pitch
+// ("%.3f" mm of the normal pitch), the largest speed and the judgement
+// angle.
+void InitNeedleDropValues(PltInputValues& values, int inputOrigin, int needleDrops, int reorder,
+                          const PltInputLimits& limits);
+
 // The radios from the option globals, the texts from the limits and the
 // judgement angle, every page ticked.
 PltInputValues InitialPltInputValues(const PltPlot& plot, const PltInputLimits& limits);

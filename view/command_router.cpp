@@ -409,8 +409,15 @@ void ResetToolState(int mode) {
   sq5::HostRedraw();
 }
 
+int (*g_EndTraceFunction)() = nullptr;
+
 void OnCancelFunction() {
   using namespace sq5;
+  if (g_ToolState == 50 && g_EndTraceFunction != nullptr) {
+    // The trace window ends the trace, or lets it run on.
+    g_EndTraceFunction();
+    return;
+  }
   if (g_ToolState == 23 || g_ToolState == 11 || g_ToolState == 50) {
     // The state's own window ends it (sewing order, rotation, trace).
     ResetToolState(2);

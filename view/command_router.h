@@ -50,6 +50,9 @@ bool IsInsertionCommand(int id);
 
 // Cancel function (1277).
 void OnCancelFunction();
+// Installed by the needle-point trace window while it is open: ends the
+// trace as the cancel function asks (nothing while the trace runs).
+extern int (*g_EndTraceFunction)();
 // Cancels the running function: pointer off, tool input ended, selection
 // emptied; flag 1 also repaints.
 void CancelFunction(int flag);

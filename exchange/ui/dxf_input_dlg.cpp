@@ -17,6 +17,7 @@
 #include <algorithm>
 
 #include "app/pattern_header.h"
+#include "exchange/ui/image_layer_painter.h"
 #include "exchange/ui/plt_input_dlg.h"
 
 namespace {
@@ -26,8 +27,21 @@ enum Text {
   kOrderLabel, kOrderYes, kOrderNo, kCornerLabel, kCornerYes, kCornerNo, kNeedleGroup, kNeedleLabel,
   kNeedleYes, kNeedleNo, kPitchLabel, kPitchUnit, kSpeedLabel, kSpeedUnit, kPolylineGroup,
   kDivisionLabel, kEvenPitch, kPitchPriority, kShapePointLabel, kShapePointYes, kShapePointNo,
-  kAngleLabel, kOk, kCancel, kHelp,
+  kAngleLabel, kOk, kCancel, kHelp, kImageGroup, kImageSelectAll, kImageClearAll,
 };
+
+constexpr int kSmall = 50;  // the image-layer list's thumbnails
+
+// The thumbnail shrunk four times: a pixel is black when its square of
+// the large thumbnail holds a black pixel, so thin lines stay.
+QImage SmallPreviewImage(const sq5::PltPreview& preview) {
+  QImage image(kSmall, kSmall, QImage::Format_RGB32);
+  image.fill(qRgb(192, 192, 192));
+  for (int row = 0; row < sq5::PltPreview::kSize; ++row)
+    for (int column = 0; column < sq5::PltPreview::kSize; ++column)
+      if (preview.At(column, row)) image.setPixel(column / 4, row / 4, qRgb(0, 0, 0));
+  return image;
+}
 
 }  // namespace
 
@@ -37,29 +51,13 @@ CThumbnailDlg::CThumbnailDlg(QWidget* parent, const sq5::DxfDrawing& drawing, co
   layers_ = sq5::DxfLayerList(drawing);
   auto* layout = new QVBoxLayout(this);
 
-  QGroupBox* layerGroup = NewGroup(kLayerGroup);
-  auto* layerLayout = new QVBoxLayout(layerGroup);
-  auto* layerButtons = new QHBoxLayout;
-  auto* selectAll = new QPushButton(Text(kSelectAll), this);
-  auto* clearAll = new QPushButton(Text(kClearAll), this);
-  Name(selectAll, sq5::kDxfSelectAll);
-  Name(clearAll, sq5::kDxfClearAll);
-  connect(selectAll, &QPushButton::clicked, this, &CThumbnailDlg::SelectAllLayers);
-  connect(clearAll, &QPushButton::clicked, this, &CThumbnailDlg::ClearAllLayers);
-  layerButtons->addStretch();
-  layerButtons->addWidget(selectAll);
-  layerButtons->addWidget(clearAll);
-  layerLayout->addLayout(layerButtons);
-  layerList_ = new QListWidget(this);
-  Name(layerList_, sq5::kDxfLayerList);
-  layerList_->setViewMode(QListView::IconMode);
-  layerList_->setIconSize(QSize(sq5::PltPreview::kSize, sq5::PltPreview::kSize));
-  layerList_->setGridSize(QSize(240, 240));
-  layerList_->setResizeMode(QListView::Adjust);
-  layerList_->setMovement(QListView::Static);
-  layerList_->setMinimumSize(520, 280);
-  layerLayout->addWidget(layerList_);
-  layout->addWidget(layerGroup);
+  // The layers to keep, and the layers read as a picture under the pattern.
+  layerList_ = NewLayerList(layout, ListTexts{kLayerGroup, kSelectAll, kClearAll},
+                            ListIds{sq5::kDxfLayerList, sq5::kDxfSelectAll, sq5::kDxfClearAll},
+                            sq5::PltPreview::kSize, 240, QSize(520, 280));
+  imageList_ = NewLayerList(layout, ListTexts{kImageGroup, kImageSelectAll, kImageClearAll},
+                            ListIds{sq5::kDxfImageLayerList, sq5::kDxfImageSelectAll, sq5::kDxfImageClearAll},
+                            kSmall, 90, QSize(520, 100));
 
   auto* options = new QHBoxLayout;
   layout->addLayout(options);
@@ -96,24 +94,57 @@ CThumbnailDlg::CThumbnailDlg(QWidget* parent, const sq5::DxfDrawing& drawing, co
   EnableNeedleDropControls(9);
 }
 
+QListWidget* CThumbnailDlg::NewLayerList(QVBoxLayout* layout, ListTexts texts, ListIds ids, int icon, int grid,
+                                         QSize minimum) {
+  QGroupBox* group = NewGroup(texts.group);
+  auto* groupLayout = new QVBoxLayout(group);
+  auto* buttons = new QHBoxLayout;
+  auto* all = new QPushButton(Text(texts.all), this);
+  auto* none = new QPushButton(Text(texts.none), this);
+  Name(all, ids.all);
+  Name(none, ids.none);
+  auto* list = new QListWidget(this);
+  connect(all, &QPushButton::clicked, this, [list] { Tick(list, true); });
+  connect(none, &QPushButton::clicked, this, [list] { Tick(list, false); });
+  buttons->addStretch();
+  buttons->addWidget(all);
+  buttons->addWidget(none);
+  groupLayout->addLayout(buttons);
+  Name(list, ids.list);
+  list->setViewMode(QListView::IconMode);
+  list->setIconSize(QSize(icon, icon));
+  list->setGridSize(QSize(grid, grid));
+  list->setResizeMode(QListView::Adjust);
+  list->setMovement(QListView::Static);
+  list->setMinimumSize(minimum);
+  groupLayout->addWidget(list);
+  layout->addWidget(group);
+  return list;
+}
+
+void CThumbnailDlg::Tick(QListWidget* list, bool tick) {
+  for (int i = 0; i < list->count(); ++i) list->item(i)->setCheckState(tick ? Qt::Checked : Qt::Unchecked);
+}
+
 void CThumbnailDlg::FillLayerList(const sq5::DxfDrawing& drawing) {
   layerList_->clear();
+  imageList_->clear();
   const std::vector<sq5::PltPreview> thumbnails = sq5::MakeDxfThumbnails(drawing, g_Resolution);
   for (size_t i = 0; i < thumbnails.size() && i < layers_.size(); ++i) {
-    auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(sq5::PltPreviewImage(thumbnails[i]))),
-                                     QString::fromUtf8(layers_[i].c_str()), layerList_);
+    const QString name = QString::fromUtf8(layers_[i].c_str());
+    auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(sq5::PltPreviewImage(thumbnails[i]))), name, layerList_);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(Qt::Checked);
+    auto* image = new QListWidgetItem(QIcon(QPixmap::fromImage(SmallPreviewImage(thumbnails[i]))), name, imageList_);
+    image->setFlags(image->flags() | Qt::ItemIsUserCheckable);
+    image->setCheckState(Qt::Unchecked);
   }
 }
 
-void CThumbnailDlg::SelectAllLayers() {
-  for (int i = 0; i < layerList_->count(); ++i) layerList_->item(i)->setCheckState(Qt::Checked);
-}
 
-void CThumbnailDlg::ClearAllLayers() {
-  for (int i = 0; i < layerList_->count(); ++i) layerList_->item(i)->setCheckState(Qt::Unchecked);
-}
+void CThumbnailDlg::SelectAllLayers() { Tick(layerList_, true); }
+
+void CThumbnailDlg::ClearAllLayers() { Tick(layerList_, false); }
 
 sq5::DxfInputValues CThumbnailDlg::ReadValues() const {
   sq5::DxfInputValues v = values_;
@@ -124,6 +155,9 @@ sq5::DxfInputValues CThumbnailDlg::ReadValues() const {
   v.ticked.assign(static_cast<size_t>(layerList_->count()), false);
   for (int i = 0; i < layerList_->count(); ++i)
     v.ticked[static_cast<size_t>(i)] = layerList_->item(i)->checkState() == Qt::Checked;
+  v.imageTicked.assign(static_cast<size_t>(imageList_->count()), false);
+  for (int i = 0; i < imageList_->count(); ++i)
+    v.imageTicked[static_cast<size_t>(i)] = imageList_->item(i)->checkState() == Qt::Checked;
   return v;
 }
 
@@ -139,6 +173,7 @@ void CThumbnailDlg::OnOK() {
 namespace sq5 {
 
 void RegisterDxfInputDialog(QWidget* mainWindow) {
+  RegisterImageLayerPainter();
   QPointer<QWidget> parent(mainWindow);
   g_DxfInputDialogWindow = [parent](const DxfDrawing& drawing, const PltInputLimits& limits, DxfChoices* choices) {
     CThumbnailDlg dialog(parent.data(), drawing, limits);

@@ -1,10 +1,13 @@
 // The DXF input options dialog CThumbnailDlg (template 1320): one
-// thumbnail per layer with a tick box (the layers to keep), where the data
+// thumbnail per layer with a tick box (the layers to keep), a small one
+// per layer with a tick box (the layers read as a picture), where the data
 // goes, whether the elements are reordered and spline corners kept, and
 // whether normal sewing is added along the shapes, with its pitch, speed
 // and polyline options. The values, checks and thumbnails are
 // sq5::DxfInputValues, AcceptDxfInput and MakeDxfThumbnails.
 #pragma once
+
+#include <QSize>
 
 #include <string>
 #include <vector>
@@ -14,6 +17,7 @@
 
 class QButtonGroup;
 class QListWidget;
+class QVBoxLayout;
 
 class CThumbnailDlg : public sq5::NeedleDropForm {
   Q_OBJECT
@@ -32,8 +36,19 @@ class CThumbnailDlg : public sq5::NeedleDropForm {
 
   const sq5::DxfChoices& choices() const { return choices_; }
   QListWidget* layerList() const { return layerList_; }
+  QListWidget* imageLayerList() const { return imageList_; }
 
  private:
+  struct ListTexts {
+    int group, all, none;
+  };
+  struct ListIds {
+    int list, all, none;
+  };
+  // A group of a layer list with icons and tick boxes under its tick-all
+  // and clear-all buttons.
+  QListWidget* NewLayerList(QVBoxLayout* layout, ListTexts texts, ListIds ids, int icon, int grid, QSize minimum);
+  static void Tick(QListWidget* list, bool tick);
   void FillLayerList(const sq5::DxfDrawing& drawing);
   sq5::DxfInputValues ReadValues() const;
 
@@ -42,6 +57,7 @@ class CThumbnailDlg : public sq5::NeedleDropForm {
   sq5::DxfChoices choices_;
   std::vector<std::string> layers_;
   QListWidget* layerList_ = nullptr;
+  QListWidget* imageList_ = nullptr;
   QButtonGroup* position_ = nullptr;
   QButtonGroup* order_ = nullptr;
   QButtonGroup* corner_ = nullptr;

@@ -97,6 +97,41 @@ TEST_F(ModelLimits, IncrementRangeFromTheRunningTotals) {
   EXPECT_EQ(g_ActiveTension2BaseMax, 60);
 }
 
+// The active tension in force where a command is changed or inserted:
+// the reference plus the last tension value before the place, in pattern
+// order (the pattern chain first, then each element's chains by needle).
+TEST_F(ModelLimits, ActiveTensionInForceAtAPlace) {
+  int value = 0;
+  g_ActiveTensionBase = 100;
+  EXPECT_EQ(ActiveTensionAt(&doc_, nullptr, nullptr, 0, &value), 1);
+  EXPECT_EQ(value, 100);
+  CSewing* a = AddSewing(6);
+  CSewing* b = AddSewing(6);
+  CMachine* first = AddCommand(nullptr, 0, kCmdActiveTension, 5);
+  AddCommand(a, 4, kCmdActiveTension, 30);  // made first, walked second
+  CMachine* early = AddCommand(a, 1, kCmdActiveTension2, 7);
+  CMachine* late = AddCommand(b, 2, kCmdActiveTension, -20);
+  struct Case {
+    const char* name;
+    const CMachine* command;
+    const CSewing* element;
+    int needle, result, value;
+  };
+  const Case cases[] = {
+      {"pattern chain, itself included", first, nullptr, 0, 2, 105},
+      {"before the later chain of the element", early, nullptr, 0, 4, 105},
+      {"a tension command counts itself", late, nullptr, 0, 4, 80},
+      {"insertion before needle 4", nullptr, a, 4, 5, 105},
+      {"insertion after needle 4", nullptr, a, 5, 6, 130},
+      {"insertion in the next element", nullptr, b, 2, 5, 130},
+      {"nothing to look for", nullptr, nullptr, 0, 3, 80},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ActiveTensionAt(&doc_, c.command, c.element, c.needle, &value), c.result) << c.name;
+    EXPECT_EQ(value, c.value) << c.name;
+  }
+}
+
 TEST_F(ModelLimits, Tension2CheckFollowsPatternOrderNotChainOrder) {
   EXPECT_EQ(CheckActiveTension2Fits(0, 0), 1);
   CSewing* s = AddSewing(6);

@@ -231,6 +231,32 @@ TEST_F(CommandsFeedsTest, ChainsPutANewCommandFirstAndMarksStand15Apart) {
   EXPECT_EQ(mark->anchorPoint, (IntPoint{0, 0}));
 }
 
+// The tension-2 dialog is handed the active tension in force where the
+// command goes (before the insertion) or at the command being changed.
+TEST_F(CommandsFeedsTest, TheTension2DialogGetsTheTensionInForce) {
+  g_ActiveTensionBase = 100;
+  CSewing* e = Line(6, {0, 0}, {10, 0});
+  g_CommandParameter = 30;
+  CMachine* tension = Insert(116, e, 2);
+  ASSERT_NE(tension, nullptr);
+  tension->parameter1 = 30;
+  struct Case {
+    int needle, inForce;
+  };
+  for (const Case c : {Case{2, 100}, Case{3, 130}}) {
+    MakeCurrent(e, c.needle);
+    g_SubTool = 127;
+    g_CommandInsertPosition = 1;
+    g_DialogInputs.tensionInForce = -1;
+    sq5::RunToolParameterDialog();
+    EXPECT_EQ(g_DialogInputs.tensionInForce, c.inForce) << c.needle;
+  }
+  g_HighlightedCommand = tension;
+  sq5::RunCommandParameterDialog(kCmdActiveTension2);
+  EXPECT_EQ(g_DialogInputs.tensionInForce, 130);
+  g_HighlightedCommand = nullptr;
+}
+
 TEST_F(CommandsFeedsTest, A256thChainOfOneElementIsRefusedAndChangesNothing) {
   CSewing* e = Line(300, {0, 0}, {1, 0});
   for (int n = 0; n < sq5::kMaxChainsPerElement; ++n) ASSERT_NE(Insert(112, e, n), nullptr) << n;

@@ -4,6 +4,8 @@
 // drawings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +19,7 @@
 #include "common/run_program.h"
 #include "app/current_setting_block.h"
 #include "app/editor_globals.h"
+#include "exchange/dxf_image_layer.h"
 #include "exchange/dxf_import.h"
 #include "exchange/dxf_input.h"
 #include "machinedata/file_formats.h"
@@ -586,6 +589,248 @@ namespace sq5test {
 namespace {
 
 // ---- The options dialog's core ----
+
+// Layers read as a picture: drawn over the extent of the kept data, their
+// elements gone from the pattern, the data centred on the picture's
+// centre; the picture goes with the pattern only when the import
+// succeeded.
+TEST_F(DxfImportTest, LayersReadAsAPicture) {
+  Write(R"PY(
+doc = ezdxf.new("R2000")
+msp = doc.modelspace()
+msp.add_line((0, 0), (100, 0), dxfattribs={"layer": "PIC"})
+msp.add_line((0, 50), (100, 50), dxfattribs={"layer": "CUT"})
+doc.saveas("two.dxf")
+)PY");
+  if (IsSkipped() || HasFatalFailure()) return;
+  const std::string text = Read("two.dxf");
+  DxfChoices choices = AsInFile();
+  choices.position = 0;
+  choices.layers = {"PIC", "CUT"};
+  choices.imageLayers = {"PIC"};
+  EXPECT_EQ(Import(text, choices), 0);
+  ASSERT_EQ(doc_.shapeList.GetCount(), 1);
+  // Centred on the centre of both layers (500, 250 units).
+  EXPECT_EQ(Text(ShapePoints()[0]), "-500,250 500,250 ");
+  const ImageLayerState& p = g_PendingImageLayer;
+  ASSERT_TRUE(p.inUse);
+  EXPECT_EQ(p.extentMax, (IntPoint{1000, 500}));
+  EXPECT_EQ(p.extentMin, (IntPoint{0, 0}));
+  // 1,010 x 510 units (5 on every side), 10,000 pixels wide, its centre
+  // on the origin.
+  EXPECT_EQ(p.width, 10000);
+  EXPECT_EQ(p.height, 5049);
+  EXPECT_EQ(p.origin, (IntPoint{-5000, -2524}));
+  // The PIC line at y 0 (49 pixels above the bottom), not the CUT line.
+  const int bottom = p.height - 1;
+  EXPECT_TRUE(p.Pixel(5000, bottom - 49));
+  EXPECT_TRUE(p.Pixel(49, bottom - 49));
+  EXPECT_FALSE(p.Pixel(5000, bottom - 49 - 4950));
+  EXPECT_FALSE(p.Pixel(5000, bottom - 60));
+
+  // The edited pattern takes it over when it is replaced.
+  ReleaseAndTakePendingImageLayer();
+  EXPECT_TRUE(g_ImageLayer.inUse);
+  EXPECT_FALSE(g_PendingImageLayer.inUse);
+
+  // Every layer a picture: no element, the picture alone.
+  choices.imageLayers = {"PIC", "CUT"};
+  EXPECT_GE(Import(text, choices), 0);
+  EXPECT_EQ(doc_.shapeList.GetCount(), 0);
+  EXPECT_TRUE(g_PendingImageLayer.inUse);
+  // A layer not kept is not drawn either; a cancelled import leaves no
+  // picture.
+  choices.layers = {"CUT"};
+  choices.imageLayers = {"PIC"};
+  EXPECT_EQ(Import(text, choices), 0);
+  EXPECT_FALSE(g_PendingImageLayer.inUse);
+  EXPECT_EQ(doc_.shapeList.GetCount(), 1);
+  choices.layers = {"PIC", "CUT"};
+  EXPECT_EQ(Import(text, choices, nullptr, true), 2);
+  EXPECT_FALSE(g_PendingImageLayer.inUse);
+  ReleaseImageLayer();
+}
+
+// ---- Apparel drawings: garment pieces as blocks with role comments ----
+
+// The Python part that writes apparel drawings with ezdxf: an entity on a
+// layer "C<role>_<n>_<mirror mode>" gets that comment (commas for the
+// underscores) as a 999 group right after its 0 group, and layer 0; "CE"
+// gives an empty comment.
+const char* const kApparelWriter = R"PY(
+def apparel(doc, name):
+    doc.saveas(name)
+    lines = open(name).read().split("\n")
+    pairs = [[lines[i], lines[i + 1]] for i in range(0, len(lines) - 1, 2)]
+    out = []
+    for i, (c, v) in enumerate(pairs):
+        out.append((c, v))
+        if c.strip() != "0" or v not in ("LINE", "POLYLINE", "POINT", "VERTEX"):
+            continue
+        j = i + 1
+        while j < len(pairs) and pairs[j][0].strip() != "0":
+            if pairs[j][0].strip() == "8" and pairs[j][1].startswith("C"):
+                out.append(("999", "" if pairs[j][1] == "CE" else pairs[j][1][1:].replace("_", ",")))
+                pairs[j][1] = "0"
+                break
+            j += 1
+    open(name, "w").write("".join(c + "\n" + v + "\n" for c, v in out))
+
+def piece(doc, texts, at=(0, 0), rotation=0, extra=None):
+    blk = doc.blocks.new(name="P1")
+    blk.add_text("SIZE:M")
+    blk.add_line((0, 0), (0, 100), dxfattribs={"layer": "C4"})
+    outline = blk.add_polyline2d([(0, 0), (50, 0), (50, 100), (0, 100)], dxfattribs={"layer": "C1", "closed": True})
+    for v in outline.vertices:
+        v.dxf.layer = "C1"
+    blk.add_line((10, 10), (20, 10), dxfattribs={"layer": "C5_0_0"})
+    blk.add_point((30, 40), dxfattribs={"layer": "C9_0_2"})
+    if extra:
+        extra(blk)
+    msp = doc.modelspace()
+    msp.add_blockref("P1", at, dxfattribs={"rotation": rotation})
+    for t in texts:
+        msp.add_text(t)
+)PY";
+
+// The pre-scans tell apparel drawings from general ones; when they differ
+// the user is asked (confirmation 105) and the answer picks the reader.
+TEST_F(DxfImportTest, ApparelPreScansChooseTheReader) {
+  Write(std::string(kApparelWriter) + R"PY(
+doc = ezdxf.new("R12"); piece(doc, ["UNITS:METRIC", "MASTERSIZE:M", "VERSION:1.0"]); apparel(doc, "piece.dxf")
+doc = ezdxf.new("R12"); piece(doc, ["UNITS:METRIC"]); doc.modelspace().add_line((0, 0), (5, 5)); apparel(doc, "mixed.dxf")
+doc = ezdxf.new("R12"); piece(doc, ["UNITS :METRIC"]); apparel(doc, "hidden.dxf")
+doc = ezdxf.new("R12"); doc.modelspace().add_line((0, 0), (5, 5)); doc.saveas("plain.dxf")
+def empty(blk):
+    blk.add_line((1, 1), (2, 2), dxfattribs={"layer": "CE"})
+doc = ezdxf.new("R12"); piece(doc, ["UNITS:METRIC"], extra=empty); apparel(doc, "empty.dxf")
+)PY");
+  if (IsSkipped() || HasFatalFailure()) return;
+  struct Case {
+    const char* file;
+    int blocks, entities;
+  };
+  for (const Case& c : {Case{"piece.dxf", 0, 0}, Case{"mixed.dxf", 0, 1}, Case{"hidden.dxf", 0, -1},
+                        Case{"plain.dxf", -1, -1}, Case{"empty.dxf", 1, 0}}) {
+    const std::string text = Read(c.file);
+    int blocks = 9, entities = 9, message = 9;
+    EXPECT_EQ(ScanDxfBlocksForApparel(text, &blocks, &message), 1) << c.file;
+    EXPECT_EQ(ScanDxfEntitiesForApparel(text, &entities, &message), 1) << c.file;
+    EXPECT_EQ(blocks, c.blocks) << c.file;
+    EXPECT_EQ(entities, c.entities) << c.file;
+  }
+  // A section that never ends: 173 from the scan.
+  int result = 0, message = 0;
+  EXPECT_EQ(ScanDxfEntitiesForApparel("  0\nSECTION\n  2\nENTITIES\n  0\nINSERT\n", &result, &message), 0);
+  EXPECT_EQ(message, kDxfNotDxfData);
+
+  std::vector<std::string> asked;
+  int answer = kIdYes;
+  const MessageBoxHandler previous = SetMessageBoxHandler([&](void*, const std::string& text, const std::string&, int) {
+    asked.push_back(text);
+    return answer;
+  });
+  DxfImportReport report;
+  // Both scans agree: no question.
+  EXPECT_EQ(Import(Read("piece.dxf"), AsInFile(), &report), 0);
+  EXPECT_TRUE(report.apparel);
+  EXPECT_EQ(Import(Read("plain.dxf"), AsInFile(), &report), 0);
+  EXPECT_FALSE(report.apparel);
+  EXPECT_TRUE(asked.empty());
+  // They differ: Yes reads the piece, No the general drawing (the LINE of
+  // the model space and the block is not inserted as a piece).
+  EXPECT_GE(Import(Read("mixed.dxf"), AsInFile(), &report), 0);
+  EXPECT_TRUE(report.apparel);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0], GetConfirmText(kDxfAskApparel));
+  answer = kIdNo;
+  EXPECT_GE(Import(Read("mixed.dxf"), AsInFile(), &report), 0);
+  EXPECT_FALSE(report.apparel);
+  EXPECT_EQ(asked.size(), 2u);
+  // An empty comment: the entity is ignored and the import says so.
+  answer = kIdYes;
+  EXPECT_EQ(Import(Read("empty.dxf"), AsInFile(), &report), 1);
+  EXPECT_TRUE(report.apparel);
+  SetMessageBoxHandler(previous);
+}
+
+// A piece with a fold line: the boundary and its mirror image become one
+// closed curve, a role-5 line gets a mirrored copy, a role-9 point with
+// mirror mode 2 moves to its mirror image; all placed by the INSERT.
+TEST_F(DxfImportTest, ApparelPieceIsMirroredAboutItsFoldLine) {
+  Write(std::string(kApparelWriter) + R"PY(
+doc = ezdxf.new("R12"); piece(doc, ["UNITS:METRIC", "MASTERSIZE:M", "VERSION:2.1"], at=(100, 200)); apparel(doc, "piece.dxf")
+)PY");
+  if (IsSkipped() || HasFatalFailure()) return;
+  DxfImportReport report;
+  ASSERT_EQ(Import(Read("piece.dxf"), AsInFile(), &report), 0);
+  EXPECT_TRUE(report.messages.empty());
+  // The outline, the line and its mirrored copy.
+  ASSERT_EQ(doc_.shapeList.GetCount(), 3);
+  const CShape* outline = doc_.shapeList.GetHead();
+  EXPECT_EQ(outline->kind, kShapePolygon);
+  EXPECT_EQ(outline->minPoint, (IntPoint{500, 2000}));
+  EXPECT_EQ(outline->maxPoint, (IntPoint{1500, 3000}));
+  EXPECT_EQ(outline->startPoint, outline->endPoint);
+  ExpectPointsOnShapes("50 200  150 200  150 300  50 300  110 210  120 210  90 210  80 210  70 240", 0);
+  ASSERT_EQ(doc_.pointShapeList.GetCount(), 1);
+  EXPECT_EQ(doc_.pointShapeList.GetHead()->points, (Points{{700, 2400}}));
+}
+
+// Units, rotation and the header's checks: ENGLISH is inches (25.4 mm),
+// an INSERT turned by 90 degrees turns the piece about the origin before
+// it is placed, a missing MASTERSIZE warns with 501 after the read; a
+// VERSION 3 or a second UNITS text is refused with 426.
+TEST_F(DxfImportTest, ApparelUnitsRotationAndHeaderChecks) {
+  Write(std::string(kApparelWriter) + R"PY(
+def inner(texts, name):
+    doc = ezdxf.new("R12")
+    blk = doc.blocks.new(name="P1")
+    blk.add_line((1, 0), (2, 0), dxfattribs={"layer": "C5_0_9"})
+    arc = blk.add_polyline2d([(0, 0, 1), (0.8, 0, 0)], format="xyb", dxfattribs={"layer": "C6"})
+    for v in arc.vertices:
+        v.dxf.layer = "C6"
+    msp = doc.modelspace()
+    msp.add_blockref("P1", (1, 1), dxfattribs={"rotation": 90})
+    for t in texts:
+        msp.add_text(t)
+    apparel(doc, name)
+inner(["UNITS:ENGLISH"], "inch.dxf")
+inner(["UNITS:METRIC", "VERSION:3.0"], "v3.dxf")
+inner(["UNITS:METRIC", "UNITS:METRIC"], "twice.dxf")
+inner(["VERSION:1.0"], "nounits.dxf")
+)PY");
+  if (IsSkipped() || HasFatalFailure()) return;
+  DxfImportReport report;
+  ASSERT_EQ(Import(Read("inch.dxf"), AsInFile(), &report), 0);
+  EXPECT_EQ(report.messages, std::vector<int>{kDxfSizeMismatch});
+  ASSERT_EQ(doc_.shapeList.GetCount(), 2);
+  // (1, 0) and (2, 0) inches turned to (0, 1) and (0, 2), moved by (1, 1).
+  EXPECT_EQ(Text(ShapePoints()[0]), "254,508 254,762 ");
+  // The bulge of 1 is a half circle of radius 0.4 inch from (1, 1) to
+  // (1, 1.8) inches: every point on that circle, one of them beside it.
+  const CShape* arc = doc_.shapeList.GetTail();
+  EXPECT_EQ(arc->kind, kShapeOpenCompound);
+  const Points points = ShapePoints()[1];
+  ASSERT_GT(points.size(), 4u);
+  EXPECT_EQ(points.front(), (IntPoint{254, 254}));
+  EXPECT_EQ(points.back(), (IntPoint{254, 457}));
+  double widest = 0;
+  for (const IntPoint& p : points) {
+    EXPECT_NEAR(std::hypot(p.x - 254.0, p.y - 355.6), 101.6, 1.5);
+    widest = std::max(widest, std::abs(p.x - 254.0));
+  }
+  EXPECT_NEAR(widest, 101.6, 1.5);
+
+  // Without UNITS the scans differ; read as apparel DXF it is refused.
+  const MessageBoxHandler previous =
+      SetMessageBoxHandler([](void*, const std::string&, const std::string&, int) { return int{kIdYes}; });
+  for (const char* refused : {"v3.dxf", "twice.dxf", "nounits.dxf"}) {
+    EXPECT_EQ(Import(Read(refused), AsInFile(), &report), -1) << refused;
+    EXPECT_EQ(report.messages, std::vector<int>{kDxfNotApparel}) << refused;
+  }
+  SetMessageBoxHandler(previous);
+}
 
 class DxfInputTest : public ::testing::Test {
  protected:

@@ -1,10 +1,13 @@
 // The window side of undo and layers on the real main frame: the Undo and
 // Redo commands follow the engine, the layer window switches the layer and
 // shows it, and the frame title names the layer.
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "app/editor_globals.h"
 #include "app/layers.h"
+#include "app/pattern_header.h"
 #include "app/settings.h"
 #include "app/undo.h"
 #include "tests/view_ui/frame_fixture.h"
@@ -74,6 +77,35 @@ TEST_F(EditingWindowTest, TheLayerWindowSwitchesAndShowsTheLayer) {
   g_LayerWindow->findChild<QPushButton*>(QStringLiteral("switchLayer"))->click();
   EXPECT_EQ(g_ActiveLayer, 1);
   EXPECT_TRUE(frame->windowTitle().contains(QStringLiteral("[Layer 1]")));
+}
+
+// Both layers shown at different resolutions: message 524, once until the
+// next reset.
+TEST_F(EditingWindowTest, BothLayersAtDifferentResolutionsWarnOnce) {
+  MakeFrame();
+  g_Layer2Doc = sq5::CreateLayer2Document();
+  const PatternSettings saved1 = g_Layer1PatternSettings, saved2 = g_Layer2PatternSettings;
+  g_Layer1PatternSettings.resolution = 100;
+  g_Layer2PatternSettings.resolution = 50;
+  g_Layer2InUse = 1;
+  g_LayerResolutionWarned = 0;
+  g_ShowBothLayers = 0;
+  frame->OnCommand(1311);
+  ASSERT_NE(g_LayerWindow, nullptr);
+  auto* both = g_LayerWindow->findChild<QCheckBox*>(QStringLiteral("ctl%1").arg(LAYER_DLG::kTextShowBoth));
+  ASSERT_NE(both, nullptr);
+  const size_t before = frame->view()->shownMessages().size();
+  both->click();  // on: warned
+  EXPECT_EQ(g_ShowBothLayers, 1);
+  both->click();  // off
+  both->click();  // on again: not again
+  std::vector<int> shown(frame->view()->shownMessages().begin() + static_cast<ptrdiff_t>(before),
+                         frame->view()->shownMessages().end());
+  EXPECT_EQ(shown, std::vector<int>{524});
+  g_Layer1PatternSettings = saved1;
+  g_Layer2PatternSettings = saved2;
+  g_ShowBothLayers = 0;
+  g_LayerResolutionWarned = 0;
 }
 
 }  // namespace

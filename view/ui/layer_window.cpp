@@ -12,6 +12,7 @@
 #include "app/current_setting_block.h"
 #include "app/editor_globals.h"
 #include "app/layers.h"
+#include "app/pattern_header.h"
 #include "platform/resource_bundle.h"
 #include "app/message_tables.h"
 #include "view/command_router.h"
@@ -117,6 +118,13 @@ void LAYER_DLG::OnSwitch() { ToggleActiveLayer(0); }
 void LAYER_DLG::OnOption(QCheckBox* box, int action, int* value) {
   if (EndBusyInput(action) != 0) return;
   *value = box->isChecked() ? 1 : 0;
+  // Both layers shown at different resolutions: their lengths look
+  // different; said once.
+  if (action == kBothLayers && *value != 0 && g_Layer2InUse != 0 && g_LayerResolutionWarned == 0 &&
+      g_Layer1PatternSettings.resolution != g_Layer2PatternSettings.resolution) {
+    g_LayerResolutionWarned = 1;
+    sq5::HostMessage(524);
+  }
   if (view_ != nullptr) view_->setFocus();
   sq5::HostRedraw();
 }

@@ -896,9 +896,12 @@ TEST_F(DialogsUiTest, TraceTimerStepsToTheLastPointAndStops) {
   EXPECT_EQ(g_TraceRunning, 1);
   EXPECT_FALSE(keyboard.findChild<QWidget*>(QStringLiteral("ctl864"))->isEnabled());
   EXPECT_FALSE(trace->Control(2)->isEnabled());
-  // Closing while it runs does nothing.
+  // Closing while it runs does nothing, nor does the view's cancel.
   EXPECT_EQ(trace->EndTrace(), 0);
   EXPECT_EQ(g_TraceWindow, trace);
+  OnCancelFunction();
+  EXPECT_EQ(g_TraceWindow, trace);
+  EXPECT_EQ(g_ToolState, 50);
   QElapsedTimer wait;
   wait.start();
   while (trace->running() && wait.elapsed() < 20000) QApplication::processEvents();
@@ -917,6 +920,13 @@ TEST_F(DialogsUiTest, TraceTimerStepsToTheLastPointAndStops) {
   QApplication::processEvents();
   EXPECT_EQ(g_TraceWindow, nullptr);
   EXPECT_EQ(g_CurNeedleIndex, 0);
+  // The view's cancel command ends a stopped trace through its window.
+  HTRACE_DLG::Open(nullptr);
+  ASSERT_NE(g_TraceWindow, nullptr);
+  OnCancelFunction();
+  QApplication::processEvents();
+  EXPECT_EQ(g_TraceWindow, nullptr);
+  EXPECT_EQ(g_ToolState, 0);
   g_KeyboardWindow = nullptr;
   g_EditDoc = savedDoc;
   g_PickedElement = nullptr;

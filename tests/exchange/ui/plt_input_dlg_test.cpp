@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -12,7 +13,9 @@
 #include "app/current_setting_block.h"
 #include "app/editor_globals.h"
 #include "app/message_tables.h"
+#include "exchange/dxf_image_layer.h"
 #include "exchange/ui/dxf_input_dlg.h"
+#include "exchange/ui/image_layer_painter.h"
 #include "exchange/ui/plt_input_dlg.h"
 #include "platform/code_page.h"
 #include "platform/message_box.h"
@@ -168,6 +171,59 @@ TEST_F(DxfInputDlgTest, LayersOptionsAndOk) {
   sq5::RegisterDxfInputDialog(nullptr);
   EXPECT_TRUE(static_cast<bool>(sq5::g_DxfInputDialogWindow));
   sq5::g_DxfInputDialogWindow = nullptr;
+}
+
+// The second list: the layers read as a picture, none ticked at first;
+// only layers that are also kept go into the choice.
+TEST_F(DxfInputDlgTest, ImageLayersAreTickedInTheSecondList) {
+  CThumbnailDlg dialog(nullptr, drawing_, limits_);
+  dialog.show();
+  QListWidget* images = dialog.imageLayerList();
+  ASSERT_EQ(images->count(), 2);
+  EXPECT_EQ(images->item(0)->text(), QStringLiteral("CUT"));
+  EXPECT_EQ(images->iconSize(), QSize(50, 50));
+  EXPECT_FALSE(images->item(0)->icon().isNull());
+  for (int i = 0; i < images->count(); ++i) EXPECT_EQ(images->item(i)->checkState(), Qt::Unchecked);
+  static_cast<QPushButton*>(dialog.Control(sq5::kDxfImageSelectAll))->click();
+  for (int i = 0; i < images->count(); ++i) EXPECT_EQ(images->item(i)->checkState(), Qt::Checked);
+  // MARK is not kept: ticked as a picture it is neither drawn nor kept.
+  dialog.layerList()->item(1)->setCheckState(Qt::Unchecked);
+  dialog.Radio(sq5::kPltNeedleNo)->click();
+  dialog.OnOK();
+  EXPECT_EQ(dialog.result(), 1);
+  EXPECT_EQ(dialog.choices().layers, std::vector<std::string>{"CUT"});
+  EXPECT_EQ(dialog.choices().imageLayers, std::vector<std::string>{"CUT"});
+  static_cast<QPushButton*>(dialog.Control(sq5::kDxfImageClearAll))->click();
+  for (int i = 0; i < images->count(); ++i) EXPECT_EQ(images->item(i)->checkState(), Qt::Unchecked);
+}
+
+// The picture is painted on its rectangle, the right way up.
+TEST_F(DxfInputDlgTest, PictureIsPaintedUnderThePattern) {
+  sq5::DxfDrawing d;
+  sq5::DxfShape top;
+  top.points = {{0, 100}, {100, 100}};
+  top.layer = "PIC";
+  d.shapes = {top};
+  sq5::ImageLayerState picture;
+  int message = 0;
+  ASSERT_EQ(sq5::CreateImageLayerBitmap(d, {"PIC"}, {100, 100}, {0, 0}, 1, 100, &picture, &message), 1);
+  sq5::g_ImageLayer = picture;
+  const double zoom = g_Zoom;
+  g_Zoom = 1;
+  QImage canvas(200, 200, QImage::Format_RGB32);
+  canvas.fill(Qt::gray);
+  {
+    // View units with y up, the data's (0, 0) at canvas (50, 150).
+    QPainter painter(&canvas);
+    painter.setTransform(QTransform(1, 0, 0, -1, 50, 150));
+    sq5::PaintImageLayer(painter);
+  }
+  g_Zoom = zoom;
+  sq5::ReleaseImageLayer();
+  // The line at y = 100 is near the top of the picture; white around it.
+  EXPECT_EQ(QColor(canvas.pixel(100, 50)), QColor(Qt::black));
+  EXPECT_EQ(QColor(canvas.pixel(100, 148)), QColor(Qt::white));
+  EXPECT_EQ(QColor(canvas.pixel(20, 20)), QColor(Qt::gray));
 }
 
 }  // namespace
