@@ -264,6 +264,9 @@ void CMainFrame::OnCommand(int id) {
       ResetToolState(2);
       session_->SaveAs();
       return;
+    case cmd::kFileClose:
+      OnFileClose();
+      return;
     case cmd::kStatusBar:
       statusBar()->setVisible(!statusBar()->isVisible());
       if (QAction* a = action(cmd::kStatusBar)) a->setChecked(statusBar()->isVisible());
@@ -605,6 +608,41 @@ class FrameSessionHost : public sq5::SessionHost {
 };
 
 bool CMainFrame::CloseAllowed() { return session_->MayClose(); }
+
+// File > Close: layer 2 is emptied and the editor goes back to layer 1; on
+// layer 1 the pattern is put away and the launcher offers what to do next,
+// as at start-up. A changed pattern is offered for saving first.
+void CMainFrame::OnFileClose() {
+  ResetToolState(2);
+  if (sq5::Editor().layers().SwitchLayer(0) != 0) return;
+  if (!session_->OfferSave()) {
+    if (g_ActiveLayer == 1 && !g_Layer2InUse) g_Layer2FilePath[0] = '\0';
+    return;
+  }
+  if (g_ActiveLayer == 2) {
+    ClearLayer2();
+    ToggleActiveLayer(1);
+    g_Layer2FilePath[0] = '\0';
+    view_->Redraw();
+    return;
+  }
+  SaveMachineSettings(1);
+  sq5::Editor().inputAids().DiscardBackgroundBitmap();
+  if (g_Layer1Doc != nullptr) g_Layer1Doc->OnNewDocument();
+  g_EditDoc = g_Layer1Doc;
+  view_->Redraw();
+  ReleaseAllTools(0);
+  g_TemplateRunBusy = 0;
+  ResetEditorGlobals(0);
+  LoadMachineSettings();
+  g_NewPattern = 1;
+  g_PatternModified = 0;
+  g_DataFilePath[0] = '\0';
+  g_BrowseAgain = 0;
+  g_MediaDriveWork = GetProfileInt("MEDIA", "MEDIA_DRIVE_WK", 0);
+  // The launcher's Exit ends the program.
+  if (sq5::RunStartDialogLoop(view_) < 0) close();
+}
 
 void CMainFrame::FinishClose() {
   SaveMachineSettings(0);

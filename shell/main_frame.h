@@ -114,6 +114,7 @@ class CMainFrame : public QMainWindow, public sq5::FrameControls {
   // decision, with its questions and saves), then the clean-up before the
   // window goes.
   bool CloseAllowed();
+  void OnFileClose();
   void FinishClose();
   void InstallFrameHooks();
   // Ends a running digitizer input as the bar's end button does.

@@ -198,7 +198,10 @@ void BITMAP_DLG::OnCancel() {
   EndBitmapRegistration();
   HostRedraw();
   g_window = nullptr;
-  close();
+  // Not close(): closing asks reject(), which lands here again, and the
+  // nested close would be refused, leaving the window open.
+  hide();
+  deleteLater();
 }
 
 void BITMAP_DLG::keyPressEvent(QKeyEvent* event) {

@@ -178,7 +178,9 @@ void CKBIN1_DLG::OnConfirm() {
 
 void CKBIN1_DLG::OnCancel() {
   g_KeyboardMoveDialog = nullptr;
-  close();
+  // Not close(): closing asks reject(), which lands here again.
+  hide();
+  deleteLater();
 }
 
 void CKBIN1_DLG::FocusControl(int control) {

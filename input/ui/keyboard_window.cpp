@@ -162,7 +162,10 @@ CKeybord_DLG::~CKeybord_DLG() {
 
 void CKeybord_DLG::OnCancel() {
   g_KeyboardWindow = nullptr;
-  close();
+  // Not close(): closing asks reject(), which lands here again, and the
+  // nested close would be refused, leaving the window open.
+  hide();
+  deleteLater();
 }
 
 // --- building and showing -------------------------------------------------------

@@ -165,9 +165,10 @@ TEST_F(FrameCloseTest, NoClosesWithoutSavingButWritesTheMachineSettings) {
   EXPECT_TRUE(Logged("bitmap"));
 }
 
-// New and Open put another pattern in place of this one: a changed pattern
-// is offered for saving first, and Cancel keeps it with no dialog shown.
-TEST_F(FrameCloseTest, NewAndOpenOfferAChangedPatternForSavingFirst) {
+// New, Open and Close put another pattern in place of this one: a changed
+// pattern is offered for saving first, and Cancel keeps it with no dialog
+// shown.
+TEST_F(FrameCloseTest, NewOpenAndCloseOfferAChangedPatternForSavingFirst) {
   MakeFrame();
   RecordServices();
   int dialogs = 0;
@@ -179,7 +180,7 @@ TEST_F(FrameCloseTest, NewAndOpenOfferAChangedPatternForSavingFirst) {
     }
   });
   watch.start(10);
-  for (const int command : {cmd::kFileNew, cmd::kFileOpen}) {
+  for (const int command : {cmd::kFileNew, cmd::kFileOpen, cmd::kFileClose}) {
     SCOPED_TRACE(command);
     g_PatternModified = 1;
     g_NewPattern = 0;

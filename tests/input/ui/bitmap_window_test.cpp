@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -147,8 +148,13 @@ TEST_F(BitmapWindowTest, WindowOpensOnceAndItsShowCheckSpringsBack) {
   window->EnableBitmapButtons(0);
   EXPECT_FALSE(show->isEnabled());
   EXPECT_TRUE(window->findChild<QPushButton*>(QStringLiteral("ctl2"))->isEnabled());
-  window->OnCancel();
+  // The Close button takes the window off the screen and ends it.
+  window->show();
+  QPointer<sq5::BITMAP_DLG> closed(window);
+  window->findChild<QPushButton*>(QStringLiteral("ctl2"))->click();
+  EXPECT_FALSE(closed.isNull() ? false : closed->isVisible());
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(closed.isNull());
   EXPECT_EQ(sq5::BitmapWindow(), nullptr);
 }
 

@@ -1,6 +1,7 @@
 // The keyboard coordinate window and the add/move dialog in the real main
 // frame: offscreen key events type points that reach the real tools; add,
 // delete, correct, relative mode, paging and the refusal at 512 points.
+#include <QPointer>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -142,6 +143,24 @@ TEST_F(KeyboardWindowTest, InvalidTextIsRefusedWithItsMessage) {
   answers = {sq5::kIdOk};
   Type(w->RowX(0), QStringLiteral("-0.05"));
   EXPECT_EQ(w->RowX(0)->text(), QStringLiteral("-0.100"));
+}
+
+// Close and the window's own close both take the window away (a Close
+// that came back to itself through reject() used to leave it open).
+TEST_F(KeyboardWindowTest, CloseTakesTheWindowAway) {
+  frame->action(cmd::kPolyline)->trigger();
+  for (const bool button : {true, false}) {
+    CKeybord_DLG* w = Open();
+    ASSERT_NE(w, nullptr);
+    w->show();
+    QPointer<CKeybord_DLG> window(w);
+    if (button) Button(w, 2)->click();
+    else w->close();
+    EXPECT_TRUE(window.isNull() || !window->isVisible()) << button;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull()) << button;
+    EXPECT_EQ(KeyboardWindow(), nullptr);
+  }
 }
 
 TEST_F(KeyboardWindowTest, AddDeleteAndCorrectEditTheToolsPoints) {
