@@ -157,13 +157,14 @@ void OnDeviceInput(CVRD42KView* view, int device) {
       });
 }
 
-void OnDeviceOutput(CVRD42KView* view, int device) {
-  ResetToolState(2);
-  if (device == kDeviceMedia) g_MediaDriveWork = GetProfileInt("MEDIA", "MEDIA_DRIVE_WK", 0);
+namespace {
+
+// The write dialog (run by runDialog) until the pattern was written or the
+// dialog was cancelled; a written pattern leaves nothing to undo or redo.
+void WriteUntilWritten(CVRD42KView* view, const std::function<int()>& runDialog) {
   const int remembered = g_CurrentMedium;
   for (;;) {
-    MachineDataWriteDialog dialog(view, device);
-    if (dialog.DoModal() != 1) {
+    if (runDialog() != 1) {
       g_CurrentMedium = remembered;
       return;
     }
@@ -176,6 +177,17 @@ void OnDeviceOutput(CVRD42KView* view, int device) {
       return;
     }
   }
+}
+
+}  // namespace
+
+void OnDeviceOutput(CVRD42KView* view, int device) {
+  ResetToolState(2);
+  if (device == kDeviceMedia) g_MediaDriveWork = GetProfileInt("MEDIA", "MEDIA_DRIVE_WK", 0);
+  WriteUntilWritten(view, [view, device] {
+    MachineDataWriteDialog dialog(view, device);
+    return dialog.DoModal();
+  });
 }
 
 namespace {
@@ -209,22 +221,10 @@ void OnRomTransfer(CVRD42KView* view) {
     ShowDataMessage(kMsgRomTransferKind);
     return;
   }
-  const int remembered = g_CurrentMedium;
-  for (;;) {
+  WriteUntilWritten(view, [view] {
     MIS_ROMOUT dialog(view);
-    if (dialog.DoModal() != 1) {
-      g_CurrentMedium = remembered;
-      return;
-    }
-    if (WriteLayerPatternToDevice(0) == 0) {
-      g_UndoAvailable = 0;
-      Editor().undo().RefreshUndo();
-      g_RedoAvailable = 0;
-      Editor().undo().RefreshRedo(1);
-      ShowTitle(view);
-      return;
-    }
-  }
+    return dialog.DoModal();
+  });
 }
 
 // ROM data delete: all numbers or a range, on the ROM writer or in the
