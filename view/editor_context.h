@@ -192,6 +192,8 @@ class InputAidProvider : public Provider {
   virtual void OpenBitmapWindow() = 0;      // 1293
   // A tool was selected or released: the keyboard windows follow it.
   virtual void ToolSelectionChanged() {}
+  // Whether the digitizer's port is open (its input mode is on).
+  virtual bool DigitizerPortOpen() { return false; }
 };
 
 // ---- Template sewing

@@ -43,6 +43,7 @@ class InputAids final : public QObject, public InputAidProvider {
   void ToggleKeyboardDialog() override;
   void OpenBitmapWindow() override;
   void ToolSelectionChanged() override;
+  bool DigitizerPortOpen() override { return link_.IsOpen(); }
 
   // The add/move dialog for the tools that add or move one point, when its
   // switch is on and the coordinate window is closed. 1 opened.

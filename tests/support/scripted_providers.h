@@ -263,8 +263,12 @@ class ScriptedInputAid final : public sq5::InputAidProvider {
   void ToolSelectionChanged() override {
     toolSelectionChanged ? toolSelectionChanged() : fallback().ToolSelectionChanged();
   }
+  bool DigitizerPortOpen() override {
+    return digitizerPortOpen ? digitizerPortOpen() : fallback().DigitizerPortOpen();
+  }
 
   std::function<void()> closeDigitizerPort;
+  std::function<bool()> digitizerPortOpen;
   std::function<void()> discardBackgroundBitmap;
   std::function<void(int, int)> pickTwoPoints;
   std::function<int(int)> keyboardInputAccepted;

@@ -68,6 +68,13 @@ TEST_F(EditingWindowTest, TheLayerWindowSwitchesAndShowsTheLayer) {
   EXPECT_EQ(field->text(), QStringLiteral("1"));
   frame->OnCommand(1311);  // one window at a time
   EXPECT_EQ(frame->findChildren<LAYER_DLG*>().size(), 1);
+  // While the digitizer's port is open the layer stays: message 506.
+  sq5_test::Scripted().inputAids().digitizerPortOpen = [] { return true; };
+  g_LayerWindow->findChild<QPushButton*>(QStringLiteral("switchLayer"))->click();
+  EXPECT_EQ(g_ActiveLayer, 1);
+  ASSERT_FALSE(frame->view()->shownMessages().empty());
+  EXPECT_EQ(frame->view()->shownMessages().back(), 506);
+  sq5_test::Scripted().inputAids().digitizerPortOpen = nullptr;
   g_LayerWindow->findChild<QPushButton*>(QStringLiteral("switchLayer"))->click();
   EXPECT_EQ(g_ActiveLayer, 2);
   EXPECT_EQ(field->text(), QStringLiteral("2"));

@@ -113,7 +113,15 @@ int LAYER_DLG::EndBusyInput(int flag) {
 
 void LAYER_DLG::ShowLayer(int layer) { layerField_->setText(QString::number(layer)); }
 
-void LAYER_DLG::OnSwitch() { ToggleActiveLayer(0); }
+void LAYER_DLG::OnSwitch() {
+  // The digitizer's points belong to the layer they were taken on.
+  if (sq5::Editor().inputAids().DigitizerPortOpen()) {
+    sq5::HostMessage(506);
+    return;
+  }
+  if (view_ != nullptr) view_->setFocus();
+  ToggleActiveLayer(0);
+}
 
 void LAYER_DLG::OnOption(QCheckBox* box, int action, int* value) {
   if (EndBusyInput(action) != 0) return;
