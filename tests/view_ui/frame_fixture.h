@@ -8,9 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QPointer>
+#include <QTimer>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -210,6 +215,33 @@ class FrameFixture : public FrameTestBase {
     CreateFrame();
     ShowWithoutStartup();
     return frame.get();
+  }
+
+  // What a test does with one modal dialog that a command opens.
+  using DialogStep = std::function<void(QDialog*)>;
+
+  // Runs `command` while the modal dialogs that open are handled by the
+  // steps in order (a dialog of the same command may take the place of the
+  // last one; dialogs beyond the steps run on their own); returns how many
+  // steps ran.
+  int RunWithDialogSteps(int command, std::deque<DialogStep> steps) {
+    int ran = 0;
+    QTimer watch;
+    QPointer<QDialog> seen;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr || dialog == seen || steps.empty()) return;
+      seen = dialog;
+      DialogStep step = steps.front();
+      steps.pop_front();
+      ++ran;
+      step(dialog);
+    });
+    watch.start(10);
+    frame->OnCommand(command);
+    watch.stop();
+    QApplication::processEvents();
+    return ran;
   }
 
   std::string Setting(const char* section, const char* key) {

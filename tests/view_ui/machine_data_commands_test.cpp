@@ -31,7 +31,7 @@ namespace cmd = sq5::cmd;
 
 class MachineDataCommandsTest : public sq5_test::FrameFixture {
  protected:
-  using Step = std::function<void(QDialog*)>;
+  using Step = DialogStep;
 
   void SetUp() override {
     FrameFixture::SetUp();
@@ -49,27 +49,8 @@ class MachineDataCommandsTest : public sq5_test::FrameFixture {
     FrameFixture::TearDown();
   }
 
-  // Runs `command` while the modal dialogs that open are handled by the
-  // steps in order; returns how many steps ran.
   int Run(int command, std::deque<Step> steps) {
-    int ran = 0;
-    QTimer watch;
-    // A dialog of the same command may take the place of the last one.
-    QPointer<QDialog> seen;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-      if (dialog == nullptr || dialog == seen || steps.empty()) return;
-      seen = dialog;
-      Step step = steps.front();
-      steps.pop_front();
-      ++ran;
-      step(dialog);
-    });
-    watch.start(10);
-    frame->OnCommand(command);
-    watch.stop();
-    QApplication::processEvents();
-    return ran;
+    return RunWithDialogSteps(command, std::move(steps));
   }
 
   static Step Type(const char* number, int kind = -1, int button = 1) {

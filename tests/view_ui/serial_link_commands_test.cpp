@@ -46,7 +46,7 @@ std::string Slurp(const fs::path& path) {
 
 class SerialLinkCommandsTest : public sq5_test::FrameFixture {
  protected:
-  using Step = std::function<void(QDialog*)>;
+  using Step = DialogStep;
 
   void SetUp() override {
     FrameFixture::SetUp();
@@ -93,26 +93,8 @@ class SerialLinkCommandsTest : public sq5_test::FrameFixture {
     ASSERT_FALSE(expected.empty());
   }
 
-  // Runs `command` while the modal dialogs that open are handled by the
-  // steps in order (dialogs beyond the steps run on their own).
   int Run(int command, std::deque<Step> steps) {
-    int ran = 0;
-    QTimer watch;
-    QPointer<QDialog> seen;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-      if (dialog == nullptr || dialog == seen || steps.empty()) return;
-      seen = dialog;
-      Step step = steps.front();
-      steps.pop_front();
-      ++ran;
-      step(dialog);
-    });
-    watch.start(10);
-    frame->OnCommand(command);
-    watch.stop();
-    QApplication::processEvents();
-    return ran;
+    return RunWithDialogSteps(command, std::move(steps));
   }
 
   static Step Click(int control) {
