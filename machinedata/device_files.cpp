@@ -35,12 +35,14 @@ void ResetDeviceFileState() { g_DeviceFileState = DeviceFileState{}; }
 
 // Through the editor's window when there is one (it keeps the list of the
 // messages shown), else as a box of its own.
-void ShowDataMessage(int k) {
+void ShowDataMessage(int k) { ShowDataMessageText(k, GetMessageText(k)); }
+
+void ShowDataMessageText(int k, const std::string& text) {
   if (CurrentToolHost() != nullptr) {
-    HostMessage(k);
+    HostMessageText(k, text);
     return;
   }
-  ShowMessageBox(nullptr, GetMessageText(k), kAppCaption, kMbOk);
+  ShowMessageBox(nullptr, text, kAppCaption, kMbOk);
 }
 
 int AskDataConfirmation(int k, int buttons) {

@@ -74,6 +74,8 @@ enum DeviceFileMessage : int {
 
 // Shows message k of the message table (OK only).
 void ShowDataMessage(int k);
+// The same with a text of its own (a reader's failure, a log's name).
+void ShowDataMessageText(int k, const std::string& text);
 // Asks confirmation k with the buttons (platform/message_box.h); the answer.
 int AskDataConfirmation(int k, int buttons);
 

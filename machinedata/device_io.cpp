@@ -417,13 +417,15 @@ int ReadPatternFromDevice() {
   if (format == 410) options.modelIndex = g_TargetModelIndex;
   FileReadFacts facts;
   options.facts = &facts;
+  std::vector<FileNotice> notices;
+  options.notices = &notices;
   std::string failure;
   // The file is read on its own: a refused or damaged file leaves the
   // pattern being edited as it was.
   if (const int refused = ReadDocumentFile(source, *doc, &failure, options, reader); refused != 0) {
     std::string text = GetMessageText(refused);
     if (!failure.empty()) text += (text.empty() ? "" : "\n\n") + failure;
-    ShowMessageBox(nullptr, text, kAppCaption, kMbOk);
+    ShowDataMessageText(refused, text);
     return kReadRefused;
   }
   if (format != 10 && format != 11 && format != 16) StampFileTimes(*doc, g_DataFilePath);
@@ -473,6 +475,10 @@ int ReadPatternFromDevice() {
   Editor().editCommands().SelectLastElement();
   ShowDialogBarValues(0);
   UpdateViewExtents();
+  // What the reader corrected or doubted, once the pattern is in place.
+  for (const FileNotice& notice : notices)
+    ShowDataMessageText(notice.message,
+                        notice.text.empty() ? std::string(GetMessageText(notice.message)) : notice.text);
   return kReadDone;
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/current_setting_block.h"
+#include "app/document_globals.h"
 #include "app/file_formats.h"
 #include "app/layers.h"
 #include "app/model_table.h"
@@ -17,6 +18,7 @@
 #include "machinedata/device_io.h"
 #include "machinedata/media_preview.h"
 #include "platform/message_box.h"
+#include "view/bar_preview.h"
 #include "view/command_router.h"
 #include "view/edit_rules.h"
 #include "view/module_state.h"
@@ -114,6 +116,31 @@ int MachineDataInput::ReadNamedFromDevice(const char* fileName, const char* ext)
   }
   if (sq5::BuildMachineDataPath(shortName, name, kPathForReading, 0) != 0) return 1;
   return sq5::ReadPatternFromDevice() == kReadDone ? 0 : 1;
+}
+
+int MachineDataInput::ReadPlainFile(const char* path, int format) {
+  const std::string source = path;
+  const std::string name = source.substr(source.find_last_of('/') + 1);
+  if (source.size() >= sizeof g_DataFilePath || name.size() >= sizeof g_DataFileName) return -1;
+  char savedPath[sizeof g_DataFilePath];
+  char savedName[sizeof g_DataFileName];
+  std::memcpy(savedPath, g_DataFilePath, sizeof savedPath);
+  std::memcpy(savedName, g_DataFileName, sizeof savedName);
+  const int savedFormat = g_FileFormat, savedDocFormat = g_DocFileFormat;
+  const int savedFlag = g_DataFileFlag, savedMedium = g_CurrentMedium;
+  std::snprintf(g_DataFilePath, sizeof g_DataFilePath, "%s", source.c_str());
+  std::snprintf(g_DataFileName, sizeof g_DataFileName, "%s", name.c_str());
+  g_FileFormat = format;
+  g_DataFileFlag = 0;
+  g_CurrentMedium = 0;
+  if (sq5::ReadPatternFromDevice() == kReadDone) return 0;
+  std::memcpy(g_DataFilePath, savedPath, sizeof savedPath);
+  std::memcpy(g_DataFileName, savedName, sizeof savedName);
+  g_FileFormat = savedFormat;
+  g_DocFileFormat = savedDocFormat;
+  g_DataFileFlag = savedFlag;
+  g_CurrentMedium = savedMedium;
+  return 1;
 }
 
 int MachineDataOutput::WriteNamedToDevice(const char* fileName, const char* ext) {

@@ -32,6 +32,7 @@ class MachineDataInput final : public MachineDataInputProvider {
   void DestroyPreviewSnapshot() override;
   int CheckFileBeforeOpen(const char* path, int* modelIndex) override;
   int ReadNamedFromDevice(const char* fileName, const char* ext) override;
+  int ReadPlainFile(const char* path, int format) override;
   void OnlineConnection() override;
 };
 

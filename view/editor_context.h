@@ -134,6 +134,16 @@ class MachineDataInputProvider : public Provider {
     (void)ext;
     return 1;
   }
+  // Reads the file `path` of another kind than the editor's own documents
+  // (format: its g_FileFormat code) as the pattern being edited, as a
+  // machine-data read of a file: its model and that model's sewing
+  // conditions become the editor's. 0 read; 1 refused (message shown; the
+  // current file and format stay); -1 the path does not fit.
+  virtual int ReadPlainFile(const char* path, int format) {
+    (void)path;
+    (void)format;
+    return 1;
+  }
   virtual int CheckFileBeforeOpen(const char* path, int* modelIndex) {
     (void)path;
     *modelIndex = -1;

@@ -133,6 +133,13 @@ TEST_F(OpenFormatsTest, OpensTheExchangeFormats) {
     EXPECT_EQ(g_FileFormat, c.format);
     EXPECT_EQ(g_PatternModified, 0);
     EXPECT_EQ(g_NewPattern, 0);
+    // The model's sewing conditions are the editor's: the next input has a
+    // pitch, a grid and an edit area to work with.
+    EXPECT_GT(g_PitchNormal, 0);
+    EXPECT_GT(g_PitchFeed, 0);
+    EXPECT_GT(g_GridPitch, 0);
+    EXPECT_LT(g_EditArea[0], g_EditArea[2]);
+    EXPECT_GT(g_EditArea[1], g_EditArea[3]);
   }
 }
 

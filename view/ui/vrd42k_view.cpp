@@ -418,6 +418,30 @@ void CVRD42KView::OpenStartupOrChosenFile() {
   if (sq5::Editor().machineDataInput().CheckFileBeforeOpen(local.constData(), &options.modelIndex) != 0)
     return;
   const int checkedFormat = g_FileFormat;
+  int format = OpenFormatCode(local.toStdString());
+  const bool standardFormat = format == 40;
+  if (standardFormat || format == 11 || format == 16) {
+    if (checkedFormat == 410 || (checkedFormat >= 421 && checkedFormat <= 424) ||
+        (!standardFormat && (checkedFormat == 11 || checkedFormat == 16)))
+      format = checkedFormat;
+  }
+  const std::string folder = QFileInfo(path).absolutePath().toLocal8Bit().toStdString();
+  if (format != 1) {
+    // Data of another kind is read as the machine-data input reads a file:
+    // the model it is for and that model's sewing conditions become the
+    // editor's. A refused file keeps the current file and format.
+    const int read = sq5::Editor().machineDataInput().ReadPlainFile(local.constData(), format);
+    if (read != 0) {
+      if (read < 0) ShowMessage(kMsgFileMissing, GetMessageText(kMsgFileMissing));
+      return;
+    }
+    std::snprintf(g_HdDataFolder, sizeof g_HdDataFolder, "%s", folder.c_str());
+    const QByteArray name = path.section('/', -1).toLocal8Bit();
+    UpdateWindowTitle(name.constData(), g_SeriesName, g_ModelName);
+    sq5::ShowDialogBarValues(0);
+    RefreshAfterRead();
+    return;
+  }
   std::string failure;
   std::vector<FileNotice> notices;
   options.notices = &notices;
@@ -431,16 +455,9 @@ void CVRD42KView::OpenStartupOrChosenFile() {
   // The editor starts afresh with the settings the file holds.
   ReleaseAllTools(0);
   ResetEditorGlobals(0);
-  g_FileFormat = OpenFormatCode(local.toStdString());
-  const bool standardFormat = g_FileFormat == 40;
-  if (standardFormat || g_FileFormat == 11 || g_FileFormat == 16) {
-    if (checkedFormat == 410 || (checkedFormat >= 421 && checkedFormat <= 424) ||
-        (!standardFormat && (checkedFormat == 11 || checkedFormat == 16)))
-      g_FileFormat = checkedFormat;
-  }
+  g_FileFormat = format;
   g_DocFileFormat = g_FileFormat;
-  sq5::RecordOpenedDocument(local.toStdString(),
-                            QFileInfo(path).absolutePath().toLocal8Bit().toStdString());
+  sq5::RecordOpenedDocument(local.toStdString(), folder);
   sq5::Editor().machineDataInput().ExchangeDocumentSettings(0, doc);
   // The companions a pattern document links (bitmap, template, layer 2).
   if (g_FileFormat == 1)
