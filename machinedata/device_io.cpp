@@ -414,7 +414,10 @@ int ReadPatternFromDevice() {
   }
   FileFormatOptions options;
   options.slot = (format == 11 || format == 16) && medium != 3 ? g_DataFileFlag : 0;
-  if (format == 410) options.modelIndex = g_TargetModelIndex;
+  // DAT vector data and the imported drawings are read for the model chosen
+  // before the read.
+  const bool forChosenModel = format == 410 || format == 20 || format == 50;
+  if (forChosenModel) options.modelIndex = g_TargetModelIndex;
   FileReadFacts facts;
   options.facts = &facts;
   std::vector<FileNotice> notices;
@@ -451,7 +454,7 @@ int ReadPatternFromDevice() {
     int dataModel = -1;
     if (SelectModelForDataType(&dataModel) != 0 && GetModelRecord(dataModel) != nullptr)
       modelIndex = dataModel;
-  } else if ((format == 410 || (format >= 421 && format <= 424)) && GetModelRecord(target) != nullptr) {
+  } else if ((forChosenModel || (format >= 421 && format <= 424)) && GetModelRecord(target) != nullptr) {
     modelIndex = target;
   }
   const uint8_t clampReverse = doc->header.clampReverse;

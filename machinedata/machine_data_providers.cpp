@@ -133,6 +133,11 @@ int MachineDataInput::ReadPlainFile(const char* path, int format) {
   g_FileFormat = format;
   g_DataFileFlag = 0;
   g_CurrentMedium = 0;
+  // A drawing or a plot is imported for the model the user chooses.
+  if (format == 20 || format == 50) {
+    g_TargetModelIndex = g_InputModelIndex = g_ModelIndex;
+    if (g_ChooseInputModel) g_ChooseInputModel();
+  }
   if (sq5::ReadPatternFromDevice() == kReadDone) return 0;
   std::memcpy(g_DataFilePath, savedPath, sizeof savedPath);
   std::memcpy(g_DataFileName, savedName, sizeof savedName);

@@ -19,6 +19,7 @@
 #include "exchange/dat_format.h"
 #include "exchange/plt_input.h"
 #include "exchange/vector_format.h"
+#include "machinedata/device_files.h"
 #include "shell/save_as_dialog.h"
 #include "tests/view_ui/frame_fixture.h"
 
@@ -141,6 +142,32 @@ TEST_F(OpenFormatsTest, OpensTheExchangeFormats) {
     EXPECT_LT(g_EditArea[0], g_EditArea[2]);
     EXPECT_GT(g_EditArea[1], g_EditArea[3]);
   }
+}
+
+// A plot is imported for the model chosen before the read: that model and
+// its sewing conditions are the editor's afterwards.
+TEST_F(OpenFormatsTest, PlotIsReadForTheChosenModel) {
+  Open(kPattern);
+  const int current = g_ModelIndex;
+  int other = -1;
+  for (int i = 0; i < g_ModelCount && other < 0; ++i)
+    if (i != current && GetModelRecord(i) != nullptr &&
+        std::memcmp(GetModelRecord(i)->editArea, GetModelRecord(current)->editArea,
+                    sizeof GetModelRecord(i)->editArea) != 0)
+      other = i;
+  ASSERT_GE(other, 0);
+  int asked = 0;
+  const auto saved = sq5::g_ChooseInputModel;
+  sq5::g_ChooseInputModel = [&] {
+    ++asked;
+    g_TargetModelIndex = g_InputModelIndex = other;
+  };
+  Open(Plot());
+  sq5::g_ChooseInputModel = saved;
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(g_ModelIndex, other);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(g_EditArea[i], GetModelRecord(other)->editArea[i]);
+  EXPECT_GT(g_PitchNormal, 0);
 }
 
 // A file its reader refuses shows the reader's message and leaves the
