@@ -22,11 +22,18 @@ inline constexpr int kParameterBlockMaximum = 1024;
 
 // The block of the last class-0 file read (empty: none), and the block a
 // vector file brought (all zero: none).
-extern std::vector<uint8_t> g_ReadParameterBlock;
-extern uint8_t g_VectorControlBlock[kParameterBlockSize];
 // The first 256 bytes of the block last read, or of the model's block file
-// last written for a new pattern (zero-filled past a shorter block).
-extern uint8_t g_ParameterBlockCopy[kParameterBlockSize];
+// last written for a new pattern (zero-filled past a shorter block). One
+// struct, the names are references into it.
+struct ParameterBlockState {
+  std::vector<uint8_t> readParameterBlock;
+  uint8_t vectorControlBlock[kParameterBlockSize] = {};
+  uint8_t parameterBlockCopy[kParameterBlockSize] = {};
+};
+extern ParameterBlockState g_ParameterBlockState;
+inline std::vector<uint8_t>& g_ReadParameterBlock = g_ParameterBlockState.readParameterBlock;
+inline uint8_t (&g_VectorControlBlock)[kParameterBlockSize] = g_ParameterBlockState.vectorControlBlock;
+inline uint8_t (&g_ParameterBlockCopy)[kParameterBlockSize] = g_ParameterBlockState.parameterBlockCopy;
 
 // The parameter-block file of a model: "<Series><digits>_prm.bin" in the
 // model-master folder (ZLX-3020 -> Zlx3020_prm.bin).

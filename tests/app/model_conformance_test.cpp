@@ -26,7 +26,6 @@ class Conformance : public sq5_test::OneModelFixture {
     model_ = MachineModelRecord{};
     OneModelFixture::SetUp();
     std::snprintf(g_WorkFolder, sizeof g_WorkFolder, "%s", work_.path().c_str());
-    ResetUndoState();
     model_.samePointAllowed = 1;
     model_.trimAfterFeedAllowed = 1;
     model_.modelCode = 301;
@@ -45,7 +44,6 @@ class Conformance : public sq5_test::OneModelFixture {
   }
   void TearDown() override {
     sq5::g_ConformanceHooks = {};
-    g_WorkFolder[0] = '\0';
     OneModelFixture::TearDown();
   }
 
