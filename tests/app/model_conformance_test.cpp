@@ -25,6 +25,7 @@ class Conformance : public sq5_test::OneModelFixture {
   void SetUp() override {
     model_ = MachineModelRecord{};
     OneModelFixture::SetUp();
+    boxes.Install();
     std::snprintf(g_WorkFolder, sizeof g_WorkFolder, "%s", work_.path().c_str());
     model_.samePointAllowed = 1;
     model_.trimAfterFeedAllowed = 1;

@@ -51,6 +51,7 @@ class StartupTest : public ::testing::Test {
     original_ = std::filesystem::current_path();
     std::filesystem::current_path(started_);
     sq5_test::ResetAllState();
+    g_InstanceNumber = 0;  // no number given yet: the tests see whether a start gives one
   }
   void TearDown() override {
     sq5::EndApplication();

@@ -37,6 +37,7 @@ class AppObjectTest : public ::testing::Test {
   void TearDown() override {
     std::filesystem::current_path(original_);
     CleanWorkFolder();
+    delete g_Layer1Doc;  // made by the frame; the frame's closing sequence is not run
     sq5_test::ResetAllState();
     SetProfileName("");
   }

@@ -24,6 +24,7 @@ class TemplateFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetAllState();
+    messages_.Install();
     sq5::SetModelMasterFolder(kBinFolder);
     ASSERT_EQ(LoadModelMaster(), 0);
     work_ = sq5::MakePrivateFolder(::testing::TempDir().empty() ? "/tmp" : ::testing::TempDir(),

@@ -43,6 +43,7 @@ class EditTransactionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     sq5_test::ResetAllState();
+    boxes.Install();
     sq5_test::ResetProviders();
     sq5::RegisterCoreCommands();
     sq5::RegisterViewCommandHandlers();

@@ -34,6 +34,7 @@ class LayersTest : public ::testing::Test {
  protected:
   void SetUp() override {
     sq5_test::ResetAllState();
+    boxes.Install();
     sq5_test::ResetProviders();
     sq5::InstallEditingServices();
     model_.resolution = 0.1f;

@@ -35,6 +35,7 @@ class UndoTest : public ::testing::Test {
  protected:
   void SetUp() override {
     sq5_test::ResetAllState();
+    boxes.Install();
     sq5_test::ResetProviders();
     sq5::RegisterCoreCommands();
     sq5::RegisterViewCommandHandlers();
