@@ -47,6 +47,7 @@
 #include "view/module_state.h"
 #include "view/paint_state.h"
 #include "view/scroll_extents.h"
+#include "view/ui/info_windows.h"
 #include "view/ui/paint_dc.h"
 #include "view/view_globals.h"
 
@@ -125,6 +126,9 @@ TEST(ResetAllState, PutsEveryLowerSubsystemStructBack) {
   g_ToolState = 120;
   g_CommandInsertPosition = 2;
   sq5::g_MergeDropsOnOnePixel = false;
+  CMachine command;
+  g_InfoCommand = &command;
+  sq5::DefaultPrinter().paperSize = 12;
 
   sq5_test::ResetAllState();
 
@@ -159,6 +163,8 @@ TEST(ResetAllState, PutsEveryLowerSubsystemStructBack) {
   EXPECT_EQ(g_ToolState, 0);
   EXPECT_EQ(g_CommandInsertPosition, 0);
   EXPECT_TRUE(sq5::g_MergeDropsOnOnePixel);
+  EXPECT_EQ(g_InfoCommand, nullptr);
+  EXPECT_EQ(sq5::DefaultPrinter().paperSize, 0);
 }
 
 // The same for the subsystems above the view.
@@ -227,7 +233,7 @@ TEST(ResetAllState, EveryStateFileRegistersItsReset) {
       "app/current settings", "app/document", "app/editor", "app/layers",
       "app/message tables", "app/model master", "app/model table",
       "app/pattern settings", "app/settings", "app/start-up",
-      "view/click selection", "view/identical points", "view/layers", "view/modules",
+      "view/click selection", "view/default printer", "view/identical points", "view/layers", "view/modules",
       "view/paint", "view/point markers", "view/scroll extents", "view/view",
       "editing/editing",
       "machinedata/conversion", "machinedata/device files", "machinedata/media preview",
@@ -237,7 +243,7 @@ TEST(ResetAllState, EveryStateFileRegistersItsReset) {
       "exchange/folding block", "exchange/plt options",
       "input/bitmap", "input/digitizer", "input/keyboard",
       "templates/template", "templates/template dat", "templates/template dialogs",
-      "view/ui/painter options"};
+      "view/ui/info windows", "view/ui/painter options"};
   // Within one layer the order of registration is the linker's; compare
   // each layer as a set.
   auto layerSorted = [](std::vector<std::string> v) {
