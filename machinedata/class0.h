@@ -20,14 +20,15 @@ inline constexpr int kParameterBlockSize = 256;
 inline constexpr int kParameterBlockMinimum = 45;
 inline constexpr int kParameterBlockMaximum = 1024;
 
-// The block of the last class-0 file read (empty: none), and the block a
-// vector file brought (all zero: none).
-// The first 256 bytes of the block last read, or of the model's block file
-// last written for a new pattern (zero-filled past a shorter block). One
-// struct, the names are references into it.
+// The parameter blocks in one struct; the names below are references into
+// it.
 struct ParameterBlockState {
+  // The block of the last class-0 file read (empty: none).
   std::vector<uint8_t> readParameterBlock;
+  // The block a vector file brought (all zero: none).
   uint8_t vectorControlBlock[kParameterBlockSize] = {};
+  // The first 256 bytes of the block last read, or of the model's block
+  // file last written for a new pattern (zero-filled past a shorter block).
   uint8_t parameterBlockCopy[kParameterBlockSize] = {};
 };
 extern ParameterBlockState g_ParameterBlockState;

@@ -61,9 +61,9 @@ struct ConversionState {
 
 extern ConversionState g_ConversionState;
 
-// The values beside the conversion record that outlive one conversion
-// (the record itself is reset at the start of every read and write): one
-// struct, the names below are references into it.
+// The other values the converters share beside the record (the positions
+// and the machine type are set again by ResetConversionState): one struct,
+// the names below are references into it.
 struct ConversionGlobals {
   int headerKindByte = 10;  // kind byte of the last header line read
   int dataMachineType = 0;
