@@ -1,4 +1,5 @@
 #include "app/current_setting_block.h"
+#include "platform/state_reset.h"
 
 CurrentSettingBlock g_CurrentSettings{};
 
@@ -42,30 +43,23 @@ int32_t& g_TraceRunning = g_CurrentSettings.traceRunning;
 int32_t& g_TraceShapeMarkers = g_CurrentSettings.traceShapeMarkers;
 int32_t& g_FeedPresserLiftFlags = g_CurrentSettings.feedPresserLiftFlags;
 
-int g_NormalPitchDivision = 0;
-int g_NormalShapePointMode = 0;
-int g_NormalJudgeAngle = 160;
-int g_ShowConfirmWindow = 1;
-int g_AddNeedlePointAfter = 1;
+SettingDialogState g_SettingDialogState;
 
 namespace sq5 {
 
 void ResetCurrentSettingBlock() {
   g_CurrentSettings = CurrentSettingBlock{};
-  g_NormalPitchDivision = 0;
-  g_NormalShapePointMode = 0;
-  g_NormalJudgeAngle = 160;
-  g_ShowConfirmWindow = 1;
-  g_AddNeedlePointAfter = 1;
+  g_SettingDialogState = SettingDialogState{};
+  g_DialogInputs = DialogInputs{};
   g_TransformSettings = TransformSettings{};
 }
 
 }  // namespace sq5
 
-int g_DeleteRange = 0;
-int g_DeleteKeepAbsolute = 0;
-IntPoint g_Layer2OffsetRequest{};
-int g_ActiveTensionOutOfRange = 0;
-int g_PresserHeightOutOfRange = 0;
 DialogInputs g_DialogInputs;
 TransformSettings g_TransformSettings;
+
+namespace {
+const sq5::StateReset kCurrentSettingReset("app/current settings", sq5::kStateOrderApp,
+                                           [] { sq5::ResetCurrentSettingBlock(); });
+}  // namespace

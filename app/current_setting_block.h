@@ -105,30 +105,45 @@ extern int32_t& g_TraceRunning;
 extern int32_t& g_TraceShapeMarkers;
 extern int32_t& g_FeedPresserLiftFlags;
 
-// Three values of normal sewing beside the block.
-extern int g_NormalPitchDivision;   // 0 even pitch, 1 pitch priority
-extern int g_NormalShapePointMode;  // 0 at every shape point, 1 by angle
-extern int g_NormalJudgeAngle;      // whole degrees, 0..180
+// The values that live beside the block (not saved with it): one struct,
+// the names below are references into it.
+struct SettingDialogState {
+  // Three values of normal sewing beside the block.
+  int normalPitchDivision = 0;    // 0 even pitch, 1 pitch priority
+  int normalShapePointMode = 0;   // 0 at every shape point, 1 by angle
+  int normalJudgeAngle = 160;     // whole degrees, 0..180
+  // Editing preferences of the sewing conditions that live only in memory.
+  int showConfirmWindow = 1;      // 1: the attribute dialogs open
+  int addNeedlePointAfter = 1;    // 1: added needle points follow the start
+  // Answers of the small operation dialogs, read by their commands.
+  int deleteRange = 0;            // 0 whole data, 1 sewing and commands, 2 commands
+  int deleteKeepAbsolute = 0;     // 1: delete at absolute positions
+  IntPoint layer2OffsetRequest{}; // layer-2 move in resolution steps
+  // Set by the sewing-conditions command before its dialog opens: 1 when
+  // the pattern's commands do not fit the current reference value (the
+  // dialog then leaves that reference untouched).
+  int activeTensionOutOfRange = 0;
+  int presserHeightOutOfRange = 0;
+};
+extern SettingDialogState g_SettingDialogState;
 
-// Editing preferences of the sewing conditions that live only in memory.
-extern int g_ShowConfirmWindow;     // 1: the attribute dialogs open
-extern int g_AddNeedlePointAfter;   // 1: added needle points follow the start
+inline int& g_NormalPitchDivision = g_SettingDialogState.normalPitchDivision;
+inline int& g_NormalShapePointMode = g_SettingDialogState.normalShapePointMode;
+inline int& g_NormalJudgeAngle = g_SettingDialogState.normalJudgeAngle;
+inline int& g_ShowConfirmWindow = g_SettingDialogState.showConfirmWindow;
+inline int& g_AddNeedlePointAfter = g_SettingDialogState.addNeedlePointAfter;
 
 namespace sq5 {
-// Zeroes the block and puts the values beside it to their start values.
+// A fresh block, a fresh SettingDialogState, fresh dialog inputs and
+// transform settings.
 void ResetCurrentSettingBlock();
 }  // namespace sq5
 
-// Answers of the small operation dialogs, read by their commands.
-extern int g_DeleteRange;          // 0 whole data, 1 sewing and commands, 2 commands
-extern int g_DeleteKeepAbsolute;   // 1: delete at absolute positions
-extern IntPoint g_Layer2OffsetRequest;  // layer-2 move in resolution steps
-
-// Set by the sewing-conditions command before its dialog opens: 1 when the
-// pattern's commands do not fit the current reference value (the dialog
-// then leaves that reference untouched).
-extern int g_ActiveTensionOutOfRange;
-extern int g_PresserHeightOutOfRange;
+inline int& g_DeleteRange = g_SettingDialogState.deleteRange;
+inline int& g_DeleteKeepAbsolute = g_SettingDialogState.deleteKeepAbsolute;
+inline IntPoint& g_Layer2OffsetRequest = g_SettingDialogState.layer2OffsetRequest;
+inline int& g_ActiveTensionOutOfRange = g_SettingDialogState.activeTensionOutOfRange;
+inline int& g_PresserHeightOutOfRange = g_SettingDialogState.presserHeightOutOfRange;
 
 // What an opener hands to the attribute and change dialogs besides the
 // block and the sewing conditions (the element being worked on).

@@ -1,4 +1,5 @@
 #include "app/editor_globals.h"
+#include "platform/state_reset.h"
 
 UndoRecords g_UndoRecords;
 EditorState g_EditorState;
@@ -8,8 +9,6 @@ void ResetUndoState() { g_UndoRecords = UndoRecords{}; }
 
 CVRD42KDoc* GetEditDoc() { return g_EditDoc; }
 
-TextTable g_MessageTable = nullptr;
-TextTable g_ConfirmTable = nullptr;
 
 namespace {
 
@@ -22,3 +21,11 @@ const char* TableText(TextTable table, int n) {
 
 const char* GetMessageText(int n) { return TableText(g_MessageTable, n); }
 const char* GetConfirmText(int n) { return TableText(g_ConfirmTable, n); }
+
+namespace {
+const sq5::StateReset kEditorReset("app/editor", sq5::kStateOrderApp, [] {
+  g_UndoRecords = UndoRecords{};
+  g_EditorState = EditorState{};
+  g_InstanceState = InstanceState{};
+});
+}  // namespace

@@ -113,8 +113,8 @@ inline auto& g_PltErrorLogPath = g_EditorState.pltErrorLogPath;
 
 // One loaded text block: an array of pointers to terminated CP932 texts.
 typedef char** TextTable;
-extern TextTable g_MessageTable;  // message k is string 11041 + k
-extern TextTable g_ConfirmTable;  // confirmation k is string 12001 + k
+extern TextTable& g_MessageTable;  // message k is string 11041 + k
+extern TextTable& g_ConfirmTable;  // confirmation k is string 12001 + k
 
 // Text n of a table; an empty text while the table is not loaded.
 const char* GetMessageText(int n);

@@ -21,6 +21,7 @@
 #include "app/model_table.h"
 #include "platform/message_box.h"
 #include "platform/profile_file.h"
+#include "platform/state_reset.h"
 
 namespace sq5 {
 
@@ -190,6 +191,16 @@ int SaveActiveLayer(int mode, bool* done) {
   return 0;
 }
 
+}  // namespace
+
+namespace {
+// The stored share of both layers back to its start and the second layer's
+// document freed (the editor state forgets the pointer to it).
+const StateReset kLayersReset("app/layers", kStateOrderApp, [] {
+  g_stored[0] = CoreLayerState{};
+  g_stored[1] = CoreLayerState{};
+  g_layer2Document.reset();
+});
 }  // namespace
 
 CLAY2Doc* CreateLayer2Document() {

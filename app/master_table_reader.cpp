@@ -20,6 +20,7 @@
 #include "platform/file_system.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
+#include "platform/state_reset.h"
 
 const char g_ModelSeriesNames[kModelSeriesCount][10] = {
     "UXM", "ZLX", "QJ", "KFN", "YVK", "NUXM", "NZLX", "NQJ",
@@ -462,13 +463,12 @@ std::vector<std::string> SplitModelLine(std::string_view line) {
 }
 
 void ResetModelTable() {
-  if (g_ModelTable == OwnedTable().get()) g_ModelTable = nullptr;
   OwnedTable().reset();
-  if (g_ModelTable == nullptr) g_ModelCount = 0;
-  g_ModelIndex = 0;
-  for (int& entry : g_SeriesDefaultModel) entry = -1;
-  g_DataKindModelSingle = -1;
-  for (int& entry : g_DataKindModel) entry = -1;
+  g_ModelTableState = ModelTableState{};
 }
+
+namespace {
+const StateReset kOwnedModelTableReset("app/model master", kStateOrderApp, [] { ResetModelTable(); });
+}  // namespace
 
 }  // namespace sq5

@@ -10,39 +10,11 @@
 #include "platform/c_number.h"
 #include "platform/message_box.h"
 #include "platform/resource_text.h"
+#include "platform/state_reset.h"
 
-TextTable g_VersionTextTable = nullptr;
-TextTable g_ToolNameTable = nullptr;
-TextTable g_GuidanceTables[kGuidanceTableCount] = {};
-TextTable g_NeedlePointAddGuidance = nullptr;
-TextTable g_CommandMoveGuidance = nullptr;
-TextTable g_PromptTextTable = nullptr;
-TextTable g_SewingPasteGuidance = nullptr;
-TextTable g_MoveRotateGuidance = nullptr;
-TextTable g_ShapeKindTable = nullptr;
-TextTable g_SewingKindTable = nullptr;
-TextTable g_CommandKindTable = nullptr;
-TextTable g_InputKindTable = nullptr;
-TextTable g_OutputKindTable = nullptr;
-TextTable g_KindShortNameTable = nullptr;
-TextTable g_KindExtensionTable = nullptr;
-TextTable g_KindListTable = nullptr;
-TextTable g_SeriesNameTable = nullptr;
-TextTable g_MediaNameTable = nullptr;
-TextTable g_LanguageNameTable = nullptr;
-TextTable g_DialogTitleTable = nullptr;
-TextTable g_BarTextTable = nullptr;
-TextTable g_StopPositionTable = nullptr;
-TextTable g_StopLiftTable = nullptr;
-TextTable g_OpenFilterTable = nullptr;
-TextTable g_SaveFilterTable = nullptr;
-TextTable g_TemplateFilterTable = nullptr;
-TextTable g_VectorFilterTable = nullptr;
-TextTable g_BitmapFilterTable = nullptr;
-TextTable g_PrintLabelTable = nullptr;
-TextTable g_TemplateTabTable = nullptr;
-TextTable g_ButtonholeShapeTable = nullptr;
-TextTable g_ShankWrapTable = nullptr;
+MessageTableState g_MessageTableState;
+TextTable& g_MessageTable = g_MessageTableState.message;
+TextTable& g_ConfirmTable = g_MessageTableState.confirm;
 
 namespace {
 
@@ -386,3 +358,13 @@ void ResetMessageTables() {
 }
 
 }  // namespace sq5
+
+namespace {
+
+// The tables freed, the library unloaded, the code page back to its start.
+const sq5::StateReset kMessageTablesReset("app/message tables", sq5::kStateOrderApp, [] {
+  sq5::ResetMessageTables();
+  g_MessageTableState = MessageTableState{};
+});
+
+}  // namespace

@@ -28,38 +28,80 @@ inline constexpr int kPromptBufferSize = 500;
 // The version text a bundle must carry in block 10000.
 inline constexpr const char kLanguageLibraryVersion[] = "3.41";
 
-extern TextTable g_VersionTextTable;        // 10000
-extern TextTable g_ToolNameTable;           // 10005
-extern TextTable g_GuidanceTables[kGuidanceTableCount];  // 10100 + 10 i
-extern TextTable g_NeedlePointAddGuidance;  // 10583
-extern TextTable g_CommandMoveGuidance;     // 10586
-extern TextTable g_PromptTextTable;         // 10590
-extern TextTable g_SewingPasteGuidance;     // 10610
-extern TextTable g_MoveRotateGuidance;      // 10620
-extern TextTable g_ShapeKindTable;          // 10630
-extern TextTable g_SewingKindTable;         // 10650
-extern TextTable g_CommandKindTable;        // 10680
-extern TextTable g_InputKindTable;          // 10730
-extern TextTable g_OutputKindTable;         // 10750
-extern TextTable g_KindShortNameTable;      // 10780
-extern TextTable g_KindExtensionTable;      // 10800
-extern TextTable g_KindListTable;           // 10820
-extern TextTable g_SeriesNameTable;         // 10840
-extern TextTable g_MediaNameTable;          // 10880
-extern TextTable g_LanguageNameTable;       // 10890
-extern TextTable g_DialogTitleTable;        // 10910
-extern TextTable g_BarTextTable;            // 10920
-extern TextTable g_StopPositionTable;       // 10990
-extern TextTable g_StopLiftTable;           // 11020
-extern TextTable g_OpenFilterTable;         // 12300
-extern TextTable g_SaveFilterTable;         // 12330
-extern TextTable g_TemplateFilterTable;     // 12390
-extern TextTable g_VectorFilterTable;       // 12420
-extern TextTable g_BitmapFilterTable;       // 12450
-extern TextTable g_PrintLabelTable;         // 12460
-extern TextTable g_TemplateTabTable;        // 12500
-extern TextTable g_ButtonholeShapeTable;    // 12530
-extern TextTable g_ShankWrapTable;          // 12600
+// The tables of the string blocks: one struct, freed and put back to
+// empty by sq5::ResetMessageTables(); the names below are references
+// into it. g_MessageTable and g_ConfirmTable are in it too (declared
+// with the editor globals).
+struct MessageTableState {
+  TextTable versionTextTable = nullptr;  // 10000
+  TextTable toolNameTable = nullptr;  // 10005
+  TextTable guidanceTables[kGuidanceTableCount] = {};  // 10100 + 10 i
+  TextTable needlePointAddGuidance = nullptr;  // 10583
+  TextTable commandMoveGuidance = nullptr;  // 10586
+  TextTable promptTextTable = nullptr;  // 10590
+  TextTable sewingPasteGuidance = nullptr;  // 10610
+  TextTable moveRotateGuidance = nullptr;  // 10620
+  TextTable shapeKindTable = nullptr;  // 10630
+  TextTable sewingKindTable = nullptr;  // 10650
+  TextTable commandKindTable = nullptr;  // 10680
+  TextTable inputKindTable = nullptr;  // 10730
+  TextTable outputKindTable = nullptr;  // 10750
+  TextTable kindShortNameTable = nullptr;  // 10780
+  TextTable kindExtensionTable = nullptr;  // 10800
+  TextTable kindListTable = nullptr;  // 10820
+  TextTable seriesNameTable = nullptr;  // 10840
+  TextTable mediaNameTable = nullptr;  // 10880
+  TextTable languageNameTable = nullptr;  // 10890
+  TextTable dialogTitleTable = nullptr;  // 10910
+  TextTable barTextTable = nullptr;  // 10920
+  TextTable stopPositionTable = nullptr;  // 10990
+  TextTable stopLiftTable = nullptr;  // 11020
+  TextTable openFilterTable = nullptr;  // 12300
+  TextTable saveFilterTable = nullptr;  // 12330
+  TextTable templateFilterTable = nullptr;  // 12390
+  TextTable vectorFilterTable = nullptr;  // 12420
+  TextTable bitmapFilterTable = nullptr;  // 12450
+  TextTable printLabelTable = nullptr;  // 12460
+  TextTable templateTabTable = nullptr;  // 12500
+  TextTable buttonholeShapeTable = nullptr;  // 12530
+  TextTable shankWrapTable = nullptr;  // 12600
+  TextTable message = nullptr;  // 11040
+  TextTable confirm = nullptr;  // 12000
+};
+extern MessageTableState g_MessageTableState;
+
+inline TextTable& g_VersionTextTable = g_MessageTableState.versionTextTable;
+inline TextTable& g_ToolNameTable = g_MessageTableState.toolNameTable;
+inline TextTable (&g_GuidanceTables)[kGuidanceTableCount] = g_MessageTableState.guidanceTables;
+inline TextTable& g_NeedlePointAddGuidance = g_MessageTableState.needlePointAddGuidance;
+inline TextTable& g_CommandMoveGuidance = g_MessageTableState.commandMoveGuidance;
+inline TextTable& g_PromptTextTable = g_MessageTableState.promptTextTable;
+inline TextTable& g_SewingPasteGuidance = g_MessageTableState.sewingPasteGuidance;
+inline TextTable& g_MoveRotateGuidance = g_MessageTableState.moveRotateGuidance;
+inline TextTable& g_ShapeKindTable = g_MessageTableState.shapeKindTable;
+inline TextTable& g_SewingKindTable = g_MessageTableState.sewingKindTable;
+inline TextTable& g_CommandKindTable = g_MessageTableState.commandKindTable;
+inline TextTable& g_InputKindTable = g_MessageTableState.inputKindTable;
+inline TextTable& g_OutputKindTable = g_MessageTableState.outputKindTable;
+inline TextTable& g_KindShortNameTable = g_MessageTableState.kindShortNameTable;
+inline TextTable& g_KindExtensionTable = g_MessageTableState.kindExtensionTable;
+inline TextTable& g_KindListTable = g_MessageTableState.kindListTable;
+inline TextTable& g_SeriesNameTable = g_MessageTableState.seriesNameTable;
+inline TextTable& g_MediaNameTable = g_MessageTableState.mediaNameTable;
+inline TextTable& g_LanguageNameTable = g_MessageTableState.languageNameTable;
+inline TextTable& g_DialogTitleTable = g_MessageTableState.dialogTitleTable;
+inline TextTable& g_BarTextTable = g_MessageTableState.barTextTable;
+inline TextTable& g_StopPositionTable = g_MessageTableState.stopPositionTable;
+inline TextTable& g_StopLiftTable = g_MessageTableState.stopLiftTable;
+inline TextTable& g_OpenFilterTable = g_MessageTableState.openFilterTable;
+inline TextTable& g_SaveFilterTable = g_MessageTableState.saveFilterTable;
+inline TextTable& g_TemplateFilterTable = g_MessageTableState.templateFilterTable;
+inline TextTable& g_VectorFilterTable = g_MessageTableState.vectorFilterTable;
+inline TextTable& g_BitmapFilterTable = g_MessageTableState.bitmapFilterTable;
+inline TextTable& g_PrintLabelTable = g_MessageTableState.printLabelTable;
+inline TextTable& g_TemplateTabTable = g_MessageTableState.templateTabTable;
+inline TextTable& g_ButtonholeShapeTable = g_MessageTableState.buttonholeShapeTable;
+inline TextTable& g_ShankWrapTable = g_MessageTableState.shankWrapTable;
 
 // Chooses the language from [LANG] LANG_SEL of the settings file and loads
 // its bundle from `programFolder` into the active library. 0 with language

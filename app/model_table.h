@@ -39,14 +39,29 @@ inline constexpr int kModelGroupCount = 22;
 // Entries of the data-kind model array.
 inline constexpr int kDataKindModelCount = 9;
 
-extern MachineModelRecord* g_ModelTable;
-extern int g_ModelCount;
-extern int g_ModelIndex;
-// Table index of each group's default model, in grouped order; -1 for none.
-extern int g_SeriesDefaultModel[kModelGroupCount];
-// Default model per machine-data format: one single slot and nine entries.
-extern int g_DataKindModelSingle;
-extern int g_DataKindModel[kDataKindModelCount];
+// The table and its indexes: one struct, the names below are references
+// into it. sq5::ResetModelTable() frees a table the reader owns and puts a
+// fresh struct back.
+struct ModelTableState {
+  MachineModelRecord* table = nullptr;
+  int count = 0;
+  int index = 0;
+  // Table index of each group's default model, in grouped order; -1 for none.
+  int seriesDefaultModel[kModelGroupCount] = {
+      -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+      -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  // Default model per machine-data format: one single slot and nine entries.
+  int dataKindModelSingle = -1;
+  int dataKindModel[kDataKindModelCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+};
+extern ModelTableState g_ModelTableState;
+
+inline MachineModelRecord*& g_ModelTable = g_ModelTableState.table;
+inline int& g_ModelCount = g_ModelTableState.count;
+inline int& g_ModelIndex = g_ModelTableState.index;
+inline int (&g_SeriesDefaultModel)[kModelGroupCount] = g_ModelTableState.seriesDefaultModel;
+inline int& g_DataKindModelSingle = g_ModelTableState.dataKindModelSingle;
+inline int (&g_DataKindModel)[kDataKindModelCount] = g_ModelTableState.dataKindModel;
 
 // The record of a model index, or null when the index is outside the table.
 const MachineModelRecord* GetModelRecord(int modelIndex);

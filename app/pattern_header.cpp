@@ -1,6 +1,7 @@
 // Storage of the pattern settings blocks and the names of the current
 // block's members.
 #include "app/pattern_header.h"
+#include "platform/state_reset.h"
 
 PatternSettings g_PatternSettings{};
 PatternSettings g_Layer1PatternSettings{};
@@ -57,3 +58,11 @@ int32_t& g_PresserHeightBase = g_PatternSettings.presserHeightBase;
 int32_t& g_PresserHeightBaseMin = g_PatternSettings.presserHeightBaseMin;
 int32_t& g_PresserHeightBaseMax = g_PatternSettings.presserHeightBaseMax;
 int32_t& g_PitchHorizontalZigzag = g_PatternSettings.pitchHorizontalZigzag;
+
+namespace {
+const sq5::StateReset kPatternSettingsReset("app/pattern settings", sq5::kStateOrderApp, [] {
+  g_PatternSettings = PatternSettings{};
+  g_Layer1PatternSettings = PatternSettings{};
+  g_Layer2PatternSettings = PatternSettings{};
+});
+}  // namespace

@@ -6,6 +6,7 @@
 #include "app/current_setting_block.h"
 #include "app/editor_globals.h"
 #include "app/settings_hooks.h"
+#include "platform/state_reset.h"
 
 SettingsState::SettingsState() {
   for (int i = 0; i < kMcnPrintFlagCount; ++i) {
@@ -46,3 +47,7 @@ void ResetSettingsGlobals() {
   ResetUndoState();
   g_EditorState = EditorState{};
 }
+
+namespace {
+const sq5::StateReset kSettingsReset("app/settings", sq5::kStateOrderApp, [] { ResetSettingsGlobals(); });
+}  // namespace

@@ -12,9 +12,9 @@
 #include "app/settings_profile.h"
 #include "platform/file_system.h"
 #include "platform/message_box.h"
+#include "platform/state_reset.h"
 
-StartupFileRecord g_StartupFile = {};
-char g_HelpFilePath[sq5::kPathBufferSize] = "";
+StartupState g_StartupState;
 
 namespace {
 
@@ -237,9 +237,12 @@ void SetHelpTopicHandler(HelpTopicHandler handler) {
 }
 
 void ResetStartupGlobals() {
-  g_StartupFile = {};
-  g_HelpFilePath[0] = '\0';
+  g_StartupState = StartupState{};
   ApplicationRecentFiles() = RecentFileList();
 }
+
+namespace {
+const StateReset kStartupReset("app/start-up", kStateOrderApp, [] { ResetStartupGlobals(); });
+}  // namespace
 
 }  // namespace sq5

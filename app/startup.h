@@ -20,11 +20,20 @@ struct StartupFileRecord {
   char name[256];        // name and extension
   char kind[4];          // extension without its point, upper case
 };
-extern StartupFileRecord g_StartupFile;
 
-// The help folder of the language in use (empty until set): one HTML page
-// per topic number, "<topic>.html", and the contents page "index.html".
-extern char g_HelpFilePath[sq5::kPathBufferSize];
+// The start-up phase's state: one struct, the names below are references
+// into it; sq5::ResetStartupGlobals() puts a fresh one back.
+struct StartupState {
+  StartupFileRecord startupFile{};
+  // The help folder of the language in use (empty until set): one HTML
+  // page per topic number, "<topic>.html", and the contents page
+  // "index.html".
+  char helpFilePath[sq5::kPathBufferSize] = "";
+};
+extern StartupState g_StartupState;
+
+inline StartupFileRecord& g_StartupFile = g_StartupState.startupFile;
+inline char (&g_HelpFilePath)[sq5::kPathBufferSize] = g_StartupState.helpFilePath;
 
 // Number of files on the recent-file list.
 inline constexpr int kRecentFileCount = 4;

@@ -243,9 +243,9 @@ class InsertCommand : public Tool {
 
 // ---- second origin and scale reference point
 
-IntPoint g_OriginPick{};
-CSewing* g_OriginFeed = nullptr;
-int g_OriginNeedle = -1;
+IntPoint& g_OriginPick = g_EditingState.originPick;
+CSewing*& g_OriginFeed = g_EditingState.originFeed;
+int& g_OriginNeedle = g_EditingState.originNeedle;
 
 class SecondOrigin : public Tool {
  public:
@@ -301,7 +301,7 @@ class SecondOrigin : public Tool {
   }
 };
 
-IntPoint g_ReferencePick{};
+IntPoint& g_ReferencePick = g_EditingState.referencePick;
 
 class ScaleReference : public Tool {
  public:

@@ -75,6 +75,16 @@ struct EditingState {
   // freed) by the next add.
   std::unique_ptr<CSUBDoc> subPatternDoc;
   NeedleEditState needle;
+  // Second origin: the picked point and the feed and needle it belongs to;
+  // scale reference: the picked point.
+  IntPoint originPick{};
+  CSewing* originFeed = nullptr;
+  int originNeedle = -1;
+  IntPoint referencePick{};
+  // Speed and presser-lift commands: the command taken out before its
+  // dialog, put back when the dialog is cancelled.
+  CMachine removedSpeed;
+  CMachine removedPresserLift;
 };
 
 extern EditingState g_EditingState;

@@ -31,8 +31,8 @@ namespace {
 
 UndoSnapshotFunction Snapshot() { return &SaveEditSnapshot; }
 
-CMachine g_RemovedSpeed;
-CMachine g_RemovedPresserLift;
+CMachine& g_RemovedSpeed = g_EditingState.removedSpeed;
+CMachine& g_RemovedPresserLift = g_EditingState.removedPresserLift;
 
 // Creates a command of `subTool` at point 0 of the element (after the
 // commands there), the current settings and sub-tool kept.

@@ -4,6 +4,7 @@
 
 #include "exchange/dat_interpret.h"
 #include "machinedata/conversion_state.h"
+#include "platform/state_reset.h"
 
 namespace {
 
@@ -113,7 +114,13 @@ void FillReverse(CSewing* reverse, const std::vector<IntPoint>& points, IntPoint
 }
 
 // The reverse element waiting for the element after it.
-CSewing* g_PendingReverse = nullptr;
+struct ReverseState {
+  CSewing* pendingReverse = nullptr;
+};
+ReverseState g_reverseState;
+CSewing*& g_PendingReverse = g_reverseState.pendingReverse;
+const sq5::StateReset kDatReverseReset("exchange/dat reverse", sq5::kStateOrderExchange,
+                                       [] { g_reverseState = ReverseState{}; });
 
 // End back-tack: back over the last stitches of base. 1 or 0 (132).
 int BuildEndReverse(CSewing* reverse, CSewing* base, int stitches) {

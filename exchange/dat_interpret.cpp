@@ -15,6 +15,7 @@
 #include "kernel/spline_drops.h"
 #include "machinedata/conversion_state.h"
 #include "platform/message_box.h"
+#include "platform/state_reset.h"
 
 DatReadContext g_DatRead;
 std::function<void(int message)> g_DatNotice;
@@ -54,7 +55,16 @@ void ClearLineFlags() {
 
 // Positions of the codes the line pre-scan found faulty; the walk skips
 // their groups without counting them again.
-std::vector<size_t> g_FaultyCodes;
+struct InterpretState {
+  std::vector<size_t> faultyCodes;
+};
+InterpretState g_interpretState;
+std::vector<size_t>& g_FaultyCodes = g_interpretState.faultyCodes;
+
+const sq5::StateReset kDatInterpretReset("exchange/dat interpretation", sq5::kStateOrderExchange, [] {
+  g_DatRead = DatReadContext{};
+  g_interpretState = InterpretState{};
+});
 
 bool IsFaultyCode(size_t at) {
   return std::find(g_FaultyCodes.begin(), g_FaultyCodes.end(), at) != g_FaultyCodes.end();

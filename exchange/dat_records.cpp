@@ -7,11 +7,16 @@
 #include "exchange/dat_interpret.h"
 #include "kernel/rounding.h"
 #include "machinedata/conversion_state.h"
+#include "platform/state_reset.h"
 
-std::vector<CIsekomi> g_EasingRecords;
-std::vector<CNuime> g_SeamRecords;
-KfnParameterSlots g_KfnRecords;
-YvkParameterSlots g_YvkRecords;
+DatRecordState g_DatRecordState;
+std::vector<CIsekomi>& g_EasingRecords = g_DatRecordState.easingRecords;
+std::vector<CNuime>& g_SeamRecords = g_DatRecordState.seamRecords;
+
+namespace {
+const sq5::StateReset kDatRecordReset("exchange/dat records", sq5::kStateOrderExchange,
+                                      [] { g_DatRecordState = DatRecordState{}; });
+}  // namespace
 DatTemplateHooks g_DatTemplateHooks;
 
 namespace {

@@ -31,8 +31,9 @@ struct CNuime {
   int flags = 0;  // 4 tension in force
 };
 
-extern std::vector<CIsekomi> g_EasingRecords;
-extern std::vector<CNuime> g_SeamRecords;
+// References into g_DatRecordState (below).
+extern std::vector<CIsekomi>& g_EasingRecords;
+extern std::vector<CNuime>& g_SeamRecords;
 
 void ResetEasingData();
 int GetAreaEasingAmount(int area);
@@ -81,8 +82,17 @@ struct YvkParameterSlots {
   ParameterRecord reals[3];   // M68 K 101 to 103
 };
 
-extern KfnParameterSlots g_KfnRecords;
-extern YvkParameterSlots g_YvkRecords;
+// The records of the DAT reader in one struct; the names are references
+// into it.
+struct DatRecordState {
+  std::vector<CIsekomi> easingRecords;
+  std::vector<CNuime> seamRecords;
+  KfnParameterSlots kfnRecords;
+  YvkParameterSlots yvkRecords;
+};
+extern DatRecordState g_DatRecordState;
+inline KfnParameterSlots& g_KfnRecords = g_DatRecordState.kfnRecords;
+inline YvkParameterSlots& g_YvkRecords = g_DatRecordState.yvkRecords;
 
 void ClearParameterRecord(int code, ParameterRecord& record);
 // kind 1 KFN, 2 YVK, 3 the easing and seam records.

@@ -4,8 +4,14 @@
 #include <cstring>
 
 #include "machinedata/conversion_state.h"
+#include "platform/state_reset.h"
 
 DatState g_DatState;
+
+namespace {
+const sq5::StateReset kDatStateReset("exchange/dat state", sq5::kStateOrderExchange,
+                                     [] { g_DatState = DatState{}; });
+}  // namespace
 
 void ResetDatState() {
   ResetConversionState(0);

@@ -6,11 +6,19 @@
 #include <new>
 
 #include "exchange/dxf_import.h"
+#include "platform/state_reset.h"
 
 namespace sq5 {
 
 ImageLayerState g_ImageLayer;
 ImageLayerState g_PendingImageLayer;
+
+namespace {
+const StateReset kImageLayerReset("exchange/dxf image layer", kStateOrderExchange, [] {
+  g_ImageLayer = ImageLayerState{};
+  g_PendingImageLayer = ImageLayerState{};
+});
+}  // namespace
 
 bool ImageLayerState::Pixel(int column, int row) const {
   if (column < 0 || row < 0 || column >= width || row >= height) return false;

@@ -22,10 +22,16 @@
 #include "kernel/needle_drops.h"
 #include "machinedata/conversion_state.h"
 #include "platform/message_box.h"
+#include "platform/state_reset.h"
 
 namespace sq5 {
 
 DxfOptionsState g_DxfOptionsState;
+
+namespace {
+const StateReset kDxfOptionsReset("exchange/dxf options", kStateOrderExchange,
+                                  [] { g_DxfOptionsState = DxfOptionsState{}; });
+}  // namespace
 
 namespace {
 

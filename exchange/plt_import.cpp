@@ -11,10 +11,16 @@
 #include "kernel/needle_drops.h"
 #include "kernel/outline_drops.h"
 #include "machinedata/conversion_state.h"
+#include "platform/state_reset.h"
 
 namespace sq5 {
 
 PltOptionsState g_PltOptionsState;
+
+namespace {
+const StateReset kPltOptionsReset("exchange/plt options", kStateOrderExchange,
+                                  [] { g_PltOptionsState = PltOptionsState{}; });
+}  // namespace
 
 namespace {
 

@@ -18,11 +18,17 @@
 #include "machinedata/element_plan.h"
 #include "machinedata/file_formats.h"
 #include "platform/code_page.h"
+#include "platform/state_reset.h"
 #include "view/needle_points_match.h"
 
 namespace sq5 {
 
 FoldingBlock g_LoadedFoldingBlock;
+
+namespace {
+const StateReset kFoldingReset("exchange/folding block", kStateOrderExchange,
+                               [] { g_LoadedFoldingBlock = FoldingBlock{}; });
+}  // namespace
 
 bool FoldingBlock::Empty() const {
   return std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b == 0; });

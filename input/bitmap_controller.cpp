@@ -9,11 +9,20 @@
 #include "kernel/rounding.h"
 #include "platform/file_system.h"
 #include "view/module_state.h"
+#include "platform/state_reset.h"
 
 namespace sq5 {
 
 BitmapUnderlayState g_BitmapUnderlay;
 CCntrlBmp g_BackgroundBitmap;
+
+namespace {
+// The picture object cannot be assigned; Reset() empties it.
+const StateReset kBitmapReset("input/bitmap", kStateOrderInput, [] {
+  g_BackgroundBitmap.Reset();
+  g_BitmapUnderlay = BitmapUnderlayState{};
+});
+}  // namespace
 
 namespace {
 

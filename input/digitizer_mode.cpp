@@ -11,12 +11,17 @@
 #include "view/input_dispatch.h"
 #include "view/tool_host.h"
 #include "view/view_globals.h"
+#include "platform/state_reset.h"
 
 namespace sq5 {
 
 DigitizerModeState g_DigitizerModeState;
 
 void ResetDigitizerModeState() { g_DigitizerModeState = DigitizerModeState{}; }
+
+namespace {
+const StateReset kDigitizerModeReset("input/digitizer", kStateOrderInput, [] { ResetDigitizerModeState(); });
+}  // namespace
 
 namespace {
 

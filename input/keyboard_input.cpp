@@ -17,12 +17,17 @@
 #include "kernel/rounding.h"
 #include "view/finders.h"
 #include "view/view_globals.h"
+#include "platform/state_reset.h"
 
 namespace sq5 {
 
 KeyboardInputState g_KeyboardInputState;
 
 void ResetKeyboardInputState() { g_KeyboardInputState = KeyboardInputState{}; }
+
+namespace {
+const StateReset kKeyboardInputReset("input/keyboard", kStateOrderInput, [] { ResetKeyboardInputState(); });
+}  // namespace
 
 namespace {
 

@@ -13,10 +13,14 @@
 #include "machinedata/conversion_state.h"
 #include "machinedata/data_header.h"
 #include "machinedata/element_plan.h"
+#include "platform/state_reset.h"
 
-std::vector<uint8_t> g_ReadParameterBlock;
-uint8_t g_VectorControlBlock[kParameterBlockSize] = {};
-uint8_t g_ParameterBlockCopy[kParameterBlockSize] = {};
+ParameterBlockState g_ParameterBlockState;
+
+namespace {
+const sq5::StateReset kParameterBlockReset("machinedata/parameter blocks", sq5::kStateOrderMachineData,
+                                           [] { g_ParameterBlockState = ParameterBlockState{}; });
+}  // namespace
 
 namespace {
 

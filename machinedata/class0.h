@@ -20,13 +20,21 @@ inline constexpr int kParameterBlockSize = 256;
 inline constexpr int kParameterBlockMinimum = 45;
 inline constexpr int kParameterBlockMaximum = 1024;
 
-// The block of the last class-0 file read (empty: none), and the block a
-// vector file brought (all zero: none).
-extern std::vector<uint8_t> g_ReadParameterBlock;
-extern uint8_t g_VectorControlBlock[kParameterBlockSize];
-// The first 256 bytes of the block last read, or of the model's block file
-// last written for a new pattern (zero-filled past a shorter block).
-extern uint8_t g_ParameterBlockCopy[kParameterBlockSize];
+// The parameter blocks in one struct; the names below are references into
+// it.
+struct ParameterBlockState {
+  // The block of the last class-0 file read (empty: none).
+  std::vector<uint8_t> readParameterBlock;
+  // The block a vector file brought (all zero: none).
+  uint8_t vectorControlBlock[kParameterBlockSize] = {};
+  // The first 256 bytes of the block last read, or of the model's block
+  // file last written for a new pattern (zero-filled past a shorter block).
+  uint8_t parameterBlockCopy[kParameterBlockSize] = {};
+};
+extern ParameterBlockState g_ParameterBlockState;
+inline std::vector<uint8_t>& g_ReadParameterBlock = g_ParameterBlockState.readParameterBlock;
+inline uint8_t (&g_VectorControlBlock)[kParameterBlockSize] = g_ParameterBlockState.vectorControlBlock;
+inline uint8_t (&g_ParameterBlockCopy)[kParameterBlockSize] = g_ParameterBlockState.parameterBlockCopy;
 
 // The parameter-block file of a model: "<Series><digits>_prm.bin" in the
 // model-master folder (ZLX-3020 -> Zlx3020_prm.bin).

@@ -22,20 +22,17 @@
 #include "view/tool_selector.h"
 #include "view/view_globals.h"
 #include "view/zoom.h"
+#include "platform/state_reset.h"
 
 ConversionState g_ConversionState;
-int g_HeaderKindByte = 10;
-int g_DataMachineType = 0;
-int g_DataErrorCode = 0;
-IntPoint g_ConvPos{};
-IntPoint g_ConvPrevPos{};
-IntPoint g_ConvStartPos{};
-IntPoint g_ConvMax{};
-IntPoint g_ConvMin{};
-int g_ForcedDataModel = -1;
-int g_UpdateEditorOnRead = 0;
-const PatternHeader* g_ReadManagementTexts = nullptr;
-CVRD42KDoc* g_ConvDoc = nullptr;
+ConversionGlobals g_ConversionGlobals;
+
+namespace {
+const sq5::StateReset kConversionReset("machinedata/conversion", sq5::kStateOrderMachineData, [] {
+  g_ConversionState = ConversionState{};
+  g_ConversionGlobals = ConversionGlobals{};
+});
+}  // namespace
 
 int ResetConversionState(int machineType) {
   const int force = g_ConversionState.forceSpeedRecord;

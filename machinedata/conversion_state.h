@@ -60,14 +60,34 @@ struct ConversionState {
 };
 
 extern ConversionState g_ConversionState;
-extern int g_HeaderKindByte;  // kind byte of the last header line read
-extern int g_DataMachineType;
-extern int g_DataErrorCode;
-extern IntPoint g_ConvPos;
-extern IntPoint g_ConvPrevPos;
-extern IntPoint g_ConvStartPos;
-extern IntPoint g_ConvMax;
-extern IntPoint g_ConvMin;
+
+// The other values the converters share beside the record (the positions
+// and the machine type are set again by ResetConversionState): one struct,
+// the names below are references into it.
+struct ConversionGlobals {
+  int headerKindByte = 10;  // kind byte of the last header line read
+  int dataMachineType = 0;
+  int dataErrorCode = 0;
+  IntPoint convPos{};
+  IntPoint convPrevPos{};
+  IntPoint convStartPos{};
+  IntPoint convMax{};
+  IntPoint convMin{};
+  int forcedDataModel = -1;
+  CVRD42KDoc* convDoc = nullptr;
+  int updateEditorOnRead = 0;
+  const PatternHeader* readManagementTexts = nullptr;
+};
+extern ConversionGlobals g_ConversionGlobals;
+
+inline int& g_HeaderKindByte = g_ConversionGlobals.headerKindByte;
+inline int& g_DataMachineType = g_ConversionGlobals.dataMachineType;
+inline int& g_DataErrorCode = g_ConversionGlobals.dataErrorCode;
+inline IntPoint& g_ConvPos = g_ConversionGlobals.convPos;
+inline IntPoint& g_ConvPrevPos = g_ConversionGlobals.convPrevPos;
+inline IntPoint& g_ConvStartPos = g_ConversionGlobals.convStartPos;
+inline IntPoint& g_ConvMax = g_ConversionGlobals.convMax;
+inline IntPoint& g_ConvMin = g_ConversionGlobals.convMin;
 
 // Sets every field to its reset value, zeroes the positions and stores the
 // machine type in g_DataMachineType. Returns the type.
@@ -95,7 +115,7 @@ void ReserveNeedlePoints(CSewing& sewing, size_t more);
 int DataKindModelIndex(int machineType);
 // A model forced for the next conversions (the converter tool's --model);
 // -1 to use the model kept for the data type.
-extern int g_ForcedDataModel;
+inline int& g_ForcedDataModel = g_ConversionGlobals.forcedDataModel;
 // Model of g_DataMachineType into modelIndex; code 141 and 0 without one.
 int SelectModelForDataType(int* modelIndex);
 // True when g_DataMachineType is a binary type whose group has no model.
@@ -108,7 +128,7 @@ const MachineModelRecord* DataTypeModel();
 // Building elements during a read -------------------------------------------
 
 // The document being read into; the builders below act on it.
-extern CVRD42KDoc* g_ConvDoc;
+inline CVRD42KDoc*& g_ConvDoc = g_ConversionGlobals.convDoc;
 
 void NewDocumentForImport(CVRD42KDoc& doc);
 // A new sewing element (and shape) at the end of the lists; null with 167.
@@ -137,11 +157,11 @@ int WidenExtentByShapes(CVRD42KDoc& doc);
 // Set by the input commands while a read fills the edit document; clear
 // (the converter tool, sub-pattern reads, tests) a read records its source
 // only in the document it fills.
-extern int g_UpdateEditorOnRead;
+inline int& g_UpdateEditorOnRead = g_ConversionGlobals.updateEditorOnRead;
 // The management texts of the header line in front of the data being read
 // (null for data without one); RecordDocumentSource puts them into the
 // document before the editor takes its settings over.
-extern const PatternHeader* g_ReadManagementTexts;
+inline const PatternHeader*& g_ReadManagementTexts = g_ConversionGlobals.readManagementTexts;
 // Clears the modified and new-pattern flags of the edited pattern.
 void ClearModifiedFlags();
 // The medium a data file lies on, from the device text and its path:

@@ -22,8 +22,14 @@
 #include "view/module_state.h"
 #include "view/tool_host.h"
 #include "view/view_globals.h"
+#include "platform/state_reset.h"
 
 DeviceFileState g_DeviceFileState;
+
+namespace {
+const sq5::StateReset kDeviceFileReset("machinedata/device files", sq5::kStateOrderMachineData,
+                                       [] { g_DeviceFileState = DeviceFileState{}; });
+}  // namespace
 
 namespace sq5 {
 

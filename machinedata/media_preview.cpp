@@ -25,6 +25,7 @@
 #include "machinedata/file_formats.h"
 #include "machinedata/hex_image.h"
 #include "platform/message_box.h"
+#include "platform/state_reset.h"
 #include "view/bar_preview.h"
 #include "view/editor_context.h"
 #include "view/module_state.h"
@@ -67,6 +68,10 @@ struct PreviewSnapshot {
   int commandHeadIndex = 0;
 };
 std::unique_ptr<PreviewSnapshot> g_snapshot;
+
+// The snapshot of a preview that was left open is dropped.
+const StateReset kPreviewReset("machinedata/media preview", kStateOrderMachineData,
+                               [] { g_snapshot.reset(); });
 
 int CommandIndex(const CVRD42KDoc& doc, const CMachine* command) {
   if (command == nullptr) return 0;

@@ -6,11 +6,16 @@
 #include <cerrno>
 
 #include "platform/code_page.h"
+#include "platform/state_reset.h"
 
 namespace sq5 {
 namespace {
 
+// The user interface's code page: the one value of the platform layer that
+// the program changes as it runs.
 std::atomic<int> g_uiCodePage{kCodePageJapanese};
+const StateReset kCodePageReset("platform/code page", kStateOrderPlatform,
+                                [] { g_uiCodePage.store(kCodePageJapanese); });
 
 bool IsGbkLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 

@@ -16,8 +16,14 @@
 #include "templates/template_shapes.h"
 #include "templates/template_state.h"
 #include "templates/tool_convert.h"
+#include "platform/state_reset.h"
 
-int g_TemplateAdjustFlags = 0;
+TemplateDatState g_TemplateDatState;
+
+namespace {
+const sq5::StateReset kTemplateDatReset("templates/template dat", sq5::kStateOrderTemplates,
+                                        [] { g_TemplateDatState = TemplateDatState{}; });
+}  // namespace
 
 namespace {
 

@@ -15,8 +15,12 @@ struct TemplateParameterSet {
   }
 };
 
-// Adjustment flags of the last computation (see the DAT reader's notice).
-extern int g_TemplateAdjustFlags;
+struct TemplateDatState {
+  // Adjustment flags of the last computation (see the DAT reader's notice).
+  int adjustFlags = 0;
+};
+extern TemplateDatState g_TemplateDatState;
+inline int& g_TemplateAdjustFlags = g_TemplateDatState.adjustFlags;
 
 // Pattern number of the button record (-1 not a shape, -2 no button).
 int FindYvkShapeDef();

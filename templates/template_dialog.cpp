@@ -17,10 +17,16 @@
 #include "templates/template_state.h"
 #include "templates/tool_run.h"
 #include "view/module_state.h"
+#include "platform/state_reset.h"
 
 namespace {
 
 TemplateDialogData g_dialogData[2];
+
+const sq5::StateReset kTemplateDialogReset("templates/template dialogs", sq5::kStateOrderTemplates, [] {
+  g_dialogData[0] = TemplateDialogData{};
+  g_dialogData[1] = TemplateDialogData{};
+});
 
 void Show(const std::string& text) { sq5::ShowMessageBox(nullptr, text, "", sq5::kMbOk); }
 

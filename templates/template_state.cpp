@@ -19,9 +19,17 @@
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "view/module_state.h"
+#include "platform/state_reset.h"
 
 TemplateState g_TemplateState;
 TemplateFiles g_TemplateFiles;
+
+namespace {
+const sq5::StateReset kTemplateReset("templates/template", sq5::kStateOrderTemplates, [] {
+  g_TemplateState = TemplateState{};
+  g_TemplateFiles = TemplateFiles{};
+});
+}  // namespace
 
 namespace {
 

@@ -54,6 +54,7 @@
 #include "platform/code_page.h"
 #include "platform/message_box.h"
 #include "platform/resource_text.h"
+#include "platform/state_reset.h"
 #include "view/paint_state.h"
 #include "view/editor_context.h"
 #include "view/ui/vrd42k_view.h"
@@ -662,10 +663,8 @@ fs::path ProgramFolder(const char* argv0) {
 // the program's folder.
 bool StartEditor(const fs::path& programFolder, const fs::path& work, std::string* error) {
   SetProfileName((work / "SQ-5v5.INI").string());
-  ResetSettingsGlobals();
-  sq5::ResetViewGlobals();
+  sq5::ResetRegisteredState();  // every subsystem's state, the tables and the model table
   sq5::ResetEditorContext();
-  sq5::ResetMessageTables();
   const std::string bundle = (programFolder / "SQ-5_ENG.rcc").string();
   if (!sq5::ActiveLanguageLibrary().Load(bundle, error)) return false;
   sq5::SetCurrentUiCodePage(sq5::ActiveLanguageLibrary().codePage());
@@ -673,7 +672,6 @@ bool StartEditor(const fs::path& programFolder, const fs::path& work, std::strin
     *error = "the message tables of " + bundle + " could not be read";
     return false;
   }
-  sq5::ResetModelTable();
   sq5::SetModelMasterFolder(programFolder.string());
   if (LoadModelMaster() != 0 || g_ModelCount == 0) {
     *error = "no model table in " + programFolder.string();

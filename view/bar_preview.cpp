@@ -12,6 +12,7 @@
 #include "app/pattern_header.h"
 #include "app/settings.h"
 #include "platform/file_system.h"
+#include "platform/state_reset.h"
 #include "view/bar_commands.h"
 #include "view/command_router.h"
 #include "view/editor_context.h"
@@ -230,6 +231,11 @@ DefaultPrinterSettings& DefaultPrinter() {
   static DefaultPrinterSettings settings;
   return settings;
 }
+
+namespace {
+const StateReset kDefaultPrinterReset("view/default printer", kStateOrderView,
+                                      [] { DefaultPrinter() = DefaultPrinterSettings{}; });
+}  // namespace
 
 void OnPreviewPageSetup() {
   HostRunDialog(kPageSetupDialog);

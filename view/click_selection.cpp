@@ -15,15 +15,11 @@
 #include "view/paint_state.h"
 #include "view/tool_host.h"
 #include "view/view_globals.h"
-
-CTypedPtrList<CShape*> g_SelectedShapes;
-CTypedPtrList<CSewing*> g_SelectedSewings;
-CTypedPtrList<CPntShape*> g_SelectedPointShapes;
+#include "platform/state_reset.h"
 
 namespace sq5 {
 
-SelectionRect g_SelectionRect;
-SelectionRect g_SelectionRectView;
+ClickSelectionState g_ClickSelectionState;
 SelectionPainter g_SelectionPainter;
 
 namespace {
@@ -247,3 +243,15 @@ void ClearSelection() {
 }
 
 }  // namespace sq5
+
+namespace {
+// The lists cannot be assigned; they are emptied, the rest assigned fresh.
+const sq5::StateReset kClickSelectionReset("view/click selection", sq5::kStateOrderView, [] {
+  sq5::ClickSelectionState& s = sq5::g_ClickSelectionState;
+  s.shapes.RemoveAll();
+  s.sewings.RemoveAll();
+  s.pointShapes.RemoveAll();
+  s.rect = sq5::SelectionRect{};
+  s.rectView = sq5::SelectionRect{};
+});
+}  // namespace

@@ -18,10 +18,6 @@ class CShape;
 class CSewing;
 class CPntShape;
 
-extern CTypedPtrList<CShape*> g_SelectedShapes;
-extern CTypedPtrList<CSewing*> g_SelectedSewings;
-extern CTypedPtrList<CPntShape*> g_SelectedPointShapes;
-
 namespace sq5 {
 
 // Upper corner (max x, max y) and lower corner, in machine units and in
@@ -30,8 +26,26 @@ struct SelectionRect {
   IntPoint upper{};
   IntPoint lower{};
 };
-extern SelectionRect g_SelectionRect;
-extern SelectionRect g_SelectionRectView;
+
+// The selection in one struct; the names below are references into it.
+struct ClickSelectionState {
+  CTypedPtrList<CShape*> shapes;
+  CTypedPtrList<CSewing*> sewings;
+  CTypedPtrList<CPntShape*> pointShapes;
+  SelectionRect rect;
+  SelectionRect rectView;
+};
+extern ClickSelectionState g_ClickSelectionState;
+inline SelectionRect& g_SelectionRect = g_ClickSelectionState.rect;
+inline SelectionRect& g_SelectionRectView = g_ClickSelectionState.rectView;
+
+}  // namespace sq5
+
+inline CTypedPtrList<CShape*>& g_SelectedShapes = sq5::g_ClickSelectionState.shapes;
+inline CTypedPtrList<CSewing*>& g_SelectedSewings = sq5::g_ClickSelectionState.sewings;
+inline CTypedPtrList<CPntShape*>& g_SelectedPointShapes = sq5::g_ClickSelectionState.pointShapes;
+
+namespace sq5 {
 
 struct SelectionPainter {
   // Draws a shape, point shape or sewing element (the others null) in a

@@ -18,8 +18,14 @@
 #include "view/tool_selector.h"
 #include "view/view_globals.h"
 #include "view/input_status.h"
+#include "platform/state_reset.h"
 
-int g_PointerOnNeedle = 0;
+IdenticalPointsState g_IdenticalPointsState;
+
+namespace {
+const sq5::StateReset kIdenticalPointsReset("view/identical points", sq5::kStateOrderView,
+                                            [] { g_IdenticalPointsState = IdenticalPointsState{}; });
+}  // namespace
 
 namespace sq5 {
 

@@ -7,8 +7,12 @@
 #include "app/document.h"
 #include "app/elements.h"
 
-// 1 while the element pointer stands on a needle point.
-extern int g_PointerOnNeedle;
+struct IdenticalPointsState {
+  // 1 while the element pointer stands on a needle point.
+  int pointerOnNeedle = 0;
+};
+extern IdenticalPointsState g_IdenticalPointsState;
+inline int& g_PointerOnNeedle = g_IdenticalPointsState.pointerOnNeedle;
 
 namespace sq5 {
 

@@ -20,6 +20,7 @@
 #include "view/tool_host.h"
 #include "view/view_globals.h"
 #include "view/zoom.h"
+#include "platform/state_reset.h"
 
 namespace sq5 {
 
@@ -183,6 +184,10 @@ void RefreshMenus() {
 void ResetLayerViewStates() {
   for (ViewLayerState& s : g_states) s = ViewLayerState{};
 }
+
+namespace {
+const sq5::StateReset kLayerViewReset("view/layers", sq5::kStateOrderView, [] { ResetLayerViewStates(); });
+}  // namespace
 
 void InstallLayerViewHooks() {
   LayerHooks& h = g_LayerHooks;

@@ -1,8 +1,15 @@
 #include "view/marks_points.h"
 
+#include "platform/state_reset.h"
+
 namespace sq5 {
 
-PointMarkerSet g_PointMarkerSets[3];
+PointMarkerState g_PointMarkerState;
+
+namespace {
+const StateReset kPointMarkerReset("view/point markers", kStateOrderView,
+                                   [] { g_PointMarkerState = PointMarkerState{}; });
+}  // namespace
 
 void ClearMarkerEntries() {
   for (PointMarkerSet& set : g_PointMarkerSets) {

@@ -26,7 +26,13 @@ struct PointMarkerSet {
   int listPosition = 0;  // 1-based position of the element shown; 0 none
 };
 
-extern PointMarkerSet g_PointMarkerSets[3];
+// The three marker families in one struct; the name below is a reference
+// into it.
+struct PointMarkerState {
+  PointMarkerSet sets[3];
+};
+extern PointMarkerState g_PointMarkerState;
+inline PointMarkerSet (&g_PointMarkerSets)[3] = g_PointMarkerState.sets;
 
 // Empties the entries of every family (the stored positions stay).
 void ClearMarkerEntries();

@@ -6,37 +6,65 @@
 // that reads it, and the modules above reach it from there.
 #pragma once
 
+// The values below in one struct (fields in the order of the names); the
+// names are references into it.
+struct ModuleState {
+  int browseResume = 0;  // cleared after every launcher run
+  int browseDevice[2]{0, 0};  // 1 hard disk, 2 floppy, 3 media card
+  int currentMedium = 0;  // 0 pattern file, 1 HD, 2 FD, 3 ROM, 4 media
+  int repeatRead = 0;
+  int deviceReadState = 0;
+  int documentSourceFlag = 0;
+  int openCommandState = 0;
+  int fileFormat = 0;  // 1 native pattern, 10/16 machine data, ...
+  int docFileFormat = 0;
+  int previewHasPrev = 0;
+  int previewHasNext = 0;
+  int pointerNeedleMark = 0;
+  int digitizerPending = 0;
+  int bitmapEdited = 0;  // the background bitmap has unsaved edits
+  int templateRequest = 0;  // 2 new pattern, 5 read data
+  int templateSelection[2]{0, 0};
+  int templateGuard = 1;  // 0 while start-up sends command 1292
+  int templateCancelled = 0;
+  int templateRunBusy = 0;
+  int editChangeFlags = 0;  // 0x40 points deleted, 0x80/0xC0 commands
+  int sewingDataChanged = 0;
+  int undoLimitReached[2]{0, 0};
+};
+extern ModuleState g_ModuleState;
+
 // Machine-data browsing and the current source file, kept by the input and
 // output code.
-extern int g_BrowseResume;        // cleared after every launcher run
-extern int g_BrowseDevice[2];     // 1 hard disk, 2 floppy, 3 media card
-extern int g_CurrentMedium;       // 0 pattern file, 1 HD, 2 FD, 3 ROM, 4 media
-extern int g_RepeatRead;
-extern int g_DeviceReadState;
-extern int g_DocumentSourceFlag;
-extern int g_OpenCommandState;
-extern int g_FileFormat;          // 1 native pattern, 10/16 machine data, ...
+inline int& g_BrowseResume = g_ModuleState.browseResume;
+inline int (&g_BrowseDevice)[2] = g_ModuleState.browseDevice;
+inline int& g_CurrentMedium = g_ModuleState.currentMedium;
+inline int& g_RepeatRead = g_ModuleState.repeatRead;
+inline int& g_DeviceReadState = g_ModuleState.deviceReadState;
+inline int& g_DocumentSourceFlag = g_ModuleState.documentSourceFlag;
+inline int& g_OpenCommandState = g_ModuleState.openCommandState;
+inline int& g_FileFormat = g_ModuleState.fileFormat;
 // The format code the pattern was loaded or last saved with (0 none): what
 // decides whether Save writes in place.
-extern int g_DocFileFormat;
-extern int g_PreviewHasPrev;
-extern int g_PreviewHasNext;
-extern int g_PointerNeedleMark;
+inline int& g_DocFileFormat = g_ModuleState.docFileFormat;
+inline int& g_PreviewHasPrev = g_ModuleState.previewHasPrev;
+inline int& g_PreviewHasNext = g_ModuleState.previewHasNext;
+inline int& g_PointerNeedleMark = g_ModuleState.pointerNeedleMark;
 
 // Input aids.
-extern int g_DigitizerPending;
-extern int g_BitmapEdited;        // the background bitmap has unsaved edits
+inline int& g_DigitizerPending = g_ModuleState.digitizerPending;
+inline int& g_BitmapEdited = g_ModuleState.bitmapEdited;
 
 // Template sewing.
-extern int g_TemplateRequest;     // 2 new pattern, 5 read data
-extern int g_TemplateSelection[2];
-extern int g_TemplateGuard;       // 0 while start-up sends command 1292
-extern int g_TemplateCancelled;
-extern int g_TemplateRunBusy;
+inline int& g_TemplateRequest = g_ModuleState.templateRequest;
+inline int (&g_TemplateSelection)[2] = g_ModuleState.templateSelection;
+inline int& g_TemplateGuard = g_ModuleState.templateGuard;
+inline int& g_TemplateCancelled = g_ModuleState.templateCancelled;
+inline int& g_TemplateRunBusy = g_ModuleState.templateRunBusy;
 
 // Editing state shared with the tools.
-extern int g_EditChangeFlags;     // 0x40 points deleted, 0x80/0xC0 commands
-extern int g_SewingDataChanged;
+inline int& g_EditChangeFlags = g_ModuleState.editChangeFlags;
+inline int& g_SewingDataChanged = g_ModuleState.sewingDataChanged;
 // Set by the undo engine when a layer's step count reaches its warning
 // limit; the view shows message 535 once and clears it.
-extern int g_UndoLimitReached[2];
+inline int (&g_UndoLimitReached)[2] = g_ModuleState.undoLimitReached;

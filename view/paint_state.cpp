@@ -1,6 +1,7 @@
 #include "view/paint_state.h"
 
 #include "view/view_globals.h"
+#include "platform/state_reset.h"
 
 PaintState g_PaintState;
 
@@ -14,5 +15,9 @@ void ClearCurrentElement() {
 }
 
 void ResetPaintState() { g_PaintState = PaintState{}; }
+
+namespace {
+const StateReset kPaintReset("view/paint", kStateOrderView, [] { ResetPaintState(); });
+}  // namespace
 
 }  // namespace sq5

@@ -6,12 +6,12 @@
 #include "app/editor_globals.h"
 #include "app/pattern_header.h"
 #include "app/settings.h"
+#include "platform/state_reset.h"
 #include "view/tool_host.h"
 #include "view/view_globals.h"
 #include "view/zoom.h"
 
-int g_ScrollCentreOffsetX = 0;
-int g_ScrollCentreOffsetY = 0;
+ScrollCentreState g_ScrollCentreState;
 
 namespace {
 
@@ -45,3 +45,8 @@ void UpdateScrollExtents(int recentre, int rescalePoints) {
   g_CanvasHeight = height;
   if (rescalePoints != 0) RescaleScreenPoints();
 }
+
+namespace {
+const sq5::StateReset kScrollCentreReset("view/scroll extents", sq5::kStateOrderView,
+                                         [] { g_ScrollCentreState = ScrollCentreState{}; });
+}  // namespace

@@ -6,7 +6,12 @@
 
 // Scroll position measured from the canvas centre, saved by the
 // model-change command before the conversion.
-extern int g_ScrollCentreOffsetX;
-extern int g_ScrollCentreOffsetY;
+struct ScrollCentreState {
+  int offsetX = 0;
+  int offsetY = 0;
+};
+extern ScrollCentreState g_ScrollCentreState;
+inline int& g_ScrollCentreOffsetX = g_ScrollCentreState.offsetX;
+inline int& g_ScrollCentreOffsetY = g_ScrollCentreState.offsetY;
 
 void UpdateScrollExtents(int recentre, int rescalePoints);

@@ -5,6 +5,7 @@
 
 #include "app/current_setting_block.h"
 #include "view/paint_state.h"
+#include "platform/state_reset.h"
 
 ViewState g_ViewState;
 int32_t& g_CommandInsertPosition = g_CurrentSettings.commandInsertPosition;
@@ -55,3 +56,7 @@ bool ToolPick(int k, CObject** element, int* needle) {
 }
 
 }  // namespace sq5
+
+namespace {
+const sq5::StateReset kViewReset("view/view", sq5::kStateOrderView, [] { sq5::ResetViewGlobals(); });
+}  // namespace

@@ -20,7 +20,7 @@
 #include "platform/message_box.h"
 #include "tests/app/document_test_support.h"
 #include "tests/platform/temp_dir.h"
-#include "tests/support/reset_state.h"
+#include "tests/support/reset_all_state.h"
 
 namespace {
 
@@ -94,7 +94,7 @@ using Log = std::vector<std::string>;
 class DocumentSessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    sq5_test::ResetAppState();
+    sq5_test::ResetAllState();
     ASSERT_EQ(ReadPatternDocument(doctest::FixturePath("golden_v6.sqd"), doc, {}), 0);
     doc.CopyHeaderToSettings();
     g_Layer1Doc = g_EditDoc = &doc;
@@ -103,7 +103,7 @@ class DocumentSessionTest : public ::testing::Test {
   }
   void TearDown() override {
     g_Layer1Doc = g_EditDoc = nullptr;
-    sq5_test::ResetAppState();
+    sq5_test::ResetAllState();
   }
   bool Written(const std::string& name) const {
     return !doctest::ReadFile(dir.File(name)).empty();

@@ -8,6 +8,7 @@
 
 #include "app/document.h"
 #include "app/startup_test_support.h"
+#include "tests/support/reset_all_state.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ std::string Line(std::vector<std::pair<int, std::string>> changes = {}) {
 class MasterTableTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    sq5_test::ResetAllState();
     sq5test::WriteTestBundle(dir_.path(), 2);
     sq5::ProfileFile settings(dir_.File("SQ-5v5.INI"));
     settings.WriteString("LANG", "LANG_SEL", "2");
@@ -36,12 +38,10 @@ class MasterTableTest : public ::testing::Test {
     ASSERT_EQ(LoadLanguageLibrary(settings, dir_.path(), &language), 0);
     ASSERT_EQ(LoadMessageTables(), 0);
     sq5::SetModelMasterFolder(dir_.path());
-    sq5::ResetModelTable();
   }
   void TearDown() override {
-    sq5::ResetModelTable();
     sq5::SetModelMasterFolder("");
-    sq5::ResetMessageTables();
+    sq5_test::ResetAllState();
   }
 
   ModelLineResult Check(const std::string& line, ParsedModelLine* parsed = nullptr,

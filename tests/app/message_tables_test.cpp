@@ -12,6 +12,7 @@
 #include "platform/resource_text.h"
 #include "platform/temp_dir.h"
 #include "resources/qres_writer.h"
+#include "tests/support/reset_all_state.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ std::string Escape(const std::string& text) {
 class MessageTablesTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    sq5_test::ResetAllState();
     for (const auto& [block, count] : Blocks()) {
       strings_[block] = std::to_string(count);
       for (int i = 0; i < count; ++i) {
@@ -61,7 +63,7 @@ class MessageTablesTest : public ::testing::Test {
         });
   }
   void TearDown() override {
-    sq5::ResetMessageTables();
+    sq5_test::ResetAllState();
     sq5::SetMessageBoxHandler(previous_);
     sq5::SetPromptHandler(nullptr);
   }

@@ -25,8 +25,8 @@ class Conformance : public sq5_test::OneModelFixture {
   void SetUp() override {
     model_ = MachineModelRecord{};
     OneModelFixture::SetUp();
+    boxes.Install();
     std::snprintf(g_WorkFolder, sizeof g_WorkFolder, "%s", work_.path().c_str());
-    ResetUndoState();
     model_.samePointAllowed = 1;
     model_.trimAfterFeedAllowed = 1;
     model_.modelCode = 301;
@@ -45,7 +45,6 @@ class Conformance : public sq5_test::OneModelFixture {
   }
   void TearDown() override {
     sq5::g_ConformanceHooks = {};
-    g_WorkFolder[0] = '\0';
     OneModelFixture::TearDown();
   }
 

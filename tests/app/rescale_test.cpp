@@ -20,6 +20,7 @@ class Rescale : public sq5_test::OneModelFixture {
  protected:
   void SetUp() override {
     OneModelFixture::SetUp();
+    boxes.Install();
     models_[0] = model_;
     models_[1] = model_;
     for (MachineModelRecord& m : models_) {

@@ -13,10 +13,12 @@
 #include "app/settings_hooks.h"
 #include "app/settings_profile.h"
 #include "platform/temp_dir.h"
+#include "tests/support/reset_all_state.h"
 
 class SettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    sq5_test::ResetAllState();
     SetProfileName(dir_.File("SQ-5v5.INI"));
     models_[0] = {};
     std::strcpy(models_[0].seriesName, "UXM");
@@ -40,15 +42,11 @@ class SettingsTest : public ::testing::Test {
     g_ModelTable = models_;
     g_ModelCount = 2;
     g_ModelIndex = 0;
-    g_PatternSettings = {};
     g_SettingsHooks = {};
-    ResetSettingsGlobals();
   }
   void TearDown() override {
-    g_ModelTable = nullptr;
-    g_ModelCount = 0;
     g_SettingsHooks = {};
-    ResetSettingsGlobals();
+    sq5_test::ResetAllState();
     SetProfileName("");
   }
 

@@ -17,6 +17,7 @@
 #include "app/settings_profile.h"
 #include "app/startup_test_support.h"
 #include "platform/profile_file.h"
+#include "tests/support/reset_all_state.h"
 
 namespace {
 
@@ -49,17 +50,14 @@ class StartupTest : public ::testing::Test {
     }
     original_ = std::filesystem::current_path();
     std::filesystem::current_path(started_);
-    sq5::ResetStartupGlobals();
-    g_InstanceNumber = 0;
-    g_WorkFolder[0] = '\0';
-    g_PltErrorLogPath[0] = '\0';
+    sq5_test::ResetAllState();
+    g_InstanceNumber = 0;  // no number given yet: the tests see whether a start gives one
   }
   void TearDown() override {
     sq5::EndApplication();
     CleanWorkFolder();
     std::filesystem::current_path(original_);
-    sq5::ResetMessageTables();
-    sq5::ResetStartupGlobals();
+    sq5_test::ResetAllState();
     SetProfileName("");
   }
 

@@ -26,12 +26,14 @@
 #include "app/settings_profile.h"
 #include "platform/message_box.h"
 #include "platform/profile_file.h"
+#include "tests/support/reset_all_state.h"
 
 namespace sq5_test {
 
 class DialogFixture : public ::testing::Test {
  protected:
   void SetUp() override {
+    ResetAllState();
     // Messages: "M<k>" and the conversions of the texts that carry them.
     const std::map<int, std::string> formats = {
         {43, " %.3f %.3f"}, {44, " %.3f %.3f"}, {45, " %.3f %.3f"}, {46, " %.3f %.3f"},
@@ -47,16 +49,11 @@ class DialogFixture : public ::testing::Test {
     for (int k = 0; k < 180; ++k) confirmTexts_.push_back("C" + std::to_string(k));
     for (std::string& t : messageTexts_) messages_.push_back(t.data());
     for (std::string& t : confirmTexts_) confirms_.push_back(t.data());
-    savedMessages_ = g_MessageTable;
-    savedConfirms_ = g_ConfirmTable;
     g_MessageTable = messages_.data();
     g_ConfirmTable = confirms_.data();
 
     model_.maxSewSpeed = 3000;
     model_.resolution = 0.1f;
-    savedTable_ = g_ModelTable;
-    savedCount_ = g_ModelCount;
-    savedIndex_ = g_ModelIndex;
     g_ModelTable = &model_;
     g_ModelCount = 1;
     g_ModelIndex = 0;
@@ -66,7 +63,6 @@ class DialogFixture : public ::testing::Test {
     g_MaxFeedPitch = 20000;
     g_MaxSewSpeed = 3000;
     g_PatternModified = 0;
-    sq5::ResetCurrentSettingBlock();
 
     folder_ = std::filesystem::temp_directory_path() /
               ("sq5_dialogs_" + std::to_string(::getpid()) + "_" +
@@ -90,12 +86,7 @@ class DialogFixture : public ::testing::Test {
     sq5::SetMessageBoxHandler(previousBox_);
     SetProfileName(savedProfile_);
     std::filesystem::remove_all(folder_);
-    g_ModelTable = savedTable_;
-    g_ModelCount = savedCount_;
-    g_ModelIndex = savedIndex_;
-    g_MessageTable = savedMessages_;
-    g_ConfirmTable = savedConfirms_;
-    sq5::ResetCurrentSettingBlock();
+    ResetAllState();  // forgets the fixture's own message and model tables
   }
 
   // A key of the test's settings file (the default when absent).
@@ -114,9 +105,6 @@ class DialogFixture : public ::testing::Test {
  private:
   std::vector<std::string> messageTexts_, confirmTexts_;
   std::vector<char*> messages_, confirms_;
-  TextTable savedMessages_ = nullptr, savedConfirms_ = nullptr;
-  MachineModelRecord* savedTable_ = nullptr;
-  int savedCount_ = 0, savedIndex_ = 0;
   std::string savedProfile_;
   sq5::MessageBoxHandler previousBox_;
 };

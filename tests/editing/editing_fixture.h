@@ -33,11 +33,9 @@ class EditingFixture : public ::testing::Test {
   void SetUp() override {
     ResetAllState();
     ResetProviders();
-    sq5::ResetEditingState();
     sq5::InstallEditingServices();
     std::snprintf(g_WorkFolder, sizeof g_WorkFolder, "%s", dir.path().c_str());
     g_InstanceNumber = 1;
-    ResetUndoState();
     g_ActiveLayer = 1;
     g_Layer1Doc = g_EditDoc = &doc;
     model.pitchDivisionMode = 1;
@@ -49,19 +47,10 @@ class EditingFixture : public ::testing::Test {
     g_PitchNormal = 2000;
     g_MaxSewPitch = 12700;
     g_ShowConfirmWindow = 0;
-    // Not part of the reset state: a position in an earlier test's document
-    // and its needle total.
-    g_CurSewingPos = nullptr;
-    g_CurElementKind = 0;
-    g_TotalStitchCount = 0;
   }
   void TearDown() override {
     sq5::g_UndoHooks = {};
     ResetProviders();
-    g_Layer1Doc = g_EditDoc = nullptr;
-    g_ModelTable = nullptr;
-    g_ModelCount = 0;
-    g_WorkFolder[0] = '\0';
     ResetAllState();
   }
   // A sewing element of `kind` through absolute points, appended to d: its

@@ -51,13 +51,10 @@ class SelectionEditTest : public ::testing::Test {
     sq5_test::ResetAllState();
     sq5_test::ResetProviders();
     sq5::ResetToolTable();
-    sq5::ResetEditingState();
     sq5::InstallEditingServices();
     sq5::InstallEditCommands();
-    sq5::ClearCurrentElement();
     std::snprintf(g_WorkFolder, sizeof g_WorkFolder, "%s", dir.path().c_str());
     g_InstanceNumber = 1;
-    ResetUndoState();
     g_ActiveLayer = 1;
     g_Layer1Doc = g_EditDoc = &doc;
     model.pitchDivisionMode = 1;
@@ -77,13 +74,6 @@ class SelectionEditTest : public ::testing::Test {
     sq5::UninstallEditCommands();
     sq5::g_UndoHooks = {};
     sq5_test::ResetProviders();
-    sq5::EmptySelectionLists();
-    g_DocCommandHead = nullptr;
-    sq5::ClearCurrentElement();
-    g_Layer1Doc = g_EditDoc = nullptr;
-    g_ModelTable = nullptr;
-    g_ModelCount = 0;
-    g_WorkFolder[0] = '\0';
     sq5_test::ResetAllState();
   }
 

@@ -40,7 +40,6 @@ class SubPatternTest : public sq5_test::EditingFixture {
   }
   void TearDown() override {
     EmptySelection();
-    sq5::ResetEditingState();
     EditingFixture::TearDown();
   }
   static void EmptySelection() {

@@ -25,7 +25,6 @@ class DatTest : public MachineDataTest {
   }
   void TearDown() override {
     g_DatNotice = nullptr;
-    ResetEasingData();
     MachineDataTest::TearDown();
   }
   // Reads text with the model; 0 or the message number.

@@ -25,6 +25,7 @@
 #include "machinedata/file_formats.h"
 #include "machinedata/machinedata_fixture.h"
 #include "platform/message_box.h"
+#include "tests/support/reset_all_state.h"
 
 namespace sq5test {
 namespace {
@@ -322,7 +323,6 @@ class DxfImportTest : public MachineDataTest {
  protected:
   void SetUp() override {
     MachineDataTest::SetUp();
-    g_DxfOptionsState = DxfOptionsState{};
     folder_ = MakeTempFolder("sq5_dxfimport");
     ASSERT_FALSE(folder_.empty());
     model_ = FindModelByName("UXM-2516");
@@ -330,7 +330,6 @@ class DxfImportTest : public MachineDataTest {
   }
   void TearDown() override {
     std::filesystem::remove_all(folder_);
-    g_DxfOptionsState = DxfOptionsState{};
     MachineDataTest::TearDown();
   }
   // Runs a Python script with ezdxf in the folder (skips without ezdxf).
@@ -835,27 +834,21 @@ inner(["VERSION:1.0"], "nounits.dxf")
 class DxfInputTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    sq5_test::ResetAllState();
     for (int k = 0; k < 200; ++k) texts_.push_back("M" + std::to_string(k) + (k == 96 ? " %d %d" : ""));
     for (std::string& t : texts_) table_.push_back(t.data());
-    savedMessages_ = g_MessageTable;
     g_MessageTable = table_.data();
     previous_ = SetMessageBoxHandler([this](void*, const std::string& text, const std::string&, int) {
       shown_.push_back(text);
       return kIdOk;
     });
-    g_DxfOptionsState = DxfOptionsState{};
-    savedPitch_ = g_CurrentSewingPitch;
-    savedSpeed_ = g_CurrentSewingSpeed;
     drawing_.shapes = {Shape(1, {{0, 0}, {100, 0}}, "Cut"), Shape(2, {{0, 0}, {50, 50}, {100, 0}}, "cut"),
                        Shape(1, {{0, 50}, {100, 50}}, "Cut")};
     drawing_.pointShapes = {Shape(9, {{10, 10}}, "Drill")};
   }
   void TearDown() override {
     SetMessageBoxHandler(previous_);
-    g_MessageTable = savedMessages_;
-    g_DxfOptionsState = DxfOptionsState{};
-    g_CurrentSewingPitch = savedPitch_;
-    g_CurrentSewingSpeed = savedSpeed_;
+    sq5_test::ResetAllState();
   }
   int Accept(const DxfInputValues& v, DxfChoices* choices, int* failed) {
     const PltInputEnables enables = EnableNeedleDropControls(9, v, PltInputEnables{});
@@ -864,10 +857,8 @@ class DxfInputTest : public ::testing::Test {
 
   std::vector<std::string> texts_;
   std::vector<char*> table_;
-  TextTable savedMessages_ = nullptr;
   MessageBoxHandler previous_;
   std::vector<std::string> shown_;
-  int32_t savedPitch_ = 0, savedSpeed_ = 0;
   DxfDrawing drawing_;
   PltInputLimits limits_{100, 12700, 2500, 3000};
 };

@@ -22,7 +22,6 @@ class PltImportTest : public VectorTest {
  protected:
   void SetUp() override {
     VectorTest::SetUp();
-    g_PltOptionsState = PltOptionsState{};
     folder_ = MakeTempFolder("sq5_plt");
     ASSERT_FALSE(folder_.empty());
     model_ = FindModelByName("UXM-2516");
@@ -30,7 +29,6 @@ class PltImportTest : public VectorTest {
   }
   void TearDown() override {
     std::filesystem::remove_all(folder_);
-    g_PltOptionsState = PltOptionsState{};
     VectorTest::TearDown();
   }
   // Imports with fixed choices (pages: all unless given).

@@ -9,6 +9,7 @@
 #include "app/editor_globals.h"
 #include "exchange/plt_input.h"
 #include "platform/message_box.h"
+#include "tests/support/reset_all_state.h"
 
 namespace {
 
@@ -17,29 +18,21 @@ using namespace sq5;
 class PltInputTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    sq5_test::ResetAllState();
     for (int k = 0; k < 200; ++k)
       texts_.push_back("M" + std::to_string(k) + (k == 96 ? " %d %d" : k == 48 ? " %.3f %.3f" : ""));
     for (std::string& t : texts_) table_.push_back(t.data());
-    savedMessages_ = g_MessageTable;
-    savedConfirms_ = g_ConfirmTable;
     g_MessageTable = table_.data();
     g_ConfirmTable = table_.data();
     previous_ = SetMessageBoxHandler([this](void*, const std::string& text, const std::string&, int) {
       shown_.push_back(text);
       return answer_;
     });
-    g_PltOptionsState = PltOptionsState{};
-    savedPitch_ = g_CurrentSewingPitch;
-    savedSpeed_ = g_CurrentSewingSpeed;
     plot_.shapes = {HpglShape{1, 1, {{0, 0}, {100, 0}}}, HpglShape{1, 3, {{0, 50}, {100, 50}}}};
   }
   void TearDown() override {
     SetMessageBoxHandler(previous_);
-    g_MessageTable = savedMessages_;
-    g_ConfirmTable = savedConfirms_;
-    g_PltOptionsState = PltOptionsState{};
-    g_CurrentSewingPitch = savedPitch_;
-    g_CurrentSewingSpeed = savedSpeed_;
+    sq5_test::ResetAllState();
   }
   int Accept(const PltInputValues& v, PltChoices* choices, int* failed) {
     const PltInputEnables enables = EnableNeedleDropControls(9, v, PltInputEnables{});
@@ -48,11 +41,9 @@ class PltInputTest : public ::testing::Test {
 
   std::vector<std::string> texts_;
   std::vector<char*> table_;
-  TextTable savedMessages_ = nullptr, savedConfirms_ = nullptr;
   MessageBoxHandler previous_;
   std::vector<std::string> shown_;
   int answer_ = kIdOk;
-  int32_t savedPitch_ = 0, savedSpeed_ = 0;
   PltPlot plot_;
   PltInputLimits limits_{100, 12700, 2500, 3000};
 };

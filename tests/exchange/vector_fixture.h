@@ -28,13 +28,6 @@ class VectorTest : public MachineDataTest {
     table_.push_back(Model("ZW", "ZW-7342", 0.1f));
     g_ModelTable = table_.data();
     g_ModelCount = static_cast<int>(table_.size());
-    sq5::g_LoadedFoldingBlock = sq5::FoldingBlock{};
-    g_ActiveTension2Base = 0;
-  }
-  void TearDown() override {
-    g_ModelTable = nullptr;
-    g_ModelCount = 0;
-    MachineDataTest::TearDown();
   }
 
   static MachineModelRecord Model(const char* series, const char* name, float resolution) {

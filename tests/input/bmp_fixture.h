@@ -117,10 +117,9 @@ class BitmapTest : public ::testing::Test {
     dir_ = mkdtemp(tmpl);
     std::snprintf(g_WorkFolder, sizeof g_WorkFolder, "%s", dir_.c_str());
     ::SetProfileName(dir_ + "/SQ-5v5.INI");
-    sq5::ResetBitmapModule();
   }
   void TearDown() override {
-    sq5::ResetBitmapModule();
+    sq5_test::ResetAllState();
     ::SetProfileName("");
     std::filesystem::remove_all(dir_);
   }

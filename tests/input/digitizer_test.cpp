@@ -176,7 +176,6 @@ class DigitizerMode : public ::testing::Test {
  protected:
   void SetUp() override {
     sq5_test::ResetAllState();
-    ResetDigitizerModeState();
     g_Resolution = 100;  // one unit 0.1 mm, one count 0.1 mm
     g_Zoom = 1.0;
     RegisterTool(100, 1, &tool);
@@ -188,7 +187,6 @@ class DigitizerMode : public ::testing::Test {
   void TearDown() override {
     ViewInputHooks().undoLastInputPoint = nullptr;
     ResetToolTable();
-    ResetDigitizerModeState();
     sq5_test::ResetAllState();
   }
   // A press and release of a button at a raw position.

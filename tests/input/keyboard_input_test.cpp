@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/current_setting_block.h"
+#include "app/editor_globals.h"
 #include "app/layers.h"
 #include "app/pattern_header.h"
 #include "editing/editing_state.h"
@@ -23,8 +24,6 @@ class KeyboardInput : public ::testing::Test {
  protected:
   void SetUp() override {
     sq5_test::ResetAllState();
-    ResetEditingState();
-    ResetKeyboardInputState();
     g_Resolution = 100;
     g_Zoom = 1.0;
   }

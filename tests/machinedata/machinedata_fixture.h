@@ -16,6 +16,7 @@
 #include "app/model_table.h"
 #include "machinedata/class0.h"
 #include "machinedata/conversion_state.h"
+#include "tests/support/reset_all_state.h"
 
 namespace sq5test {
 
@@ -318,17 +319,12 @@ class MachineDataTest : public ::testing::Test {
  protected:
   void SetUp() override {
     RegisterElementClasses();
-    sq5::ResetModelTable();
+    sq5_test::ResetAllState();
     sq5::SetModelMasterFolder(SQ5_SOURCE_DIR "/resources/models");
     ASSERT_EQ(LoadModelMaster(), 0);
-    g_ReadParameterBlock.clear();
-    g_ForcedDataModel = -1;
-    g_DataErrorCode = 0;
   }
   void TearDown() override {
-    g_ReadParameterBlock.clear();
-    g_ForcedDataModel = -1;
-    sq5::ResetModelTable();
+    sq5_test::ResetAllState();
     sq5::SetModelMasterFolder("");
   }
 };

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/document_globals.h"
 #include "machine_data_test_support.h"
 #include "machinedata/class0.h"
 #include "tests/support/scripted_providers.h"

@@ -17,6 +17,7 @@
 #include "platform/message_box.h"
 #include "platform/resource_qres.h"
 #include "platform/temp_dir.h"
+#include "tests/support/reset_all_state.h"
 
 extern char** environ;
 
@@ -56,6 +57,7 @@ std::string RunRcc(const fs::path& source, const fs::path& bundle) {
 class RccBundleTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    sq5_test::ResetAllState();
     source_ = fs::path(dir_.path()) / "jpn";
     fs::copy(fs::path(SQ5_SOURCE_DIR) / "resources" / "jpn", source_,
              fs::copy_options::recursive);
@@ -66,7 +68,7 @@ class RccBundleTest : public ::testing::Test {
         });
   }
   void TearDown() override {
-    sq5::ResetMessageTables();
+    sq5_test::ResetAllState();
     sq5::SetMessageBoxHandler(previous_);
   }
 

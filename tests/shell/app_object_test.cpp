@@ -15,6 +15,7 @@
 #include "app/startup.h"
 #include "app/startup_test_support.h"
 #include "platform/profile_file.h"
+#include "tests/support/reset_all_state.h"
 
 namespace {
 
@@ -31,13 +32,13 @@ class AppObjectTest : public ::testing::Test {
     }
     sq5::ProfileFile(dir_.File("SQ-5v5.INI")).WriteString("LANG", "LANG_SEL", "2");
     original_ = std::filesystem::current_path();
-    sq5::ResetStartupGlobals();
+    sq5_test::ResetAllState();
   }
   void TearDown() override {
     std::filesystem::current_path(original_);
     CleanWorkFolder();
-    sq5::ResetMessageTables();
-    sq5::ResetStartupGlobals();
+    delete g_Layer1Doc;  // made by the frame; the frame's closing sequence is not run
+    sq5_test::ResetAllState();
     SetProfileName("");
   }
 

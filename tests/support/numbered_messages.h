@@ -25,8 +25,7 @@ class NumberedMessages {
     }
     savedMessages_ = g_MessageTable;
     savedConfirms_ = g_ConfirmTable;
-    g_MessageTable = messages_.data();
-    g_ConfirmTable = confirms_.data();
+    Install();
     previous_ = sq5::SetMessageBoxHandler(
         [this](void*, const std::string& text, const std::string&, int) {
           shown.push_back(text);
@@ -36,11 +35,18 @@ class NumberedMessages {
   }
   ~NumberedMessages() {
     sq5::SetMessageBoxHandler(previous_);
-    g_MessageTable = savedMessages_;
-    g_ConfirmTable = savedConfirms_;
+    if (g_MessageTable == messages_.data()) g_MessageTable = savedMessages_;
+    if (g_ConfirmTable == confirms_.data()) g_ConfirmTable = savedConfirms_;
   }
   NumberedMessages(const NumberedMessages&) = delete;
   NumberedMessages& operator=(const NumberedMessages&) = delete;
+
+  // Puts the tables in place again: a fixture that holds this object calls
+  // it after sq5_test::ResetAllState(), which empties the message tables.
+  void Install() {
+    g_MessageTable = messages_.data();
+    g_ConfirmTable = confirms_.data();
+  }
 
   // The answer of confirmation k (sq5::kIdYes, kIdNo, kIdOk, kIdCancel).
   void Answer(int k, int answer) { answers["C" + std::to_string(k)] = answer; }

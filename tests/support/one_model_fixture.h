@@ -1,8 +1,8 @@
 // A pattern being edited under a machine model of the test's own: the model
 // table is that one model (active tension 0 to 200), the edited document is
 // an empty one (AddSewing fills it), and the active-tension reference values
-// are 100 and 0 (AddCommand hangs commands on its needle points). The model table and the edited document are put back when
-// the test ends.
+// are 100 and 0 (AddCommand hangs commands on its needle points). Every
+// state is reset before and after the test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,16 +12,16 @@
 #include "app/editor_globals.h"
 #include "app/model_table.h"
 #include "app/pattern_header.h"
+#include "tests/support/reset_all_state.h"
 
 namespace sq5_test {
 
 class OneModelFixture : public ::testing::Test {
  protected:
   void SetUp() override {
+    ResetAllState();
     model_.activeTensionMin = 0;
     model_.activeTensionMax = 200;
-    savedTable_ = g_ModelTable;
-    savedCount_ = g_ModelCount;
     g_ModelTable = &model_;
     g_ModelCount = 1;
     g_ModelIndex = 0;
@@ -30,11 +30,7 @@ class OneModelFixture : public ::testing::Test {
     g_ActiveTension2Base = 0;
     g_PatternModified = 0;
   }
-  void TearDown() override {
-    g_EditDoc = nullptr;
-    g_ModelTable = savedTable_;
-    g_ModelCount = savedCount_;
-  }
+  void TearDown() override { ResetAllState(); }
 
   // An ordinary sewing of `needles` needle points 10 apart along x,
   // appended to the edited document.
@@ -79,10 +75,6 @@ class OneModelFixture : public ::testing::Test {
 
   MachineModelRecord model_{};
   CVRD42KDoc doc_;
-
- private:
-  MachineModelRecord* savedTable_ = nullptr;
-  int savedCount_ = 0;
 };
 
 }  // namespace sq5_test

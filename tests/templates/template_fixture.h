@@ -24,12 +24,12 @@ class TemplateFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetAllState();
+    messages_.Install();
     sq5::SetModelMasterFolder(kBinFolder);
     ASSERT_EQ(LoadModelMaster(), 0);
     work_ = sq5::MakePrivateFolder(::testing::TempDir().empty() ? "/tmp" : ::testing::TempDir(),
                                    "sq5-template-test-");
     ASSERT_FALSE(work_.empty());
-    g_TemplateFiles = TemplateFiles{};
     g_TemplateFiles.programFolder = kBinFolder;
     g_TemplateFiles.runParent = work_;
     RemoveTemplateRunFolder();
@@ -39,8 +39,6 @@ class TemplateFixture : public ::testing::Test {
   void TearDown() override {
     RemoveTemplateRunFolder();
     sq5::RemoveFolderAndFiles(work_);
-    g_TemplateFiles = TemplateFiles{};
-    g_TemplateState = TemplateState{};
     sq5::SetModelMasterFolder("");
     ResetAllState();
   }

@@ -67,9 +67,7 @@ class BarPreviewTest : public ::testing::Test {
   void TearDown() override {
     for (int id : kRecordedCommands) sq5::RegisterCommandHandler(id, nullptr);
     sq5_test::ResetProviders();
-    g_Layer1Doc = g_EditDoc = nullptr;
-    g_PreviewState = 0;
-    ResetSettingsGlobals();
+    sq5_test::ResetAllState();
     SetProfileName("");
   }
 
@@ -361,14 +359,14 @@ TEST_F(BarPreviewTest, PageSetUpCopiesThePrintSettingsAndReopensThePreview) {
 }
 
 TEST(PreviewPathTest, WorkFilePathAndPatternNumbers) {
-  ResetSettingsGlobals();
+  sq5_test::ResetAllState();
   g_InstanceNumber = 7;
   std::snprintf(g_WorkFolder, sizeof g_WorkFolder, "/tmp/sq5/work007");
   EXPECT_EQ(sq5::PreviewWorkFilePath(), "/tmp/sq5/work007/MisPreview007.tmp");
   std::memset(g_WorkFolder, 'a', sizeof g_WorkFolder - 1);
   g_WorkFolder[sizeof g_WorkFolder - 1] = '\0';
   EXPECT_EQ(sq5::PreviewWorkFilePath(), "");
-  ResetSettingsGlobals();
+  sq5_test::ResetAllState();
 
   const struct { const char* path; int number; const char* result; } cases[] = {
       {"/d/UXM/UXM00007.M3", 12, "/d/UXM/UXM00012.M3"},

@@ -43,6 +43,7 @@ class EditTransactionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     sq5_test::ResetAllState();
+    boxes.Install();
     sq5_test::ResetProviders();
     sq5::RegisterCoreCommands();
     sq5::RegisterViewCommandHandlers();
@@ -51,19 +52,14 @@ class EditTransactionTest : public ::testing::Test {
     sq5_test::Scripted().menuState().enableRedo = [this](int f) { redoItem = f; };
     std::snprintf(g_WorkFolder, sizeof g_WorkFolder, "%s", dir.path().c_str());
     g_InstanceNumber = 1;
-    ResetUndoState();
-    g_UndoAvailable = g_RedoAvailable = 0;
     g_ActiveLayer = 1;
     g_Layer1Doc = g_EditDoc = &doc;
-    g_PatternSettings = PatternSettings{};
     g_StartupDone = 1;
   }
   void TearDown() override {
     sq5::g_UndoHooks = {};
     sq5_test::ResetProviders();
     sq5_test::ResetAllState();
-    g_Layer1Doc = g_EditDoc = nullptr;
-    g_WorkFolder[0] = '\0';
   }
 
   // The change of an edit: one more sewing element.

@@ -28,9 +28,6 @@ class InputZoomTest : public ::testing::Test {
  protected:
   void SetUp() override {
     sq5_test::ResetAllState();
-    // The canvas and scroll state live in the pattern settings: every test
-    // starts from a fresh block, whatever ran before it in this process.
-    g_PatternSettings = PatternSettings{};
     g_Zoom = 1.0;
     sq5::ClearToolHandlers();
     sq5::ViewInputHooks() = sq5::InputHooks{};

@@ -34,32 +34,23 @@ class LayersTest : public ::testing::Test {
  protected:
   void SetUp() override {
     sq5_test::ResetAllState();
+    boxes.Install();
     sq5_test::ResetProviders();
-    sq5::ResetLayerViewStates();
     sq5::InstallEditingServices();
     model_.resolution = 0.1f;
     model_.largestPitch = 3.0f;
     std::strcpy(model_.modelName, "M1");
-    savedTable_ = g_ModelTable;
-    savedCount_ = g_ModelCount;
     g_ModelTable = &model_;
     g_ModelCount = 1;
     g_ModelIndex = 0;
     std::snprintf(g_WorkFolder, sizeof g_WorkFolder, "%s", dir.path().c_str());
-    ResetUndoState();
     g_ActiveLayer = 1;
     g_Layer1Doc = g_EditDoc = &doc1;
     g_Layer2Doc = sq5::CreateLayer2Document();
-    g_Layer2InUse = 0;
-    g_Layer2Offset = {0, 0};
-    g_Layer2FilePath[0] = '\0';
     g_SaveLayerRelations = 1;
     g_ShowBothLayers = 0;
-    g_PatternSettings = PatternSettings{};
     g_Resolution = 100;
     g_NewPattern = 0;
-    g_PatternModified = 0;
-    g_DataFilePath[0] = '\0';
     g_StartupDone = 1;
   }
   void TearDown() override {
@@ -68,14 +59,6 @@ class LayersTest : public ::testing::Test {
     g_SettingsHooks = {};
     sq5_test::ResetProviders();
     sq5_test::ResetAllState();
-    g_Layer1Doc = g_EditDoc = nullptr;
-    g_Layer2Doc = nullptr;
-    g_ActiveLayer = 1;
-    g_Layer2InUse = 0;
-    g_Layer2Offset = {0, 0};
-    g_ModelTable = savedTable_;
-    g_ModelCount = savedCount_;
-    g_WorkFolder[0] = '\0';
   }
 
   static CSewing* AddSewing(CVRD42KDoc& doc, uint8_t kind, IntPoint start, int needles) {
@@ -101,8 +84,6 @@ class LayersTest : public ::testing::Test {
   CVRD42KDoc doc1;
 
  private:
-  MachineModelRecord* savedTable_ = nullptr;
-  int savedCount_ = 0;
 };
 
 TEST_F(LayersTest, FirstSwitchGivesAnEmptyPatternAndTheWayBackRestoresLayer1) {

@@ -22,13 +22,11 @@ class ToolSelectionTest : public ::testing::Test {
     // The needle-point and command tools need sewing data and commands.
     doc.sewingList.AddTail(new CSewing);
     doc.commandList.AddTail(new CMachine);
-    savedDoc = g_EditDoc;
     g_EditDoc = &doc;
   }
-  void TearDown() override { g_EditDoc = savedDoc; }
+  void TearDown() override { sq5_test::ResetAllState(); }
   sq5::test::ScriptedHost host;
   CVRD42KDoc doc;
-  CVRD42KDoc* savedDoc = nullptr;
 };
 
 TEST_F(ToolSelectionTest, CommandIdsSetStateAndSubTool) {

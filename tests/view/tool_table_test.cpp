@@ -30,7 +30,6 @@ class ToolTableTest : public ::testing::Test {
  protected:
   void SetUp() override {
     sq5_test::ResetAllState();
-    g_PatternSettings = PatternSettings{};
     g_Zoom = 1.0;
     g_GridSnap = 0;
     sq5::ResetToolTable();

@@ -35,6 +35,7 @@ class UndoTest : public ::testing::Test {
  protected:
   void SetUp() override {
     sq5_test::ResetAllState();
+    boxes.Install();
     sq5_test::ResetProviders();
     sq5::RegisterCoreCommands();
     sq5::RegisterViewCommandHandlers();
@@ -43,23 +44,15 @@ class UndoTest : public ::testing::Test {
     sq5_test::Scripted().menuState().enableRedo = [this](int f) { redoItem = f; };
     std::snprintf(g_WorkFolder, sizeof g_WorkFolder, "%s", dir.path().c_str());
     g_InstanceNumber = 1;
-    ResetUndoState();
-    g_UndoAvailable = g_RedoAvailable = 0;
-    g_UndoLimitReached[0] = g_UndoLimitReached[1] = 0;
     g_ActiveLayer = 1;
     g_Layer1Doc = g_EditDoc = &doc1;
     g_Layer2Doc = &doc2;
-    g_PatternSettings = PatternSettings{};
     g_StartupDone = 1;
   }
   void TearDown() override {
     sq5::g_UndoHooks = {};
     sq5_test::ResetProviders();
     sq5_test::ResetAllState();
-    g_Layer1Doc = g_EditDoc = nullptr;
-    g_Layer2Doc = nullptr;
-    g_ActiveLayer = 1;
-    g_WorkFolder[0] = '\0';
   }
 
   // One edit as the tools make it: a snapshot first, then a new sewing

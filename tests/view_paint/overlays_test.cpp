@@ -34,7 +34,6 @@ class Overlays : public ::testing::Test {
  protected:
   void SetUp() override {
     sq5_test::ResetAllState();
-    sq5::ResetPointMarkers();
     g_Zoom = 1.0;
     g_ActiveLayer = 1;
     g_NeedleDisplayEmphasis = 0;
@@ -47,7 +46,6 @@ class Overlays : public ::testing::Test {
     g_CurElementKind = 2;
   }
   void TearDown() override {
-    g_EditDoc = nullptr;
     sq5::g_GetOtherLayerDoc = nullptr;
     sq5_test::ResetAllState();
   }

@@ -44,7 +44,6 @@ TEST(MarkerEntries, CrossIntoNeighbouringElements) {
 
 TEST(MarkerPainting, MovingToTheNextElementLeavesNoStaleMarkers) {
   sq5_test::ResetAllState();
-  sq5::ResetPointMarkers();
   g_Zoom = 1.0;
   g_NeedleDisplayEmphasis = 0;
   CVRD42KDoc doc;
@@ -65,7 +64,6 @@ TEST(MarkerPainting, MovingToTheNextElementLeavesNoStaleMarkers) {
 
 TEST(MarkerPainting, WithinTheElementSkipsSelectedPoints) {
   sq5_test::ResetAllState();
-  sq5::ResetPointMarkers();
   g_Zoom = 1.0;
   g_NeedleDisplayEmphasis = 0;
   CVRD42KDoc doc;
@@ -85,7 +83,6 @@ TEST(MarkerPainting, WithinTheElementSkipsSelectedPoints) {
 
 TEST(ToolOverlays, MoveNeedlePointShowsTheCurrentPointInRed) {
   sq5_test::ResetAllState();
-  sq5::ResetPointMarkers();
   g_Zoom = 1.0;
   g_NeedleDisplayEmphasis = 0;
   CVRD42KDoc doc;

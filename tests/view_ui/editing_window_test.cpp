@@ -24,17 +24,11 @@ class EditingWindowTest : public FrameFixture {
  protected:
   void SetUp() override {
     FrameFixture::SetUp();
-    ResetUndoState();
-    g_UndoAvailable = g_RedoAvailable = 0;
     std::snprintf(g_WorkFolder, sizeof g_WorkFolder, "%s", folder.string().c_str());
   }
   void TearDown() override {
     if (g_LayerWindow != nullptr) delete g_LayerWindow;
     FrameFixture::TearDown();
-    g_WorkFolder[0] = '\0';
-    g_Layer2Doc = nullptr;
-    g_ActiveLayer = 1;
-    g_Layer2InUse = 0;
   }
   bool Enabled(int id) { return frame->action(id) != nullptr && frame->action(id)->isEnabled(); }
 };

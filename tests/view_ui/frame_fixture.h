@@ -82,14 +82,10 @@ class FrameTestBase : public ::testing::Test {
     }
     SetProfileName((folder / "SQ-5v5.INI").string());
     sq5_test::ResetAllState();
-    sq5::ResetStartupGlobals();
     sq5_test::ResetProviders();
     sq5::ClearToolHandlers();
     LoadBundle("ENG");
-    sq5::ResetModelTable();
     sq5::SetModelMasterFolder(SQ5_BINARY_DIR "/bin");
-    g_Layer1Doc = nullptr;
-    g_EditDoc = nullptr;
     answers.clear();
     boxes.clear();
     // Every box is recorded; it answers with the next of `answers`, OK when
@@ -109,8 +105,7 @@ class FrameTestBase : public ::testing::Test {
     sq5::ClearToolHandlers();
     sq5_test::ResetProviders();
     delete g_Layer1Doc;
-    g_Layer1Doc = nullptr;
-    g_EditDoc = nullptr;
+    sq5_test::ResetAllState();
     if (ChildFolder() == nullptr) fs::remove_all(folder);
   }
 
@@ -120,7 +115,7 @@ class FrameTestBase : public ::testing::Test {
   }
 
   void LoadBundle(const char* language) {
-    sq5::ResetMessageTables();
+    sq5::ResetMessageTables();  // the bundle loaded before (if any) unloaded
     std::string error;
     const std::string path = std::string(SQ5_BINARY_DIR "/bin/SQ-5_") + language + ".rcc";
     ASSERT_TRUE(sq5::ActiveLanguageLibrary().Load(path, &error)) << error;

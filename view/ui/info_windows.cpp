@@ -17,11 +17,16 @@
 #include "view/tool_host.h"
 #include "view/ui/marks_paint.h"
 #include "view/view_globals.h"
+#include "platform/state_reset.h"
 
 ELMINF_DLG* g_ElementInfoDlg = nullptr;
 MCNINF_DLG* g_CommandInfoDlg = nullptr;
-CMachine* g_InfoCommand = nullptr;
-CMachine* g_InfoPickedCommand = nullptr;
+InfoWindowState g_InfoWindowState;
+
+namespace {
+const sq5::StateReset kInfoWindowReset("view/ui/info windows", sq5::kStateOrderUi,
+                                       [] { g_InfoWindowState = InfoWindowState{}; });
+}  // namespace
 
 namespace {
 

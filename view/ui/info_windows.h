@@ -55,8 +55,15 @@ class MCNINF_DLG : public QDialog {
 
 extern ELMINF_DLG* g_ElementInfoDlg;
 extern MCNINF_DLG* g_CommandInfoDlg;
-extern CMachine* g_InfoCommand;
-extern CMachine* g_InfoPickedCommand;
+// The commands the command window shows (state; the window pointers above
+// are the windows themselves, owned by the frame).
+struct InfoWindowState {
+  CMachine* infoCommand = nullptr;
+  CMachine* infoPickedCommand = nullptr;
+};
+extern InfoWindowState g_InfoWindowState;
+inline CMachine*& g_InfoCommand = g_InfoWindowState.infoCommand;
+inline CMachine*& g_InfoPickedCommand = g_InfoWindowState.infoPickedCommand;
 
 // Command 1259: opens the element window (once) beside the view.
 void OnElementInfo(QWidget* view);

@@ -8,6 +8,8 @@
 
 #include <QPaintDevice>
 
+#include "platform/state_reset.h"
+
 static_assert(sizeof(QPoint) == sizeof(IntPoint), "display points are drawn in place");
 
 namespace sq5 {
@@ -140,7 +142,12 @@ void DrawArc(QPainter* painter, double cx, double cy, double r, QPointF from, QP
   painter->drawPolyline(pts.data(), int(pts.size()));
 }
 
-bool g_MergeDropsOnOnePixel = true;
+PaintDcState g_PaintDcState;
+
+namespace {
+const StateReset kPaintDcReset("view/ui/painter options", kStateOrderUi,
+                               [] { g_PaintDcState = PaintDcState{}; });
+}  // namespace
 
 void Polyline(QPainter* painter, const IntPoint* points, int count, bool mergeRepeats) {
   if (count < 2) return;

@@ -74,6 +74,10 @@ void Polyline(QPainter* painter, const IntPoint* points, int count, bool mergeRe
 
 // Whether the stitch painters merge needle drops on one pixel (on unless a
 // comparison of both images turns it off).
-extern bool g_MergeDropsOnOnePixel;
+struct PaintDcState {
+  bool mergeDropsOnOnePixel = true;
+};
+extern PaintDcState g_PaintDcState;
+inline bool& g_MergeDropsOnOnePixel = g_PaintDcState.mergeDropsOnOnePixel;
 
 }  // namespace sq5

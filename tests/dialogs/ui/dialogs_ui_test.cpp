@@ -58,6 +58,7 @@
 #include "platform/resource_text.h"
 #include "platform/ui/dialog_registry.h"
 #include "view/view_globals.h"
+#include "tests/support/reset_all_state.h"
 
 // Font fallback for the Japanese and Chinese texts keeps a fontconfig
 // cache the library never frees.
@@ -80,6 +81,7 @@ class DialogsUiTest : public ::testing::Test {
  protected:
   void SetUp() override {
     App();
+    sq5_test::ResetAllState();
     folder_ = fs::temp_directory_path() /
               ("sq5_dialogs_ui_" + std::to_string(::getpid()) + "_" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -89,8 +91,6 @@ class DialogsUiTest : public ::testing::Test {
     SetProfileName((folder_ / "SQ-5v5.INI").string());
     model_.maxSewSpeed = 3000;
     model_.resolution = 0.1f;
-    savedTable_ = g_ModelTable;
-    savedCount_ = g_ModelCount;
     g_ModelTable = &model_;
     g_ModelCount = 1;
     g_ModelIndex = 0;
@@ -112,7 +112,6 @@ class DialogsUiTest : public ::testing::Test {
     g_PresserHeightBaseMax = 99;
     g_PltP1 = {-2000000, -2000000};
     g_PltP2 = {2000000, 2000000};
-    sq5::ResetCurrentSettingBlock();
     previousBox_ = sq5::SetMessageBoxHandler(
         [this](void*, const std::string& text, const std::string&, int) {
           std::string utf8;
@@ -124,8 +123,7 @@ class DialogsUiTest : public ::testing::Test {
   void TearDown() override {
     sq5::SetMessageBoxHandler(previousBox_);
     SetProfileName(savedProfile_);
-    g_ModelTable = savedTable_;
-    g_ModelCount = savedCount_;
+    sq5_test::ResetAllState();
     fs::remove_all(folder_);
   }
 
@@ -211,8 +209,6 @@ class DialogsUiTest : public ::testing::Test {
  private:
   fs::path folder_;
   std::string savedProfile_;
-  MachineModelRecord* savedTable_ = nullptr;
-  int savedCount_ = 0;
   sq5::MessageBoxHandler previousBox_;
 };
 

@@ -21,6 +21,7 @@
 #include "platform/message_box.h"
 #include "platform/resource_bundle.h"
 #include "platform/resource_text.h"
+#include "tests/support/reset_all_state.h"
 
 // Font fallback for the Japanese and Chinese texts keeps a fontconfig
 // cache the library never frees.
@@ -41,7 +42,7 @@ class PltInputDlgTest : public ::testing::Test {
  protected:
   void SetUp() override {
     App();
-    sq5::ResetMessageTables();
+    sq5_test::ResetAllState();
     std::string error;
     ASSERT_TRUE(sq5::ActiveLanguageLibrary().Load(SQ5_BINARY_DIR "/bin/SQ-5_ENG.rcc", &error)) << error;
     sq5::SetCurrentUiCodePage(sq5::ActiveLanguageLibrary().codePage());
@@ -50,12 +51,11 @@ class PltInputDlgTest : public ::testing::Test {
       boxes_.push_back(text);
       return static_cast<int>(sq5::kIdOk);
     });
-    sq5::g_PltOptionsState = sq5::PltOptionsState{};
     plot_.shapes = {sq5::HpglShape{1, 1, {{0, 0}, {100, 0}}}, sq5::HpglShape{4, 3, {{0, 0}, {50, 50}, {0, 50}, {0, 0}}}};
   }
   void TearDown() override {
     sq5::SetMessageBoxHandler(previous_);
-    sq5::g_PltOptionsState = sq5::PltOptionsState{};
+    sq5_test::ResetAllState();
   }
   sq5::PltPlot plot_;
   sq5::PltInputLimits limits_{100, 12700, 2500, 2000};
@@ -125,17 +125,12 @@ class DxfInputDlgTest : public PltInputDlgTest {
  protected:
   void SetUp() override {
     PltInputDlgTest::SetUp();
-    sq5::g_DxfOptionsState = sq5::DxfOptionsState{};
     sq5::DxfShape line;
     line.points = {{0, 0}, {100, 0}};
     line.layer = "CUT";
     sq5::DxfShape mark = line;
     mark.layer = "MARK";
     drawing_.shapes = {line, mark};
-  }
-  void TearDown() override {
-    sq5::g_DxfOptionsState = sq5::DxfOptionsState{};
-    PltInputDlgTest::TearDown();
   }
   sq5::DxfDrawing drawing_;
 };

@@ -54,8 +54,6 @@ class BitmapWindowTest : public ::testing::Test {
   void SetUp() override {
     App();
     sq5_test::ResetAllState();
-    sq5::ResetBitmapModule();
-    sq5::ResetMessageTables();
     std::string error;
     ASSERT_TRUE(sq5::ActiveLanguageLibrary().Load(SQ5_BINARY_DIR "/bin/SQ-5_ENG.rcc", &error)) << error;
     sq5::SetCurrentUiCodePage(sq5::ActiveLanguageLibrary().codePage());
@@ -64,7 +62,7 @@ class BitmapWindowTest : public ::testing::Test {
   }
   void TearDown() override {
     if (sq5::BitmapWindow() != nullptr) delete sq5::BitmapWindow();
-    sq5::ResetBitmapModule();
+    sq5_test::ResetAllState();
   }
   // A w x h white picture whose top-left pixel is red, one pixel per view
   // unit at zoom 1 and 100 micrometres per unit.

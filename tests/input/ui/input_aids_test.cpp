@@ -47,14 +47,11 @@ class InputAidsTest : public sq5_test::FrameFixture {
  protected:
   void SetUp() override {
     FrameFixture::SetUp();
-    sq5::ResetKeyboardInputState();
-    sq5::ResetDigitizerModeState();
     MakeFrame();
   }
   void TearDown() override {
     if (CKeybord_DLG* w = KeyboardWindow()) delete w;
     delete g_KeyboardMoveDialog;
-    sq5::ResetKeyboardInputState();
     sq5::ResetToolTable();
     FrameFixture::TearDown();
   }

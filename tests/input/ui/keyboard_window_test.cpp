@@ -28,14 +28,12 @@ class KeyboardWindowTest : public sq5_test::FrameFixture {
  protected:
   void SetUp() override {
     FrameFixture::SetUp();
-    sq5::ResetKeyboardInputState();
     MakeFrame();
     g_ShowConfirmWindow = 0;
   }
   void TearDown() override {
     if (CKeybord_DLG* w = KeyboardWindow()) delete w;
     delete g_KeyboardMoveDialog;
-    sq5::ResetKeyboardInputState();
     sq5::ResetToolTable();
     FrameFixture::TearDown();
   }

@@ -61,9 +61,8 @@ class TemplateCommand : public sq5_test::TemplateFixture {
   }
   void TearDown() override {
     UninstallTemplateDialogs();
-    g_EditDoc = nullptr;
     numbered_.reset();
-    sq5::ResetMessageTables();
+    sq5::ResetMessageTables();  // the real tables freed while they are installed
     g_MessageTable = fixtureMessages_;
     g_ConfirmTable = fixtureConfirms_;
     TemplateFixture::TearDown();
