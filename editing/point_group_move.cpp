@@ -1,5 +1,8 @@
 #include "editing/point_group_move.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <cstdlib>
 #include <vector>
 
@@ -84,6 +87,28 @@ void HidePreview() {
   HostRedraw();
 }
 
+// The rubber band of an area pick: a rectangle (view units) from the
+// press to the cursor in the view's zoom-rectangle state, which the
+// view's overlay paints on every repaint.
+void ShowBand(IntPoint to) {
+  const IntPoint from = g_NeedleEdit.groupBandStart;
+  g_ZoomRect[0] = from.x;
+  g_ZoomRect[1] = from.y;
+  g_ZoomRect[2] = to.x;
+  g_ZoomRect[3] = to.y;
+  g_ZoomRectShown = from != to ? 1 : 0;
+  HostRedraw();
+}
+
+// A shown rubber band goes, and with it the area drag.
+void HideBand() {
+  g_NeedleEdit.groupBand = 0;
+  if (g_ZoomRectShown == 0) return;
+  g_ZoomRectShown = 0;
+  std::fill(std::begin(g_ZoomRect), std::end(g_ZoomRect), 0);
+  HostRedraw();
+}
+
 void MakeCurrent(CSewing* element, int elementIndex, int needle) {
   PointSelection& r = g_PointGroupSelection;
   r.currentElementIndex = elementIndex;
@@ -159,7 +184,7 @@ void SingleStep(int direction) {
 void EndMove() {
   g_NeedleEdit.groupOffset = {0, 0};
   g_NeedleEdit.groupAnchor = {0, 0};
-  g_NeedleEdit.groupBand = 0;
+  HideBand();
   g_ToolStep = 2;
   HidePreview();
 }
@@ -190,6 +215,7 @@ class PointGroupMove : public Tool {
   void Click(const ToolEvent& e) override {
     if (g_ToolStep == 20 || g_ToolStep == 21) return;
     EnsureBlocks();
+    HideBand();
     HidePreview();
     g_ToolPickPending = 1;
     g_NeedleEdit.groupAnchor = {e.x, e.y};
@@ -242,6 +268,7 @@ class PointGroupMove : public Tool {
   bool Key(const ToolEvent&, int code) override {
     if (g_ToolStep == 10 || g_ToolStep == 11) return true;
     EnsureBlocks();
+    HideBand();
     const bool any = SelectedCount() > 0;
     if (code >= 20) {
       // Released: the move is made once no arrow key is held.
@@ -286,10 +313,12 @@ void PointGroupDrag(IntPoint data, IntPoint view) {
     g_ToolStep = 11;
   }
   const IntPoint d = Minus(data, g_NeedleEdit.groupAnchor);
-  if (g_ToolStep == 11) ShowPreview(d);
-  else if (g_NeedleEdit.groupBand != 0) {
+  if (g_ToolStep == 11) {
+    HideBand();
+    ShowPreview(d);
+  } else if (g_NeedleEdit.groupBand != 0) {
     g_NeedleEdit.groupOffset = d;
-    (void)view;
+    ShowBand(view);
   }
 }
 

@@ -199,6 +199,10 @@ struct ViewState {
 
   // Picking, snapping and the pointer ------------------------------------
   IntPoint curPointStep{};  // relative step of the point the finders found
+  // The needle (or shape point) index of the current element that a row
+  // pick of the keyboard coordinate window names, while it dispatches that
+  // pick; the point tools take it instead of hit-testing. -1 none.
+  int keyboardPickedIndex = -1;
   CPntShape* pickedPointShape = nullptr;  // not owned
   // Which point kinds the current tool snaps to (origin, sewing start and
   // end points and shape points, point-shape points).
@@ -365,6 +369,7 @@ inline int& g_ScaleBarShown = g_ViewState.scaleBarShown;
 
 // Picking, snapping and the pointer
 inline IntPoint& g_CurPointStep = g_ViewState.curPointStep;
+inline int& g_KeyboardPickedIndex = g_ViewState.keyboardPickedIndex;
 inline CPntShape*& g_PickedPointShape = g_ViewState.pickedPointShape;
 inline int& g_SnapOrigin = g_ViewState.snapOrigin;
 inline int& g_SnapSewingPoints = g_ViewState.snapSewingPoints;
