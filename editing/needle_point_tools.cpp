@@ -357,6 +357,7 @@ class MoveNeedlePointOne : public Tool {
     BeginPointMoveReadOut(g_InputPoints[0], g_CurPointStep);
     ResetPointInputState(1);
     HostShowGuidance(1);
+    KeyboardWindowsFollowPick(index);
     HostRedraw();
     return AfterButtonUp::kRefreshEditState;
   }
@@ -506,6 +507,7 @@ class AddNeedlePoints : public Tool {
     g_InputPointCount = 0;
     ResetPointInputState(1);
     HostShowGuidance(1);
+    KeyboardWindowsFollowPick(index);
     HostRedraw();
     return AfterButtonUp::kRefreshEditState;
   }
@@ -668,6 +670,7 @@ class MoveSelectedNeedlePoints : public Tool {
       BeginPointMoveReadOut(g_InputPoints[0], element->steps[static_cast<size_t>(anchor)]);
     ResetPointInputState(1);
     HostShowGuidance(1);
+    KeyboardWindowsFollowPick(-1);
     return AfterFinish::kLeaveAsIs;
   }
   void Click(const ToolEvent& e) override {
@@ -717,6 +720,7 @@ class MoveNeedlePointRange : public Tool {
       PickNeedlePoint(element, index);
       SetRangePicks(element, g_NeedleEdit.rangeStart, index, 2);
     }
+    KeyboardWindowsFollowPick(index);
     HostRedraw();
     return AfterButtonUp::kRefreshEditState;
   }

@@ -177,6 +177,13 @@ bool KeyboardRowLeftUnedited(int source) {
          aids.KeyboardRowEdited() == 0;
 }
 
+void KeyboardWindowsFollowPick(int index) {
+  InputAidProvider& aids = Editor().inputAids();
+  if (aids.KeyboardInputAccepted(kKeyboardAddMoveDialog) != 0) aids.ShowCursorOffset();
+  if (aids.KeyboardInputAccepted(kKeyboardCoordinateWindow) != 0)
+    aids.FillKeyboardRowsFromSelection(index);
+}
+
 void ClearToolPicks() {
   g_ToolPickList.clear();
   g_ToolPickIndexes.clear();

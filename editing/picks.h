@@ -56,6 +56,11 @@ void EndPointMoveReadOut();
 // for a row the user did not change: the move is to be abandoned.
 bool KeyboardRowLeftUnedited(int source);
 
+// After a needle-point tool's pick: the add/move dialog shows the picked
+// point, the coordinate window the rows around needle `index` (-1: its
+// kind's own page), each when it is open and takes the tool's input.
+void KeyboardWindowsFollowPick(int index);
+
 // True for a feed element.
 inline bool IsFeed(const CSewing* e) { return e != nullptr && e->kind == kSewFeed; }
 
