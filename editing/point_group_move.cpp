@@ -181,6 +181,32 @@ void SingleStep(int direction) {
   HostRedraw();
 }
 
+// The selection as the keyboard coordinate window shows it: the first
+// selected point of the first element holding one is the tool's picked
+// point, that element's selected points its picks and flags.
+void HandSelectionToKeyboardWindow() {
+  const PointSelection& r = g_PointGroupSelection;
+  int block = -1;
+  for (size_t k = 0; k < r.blocks.size() && block < 0; ++k)
+    if (r.blocks[k].selectedCount > 0) block = static_cast<int>(k);
+  if (block < 0) {
+    Editor().inputAids().FillKeyboardRowsFromSelection(-1);
+    return;
+  }
+  const PointSelectionBlock& b = r.blocks[static_cast<size_t>(block)];
+  int first = -1;
+  for (size_t i = 0; i < b.flags.size() && first < 0; ++i)
+    if (b.flags[i] == 1) first = static_cast<int>(i);
+  if (first < 0) return;
+  g_ToolPickCount = b.selectedCount == 1 ? 1 : 2;
+  g_InputPointCount = b.selectedCount;
+  if (g_ToolPickIndexes.empty()) g_ToolPickIndexes.resize(1);
+  g_ToolPickIndexes[0] = first;
+  g_CurNeedleIndex = first;
+  g_NeedlePointSelection.assign(b.flags.begin(), b.flags.end());
+  Editor().inputAids().FillKeyboardRowsFromSelection(first);
+}
+
 void EndMove() {
   g_NeedleEdit.groupOffset = {0, 0};
   g_NeedleEdit.groupAnchor = {0, 0};
@@ -206,6 +232,7 @@ void Commit(IntPoint d) {
     RestartPointSelection(g_PointGroupSelection);
     g_ToolPickPending = 0;
   }
+  HandSelectionToKeyboardWindow();
   HostRedraw();
 }
 
@@ -262,6 +289,7 @@ class PointGroupMove : public Tool {
       Pick(candidates);
     }
     EndMove();
+    HandSelectionToKeyboardWindow();
     HostRedraw();
     return AfterButtonUp::kLimitMessageOnly;
   }

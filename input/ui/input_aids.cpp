@@ -144,8 +144,9 @@ void InputAids::OpenBitmapWindow() {
 }
 
 void InputAids::CancelCommandDone() {
-  if (g_BitmapWindowHooks.isOpen && g_BitmapWindowHooks.isOpen() && g_BitmapWindowHooks.enableButtons)
-    g_BitmapWindowHooks.enableButtons(2);
+  if (!g_BitmapWindowHooks.isOpen || !g_BitmapWindowHooks.isOpen()) return;
+  if (g_BitmapWindowHooks.enableButtons) g_BitmapWindowHooks.enableButtons(2);
+  if (view_ != nullptr) view_->setFocus();
 }
 
 // --- digitizer --------------------------------------------------------------------

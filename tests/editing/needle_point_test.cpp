@@ -391,6 +391,8 @@ TEST_F(NeedlePointTest, AnUnchangedKeyboardRowDropsTheMove) {
 // shown from the press to the cursor while the button is held off the
 // selection, gone with the button-up that selects what it enclosed.
 TEST_F(NeedlePointTest, PointGroupRubberBandIsShownWhileDragged) {
+  std::vector<int> rows;
+  sq5_test::Scripted().inputAids().fillKeyboardRowsFromSelection = [&](int i) { rows.push_back(i); };
   Tool(48);
   sq5::Tool& tool = sq5::PointGroupMoveTool();
   tool.Click(At({100, -10}));
@@ -400,8 +402,14 @@ TEST_F(NeedlePointTest, PointGroupRubberBandIsShownWhileDragged) {
   EXPECT_EQ((std::vector<int>(g_ZoomRect, g_ZoomRect + 4)), (std::vector<int>{100, -10, 190, 30}));
   tool.ButtonUp(At({190, 30}));
   EXPECT_EQ(g_ZoomRectShown, 0);
-  // P(4) to P(6) lay inside.
+  // P(4) to P(6) lay inside; the keyboard coordinate window is handed the
+  // selection: its rows around the first selected point.
   EXPECT_EQ(sq5::CountSelectedPoints(sq5::g_PointGroupSelection), 3);
+  EXPECT_EQ(rows, std::vector<int>{4});
+  EXPECT_EQ(g_InputPointCount, 3);
+  EXPECT_EQ(g_ToolPickCount, 2);
+  EXPECT_EQ(g_CurNeedleIndex, 4);
+  EXPECT_EQ(g_NeedlePointSelection[5], 1);
   // A press on the selection drags it: no band.
   tool.Click(At(P(5)));
   sq5::PointGroupDrag({160, 20}, {160, 20});
