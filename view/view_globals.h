@@ -86,8 +86,10 @@ struct ViewState {
   int curSewingNeedleCount = 0;
   int curSewingValue1 = 0;
   int curSewingValue2 = 0;
-  // The offset (data units) the point-move tools have dragged their points
-  // by, added to the relative read-out while they wait for the target.
+  // The drag offset of the point-move tools (sub-tools 12, 41, 46, 47):
+  // the step (data units) from the point before the picked one to it,
+  // written when they take their point and cleared when the move ends. The
+  // relative read-out adds it, so that it counts from that point before.
   IntPoint dragOffset{};
 
   // State of the current editing tool that the overlays read ----------------
