@@ -42,8 +42,13 @@ IntPoint Minus(IntPoint a, IntPoint b) { return {a.x - b.x, a.y - b.y}; }
 
 bool IsLastElement(const CSewing* e) { return NextElement(e, 0, 0) == nullptr; }
 
-// The index of the display point of `e` under (vx, vy), -1 when none.
+// The index of the display point of `e` (the current element) under
+// (vx, vy), -1 when none; a row pick of the keyboard coordinate window
+// names its point itself.
 int PointIndexAt(const CSewing& e, int vx, int vy) {
+  if (g_KeyboardPickedIndex >= 0)
+    return static_cast<size_t>(g_KeyboardPickedIndex) < e.displayPoints.size() ? g_KeyboardPickedIndex
+                                                                                : -1;
   for (size_t i = 0; i < e.displayPoints.size(); ++i)
     if (std::abs(e.displayPoints[i].x - vx) <= kPickTolerance &&
         std::abs(e.displayPoints[i].y - vy) <= kPickTolerance)
@@ -86,6 +91,7 @@ bool PickAt(int vx, int vy, CSewing** element, int* index) {
 
 void EndPointInput() {
   ClearToolPicks();
+  EndPointMoveReadOut();
   g_InputPointCount = 0;
   SetPointerActive(0);
   ResetPointInputState(0);
@@ -348,13 +354,24 @@ class MoveNeedlePointOne : public Tool {
     int index = -1;
     if (!PickAt(e.x, e.y, &element, &index)) return AfterButtonUp::kRefreshEditState;
     g_ToolStep = 3;
+    BeginPointMoveReadOut(g_InputPoints[0], g_CurPointStep);
     ResetPointInputState(1);
     HostShowGuidance(1);
+    KeyboardWindowsFollowPick(index);
     HostRedraw();
     return AfterButtonUp::kRefreshEditState;
   }
   void Click(const ToolEvent& e) override {
     if (g_ShiftLatch != 0 || g_ToolStep != 3) return;
+    if (KeyboardRowLeftUnedited(e.source)) {
+      // The moving point's row was confirmed as it stood: the move is
+      // dropped without a change.
+      g_ToolStep = 2;
+      EndPointInput();
+      Editor().inputAids().ResetKeyboardRows(0);
+      Editor().undo().RefreshUndo();
+      return;
+    }
     CSewing* element = CurrentNeedleElement();
     if (element == nullptr || CheckEditTarget(element) != 0) {
       g_ClickRefused = 1;
@@ -490,6 +507,7 @@ class AddNeedlePoints : public Tool {
     g_InputPointCount = 0;
     ResetPointInputState(1);
     HostShowGuidance(1);
+    KeyboardWindowsFollowPick(index);
     HostRedraw();
     return AfterButtonUp::kRefreshEditState;
   }
@@ -647,8 +665,12 @@ class MoveSelectedNeedlePoints : public Tool {
     }
     g_ToolStep = 3;
     g_ToolPickPending = 1;
+    const int anchor = g_NeedleEdit.anchorIndex;
+    if (anchor >= 0 && static_cast<size_t>(anchor) < element->steps.size())
+      BeginPointMoveReadOut(g_InputPoints[0], element->steps[static_cast<size_t>(anchor)]);
     ResetPointInputState(1);
     HostShowGuidance(1);
+    KeyboardWindowsFollowPick(-1);
     return AfterFinish::kLeaveAsIs;
   }
   void Click(const ToolEvent& e) override {
@@ -698,6 +720,7 @@ class MoveNeedlePointRange : public Tool {
       PickNeedlePoint(element, index);
       SetRangePicks(element, g_NeedleEdit.rangeStart, index, 2);
     }
+    KeyboardWindowsFollowPick(index);
     HostRedraw();
     return AfterButtonUp::kRefreshEditState;
   }
@@ -722,6 +745,10 @@ class MoveNeedlePointRange : public Tool {
       g_NeedleEdit.rangeEnd = c;
       state = 3;
       g_ToolStep = 3;
+      const int start = g_NeedleEdit.rangeStart;
+      if (start >= 0 && static_cast<size_t>(start) < element->steps.size())
+        BeginPointMoveReadOut(NeedlePosition(*element, start),
+                              element->steps[static_cast<size_t>(start)]);
       ResetPointInputState(1);
       HostShowGuidance(2);
     }

@@ -13,6 +13,8 @@
 #include "kernel/rounding.h"
 #include "view/click_selection.h"
 #include "view/identical_points.h"
+#include "view/editor_context.h"
+#include "view/input_dispatch.h"
 #include "view/input_status.h"
 #include "view/view_globals.h"
 
@@ -49,7 +51,20 @@ bool Find(int vx, int vy, bool wholeFeeds, CSewing** element, int* index) {
 
 }  // namespace
 
+bool KeyboardPickedNeedle(CSewing** element, int* index) {
+  if (g_KeyboardPickedIndex < 0) return false;
+  CSewing* e = g_CurElementKind == 2 ? CurrentSewing() : nullptr;
+  if (e == nullptr || g_KeyboardPickedIndex >= e->needleCount ||
+      static_cast<size_t>(g_KeyboardPickedIndex) >= e->displayPoints.size())
+    return false;
+  *element = e;
+  *index = g_KeyboardPickedIndex;
+  return true;
+}
+
 bool NeedlePointAt(int vx, int vy, CSewing** element, int* index) {
+  // A row picked in the keyboard coordinate window names the point itself.
+  if (g_KeyboardPickedIndex >= 0) return KeyboardPickedNeedle(element, index);
   return Find(vx, vy, false, element, index);
 }
 
@@ -130,6 +145,10 @@ void PickNeedlePoint(CSewing* element, int index) {
     g_CurPointScreenX = element->displayPoints[static_cast<size_t>(index)].x;
     g_CurPointScreenY = element->displayPoints[static_cast<size_t>(index)].y;
   }
+  // The step from the point before (the previous element's end for point
+  // 0): what the add/move dialog shows and counts relative input from.
+  if (index >= 0 && static_cast<size_t>(index) < element->steps.size())
+    g_CurPointStep = element->steps[static_cast<size_t>(index)];
   g_PointerOnNeedle = 1;
   g_ToolPickPending = 1;
 }
@@ -141,6 +160,28 @@ void PickPatternLevel() {
   g_CurNeedleIndex = 0;
   g_ToolPickPending = 1;
   g_PointerOnNeedle = 1;
+}
+
+void BeginPointMoveReadOut(IntPoint picked, IntPoint step) {
+  g_LastClickX = picked.x;
+  g_LastClickY = picked.y;
+  g_DragOffset = step;
+}
+
+void EndPointMoveReadOut() { g_DragOffset = {0, 0}; }
+
+bool KeyboardRowLeftUnedited(int source) {
+  if (source != kSourceKeyboardWindow) return false;
+  InputAidProvider& aids = Editor().inputAids();
+  return aids.KeyboardInputAccepted(kKeyboardCoordinateWindow) != 0 &&
+         aids.KeyboardRowEdited() == 0;
+}
+
+void KeyboardWindowsFollowPick(int index) {
+  InputAidProvider& aids = Editor().inputAids();
+  if (aids.KeyboardInputAccepted(kKeyboardAddMoveDialog) != 0) aids.ShowCursorOffset();
+  if (aids.KeyboardInputAccepted(kKeyboardCoordinateWindow) != 0)
+    aids.FillKeyboardRowsFromSelection(index);
 }
 
 void ClearToolPicks() {

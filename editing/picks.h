@@ -12,8 +12,15 @@ namespace sq5 {
 
 // A needle point under (vx, vy): the element and its needle index. The
 // last point of a feed counts only when the feed ends the list (else it is
-// the next element's start). False when none.
+// the next element's start). While the keyboard coordinate window
+// dispatches a row pick (g_KeyboardPickedIndex 0 or more) the point is
+// that row's point of the current element instead, whatever lies under
+// (vx, vy). False when none.
 bool NeedlePointAt(int vx, int vy, CSewing** element, int* index);
+// The point a row pick of the keyboard coordinate window names in the
+// current sewing element; false when no row pick is being dispatched or it
+// names no point of that element.
+bool KeyboardPickedNeedle(CSewing** element, int* index);
 // As NeedlePointAt, but a feed is also hit on its last point and anywhere
 // on its straight path (the index of the point before the hit); with
 // feedsOnly only feeds are hit.
@@ -36,6 +43,24 @@ void PickNeedlePoint(CSewing* element, int index);
 void PickPatternLevel();
 // Empties the tool's pick list and clears the pending pick.
 void ClearToolPicks();
+// The point-move tools (sub-tools 12, 41, 46, 47) took their point:
+// `picked` becomes the last input point and its step from the point before
+// it the drag offset, so that the relative read-out of the bar shows the
+// cursor's offset from that point before, as the add/move dialog counts
+// relative input.
+void BeginPointMoveReadOut(IntPoint picked, IntPoint step);
+// The move ended (made, abandoned or cancelled): no drag offset.
+void EndPointMoveReadOut();
+// A target click of a point-move tool that came from the keyboard
+// coordinate window (source 3) while the window takes the tool's input,
+// for a row the user did not change: the move is to be abandoned.
+bool KeyboardRowLeftUnedited(int source);
+
+// After a needle-point tool's pick: the add/move dialog shows the picked
+// point, the coordinate window the rows around needle `index` (-1: its
+// kind's own page), each when it is open and takes the tool's input.
+void KeyboardWindowsFollowPick(int index);
+
 // True for a feed element.
 inline bool IsFeed(const CSewing* e) { return e != nullptr && e->kind == kSewFeed; }
 

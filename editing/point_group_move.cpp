@@ -1,5 +1,8 @@
 #include "editing/point_group_move.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <cstdlib>
 #include <vector>
 
@@ -84,6 +87,28 @@ void HidePreview() {
   HostRedraw();
 }
 
+// The rubber band of an area pick: a rectangle (view units) from the
+// press to the cursor in the view's zoom-rectangle state, which the
+// view's overlay paints on every repaint.
+void ShowBand(IntPoint to) {
+  const IntPoint from = g_NeedleEdit.groupBandStart;
+  g_ZoomRect[0] = from.x;
+  g_ZoomRect[1] = from.y;
+  g_ZoomRect[2] = to.x;
+  g_ZoomRect[3] = to.y;
+  g_ZoomRectShown = from != to ? 1 : 0;
+  HostRedraw();
+}
+
+// A shown rubber band goes, and with it the area drag.
+void HideBand() {
+  g_NeedleEdit.groupBand = 0;
+  if (g_ZoomRectShown == 0) return;
+  g_ZoomRectShown = 0;
+  std::fill(std::begin(g_ZoomRect), std::end(g_ZoomRect), 0);
+  HostRedraw();
+}
+
 void MakeCurrent(CSewing* element, int elementIndex, int needle) {
   PointSelection& r = g_PointGroupSelection;
   r.currentElementIndex = elementIndex;
@@ -156,10 +181,36 @@ void SingleStep(int direction) {
   HostRedraw();
 }
 
+// The selection as the keyboard coordinate window shows it: the first
+// selected point of the first element holding one is the tool's picked
+// point, that element's selected points its picks and flags.
+void HandSelectionToKeyboardWindow() {
+  const PointSelection& r = g_PointGroupSelection;
+  int block = -1;
+  for (size_t k = 0; k < r.blocks.size() && block < 0; ++k)
+    if (r.blocks[k].selectedCount > 0) block = static_cast<int>(k);
+  if (block < 0) {
+    Editor().inputAids().FillKeyboardRowsFromSelection(-1);
+    return;
+  }
+  const PointSelectionBlock& b = r.blocks[static_cast<size_t>(block)];
+  int first = -1;
+  for (size_t i = 0; i < b.flags.size() && first < 0; ++i)
+    if (b.flags[i] == 1) first = static_cast<int>(i);
+  if (first < 0) return;
+  g_ToolPickCount = b.selectedCount == 1 ? 1 : 2;
+  g_InputPointCount = b.selectedCount;
+  if (g_ToolPickIndexes.empty()) g_ToolPickIndexes.resize(1);
+  g_ToolPickIndexes[0] = first;
+  g_CurNeedleIndex = first;
+  g_NeedlePointSelection.assign(b.flags.begin(), b.flags.end());
+  Editor().inputAids().FillKeyboardRowsFromSelection(first);
+}
+
 void EndMove() {
   g_NeedleEdit.groupOffset = {0, 0};
   g_NeedleEdit.groupAnchor = {0, 0};
-  g_NeedleEdit.groupBand = 0;
+  HideBand();
   g_ToolStep = 2;
   HidePreview();
 }
@@ -181,6 +232,7 @@ void Commit(IntPoint d) {
     RestartPointSelection(g_PointGroupSelection);
     g_ToolPickPending = 0;
   }
+  HandSelectionToKeyboardWindow();
   HostRedraw();
 }
 
@@ -190,6 +242,7 @@ class PointGroupMove : public Tool {
   void Click(const ToolEvent& e) override {
     if (g_ToolStep == 20 || g_ToolStep == 21) return;
     EnsureBlocks();
+    HideBand();
     HidePreview();
     g_ToolPickPending = 1;
     g_NeedleEdit.groupAnchor = {e.x, e.y};
@@ -236,12 +289,14 @@ class PointGroupMove : public Tool {
       Pick(candidates);
     }
     EndMove();
+    HandSelectionToKeyboardWindow();
     HostRedraw();
     return AfterButtonUp::kLimitMessageOnly;
   }
   bool Key(const ToolEvent&, int code) override {
     if (g_ToolStep == 10 || g_ToolStep == 11) return true;
     EnsureBlocks();
+    HideBand();
     const bool any = SelectedCount() > 0;
     if (code >= 20) {
       // Released: the move is made once no arrow key is held.
@@ -286,10 +341,12 @@ void PointGroupDrag(IntPoint data, IntPoint view) {
     g_ToolStep = 11;
   }
   const IntPoint d = Minus(data, g_NeedleEdit.groupAnchor);
-  if (g_ToolStep == 11) ShowPreview(d);
-  else if (g_NeedleEdit.groupBand != 0) {
+  if (g_ToolStep == 11) {
+    HideBand();
+    ShowPreview(d);
+  } else if (g_NeedleEdit.groupBand != 0) {
     g_NeedleEdit.groupOffset = d;
-    (void)view;
+    ShowBand(view);
   }
 }
 

@@ -13,6 +13,7 @@
 #include "editing/editing_state.h"
 #include "editing/element_delete.h"
 #include "editing/machine_commands.h"
+#include "editing/picks.h"
 #include "editing/sewing_creation.h"
 #include "editing/shape_input_tool.h"
 #include "editing/shape_points.h"
@@ -163,10 +164,43 @@ void FinishPointShapeEdit(CPntShape& p) {
 
 // The point under (vx, vy): with selectElement the element there becomes
 // current first. Sets the picked point's globals; -1 when none.
+// The point a row pick of the keyboard coordinate window names in the
+// current shape or point sequence, with its step from the point before
+// (point 0: its own position); -1 when none.
+int KeyboardPickedPoint(IntPoint* display, IntPoint* data) {
+  const int k = g_KeyboardPickedIndex;
+  if (CPntShape* p = EditedPointShape()) {
+    if (static_cast<size_t>(k) >= p->points.size() || static_cast<size_t>(k) >= p->displayPoints.size())
+      return -1;
+    const size_t i = static_cast<size_t>(k);
+    *data = p->points[i];
+    *display = p->displayPoints[i];
+    ::g_PickedPointShape = p;
+    g_CurPointStep = i == 0 ? p->points[0] : Sub(p->points[i], p->points[i - 1]);
+    return k;
+  }
+  CShape* shape = EditedShape();
+  if (shape == nullptr || static_cast<size_t>(k) >= shape->points.size() ||
+      static_cast<size_t>(k) >= shape->displayPoints.size())
+    return -1;
+  const size_t i = static_cast<size_t>(k);
+  *data = ShapePointPosition(*shape, i);
+  *display = shape->displayPoints[i];
+  g_PickedShape = shape;
+  g_CurPointStep = shape->points[i];
+  return k;
+}
+
 int PickPoint(int vx, int vy, bool selectElement, IntPoint* data) {
-  if (selectElement && SelectPointShapeAt(vx, vy, 0) == 0) return -1;
   IntPoint display{};
-  const int k = PickPointOfCurrentElement(vx, vy, &display, data);
+  int k = -1;
+  if (g_KeyboardPickedIndex >= 0) {
+    // A row of the keyboard coordinate window names the point itself.
+    k = KeyboardPickedPoint(&display, data);
+  } else {
+    if (selectElement && SelectPointShapeAt(vx, vy, 0) == 0) return -1;
+    k = PickPointOfCurrentElement(vx, vy, &display, data);
+  }
   if (k < 0) return -1;
   g_CurPointPosX = data->x;
   g_CurPointPosY = data->y;
@@ -234,7 +268,8 @@ class DeleteShapePoints : public Tool {
     if (g_ShiftLatch != 0 && g_ToolPickPending != 0) return AfterButtonUp::kRefreshEditState;
     if (SelectedCount() == 0) {
       ClearSelection();
-      if (SelectPointShapeAt(e.x, e.y, 0) == 0) return AfterButtonUp::kRefreshEditState;
+      if (g_KeyboardPickedIndex < 0 && SelectPointShapeAt(e.x, e.y, 0) == 0)
+        return AfterButtonUp::kRefreshEditState;
     }
     IntPoint data{};
     const int k = PickPoint(e.x, e.y, false, &data);
@@ -297,6 +332,7 @@ bool PickForInsertOrMove(const ToolEvent& e) {
   g_CurElementPointCount = PointCountOfEdited();
   g_ToolStep = 3;
   g_InputPointCount = 0;
+  if (g_SubTool == 12) BeginPointMoveReadOut(data, g_CurPointStep);
   ResetPointInputState(1);
   g_ToolPickPending = 1;
   g_ShapePointPickActive = 1;
@@ -312,6 +348,7 @@ void EndPointInput() {
   g_ToolStep = 2;
   g_ToolPickPending = 0;
   g_ShapePointPickActive = 0;
+  EndPointMoveReadOut();
   ResetPointInputState(0);
 }
 
@@ -362,6 +399,16 @@ class MoveShapePoints : public Tool {
   const char* Name() const override { return "move shape point"; }
   void Click(const ToolEvent& e) override {
     if (g_ShiftLatch != 0 || g_ToolStep != 3) return;
+    if (KeyboardRowLeftUnedited(e.source)) {
+      // The moving point's row was confirmed as it stood: the move is
+      // dropped without a change.
+      EndPointInput();
+      HostShowGuidance(0);
+      Editor().inputAids().ResetKeyboardRows(0);
+      Editor().undo().RefreshUndo();
+      HostRedraw();
+      return;
+    }
     const IntPoint to{e.x, e.y};
     const int check = CheckShapePointMove(to);
     if (check == 1) return;

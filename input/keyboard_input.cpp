@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <utility>
 
 #include "app/current_setting_block.h"
 #include "app/model_table.h"
@@ -12,6 +13,7 @@
 #include "app/text_checks.h"
 #include "app/editor_globals.h"
 #include "app/layers.h"
+#include "app/settings_hooks.h"
 #include "editing/editing_state.h"
 #include "editing/sewing_creation.h"
 #include "kernel/rounding.h"
@@ -23,7 +25,10 @@ namespace sq5 {
 
 KeyboardInputState g_KeyboardInputState;
 
-void ResetKeyboardInputState() { g_KeyboardInputState = KeyboardInputState{}; }
+void ResetKeyboardInputState() {
+  g_KeyboardInputState = KeyboardInputState{};
+  g_KeyboardPickedIndex = -1;
+}
 
 namespace {
 const StateReset kKeyboardInputReset("input/keyboard", kStateOrderInput, [] { ResetKeyboardInputState(); });
@@ -48,6 +53,32 @@ struct RestoreWithKeyboardMode {
 };
 
 }  // namespace
+
+namespace {
+
+// The editor reset with the keyboard switches added: no picked row, the
+// add/move dialog's switch at its start value (off) and the dialog closed.
+struct ResetWithKeyboardState {
+  std::function<void(int)> inner;
+  std::function<void()> closeMoveDialog;
+  void operator()(int partial) const {
+    if (inner) inner(partial);
+    g_KeyboardPickedIndex = -1;
+    g_KeyboardMoveDialogOn = 0;
+    if (closeMoveDialog) closeMoveDialog();
+  }
+};
+
+}  // namespace
+
+void ChainKeyboardStateIntoEditorReset(std::function<void()> closeMoveDialog) {
+  if (auto* chained = g_SettingsHooks.resetEditingState.target<ResetWithKeyboardState>()) {
+    chained->closeMoveDialog = std::move(closeMoveDialog);
+    return;
+  }
+  g_SettingsHooks.resetEditingState =
+      ResetWithKeyboardState{g_SettingsHooks.resetEditingState, std::move(closeMoveDialog)};
+}
 
 void ChainKeyboardModeIntoLayerSwitch() {
   if (g_LayerHooks.storeViewState.target<StoreWithKeyboardMode>() == nullptr)

@@ -6,6 +6,7 @@
 // the tool's input point tables (insert, correct, delete). No Qt.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "kernel/kernel_types.h"
@@ -29,7 +30,6 @@ enum KeyboardKind {
 // State shared by the two keyboard windows, the view and the tools.
 struct KeyboardInputState {
   int coordMode = 0;       // 0 absolute, 1 relative
-  int pickedIndex = -1;    // the point a pick of the coordinate window names
   int moveDialogOn = 0;    // the user's switch of the add/move dialog
   IntPoint refPoint{0, 0}; // reference of the add/move dialog's last submission
   int layerCoordMode[2] = {0, 0};  // the mode each layer keeps while the other is edited
@@ -37,7 +37,8 @@ struct KeyboardInputState {
 
 extern KeyboardInputState g_KeyboardInputState;
 inline int& g_KeyboardCoordMode = g_KeyboardInputState.coordMode;
-inline int& g_KeyboardPickedIndex = g_KeyboardInputState.pickedIndex;
+// The point a pick of the coordinate window names is g_KeyboardPickedIndex
+// (view/view_globals.h): the tools below read it.
 inline int& g_KeyboardMoveDialogOn = g_KeyboardInputState.moveDialogOn;
 inline IntPoint& g_KeyboardRefPoint = g_KeyboardInputState.refPoint;
 
@@ -45,6 +46,10 @@ void ResetKeyboardInputState();
 // The coordinate mode belongs to the editing state of a layer: the layer
 // switch stores and restores it (chained into the layer hooks once).
 void ChainKeyboardModeIntoLayerSwitch();
+// The editor reset (ResetEditorGlobals) also clears the picked row and
+// gives the add/move dialog's switch its start value, off; the dialog, when
+// open, closes through `closeMoveDialog` (chained into the reset once).
+void ChainKeyboardStateIntoEditorReset(std::function<void()> closeMoveDialog);
 
 // The kind of the current tool (g_ToolState, g_SubTool).
 int GetKeyboardInputKind();

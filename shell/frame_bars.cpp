@@ -4,6 +4,9 @@
 #include "shell/main_frame.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QSignalBlocker>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,6 +29,8 @@
 #include "app/settings_hooks.h"
 #include "app/settings_profile.h"
 #include "app/startup.h"
+#include "dialogs/ui/keyboard_controls.h"
+#include "input/keyboard_input.h"
 #include "platform/message_box.h"
 #include "platform/profile_file.h"
 #include "platform/resource_text.h"
@@ -95,13 +100,24 @@ QAction* CMainFrame::MakeAction(int id) {
   }
   connect(a, &QAction::triggered, this, [this, id] {
     // The tool buttons are checked by the tool selector, not by the click.
-    if (QAction* self = action(id); self && self->isCheckable())
+    if (QAction* self = action(id); self && IsToolCommand(id))
       self->setChecked(g_CheckedToolCmd[sq5::FindToolCommand(id)->group] == id);
     OnCommand(id);
+    UpdateKeyboardDialogItem();
   });
   actions_[id] = a;
   addAction(a);
   return a;
+}
+
+void CMainFrame::UpdateKeyboardDialogItem() {
+  QAction* a = action(cmd::kKeyboardDialogToggle);
+  if (a == nullptr) return;
+  const bool windowOpen = g_KeyboardWindow != nullptr;
+  if (windowOpen) sq5::g_KeyboardMoveDialogOn = 0;
+  const QSignalBlocker block(a);
+  a->setChecked(sq5::g_KeyboardMoveDialogOn == 1);
+  a->setEnabled(!windowOpen);
 }
 
 void CMainFrame::BuildMenus() {
@@ -118,6 +134,13 @@ void CMainFrame::BuildMenus() {
     a->setCheckable(true);
     a->setChecked(true);
   }
+  if (QAction* a = action(cmd::kKeyboardDialogToggle)) a->setCheckable(true);
+  for (QMenu* menu : popups_)
+    connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateKeyboardDialogItem);
+  // The coordinate window opens and closes by itself too: the switch
+  // follows whenever the focus moves between windows.
+  connect(qApp, &QApplication::focusChanged, this, [this] { UpdateKeyboardDialogItem(); });
+  UpdateKeyboardDialogItem();
   // Accelerators without a menu item: the framework's help and next pane.
   MakeAction(cmd::kHelp);
   MakeAction(cmd::kNextPane);

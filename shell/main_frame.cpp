@@ -187,6 +187,7 @@ CMainFrame::~CMainFrame() {
   sq5::g_RotationHooks = {};
   UninstallTemplateDialogs();
   g_SettingsHooks.endFrameInput = nullptr;
+  QObject::disconnect(qApp, &QApplication::focusChanged, this, nullptr);
 }
 
 void CMainFrame::SetEditMenuState(int mode) {

@@ -121,6 +121,13 @@ class CMainFrame : public QMainWindow, public sq5::FrameControls {
   void EndDigitizerInput();
   void InstallSaveAsFallback();
   void WriteStateReport();
+ public:
+  // The keyboard add/move switch (1256): checked while the switch is on;
+  // greyed, and the switch off, while the keyboard coordinate window is
+  // open.
+  void UpdateKeyboardDialogItem();
+
+ private:
 
   std::unique_ptr<FrameSessionHost> sessionHost_;
   std::unique_ptr<sq5::DocumentSession> session_;

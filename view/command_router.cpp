@@ -318,11 +318,12 @@ bool CommandInsertionTool() {
          g_SubTool != 114;
 }
 
-// Snapping off, the cross cursor and the needle points hidden again unless
-// the user's switch shows them.
+// Snapping off, the cross cursor, the add/move dialog closed and the
+// needle points hidden again unless the user's switch shows them.
 void EndPointInput() {
   ResetPointInputState(0);
   g_CursorKind = 1;
+  sq5::Editor().inputAids().CloseKeyboardMoveDialog();
   if (g_NeedlePointDisplay == 0 && g_ShowNeedlePoints != 0) {
     g_ShowNeedlePoints = 0;
     sq5::HostRedraw();
@@ -333,6 +334,13 @@ void EndPointInput() {
 
 void CancelFunction(int flag) {
   const bool inProgress = g_PointerActive || g_ToolPickPending;
+  if (!inProgress) {
+    // Nothing to end: the tool starts at its first step again, and another
+    // operation taking over only tidies the point input up.
+    sq5::CurrentTool().Cancel();
+    if (flag == 1) EndPointInput();
+    return;
+  }
   bool restart = false;
   if (inProgress && CommandInsertionTool()) {
     // Esc without a pick in the correction-point mode ends the mode when
@@ -376,9 +384,12 @@ void CancelFunction(int flag) {
   g_AreaSelected = 0;
   g_PickPointCount = 0;
   if (inProgress) g_PointerOnNeedle = 0;
+  g_DragOffset = {0, 0};
   sq5::CurrentTool().Cancel();
   if (restart) sq5::CurrentTool().Restart();
   if (flag == 1) EndPointInput();
+  // The coordinate window starts the tool's list again.
+  sq5::Editor().inputAids().ResetKeyboardRows(0);
   if (inProgress) sq5::Editor().infoWindows().RefreshCommandInfo();
   sq5::HostRedraw();
 }
@@ -445,6 +456,7 @@ void OnCancelFunction() {
   }
   HostSetButtonChecked(kBtnCommandCopy, false);
   HostSetButtonChecked(kBtnCommandMove, false);
+  Editor().inputAids().CancelCommandDone();
   g_CorrectionPointMode = 0;
   g_CorrectionPointExit = 0;
 }

@@ -196,6 +196,8 @@ void ResetEditingState(int) {
   g_PickedElement = nullptr;
   g_PickedShape = nullptr;
   g_PickedElementCount = 0;
+  g_KeyboardPickedIndex = -1;
+  g_DragOffset = {0, 0};
 }
 
 }  // namespace

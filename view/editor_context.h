@@ -202,6 +202,18 @@ class InputAidProvider : public Provider {
   virtual void OpenBitmapWindow() = 0;      // 1293
   // A tool was selected or released: the keyboard windows follow it.
   virtual void ToolSelectionChanged() {}
+  // The coordinate window (when open) empties its rows and builds the empty
+  // list of the current tool; keepFocus 1 leaves the keyboard focus where
+  // it is.
+  virtual void ResetKeyboardRows(int keepFocus) { (void)keepFocus; }
+  // Non-zero when the row the coordinate window submitted was changed by
+  // typing (the point-move tools drop their pick for an unchanged row).
+  virtual int KeyboardRowEdited() { return 0; }
+  // Closes the add/move dialog when it is open.
+  virtual void CloseKeyboardMoveDialog() {}
+  // The cancel-function command ended the running mode: an open bitmap
+  // window takes its buttons back.
+  virtual void CancelCommandDone() {}
   // Whether the digitizer's port is open (its input mode is on).
   virtual bool DigitizerPortOpen() { return false; }
 };

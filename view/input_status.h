@@ -40,7 +40,9 @@ void ShowInputPointInBar();
 void ShowRelativePosition(int on, int x, int y);
 // Mouse move: the offset of the cursor (x, y) from the last input point in
 // mm (fields 686, 687), for the tools that take points; the point-move
-// tools (sub-tools 12, 41, 46, 47) add their drag offset g_DragOffset.
+// tools (sub-tools 12, 41, 46, 47) add their drag offset g_DragOffset (the
+// picked point is their last input point, the offset its step from the
+// point before it).
 void ShowRelativeInputXY(int x, int y);
 
 // The stitch count in the edit-information bar ("%7d", field 492).

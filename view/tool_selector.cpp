@@ -541,5 +541,7 @@ bool RunToolCommand(int id) {
     return true;
   const int selected = SelectTool(entry->group, id) != 0 ? 1 : 0;
   ExtraWork(id, selected);
+  // The step the tool starts in is the one a cancel returns it to.
+  if (selected) g_ToolStepCopy = g_ToolStep;
   return true;
 }

@@ -86,8 +86,10 @@ struct ViewState {
   int curSewingNeedleCount = 0;
   int curSewingValue1 = 0;
   int curSewingValue2 = 0;
-  // The offset (data units) the point-move tools have dragged their points
-  // by, added to the relative read-out while they wait for the target.
+  // The drag offset of the point-move tools (sub-tools 12, 41, 46, 47):
+  // the step (data units) from the point before the picked one to it,
+  // written when they take their point and cleared when the move ends. The
+  // relative read-out adds it, so that it counts from that point before.
   IntPoint dragOffset{};
 
   // State of the current editing tool that the overlays read ----------------
@@ -199,6 +201,10 @@ struct ViewState {
 
   // Picking, snapping and the pointer ------------------------------------
   IntPoint curPointStep{};  // relative step of the point the finders found
+  // The needle (or shape point) index of the current element that a row
+  // pick of the keyboard coordinate window names, while it dispatches that
+  // pick; the point tools take it instead of hit-testing. -1 none.
+  int keyboardPickedIndex = -1;
   CPntShape* pickedPointShape = nullptr;  // not owned
   // Which point kinds the current tool snaps to (origin, sewing start and
   // end points and shape points, point-shape points).
@@ -365,6 +371,7 @@ inline int& g_ScaleBarShown = g_ViewState.scaleBarShown;
 
 // Picking, snapping and the pointer
 inline IntPoint& g_CurPointStep = g_ViewState.curPointStep;
+inline int& g_KeyboardPickedIndex = g_ViewState.keyboardPickedIndex;
 inline CPntShape*& g_PickedPointShape = g_ViewState.pickedPointShape;
 inline int& g_SnapOrigin = g_ViewState.snapOrigin;
 inline int& g_SnapSewingPoints = g_ViewState.snapSewingPoints;

@@ -10,6 +10,7 @@
 #include "app/current_setting_block.h"
 #include "app/serial_ports.h"
 #include "dialogs/ui/keyboard_controls.h"
+#include "input/bitmap_underlay.h"
 #include "input/digitizer_mode.h"
 #include "input/keyboard_input.h"
 #include "input/ui/digitizer_dialog.h"
@@ -123,6 +124,15 @@ void InputAids::ToolSelectionChanged() {
   if (CKeybord_DLG* w = KeyboardWindow()) w->ResetKeyboardRows(1);
 }
 
+void InputAids::ResetKeyboardRows(int keepFocus) {
+  if (CKeybord_DLG* w = KeyboardWindow()) w->ResetKeyboardRows(keepFocus);
+}
+
+int InputAids::KeyboardRowEdited() {
+  const CKeybord_DLG* w = KeyboardWindow();
+  return w != nullptr ? w->HasEditedRow() : 0;
+}
+
 // --- bitmap -----------------------------------------------------------------------
 
 void InputAids::DiscardBackgroundBitmap() {
@@ -131,6 +141,12 @@ void InputAids::DiscardBackgroundBitmap() {
 
 void InputAids::OpenBitmapWindow() {
   if (openBitmapWindow) openBitmapWindow();
+}
+
+void InputAids::CancelCommandDone() {
+  if (!g_BitmapWindowHooks.isOpen || !g_BitmapWindowHooks.isOpen()) return;
+  if (g_BitmapWindowHooks.enableButtons) g_BitmapWindowHooks.enableButtons(2);
+  if (view_ != nullptr) view_->setFocus();
 }
 
 // --- digitizer --------------------------------------------------------------------
@@ -220,6 +236,9 @@ InputAids& InstallInputAids(QMainWindow* frame, QWidget* view, QToolBar* digitiz
   }
   aids->Attach(frame, view, digitizerBar);
   ChainKeyboardModeIntoLayerSwitch();
+  ChainKeyboardStateIntoEditorReset([] {
+    if (Instance() != nullptr) Instance()->CloseKeyboardMoveDialog();
+  });
   Editor().Install(*aids);
   return *aids;
 }

@@ -43,12 +43,15 @@ class InputAids final : public QObject, public InputAidProvider {
   void ToggleKeyboardDialog() override;
   void OpenBitmapWindow() override;
   void ToolSelectionChanged() override;
+  void ResetKeyboardRows(int keepFocus) override;
+  int KeyboardRowEdited() override;
+  void CancelCommandDone() override;
   bool DigitizerPortOpen() override { return link_.IsOpen(); }
 
   // The add/move dialog for the tools that add or move one point, when its
   // switch is on and the coordinate window is closed. 1 opened.
   int OpenKeyboardMoveDialog();
-  void CloseKeyboardMoveDialog();
+  void CloseKeyboardMoveDialog() override;
 
   // One tick of the digitizer timer: the samples that came since the last
   // tick move the pointer and act as clicks.

@@ -312,11 +312,8 @@ bool CKeybord_DLG::eventFilter(QObject* watched, QEvent* event) {
   } else if (event->type() == QEvent::FocusIn) {
     bool isX = false;
     const int r = RowOf(watched, &isX);
-    if (r >= 0 && IndexOfRow(r) < rows_.size() && !programmaticFocus_) {
-      const int i = IndexOfRow(r);
-      if (!CommitBeforeRowFocus(i)) return false;
-      rows_.focused = i;
-    }
+    if (r >= 0 && IndexOfRow(r) < rows_.size() && !programmaticFocus_ && !OnRowEditFocus(r, isX))
+      return false;
     if (watched == pageEdit_) {
       if (!CommitPendingRow()) return false;
       rows_.checked = -1;
@@ -350,21 +347,148 @@ void CKeybord_DLG::KeepTypedText(int r) {
   }
 }
 
-bool CKeybord_DLG::CommitBeforeRowFocus(int index) {
+bool CKeybord_DLG::OnRowEditFocus(int r, bool x) {
+  const int i = IndexOfRow(r);
+  if (IsCircleShapePointEdit()) {
+    boxes_[r]->setChecked(false);
+    close_->setFocus();
+    return false;
+  }
+  if (!CanFocusRowEdit(r, x)) {
+    switch (CommitBeforeRowFocus(i)) {
+      case RowCommit::kNothing:
+        RefocusEditedRow();
+        return false;
+      case RowCommit::kFailed:
+        return false;
+      case RowCommit::kDone:
+        // The commit rebuilt the page: the edit takes the focus again.
+        if (i - rows_.first >= 0 && i - rows_.first < kPageRows) {
+          programmaticFocus_ = true;
+          QLineEdit* edit = x ? xs_[i - rows_.first] : ys_[i - rows_.first];
+          edit->setFocus();
+          programmaticFocus_ = false;
+        }
+        break;
+    }
+  }
   const int kind = GetKeyboardInputKind();
-  if ((kind != kKindPointList && kind != kKindRepeat) || rows_.editState != 3) return true;
-  const int pending = rows_.checked;
-  if (pending < 0 || pending == index) return true;
+  QPushButton* box = boxes_[r];
+  const bool mark = IsMark(box->text().toStdString());
+  if (box->isChecked()) {
+    if (box->text() == QLatin1String("*") || (kind == kKindAddPoints && box->text() == QLatin1String(">"))) {
+      rows_.checked = -1;
+      rows_.editState = 0;
+    }
+  } else if (box->isEnabled() && !mark) {
+    // Focusing an unchecked row checks it, as a click on its box would
+    // (a pick of its point for the tools that pick).
+    programmaticFocus_ = true;
+    box->setChecked(true);
+    OnRowBox(r);
+    programmaticFocus_ = false;
+    if (g_KeyboardWindow != this) return false;
+    const int now = i - rows_.first;
+    if (now < 0 || now >= kPageRows || !boxes_[now]->isChecked()) {
+      RefocusEditedRow();
+      return false;
+    }
+    if (!(kind == kKindAddPoints && rows_.editState == 0)) {
+      programmaticFocus_ = true;
+      (x ? xs_[now] : ys_[now])->setFocus();
+      programmaticFocus_ = false;
+    }
+  }
+  rows_.focused = i;
+  focusedX_ = x;
+  return true;
+}
+
+bool CKeybord_DLG::CanFocusRowEdit(int r, bool x) {
+  const int i = IndexOfRow(r);
+  if (i < 0 || i >= rows_.size()) return false;
+  const bool readOnly = (x ? xs_[r] : ys_[r])->isReadOnly();
+  const auto uncheckOtherNumbered = [this, r] {
+    for (int o = 0; o < kPageRows; ++o)
+      if (o != r && !IsMark(boxes_[o]->text().toStdString())) boxes_[o]->setChecked(false);
+  };
+  switch (GetKeyboardInputKind()) {
+    case kKindPointList:
+    case kKindOnePoint:
+    case kKindRepeat:
+      if (readOnly) return false;
+      if (rows_.editState != 0) return i == rows_.checked || rows_.rows[i].mark == ">";
+      uncheckOtherNumbered();
+      return true;
+    case kKindAddPoints:
+      if (g_ToolPickPending == 0) return true;
+      if (readOnly) return false;
+      if (rows_.editState != 0) return i == rows_.checked;
+      uncheckOtherNumbered();
+      return true;
+    case kKindMovePoint:
+      return g_ToolPickPending == 0 || !readOnly;
+    case kKindMoveSet:
+      return g_ToolStep != 3 || !readOnly;
+    case kKindDeletePoints:
+    case kKindPickNeedle:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void CKeybord_DLG::RefocusEditedRow() {
+  int r = -1;
+  if (GetKeyboardInputKind() == kKindMoveSet) {
+    for (int o = 0; o < kPageRows && r < 0; ++o)
+      if (IndexOfRow(o) < rows_.size() && !(focusedX_ ? xs_[o] : ys_[o])->isReadOnly()) r = o;
+  } else if (rows_.focused >= rows_.first && rows_.focused - rows_.first < kPageRows) {
+    r = rows_.focused - rows_.first;
+  }
+  programmaticFocus_ = true;
+  if (r < 0) {
+    ok_->setFocus();
+  } else {
+    QLineEdit* edit = focusedX_ ? xs_[r] : ys_[r];
+    edit->setFocus();
+    edit->selectAll();
+  }
+  programmaticFocus_ = false;
+}
+
+CKeybord_DLG::RowCommit CKeybord_DLG::CommitBeforeRowFocus(int index) {
+  const int kind = GetKeyboardInputKind();
+  int pending = -1;
+  if (((kind == kKindPointList || kind == kKindRepeat) && rows_.editState == 3) ||
+      kind == kKindAddPoints) {
+    const int r = index - rows_.first;
+    if (kind == kKindAddPoints && r >= 0 && r < kPageRows &&
+        (xs_[r]->isReadOnly() || ys_[r]->isReadOnly())) {
+      // A row that cannot be typed in only ends the editing.
+      rows_.editState = 0;
+      return RowCommit::kNothing;
+    }
+    if (kind == kKindAddPoints && rows_.editState == 0) return RowCommit::kNothing;
+    pending = rows_.checked;
+  } else if (kind == kKindMovePoint && rows_.current >= 0 && index != rows_.current) {
+    // The moving point is handed over only when its row was typed in.
+    const int r = rows_.current - rows_.first;
+    if (r < 0 || r >= kPageRows || (!xs_[r]->isModified() && !ys_[r]->isModified()))
+      return RowCommit::kNothing;
+    pending = rows_.current;
+  }
+  if (pending < 0 || pending == index) return RowCommit::kNothing;
   const int r = pending - rows_.first;
   programmaticFocus_ = true;
   bool done = r >= 0 && r < kPageRows && ValidatePair(r);
   if (done) {
     Store(r);
-    done = Correct(pending);
+    done = SubmitRow(pending);
   }
-  if (!done) FocusRowX(pending);
+  if (!done && g_KeyboardWindow == this && kind != kKindMovePoint) FocusRowX(pending);
   programmaticFocus_ = false;
-  return done;
+  return done ? RowCommit::kDone : RowCommit::kFailed;
 }
 
 bool CKeybord_DLG::ValidateValue(int r, bool x) {

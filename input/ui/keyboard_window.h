@@ -84,10 +84,20 @@ class CKeybord_DLG : public sq5::FormDialog {
   void OnDeleteClicked();
   void KeepTypedText(int r);
   // Before another row's edit takes the focus: the row typed in is handed
-  // over first; false when it was refused (the focus goes back to it).
-  bool CommitBeforeRowFocus(int index);
+  // over first.
+  enum class RowCommit { kNothing, kDone, kFailed };
+  RowCommit CommitBeforeRowFocus(int index);
+  // Whether the edit (page row r, X or Y) may take the focus now, by the
+  // tool's keyboard kind; may uncheck the other numbered rows.
+  bool CanFocusRowEdit(int r, bool x);
+  // The focus back to the row being edited (the edit last focused there),
+  // or to OK when there is none.
+  void RefocusEditedRow();
+  // An edit of page row r gained the focus from the user.
+  bool OnRowEditFocus(int r, bool x);
 
   bool programmaticFocus_ = false;
+  bool focusedX_ = true;  // the focused row's edit last focused was X
 
   sq5::KeyboardRowList rows_;
   std::array<QPushButton*, sq5::kPageRows> boxes_{};

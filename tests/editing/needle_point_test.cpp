@@ -29,6 +29,9 @@
 #include "editing/shapes.h"
 #include "tests/editing/editing_fixture.h"
 #include "view/bar_commands.h"
+#include "view/command_router.h"
+#include "view/input_status.h"
+#include "view/tool_host.h"
 #include "view/module_state.h"
 #include "view/paint_state.h"
 #include "view/tool.h"
@@ -265,6 +268,152 @@ TEST_F(NeedlePointTest, SelectionAndRangeMoves) {
   EXPECT_EQ(b->startPoint, a->endPoint);
   EXPECT_EQ(Absolute(b)[1], following[1]);
   EXPECT_EQ(b->editState, 1);
+}
+
+// A row picked in the keyboard coordinate window names a point of the
+// current element: the tools take it whatever lies under the position the
+// window passes (here a point of the other element, which a hit test would
+// pick).
+TEST_F(NeedlePointTest, KeyboardRowPickNamesThePointOfTheCurrentElement) {
+  const struct {
+    int subTool;
+  } cases[] = {{40}, {41}, {42}, {46}, {47}};
+  for (const auto& c : cases) {
+    Build();
+    Tool(c.subTool);
+    g_CurElementKind = 2;
+    g_CurSewingPos = doc.sewingList.Find(b);
+    sq5::Tool& tool = c.subTool == 46   ? sq5::MoveSelectedNeedlePointsTool()
+                      : c.subTool == 47 ? sq5::MoveNeedlePointRangeTool()
+                                        : ToolOf(c.subTool);
+    g_KeyboardPickedIndex = 1;
+    tool.ButtonUp(At(P(0), 3));
+    g_KeyboardPickedIndex = -1;
+    EXPECT_EQ(sq5::CurrentSewing(), b) << c.subTool;
+    EXPECT_EQ(g_CurNeedleIndex, 1) << c.subTool;
+    EXPECT_EQ(g_ToolPickPending, 1) << c.subTool;
+    EXPECT_EQ(g_CurPointStep, (IntPoint{0, 30})) << c.subTool;
+    if (c.subTool == 41 || c.subTool == 42)
+      EXPECT_EQ(sq5::g_InputPoints[0], (IntPoint{300, 30})) << c.subTool;
+    if (c.subTool == 40 || c.subTool == 46) {
+      ASSERT_GT(g_NeedlePointSelection.size(), 1u);
+      EXPECT_EQ(g_NeedlePointSelection[1], 1) << c.subTool;
+    }
+  }
+  // The same position without a row pick hits a's first point.
+  Build();
+  Tool(41);
+  sq5::MoveNeedlePointTool().ButtonUp(At(P(0)));
+  EXPECT_EQ(sq5::CurrentSewing(), a);
+  EXPECT_EQ(g_CurNeedleIndex, 0);
+}
+
+// While a point-move tool waits for its target, the relative read-out of
+// the input bar counts from the point before the one being moved (as the
+// add/move dialog counts relative input); the drag offset goes with the
+// move.
+TEST_F(NeedlePointTest, MoveToolsReadTheCursorFromThePointBeforeTheMovedOne) {
+  const auto readOut = [&](IntPoint cursor) {
+    host.fields.clear();
+    sq5::ShowRelativeInputXY(cursor.x, cursor.y);
+    return std::pair<std::string, std::string>{host.fields[sq5::kBarFieldRelativeX],
+                                               host.fields[sq5::kBarFieldRelativeY]};
+  };
+  // P(4) = (120, 0) comes before P(5) = (150, 20); 0.1 mm per unit.
+  const std::pair<std::string, std::string> fromP4{"5.000", "3.000"};
+  const IntPoint cursor{170, 30};
+
+  Tool(41);
+  Click(sq5::MoveNeedlePointTool(), P(5));
+  ASSERT_EQ(g_ToolStep, 3);
+  EXPECT_EQ(g_DragOffset, (IntPoint{30, 20}));
+  EXPECT_EQ(readOut(cursor), fromP4);
+  Click(sq5::MoveNeedlePointTool(), cursor);
+  EXPECT_EQ(g_ToolStep, 2);
+  EXPECT_EQ(g_DragOffset, (IntPoint{0, 0}));
+
+  Build();
+  Tool(46);
+  Click(sq5::MoveSelectedNeedlePointsTool(), P(5));
+  Click(sq5::MoveSelectedNeedlePointsTool(), P(7));
+  ASSERT_TRUE(Finish(sq5::MoveSelectedNeedlePointsTool()));
+  EXPECT_EQ(readOut(cursor), fromP4);
+  // Cancelled: no offset is left behind.
+  CancelFunction(0);
+  EXPECT_EQ(g_DragOffset, (IntPoint{0, 0}));
+
+  Build();
+  Tool(47);
+  Click(sq5::MoveNeedlePointRangeTool(), P(5));
+  Finish(sq5::MoveNeedlePointRangeTool());
+  Click(sq5::MoveNeedlePointRangeTool(), P(7));
+  Finish(sq5::MoveNeedlePointRangeTool());
+  ASSERT_EQ(g_ToolStep, 3);
+  EXPECT_EQ(readOut(cursor), fromP4);
+}
+
+// A target that the keyboard coordinate window submits for a row the user
+// did not change drops the move: no change, no undo step, the tool back at
+// its pick and the window's rows reset. A changed row, or a click from
+// anywhere else, moves the point.
+TEST_F(NeedlePointTest, AnUnchangedKeyboardRowDropsTheMove) {
+  int edited = 0, resets = 0;
+  sq5_test::Scripted().inputAids().keyboardInputAccepted = [](int kind) {
+    return kind == sq5::kKeyboardCoordinateWindow ? 1 : 0;
+  };
+  sq5_test::Scripted().inputAids().keyboardRowEdited = [&] { return edited; };
+  sq5_test::Scripted().inputAids().resetKeyboardRows = [&](int) { ++resets; };
+  const struct {
+    int source, edited;
+    bool moved;
+  } cases[] = {{3, 0, false}, {3, 1, true}, {0, 0, true}};
+  for (const auto& c : cases) {
+    Build();
+    Tool(41);
+    edited = c.edited;
+    resets = 0;
+    sq5::Tool& tool = sq5::MoveNeedlePointTool();
+    tool.ButtonUp(At(P(5)));
+    ASSERT_EQ(g_ToolStep, 3);
+    sq5::PatternMemento before;
+    ASSERT_TRUE(before.Take(doc));
+    const int steps = Counters()[sq5::kUndoSteps];
+    tool.Click(At({160, 30}, c.source));
+    EXPECT_EQ(g_ToolStep, 2) << c.source << c.edited;
+    EXPECT_EQ(g_ToolPickPending, 0);
+    EXPECT_EQ(before.Matches(doc), !c.moved) << c.source << c.edited;
+    EXPECT_EQ(Counters()[sq5::kUndoSteps], steps + (c.moved ? 1 : 0));
+    if (!c.moved) EXPECT_EQ(resets, 1);
+  }
+}
+
+// The point-group move's rubber band is view state the overlay paints:
+// shown from the press to the cursor while the button is held off the
+// selection, gone with the button-up that selects what it enclosed.
+TEST_F(NeedlePointTest, PointGroupRubberBandIsShownWhileDragged) {
+  std::vector<int> rows;
+  sq5_test::Scripted().inputAids().fillKeyboardRowsFromSelection = [&](int i) { rows.push_back(i); };
+  Tool(48);
+  sq5::Tool& tool = sq5::PointGroupMoveTool();
+  tool.Click(At({100, -10}));
+  EXPECT_EQ(g_ZoomRectShown, 0);
+  sq5::PointGroupDrag({190, 30}, {190, 30});
+  EXPECT_EQ(g_ZoomRectShown, 1);
+  EXPECT_EQ((std::vector<int>(g_ZoomRect, g_ZoomRect + 4)), (std::vector<int>{100, -10, 190, 30}));
+  tool.ButtonUp(At({190, 30}));
+  EXPECT_EQ(g_ZoomRectShown, 0);
+  // P(4) to P(6) lay inside; the keyboard coordinate window is handed the
+  // selection: its rows around the first selected point.
+  EXPECT_EQ(sq5::CountSelectedPoints(sq5::g_PointGroupSelection), 3);
+  EXPECT_EQ(rows, std::vector<int>{4});
+  EXPECT_EQ(g_InputPointCount, 3);
+  EXPECT_EQ(g_ToolPickCount, 2);
+  EXPECT_EQ(g_CurNeedleIndex, 4);
+  EXPECT_EQ(g_NeedlePointSelection[5], 1);
+  // A press on the selection drags it: no band.
+  tool.Click(At(P(5)));
+  sq5::PointGroupDrag({160, 20}, {160, 20});
+  EXPECT_EQ(g_ZoomRectShown, 0);
 }
 
 // Added points take the code of the segment they fall in, negated; the

@@ -28,9 +28,11 @@
 #include "editing/shape_split.h"
 #include "editing/shapes.h"
 #include "editing/spline_conversion.h"
+#include "app/undo.h"
 #include "tests/editing/editing_fixture.h"
 #include "view/bar_commands.h"
 #include "view/paint_state.h"
+#include "view/tool.h"
 #include "view/tool_table.h"
 #include "view/view_globals.h"
 
@@ -362,6 +364,60 @@ TEST_F(ShapeEditTest, MovingAPoint) {
     EXPECT_EQ(Abs(s), c.expected);
     EXPECT_EQ(e->startPoint, c.expected.front());
     EXPECT_EQ(e->endPoint, c.expected.back());
+  }
+}
+
+// The move tool: a row picked in the keyboard coordinate window names the
+// shape point (the position the window passes is far off); the read-out
+// counts from the point before it; a target the window submits for a row
+// the user did not change drops the move without a change or undo step,
+// a changed row moves the point.
+TEST_F(ShapeEditTest, MoveToolTakesTheKeyboardRowAndAnUnchangedRowDropsTheMove) {
+  int edited = 0, resets = 0;
+  sq5_test::Scripted().inputAids().keyboardInputAccepted = [](int kind) {
+    return kind == sq5::kKeyboardCoordinateWindow ? 1 : 0;
+  };
+  sq5_test::Scripted().inputAids().keyboardRowEdited = [&] { return edited; };
+  sq5_test::Scripted().inputAids().resetKeyboardRows = [&](int) { ++resets; };
+  for (int changed : {0, 1}) {
+    SCOPED_TRACE(changed);
+    doc.DeleteContents();
+    CShape* s = Shape(kShapePolyline, {{0, 0}, {1000, 0}, {2000, 0}});
+    Sew(s);
+    Current(s);
+    g_ToolState = 100;
+    g_SubTool = 12;
+    g_ToolStep = 2;
+    sq5::Tool& tool = sq5::MoveShapePointTool();
+    sq5::ToolEvent pick;
+    pick.x = pick.zx = 5000;
+    pick.y = pick.zy = 5000;
+    pick.source = 3;
+    g_KeyboardPickedIndex = 1;
+    tool.ButtonUp(pick);
+    g_KeyboardPickedIndex = -1;
+    ASSERT_EQ(g_ToolStep, 3);
+    EXPECT_EQ(g_CurNeedleIndex, 1);
+    EXPECT_EQ(sq5::g_InputPoints[0], (IntPoint{1000, 0}));
+    EXPECT_EQ(g_DragOffset, (IntPoint{1000, 0}));
+    const std::string before = Saved();
+    const int steps = g_UndoState[sq5::ActiveUndoLayer()][sq5::kUndoSteps];
+    edited = changed;
+    resets = 0;
+    sq5::ToolEvent target;
+    target.x = target.rawX = 1000;
+    target.y = target.rawY = 300;
+    target.zx = 1000;
+    target.zy = 300;
+    target.source = 3;
+    tool.Click(target);
+    EXPECT_EQ(g_ToolStep, 2);
+    EXPECT_EQ(g_ToolPickPending, 0);
+    EXPECT_EQ(g_DragOffset, (IntPoint{0, 0}));
+    EXPECT_EQ(Saved() == before, changed == 0);
+    EXPECT_EQ(g_UndoState[sq5::ActiveUndoLayer()][sq5::kUndoSteps], steps + changed);
+    EXPECT_EQ(Abs(s)[1], (changed != 0 ? IntPoint{1000, 300} : IntPoint{1000, 0}));
+    if (changed == 0) EXPECT_EQ(resets, 1);
   }
 }
 

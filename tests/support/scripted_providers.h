@@ -266,6 +266,18 @@ class ScriptedInputAid final : public sq5::InputAidProvider {
   bool DigitizerPortOpen() override {
     return digitizerPortOpen ? digitizerPortOpen() : fallback().DigitizerPortOpen();
   }
+  void ResetKeyboardRows(int keepFocus) override {
+    resetKeyboardRows ? resetKeyboardRows(keepFocus) : fallback().ResetKeyboardRows(keepFocus);
+  }
+  int KeyboardRowEdited() override {
+    return keyboardRowEdited ? keyboardRowEdited() : fallback().KeyboardRowEdited();
+  }
+  void CloseKeyboardMoveDialog() override {
+    closeKeyboardMoveDialog ? closeKeyboardMoveDialog() : fallback().CloseKeyboardMoveDialog();
+  }
+  void CancelCommandDone() override {
+    cancelCommandDone ? cancelCommandDone() : fallback().CancelCommandDone();
+  }
 
   std::function<void()> closeDigitizerPort;
   std::function<bool()> digitizerPortOpen;
@@ -279,6 +291,10 @@ class ScriptedInputAid final : public sq5::InputAidProvider {
   std::function<void()> toggleKeyboardDialog;
   std::function<void()> openBitmapWindow;
   std::function<void()> toolSelectionChanged;
+  std::function<void(int)> resetKeyboardRows;
+  std::function<int()> keyboardRowEdited;
+  std::function<void()> closeKeyboardMoveDialog;
+  std::function<void()> cancelCommandDone;
 
  public:
   // What a member left empty does: the provider installed before this

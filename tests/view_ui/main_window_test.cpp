@@ -7,7 +7,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QAction>
 #include <QMenu>
+#include <QStatusBar>
 #include <QAbstractButton>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -25,6 +27,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/command_ids.h"
 #include "app/document.h"
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
@@ -231,6 +234,27 @@ TEST_F(MainWindowTest, ToolbarCommandsSetTheToolState) {
   frame->action(1177)->trigger();
   EXPECT_EQ(g_ToolState, 0);
   EXPECT_FALSE(frame->action(1177)->isChecked());
+}
+
+// The checkable items that are not tool buttons (status bar, the add/move
+// switch) switch from the menu like any other (they are not looked up in
+// the tool table).
+TEST_F(MainWindowTest, CheckableMenuItemsThatAreNoToolsSwitch) {
+  MakeFrame(false);
+  QAction* status = frame->action(sq5::cmd::kStatusBar);
+  ASSERT_NE(status, nullptr);
+  ASSERT_TRUE(status->isCheckable());
+  status->trigger();
+  EXPECT_FALSE(status->isChecked());
+  EXPECT_TRUE(frame->statusBar()->isHidden());
+  status->trigger();
+  EXPECT_TRUE(status->isChecked());
+  QAction* addMove = frame->action(sq5::cmd::kKeyboardDialogToggle);
+  ASSERT_NE(addMove, nullptr);
+  addMove->trigger();
+  EXPECT_TRUE(addMove->isChecked());
+  addMove->trigger();
+  EXPECT_FALSE(addMove->isChecked());
 }
 
 TEST_F(MainWindowTest, ClicksReachTheToolSnappedAndRangeChecked) {

@@ -1,7 +1,9 @@
 // The input aids as the frame installs them: the add/move dialog's
 // relative move, the exclusive keyboard windows, and the digitizer mode on a
 // simulated digitizer behind a pseudo-terminal named in the settings.
+#include <QAction>
 #include <QApplication>
+#include <QPushButton>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -11,10 +13,14 @@
 #include <thread>
 
 #include "app/command_ids.h"
+#include "app/settings.h"
 #include "app/settings_profile.h"
+#include "view/command_router.h"
+#include "view/view_globals.h"
 #include "editing/editing_state.h"
 #include "input/digitizer_mode.h"
 #include "input/keyboard_input.h"
+#include "input/ui/bitmap_window.h"
 #include "input/ui/input_aids.h"
 #include "input/ui/keyboard_move_dialog.h"
 #include "input/ui/keyboard_window.h"
@@ -106,6 +112,68 @@ TEST_F(InputAidsTest, AddMoveDialogMovesAPointRelativeToItsPredecessor) {
   EXPECT_EQ(g_KeyboardMoveDialog, nullptr);
   EXPECT_NE(KeyboardWindow(), nullptr);
   EXPECT_EQ(sq5::g_KeyboardMoveDialogOn, 0);
+}
+
+// Another operation taking over (CancelFunction 1) closes the add/move
+// dialog even when no input is under way; a restart of the tool (0) keeps
+// it. The cancel command gives an open bitmap window its buttons back.
+TEST_F(InputAidsTest, CancelClosesTheAddMoveDialogAndFreesTheBitmapButtons) {
+  RecordingTool tool;
+  sq5::RegisterTool(120, 41, &tool);
+  sq5::SetToolState(120, 41);
+  frame->action(cmd::kKeyboardDialogToggle)->trigger();
+  ASSERT_NE(g_KeyboardMoveDialog, nullptr);
+  CancelFunction(0);
+  EXPECT_NE(g_KeyboardMoveDialog, nullptr);
+  CancelFunction(1);
+  EXPECT_EQ(g_KeyboardMoveDialog, nullptr);
+  EXPECT_EQ(sq5::g_KeyboardMoveDialogOn, 1);
+
+  sq5::OpenBitmapWindow(frame.get());
+  sq5::BITMAP_DLG* bitmap = sq5::BitmapWindow();
+  ASSERT_NE(bitmap, nullptr);
+  bitmap->EnableBitmapButtons(0);
+  auto* read = bitmap->findChild<QPushButton*>(QStringLiteral("ctl882"));
+  ASSERT_NE(read, nullptr);
+  ASSERT_FALSE(read->isEnabled());
+  frame->OnCommand(cmd::kCancelFunction);
+  EXPECT_TRUE(read->isEnabled());
+  delete bitmap;
+}
+
+// The add/move switch (1256) in the menu: checked while on; greyed and
+// switched off while the coordinate window is open. The editor reset
+// (new pattern, open) gives the switch its start value, off, and closes
+// the dialog.
+TEST_F(InputAidsTest, TheAddMoveItemFollowsItsSwitchAndTheCoordinateWindow) {
+  QAction* item = frame->action(cmd::kKeyboardDialogToggle);
+  ASSERT_NE(item, nullptr);
+  EXPECT_TRUE(item->isCheckable());
+  EXPECT_FALSE(item->isChecked());
+  sq5::SetToolState(120, 41);
+  item->trigger();
+  EXPECT_EQ(sq5::g_KeyboardMoveDialogOn, 1);
+  EXPECT_TRUE(item->isChecked());
+  ASSERT_NE(g_KeyboardMoveDialog, nullptr);
+
+  ResetEditorGlobals(1);
+  EXPECT_EQ(sq5::g_KeyboardMoveDialogOn, 0);
+  EXPECT_EQ(g_KeyboardMoveDialog, nullptr);
+  EXPECT_EQ(g_KeyboardPickedIndex, -1);
+
+  sq5::SetToolState(120, 41);
+  item->trigger();
+  ASSERT_TRUE(item->isChecked());
+  answers = {sq5::kIdYes};
+  frame->action(cmd::kKeyboardInput)->trigger();
+  ASSERT_NE(KeyboardWindow(), nullptr);
+  EXPECT_FALSE(item->isEnabled());
+  EXPECT_FALSE(item->isChecked());
+  EXPECT_EQ(sq5::g_KeyboardMoveDialogOn, 0);
+  KeyboardWindow()->OnCancel();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  frame->UpdateKeyboardDialogItem();
+  EXPECT_TRUE(item->isEnabled());
 }
 
 TEST_F(InputAidsTest, AddMoveDialogInputTheToolDoesNotTakeIsRefused) {

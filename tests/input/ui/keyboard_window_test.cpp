@@ -17,6 +17,7 @@
 #include "input/ui/keyboard_move_dialog.h"
 #include "input/ui/keyboard_window.h"
 #include "tests/view_ui/frame_fixture.h"
+#include "view/command_router.h"
 #include "view/tool.h"
 #include "view/tool_table.h"
 
@@ -202,6 +203,43 @@ TEST_F(KeyboardWindowTest, AddDeleteAndCorrectEditTheToolsPoints) {
   EXPECT_FALSE(Button(w, CKeybord_DLG::kAdd)->isChecked());
   Button(w, CKeybord_DLG::kBackSp)->click();
   EXPECT_TRUE(Same(Points(), {{100, 0}, {160, 60}, {210, 0}}));
+}
+
+// A row edit the tool cannot take now does not keep the focus: in add
+// mode the numbered rows are read-only, and focusing one returns the focus
+// to the ">" row being typed. Under a tool that takes no keyboard input
+// no row takes it.
+TEST_F(KeyboardWindowTest, ARowEditTheToolCannotTakeGivesTheFocusBack) {
+  frame->action(cmd::kPolyline)->trigger();
+  CKeybord_DLG* w = Open();
+  ASSERT_NE(w, nullptr);
+  for (const char* x : {"0", "10", "20", "30"}) TypePoint(w, x, "0");
+  QApplication::setActiveWindow(w);
+  w->RowBox(1)->click();
+  Button(w, CKeybord_DLG::kAdd)->click();
+  ASSERT_EQ(Boxes(w)[2], QStringLiteral(">"));
+  ASSERT_EQ(QApplication::focusWidget(), w->RowX(2));
+  w->RowX(4)->setFocus();
+  EXPECT_EQ(QApplication::focusWidget(), w->RowX(2));
+  // The new row itself still takes the typed point.
+  Type(w->RowX(2), QStringLiteral("15"));
+  Type(w->RowY(2), QStringLiteral("5"));
+  EXPECT_TRUE(Same(Points(), {{0, 0}, {100, 0}, {150, 50}, {200, 0}, {300, 0}}));
+}
+
+// Cancelling the tool's input from the view (Esc) empties the window's
+// list for the tool's next input.
+TEST_F(KeyboardWindowTest, CancellingTheInputEmptiesTheRows) {
+  frame->action(cmd::kPolyline)->trigger();
+  CKeybord_DLG* w = Open();
+  ASSERT_NE(w, nullptr);
+  TypePoint(w, "0", "0");
+  TypePoint(w, "10", "0");
+  ASSERT_EQ(Boxes(w)[2], QStringLiteral("*"));
+  CancelFunction(0);
+  EXPECT_EQ(g_InputPointCount, 0);
+  EXPECT_EQ(Boxes(w)[0], QStringLiteral("*"));
+  EXPECT_EQ(Boxes(w)[1], QString());
 }
 
 TEST_F(KeyboardWindowTest, PagingShowsTenRows) {
