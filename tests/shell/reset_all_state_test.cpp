@@ -189,7 +189,8 @@ TEST(ResetAllState, PutsEveryHigherSubsystemStructBack) {
   sq5::g_PltOptionsState.reorder = 1;
   sq5::g_BitmapUnderlay.loaded = 1;
   sq5::g_BackgroundBitmap.pixels.push_back(1);
-  sq5::g_KeyboardInputState.pickedIndex = 4;
+  sq5::g_KeyboardInputState.coordMode = 1;
+  g_KeyboardPickedIndex = 4;
   sq5::g_DigitizerModeState.magnification = 50;
   g_TemplateState.pendingState = 2;
   g_TemplateFiles.timeLimitSeconds = 5;
@@ -217,7 +218,8 @@ TEST(ResetAllState, PutsEveryHigherSubsystemStructBack) {
   EXPECT_EQ(sq5::g_PltOptionsState.reorder, 0);
   EXPECT_EQ(sq5::g_BitmapUnderlay.loaded, 0);
   EXPECT_TRUE(sq5::g_BackgroundBitmap.pixels.empty());
-  EXPECT_EQ(sq5::g_KeyboardInputState.pickedIndex, -1);
+  EXPECT_EQ(sq5::g_KeyboardInputState.coordMode, 0);
+  EXPECT_EQ(g_KeyboardPickedIndex, -1);
   EXPECT_EQ(sq5::g_DigitizerModeState.magnification, 100);
   EXPECT_EQ(g_TemplateState.pendingState, -1);
   EXPECT_EQ(g_TemplateFiles.timeLimitSeconds, 60);
