@@ -18,6 +18,7 @@
 #include "app/file_formats.h"
 #include "app/startup.h"
 #include "exchange/dat_format.h"
+#include "exchange/dxf_input.h"
 #include "exchange/plt_input.h"
 #include "exchange/vector_format.h"
 #include "shell/save_as_dialog.h"
@@ -259,6 +260,32 @@ TEST_F(OpenFormatsTest, SaveAsNamesTheNewFileInTheTitle) {
     EXPECT_TRUE(frame->windowTitle().startsWith(QString::fromLatin1(name) + QStringLiteral("  :  <")))
         << frame->windowTitle().toStdString();
   }
+}
+
+// A drawing sewn on import: the shapes read are cleaned and lie on their
+// sewing already, so the open corrects nothing and shows nothing.
+TEST_F(OpenFormatsTest, DxfSewnOnImportOpensWithoutACorrection) {
+  const fs::path path = folder / "lines.DXF";
+  std::ofstream(path) << "0\nSECTION\n2\nENTITIES\n"
+                         "0\nLINE\n8\nA\n10\n0.0\n20\n0.0\n11\n20.0\n21\n0.0\n"
+                         "0\nLINE\n8\nA\n10\n20.0\n20\n0.0\n11\n20.0\n21\n10.0\n"
+                         "0\nLINE\n8\nB\n10\n0.0\n20\n30.0\n11\n15.0\n21\n30.0\n"
+                         "0\nENDSEC\n0\nEOF\n";
+  const sq5::DxfInputDialogFunction saved = sq5::g_DxfInputDialogWindow;
+  sq5::g_DxfInputDialogWindow = [](const sq5::DxfDrawing&, const sq5::PltInputLimits&, sq5::DxfChoices* c) {
+    c->needleDrops = 0;  // normal sewing along every shape
+    return true;
+  };
+  const size_t shown = Messages().size();
+  boxes.clear();
+  Open(path);
+  sq5::g_DxfInputDialogWindow = saved;
+  EXPECT_EQ(Messages().size(), shown) << Messages().back();
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+  ASSERT_NE(g_Layer1Doc, nullptr);
+  EXPECT_EQ(g_Layer1Doc->shapeList.GetCount(), 2);
+  EXPECT_GE(g_Layer1Doc->sewingList.GetCount(), 2);
+  EXPECT_EQ(std::string(g_DataFilePath), path.string());
 }
 
 }  // namespace
