@@ -78,6 +78,7 @@ SaveOutcome DocumentSession::SaveAsLoop() {
     }
     g_NewPattern = 0;
     g_PatternModified = 0;
+    host_.SavedUnderNewName();
     return SaveOutcome::kWritten;
   }
 }
@@ -100,6 +101,8 @@ DocumentSession* g_activeSession = nullptr;
 
 DocumentSession* ActiveDocumentSession() { return g_activeSession; }
 void SetActiveDocumentSession(DocumentSession* session) { g_activeSession = session; }
+
+ReadShapeRepairs g_ReadShapeRepairs;
 
 bool DocumentSession::OfferSave() {
   if (host_.BitmapEdited() && host_.Ask(SessionQuestion::kCloseEditedBitmap) != kIdYes)
@@ -184,6 +187,10 @@ int ReadDocumentFile(const std::string& path, CVRD42KDoc& doc, std::string* fail
     std::vector<FileNotice> shown;
     local.notices = &shown;
     read = format.read(path, probe, local);
+    // A spline without a usable step refuses the file.
+    if (read == 0 && g_ReadShapeRepairs.cleanSplines != nullptr &&
+        g_ReadShapeRepairs.cleanSplines(probe) < 0)
+      read = kMsgInvalidSpline;
     if (read == 0 && options.notices != nullptr)
       options.notices->insert(options.notices->end(), shown.begin(), shown.end());
     if (read != 0) {
@@ -195,6 +202,10 @@ int ReadDocumentFile(const std::string& path, CVRD42KDoc& doc, std::string* fail
     }
   }
   CVRD42KDoc::releaseImageLayer = release;
+  // Data of other programs and machines: the shapes follow the sewing read.
+  if (read == 0 && g_ReadShapeRepairs.syncShapeEnds != nullptr &&
+      format.read != PatternDocumentFormat().read)
+    g_ReadShapeRepairs.syncShapeEnds(doc);
   return read;
 }
 

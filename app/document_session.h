@@ -72,6 +72,9 @@ class SessionHost {
   virtual bool EditingHoldsOpen() = 0;
   // Back to layer 1 with that layer's own save questions; 0 to go on.
   virtual int ReturnToFirstLayer() = 0;
+  // Save As wrote the pattern to g_DataFilePath, which is now its file:
+  // the window title names it.
+  virtual void SavedUnderNewName() {}
 };
 
 class DocumentSession {
@@ -109,6 +112,18 @@ class DocumentSession {
 // view use for their save questions (null while there is no frame).
 DocumentSession* ActiveDocumentSession();
 void SetActiveDocumentSession(DocumentSession* session);
+
+// The repairs of the shapes of a file just read, installed by the editing
+// module (null: none): the spline clean-up, negative when a spline holds
+// no usable step (the file is then refused with message 183), and, for
+// every format but the pattern document, the shape ends moved onto the
+// sewing read (it shows its own message when it corrected a shape).
+struct ReadShapeRepairs {
+  int (*cleanSplines)(CVRD42KDoc&) = nullptr;
+  int (*syncShapeEnds)(CVRD42KDoc&) = nullptr;
+};
+extern ReadShapeRepairs g_ReadShapeRepairs;
+inline constexpr int kMsgInvalidSpline = 183;
 
 // Reads the file at path into doc through its format. The file is read on
 // its own first, so a file that is refused costs the pattern in doc

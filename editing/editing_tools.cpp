@@ -19,7 +19,9 @@
 #include "editing/shape_point_edits.h"
 #include "editing/shape_split.h"
 #include "editing/sub_pattern.h"
+#include "app/document_session.h"
 #include "app/model_conformance.h"
+#include "editing/spline_conversion.h"
 #include "view/tool_handlers.h"
 #include "view/tool_table.h"
 
@@ -80,6 +82,13 @@ void RegisterEditingTools() {
     for (const auto& [state, subTool] : family.keys) RegisterTool(state, subTool, &family.tool());
   // A change of machine model splits the elements at inner speed commands.
   g_ConformanceHooks.splitElementsAtSpeedCommands = [] { SplitElementsAtSpeedCommands(); };
+  // The shapes of a file read: splines without their tiny steps, and (data
+  // of other programs and machines) the shape ends on the sewing read.
+  g_ReadShapeRepairs.cleanSplines = CleanSplineShapesSilently;
+  g_ReadShapeRepairs.syncShapeEnds = SyncShapeEndsToSewing;
+  g_ConformanceHooks.cleanSplineShapes = [](CVRD42KDoc* doc) {
+    return doc != nullptr ? CleanSplineShapes(*doc) : 0;
+  };
   // The point-group move's drag reaches it from the view's mouse moves.
   SetToolHandler(ToolId::PointGroupMoveTool, [](const ToolCall& call) {
     PointGroupDrag({call.x, call.y}, {call.zx, call.zy});

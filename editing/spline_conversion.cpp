@@ -161,23 +161,23 @@ int RemoveCoincidentSplinePoints(CShape& shape, int a, int b, int* removed) {
 }
 
 int CleanSplineShapes(CVRD42KDoc& doc) {
+  if (CleanSplineShapesSilently(doc) == 0) return 0;
+  HostMessage(kMsgSplineWithoutSteps);
+  return -1;
+}
+
+int CleanSplineShapesSilently(CVRD42KDoc& doc) {
   for (CShape* s : doc.shapeList) {
     int total = 0;
     if (s->kind == kShapeOpenSpline || s->kind == kShapeClosedSpline) {
-      if (RemoveCoincidentSplinePoints(*s, 0, s->pointCount - 1, &total) < 0) {
-        HostMessage(183);
-        return -1;
-      }
+      if (RemoveCoincidentSplinePoints(*s, 0, s->pointCount - 1, &total) < 0) return -1;
     } else if (IsCompound(s->kind) && s->segmentTable != nullptr) {
       CMltLine& t = *s->segmentTable;
       for (size_t p = 0; p < t.segmentKinds.size(); ++p) {
         if (t.segmentKinds[p] != kSegmentSpline) continue;
         int first = 0, last = 0, removed = 0;
         PartRange(t, p, &first, &last);
-        if (RemoveCoincidentSplinePoints(*s, first, last, &removed) < 0) {
-          HostMessage(183);
-          return -1;
-        }
+        if (RemoveCoincidentSplinePoints(*s, first, last, &removed) < 0) return -1;
         t.segmentCounts[p] -= removed;
         total += removed;
       }

@@ -27,9 +27,13 @@ int ConvertImportedShapesToSplines(CVRD42KDoc& doc);
 // moves into the next normal step. -1 (nothing removed) when the range
 // holds no normal step. *removed: the points removed.
 int RemoveCoincidentSplinePoints(CShape& shape, int a, int b, int* removed);
+// "A spline holds no step of 2 units or more."
+inline constexpr int kMsgSplineWithoutSteps = 183;
 // RemoveCoincidentSplinePoints over every spline and spline part of the
 // document. 0, or -1 after message 183.
 int CleanSplineShapes(CVRD42KDoc& doc);
+// The same without the message (the file readers refuse the file with it).
+int CleanSplineShapesSilently(CVRD42KDoc& doc);
 // Shapes whose stored ends differ from the ends of their first sewing
 // element (the sewing read as one continuous stream from the origin) move
 // onto it. 1 when a shape was corrected (message 465 once), else 0.

@@ -12,6 +12,7 @@
 #include "exchange/dxf_input.h"
 #include "exchange/import_model.h"
 #include "kernel/arcs.h"
+#include "view/image_layer_hooks.h"
 #include "machinedata/file_formats.h"
 #include "platform/file_lock.h"
 
@@ -112,4 +113,7 @@ void RegisterDxfFormat() {
   // The edited document releases the picture under the pattern; a DXF read
   // that replaced it hands over the picture it made.
   if (CVRD42KDoc::releaseImageLayer == nullptr) CVRD42KDoc::releaseImageLayer = sq5::ReleaseAndTakePendingImageLayer;
+  // The view's extents hold the picture; undo and redo keep it.
+  sq5::g_ImageLayerHooks.bounds = sq5::ImageLayerBounds;
+  sq5::g_ImageLayerHooks.switchInUse = sq5::SwitchImageLayer;
 }

@@ -29,8 +29,30 @@ bool ImageLayerState::Pixel(int column, int row) const {
 void ReleaseImageLayer() { g_ImageLayer = ImageLayerState{}; }
 
 void ReleaseAndTakePendingImageLayer() {
+  // A picture switched off (by the undo commands, for the time of the
+  // restore) is left alone.
+  if (g_ImageLayer.inUse) ReleaseImageLayer();
+  if (!g_PendingImageLayer.inUse) return;
   g_ImageLayer = std::move(g_PendingImageLayer);
   g_PendingImageLayer = ImageLayerState{};
+}
+
+bool ImageLayerBounds(int m, IntPoint* upper, IntPoint* lower) {
+  const ImageLayerState& p = g_ImageLayer;
+  if (!p.inUse || p.scale <= 0) return false;
+  const double left = p.origin.x / p.scale - m;
+  const double right = p.width / p.scale + left + m;
+  const double bottom = p.origin.y / p.scale - m;
+  const double top = p.height / p.scale + bottom + m;
+  *lower = {static_cast<int>(left), static_cast<int>(bottom)};
+  *upper = {static_cast<int>(right), static_cast<int>(top)};
+  return true;
+}
+
+bool SwitchImageLayer(bool inUse) {
+  const bool was = g_ImageLayer.inUse;
+  g_ImageLayer.inUse = inUse;
+  return was;
 }
 
 namespace {

@@ -46,7 +46,15 @@ extern ImageLayerState g_PendingImageLayer;
 void ReleaseImageLayer();
 // The picture shown released; a pending picture takes its place. The
 // document's DeleteContents calls it (RegisterDxfFormat installs it).
+// A picture switched off is kept (the undo commands switch it off while
+// they restore a step).
 void ReleaseAndTakePendingImageLayer();
+// The rectangle of the picture in use in data units, widened by m on the
+// left and at the bottom (the right and top edges are the picture's); false
+// when no picture is in use.
+bool ImageLayerBounds(int m, IntPoint* upper, IntPoint* lower);
+// Sets the picture's in-use flag; the previous state is returned.
+bool SwitchImageLayer(bool inUse);
 
 // The extent of the shapes and point shapes whose layer is not in
 // `unselected`; false when there is none.

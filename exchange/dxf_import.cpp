@@ -89,17 +89,20 @@ void RemovePartPoint(DxfShape& s, size_t index) {
   }
 }
 
-// Removes steps shorter than 2 units on both axes from the inner points.
+// The tiny steps of a run (below 2 units on both axes) removed as the
+// spline clean-up removes them: on the steps between the points, the
+// displacement of the steps removed carried into the next normal step.
+// A run without a normal step stays as it is.
 void RemoveTinySteps(std::vector<IntPoint>& points) {
   if (points.size() <= 2) return;
-  std::vector<IntPoint> kept{points.front()};
-  for (size_t i = 1; i + 1 < points.size(); ++i) {
-    const IntPoint& k = kept.back();
-    if (std::abs(points[i].x - k.x) < 2 && std::abs(points[i].y - k.y) < 2) continue;
-    kept.push_back(points[i]);
-  }
-  kept.push_back(points.back());
-  points = std::move(kept);
+  CShape steps;
+  steps.points.push_back(points[0]);
+  for (size_t i = 1; i < points.size(); ++i) steps.points.push_back(Step(points, i));
+  steps.pointCount = static_cast<int32_t>(steps.points.size());
+  if (RemoveCoincidentSplinePoints(steps, 0, steps.pointCount - 1, nullptr) < 0) return;
+  points.assign(1, steps.points[0]);
+  for (size_t i = 1; i < steps.points.size(); ++i)
+    points.push_back(IntPoint{points.back().x + steps.points[i].x, points.back().y + steps.points[i].y});
 }
 
 void FreeShape(CShape* shape) {

@@ -36,6 +36,7 @@
 #include "app/settings_hooks.h"
 #include "app/settings_profile.h"
 #include "app/startup.h"
+#include "machinedata/device_files.h"
 #include "dialogs/ui/dialog_commands.h"
 #include "dialogs/ui/sb_douitudel_dlg.h"
 #include "dialogs/ui/sewing_order_dlg.h"
@@ -603,6 +604,14 @@ class FrameSessionHost : public sq5::SessionHost {
   bool BitmapUnderlayLoaded() override { return sq5::g_BitmapUnderlay.loaded == 1; }
   bool EditingHoldsOpen() override { return CloseBlockedByEditing(); }
   int ReturnToFirstLayer() override { return sq5::Editor().layers().SwitchLayer(1); }
+  void SavedUnderNewName() override {
+    const std::string path = g_DataFilePath;
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    if (name.size() < sizeof g_DataFileName)
+      std::snprintf(g_DataFileName, sizeof g_DataFileName, "%s", name.c_str());
+    if (frame_->view() != nullptr)
+      frame_->view()->UpdateWindowTitle(name.c_str(), g_SeriesName, g_ModelName);
+  }
 
  private:
   CMainFrame* frame_;

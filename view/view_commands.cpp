@@ -19,6 +19,7 @@
 #include "view/bar_commands.h"
 #include "view/bar_preview.h"
 #include "view/command_router.h"
+#include "view/image_layer_hooks.h"
 #include "view/presser_increments.h"
 #include "view/reference_spins.h"
 #include "view/editor_context.h"
@@ -263,8 +264,31 @@ void RegisterViewCommandHandlers() {
 
 }  // namespace sq5
 
+namespace {
+
+// The picture a DXF import put under the pattern is off while a step is
+// restored, so the restored document leaves it in place; it comes back
+// afterwards.
+class ImageLayerOff {
+ public:
+  ImageLayerOff()
+      : wasOn_(sq5::g_ImageLayerHooks.switchInUse != nullptr &&
+               sq5::g_ImageLayerHooks.switchInUse(false)) {}
+  ~ImageLayerOff() {
+    if (wasOn_) sq5::g_ImageLayerHooks.switchInUse(true);
+  }
+  ImageLayerOff(const ImageLayerOff&) = delete;
+  ImageLayerOff& operator=(const ImageLayerOff&) = delete;
+
+ private:
+  bool wasOn_;
+};
+
+}  // namespace
+
 void OnEditUndo() {
   using sq5::Editor;
+  const ImageLayerOff pictureOff;
   sq5::EmptySelectionLists();
   // At the newest step the present state is stored first, so that redo can
   // come back to it, and the step before it becomes the current one.
@@ -278,6 +302,7 @@ void OnEditUndo() {
 
 void OnEditRedo() {
   using sq5::Editor;
+  const ImageLayerOff pictureOff;
   sq5::EmptySelectionLists();
   Editor().undo().SaveUndoSnapshot(2);
   if (g_ToolState == 23) Editor().editCommands().RebuildSewingOrderList();

@@ -12,11 +12,14 @@
 #include "app/editor_globals.h"
 #include "kernel/rounding.h"
 #include "view/command_marks_restack.h"
+#include "view/image_layer_hooks.h"
 #include "view/marks_points.h"
 #include "view/tool_host.h"
 #include "view/view_globals.h"
 
 namespace sq5 {
+
+ImageLayerHooks g_ImageLayerHooks;
 
 CVRD42KDoc* (*g_GetOtherLayerDoc)() = nullptr;
 
@@ -237,14 +240,27 @@ void UpdateViewExtents() {
   CVRD42KDoc* doc = sq5::EditDocument();
   sq5::SetExtentsFromMargins();
   const int m = sq5::Margin();
-  const bool empty = sq5::DocumentEmpty(doc);
+  bool empty = sq5::DocumentEmpty(doc);
   IntPoint upper{}, lower{};
   if (!empty) {
     doc->GetDataBounds(0, &upper, &lower);
     upper = {upper.x + m, upper.y + m};
     lower = {lower.x - m, lower.y - m};
-    sq5::WidenToBounds(upper, lower);
   }
+  // The picture a DXF import put under the pattern is part of the extents.
+  IntPoint pictureUpper{}, pictureLower{};
+  if (sq5::g_ImageLayerHooks.bounds != nullptr &&
+      sq5::g_ImageLayerHooks.bounds(m, &pictureUpper, &pictureLower)) {
+    if (empty) {
+      upper = pictureUpper;
+      lower = pictureLower;
+    } else {
+      upper = {std::max(upper.x, pictureUpper.x), std::max(upper.y, pictureUpper.y)};
+      lower = {std::min(lower.x, pictureLower.x), std::min(lower.y, pictureLower.y)};
+    }
+    empty = false;
+  }
+  if (!empty) sq5::WidenToBounds(upper, lower);
   g_DataMaxPoint = upper;
   g_DataMinPoint = lower;
   sq5::SetSizeAndCentre(true);

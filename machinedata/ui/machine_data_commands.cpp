@@ -110,6 +110,8 @@ void RunReadCommand(CVRD42KView* view, MakeDialog makeDialog, const std::functio
   } else if (DocumentSession* session = ActiveDocumentSession();
              session != nullptr && !session->OfferSave()) {
     return;
+  } else {
+    g_DeviceReadState = 0;
   }
   const int remembered = g_CurrentMedium;
   if (prepare) prepare();
@@ -123,16 +125,42 @@ void RunReadCommand(CVRD42KView* view, MakeDialog makeDialog, const std::functio
       if (browsed == kMediaPreviewShown) return;
       DeletePreviewTempFile();
       g_PreviewState = 0;
+      if (browsed == kMediaAbandoned) {
+        // The pattern of before could not be kept for the preview or
+        // brought back: a Cancel now goes back to the start.
+        g_BrowseAgain = 0;
+        RouteViewCommand(cmd::kClosePrintPreview);
+        Editor().menuState().EnableDataMenus(0);
+        Editor().inputAids().DiscardBackgroundBitmap();
+        g_DeviceReadState = 1;
+      }
       view->Redraw();
       continue;
     }
     if (result != 1) {
-      g_CurrentMedium = remembered;
       g_PreviewState = 0;
+      if (g_DeviceReadState == 1) {
+        const bool browse = g_BrowseAgain == 1;
+        g_BrowseAgain = 0;
+        ReturnToStartDialog(view, browse ? 0 : 1);
+        return;
+      }
+      if (g_RepeatRead == 1) {
+        // The read the launcher's browse repeated, cancelled: while the
+        // medium is being browsed, back to the launcher.
+        Editor().menuState().EnableDataMenus(0);
+        if (g_BrowseAgain == 1) {
+          ReturnToStartDialog(view, 0);
+          return;
+        }
+      }
+      g_CurrentMedium = remembered;
+      view->Redraw();
       return;
     }
     g_PreviewState = 0;
     if (ReadPatternFromDevice() == kReadDone) {
+      g_DeviceReadState = 0;
       AfterRead(view);
       return;
     }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -14,6 +15,8 @@
 #include "app/current_setting_block.h"
 #include "app/document.h"
 #include "app/document_globals.h"
+#include "app/document_session.h"
+#include "app/file_formats.h"
 #include "app/editor_globals.h"
 #include "app/settings.h"
 #include "editing/back_tack_tool.h"
@@ -500,6 +503,76 @@ TEST_F(ShapeEditTest, ShapesMoveOntoTheEndsOfTheirSewingOnce) {
   host.messages.clear();
   EXPECT_EQ(sq5::SyncShapeEndsToSewing(doc), 0);
   EXPECT_TRUE(host.messages.empty());
+}
+
+// The pattern document read under another extension: a format of another
+// program, whose shapes the read repairs like any foreign data.
+int ReadAsForeignData(const std::string& path, CVRD42KDoc& d, const FileFormatOptions& options) {
+  return ReadPatternDocument(path, d, options);
+}
+
+// A reader of another program's drawing that makes a spline of tiny steps
+// only.
+int ReadTinySpline(const std::string&, CVRD42KDoc& d, const FileFormatOptions&) {
+  CShape* s = NewShape();
+  s->flag = 1;
+  s->kind = kShapeOpenSpline;
+  s->points = {{0, 0}, {1, 0}, {0, 1}};
+  s->pointCount = 3;
+  s->endPoint = {1, 1};
+  d.shapeList.AddTail(s);
+  return 0;
+}
+
+// Every file read has its splines cleaned (a spline without a usable step
+// refuses the file and keeps the pattern); the data of other programs and
+// machines get their shape ends moved onto the sewing read, the editor's
+// own documents keep theirs.
+TEST_F(ShapeEditTest, FilesReadHaveTheirSplinesCleanedAndForeignShapesFollowTheSewing) {
+  sq5::RegisterEditingTools();
+  RegisterFileFormat({"foreign", ".FOREIGNDATA", ReadAsForeignData, nullptr});
+  Shape(kShapeOpenSpline, {{0, 0}, {100, 0}, {101, 0}, {102, 1}, {103, 1}, {300, 0}});
+  CShape* line = Shape(kShapePolyline, {{0, 0}, {1000, 0}, {2000, 0}});
+  CSewing* e = Sew(line);
+  const IntPoint sewnStart = e->startPoint;
+  line->points[0] = {50, 50};
+  line->startPoint = {50, 50};
+  const std::string own = dir.path() + "/pattern.SQD";
+  const std::string foreign = dir.path() + "/pattern.FOREIGNDATA";
+  ASSERT_EQ(WritePatternDocument(own, doc, FileFormatOptions{}), 0);
+  std::filesystem::copy_file(own, foreign);
+
+  struct Case {
+    std::string path;
+    IntPoint lineStart;
+    std::vector<int> messages;
+  };
+  for (const Case& c : {Case{own, {50, 50}, {}}, Case{foreign, sewnStart, {465}}}) {
+    SCOPED_TRACE(c.path);
+    host.messages.clear();
+    std::string failure;
+    ASSERT_EQ(sq5::ReadDocumentFile(c.path, doc, &failure), 0) << failure;
+    ASSERT_EQ(doc.shapeList.GetCount(), 2);
+    const CShape* spline = doc.shapeList.GetHead();
+    EXPECT_EQ(spline->points, (Points{{0, 0}, {100, 0}, {0, 0}, {200, 0}}));
+    EXPECT_EQ(Abs(doc.shapeList.GetTail()).front(), c.lineStart);
+    EXPECT_EQ(host.messages, c.messages);
+  }
+
+  // Only tiny steps: refused with the message for the caller to show.
+  RegisterFileFormat({"tiny", ".TINYSPLINE", ReadTinySpline, nullptr});
+  const std::string tiny = dir.path() + "/drawing.TINYSPLINE";
+  std::ofstream(tiny) << "a spline of tiny steps";
+  doc.DeleteContents();
+  Shape(kShapePolyline, {{0, 0}, {1000, 0}});
+  const std::string before = Saved();
+  host.messages.clear();
+  std::string failure;
+  EXPECT_EQ(sq5::ReadDocumentFile(tiny, doc, &failure), sq5::kMsgInvalidSpline);
+  EXPECT_TRUE(host.messages.empty());
+  EXPECT_TRUE(Saved() == before);
+  sq5::g_ReadShapeRepairs = {};
+  sq5::ResetToolTable();
 }
 
 // ---- Compound curves -----------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "app/pattern_header.h"
 #include "app/settings.h"
 #include "app/undo.h"
+#include "exchange/dxf_image_layer.h"
 #include "tests/view_ui/frame_fixture.h"
 #include "view/command_router.h"
 #include "view/editor_context.h"
@@ -50,6 +51,58 @@ TEST_F(EditingWindowTest, UndoAndRedoCommandsFollowTheEngine) {
   frame->OnCommand(57644);
   EXPECT_EQ(GetEditDoc()->sewingList.GetCount(), 1);
   EXPECT_FALSE(Enabled(57644));
+}
+
+// The picture a DXF import put under the pattern: the view's extents hold
+// it (alone while there is no data, with the data otherwise), and undo and
+// redo leave it in place and in use.
+TEST_F(EditingWindowTest, TheDxfPictureIsInTheExtentsAndOutlivesUndo) {
+  MakeFrame();
+  ASSERT_EQ(g_Resolution, 100);  // a margin of 20 units
+  // 200 x 100 pixels at 0.1 pixel per unit, its corner at (-1000, -500).
+  sq5::ImageLayerState picture;
+  picture.inUse = true;
+  picture.width = 200;
+  picture.height = 100;
+  picture.scale = 0.1;
+  picture.origin = {-100, -50};
+  picture.stride = 25;
+  picture.bits.assign(2500, 0xFF);
+  picture.serial = 7;
+  sq5::g_ImageLayer = picture;
+
+  UpdateViewExtents();
+  EXPECT_EQ(g_DataMinPoint, (IntPoint{-1020, -520}));
+  EXPECT_EQ(g_DataMaxPoint, (IntPoint{1000, 500}));
+
+  // Data beyond the picture on the right widen the bounds there only.
+  SaveUndoSnapshot(0);
+  CSewing* sewing = NewSewing();
+  sewing->minPoint = {0, 0};
+  sewing->maxPoint = {3000, 100};
+  sewing->startPoint = {0, 0};
+  sewing->endPoint = {3000, 100};
+  sewing->steps = {{0, 0}, {3000, 100}};
+  sewing->needleCount = 2;
+  GetEditDoc()->sewingList.AddTail(sewing);
+  UpdateViewExtents();
+  EXPECT_EQ(g_DataMinPoint, (IntPoint{-1020, -520}));
+  EXPECT_EQ(g_DataMaxPoint.x, 3020);
+  EXPECT_EQ(g_DataMaxPoint.y, 500);
+
+  for (int command : {57643, 57644}) {
+    SCOPED_TRACE(command);
+    frame->OnCommand(command);
+    EXPECT_TRUE(sq5::g_ImageLayer.inUse);
+    EXPECT_EQ(sq5::g_ImageLayer.serial, 7);
+    EXPECT_EQ(sq5::g_ImageLayer.bits, picture.bits);
+  }
+  EXPECT_EQ(GetEditDoc()->sewingList.GetCount(), 1);
+  // A new pattern releases it; the extents are the edit area's again.
+  GetEditDoc()->OnNewDocument();
+  EXPECT_FALSE(sq5::g_ImageLayer.inUse);
+  UpdateViewExtents();
+  EXPECT_EQ(g_DataMaxPoint, (IntPoint{0, 0}));
 }
 
 TEST_F(EditingWindowTest, TheLayerWindowSwitchesAndShowsTheLayer) {

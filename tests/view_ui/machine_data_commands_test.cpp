@@ -3,6 +3,7 @@
 // Next, Previous and Back.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
@@ -17,6 +18,7 @@
 #include "app/document_session.h"
 #include "app/file_formats.h"
 #include "machinedata/device_files.h"
+#include "dialogs/ui/sinki_dlg.h"
 #include "machinedata/device_io.h"
 #include "machinedata/media_preview.h"
 #include "tests/machinedata/machinedata_fixture.h"
@@ -196,6 +198,39 @@ TEST_F(MachineDataCommandsTest, PreviewOfAMissingNumberAsks) {
   EXPECT_EQ(Run(cmd::kHdInput, {Type("5", 0, 453)}), 1);
   EXPECT_EQ(sq5test::SewnDrops(*g_Layer1Doc), first);
   EXPECT_EQ(g_PreviewState, 1);
+}
+
+// The read the launcher's browse repeats (the read dialog shown again from
+// the start): Cancel while the medium is still being browsed goes back to
+// the start, the pattern emptied and the launcher shown; without the browse
+// the pattern stays.
+TEST_F(MachineDataCommandsTest, CancelOfTheRepeatedReadGoesBackToTheLauncherWhileBrowsing) {
+  const auto drops = EditPattern(300);
+  g_PatternModified = 0;
+  g_RepeatRead = 1;
+  g_BrowseAgain = 0;
+  EXPECT_EQ(Run(cmd::kHdInput, {Cancel()}), 1);
+  EXPECT_EQ(sq5test::SewnDrops(*g_Layer1Doc), drops);
+
+  int launchers = 0;
+  const Step launcherNew = [&launchers](QDialog* d) {
+    ++launchers;
+    ASSERT_EQ(d->objectName(), QStringLiteral("BUTTON_DLG"));
+    QMetaObject::invokeMethod(d->findChild<QAbstractButton*>(QStringLiteral("button394")), "click",
+                              Qt::QueuedConnection);
+  };
+  const Step newPattern = [](QDialog* d) {
+    auto* dialog = qobject_cast<SINKI_DLG*>(d);
+    ASSERT_NE(dialog, nullptr);
+    dialog->OnOK();
+  };
+  g_BrowseAgain = 1;
+  EXPECT_EQ(Run(cmd::kHdInput, {Cancel(), launcherNew, newPattern}), 3);
+  EXPECT_EQ(launchers, 1);
+  EXPECT_TRUE(g_Layer1Doc->sewingList.IsEmpty());
+  EXPECT_EQ(g_NewPattern, 1);
+  EXPECT_EQ(g_BrowseAgain, 0);
+  g_RepeatRead = 0;
 }
 
 }  // namespace

@@ -14,13 +14,16 @@
 #include "app/command_ids.h"
 #include "app/document.h"
 #include "app/document_dump.h"
+#include "app/document_session.h"
 #include "app/file_formats.h"
 #include "app/startup.h"
 #include "exchange/dat_format.h"
+#include "exchange/dxf_input.h"
 #include "exchange/plt_input.h"
 #include "exchange/vector_format.h"
 #include "machinedata/device_files.h"
 #include "shell/save_as_dialog.h"
+#include "tests/machinedata/machinedata_fixture.h"
 #include "tests/view_ui/frame_fixture.h"
 
 namespace {
@@ -252,6 +255,71 @@ TEST_F(OpenFormatsTest, PlotIsSavedThroughSaveAs) {
   EXPECT_EQ(dialogs, 1);
   EXPECT_EQ(size(), before);
   EXPECT_EQ(g_PatternModified, 1);
+}
+
+// File > Save As: the file written becomes the pattern's file, and the
+// window title names it, for a vector file as for the editor's own
+// document.
+TEST_F(OpenFormatsTest, SaveAsNamesTheNewFileInTheTitle) {
+  // A small pattern of the frame's model (UXM-2516) in the editor.
+  sq5test::PatternBuilder builder;
+  builder.Feed({{100, 100}});
+  builder.Polyline({{100, 100}, {300, 100}, {300, 250}, {150, 200}});
+  const fs::path start = folder / "start.SQD";
+  ASSERT_EQ(WritePatternDocument(start.string(), builder.doc, FileFormatOptions{}), 0);
+  std::string failure;
+  ASSERT_EQ(sq5::ReadDocumentFile(start.string(), *g_Layer1Doc, &failure), 0) << failure;
+  g_EditDoc = g_Layer1Doc;
+  for (const char* name : {"copy.VDT", "copy.SQD"}) {
+    SCOPED_TRACE(name);
+    const fs::path path = folder / name;
+    g_PatternModified = 1;
+    boxes.clear();
+    // Any window after the file dialog is closed and named.
+    std::vector<std::string> others;
+    const auto close = [&others](QDialog* d) {
+      others.push_back(d->metaObject()->className());
+      QMetaObject::invokeMethod(d, "reject", Qt::QueuedConnection);
+    };
+    const int ran = RunWithDialogSteps(cmd::kFileSaveAs, {[&path](QDialog* d) {
+      d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+          ->setText(QString::fromStdString(path.string()));
+      QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
+    }, close, close, close});
+    EXPECT_EQ(ran, 1) << (others.empty() ? "" : others.front());
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_TRUE(fs::exists(path));
+    EXPECT_EQ(std::string(g_DataFilePath), path.string());
+    EXPECT_EQ(g_PatternModified, 0);
+    EXPECT_TRUE(frame->windowTitle().startsWith(QString::fromLatin1(name) + QStringLiteral("  :  <")))
+        << frame->windowTitle().toStdString();
+  }
+}
+
+// A drawing sewn on import: the shapes read are cleaned and lie on their
+// sewing already, so the open corrects nothing and shows nothing.
+TEST_F(OpenFormatsTest, DxfSewnOnImportOpensWithoutACorrection) {
+  const fs::path path = folder / "lines.DXF";
+  std::ofstream(path) << "0\nSECTION\n2\nENTITIES\n"
+                         "0\nLINE\n8\nA\n10\n0.0\n20\n0.0\n11\n20.0\n21\n0.0\n"
+                         "0\nLINE\n8\nA\n10\n20.0\n20\n0.0\n11\n20.0\n21\n10.0\n"
+                         "0\nLINE\n8\nB\n10\n0.0\n20\n30.0\n11\n15.0\n21\n30.0\n"
+                         "0\nENDSEC\n0\nEOF\n";
+  const sq5::DxfInputDialogFunction saved = sq5::g_DxfInputDialogWindow;
+  sq5::g_DxfInputDialogWindow = [](const sq5::DxfDrawing&, const sq5::PltInputLimits&, sq5::DxfChoices* c) {
+    c->needleDrops = 0;  // normal sewing along every shape
+    return true;
+  };
+  const size_t shown = Messages().size();
+  boxes.clear();
+  Open(path);
+  sq5::g_DxfInputDialogWindow = saved;
+  EXPECT_EQ(Messages().size(), shown) << Messages().back();
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+  ASSERT_NE(g_Layer1Doc, nullptr);
+  EXPECT_EQ(g_Layer1Doc->shapeList.GetCount(), 2);
+  EXPECT_GE(g_Layer1Doc->sewingList.GetCount(), 2);
+  EXPECT_EQ(std::string(g_DataFilePath), path.string());
 }
 
 }  // namespace

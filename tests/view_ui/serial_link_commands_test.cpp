@@ -21,6 +21,7 @@
 #include "app/document_session.h"
 #include "app/model_conformance.h"
 #include "app/file_formats.h"
+#include "input/bitmap_underlay.h"
 #include "machinedata/device_files.h"
 #include "machinedata/device_io.h"
 #include "machinedata/rom_operations.h"
@@ -389,6 +390,20 @@ TEST_F(SerialLinkCommandsTest, ModelChangeConvertsThePattern) {
   g_ActiveLayer = 1;
   g_Layer2Offset = {0, 0};
 
+  // A background bitmap of 100 x 50 pixels of 0.1 mm under the pattern,
+  // its centre at (200, 150) units: it stays where it lies under the
+  // pattern and keeps its size in millimetres (twice the units).
+  sq5::BitmapUnderlayState& bitmap = sq5::g_BitmapUnderlay;
+  bitmap.loaded = 1;
+  bitmap.hidden = 0;
+  bitmap.widthPx = 100;
+  bitmap.heightPx = 50;
+  bitmap.pixelsPerMetreX = bitmap.pixelsPerMetreY = 10000;
+  bitmap.centreX = 200;
+  bitmap.centreY = 150;
+  ASSERT_EQ(sq5::UpdateBitmapScale(), 1);
+  const double unitsWide = bitmap.widthPx * bitmap.pixelViewSizeX / g_Zoom;
+
   // The questions of the conversion (the data beyond the new model's
   // area) answered Yes; a refused model would show the dialog again, where
   // Cancel ends it.
@@ -396,6 +411,11 @@ TEST_F(SerialLinkCommandsTest, ModelChangeConvertsThePattern) {
   EXPECT_EQ(Run(cmd::kModelResolution, {choose, Click(2)}), 1);
   EXPECT_EQ(g_ModelIndex, to);
   EXPECT_EQ(g_Resolution * 2, before);
+  EXPECT_EQ(bitmap.centreX, 400);
+  EXPECT_EQ(bitmap.centreY, 300);
+  ASSERT_EQ(sq5::UpdateBitmapScale(), 1);
+  EXPECT_NEAR(bitmap.widthPx * bitmap.pixelViewSizeX / g_Zoom, 2 * unitsWide, 1e-6 * unitsWide);
+  sq5::ResetBitmapState();
   // The same needle drops in steps of half the size.
   std::vector<std::pair<int, int>> doubled;
   for (const auto& [x, y] : expected) doubled.emplace_back(x * 2, y * 2);

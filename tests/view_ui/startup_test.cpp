@@ -29,6 +29,7 @@
 #include "app/document.h"
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
+#include "app/layers.h"
 #include "app/master_table_reader.h"
 #include "app/model_table.h"
 #include "app/startup.h"
@@ -508,6 +509,45 @@ TEST_F(StartupTest, TemplateRunOnReadDataAndItsCancel) {
     EXPECT_EQ(lastSelections, c.cancel ? 0 : 1);
     EXPECT_EQ(std::count(greyed.begin(), greyed.end(), 1), c.cancel ? 0 : 1);
   }
+}
+
+// Back to the start after a failed read: the pattern emptied, the user
+// told (238), the launcher again; with layer 2 edited the editor only goes
+// back to layer 1 (514) and layer 2 is emptied.
+TEST_F(StartupTest, ReturnToStartDialogEmptiesThePatternAndRunsTheLauncherAgain) {
+  steps = {{"BUTTON_DLG", Click(394)}};
+  MakeFrame();
+  ASSERT_TRUE(RunStartup());
+  CVRD42KView* view = frame->view();
+  GetEditDoc()->sewingList.AddTail(NewSewing());
+  g_PatternModified = 1;
+  g_NewPattern = 0;
+  std::strcpy(g_DataFilePath, "/data/gone.SQD");
+  const int before = launchers;
+  boxes.clear();
+  steps = {{"BUTTON_DLG", Click(394)}};
+  EXPECT_EQ(sq5::ReturnToStartDialog(view, 1), 0);
+  EXPECT_EQ(launchers, before + 1);
+  EXPECT_TRUE(steps.empty());
+  EXPECT_EQ(boxes, (std::vector<std::string>{GetMessageText(238)}));
+  EXPECT_TRUE(GetEditDoc()->sewingList.IsEmpty());
+  EXPECT_EQ(g_NewPattern, 1);
+  EXPECT_EQ(g_PatternModified, 0);
+  EXPECT_STREQ(g_DataFilePath, "");
+
+  // Layer 2 edited: layer 1 again, layer 2 emptied, no launcher.
+  g_Layer2Doc = sq5::CreateLayer2Document();
+  ASSERT_EQ(ToggleActiveLayer(0), 0);
+  ASSERT_EQ(g_ActiveLayer, 2);
+  GetEditDoc()->sewingList.AddTail(NewSewing());
+  boxes.clear();
+  EXPECT_EQ(sq5::ReturnToStartDialog(view, 0), 0);
+  EXPECT_EQ(launchers, before + 1);
+  EXPECT_EQ(boxes, (std::vector<std::string>{GetMessageText(514)}));
+  EXPECT_EQ(g_ActiveLayer, 1);
+  EXPECT_EQ(g_Layer2InUse, 0);
+  EXPECT_TRUE(g_Layer2Doc->sewingList.IsEmpty());
+  g_Layer2Doc = nullptr;
 }
 
 }  // namespace

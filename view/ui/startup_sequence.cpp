@@ -13,6 +13,7 @@
 #include "app/document.h"
 #include "app/command_ids.h"
 #include "app/document_globals.h"
+#include "app/layers.h"
 #include "app/editor_globals.h"
 #include "app/master_table_reader.h"
 #include "app/message_tables.h"
@@ -23,13 +24,20 @@
 #include "view/bar_commands.h"
 #include "view/command_router.h"
 #include "view/editor_context.h"
+#include "view/input_status.h"
 #include "view/module_state.h"
+#include "view/tool_selector.h"
 #include "view/ui/frame_controls.h"
 #include "view/ui/vrd42k_view.h"
 #include "view/view_globals.h"
 #include "view/zoom.h"
 
 namespace {
+
+// "No data could be entered; returning to the initial state", "Switching
+// to layer 1."
+constexpr int kMsgBackToStart = 238;
+constexpr int kMsgToFirstLayer = 514;
 
 // The current folder; false when it cannot be read.
 bool ReadCurrentFolder(std::string* folder) {
@@ -193,6 +201,49 @@ int RunStartDialogLoop(CVRD42KView* view) {
   UpdateDrawingExtents();
   view->Redraw();
   return 0;
+}
+
+int ReturnToStartDialog(CVRD42KView* view, int afterFailedRead) {
+  // The start state: nothing edited, no tool, the editor's settings reset,
+  // no preview.
+  CVRD42KDoc* doc = g_PreviewState != 0 && g_EditDoc != nullptr ? g_EditDoc : GetEditDoc();
+  if (doc != nullptr) doc->OnNewDocument();
+  view->Redraw();
+  ReleaseAllTools(0);
+  ResetEditorGlobals(0);
+  ShowNeedleNumber(0);
+  ShowElementNumber(0);
+  if (g_PreviewState != 0) {
+    Editor().machineDataInput().DeletePreviewTempFile();
+    Editor().machineDataInput().ClearPreviewList();
+    RouteViewCommand(cmd::kClosePrintPreview);
+  }
+  g_PreviewState = 0;
+  g_DeviceReadState = 0;
+  if (afterFailedRead == 1) view->ShowMessage(kMsgBackToStart, GetMessageText(kMsgBackToStart));
+  // The second layer is left behind.
+  if (g_ActiveLayer == 2) {
+    view->ShowMessage(kMsgToFirstLayer, GetMessageText(kMsgToFirstLayer));
+    ToggleActiveLayer(1);
+    ClearLayer2();
+    view->Redraw();
+    return 0;
+  }
+  const int left = Editor().layers().SwitchLayer(2);
+  if (left == 0 || left == -1) {
+    ClearLayer2();
+    if (CVRD42KDoc* first = GetEditDoc()) first->OnNewDocument();
+    g_ActiveLayer = 1;
+    view->ShowMessage(kMsgToFirstLayer, GetMessageText(kMsgToFirstLayer));
+  } else {
+    view->Redraw();
+  }
+  g_MediaDriveWork = GetProfileInt("MEDIA", "MEDIA_DRIVE_WK", 0);
+  g_BrowseAgain = 0;
+  g_NewPattern = 1;
+  g_PatternModified = 0;
+  g_DataFilePath[0] = '\0';
+  return RunStartDialogLoop(view);
 }
 
 }  // namespace sq5

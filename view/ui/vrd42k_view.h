@@ -116,4 +116,13 @@ namespace sq5 {
 // the view after a close. 0 done; 1 the template dialog was cancelled (the
 // view is left as it is); -1 the program is ending.
 int RunStartDialogLoop(CVRD42KView* view);
+// Back to the empty start state after a failed or abandoned read: the
+// edited pattern emptied (during a preview the previewed one), the tools
+// and editor settings reset, the second layer left behind (message 514),
+// then the launcher loop as at start-up. afterFailedRead 1 tells the user
+// first that nothing could be read (message 238). With layer 2 edited the
+// editor only goes back to layer 1 with layer 2 emptied, without the
+// launcher. Returns RunStartDialogLoop's result (0 when the launcher was
+// not run).
+int ReturnToStartDialog(CVRD42KView* view, int afterFailedRead);
 }  // namespace sq5
