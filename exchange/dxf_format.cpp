@@ -112,4 +112,10 @@ void RegisterDxfFormat() {
   // The edited document releases the picture under the pattern; a DXF read
   // that replaced it hands over the picture it made.
   if (CVRD42KDoc::releaseImageLayer == nullptr) CVRD42KDoc::releaseImageLayer = sq5::ReleaseAndTakePendingImageLayer;
+  if (CVRD42KDoc::pendingImageLayer == nullptr)
+    CVRD42KDoc::pendingImageLayer = [](int discard) {
+      const bool made = sq5::g_PendingImageLayer.inUse;
+      if (discard != 0) sq5::g_PendingImageLayer = sq5::ImageLayerState{};
+      return made;
+    };
 }

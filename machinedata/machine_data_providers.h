@@ -32,6 +32,8 @@ class MachineDataInput final : public MachineDataInputProvider {
   void DestroyPreviewSnapshot() override;
   int CheckFileBeforeOpen(const char* path, int* modelIndex) override;
   int ReadNamedFromDevice(const char* fileName, const char* ext) override;
+  int SetDeviceFileFromName(const char* fileName, const char* ext) override;
+  int ReadDeviceFileInto(CVRD42KDoc* doc) override;
   void OnlineConnection() override;
 };
 
