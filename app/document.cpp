@@ -17,6 +17,7 @@
 #include "app/settings.h"
 
 void (*CVRD42KDoc::releaseImageLayer)() = nullptr;
+bool (*CVRD42KDoc::pendingImageLayer)(int discard) = nullptr;
 
 namespace {
 

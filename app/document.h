@@ -56,6 +56,10 @@ class CVRD42KDoc : public CDocument {
   // Called by DeleteContents to release the image layer of DXF import when
   // that module is linked in; null otherwise.
   static void (*releaseImageLayer)();
+  // Whether a DXF read made a picture that was not handed over yet
+  // (installed with releaseImageLayer; null otherwise); discard 1 drops it.
+  // A sub-pattern read asks it: its document does not take the picture.
+  static bool (*pendingImageLayer)(int discard);
 
   uint8_t version = 0;
   PatternHeader header{};

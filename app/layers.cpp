@@ -215,6 +215,8 @@ int StoredPatternModified(int layerIndex) {
   return g_stored[layerIndex == 1 ? 1 : 0].patternModified;
 }
 
+void SetStoredPatternModified(int layerIndex) { g_stored[layerIndex == 1 ? 1 : 0].patternModified = 1; }
+
 }  // namespace sq5
 
 using sq5::g_LayerHooks;

@@ -75,6 +75,9 @@ CLAY2Doc* CreateLayer2Document();
 // The stored pattern-modified flag of a layer index (0/1) while it is not
 // the active one.
 int StoredPatternModified(int layerIndex);
+// Marks the stored pattern of a layer index (0/1) that is not the active
+// one as changed (an edit reached into it: a command chain moved from it).
+void SetStoredPatternModified(int layerIndex);
 
 }  // namespace sq5
 

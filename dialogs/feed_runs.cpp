@@ -2,6 +2,7 @@
 
 #include "app/document.h"
 #include "app/elements.h"
+#include "editing/sewing_order.h"
 
 namespace {
 
@@ -37,3 +38,7 @@ int CollectRotationFeedRun(const CVRD42KDoc& doc, const CSewing* element,
   }
   return static_cast<int>(positions->size());
 }
+
+namespace sq5 {
+void InstallRotationFeedRunCollector() { SetRotationFeedRunCollector(&CollectRotationFeedRun); }
+}  // namespace sq5

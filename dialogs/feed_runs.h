@@ -18,3 +18,10 @@ class CSewing;
 // Returns the number of positions.
 int CollectRotationFeedRun(const CVRD42KDoc& doc, const CSewing* element,
                            std::vector<POSITION>* positions);
+
+namespace sq5 {
+// Gives the editing tools the walk (the direction reversal and the
+// sewing-order moves take the run with the element); the frame calls it
+// once at start-up and takes it out with SetRotationFeedRunCollector(null).
+void InstallRotationFeedRunCollector();
+}  // namespace sq5

@@ -10,6 +10,7 @@
 #include "app/document_globals.h"
 #include "app/edit_transaction.h"
 #include "app/editor_globals.h"
+#include "app/layers.h"
 #include "app/model_limits.h"
 #include "app/model_table.h"
 #include "app/pattern_header.h"
@@ -456,11 +457,9 @@ class MoveCopyCommands : public Tool {
         } else if (head == nullptr) {
           edit.Rollback();
         } else {
-          if (move && g_ToolPickLayer == g_ActiveLayer)
-            for (CMachine* c : source)
-              if (std::find(refused.begin(), refused.end(), c) == refused.end())
-                DeleteMachineCommand(c);
+          if (move && SameLayerSource()) DeleteMovedCommands(source, refused);
           edit.Commit();
+          if (move && !SameLayerSource()) DeleteMovedCommands(source, refused);
           Editor().menuState().EnableUndo(0);
           Editor().menuState().EnableRedo(0);
           g_PatternModified = 1;
@@ -482,7 +481,53 @@ class MoveCopyCommands : public Tool {
     HostRedraw();
     return AfterFinish::kLeaveAsIs;
   }
-  void Cancel() override { ClearPicks(); }
+  // The cancel of the running function keeps the source (the user may
+  // switch layers between the two picks); the command's button and a new
+  // press of it start the tool afresh.
+  void Cancel() override {
+    g_ToolPickPending = 0;
+    g_PointerOnNeedle = 0;
+  }
+
+ private:
+  static bool SameLayerSource() {
+    return g_ToolPickLayer == g_ActiveLayer || (g_ToolPickLayer != 1 && g_ToolPickLayer != 2);
+  }
+  // The commands of the source chain that went to the destination leave the
+  // source. A source picked in the other layer is deleted there: that
+  // layer's document is edited meanwhile, the deletion is an undo step of
+  // that layer and its pattern counts as changed.
+  static void DeleteMovedCommands(const std::vector<CMachine*>& source,
+                                  const std::vector<CMachine*>& refused) {
+    const auto moved = [&refused](CMachine* c) {
+      return std::find(refused.begin(), refused.end(), c) == refused.end();
+    };
+    if (SameLayerSource()) {
+      for (CMachine* c : source)
+        if (moved(c)) DeleteMachineCommand(c);
+      return;
+    }
+    CVRD42KDoc* other = GetLayerDoc();
+    if (other == nullptr) return;
+    CVRD42KDoc* const keptDoc = g_EditDoc;
+    const int keptLayer = g_ActiveLayer;
+    const int keptModified = g_PatternModified;
+    const int keptFlags = g_EditChangeFlags;
+    g_EditDoc = other;
+    g_ActiveLayer = g_ToolPickLayer;
+    {
+      EditTransaction edit(Snapshot());
+      const bool begun = edit.Begin();
+      for (CMachine* c : source)
+        if (moved(c)) DeleteMachineCommand(c);
+      if (begun) edit.Commit();
+    }
+    g_EditDoc = keptDoc;
+    g_ActiveLayer = keptLayer;
+    g_PatternModified = keptModified;
+    g_EditChangeFlags = keptFlags | 0x80;
+    SetStoredPatternModified(g_ToolPickLayer == 2 ? 1 : 0);
+  }
 };
 
 class ChangeParameter : public Tool {

@@ -5,6 +5,7 @@
 #include "editing/selection_edit.h"
 #include "editing/sewing_change_tools.h"
 #include "editing/sewing_order.h"
+#include "editing/speed_commands.h"
 #include "editing/transforms.h"
 #include "view/input_dispatch.h"
 #include "view/tool_handlers.h"
@@ -28,6 +29,7 @@ void EditCommands::PasteSelection(int mode) { sq5::PasteSelection(mode); }
 void EditCommands::CommitSelectionMove(int mode) { sq5::CommitSelectionMove(mode); }
 void EditCommands::DeleteSelection() { DeleteElements(); }
 void EditCommands::ReverseSelectedElements() { sq5::ReverseSelectedElements(); }
+void EditCommands::SetEasingOnAllElements() { sq5::SetEasingOnAllElements(); }
 void EditCommands::OpenSewingOrderDialog() {
   if (SewingOrderWindow* window = InstalledSewingOrderWindow()) window->Open();
 }

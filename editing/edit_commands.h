@@ -24,6 +24,7 @@ class EditCommands final : public EditCommandProvider {
   void SelectLastElement() override { others_.SelectLastElement(); }
   void SelectAfterDelete() override;
   void ReverseSelectedElements() override;
+  void SetEasingOnAllElements() override;
   void BeginAreaSelection(int copy) override;
   int AreaSelectClick() override;
   void EndAreaSelection() override;

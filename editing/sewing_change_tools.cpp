@@ -129,6 +129,30 @@ int WithCommandBackup(CSewing* element, Change change) {
   return result;
 }
 
+// The elements (in sewing order, each at its own place in the edited
+// document's list) put back into the same places in the opposite order.
+void ReverseListOrder(const std::vector<CSewing*>& elements) {
+  CVRD42KDoc* doc = Doc();
+  if (doc == nullptr) return;
+  std::vector<POSITION> places;
+  for (CSewing* e : elements) places.push_back(doc->sewingList.Find(e));
+  for (size_t i = 0; i < places.size(); ++i)
+    if (places[i] != nullptr) doc->sewingList.SetAt(places[i], elements[elements.size() - 1 - i]);
+}
+
+// A feed of a reversed run starts where the element before it ends (at the
+// layer origin when it is the first); its second point stays where it was.
+void StartAtPredecessorEnd(CSewing& feed) {
+  if (feed.steps.empty()) return;
+  const std::vector<IntPoint> points = SewingAbsolutePoints(feed);
+  const CSewing* before = NextElement(&feed, 1, 0);
+  feed.startPoint = before != nullptr ? before->endPoint : LayerOrigin();
+  feed.steps[0] = {0, 0};
+  if (points.size() > 1 && feed.steps.size() > 1)
+    feed.steps[1] = {points[1].x - feed.startPoint.x, points[1].y - feed.startPoint.y};
+  RefreshSewingGeometry(feed);
+}
+
 void Renumber(std::vector<int32_t>& codes) {
   int lo = 999, hi = 1;
   for (size_t k = 1; k < codes.size(); ++k) {
@@ -383,12 +407,18 @@ int ReverseElementChain(CSewing* element, int mode, int rejoin, bool ownUndoStep
     if (!edit.Begin()) return 1;
     BeginEdit();
   }
+  // On the perforation toolbar the feeds that carry the needle-bar
+  // rotation before the element turn with it.
+  const std::vector<CSewing*> feeds = PerforationFeedRun(element);
   if (CShape* shape = element->sourceShape) {
     ReverseShape(*shape);
     g_EditChangeFlags |= 0x10;
   }
   int last = 0;
   ReverseElement(*element, &last);
+  std::vector<int> feedLast(feeds.size(), 0);
+  for (size_t i = 0; i < feeds.size(); ++i) ReverseElement(*feeds[i], &feedLast[i]);
+  if (feeds.size() >= 2) ReverseListOrder(feeds);
   g_EditChangeFlags |= 0x40;
   Kept easing;
   if (CMachine* c = AtFirstPoint(element, kCmdEasing)) {
@@ -396,7 +426,15 @@ int ReverseElementChain(CSewing* element, int mode, int rejoin, bool ownUndoStep
     DeleteMachineCommand(c);
   }
   ReverseCommandSlots(*element, last);
+  for (size_t i = 0; i < feeds.size(); ++i) ReverseCommandSlots(*feeds[i], feedLast[i]);
   JoinNeighbourElements(element, 0, rejoin, 0);
+  for (CSewing* feed : feeds) {
+    // A feed the joins emptied and removed is gone.
+    if (Doc() == nullptr || Doc()->sewingList.Find(feed) == nullptr) continue;
+    JoinNeighbourElements(feed, 0, rejoin, 0);
+    if (Doc()->sewingList.Find(feed) == nullptr) continue;
+    StartAtPredecessorEnd(*feed);
+  }
   if ((element->backTackFlags & 3) != 0 && element->baseElement == nullptr)
     RebuildDependentSewing(element);
   if (easing.kept) {

@@ -1,5 +1,6 @@
 #include "editing/sewing_order.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <vector>
@@ -188,12 +189,17 @@ void MoveElementNextTo(CSewing* e, CSewing* t) {
   if (doc == nullptr || e == nullptr || e == t) return;
   CTypedPtrList<CSewing*>& list = doc->sewingList;
   if (list.Find(e) == nullptr || (t != nullptr && list.Find(t) == nullptr)) return;
-  // The block: the start back-tack, the element, the end back-tack.
+  // The block: the feed run of the perforation toolbar, the start
+  // back-tack, the element, the end back-tack.
   CSewing* b1 = AttachedBackTack(*doc, e, 1);
   CSewing* b2 = AttachedBackTack(*doc, e, 2);
-  if (t != nullptr && (t == b1 || t == b2)) return;
-  CSewing* first = b1 != nullptr ? b1 : e;
-  CSewing* last = b2 != nullptr ? b2 : e;
+  std::vector<CSewing*> block = PerforationFeedRun(e);
+  for (CSewing* s : {b1, e, b2})
+    if (s != nullptr) block.push_back(s);
+  // A target inside the block: the block cannot follow itself.
+  if (t != nullptr && std::find(block.begin(), block.end(), t) != block.end()) return;
+  CSewing* first = block.front();
+  CSewing* last = block.back();
   POSITION firstPos = list.Find(first);
   POSITION lastPos = list.Find(last);
   CSewing* before = At(*doc, Prev(*doc, firstPos));
@@ -210,9 +216,6 @@ void MoveElementNextTo(CSewing* e, CSewing* t) {
   if (after != nullptr)
     SetFirstStep(after, Minus(after->startPoint, before != nullptr ? before->endPoint : origin));
   // Out of the list and in again behind the anchor, in sewing order.
-  std::vector<CSewing*> block;
-  for (CSewing* s : {b1, e, b2})
-    if (s != nullptr) block.push_back(s);
   for (CSewing* s : block) list.RemoveAt(list.Find(s));
   POSITION at = anchor != nullptr ? list.Find(anchor) : nullptr;
   for (CSewing* s : block) at = at != nullptr ? list.InsertAfter(at, s) : list.AddHead(s);
@@ -269,7 +272,26 @@ SewingOrderWindow*& WindowSlot() {
   static SewingOrderWindow* window = nullptr;
   return window;
 }
+RotationFeedRunCollector& CollectorSlot() {
+  static RotationFeedRunCollector collect = nullptr;
+  return collect;
+}
 }  // namespace
+
+void SetRotationFeedRunCollector(RotationFeedRunCollector collect) { CollectorSlot() = collect; }
+RotationFeedRunCollector InstalledRotationFeedRunCollector() { return CollectorSlot(); }
+
+std::vector<CSewing*> PerforationFeedRun(CSewing* element) {
+  std::vector<CSewing*> run;
+  CVRD42KDoc* doc = Doc();
+  if (g_PerforationVariant != 1 || doc == nullptr || element == nullptr || CollectorSlot() == nullptr)
+    return run;
+  std::vector<POSITION> positions;
+  CollectorSlot()(*doc, element, &positions);
+  for (POSITION p : positions)
+    if (p != nullptr) run.push_back(doc->sewingList.GetAt(p));
+  return run;
+}
 
 void SetSewingOrderWindow(SewingOrderWindow* window) { WindowSlot() = window; }
 SewingOrderWindow* InstalledSewingOrderWindow() { return WindowSlot(); }

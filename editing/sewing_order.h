@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/elements.h"
+#include "platform/archive_list.h"
 #include "view/tool.h"
 
 class CVRD42KDoc;
@@ -60,6 +61,19 @@ class SewingOrderWindow {
 // Null takes it out again.
 void SetSewingOrderWindow(SewingOrderWindow* window);
 SewingOrderWindow* InstalledSewingOrderWindow();
+
+// The run of feeds that belongs to an element on the perforation toolbar:
+// the feeds right before it of which one carries a needle-bar rotation, from
+// the farthest such feed on (list positions, in sewing order). The dialogs
+// module owns the walk (CollectRotationFeedRun) and installs it at start-up;
+// null takes it out again (no run is then collected).
+using RotationFeedRunCollector = int (*)(const CVRD42KDoc& doc, const CSewing* element,
+                                         std::vector<POSITION>* positions);
+void SetRotationFeedRunCollector(RotationFeedRunCollector collect);
+RotationFeedRunCollector InstalledRotationFeedRunCollector();
+// The feeds that move and turn with `element`: its run while the
+// perforation toolbar is in use (g_PerforationVariant 1), else none.
+std::vector<CSewing*> PerforationFeedRun(CSewing* element);
 
 // The automatic order as one edit with its undo step (the sewing-order
 // window's button). 0 done, 1 failed and rolled back.

@@ -1,5 +1,6 @@
 #include "editing/sub_pattern.h"
 
+#include <cctype>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -43,6 +44,27 @@ namespace {
 constexpr int kMsgFileMissing = 49;
 constexpr int kMsgCannotAdd = 277;
 constexpr int kMsgNothingToAdd = 278;
+constexpr int kMsgParameterData = 340;
+
+// The picture a DXF read makes of its picture layers: a sub-pattern read
+// leaves it pending (its document does not take it); whether there is one,
+// and dropping it.
+bool PicturePending() {
+  return CVRD42KDoc::pendingImageLayer != nullptr && CVRD42KDoc::pendingImageLayer(0);
+}
+void DiscardPendingPicture() {
+  if (CVRD42KDoc::pendingImageLayer != nullptr) CVRD42KDoc::pendingImageLayer(1);
+}
+
+// The parameter data of the two template models (a DAT file of kind 421 or
+// 422 for a model of code 101 or 201) holds no stitches to add: message 340.
+bool RefusedParameterData() {
+  if ((g_FileFormat == 421 || g_FileFormat == 422) && IsModelCode101or201(g_TargetModelIndex)) {
+    HostMessage(kMsgParameterData);
+    return true;
+  }
+  return false;
+}
 
 // Everything the reading and the conversion of a sub-pattern may change
 // besides the sub-pattern document itself, kept at the start and put back
@@ -110,12 +132,22 @@ void RefreshDisplayPoints(CVRD42KDoc& doc) {
 }
 
 // Reads and converts the file into a new sub-pattern document while it
-// stands in for the edited one; null after the messages.
-std::unique_ptr<CSUBDoc> ReadAndConvert(const std::string& path) {
+// stands in for the edited one; null after the messages. A picture the read
+// made (DXF picture layers) is handed over as the pattern's picture when
+// the sub-pattern is added, and dropped otherwise.
+std::unique_ptr<CSUBDoc> ReadAndConvert(const std::string& path, int medium) {
   KeptEditorState kept;
+  // Only a picture this read makes counts.
+  DiscardPendingPicture();
+  g_TargetModelIndex = g_ModelIndex;
   auto sub = std::make_unique<CSUBDoc>();
   sub->OnNewDocument();
-  if (ReadSubPatternFile(path, *sub) != 0) return nullptr;
+  const int read = medium == 0 ? ReadSubPatternFile(path, *sub)
+                               : ReadSubPatternFromDevice(medium, path, *sub);
+  if (read != 0) {
+    DiscardPendingPicture();
+    return nullptr;
+  }
   // The read pattern's own model and resolution are current while it is
   // prepared and converted to the edited pattern's.
   g_EditDoc = sub.get();
@@ -129,7 +161,10 @@ std::unique_ptr<CSUBDoc> ReadAndConvert(const std::string& path) {
     failed = RescaleToResolution(edited.resolution, 1);
   }
   kept.Restore();
-  if (failed != 0) return nullptr;
+  if (failed != 0) {
+    DiscardPendingPicture();
+    return nullptr;
+  }
   RefreshDisplayPoints(*sub);
   return sub;
 }
@@ -187,6 +222,7 @@ int ReadSubPatternFile(const std::string& path, CVRD42KDoc& doc) {
   FileFormatOptions options;
   if (Editor().machineDataInput().CheckFileBeforeOpen(path.c_str(), &options.modelIndex) != 0)
     return 1;
+  if (RefusedParameterData()) return 1;
   std::string failure;
   if (const int refused = ReadDocumentFile(path, doc, &failure, options, nullptr); refused != 0) {
     const std::string text = failure.empty() ? std::string(GetMessageText(refused))
@@ -195,6 +231,18 @@ int ReadSubPatternFile(const std::string& path, CVRD42KDoc& doc) {
     return 1;
   }
   return 0;
+}
+
+int ReadSubPatternFromDevice(int medium, const std::string& name, CVRD42KDoc& doc) {
+  g_CurrentMedium = medium;
+  const size_t dot = name.rfind('.');
+  std::string ext = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+  for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  g_FileFormat = OpenFormatCode(name);
+  MachineDataInputProvider& input = Editor().machineDataInput();
+  if (input.SetDeviceFileFromName(name.c_str(), ext.c_str()) != 0) return 1;
+  if (RefusedParameterData()) return 1;
+  return input.ReadDeviceFileInto(&doc) != 0 ? 1 : 0;
 }
 
 int PrepareSubPatternData(CVRD42KDoc& doc) {
@@ -246,13 +294,15 @@ int StartSubPatternPlacement() {
   return 0;
 }
 
-int AddSubPattern(const std::string& path) {
+int AddSubPattern(const std::string& path, int medium) {
   g_PickedElement = nullptr;
-  std::unique_ptr<CSUBDoc> sub = ReadAndConvert(path);
+  std::unique_ptr<CSUBDoc> sub = ReadAndConvert(path, medium);
   if (sub == nullptr) {
     HostMessage(kMsgCannotAdd);
     return 1;
   }
+  // The picture the read made becomes the pattern's picture.
+  if (PicturePending() && CVRD42KDoc::releaseImageLayer != nullptr) CVRD42KDoc::releaseImageLayer();
   // A placement of the previous sub-pattern ends before its document goes:
   // nothing may still point into it.
   if (g_ToolState == 30) ResetToolState(2);

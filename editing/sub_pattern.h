@@ -31,14 +31,24 @@ Tool& PlaceSubPatternTool();
 CSUBDoc* SubPatternDocument();
 
 // Command 1281 after the file was chosen: reads `path`, prepares it and
-// starts the placement. The messages of a refusal are shown (the reader's,
-// 278 nothing to add, then 277); the edited pattern and every setting stay
-// as they were. 0 placement started, 1 failed.
-int AddSubPattern(const std::string& path);
+// starts the placement. With `medium` (1 hard disk, 2 floppy, 3 ROM
+// writer, 4 media card: the file dialog's device panel) `path` is the name
+// typed there, a pattern number and the kind's extension, read from that
+// device through the machine-data module. The messages of a refusal are
+// shown (the reader's, 278 nothing to add, then 277); the edited pattern
+// and every setting stay as they were. A picture that a DXF read made of
+// its picture layers becomes the pattern's picture when the sub-pattern is
+// added and is dropped otherwise. 0 placement started, 1 failed.
+int AddSubPattern(const std::string& path, int medium = 0);
 
 // Reads the file into `doc` through its format (the checks of the open
-// command first). 0 read; 1 refused (message shown).
+// command first; the parameter data of the template models is refused with
+// message 340). 0 read; 1 refused (message shown).
 int ReadSubPatternFile(const std::string& path, CVRD42KDoc& doc);
+// The same for a pattern of a device (g_CurrentMedium becomes `medium`;
+// the caller restores it): DXF and PLT are refused (336, 550), M3 asks the
+// series. 0 read; 1 refused (message shown).
+int ReadSubPatternFromDevice(int medium, const std::string& name, CVRD42KDoc& doc);
 
 // In the edit document that holds the read data: the feeds at the head of
 // the sewing list and the pattern-level commands go. 1 (message 278) when

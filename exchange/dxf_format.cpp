@@ -116,4 +116,10 @@ void RegisterDxfFormat() {
   // The view's extents hold the picture; undo and redo keep it.
   sq5::g_ImageLayerHooks.bounds = sq5::ImageLayerBounds;
   sq5::g_ImageLayerHooks.switchInUse = sq5::SwitchImageLayer;
+  if (CVRD42KDoc::pendingImageLayer == nullptr)
+    CVRD42KDoc::pendingImageLayer = [](int discard) {
+      const bool made = sq5::g_PendingImageLayer.inUse;
+      if (discard != 0) sq5::g_PendingImageLayer = sq5::ImageLayerState{};
+      return made;
+    };
 }

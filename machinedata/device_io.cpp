@@ -358,13 +358,10 @@ void StampFileTimes(CVRD42KDoc& doc, const std::string& path) {
 
 }  // namespace
 
-int ReadPatternFromDevice() {
+int ReadDeviceFileInto(CVRD42KDoc& doc, FileReadFacts* facts, std::vector<FileNotice>* notices) {
   g_DataErrorCode = kMsgFileFormat;
   g_HeaderKindByte = 10;
   g_DataMachineType = 0;
-  CVRD42KDoc* doc = g_PreviewState == 1 && g_EditDoc != nullptr ? g_EditDoc : GetEditDoc();
-  g_EditDoc = doc;
-  if (doc == nullptr) return kReadRefused;
   const int medium = g_CurrentMedium;
   const std::string key = LastThree(g_DataFileName);
   std::string source = g_DataFilePath;
@@ -416,22 +413,34 @@ int ReadPatternFromDevice() {
   options.slot = (format == 11 || format == 16) && medium != 3 ? g_DataFileFlag : 0;
   // DAT vector data and the imported drawings are read for the model chosen
   // before the read.
-  const bool forChosenModel = format == 410 || format == 20 || format == 50;
-  if (forChosenModel) options.modelIndex = g_TargetModelIndex;
-  FileReadFacts facts;
-  options.facts = &facts;
-  std::vector<FileNotice> notices;
-  options.notices = &notices;
+  if (format == 410 || format == 20 || format == 50) options.modelIndex = g_TargetModelIndex;
+  options.facts = facts;
+  options.notices = notices;
   std::string failure;
   // The file is read on its own: a refused or damaged file leaves the
-  // pattern being edited as it was.
-  if (const int refused = ReadDocumentFile(source, *doc, &failure, options, reader); refused != 0) {
+  // document as it was.
+  if (const int refused = ReadDocumentFile(source, doc, &failure, options, reader); refused != 0) {
     std::string text = GetMessageText(refused);
     if (!failure.empty()) text += (text.empty() ? "" : "\n\n") + failure;
     ShowDataMessageText(refused, text);
     return kReadRefused;
   }
-  if (format != 10 && format != 11 && format != 16) StampFileTimes(*doc, g_DataFilePath);
+  if (format != 10 && format != 11 && format != 16) StampFileTimes(doc, g_DataFilePath);
+  return kReadDone;
+}
+
+int ReadPatternFromDevice() {
+  CVRD42KDoc* doc = g_PreviewState == 1 && g_EditDoc != nullptr ? g_EditDoc : GetEditDoc();
+  g_EditDoc = doc;
+  if (doc == nullptr) {
+    g_DataErrorCode = kMsgFileFormat;
+    return kReadRefused;
+  }
+  const int medium = g_CurrentMedium;
+  const int format = g_FileFormat;
+  FileReadFacts facts;
+  std::vector<FileNotice> notices;
+  if (ReadDeviceFileInto(*doc, &facts, &notices) != kReadDone) return kReadRefused;
   // The editor starts afresh on the pattern read, keeping the current
   // file's device, path, pattern number and format.
   char deviceText[sizeof g_DeviceText];
@@ -454,7 +463,7 @@ int ReadPatternFromDevice() {
     int dataModel = -1;
     if (SelectModelForDataType(&dataModel) != 0 && GetModelRecord(dataModel) != nullptr)
       modelIndex = dataModel;
-  } else if ((forChosenModel || (format >= 421 && format <= 424)) && GetModelRecord(target) != nullptr) {
+  } else if ((format == 410 || format == 20 || format == 50 || (format >= 421 && format <= 424)) && GetModelRecord(target) != nullptr) {
     modelIndex = target;
   }
   const uint8_t clampReverse = doc->header.clampReverse;

@@ -15,6 +15,11 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
+
+class CVRD42KDoc;
+struct FileReadFacts;
+struct FileNotice;
 
 namespace sq5 {
 
@@ -60,6 +65,13 @@ int WritePatternToDevice(int keepSource);
 // shown), the pattern being edited is kept.
 enum DeviceReadOutcome : int { kReadDone = 0, kReadRefused = 1 };
 int ReadPatternFromDevice();
+// Reads the file g_DataFilePath names on the device g_CurrentMedium (the
+// ROM writer's slot for medium 3) with g_FileFormat into `doc` and nothing
+// more: the pattern being edited and its settings are not touched (a
+// sub-pattern read). What the read found goes to *facts (may be null).
+// kReadDone, or kReadRefused with its message shown.
+int ReadDeviceFileInto(CVRD42KDoc& doc, FileReadFacts* facts,
+                       std::vector<FileNotice>* notices = nullptr);
 
 // Writes the edited pattern as the vector file of the online transfer at
 // `path` (VD2 when the model takes the vector-2 kind, else VDT) with the

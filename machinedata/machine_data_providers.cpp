@@ -99,7 +99,7 @@ std::string ShortNameOf(const std::string& ext, std::string* name) {
 
 }  // namespace
 
-int MachineDataInput::ReadNamedFromDevice(const char* fileName, const char* ext) {
+int MachineDataInput::SetDeviceFileFromName(const char* fileName, const char* ext) {
   const std::string e = ext;
   std::string name = fileName;
   if (e == "DXF" || e == "PLT") {
@@ -114,7 +114,16 @@ int MachineDataInput::ReadNamedFromDevice(const char* fileName, const char* ext)
   } else {
     shortName = ShortNameOf(e, &name);
   }
-  if (sq5::BuildMachineDataPath(shortName, name, kPathForReading, 0) != 0) return 1;
+  return sq5::BuildMachineDataPath(shortName, name, kPathForReading, 0) != 0 ? 1 : 0;
+}
+
+int MachineDataInput::ReadDeviceFileInto(CVRD42KDoc* doc) {
+  if (doc == nullptr) return 1;
+  return sq5::ReadDeviceFileInto(*doc, nullptr) == kReadDone ? 0 : 1;
+}
+
+int MachineDataInput::ReadNamedFromDevice(const char* fileName, const char* ext) {
+  if (SetDeviceFileFromName(fileName, ext) != 0) return 1;
   return sq5::ReadPatternFromDevice() == kReadDone ? 0 : 1;
 }
 

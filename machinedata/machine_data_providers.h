@@ -33,6 +33,8 @@ class MachineDataInput final : public MachineDataInputProvider {
   int CheckFileBeforeOpen(const char* path, int* modelIndex) override;
   int ReadNamedFromDevice(const char* fileName, const char* ext) override;
   int ReadPlainFile(const char* path, int format) override;
+  int SetDeviceFileFromName(const char* fileName, const char* ext) override;
+  int ReadDeviceFileInto(CVRD42KDoc* doc) override;
   void OnlineConnection() override;
 };
 

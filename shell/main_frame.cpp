@@ -42,9 +42,11 @@
 #include "dialogs/ui/sewing_order_dlg.h"
 #include "dialogs/ui/sinki_dlg.h"
 #include "dialogs/ui/sub_pattern_command.h"
+#include "dialogs/feed_runs.h"
 #include "dialogs/transforms.h"
 #include "editing/edit_commands.h"
 #include "editing/editing_tools.h"
+#include "editing/sewing_order.h"
 #include "editing/transforms.h"
 #include "exchange/ui/dxf_input_dlg.h"
 #include "exchange/ui/plt_input_dlg.h"
@@ -153,6 +155,7 @@ void InstallEditCommands() {
   sq5::g_RotationHooks.collectSelection = sq5::CollectRotationSelection;
   sq5::g_RotationHooks.rotate = sq5::RotateData;
   sq5::g_RotationHooks.clearWorkLists = sq5::ClearRotationSelection;
+  sq5::InstallRotationFeedRunCollector();
 }
 
 }  // namespace
@@ -186,6 +189,7 @@ CMainFrame::~CMainFrame() {
   sq5::Editor().Uninstall(*saveAsDialog_);
   sq5::UninstallEditCommands();
   sq5::g_RotationHooks = {};
+  sq5::SetRotationFeedRunCollector(nullptr);
   UninstallTemplateDialogs();
   g_SettingsHooks.endFrameInput = nullptr;
   QObject::disconnect(qApp, &QApplication::focusChanged, this, nullptr);

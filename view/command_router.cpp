@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/command_ids.h"
+#include "app/current_setting_block.h"
 #include "app/editor_globals.h"
 #include "app/document.h"
 #include "view/click_selection.h"
@@ -36,6 +37,9 @@ bool DocumentHasSewing() {
   CVRD42KDoc* doc = GetEditDoc();
   return doc != nullptr && !doc->sewingList.IsEmpty();
 }
+
+// The easing-amount dialog (SB_ISEKOMI1_DLG) of command 1299.
+constexpr int kEasingAmountDialog = 215;
 
 // Position dialogs of the insertion family, by how their radios map.
 enum class RadioMap { Direct, Five, FeedFour, SpeedFour, Always4, Unchanged };
@@ -103,6 +107,19 @@ void RunInsertion(int id) {
   const int code = InsertPositionCode(id, radio);
   const Insertion* entry = FindInsertion(id);
   if (code >= 0) g_CommandInsertPosition = code;
+  if (id == cmd::kEasingAmount && g_EasingOption == 0) {
+    // "All elements": the amount is asked at once and set on every sewing
+    // element; Cancel releases the tool.
+    if (HostRunDialog(kEasingAmountDialog) != 1) {
+      SetPointerActive(0);
+      SelectTool(tool->group, id);
+      return;
+    }
+    g_ToolPickPending = 0;
+    g_CommandParamPending = entry->paramPending;
+    Editor().editCommands().SetEasingOnAllElements();
+    return;
+  }
   // Positions after a machine-control command or at a feed point leave no
   // current element.
   const bool clears =
@@ -438,6 +455,11 @@ void OnCancelFunction() {
     HostLockMenus(0);
     HostSetButtonChecked(g_SubTool == 125 ? kBtnCommandCopy : kBtnCommandMove,
                          false);
+    // The source the tool kept over a layer switch goes with the tool.
+    g_ToolPickCount = 0;
+    g_ToolPickList.clear();
+    g_ToolPickIndexes.clear();
+    g_ToolCommandChain = nullptr;
   }
   CancelFunction(1);
   ReleaseAllTools(0);

@@ -144,6 +144,21 @@ class MachineDataInputProvider : public Provider {
     (void)format;
     return 1;
   }
+  // A sub-pattern from a device: the device file the panel's medium
+  // (g_CurrentMedium 1 to 4) and the typed name with its upper-case
+  // extension name becomes the current file (g_DataFilePath, g_FileFormat,
+  // ...), as for ReadNamedFromDevice; then it is read into `doc` alone,
+  // the pattern being edited and its settings untouched. 0 done, 1 refused
+  // (message shown). Without a machine-data module nothing is read.
+  virtual int SetDeviceFileFromName(const char* fileName, const char* ext) {
+    (void)fileName;
+    (void)ext;
+    return 1;
+  }
+  virtual int ReadDeviceFileInto(CVRD42KDoc* doc) {
+    (void)doc;
+    return 1;
+  }
   virtual int CheckFileBeforeOpen(const char* path, int* modelIndex) {
     (void)path;
     *modelIndex = -1;
@@ -247,6 +262,9 @@ class EditCommandProvider : public Provider {
   virtual void SelectAfterDelete() = 0;
   // Reverses the sewing direction of the selected elements.
   virtual void ReverseSelectedElements() = 0;
+  // The easing amount (g_CommandParameter) at the first needle point of
+  // every sewing element: command 1299 with "all elements" chosen.
+  virtual void SetEasingOnAllElements() = 0;
   // Cut (copy 0) and copy (copy 1): starts the area selection.
   virtual void BeginAreaSelection(int copy) = 0;
   // A click of the cut and copy area selection (the point in g_InputPointX,
@@ -396,6 +414,7 @@ class PlaceholderEditCommandProvider final : public EditCommandProvider {
   void SelectLastElement() override;
   void SelectAfterDelete() override {}
   void ReverseSelectedElements() override {}
+  void SetEasingOnAllElements() override {}
   void BeginAreaSelection(int) override {}
   int AreaSelectClick() override { return 0; }
   void EndAreaSelection() override {}

@@ -19,10 +19,6 @@ namespace sq5 {
 
 namespace {
 
-constexpr int kMsgDxfFromDevice = 336;
-constexpr int kMsgPltFromDevice = 550;
-constexpr int kMsgCannotAdd = 277;
-
 void AddSubPatternCommand(QWidget* parent) {
   QString start = QString::fromLocal8Bit(GetHdDataFolder());
   while (!start.isEmpty() && !QFileInfo(start).isDir() && start != QFileInfo(start).path())
@@ -45,13 +41,10 @@ void AddSubPatternCommand(QWidget* parent) {
                          .toLocal8Bit()
                          .constData());
   const QString path = dialog.GetPathName();
+  // A device chosen on the dialog's panel: the pattern number typed as the
+  // file name is read from that device.
   if (medium != 0) {
-    // Drawings and plots are read from files only; a pattern number typed
-    // for a device is not read as a sub-pattern.
-    const QString ext = QFileInfo(path).suffix().toUpper();
-    HostMessage(ext == QStringLiteral("DXF")   ? kMsgDxfFromDevice
-                : ext == QStringLiteral("PLT") ? kMsgPltFromDevice
-                                               : kMsgCannotAdd);
+    AddSubPattern(path.section('/', -1).toLocal8Bit().toStdString(), medium);
     return;
   }
   AddSubPattern(path.toLocal8Bit().toStdString());

@@ -12,11 +12,13 @@
 #include "app/document_dump.h"
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
+#include "app/layers.h"
 #include "app/model_table.h"
 #include "app/pattern_header.h"
 #include "app/undo.h"
 #include "editing/back_tack_tool.h"
 #include "editing/command_tools.h"
+#include "editing/edit_commands.h"
 #include "editing/editing_state.h"
 #include "editing/editing_tools.h"
 #include "editing/join_neighbours.h"
@@ -549,6 +551,107 @@ TEST_F(CommandsFeedsTest, EscRestartsTheCommandInsertionTool) {
   EXPECT_EQ(g_CorrectionPointExit, 0);
   EXPECT_EQ(g_PointerActive, 0);
   EXPECT_EQ(g_ToolState, 0);
+  sq5::ResetToolTable();
+}
+
+// Command 1299 with "all elements": the amount dialog follows the position
+// dialog at once, and OK sets the easing on every sewing element (feeds
+// left out) in one undo step; Cancel releases the tool and changes nothing.
+TEST_F(CommandsFeedsTest, EasingOnAllElementsFromItsCommand) {
+  CSewing* a = Line(3, {0, 0}, {10, 0});
+  CSewing* feed = Line(2, {20, 0}, {20, 20}, kSewFeed);
+  CSewing* b = Line(4, {60, 20}, {10, 0});
+  g_CommandParameter = 0;
+  Insert(119, b, 0, 4);  // b already carries an easing command
+  ASSERT_NE(sq5::FindCommandAtPoint(kCmdEasing, b, 0), nullptr);
+  sq5::RegisterEditingTools();
+  sq5::RegisterCoreCommands();
+  sq5::InstallEditCommands();
+  sq5::g_CommandDialogEachTime = 1;
+  for (const bool confirmed : {false, true}) {
+    SCOPED_TRACE(confirmed);
+    host.dialogs.clear();
+    // The position dialog with "all elements", the amount dialog with 1.2 mm,
+    // then (after the change) the position dialog again, cancelled.
+    host.dialogResults = {1, confirmed ? 1 : 2, 2};
+    host.onDialog = [](int d) {
+      if (d == 215) g_CommandParameter = 12;
+      else g_EasingOption = 0;
+    };
+    const int steps = Counters()[sq5::kUndoSteps];
+    sq5::RouteViewCommand(sq5::cmd::kEasingAmount);
+    EXPECT_EQ(host.dialogs.size() >= 2 ? host.dialogs[1] : 0, 215);
+    EXPECT_EQ(g_PointerActive, 0);
+    EXPECT_EQ(Counters()[sq5::kUndoSteps], steps + (confirmed ? 1 : 0));
+    for (CSewing* e : {a, b}) {
+      CMachine* easing = sq5::FindCommandAtPoint(kCmdEasing, e, 0);
+      if (!confirmed && e == a) {
+        EXPECT_EQ(easing, nullptr);
+        continue;
+      }
+      ASSERT_NE(easing, nullptr);
+      EXPECT_EQ(easing->parameter1, confirmed ? 12 : 0);
+    }
+    EXPECT_EQ(sq5::FindCommandAtPoint(kCmdEasing, feed, 0), nullptr);
+  }
+  int easingCommands = 0;
+  for (CMachine* c : doc.commandList) easingCommands += c->kind == kCmdEasing ? 1 : 0;
+  EXPECT_EQ(easingCommands, 2);  // b's was updated, not doubled
+  host.onDialog = nullptr;
+  sq5::UninstallEditCommands();
+  sq5::ResetToolTable();
+}
+
+// A chain picked in layer 1 and moved, after a switch to layer 2, onto a
+// needle point there leaves layer 1 (an undo step of layer 1, whose pattern
+// then counts as changed); the layer switch keeps the source picked.
+TEST_F(CommandsFeedsTest, MovingAChainAcrossTheLayersDeletesItInTheOtherLayer) {
+  CSewing* source = Line(5, {0, 0}, {10, 0});
+  Insert(103, source, 2);
+  ASSERT_EQ(doc.commandList.GetCount(), 1);
+  g_Layer2Doc = sq5::CreateLayer2Document();
+  ASSERT_EQ(ToggleActiveLayer(0), 0);  // layer 2 in use, empty
+  CSewing* target = AppendSewing(*g_Layer2Doc, {{0, 100}, {10, 100}, {20, 100}});
+  ASSERT_EQ(ToggleActiveLayer(0), 0);
+  ASSERT_EQ(g_EditDoc, &doc);
+  g_ShowConfirmWindow = 0;
+  sq5::RegisterEditingTools();
+  g_ToolState = 140;
+  g_SubTool = 131;
+  sq5::Tool& tool = sq5::MoveCopyCommandsTool();
+  ASSERT_EQ(&sq5::CurrentTool(), &tool);
+  MakeCurrent(source, 2);
+  g_ToolCommandChain = sq5::GetPointCommandList(source, 2);
+  g_ToolPickPending = 1;
+  SetPointerActive(1);
+  tool.Finish(sq5::ToolEvent{});
+  ASSERT_EQ(g_ToolPickCount, 1);
+  const int layer1Steps = g_UndoState[0][sq5::kUndoSteps];
+
+  ASSERT_EQ(ToggleActiveLayer(0), 0);
+  ASSERT_EQ(g_EditDoc, static_cast<CVRD42KDoc*>(g_Layer2Doc));
+  EXPECT_EQ(g_ToolPickCount, 1);
+  ASSERT_NE(g_ToolCommandChain, nullptr);
+  g_CurElementKind = 2;
+  g_CurSewingPos = g_Layer2Doc->sewingList.Find(target);
+  g_CurNeedleIndex = 1;
+  g_ToolPickPending = 1;
+  tool.Finish(sq5::ToolEvent{});
+
+  const CMachine* moved = sq5::GetPointCommandList(target, 1);
+  ASSERT_NE(moved, nullptr);
+  EXPECT_EQ(moved->kind, kCmdThreadTrim);
+  EXPECT_EQ(g_Layer2Doc->commandList.GetCount(), 1);
+  EXPECT_EQ(sq5::GetPointCommandList(source, 2), nullptr);
+  EXPECT_EQ(doc.commandList.GetCount(), 0);
+  EXPECT_TRUE(source->chainHeads.empty());
+  EXPECT_EQ(g_ActiveLayer, 2);
+  EXPECT_EQ(g_EditDoc, static_cast<CVRD42KDoc*>(g_Layer2Doc));
+  EXPECT_EQ(g_UndoState[0][sq5::kUndoSteps], layer1Steps + 1);
+  EXPECT_EQ(sq5::StoredPatternModified(0), 1);
+  EXPECT_EQ(g_ToolPickCount, 0);
+  ASSERT_EQ(ToggleActiveLayer(0), 0);
+  g_Layer2Doc = nullptr;
   sq5::ResetToolTable();
 }
 

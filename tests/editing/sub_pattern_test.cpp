@@ -12,6 +12,7 @@
 #include "app/document.h"
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
+#include "app/document_session.h"
 #include "app/file_formats.h"
 #include "app/model_table.h"
 #include "app/pattern_header.h"
@@ -22,7 +23,9 @@
 #include "editing/sewing_attributes.h"
 #include "editing/sub_pattern.h"
 #include "tests/editing/editing_fixture.h"
+#include "tests/support/scripted_providers.h"
 #include "view/click_selection.h"
+#include "view/command_router.h"
 #include "view/module_state.h"
 #include "view/paint_state.h"
 #include "view/view_globals.h"
@@ -168,6 +171,139 @@ TEST_F(SubPatternTest, PlacementStartsAtTheSecondStepWhenTheEditedPatternHasNoSe
   EXPECT_NE(sq5::SubPatternDocument(), nullptr);
   EXPECT_EQ(g_SelectedSewings.GetCount(), 1);
   (void)first;
+}
+
+// The parameter data of a template model (a DAT file of kind 421 or 422
+// for a model of code 101 or 201) holds no stitches: refused with 340.
+TEST_F(SubPatternTest, ParameterDataOfATemplateModelIsRefused) {
+  Append(doc, {{0, 0}, {100, 0}});
+  const std::string path = PatternFile("sub.SQD", 100, [](CVRD42KDoc& d) {
+    Append(d, {{0, 0}, {100, 0}, {200, 0}});
+  });
+  const struct {
+    int format;
+    int modelCode;
+    int result;
+    std::vector<int> messages;
+  } cases[] = {{421, 101, 1, {340, 277}}, {422, 201, 1, {340, 277}},
+               {421, 0, 0, {}}, {410, 101, 0, {}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format * 1000 + c.modelCode);
+    model.modelCode = c.modelCode;
+    sq5_test::Scripted().machineDataInput().checkFileBeforeOpen = [&c](const char*, int* index) {
+      *index = -1;
+      g_FileFormat = c.format;
+      return 0;
+    };
+    host.messages.clear();
+    EXPECT_EQ(sq5::AddSubPattern(path), c.result);
+    EXPECT_EQ(host.messages, c.messages);
+    EXPECT_EQ(g_FileFormat, 1);
+    if (g_ToolState == 30) ResetToolState(2);
+  }
+}
+
+// A pattern of a machine-data device: the name typed on the file dialog's
+// device panel names the device file through the machine-data module, which
+// reads it into the sub-pattern alone; the medium, the current file and the
+// format are the edited pattern's again afterwards.
+TEST_F(SubPatternTest, APatternFromADeviceIsReadThroughTheMachineDataModule) {
+  Append(doc, {{0, 0}, {100, 0}});
+  const std::string path = PatternFile("device.SQD", 100, [](CVRD42KDoc& d) {
+    Append(d, {{0, 0}, {100, 0}, {200, 0}});
+  });
+  g_CurrentMedium = 0;
+  std::string named;
+  int mediumAtRead = -1;
+  auto& input = sq5_test::Scripted().machineDataInput();
+  input.setDeviceFileFromName = [&](const char* name, const char* ext) {
+    named = std::string(name) + "|" + ext;
+    std::snprintf(g_DataFilePath, sizeof g_DataFilePath, "%s", path.c_str());
+    g_FileFormat = 10;
+    return 0;
+  };
+  input.readDeviceFileInto = [&](CVRD42KDoc* into) {
+    mediumAtRead = g_CurrentMedium;
+    std::string failure;
+    return sq5::ReadDocumentFile(g_DataFilePath, *into, &failure) != 0 ? 1 : 0;
+  };
+  ASSERT_EQ(sq5::AddSubPattern("7.m3", 2), 0) << ::testing::PrintToString(host.messages);
+  EXPECT_EQ(named, "7.m3|M3");
+  EXPECT_EQ(mediumAtRead, 2);
+  EXPECT_EQ(g_CurrentMedium, 0);
+  EXPECT_STREQ(g_DataFilePath, "/patterns/edited.SQD");
+  EXPECT_EQ(g_FileFormat, 1);
+  ASSERT_NE(sq5::SubPatternDocument(), nullptr);
+  EXPECT_EQ(sq5::SubPatternDocument()->sewingList.GetCount(), 1);
+  ResetToolState(2);
+
+  // A name the device refuses (its message shown) and parameter data.
+  host.messages.clear();
+  input.setDeviceFileFromName = [](const char*, const char*) { return 1; };
+  EXPECT_EQ(sq5::AddSubPattern("7.DXF", 4), 1);
+  EXPECT_EQ(host.messages, std::vector<int>{277});
+  model.modelCode = 201;
+  host.messages.clear();
+  mediumAtRead = -1;
+  input.setDeviceFileFromName = [](const char*, const char*) {
+    g_FileFormat = 422;
+    return 0;
+  };
+  EXPECT_EQ(sq5::AddSubPattern("7.DAT", 1), 1);
+  EXPECT_EQ(host.messages, (std::vector<int>{340, 277}));
+  EXPECT_EQ(mediumAtRead, -1);
+  EXPECT_EQ(g_CurrentMedium, 0);
+}
+
+// The picture a DXF read makes of its picture layers: it becomes the
+// pattern's picture when the sub-pattern is added, it is dropped when
+// nothing can be added, and a read without a picture leaves the pattern's
+// own picture shown.
+int g_shownPicture = 0;
+int g_pendingPicture = 0;
+
+TEST_F(SubPatternTest, ThePictureOfADxfReadFollowsTheAdd) {
+  CVRD42KDoc::releaseImageLayer = [] {
+    g_shownPicture = g_pendingPicture;
+    g_pendingPicture = 0;
+  };
+  CVRD42KDoc::pendingImageLayer = [](int discard) {
+    const bool made = g_pendingPicture != 0;
+    if (discard != 0) g_pendingPicture = 0;
+    return made;
+  };
+  Append(doc, {{0, 0}, {100, 0}});
+  const std::string lines = PatternFile("lines.SQD", 100, [](CVRD42KDoc& d) {
+    Append(d, {{0, 0}, {100, 0}, {200, 0}});
+  });
+  const std::string feeds = PatternFile("feeds.SQD", 100, [](CVRD42KDoc& d) {
+    Append(d, {{0, 0}, {500, 500}}, kSewFeed);
+  });
+  const struct {
+    const std::string* file;
+    int pictureMade;   // 0: the read makes none
+    int stalePending;  // left pending by an earlier read
+    int result;
+    int shownAfter;
+  } cases[] = {{&lines, 7, 0, 0, 7},   // added: the new picture is shown
+               {&feeds, 7, 0, 1, 1},   // nothing to add: dropped
+               {&lines, 0, 9, 0, 1}};  // no picture: the pattern's stays
+  for (const auto& c : cases) {
+    SCOPED_TRACE(*c.file + " " + std::to_string(c.pictureMade));
+    g_shownPicture = 1;
+    g_pendingPicture = c.stalePending;
+    sq5_test::Scripted().machineDataInput().checkFileBeforeOpen = [&c](const char*, int* index) {
+      *index = -1;
+      if (c.pictureMade != 0) g_pendingPicture = c.pictureMade;
+      return 0;
+    };
+    EXPECT_EQ(sq5::AddSubPattern(*c.file), c.result);
+    EXPECT_EQ(g_shownPicture, c.shownAfter);
+    EXPECT_EQ(g_pendingPicture, 0);
+    if (g_ToolState == 30) ResetToolState(2);
+  }
+  CVRD42KDoc::releaseImageLayer = nullptr;
+  CVRD42KDoc::pendingImageLayer = nullptr;
 }
 
 }  // namespace

@@ -129,7 +129,21 @@ class ScriptedMachineDataInput final : public sq5::MachineDataInputProvider {
   void OnlineConnection() override {
     onlineConnection ? onlineConnection() : fallback().OnlineConnection();
   }
+  int CheckFileBeforeOpen(const char* path, int* modelIndex) override {
+    return checkFileBeforeOpen ? checkFileBeforeOpen(path, modelIndex)
+                               : fallback().CheckFileBeforeOpen(path, modelIndex);
+  }
+  int SetDeviceFileFromName(const char* fileName, const char* ext) override {
+    return setDeviceFileFromName ? setDeviceFileFromName(fileName, ext)
+                                 : fallback().SetDeviceFileFromName(fileName, ext);
+  }
+  int ReadDeviceFileInto(CVRD42KDoc* doc) override {
+    return readDeviceFileInto ? readDeviceFileInto(doc) : fallback().ReadDeviceFileInto(doc);
+  }
 
+  std::function<int(const char*, int*)> checkFileBeforeOpen;
+  std::function<int(const char*, const char*)> setDeviceFileFromName;
+  std::function<int(CVRD42KDoc*)> readDeviceFileInto;
   std::function<int()> readPatternFromDevice;
   std::function<int()> readFromMedia;
   std::function<void()> repeatLastReadCommand;
@@ -374,6 +388,9 @@ class ScriptedEditCommand final : public sq5::EditCommandProvider {
   void ReverseSelectedElements() override {
     reverseSelectedElements ? reverseSelectedElements() : fallback().ReverseSelectedElements();
   }
+  void SetEasingOnAllElements() override {
+    setEasingOnAllElements ? setEasingOnAllElements() : fallback().SetEasingOnAllElements();
+  }
   void BeginAreaSelection(int copy) override {
     beginAreaSelection ? beginAreaSelection(copy) : fallback().BeginAreaSelection(copy);
   }
@@ -417,6 +434,7 @@ class ScriptedEditCommand final : public sq5::EditCommandProvider {
   std::function<void()> selectLastElement;
   std::function<void()> selectAfterDelete;
   std::function<void()> reverseSelectedElements;
+  std::function<void()> setEasingOnAllElements;
   std::function<void(int)> beginAreaSelection;
   std::function<int()> areaSelectClick;
   std::function<void()> endAreaSelection;

@@ -10,6 +10,8 @@
 #include "app/current_setting_block.h"
 #include "app/document_session.h"
 #include "app/file_formats.h"
+#include "editing/sub_pattern.h"
+#include "view/command_router.h"
 #include "machinedata/device_files.h"
 #include "machinedata/device_io.h"
 #include "tests/machinedata/machinedata_fixture.h"
@@ -246,6 +248,58 @@ TEST_F(DeviceIoTest, RefusedReadKeepsThePattern) {
   EXPECT_EQ(sq5::ReadPatternFromDevice(), sq5::kReadRefused);
   EXPECT_EQ(boxes.size(), 1u);
   EXPECT_EQ(sq5test::SewnDrops(*g_Layer1Doc), expected);
+}
+
+// A pattern number typed on the device panel of the sub-pattern's file
+// dialog is read from that device into the sub-pattern alone: the edited
+// pattern, its file and the medium stay as they were. Drawings and plots
+// are not read from a device.
+TEST_F(DeviceIoTest, ASubPatternIsReadFromADevice) {
+  EditPatternFor("UXM-2516");
+  g_CurrentMedium = 1;
+  ASSERT_EQ(sq5::BuildMachineDataPath("UXM", "7.M3", sq5::kPathForWriting, 0), 0);
+  ASSERT_EQ(sq5::WritePatternToDevice(0), sq5::kWriteDone);
+  const std::vector<std::pair<int, int>> written = expected;
+
+  // Another pattern is edited, from its own file.
+  sq5test::PatternBuilder builder;
+  builder.Polyline({{0, 0}, {100, 0}});
+  const fs::path file = folder / "other.SQD";
+  ASSERT_EQ(WritePatternDocument(file.string(), builder.doc, FileFormatOptions{}), 0);
+  std::string failure;
+  ASSERT_EQ(sq5::ReadDocumentFile(file.string(), *g_Layer1Doc, &failure), 0) << failure;
+  std::snprintf(g_DataFilePath, sizeof g_DataFilePath, "%s", file.c_str());
+  g_FileFormat = 1;
+  g_CurrentMedium = 0;
+  const std::vector<std::pair<int, int>> edited = sq5test::SewnDrops(*g_Layer1Doc);
+
+  // The series question of M3 data answered with the first series.
+  const auto keptChoice = sq5::g_ChooseInputSeries;
+  int asked = 0;
+  sq5::g_ChooseInputSeries = [&asked] {
+    ++asked;
+    g_InputSeriesChoice = 0;
+  };
+  boxes.clear();
+  const int added = sq5::AddSubPattern("7.M3", 1);
+  sq5::g_ChooseInputSeries = keptChoice;
+  ASSERT_EQ(added, 0) << ::testing::PrintToString(boxes);
+  EXPECT_EQ(asked, 1);
+  ASSERT_NE(sq5::SubPatternDocument(), nullptr);
+  EXPECT_EQ(sq5test::SewnDrops(*sq5::SubPatternDocument()), written);
+  EXPECT_EQ(sq5test::SewnDrops(*g_Layer1Doc), edited);
+  EXPECT_EQ(fs::path(g_DataFilePath), file);
+  EXPECT_EQ(g_FileFormat, 1);
+  EXPECT_EQ(g_CurrentMedium, 0);
+  EXPECT_EQ(g_ToolState, 30);
+  ResetToolState(2);
+
+  for (const auto& [name, message] : {std::pair<const char*, int>{"7.DXF", 336}, {"7.PLT", 550}}) {
+    boxes.clear();
+    EXPECT_EQ(sq5::AddSubPattern(name, 1), 1) << name;
+    EXPECT_EQ(boxes, (std::vector<std::string>{GetMessageText(message), GetMessageText(277)})) << name;
+    EXPECT_EQ(fs::path(g_DataFilePath), file);
+  }
 }
 
 // The save-in-place reasons, the extension check and the HEX type check.
