@@ -75,5 +75,9 @@ void Polyline(QPainter* painter, const IntPoint* points, int count, bool mergeRe
 // Whether the stitch painters merge needle drops on one pixel (on unless a
 // comparison of both images turns it off).
 extern bool g_MergeDropsOnOnePixel;
+// Whether, when merging, the stitch polyline is stepped straight into the
+// view's image instead of through the raster engine, with the same pixels
+// (on unless a comparison of both images turns it off).
+extern bool g_PlotStitchesDirectly;
 
 }  // namespace sq5

@@ -1,0 +1,146 @@
+// Stitch segments of up to two pixels each way plotted straight into the
+// image: the image must be the same pixel for pixel as the raster
+// engine's, for every short polyline shape, next to long segments, over the
+// image's edges, and for dense elements through the stitch painter in every
+// highlight kind (the XOR kind goes to the engine).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include <QImage>
+#include <QPainter>
+
+#include "app/document.h"
+#include "app/editor_globals.h"
+#include "tests/support/reset_all_state.h"
+#include "tests/view_paint/drawing_fixture.h"
+#include "view/paint_state.h"
+#include "view/ui/paint_dc.h"
+#include "view/ui/paint_elements.h"
+#include "view/view_globals.h"
+
+namespace {
+
+QImage Background(int width, int height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      image.setPixel(x, y, ((x / 3 + y / 5) % 2) != 0 ? qRgb(230, 240, 250) : qRgb(40, 90, 10));
+  return image;
+}
+
+// View points (y up) drawn as a merged polyline, plotted directly or not.
+QImage DrawPoints(const std::vector<IntPoint>& points, int left, int top, bool direct,
+                  QImage::Format format = QImage::Format_RGB32, int width = 40, int height = 30) {
+  QImage image = Background(width, height).convertToFormat(format);
+  QPainter painter(&image);
+  sq5::SetViewMapping(&painter, left, top);
+  painter.setPen(sq5::MakePen(RGB(200, 0, 30), 1));
+  sq5::g_PlotStitchesDirectly = direct;
+  sq5::Polyline(&painter, points.data(), int(points.size()), true);
+  sq5::g_PlotStitchesDirectly = true;
+  painter.end();
+  return image;
+}
+
+// Every polyline of two and three segments of up to 3 pixels each way (with
+// repeats), inside the image and across each of its edges.
+TEST(DirectPlot, EveryShortPolylineDrawsTheEnginesPixels) {
+  struct Place { int left, top; };
+  // The middle point inside, then on and over the left, right, bottom and
+  // top edges of the 40x30 image.
+  const Place places[] = {{-20, 15}, {-1, 15}, {0, 15}, {-39, 15}, {-40, 15},
+                          {-20, 29}, {-20, 30}, {-20, 0}, {-20, -1}};
+  int compared = 0;
+  for (const Place place : places)
+    for (int ax = -3; ax <= 3; ++ax)
+      for (int ay = -3; ay <= 3; ++ay)
+        for (int bx = -3; bx <= 3; ++bx)
+          for (int by = -3; by <= 3; ++by) {
+            const std::vector<IntPoint> points{{ax, ay}, {0, 0}, {bx, by}};
+            const QImage direct = DrawPoints(points, place.left, place.top, true);
+            const QImage engine = DrawPoints(points, place.left, place.top, false);
+            ASSERT_TRUE(direct == engine) << "(" << ax << "," << ay << ") (0,0) (" << bx << ","
+                                          << by << ") at " << place.left << "," << place.top;
+            ++compared;
+          }
+  EXPECT_EQ(compared, 9 * 7 * 7 * 7 * 7);
+}
+
+// Random walks mixing steps to neighbouring pixels, repeats, 2-pixel steps
+// and long jumps, most inside the 200x150 image and some over its edges, in
+// the 32-bit formats a view may paint.
+TEST(DirectPlot, MixedWalksDrawTheEnginesPixels) {
+  uint32_t state = 12345;
+  const auto next = [&] {
+    state = state * 1664525u + 1013904223u;
+    return state >> 16;
+  };
+  for (const QImage::Format format :
+       {QImage::Format_RGB32, QImage::Format_ARGB32, QImage::Format_ARGB32_Premultiplied}) {
+    for (int walk = 0; walk < 600; ++walk) {
+      std::vector<IntPoint> points{{int(next() % 240) - 20, int(next() % 190) - 20}};
+      const int length = 1 + int(next() % 80);
+      for (int i = 0; i < length; ++i) {
+        const uint32_t r = next() % 10;
+        const int reach = r < 6 ? 1 : r < 8 ? 2 : r < 9 ? 0 : 25;
+        const IntPoint& p = points.back();
+        points.push_back({p.x + int(next() % (2 * reach + 1)) - reach,
+                          p.y + int(next() % (2 * reach + 1)) - reach});
+      }
+      ASSERT_TRUE(DrawPoints(points, 0, 150, true, format, 200, 150) ==
+                  DrawPoints(points, 0, 150, false, format, 200, 150))
+          << "walk " << walk << " format " << int(format);
+    }
+  }
+}
+
+std::vector<IntPoint> DenseMoves(int count, uint32_t seed) {
+  std::vector<IntPoint> moves{{0, 0}};
+  uint32_t state = seed;
+  const auto next = [&] {
+    state = state * 1664525u + 1013904223u;
+    return state >> 16;
+  };
+  while (int(moves.size()) < count) {
+    const uint32_t r = next();
+    if (r % 7 == 0) {
+      const int run = int(next() % 40);
+      for (int i = 0; i < run && int(moves.size()) < count; ++i) moves.push_back({0, 0});
+    } else if (r % 11 == 0) {
+      moves.push_back({int(next() % 9) - 4, int(next() % 9) - 4});
+    } else {
+      moves.push_back({int(next() % 3) - 1, int(next() % 3) - 1});
+    }
+  }
+  return moves;
+}
+
+TEST(DirectPlot, StitchPainterDrawsTheSameImage) {
+  sq5_test::ResetAllState();
+  g_Zoom = 1.0;
+  g_ShowNeedlePoints = 0;
+  CVRD42KDoc doc;
+  doc.sewingList.AddTail(drawtest::Sewing(kSewNormal, {40, 60}, DenseMoves(5000, 3)));
+  doc.sewingList.AddTail(drawtest::Sewing(kSewNormal, {150, 100}, DenseMoves(3000, 9)));
+  doc.sewingList.AddTail(drawtest::Sewing(kSewNormal, {5, 5}, DenseMoves(2000, 21)));
+  g_EditDoc = &doc;
+  const auto paint = [&](int kind, bool direct, int left, int top) {
+    QImage image = Background(300, 200);
+    QPainter painter(&image);
+    sq5::SetViewMapping(&painter, left, top);
+    sq5::g_PlotStitchesDirectly = direct;
+    for (CSewing* s : doc.sewingList) DrawSewing(&painter, s, kind);
+    sq5::g_PlotStitchesDirectly = true;
+    painter.end();
+    return image;
+  };
+  for (const int left : {-20, 60})
+    for (const int kind : {-1, 0, 1, 2, 3})
+      EXPECT_TRUE(paint(kind, true, left, 180) == paint(kind, false, left, 180))
+          << "kind " << kind << " view " << left;
+  g_EditDoc = nullptr;
+}
+
+}  // namespace
