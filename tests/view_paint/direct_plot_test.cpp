@@ -32,11 +32,12 @@ QImage Background(int width, int height) {
 
 // View points (y up) drawn as a merged polyline, plotted directly or not.
 QImage DrawPoints(const std::vector<IntPoint>& points, int left, int top, bool direct,
-                  QImage::Format format = QImage::Format_RGB32, int width = 40, int height = 30) {
+                  QImage::Format format = QImage::Format_RGB32, int width = 40, int height = 30,
+                  bool dotted = false) {
   QImage image = Background(width, height).convertToFormat(format);
   QPainter painter(&image);
   sq5::SetViewMapping(&painter, left, top);
-  painter.setPen(sq5::MakePen(RGB(200, 0, 30), 1));
+  painter.setPen(sq5::MakePen(RGB(200, 0, 30), 1, dotted));
   sq5::g_PlotStitchesDirectly = direct;
   sq5::Polyline(&painter, points.data(), int(points.size()), true);
   sq5::g_PlotStitchesDirectly = true;
@@ -89,11 +90,49 @@ TEST(DirectPlot, MixedWalksDrawTheEnginesPixels) {
         points.push_back({p.x + int(next() % (2 * reach + 1)) - reach,
                           p.y + int(next() % (2 * reach + 1)) - reach});
       }
-      ASSERT_TRUE(DrawPoints(points, 0, 150, true, format, 200, 150) ==
-                  DrawPoints(points, 0, 150, false, format, 200, 150))
-          << "walk " << walk << " format " << int(format);
+      const bool dotted = walk % 3 == 0;
+      ASSERT_TRUE(DrawPoints(points, 0, 150, true, format, 200, 150, dotted) ==
+                  DrawPoints(points, 0, 150, false, format, 200, 150, dotted))
+          << "walk " << walk << " format " << int(format) << " dotted " << dotted;
     }
   }
+}
+
+// Single lines in every direction up to 28 pixels each way, solid and
+// dotted (the jumps), from a point inside the image, and lines reaching far
+// out of it.
+TEST(DirectPlot, LinesDrawTheEnginesPixels) {
+  const auto draw = [](QPoint from, QPoint to, bool dotted, bool direct) {
+    QImage image = Background(90, 70);
+    QPainter painter(&image);
+    sq5::SetViewMapping(&painter, -45, 35);
+    painter.setPen(sq5::MakePen(RGB(0, 0, 255), 1, dotted));
+    sq5::g_PlotStitchesDirectly = direct;
+    sq5::PlotLine(&painter, from, to);
+    sq5::g_PlotStitchesDirectly = true;
+    painter.end();
+    return image;
+  };
+  int compared = 0;
+  for (const QPoint from : {QPoint(0, 0), QPoint(-3, 2)})
+    for (int x = -28; x <= 28; ++x)
+      for (int y = -28; y <= 28; ++y)
+        for (const bool dotted : {false, true}) {
+          const QPoint to = from + QPoint(x, y);
+          ASSERT_TRUE(draw(from, to, dotted, true) == draw(from, to, dotted, false))
+              << "to " << to.x() << "," << to.y() << " dotted " << dotted;
+          ++compared;
+        }
+  EXPECT_EQ(compared, 2 * 57 * 57 * 2);
+  // Far beyond the image on one side or both (cut to it as the engine cuts).
+  for (int x = -28; x <= 28; x += 4)
+    for (int y = -28; y <= 28; y += 4)
+      for (const int far : {7, 1000, 3000000}) {
+        const QPoint a(x * far, y * far), b(-y * 3, x * 5 * far);
+        ASSERT_TRUE(draw(a, b, true, true) == draw(a, b, true, false)) << x << "," << y << " " << far;
+        ASSERT_TRUE(draw(QPoint(1, 2), a, false, true) == draw(QPoint(1, 2), a, false, false))
+            << x << "," << y << " " << far;
+      }
 }
 
 std::vector<IntPoint> DenseMoves(int count, uint32_t seed) {
