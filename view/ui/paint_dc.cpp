@@ -294,14 +294,17 @@ class ThinPenWalk {
       walk.patternOffset_ = (walk.patternOffset_ + delta) % t.patternLength;
     }
     bool On() const { return pattern_ == nullptr || ((dashIndex_ + dashOn_) & 1) != 0; }
+    // The engine's modulo steps, as comparisons where they are the same.
     void Adjust() {
       if (pattern_ == nullptr) return;
       offset_ += 64;
-      if (offset_ >= pattern_[dashIndex_]) {
-        ++dashIndex_;
-        dashIndex_ %= walk_.t_.dashes;
+      if (offset_ >= pattern_[dashIndex_] && ++dashIndex_ == walk_.t_.dashes) dashIndex_ = 0;
+      const int length = walk_.t_.patternLength;
+      if (length >= 64) {
+        if (offset_ >= length) offset_ -= length;
+      } else {
+        offset_ %= length;
       }
-      offset_ %= walk_.t_.patternLength;
     }
 
    private:
@@ -311,7 +314,22 @@ class ThinPenWalk {
   };
 
   static int SwapCaps(int caps) { return ((caps & kCapBegin) << 1) | ((caps & kCapEnd) >> 1); }
+  // x / y in 16.16 fixed point (y > 0), truncated. Steps between whole
+  // pixels of up to kSmall pixels, the common case, come from a table of
+  // the same quotients (64m / 64n == m / n): a division per step would
+  // cost more than the rest of the step.
+  static constexpr int kSmall = 16;
+  struct Quotients {
+    int q[2 * kSmall + 1][kSmall + 1];
+    Quotients() {
+      for (int m = -kSmall; m <= kSmall; ++m)
+        for (int n = 1; n <= kSmall; ++n) q[m + kSmall][n] = m * (1 << 16) / n;
+    }
+  };
   static int FixedDiv(int x, int y) {
+    static const Quotients table;
+    if (((x | y) & 63) == 0 && y <= 64 * kSmall && x >= -64 * kSmall && x <= 64 * kSmall)
+      return table.q[(x >> 6) + kSmall][y >> 6];
     if (std::abs(x) > 0x7fff) return int(int64_t(x) * (1 << 16) / y);
     return x * (1 << 16) / y;
   }
