@@ -1,8 +1,9 @@
-// Stitch segments of up to two pixels each way plotted straight into the
-// image: the image must be the same pixel for pixel as the raster
+// Stitch polylines, jump lines and the lines of command marks stepped
+// straight into the image: the image must be the same pixel for pixel as the raster
 // engine's, for every short polyline shape, next to long segments, over the
-// image's edges, and for dense elements through the stitch painter in every
-// highlight kind (the XOR kind goes to the engine).
+// image's edges, for lines solid and dotted, and for dense elements with
+// their command marks through the painters in every highlight kind (the XOR
+// kind goes to the engine).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include "tests/view_paint/drawing_fixture.h"
 #include "view/paint_state.h"
 #include "view/ui/paint_dc.h"
+#include "view/ui/marks_paint.h"
 #include "view/ui/paint_elements.h"
 #include "view/view_globals.h"
 
@@ -164,6 +166,14 @@ TEST(DirectPlot, StitchPainterDrawsTheSameImage) {
   doc.sewingList.AddTail(drawtest::Sewing(kSewNormal, {40, 60}, DenseMoves(5000, 3)));
   doc.sewingList.AddTail(drawtest::Sewing(kSewNormal, {150, 100}, DenseMoves(3000, 9)));
   doc.sewingList.AddTail(drawtest::Sewing(kSewNormal, {5, 5}, DenseMoves(2000, 21)));
+  // Command marks with their leader lines and raised edges, a chain of
+  // three and marks over the image's edges.
+  CSewing* first = doc.sewingList.GetHead();
+  for (const int needle : {10, 900, 2500, 4999}) {
+    drawtest::Command(doc, first, needle, kCmdThreadTrim, 0);
+    drawtest::Command(doc, first, needle, kCmdStop, 0);
+  }
+  drawtest::Command(doc, first, 900, kCmdSewingSpeed, 0);
   g_EditDoc = &doc;
   const auto paint = [&](int kind, bool direct, int left, int top) {
     QImage image = Background(300, 200);
@@ -171,6 +181,8 @@ TEST(DirectPlot, StitchPainterDrawsTheSameImage) {
     sq5::SetViewMapping(&painter, left, top);
     sq5::g_PlotStitchesDirectly = direct;
     for (CSewing* s : doc.sewingList) DrawSewing(&painter, s, kind);
+    DrawAllCommandMarks(&painter, 1);
+    if (!doc.commandList.IsEmpty()) DrawCommandMark(&painter, doc.commandList.GetHead(), 0);
     sq5::g_PlotStitchesDirectly = true;
     painter.end();
     return image;

@@ -258,6 +258,21 @@ class ThinPenWalk {
     }
   }
 
+  // The same for whole device pixels that all lie inside the image, where
+  // the cut leaves every segment as it is: the 26.6 values are exact.
+  void PolylineInside(const QPoint* points, int count) {
+    QPoint p = points[0];
+    int caps = t_.caps ? kCapBegin : 0;
+    for (int i = 1; i < count; ++i) {
+      const QPoint& p2 = points[i];
+      const bool lastSegment = i == count - 1;
+      if (t_.caps && lastSegment) caps |= kCapEnd;
+      const bool drew = FixedLine(p.x() * 64, p.y() * 64, p2.x() * 64, p2.y() * 64, caps);
+      if (drew || i == 1 || lastSegment) p = p2;
+      caps = 0;
+    }
+  }
+
   // A line between two different device points, as the engine draws one
   // line alone (both caps).
   void Single(const QPointF& a, const QPointF& b) {
@@ -468,7 +483,10 @@ class ThinPenWalk {
 
   bool Line(double rx1, double ry1, double rx2, double ry2, int caps) {
     if (Clip(rx1, ry1, rx2, ry2)) return true;
-    const int x1 = int(rx1 * 64.), y1 = int(ry1 * 64.), x2 = int(rx2 * 64.), y2 = int(ry2 * 64.);
+    return FixedLine(int(rx1 * 64.), int(ry1 * 64.), int(rx2 * 64.), int(ry2 * 64.), caps);
+  }
+
+  bool FixedLine(int x1, int y1, int x2, int y2, int caps) {
     const int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
     if (dx < dy) return Walk<true>(y1, x1, y2, x2, caps);
     if (dx == 0) return true;
@@ -495,6 +513,26 @@ void PlotPolyline(QPainter* painter, const QPoint* points, int count) {
     return;
   }
   ThinPenWalk walk(target);
+  if (target.ySign > 0) {
+    // Mostly the stitch painter's case: whole pixels, all inside.
+    const int width = target.image->width(), height = target.image->height();
+    int64_t minX = points[0].x(), maxX = minX, minY = points[0].y(), maxY = minY;
+    for (int i = 1; i < count; ++i) {
+      minX = std::min<int64_t>(minX, points[i].x());
+      maxX = std::max<int64_t>(maxX, points[i].x());
+      minY = std::min<int64_t>(minY, points[i].y());
+      maxY = std::max<int64_t>(maxY, points[i].y());
+    }
+    if (minX + target.dx >= 0 && maxX + target.dx < width && minY + target.dy >= 0 &&
+        maxY + target.dy < height) {
+      static thread_local std::vector<QPoint> shifted;
+      shifted.resize(size_t(count));
+      for (int i = 0; i < count; ++i)
+        shifted[i] = QPoint(points[i].x() + target.dx, points[i].y() + target.dy);
+      walk.PolylineInside(shifted.data(), count);
+      return;
+    }
+  }
   static thread_local std::vector<QPointF> device;
   device.resize(size_t(count));
   for (int i = 0; i < count; ++i) device[i] = walk.Device(points[i]);
