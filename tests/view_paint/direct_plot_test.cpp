@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include <QImage>
@@ -126,6 +127,17 @@ TEST(DirectPlot, LinesDrawTheEnginesPixels) {
           ++compared;
         }
   EXPECT_EQ(compared, 2 * 57 * 57 * 2);
+  // Near the ends of the coordinate range.
+  const int big = INT32_MAX, small = INT32_MIN + 1;
+  for (const QPoint far : {QPoint(big, 3), QPoint(3, big), QPoint(small, -2), QPoint(-2, small),
+                           QPoint(big, big), QPoint(small, big), QPoint(big / 2, -big / 3),
+                           QPoint(200000000, 1), QPoint(1, -200000000)})
+    for (const bool dotted : {false, true}) {
+      EXPECT_TRUE(draw(QPoint(5, -4), far, dotted, true) == draw(QPoint(5, -4), far, dotted, false))
+          << far.x() << "," << far.y() << " dotted " << dotted;
+      EXPECT_TRUE(draw(far, QPoint(-7, 9), dotted, true) == draw(far, QPoint(-7, 9), dotted, false))
+          << far.x() << "," << far.y() << " dotted " << dotted;
+    }
   // Far beyond the image on one side or both (cut to it as the engine cuts).
   for (int x = -28; x <= 28; x += 4)
     for (int y = -28; y <= 28; y += 4)
