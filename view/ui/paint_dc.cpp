@@ -420,15 +420,23 @@ class ThinPenWalk {
     }
     lastDir_ = dir;
     lastAxisAligned_ = axisAligned;
-    Dasher dasher(*this, swapped, a * (1 << 6), as * (1 << 6));
-    do {
-      if (dasher.On()) {
+    if (t_.dashes == 0) {
+      do {
         if (kSteep) Plot(b >> 16, a);
         else Plot(a, b >> 16);
-      }
-      dasher.Adjust();
-      b += binc;
-    } while (++a < as);
+        b += binc;
+      } while (++a < as);
+    } else {
+      Dasher dasher(*this, swapped, a * (1 << 6), as * (1 << 6));
+      do {
+        if (dasher.On()) {
+          if (kSteep) Plot(b >> 16, a);
+          else Plot(a, b >> 16);
+        }
+        dasher.Adjust();
+        b += binc;
+      } while (++a < as);
+    }
     lastPixel_ = last;
     return true;
   }
