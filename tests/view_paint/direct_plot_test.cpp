@@ -149,6 +149,50 @@ TEST(DirectPlot, LinesDrawTheEnginesPixels) {
       }
 }
 
+// Painters the walk must leave to the engine draw the engine's image all
+// the same: a thinner or wider pen, a part-transparent colour, a clip, the
+// XOR operation, antialiasing, a scaled mapping, a dash offset.
+TEST(DirectPlot, OtherPaintersGoToTheEngine) {
+  std::vector<IntPoint> points{{3, 4}};
+  for (int i = 0; i < 120; ++i)
+    points.push_back({points.back().x + (i % 3) - 1 + (i % 17 == 0 ? 9 : 0),
+                      points.back().y + (i % 5 == 0 ? 1 : 0) + (i % 23 == 0 ? -6 : 0)});
+  struct Setup {
+    const char* name;
+    void (*apply)(QPainter&);
+  };
+  const Setup setups[] = {
+      {"half-pixel pen", [](QPainter& p) { QPen pen = p.pen(); pen.setWidthF(0.5); p.setPen(pen); }},
+      {"wide pen", [](QPainter& p) { p.setPen(sq5::MakePen(RGB(200, 0, 30), 3)); }},
+      {"part-transparent", [](QPainter& p) { p.setPen(QPen(QColor(200, 0, 30, 128), 1)); }},
+      {"clip", [](QPainter& p) { p.setClipRect(QRect(10, -40, 30, 25)); }},
+      {"xor", [](QPainter& p) { sq5::SetRasterOp(&p, R2_NOTXORPEN); }},
+      {"antialiased", [](QPainter& p) { p.setRenderHint(QPainter::Antialiasing, true); }},
+      {"scaled", [](QPainter& p) { p.scale(1.5, 1.5); }},
+      {"dash offset", [](QPainter& p) {
+         QPen pen = sq5::MakePen(RGB(200, 0, 30), 1, true);
+         pen.setDashOffset(1);
+         p.setPen(pen);
+       }},
+  };
+  for (const Setup& setup : setups) {
+    const auto draw = [&](bool direct) {
+      QImage image = Background(120, 90);
+      QPainter painter(&image);
+      sq5::SetViewMapping(&painter, -10, 80);
+      painter.setPen(sq5::MakePen(RGB(200, 0, 30), 1));
+      setup.apply(painter);
+      sq5::g_PlotStitchesDirectly = direct;
+      sq5::Polyline(&painter, points.data(), int(points.size()), true);
+      sq5::PlotLine(&painter, QPoint(0, 0), QPoint(70, -50));
+      sq5::g_PlotStitchesDirectly = true;
+      painter.end();
+      return image;
+    };
+    EXPECT_TRUE(draw(true) == draw(false)) << setup.name;
+  }
+}
+
 std::vector<IntPoint> DenseMoves(int count, uint32_t seed) {
   std::vector<IntPoint> moves{{0, 0}};
   uint32_t state = seed;

@@ -166,9 +166,10 @@ struct DirectTarget {
 };
 
 // Whether the painter draws into an image the direct walk may draw into:
-// a thin opaque cosmetic pen (solid, or dashed from offset 0) copied over an
-// unshared 32-bit image, without clip, antialiasing or transparency, under
-// a whole-pixel shift (as the view mapping sets it up, flipped or not).
+// an opaque cosmetic pen of one pixel (solid, or dashed from offset 0)
+// copied over an unshared 32-bit image, without clip, antialiasing or
+// transparency, under a whole-pixel shift (as the view mapping sets it up,
+// flipped or not).
 bool DirectPlotTarget(QPainter* painter, DirectTarget* target) {
   QPaintDevice* device = painter->device();
   const QPaintEngine* engine = painter->paintEngine();
@@ -187,8 +188,9 @@ bool DirectPlotTarget(QPainter* painter, DirectTarget* target) {
       painter->testRenderHint(QPainter::Antialiasing))
     return false;
   const QPen& pen = painter->pen();
+  // A thinner cosmetic pen draws its pixels part-transparent.
   if (pen.style() == Qt::NoPen || pen.brush().style() != Qt::SolidPattern || !pen.isCosmetic() ||
-      pen.widthF() > 1.0 || pen.color().alpha() != 255)
+      (pen.widthF() != 1.0 && pen.widthF() != 0.0) || pen.color().alpha() != 255)
     return false;
   if (pen.style() != Qt::SolidLine) {
     const QList<qreal> dashes = pen.dashPattern();
