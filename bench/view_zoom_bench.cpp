@@ -1,6 +1,8 @@
 // Zoom and scroll of the view on an empty pattern and on a large one: a
 // wheel step recomputes the zoom and every cached screen point of both
 // layers (RescaleScreenPoints), so its cost grows with the needle drops.
+// The wheel step with the repaint the user waits for is timed in
+// bench/view_ui/view_paint_bench.cpp (BM_ZoomStepWithRepaint).
 #include <benchmark/benchmark.h>
 
 #include "app/document.h"

@@ -4,22 +4,6 @@
 #include <climits>
 #include <cmath>
 
-namespace {
-
-// Truncation toward zero that saturates instead of overflowing; NaN gives 0.
-int TruncateToInt(double x) {
-  if (std::isnan(x)) return 0;
-  if (x >= static_cast<double>(INT_MAX)) return INT_MAX;
-  if (x <= static_cast<double>(INT_MIN)) return INT_MIN;
-  return static_cast<int>(x);
-}
-
-}  // namespace
-
-int RoundHalfAway(double x) {
-  return x > 0 ? TruncateToInt(x + 0.5) : TruncateToInt(x - 0.5);
-}
-
 int TruncateTolerant(double x) {
   if (x > 0) return TruncateToInt(x + kHelperTolerance);
   if (x < 0) return TruncateToInt(x - kHelperTolerance);

@@ -4,8 +4,9 @@
 // the cost to what is visible). And a wheel step on the 1,000,000-drop
 // pattern as the user waits for it: the zoom, the recomputation of every
 // screen point and the repaint of the view, beside the step alone. The
-// painters run with and without merging needle drops on one pixel
-// (second argument 1 / 0).
+// painters run with and without their level of detail (second argument
+// 1 / 0): needle drops on one pixel merged and the stitch polylines stepped
+// straight into the image, or every drop handed to the raster engine.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -88,8 +89,8 @@ void Rescale(CVRD42KDoc& doc, double zoom) {
   }
 }
 
-// The second argument (0/1) turns the merging of drops on one pixel off
-// for a baseline in the same run.
+// The second argument (0/1) turns the level of detail off for a baseline
+// in the same run.
 void Repaint(benchmark::State& state, bool whole, bool needlePoints = false) {
   const int drops = int(state.range(0));
   sq5::g_MergeDropsOnOnePixel = state.range(1) != 0;

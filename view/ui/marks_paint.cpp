@@ -66,7 +66,7 @@ void PaintCommandBox(QPainter* dc, CMachine* command, const char* letter, COLORR
   if (command->prev == nullptr) {
     const IntPoint a = LeaderAnchor(*command);
     dc->setPen(MakePen(RGB(0, 0, 255), 1));
-    dc->drawLine(a.x, a.y, x, y);
+    sq5::PlotLine(dc, QPoint(a.x, a.y), QPoint(x, y));
   }
   const COLORREF background = normal == 1 ? colour : RGB(255, 0, 0);
   dc->fillRect(QRect(QPoint(x - kMarkHalfSize, y - kMarkHalfSize),
@@ -74,11 +74,11 @@ void PaintCommandBox(QPainter* dc, CMachine* command, const char* letter, COLORR
                ToQColor(background));
   DrawLetter(dc, x - 4, y + 6, letter);
   dc->setPen(MakePen(RGB(255, 255, 0), 1));
-  dc->drawLine(x + 7, y + 7, x - 7, y + 7);
-  dc->drawLine(x - 7, y + 7, x - 7, y - 7);
+  sq5::PlotLine(dc, QPoint(x + 7, y + 7), QPoint(x - 7, y + 7));
+  sq5::PlotLine(dc, QPoint(x - 7, y + 7), QPoint(x - 7, y - 7));
   dc->setPen(MakePen(RGB(0, 0, 0), 1));
-  dc->drawLine(x + 7, y + 7, x + 7, y - 7);
-  dc->drawLine(x + 7, y - 7, x - 7, y - 7);
+  sq5::PlotLine(dc, QPoint(x + 7, y + 7), QPoint(x + 7, y - 7));
+  sq5::PlotLine(dc, QPoint(x + 7, y - 7), QPoint(x - 7, y - 7));
   dc->setFont(font);
 }
 
@@ -112,7 +112,7 @@ void DrawAllCommandMarks(QPainter* dc, int withPositionMark) {
       SavedDrawingState saved(dc);
       sq5::SetRasterOp(dc, R2_COPYPEN);
       dc->setPen(MakePen(RGB(0, 0, 255), 1));
-      dc->drawLine(a.x, a.y, c->markPoint.x, c->markPoint.y);
+      sq5::PlotLine(dc, QPoint(a.x, a.y), QPoint(c->markPoint.x, c->markPoint.y));
     }
   }
   if (withPositionMark == 0) return;

@@ -72,12 +72,23 @@ inline void Line(QPainter* p, int x1, int y1, int x2, int y2) { p->drawLine(x1, 
 // solid pens: a dash pattern would restart its phase.
 void Polyline(QPainter* painter, const IntPoint* points, int count, bool mergeRepeats = false);
 
+// A line in view units with the current pen, stepped straight into the
+// view's image with the engine's pixels where the pen allows it (see
+// g_PlotStitchesDirectly), else drawn by the engine.
+void PlotLine(QPainter* painter, QPoint from, QPoint to);
+
 // Whether the stitch painters merge needle drops on one pixel (on unless a
 // comparison of both images turns it off).
 struct PaintDcState {
   bool mergeDropsOnOnePixel = true;
+  // Whether, when merging, the stitch polylines (and PlotLine's lines) are
+  // stepped straight into the view's image instead of through the raster
+  // engine, with the same pixels (on unless a comparison of both images
+  // turns it off).
+  bool plotStitchesDirectly = true;
 };
 extern PaintDcState g_PaintDcState;
 inline bool& g_MergeDropsOnOnePixel = g_PaintDcState.mergeDropsOnOnePixel;
+inline bool& g_PlotStitchesDirectly = g_PaintDcState.plotStitchesDirectly;
 
 }  // namespace sq5

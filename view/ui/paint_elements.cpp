@@ -122,10 +122,10 @@ bool ClipSegment(const QRect& rect, QPointF* a, QPointF* b) {
 void DrawVisibleLine(QPainter* dc, IntPoint from, IntPoint to, const QRect& visible) {
   QPointF a(from.x, from.y), b(to.x, to.y);
   if (visible.contains(from.x, from.y) && visible.contains(to.x, to.y)) {
-    dc->drawLine(from.x, from.y, to.x, to.y);
+    sq5::PlotLine(dc, QPoint(from.x, from.y), QPoint(to.x, to.y));
   } else if (ClipSegment(visible, &a, &b)) {
-    dc->drawLine(QPoint(int(std::lround(a.x())), int(std::lround(a.y()))),
-                 QPoint(int(std::lround(b.x())), int(std::lround(b.y()))));
+    sq5::PlotLine(dc, QPoint(int(std::lround(a.x())), int(std::lround(a.y()))),
+                  QPoint(int(std::lround(b.x())), int(std::lround(b.y()))));
   }
 }
 

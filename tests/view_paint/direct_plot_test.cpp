@@ -1,0 +1,253 @@
+// Stitch polylines, jump lines and the lines of command marks stepped
+// straight into the image: the image must be the same pixel for pixel as the raster
+// engine's, for every short polyline shape, next to long segments, over the
+// image's edges, for lines solid and dotted, and for dense elements with
+// their command marks through the painters in every highlight kind (the XOR
+// kind goes to the engine).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include <QImage>
+#include <QPainter>
+
+#include "app/document.h"
+#include "app/editor_globals.h"
+#include "tests/support/reset_all_state.h"
+#include "tests/view_paint/drawing_fixture.h"
+#include "view/paint_state.h"
+#include "view/ui/paint_dc.h"
+#include "view/ui/marks_paint.h"
+#include "view/ui/paint_elements.h"
+#include "view/view_globals.h"
+
+namespace {
+
+QImage Background(int width, int height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      image.setPixel(x, y, ((x / 3 + y / 5) % 2) != 0 ? qRgb(230, 240, 250) : qRgb(40, 90, 10));
+  return image;
+}
+
+// View points (y up) drawn as a merged polyline, plotted directly or not.
+QImage DrawPoints(const std::vector<IntPoint>& points, int left, int top, bool direct,
+                  QImage::Format format = QImage::Format_RGB32, int width = 40, int height = 30,
+                  bool dotted = false) {
+  QImage image = Background(width, height).convertToFormat(format);
+  QPainter painter(&image);
+  sq5::SetViewMapping(&painter, left, top);
+  painter.setPen(sq5::MakePen(RGB(200, 0, 30), 1, dotted));
+  sq5::g_PlotStitchesDirectly = direct;
+  sq5::Polyline(&painter, points.data(), int(points.size()), true);
+  sq5::g_PlotStitchesDirectly = true;
+  painter.end();
+  return image;
+}
+
+// Every polyline of two and three segments of up to 3 pixels each way (with
+// repeats), inside the image and across each of its edges.
+TEST(DirectPlot, EveryShortPolylineDrawsTheEnginesPixels) {
+  struct Place { int left, top; };
+  // The middle point inside, then on and over the left, right, bottom and
+  // top edges of the 40x30 image.
+  const Place places[] = {{-20, 15}, {-1, 15}, {0, 15}, {-39, 15}, {-40, 15},
+                          {-20, 29}, {-20, 30}, {-20, 0}, {-20, -1}};
+  int compared = 0;
+  for (const Place place : places)
+    for (int ax = -3; ax <= 3; ++ax)
+      for (int ay = -3; ay <= 3; ++ay)
+        for (int bx = -3; bx <= 3; ++bx)
+          for (int by = -3; by <= 3; ++by) {
+            const std::vector<IntPoint> points{{ax, ay}, {0, 0}, {bx, by}};
+            const QImage direct = DrawPoints(points, place.left, place.top, true);
+            const QImage engine = DrawPoints(points, place.left, place.top, false);
+            ASSERT_TRUE(direct == engine) << "(" << ax << "," << ay << ") (0,0) (" << bx << ","
+                                          << by << ") at " << place.left << "," << place.top;
+            ++compared;
+          }
+  EXPECT_EQ(compared, 9 * 7 * 7 * 7 * 7);
+}
+
+// Random walks mixing steps to neighbouring pixels, repeats, 2-pixel steps
+// and long jumps, most inside the 200x150 image and some over its edges, in
+// the 32-bit formats a view may paint.
+TEST(DirectPlot, MixedWalksDrawTheEnginesPixels) {
+  uint32_t state = 12345;
+  const auto next = [&] {
+    state = state * 1664525u + 1013904223u;
+    return state >> 16;
+  };
+  for (const QImage::Format format :
+       {QImage::Format_RGB32, QImage::Format_ARGB32, QImage::Format_ARGB32_Premultiplied}) {
+    for (int walk = 0; walk < 600; ++walk) {
+      std::vector<IntPoint> points{{int(next() % 240) - 20, int(next() % 190) - 20}};
+      const int length = 1 + int(next() % 80);
+      for (int i = 0; i < length; ++i) {
+        const uint32_t r = next() % 10;
+        const int reach = r < 6 ? 1 : r < 8 ? 2 : r < 9 ? 0 : 25;
+        const IntPoint& p = points.back();
+        points.push_back({p.x + int(next() % (2 * reach + 1)) - reach,
+                          p.y + int(next() % (2 * reach + 1)) - reach});
+      }
+      const bool dotted = walk % 3 == 0;
+      ASSERT_TRUE(DrawPoints(points, 0, 150, true, format, 200, 150, dotted) ==
+                  DrawPoints(points, 0, 150, false, format, 200, 150, dotted))
+          << "walk " << walk << " format " << int(format) << " dotted " << dotted;
+    }
+  }
+}
+
+// Single lines in every direction up to 28 pixels each way, solid and
+// dotted (the jumps), from a point inside the image, and lines reaching far
+// out of it.
+TEST(DirectPlot, LinesDrawTheEnginesPixels) {
+  const auto draw = [](QPoint from, QPoint to, bool dotted, bool direct) {
+    QImage image = Background(90, 70);
+    QPainter painter(&image);
+    sq5::SetViewMapping(&painter, -45, 35);
+    painter.setPen(sq5::MakePen(RGB(0, 0, 255), 1, dotted));
+    sq5::g_PlotStitchesDirectly = direct;
+    sq5::PlotLine(&painter, from, to);
+    sq5::g_PlotStitchesDirectly = true;
+    painter.end();
+    return image;
+  };
+  int compared = 0;
+  for (const QPoint from : {QPoint(0, 0), QPoint(-3, 2)})
+    for (int x = -28; x <= 28; ++x)
+      for (int y = -28; y <= 28; ++y)
+        for (const bool dotted : {false, true}) {
+          const QPoint to = from + QPoint(x, y);
+          ASSERT_TRUE(draw(from, to, dotted, true) == draw(from, to, dotted, false))
+              << "to " << to.x() << "," << to.y() << " dotted " << dotted;
+          ++compared;
+        }
+  EXPECT_EQ(compared, 2 * 57 * 57 * 2);
+  // Near the ends of the coordinate range.
+  const int big = INT32_MAX, small = INT32_MIN + 1;
+  for (const QPoint far : {QPoint(big, 3), QPoint(3, big), QPoint(small, -2), QPoint(-2, small),
+                           QPoint(big, big), QPoint(small, big), QPoint(big / 2, -big / 3),
+                           QPoint(200000000, 1), QPoint(1, -200000000)})
+    for (const bool dotted : {false, true}) {
+      EXPECT_TRUE(draw(QPoint(5, -4), far, dotted, true) == draw(QPoint(5, -4), far, dotted, false))
+          << far.x() << "," << far.y() << " dotted " << dotted;
+      EXPECT_TRUE(draw(far, QPoint(-7, 9), dotted, true) == draw(far, QPoint(-7, 9), dotted, false))
+          << far.x() << "," << far.y() << " dotted " << dotted;
+    }
+  // Far beyond the image on one side or both (cut to it as the engine cuts).
+  for (int x = -28; x <= 28; x += 4)
+    for (int y = -28; y <= 28; y += 4)
+      for (const int far : {7, 1000, 3000000}) {
+        const QPoint a(x * far, y * far), b(-y * 3, x * 5 * far);
+        ASSERT_TRUE(draw(a, b, true, true) == draw(a, b, true, false)) << x << "," << y << " " << far;
+        ASSERT_TRUE(draw(QPoint(1, 2), a, false, true) == draw(QPoint(1, 2), a, false, false))
+            << x << "," << y << " " << far;
+      }
+}
+
+// Painters the walk must leave to the engine draw the engine's image all
+// the same: a thinner or wider pen, a part-transparent colour, a clip, the
+// XOR operation, antialiasing, a scaled mapping, a dash offset.
+TEST(DirectPlot, OtherPaintersGoToTheEngine) {
+  std::vector<IntPoint> points{{3, 4}};
+  for (int i = 0; i < 120; ++i)
+    points.push_back({points.back().x + (i % 3) - 1 + (i % 17 == 0 ? 9 : 0),
+                      points.back().y + (i % 5 == 0 ? 1 : 0) + (i % 23 == 0 ? -6 : 0)});
+  struct Setup {
+    const char* name;
+    void (*apply)(QPainter&);
+  };
+  const Setup setups[] = {
+      {"half-pixel pen", [](QPainter& p) { QPen pen = p.pen(); pen.setWidthF(0.5); p.setPen(pen); }},
+      {"wide pen", [](QPainter& p) { p.setPen(sq5::MakePen(RGB(200, 0, 30), 3)); }},
+      {"part-transparent", [](QPainter& p) { p.setPen(QPen(QColor(200, 0, 30, 128), 1)); }},
+      {"clip", [](QPainter& p) { p.setClipRect(QRect(10, -40, 30, 25)); }},
+      {"xor", [](QPainter& p) { sq5::SetRasterOp(&p, R2_NOTXORPEN); }},
+      {"antialiased", [](QPainter& p) { p.setRenderHint(QPainter::Antialiasing, true); }},
+      {"scaled", [](QPainter& p) { p.scale(1.5, 1.5); }},
+      {"dash offset", [](QPainter& p) {
+         QPen pen = sq5::MakePen(RGB(200, 0, 30), 1, true);
+         pen.setDashOffset(1);
+         p.setPen(pen);
+       }},
+  };
+  for (const Setup& setup : setups) {
+    const auto draw = [&](bool direct) {
+      QImage image = Background(120, 90);
+      QPainter painter(&image);
+      sq5::SetViewMapping(&painter, -10, 80);
+      painter.setPen(sq5::MakePen(RGB(200, 0, 30), 1));
+      setup.apply(painter);
+      sq5::g_PlotStitchesDirectly = direct;
+      sq5::Polyline(&painter, points.data(), int(points.size()), true);
+      sq5::PlotLine(&painter, QPoint(0, 0), QPoint(70, -50));
+      sq5::g_PlotStitchesDirectly = true;
+      painter.end();
+      return image;
+    };
+    EXPECT_TRUE(draw(true) == draw(false)) << setup.name;
+  }
+}
+
+std::vector<IntPoint> DenseMoves(int count, uint32_t seed) {
+  std::vector<IntPoint> moves{{0, 0}};
+  uint32_t state = seed;
+  const auto next = [&] {
+    state = state * 1664525u + 1013904223u;
+    return state >> 16;
+  };
+  while (int(moves.size()) < count) {
+    const uint32_t r = next();
+    if (r % 7 == 0) {
+      const int run = int(next() % 40);
+      for (int i = 0; i < run && int(moves.size()) < count; ++i) moves.push_back({0, 0});
+    } else if (r % 11 == 0) {
+      moves.push_back({int(next() % 9) - 4, int(next() % 9) - 4});
+    } else {
+      moves.push_back({int(next() % 3) - 1, int(next() % 3) - 1});
+    }
+  }
+  return moves;
+}
+
+TEST(DirectPlot, StitchPainterDrawsTheSameImage) {
+  sq5_test::ResetAllState();
+  g_Zoom = 1.0;
+  g_ShowNeedlePoints = 0;
+  CVRD42KDoc doc;
+  doc.sewingList.AddTail(drawtest::Sewing(kSewNormal, {40, 60}, DenseMoves(5000, 3)));
+  doc.sewingList.AddTail(drawtest::Sewing(kSewNormal, {150, 100}, DenseMoves(3000, 9)));
+  doc.sewingList.AddTail(drawtest::Sewing(kSewNormal, {5, 5}, DenseMoves(2000, 21)));
+  // Command marks with their leader lines and raised edges, a chain of
+  // three and marks over the image's edges.
+  CSewing* first = doc.sewingList.GetHead();
+  for (const int needle : {10, 900, 2500, 4999}) {
+    drawtest::Command(doc, first, needle, kCmdThreadTrim, 0);
+    drawtest::Command(doc, first, needle, kCmdStop, 0);
+  }
+  drawtest::Command(doc, first, 900, kCmdSewingSpeed, 0);
+  g_EditDoc = &doc;
+  const auto paint = [&](int kind, bool direct, int left, int top) {
+    QImage image = Background(300, 200);
+    QPainter painter(&image);
+    sq5::SetViewMapping(&painter, left, top);
+    sq5::g_PlotStitchesDirectly = direct;
+    for (CSewing* s : doc.sewingList) DrawSewing(&painter, s, kind);
+    DrawAllCommandMarks(&painter, 1);
+    if (!doc.commandList.IsEmpty()) DrawCommandMark(&painter, doc.commandList.GetHead(), 0);
+    sq5::g_PlotStitchesDirectly = true;
+    painter.end();
+    return image;
+  };
+  for (const int left : {-20, 60})
+    for (const int kind : {-1, 0, 1, 2, 3})
+      EXPECT_TRUE(paint(kind, true, left, 180) == paint(kind, false, left, 180))
+          << "kind " << kind << " view " << left;
+  g_EditDoc = nullptr;
+}
+
+}  // namespace
