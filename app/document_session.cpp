@@ -187,6 +187,7 @@ int ReadDocumentFile(const std::string& path, CVRD42KDoc& doc, std::string* fail
     std::vector<FileNotice> shown;
     local.notices = &shown;
     read = format.read(path, probe, local);
+    if (read == 0 && options.accept != nullptr) read = options.accept(probe);
     // A spline without a usable step refuses the file.
     if (read == 0 && g_ReadShapeRepairs.cleanSplines != nullptr &&
         g_ReadShapeRepairs.cleanSplines(probe) < 0)

@@ -58,6 +58,9 @@ struct FileFormatOptions {
   // Where a reader puts what it found beyond the document; null: nobody
   // asks.
   FileReadFacts* facts = nullptr;
+  // A check of the document read before it replaces the edited one: 0
+  // takes it, else the message that refuses it (the edited one stays).
+  int (*accept)(const CVRD42KDoc& doc) = nullptr;
 };
 
 using FileReadFunction = int (*)(const std::string& path, CVRD42KDoc& doc,

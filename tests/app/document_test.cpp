@@ -39,10 +39,10 @@ TEST_F(DocumentTest, GoldenVersion6LoadsWithSharedObjects) {
       << doc.LastFailure();
   const PatternHeader& h = doc.header;
   EXPECT_EQ(doc.version, 6);
-  EXPECT_STREQ(h.seriesName, "AMS");
-  EXPECT_STREQ(h.modelName, "AMS-210EN");
+  EXPECT_STREQ(h.seriesName, "ZLX");
+  EXPECT_STREQ(h.modelName, "ZLX-3020");
   EXPECT_EQ(h.machineType, 3);
-  EXPECT_EQ(h.resolution, 50);
+  EXPECT_EQ(h.resolution, 100);
   EXPECT_EQ(h.scrollPosY, 34);
   EXPECT_EQ(h.dataMinPoint.y, -10);
   EXPECT_EQ(h.clampReverse, 1);
@@ -117,12 +117,12 @@ TEST_F(DocumentTest, SavingWritesTheGoldenFileByteForByte) {
   struct Field {
     size_t offset;
     int32_t value;
-  } fields[] = {{76, 3},      {80, 50},   {84, 220000}, {92, 4400}, {100, 12},
+  } fields[] = {{76, 3},      {80, 100},   {84, 220000}, {92, 4400}, {100, 12},
                 {108, 500},   {120, -10}, {124, 0},     {133, 50},  {149, 2800},
                 {153, 3000},  {158, 3000}, {178, 77},   {194, 1}};
   EXPECT_EQ(saved[0], 6);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&saved[1])), "AMS");
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&saved[12])), "AMS-210EN");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&saved[1])), "ZLX");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&saved[12])), "ZLX-3020");
   EXPECT_EQ(saved[132], 1);  // clamp reverse
   EXPECT_EQ(saved[157], 50);  // feed speed
   for (const Field& f : fields) EXPECT_EQ(IntAt(saved, f.offset), f.value) << f.offset;
@@ -181,7 +181,7 @@ TEST_F(DocumentTest, OlderVersionsReadTheFieldsTheyHold) {
     ASSERT_EQ(LoadBytes(doc, Fixture(c.file)), 1) << doc.LastFailure();
     const PatternHeader& h = doc.header;
     EXPECT_EQ(doc.version, c.version);
-    EXPECT_EQ(h.resolution, 50);
+    EXPECT_EQ(h.resolution, c.version <= 2 ? 10 : 100);  // 0.01 mm up to version 2
     EXPECT_EQ(h.totalStitchCount, 24);
     EXPECT_EQ(h.gridPrintColour, c.grid ? 0x00C0C0C0 : 123);
     EXPECT_EQ(h.pitchHorizontalZigzag, c.grid ? 700 : 456);
@@ -200,17 +200,17 @@ TEST_F(DocumentTest, OldestFormsTakeTheirNamesFromTheFirstBytes) {
   CVRD42KDoc doc;
   doc.ResetHeader();
   ASSERT_EQ(LoadBytes(doc, Fixture("old_v2.sqd")), 1);
-  EXPECT_STREQ(doc.header.seriesName, "AMS");
+  EXPECT_STREQ(doc.header.seriesName, "ZLX");
   // 21 bytes of model name; the rest keeps the reset spaces.
-  EXPECT_EQ(std::memcmp(doc.header.modelName, "AMS-210EN\0", 10), 0);
+  EXPECT_EQ(std::memcmp(doc.header.modelName, "ZLX-3020\0", 9), 0);
   EXPECT_EQ(doc.header.modelName[21], ' ');
   EXPECT_EQ(doc.header.modelName[63], ' ');
 
   doc.ResetHeader();
   ASSERT_EQ(LoadBytes(doc, Fixture("old_v1.sqd")), 1);
   EXPECT_EQ(doc.version, 1);
-  EXPECT_EQ(std::memcmp(doc.header.seriesName, "BAS\0\0\0\0\0\0\0\0", 11), 0);
-  EXPECT_EQ(std::memcmp(doc.header.modelName, "BAS-311\0\0\0", 10), 0);
+  EXPECT_EQ(std::memcmp(doc.header.seriesName, "ZLX\0\0\0\0\0\0\0\0", 11), 0);
+  EXPECT_EQ(std::memcmp(doc.header.modelName, "ZLX-3020\0\0", 10), 0);
   EXPECT_EQ(doc.header.modelName[10], ' ');
   EXPECT_EQ(doc.header.machineType, 3);
 }
@@ -448,14 +448,14 @@ TEST_F(DocumentTest, CopySettingsToHeaderBoundsEveryText) {
   doc.ResetHeader();
   PatternSettings saved = g_PatternSettings;
   std::memset(g_PatternSettings.modelName, 'M', sizeof g_PatternSettings.modelName);  // no terminator
-  std::strcpy(g_PatternSettings.seriesName, "AMS");
+  std::strcpy(g_PatternSettings.seriesName, "ZLX");
   std::strcpy(g_PatternSettings.bitmapFile, "x.bmp");
   g_PatternSettings.activeTension2Base = 99;
   g_PatternSettings.pitchHorizontalZigzag = 700;
   std::strcpy(doc.header.templateFile, "stale");
   doc.CopySettingsToHeader();
   EXPECT_EQ(std::string(doc.header.modelName), std::string(63, 'M'));
-  EXPECT_EQ(std::memcmp(doc.header.seriesName, "AMS\0       ", 11), 0);  // rest kept
+  EXPECT_EQ(std::memcmp(doc.header.seriesName, "ZLX\0       ", 11), 0);  // rest kept
   EXPECT_STREQ(doc.header.bitmapFile, "x.bmp");
   EXPECT_EQ(doc.header.templateFile[0], 0);
   EXPECT_EQ(doc.header.pitchHorizontalZigzag, 700);

@@ -147,6 +147,24 @@ TEST_F(OpenFormatsTest, OpensTheExchangeFormats) {
   }
 }
 
+// A pattern document of a model the model table does not have is refused
+// with message 141; the pattern being edited stays.
+TEST_F(OpenFormatsTest, DocumentOfAnUnknownModelKeepsThePattern) {
+  Open(kPattern);
+  const std::string before = sq5::DumpDocument(*g_Layer1Doc);
+  CVRD42KDoc other;
+  ASSERT_EQ(ReadOnItsOwn(kPattern, &other), 0);
+  std::snprintf(other.header.modelName, sizeof other.header.modelName, "%s", "NO-SUCH");
+  const fs::path path = folder / "unknown.SQD";
+  ASSERT_EQ(FileFormatOrDocument(path.string()).write(path.string(), other, FileFormatOptions{}), 0);
+  boxes.clear();
+  Open(path);
+  ASSERT_FALSE(Messages().empty());
+  EXPECT_EQ(Messages().back(), 141);
+  EXPECT_EQ(sq5::DumpDocument(*g_Layer1Doc), before);
+  EXPECT_EQ(std::string(g_DataFilePath), kPattern);
+}
+
 // A plot is imported for the model chosen before the read: that model and
 // its sewing conditions are the editor's afterwards.
 TEST_F(OpenFormatsTest, PlotIsReadForTheChosenModel) {

@@ -234,9 +234,10 @@ TEST_F(OpenNewTest, ASecondNewAndAnotherOpenStartAtInitialDisplay) {
   ExpectInitialDisplay("after opening a file with a recorded canvas");
 }
 
-// A file whose header holds no resolution (not written by the editor) is
-// edited with the current model's values instead of dividing by zero; a
-// file that is not there is named in the message.
+// A file whose header names no model of the model table and holds no
+// resolution (not written by the editor) is refused with message 141 and
+// the pattern being edited stays; a file that is not there is named in the
+// message.
 TEST_F(OpenNewTest, AHeaderWithoutResolutionAndAMissingFile) {
   LoadModelMaster();
   AnswerNewWith("UXM-2516");
@@ -250,9 +251,13 @@ TEST_F(OpenNewTest, AHeaderWithoutResolutionAndAMissingFile) {
     ASSERT_EQ(doc.header.resolution, 0);
     ASSERT_EQ(doc.OnSaveDocument(bare.c_str()), 1) << doc.LastFailure();
   }
+  const std::string before = g_DataFilePath;
+  boxes.clear();
   sq5::RememberStartupFile(bare, folder.string());
   sq5::RouteViewCommand(57601);
-  EXPECT_STREQ(g_DataFilePath, bare.c_str());
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find(GetMessageText(141)), std::string::npos) << boxes[0];
+  EXPECT_EQ(g_DataFilePath, before);
   EXPECT_EQ(g_Resolution, 100);
   EXPECT_GT(g_Zoom, 0.0);
   EXPECT_EQ(Field(sq5::kBarFieldGridPitch), "1.000");
@@ -263,7 +268,7 @@ TEST_F(OpenNewTest, AHeaderWithoutResolutionAndAMissingFile) {
   sq5::RouteViewCommand(57601);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].find(gone), std::string::npos) << boxes[0];
-  EXPECT_STREQ(g_DataFilePath, bare.c_str());
+  EXPECT_EQ(g_DataFilePath, before);
 }
 
 }  // namespace

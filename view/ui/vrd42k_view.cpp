@@ -20,7 +20,9 @@
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
 #include "app/file_formats.h"
+#include "app/master_table_reader.h"
 #include "app/message_tables.h"
+#include "app/model_conformance.h"
 #include "app/model_table.h"
 #include "app/pattern_header.h"
 #include "app/settings.h"
@@ -59,6 +61,7 @@ CVRD42KView* g_activeView = nullptr;
 
 // "The specified file does not exist".
 constexpr int kMsgFileMissing = 49;
+constexpr int kMsgModelNotInTable = 141;
 
 QString FromUi(const std::string& text) {
   std::string utf8;
@@ -445,6 +448,13 @@ void CVRD42KView::OpenStartupOrChosenFile() {
   std::string failure;
   std::vector<FileNotice> notices;
   options.notices = &notices;
+  // A pattern document of a model the model table does not have is not
+  // taken (the pattern being edited stays).
+  options.accept = [](const CVRD42KDoc& read) {
+    PatternHeader header = read.header;
+    if (read.version <= 2) header.resolution *= 10;  // 0.01 mm in those versions
+    return IsDocModelInMaster(header) != 0 ? 0 : kMsgModelNotInTable;
+  };
   if (const int refused = sq5::ReadDocumentFile(local.toStdString(), *doc, &failure, options, nullptr);
       refused != 0) {
     std::string text = GetMessageText(refused);
@@ -459,6 +469,9 @@ void CVRD42KView::OpenStartupOrChosenFile() {
   g_DocFileFormat = g_FileFormat;
   sq5::RecordOpenedDocument(local.toStdString(), folder);
   sq5::Editor().machineDataInput().ExchangeDocumentSettings(0, doc);
+  // Small repairs of the data read (zero feeds, byte parameters, feed
+  // pitches).
+  SanitizeLoadedPattern(doc);
   // The companions a pattern document links (bitmap, template, layer 2).
   if (g_FileFormat == 1)
     sq5::Editor().machineDataOutput().SaveLoadCompanionFiles(local.constData(), 0, -1);
