@@ -21,6 +21,7 @@
 #include "exchange/dxf_input.h"
 #include "exchange/plt_input.h"
 #include "exchange/vector_format.h"
+#include "input/bitmap_controller.h"
 #include "machinedata/device_files.h"
 #include "shell/save_as_dialog.h"
 #include "tests/machinedata/machinedata_fixture.h"
@@ -128,7 +129,10 @@ TEST_F(OpenFormatsTest, OpensTheExchangeFormats) {
     CVRD42KDoc expected;
     ASSERT_EQ(ReadOnItsOwn(c.path, &expected), 0);
     const size_t shown = Messages().size();
+    // The underlay of the pattern before goes: these files name no bitmap.
+    sq5::g_BackgroundBitmap.pixels.assign(4, 1);
     Open(c.path);
+    EXPECT_TRUE(sq5::g_BackgroundBitmap.pixels.empty());
     EXPECT_EQ(Messages().size(), shown) << (Messages().empty() ? 0 : Messages().back());
     ASSERT_NE(g_Layer1Doc, nullptr);
     EXPECT_GT(g_Layer1Doc->sewingList.GetCount(), 0);

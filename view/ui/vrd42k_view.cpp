@@ -439,6 +439,9 @@ void CVRD42KView::OpenStartupOrChosenFile() {
       return;
     }
     std::snprintf(g_HdDataFolder, sizeof g_HdDataFolder, "%s", folder.c_str());
+    // Data of another kind name no bitmap: the underlay of the pattern
+    // before goes.
+    sq5::Editor().inputAids().DiscardBackgroundBitmap();
     const QByteArray name = path.section('/', -1).toLocal8Bit();
     UpdateWindowTitle(name.constData(), g_SeriesName, g_ModelName);
     sq5::ShowDialogBarValues(0);
@@ -475,6 +478,9 @@ void CVRD42KView::OpenStartupOrChosenFile() {
   // The companions a pattern document links (bitmap, template, layer 2).
   if (g_FileFormat == 1)
     sq5::Editor().machineDataOutput().SaveLoadCompanionFiles(local.constData(), 0, -1);
+  // A pattern that names no bitmap is shown without the underlay of the
+  // pattern before.
+  if (g_PatternSettings.bitmapFile[0] == '\0') sq5::Editor().inputAids().DiscardBackgroundBitmap();
   const QByteArray name = path.section('/', -1).toLocal8Bit();
   UpdateWindowTitle(name.constData(), g_SeriesName, g_ModelName);
   sq5::ShowDialogBarValues(0);
