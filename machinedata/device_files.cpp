@@ -41,6 +41,28 @@ void ResetDeviceFileState() { g_DeviceFileState = DeviceFileState{}; }
 
 // Through the editor's window when there is one (it keeps the list of the
 // messages shown), else as a box of its own.
+bool NameDataFile(const std::string& path, int format, CurrentDataFile* before) {
+  const std::string name = path.substr(path.find_last_of('/') + 1);
+  if (path.size() >= sizeof g_DataFilePath || name.size() >= sizeof g_DataFileName) return false;
+  *before = CurrentDataFile{g_DataFilePath, g_DataFileName, g_FileFormat, g_DocFileFormat,
+                            g_DataFileFlag, g_CurrentMedium};
+  std::snprintf(g_DataFilePath, sizeof g_DataFilePath, "%s", path.c_str());
+  std::snprintf(g_DataFileName, sizeof g_DataFileName, "%s", name.c_str());
+  g_FileFormat = format;
+  g_DataFileFlag = 0;
+  g_CurrentMedium = 0;
+  return true;
+}
+
+void RestoreDataFile(const CurrentDataFile& before) {
+  std::snprintf(g_DataFilePath, sizeof g_DataFilePath, "%s", before.path.c_str());
+  std::snprintf(g_DataFileName, sizeof g_DataFileName, "%s", before.name.c_str());
+  g_FileFormat = before.format;
+  g_DocFileFormat = before.docFormat;
+  g_DataFileFlag = before.flag;
+  g_CurrentMedium = before.medium;
+}
+
 void ShowDataMessage(int k) { ShowDataMessageText(k, GetMessageText(k)); }
 
 void ShowDataMessageText(int k, const std::string& text) {

@@ -72,6 +72,19 @@ enum DeviceFileMessage : int {
   kMsgFolderReadOnly = 462,
 };
 
+// The current data file as it stood: g_DataFilePath, g_DataFileName,
+// g_FileFormat, g_DocFileFormat, g_DataFileFlag and g_CurrentMedium.
+struct CurrentDataFile {
+  std::string path, name;
+  int format = 0, docFormat = 0, flag = 0, medium = 0;
+};
+// Makes the plain file `path` (no device, no slot) of format `format` the
+// current data file and keeps the one before in *before; false, and
+// nothing changed, when the path does not fit.
+bool NameDataFile(const std::string& path, int format, CurrentDataFile* before);
+// Puts the data file kept by NameDataFile back.
+void RestoreDataFile(const CurrentDataFile& before);
+
 // Shows message k of the message table (OK only).
 void ShowDataMessage(int k);
 // The same with a text of its own (a reader's failure, a log's name).

@@ -500,25 +500,13 @@ bool WriteOnlineWorkFile(const std::string& path) {
     ShowDataMessage(kMsgBadPath);
     return false;
   }
-  // The current file of the pattern, put back after the write.
-  char savedPath[sizeof g_DataFilePath];
-  char savedName[sizeof g_DataFileName];
-  std::memcpy(savedPath, g_DataFilePath, sizeof savedPath);
-  std::memcpy(savedName, g_DataFileName, sizeof savedName);
-  const int savedFormat = g_FileFormat, savedMedium = g_CurrentMedium, savedFlag = g_DataFileFlag;
+  // The current file of the pattern, put back after the write. The work
+  // folder is no device: no overwrite question, no drive check.
   const MachineModelRecord* model = GetModelRecord(g_ModelIndex);
-  g_FileFormat = model != nullptr && model->vector2Output != 0 ? 31 : 30;
-  std::snprintf(g_DataFilePath, sizeof g_DataFilePath, "%s", path.c_str());
-  std::snprintf(g_DataFileName, sizeof g_DataFileName, "%s", name.c_str());
-  // The work folder is no device: no overwrite question, no drive check.
-  g_CurrentMedium = 0;
-  g_DataFileFlag = 0;
+  CurrentDataFile before;
+  NameDataFile(path, model != nullptr && model->vector2Output != 0 ? 31 : 30, &before);
   const bool written = WriteLayerPatternToDevice(1) == kWriteDone;
-  std::memcpy(g_DataFilePath, savedPath, sizeof savedPath);
-  std::memcpy(g_DataFileName, savedName, sizeof savedName);
-  g_FileFormat = savedFormat;
-  g_CurrentMedium = savedMedium;
-  g_DataFileFlag = savedFlag;
+  RestoreDataFile(before);
   if (written) {
     g_UndoAvailable = 0;
     Editor().undo().RefreshUndo();

@@ -128,32 +128,15 @@ int MachineDataInput::ReadNamedFromDevice(const char* fileName, const char* ext)
 }
 
 int MachineDataInput::ReadPlainFile(const char* path, int format) {
-  const std::string source = path;
-  const std::string name = source.substr(source.find_last_of('/') + 1);
-  if (source.size() >= sizeof g_DataFilePath || name.size() >= sizeof g_DataFileName) return -1;
-  char savedPath[sizeof g_DataFilePath];
-  char savedName[sizeof g_DataFileName];
-  std::memcpy(savedPath, g_DataFilePath, sizeof savedPath);
-  std::memcpy(savedName, g_DataFileName, sizeof savedName);
-  const int savedFormat = g_FileFormat, savedDocFormat = g_DocFileFormat;
-  const int savedFlag = g_DataFileFlag, savedMedium = g_CurrentMedium;
-  std::snprintf(g_DataFilePath, sizeof g_DataFilePath, "%s", source.c_str());
-  std::snprintf(g_DataFileName, sizeof g_DataFileName, "%s", name.c_str());
-  g_FileFormat = format;
-  g_DataFileFlag = 0;
-  g_CurrentMedium = 0;
+  CurrentDataFile before;
+  if (!NameDataFile(path, format, &before)) return -1;
   // A drawing or a plot is imported for the model the user chooses.
   if (format == 20 || format == 50) {
     g_TargetModelIndex = g_InputModelIndex = g_ModelIndex;
     if (g_ChooseInputModel) g_ChooseInputModel();
   }
   if (sq5::ReadPatternFromDevice() == kReadDone) return 0;
-  std::memcpy(g_DataFilePath, savedPath, sizeof savedPath);
-  std::memcpy(g_DataFileName, savedName, sizeof savedName);
-  g_FileFormat = savedFormat;
-  g_DocFileFormat = savedDocFormat;
-  g_DataFileFlag = savedFlag;
-  g_CurrentMedium = savedMedium;
+  RestoreDataFile(before);
   return 1;
 }
 
