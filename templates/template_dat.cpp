@@ -18,6 +18,25 @@
 #include "templates/tool_convert.h"
 
 int g_TemplateAdjustFlags = 0;
+LastDatComputation g_LastDatComputation;
+
+bool GetYvkParameterValue(int number, int type, const TemplateParameterSet& set, double* value) {
+  // The 26 parameters of the set: 3 to 28 but 1 and 2.
+  if (type != 0 || number < 3 || number > 28) return false;
+  *value = set.value[number];
+  return true;
+}
+
+bool GetKfnParameterValue(int number, int type, const TemplateParameterSet& set, double* value) {
+  if (type == 1) {
+    if (number != 13) return false;
+    *value = set.knife;
+    return true;
+  }
+  if (type != 0 || number < 1 || number > 64 || number == 20 || (number >= 49 && number <= 51)) return false;
+  *value = number == 6 ? set.value[6] * 100.0 : set.value[number];
+  return true;
+}
 
 namespace {
 
@@ -782,6 +801,7 @@ int RunTemplateFromRecords(int kind, int reference, int* valueOut) {
   TemplateParameterSet set;
   if (kind == kTemplateYvk) ComputeYvkParameters(modelIndex, reference, set);
   else ComputeKfnParameters(modelIndex, reference, set);
+  g_LastDatComputation = LastDatComputation{kind, modelIndex, reference, pattern, set};
   TemplateState& s = g_TemplateState;
   if (kind == kTemplateYvk) StoreYvk(set);
   else StoreKfn(set);

@@ -18,6 +18,25 @@ struct TemplateParameterSet {
 // Adjustment flags of the last computation (see the DAT reader's notice).
 extern int g_TemplateAdjustFlags;
 
+// The last parameter-data computation: the model kind and index, the
+// active-tension reference, the pattern chosen (-1 none) and the set
+// computed. The template dialog presets itself from it after such a
+// document was opened and the dialog cancelled.
+struct LastDatComputation {
+  int kind = 0;
+  int modelIndex = -1;
+  int reference = 0;
+  int pattern = -1;
+  TemplateParameterSet set;
+};
+extern LastDatComputation g_LastDatComputation;
+
+// A parameter of the set by number and type (0 sewing, 1 machine): false
+// when the model's set has no such parameter. The buttonhole's shape
+// ratio (6) is given as a percentage.
+bool GetYvkParameterValue(int number, int type, const TemplateParameterSet& set, double* value);
+bool GetKfnParameterValue(int number, int type, const TemplateParameterSet& set, double* value);
+
 // Pattern number of the button record (-1 not a shape, -2 no button).
 int FindYvkShapeDef();
 // Pattern number of the ends (-1 not a shape, -2 an end missing).

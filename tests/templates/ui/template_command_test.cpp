@@ -15,6 +15,7 @@
 
 #include "app/document.h"
 #include "app/editor_globals.h"
+#include "app/layers.h"
 #include "app/message_tables.h"
 #include "app/settings_profile.h"
 #include "platform/file_system.h"
@@ -164,6 +165,36 @@ TEST_F(TemplateCommand, TemplateSavedAndOpenedByNumber) {
   });
   EXPECT_TRUE(sq5::IsRegularFile(work_ + "/Template/YVKYVK-514012.TP"));
   SetProfileName(saved);
+}
+
+TEST_F(TemplateCommand, LayerAlignmentIsReleasedBeforeATemplateOnLayer2) {
+  UseModel(kTemplateYvk);
+  CLAY2Doc* layer2 = sq5::CreateLayer2Document();
+  auto* sewing = new CSewing;
+  sewing->startPoint = sewing->endPoint = {1500, 300};
+  layer2->sewingList.AddTail(sewing);
+  g_Layer2Doc = layer2;
+  g_EditDoc = layer2;
+  g_ActiveLayer = 2;
+  g_Layer2Offset = {1000, 200};
+  RunCommand([&](TemplateDialog* d) {
+    // Told before the dialog opens, and the data is back at layer 1's origin.
+    ASSERT_EQ(numbered_->shown.size(), 1u);
+    EXPECT_EQ(numbered_->shown[0], "M523");
+    EXPECT_EQ(g_Layer2Offset.x, 0);
+    EXPECT_EQ(g_Layer2Offset.y, 0);
+    EXPECT_EQ(sewing->startPoint.x, 500);
+    EXPECT_EQ(sewing->startPoint.y, 100);
+    d->OnCancel();
+  });
+  // Without an offset nothing is said.
+  numbered_->shown.clear();
+  RunCommand([&](TemplateDialog* d) { d->OnCancel(); });
+  EXPECT_TRUE(numbered_->shown.empty());
+  EXPECT_EQ(sewing->startPoint.x, 500);
+  g_EditDoc = &doc_;
+  g_ActiveLayer = 1;
+  g_Layer2Doc = nullptr;
 }
 
 TEST_F(TemplateCommand, OrdinaryModelDoesNothing) {
