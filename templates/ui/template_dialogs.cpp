@@ -233,8 +233,9 @@ TemplateDialog::TemplateDialog(QWidget* parent, int kind)
   Name(preview, 733);
   connect(preview, &QPushButton::clicked, this, [this] { OnPreview(); });
 
-  ShowPage(saved.tab >= 0 ? saved.tab : CreatePages(0, 0));
-  if (saved.tab >= 0 && saved.tab < tabs_->count()) tabs_->setCurrentIndex(saved.tab);
+  // The pages are always built; a kept tab (after a preview) is shown.
+  const int first = CreatePages(0, 0);
+  ShowPage(saved.tab >= 0 ? saved.tab : first);
 }
 
 QComboBox* TemplateDialog::shapeCombo() const { return combos_[kind_ == kTemplateYvk ? series_ : 0]; }

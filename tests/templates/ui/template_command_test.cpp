@@ -15,7 +15,9 @@
 
 #include "app/document.h"
 #include "app/editor_globals.h"
+#include "app/command_ids.h"
 #include "app/layers.h"
+#include "app/settings.h"
 #include "app/message_tables.h"
 #include "app/settings_profile.h"
 #include "platform/file_system.h"
@@ -25,7 +27,12 @@
 #include "templates/template_files.h"
 #include "templates/ui/template_dialogs.h"
 #include "tests/templates/template_fixture.h"
+#include "machinedata/machine_data_providers.h"
+#include "view/bar_preview.h"
+#include "view/command_router.h"
 #include "view/editor_context.h"
+#include "view/module_state.h"
+#include "view/view_globals.h"
 
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
@@ -197,16 +204,137 @@ TEST_F(TemplateCommand, LayerAlignmentIsReleasedBeforeATemplateOnLayer2) {
   g_Layer2Doc = nullptr;
 }
 
+// The template preview: the view shows the result with the preview bar;
+// the bar's Back (or Esc, a second command 1292) brings the pattern of
+// before and the dialog as it was back, its OK adopts the template.
+class TemplatePreview : public TemplateCommand {
+ protected:
+  void SetUp() override {
+    TemplateCommand::SetUp();
+    UseModel(kTemplateYvk);
+    std::snprintf(g_WorkFolder, sizeof g_WorkFolder, "%s", work_.c_str());
+    sq5::Editor().Install(input_);
+    g_HasDefaultPrinter = [this] { return printer_; };
+    sq5::RegisterCommandHandler(sq5::cmd::kTemplateInput, [] { sq5::Editor().templates().TemplateCommand(); });
+  }
+  void TearDown() override {
+    sq5::Editor().Uninstall(input_);
+    g_PreviewState = 0;
+    g_TemplatePreview = 0;
+    g_BrowseResume = 0;
+    TemplateCommand::TearDown();
+  }
+  // Acts on each template dialog that opens, in turn, while `run` runs.
+  void WithDialogs(std::vector<std::function<void(TemplateDialog*)>> acts, const std::function<void()>& run) {
+    size_t next = 0;
+    std::function<void()> poll;
+    poll = [&] {
+      // A dialog reopened later may sit where the last one was: each is
+      // marked once it has been acted on.
+      auto* dialog = qobject_cast<TemplateDialog*>(QApplication::activeModalWidget());
+      if (dialog != nullptr && !dialog->property("acted").toBool() && next < acts.size()) {
+        dialog->setProperty("acted", true);
+        acts[next++](dialog);
+      }
+      if (next < acts.size()) QTimer::singleShot(10, poll);
+    };
+    QTimer::singleShot(0, poll);
+    run();
+    EXPECT_EQ(next, acts.size());
+  }
+  static void ChooseFlatTwoPasses(TemplateDialog* d) {
+    d->findChild<QRadioButton*>(QStringLiteral("ctl735"))->click();
+    EditOf(d, 745)->setText(QStringLiteral("2"));
+  }
+  static QWidget* Bar() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == QStringLiteral("PreviewBar1108") && w->isVisible()) return w;
+    return nullptr;
+  }
+  void ExpectPreviewShown() {
+    EXPECT_EQ(g_TemplatePreview, 1);
+    EXPECT_EQ(g_PreviewState, 1);
+    EXPECT_GE(doc_.sewingList.GetCount(), 1);
+    EXPECT_GT(g_TemplateState.previewStitchCount, 0);
+    EXPECT_NE(Bar(), nullptr);
+  }
+  sq5::MachineDataInput input_;
+  bool printer_ = true;
+};
+
+TEST_F(TemplatePreview, BackBringsThePatternAndTheDialogAsTheyWere) {
+  printer_ = false;
+  WithDialogs({[&](TemplateDialog* d) {
+                 ChooseFlatTwoPasses(d);
+                 // Without a printer there is no print preview.
+                 d->OnPreview();
+                 ASSERT_EQ(numbered_->shown.size(), 1u);
+                 EXPECT_EQ(numbered_->shown[0], "M397");
+                 EXPECT_TRUE(d->isVisible());
+                 printer_ = true;
+                 d->OnPreview();
+               },
+               [&](TemplateDialog* d) {
+                 // Reopened on the same shape and values, over the pattern of before.
+                 EXPECT_EQ(d->currentRow()->pattern, 14);
+                 EXPECT_EQ(EditOf(d, 745)->text(), QStringLiteral("2"));
+                 EXPECT_EQ(doc_.sewingList.GetCount(), 0);
+                 EXPECT_EQ(g_PreviewState, 0);
+                 d->OnCancel();
+               }},
+              [&] {
+                sq5::Editor().templates().TemplateCommand();
+                ExpectPreviewShown();
+                sq5::OnPreviewBack();
+              });
+  EXPECT_EQ(g_TemplatePreview, 0);
+  EXPECT_EQ(Bar(), nullptr);
+  EXPECT_EQ(g_TemplateState.pendingState, -1);
+  EXPECT_EQ(doc_.sewingList.GetCount(), 0);
+}
+
+TEST_F(TemplatePreview, EscBringsThePatternBackAndOkAdoptsTheTemplate) {
+  WithDialogs({[&](TemplateDialog* d) {
+                 ChooseFlatTwoPasses(d);
+                 d->OnPreview();
+               },
+               [&](TemplateDialog* d) {
+                 // The preview left without the bar: the pattern of before all the same.
+                 EXPECT_EQ(doc_.sewingList.GetCount(), 0);
+                 d->OnPreview();
+               }},
+              [&] {
+                sq5::Editor().templates().TemplateCommand();
+                ExpectPreviewShown();
+                sq5::Editor().templates().TemplateCommand();
+              });
+  ExpectPreviewShown();
+  sq5::OnPreviewOpen();
+  EXPECT_EQ(g_TemplatePreview, 0);
+  EXPECT_EQ(g_PreviewState, 0);
+  EXPECT_EQ(Bar(), nullptr);
+  EXPECT_EQ(g_TemplateState.pendingState, 2);
+  EXPECT_EQ(g_TemplateState.current.ShapeNumber(), 14);
+  EXPECT_GE(doc_.sewingList.GetCount(), 1);
+  EXPECT_EQ(g_TotalStitchCount, g_TemplateState.previewStitchCount);
+  EXPECT_TRUE(input_.PreviewTempFileMissing());
+}
+
 TEST_F(TemplateCommand, OrdinaryModelDoesNothing) {
   g_ModelIndex = 0;
   ASSERT_NE(GetModelRecord(0)->modelCode, 101);
   bool opened = false;
-  QTimer::singleShot(50, [&] {
+  // The watch ends with the test (it must not close a later test's dialog).
+  QTimer watch;
+  watch.setSingleShot(true);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
     if (QApplication::activeModalWidget() != nullptr) {
       opened = true;
       QApplication::activeModalWidget()->close();
     }
   });
+  watch.start(50);
   sq5::Editor().templates().TemplateCommand();
   EXPECT_FALSE(opened);
   EXPECT_TRUE(numbered_->shown.empty());
