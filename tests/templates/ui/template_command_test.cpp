@@ -321,6 +321,23 @@ TEST_F(TemplatePreview, EscBringsThePatternBackAndOkAdoptsTheTemplate) {
   EXPECT_TRUE(input_.PreviewTempFileMissing());
 }
 
+TEST_F(TemplatePreview, APreviewThatCannotBeShownBringsThePatternOfBefore) {
+  ASSERT_EQ(doc_.OnOpenDocument(SQ5_SOURCE_DIR "/tests/fixtures/documents/golden_v6.sqd"), 1);
+  const int sewings = static_cast<int>(doc_.sewingList.GetCount());
+  ASSERT_GT(sewings, 0);
+  g_StartTemplatePreview = [] { return false; };
+  WithDialogs({[&](TemplateDialog* d) {
+                 ChooseFlatTwoPasses(d);
+                 d->OnPreview();
+               }},
+              [&] { EXPECT_EQ(OnTemplateCommand(), 2); });
+  EXPECT_EQ(g_TemplateState.dialogResult, 0);
+  EXPECT_EQ(g_TemplatePreview, 0);
+  EXPECT_EQ(g_PreviewState, 0);
+  EXPECT_EQ(static_cast<int>(doc_.sewingList.GetCount()), sewings);
+  EXPECT_TRUE(input_.PreviewTempFileMissing());
+}
+
 TEST_F(TemplateCommand, OrdinaryModelDoesNothing) {
   g_ModelIndex = 0;
   ASSERT_NE(GetModelRecord(0)->modelCode, 101);
