@@ -811,7 +811,10 @@ int RunTemplateFromRecords(int kind, int reference, int* valueOut) {
   const int run = GenerateTemplateStitches(kind, s.standard, true, &text);
   if (run < 0) {
     s.runMode = savedMode;
-    g_DataErrorCode = run == -3 ? 83 : run == -4 ? 396 : 368;
+    // -4 the old result could not be deleted, -3 the second run still over
+    // the largest pitch, -2 the second run still without needle points,
+    // anything else a run that did not complete.
+    g_DataErrorCode = run == -4 ? 396 : run == -3 ? kDatPitchRange : run == -2 ? 369 : 370;
     return -1;
   }
   if (run == 1) g_TemplateAdjustFlags |= 0x400000;

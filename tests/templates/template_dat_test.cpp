@@ -2,9 +2,14 @@
 // the real generator and becomes elements; the current template written
 // as a block and read back gives the same parameters.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <functional>
 #include <string>
 
 #include "app/file_formats.h"
@@ -13,6 +18,7 @@
 #include "exchange/dat_records.h"
 #include "exchange/dat_writer.h"
 #include "machinedata/conversion_state.h"
+#include "platform/file_system.h"
 #include "templates/template_command.h"
 #include "templates/template_dat.h"
 #include "templates/template_dialog.h"
@@ -71,6 +77,61 @@ TEST_F(TemplateDat, ButtonSewingBlockRunsTheGeneratorIntoElements) {
   EXPECT_NEAR(TemplateTableValue(kTemplateYvk, t, 9), 1.6, 1e-9);
   EXPECT_NEAR(TemplateTableValue(kTemplateYvk, t, 5), 2, 1e-9);
   EXPECT_NEAR(TemplateTableValue(kTemplateYvk, t, 27), 1500, 1e-9);
+}
+
+TEST_F(TemplateDat, GeneratorRunThatFailsGivesTheMessageOfItsCause) {
+  const std::string text =
+      "%\r\nN1 G71 M60 P1 X30 M65 K2\r\n"
+      "N2 M66 K100 X-1.600 Y-1.600 I3.200 J2.400 P100 S1500\r\n"
+      "N3 M67 K100 X2\r\nN4 M02\r\n";
+  const int model = ModelOfCode(201);
+  ASSERT_GE(model, 0);
+  // Program folders with the control files: one with a generator that
+  // never gives stitches, one without a generator.
+  const std::string tools = sq5::MakePrivateFolder(work_, "tools-");
+  const std::string empty = sq5::MakePrivateFolder(work_, "empty-");
+  ASSERT_FALSE(tools.empty() || empty.empty());
+  for (const std::string& folder : {tools, empty})
+    for (const char* control : {"Yvk514_ctl.bin", "Kfn2630_ctl.bin"})
+      ASSERT_EQ(symlink((sq5_test::kBinFolder + "/" + control).c_str(), (folder + "/" + control).c_str()), 0);
+  ASSERT_EQ(symlink(SQ5_STATUS_TOOL, (tools + "/Yvk_make").c_str()), 0);
+  const float largestPitch = g_ModelTable[model].largestPitch;
+  const struct {
+    const char* cause;
+    std::function<void()> arrange;
+    int message;
+  } cases[] = {
+      // The old result cannot be deleted (a folder in its place).
+      {"stale result", [] {
+         const std::string stale = TemplateRunPath("Yvk514_outdt.bin");
+         ASSERT_EQ(mkdir(stale.c_str(), 0700), 0);
+         std::ofstream(stale + "/keep") << "x";
+       }, 396},
+      // Both runs of the real generator over the model's largest pitch.
+      {"pitch", [&] { g_ModelTable[model].largestPitch = 0.01f; }, 158},
+      // Both runs without needle points.
+      {"no stitches", [&] { g_TemplateFiles.programFolder = tools; }, 369},
+      // No generator to run.
+      {"no generator", [&] { g_TemplateFiles.programFolder = empty; }, 370},
+  };
+  for (const auto& c : cases) {
+    RemoveTemplateRunFolder();
+    c.arrange();
+    CVRD42KDoc doc;
+    doc.OnNewDocument();
+    g_DataErrorCode = 0;
+    EXPECT_NE(Read(text, doc, kTemplateYvk), 0) << c.cause;
+    EXPECT_EQ(g_DataErrorCode, c.message) << c.cause;
+    EXPECT_EQ(doc.sewingList.GetCount(), 0) << c.cause;
+    g_ModelTable[model].largestPitch = largestPitch;
+    g_TemplateFiles.programFolder = sq5_test::kBinFolder;
+    const std::string stale = TemplateRunPath("Yvk514_outdt.bin");
+    std::remove((stale + "/keep").c_str());
+    rmdir(stale.c_str());
+  }
+  RemoveTemplateRunFolder();
+  sq5::RemoveFolderAndFiles(tools);
+  sq5::RemoveFolderAndFiles(empty);
 }
 
 TEST_F(TemplateDat, ButtonSewingShapeCodeAndWrappingAdjustments) {
