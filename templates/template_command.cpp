@@ -15,6 +15,7 @@
 #include "machinedata/conversion_state.h"
 #include "machinedata/media_preview.h"
 #include "view/bar_preview.h"
+#include "view/command_router.h"
 #include "view/view_globals.h"
 #include "app/model_table.h"
 #include "platform/message_box.h"
@@ -27,6 +28,7 @@
 #include "view/module_state.h"
 #include "view/scroll_extents.h"
 #include "view/tool_host.h"
+#include "view/tool_selector.h"
 #include "view/zoom.h"
 
 std::function<void(int kind)> g_TemplateDialogRunner;
@@ -191,6 +193,16 @@ int OnTemplateCommand() {
     const int request = origin == 3 || origin == 5 ? 3 : origin == 4 ? 2 : 1;
     if (SelectTemplateContext(request) == 0) return -1;
     CVRD42KDoc* doc = GetEditDoc();
+    if (origin == 2 || origin == 5) {
+      // A pattern of the start-up: the view is brought up to it before the
+      // dialog opens over it.
+      if (doc == nullptr || !HasData(*doc)) sq5::Editor().menuState().EnableDataMenus(1);
+      sq5::Editor().editCommands().SelectLastElement();
+      UpdateDrawingExtents();
+      Redraw();
+    } else {
+      ResetToolState(2);
+    }
     if (doc != nullptr && s.askBeforeReplace && HasData(*doc) && g_SewingDataChanged != 0) {
       const char* c = GetConfirmText(54);
       if (sq5::ShowMessageBox(nullptr, c != nullptr ? c : "", "", sq5::kMbYesNo) != sq5::kIdYes) return 1;
@@ -200,7 +212,13 @@ int OnTemplateCommand() {
   const TemplateSlot* slot = CurrentTemplateSlot();
   const int kind = slot != nullptr ? slot->kind : kTemplateNone;
   if (kind != kTemplateKfn && kind != kTemplateYvk) return -1;
+  const bool reentry = s.reentry != 0;
   if (PrepareTemplateTables(kind, true) < 0) return -1;
+  if (!reentry) {
+    // The dialog does not open over a running function or a pressed tool.
+    CancelFunction(1);
+    ReleaseAllTools(0);
+  }
   s.reentry = 0;
   s.dialogResult = 0;
   if (!g_TemplateDialogRunner) return -1;

@@ -27,6 +27,7 @@
 #include "templates/template_files.h"
 #include "templates/ui/template_dialogs.h"
 #include "tests/templates/template_fixture.h"
+#include "tests/support/scripted_providers.h"
 #include "machinedata/machine_data_providers.h"
 #include "view/bar_preview.h"
 #include "view/command_router.h"
@@ -202,6 +203,44 @@ TEST_F(TemplateCommand, LayerAlignmentIsReleasedBeforeATemplateOnLayer2) {
   g_EditDoc = &doc_;
   g_ActiveLayer = 1;
   g_Layer2Doc = nullptr;
+}
+
+TEST_F(TemplateCommand, DialogOpensWithNoFunctionRunningAndNoToolPressed) {
+  UseModel(kTemplateYvk);
+  // origin: of the document (5 a pattern of the start-up); kept: whether
+  // the modal tool state (the reference point) outlives the command;
+  // greyed: whether the data menus are greyed for the empty pattern before
+  // the input under way is cancelled (which greys them as well).
+  const struct {
+    int origin;
+    bool referenceKept, greyed;
+  } cases[] = {{0, false, false}, {1, false, false}, {5, true, true}, {2, true, true}};
+  for (const auto& c : cases) {
+    std::vector<int> dataMenus;  // each call: grey, and the pointer then
+    sq5_test::ScriptedMenuState menus;
+    menus.enableDataMenus = [&](int grey) { dataMenus.push_back(grey * 10 + g_PointerActive); };
+    sq5::Editor().Install(menus);
+    g_TemplateState.documentOrigin = c.origin;
+    g_TemplateRequest = 0;
+    // A polyline input under way with its tool pressed.
+    g_ToolState = 100;
+    g_SubTool = 1;
+    g_PointerActive = 1;
+    g_InputPointCount = 2;
+    g_ReferencePointSet = 1;
+    RunCommand([&](TemplateDialog* d) {
+      EXPECT_EQ(g_ToolState, 0) << c.origin;
+      EXPECT_EQ(g_SubTool, 0) << c.origin;
+      EXPECT_EQ(g_PointerActive, 0) << c.origin;
+      EXPECT_EQ(g_InputPointCount, 0) << c.origin;
+      EXPECT_EQ(g_ReferencePointSet, c.referenceKept ? 1 : 0) << c.origin;
+      ASSERT_FALSE(dataMenus.empty());
+      EXPECT_EQ(dataMenus.front() == 11, c.greyed) << c.origin;
+      d->OnCancel();
+    });
+  }
+  g_ReferencePointSet = 0;
+  g_TemplateState.documentOrigin = 0;
 }
 
 // The template preview: the view shows the result with the preview bar;
