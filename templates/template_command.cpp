@@ -273,6 +273,14 @@ void TemplateEngineProvider::CommitTemplateSettings(int flag) {
 
 void TemplateEngineProvider::TemplateCommand() { OnTemplateCommand(); }
 
+void TemplateEngineProvider::ResumeFromParameterData() {
+  TemplateState& s = g_TemplateState;
+  s.pendingState = 0;
+  s.documentOrigin = 3;
+  s.reentry = 0;
+  s.askBeforeReplace = 0;
+}
+
 int TemplateEngineProvider::LoadPatternTemplate(const char* patternPath) {
   return LoadPatternTemplateFile(CompanionTemplatePath(patternPath != nullptr ? patternPath : ""));
 }

@@ -40,6 +40,7 @@ class TemplateEngineProvider final : public sq5::TemplateProvider {
   void ResetTemplateData() override;
   void CommitTemplateSettings(int flag) override;
   void TemplateCommand() override;
+  void ResumeFromParameterData() override;
   int LoadPatternTemplate(const char* patternPath) override;
   int SavePatternTemplate(const char* patternPath) override;
 };

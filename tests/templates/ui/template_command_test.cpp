@@ -20,6 +20,9 @@
 #include "app/settings.h"
 #include "app/message_tables.h"
 #include "app/settings_profile.h"
+#include "app/file_formats.h"
+#include "exchange/dat_format.h"
+#include "machinedata/conversion_state.h"
 #include "platform/file_system.h"
 #include "platform/resource_bundle.h"
 #include "platform/resource_text.h"
@@ -358,6 +361,44 @@ TEST_F(TemplatePreview, EscBringsThePatternBackAndOkAdoptsTheTemplate) {
   EXPECT_GE(doc_.sewingList.GetCount(), 1);
   EXPECT_EQ(g_TotalStitchCount, g_TemplateState.previewStitchCount);
   EXPECT_TRUE(input_.PreviewTempFileMissing());
+}
+
+TEST_F(TemplatePreview, OkAfterParameterDataReturnsToTheDialogWithTheDataRead) {
+  // Button-sewing parameter data: pattern 14, three passes.
+  const std::string text =
+      "%\r\nN1 G71 M60 P1 X30 M65 K2\r\n"
+      "N2 M66 K100 X-1.600 Y-1.600 I3.200 J2.400 P100 S1500\r\n"
+      "N3 M67 K100 X3\r\nN4 M02\r\n";
+  FileFormatOptions options;
+  options.modelIndex = g_ModelIndex;
+  ASSERT_EQ(ReadDatText(text, doc_, options), 0) << g_DataErrorCode;
+  g_FileFormat = 422;
+  WithDialogs({[&](TemplateDialog* d) {
+                 ChooseFlatTwoPasses(d);
+                 d->OnPreview();
+               },
+               [&](TemplateDialog* d) {
+                 // Reopened after the OK of the preview bar: from the data
+                 // read, for a pattern read from data, nothing asked.
+                 EXPECT_EQ(g_TemplateState.pendingState, 0);
+                 EXPECT_EQ(g_TemplateState.documentOrigin, 3);
+                 EXPECT_EQ(g_TemplateState.reentry, 0);
+                 EXPECT_EQ(g_TemplateState.askBeforeReplace, 0);
+                 EXPECT_EQ(d->currentRow()->pattern, 14);
+                 EXPECT_EQ(EditOf(d, 745)->text(), QStringLiteral("3"));
+                 d->OnCancel();
+               }},
+              [&] {
+                sq5::Editor().templates().TemplateCommand();
+                ExpectPreviewShown();
+                sq5::OnPreviewOpen();
+              });
+  EXPECT_EQ(g_TemplatePreview, 0);
+  EXPECT_EQ(Bar(), nullptr);
+  // The adopted preview stays the pattern.
+  EXPECT_GE(doc_.sewingList.GetCount(), 1);
+  EXPECT_TRUE(numbered_->shown.empty()) << numbered_->shown.front();
+  g_FileFormat = 0;
 }
 
 TEST_F(TemplatePreview, APreviewThatCannotBeShownBringsThePatternOfBefore) {
