@@ -13,6 +13,11 @@
 #include "app/startup.h"
 #include "exchange/dat_records.h"
 #include "machinedata/conversion_state.h"
+#include "machinedata/media_preview.h"
+#include "view/bar_preview.h"
+#include "view/command_router.h"
+#include "view/view_globals.h"
+#include "app/model_table.h"
 #include "platform/message_box.h"
 #include "templates/template_dat.h"
 #include "templates/template_dialog.h"
@@ -23,8 +28,19 @@
 #include "view/module_state.h"
 #include "view/scroll_extents.h"
 #include "view/tool_host.h"
+#include "view/tool_selector.h"
+#include "view/zoom.h"
 
 std::function<void(int kind)> g_TemplateDialogRunner;
+std::function<bool()> g_StartTemplatePreview;
+std::function<void()> g_EndTemplatePreview;
+std::function<bool()> g_HasDefaultPrinter;
+
+int CheckDefaultPrinter(int show) {
+  if (g_HasDefaultPrinter && g_HasDefaultPrinter()) return 1;
+  if (show != 0) sq5::ShowMessageBox(nullptr, TemplateMessage(397), "", sq5::kMbOk);
+  return 0;
+}
 
 namespace {
 
@@ -36,6 +52,45 @@ bool HasData(const CVRD42KDoc& doc) {
 
 void Redraw() {
   if (sq5::ToolHost* host = sq5::CurrentToolHost()) host->Redraw();
+}
+
+// A template is built on layer 2 at the origin of layer 1: an alignment
+// of the layers is released first (message 523), the layer-2 data moved
+// back by the old offset.
+void ReleaseLayerAlignment() {
+  if (g_ActiveLayer != 2 || (g_Layer2Offset.x == 0 && g_Layer2Offset.y == 0)) return;
+  Show(TemplateMessage(523));
+  const IntPoint old = g_Layer2Offset;
+  g_Layer2Offset = {0, 0};
+  MoveLayer2Data(-old.x, -old.y);
+  RescaleScreenPoints();
+  sq5::Editor().undo().RefreshUndo();
+  sq5::Editor().undo().RefreshRedo(0);
+  Redraw();
+}
+
+// The template preview's flags and bar: set while the preview is shown.
+void BeginTemplatePreview() {
+  g_TemplatePreview = 1;
+  g_PreviewState = 1;
+  // The preview bar's Back reopens the template dialog (command 1292), its
+  // OK adopts the previewed template.
+  g_BrowseResume = 1;
+}
+
+void EndTemplatePreview() {
+  if (g_TemplatePreview == 0) return;
+  g_TemplatePreview = 0;
+  g_BrowseResume = 0;
+  if (g_EndTemplatePreview) g_EndTemplatePreview();
+}
+
+// A preview that cannot be shown: the pattern of before comes back from
+// the preview work file with the editor state around it.
+void AbandonTemplatePreview() {
+  if (!sq5::PreviewTempFileMissing()) RestoreBrowsedDocument();
+  EndTemplatePreview();
+  g_PreviewState = 0;
 }
 
 TemplateEngineProvider& Provider() {
@@ -50,11 +105,31 @@ int ApplyTemplateResult() {
   if (doc == nullptr) return -1;
   TemplateState& s = g_TemplateState;
   const TemplateSlot* slot = CurrentTemplateSlot();
+  const bool preview = s.runMode == 1;
   ToolConversion conv;
   conv.modelIndex = GetTemplateModelIndex();
+  if (preview) {
+    // The pattern being edited waits in the preview work file; the
+    // template model with its sewing conditions shows the result.
+    if (sq5::StashDocumentForPreview() != 0) {
+      EndTemplatePreview();
+      g_PreviewState = 0;
+      return -1;
+    }
+    if (GetModelRecord(conv.modelIndex) != nullptr) {
+      g_ModelIndex = conv.modelIndex;
+      LoadSewingConditionSettings(conv.modelIndex, 0);
+    }
+  }
   const int r = BuildTemplateElements(*doc, conv);
   if (r < 0) {
     Show(TemplateMessage(conv.errorCode));
+    if (preview) {
+      // Nothing to preview: the pattern of before, not an empty one.
+      AbandonTemplatePreview();
+      FreeToolConversion(conv);
+      return r;
+    }
     NewDocumentForImport(*doc);
     sq5::Editor().menuState().EnableDataMenus(1);
     sq5::Editor().undo().RefreshUndo();
@@ -76,8 +151,17 @@ int ApplyTemplateResult() {
     else ShowHelpTopic(27002);
   }
   LayoutCommandMarkers(*doc);
-  if (s.runMode == 1) {
+  if (preview) {
     s.previewStitchCount = conv.stitchPoints;
+    sq5::Editor().editCommands().SelectLastElement();
+    UpdateScrollExtents(0, 1);
+    Redraw();
+    FreeToolConversion(conv);
+    if (g_StartTemplatePreview && !g_StartTemplatePreview()) {
+      AbandonTemplatePreview();
+      return -1;
+    }
+    return 0;
   } else {
     g_TotalStitchCount = conv.stitchPoints;
     g_PatternModified = 1;
@@ -96,6 +180,12 @@ int OnTemplateCommand() {
   // Never while a generator runs (the window keeps handling events then).
   if (g_TemplateRunBusy != 0) return -1;
   if (s.reentry) {
+    // Back from a template preview. The preview bar's Back has brought the
+    // pattern of before back already; any other way back (Esc) does it
+    // here, so the previewed result never takes the pattern's place.
+    if (g_TemplatePreview != 0 && !sq5::PreviewTempFileMissing()) RestoreBrowsedDocument();
+    EndTemplatePreview();
+    g_PreviewState = 0;
     DiscardPendingTemplate();
     s.reentry = 1;
   } else {
@@ -103,15 +193,32 @@ int OnTemplateCommand() {
     const int request = origin == 3 || origin == 5 ? 3 : origin == 4 ? 2 : 1;
     if (SelectTemplateContext(request) == 0) return -1;
     CVRD42KDoc* doc = GetEditDoc();
+    if (origin == 2 || origin == 5) {
+      // A pattern of the start-up: the view is brought up to it before the
+      // dialog opens over it.
+      if (doc == nullptr || !HasData(*doc)) sq5::Editor().menuState().EnableDataMenus(1);
+      sq5::Editor().editCommands().SelectLastElement();
+      UpdateDrawingExtents();
+      Redraw();
+    } else {
+      ResetToolState(2);
+    }
     if (doc != nullptr && s.askBeforeReplace && HasData(*doc) && g_SewingDataChanged != 0) {
       const char* c = GetConfirmText(54);
       if (sq5::ShowMessageBox(nullptr, c != nullptr ? c : "", "", sq5::kMbYesNo) != sq5::kIdYes) return 1;
     }
+    ReleaseLayerAlignment();
   }
   const TemplateSlot* slot = CurrentTemplateSlot();
   const int kind = slot != nullptr ? slot->kind : kTemplateNone;
   if (kind != kTemplateKfn && kind != kTemplateYvk) return -1;
+  const bool reentry = s.reentry != 0;
   if (PrepareTemplateTables(kind, true) < 0) return -1;
+  if (!reentry) {
+    // The dialog does not open over a running function or a pressed tool.
+    CancelFunction(1);
+    ReleaseAllTools(0);
+  }
   s.reentry = 0;
   s.dialogResult = 0;
   if (!g_TemplateDialogRunner) return -1;
@@ -125,6 +232,7 @@ int OnTemplateCommand() {
     }
     result = 1;
   } else if (s.runMode == 1) {
+    BeginTemplatePreview();
     if (ApplyTemplateResult() != 0) s.dialogResult = 0;
     return 2;
   } else {
@@ -150,6 +258,12 @@ void TemplateEngineProvider::ResetTemplateData() {
 }
 
 void TemplateEngineProvider::CommitTemplateSettings(int flag) {
+  // The preview bar's OK adopts a template preview: its stitches are the
+  // pattern's.
+  if (g_TemplatePreview != 0) {
+    g_TotalStitchCount = g_TemplateState.previewStitchCount;
+    EndTemplatePreview();
+  }
   ::CommitTemplateSettings(flag != 0);
   if (flag != 0) {
     const TemplateSlot* slot = CurrentTemplateSlot();
@@ -158,6 +272,14 @@ void TemplateEngineProvider::CommitTemplateSettings(int flag) {
 }
 
 void TemplateEngineProvider::TemplateCommand() { OnTemplateCommand(); }
+
+void TemplateEngineProvider::ResumeFromParameterData() {
+  TemplateState& s = g_TemplateState;
+  s.pendingState = 0;
+  s.documentOrigin = 3;
+  s.reentry = 0;
+  s.askBeforeReplace = 0;
+}
 
 int TemplateEngineProvider::LoadPatternTemplate(const char* patternPath) {
   return LoadPatternTemplateFile(CompanionTemplatePath(patternPath != nullptr ? patternPath : ""));

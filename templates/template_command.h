@@ -14,9 +14,24 @@
 // window layer; unset, the command does nothing.
 extern std::function<void(int kind)> g_TemplateDialogRunner;
 
+// The print preview of a template run: shows the bar of the preview (OK,
+// Back) over the view, which shows the result; false when it cannot be
+// shown. Installed by the window layer; unset, the result is only shown in
+// the view. g_EndTemplatePreview takes the bar away again.
+extern std::function<bool()> g_StartTemplatePreview;
+extern std::function<void()> g_EndTemplatePreview;
+// Whether the printing has a default printer; installed by the window
+// layer (unset: none). A template preview needs one.
+extern std::function<bool()> g_HasDefaultPrinter;
+// Non-zero when there is a default printer; otherwise, with `show` set,
+// message 397.
+int CheckDefaultPrinter(int show);
+
 // 0 applied, 1 cancelled or refused, 2 preview, -1 failed or nothing to do.
 int OnTemplateCommand();
-// The result of the last run into the edit document. 0, or negative.
+// The result of the last run into the edit document (run mode 1: as a
+// preview, the pattern of before kept in the preview work file). 0, or
+// negative.
 int ApplyTemplateResult();
 
 class TemplateEngineProvider final : public sq5::TemplateProvider {
@@ -25,6 +40,7 @@ class TemplateEngineProvider final : public sq5::TemplateProvider {
   void ResetTemplateData() override;
   void CommitTemplateSettings(int flag) override;
   void TemplateCommand() override;
+  void ResumeFromParameterData() override;
   int LoadPatternTemplate(const char* patternPath) override;
   int SavePatternTemplate(const char* patternPath) override;
 };

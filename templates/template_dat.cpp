@@ -25,6 +25,24 @@ const sq5::StateReset kTemplateDatReset("templates/template dat", sq5::kStateOrd
                                         [] { g_TemplateDatState = TemplateDatState{}; });
 }  // namespace
 
+bool GetYvkParameterValue(int number, int type, const TemplateParameterSet& set, double* value) {
+  // The 26 parameters of the set: 3 to 28 but 1 and 2.
+  if (type != 0 || number < 3 || number > 28) return false;
+  *value = set.value[number];
+  return true;
+}
+
+bool GetKfnParameterValue(int number, int type, const TemplateParameterSet& set, double* value) {
+  if (type == 1) {
+    if (number != 13) return false;
+    *value = set.knife;
+    return true;
+  }
+  if (type != 0 || number < 1 || number > 64 || number == 20 || (number >= 49 && number <= 51)) return false;
+  *value = number == 6 ? set.value[6] * 100.0 : set.value[number];
+  return true;
+}
+
 namespace {
 
 constexpr double kTol = 1e-6;
@@ -788,6 +806,7 @@ int RunTemplateFromRecords(int kind, int reference, int* valueOut) {
   TemplateParameterSet set;
   if (kind == kTemplateYvk) ComputeYvkParameters(modelIndex, reference, set);
   else ComputeKfnParameters(modelIndex, reference, set);
+  g_LastDatComputation = LastDatComputation{kind, modelIndex, reference, pattern, set};
   TemplateState& s = g_TemplateState;
   if (kind == kTemplateYvk) StoreYvk(set);
   else StoreKfn(set);
@@ -797,7 +816,10 @@ int RunTemplateFromRecords(int kind, int reference, int* valueOut) {
   const int run = GenerateTemplateStitches(kind, s.standard, true, &text);
   if (run < 0) {
     s.runMode = savedMode;
-    g_DataErrorCode = run == -3 ? 83 : run == -4 ? 396 : 368;
+    // -4 the old result could not be deleted, -3 the second run still over
+    // the largest pitch, -2 the second run still without needle points,
+    // anything else a run that did not complete.
+    g_DataErrorCode = run == -4 ? 396 : run == -3 ? kDatPitchRange : run == -2 ? 369 : 370;
     return -1;
   }
   if (run == 1) g_TemplateAdjustFlags |= 0x400000;

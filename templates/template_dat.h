@@ -15,12 +15,32 @@ struct TemplateParameterSet {
   }
 };
 
+// The last parameter-data computation: the model kind and index, the
+// active-tension reference, the pattern chosen (-1 none) and the set
+// computed. The template dialog presets itself from it after such a
+// document was opened and the dialog cancelled.
+struct LastDatComputation {
+  int kind = 0;
+  int modelIndex = -1;
+  int reference = 0;
+  int pattern = -1;
+  TemplateParameterSet set;
+};
+
 struct TemplateDatState {
   // Adjustment flags of the last computation (see the DAT reader's notice).
   int adjustFlags = 0;
+  LastDatComputation lastComputation;
 };
 extern TemplateDatState g_TemplateDatState;
 inline int& g_TemplateAdjustFlags = g_TemplateDatState.adjustFlags;
+inline LastDatComputation& g_LastDatComputation = g_TemplateDatState.lastComputation;
+
+// A parameter of the set by number and type (0 sewing, 1 machine): false
+// when the model's set has no such parameter. The buttonhole's shape
+// ratio (6) is given as a percentage.
+bool GetYvkParameterValue(int number, int type, const TemplateParameterSet& set, double* value);
+bool GetKfnParameterValue(int number, int type, const TemplateParameterSet& set, double* value);
 
 // Pattern number of the button record (-1 not a shape, -2 no button).
 int FindYvkShapeDef();

@@ -1,9 +1,11 @@
 #include "templates/template_dialog.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <tuple>
 
 #include "app/editor_globals.h"
@@ -12,6 +14,7 @@
 #include "kernel/rounding.h"
 #include "platform/c_number.h"
 #include "platform/message_box.h"
+#include "templates/template_dat.h"
 #include "templates/template_files.h"
 #include "templates/template_run.h"
 #include "templates/template_state.h"
@@ -92,7 +95,10 @@ std::string RangeMessage(double lo, double hi, double unit, bool decimal) {
 
 TemplateDialogData& DialogData(int kind) { return g_dialogData[kind == kTemplateKfn ? 0 : 1]; }
 
-void FreePageTexts(int kind) { DialogData(kind).texts.clear(); }
+void FreePageTexts(int kind) {
+  DialogData(kind).texts.clear();
+  DialogData(kind).datTexts.clear();
+}
 
 int ComboCount(int kind, int series) {
   int n = 0;
@@ -124,9 +130,15 @@ const TemplateShapeDef* ShapeForCombo(int kind, int series, int combo, const Tem
   return nullptr;
 }
 
-void FillPageTexts(int kind, std::vector<PageText>& texts, ParamTable& source, int row,
-                   const TemplateFieldDef* layout) {
-  ParamTable table = WithLists(kind, source);
+namespace {
+
+// A parameter's value by number and type (0 sewing, 1 machine); false when
+// there is none.
+using ValueLookup = std::function<bool(int number, int type, double* value)>;
+
+// The page texts of a layout from the values `valueOf` gives.
+void FillTextsWith(int kind, std::vector<PageText>& texts, const TemplateFieldDef* layout,
+                   const ValueLookup& valueOf) {
   const int slots = TemplateSlotCount(kind);
   texts.assign(static_cast<size_t>(slots), PageText{});
   if (layout == nullptr) return;
@@ -138,16 +150,16 @@ void FillPageTexts(int kind, std::vector<PageText>& texts, ParamTable& source, i
     if (f.kind == 2) {
       // The buttonhole's derived radios: under-sewing and double sewing.
       double p24 = 1, p25 = 0, p27 = 0, p38 = 0;
-      ValueOf(table, 24, 0, row, &p24);
-      ValueOf(table, 25, 0, row, &p25);
-      ValueOf(table, 27, 0, row, &p27);
-      ValueOf(table, 38, 0, row, &p38);
+      valueOf(24, 0, &p24);
+      valueOf(25, 0, &p25);
+      valueOf(27, 0, &p27);
+      valueOf(38, 0, &p38);
       if (f.number == 1) out.radio = (p27 != 0 || p38 != 0) ? 1 : 0;
       else out.radio = std::lround(p24) == 1 ? 0 : (p25 != 0 ? 2 : 1);
       continue;
     }
     double v = 0;
-    if (!ValueOf(table, f.number, TypeOfKind(f.kind), row, &v)) {
+    if (!valueOf(f.number, TypeOfKind(f.kind), &v)) {
       out.radio = -1;
       continue;
     }
@@ -164,11 +176,50 @@ void FillPageTexts(int kind, std::vector<PageText>& texts, ParamTable& source, i
   }
 }
 
+int FillPageTextsFromDatSet(int kind) {
+  TemplateDialogData& d = DialogData(kind);
+  d.datTexts.clear();
+  const LastDatComputation& last = g_LastDatComputation;
+  const int pattern = last.kind == kind ? last.pattern : -1;
+  // The standard-format table's header names the model and the pattern.
+  ParamTable& t = g_TemplateState.standard;
+  std::fill(t.header.begin(), t.header.begin() + kHeaderShapeNumber, uint8_t{0});
+  if (const MachineModelRecord* m = GetModelRecord(GetTemplateModelIndex())) {
+    std::strncpy(reinterpret_cast<char*>(t.header.data()), m->seriesName, 10);
+    std::strncpy(reinterpret_cast<char*>(t.header.data()) + 10, m->modelName, 20);
+  }
+  t.SetShapeNumber(static_cast<int16_t>(pattern));
+  const TemplateFieldDef* layout = nullptr;
+  const TemplateShapeDef* row = kind == kTemplateKfn ? FindKfnShapeDefByPattern(pattern, &layout)
+                                                     : FindYvkShapeDefByPattern(pattern, &layout);
+  if (row == nullptr || layout == nullptr) return 1;
+  const TemplateParameterSet& set = last.set;
+  FillTextsWith(kind, d.datTexts, layout, [&](int number, int type, double* value) {
+    return kind == kTemplateKfn ? GetKfnParameterValue(number, type, set, value)
+                                : GetYvkParameterValue(number, type, set, value);
+  });
+  return 0;
+}
+
+}  // namespace
+
+int FillYvkPageTextsFromDatSet() { return FillPageTextsFromDatSet(kTemplateYvk); }
+int FillKfnPageTextsFromDatSet() { return FillPageTextsFromDatSet(kTemplateKfn); }
+
+void FillPageTexts(int kind, std::vector<PageText>& texts, ParamTable& source, int row,
+                   const TemplateFieldDef* layout) {
+  ParamTable table = WithLists(kind, source);
+  FillTextsWith(kind, texts, layout,
+                [&](int number, int type, double* value) { return ValueOf(table, number, type, row, value); });
+}
+
 int PrepareTemplateTables(int kind, bool showIncomplete) {
   TemplateState& s = g_TemplateState;
   if (s.reentry) return 0;
   ParamTable* control = ControlTable(kind);
   if (control == nullptr) return -1;
+  // Nothing pending: the dialog starts from the last parameter data read.
+  if (s.pendingState == 0) FillPageTextsFromDatSet(kind);
   if (!control->Has(kSecValues)) {
     const bool empty = control->S == 0 && control->M == 0 && control->P == 0;
     if (empty) FreeParamTable(kSecNumbers | kSecDefs | kSecValues | kSecFlags, *control);
@@ -190,6 +241,7 @@ int PrepareTemplateTables(int kind, bool showIncomplete) {
   }
   int pattern = -1;
   ParamTable* from = nullptr;
+  if (s.pendingState == 0 && g_LastDatComputation.kind == kind) pattern = g_LastDatComputation.pattern;
   if (s.pendingState == 1) from = &s.pending;
   if (s.pendingState == 2) from = &s.current;
   if (from != nullptr) pattern = from->ShapeNumber();
@@ -200,8 +252,20 @@ int PrepareTemplateTables(int kind, bool showIncomplete) {
   if (r != nullptr && r->enabled) {
     d.settings.series = kind == kTemplateYvk && r->pattern > 12 ? 1 : 0;
     d.settings.combo = r->combo;
-    if (from != nullptr && !from->rows.empty())
-      FillPageTexts(kind, d.texts[static_cast<size_t>(r->pattern)], *from, 0, layout);
+    std::vector<PageText>& texts = d.texts[static_cast<size_t>(r->pattern)];
+    if (s.pendingState == 0 && layout != nullptr && d.datTexts.size() == texts.size()) {
+      // Each field takes what the parameter data gave it.
+      for (size_t i = 0; i < texts.size(); ++i) {
+        if (layout[i].kind > 4) continue;
+        const PageText& dat = d.datTexts[i];
+        if (layout[i].radio || layout[i].kind == 2) {
+          if (dat.radio >= 0) texts[i].radio = dat.radio;
+        } else if (!dat.text.empty()) {
+          texts[i].text = dat.text;
+        }
+      }
+    }
+    if (from != nullptr && !from->rows.empty()) FillPageTexts(kind, texts, *from, 0, layout);
   }
   const int result = control->S != 0 && control->M != 0 && control->P != 0 && rows ? 0 : 1;
   if (result == 1 && showIncomplete) Show(TemplateMessage(350));

@@ -29,6 +29,9 @@ struct TemplateDialogSettings {
 struct TemplateDialogData {
   std::vector<std::vector<PageText>> texts;  // [pattern][slot]; empty when freed
   TemplateDialogSettings settings;
+  // The page texts of the last parameter-data set ([slot]; empty when it
+  // has no shape row).
+  std::vector<PageText> datTexts;
 };
 TemplateDialogData& DialogData(int kind);
 void FreePageTexts(int kind);
@@ -49,6 +52,13 @@ int PrepareTemplateTables(int kind, bool showIncomplete);
 // Fills one pattern's page texts from row `row` of a table (control or template).
 void FillPageTexts(int kind, std::vector<PageText>& texts, ParamTable& table, int row,
                    const TemplateFieldDef* layout);
+
+// The page texts of the last parameter-data computation into the scratch
+// texts, and the standard-format table's header (the template model's
+// series and model names, the pattern number). 1 when the pattern has no
+// shape row (the scratch texts are then empty).
+int FillYvkPageTextsFromDatSet();
+int FillKfnPageTextsFromDatSet();
 
 // Whether the field is enabled with the page texts as they stand.
 bool FieldEnabled(int kind, const std::vector<PageText>& texts, const TemplateFieldDef* layout, int slot);

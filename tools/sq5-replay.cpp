@@ -14,6 +14,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -334,7 +336,10 @@ class Replay {
   // event loop (so that an answer may open a window of its own).
   void AnswerModal() {
     QWidget* modal = QApplication::activeModalWidget();
-    if (modal == nullptr || acting_) return;
+    // A window whose OK is being pressed is busy with what it started (a
+    // generator run serves the window while it waits): it is not answered
+    // again before the press returns.
+    if (modal == nullptr || acting_ || modal == pressing_) return;
     acting_ = true;
     QPointer<QWidget> target(modal);
     QMetaObject::invokeMethod(modal, [this, target] {
@@ -357,17 +362,25 @@ class Replay {
       }
       if (dialog == nullptr) return;
       // OK is pressed as a user presses it: the dialog's own OK button
-      // (its checks and the values it writes), or accept() without one.
+      // (its checks and the values it writes) or the OK of its button box,
+      // or accept() without one.
       QAbstractButton* okButton = dialog->findChild<QAbstractButton*>(QStringLiteral("ctl1"));
-      if (answer[0] == "ok" && okButton != nullptr) okButton->click();
+      if (okButton == nullptr)
+        if (auto* box = dialog->findChild<QDialogButtonBox*>()) okButton = box->button(QDialogButtonBox::Ok);
+      if (answer[0] == "ok" && okButton != nullptr) {
+        pressing_ = target;
+        okButton->click();
+        pressing_ = nullptr;
+      }
       else if (answer[0] == "ok") QMetaObject::invokeMethod(dialog, "accept");
       else dialog->reject();
     }, Qt::QueuedConnection);
   }
 
-  // Fills a field found by its object name: text fields, spin boxes, combo
-  // boxes (by item text, the end of an item text, or item data), check and
-  // radio buttons (1/0).
+  // Fills a field found by its object name as a user does: text fields,
+  // spin boxes, combo boxes (an item chosen by its text, the end of its
+  // text, or its data), check and radio buttons (1/0, clicked when that
+  // changes them), so that the dialog follows a choice as it does a user's.
   static bool SetField(QWidget* window, const std::string& name, const std::string& value) {
     const QString n = QString::fromStdString(name);
     const QString v = QString::fromStdString(value);
@@ -379,13 +392,16 @@ class Replay {
         if (text == v || text.endsWith(QStringLiteral(" ") + v) ||
             combo->itemData(i).toString() == v) {
           combo->setCurrentIndex(i);
+          emit combo->activated(i);
           return true;
         }
       }
       return false;
     }
     if (auto* button = window->findChild<QAbstractButton*>(n)) {
-      button->setChecked(v != QStringLiteral("0"));
+      const bool on = v != QStringLiteral("0");
+      if (button->isChecked() != on && (on || !button->autoExclusive())) button->click();
+      else button->setChecked(on);
       return true;
     }
     return false;
@@ -645,6 +661,7 @@ class Replay {
   fs::path work_;
   QTimer watch_;
   bool acting_ = false;
+  QPointer<QWidget> pressing_;
   std::deque<int> boxAnswers_;
   std::deque<std::vector<std::string>> dialogAnswers_;
   std::string unexpected_;
@@ -716,6 +733,15 @@ int main(int argc, char* argv[]) {
     }
     std::unique_ptr<CMainFrame> frame(static_cast<CMainFrame*>(CreateMainFrame()));
     frame->resize(1200, 800);
+    // As the start-up: the template control files (and the generators)
+    // beside the program, with the model table.
+    if (sq5::Editor().templates().LoadControlFiles() == -1) {
+      std::fprintf(stderr, "sq5-replay: the template control files of %s could not be read\n",
+                   ProgramFolder(argv[0]).c_str());
+      frame.reset();
+      fs::remove_all(work);
+      return 2;
+    }
     // The second start-up phase (launcher, template run) is not played:
     // the script starts with a model or a file.
     g_StartupDone = 1;

@@ -217,8 +217,11 @@ void OnPreviewOpen() {
   Editor().undo().RefreshRedo(0);
   Editor().editCommands().SelectLastElement();
   HostRedraw();
-  if (templates && (g_FileFormat == 421 || g_FileFormat == 422))
+  if (templates && (g_FileFormat == 421 || g_FileFormat == 422)) {
+    // Back to the template dialog with the parameter data read.
+    Editor().templates().ResumeFromParameterData();
     RouteViewCommand(cmd::kTemplateInput);
+  }
 }
 
 bool PreviewButtonEnabled(int id) {

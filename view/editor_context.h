@@ -241,6 +241,11 @@ class TemplateProvider : public Provider {
   virtual void ResetTemplateData() = 0;
   virtual void CommitTemplateSettings(int flag) = 0;
   virtual void TemplateCommand() = 0;  // 1292
+  // After a preview of template parameter data (DAT) was adopted: the next
+  // template command starts from the data read (pending state 0) for a
+  // pattern read from data (origin 3), without re-entry and without asking
+  // before the pattern is replaced.
+  virtual void ResumeFromParameterData() = 0;
   // The companion template file of a pattern of a template model (the
   // pattern's path with the extension TP), read after the pattern was
   // opened: 0 loaded, 1 loaded with a warning, -1 not loaded; and written
@@ -400,6 +405,7 @@ class PlaceholderTemplateProvider final : public TemplateProvider {
   void ResetTemplateData() override {}
   void CommitTemplateSettings(int) override {}
   void TemplateCommand() override {}
+  void ResumeFromParameterData() override {}
   int LoadPatternTemplate(const char*) override { return -1; }
   int SavePatternTemplate(const char*) override { return 1; }
 };

@@ -11,6 +11,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -27,6 +29,7 @@
 #include "templates/template_files.h"
 #include "templates/template_state.h"
 #include "templates/tool_run.h"
+#include "view/ui/preview_bar.h"
 
 namespace {
 
@@ -230,8 +233,9 @@ TemplateDialog::TemplateDialog(QWidget* parent, int kind)
   Name(preview, 733);
   connect(preview, &QPushButton::clicked, this, [this] { OnPreview(); });
 
-  ShowPage(saved.tab >= 0 ? saved.tab : CreatePages(0, 0));
-  if (saved.tab >= 0 && saved.tab < tabs_->count()) tabs_->setCurrentIndex(saved.tab);
+  // The pages are always built; a kept tab (after a preview) is shown.
+  const int first = CreatePages(0, 0);
+  ShowPage(saved.tab >= 0 ? saved.tab : first);
 }
 
 QComboBox* TemplateDialog::shapeCombo() const { return combos_[kind_ == kTemplateYvk ? series_ : 0]; }
@@ -453,6 +457,8 @@ void TemplateDialog::OnOK() {
 }
 
 void TemplateDialog::OnPreview() {
+  // The preview is a print preview: without a printer there is none.
+  if (CheckDefaultPrinter(1) == 0) return;
   if (Run(true)) done(2);
 }
 
@@ -510,6 +516,22 @@ void InstallTemplateDialogs(QWidget* mainWindow) {
       dialog.DoModal();
     }
   };
+  // The template preview: the bar (OK, Back) over the view that shows it.
+  static QPointer<sq5::PreviewBar> bar;
+  g_StartTemplatePreview = [mainWindow] {
+    if (bar != nullptr) bar->deleteLater();
+    bar = new sq5::PreviewBar(sq5::kPreviewOpenBar, mainWindow);
+    bar->setWindowFlags(Qt::Tool);
+    bar->show();
+    return true;
+  };
+  g_EndTemplatePreview = [] {
+    if (bar == nullptr) return;
+    bar->hide();
+    bar->deleteLater();
+    bar = nullptr;
+  };
+  g_HasDefaultPrinter = [] { return !QPrinterInfo::defaultPrinter().isNull(); };
   // While a generator runs the windows keep painting; input waits (a
   // second template command is refused while the run is busy).
   g_TemplateWaitHook = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
@@ -517,6 +539,10 @@ void InstallTemplateDialogs(QWidget* mainWindow) {
 }
 
 void UninstallTemplateDialogs() {
+  if (g_EndTemplatePreview) g_EndTemplatePreview();
+  g_StartTemplatePreview = nullptr;
+  g_EndTemplatePreview = nullptr;
+  g_HasDefaultPrinter = nullptr;
   g_TemplateDialogRunner = nullptr;
   g_TemplateWaitHook = nullptr;
   UninstallTemplateSewing();

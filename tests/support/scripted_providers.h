@@ -340,6 +340,9 @@ class ScriptedTemplate final : public sq5::TemplateProvider {
   void TemplateCommand() override {
     templateCommand ? templateCommand() : fallback().TemplateCommand();
   }
+  void ResumeFromParameterData() override {
+    resumeFromParameterData ? resumeFromParameterData() : fallback().ResumeFromParameterData();
+  }
   int LoadPatternTemplate(const char* path) override {
     return loadPatternTemplate ? loadPatternTemplate(path) : fallback().LoadPatternTemplate(path);
   }
@@ -353,6 +356,7 @@ class ScriptedTemplate final : public sq5::TemplateProvider {
   std::function<void()> resetTemplateData;
   std::function<void(int)> commitTemplateSettings;
   std::function<void()> templateCommand;
+  std::function<void()> resumeFromParameterData;
 
  public:
   // What a member left empty does: the provider installed before this

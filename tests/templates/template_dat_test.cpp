@@ -2,8 +2,14 @@
 // the real generator and becomes elements; the current template written
 // as a block and read back gives the same parameters.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
 #include <string>
 
 #include "app/file_formats.h"
@@ -12,6 +18,7 @@
 #include "exchange/dat_records.h"
 #include "exchange/dat_writer.h"
 #include "machinedata/conversion_state.h"
+#include "platform/file_system.h"
 #include "templates/template_command.h"
 #include "templates/template_dat.h"
 #include "templates/template_dialog.h"
@@ -70,6 +77,61 @@ TEST_F(TemplateDat, ButtonSewingBlockRunsTheGeneratorIntoElements) {
   EXPECT_NEAR(TemplateTableValue(kTemplateYvk, t, 9), 1.6, 1e-9);
   EXPECT_NEAR(TemplateTableValue(kTemplateYvk, t, 5), 2, 1e-9);
   EXPECT_NEAR(TemplateTableValue(kTemplateYvk, t, 27), 1500, 1e-9);
+}
+
+TEST_F(TemplateDat, GeneratorRunThatFailsGivesTheMessageOfItsCause) {
+  const std::string text =
+      "%\r\nN1 G71 M60 P1 X30 M65 K2\r\n"
+      "N2 M66 K100 X-1.600 Y-1.600 I3.200 J2.400 P100 S1500\r\n"
+      "N3 M67 K100 X2\r\nN4 M02\r\n";
+  const int model = ModelOfCode(201);
+  ASSERT_GE(model, 0);
+  // Program folders with the control files: one with a generator that
+  // never gives stitches, one without a generator.
+  const std::string tools = sq5::MakePrivateFolder(work_, "tools-");
+  const std::string empty = sq5::MakePrivateFolder(work_, "empty-");
+  ASSERT_FALSE(tools.empty() || empty.empty());
+  for (const std::string& folder : {tools, empty})
+    for (const char* control : {"Yvk514_ctl.bin", "Kfn2630_ctl.bin"})
+      ASSERT_EQ(symlink((sq5_test::kBinFolder + "/" + control).c_str(), (folder + "/" + control).c_str()), 0);
+  ASSERT_EQ(symlink(SQ5_STATUS_TOOL, (tools + "/Yvk_make").c_str()), 0);
+  const float largestPitch = g_ModelTable[model].largestPitch;
+  const struct {
+    const char* cause;
+    std::function<void()> arrange;
+    int message;
+  } cases[] = {
+      // The old result cannot be deleted (a folder in its place).
+      {"stale result", [] {
+         const std::string stale = TemplateRunPath("Yvk514_outdt.bin");
+         ASSERT_EQ(mkdir(stale.c_str(), 0700), 0);
+         std::ofstream(stale + "/keep") << "x";
+       }, 396},
+      // Both runs of the real generator over the model's largest pitch.
+      {"pitch", [&] { g_ModelTable[model].largestPitch = 0.01f; }, 158},
+      // Both runs without needle points.
+      {"no stitches", [&] { g_TemplateFiles.programFolder = tools; }, 369},
+      // No generator to run.
+      {"no generator", [&] { g_TemplateFiles.programFolder = empty; }, 370},
+  };
+  for (const auto& c : cases) {
+    RemoveTemplateRunFolder();
+    c.arrange();
+    CVRD42KDoc doc;
+    doc.OnNewDocument();
+    g_DataErrorCode = 0;
+    EXPECT_NE(Read(text, doc, kTemplateYvk), 0) << c.cause;
+    EXPECT_EQ(g_DataErrorCode, c.message) << c.cause;
+    EXPECT_EQ(doc.sewingList.GetCount(), 0) << c.cause;
+    g_ModelTable[model].largestPitch = largestPitch;
+    g_TemplateFiles.programFolder = sq5_test::kBinFolder;
+    const std::string stale = TemplateRunPath("Yvk514_outdt.bin");
+    std::remove((stale + "/keep").c_str());
+    rmdir(stale.c_str());
+  }
+  RemoveTemplateRunFolder();
+  sq5::RemoveFolderAndFiles(tools);
+  sq5::RemoveFolderAndFiles(empty);
 }
 
 TEST_F(TemplateDat, ButtonSewingShapeCodeAndWrappingAdjustments) {
@@ -139,6 +201,84 @@ TEST_F(TemplateDat, TemplateWrittenAndReadBackGivesTheSameParameters) {
     g_TemplateState = TemplateState{};
     InitTemplateState();
   }
+}
+
+// The slot of a parameter in a pattern's layout (-1 none).
+int SlotOf(int kind, int pattern, int number, int fieldKind) {
+  const TemplateFieldDef* layout = nullptr;
+  const TemplateShapeDef* row = kind == kTemplateKfn ? FindKfnShapeDefByPattern(pattern, &layout)
+                                                     : FindYvkShapeDefByPattern(pattern, &layout);
+  if (row == nullptr || layout == nullptr) return -1;
+  for (int i = 0; i < TemplateSlotCount(kind); ++i)
+    if (layout[i].number == number && layout[i].kind == fieldKind) return i;
+  return -1;
+}
+
+TEST_F(TemplateDat, DialogAfterParameterDataStartsFromTheDataRead) {
+  const std::string text =
+      "%\r\nN1 G71 M60 P1 X30 M65 K2\r\n"
+      "N2 M66 K100 X-1.600 Y-1.600 I3.200 J2.400 P100 S1500\r\n"
+      "N3 M67 K100 X3\r\nN4 M02\r\n";
+  CVRD42KDoc doc;
+  doc.OnNewDocument();
+  ASSERT_EQ(Read(text, doc, kTemplateYvk), 0) << g_DataErrorCode;
+  EXPECT_EQ(g_LastDatComputation.pattern, 14);
+  // A dialog cancelled on the opened document: nothing pending.
+  UseModel(kTemplateYvk);
+  g_TemplateState.pendingState = 0;
+  ASSERT_GE(PrepareTemplateTables(kTemplateYvk, false), 0);
+  const TemplateDialogData& d = DialogData(kTemplateYvk);
+  const TemplateShapeDef* row = FindYvkShapeDefByPattern(14, nullptr);
+  EXPECT_EQ(d.settings.series, 1);
+  EXPECT_EQ(d.settings.combo, row->combo);
+  const std::vector<PageText>& texts = d.texts.at(14);
+  const int spacing = SlotOf(kTemplateYvk, 14, 6, 0), passes = SlotOf(kTemplateYvk, 14, 5, 0);
+  ASSERT_GE(spacing, 0);
+  ASSERT_GE(passes, 0);
+  EXPECT_EQ(texts[static_cast<size_t>(spacing)].text, "3.200");
+  EXPECT_EQ(texts[static_cast<size_t>(passes)].text, "3");
+  // The standard-format table names the model and the pattern.
+  const ParamTable& t = g_TemplateState.standard;
+  const MachineModelRecord* m = GetModelRecord(g_ModelIndex);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(t.header.data()), std::strlen(m->seriesName)), m->seriesName);
+  EXPECT_EQ(t.ShapeNumber(), 14);
+  // With a committed template the dialog starts from that instead.
+  CommitDefaults(kTemplateYvk, 15);
+  ASSERT_GE(PrepareTemplateTables(kTemplateYvk, false), 0);
+  EXPECT_EQ(DialogData(kTemplateYvk).settings.combo, FindYvkShapeDefByPattern(15, nullptr)->combo);
+}
+
+TEST_F(TemplateDat, ButtonholePageTextsFromTheParameterSet) {
+  UseModel(kTemplateKfn);
+  LastDatComputation& last = g_LastDatComputation;
+  last = LastDatComputation{};
+  last.kind = kTemplateKfn;
+  last.pattern = 0;
+  last.set.value[5] = 2.25;  // overcast width
+  last.set.value[6] = 1.5;   // shape ratio, a factor in the set
+  last.set.value[24] = 2;    // double sewing, crossed
+  last.set.value[25] = 1;
+  last.set.value[38] = 1;    // joining under-sewing: under-sewing on
+  last.set.knife = 11.0;
+  ASSERT_EQ(FillKfnPageTextsFromDatSet(), 0);
+  const std::vector<PageText>& texts = DialogData(kTemplateKfn).datTexts;
+  struct Case {
+    int number, fieldKind;
+    std::string text;
+    int radio;
+  };
+  for (const Case& c : {Case{5, 0, "2.250", -1}, Case{6, 0, "150", -1}, Case{13, 1, "11.000", -1},
+                        Case{1, 2, "", 1}, Case{2, 2, "", 2}}) {
+    const int slot = SlotOf(kTemplateKfn, 0, c.number, c.fieldKind);
+    ASSERT_GE(slot, 0) << c.number;
+    EXPECT_EQ(texts.at(static_cast<size_t>(slot)).text, c.text) << c.number;
+    EXPECT_EQ(texts.at(static_cast<size_t>(slot)).radio, c.radio) << c.number;
+  }
+  // A set of the other model, or without a pattern, has no shape row.
+  last.kind = kTemplateYvk;
+  EXPECT_EQ(FillKfnPageTextsFromDatSet(), 1);
+  EXPECT_TRUE(DialogData(kTemplateKfn).datTexts.empty());
+  last = LastDatComputation{};
 }
 
 TEST_F(TemplateDat, PatternWithoutOutlineIsRefusedNotRead) {

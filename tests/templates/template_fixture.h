@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "app/master_table_reader.h"
@@ -38,7 +39,9 @@ class TemplateFixture : public ::testing::Test {
   }
   void TearDown() override {
     RemoveTemplateRunFolder();
-    sq5::RemoveFolderAndFiles(work_);
+    // Tests make folders of their own in it (template and data folders).
+    std::error_code ignored;
+    std::filesystem::remove_all(work_, ignored);
     sq5::SetModelMasterFolder("");
     ResetAllState();
   }

@@ -16,6 +16,7 @@
 #include "platform/file_system.h"
 #include "templates/template_command.h"
 #include "templates/template_run.h"
+#include "templates/template_shapes.h"
 #include "templates/tool_convert.h"
 #include "tests/templates/template_fixture.h"
 
@@ -184,6 +185,30 @@ TEST_F(TemplateRun, ButtonholeRunBecomesElementsWithKnifeAndTrim) {
   EXPECT_GE(trims, 1);
   EXPECT_EQ(doc.shapeList.GetCount(), 4);  // rows and ends
   FreeToolConversion(conv);
+}
+
+TEST_F(TemplateRun, EveryButtonholePatternRunsAtTheControlFilesValues) {
+  // The control file bounds what the generator can sew: each offered
+  // pattern with every value at its default is stitched (status 0).
+  UseModel(kTemplateKfn);
+  ToolWordTable words;
+  InitToolWordTable(kTemplateKfn, words);
+  int patterns = 0;
+  for (int pattern = 0; pattern < ControlTable(kTemplateKfn)->P; ++pattern) {
+    const TemplateShapeDef* row = FindKfnShapeDefByPattern(pattern, nullptr);
+    if (row == nullptr || !row->enabled) continue;
+    ++patterns;
+    ParamTable t;
+    PrepareFromControl(kTemplateKfn, pattern, t, true);
+    std::string text;
+    ASSERT_EQ(WriteToolParameterFile(t, 1, TemplateParameterFileName(kTemplateKfn), &text), 0) << text;
+    ASSERT_TRUE(DeleteRunFile(TemplateResultFileName(kTemplateKfn)));
+    ASSERT_EQ(RunConsoleTool(TemplateProgramName(kTemplateKfn), &text), 0) << text;
+    ToolResultStats stats;
+    ASSERT_EQ(ReadToolResultFile(TemplateRunPath(TemplateResultFileName(kTemplateKfn)), words, stats), 1);
+    EXPECT_EQ(stats.status, 0) << "pattern " << pattern;
+  }
+  EXPECT_EQ(patterns, 26);
 }
 
 TEST_F(TemplateRun, GeneratorThatHangsIsStoppedAtTheTimeLimit) {

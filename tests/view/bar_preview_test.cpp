@@ -322,15 +322,24 @@ TEST_F(BarPreviewTest, OpenMakesThePreviewedPatternTheEditedOne) {
 }
 
 TEST_F(BarPreviewTest, OpenFromTemplateBrowsingCommitsAndReturnsToTemplateInput) {
-  int resets = 0, commits = 0;
-  sq5_test::Scripted().templates().resetTemplateData = [&] { ++resets; };
-  sq5_test::Scripted().templates().commitTemplateSettings = [&](int) { ++commits; };
-  g_BrowseResume = 1;
-  g_FileFormat = 421;
-  sq5::RouteViewCommand(720);
-  EXPECT_EQ(commits, 1);
-  EXPECT_EQ(resets, 0);
-  EXPECT_EQ(routed, (std::vector<int>{0xE300, 1292}));
+  // Parameter data of either template model goes back to the template
+  // command, prepared to start from the data read; other data does not.
+  for (int format : {421, 422, 410}) {
+    routed.clear();
+    std::vector<std::string> calls;
+    sq5_test::Scripted().templates().resetTemplateData = [&] { calls.push_back("reset"); };
+    sq5_test::Scripted().templates().commitTemplateSettings = [&](int flag) {
+      calls.push_back("commit" + std::to_string(flag));
+    };
+    sq5_test::Scripted().templates().resumeFromParameterData = [&] { calls.push_back("resume"); };
+    g_BrowseResume = 1;
+    g_FileFormat = format;
+    sq5::RouteViewCommand(720);
+    const bool data = format != 410;
+    EXPECT_EQ(calls, data ? (std::vector<std::string>{"commit1", "resume"}) : std::vector<std::string>{"commit1"})
+        << format;
+    EXPECT_EQ(routed, data ? (std::vector<int>{0xE300, 1292}) : std::vector<int>{0xE300}) << format;
+  }
 }
 
 TEST_F(BarPreviewTest, PreviousAndNextFollowTheList) {

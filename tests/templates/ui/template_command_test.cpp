@@ -15,8 +15,14 @@
 
 #include "app/document.h"
 #include "app/editor_globals.h"
+#include "app/command_ids.h"
+#include "app/layers.h"
+#include "app/settings.h"
 #include "app/message_tables.h"
 #include "app/settings_profile.h"
+#include "app/file_formats.h"
+#include "exchange/dat_format.h"
+#include "machinedata/conversion_state.h"
 #include "platform/file_system.h"
 #include "platform/resource_bundle.h"
 #include "platform/resource_text.h"
@@ -24,7 +30,13 @@
 #include "templates/template_files.h"
 #include "templates/ui/template_dialogs.h"
 #include "tests/templates/template_fixture.h"
+#include "tests/support/scripted_providers.h"
+#include "machinedata/machine_data_providers.h"
+#include "view/bar_preview.h"
+#include "view/command_router.h"
 #include "view/editor_context.h"
+#include "view/module_state.h"
+#include "view/view_globals.h"
 
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
@@ -165,16 +177,260 @@ TEST_F(TemplateCommand, TemplateSavedAndOpenedByNumber) {
   SetProfileName(saved);
 }
 
+TEST_F(TemplateCommand, LayerAlignmentIsReleasedBeforeATemplateOnLayer2) {
+  UseModel(kTemplateYvk);
+  CLAY2Doc* layer2 = sq5::CreateLayer2Document();
+  auto* sewing = new CSewing;
+  sewing->startPoint = sewing->endPoint = {1500, 300};
+  layer2->sewingList.AddTail(sewing);
+  g_Layer2Doc = layer2;
+  g_EditDoc = layer2;
+  g_ActiveLayer = 2;
+  g_Layer2Offset = {1000, 200};
+  RunCommand([&](TemplateDialog* d) {
+    // Told before the dialog opens, and the data is back at layer 1's origin.
+    ASSERT_EQ(numbered_->shown.size(), 1u);
+    EXPECT_EQ(numbered_->shown[0], "M523");
+    EXPECT_EQ(g_Layer2Offset.x, 0);
+    EXPECT_EQ(g_Layer2Offset.y, 0);
+    EXPECT_EQ(sewing->startPoint.x, 500);
+    EXPECT_EQ(sewing->startPoint.y, 100);
+    d->OnCancel();
+  });
+  // Without an offset nothing is said.
+  numbered_->shown.clear();
+  RunCommand([&](TemplateDialog* d) { d->OnCancel(); });
+  EXPECT_TRUE(numbered_->shown.empty());
+  EXPECT_EQ(sewing->startPoint.x, 500);
+  g_EditDoc = &doc_;
+  g_ActiveLayer = 1;
+  g_Layer2Doc = nullptr;
+}
+
+TEST_F(TemplateCommand, DialogOpensWithNoFunctionRunningAndNoToolPressed) {
+  UseModel(kTemplateYvk);
+  // origin: of the document (5 a pattern of the start-up); kept: whether
+  // the modal tool state (the reference point) outlives the command;
+  // greyed: whether the data menus are greyed for the empty pattern before
+  // the input under way is cancelled (which greys them as well).
+  const struct {
+    int origin;
+    bool referenceKept, greyed;
+  } cases[] = {{0, false, false}, {1, false, false}, {5, true, true}, {2, true, true}};
+  for (const auto& c : cases) {
+    std::vector<int> dataMenus;  // each call: grey, and the pointer then
+    sq5_test::ScriptedMenuState menus;
+    menus.enableDataMenus = [&](int grey) { dataMenus.push_back(grey * 10 + g_PointerActive); };
+    sq5::Editor().Install(menus);
+    g_TemplateState.documentOrigin = c.origin;
+    g_TemplateRequest = 0;
+    // A polyline input under way with its tool pressed.
+    g_ToolState = 100;
+    g_SubTool = 1;
+    g_PointerActive = 1;
+    g_InputPointCount = 2;
+    g_ReferencePointSet = 1;
+    RunCommand([&](TemplateDialog* d) {
+      EXPECT_EQ(g_ToolState, 0) << c.origin;
+      EXPECT_EQ(g_SubTool, 0) << c.origin;
+      EXPECT_EQ(g_PointerActive, 0) << c.origin;
+      EXPECT_EQ(g_InputPointCount, 0) << c.origin;
+      EXPECT_EQ(g_ReferencePointSet, c.referenceKept ? 1 : 0) << c.origin;
+      ASSERT_FALSE(dataMenus.empty());
+      EXPECT_EQ(dataMenus.front() == 11, c.greyed) << c.origin;
+      d->OnCancel();
+    });
+  }
+  g_ReferencePointSet = 0;
+  g_TemplateState.documentOrigin = 0;
+}
+
+// The template preview: the view shows the result with the preview bar;
+// the bar's Back (or Esc, a second command 1292) brings the pattern of
+// before and the dialog as it was back, its OK adopts the template.
+class TemplatePreview : public TemplateCommand {
+ protected:
+  void SetUp() override {
+    TemplateCommand::SetUp();
+    UseModel(kTemplateYvk);
+    std::snprintf(g_WorkFolder, sizeof g_WorkFolder, "%s", work_.c_str());
+    sq5::Editor().Install(input_);
+    g_HasDefaultPrinter = [this] { return printer_; };
+    sq5::RegisterCommandHandler(sq5::cmd::kTemplateInput, [] { sq5::Editor().templates().TemplateCommand(); });
+  }
+  void TearDown() override {
+    sq5::Editor().Uninstall(input_);
+    g_PreviewState = 0;
+    g_TemplatePreview = 0;
+    g_BrowseResume = 0;
+    TemplateCommand::TearDown();
+  }
+  // Acts on each template dialog that opens, in turn, while `run` runs.
+  void WithDialogs(std::vector<std::function<void(TemplateDialog*)>> acts, const std::function<void()>& run) {
+    size_t next = 0;
+    std::function<void()> poll;
+    poll = [&] {
+      // A dialog reopened later may sit where the last one was: each is
+      // marked once it has been acted on.
+      auto* dialog = qobject_cast<TemplateDialog*>(QApplication::activeModalWidget());
+      if (dialog != nullptr && !dialog->property("acted").toBool() && next < acts.size()) {
+        dialog->setProperty("acted", true);
+        acts[next++](dialog);
+      }
+      if (next < acts.size()) QTimer::singleShot(10, poll);
+    };
+    QTimer::singleShot(0, poll);
+    run();
+    EXPECT_EQ(next, acts.size());
+  }
+  static void ChooseFlatTwoPasses(TemplateDialog* d) {
+    d->findChild<QRadioButton*>(QStringLiteral("ctl735"))->click();
+    EditOf(d, 745)->setText(QStringLiteral("2"));
+  }
+  static QWidget* Bar() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == QStringLiteral("PreviewBar1108") && w->isVisible()) return w;
+    return nullptr;
+  }
+  void ExpectPreviewShown() {
+    EXPECT_EQ(g_TemplatePreview, 1);
+    EXPECT_EQ(g_PreviewState, 1);
+    EXPECT_GE(doc_.sewingList.GetCount(), 1);
+    EXPECT_GT(g_TemplateState.previewStitchCount, 0);
+    EXPECT_NE(Bar(), nullptr);
+  }
+  sq5::MachineDataInput input_;
+  bool printer_ = true;
+};
+
+TEST_F(TemplatePreview, BackBringsThePatternAndTheDialogAsTheyWere) {
+  printer_ = false;
+  WithDialogs({[&](TemplateDialog* d) {
+                 ChooseFlatTwoPasses(d);
+                 // Without a printer there is no print preview.
+                 d->OnPreview();
+                 ASSERT_EQ(numbered_->shown.size(), 1u);
+                 EXPECT_EQ(numbered_->shown[0], "M397");
+                 EXPECT_TRUE(d->isVisible());
+                 printer_ = true;
+                 d->OnPreview();
+               },
+               [&](TemplateDialog* d) {
+                 // Reopened on the same shape and values, over the pattern of before.
+                 EXPECT_EQ(d->currentRow()->pattern, 14);
+                 EXPECT_EQ(EditOf(d, 745)->text(), QStringLiteral("2"));
+                 EXPECT_EQ(doc_.sewingList.GetCount(), 0);
+                 EXPECT_EQ(g_PreviewState, 0);
+                 d->OnCancel();
+               }},
+              [&] {
+                sq5::Editor().templates().TemplateCommand();
+                ExpectPreviewShown();
+                sq5::OnPreviewBack();
+              });
+  EXPECT_EQ(g_TemplatePreview, 0);
+  EXPECT_EQ(Bar(), nullptr);
+  EXPECT_EQ(g_TemplateState.pendingState, -1);
+  EXPECT_EQ(doc_.sewingList.GetCount(), 0);
+}
+
+TEST_F(TemplatePreview, EscBringsThePatternBackAndOkAdoptsTheTemplate) {
+  WithDialogs({[&](TemplateDialog* d) {
+                 ChooseFlatTwoPasses(d);
+                 d->OnPreview();
+               },
+               [&](TemplateDialog* d) {
+                 // The preview left without the bar: the pattern of before all the same.
+                 EXPECT_EQ(doc_.sewingList.GetCount(), 0);
+                 d->OnPreview();
+               }},
+              [&] {
+                sq5::Editor().templates().TemplateCommand();
+                ExpectPreviewShown();
+                sq5::Editor().templates().TemplateCommand();
+              });
+  ExpectPreviewShown();
+  sq5::OnPreviewOpen();
+  EXPECT_EQ(g_TemplatePreview, 0);
+  EXPECT_EQ(g_PreviewState, 0);
+  EXPECT_EQ(Bar(), nullptr);
+  EXPECT_EQ(g_TemplateState.pendingState, 2);
+  EXPECT_EQ(g_TemplateState.current.ShapeNumber(), 14);
+  EXPECT_GE(doc_.sewingList.GetCount(), 1);
+  EXPECT_EQ(g_TotalStitchCount, g_TemplateState.previewStitchCount);
+  EXPECT_TRUE(input_.PreviewTempFileMissing());
+}
+
+TEST_F(TemplatePreview, OkAfterParameterDataReturnsToTheDialogWithTheDataRead) {
+  // Button-sewing parameter data: pattern 14, three passes.
+  const std::string text =
+      "%\r\nN1 G71 M60 P1 X30 M65 K2\r\n"
+      "N2 M66 K100 X-1.600 Y-1.600 I3.200 J2.400 P100 S1500\r\n"
+      "N3 M67 K100 X3\r\nN4 M02\r\n";
+  FileFormatOptions options;
+  options.modelIndex = g_ModelIndex;
+  ASSERT_EQ(ReadDatText(text, doc_, options), 0) << g_DataErrorCode;
+  g_FileFormat = 422;
+  WithDialogs({[&](TemplateDialog* d) {
+                 ChooseFlatTwoPasses(d);
+                 d->OnPreview();
+               },
+               [&](TemplateDialog* d) {
+                 // Reopened after the OK of the preview bar: from the data
+                 // read, for a pattern read from data, nothing asked.
+                 EXPECT_EQ(g_TemplateState.pendingState, 0);
+                 EXPECT_EQ(g_TemplateState.documentOrigin, 3);
+                 EXPECT_EQ(g_TemplateState.reentry, 0);
+                 EXPECT_EQ(g_TemplateState.askBeforeReplace, 0);
+                 EXPECT_EQ(d->currentRow()->pattern, 14);
+                 EXPECT_EQ(EditOf(d, 745)->text(), QStringLiteral("3"));
+                 d->OnCancel();
+               }},
+              [&] {
+                sq5::Editor().templates().TemplateCommand();
+                ExpectPreviewShown();
+                sq5::OnPreviewOpen();
+              });
+  EXPECT_EQ(g_TemplatePreview, 0);
+  EXPECT_EQ(Bar(), nullptr);
+  // The adopted preview stays the pattern.
+  EXPECT_GE(doc_.sewingList.GetCount(), 1);
+  EXPECT_TRUE(numbered_->shown.empty()) << numbered_->shown.front();
+  g_FileFormat = 0;
+}
+
+TEST_F(TemplatePreview, APreviewThatCannotBeShownBringsThePatternOfBefore) {
+  ASSERT_EQ(doc_.OnOpenDocument(SQ5_SOURCE_DIR "/tests/fixtures/documents/golden_v6.sqd"), 1);
+  const int sewings = static_cast<int>(doc_.sewingList.GetCount());
+  ASSERT_GT(sewings, 0);
+  g_StartTemplatePreview = [] { return false; };
+  WithDialogs({[&](TemplateDialog* d) {
+                 ChooseFlatTwoPasses(d);
+                 d->OnPreview();
+               }},
+              [&] { EXPECT_EQ(OnTemplateCommand(), 2); });
+  EXPECT_EQ(g_TemplateState.dialogResult, 0);
+  EXPECT_EQ(g_TemplatePreview, 0);
+  EXPECT_EQ(g_PreviewState, 0);
+  EXPECT_EQ(static_cast<int>(doc_.sewingList.GetCount()), sewings);
+  EXPECT_TRUE(input_.PreviewTempFileMissing());
+}
+
 TEST_F(TemplateCommand, OrdinaryModelDoesNothing) {
   g_ModelIndex = 0;
   ASSERT_NE(GetModelRecord(0)->modelCode, 101);
   bool opened = false;
-  QTimer::singleShot(50, [&] {
+  // The watch ends with the test (it must not close a later test's dialog).
+  QTimer watch;
+  watch.setSingleShot(true);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
     if (QApplication::activeModalWidget() != nullptr) {
       opened = true;
       QApplication::activeModalWidget()->close();
     }
   });
+  watch.start(50);
   sq5::Editor().templates().TemplateCommand();
   EXPECT_FALSE(opened);
   EXPECT_TRUE(numbered_->shown.empty());
