@@ -32,6 +32,9 @@
 #include "view/tool_handlers.h"
 #include "view/tool_selector.h"
 #include "view/tool_table.h"
+#include "view/snap.h"
+#include "view/bar_commands.h"
+#include "app/pattern_header.h"
 #include "app/message_tables.h"
 #include "view/command_column.h"
 #include "view/command_marks_restack.h"
@@ -912,6 +915,96 @@ TEST_F(InputFrameTest, MouseMoveShowsTheDistanceAndTheOffsetFromTheLastPoint) {
   EXPECT_NEAR(Field(687).toDouble(), (my - lastY) * r, 0.002);
   EXPECT_EQ(snaps, 1);
   sq5::ViewInputHooks().detectSnapPoint = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+class InputPointBarTest : public InputFrameTest {};
+
+// The input-point fields after each click of a polyline: with the relative
+// option, the offset from the last input point (none yet: from the origin;
+// after Backspace: from the point before the one taken back); without it,
+// from the origin.
+TEST_F(InputPointBarTest, TheInputPointFieldsCountFromTheLastInputPoint) {
+  g_InputPointRelative = 1;
+  frame->action(cmd::kPolyline)->trigger();
+  ASSERT_EQ(g_ToolState, 100);
+  const double r = g_Resolution / 1000.0;
+  auto clickAt = [&](int x, int y) {
+    Click(ModelPoint(x, y));
+    return IntPoint{g_InputPointX, g_InputPointY};
+  };
+  auto expectFields = [&](IntPoint p, IntPoint from, const char* what) {
+    EXPECT_NEAR(Field(684).toDouble(), (p.x - from.x) * r, 0.0006) << what;
+    EXPECT_NEAR(Field(685).toDouble(), (p.y - from.y) * r, 0.0006) << what;
+  };
+  const IntPoint a = clickAt(1000, 500);
+  ASSERT_EQ(g_InputPointCount, 1);
+  expectFields(a, {0, 0}, "first point");
+  const IntPoint b = clickAt(3000, -2000);
+  ASSERT_EQ(g_InputPointCount, 2);
+  ASSERT_NE(b.x, a.x);
+  expectFields(b, a, "second point");
+  Key(Qt::Key_Backspace);
+  ASSERT_EQ(g_InputPointCount, 1);
+  // The moving read-out counts from the same point.
+  const QPoint cursor = ModelPoint(0, 0);
+  Move(cursor, Qt::NoButton);
+  int mx = 0, my = 0, vx = 0, vy = 0;
+  sq5::DeviceToView(cursor.x(), cursor.y(), &vx, &vy);
+  sq5::ViewToModel(vx, vy, &mx, &my);
+  EXPECT_NEAR(Field(686).toDouble(), (mx - a.x) * r, 0.0006);
+  EXPECT_NEAR(Field(687).toDouble(), (my - a.y) * r, 0.0006);
+  const IntPoint c = clickAt(-4000, 2500);
+  expectFields(c, a, "after Backspace");
+  g_InputPointRelative = 0;
+  const IntPoint d = clickAt(2000, 1500);
+  expectFields(d, {0, 0}, "relative option off");
+}
+
+}  // namespace
+
+namespace {
+
+// Grid snapping of a click, with the one exception: a point the keyboard
+// coordinate window gives the needle-point move tool (41) from a row that
+// was not edited stays as typed.
+TEST_F(InputFrameTest, AnUneditedKeyboardRowOfTheNeedlePointMoveIsNotSnapped) {
+  RecordingTool tool;
+  sq5::RegisterTool(120, 41, &tool);
+  sq5::RegisterTool(120, 42, &tool);
+  g_GridSnap = 1;
+  int edited = 0;
+  sq5_test::Scripted().inputAids().keyboardInputAccepted = [](int) { return 1; };
+  sq5_test::Scripted().inputAids().keyboardRowEdited = [&] { return edited; };
+  int gx = 1234, gy = -567;
+  SnapToGrid(&gx, &gy);
+  ASSERT_TRUE(gx != 1234 || gy != -567) << "the grid must move the point";
+  const struct { int sub; int source; int edited; bool snapped; } cases[] = {
+      {41, sq5::kSourceKeyboardWindow, 0, false},
+      {41, sq5::kSourceKeyboardWindow, 1, true},
+      {41, sq5::kSourceMouse, 0, true},
+      {41, sq5::kSourceKeyboardDialog, 0, true},
+      {42, sq5::kSourceKeyboardWindow, 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.sub) + " source " + std::to_string(c.source) + " edited " +
+                 std::to_string(c.edited));
+    sq5::SetToolState(120, c.sub);
+    edited = c.edited;
+    // The add/move dialog's points are relative to the layer: layer 1 here.
+    sq5::DispatchLeftClick(view, c.source, 1234, -567);
+    EXPECT_EQ(g_ClickRefused, 0);
+    EXPECT_EQ(g_InputPointX, c.snapped ? gx : 1234);
+    EXPECT_EQ(g_InputPointY, c.snapped ? gy : -567);
+    EXPECT_EQ(tool.events.back(), "click " + std::to_string(g_InputPointX) + " " +
+                                      std::to_string(g_InputPointY));
+  }
+  g_GridSnap = 0;
+  g_InputPointCount = 0;
+  SetPointerActive(0);
 }
 
 }  // namespace

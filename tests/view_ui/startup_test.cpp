@@ -34,6 +34,7 @@
 #include "app/model_table.h"
 #include "app/startup.h"
 #include "shell/main_frame.h"
+#include "app/command_ids.h"
 #include "tests/view_ui/frame_fixture.h"
 #include "view/command_router.h"
 #include "view/editor_context.h"
@@ -371,7 +372,10 @@ TEST_F(StartupTest, AFailedDeviceReadBringsTheLauncherBackAndASecondReadGoesOn) 
   MakeFrame();  // the view installs the undo engine; the counters replace it
   sq5_test::Scripted().undo().refreshUndo = [&] { ++undoRefreshes; };
   sq5_test::Scripted().undo().refreshRedo = [&](int n) { redoRefreshes.push_back(n); };
+  frame->action(sq5::cmd::kEditPaste)->setEnabled(true);
   ASSERT_TRUE(RunStartup());
+  // The Edit menu as after a read: nothing to paste in the new pattern.
+  EXPECT_FALSE(frame->action(sq5::cmd::kEditPaste)->isEnabled());
   EXPECT_EQ(inputDialogs, (std::vector<int>{181, 209}));
   EXPECT_EQ(launchers, 2);
   ASSERT_EQ(seen.size(), 2u);
@@ -413,7 +417,10 @@ TEST_F(StartupTest, OpeningAPatternFileLeavesUndoAndRedoGreyed) {
   MakeFrame();  // the view installs the undo engine; the counters replace it
   sq5_test::Scripted().undo().refreshUndo = [&] { ++undoRefreshes; };
   sq5_test::Scripted().undo().refreshRedo = [&](int n) { redoRefreshes.push_back(n); };
+  frame->action(sq5::cmd::kEditPaste)->setEnabled(true);
   ASSERT_TRUE(RunStartup());
+  // The Edit menu as after a read: nothing to paste in the new pattern.
+  EXPECT_FALSE(frame->action(sq5::cmd::kEditPaste)->isEnabled());
   EXPECT_TRUE(steps.empty());
   EXPECT_EQ(unscriptedLaunchers, 0);
   EXPECT_EQ(g_OpenCommandState, 0);
