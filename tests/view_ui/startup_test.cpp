@@ -303,9 +303,17 @@ TEST_F(StartupTest, MediumInputCancelledDuringAPreviewBrowsesTheMediumAgain) {
     };
     g_PreviewState = 1;
     g_BrowseResume = 7;
-    steps = {{"BUTTON_DLG", Click(c.button)}, {"BUTTON_DLG", Click(394)}};
+    // The data menus are usable again when the launcher comes back.
+    bool dataMenusAtLauncher = false;
+    const auto checkThenNew = [&](QWidget* launcher) {
+      dataMenusAtLauncher = frame->action(sq5::cmd::kShowExtents)->isEnabled();
+      Click(394)(launcher);
+    };
+    steps = {{"BUTTON_DLG", Click(c.button)}, {"BUTTON_DLG", checkThenNew}};
     MakeFrame();
+    frame->action(sq5::cmd::kShowExtents)->setEnabled(false);
     ASSERT_TRUE(RunStartup());
+    EXPECT_TRUE(dataMenusAtLauncher);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].medium, c.medium);
     EXPECT_EQ(seen[0].device0, c.device);
