@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -33,6 +34,9 @@
 #include "view/tool_selector.h"
 #include "view/tool_table.h"
 #include "view/snap.h"
+#include "editing/area_selection.h"
+#include "editing/selection_edit.h"
+#include "app/pattern_header.h"
 #include "view/bar_commands.h"
 #include "app/pattern_header.h"
 #include "app/message_tables.h"
@@ -1005,6 +1009,59 @@ TEST_F(InputFrameTest, AnUneditedKeyboardRowOfTheNeedlePointMoveIsNotSnapped) {
   g_GridSnap = 0;
   g_InputPointCount = 0;
   SetPointerActive(0);
+}
+
+}  // namespace
+
+namespace {
+
+// The paste target of a copy taken on the other layer of another model:
+// a sewing whose pitch the edited model cannot sew refuses the click with
+// message 83 and ends the copy; one it can sew fixes the target.
+TEST_F(InputFrameTest, APasteTargetForASelectionTheModelCannotSewIsRefusedWith83) {
+  OpenPattern();
+  const struct { int pitch; bool fits; } cases[] = {{2530, true}, {1000000000, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pitch);
+    CLAY2Doc other;
+    g_Layer2Doc = &other;
+    g_Layer2PatternSettings = g_PatternSettings;
+    std::snprintf(g_Layer2PatternSettings.modelName, sizeof g_Layer2PatternSettings.modelName,
+                  "%s", "OTHER");
+    g_Layer2PatternSettings.resolution = 50;
+    CSewing* e = NewSewing();
+    e->flag = 1;
+    e->kind = kSewNormal;
+    CAtrNormal* a = NewAtrNormal();
+    a->pitch = c.pitch;
+    e->attribute = a;
+    sq5::SetSewingAbsolutePoints(*e, {{0, 0}, {50, 0}, {100, 0}});
+    other.sewingList.AddTail(e);
+    sq5::SetToolState(21, 0);
+    g_SelectedSewings.AddTail(e);
+    sq5::UpdateSelectionBox();
+    sq5::g_AreaSelection.sourceLayer = 2;
+    sq5::g_AreaSelection.frameShown = true;
+    g_ReferencePointSet = 1;
+    g_AreaSelected = 0;
+    const size_t shown = view->shownMessages().size();
+    Click(ModelPoint(2000, 1000));
+    if (c.fits) {
+      EXPECT_EQ(view->shownMessages().size(), shown);
+      EXPECT_EQ(g_ToolState, 21);
+      EXPECT_EQ(g_AreaSelected, 1);
+    } else {
+      ASSERT_EQ(view->shownMessages().size(), shown + 1);
+      EXPECT_EQ(view->shownMessages().back(), 83);
+      EXPECT_EQ(g_ToolState, 0);
+      EXPECT_EQ(g_AreaSelected, 0);
+      EXPECT_TRUE(g_SelectedSewings.IsEmpty());
+    }
+    ResetToolState(2);
+    sq5::EmptySelectionLists();
+    sq5::g_AreaSelection.sourceLayer = 1;
+    g_Layer2Doc = nullptr;
+  }
 }
 
 }  // namespace
