@@ -38,6 +38,9 @@ void EditCommands::OpenSewingOrderDialog() {
 void EditCommands::RebuildSewingOrderList() {
   if (SewingOrderWindow* window = InstalledSewingOrderWindow()) window->Rebuild();
 }
+void EditCommands::CloseSewingOrderDialog() {
+  if (SewingOrderWindow* window = InstalledSewingOrderWindow()) window->Close();
+}
 void EditCommands::SelectSewingOrderElement(CSewing* element) {
   if (SewingOrderWindow* window = InstalledSewingOrderWindow()) window->Select(element);
 }

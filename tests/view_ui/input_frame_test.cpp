@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QListWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -36,6 +37,7 @@
 #include "view/snap.h"
 #include "editing/area_selection.h"
 #include "editing/selection_edit.h"
+#include "editing/sewing_order.h"
 #include "app/pattern_header.h"
 #include "view/bar_commands.h"
 #include "app/pattern_header.h"
@@ -1062,6 +1064,60 @@ TEST_F(InputFrameTest, APasteTargetForASelectionTheModelCannotSewIsRefusedWith83
     sq5::g_AreaSelection.sourceLayer = 1;
     g_Layer2Doc = nullptr;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// With the sewing-order window open (state 23) a button-up on a needle
+// point selects that element's entry in the window's list (back-tacks have
+// no entry); the cancel function closes the window.
+TEST_F(InputFrameTest, AButtonUpInTheSewingOrderStateSelectsTheElementsEntry) {
+  OpenPattern();
+  for (CMachine* c : g_Layer1Doc->commandList)
+    if (c->owner == nullptr) sq5::SetCommandMark(*c, -5000, -5000);
+  frame->OnCommand(cmd::kSewingOrderDialog);
+  QApplication::processEvents();
+  ASSERT_EQ(g_ToolState, 23);
+  auto* window = dynamic_cast<QWidget*>(sq5::InstalledSewingOrderWindow());
+  ASSERT_NE(window, nullptr);
+  auto* list = window->findChild<QListWidget*>();
+  ASSERT_NE(list, nullptr);
+  // The needle point of the last sewn element that lies inside its box.
+  const CSewing* target = nullptr;
+  IntPoint n{};
+  for (const CSewing* e : g_Layer1Doc->sewingList) {
+    if (e->kind == kSewBackTack || e->kind == kSewFeed) continue;
+    for (const IntPoint& d : e->displayPoints) {
+      const int x = static_cast<int>(std::lround(d.x / g_Zoom));
+      const int y = static_cast<int>(std::lround(d.y / g_Zoom));
+      if (x >= e->minPoint.x && x <= e->maxPoint.x && y >= e->minPoint.y && y <= e->maxPoint.y) {
+        target = e;
+        n = d;
+      }
+    }
+  }
+  ASSERT_NE(target, nullptr);
+  list->setCurrentRow(-1);
+  Click(ViewToDevice(n.x, n.y));
+  ASSERT_EQ(g_CurElementKind, 2);
+  ASSERT_NE(g_CurSewingPos, nullptr);
+  const CSewing* picked = g_Layer1Doc->sewingList.GetAt(g_CurSewingPos);
+  EXPECT_NE(picked->kind, kSewBackTack);
+  int row = 0;
+  for (const CSewing* e : g_Layer1Doc->sewingList) {
+    if (e == picked) break;
+    if (e->kind != kSewBackTack) ++row;
+  }
+  EXPECT_EQ(list->currentRow(), row);
+  EXPECT_EQ(g_ToolState, 23);
+  frame->OnCommand(cmd::kCancelFunction);
+  QApplication::processEvents();
+  EXPECT_EQ(g_ToolState, 0);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  auto* left = dynamic_cast<QWidget*>(sq5::InstalledSewingOrderWindow());
+  EXPECT_TRUE(left == nullptr || !left->isVisible());
 }
 
 }  // namespace
