@@ -38,6 +38,8 @@
 #include "editing/area_selection.h"
 #include "editing/selection_edit.h"
 #include "editing/sewing_order.h"
+#include "view/ui/info_windows.h"
+#include "view/marks.h"
 #include "app/pattern_header.h"
 #include "view/bar_commands.h"
 #include "app/pattern_header.h"
@@ -1118,6 +1120,38 @@ TEST_F(InputFrameTest, AButtonUpInTheSewingOrderStateSelectsTheElementsEntry) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   auto* left = dynamic_cast<QWidget*>(sq5::InstalledSewingOrderWindow());
   EXPECT_TRUE(left == nullptr || !left->isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+// With the command information window open, a click on a command's mark
+// picks that command into the window (no column drag starts) and leaves
+// the current element as it was.
+TEST_F(InputFrameTest, AClickOnACommandMarkPicksItIntoTheOpenInformationWindow) {
+  OpenPattern();
+  CMachine* head = CommandWhere(true);
+  ASSERT_NE(head, nullptr);
+  frame->OnCommand(cmd::kCommandInfo);
+  QApplication::processEvents();
+  ASSERT_NE(g_CommandInfoDlg, nullptr);
+  const POSITION current = g_CurSewingPos;
+  const int kind = g_CurElementKind;
+  g_InfoPickedCommand = nullptr;
+  Mouse(QEvent::MouseButtonPress, ViewToDevice(head->markPoint.x, head->markPoint.y),
+        Qt::LeftButton, Qt::LeftButton);
+  EXPECT_EQ(g_ColumnDragHead, nullptr);
+  Mouse(QEvent::MouseButtonRelease, ViewToDevice(head->markPoint.x, head->markPoint.y),
+        Qt::LeftButton, Qt::NoButton);
+  ASSERT_NE(g_InfoPickedCommand, nullptr);
+  EXPECT_EQ(g_InfoPickedCommand, sq5::FindCommandMarkAt(*g_Layer1Doc, head->markPoint.x,
+                                                       head->markPoint.y));
+  EXPECT_EQ(g_CurSewingPos, current);
+  EXPECT_EQ(g_CurElementKind, kind);
+  // Away from every mark the pick is cleared.
+  Click(QPoint(4, 4));
+  EXPECT_EQ(g_InfoPickedCommand, nullptr);
 }
 
 }  // namespace
