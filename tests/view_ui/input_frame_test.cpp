@@ -40,6 +40,7 @@
 #include "editing/sewing_order.h"
 #include "view/ui/info_windows.h"
 #include "view/marks.h"
+#include "view/finders.h"
 #include "app/pattern_header.h"
 #include "view/bar_commands.h"
 #include "app/pattern_header.h"
@@ -1152,6 +1153,45 @@ TEST_F(InputFrameTest, AClickOnACommandMarkPicksItIntoTheOpenInformationWindow) 
   // Away from every mark the pick is cleared.
   Click(QPoint(4, 4));
   EXPECT_EQ(g_InfoPickedCommand, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The distance display with the view's own snap: the reference click at
+// the origin snaps onto it; the cursor moved next to a needle point shows
+// the distance to that needle point, not to the cursor.
+TEST_F(InputFrameTest, TheDistanceDisplayMeasuresToTheNeedlePointNearTheCursor) {
+  OpenPattern();
+  const CSewing* first = g_Layer1Doc->sewingList.GetHead();
+  ASSERT_NE(first, nullptr);
+  // A needle point of the first element away from the origin mark.
+  size_t index = first->displayPoints.size();
+  for (size_t i = 0; i < first->displayPoints.size(); ++i) {
+    const IntPoint d = first->displayPoints[i];
+    if (std::abs(d.x) > 20 || std::abs(d.y) > 20) { index = i; break; }
+  }
+  ASSERT_LT(index, first->displayPoints.size());
+  g_DistanceMode = 1;
+  Click(ModelPoint(0, 0));
+  ASSERT_EQ(g_ReferencePointSet, 1);
+  EXPECT_EQ(g_InputPointX, 0);
+  EXPECT_EQ(g_InputPointY, 0);
+  const IntPoint d = first->displayPoints[index];
+  const QPoint cursor = ViewToDevice(d.x + 2, d.y + 1);
+  Move(cursor, Qt::NoButton);
+  ASSERT_EQ(g_SnapKind, kSnapSewingStart);
+  const IntPoint needle = sq5::NeedlePointPosition(*first, index);
+  EXPECT_EQ(g_SnapPointX, needle.x);
+  EXPECT_EQ(g_SnapPointY, needle.y);
+  const double r = g_Resolution / 1000.0;
+  EXPECT_NEAR(Field(955).toDouble(), std::hypot(needle.x * r, needle.y * r), 0.0011);
+  int mx = 0, my = 0, vx = 0, vy = 0;
+  sq5::DeviceToView(cursor.x(), cursor.y(), &vx, &vy);
+  sq5::ViewToModel(vx, vy, &mx, &my);
+  EXPECT_TRUE(mx != needle.x || my != needle.y) << "the cursor must be off the needle point";
+  g_DistanceMode = 0;
 }
 
 }  // namespace
