@@ -1153,6 +1153,8 @@ TEST_F(InputFrameTest, AClickOnACommandMarkPicksItIntoTheOpenInformationWindow) 
   // Away from every mark the pick is cleared.
   Click(QPoint(4, 4));
   EXPECT_EQ(g_InfoPickedCommand, nullptr);
+  CloseCommandInfo();
+  EXPECT_EQ(g_CommandInfoDlg, nullptr);
 }
 
 }  // namespace
@@ -1192,6 +1194,23 @@ TEST_F(InputFrameTest, TheDistanceDisplayMeasuresToTheNeedlePointNearTheCursor) 
   sq5::ViewToModel(vx, vy, &mx, &my);
   EXPECT_TRUE(mx != needle.x || my != needle.y) << "the cursor must be off the needle point";
   g_DistanceMode = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// The information windows go with the frame's view: their pointers do not
+// outlive them.
+TEST_F(InputFrameTest, TheInformationWindowsPointersGoWithTheFrame) {
+  frame->OnCommand(cmd::kCommandInfo);
+  frame->OnCommand(cmd::kElementInfo);
+  ASSERT_NE(g_CommandInfoDlg, nullptr);
+  ASSERT_NE(g_ElementInfoDlg, nullptr);
+  frame.reset();
+  view = nullptr;
+  EXPECT_EQ(g_CommandInfoDlg, nullptr);
+  EXPECT_EQ(g_ElementInfoDlg, nullptr);
 }
 
 }  // namespace
