@@ -1,6 +1,7 @@
 #include "editing/edit_commands.h"
 
 #include "editing/area_selection.h"
+#include "editing/editing_state.h"
 #include "editing/element_delete.h"
 #include "editing/selection_edit.h"
 #include "editing/sewing_change_tools.h"
@@ -9,6 +10,7 @@
 #include "editing/transforms.h"
 #include "view/input_dispatch.h"
 #include "view/tool_handlers.h"
+#include "view/view_globals.h"
 
 namespace sq5 {
 
@@ -36,6 +38,9 @@ void EditCommands::OpenSewingOrderDialog() {
 void EditCommands::RebuildSewingOrderList() {
   if (SewingOrderWindow* window = InstalledSewingOrderWindow()) window->Rebuild();
 }
+void EditCommands::CloseSewingOrderDialog() {
+  if (SewingOrderWindow* window = InstalledSewingOrderWindow()) window->Close();
+}
 void EditCommands::SelectSewingOrderElement(CSewing* element) {
   if (SewingOrderWindow* window = InstalledSewingOrderWindow()) window->Select(element);
 }
@@ -55,6 +60,12 @@ void InstallEditCommands() {
     return 0;
   });
   ViewInputHooks().trackAreaRectangle = TrackAreaRectangle;
+  ViewInputHooks().lastInputPoint = [](IntPoint* out) {
+    const auto n = static_cast<size_t>(g_InputPointCount);
+    if (g_InputPointCount <= 0 || n >= g_InputPoints.size()) return false;
+    *out = g_InputPoints[n];
+    return true;
+  };
 }
 
 void UninstallEditCommands() {
@@ -62,6 +73,7 @@ void UninstallEditCommands() {
   SetToolHandler(ToolId::TransformReferencePointClick, nullptr);
   SetToolHandler(ToolId::TranslateAllData, nullptr);
   ViewInputHooks().trackAreaRectangle = nullptr;
+  ViewInputHooks().lastInputPoint = nullptr;
 }
 
 }  // namespace sq5

@@ -34,6 +34,7 @@ class EditCommands final : public EditCommandProvider {
   void OpenSewingOrderDialog() override;
   void RebuildSewingOrderList() override;
   void SelectSewingOrderElement(CSewing* element) override;
+  void CloseSewingOrderDialog() override;
   void OpenNeedlePointTrace() override { others_.OpenNeedlePointTrace(); }
   void ScaleCommand() override;
   void RotateCommand() override;

@@ -57,6 +57,8 @@ class SewingOrderWindow {
   virtual void Open() = 0;
   virtual void Rebuild() = 0;
   virtual void Select(CSewing* element) = 0;
+  // Ends tool state 23 and closes the window.
+  virtual void Close() = 0;
 };
 // Null takes it out again.
 void SetSewingOrderWindow(SewingOrderWindow* window);

@@ -111,6 +111,7 @@ QAction* CMainFrame::MakeAction(int id) {
 }
 
 void CMainFrame::UpdateKeyboardDialogItem() {
+  UpdateNeedlePointItem();
   QAction* a = action(cmd::kKeyboardDialogToggle);
   if (a == nullptr) return;
   const bool windowOpen = g_KeyboardWindow != nullptr;
@@ -118,6 +119,13 @@ void CMainFrame::UpdateKeyboardDialogItem() {
   const QSignalBlocker block(a);
   a->setChecked(sq5::g_KeyboardMoveDialogOn == 1);
   a->setEnabled(!windowOpen);
+}
+
+void CMainFrame::UpdateNeedlePointItem() {
+  QAction* a = action(cmd::kNeedlePoints);
+  if (a == nullptr) return;
+  const QSignalBlocker block(a);
+  a->setChecked(g_NeedlePointDisplay != 0);
 }
 
 void CMainFrame::BuildMenus() {
@@ -135,6 +143,7 @@ void CMainFrame::BuildMenus() {
     a->setChecked(true);
   }
   if (QAction* a = action(cmd::kKeyboardDialogToggle)) a->setCheckable(true);
+  if (QAction* a = action(cmd::kNeedlePoints)) a->setCheckable(true);
   for (QMenu* menu : popups_)
     connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateKeyboardDialogItem);
   // The coordinate window opens and closes by itself too: the switch

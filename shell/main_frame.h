@@ -125,7 +125,11 @@ class CMainFrame : public QMainWindow, public sq5::FrameControls {
   // The keyboard add/move switch (1256): checked while the switch is on;
   // greyed, and the switch off, while the keyboard coordinate window is
   // open.
+  // (It updates the needle-point display item as well.)
   void UpdateKeyboardDialogItem();
+  // The needle-point display (1257, menu item and button): checked while
+  // the user's switch is on.
+  void UpdateNeedlePointItem();
 
  private:
 

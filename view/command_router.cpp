@@ -448,7 +448,8 @@ void OnCancelFunction() {
   }
   if (g_ToolState == 23 || g_ToolState == 11 || g_ToolState == 50) {
     // The state's own window ends it (sewing order, rotation, trace).
-    ResetToolState(2);
+    if (g_ToolState == 23) Editor().editCommands().CloseSewingOrderDialog();
+    if (g_ToolState != 0) ResetToolState(2);
     return;
   }
   if (g_ToolState == 140 && (g_SubTool == 125 || g_SubTool == 131)) {

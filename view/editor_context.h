@@ -288,6 +288,8 @@ class EditCommandProvider : public Provider {
   virtual void RebuildSewingOrderList() = 0;
   // The open sewing-order dialog selects the element's entry.
   virtual void SelectSewingOrderElement(CSewing* element) = 0;
+  // The open sewing-order dialog is closed (it ends tool state 23).
+  virtual void CloseSewingOrderDialog() {}
   virtual void OpenNeedlePointTrace() = 0;  // 1315
   // Transform commands of the whole pattern or the selection.
   virtual void ScaleCommand() = 0;      // 1208

@@ -25,7 +25,16 @@ bool HasSelectionNow() {
   return ViewInputHooks().hasSelection && ViewInputHooks().hasSelection() != 0;
 }
 
-void SnapClick(int* x, int* y) {
+// A point the keyboard coordinate window gives the needle-point move
+// tool from a row nobody edited stays as typed (the needle's own place).
+bool UneditedKeyboardRowOfPointMove(int source) {
+  if (source != kSourceKeyboardWindow || g_SubTool != 41) return false;
+  InputAidProvider& aids = Editor().inputAids();
+  return aids.KeyboardInputAccepted(kKeyboardCoordinateWindow) != 0 &&
+         aids.KeyboardRowEdited() == 0;
+}
+
+void SnapClick(int source, int* x, int* y) {
   InputHooks& hooks = ViewInputHooks();
   const auto gridSnap = [&] {
     if (!g_GridSnap) return;
@@ -39,7 +48,7 @@ void SnapClick(int* x, int* y) {
     return;
   }
   if (g_SnapKind > 0) { *x = g_SnapPointX; *y = g_SnapPointY; return; }
-  if (g_SubTool == 48) return;
+  if (g_SubTool == 48 || UneditedKeyboardRowOfPointMove(source)) return;
   gridSnap();
 }
 
@@ -166,14 +175,16 @@ void DispatchLeftClick(void* context, int source, int x, int y) {
   }
   const int rawX = x, rawY = y;
   int sx = x, sy = y;
-  SnapClick(&sx, &sy);
+  SnapClick(source, &sx, &sy);
   g_InputPointX = sx;
   g_InputPointY = sy;
   g_InputPointZoomedX = RoundHalfAway(sx * g_Zoom);
   g_InputPointZoomedY = RoundHalfAway(sy * g_Zoom);
+  // The bar shows the point against the click before it, which the click
+  // then replaces.
+  ShowInputPointInBar();
   g_LastClickX = sx;
   g_LastClickY = sy;
-  ShowInputPointInBar();
   g_ClickRefused = 0;
   if (g_ToolState != 0 &&
       (std::abs(static_cast<int64_t>(sx)) > kEditRangeLimit ||

@@ -5,6 +5,8 @@
 // windows feed the same dispatchers with their source codes.
 #pragma once
 
+#include "kernel/kernel_types.h"
+
 namespace sq5 {
 
 enum InputSource { kSourceMouse = 0, kSourceDigitizer = 1,
@@ -41,6 +43,9 @@ struct InputHooks {
   void (*detectSnapPoint)(int zx, int zy) = nullptr;
   void (*detectDistanceSnapPoint)(int zx, int zy) = nullptr;
   void (*trackAreaRectangle)(int x, int y, int zx, int zy, int px, int py) = nullptr;
+  // The last point of the current tool's input list (g_InputPoints at
+  // g_InputPointCount); false with no input point.
+  bool (*lastInputPoint)(IntPoint* out) = nullptr;
 };
 
 // Message 535 (the edited layer reached its undo limit) once, clearing

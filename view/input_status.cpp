@@ -136,6 +136,14 @@ double Millimetres(int64_t units) {
                              (static_cast<float>(g_Resolution) / 1000.0f));
 }
 
+// The last point of a point list (the one Backspace takes back), or the
+// last click when the tools above the view do not tell it.
+IntPoint LastInputPoint() {
+  IntPoint p{g_LastClickX, g_LastClickY};
+  if (ViewInputHooks().lastInputPoint) ViewInputHooks().lastInputPoint(&p);
+  return p;
+}
+
 void ShowPair(int fieldX, int fieldY, int64_t dx, int64_t dy) {
   char text[64];
   std::snprintf(text, sizeof text, "%.3f", Millimetres(dx));
@@ -163,11 +171,12 @@ void ShowInputPointInBar() {
     return;
   }
   // From the last input point with the relative option (the point moves
-  // and additions always have one), else from the layer origin.
+  // and additions always have one: the click that picked the point), else
+  // from the layer origin. Called before the click replaces g_LastClick.
   const bool pointStep = !TakesPoints(false);
   IntPoint from = origin;
   if (g_InputPointRelative == 1 && (g_InputPointCount > 0 || pointStep))
-    from = {g_LastClickX, g_LastClickY};
+    from = pointStep ? IntPoint{g_LastClickX, g_LastClickY} : LastInputPoint();
   ShowPair(kBarFieldInputX, kBarFieldInputY, int64_t{g_InputPointX} - from.x,
            int64_t{g_InputPointY} - from.y);
 }
@@ -195,8 +204,9 @@ void ShowRelativePosition(int on, int x, int y) {
 void ShowRelativeInputXY(int x, int y) {
   const bool pointList = TakesPoints(false);
   if (!(pointList ? g_InputPointCount > 0 : TakesPoints(true))) return;
-  int64_t dx = int64_t{x} - g_LastClickX;
-  int64_t dy = int64_t{y} - g_LastClickY;
+  const IntPoint from = pointList ? LastInputPoint() : IntPoint{g_LastClickX, g_LastClickY};
+  int64_t dx = int64_t{x} - from.x;
+  int64_t dy = int64_t{y} - from.y;
   if (g_SubTool == 12 || g_SubTool == 41 || g_SubTool == 46 || g_SubTool == 47) {
     dx += g_DragOffset.x;
     dy += g_DragOffset.y;

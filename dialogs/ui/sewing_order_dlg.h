@@ -54,6 +54,7 @@ class CSewingOrderDlg : public QDialog, public SewingOrderWindow {
   void Open() override;
   void Rebuild() override;
   void Select(CSewing* element) override;
+  void Close() override;
 
   // Rebuilds thumbnails and items from the document.
   void RebuildList();
@@ -61,8 +62,6 @@ class CSewingOrderDlg : public QDialog, public SewingOrderWindow {
   void ShowElementInView(int sewingIndex);
   // A drop of item `from` on item `to`.
   void Dropped(int from, int to);
-  // Ends tool state 23 and closes the window.
-  void Close();
   CSewingOrderList* list() const { return list_; }
 
  protected:

@@ -423,6 +423,7 @@ class ScriptedEditCommand final : public sq5::EditCommandProvider {
     selectSewingOrderElement ? selectSewingOrderElement(element)
                              : fallback().SelectSewingOrderElement(element);
   }
+  void CloseSewingOrderDialog() override { fallback().CloseSewingOrderDialog(); }
   void OpenNeedlePointTrace() override {
     openNeedlePointTrace ? openNeedlePointTrace() : fallback().OpenNeedlePointTrace();
   }

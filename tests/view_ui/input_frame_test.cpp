@@ -8,11 +8,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QListWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -32,6 +34,16 @@
 #include "view/tool_handlers.h"
 #include "view/tool_selector.h"
 #include "view/tool_table.h"
+#include "view/snap.h"
+#include "editing/area_selection.h"
+#include "editing/selection_edit.h"
+#include "editing/sewing_order.h"
+#include "view/ui/info_windows.h"
+#include "view/marks.h"
+#include "view/finders.h"
+#include "app/pattern_header.h"
+#include "view/bar_commands.h"
+#include "app/pattern_header.h"
 #include "app/message_tables.h"
 #include "view/command_column.h"
 #include "view/command_marks_restack.h"
@@ -912,6 +924,293 @@ TEST_F(InputFrameTest, MouseMoveShowsTheDistanceAndTheOffsetFromTheLastPoint) {
   EXPECT_NEAR(Field(687).toDouble(), (my - lastY) * r, 0.002);
   EXPECT_EQ(snaps, 1);
   sq5::ViewInputHooks().detectSnapPoint = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+class InputPointBarTest : public InputFrameTest {};
+
+// The input-point fields after each click of a polyline: with the relative
+// option, the offset from the last input point (none yet: from the origin;
+// after Backspace: from the point before the one taken back); without it,
+// from the origin.
+TEST_F(InputPointBarTest, TheInputPointFieldsCountFromTheLastInputPoint) {
+  g_InputPointRelative = 1;
+  frame->action(cmd::kPolyline)->trigger();
+  ASSERT_EQ(g_ToolState, 100);
+  const double r = g_Resolution / 1000.0;
+  auto clickAt = [&](int x, int y) {
+    Click(ModelPoint(x, y));
+    return IntPoint{g_InputPointX, g_InputPointY};
+  };
+  auto expectFields = [&](IntPoint p, IntPoint from, const char* what) {
+    EXPECT_NEAR(Field(684).toDouble(), (p.x - from.x) * r, 0.0006) << what;
+    EXPECT_NEAR(Field(685).toDouble(), (p.y - from.y) * r, 0.0006) << what;
+  };
+  const IntPoint a = clickAt(1000, 500);
+  ASSERT_EQ(g_InputPointCount, 1);
+  expectFields(a, {0, 0}, "first point");
+  const IntPoint b = clickAt(3000, -2000);
+  ASSERT_EQ(g_InputPointCount, 2);
+  ASSERT_NE(b.x, a.x);
+  expectFields(b, a, "second point");
+  Key(Qt::Key_Backspace);
+  ASSERT_EQ(g_InputPointCount, 1);
+  // The moving read-out counts from the same point.
+  const QPoint cursor = ModelPoint(0, 0);
+  Move(cursor, Qt::NoButton);
+  int mx = 0, my = 0, vx = 0, vy = 0;
+  sq5::DeviceToView(cursor.x(), cursor.y(), &vx, &vy);
+  sq5::ViewToModel(vx, vy, &mx, &my);
+  EXPECT_NEAR(Field(686).toDouble(), (mx - a.x) * r, 0.0006);
+  EXPECT_NEAR(Field(687).toDouble(), (my - a.y) * r, 0.0006);
+  const IntPoint c = clickAt(-4000, 2500);
+  expectFields(c, a, "after Backspace");
+  g_InputPointRelative = 0;
+  const IntPoint d = clickAt(2000, 1500);
+  expectFields(d, {0, 0}, "relative option off");
+}
+
+}  // namespace
+
+namespace {
+
+// Grid snapping of a click, with the one exception: a point the keyboard
+// coordinate window gives the needle-point move tool (41) from a row that
+// was not edited stays as typed.
+TEST_F(InputFrameTest, AnUneditedKeyboardRowOfTheNeedlePointMoveIsNotSnapped) {
+  RecordingTool tool;
+  sq5::RegisterTool(120, 41, &tool);
+  sq5::RegisterTool(120, 42, &tool);
+  g_GridSnap = 1;
+  int edited = 0;
+  sq5_test::Scripted().inputAids().keyboardInputAccepted = [](int) { return 1; };
+  sq5_test::Scripted().inputAids().keyboardRowEdited = [&] { return edited; };
+  int gx = 1234, gy = -567;
+  SnapToGrid(&gx, &gy);
+  ASSERT_TRUE(gx != 1234 || gy != -567) << "the grid must move the point";
+  const struct { int sub; int source; int edited; bool snapped; } cases[] = {
+      {41, sq5::kSourceKeyboardWindow, 0, false},
+      {41, sq5::kSourceKeyboardWindow, 1, true},
+      {41, sq5::kSourceMouse, 0, true},
+      {41, sq5::kSourceKeyboardDialog, 0, true},
+      {42, sq5::kSourceKeyboardWindow, 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.sub) + " source " + std::to_string(c.source) + " edited " +
+                 std::to_string(c.edited));
+    sq5::SetToolState(120, c.sub);
+    edited = c.edited;
+    // The add/move dialog's points are relative to the layer: layer 1 here.
+    sq5::DispatchLeftClick(view, c.source, 1234, -567);
+    EXPECT_EQ(g_ClickRefused, 0);
+    EXPECT_EQ(g_InputPointX, c.snapped ? gx : 1234);
+    EXPECT_EQ(g_InputPointY, c.snapped ? gy : -567);
+    EXPECT_EQ(tool.events.back(), "click " + std::to_string(g_InputPointX) + " " +
+                                      std::to_string(g_InputPointY));
+  }
+  g_GridSnap = 0;
+  g_InputPointCount = 0;
+  SetPointerActive(0);
+}
+
+}  // namespace
+
+namespace {
+
+// The paste target of a copy taken on the other layer of another model:
+// a sewing whose pitch the edited model cannot sew refuses the click with
+// message 83 and ends the copy; one it can sew fixes the target.
+TEST_F(InputFrameTest, APasteTargetForASelectionTheModelCannotSewIsRefusedWith83) {
+  OpenPattern();
+  const struct { int pitch; bool fits; } cases[] = {{2530, true}, {1000000000, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pitch);
+    CLAY2Doc other;
+    g_Layer2Doc = &other;
+    g_Layer2PatternSettings = g_PatternSettings;
+    std::snprintf(g_Layer2PatternSettings.modelName, sizeof g_Layer2PatternSettings.modelName,
+                  "%s", "OTHER");
+    g_Layer2PatternSettings.resolution = 50;
+    CSewing* e = NewSewing();
+    e->flag = 1;
+    e->kind = kSewNormal;
+    CAtrNormal* a = NewAtrNormal();
+    a->pitch = c.pitch;
+    e->attribute = a;
+    sq5::SetSewingAbsolutePoints(*e, {{0, 0}, {50, 0}, {100, 0}});
+    other.sewingList.AddTail(e);
+    sq5::SetToolState(21, 0);
+    g_SelectedSewings.AddTail(e);
+    sq5::UpdateSelectionBox();
+    sq5::g_AreaSelection.sourceLayer = 2;
+    sq5::g_AreaSelection.frameShown = true;
+    g_ReferencePointSet = 1;
+    g_AreaSelected = 0;
+    const size_t shown = view->shownMessages().size();
+    Click(ModelPoint(2000, 1000));
+    if (c.fits) {
+      EXPECT_EQ(view->shownMessages().size(), shown);
+      EXPECT_EQ(g_ToolState, 21);
+      EXPECT_EQ(g_AreaSelected, 1);
+    } else {
+      ASSERT_EQ(view->shownMessages().size(), shown + 1);
+      EXPECT_EQ(view->shownMessages().back(), 83);
+      EXPECT_EQ(g_ToolState, 0);
+      EXPECT_EQ(g_AreaSelected, 0);
+      EXPECT_TRUE(g_SelectedSewings.IsEmpty());
+    }
+    ResetToolState(2);
+    sq5::EmptySelectionLists();
+    sq5::g_AreaSelection.sourceLayer = 1;
+    g_Layer2Doc = nullptr;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// With the sewing-order window open (state 23) a button-up on a needle
+// point selects that element's entry in the window's list (back-tacks have
+// no entry); the cancel function closes the window.
+TEST_F(InputFrameTest, AButtonUpInTheSewingOrderStateSelectsTheElementsEntry) {
+  OpenPattern();
+  for (CMachine* c : g_Layer1Doc->commandList)
+    if (c->owner == nullptr) sq5::SetCommandMark(*c, -5000, -5000);
+  frame->OnCommand(cmd::kSewingOrderDialog);
+  QApplication::processEvents();
+  ASSERT_EQ(g_ToolState, 23);
+  auto* window = dynamic_cast<QWidget*>(sq5::InstalledSewingOrderWindow());
+  ASSERT_NE(window, nullptr);
+  auto* list = window->findChild<QListWidget*>();
+  ASSERT_NE(list, nullptr);
+  // The needle point of the last sewn element that lies inside its box.
+  const CSewing* target = nullptr;
+  IntPoint n{};
+  for (const CSewing* e : g_Layer1Doc->sewingList) {
+    if (e->kind == kSewBackTack || e->kind == kSewFeed) continue;
+    for (const IntPoint& d : e->displayPoints) {
+      const int x = static_cast<int>(std::lround(d.x / g_Zoom));
+      const int y = static_cast<int>(std::lround(d.y / g_Zoom));
+      if (x >= e->minPoint.x && x <= e->maxPoint.x && y >= e->minPoint.y && y <= e->maxPoint.y) {
+        target = e;
+        n = d;
+      }
+    }
+  }
+  ASSERT_NE(target, nullptr);
+  list->setCurrentRow(-1);
+  Click(ViewToDevice(n.x, n.y));
+  ASSERT_EQ(g_CurElementKind, 2);
+  ASSERT_NE(g_CurSewingPos, nullptr);
+  const CSewing* picked = g_Layer1Doc->sewingList.GetAt(g_CurSewingPos);
+  EXPECT_NE(picked->kind, kSewBackTack);
+  int row = 0;
+  for (const CSewing* e : g_Layer1Doc->sewingList) {
+    if (e == picked) break;
+    if (e->kind != kSewBackTack) ++row;
+  }
+  EXPECT_EQ(list->currentRow(), row);
+  EXPECT_EQ(g_ToolState, 23);
+  frame->OnCommand(cmd::kCancelFunction);
+  QApplication::processEvents();
+  EXPECT_EQ(g_ToolState, 0);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  auto* left = dynamic_cast<QWidget*>(sq5::InstalledSewingOrderWindow());
+  EXPECT_TRUE(left == nullptr || !left->isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+// With the command information window open, a click on a command's mark
+// picks that command into the window (no column drag starts) and leaves
+// the current element as it was.
+TEST_F(InputFrameTest, AClickOnACommandMarkPicksItIntoTheOpenInformationWindow) {
+  OpenPattern();
+  CMachine* head = CommandWhere(true);
+  ASSERT_NE(head, nullptr);
+  frame->OnCommand(cmd::kCommandInfo);
+  QApplication::processEvents();
+  ASSERT_NE(g_CommandInfoDlg, nullptr);
+  const POSITION current = g_CurSewingPos;
+  const int kind = g_CurElementKind;
+  g_InfoPickedCommand = nullptr;
+  Mouse(QEvent::MouseButtonPress, ViewToDevice(head->markPoint.x, head->markPoint.y),
+        Qt::LeftButton, Qt::LeftButton);
+  EXPECT_EQ(g_ColumnDragHead, nullptr);
+  Mouse(QEvent::MouseButtonRelease, ViewToDevice(head->markPoint.x, head->markPoint.y),
+        Qt::LeftButton, Qt::NoButton);
+  ASSERT_NE(g_InfoPickedCommand, nullptr);
+  EXPECT_EQ(g_InfoPickedCommand, sq5::FindCommandMarkAt(*g_Layer1Doc, head->markPoint.x,
+                                                       head->markPoint.y));
+  EXPECT_EQ(g_CurSewingPos, current);
+  EXPECT_EQ(g_CurElementKind, kind);
+  // Away from every mark the pick is cleared.
+  Click(QPoint(4, 4));
+  EXPECT_EQ(g_InfoPickedCommand, nullptr);
+  CloseCommandInfo();
+  EXPECT_EQ(g_CommandInfoDlg, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The distance display with the view's own snap: the reference click at
+// the origin snaps onto it; the cursor moved next to a needle point shows
+// the distance to that needle point, not to the cursor.
+TEST_F(InputFrameTest, TheDistanceDisplayMeasuresToTheNeedlePointNearTheCursor) {
+  OpenPattern();
+  const CSewing* first = g_Layer1Doc->sewingList.GetHead();
+  ASSERT_NE(first, nullptr);
+  // A needle point of the first element away from the origin mark.
+  size_t index = first->displayPoints.size();
+  for (size_t i = 0; i < first->displayPoints.size(); ++i) {
+    const IntPoint d = first->displayPoints[i];
+    if (std::abs(d.x) > 20 || std::abs(d.y) > 20) { index = i; break; }
+  }
+  ASSERT_LT(index, first->displayPoints.size());
+  g_DistanceMode = 1;
+  Click(ModelPoint(0, 0));
+  ASSERT_EQ(g_ReferencePointSet, 1);
+  EXPECT_EQ(g_InputPointX, 0);
+  EXPECT_EQ(g_InputPointY, 0);
+  const IntPoint d = first->displayPoints[index];
+  const QPoint cursor = ViewToDevice(d.x + 2, d.y + 1);
+  Move(cursor, Qt::NoButton);
+  ASSERT_EQ(g_SnapKind, kSnapSewingStart);
+  const IntPoint needle = sq5::NeedlePointPosition(*first, index);
+  EXPECT_EQ(g_SnapPointX, needle.x);
+  EXPECT_EQ(g_SnapPointY, needle.y);
+  const double r = g_Resolution / 1000.0;
+  EXPECT_NEAR(Field(955).toDouble(), std::hypot(needle.x * r, needle.y * r), 0.0011);
+  int mx = 0, my = 0, vx = 0, vy = 0;
+  sq5::DeviceToView(cursor.x(), cursor.y(), &vx, &vy);
+  sq5::ViewToModel(vx, vy, &mx, &my);
+  EXPECT_TRUE(mx != needle.x || my != needle.y) << "the cursor must be off the needle point";
+  g_DistanceMode = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// The information windows go with the frame's view: their pointers do not
+// outlive them.
+TEST_F(InputFrameTest, TheInformationWindowsPointersGoWithTheFrame) {
+  frame->OnCommand(cmd::kCommandInfo);
+  frame->OnCommand(cmd::kElementInfo);
+  ASSERT_NE(g_CommandInfoDlg, nullptr);
+  ASSERT_NE(g_ElementInfoDlg, nullptr);
+  frame.reset();
+  view = nullptr;
+  EXPECT_EQ(g_CommandInfoDlg, nullptr);
+  EXPECT_EQ(g_ElementInfoDlg, nullptr);
 }
 
 }  // namespace

@@ -257,6 +257,35 @@ TEST_F(MainWindowTest, CheckableMenuItemsThatAreNoToolsSwitch) {
   EXPECT_FALSE(addMove->isChecked());
 }
 
+// The needle-point display item (1257) is checked by its switch: by its own command, and when the switch was set elsewhere
+// (the print settings) once a menu opens.
+TEST_F(MainWindowTest, TheNeedlePointItemFollowsItsSwitch) {
+  MakeFrame(false);
+  QAction* item = frame->action(sq5::cmd::kNeedlePoints);
+  ASSERT_NE(item, nullptr);
+  ASSERT_TRUE(item->isCheckable());
+  EXPECT_FALSE(item->isChecked());
+  QMenu* menu = nullptr;
+  for (QObject* o : item->associatedObjects())
+    if (auto* m = qobject_cast<QMenu*>(o)) menu = m;
+  ASSERT_NE(menu, nullptr);
+  item->trigger();
+  EXPECT_EQ(g_NeedlePointDisplay, 1);
+  EXPECT_EQ(g_ShowNeedlePoints, 1);
+  EXPECT_TRUE(item->isChecked());
+  item->trigger();
+  EXPECT_EQ(g_NeedlePointDisplay, 0);
+  EXPECT_FALSE(item->isChecked());
+  // Set elsewhere: the item follows when the menu opens, and so does the
+  // next command.
+  g_NeedlePointDisplay = 1;
+  emit menu->aboutToShow();
+  EXPECT_TRUE(item->isChecked());
+  g_NeedlePointDisplay = 0;
+  frame->action(sq5::cmd::kRedisplay)->trigger();
+  EXPECT_FALSE(item->isChecked());
+}
+
 TEST_F(MainWindowTest, ClicksReachTheToolSnappedAndRangeChecked) {
   MakeFrame(false);
   // The feed input keeps each accepted click as a pending point; its first

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <string>
 
@@ -14,6 +15,8 @@
 #include "dialogs/ui/transform_dlgs.h"
 #include "tests/view_ui/frame_fixture.h"
 #include "view/tool_table.h"
+#include "view/view_globals.h"
+#include "view/zoom.h"
 
 namespace cmd = sq5::cmd;
 
@@ -82,6 +85,38 @@ TEST_F(RotationFrameTest, ATentativeThenAFinalRotationEqualsOneFinalRotation) {
   // The final turn is one undo step back to the original pattern.
   frame->OnCommand(cmd::kEditUndo);
   EXPECT_EQ(Elements(), original);
+}
+
+// While the rotation dialog is open (its tentative turn in force) a click
+// in the view is no reference point: nothing is asked, nothing turns.
+TEST_F(RotationFrameTest, AClickWhileTheRotationDialogIsOpenIsNoReferencePoint) {
+  const std::string original = Elements();
+  SPN_DLG* dialog = OpenRotation("30");
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_EQ(g_ToolState, 11);
+  dialog->findChild<QCheckBox*>(QStringLiteral("ctl539"))->click();  // tentative turn
+  QApplication::processEvents();
+  const std::string tentative = Elements();
+  sq5::g_AreaSelection.refPointCount = 0;
+  boxes.clear();
+  int px = 0, py = 0;
+  sq5::ModelToDevice(500, 500, &px, &py);
+  QWidget* viewport = frame->view()->viewport();
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent event(type, QPointF(px, py), viewport->mapToGlobal(QPointF(px, py)),
+                      Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(viewport, &event);
+  }
+  EXPECT_EQ(sq5::g_AreaSelection.refPointCount, 0);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(g_ToolState, 11);
+  EXPECT_EQ(Elements(), tentative);
+  dialog->OnOK();
+  QApplication::processEvents();
+  EXPECT_EQ(g_ToolState, 0);
+  EXPECT_NE(Elements(), original);
 }
 
 }  // namespace

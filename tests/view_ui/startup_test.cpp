@@ -34,6 +34,7 @@
 #include "app/model_table.h"
 #include "app/startup.h"
 #include "shell/main_frame.h"
+#include "app/command_ids.h"
 #include "tests/view_ui/frame_fixture.h"
 #include "view/command_router.h"
 #include "view/editor_context.h"
@@ -302,9 +303,17 @@ TEST_F(StartupTest, MediumInputCancelledDuringAPreviewBrowsesTheMediumAgain) {
     };
     g_PreviewState = 1;
     g_BrowseResume = 7;
-    steps = {{"BUTTON_DLG", Click(c.button)}, {"BUTTON_DLG", Click(394)}};
+    // The data menus are usable again when the launcher comes back.
+    bool dataMenusAtLauncher = false;
+    const auto checkThenNew = [&](QWidget* launcher) {
+      dataMenusAtLauncher = frame->action(sq5::cmd::kShowExtents)->isEnabled();
+      Click(394)(launcher);
+    };
+    steps = {{"BUTTON_DLG", Click(c.button)}, {"BUTTON_DLG", checkThenNew}};
     MakeFrame();
+    frame->action(sq5::cmd::kShowExtents)->setEnabled(false);
     ASSERT_TRUE(RunStartup());
+    EXPECT_TRUE(dataMenusAtLauncher);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].medium, c.medium);
     EXPECT_EQ(seen[0].device0, c.device);
@@ -371,7 +380,10 @@ TEST_F(StartupTest, AFailedDeviceReadBringsTheLauncherBackAndASecondReadGoesOn) 
   MakeFrame();  // the view installs the undo engine; the counters replace it
   sq5_test::Scripted().undo().refreshUndo = [&] { ++undoRefreshes; };
   sq5_test::Scripted().undo().refreshRedo = [&](int n) { redoRefreshes.push_back(n); };
+  frame->action(sq5::cmd::kEditPaste)->setEnabled(true);
   ASSERT_TRUE(RunStartup());
+  // The Edit menu as after a read: nothing to paste in the new pattern.
+  EXPECT_FALSE(frame->action(sq5::cmd::kEditPaste)->isEnabled());
   EXPECT_EQ(inputDialogs, (std::vector<int>{181, 209}));
   EXPECT_EQ(launchers, 2);
   ASSERT_EQ(seen.size(), 2u);
@@ -413,7 +425,10 @@ TEST_F(StartupTest, OpeningAPatternFileLeavesUndoAndRedoGreyed) {
   MakeFrame();  // the view installs the undo engine; the counters replace it
   sq5_test::Scripted().undo().refreshUndo = [&] { ++undoRefreshes; };
   sq5_test::Scripted().undo().refreshRedo = [&](int n) { redoRefreshes.push_back(n); };
+  frame->action(sq5::cmd::kEditPaste)->setEnabled(true);
   ASSERT_TRUE(RunStartup());
+  // The Edit menu as after a read: nothing to paste in the new pattern.
+  EXPECT_FALSE(frame->action(sq5::cmd::kEditPaste)->isEnabled());
   EXPECT_TRUE(steps.empty());
   EXPECT_EQ(unscriptedLaunchers, 0);
   EXPECT_EQ(g_OpenCommandState, 0);

@@ -134,6 +134,14 @@ MCNINF_DLG::MCNINF_DLG(QWidget* parent, int mode) : QDialog(parent), changeMode(
   }
 }
 
+MCNINF_DLG::~MCNINF_DLG() {
+  if (g_CommandInfoDlg == this) g_CommandInfoDlg = nullptr;
+}
+
+ELMINF_DLG::~ELMINF_DLG() {
+  if (g_ElementInfoDlg == this) g_ElementInfoDlg = nullptr;
+}
+
 void MCNINF_DLG::SetTexts(const sq5::InfoTexts& texts) { Fill(fields_, texts); }
 QString MCNINF_DLG::Text(int control) const { return Read(fields_, control); }
 QString MCNINF_DLG::Label(int control) const { return LabelOf(fields_, control); }

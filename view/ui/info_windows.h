@@ -18,6 +18,8 @@ class ELMINF_DLG : public QDialog {
   Q_OBJECT
  public:
   explicit ELMINF_DLG(QWidget* parent);
+  // Destroyed with its parent view: the window's pointer is cleared.
+  ~ELMINF_DLG() override;
   // Shows the texts (bundle code page) in the value controls.
   void SetTexts(const sq5::InfoTexts& texts);
   // The text of a value control and the label beside it (UTF-8), for tests.
@@ -37,6 +39,7 @@ class MCNINF_DLG : public QDialog {
   Q_OBJECT
  public:
   MCNINF_DLG(QWidget* parent, int changeMode);
+  ~MCNINF_DLG() override;
   void SetTexts(const sq5::InfoTexts& texts);
   QString Text(int control) const;
   QString Label(int control) const;
