@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include <QImage>
@@ -358,6 +359,22 @@ TEST(DirectPlot, BandedStitchLayerDrawsTheSameImage) {
   }
   g_ShowNeedlePoints = 0;
   g_EditDoc = nullptr;
+}
+
+// The view's canvas filled in bands holds the bytes QImage::fill writes,
+// small and large, in every row.
+TEST(DirectPlot, BandedFillWritesTheSameBytes) {
+  for (const QSize size : {QSize(40, 30), QSize(1920, 1080), QSize(1333, 1001)}) {
+    QImage expected(size, QImage::Format_RGB32);
+    expected.fill(Qt::white);
+    QImage banded(size, QImage::Format_RGB32);
+    banded.fill(Qt::black);
+    sq5::FillImage(&banded, qRgb(255, 255, 255));
+    for (int y = 0; y < size.height(); ++y)
+      ASSERT_EQ(std::memcmp(expected.constScanLine(y), banded.constScanLine(y),
+                            size_t(size.width()) * 4), 0)
+          << size.width() << "x" << size.height() << " row " << y;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "view/ui/paint_dc.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <numbers>
@@ -772,7 +773,12 @@ QThreadPool& BandPool() {
 // Below this many points a batch is drawn in one band: the threads would
 // cost more than they save.
 constexpr int64_t kBandedWork = 32768;
-constexpr int kMaxBands = 4;
+// Threads drawing a batch (the calling one among them), and bands for each,
+// so that one done early takes another band.
+constexpr int kMaxThreads = 4;
+constexpr int kBandsPerThread = 4;
+// Pixels from which FillImage shares out the rows.
+constexpr int64_t kBandedFill = 1 << 20;
 
 // Draws the batch's plots in order, each band of rows on its own thread:
 // every band walks every plot that reaches it the same way and writes only
@@ -781,9 +787,10 @@ void DrawBatch(PlotBatch& batch) {
   if (batch.ops.empty()) return;
   QImage* image = batch.ops.front().target.image;
   const Surface whole = Surface::Of(image);
-  int bands = g_PlotBands > 0 ? g_PlotBands
-              : batch.work >= kBandedWork ? std::min(kMaxBands, QThread::idealThreadCount())
-                                          : 1;
+  const int threads = std::min(kMaxThreads, QThread::idealThreadCount());
+  int bands = g_PlotBands > 0                ? g_PlotBands
+              : batch.work >= kBandedWork && threads > 1 ? kBandsPerThread * threads
+                                                         : 1;
   bands = std::clamp(bands, 1, std::max(1, whole.height));
   const auto run = [&batch](const Surface& surface) {
     for (const PlotOp& op : batch.ops) RunPlot(op, batch, surface);
@@ -792,30 +799,37 @@ void DrawBatch(PlotBatch& batch) {
     for (size_t i = 0; i < batch.runCount; ++i) PrepareRun(batch.runs[i]);
     run(whole);
   } else {
-    // First the stitch runs, shared out among the threads, then the bands.
-    const auto prepare = [&batch, bands](int part) {
-      for (size_t i = size_t(part); i < batch.runCount; i += size_t(bands))
-        PrepareRun(batch.runs[i]);
-    };
     std::vector<Surface> parts(size_t(bands), whole);
     for (int i = 0; i < bands; ++i) {
       parts[i].top = int(int64_t(whole.height) * i / bands);
       parts[i].bottom = int(int64_t(whole.height) * (i + 1) / bands);
     }
+    // `task(i)` for i in [0, count), taken in turn by the calling thread and
+    // the pool's, so that a thread done early takes the next one.
     QThreadPool& pool = BandPool();
-    if (pool.maxThreadCount() < bands - 1) pool.setMaxThreadCount(bands - 1);
-    QSemaphore done;
-    const auto inParallel = [&pool, &done, bands](auto&& task) {
-      for (int i = 1; i < bands; ++i)
-        pool.start([&task, &done, i] {
-          task(i);
+    const int helpers = std::max(1, std::min(threads, bands) - 1);
+    if (pool.maxThreadCount() < helpers) pool.setMaxThreadCount(helpers);
+    const auto inParallel = [&pool, helpers](size_t count, auto&& task) {
+      std::atomic<size_t> next{0};
+      QSemaphore done;
+      const auto work = [&next, &task, count] {
+        for (size_t i = next++; i < count; i = next++) task(i);
+      };
+      for (int h = 0; h < helpers; ++h)
+        pool.start([&work, &done] {
+          work();
           done.release();
         });
-      task(0);
-      done.acquire(bands - 1);
+      work();
+      done.acquire(helpers);
     };
-    if (batch.runCount > 0) inParallel(prepare);
-    inParallel([&run, &parts](int i) { run(parts[size_t(i)]); });
+    // First the stitch runs, a few at a time, then the bands.
+    constexpr size_t kRunsPerTask = 8;
+    inParallel((batch.runCount + kRunsPerTask - 1) / kRunsPerTask, [&batch](size_t task) {
+      const size_t end = std::min(batch.runCount, (task + 1) * kRunsPerTask);
+      for (size_t i = task * kRunsPerTask; i < end; ++i) PrepareRun(batch.runs[i]);
+    });
+    inParallel(parts.size(), [&run, &parts](size_t i) { run(parts[i]); });
   }
   batch.ops.clear();
   batch.points.clear();
@@ -896,6 +910,39 @@ void FlushDirectPlots(QPainter* painter) {
   if (t_batch.painter == painter) DrawBatch(t_batch);
 }
 
+void FillImage(QImage* image, QRgb colour) {
+  const int height = image->height();
+  const int threads = std::min(kMaxThreads, QThread::idealThreadCount());
+  if (image->format() != QImage::Format_RGB32 || qAlpha(colour) != 255 || threads < 2 ||
+      int64_t(image->width()) * height < kBandedFill) {
+    image->fill(QColor::fromRgba(colour));
+    return;
+  }
+  const Surface whole = Surface::Of(image);
+  const int bands = threads * kBandsPerThread;
+  const auto fillRows = [&whole, colour, height, bands](int band) {
+    const int top = int(int64_t(height) * band / bands);
+    const int bottom = int(int64_t(height) * (band + 1) / bands);
+    for (int y = top; y < bottom; ++y)
+      std::fill_n(whole.pixels + y * whole.ppl, whole.width, colour);
+  };
+  QThreadPool& pool = BandPool();
+  const int helpers = threads - 1;
+  if (pool.maxThreadCount() < helpers) pool.setMaxThreadCount(helpers);
+  std::atomic<int> next{0};
+  QSemaphore done;
+  const auto work = [&next, &fillRows, bands] {
+    for (int i = next++; i < bands; i = next++) fillRows(i);
+  };
+  for (int h = 0; h < helpers; ++h)
+    pool.start([&work, &done] {
+      work();
+      done.release();
+    });
+  work();
+  done.acquire(helpers);
+}
+
 bool DeferStitchLines(QPainter* painter, const IntPoint* points, int count, const QRect& visible,
                       int chunk) {
   if (count < 2 || chunk < 1 || !g_MergeDropsOnOnePixel || !g_PlotStitchesDirectly ||
@@ -916,12 +963,10 @@ bool DeferStitchLines(QPainter* painter, const IntPoint* points, int count, cons
     const int e = std::min(b + chunk, count - 1);
     if (ConvertPoint(points[b], true, -1) == ConvertPoint(points[e], true, -1)) return false;
   }
-  const QPen pen = painter->pen();
-  painter->setPen(MakePen(RGB(255, 255, 255), 1));
-  DirectTarget dots;
-  const bool dotsDirect = DirectPlotTarget(painter, &dots);
-  painter->setPen(pen);
-  if (!dotsDirect) return false;
+  // The dots' pen (MakePen white, 1) is one the walk takes wherever it
+  // takes the line's solid thin pen: the same target in white.
+  DirectTarget dots = line;
+  dots.pixel = ToQColor(RGB(255, 255, 255)).rgba();
   // Polyline draws the flipped points under the translation alone.
   line.ySign = 1;
   if (batch->runs.size() <= batch->runCount) batch->runs.resize(batch->runCount + 1);

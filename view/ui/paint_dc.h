@@ -101,6 +101,10 @@ class DirectPlotBatch {
 };
 void FlushDirectPlots(QPainter* painter);
 
+// The whole image in an opaque colour, as QImage::fill writes it; a large
+// 32-bit image in bands on the band threads.
+void FillImage(QImage* image, QRgb colour);
+
 // Whether the stitch painter marks the drop before a step with a white dot
 // (a step longer than 2 pixels).
 inline bool IsDotStep(int dx, int dy) { return dx > 2 || dx < -2 || dy > 2 || dy < -2; }

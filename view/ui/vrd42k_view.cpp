@@ -20,6 +20,7 @@
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
 #include "app/file_formats.h"
+#include "view/ui/paint_dc.h"
 #include "app/message_tables.h"
 #include "app/model_table.h"
 #include "app/pattern_header.h"
@@ -225,7 +226,7 @@ void CVRD42KView::RenderCanvas() {
   const QSize size = viewport()->size();
   if (canvas_.size() != size)
     canvas_ = QImage(size, QImage::Format_RGB32);
-  canvas_.fill(Qt::white);
+  sq5::FillImage(&canvas_, qRgb(255, 255, 255));
   QPainter painter(&canvas_);
   painter.setTransform(QTransform(1, 0, 0, -1,
                                   -g_ScrollPosX - g_ViewOffsetX + g_CanvasWidth / 2,
