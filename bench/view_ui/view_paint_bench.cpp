@@ -7,6 +7,8 @@
 // painters run with and without their level of detail (second argument
 // 1 / 0): needle drops on one pixel merged and the stitch polylines stepped
 // straight into the image, or every drop handed to the raster engine.
+// The stitch layer of a large pattern is drawn on a few threads, so the
+// times are wall-clock times.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -106,7 +108,7 @@ void Repaint(benchmark::State& state, bool whole, bool needlePoints = false) {
   QImage image(kWidth, kHeight, QImage::Format_RGB32);
   g_ShowNeedlePoints = needlePoints ? 1 : 0;
   for (auto _ : state) {
-    image.fill(Qt::white);
+    sq5::FillImage(&image, qRgb(255, 255, 255));
     QPainter painter(&image);
     sq5::SetViewMapping(&painter, left, top);
     DrawAllShapes(&painter);
@@ -128,11 +130,11 @@ void BM_RepaintWithNeedlePoints(benchmark::State& state) { Repaint(state, true, 
 
 BENCHMARK(BM_RepaintWholePattern)
     ->ArgsProduct({{100000, 1000000}, {0, 1}})
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RepaintCloseZoom)
     ->ArgsProduct({{100000, 1000000}, {0, 1}})
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RepaintWithNeedlePoints)->Args({100000, 1})->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RepaintWithNeedlePoints)->Args({100000, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The view without a window: an 800x600 client, the pattern fitted in it.
 void SetUpView(CVRD42KDoc* doc) {
@@ -165,7 +167,7 @@ void ZoomSteps(benchmark::State& state, bool repaint) {
       direction = -direction;
     }
     if (!repaint) continue;
-    image.fill(Qt::white);
+    sq5::FillImage(&image, qRgb(255, 255, 255));
     QPainter painter(&image);
     sq5::SetViewMapping(&painter, g_ScrollPosX + g_ViewOffsetX - g_CanvasWidth / 2,
                         g_CanvasHeight / 2 + g_ViewOffsetY - g_ScrollPosY);
@@ -184,8 +186,8 @@ void ZoomSteps(benchmark::State& state, bool repaint) {
 void BM_ZoomStepOnly(benchmark::State& state) { ZoomSteps(state, false); }
 void BM_ZoomStepWithRepaint(benchmark::State& state) { ZoomSteps(state, true); }
 
-BENCHMARK(BM_ZoomStepOnly)->Args({1000000, 1})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ZoomStepWithRepaint)->ArgsProduct({{1000000}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZoomStepOnly)->Args({1000000, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ZoomStepWithRepaint)->ArgsProduct({{1000000}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include <QImage>
@@ -248,6 +249,132 @@ TEST(DirectPlot, StitchPainterDrawsTheSameImage) {
       EXPECT_TRUE(paint(kind, true, left, 180) == paint(kind, false, left, 180))
           << "kind " << kind << " view " << left;
   g_EditDoc = nullptr;
+}
+
+// Random walks solid and dotted, single lines far over the image and the
+// band borders, and single pixels, drawn one over another in colours that
+// change from plot to plot, collected in a batch and drawn in 1 to 16
+// bands on the band threads: the image is the engine's.
+TEST(DirectPlot, BandedBatchDrawsTheEnginesPixels) {
+  const auto paint = [](bool direct, int bands) {
+    uint32_t state = 777;
+    const auto next = [&] {
+      state = state * 1664525u + 1013904223u;
+      return state >> 16;
+    };
+    QImage image = Background(160, 120);
+    QPainter painter(&image);
+    sq5::SetViewMapping(&painter, -10, 110);
+    sq5::g_PlotStitchesDirectly = direct;
+    sq5::g_PlotBands = bands;
+    {
+      sq5::DirectPlotBatch batch(&painter);
+      for (int plot = 0; plot < 150; ++plot) {
+        const bool dotted = plot % 4 == 1;
+        painter.setPen(sq5::MakePen(RGB(next() % 256, next() % 256, next() % 256), 1, dotted));
+        std::vector<IntPoint> points{{int(next() % 200) - 30, int(next() % 160) - 30}};
+        const int length = 1 + int(next() % 120);
+        for (int i = 0; i < length; ++i) {
+          const uint32_t r = next() % 12;
+          const int reach = r < 6 ? 1 : r < 9 ? 3 : r < 10 ? 0 : 60;
+          const IntPoint& p = points.back();
+          points.push_back({p.x + int(next() % (2 * reach + 1)) - reach,
+                            p.y + int(next() % (2 * reach + 1)) - reach});
+        }
+        if (plot % 5 == 2) {
+          sq5::PlotLine(&painter, QPoint(points.front().x, points.front().y),
+                        QPoint(points.back().x * (plot % 3 == 0 ? 1000 : 1), points.back().y));
+        } else if (plot % 5 == 4) {
+          std::vector<QPoint> pixels;
+          for (const IntPoint& p : points) pixels.emplace_back(p.x, p.y);
+          sq5::PlotPoints(&painter, pixels.data(), int(pixels.size()));
+        } else {
+          sq5::Polyline(&painter, points.data(), int(points.size()), !dotted || direct);
+        }
+      }
+    }
+    sq5::g_PlotStitchesDirectly = true;
+    sq5::g_PlotBands = 0;
+    painter.end();
+    return image;
+  };
+  const QImage engine = paint(false, 1);
+  for (const int bands : {1, 2, 3, 7, 16})
+    EXPECT_TRUE(paint(true, bands) == engine) << bands << " bands";
+}
+
+// Moves of a stitch element with steps long enough for the drop dots.
+std::vector<IntPoint> StrideMoves(int count, uint32_t seed, IntPoint jump) {
+  std::vector<IntPoint> moves{jump};
+  uint32_t state = seed;
+  const auto next = [&] {
+    state = state * 1664525u + 1013904223u;
+    return state >> 16;
+  };
+  while (int(moves.size()) < count) {
+    const int reach = next() % 3 == 0 ? 9 : 2;
+    moves.push_back({int(next() % (2 * reach + 1)) - reach, int(next() % (2 * reach + 1)) - reach});
+  }
+  return moves;
+}
+
+// The whole stitch layer through DrawAllSewing, which collects the
+// elements' stitch lines, jumps and drop dots and draws them in bands:
+// dense and sparse elements, jumps across the image, elements over its
+// edges, one that closes on itself, a feed and the needle markers between
+// them (drawn by the engine in their order) give the engine's image in
+// every number of bands.
+TEST(DirectPlot, BandedStitchLayerDrawsTheSameImage) {
+  sq5_test::ResetAllState();
+  g_Zoom = 1.0;
+  CVRD42KDoc doc;
+  doc.sewingList.AddTail(drawtest::Sewing(kSewNormal, {40, 60}, DenseMoves(5000, 3)));
+  doc.sewingList.AddTail(drawtest::Sewing(kSewNormal, {150, 100}, StrideMoves(3000, 9, {80, -70})));
+  doc.sewingList.AddTail(drawtest::Sewing(kSewFeed, {200, 20}, StrideMoves(40, 5, {30, 30})));
+  doc.sewingList.AddTail(drawtest::Sewing(kSewNormal, {-30, 150}, StrideMoves(2000, 21, {-260, 40})));
+  doc.sewingList.AddTail(drawtest::Sewing(kSewNormal, {120, 40},
+                                          {{0, 60}, {10, 0}, {0, 10}, {-10, 0}, {0, -10}}));
+  doc.sewingList.AddTail(drawtest::Sewing(kSewNormal, {250, 170}, DenseMoves(4000, 33)));
+  g_EditDoc = &doc;
+  const auto paint = [&](bool direct, int bands, int left) {
+    QImage image = Background(300, 200);
+    QPainter painter(&image);
+    sq5::SetViewMapping(&painter, left, 180);
+    sq5::g_PlotStitchesDirectly = direct;
+    sq5::g_PlotBands = bands;
+    DrawAllSewing(&painter);
+    sq5::g_PlotStitchesDirectly = true;
+    sq5::g_PlotBands = 0;
+    painter.end();
+    return image;
+  };
+  for (const int needlePoints : {0, 1}) {
+    g_ShowNeedlePoints = needlePoints;
+    for (const int left : {-20, 60}) {
+      const QImage engine = paint(false, 1, left);
+      for (const int bands : {0, 1, 2, 5, 13})
+        EXPECT_TRUE(paint(true, bands, left) == engine)
+            << bands << " bands, view " << left << ", needle points " << needlePoints;
+    }
+  }
+  g_ShowNeedlePoints = 0;
+  g_EditDoc = nullptr;
+}
+
+// The view's canvas filled in bands holds the bytes QImage::fill writes,
+// small and large, in every row.
+TEST(DirectPlot, BandedFillWritesTheSameBytes) {
+  for (const QSize size : {QSize(40, 30), QSize(1920, 1080), QSize(1333, 1001)}) {
+    QImage expected(size, QImage::Format_RGB32);
+    expected.fill(Qt::white);
+    QImage banded(size, QImage::Format_RGB32);
+    banded.fill(Qt::black);
+    sq5::FillImage(&banded, qRgb(255, 255, 255));
+    for (int y = 0; y < size.height(); ++y)
+      ASSERT_EQ(std::memcmp(expected.constScanLine(y), banded.constScanLine(y),
+                            size_t(size.width()) * 4), 0)
+          << size.width() << "x" << size.height() << " row " << y;
+  }
 }
 
 }  // namespace

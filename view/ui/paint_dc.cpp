@@ -1,6 +1,7 @@
 #include "view/ui/paint_dc.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <numbers>
@@ -9,6 +10,9 @@
 #include <QImage>
 #include <QPaintDevice>
 #include <QPaintEngine>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 
 #include "platform/state_reset.h"
 
@@ -229,6 +233,19 @@ bool DirectPlotTarget(QPainter* painter, DirectTarget* target) {
   return true;
 }
 
+// The pixels of an image the walk writes into, and the band of rows it
+// may write (all of them unless the image is drawn in bands).
+struct Surface {
+  uint32_t* pixels = nullptr;
+  qsizetype ppl = 0;
+  int width = 0, height = 0;
+  int top = 0, bottom = 0;
+  static Surface Of(QImage* image) {
+    return {reinterpret_cast<uint32_t*>(image->bits()), image->bytesPerLine() / 4,
+            image->width(), image->height(), 0, image->height()};
+  }
+};
+
 // The raster engine's thin pen, stepped along a polyline or a line exactly
 // as the engine steps it, with the pixels written straight into the image:
 // in 26.6 fixed point, one pixel per row (or column) of the major axis, the
@@ -241,11 +258,17 @@ bool DirectPlotTarget(QPainter* painter, DirectTarget* target) {
 class ThinPenWalk {
  public:
   explicit ThinPenWalk(const DirectTarget& target)
+      : ThinPenWalk(target, Surface::Of(target.image)) {}
+  // The walk over all of the image's lines, writing only the pixels of
+  // the rows [surface.top, surface.bottom).
+  ThinPenWalk(const DirectTarget& target, const Surface& surface)
       : t_(target),
-        pixels_(reinterpret_cast<uint32_t*>(target.image->bits())),
-        ppl_(target.image->bytesPerLine() / 4),
-        width_(target.image->width()),
-        height_(target.image->height()) {}
+        pixels_(surface.pixels),
+        ppl_(surface.ppl),
+        width_(surface.width),
+        height_(surface.height),
+        top_(surface.top),
+        bottom_(surface.bottom) {}
 
   // Device position of a point in the painter's coordinates.
   QPointF Device(const QPoint& p) const {
@@ -364,7 +387,7 @@ class ThinPenWalk {
     if (caps & kCapEnd) a2 += 32;
   }
   void Plot(int x, int y) {
-    if (x < 0 || x >= width_ || y < 0 || y >= height_) return;
+    if (x < 0 || x >= width_ || y < top_ || y >= bottom_) return;
     pixels_[y * ppl_ + x] = t_.pixel;
   }
 
@@ -428,7 +451,21 @@ class ThinPenWalk {
     }
     lastDir_ = dir;
     lastAxisAligned_ = axisAligned;
+    lastPixel_ = last;
+    // Rows the segment steps over that lie outside the band write nothing:
+    // they are skipped (the walk's state above is the same either way).
+    const int firstRow = kSteep ? a : b >> 16;
+    const int lastRow = kSteep ? as - 1 : int((int64_t(b) + int64_t(as - a - 1) * binc) >> 16);
+    const bool outside = std::max(firstRow, lastRow) < top_ || std::min(firstRow, lastRow) >= bottom_;
     if (t_.dashes == 0) {
+      if (outside) return true;
+      if (kSteep) {
+        if (a < top_) {
+          b = int(int64_t(b) + int64_t(top_ - a) * binc);
+          a = top_;
+        }
+        as = std::min(as, bottom_);
+      }
       do {
         if (kSteep) Plot(b >> 16, a);
         else Plot(a, b >> 16);
@@ -436,6 +473,7 @@ class ThinPenWalk {
       } while (++a < as);
     } else {
       Dasher dasher(*this, swapped, a * (1 << 6), as * (1 << 6));
+      if (outside) return true;
       do {
         if (dasher.On()) {
           if (kSteep) Plot(b >> 16, a);
@@ -445,7 +483,6 @@ class ThinPenWalk {
         b += binc;
       } while (++a < as);
     }
-    lastPixel_ = last;
     return true;
   }
 
@@ -513,11 +550,293 @@ class ThinPenWalk {
   uint32_t* pixels_;
   qsizetype ppl_;
   int width_, height_;
+  int top_, bottom_;
   Pixel lastPixel_{INT_MIN, INT_MIN};
   int lastDir_ = 0;
   bool lastAxisAligned_ = false;
   int patternOffset_ = 0;
 };
+
+// A view point in the painter's coordinates, flipped for the view mapping.
+QPoint ConvertPoint(const IntPoint& p, bool flip, int sign) {
+  return QPoint(p.x, flip && p.y == INT32_MIN ? INT32_MAX : sign * p.y);
+}
+
+// The points with those on the pixel of the point before them left out
+// (at most count + 1 of them into `out`). The raster engine draws the
+// first and the last pixel of a polyline only when the first and the last
+// segment have a length: a repeat at either end is kept.
+int MergeRepeats(const IntPoint* points, int count, bool flip, QPoint* out) {
+  const int sign = flip ? -1 : 1;
+  int n = 0;
+  out[n++] = ConvertPoint(points[0], flip, sign);
+  IntPoint last = points[0];
+  const bool startsOnRepeat = points[1].x == last.x && points[1].y == last.y;
+  if (startsOnRepeat) out[n++] = out[0];
+  for (int i = startsOnRepeat ? 2 : 1; i < count; ++i) {
+    if (points[i].x == last.x && points[i].y == last.y) continue;
+    last = points[i];
+    out[n++] = ConvertPoint(points[i], flip, sign);
+  }
+  const IntPoint& a = points[count - 2];
+  if (count > 2 && a.x == last.x && a.y == last.y) {
+    out[n] = out[n - 1];
+    ++n;
+  }
+  return n;
+}
+
+// A direct plot kept for later: whole device pixels all inside the image,
+// device points to be cut at the image's edges, one line alone, or single
+// pixels. `rowMin`..`rowMax` hold every row it may write.
+enum class PlotKind : uint8_t { kInside, kPolyline, kSingle, kPixels, kStitchRun };
+struct PlotOp {
+  DirectTarget target;
+  PlotKind kind;
+  uint32_t first, count;
+  int rowMin, rowMax;
+};
+
+// One chunk of a stitch run's polyline: its merged points, whole device
+// pixels all inside the image or points in the painter's coordinates
+// (translated view, see Polyline) that reach over the edges.
+struct ChunkPlot {
+  PlotKind kind;
+  uint32_t first, count;
+  int rowMin, rowMax;
+};
+
+// The stitch lines of an element and the dots at its drop (see
+// DeferStitchLines), kept as the element's display points and made into
+// plots on the band threads.
+struct StitchRun {
+  const IntPoint* points = nullptr;
+  int count = 0, chunk = 0;
+  QRect visible;
+  DirectTarget line, dots;
+  // Made from the above:
+  std::vector<QPoint> merged;
+  std::vector<ChunkPlot> chunks;
+  std::vector<QPoint> dotPixels;
+  int rowMin = 0, rowMax = 0;
+};
+
+// The plots collected while a DirectPlotBatch is open on a painter, with
+// their points; kept from paint to paint so that their room is reused.
+struct PlotBatch {
+  QPainter* painter = nullptr;
+  std::vector<PlotOp> ops;
+  std::vector<QPoint> points;
+  std::vector<QPointF> devicePoints;
+  std::vector<StitchRun> runs;  // the first runCount are in use
+  size_t runCount = 0;
+  int64_t work = 0;  // points in all
+};
+thread_local PlotBatch t_batch;
+
+// The open batch that collects the painter's plots into `image`, if any.
+PlotBatch* BatchFor(QPainter* painter, const QImage* image) {
+  if (t_batch.painter != painter) return nullptr;
+  if (!t_batch.ops.empty() && t_batch.ops.front().target.image != image) return nullptr;
+  return &t_batch;
+}
+
+int RowOf(double y) { return int(std::clamp(std::floor(y), -4.0, 20000.0)); }
+
+// Rows a run of device points may write: a pixel beyond them for the caps
+// and the rounding.
+template <class P>
+void RowRange(const P* points, int count, int* rowMin, int* rowMax) {
+  double lo = points[0].y(), hi = lo;
+  for (int i = 1; i < count; ++i) {
+    lo = std::min<double>(lo, points[i].y());
+    hi = std::max<double>(hi, points[i].y());
+  }
+  *rowMin = RowOf(lo) - 2;
+  *rowMax = RowOf(hi) + 2;
+}
+
+// The merged points of a polyline chunk (in the translated view's
+// coordinates) made ready for the walk as PlotPolyline makes them: shifted
+// to device pixels in place when all lie inside the image.
+ChunkPlot PrepareChunk(const DirectTarget& target, QPoint* points, int count) {
+  const int width = target.image->width(), height = target.image->height();
+  int64_t minX = points[0].x(), maxX = minX, minY = points[0].y(), maxY = minY;
+  for (int i = 1; i < count; ++i) {
+    minX = std::min<int64_t>(minX, points[i].x());
+    maxX = std::max<int64_t>(maxX, points[i].x());
+    minY = std::min<int64_t>(minY, points[i].y());
+    maxY = std::max<int64_t>(maxY, points[i].y());
+  }
+  if (minX + target.dx >= 0 && maxX + target.dx < width && minY + target.dy >= 0 &&
+      maxY + target.dy < height) {
+    for (int i = 0; i < count; ++i)
+      points[i] = QPoint(points[i].x() + target.dx, points[i].y() + target.dy);
+    return {PlotKind::kInside, 0, uint32_t(count), int(minY + target.dy) - 2,
+            int(maxY + target.dy) + 2};
+  }
+  return {PlotKind::kPolyline, 0, uint32_t(count), RowOf(double(minY) + target.dy) - 2,
+          RowOf(double(maxY) + target.dy) + 2};
+}
+
+// Makes a stitch run's chunk plots and dot pixels, as DrawStitchLines,
+// Polyline and PlotPoints would plot them one by one.
+void PrepareRun(StitchRun& run) {
+  run.merged.clear();
+  run.chunks.clear();
+  run.dotPixels.clear();
+  run.rowMin = INT_MAX;
+  run.rowMax = INT_MIN;
+  const IntPoint* pts = run.points;
+  const int n = run.count;
+  for (int b = 0; b < n - 1; b += run.chunk) {
+    const int e = std::min(b + run.chunk, n - 1);
+    if (!PointsMeet(pts + b, e - b + 1, run.visible)) continue;
+    const size_t first = run.merged.size();
+    run.merged.resize(first + size_t(e - b + 2));
+    const int m = MergeRepeats(pts + b, e - b + 1, true, run.merged.data() + first);
+    run.merged.resize(first + size_t(m));
+    ChunkPlot chunk = PrepareChunk(run.line, run.merged.data() + first, m);
+    chunk.first = uint32_t(first);
+    run.chunks.push_back(chunk);
+    run.rowMin = std::min(run.rowMin, chunk.rowMin);
+    run.rowMax = std::max(run.rowMax, chunk.rowMax);
+    for (int i = b; i < e; ++i) {
+      if (!IsDotStep(pts[i + 1].x - pts[i].x, pts[i + 1].y - pts[i].y)) continue;
+      const int64_t x = int64_t(pts[i].x) + run.dots.dx;
+      const int64_t y = int64_t(run.dots.ySign) * pts[i].y + run.dots.dy;
+      if (x < 0 || x >= 16384 || y < 0 || y >= 16384) continue;  // never in the image
+      run.dotPixels.emplace_back(int(x), int(y));
+      run.rowMin = std::min(run.rowMin, int(y));
+      run.rowMax = std::max(run.rowMax, int(y));
+    }
+  }
+}
+
+// A stitch run's plots, writing only the surface's rows.
+void RunStitches(const StitchRun& run, const Surface& surface) {
+  if (run.rowMax < surface.top || run.rowMin >= surface.bottom) return;
+  static thread_local std::vector<QPointF> device;
+  for (const ChunkPlot& chunk : run.chunks) {
+    if (chunk.rowMax < surface.top || chunk.rowMin >= surface.bottom) continue;
+    ThinPenWalk walk(run.line, surface);
+    const QPoint* points = run.merged.data() + chunk.first;
+    if (chunk.kind == PlotKind::kInside) {
+      walk.PolylineInside(points, int(chunk.count));
+    } else {
+      device.resize(chunk.count);
+      for (uint32_t i = 0; i < chunk.count; ++i) device[i] = walk.Device(points[i]);
+      walk.Polyline(device.data(), int(chunk.count));
+    }
+  }
+  for (const QPoint& p : run.dotPixels)
+    if (p.x() < surface.width && p.y() >= surface.top && p.y() < surface.bottom)
+      surface.pixels[p.y() * surface.ppl + p.x()] = run.dots.pixel;
+}
+
+// One plot, writing only the surface's rows.
+void RunPlot(const PlotOp& op, const PlotBatch& batch, const Surface& surface) {
+  if (op.kind == PlotKind::kStitchRun) {
+    RunStitches(batch.runs[op.first], surface);
+    return;
+  }
+  if (op.rowMax < surface.top || op.rowMin >= surface.bottom) return;
+  ThinPenWalk walk(op.target, surface);
+  switch (op.kind) {
+    case PlotKind::kStitchRun:
+      break;
+    case PlotKind::kInside:
+      walk.PolylineInside(batch.points.data() + op.first, int(op.count));
+      break;
+    case PlotKind::kPolyline:
+      walk.Polyline(batch.devicePoints.data() + op.first, int(op.count));
+      break;
+    case PlotKind::kSingle:
+      walk.Single(batch.devicePoints[op.first], batch.devicePoints[op.first + 1]);
+      break;
+    case PlotKind::kPixels:
+      for (uint32_t i = 0; i < op.count; ++i) {
+        const QPoint& p = batch.points[op.first + i];
+        if (p.x() >= 0 && p.x() < surface.width && p.y() >= surface.top && p.y() < surface.bottom)
+          surface.pixels[p.y() * surface.ppl + p.x()] = op.target.pixel;
+      }
+      break;
+  }
+}
+
+// A few threads kept for drawing the bands of a large batch.
+QThreadPool& BandPool() {
+  static QThreadPool pool;
+  return pool;
+}
+
+// Below this many points a batch is drawn in one band: the threads would
+// cost more than they save.
+constexpr int64_t kBandedWork = 32768;
+// Threads drawing a batch (the calling one among them), and bands for each,
+// so that one done early takes another band.
+constexpr int kMaxThreads = 4;
+constexpr int kBandsPerThread = 4;
+// Pixels from which FillImage shares out the rows.
+constexpr int64_t kBandedFill = 1 << 20;
+
+// Draws the batch's plots in order, each band of rows on its own thread:
+// every band walks every plot that reaches it the same way and writes only
+// its own rows, so the image is the same as one walk's.
+void DrawBatch(PlotBatch& batch) {
+  if (batch.ops.empty()) return;
+  QImage* image = batch.ops.front().target.image;
+  const Surface whole = Surface::Of(image);
+  const int threads = std::min(kMaxThreads, QThread::idealThreadCount());
+  int bands = g_PlotBands > 0                ? g_PlotBands
+              : batch.work >= kBandedWork && threads > 1 ? kBandsPerThread * threads
+                                                         : 1;
+  bands = std::clamp(bands, 1, std::max(1, whole.height));
+  const auto run = [&batch](const Surface& surface) {
+    for (const PlotOp& op : batch.ops) RunPlot(op, batch, surface);
+  };
+  if (bands == 1) {
+    for (size_t i = 0; i < batch.runCount; ++i) PrepareRun(batch.runs[i]);
+    run(whole);
+  } else {
+    std::vector<Surface> parts(size_t(bands), whole);
+    for (int i = 0; i < bands; ++i) {
+      parts[i].top = int(int64_t(whole.height) * i / bands);
+      parts[i].bottom = int(int64_t(whole.height) * (i + 1) / bands);
+    }
+    // `task(i)` for i in [0, count), taken in turn by the calling thread and
+    // the pool's, so that a thread done early takes the next one.
+    QThreadPool& pool = BandPool();
+    const int helpers = std::max(1, std::min(threads, bands) - 1);
+    if (pool.maxThreadCount() < helpers) pool.setMaxThreadCount(helpers);
+    const auto inParallel = [&pool, helpers](size_t count, auto&& task) {
+      std::atomic<size_t> next{0};
+      QSemaphore done;
+      const auto work = [&next, &task, count] {
+        for (size_t i = next++; i < count; i = next++) task(i);
+      };
+      for (int h = 0; h < helpers; ++h)
+        pool.start([&work, &done] {
+          work();
+          done.release();
+        });
+      work();
+      done.acquire(helpers);
+    };
+    // First the stitch runs, a few at a time, then the bands.
+    constexpr size_t kRunsPerTask = 8;
+    inParallel((batch.runCount + kRunsPerTask - 1) / kRunsPerTask, [&batch](size_t task) {
+      const size_t end = std::min(batch.runCount, (task + 1) * kRunsPerTask);
+      for (size_t i = task * kRunsPerTask; i < end; ++i) PrepareRun(batch.runs[i]);
+    });
+    inParallel(parts.size(), [&run, &parts](size_t i) { run(parts[i]); });
+  }
+  batch.ops.clear();
+  batch.points.clear();
+  batch.devicePoints.clear();
+  batch.runCount = 0;
+  batch.work = 0;
+}
 
 // Draws a polyline (points in the painter's coordinates) with the painter's
 // pen: stepped straight into the image when the pen and the image allow it
@@ -525,9 +844,12 @@ class ThinPenWalk {
 void PlotPolyline(QPainter* painter, const QPoint* points, int count) {
   DirectTarget target;
   if (count < 2 || points[0] == points[count - 1] || !DirectPlotTarget(painter, &target)) {
+    FlushDirectPlots(painter);
     painter->drawPolyline(points, count);
     return;
   }
+  PlotBatch* batch = BatchFor(painter, target.image);
+  if (batch == nullptr) FlushDirectPlots(painter);
   ThinPenWalk walk(target);
   if (target.ySign > 0) {
     // Mostly the stitch painter's case: whole pixels, all inside.
@@ -542,29 +864,182 @@ void PlotPolyline(QPainter* painter, const QPoint* points, int count) {
     if (minX + target.dx >= 0 && maxX + target.dx < width && minY + target.dy >= 0 &&
         maxY + target.dy < height) {
       static thread_local std::vector<QPoint> shifted;
-      shifted.resize(size_t(count));
+      std::vector<QPoint>& out = batch != nullptr ? batch->points : shifted;
+      const size_t first = batch != nullptr ? out.size() : 0;
+      out.resize(first + size_t(count));
       for (int i = 0; i < count; ++i)
-        shifted[i] = QPoint(points[i].x() + target.dx, points[i].y() + target.dy);
-      walk.PolylineInside(shifted.data(), count);
+        out[first + i] = QPoint(points[i].x() + target.dx, points[i].y() + target.dy);
+      if (batch == nullptr) {
+        walk.PolylineInside(out.data(), count);
+        return;
+      }
+      batch->ops.push_back({target, PlotKind::kInside, uint32_t(first), uint32_t(count),
+                            int(minY + target.dy) - 2, int(maxY + target.dy) + 2});
+      batch->work += count;
       return;
     }
   }
   static thread_local std::vector<QPointF> device;
-  device.resize(size_t(count));
-  for (int i = 0; i < count; ++i) device[i] = walk.Device(points[i]);
-  walk.Polyline(device.data(), count);
+  std::vector<QPointF>& out = batch != nullptr ? batch->devicePoints : device;
+  const size_t first = batch != nullptr ? out.size() : 0;
+  out.resize(first + size_t(count));
+  for (int i = 0; i < count; ++i) out[first + i] = walk.Device(points[i]);
+  if (batch == nullptr) {
+    walk.Polyline(out.data(), count);
+    return;
+  }
+  PlotOp op{target, PlotKind::kPolyline, uint32_t(first), uint32_t(count), 0, 0};
+  RowRange(out.data() + first, count, &op.rowMin, &op.rowMax);
+  batch->ops.push_back(op);
+  batch->work += count;
 }
 
 }  // namespace
 
+DirectPlotBatch::DirectPlotBatch(QPainter* painter) : open_(t_batch.painter == nullptr) {
+  if (open_) t_batch.painter = painter;
+}
+
+DirectPlotBatch::~DirectPlotBatch() {
+  if (!open_) return;
+  DrawBatch(t_batch);
+  t_batch.painter = nullptr;
+}
+
+void FlushDirectPlots(QPainter* painter) {
+  if (t_batch.painter == painter) DrawBatch(t_batch);
+}
+
+void FillImage(QImage* image, QRgb colour) {
+  const int height = image->height();
+  const int threads = std::min(kMaxThreads, QThread::idealThreadCount());
+  if (image->format() != QImage::Format_RGB32 || qAlpha(colour) != 255 || threads < 2 ||
+      int64_t(image->width()) * height < kBandedFill) {
+    image->fill(QColor::fromRgba(colour));
+    return;
+  }
+  const Surface whole = Surface::Of(image);
+  const int bands = threads * kBandsPerThread;
+  const auto fillRows = [&whole, colour, height, bands](int band) {
+    const int top = int(int64_t(height) * band / bands);
+    const int bottom = int(int64_t(height) * (band + 1) / bands);
+    for (int y = top; y < bottom; ++y)
+      std::fill_n(whole.pixels + y * whole.ppl, whole.width, colour);
+  };
+  QThreadPool& pool = BandPool();
+  const int helpers = threads - 1;
+  if (pool.maxThreadCount() < helpers) pool.setMaxThreadCount(helpers);
+  std::atomic<int> next{0};
+  QSemaphore done;
+  const auto work = [&next, &fillRows, bands] {
+    for (int i = next++; i < bands; i = next++) fillRows(i);
+  };
+  for (int h = 0; h < helpers; ++h)
+    pool.start([&work, &done] {
+      work();
+      done.release();
+    });
+  work();
+  done.acquire(helpers);
+}
+
+bool DeferStitchLines(QPainter* painter, const IntPoint* points, int count, const QRect& visible,
+                      int chunk) {
+  if (count < 2 || chunk < 1 || !g_MergeDropsOnOnePixel || !g_PlotStitchesDirectly ||
+      t_batch.painter != painter)
+    return false;
+  const QTransform t = painter->transform();
+  const bool viewMapping = t.type() == QTransform::TxScale && t.m11() == 1.0 &&
+                           t.m22() == -1.0 && t.dx() == std::trunc(t.dx()) &&
+                           t.dy() == std::trunc(t.dy());
+  if (!viewMapping || painter->deviceTransform() != t) return false;
+  DirectTarget line;
+  if (!DirectPlotTarget(painter, &line) || line.dashes != 0) return false;
+  PlotBatch* batch = BatchFor(painter, line.image);
+  if (batch == nullptr) return false;
+  // A chunk that closes on itself goes to the engine: the element is drawn
+  // now, the usual way.
+  for (int b = 0; b < count - 1; b += chunk) {
+    const int e = std::min(b + chunk, count - 1);
+    if (ConvertPoint(points[b], true, -1) == ConvertPoint(points[e], true, -1)) return false;
+  }
+  // The dots' pen (MakePen white, 1) is one the walk takes wherever it
+  // takes the line's solid thin pen: the same target in white.
+  DirectTarget dots = line;
+  dots.pixel = ToQColor(RGB(255, 255, 255)).rgba();
+  // Polyline draws the flipped points under the translation alone.
+  line.ySign = 1;
+  if (batch->runs.size() <= batch->runCount) batch->runs.resize(batch->runCount + 1);
+  StitchRun& run = batch->runs[batch->runCount];
+  run.points = points;
+  run.count = count;
+  run.chunk = chunk;
+  run.visible = visible;
+  run.line = line;
+  run.dots = dots;
+  batch->ops.push_back({line, PlotKind::kStitchRun, uint32_t(batch->runCount), 0, 0, 0});
+  ++batch->runCount;
+  batch->work += count;
+  return true;
+}
+
 void PlotLine(QPainter* painter, QPoint from, QPoint to) {
   DirectTarget target;
   if (!g_PlotStitchesDirectly || from == to || !DirectPlotTarget(painter, &target)) {
+    FlushDirectPlots(painter);
     painter->drawLine(from, to);
     return;
   }
   ThinPenWalk walk(target);
-  walk.Single(walk.Device(from), walk.Device(to));
+  PlotBatch* batch = BatchFor(painter, target.image);
+  if (batch == nullptr) {
+    FlushDirectPlots(painter);
+    walk.Single(walk.Device(from), walk.Device(to));
+    return;
+  }
+  const uint32_t first = uint32_t(batch->devicePoints.size());
+  batch->devicePoints.push_back(walk.Device(from));
+  batch->devicePoints.push_back(walk.Device(to));
+  PlotOp op{target, PlotKind::kSingle, first, 2, 0, 0};
+  RowRange(batch->devicePoints.data() + first, 2, &op.rowMin, &op.rowMax);
+  batch->ops.push_back(op);
+  batch->work += 2;
+}
+
+void PlotPoints(QPainter* painter, const QPoint* points, int count) {
+  if (count < 1) return;
+  DirectTarget target;
+  if (!g_PlotStitchesDirectly || !DirectPlotTarget(painter, &target)) {
+    FlushDirectPlots(painter);
+    painter->drawPoints(points, count);
+    return;
+  }
+  PlotBatch* batch = BatchFor(painter, target.image);
+  if (batch == nullptr) FlushDirectPlots(painter);
+  static thread_local PlotBatch alone;
+  PlotBatch& into = batch != nullptr ? *batch : alone;
+  const size_t first = into.points.size();
+  into.points.resize(first + size_t(count));
+  int rowMin = INT_MAX, rowMax = INT_MIN;
+  for (int i = 0; i < count; ++i) {
+    // Out of the image (or of int) stays out of it.
+    const int64_t x = int64_t(points[i].x()) + target.dx;
+    const int64_t y = int64_t(target.ySign) * points[i].y() + target.dy;
+    const bool inside = x >= 0 && x < 16384 && y >= 0 && y < 16384;
+    into.points[first + i] = inside ? QPoint(int(x), int(y)) : QPoint(-1, -1);
+    if (inside) {
+      rowMin = std::min(rowMin, int(y));
+      rowMax = std::max(rowMax, int(y));
+    }
+  }
+  into.ops.push_back({target, PlotKind::kPixels, uint32_t(first), uint32_t(count), rowMin, rowMax});
+  into.work += count;
+  if (batch == nullptr) {
+    RunPlot(into.ops.back(), into, Surface::Of(target.image));
+    into.ops.clear();
+    into.points.clear();
+    into.work = 0;
+  }
 }
 
 void Polyline(QPainter* painter, const IntPoint* points, int count, bool mergeRepeats) {
@@ -574,6 +1049,7 @@ void Polyline(QPainter* painter, const IntPoint* points, int count, bool mergeRe
                            t.m22() == -1.0 && t.dx() == std::trunc(t.dx()) &&
                            t.dy() == std::trunc(t.dy());
   if (!viewMapping && !mergeRepeats) {
+    FlushDirectPlots(painter);
     painter->drawPolyline(reinterpret_cast<const QPoint*>(points), count);
     return;
   }
@@ -581,42 +1057,31 @@ void Polyline(QPainter* painter, const IntPoint* points, int count, bool mergeRe
   // the raster engine take its integer path for thin lines. The buffer is
   // reused from call to call.
   static thread_local std::vector<QPoint> buffer;
-  buffer.resize(static_cast<size_t>(count));
-  const int sign = viewMapping ? -1 : 1;
-  const auto convert = [&](const IntPoint& p) {
-    return QPoint(p.x, viewMapping && p.y == INT32_MIN ? INT32_MAX : sign * p.y);
-  };
+  buffer.resize(static_cast<size_t>(count) + 1);
   int out = 0;
   if (mergeRepeats) {
-    // The raster engine draws the first and the last pixel of a polyline
-    // only when the first and the last segment have a length: a repeat at
-    // either end is kept.
-    buffer[out++] = convert(points[0]);
-    IntPoint last = points[0];
-    const bool startsOnRepeat = points[1].x == last.x && points[1].y == last.y;
-    if (startsOnRepeat) buffer[out++] = buffer[0];
-    for (int i = startsOnRepeat ? 2 : 1; i < count; ++i) {
-      if (points[i].x == last.x && points[i].y == last.y) continue;
-      last = points[i];
-      buffer[out++] = convert(points[i]);
-    }
-    const IntPoint& a = points[count - 2];
-    if (count > 2 && a.x == last.x && a.y == last.y) {
-      buffer[out] = buffer[out - 1];
-      ++out;
-    }
+    out = MergeRepeats(points, count, viewMapping, buffer.data());
   } else {
-    for (; out < count; ++out) buffer[out] = convert(points[out]);
+    const int sign = viewMapping ? -1 : 1;
+    for (; out < count; ++out) buffer[out] = ConvertPoint(points[out], viewMapping, sign);
   }
   const bool direct = mergeRepeats && g_PlotStitchesDirectly;
   if (!viewMapping) {
-    if (direct) PlotPolyline(painter, buffer.data(), out);
-    else painter->drawPolyline(buffer.data(), out);
+    if (direct) {
+      PlotPolyline(painter, buffer.data(), out);
+    } else {
+      FlushDirectPlots(painter);
+      painter->drawPolyline(buffer.data(), out);
+    }
     return;
   }
   painter->setTransform(QTransform::fromTranslate(t.dx(), t.dy()));
-  if (direct) PlotPolyline(painter, buffer.data(), out);
-  else painter->drawPolyline(buffer.data(), out);
+  if (direct) {
+    PlotPolyline(painter, buffer.data(), out);
+  } else {
+    FlushDirectPlots(painter);
+    painter->drawPolyline(buffer.data(), out);
+  }
   painter->setTransform(t);
 }
 

@@ -77,6 +77,47 @@ void Polyline(QPainter* painter, const IntPoint* points, int count, bool mergeRe
 // g_PlotStitchesDirectly), else drawn by the engine.
 void PlotLine(QPainter* painter, QPoint from, QPoint to);
 
+// Single pixels at view points with the current pen, as the engine draws
+// points with a thin pen: stepped straight into the image like PlotLine.
+void PlotPoints(QPainter* painter, const QPoint* points, int count);
+
+// While one is open on a painter, the lines and pixels PlotLine, PlotPoints
+// and Polyline step straight into its image are collected and drawn when it
+// closes, or before anything of these functions goes to the engine, or at
+// FlushDirectPlots. A large collection is drawn in horizontal bands of the
+// image on a few threads: each band walks every line the same way and
+// writes only its own rows, so the image is the same as one walk's. Anyone
+// drawing into the painter otherwise while it is open flushes first. Not
+// nested: an inner one leaves the collecting to the outer one.
+class DirectPlotBatch {
+ public:
+  explicit DirectPlotBatch(QPainter* painter);
+  ~DirectPlotBatch();
+  DirectPlotBatch(const DirectPlotBatch&) = delete;
+  DirectPlotBatch& operator=(const DirectPlotBatch&) = delete;
+
+ private:
+  bool open_;
+};
+void FlushDirectPlots(QPainter* painter);
+
+// The whole image in an opaque colour, as QImage::fill writes it; a large
+// 32-bit image in bands on the band threads.
+void FillImage(QImage* image, QRgb colour);
+
+// Whether the stitch painter marks the drop before a step with a white dot
+// (a step longer than 2 pixels).
+inline bool IsDotStep(int dx, int dy) { return dx > 2 || dx < -2 || dy > 2 || dy < -2; }
+
+// The stitch lines of an element (view points, culled to `visible` in
+// chunks of `chunk` segments, each chunk a merged Polyline) and the white
+// dots at its drops, kept in the open batch and made into plots when it is
+// drawn, on its threads. False, with nothing kept, when the painter's pen,
+// mapping or image would send any of it to the engine (or no batch is
+// open): the caller draws the element now.
+bool DeferStitchLines(QPainter* painter, const IntPoint* points, int count, const QRect& visible,
+                      int chunk);
+
 // Whether the stitch painters merge needle drops on one pixel (on unless a
 // comparison of both images turns it off).
 struct PaintDcState {
@@ -86,9 +127,13 @@ struct PaintDcState {
   // engine, with the same pixels (on unless a comparison of both images
   // turns it off).
   bool plotStitchesDirectly = true;
+  // Bands a DirectPlotBatch is drawn in: 0 picks by its size (one band for
+  // a small one); a comparison of images sets a number.
+  int plotBands = 0;
 };
 extern PaintDcState g_PaintDcState;
 inline bool& g_MergeDropsOnOnePixel = g_PaintDcState.mergeDropsOnOnePixel;
 inline bool& g_PlotStitchesDirectly = g_PaintDcState.plotStitchesDirectly;
+inline int& g_PlotBands = g_PaintDcState.plotBands;
 
 }  // namespace sq5

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/editor_globals.h"
+#include "view/ui/paint_dc.h"
 #include "view/ui/paint_elements.h"
 #include "view/view_globals.h"
 
@@ -77,6 +78,10 @@ void DrawAllPointShapes(QPainter* dc) {
 void DrawAllSewing(QPainter* dc) {
   CVRD42KDoc* doc = GetEditDoc();
   if (doc == nullptr) return;
+  // The stitch and jump lines and the drop dots of all elements are
+  // collected and drawn at once, in bands on a few threads for a large
+  // pattern; the needle markers and feeds flush before they draw.
+  sq5::DirectPlotBatch batch(dc);
   CSewing* previous = nullptr;
   for (CSewing* sewing : doc->sewingList) {
     sq5::DrawSewingAfter(dc, sewing, previous, 1);

@@ -142,6 +142,7 @@ void DrawJump(QPainter* dc, const CSewing& s, bool withLayerOffset, COLORREF col
 // drop of a stitch longer than 2 pixels (never at the last needle point).
 // The element's pen is solid, so drops on one pixel are merged.
 void DrawStitchLines(QPainter* dc, const IntPoint* pts, int n, const QRect& visible) {
+  if (sq5::DeferStitchLines(dc, pts, n, visible, kChunk)) return;
   std::vector<QPoint> dots;
   for (int b = 0; b < n - 1; b += kChunk) {
     const int e = std::min(b + kChunk, n - 1);
@@ -149,13 +150,18 @@ void DrawStitchLines(QPainter* dc, const IntPoint* pts, int n, const QRect& visi
     sq5::Polyline(dc, pts + b, e - b + 1, sq5::g_MergeDropsOnOnePixel);
     for (int i = b; i < e; ++i) {
       const int dx = pts[i + 1].x - pts[i].x, dy = pts[i + 1].y - pts[i].y;
-      if (dx > 2 || dx < -2 || dy > 2 || dy < -2) dots.emplace_back(pts[i].x, pts[i].y);
+      if (sq5::IsDotStep(dx, dy)) dots.emplace_back(pts[i].x, pts[i].y);
     }
   }
   if (dots.empty()) return;
   const QPen pen = dc->pen();
   dc->setPen(MakePen(RGB(255, 255, 255), 1));
-  dc->drawPoints(dots.data(), int(dots.size()));
+  if (sq5::g_MergeDropsOnOnePixel) {
+    sq5::PlotPoints(dc, dots.data(), int(dots.size()));
+  } else {
+    sq5::FlushDirectPlots(dc);
+    dc->drawPoints(dots.data(), int(dots.size()));
+  }
   dc->setPen(pen);
 }
 
@@ -192,7 +198,10 @@ void PaintStitchesAfter(QPainter* dc, CSewing* s, CSewing* previous) {
       !box.intersects(visible))
     return;
   DrawStitchLines(dc, s->displayPoints.data(), n, visible);
-  if (g_ShowNeedlePoints == 1) DrawNeedleMarkers(dc, s, n, previous, visible);
+  if (g_ShowNeedlePoints == 1) {
+    sq5::FlushDirectPlots(dc);
+    DrawNeedleMarkers(dc, s, n, previous, visible);
+  }
 }
 
 }  // namespace
@@ -247,6 +256,7 @@ void PaintFeedElement(QPainter* dc, CSewing* sewing, int kind) {
     previous = PreviousPosition(*sewing, false);
     DrawVisibleLine(dc, previous, pts[0], sq5::VisibleViewRect(dc));
   }
+  sq5::FlushDirectPlots(dc);  // the markers go to the engine
   const COLORREF marker =
       (kind != 0 && g_ShowNeedlePoints != 1) ? RGB(0, 0, 255) : RGB(0, 0, 0);
   SelectSolid(dc, marker, g_ToolState == 50 ? 7 : 1);

@@ -21,6 +21,7 @@
 #include "app/editor_globals.h"
 #include "app/file_formats.h"
 #include "app/master_table_reader.h"
+#include "view/ui/paint_dc.h"
 #include "app/message_tables.h"
 #include "app/model_conformance.h"
 #include "app/model_table.h"
@@ -228,7 +229,7 @@ void CVRD42KView::RenderCanvas() {
   const QSize size = viewport()->size();
   if (canvas_.size() != size)
     canvas_ = QImage(size, QImage::Format_RGB32);
-  canvas_.fill(Qt::white);
+  sq5::FillImage(&canvas_, qRgb(255, 255, 255));
   QPainter painter(&canvas_);
   painter.setTransform(QTransform(1, 0, 0, -1,
                                   -g_ScrollPosX - g_ViewOffsetX + g_CanvasWidth / 2,
