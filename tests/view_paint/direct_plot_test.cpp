@@ -194,35 +194,15 @@ TEST(DirectPlot, OtherPaintersGoToTheEngine) {
   }
 }
 
-std::vector<IntPoint> DenseMoves(int count, uint32_t seed) {
-  std::vector<IntPoint> moves{{0, 0}};
-  uint32_t state = seed;
-  const auto next = [&] {
-    state = state * 1664525u + 1013904223u;
-    return state >> 16;
-  };
-  while (int(moves.size()) < count) {
-    const uint32_t r = next();
-    if (r % 7 == 0) {
-      const int run = int(next() % 40);
-      for (int i = 0; i < run && int(moves.size()) < count; ++i) moves.push_back({0, 0});
-    } else if (r % 11 == 0) {
-      moves.push_back({int(next() % 9) - 4, int(next() % 9) - 4});
-    } else {
-      moves.push_back({int(next() % 3) - 1, int(next() % 3) - 1});
-    }
-  }
-  return moves;
-}
 
 TEST(DirectPlot, StitchPainterDrawsTheSameImage) {
   sq5_test::ResetAllState();
   g_Zoom = 1.0;
   g_ShowNeedlePoints = 0;
   CVRD42KDoc doc;
-  doc.sewingList.AddTail(drawtest::Sewing(kSewNormal, {40, 60}, DenseMoves(5000, 3)));
-  doc.sewingList.AddTail(drawtest::Sewing(kSewNormal, {150, 100}, DenseMoves(3000, 9)));
-  doc.sewingList.AddTail(drawtest::Sewing(kSewNormal, {5, 5}, DenseMoves(2000, 21)));
+  doc.sewingList.AddTail(drawtest::Sewing(kSewNormal, {40, 60}, drawtest::DenseMoves(5000, 3)));
+  doc.sewingList.AddTail(drawtest::Sewing(kSewNormal, {150, 100}, drawtest::DenseMoves(3000, 9)));
+  doc.sewingList.AddTail(drawtest::Sewing(kSewNormal, {5, 5}, drawtest::DenseMoves(2000, 21)));
   // Command marks with their leader lines and raised edges, a chain of
   // three and marks over the image's edges.
   CSewing* first = doc.sewingList.GetHead();
@@ -328,13 +308,13 @@ TEST(DirectPlot, BandedStitchLayerDrawsTheSameImage) {
   sq5_test::ResetAllState();
   g_Zoom = 1.0;
   CVRD42KDoc doc;
-  doc.sewingList.AddTail(drawtest::Sewing(kSewNormal, {40, 60}, DenseMoves(5000, 3)));
+  doc.sewingList.AddTail(drawtest::Sewing(kSewNormal, {40, 60}, drawtest::DenseMoves(5000, 3)));
   doc.sewingList.AddTail(drawtest::Sewing(kSewNormal, {150, 100}, StrideMoves(3000, 9, {80, -70})));
   doc.sewingList.AddTail(drawtest::Sewing(kSewFeed, {200, 20}, StrideMoves(40, 5, {30, 30})));
   doc.sewingList.AddTail(drawtest::Sewing(kSewNormal, {-30, 150}, StrideMoves(2000, 21, {-260, 40})));
   doc.sewingList.AddTail(drawtest::Sewing(kSewNormal, {120, 40},
                                           {{0, 60}, {10, 0}, {0, 10}, {-10, 0}, {0, -10}}));
-  doc.sewingList.AddTail(drawtest::Sewing(kSewNormal, {250, 170}, DenseMoves(4000, 33)));
+  doc.sewingList.AddTail(drawtest::Sewing(kSewNormal, {250, 170}, drawtest::DenseMoves(4000, 33)));
   g_EditDoc = &doc;
   const auto paint = [&](bool direct, int bands, int left) {
     QImage image = Background(300, 200);

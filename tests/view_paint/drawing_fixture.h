@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -120,5 +121,29 @@ struct Canvas {
     return uint32_t(qRed(c) | (qGreen(c) << 8) | (qBlue(c) << 16));
   }
 };
+
+// Moves of a dense embroidery seen from far: mostly 0 or 1 pixel, with runs
+// of drops on one pixel, back-and-forth steps, and now and then a stitch
+// longer than 2 pixels (which gets its white dot).
+inline std::vector<IntPoint> DenseMoves(int count, uint32_t seed) {
+  std::vector<IntPoint> moves{{0, 0}};
+  uint32_t state = seed;
+  const auto next = [&] {
+    state = state * 1664525u + 1013904223u;
+    return state >> 16;
+  };
+  while (int(moves.size()) < count) {
+    const uint32_t r = next();
+    if (r % 7 == 0) {
+      const int run = int(next() % 40);  // many drops on one pixel
+      for (int i = 0; i < run && int(moves.size()) < count; ++i) moves.push_back({0, 0});
+    } else if (r % 11 == 0) {
+      moves.push_back({int(next() % 9) - 4, int(next() % 9) - 4});
+    } else {
+      moves.push_back({int(next() % 3) - 1, int(next() % 3) - 1});
+    }
+  }
+  return moves;
+}
 
 }  // namespace drawtest

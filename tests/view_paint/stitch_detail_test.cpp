@@ -22,30 +22,6 @@
 
 namespace {
 
-// Moves of a dense embroidery seen from far: mostly 0 or 1 pixel, with runs
-// of drops on one pixel, back-and-forth steps, and now and then a stitch
-// longer than 2 pixels (which gets its white dot).
-std::vector<IntPoint> DenseMoves(int count, uint32_t seed) {
-  std::vector<IntPoint> moves{{0, 0}};
-  uint32_t state = seed;
-  const auto next = [&] {
-    state = state * 1664525u + 1013904223u;
-    return state >> 16;
-  };
-  while (int(moves.size()) < count) {
-    const uint32_t r = next();
-    if (r % 7 == 0) {
-      const int run = int(next() % 40);  // many drops on one pixel
-      for (int i = 0; i < run && int(moves.size()) < count; ++i) moves.push_back({0, 0});
-    } else if (r % 11 == 0) {
-      moves.push_back({int(next() % 9) - 4, int(next() % 9) - 4});
-    } else {
-      moves.push_back({int(next() % 3) - 1, int(next() % 3) - 1});
-    }
-  }
-  return moves;
-}
-
 // The elements painted in `kind` on a patterned background (so that the
 // XOR operation shows any pixel drawn twice), with or without merging.
 QImage Paint(CVRD42KDoc& doc, int kind, bool merge, int left, int top) {
@@ -70,9 +46,9 @@ TEST(StitchDetail, MergedDropsDrawTheSameImage) {
   // Long elements (several culling chunks) wandering around the view and
   // over its edges, one element whose drops are all on one pixel, and one
   // of a single drop.
-  doc.sewingList.AddTail(drawtest::Sewing(kSewNormal, {40, 60}, DenseMoves(5000, 1)));
-  doc.sewingList.AddTail(drawtest::Sewing(kSewNormal, {150, 100}, DenseMoves(3000, 7)));
-  doc.sewingList.AddTail(drawtest::Sewing(kSewNormal, {5, 5}, DenseMoves(2000, 42)));
+  doc.sewingList.AddTail(drawtest::Sewing(kSewNormal, {40, 60}, drawtest::DenseMoves(5000, 1)));
+  doc.sewingList.AddTail(drawtest::Sewing(kSewNormal, {150, 100}, drawtest::DenseMoves(3000, 7)));
+  doc.sewingList.AddTail(drawtest::Sewing(kSewNormal, {5, 5}, drawtest::DenseMoves(2000, 42)));
   doc.sewingList.AddTail(
       drawtest::Sewing(kSewNormal, {120, 40}, std::vector<IntPoint>(300, IntPoint{0, 0})));
   doc.sewingList.AddTail(drawtest::Sewing(kSewNormal, {200, 150}, {{3, 3}}));
