@@ -55,6 +55,25 @@ namespace cmd = sq5::cmd;
 
 namespace {
 
+// The display point of the last needle point of a sewn element (no
+// back-tack, no feed) that lies inside the element's box, and its element;
+// null when there is none.
+const CSewing* LastSewnPointInsideItsBox(const CVRD42KDoc& doc, IntPoint* point) {
+  const CSewing* target = nullptr;
+  for (const CSewing* e : doc.sewingList) {
+    if (e->kind == kSewBackTack || e->kind == kSewFeed) continue;
+    for (const IntPoint& d : e->displayPoints) {
+      const int x = static_cast<int>(std::lround(d.x / g_Zoom));
+      const int y = static_cast<int>(std::lround(d.y / g_Zoom));
+      if (x >= e->minPoint.x && x <= e->maxPoint.x && y >= e->minPoint.y && y <= e->maxPoint.y) {
+        target = e;
+        *point = d;
+      }
+    }
+  }
+  return target;
+}
+
 constexpr const char* kPattern = SQ5_SOURCE_DIR "/tests/fixtures/documents/golden_v6.sqd";
 
 // A point-collecting tool that records what reaches it: each click adds an
@@ -850,19 +869,8 @@ TEST_F(InputFrameTest, ButtonUpPicksTheElementTheSewingOrderEntryOrTheCommandMar
   sq5_test::Scripted().editCommands().selectSewingOrderElement = [&](CSewing* s) { ordered = s; };
   sq5::SetToolState(23, 0);
   // A needle point of a sewn element inside its box.
-  const CSewing* target = nullptr;
   IntPoint n{};
-  for (const CSewing* e : g_Layer1Doc->sewingList) {
-    if (e->kind == kSewBackTack || e->kind == kSewFeed) continue;
-    for (const IntPoint& d : e->displayPoints) {
-      const int x = static_cast<int>(std::lround(d.x / g_Zoom));
-      const int y = static_cast<int>(std::lround(d.y / g_Zoom));
-      if (x >= e->minPoint.x && x <= e->maxPoint.x && y >= e->minPoint.y && y <= e->maxPoint.y) {
-        target = e;
-        n = d;
-      }
-    }
-  }
+  const CSewing* target = LastSewnPointInsideItsBox(*g_Layer1Doc, &n);
   ASSERT_NE(target, nullptr);
   Click(ViewToDevice(n.x, n.y));
   ASSERT_NE(ordered, nullptr);
@@ -1088,19 +1096,8 @@ TEST_F(InputFrameTest, AButtonUpInTheSewingOrderStateSelectsTheElementsEntry) {
   auto* list = window->findChild<QListWidget*>();
   ASSERT_NE(list, nullptr);
   // The needle point of the last sewn element that lies inside its box.
-  const CSewing* target = nullptr;
   IntPoint n{};
-  for (const CSewing* e : g_Layer1Doc->sewingList) {
-    if (e->kind == kSewBackTack || e->kind == kSewFeed) continue;
-    for (const IntPoint& d : e->displayPoints) {
-      const int x = static_cast<int>(std::lround(d.x / g_Zoom));
-      const int y = static_cast<int>(std::lround(d.y / g_Zoom));
-      if (x >= e->minPoint.x && x <= e->maxPoint.x && y >= e->minPoint.y && y <= e->maxPoint.y) {
-        target = e;
-        n = d;
-      }
-    }
-  }
+  const CSewing* target = LastSewnPointInsideItsBox(*g_Layer1Doc, &n);
   ASSERT_NE(target, nullptr);
   list->setCurrentRow(-1);
   Click(ViewToDevice(n.x, n.y));
