@@ -3,10 +3,12 @@
 // elements make 100k, 1M and 4M drops), next to plain file I/O of the same
 // number of bytes at its best: the write is one fwrite into a fresh file,
 // flushed to the disk and renamed over the target as a save is; the read
-// fills a buffer allocated once.
+// fills a buffer allocated once. A second read baseline copies the bytes
+// into freshly allocated arrays through a buffer, the least a load does.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -170,6 +172,46 @@ void BM_PlainRead(benchmark::State& state) {
   std::remove(path.c_str());
 }
 
+// The same bytes read as a loader that keeps its arrays must at least read
+// them: through a 256 KB buffer (the archive's), copied into arrays of one
+// element's needle drops (8,000 bytes) that are freed and allocated again
+// on every read, as a load frees the previous pattern and allocates the new
+// one. No decoding, no objects: the floor of any load into separate arrays
+// without mapping the file.
+void BM_PlainReadIntoArrays(benchmark::State& state) {
+  std::vector<char> data(size_t(DocumentBytes(static_cast<int>(state.range(0)))), 'x');
+  std::string path = BenchPath("arrays.bin");
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  std::fwrite(data.data(), 1, data.size(), out);
+  std::fclose(out);
+  constexpr size_t kArrayBytes = 8000;
+  std::vector<char> buffer(256 * 1024);
+  std::vector<std::vector<char>> arrays;
+  for (auto _ : state) {
+    arrays.clear();
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    size_t total = 0;
+    for (size_t got; f != nullptr && (got = std::fread(buffer.data(), 1, buffer.size(), f)) > 0;) {
+      total += got;
+      for (size_t at = 0; at < got;) {
+        if (arrays.empty() || arrays.back().size() == kArrayBytes) {
+          arrays.emplace_back();
+          arrays.back().reserve(kArrayBytes);
+        }
+        std::vector<char>& array = arrays.back();
+        size_t n = std::min(got - at, kArrayBytes - array.size());
+        array.insert(array.end(), buffer.data() + at, buffer.data() + at + n);
+        at += n;
+      }
+    }
+    if (f == nullptr || total != data.size()) state.SkipWithError("read failed");
+    if (f != nullptr) std::fclose(f);
+    benchmark::DoNotOptimize(arrays.data());
+  }
+  state.SetBytesProcessed(state.iterations() * int64_t(data.size()));
+  std::remove(path.c_str());
+}
+
 // 100k, 1M and 4M needle drops.
 void DocumentSizes(benchmark::internal::Benchmark* b) {
   b->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
@@ -178,6 +220,7 @@ BENCHMARK(BM_DocumentSave)->Apply(DocumentSizes);
 BENCHMARK(BM_PlainWrite)->Apply(DocumentSizes);
 BENCHMARK(BM_DocumentLoad)->Apply(DocumentSizes);
 BENCHMARK(BM_PlainRead)->Apply(DocumentSizes);
+BENCHMARK(BM_PlainReadIntoArrays)->Apply(DocumentSizes);
 
 }  // namespace
 
