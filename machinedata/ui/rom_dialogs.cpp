@@ -233,10 +233,13 @@ void MIS_ROMOUT::OnOK() {
   if (ChooseRomWriterTarget(series.rfind("UXM", 0) == 0 ? 11 : 16, number, kPathForWriting)) done(1);
 }
 
-// ---- MIS_ROMDEL ---------------------------------------------------------------
+// ---- the medium and kind rows -------------------------------------------------
 
-MIS_ROMDEL::MIS_ROMDEL(QWidget* parent) : FormDialog(parent, "MIS_ROMDEL", 17100, 5008) {
-  auto* layout = new QVBoxLayout(this);
+RomMediumKindDialog::RomMediumKindDialog(QWidget* parent, const char* className, int textBase,
+                                         int helpTopic)
+    : FormDialog(parent, className, textBase, helpTopic) {}
+
+void RomMediumKindDialog::AddMediumAndKind(QVBoxLayout* layout) {
   auto* grid = new QGridLayout;
   media_ = NewCombo(417);
   AddMedia(media_);
@@ -247,6 +250,13 @@ MIS_ROMDEL::MIS_ROMDEL(QWidget* parent) : FormDialog(parent, "MIS_ROMDEL", 17100
   grid->addWidget(NewLabel(2), 1, 0);
   grid->addWidget(kinds_, 1, 1);
   layout->addLayout(grid);
+}
+
+// ---- MIS_ROMDEL ---------------------------------------------------------------
+
+MIS_ROMDEL::MIS_ROMDEL(QWidget* parent) : RomMediumKindDialog(parent, "MIS_ROMDEL", 17100, 5008) {
+  auto* layout = new QVBoxLayout(this);
+  AddMediumAndKind(layout);
   auto* radios = new QButtonGroup(this);
   QRadioButton* all = NewRadio(382, 3, radios);
   QRadioButton* part = NewRadio(383, 4, radios);
@@ -309,18 +319,9 @@ void MIS_ROMDEL::OnOK() {
 
 // ---- MIS_ROMITI ---------------------------------------------------------------
 
-MIS_ROMITI::MIS_ROMITI(QWidget* parent) : FormDialog(parent, "MIS_ROMITI", 19700, 5009) {
+MIS_ROMITI::MIS_ROMITI(QWidget* parent) : RomMediumKindDialog(parent, "MIS_ROMITI", 19700, 5009) {
   auto* layout = new QVBoxLayout(this);
-  auto* grid = new QGridLayout;
-  media_ = NewCombo(417);
-  AddMedia(media_);
-  grid->addWidget(NewLabel(1), 0, 0);
-  grid->addWidget(media_, 0, 1);
-  kinds_ = NewCombo(414);
-  AddRomKinds(kinds_);
-  grid->addWidget(NewLabel(2), 1, 0);
-  grid->addWidget(kinds_, 1, 1);
-  layout->addLayout(grid);
+  AddMediumAndKind(layout);
   QGroupBox* group = NewGroup(3);
   Name(group, 460);
   group_ = group;

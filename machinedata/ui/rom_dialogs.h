@@ -13,6 +13,7 @@
 class QComboBox;
 class QLabel;
 class QListWidget;
+class QVBoxLayout;
 
 namespace sq5 {
 
@@ -50,8 +51,21 @@ struct RomDeleteChoice {
   std::string imagePath;  // the image file (empty for the ROM writer)
 };
 
+// A ROM dialog that starts with the medium and the ROM kind (the two
+// combo boxes 417 and 414 with their labels 1 and 2).
+class RomMediumKindDialog : public FormDialog {
+ public:
+  RomMediumKindDialog(QWidget* parent, const char* className, int textBase, int helpTopic);
+
+ protected:
+  // Adds the two rows to `layout`.
+  void AddMediumAndKind(QVBoxLayout* layout);
+  QComboBox* media_ = nullptr;
+  QComboBox* kinds_ = nullptr;
+};
+
 // MIS_ROMDEL (171). DoModal: 1 chosen (choice()), 2 cancelled.
-class MIS_ROMDEL : public FormDialog {
+class MIS_ROMDEL : public RomMediumKindDialog {
   Q_OBJECT
 
  public:
@@ -61,14 +75,12 @@ class MIS_ROMDEL : public FormDialog {
 
  private:
   void ShowRange(bool shown);
-  QComboBox* media_ = nullptr;
-  QComboBox* kinds_ = nullptr;
   RomDeleteChoice choice_;
 };
 
 // MIS_ROMITI (197). DoModal: 1 Open (the target is set), 2 cancelled or
 // the preview requested (g_PreviewState 1, the preview request set).
-class MIS_ROMITI : public FormDialog {
+class MIS_ROMITI : public RomMediumKindDialog {
   Q_OBJECT
 
  public:
@@ -83,8 +95,6 @@ class MIS_ROMITI : public FormDialog {
   // line of a number in use is selected.
   int SelectedNumber();
   void ShowList(bool shown);
-  QComboBox* media_ = nullptr;
-  QComboBox* kinds_ = nullptr;
   QListWidget* usage_ = nullptr;
   QWidget* group_ = nullptr;
 };
