@@ -8,7 +8,8 @@
 // 1 / 0): needle drops on one pixel merged and the stitch polylines stepped
 // straight into the image, or every drop handed to the raster engine.
 // The stitch layer of a large pattern is drawn on a few threads, so the
-// times are wall-clock times.
+// times are wall-clock times. The command marks alone, copied from a
+// picture of each box or drawn by the engine, beside them.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -135,6 +136,32 @@ BENCHMARK(BM_RepaintCloseZoom)
     ->ArgsProduct({{100000, 1000000}, {0, 1}})
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RepaintWithNeedlePoints)->Args({100000, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The 1,000 command marks of the 1,000,000-drop pattern seen whole, alone:
+// each box with its letter drawn by the engine (0), or copied from a picture
+// the engine drew once (1).
+void BM_CommandMarks(benchmark::State& state) {
+  sq5::g_StampCommandMarks = state.range(0) != 0;
+  std::unique_ptr<CVRD42KDoc> doc = MakePattern(1000000);
+  const int rows = 1000000 / kDropsPerElement;
+  const double dataWidth = 20.0 * kDropsPerElement, dataHeight = 20.0 * rows + 8;
+  const double zoom = std::min(kWidth / dataWidth, kHeight / dataHeight) * 0.95;
+  Rescale(*doc, zoom);
+  g_EditDoc = doc.get();
+  QImage image(kWidth, kHeight, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  for (auto _ : state) {
+    QPainter painter(&image);
+    sq5::SetViewMapping(&painter, -10, int(dataHeight * zoom) + 10);
+    DrawAllCommandMarks(&painter, 1);
+    painter.end();
+    benchmark::DoNotOptimize(image.constBits());
+  }
+  state.SetItemsProcessed(state.iterations() * rows);
+  g_EditDoc = nullptr;
+  sq5::g_StampCommandMarks = true;
+}
+BENCHMARK(BM_CommandMarks)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The view without a window: an 800x600 client, the pattern fitted in it.
 void SetUpView(CVRD42KDoc* doc) {

@@ -1,8 +1,16 @@
 #include "view/ui/marks_paint.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include <QFont>
+#include <QImage>
+#include <QPaintEngine>
 
 #include "app/editor_globals.h"
 #include "app/pattern_header.h"
@@ -55,7 +63,173 @@ void DrawLetter(QPainter* dc, int x, int y, const char* letter) {
   dc->setTransform(saved);
 }
 
+// The box and the letter of a mark, through the engine.
+void PaintBoxAndLetter(QPainter* dc, int x, int y, const char* letter, COLORREF background) {
+  dc->fillRect(QRect(QPoint(x - kMarkHalfSize, y - kMarkHalfSize),
+                     QPoint(x + kMarkHalfSize, y + kMarkHalfSize)),
+               ToQColor(background));
+  DrawLetter(dc, x - 4, y + 6, letter);
+}
+
+// What decides the pixels of a box with its letter beyond its place: the
+// letter, the box colour, the image format, the mapping's direction, the
+// render hints, the layout direction and the image's resolution.
+struct StampKey {
+  std::string letter;
+  COLORREF background = 0;
+  int format = 0, ySign = 1, hints = 0, direction = 0, dpmX = 0, dpmY = 0;
+  bool operator<(const StampKey& o) const {
+    return std::tie(letter, background, format, ySign, hints, direction, dpmX, dpmY) <
+           std::tie(o.letter, o.background, o.format, o.ySign, o.hints, o.direction, o.dpmX,
+                    o.dpmY);
+  }
+};
+
+// The pixels the engine writes for a box with its letter, relative to the
+// device pixel of the mark's point; pixels outside `mask` are left alone.
+// Not usable when a pixel's value depends on what was there before (a
+// letter's edge over the image outside the box).
+struct MarkStamp {
+  bool usable = false;
+  int left = 0, top = 0, width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+  std::vector<uint8_t> mask;
+};
+
+// The image, whole-pixel shift and direction under which a stamp gives the
+// engine's pixels: a 32-bit unshared image through the raster engine,
+// without clip or transparency, under a whole-pixel shift (y flipped or
+// not) and no other mapping.
+struct StampTarget {
+  QImage* image = nullptr;
+  int64_t dx = 0, dy = 0;
+  int ySign = 1;
+};
+
+bool GetStampTarget(QPainter* dc, StampTarget* target) {
+  if (!sq5::g_StampCommandMarks) return false;
+  QPaintDevice* device = dc->device();
+  const QPaintEngine* engine = dc->paintEngine();
+  if (device == nullptr || device->devType() != QInternal::Image || engine == nullptr ||
+      engine->type() != QPaintEngine::Raster)
+    return false;
+  auto* image = static_cast<QImage*>(device);
+  const QImage::Format format = image->format();
+  if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+       format != QImage::Format_ARGB32_Premultiplied) ||
+      !image->isDetached() || image->devicePixelRatio() != 1.0)
+    return false;
+  if (dc->hasClipping() || dc->opacity() != 1.0 ||
+      dc->compositionMode() != QPainter::CompositionMode_SourceOver)
+    return false;
+  const QTransform t = dc->transform();
+  if (dc->deviceTransform() != t || t.type() > QTransform::TxScale || t.m11() != 1.0 ||
+      (t.m22() != 1.0 && t.m22() != -1.0) || t.dx() != std::trunc(t.dx()) ||
+      t.dy() != std::trunc(t.dy()) || std::fabs(t.dx()) > 1e6 || std::fabs(t.dy()) > 1e6)
+    return false;
+  target->image = image;
+  target->dx = int64_t(t.dx());
+  target->dy = int64_t(t.dy());
+  target->ySign = t.m22() < 0 ? -1 : 1;
+  return true;
+}
+
+// Draws the box with its letter by the engine into two small images of the
+// target's kind over two backgrounds and keeps the pixels it wrote; usable
+// when every written pixel came out the same over both and nothing reached
+// the images' edges.
+MarkStamp MakeStamp(const StampKey& key, const QPainter& like) {
+  constexpr int kSize = 48, kCentre = 24;
+  const QRgb backgrounds[2] = {qRgb(0, 0, 0), qRgb(255, 0, 255)};
+  QImage drawn[2];
+  for (int b = 0; b < 2; ++b) {
+    QImage image(kSize, kSize, QImage::Format(key.format));
+    image.setDotsPerMeterX(key.dpmX);
+    image.setDotsPerMeterY(key.dpmY);
+    image.fill(QColor::fromRgba(backgrounds[b]));
+    QPainter p(&image);
+    p.setRenderHints(QPainter::RenderHints(key.hints), true);
+    p.setRenderHints(~QPainter::RenderHints(key.hints), false);
+    p.setLayoutDirection(like.layoutDirection());
+    p.setTransform(QTransform(1, 0, 0, key.ySign, kCentre, kCentre));
+    PaintBoxAndLetter(&p, 0, 0, key.letter.c_str(), key.background);
+    p.end();
+    drawn[b] = image;
+  }
+  uint32_t fills[2];
+  for (int b = 0; b < 2; ++b) {
+    QImage one(1, 1, QImage::Format(key.format));
+    one.fill(QColor::fromRgba(backgrounds[b]));
+    fills[b] = *reinterpret_cast<const uint32_t*>(one.constScanLine(0));
+  }
+  MarkStamp stamp;
+  int x0 = kSize, y0 = kSize, x1 = -1, y1 = -1;
+  for (int y = 0; y < kSize; ++y) {
+    const auto* r0 = reinterpret_cast<const uint32_t*>(drawn[0].constScanLine(y));
+    const auto* r1 = reinterpret_cast<const uint32_t*>(drawn[1].constScanLine(y));
+    for (int x = 0; x < kSize; ++x) {
+      if (r0[x] == fills[0] && r1[x] == fills[1]) continue;
+      if (r0[x] != r1[x]) return stamp;
+      x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    }
+  }
+  if (x1 < 0 || x0 == 0 || y0 == 0 || x1 == kSize - 1 || y1 == kSize - 1) return stamp;
+  stamp.left = x0 - kCentre;
+  stamp.top = y0 - kCentre;
+  stamp.width = x1 - x0 + 1;
+  stamp.height = y1 - y0 + 1;
+  for (int y = y0; y <= y1; ++y) {
+    const auto* r0 = reinterpret_cast<const uint32_t*>(drawn[0].constScanLine(y));
+    const auto* r1 = reinterpret_cast<const uint32_t*>(drawn[1].constScanLine(y));
+    for (int x = x0; x <= x1; ++x) {
+      const bool written = !(r0[x] == fills[0] && r1[x] == fills[1]);
+      stamp.pixels.push_back(r0[x]);
+      stamp.mask.push_back(written ? 1 : 0);
+    }
+  }
+  stamp.usable = true;
+  return stamp;
+}
+
 }  // namespace
+
+bool StampCommandBox(QPainter* dc, int x, int y, const char* letter, COLORREF background) {
+  StampTarget target;
+  if (!GetStampTarget(dc, &target)) return false;
+  QImage& image = *target.image;
+  StampKey key;
+  key.letter = letter;
+  key.background = background;
+  key.format = int(image.format());
+  key.ySign = target.ySign;
+  key.hints = int(dc->renderHints());
+  key.direction = int(dc->layoutDirection());
+  key.dpmX = image.dotsPerMeterX();
+  key.dpmY = image.dotsPerMeterY();
+  thread_local std::map<StampKey, MarkStamp> stamps;
+  auto found = stamps.find(key);
+  if (found == stamps.end()) found = stamps.emplace(key, MakeStamp(key, *dc)).first;
+  const MarkStamp& stamp = found->second;
+  if (!stamp.usable) return false;
+  sq5::FlushDirectPlots(dc);
+  const int64_t px = x + target.dx + stamp.left;
+  const int64_t py = int64_t(target.ySign) * y + target.dy + stamp.top;
+  const int width = image.width(), height = image.height();
+  uchar* bits = image.bits();
+  const qsizetype stride = image.bytesPerLine();
+  for (int r = 0; r < stamp.height; ++r) {
+    const int64_t row = py + r;
+    if (row < 0 || row >= height) continue;
+    auto* line = reinterpret_cast<uint32_t*>(bits + stride * row);
+    const uint32_t* from = stamp.pixels.data() + size_t(r) * stamp.width;
+    const uint8_t* mask = stamp.mask.data() + size_t(r) * stamp.width;
+    const int c0 = int(std::max<int64_t>(0, -px));
+    const int c1 = int(std::min<int64_t>(stamp.width, width - px));
+    for (int c = c0; c < c1; ++c)
+      if (mask[c] != 0) line[px + c] = from[c];
+  }
+  return true;
+}
 
 void PaintCommandBox(QPainter* dc, CMachine* command, const char* letter, COLORREF colour,
                      int normal) {
@@ -69,10 +243,7 @@ void PaintCommandBox(QPainter* dc, CMachine* command, const char* letter, COLORR
     sq5::PlotLine(dc, QPoint(a.x, a.y), QPoint(x, y));
   }
   const COLORREF background = normal == 1 ? colour : RGB(255, 0, 0);
-  dc->fillRect(QRect(QPoint(x - kMarkHalfSize, y - kMarkHalfSize),
-                     QPoint(x + kMarkHalfSize, y + kMarkHalfSize)),
-               ToQColor(background));
-  DrawLetter(dc, x - 4, y + 6, letter);
+  if (!StampCommandBox(dc, x, y, letter, background)) PaintBoxAndLetter(dc, x, y, letter, background);
   dc->setPen(MakePen(RGB(255, 255, 0), 1));
   sq5::PlotLine(dc, QPoint(x + 7, y + 7), QPoint(x - 7, y + 7));
   sq5::PlotLine(dc, QPoint(x - 7, y + 7), QPoint(x - 7, y - 7));

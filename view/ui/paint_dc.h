@@ -130,10 +130,15 @@ struct PaintDcState {
   // Bands a DirectPlotBatch is drawn in: 0 picks by its size (one band for
   // a small one); a comparison of images sets a number.
   int plotBands = 0;
+  // Whether a command mark's box and letter are copied from a picture of
+  // them drawn once by the engine where that gives the same pixels (on
+  // unless a comparison of both images turns it off).
+  bool stampCommandMarks = true;
 };
 extern PaintDcState g_PaintDcState;
 inline bool& g_MergeDropsOnOnePixel = g_PaintDcState.mergeDropsOnOnePixel;
 inline bool& g_PlotStitchesDirectly = g_PaintDcState.plotStitchesDirectly;
 inline int& g_PlotBands = g_PaintDcState.plotBands;
+inline bool& g_StampCommandMarks = g_PaintDcState.stampCommandMarks;
 
 }  // namespace sq5
