@@ -107,31 +107,11 @@ struct StampTarget {
 };
 
 bool GetStampTarget(QPainter* dc, StampTarget* target) {
-  if (!sq5::g_StampCommandMarks) return false;
-  QPaintDevice* device = dc->device();
-  const QPaintEngine* engine = dc->paintEngine();
-  if (device == nullptr || device->devType() != QInternal::Image || engine == nullptr ||
-      engine->type() != QPaintEngine::Raster)
-    return false;
-  auto* image = static_cast<QImage*>(device);
-  const QImage::Format format = image->format();
-  if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
-       format != QImage::Format_ARGB32_Premultiplied) ||
-      !image->isDetached() || image->devicePixelRatio() != 1.0)
-    return false;
-  if (dc->hasClipping() || dc->opacity() != 1.0 ||
-      dc->compositionMode() != QPainter::CompositionMode_SourceOver)
-    return false;
-  const QTransform t = dc->transform();
-  if (dc->deviceTransform() != t || t.type() > QTransform::TxScale || t.m11() != 1.0 ||
-      (t.m22() != 1.0 && t.m22() != -1.0) || t.dx() != std::trunc(t.dx()) ||
-      t.dy() != std::trunc(t.dy()) || std::fabs(t.dx()) > 1e6 || std::fabs(t.dy()) > 1e6)
-    return false;
-  target->image = image;
-  target->dx = int64_t(t.dx());
-  target->dy = int64_t(t.dy());
-  target->ySign = t.m22() < 0 ? -1 : 1;
-  return true;
+  // A viewport or window setting is not taken: the letter is drawn with
+  // the plain transform.
+  if (!sq5::g_StampCommandMarks || dc->deviceTransform() != dc->transform()) return false;
+  target->image = sq5::PixelExactImage(dc, 1e6, &target->dx, &target->dy, &target->ySign);
+  return target->image != nullptr;
 }
 
 // Draws the box with its letter by the engine into two small images of the

@@ -155,6 +155,32 @@ const StateReset kPaintDcReset("view/ui/painter options", kStateOrderUi,
                                [] { g_PaintDcState = PaintDcState{}; });
 }  // namespace
 
+QImage* PixelExactImage(QPainter* painter, double reach, int64_t* dx, int64_t* dy, int* ySign) {
+  QPaintDevice* device = painter->device();
+  const QPaintEngine* engine = painter->paintEngine();
+  if (device == nullptr || device->devType() != QInternal::Image || engine == nullptr ||
+      engine->type() != QPaintEngine::Raster)
+    return nullptr;
+  auto* image = static_cast<QImage*>(device);
+  const QImage::Format format = image->format();
+  if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+       format != QImage::Format_ARGB32_Premultiplied) ||
+      !image->isDetached() || image->devicePixelRatio() != 1.0)
+    return nullptr;
+  if (painter->hasClipping() || painter->opacity() != 1.0 ||
+      painter->compositionMode() != QPainter::CompositionMode_SourceOver)
+    return nullptr;
+  const QTransform t = painter->deviceTransform();
+  if (t.type() > QTransform::TxScale || t.m11() != 1.0 || (t.m22() != 1.0 && t.m22() != -1.0) ||
+      t.dx() != std::trunc(t.dx()) || t.dy() != std::trunc(t.dy()) ||
+      std::fabs(t.dx()) > reach || std::fabs(t.dy()) > reach)
+    return nullptr;
+  *dx = int64_t(t.dx());
+  *dy = int64_t(t.dy());
+  *ySign = t.m22() < 0 ? -1 : 1;
+  return image;
+}
+
 namespace {
 
 // The most dashes of a pen pattern the direct walk follows.
@@ -175,26 +201,17 @@ struct DirectTarget {
   int patternLength = 0;
 };
 
+
 // Whether the painter draws into an image the direct walk may draw into:
 // an opaque cosmetic pen of one pixel (solid, or dashed from offset 0)
 // copied over an unshared 32-bit image, without clip, antialiasing or
 // transparency, under a whole-pixel shift (as the view mapping sets it up,
 // flipped or not).
 bool DirectPlotTarget(QPainter* painter, DirectTarget* target) {
-  QPaintDevice* device = painter->device();
-  const QPaintEngine* engine = painter->paintEngine();
-  if (device == nullptr || device->devType() != QInternal::Image || engine == nullptr ||
-      engine->type() != QPaintEngine::Raster)
-    return false;
-  auto* image = static_cast<QImage*>(device);
-  const QImage::Format format = image->format();
-  if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
-       format != QImage::Format_ARGB32_Premultiplied) ||
-      !image->isDetached() || image->devicePixelRatio() != 1.0 || image->width() > 16384 ||
-      image->height() > 16384)
-    return false;
-  if (painter->hasClipping() || painter->opacity() != 1.0 ||
-      painter->compositionMode() != QPainter::CompositionMode_SourceOver ||
+  int64_t dx = 0, dy = 0;
+  int ySign = 1;
+  QImage* image = PixelExactImage(painter, 1e8, &dx, &dy, &ySign);
+  if (image == nullptr || image->width() > 16384 || image->height() > 16384 ||
       painter->testRenderHint(QPainter::Antialiasing))
     return false;
   const QPen& pen = painter->pen();
@@ -218,17 +235,11 @@ bool DirectPlotTarget(QPainter* painter, DirectTarget* target) {
     }
     target->patternLength = length;
   }
-  const QTransform t = painter->deviceTransform();
-  const bool shift = t.type() <= QTransform::TxScale && t.m11() == 1.0 &&
-                     (t.m22() == 1.0 || t.m22() == -1.0);
-  if (!shift || t.dx() != std::trunc(t.dx()) || t.dy() != std::trunc(t.dy()) ||
-      std::fabs(t.dx()) > 1e8 || std::fabs(t.dy()) > 1e8)
-    return false;
   target->image = image;
   target->pixel = pen.color().rgba();
-  target->dx = int(t.dx());
-  target->dy = int(t.dy());
-  target->ySign = t.m22() < 0 ? -1 : 1;
+  target->dx = int(dx);
+  target->dy = int(dy);
+  target->ySign = ySign;
   target->caps = pen.capStyle() != Qt::FlatCap;
   return true;
 }

@@ -3,6 +3,8 @@
 // rectangle for culling and arcs in the y-up view space.
 #pragma once
 
+#include <cstdint>
+
 #include <QColor>
 #include <QPainter>
 #include <QPen>
@@ -43,6 +45,13 @@ class SavedDrawingState {
   QBrush brush_;
   QPainter::CompositionMode mode_;
 };
+
+// The image a painter draws into when its pixels may be written directly
+// with the engine's result: an unshared 32-bit image through the raster
+// engine, without clip, transparency or another composition, under a
+// whole-pixel shift (y flipped or not) of at most `reach` pixels. The
+// shift goes to *dx and *dy, the y direction to *ySign; null otherwise.
+QImage* PixelExactImage(QPainter* painter, double reach, int64_t* dx, int64_t* dy, int* ySign);
 
 // Colours of the highlight kinds; false for kinds outside -1..3.
 bool ShapeKindColour(int kind, COLORREF* colour);
