@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <cstdio>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -82,6 +83,9 @@ class FrameTestBase : public ::testing::Test {
     }
     SetProfileName((folder / "SQ-5v5.INI").string());
     sq5_test::ResetAllState();
+    // The work files (undo snapshots, temporary files) of this test alone:
+    // tests run in parallel processes.
+    std::snprintf(g_WorkFolder, sizeof g_WorkFolder, "%s", folder.c_str());
     sq5_test::ResetProviders();
     sq5::ClearToolHandlers();
     LoadBundle("ENG");
