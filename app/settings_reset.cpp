@@ -1,6 +1,7 @@
 // Resetting the globals of one open pattern.
 #include <cstring>
 
+#include "app/current_setting_block.h"
 #include "app/editor_globals.h"
 #include "app/settings.h"
 #include "app/settings_hooks.h"
@@ -85,6 +86,14 @@ void ResetEditorGlobals(int partial) {
     g_GridShown = 0;
     g_GridSnap = 0;
   }
+  // The transform settings and the delete mode start afresh with every
+  // pattern: the delete dialog offers deletion at absolute positions.
+  g_ScaleMode = 1;
+  g_ScaleX = g_ScaleY = 100.0;
+  g_ScaleReference = g_RotateReference = 1;
+  g_RotateAngle = 0.0;
+  g_MoveMode = 1;
+  g_DeleteKeepAbsolute = 1;
   FloppyDeviceText(profile, g_DeviceText);
   ResetPatternSettings();
   g_Zoom = 0.0;

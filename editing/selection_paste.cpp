@@ -585,6 +585,11 @@ void CommitSelectionMove(int mode) {
   FinishTransform(lastShape, lastSewing, lastPoint);
   edit.Commit();
   if (mode == 0) {
+    // The placement goes on with the held elements: an undo now would
+    // empty the selection that holds them. Undo and Redo come back when the
+    // placement ends.
+    Editor().menuState().EnableUndo(0);
+    Editor().menuState().EnableRedo(0);
     Editor().menuState().SetEditMenuState(2);
     g_AreaSelection.frameShown = false;
     g_AreaSelected = 0;

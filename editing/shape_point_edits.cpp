@@ -387,6 +387,7 @@ class AddShapePoints : public Tool {
     g_PatternModified = 1;
     EndPointInput();
     SetPointerActive(0);
+    Editor().inputAids().ClearKeyboardMoveOffsets();
     KeyboardRows(-1);
     HostRedraw();
     return AfterFinish::kEndInput;
@@ -426,6 +427,7 @@ class MoveShapePoints : public Tool {
       }
       if (g_EditMoveAbsolute == 0) ClearMarkerEntries();
       g_PatternModified = 1;
+      Editor().inputAids().ClearKeyboardMoveOffsets();
     }
     KeyboardRows(-1);
     EndPointInput();

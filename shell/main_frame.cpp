@@ -378,6 +378,9 @@ void CMainFrame::SetBarButtonChecked(int id, bool checked) {
   if (QAbstractButton* b = barButton(id)) {
     const QSignalBlocker block(b);
     b->setChecked(checked);
+    // An option button's caption tells its state.
+    if (const int caption = sq5::OptionCaption(id, checked); caption >= 0)
+      b->setText(BarCaption(caption));
   }
 }
 

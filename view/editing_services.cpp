@@ -168,8 +168,16 @@ void InstallSelection() {
 // The editing state ResetEditorGlobals leaves to the view: tool state and
 // keys, medium, file kind and path, the view state but the zoom, the
 // pointer, snap and pick state, the point markers and the point-group
-// selection, the element lists and the current and picked element.
-void ResetEditingState(int) {
+// selection, the element lists and the current and picked element. The
+// full reset also puts the five edit options back to absolute, unlinked
+// and each time, with their buttons released as those captions show.
+void ResetEditingState(int partial) {
+  if (partial == 0) {
+    g_EditAddAbsolute = g_EditMoveAbsolute = g_EditDeleteAbsolute = 1;
+    g_JunctionNonLinked = g_CommandPositionEveryTime = 1;
+    for (int id : {kBtnAddMode, kBtnMoveMode, kBtnDeleteMode, kBtnJunction, kBtnCommandPosition})
+      HostSetButtonChecked(id, false);
+  }
   g_ToolState = g_SubTool = g_SubTool2 = 0;
   for (int& checked : g_CheckedToolCmd) checked = 0;
   ResetKeyState();

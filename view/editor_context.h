@@ -226,6 +226,9 @@ class InputAidProvider : public Provider {
   virtual int KeyboardRowEdited() { return 0; }
   // Closes the add/move dialog when it is open.
   virtual void CloseKeyboardMoveDialog() {}
+  // Empties the offset fields of the add/move dialog when it is open (a
+  // point was added or moved).
+  virtual void ClearKeyboardMoveOffsets() {}
   // The cancel-function command ended the running mode: an open bitmap
   // window takes its buttons back.
   virtual void CancelCommandDone() {}

@@ -18,6 +18,7 @@
 #include "view/editor_context.h"
 #include "view/module_state.h"
 #include "view/tool_host.h"
+#include "view/tool_selector.h"
 #include "view/view_globals.h"
 #include "view/zoom.h"
 #include "platform/state_reset.h"
@@ -195,7 +196,12 @@ void InstallLayerViewHooks() {
   h.storeViewState = Store;
   h.restoreViewState = Restore;
   h.shareViewState = Share;
-  h.prepareFirstLayer2 = [] { g_states[1] = ViewLayerState{}; };
+  // The first entry to layer 2 releases every tool button before the
+  // editor globals are reset, so no button stays shown pressed.
+  h.prepareFirstLayer2 = [] {
+    ReleaseAllTools(0);
+    g_states[1] = ViewLayerState{};
+  };
   h.afterSwap = AfterSwap;
   h.refreshLayerMenus = RefreshMenus;
   h.updateExtents = UpdateDrawingExtents;

@@ -180,8 +180,11 @@ SB_GYA_DLG::SB_GYA_DLG(QWidget* parent)
 
 namespace {
 
-// The offset up-down beside edit 400 (the first row).
-void AddOffsetSpin(QGridLayout* grid, QWidget* spin) { grid->addWidget(spin, 0, 2); }
+// The offset up-down beside edit 400, the row just added (a grid's first
+// row is row 1: an empty grid reports one row).
+void AddOffsetSpin(QGridLayout* grid, QWidget* spin) {
+  grid->addWidget(spin, grid->rowCount() - 1, 2);
+}
 
 QStringList DirectionEntries() {
   return {sq5::UiText(GetMessageText(106)), sq5::UiText(GetMessageText(107))};

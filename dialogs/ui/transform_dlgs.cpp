@@ -205,6 +205,10 @@ bool SPN_DLG::ApplyAngle(int step, bool fromOk) {
   Editor().undo().SaveUndoSnapshot(11);
   if (g_RotationHooks.rotate) g_RotationHooks.rotate(0);
   previewed_ = true;
+  // Restoring the pattern refreshed the data commands: the dialog's locks
+  // stay in force.
+  HostLockMenus(1);
+  HostLockToolbars(1);
   HostRedraw();
   return true;
 }
@@ -236,6 +240,8 @@ void SPN_DLG::OnOK() {
   }
   // The rotate tool takes the reference click; the locks stay.
   if (g_RotationHooks.rotate) g_RotationHooks.rotate(2);
+  HostLockMenus(1);
+  HostLockToolbars(1);
   g_RotateTentative = nullptr;
   closing_ = true;
   close();

@@ -102,6 +102,10 @@ void InputAids::CloseKeyboardMoveDialog() {
   if (g_KeyboardMoveDialog != nullptr) g_KeyboardMoveDialog->OnCancel();
 }
 
+void InputAids::ClearKeyboardMoveOffsets() {
+  if (g_KeyboardMoveDialog != nullptr) g_KeyboardMoveDialog->ClearOffsetFields();
+}
+
 void InputAids::ToggleKeyboardDialog() {
   g_KeyboardMoveDialogOn = g_KeyboardMoveDialogOn == 1 ? 0 : 1;
   if (g_KeyboardMoveDialogOn == 1) {

@@ -52,6 +52,7 @@ class InputAids final : public QObject, public InputAidProvider {
   // switch is on and the coordinate window is closed. 1 opened.
   int OpenKeyboardMoveDialog();
   void CloseKeyboardMoveDialog() override;
+  void ClearKeyboardMoveOffsets() override;
 
   // One tick of the digitizer timer: the samples that came since the last
   // tick move the pointer and act as clicks.

@@ -87,6 +87,22 @@ TEST_F(RotationFrameTest, ATentativeThenAFinalRotationEqualsOneFinalRotation) {
   EXPECT_EQ(Elements(), original);
 }
 
+// The menus and toolbars stay locked while the dialog shows a tentative
+// turn: no other transform, delete or cut can start on the turned pattern.
+TEST_F(RotationFrameTest, ATentativeTurnKeepsTheCommandsLocked) {
+  SPN_DLG* dialog = OpenRotation("30");
+  ASSERT_NE(dialog, nullptr);
+  const int locked[] = {cmd::kScale, cmd::kMirror, cmd::kTranslate, cmd::kDelete,
+                        cmd::kEditCut, cmd::kFileSave, cmd::kPointerNext};
+  for (int id : locked) EXPECT_FALSE(frame->action(id)->isEnabled()) << id;
+  dialog->findChild<QCheckBox*>(QStringLiteral("ctl539"))->click();  // tentative turn
+  QApplication::processEvents();
+  for (int id : locked) EXPECT_FALSE(frame->action(id)->isEnabled()) << id;
+  dialog->OnCancel();
+  QApplication::processEvents();
+  for (int id : locked) EXPECT_TRUE(frame->action(id)->isEnabled()) << id;
+}
+
 // While the rotation dialog is open (its tentative turn in force) a click
 // in the view is no reference point: nothing is asked, nothing turns.
 TEST_F(RotationFrameTest, AClickWhileTheRotationDialogIsOpenIsNoReferencePoint) {

@@ -471,9 +471,13 @@ TEST_F(DialogsUiTest, AttributeDialogsCommitOrLeaveTheBlockAlone) {
   });
   EXPECT_EQ(cancelled, 2);
   EXPECT_EQ(std::memcmp(&before, &g_CurrentSettings, sizeof before), 0);
-  // The multiple-sewing dialog: the offset up-down and OK.
+  // The multiple-sewing dialog: the offset up-down (beside its edit) and OK.
   const int ok = RunRegistered(SB_TAJYUNUI_DLG::kTemplate, [&](QWidget* dialog) {
     EXPECT_EQ(EditOf(dialog, 400)->text(), QStringLiteral("0.100"));
+    const QRect edit = EditOf(dialog, 400)->geometry();
+    const QRect spin = dialog->findChild<QWidget*>(QStringLiteral("ctl404"))->geometry();
+    EXPECT_TRUE(spin.top() < edit.bottom() && edit.top() < spin.bottom());
+    EXPECT_GE(spin.left(), edit.right());
     Click(dialog->findChild<QWidget*>(QStringLiteral("ctl404")), "up");
     EXPECT_EQ(EditOf(dialog, 400)->text(), QStringLiteral("0.200"));
     dialog->findChild<QRadioButton*>(QStringLiteral("ctl383"))->setChecked(true);

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QToolBar>
 
@@ -30,6 +31,8 @@
 #include "tests/view_ui/frame_fixture.h"
 #include "view/tool.h"
 #include "view/tool_table.h"
+#include "view/ui/vrd42k_view.h"
+#include "view/zoom.h"
 
 // The suite's fontconfig leak suppression is in bitmap_window_test.cpp.
 
@@ -174,6 +177,52 @@ TEST_F(InputAidsTest, TheAddMoveItemFollowsItsSwitchAndTheCoordinateWindow) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   frame->UpdateKeyboardDialogItem();
   EXPECT_TRUE(item->isEnabled());
+}
+
+// A shape point added or moved with the mouse leaves the add/move dialog's
+// fields empty for the next point (they showed the cursor meanwhile).
+TEST_F(InputAidsTest, AShapePointAddedOrMovedWithTheMouseEmptiesTheAddMoveDialog) {
+  QWidget* viewport = frame->view()->viewport();
+  const auto mouse = [&](QEvent::Type type, int x, int y, Qt::MouseButtons buttons) {
+    int px = 0, py = 0;
+    sq5::ModelToDevice(x, y, &px, &py);
+    const QPointF at(px, py);
+    QMouseEvent event(type, at, viewport->mapToGlobal(at),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                      Qt::NoModifier);
+    QApplication::sendEvent(viewport, &event);
+  };
+  const auto click = [&](int x, int y) {
+    mouse(QEvent::MouseMove, x, y, Qt::NoButton);
+    mouse(QEvent::MouseButtonPress, x, y, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, x, y, Qt::NoButton);
+  };
+  const auto enter = [&] {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(frame->view(), &press);
+  };
+  frame->action(cmd::kPolyline)->trigger();
+  click(0, 0);
+  click(1000, 0);
+  enter();
+  ASSERT_EQ(g_Layer1Doc->shapeList.GetCount(), 1);
+  frame->action(cmd::kKeyboardDialogToggle)->trigger();
+  for (int tool : {cmd::kAddShapePoint, cmd::kMoveShapePoint}) {
+    SCOPED_TRACE(tool);
+    frame->action(tool)->trigger();
+    ASSERT_NE(g_KeyboardMoveDialog, nullptr);
+    auto* x = g_KeyboardMoveDialog->findChild<QLineEdit*>(QStringLiteral("ctl654"));
+    auto* y = g_KeyboardMoveDialog->findChild<QLineEdit*>(QStringLiteral("ctl657"));
+    click(1000, 0);
+    ASSERT_EQ(g_ToolStep, 3);
+    EXPECT_FALSE(x->text().isEmpty());
+    click(1000, 500);
+    if (tool == cmd::kAddShapePoint) enter();
+    EXPECT_EQ(g_ToolStep, 2);
+    EXPECT_EQ(x->text(), QString());
+    EXPECT_EQ(y->text(), QString());
+  }
+  EXPECT_EQ(g_Layer1Doc->shapeList.GetHead()->pointCount, 3);
 }
 
 TEST_F(InputAidsTest, AddMoveDialogInputTheToolDoesNotTakeIsRefused) {
