@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QKeyEvent>
@@ -769,6 +770,42 @@ TEST_F(InputFrameTest, TheParameterChangeToolPicksTheCommandUnderTheClick) {
   Mouse(QEvent::MouseButtonRelease, ViewToDevice(to.x, to.y), Qt::LeftButton, Qt::NoButton);
   EXPECT_EQ(head->markPoint.x, to.x);
   EXPECT_EQ(g_ColumnDragHead, nullptr);
+}
+
+// The command-delete tool shows every command picked for deletion with a red
+// mark until the finish deletes them; a second click unpicks it.
+TEST_F(InputFrameTest, TheCommandDeleteToolHighlightsThePickedMarks) {
+  OpenPattern();
+  frame->action(cmd::kDeleteMachineCommand)->trigger();
+  ASSERT_EQ(g_SubTool, 114);
+  // A command whose whole mark is inside the window.
+  const QRect shown = view->viewport()->rect();
+  CMachine* picked = nullptr;
+  for (CMachine* c : g_Layer1Doc->commandList)
+    if (shown.contains(ViewToDevice(c->markPoint.x - 7, c->markPoint.y + 7)) &&
+        shown.contains(ViewToDevice(c->markPoint.x + 7, c->markPoint.y - 7))) {
+      picked = c;
+      break;
+    }
+  ASSERT_NE(picked, nullptr);
+  const IntPoint mark = picked->markPoint;
+  auto redInMark = [&] {
+    const QImage image = view->viewport()->grab().toImage();
+    int red = 0;
+    for (int dx = -5; dx <= 5; ++dx)
+      for (int dy = -5; dy <= 5; ++dy) {
+        const QPoint at = ViewToDevice(mark.x + dx, mark.y + dy);
+        if (image.pixelColor(at) == QColor(255, 0, 0)) ++red;
+      }
+    return red;
+  };
+  EXPECT_EQ(redInMark(), 0);
+  Click(ViewToDevice(mark.x, mark.y));
+  ASSERT_EQ(g_ToolPickList.size(), 1u);
+  EXPECT_GT(redInMark(), 40);
+  Click(ViewToDevice(mark.x, mark.y));
+  EXPECT_TRUE(g_ToolPickList.empty());
+  EXPECT_EQ(redInMark(), 0);
 }
 
 // The transform reference points wait while the rotation dialog shows its
