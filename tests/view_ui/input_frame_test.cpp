@@ -12,6 +12,9 @@
 #include <QListWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -39,6 +42,7 @@
 #include "editing/area_selection.h"
 #include "editing/selection_edit.h"
 #include "editing/sewing_order.h"
+#include "dialogs/ui/dialog_form.h"
 #include "view/ui/info_windows.h"
 #include "view/marks.h"
 #include "view/finders.h"
@@ -173,6 +177,48 @@ class InputFrameTest : public sq5_test::FrameFixture {
       if ((c->prev == nullptr) == head && first->owner != nullptr) return c;
     }
     return nullptr;
+  }
+
+  CMachine* StopCommand() const {
+    for (CMachine* c : g_Layer1Doc->commandList)
+      if (c->kind == kCmdStop) return c;
+    return nullptr;
+  }
+  // The parameter-change tool on the pattern's stop: its mark clicked, the
+  // window's button pressed, the dialog's presser radio switched and OK.
+  void ChangeStopThroughTheWindow() {
+    CMachine* stop = StopCommand();
+    ASSERT_NE(stop, nullptr);
+    frame->action(cmd::kChangeParameter)->trigger();
+    ASSERT_EQ(g_SubTool, 115);
+    ASSERT_NE(g_CommandInfoDlg, nullptr);
+    EXPECT_EQ(g_CommandInfoDlg->changeMode, 1);
+    EXPECT_FALSE(g_CommandInfoDlg->ButtonEnabled());
+    Click(ViewToDevice(stop->markPoint.x, stop->markPoint.y));
+    ASSERT_EQ(g_HighlightedCommand, stop);
+    EXPECT_TRUE(g_CommandInfoDlg->ButtonEnabled());
+    EXPECT_FALSE(g_CommandInfoDlg->Text(678).isEmpty());
+    int dialogs = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      auto* form = qobject_cast<sq5::FormDialog*>(QApplication::activeModalWidget());
+      if (form == nullptr) return;
+      ++dialogs;
+      QRadioButton* lowest = form->Radio(435);
+      QRadioButton* highest = form->Radio(390);
+      if (lowest == nullptr || highest == nullptr) {
+        form->OnCancel();
+        return;
+      }
+      (lowest->isChecked() ? highest : lowest)->click();
+      form->OnOK();
+    });
+    watch.start(10);
+    auto* change = g_CommandInfoDlg->findChild<QPushButton*>();
+    ASSERT_NE(change, nullptr);
+    change->click();
+    watch.stop();
+    EXPECT_EQ(dialogs, 1);
   }
 
   CVRD42KView* view = nullptr;
@@ -806,6 +852,29 @@ TEST_F(InputFrameTest, TheCommandDeleteToolHighlightsThePickedMarks) {
   Click(ViewToDevice(mark.x, mark.y));
   EXPECT_TRUE(g_ToolPickList.empty());
   EXPECT_EQ(redInMark(), 0);
+}
+
+// The parameter-change tool works through the command information window,
+// which opens in change mode with the tool: a click on a command's mark
+// shows that command there, the window's button opens the command's
+// parameter dialog and OK writes the new values into the command as one
+// undo step; the cancel function closes the window with the tool.
+TEST_F(InputFrameTest, TheParameterChangeToolChangesACommandThroughItsWindow) {
+  OpenPattern();
+  CMachine* stop = StopCommand();
+  ASSERT_NE(stop, nullptr);
+  const int parameterBefore = stop->parameter1;
+  ChangeStopThroughTheWindow();
+  EXPECT_NE(StopCommand()->parameter1, parameterBefore);
+  EXPECT_EQ(g_PatternModified, 1);
+  frame->OnCommand(cmd::kCancelFunction);
+  QApplication::processEvents();
+  EXPECT_EQ(g_CommandInfoDlg, nullptr);
+  EXPECT_EQ(g_ToolState, 0);
+  // One undo step: the stop has its old parameter again.
+  frame->OnCommand(cmd::kEditUndo);
+  ASSERT_NE(StopCommand(), nullptr);
+  EXPECT_EQ(StopCommand()->parameter1, parameterBefore);
 }
 
 // The transform reference points wait while the rotation dialog shows its
