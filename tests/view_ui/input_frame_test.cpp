@@ -877,6 +877,29 @@ TEST_F(InputFrameTest, TheParameterChangeToolChangesACommandThroughItsWindow) {
   EXPECT_EQ(StopCommand()->parameter1, parameterBefore);
 }
 
+// An undo rebuilds the pattern from its snapshot: the command the open
+// information window showed is gone, and the window is cleared instead of
+// reading it.
+TEST_F(InputFrameTest, AnUndoClearsTheCommandTheInformationWindowShowed) {
+  OpenPattern();
+  ChangeStopThroughTheWindow();
+  frame->OnCommand(cmd::kCancelFunction);
+  frame->OnCommand(cmd::kCommandInfo);
+  ASSERT_NE(g_CommandInfoDlg, nullptr);
+  CMachine* stop = StopCommand();
+  ASSERT_NE(stop, nullptr);
+  Click(ViewToDevice(stop->markPoint.x, stop->markPoint.y));
+  ASSERT_EQ(g_InfoPickedCommand, stop);
+  ASSERT_FALSE(g_CommandInfoDlg->Text(678).isEmpty());
+  frame->OnCommand(cmd::kEditUndo);
+  view->viewport()->grab();  // the view painted with the window open
+  EXPECT_NE(StopCommand(), nullptr);
+  EXPECT_EQ(g_InfoPickedCommand, nullptr);
+  EXPECT_EQ(g_InfoCommand, nullptr);
+  EXPECT_TRUE(g_CommandInfoDlg->Text(678).isEmpty());
+  CloseCommandInfo();
+}
+
 // The transform reference points wait while the rotation dialog shows its
 // tentative rotation; the cut and copy areas refuse a selection that does
 // not fit the model with message 83.
