@@ -900,6 +900,25 @@ TEST_F(InputFrameTest, AnUndoClearsTheCommandTheInformationWindowShowed) {
   CloseCommandInfo();
 }
 
+// In the parameter-change tool a click (press and release in place) on
+// the mark of a chain's first command picks that command as any other:
+// the column drag the press started ends without moving it.
+TEST_F(InputFrameTest, TheParameterChangeToolPicksAChainHeadClickedInPlace) {
+  OpenPattern();
+  frame->action(cmd::kChangeParameter)->trigger();
+  CMachine* head = CommandWhere(true);
+  ASSERT_NE(head, nullptr);
+  const IntPoint mark = head->markPoint;
+  Click(ViewToDevice(mark.x, mark.y));
+  EXPECT_EQ(g_ColumnDragHead, nullptr);
+  EXPECT_EQ(head->markPoint.x, mark.x);
+  EXPECT_EQ(head->markPoint.y, mark.y);
+  EXPECT_EQ(g_HighlightedCommand, head);
+  ASSERT_NE(g_CommandInfoDlg, nullptr);
+  EXPECT_TRUE(g_CommandInfoDlg->ButtonEnabled());
+  frame->OnCommand(cmd::kCancelFunction);
+}
+
 // The transform reference points wait while the rotation dialog shows its
 // tentative rotation; the cut and copy areas refuse a selection that does
 // not fit the model with message 83.
