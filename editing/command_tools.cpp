@@ -544,10 +544,11 @@ class ChangeParameter : public Tool {
     if (CMachine* c = FindCommandAt(g_ClickViewX, g_ClickViewY)) g_ToolCommandChain = c;
   }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
+    // A column drag ends first (dropped when it moved); the command under
+    // the button-up point is then the one to change, a chain head too.
     if (g_ColumnDragHead != nullptr) {
       DropCommandColumn();
       HostRedraw();
-      return AfterButtonUp::kRefreshEditState;
     }
     CMachine* c = FindCommandAt(e.x, e.y);
     CSewing* element = nullptr;

@@ -482,4 +482,5 @@ void OnCancelFunction() {
   Editor().inputAids().CancelCommandDone();
   g_CorrectionPointMode = 0;
   g_CorrectionPointExit = 0;
+  Editor().infoWindows().CloseCommandInfo();
 }

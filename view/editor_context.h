@@ -314,6 +314,10 @@ class InfoWindowProvider : public Provider {
   virtual int PickCommandInInfoMode(int vx, int vy) = 0;
   // Whether the command information window is open.
   virtual bool CommandInfoOpen() = 0;
+  // The parameter-change tool's companion: the command information window
+  // opened in change mode (an open one is closed first); and its close.
+  virtual void OpenCommandInfoForChange() {}
+  virtual void CloseCommandInfo() {}
 };
 
 // ---- Frame: bars

@@ -525,6 +525,18 @@ void ExtraWork(int id, int selected) {
     case cmd::kDeleteMachineCommand:
       if (selected) g_PickedElementCount = 0;
       break;
+    case cmd::kChangeParameter:
+      // The change goes through the command information window, which
+      // lives while the tool is selected.
+      if (selected) {
+        sq5::HostShowGuidance(0);
+        SetPointerActive(1);
+        sq5::Editor().infoWindows().OpenCommandInfoForChange();
+        g_ToolPickPending = 0;
+      } else {
+        OnCancelFunction();
+      }
+      break;
     default:
       break;
   }

@@ -7,10 +7,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -38,6 +42,7 @@
 #include "editing/area_selection.h"
 #include "editing/selection_edit.h"
 #include "editing/sewing_order.h"
+#include "dialogs/ui/dialog_form.h"
 #include "view/ui/info_windows.h"
 #include "view/marks.h"
 #include "view/finders.h"
@@ -172,6 +177,48 @@ class InputFrameTest : public sq5_test::FrameFixture {
       if ((c->prev == nullptr) == head && first->owner != nullptr) return c;
     }
     return nullptr;
+  }
+
+  CMachine* StopCommand() const {
+    for (CMachine* c : g_Layer1Doc->commandList)
+      if (c->kind == kCmdStop) return c;
+    return nullptr;
+  }
+  // The parameter-change tool on the pattern's stop: its mark clicked, the
+  // window's button pressed, the dialog's presser radio switched and OK.
+  void ChangeStopThroughTheWindow() {
+    CMachine* stop = StopCommand();
+    ASSERT_NE(stop, nullptr);
+    frame->action(cmd::kChangeParameter)->trigger();
+    ASSERT_EQ(g_SubTool, 115);
+    ASSERT_NE(g_CommandInfoDlg, nullptr);
+    EXPECT_EQ(g_CommandInfoDlg->changeMode, 1);
+    EXPECT_FALSE(g_CommandInfoDlg->ButtonEnabled());
+    Click(ViewToDevice(stop->markPoint.x, stop->markPoint.y));
+    ASSERT_EQ(g_HighlightedCommand, stop);
+    EXPECT_TRUE(g_CommandInfoDlg->ButtonEnabled());
+    EXPECT_FALSE(g_CommandInfoDlg->Text(678).isEmpty());
+    int dialogs = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      auto* form = qobject_cast<sq5::FormDialog*>(QApplication::activeModalWidget());
+      if (form == nullptr) return;
+      ++dialogs;
+      QRadioButton* lowest = form->Radio(435);
+      QRadioButton* highest = form->Radio(390);
+      if (lowest == nullptr || highest == nullptr) {
+        form->OnCancel();
+        return;
+      }
+      (lowest->isChecked() ? highest : lowest)->click();
+      form->OnOK();
+    });
+    watch.start(10);
+    auto* change = g_CommandInfoDlg->findChild<QPushButton*>();
+    ASSERT_NE(change, nullptr);
+    change->click();
+    watch.stop();
+    EXPECT_EQ(dialogs, 1);
   }
 
   CVRD42KView* view = nullptr;
@@ -769,6 +816,107 @@ TEST_F(InputFrameTest, TheParameterChangeToolPicksTheCommandUnderTheClick) {
   Mouse(QEvent::MouseButtonRelease, ViewToDevice(to.x, to.y), Qt::LeftButton, Qt::NoButton);
   EXPECT_EQ(head->markPoint.x, to.x);
   EXPECT_EQ(g_ColumnDragHead, nullptr);
+}
+
+// The command-delete tool shows every command picked for deletion with a red
+// mark until the finish deletes them; a second click unpicks it.
+TEST_F(InputFrameTest, TheCommandDeleteToolHighlightsThePickedMarks) {
+  OpenPattern();
+  frame->action(cmd::kDeleteMachineCommand)->trigger();
+  ASSERT_EQ(g_SubTool, 114);
+  // A command whose whole mark is inside the window.
+  const QRect shown = view->viewport()->rect();
+  CMachine* picked = nullptr;
+  for (CMachine* c : g_Layer1Doc->commandList)
+    if (shown.contains(ViewToDevice(c->markPoint.x - 7, c->markPoint.y + 7)) &&
+        shown.contains(ViewToDevice(c->markPoint.x + 7, c->markPoint.y - 7))) {
+      picked = c;
+      break;
+    }
+  ASSERT_NE(picked, nullptr);
+  const IntPoint mark = picked->markPoint;
+  auto redInMark = [&] {
+    const QImage image = view->viewport()->grab().toImage();
+    int red = 0;
+    for (int dx = -5; dx <= 5; ++dx)
+      for (int dy = -5; dy <= 5; ++dy) {
+        const QPoint at = ViewToDevice(mark.x + dx, mark.y + dy);
+        if (image.pixelColor(at) == QColor(255, 0, 0)) ++red;
+      }
+    return red;
+  };
+  EXPECT_EQ(redInMark(), 0);
+  Click(ViewToDevice(mark.x, mark.y));
+  ASSERT_EQ(g_ToolPickList.size(), 1u);
+  EXPECT_GT(redInMark(), 40);
+  Click(ViewToDevice(mark.x, mark.y));
+  EXPECT_TRUE(g_ToolPickList.empty());
+  EXPECT_EQ(redInMark(), 0);
+}
+
+// The parameter-change tool works through the command information window,
+// which opens in change mode with the tool: a click on a command's mark
+// shows that command there, the window's button opens the command's
+// parameter dialog and OK writes the new values into the command as one
+// undo step; the cancel function closes the window with the tool.
+TEST_F(InputFrameTest, TheParameterChangeToolChangesACommandThroughItsWindow) {
+  OpenPattern();
+  CMachine* stop = StopCommand();
+  ASSERT_NE(stop, nullptr);
+  const int parameterBefore = stop->parameter1;
+  ChangeStopThroughTheWindow();
+  EXPECT_NE(StopCommand()->parameter1, parameterBefore);
+  EXPECT_EQ(g_PatternModified, 1);
+  frame->OnCommand(cmd::kCancelFunction);
+  QApplication::processEvents();
+  EXPECT_EQ(g_CommandInfoDlg, nullptr);
+  EXPECT_EQ(g_ToolState, 0);
+  // One undo step: the stop has its old parameter again.
+  frame->OnCommand(cmd::kEditUndo);
+  ASSERT_NE(StopCommand(), nullptr);
+  EXPECT_EQ(StopCommand()->parameter1, parameterBefore);
+}
+
+// An undo rebuilds the pattern from its snapshot: the command the open
+// information window showed is gone, and the window is cleared instead of
+// reading it.
+TEST_F(InputFrameTest, AnUndoClearsTheCommandTheInformationWindowShowed) {
+  OpenPattern();
+  ChangeStopThroughTheWindow();
+  frame->OnCommand(cmd::kCancelFunction);
+  frame->OnCommand(cmd::kCommandInfo);
+  ASSERT_NE(g_CommandInfoDlg, nullptr);
+  CMachine* stop = StopCommand();
+  ASSERT_NE(stop, nullptr);
+  Click(ViewToDevice(stop->markPoint.x, stop->markPoint.y));
+  ASSERT_EQ(g_InfoPickedCommand, stop);
+  ASSERT_FALSE(g_CommandInfoDlg->Text(678).isEmpty());
+  frame->OnCommand(cmd::kEditUndo);
+  view->viewport()->grab();  // the view painted with the window open
+  EXPECT_NE(StopCommand(), nullptr);
+  EXPECT_EQ(g_InfoPickedCommand, nullptr);
+  EXPECT_EQ(g_InfoCommand, nullptr);
+  EXPECT_TRUE(g_CommandInfoDlg->Text(678).isEmpty());
+  CloseCommandInfo();
+}
+
+// In the parameter-change tool a click (press and release in place) on
+// the mark of a chain's first command picks that command as any other:
+// the column drag the press started ends without moving it.
+TEST_F(InputFrameTest, TheParameterChangeToolPicksAChainHeadClickedInPlace) {
+  OpenPattern();
+  frame->action(cmd::kChangeParameter)->trigger();
+  CMachine* head = CommandWhere(true);
+  ASSERT_NE(head, nullptr);
+  const IntPoint mark = head->markPoint;
+  Click(ViewToDevice(mark.x, mark.y));
+  EXPECT_EQ(g_ColumnDragHead, nullptr);
+  EXPECT_EQ(head->markPoint.x, mark.x);
+  EXPECT_EQ(head->markPoint.y, mark.y);
+  EXPECT_EQ(g_HighlightedCommand, head);
+  ASSERT_NE(g_CommandInfoDlg, nullptr);
+  EXPECT_TRUE(g_CommandInfoDlg->ButtonEnabled());
+  frame->OnCommand(cmd::kCancelFunction);
 }
 
 // The transform reference points wait while the rotation dialog shows its

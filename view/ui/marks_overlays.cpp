@@ -136,9 +136,12 @@ void PresserHeightOverlay(QPainter* dc) {
   }
 }
 
+// The delete tool keeps its picks in the list alone (the pick counter is the
+// move/copy tools' source-or-destination step): every listed command.
 void DeleteCommandOverlay(QPainter* dc) {
-  for (int k = 0; k < sq5::ToolPickListCount(); ++k)
-    if (CMachine* c = sq5::PickedCommand(k)) DrawCommandMark(dc, c, 0);
+  for (CObject* picked : g_ToolPickList)
+    if (picked != nullptr && picked->GetRuntimeClass() == &CMachine::runtimeClass)
+      DrawCommandMark(dc, static_cast<CMachine*>(picked), 0);
 }
 
 // Move and copy of commands: the point picked for them and the chain.

@@ -3,6 +3,7 @@
 #include "view/ui/view_commands_ui.h"
 
 #include "app/command_ids.h"
+#include "app/editor_globals.h"
 #include "view/command_router.h"
 #include "view/editor_context.h"
 #include "view/module_state.h"
@@ -25,7 +26,18 @@ class ViewInfoWindows final : public InfoWindowProvider {
  public:
   void RefreshElementInfo() override { ::RefreshElementInfo(); }
   void RefreshCommandInfo() override {
-    ::RefreshCommandInfo(g_InfoPickedCommand == nullptr ? 1 : 0, g_InfoPickedCommand);
+    // The parameter-change tool shows the command it will change.
+    CMachine*& shown = g_ToolState == 140 && g_SubTool == 115 ? g_HighlightedCommand
+                                                               : g_InfoPickedCommand;
+    // A command the pattern no longer holds (an undo restored the pattern
+    // from its snapshot) is shown no more.
+    CVRD42KDoc* doc = GetEditDoc();
+    const auto gone = [doc](const CMachine* c) {
+      return c != nullptr && (doc == nullptr || doc->commandList.Find(const_cast<CMachine*>(c)) == nullptr);
+    };
+    if (gone(shown)) shown = nullptr;
+    if (gone(g_InfoCommand)) g_InfoCommand = nullptr;
+    ::RefreshCommandInfo(shown == nullptr ? 1 : 0, shown);
   }
   int PickCommandInInfoMode(int vx, int vy) override {
     if (g_CommandInfoDlg == nullptr) return 0;
@@ -38,17 +50,27 @@ class ViewInfoWindows final : public InfoWindowProvider {
     return picked;
   }
   bool CommandInfoOpen() override { return g_CommandInfoDlg != nullptr; }
+  void OpenCommandInfoForChange() override {
+    g_InfoCommand = nullptr;
+    ::OpenCommandInfoForChange(view_);
+  }
+  void CloseCommandInfo() override { ::CloseCommandInfo(); }
+
+  QWidget* view_ = nullptr;
 };
+
+ViewInfoWindows& InfoWindows() {
+  static ViewInfoWindows infoWindows;
+  return infoWindows;
+}
 
 }  // namespace
 
-void InstallInfoWindowHooks() {
-  static ViewInfoWindows infoWindows;
-  Editor().Install(infoWindows);
-}
+void InstallInfoWindowHooks() { Editor().Install(InfoWindows()); }
 
 void RegisterViewWindowCommands(QWidget* view) {
   RegisterViewCommandHandlers();
+  InfoWindows().view_ = view;
   InstallInfoWindowHooks();
   InstallEditingServices();
   InstallEditingWindow(view);
