@@ -8,6 +8,8 @@
 #include "app/editor_globals.h"
 #include "app/file_formats.h"
 #include "app/layers.h"
+#include "app/model_table.h"
+#include "app/pattern_header.h"
 #include "app/settings.h"
 #include "platform/message_box.h"
 
@@ -178,6 +180,12 @@ int ReadDocumentFile(const std::string& path, CVRD42KDoc& doc, std::string* fail
   // releases it while it is read nor when it goes.
   void (*const release)() = CVRD42KDoc::releaseImageLayer;
   CVRD42KDoc::releaseImageLayer = nullptr;
+  // An import applies the model it reads for (its sewing conditions, edit
+  // area and resolution) before it knows whether the file is usable: a
+  // refused file leaves the pattern being edited its own settings.
+  const PatternSettings settings = g_PatternSettings;
+  const int model = g_ModelIndex, originalModel = g_OriginalModelIndex;
+  const int viewWidth = g_ViewWidth, viewHeight = g_ViewHeight;
   int read = 0;
   {
     CVRD42KDoc probe;
@@ -196,6 +204,11 @@ int ReadDocumentFile(const std::string& path, CVRD42KDoc& doc, std::string* fail
       options.notices->insert(options.notices->end(), shown.begin(), shown.end());
     if (read != 0) {
       *failure = probe.LastFailure();
+      g_PatternSettings = settings;
+      g_ModelIndex = model;
+      g_OriginalModelIndex = originalModel;
+      g_ViewWidth = viewWidth;
+      g_ViewHeight = viewHeight;
     } else {
       CVRD42KDoc::releaseImageLayer = release;
       TakeDocumentContents(probe, doc);
