@@ -59,7 +59,11 @@ bool DocumentSession::NotWritableInPlace() {
 bool DocumentSession::SaveFileWithCompanions() {
   if (GetEditDoc() == nullptr) return false;
   if (host_.SaveCompanionFiles(g_DataFilePath) != 0) return false;
-  return WriteCurrentDocument();
+  int message = 0;
+  std::string reason;
+  if (WriteCurrentDocument(&message, &reason)) return true;
+  host_.ReportWriteFailure(message, reason);
+  return false;
 }
 
 // Save As until it saved, was cancelled or chose a path that the session
@@ -73,7 +77,10 @@ SaveOutcome DocumentSession::SaveAsLoop() {
       case SaveAsDialogResult::kCancelled:
         return SaveOutcome::kCancelled;
       case SaveAsDialogResult::kPathChosen:
-        if (!SaveFileWithCompanions()) return SaveOutcome::kFailed;
+        if (!SaveFileWithCompanions()) {
+          host_.ChosenPathNotWritten();
+          return SaveOutcome::kFailed;
+        }
         break;
       case SaveAsDialogResult::kAskAgain:
         continue;
@@ -230,14 +237,19 @@ void RecordOpenedDocument(const std::string& path, const std::string& folder) {
   g_PatternModified = 0;
 }
 
-bool WriteCurrentDocument() {
+bool WriteCurrentDocument(int* message, std::string* reason) {
+  int ignored = 0;
+  int& why = message != nullptr ? *message : ignored;
+  why = kMsgDocumentWriteFailed;
   CVRD42KDoc* doc = GetEditDoc();
   if (doc == nullptr) return false;
   doc->PrepareForSave();
   char path[sizeof g_DataFilePath + 1];
   std::memcpy(path, g_DataFilePath, sizeof g_DataFilePath);
   path[sizeof g_DataFilePath] = 0;
-  return WriteLayerPatternFile(path) != 0;
+  if (WriteLayerPatternFile(path, &why) != 0) return true;
+  if (reason != nullptr) *reason = doc->LastFailure();
+  return false;
 }
 
 bool IsOlderDocumentName(const std::string& path) {

@@ -371,3 +371,31 @@ TEST_F(OpenFormatsTest, DxfSewnOnImportOpensWithoutACorrection) {
 }
 
 }  // namespace
+
+// File > Save As to a place that takes no file (here a folder that does not
+// exist; a full disk fails the same way): the failure is shown with the
+// system's reason, and the pattern stays changed with the file it had, so
+// that File > Save still writes where it came from.
+TEST_F(OpenFormatsTest, SaveAsThatCannotWriteSaysSoAndKeepsTheFile) {
+  const std::string start = kPattern;
+  Open(start);
+  ASSERT_EQ(std::string(g_DataFilePath), start);
+  const QString title = frame->windowTitle();
+  g_PatternModified = 1;
+  boxes.clear();
+  const fs::path target = folder / "no such folder" / "copy.SQD";
+  const int ran = RunWithDialogSteps(cmd::kFileSaveAs, {[&target](QDialog* d) {
+    d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+        ->setText(QString::fromStdString(target.string()));
+    QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
+  }});
+  EXPECT_EQ(ran, 1);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find(GetMessageText(kMsgDocumentWriteFailed)), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[0].find("No such file or directory"), std::string::npos) << boxes[0];
+  EXPECT_FALSE(fs::exists(target));
+  EXPECT_EQ(std::string(g_DataFilePath), start);
+  EXPECT_EQ(g_FileFormat, 1);
+  EXPECT_EQ(g_PatternModified, 1);
+  EXPECT_EQ(frame->windowTitle(), title);
+}
