@@ -8,6 +8,8 @@
 #include "app/editor_globals.h"
 #include "app/file_formats.h"
 #include "app/layers.h"
+#include "app/model_table.h"
+#include "app/pattern_header.h"
 #include "app/settings.h"
 #include "platform/message_box.h"
 
@@ -57,7 +59,11 @@ bool DocumentSession::NotWritableInPlace() {
 bool DocumentSession::SaveFileWithCompanions() {
   if (GetEditDoc() == nullptr) return false;
   if (host_.SaveCompanionFiles(g_DataFilePath) != 0) return false;
-  return WriteCurrentDocument();
+  int message = 0;
+  std::string reason;
+  if (WriteCurrentDocument(&message, &reason)) return true;
+  host_.ReportWriteFailure(message, reason);
+  return false;
 }
 
 // Save As until it saved, was cancelled or chose a path that the session
@@ -71,7 +77,10 @@ SaveOutcome DocumentSession::SaveAsLoop() {
       case SaveAsDialogResult::kCancelled:
         return SaveOutcome::kCancelled;
       case SaveAsDialogResult::kPathChosen:
-        if (!SaveFileWithCompanions()) return SaveOutcome::kFailed;
+        if (!SaveFileWithCompanions()) {
+          host_.ChosenPathNotWritten();
+          return SaveOutcome::kFailed;
+        }
         break;
       case SaveAsDialogResult::kAskAgain:
         continue;
@@ -178,6 +187,12 @@ int ReadDocumentFile(const std::string& path, CVRD42KDoc& doc, std::string* fail
   // releases it while it is read nor when it goes.
   void (*const release)() = CVRD42KDoc::releaseImageLayer;
   CVRD42KDoc::releaseImageLayer = nullptr;
+  // An import applies the model it reads for (its sewing conditions, edit
+  // area and resolution) before it knows whether the file is usable: a
+  // refused file leaves the pattern being edited its own settings.
+  const PatternSettings settings = g_PatternSettings;
+  const int model = g_ModelIndex, originalModel = g_OriginalModelIndex;
+  const int viewWidth = g_ViewWidth, viewHeight = g_ViewHeight;
   int read = 0;
   {
     CVRD42KDoc probe;
@@ -196,6 +211,11 @@ int ReadDocumentFile(const std::string& path, CVRD42KDoc& doc, std::string* fail
       options.notices->insert(options.notices->end(), shown.begin(), shown.end());
     if (read != 0) {
       *failure = probe.LastFailure();
+      g_PatternSettings = settings;
+      g_ModelIndex = model;
+      g_OriginalModelIndex = originalModel;
+      g_ViewWidth = viewWidth;
+      g_ViewHeight = viewHeight;
     } else {
       CVRD42KDoc::releaseImageLayer = release;
       TakeDocumentContents(probe, doc);
@@ -217,14 +237,19 @@ void RecordOpenedDocument(const std::string& path, const std::string& folder) {
   g_PatternModified = 0;
 }
 
-bool WriteCurrentDocument() {
+bool WriteCurrentDocument(int* message, std::string* reason) {
+  int ignored = 0;
+  int& why = message != nullptr ? *message : ignored;
+  why = kMsgDocumentWriteFailed;
   CVRD42KDoc* doc = GetEditDoc();
   if (doc == nullptr) return false;
   doc->PrepareForSave();
   char path[sizeof g_DataFilePath + 1];
   std::memcpy(path, g_DataFilePath, sizeof g_DataFilePath);
   path[sizeof g_DataFilePath] = 0;
-  return WriteLayerPatternFile(path) != 0;
+  if (WriteLayerPatternFile(path, &why) != 0) return true;
+  if (reason != nullptr) *reason = doc->LastFailure();
+  return false;
 }
 
 bool IsOlderDocumentName(const std::string& path) {

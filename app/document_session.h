@@ -75,6 +75,12 @@ class SessionHost {
   // Save As wrote the pattern to g_DataFilePath, which is now its file:
   // the window title names it.
   virtual void SavedUnderNewName() {}
+  // The pattern file could not be written (a full disk, a folder that
+  // takes no file): the message and the system's reason are shown.
+  virtual void ReportWriteFailure(int /*message*/, const std::string& /*reason*/) {}
+  // The path Save As chose was not written: the pattern's file is the one
+  // it had before (path, medium, format state).
+  virtual void ChosenPathNotWritten() {}
 };
 
 class DocumentSession {
@@ -144,8 +150,9 @@ int ReadDocumentFile(const std::string& path, CVRD42KDoc& doc, std::string* fail
 void RecordOpenedDocument(const std::string& path, const std::string& folder);
 // Writes the edit document to g_DataFilePath through its format, after the
 // extents, the date stamp and the settings went into its header (as
-// CVRD42KDoc::SaveToCurrentPath). True when written.
-bool WriteCurrentDocument();
+// CVRD42KDoc::SaveToCurrentPath). True when written; otherwise the message
+// and the system's reason, when asked for.
+bool WriteCurrentDocument(int* message = nullptr, std::string* reason = nullptr);
 // The extension of path (upper case, without the dot) is VRD or VR2: an
 // older document, which File > Save writes anew through Save As.
 bool IsOlderDocumentName(const std::string& path);

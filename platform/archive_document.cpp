@@ -103,7 +103,8 @@ int CDocument::OnSaveDocument(const char* path) {
     Serialize(ar);
     ar.Flush();
     written = std::fflush(file) == 0 && fsync(fileno(file)) == 0;
-    if (!written) SetFailure(CArchiveException::genericException, "write error");
+    if (!written)
+      SetFailure(CArchiveException::genericException, std::string("write error: ") + std::strerror(errno));
   } catch (const CArchiveException& e) {
     SetFailure(e.m_cause, e.Describe());
   } catch (const std::bad_alloc&) {
@@ -111,7 +112,7 @@ int CDocument::OnSaveDocument(const char* path) {
   }
   if (std::fclose(file) != 0 && written) {
     written = false;
-    SetFailure(CArchiveException::genericException, "write error");
+    SetFailure(CArchiveException::genericException, std::string("write error: ") + std::strerror(errno));
   }
   if (written && std::rename(temp.c_str(), path) != 0) {
     written = false;

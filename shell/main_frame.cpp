@@ -588,6 +588,12 @@ class FrameSessionHost : public sq5::SessionHost {
     return sq5::ShowMessageBox(frame_, GetConfirmText(confirmation), kAppCaption, buttons);
   }
   sq5::SaveAsDialogResult SaveAs() override {
+    // The pattern's file before the dialog named another, for a path that
+    // turns out not to be writable.
+    std::memcpy(before_.path, g_DataFilePath, sizeof before_.path);
+    before_.medium = g_CurrentMedium;
+    before_.format = g_FileFormat;
+    before_.docFormat = g_DocFileFormat;
     switch (sq5::Editor().saveAs().SavePatternAs(0)) {
       case sq5::kSaveAsSaved: return sq5::SaveAsDialogResult::kSaved;
       case sq5::kSaveAsCancelled: return sq5::SaveAsDialogResult::kCancelled;
@@ -611,6 +617,19 @@ class FrameSessionHost : public sq5::SessionHost {
   bool BitmapUnderlayLoaded() override { return sq5::g_BitmapUnderlay.loaded == 1; }
   bool EditingHoldsOpen() override { return CloseBlockedByEditing(); }
   int ReturnToFirstLayer() override { return sq5::Editor().layers().SwitchLayer(1); }
+  void ReportWriteFailure(int message, const std::string& reason) override {
+    std::string text = GetMessageText(message);
+    std::string shown;
+    if (!reason.empty() && sq5::Utf8ToUiCodePage(sq5::CurrentUiCodePage(), reason, &shown))
+      text += (text.empty() ? "" : "\n\n") + shown;
+    if (frame_->view() != nullptr) frame_->view()->ShowMessage(message, text);
+  }
+  void ChosenPathNotWritten() override {
+    std::memcpy(g_DataFilePath, before_.path, sizeof before_.path);
+    g_CurrentMedium = before_.medium;
+    g_FileFormat = before_.format;
+    g_DocFileFormat = before_.docFormat;
+  }
   void SavedUnderNewName() override {
     const std::string path = g_DataFilePath;
     const std::string name = path.substr(path.find_last_of('/') + 1);
@@ -622,6 +641,10 @@ class FrameSessionHost : public sq5::SessionHost {
 
  private:
   CMainFrame* frame_;
+  struct {
+    char path[sizeof g_DataFilePath];
+    int medium, format, docFormat;
+  } before_{};
 };
 
 bool CMainFrame::CloseAllowed() { return session_->MayClose(); }

@@ -196,21 +196,40 @@ TEST_F(OpenFormatsTest, PlotIsReadForTheChosenModel) {
 }
 
 // A file its reader refuses shows the reader's message and leaves the
-// pattern being edited, its file and its format state as they were.
+// pattern being edited, its file, its format state and its settings (model,
+// resolution, sewing conditions) as they were, also when the drawing or the
+// plot was to be read for another model.
 TEST_F(OpenFormatsTest, RefusedFileKeepsThePattern) {
   Open(kPattern);
   ASSERT_EQ(std::string(g_DataFilePath), kPattern);
   ASSERT_GT(g_Layer1Doc->sewingList.GetCount(), 0);
   const std::string before = sq5::DumpDocument(*g_Layer1Doc);
+  const int model = g_ModelIndex;
+  int other = -1;
+  for (int i = 0; i < g_ModelCount && other < 0; ++i)
+    if (GetModelRecord(i) != nullptr && GetModelRecord(i)->resolution != GetModelRecord(model)->resolution)
+      other = i;
+  ASSERT_GE(other, 0);
+  const auto savedChooser = sq5::g_ChooseInputModel;
+  sq5::g_ChooseInputModel = [&] { g_TargetModelIndex = g_InputModelIndex = other; };
+  // The pattern's own sewing pitch, not the one the settings file gives a model.
+  g_PitchNormal = 3100;
+  const int32_t resolution = g_Resolution, areaX = g_SewingAreaX, editLeft = g_EditArea[0];
+  const std::string modelName = g_ModelName;
+  const PatternSettings settings = g_PatternSettings;
   std::ofstream(folder / "bad.VDT") << "not a vector file";
   std::ofstream(folder / "bad.DAT") << "neither a standard format file";
   std::ofstream(folder / "bad.PLT") << "\x01\x02 no plot";
   std::ofstream(folder / "bad.M3") << "no machine data";
-  for (const char* name : {"bad.VDT", "bad.DAT", "bad.PLT", "bad.M3"}) {
+  std::ofstream(folder / "bad.DXF") << "no drawing";
+  for (const char* name : {"bad.VDT", "bad.DAT", "bad.PLT", "bad.M3", "bad.DXF"}) {
     SCOPED_TRACE(name);
     CVRD42KDoc scratch;
     const int refusal = ReadOnItsOwn(folder / name, &scratch);
     ASSERT_NE(refusal, 0);
+    // The read on its own is no open: what it applied goes.
+    g_PatternSettings = settings;
+    g_ModelIndex = g_OriginalModelIndex = model;
     boxes.clear();
     Open(folder / name);
     ASSERT_FALSE(Messages().empty());
@@ -220,7 +239,14 @@ TEST_F(OpenFormatsTest, RefusedFileKeepsThePattern) {
     EXPECT_EQ(sq5::DumpDocument(*g_Layer1Doc), before);
     EXPECT_EQ(std::string(g_DataFilePath), kPattern);
     EXPECT_EQ(g_FileFormat, 1);
+    EXPECT_EQ(g_ModelIndex, model);
+    EXPECT_EQ(std::string(g_ModelName), modelName);
+    EXPECT_EQ(g_Resolution, resolution);
+    EXPECT_EQ(g_PitchNormal, 3100);
+    EXPECT_EQ(g_SewingAreaX, areaX);
+    EXPECT_EQ(g_EditArea[0], editLeft);
   }
+  sq5::g_ChooseInputModel = savedChooser;
 }
 
 // Save As by the chosen extension: the document is left to the caller; the
@@ -345,3 +371,31 @@ TEST_F(OpenFormatsTest, DxfSewnOnImportOpensWithoutACorrection) {
 }
 
 }  // namespace
+
+// File > Save As to a place that takes no file (here a folder that does not
+// exist; a full disk fails the same way): the failure is shown with the
+// system's reason, and the pattern stays changed with the file it had, so
+// that File > Save still writes where it came from.
+TEST_F(OpenFormatsTest, SaveAsThatCannotWriteSaysSoAndKeepsTheFile) {
+  const std::string start = kPattern;
+  Open(start);
+  ASSERT_EQ(std::string(g_DataFilePath), start);
+  const QString title = frame->windowTitle();
+  g_PatternModified = 1;
+  boxes.clear();
+  const fs::path target = folder / "no such folder" / "copy.SQD";
+  const int ran = RunWithDialogSteps(cmd::kFileSaveAs, {[&target](QDialog* d) {
+    d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+        ->setText(QString::fromStdString(target.string()));
+    QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
+  }});
+  EXPECT_EQ(ran, 1);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find(GetMessageText(kMsgDocumentWriteFailed)), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[0].find("No such file or directory"), std::string::npos) << boxes[0];
+  EXPECT_FALSE(fs::exists(target));
+  EXPECT_EQ(std::string(g_DataFilePath), start);
+  EXPECT_EQ(g_FileFormat, 1);
+  EXPECT_EQ(g_PatternModified, 1);
+  EXPECT_EQ(frame->windowTitle(), title);
+}
