@@ -352,6 +352,58 @@ TEST_F(SerialLinkCommandsTest, RomDeleteOnAnImageFile) {
   EXPECT_EQ(used()[3], 0);
 }
 
+// The usage list of the hard-disk read dialog: for the ROM-image kind it
+// shows the numbers of the image's directory and takes the first one; a
+// missing folder and a folder with no data files of the kind say so.
+TEST_F(SerialLinkCommandsTest, HardDiskListShowsTheNumbersInUse) {
+  const int model = ModelWhere([](const MachineModelRecord& m) { return m.machineType == 11; });
+  EditPatternFor(model);
+  for (const char* name : {"7.HEX", "12.HEX"}) {
+    g_CurrentMedium = 1;
+    ASSERT_EQ(sq5::BuildMachineDataPath("HEX", name, sq5::kPathForWriting, 0), 0);
+    ASSERT_EQ(sq5::WritePatternToDevice(0), sq5::kWriteDone);
+  }
+  fs::create_directories(hd / "Sdata");
+  struct Case {
+    int kind;  // index of the dialog's data-kind list
+    int firstUsed;
+    int message;
+  };
+  const Case cases[] = {
+      {2, 7, 0},     // UXM11: the image's directory
+      {4, 0, 145},   // vector format: no folder
+      {6, 0, 49},    // sewing standard format: no such files
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    boxes.clear();
+    EXPECT_EQ(Run(cmd::kHdInput, {[&c](QDialog* d) {
+                d->findChild<QComboBox*>(QStringLiteral("ctl414"))->setCurrentIndex(c.kind);
+                static_cast<sq5::MachineDataReadDialog*>(d)->OnList();
+                auto* usage = d->findChild<QListWidget*>(QStringLiteral("ctl643"));
+                if (c.firstUsed == 0) {
+                  EXPECT_EQ(usage->count(), 0);
+                } else {
+                  ASSERT_EQ(usage->count(), 99);
+                  EXPECT_EQ(usage->currentRow(), c.firstUsed - 1);
+                  EXPECT_GE(usage->item(6)->text().size(), 20);
+                  EXPECT_GE(usage->item(11)->text().size(), 20);
+                  EXPECT_LT(usage->item(5)->text().size(), 20);
+                  EXPECT_EQ(d->findChild<QLineEdit*>(QStringLiteral("ctl400"))->text(),
+                            QString::number(c.firstUsed));
+                }
+                QMetaObject::invokeMethod(d, "reject", Qt::QueuedConnection);
+              }}),
+              1);
+    if (c.message == 0) {
+      EXPECT_TRUE(boxes.empty());
+    } else {
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0], GetMessageText(c.message));
+    }
+  }
+}
+
 // Command 1130 converts the pattern to the model chosen: its needle drops
 // to the new resolution; the pattern becomes a new one of that model.
 TEST_F(SerialLinkCommandsTest, ModelChangeConvertsThePattern) {
