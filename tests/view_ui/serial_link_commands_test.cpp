@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <cmath>
 #include <deque>
 #include <fstream>
 #include <functional>
@@ -33,6 +34,7 @@
 #include "serial/simulated_machine.h"
 #include "serial/simulated_rom_writer.h"
 #include "tests/machinedata/machinedata_fixture.h"
+#include "view/zoom.h"
 #include "tests/view_ui/frame_fixture.h"
 
 namespace {
@@ -478,6 +480,48 @@ TEST_F(SerialLinkCommandsTest, ModelChangeConvertsThePattern) {
   // Cancel changes nothing.
   EXPECT_EQ(Run(cmd::kModelResolution, {Click(2)}), 1);
   EXPECT_EQ(g_ModelIndex, to);
+}
+
+// A model change keeps the picture at its size: moved to a model of the
+// same resolution and a larger edit area, a stretch of the pattern is as
+// long on the screen as before; the view does not zoom onto the data.
+TEST_F(SerialLinkCommandsTest, ModelChangeKeepsThePictureSize) {
+  const int from = ModelWhere([](const MachineModelRecord& m) { return m.machineType == 11; });
+  ASSERT_GE(from, 0);
+  const MachineModelRecord& source = g_ModelTable[from];
+  const int to = ModelWhere([&source](const MachineModelRecord& m) {
+    return m.resolution == source.resolution && m.sewingAreaWidth > source.sewingAreaWidth &&
+           m.sewingAreaHeight > source.sewingAreaHeight &&
+           IsOutsideActiveTensionRange(static_cast<int>(&m - g_ModelTable), g_ActiveTensionBase) == 0;
+  });
+  ASSERT_GE(to, 0);
+  EditPatternFor(from);
+  UpdateDrawingExtents();
+  RescaleScreenPoints();
+  // Pixels between the first and last needle drops.
+  auto pixels = [] {
+    const std::vector<std::pair<int, int>> drops = sq5test::SewnDrops(*g_Layer1Doc);
+    int x1, y1, x2, y2;
+    sq5::ModelToDevice(drops.front().first, drops.front().second, &x1, &y1);
+    sq5::ModelToDevice(drops.back().first, drops.back().second, &x2, &y2);
+    return std::hypot(x2 - x1, y2 - y1);
+  };
+  const double before = pixels();
+  ASSERT_GT(before, 20.0);
+  auto choose = [to](QDialog* d) {
+    auto* dialog = static_cast<sq5::MSN_DLG*>(d);
+    auto* kinds = d->findChild<QComboBox*>(QStringLiteral("ctl414"));
+    auto* models = d->findChild<QComboBox*>(QStringLiteral("ctl417"));
+    for (int k = 0; k < kinds->count() && dialog->ChosenModel() != to; ++k) {
+      kinds->setCurrentIndex(k);
+      for (int m = 0; m < models->count() && dialog->ChosenModel() != to; ++m) models->setCurrentIndex(m);
+    }
+    Click(dialog->ChosenModel() == to ? 1 : 2)(d);
+  };
+  answers = {sq5::kIdYes, sq5::kIdYes, sq5::kIdYes};
+  EXPECT_EQ(Run(cmd::kModelResolution, {choose, Click(2)}), 1);
+  ASSERT_EQ(g_ModelIndex, to);
+  EXPECT_NEAR(pixels(), before, 2.0);
 }
 
 }  // namespace
