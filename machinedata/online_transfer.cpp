@@ -17,6 +17,7 @@ constexpr int kBlockSizeCount = sizeof kBlockSizes / sizeof kBlockSizes[0];
 constexpr int kPollMs = 100;
 constexpr int kGrantMs = 3000;
 constexpr int kOpenSettleMs = 500;
+constexpr int kDrainMs = 1000;
 constexpr int kReadChunk = 1024;
 constexpr int kMaxSends = 3;
 constexpr int kMaxNaks = 3;
@@ -100,7 +101,7 @@ OnlineResult OnlineTransfer::Run() {
     replyDeadline_ = 0;
     step = ReceiveAndDispatch();
   }
-  ClosePort();
+  ClosePort(step == kDone && finished_);
   if (step == kDone && finished_) {
     if (onProgress) onProgress(static_cast<uint32_t>(image_.size()), static_cast<uint32_t>(image_.size()));
     return {true, 0};
@@ -108,9 +109,14 @@ OnlineResult OnlineTransfer::Run() {
   return {false, message_};
 }
 
-void OnlineTransfer::ClosePort() {
+void OnlineTransfer::ClosePort(bool finished) {
   if (!port_) return;
-  port_->Purge();
+  // A write returns with its bytes still queued: dropping the output queue
+  // at once would take the ACK of the machine's final status with it.
+  if (finished)
+    port_->Drain(kDrainMs);
+  else
+    port_->Purge();
   port_->SetDtr(false);
   port_->Close();
   port_.reset();

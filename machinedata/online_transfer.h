@@ -101,7 +101,9 @@ class OnlineTransfer {
   Step Fail(int message);
   void ArmReplyTimer();
   void ReportProgress(uint32_t sentInPiece);
-  void ClosePort();
+  // After a finished transfer the last ACK is let out before the close;
+  // otherwise both queues are dropped.
+  void ClosePort(bool finished = false);
 
   SerialPortOpener opener_;
   sq5::Clock& clock_;

@@ -128,6 +128,16 @@ void PosixSerialPort::SetDtr(bool on) {
   (void)::ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &bits);  // refused by a pty: no modem lines
 }
 
+void PosixSerialPort::Drain(int timeoutMs) {
+  // A write returns once the bytes are queued; they are on the line when
+  // the output queue is empty. A pseudo-terminal hands them over at once.
+  for (int waited = 0; fd_ >= 0 && waited < timeoutMs; ++waited) {
+    int queued = 0;
+    if (::ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued <= 0) return;
+    ::usleep(1000);
+  }
+}
+
 void PosixSerialPort::Purge() {
   if (fd_ >= 0) ::tcflush(fd_, TCIOFLUSH);
 }

@@ -46,6 +46,8 @@ class SerialPort {
   }
   // Raises or drops DTR; a device without modem lines ignores it.
   virtual void SetDtr(bool on) = 0;
+  // Waits at most `timeoutMs` until the bytes written have left the port.
+  virtual void Drain(int timeoutMs) { (void)timeoutMs; }
   // Drops both queues.
   virtual void Purge() = 0;
   // Closes the device; later calls fail (IsOpen() false). Idempotent.
@@ -71,6 +73,7 @@ class PosixSerialPort : public SerialPort {
   int Read(void* buffer, int capacity) override;
   bool WaitReadable(int timeoutMs) override;
   void SetDtr(bool on) override;
+  void Drain(int timeoutMs) override;
   void Purge() override;
   void Close() override;
 

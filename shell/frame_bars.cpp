@@ -314,6 +314,7 @@ QWidget* CMainFrame::BuildDialogBarBody(int templateId, QWidget* parent) {
         button->setObjectName(QStringLiteral("button%1").arg(id));
         row->addWidget(button);
         barButtons_[id] = button;
+        connect(button, &QPushButton::clicked, this, [this, id] { OnBarButton(id, false); });
       }
       break;
     }

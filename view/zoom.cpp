@@ -235,6 +235,18 @@ void UpdateDrawingExtents() {
   RescaleScreenPoints();
 }
 
+void UpdateExtentsKeepingZoom() {
+  CVRD42KDoc* doc = sq5::EditDocument();
+  sq5::SetExtentsFromMargins();
+  if (!sq5::DocumentEmpty(doc)) {
+    IntPoint upper{}, lower{};
+    doc->GetDataBounds(0, &upper, &lower);
+    const int m = sq5::Margin();
+    sq5::WidenToBounds({upper.x + m, upper.y + m}, {lower.x - m, lower.y - m});
+  }
+  sq5::SetSizeAndCentre(false);
+}
+
 void UpdateViewExtents() {
   if (g_LayerOffsetRemoved) return;
   CVRD42KDoc* doc = sq5::EditDocument();

@@ -20,6 +20,10 @@ inline constexpr int kExtentLimit = 0xFFFFF;
 
 void UpdateDrawingExtents();
 void UpdateViewExtents();
+// The extents from the edit area and the data at the current resolution,
+// without zooming: the canvas and the scroll position are the caller's
+// (a model change keeps the picture's size, UpdateScrollExtents).
+void UpdateExtentsKeepingZoom();
 void RescaleScreenPoints();
 void RescaleDocumentPoints(CVRD42KDoc* document, int layerShift);
 void ComputeZoomFromCanvas();

@@ -36,6 +36,7 @@
 #include "view/module_state.h"
 #include "view/ui/preview_bar.h"
 #include "view/ui/vrd42k_view.h"
+#include "view/scroll_extents.h"
 #include "view/view_globals.h"
 #include "view/zoom.h"
 
@@ -290,6 +291,10 @@ void OnModelResolution(CVRD42KView* view) {
   }
   CancelFunction(1);
   ResetToolState(2);
+  // The view position of the window's top-left corner, measured from the
+  // canvas centre: the view scrolls back to it after the change.
+  g_ScrollCentreOffsetX = g_ScrollPosX + g_ViewOffsetX - g_CanvasWidth / 2;
+  g_ScrollCentreOffsetY = g_CanvasHeight / 2 + g_ViewOffsetY - g_ScrollPosY;
   const int oldResolution = g_Resolution;
   int target = -1;
   for (;;) {
@@ -331,9 +336,12 @@ void OnModelResolution(CVRD42KView* view) {
   g_FileFormat = g_DocFileFormat = 1;
   if (CVRD42KDoc* doc = GetEditDoc()) doc->SetTitle("Patern1");
   ShowDialogBarValues(0);
+  // The picture keeps its size: the extents of the new model at the new
+  // resolution, the zoom scaled by the resolutions, no zoom onto the data.
   if (oldResolution > 0 && g_Resolution > 0)
     g_Zoom = g_Zoom * static_cast<double>(g_Resolution) / static_cast<double>(oldResolution);
-  UpdateViewExtents();
+  UpdateExtentsKeepingZoom();
+  UpdateScrollExtents(1, 1);
   Editor().undo().RefreshUndo();
   Editor().undo().RefreshRedo(1);
   view->UpdateWindowTitle(g_DataFileName, g_SeriesName, g_ModelName);

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
+#include <filesystem>
+#include <vector>
 
 #include "app/current_setting_block.h"
 #include "app/file_formats.h"
@@ -23,6 +25,8 @@
 #include "app/text_checks.h"
 #include "machinedata/device_files.h"
 #include "machinedata/media_preview.h"
+#include "machinedata/rom_operations.h"
+#include "machinedata/ui/rom_dialogs.h"
 #include "platform/code_page.h"
 #include "view/module_state.h"
 #include "view/view_globals.h"
@@ -67,27 +71,60 @@ QComboBox* DriveList(QWidget* parent) {
 
 }  // namespace
 
-QStringList UsageLines(int kind, int device) {
+QStringList UsageLines(int kind, int device, int* firstUsed) {
+  *firstUsed = 0;
   const std::string shortName = TableText(g_KindShortNameTable, kind);
   const bool image = kind == 2 || kind == 3;
   const int last = image ? 99 : 999;
   std::vector<bool> used(static_cast<size_t>(last) + 1, false);
-  const std::string folder = image ? std::string() : DeviceDataFolder(device, shortName);
-  if (!folder.empty()) {
-    if (DIR* dir = opendir(folder.c_str())) {
-      while (dirent* entry = readdir(dir)) {
-        const int n = PreviewNumberOfName(entry->d_name, shortName, device);
-        if (n >= 1 && n <= last) used[static_cast<size_t>(n)] = true;
-      }
-      closedir(dir);
+  bool any = false;
+  if (image) {
+    // The numbers of the image's directory.
+    const int romType = kind == 2 ? 11 : 16;
+    const std::string path = RomImagePathOn(device, romType);  // 52 shown when no folder is set
+    if (path.empty()) return {};
+    RomTarget target;
+    target.imagePath = path;
+    std::vector<uint8_t> memory;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec) || ReadRomDirectory(target, romType, &memory) != 0) {
+      Message(kMsgFileMissing);
+      return {};
     }
+    const RomUsedMap map = RomUsedPatterns(memory, romType);
+    for (int n = 1; n <= last; ++n) used[static_cast<size_t>(n)] = map[static_cast<size_t>(n - 1)] != 0;
+  } else {
+    const std::string folder = DeviceDataFolder(device, shortName);
+    if (folder.empty()) {
+      if (device == kDeviceHardDisk) Message(kMsgHdPathNotSet);
+      else Message(kMsgBadPath);
+      return {};
+    }
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) {
+      Message(kMsgBadPath);
+      return {};
+    }
+    while (dirent* entry = readdir(dir)) {
+      const int n = PreviewNumberOfName(entry->d_name, shortName, device);
+      if (n >= 1 && n <= last) used[static_cast<size_t>(n)] = true;
+    }
+    closedir(dir);
   }
   QStringList lines;
   const QString inUse = UiText(GetMessageText(kMsgInUse));
   for (int n = 1; n <= last; ++n) {
     QString line = QStringLiteral("          %1").arg(n, image ? 2 : 3, 10, QLatin1Char('0'));
-    if (used[static_cast<size_t>(n)]) line += QString(12, QLatin1Char(' ')) + inUse;
+    if (used[static_cast<size_t>(n)]) {
+      line += QString(12, QLatin1Char(' ')) + inUse;
+      any = true;
+      if (*firstUsed == 0) *firstUsed = n;
+    }
     lines << line;
+  }
+  if (!any && !image) {
+    Message(kMsgFileMissing);
+    return {};
   }
   return lines;
 }
@@ -167,7 +204,12 @@ void MachineDataReadDialog::OnList() {
   WriteChoices(kind);
   g_CurrentMedium = device_;
   usage_->clear();
-  usage_->addItems(UsageLines(kind, device_));
+  int first = 0;
+  usage_->addItems(UsageLines(kind, device_, &first));
+  if (first > 0) {
+    SetFieldText(400, std::to_string(first));
+    usage_->setCurrentRow(first - 1);
+  }
 }
 
 int MachineDataReadDialog::CheckNumber(int kind) {

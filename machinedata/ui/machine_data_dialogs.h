@@ -120,8 +120,11 @@ class UXMZLX_DLG : public FormDialog {
   QComboBox* series_ = nullptr;
 };
 
-// Numbers in use of a data kind on the device of the current medium: the
-// usage list's lines ("%.3d" of every number, "in use" after the used ones).
-QStringList UsageLines(int kind, int device);
+// Numbers in use of a data kind on a device: the usage list's lines ("%.3d"
+// of every number, "%.2d" for the ROM-image kinds, whose numbers are those
+// of the image's directory; "in use" after the used ones) and the first
+// used number. Empty after the message that says why nothing can be listed
+// (52 no hard-disk folder, 145 no folder, 49 no data of the kind).
+QStringList UsageLines(int kind, int device, int* firstUsed);
 
 }  // namespace sq5

@@ -155,6 +155,29 @@ TEST(BundleConsistencyTest, MessageTablesLoadFromEveryBundle) {
   EXPECT_TRUE(shown.empty());
 }
 
+// Confirmations that are not questions: the online-connection dialog labels
+// the pattern being edited with confirmation 109 and ends a transfer with
+// 107, so each must be that text and not the generic question.
+TEST(BundleConsistencyTest, OnlineTransferConfirmationTexts) {
+  const struct {
+    const char* language;
+    int confirmation;
+    const char* text;
+  } cases[] = {
+      {"JPN", 107, "ミシン転送終了"},
+      {"JPN", 109, "編集中データ"},
+      {"ENG", 107, "Transfer to the machine finished"},
+      {"ENG", 109, "Data being edited"},
+  };
+  for (const auto& c : cases) {
+    const sq5::LanguageLibrary library = LoadBundle(c.language);
+    ASSERT_TRUE(library.IsLoaded()) << c.language;
+    const std::string* text = library.TextUtf8("strings", 12001 + c.confirmation);
+    ASSERT_NE(text, nullptr) << c.language << " " << c.confirmation;
+    EXPECT_EQ(*text, c.text) << c.language << " " << c.confirmation;
+  }
+}
+
 TEST(BundleConsistencyTest, TextsAreInTheirOwnLanguage) {
   const sq5::LanguageLibrary jpn = LoadBundle("JPN");
   const sq5::LanguageLibrary eng = LoadBundle("ENG");

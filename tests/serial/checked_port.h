@@ -28,6 +28,7 @@ class CheckedPort : public sq5::SerialPort {
   int BytesWaiting() override { Note(); return port_->BytesWaiting(); }
   int Read(void* b, int n) override { Note(); return port_->Read(b, n); }
   void SetDtr(bool on) override { Note(); port_->SetDtr(on); }
+  void Drain(int timeoutMs) override { Note(); port_->Drain(timeoutMs); }
   void Purge() override { Note(); port_->Purge(); }
   void Close() override {
     Note();

@@ -3,9 +3,11 @@
 // survived or ends with its message, and the port has one owner.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "machinedata/online_frame.h"
@@ -40,6 +42,7 @@ struct Outcome {
   int callsAfterClose = 0;
   int threads = 0;
   uint32_t lastProgress = 0;
+  bool lastReplyAcked = false;  // the machine got the PC's ACK of its last frame
 };
 
 // One transfer of `data` to a machine with `faults`, on the worker thread
@@ -72,6 +75,9 @@ Outcome Transfer(const std::vector<uint8_t>& data, MachineFaults faults, OnlineS
     EXPECT_TRUE(worker.Start());
     worker.Join();
   }
+  // What the PC wrote before it closed the port reaches the machine.
+  for (int i = 0; i < 200 && machine.AwaitingAck(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  run.lastReplyAcked = !machine.AwaitingAck();
   machine.Stop();
   run.result = result;
   run.stored = machine.Stored();
@@ -199,6 +205,7 @@ TEST(OnlineTransfer, FilesArriveByteForByte) {
     EXPECT_EQ(run.completed, 1);
     EXPECT_EQ(run.stored, data);
     EXPECT_EQ(run.lastProgress, size);
+    EXPECT_TRUE(run.lastReplyAcked);
     EXPECT_EQ(run.callsAfterClose, 0);
     EXPECT_EQ(run.threads, 1);
   }

@@ -82,8 +82,10 @@ void SimulatedMachine::Loop() {
         if (phase_ == kAwaitGrantAck) {
           SendFrame(lastReply_, false);
           phase_ = kAwaitReplyAck;
+          awaitingAck_.store(true);
         } else if (phase_ == kAwaitReplyAck) {
           phase_ = kIdle;
+          awaitingAck_.store(false);
           SendNextReply();
         }
         continue;
@@ -226,6 +228,7 @@ void SimulatedMachine::SendNextReply() {
     --faults_.missingDles;
     SendFrame(lastReply_, false);
     phase_ = kAwaitReplyAck;
+    awaitingAck_.store(true);
     return;
   }
   WriteByte(kDle);

@@ -39,6 +39,8 @@ class SimulatedMachine {
   int framesSeen() const { return frames_.load(); }
   int naksFromPc() const { return naksFromPc_.load(); }
   int pieceStarts() const { return pieceStarts_.load(); }
+  // A reply frame was sent and its ACK has not come.
+  bool AwaitingAck() const { return awaitingAck_.load(); }
 
  private:
   void Loop();
@@ -57,6 +59,7 @@ class SimulatedMachine {
   std::atomic<int> frames_{0};
   std::atomic<int> naksFromPc_{0};
   std::atomic<int> pieceStarts_{0};
+  std::atomic<bool> awaitingAck_{false};
   std::mutex mutex_;
   std::vector<uint8_t> stored_;
   // Worker-only state.

@@ -1,6 +1,7 @@
 // Closing the real main frame: what holds it open, the layer return, the
 // bitmap and save questions, the saves by medium and through Save As, the
 // clean-up before it goes; and files dropped on it.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QDropEvent>
@@ -338,6 +339,24 @@ TEST_F(FrameCloseTest, ClosingEndsTheDigitizerInputAndSavesTheBarState) {
   frame->bar(sq5::kBarDigitizer)->hide();
   EXPECT_TRUE(frame->close());
   EXPECT_EQ(ended, 1);
+}
+
+// The digitizer bar's two push buttons run their commands (change of the
+// input reference point, end of the digitizer input).
+TEST_F(FrameCloseTest, DigitizerBarButtonsRunTheirCommands) {
+  MakeFrame();
+  RecordServices();
+  QToolBar* digitizer = frame->bar(sq5::kBarDigitizer);
+  digitizer->show();
+  for (const int id : {633, 631}) {
+    SCOPED_TRACE(id);
+    int ran = 0;
+    sq5::RegisterCommandHandler(id, [&ran] { ++ran; });
+    auto* button = digitizer->findChild<QAbstractButton*>(QStringLiteral("button%1").arg(id));
+    ASSERT_NE(button, nullptr);
+    button->click();
+    EXPECT_EQ(ran, 1);
+  }
 }
 
 TEST_F(FrameCloseTest, ExitCommandTakesTheClosePath) {

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <cmath>
 #include <deque>
 #include <fstream>
 #include <functional>
@@ -33,6 +34,7 @@
 #include "serial/simulated_machine.h"
 #include "serial/simulated_rom_writer.h"
 #include "tests/machinedata/machinedata_fixture.h"
+#include "view/zoom.h"
 #include "tests/view_ui/frame_fixture.h"
 
 namespace {
@@ -352,6 +354,58 @@ TEST_F(SerialLinkCommandsTest, RomDeleteOnAnImageFile) {
   EXPECT_EQ(used()[3], 0);
 }
 
+// The usage list of the hard-disk read dialog: for the ROM-image kind it
+// shows the numbers of the image's directory and takes the first one; a
+// missing folder and a folder with no data files of the kind say so.
+TEST_F(SerialLinkCommandsTest, HardDiskListShowsTheNumbersInUse) {
+  const int model = ModelWhere([](const MachineModelRecord& m) { return m.machineType == 11; });
+  EditPatternFor(model);
+  for (const char* name : {"7.HEX", "12.HEX"}) {
+    g_CurrentMedium = 1;
+    ASSERT_EQ(sq5::BuildMachineDataPath("HEX", name, sq5::kPathForWriting, 0), 0);
+    ASSERT_EQ(sq5::WritePatternToDevice(0), sq5::kWriteDone);
+  }
+  fs::create_directories(hd / "Sdata");
+  struct Case {
+    int kind;  // index of the dialog's data-kind list
+    int firstUsed;
+    int message;
+  };
+  const Case cases[] = {
+      {2, 7, 0},     // UXM11: the image's directory
+      {4, 0, 145},   // vector format: no folder
+      {6, 0, 49},    // sewing standard format: no such files
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    boxes.clear();
+    EXPECT_EQ(Run(cmd::kHdInput, {[&c](QDialog* d) {
+                d->findChild<QComboBox*>(QStringLiteral("ctl414"))->setCurrentIndex(c.kind);
+                static_cast<sq5::MachineDataReadDialog*>(d)->OnList();
+                auto* usage = d->findChild<QListWidget*>(QStringLiteral("ctl643"));
+                if (c.firstUsed == 0) {
+                  EXPECT_EQ(usage->count(), 0);
+                } else {
+                  ASSERT_EQ(usage->count(), 99);
+                  EXPECT_EQ(usage->currentRow(), c.firstUsed - 1);
+                  EXPECT_GE(usage->item(6)->text().size(), 20);
+                  EXPECT_GE(usage->item(11)->text().size(), 20);
+                  EXPECT_LT(usage->item(5)->text().size(), 20);
+                  EXPECT_EQ(d->findChild<QLineEdit*>(QStringLiteral("ctl400"))->text(),
+                            QString::number(c.firstUsed));
+                }
+                QMetaObject::invokeMethod(d, "reject", Qt::QueuedConnection);
+              }}),
+              1);
+    if (c.message == 0) {
+      EXPECT_TRUE(boxes.empty());
+    } else {
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0], GetMessageText(c.message));
+    }
+  }
+}
+
 // Command 1130 converts the pattern to the model chosen: its needle drops
 // to the new resolution; the pattern becomes a new one of that model.
 TEST_F(SerialLinkCommandsTest, ModelChangeConvertsThePattern) {
@@ -426,6 +480,48 @@ TEST_F(SerialLinkCommandsTest, ModelChangeConvertsThePattern) {
   // Cancel changes nothing.
   EXPECT_EQ(Run(cmd::kModelResolution, {Click(2)}), 1);
   EXPECT_EQ(g_ModelIndex, to);
+}
+
+// A model change keeps the picture at its size: moved to a model of the
+// same resolution and a larger edit area, a stretch of the pattern is as
+// long on the screen as before; the view does not zoom onto the data.
+TEST_F(SerialLinkCommandsTest, ModelChangeKeepsThePictureSize) {
+  const int from = ModelWhere([](const MachineModelRecord& m) { return m.machineType == 11; });
+  ASSERT_GE(from, 0);
+  const MachineModelRecord& source = g_ModelTable[from];
+  const int to = ModelWhere([&source](const MachineModelRecord& m) {
+    return m.resolution == source.resolution && m.sewingAreaWidth > source.sewingAreaWidth &&
+           m.sewingAreaHeight > source.sewingAreaHeight &&
+           IsOutsideActiveTensionRange(static_cast<int>(&m - g_ModelTable), g_ActiveTensionBase) == 0;
+  });
+  ASSERT_GE(to, 0);
+  EditPatternFor(from);
+  UpdateDrawingExtents();
+  RescaleScreenPoints();
+  // Pixels between the first and last needle drops.
+  auto pixels = [] {
+    const std::vector<std::pair<int, int>> drops = sq5test::SewnDrops(*g_Layer1Doc);
+    int x1, y1, x2, y2;
+    sq5::ModelToDevice(drops.front().first, drops.front().second, &x1, &y1);
+    sq5::ModelToDevice(drops.back().first, drops.back().second, &x2, &y2);
+    return std::hypot(x2 - x1, y2 - y1);
+  };
+  const double before = pixels();
+  ASSERT_GT(before, 20.0);
+  auto choose = [to](QDialog* d) {
+    auto* dialog = static_cast<sq5::MSN_DLG*>(d);
+    auto* kinds = d->findChild<QComboBox*>(QStringLiteral("ctl414"));
+    auto* models = d->findChild<QComboBox*>(QStringLiteral("ctl417"));
+    for (int k = 0; k < kinds->count() && dialog->ChosenModel() != to; ++k) {
+      kinds->setCurrentIndex(k);
+      for (int m = 0; m < models->count() && dialog->ChosenModel() != to; ++m) models->setCurrentIndex(m);
+    }
+    Click(dialog->ChosenModel() == to ? 1 : 2)(d);
+  };
+  answers = {sq5::kIdYes, sq5::kIdYes, sq5::kIdYes};
+  EXPECT_EQ(Run(cmd::kModelResolution, {choose, Click(2)}), 1);
+  ASSERT_EQ(g_ModelIndex, to);
+  EXPECT_NEAR(pixels(), before, 2.0);
 }
 
 }  // namespace
