@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "app/model_table.h"
+#include "app/range_checks.h"
+#include "app/text_checks.h"
 
 namespace sq5 {
 
@@ -38,10 +41,16 @@ std::string ModelChoiceText(int modelIndex) {
   const MachineModelRecord* record = GetModelRecord(modelIndex);
   if (record == nullptr) return std::string();
   if (record->machineType == 0) return record->modelName;
-  // The name, then the type number placed after it.
+  constexpr size_t kLine = 119;
+  constexpr size_t kNumberAt = 11;
+  std::string text(kLine, ' ');
+  const size_t nameLength = std::min(std::strlen(record->modelName), kLine);
+  text.replace(0, nameLength, record->modelName, nameLength);
   char number[16];
-  std::snprintf(number, sizeof number, "(%3d)", record->machineType);
-  return std::string(record->modelName) + " " + number;
+  const int n = std::snprintf(number, sizeof number, "(%3d)", record->machineType);
+  text.replace(kNumberAt, static_cast<size_t>(n), number, static_cast<size_t>(n));
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
 }
 
 void PreselectModel(const ModelChoices& choices, const char* series, const char* model, int* kind,
@@ -66,6 +75,28 @@ void PreselectModel(const ModelChoices& choices, const char* series, const char*
     if (std::strcmp(g_ModelTable[choices.models[static_cast<size_t>(chosen.first + m)]].modelName,
                     model) == 0)
       *entry = m;
+}
+
+int ReadNewPatternEditSize(const std::string (&texts)[4], int modelIndex, int64_t (&units)[4],
+                           int* field) {
+  constexpr int kMsgNoEditSize = 0, kMsgOutsideSewable = 1, kMsgDecimals = 234, kMsgReal = 235;
+  for (int i = 0; i < 4; ++i)
+    if (texts[i].empty()) return *field = i, kMsgNoEditSize;
+  for (int i = 0; i < 4; ++i)
+    if (ParseDecimalText(texts[i].c_str(), static_cast<int>(texts[i].size())) == 0)
+      return *field = i, kMsgReal;
+  for (int i = 0; i < 4; ++i) {
+    const size_t point = texts[i].find('.');
+    if (point == std::string::npos) continue;
+    const size_t after = texts[i].size() - point - 1;
+    if (after == 0) return *field = i, kMsgReal;
+    if (after >= 4) return *field = i, kMsgDecimals;
+  }
+  for (int i = 0; i < 4; ++i)
+    units[i] = static_cast<int64_t>(std::strtod(texts[i].c_str(), nullptr) * 1.000000000000001 * 1000.0);
+  const int failed = CheckAreaCornersInRange(units[0], units[1], units[2], units[3], modelIndex);
+  if (failed != 0) return *field = failed - 1, kMsgOutsideSewable;
+  return -1;
 }
 
 }  // namespace sq5

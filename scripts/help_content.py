@@ -55,7 +55,7 @@ FRAME = {
 # Groups of the contents page, in order.
 GROUPS = [
     (T('はじめに', 'Getting started', '入门'), [3001, 7002]),
-    (T('パターンと設定', 'Pattern and settings', '花样与设置'), [4010, 9004, 9003, 9002, 10002, 10003, 10004, 32005, 4012]),
+    (T('パターンと設定', 'Pattern and settings', '花样与设置'), [4002, 4010, 9004, 9003, 9002, 10002, 10003, 10004, 32005, 4012]),
     (T('縫い入力', 'Sewing input', '缝制输入'),
      [18002, 18003, 18010, 18004, 18005, 32003, 18006, 18007, 18008, 18012]),
     (T('形状', 'Shapes', '形状'), [15006, 15008, 15009]),
@@ -443,6 +443,22 @@ PAGES = {
         steps=[T('媒体と種類を選び「{label:19706}」を押します。', 'Choose the medium and the kind and press {label:19706}.', '选择介质和种类后按“{label:19706}”。'),
                T('使用中の番号を選び「{label:19707}」を押します。', 'Choose a number in use and press {label:19707}.', '选择正在使用的编号后按“{label:19707}”。')],
         see=[5006]),
+    4002: dict(
+        caption=16500,
+        purpose=T('新しいパターンのミシン機種、編集サイズとクランプ反転を決めます。',
+                  'Chooses the machine model of a new pattern, its edit size and the clamp reverse.',
+                  '决定新花样的缝纫机机种、编辑尺寸和压脚反转。'),
+        fields=[(16501, T('ミシンの種別です。', 'The kind of machine.', '缝纫机的种类。')),
+                (16502, T('ミシンの型番です。右に分解能が出ます。', 'The machine model; its resolution is shown beside it.', '缝纫机的型号；其分辨率显示在旁边。')),
+                (16507, T('編集できる範囲の左上と右下を mm で入力します（小数は 3 桁まで）。機種を選び直すと機種の範囲に戻ります。',
+                          'The upper-left and lower-right corners of the area you can edit, in mm with at most three decimals. Choosing another model puts back that model\'s area.',
+                          '可编辑范围的左上角和右下角，以 mm 输入（最多 3 位小数）。重新选择机种时恢复该机种的范围。')),
+                (16512, T('機種がクランプの自動反転に対応しているときに選べます。', 'Can be chosen when the model supports the clamp auto-reverse.', '机种支持压脚自动反转时可以选择。'))],
+        steps=[T('「新規」を押し、種別と型番を選びます。', 'Press New and choose the kind and the model.', '按“新建”，选择种类和型号。'),
+               T('編集サイズを確かめて「OK」を押します。範囲が機種の縫製範囲を越えるときはそのまま残ります。',
+                 'Check the edit size and press OK. An area beyond the model\'s sewable range is refused and the dialog stays open.',
+                 '确认编辑尺寸后按“确定”。超出机种缝制范围时会被拒绝，对话框保持打开。')],
+        see=[10002]),
     10002: dict(
         caption=65520,
         purpose=T('編集中のパターンを別のミシン機種に変えます。針落ち点は新しい機種の分解能に換算されます。',

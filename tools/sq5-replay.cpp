@@ -50,10 +50,10 @@
 #include "app/model_table.h"
 #include "app/settings.h"
 #include "app/settings_profile.h"
+#include "platform/code_page.h"
 #include "shell/frame_factory.h"
 #include "shell/main_frame.h"
 #include "view/ui/print_page.h"
-#include "platform/code_page.h"
 #include "platform/message_box.h"
 #include "platform/resource_text.h"
 #include "platform/state_reset.h"
@@ -407,8 +407,18 @@ class Replay {
     return false;
   }
 
+  // The new-pattern dialog answered as a user answers it: the model's kind,
+  // then the model, with the edit size the dialog shows for it.
   void Model(const std::string& name) {
-    dialogAnswers_.push_back({"ok", "models=" + name});
+    int index = -1;
+    for (int i = 0; i < g_ModelCount && index < 0; ++i)
+      if (name == g_ModelTable[i].modelName) index = i;
+    if (index < 0 && !name.empty() && name.find_first_not_of("0123456789") == std::string::npos &&
+        name.size() < 6 && std::stoi(name) < g_ModelCount)
+      index = std::stoi(name);
+    if (index < 0) throw Failure{"no model " + name + " in the model table"};
+    dialogAnswers_.push_back({"ok", "ctl414=" + sq5::Cp932ToUtf8(g_ModelTable[index].kindName),
+                              "ctl417=" + std::to_string(index)});
     Trigger(sq5::cmd::kFileNew, "model");
   }
 

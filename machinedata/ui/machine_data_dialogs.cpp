@@ -359,69 +359,11 @@ namespace {
 constexpr int kMsn2Texts = 65501;
 // MSN_DLG: 0 caption, 1 kind, 2 model, 3 resolution, 4 OK, 5 Cancel, 6 Help.
 constexpr int kMsnTexts = 65520;
-std::vector<std::string> SeriesNames() {
-  std::vector<std::string> names;
-  for (int i = 0; i < 13; ++i) names.push_back(TableText(g_SeriesNameTable, i));
-  return names;
-}
 }  // namespace
 
-ModelChoiceDialog::ModelChoiceDialog(QWidget* parent, const char* className, int textBase,
-                                     int helpTopic, bool cancel)
-    : FormDialog(parent, className, textBase, helpTopic) {
-  choices_ = BuildModelChoices(SeriesNames());
-  auto* layout = new QVBoxLayout(this);
-  auto* grid = new QGridLayout;
-  kinds_ = NewCombo(414);
-  models_ = NewCombo(417);
-  resolution_ = new QLabel(this);
-  Name(resolution_, 460);
-  grid->addWidget(NewLabel(1), 0, 0);
-  grid->addWidget(kinds_, 0, 1);
-  grid->addWidget(NewLabel(2), 1, 0);
-  grid->addWidget(models_, 1, 1);
-  grid->addWidget(NewLabel(3), 2, 0);
-  grid->addWidget(resolution_, 2, 1);
-  layout->addLayout(grid);
-  if (cancel)
-    NewButtons(layout, 4, 5, 6);
-  else
-    NewButtonRow(layout, Text(4), QString(), QString());
-  for (const ModelChoices::Kind& k : choices_.kinds)
-    kinds_->addItem(QString::fromStdString(Cp932ToUtf8(k.name)));
-  int kind = 0, entry = 0;
-  PreselectModel(choices_, g_SeriesName, g_ModelName, &kind, &entry);
-  kinds_->setCurrentIndex(kind);
-  FillModels(kind, entry);
-  connect(kinds_, &QComboBox::currentIndexChanged, this, [this](int k) { FillModels(k, 0); });
-  connect(models_, &QComboBox::currentIndexChanged, this, [this](int) {
-    const int index = ChosenModel();
-    if (index >= 0) resolution_->setText(QString::asprintf("%.3f", g_ModelTable[index].resolution));
-  });
-}
-
-void ModelChoiceDialog::FillModels(int kind, int entry) {
-  const QSignalBlocker block(models_);
-  models_->clear();
-  if (kind < 0 || kind >= static_cast<int>(choices_.kinds.size())) return;
-  const ModelChoices::Kind& k = choices_.kinds[static_cast<size_t>(kind)];
-  for (int m = 0; m < k.count; ++m)
-    models_->addItem(QString::fromStdString(Cp932ToUtf8(
-        ModelChoiceText(choices_.models[static_cast<size_t>(k.first + m)]))));
-  models_->setCurrentIndex(entry);
-  const int index = choices_.models[static_cast<size_t>(k.first + std::max(entry, 0))];
-  resolution_->setText(QString::asprintf("%.3f", g_ModelTable[index].resolution));
-}
-
-int ModelChoiceDialog::ChosenModel() const {
-  const int k = kinds_->currentIndex();
-  const int m = models_->currentIndex();
-  if (k < 0 || m < 0 || k >= static_cast<int>(choices_.kinds.size())) return -1;
-  return choices_.models[static_cast<size_t>(choices_.kinds[static_cast<size_t>(k)].first + m)];
-}
-
-MSN_DLG2::MSN_DLG2(QWidget* parent) : ModelChoiceDialog(parent, "MSN_DLG2", kMsn2Texts, 0, false) {
+MSN_DLG2::MSN_DLG2(QWidget* parent) : ModelChoiceDialog(parent, "MSN_DLG2", kMsn2Texts, 0) {
   setWindowFlags(windowFlags() & ~Qt::WindowCloseButtonHint);
+  AddButtons(false);
 }
 
 void MSN_DLG2::OnOK() {
@@ -433,7 +375,9 @@ void MSN_DLG2::OnOK() {
   done(1);
 }
 
-MSN_DLG::MSN_DLG(QWidget* parent) : ModelChoiceDialog(parent, "MSN_DLG", kMsnTexts, 10002, true) {}
+MSN_DLG::MSN_DLG(QWidget* parent) : ModelChoiceDialog(parent, "MSN_DLG", kMsnTexts, 10002) {
+  AddButtons(true);
+}
 
 void MSN_DLG::OnOK() {
   const int index = ChosenModel();

@@ -7,8 +7,8 @@
 // the reading or writing.
 #pragma once
 
-#include "dialogs/model_choices.h"
 #include "dialogs/ui/dialog_form.h"
+#include "dialogs/ui/model_choice_dialog.h"
 
 class QComboBox;
 class QLabel;
@@ -60,27 +60,6 @@ class MachineDataWriteDialog : public FormDialog {
   int device_;
   QComboBox* kinds_ = nullptr;
   QComboBox* drives_ = nullptr;
-};
-
-// The kind and model lists of the model dialogs, with the chosen model's
-// resolution beside them.
-class ModelChoiceDialog : public FormDialog {
-  Q_OBJECT
-
- public:
-  // cancel: the dialog has Cancel and Help buttons (texts 5 and 6).
-  ModelChoiceDialog(QWidget* parent, const char* className, int textBase, int helpTopic,
-                    bool cancel);
-  // The model-table index of the chosen model; -1 without a choice (an
-  // empty model table).
-  int ChosenModel() const;
-
- private:
-  void FillModels(int kind, int entry);
-  ModelChoices choices_;
-  QComboBox* kinds_ = nullptr;
-  QComboBox* models_ = nullptr;
-  QLabel* resolution_ = nullptr;
 };
 
 // MSN_DLG2 (1109): the model plain vector data is read for; ends only with

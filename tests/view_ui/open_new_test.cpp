@@ -23,6 +23,7 @@
 #include "app/model_table.h"
 #include "app/settings.h"
 #include "app/startup.h"
+#include "platform/code_page.h"
 #include "shell/main_frame.h"
 #include "dialogs/ui/sinki_dlg.h"
 #include "tests/view_ui/frame_fixture.h"
@@ -64,8 +65,12 @@ class OpenNewTest : public sq5_test::FrameTestBase {
         QMetaObject::invokeMethod(modal->findChild<QAbstractButton*>("button394"), "click",
                                   Qt::QueuedConnection);
       } else if (auto* dialog = qobject_cast<SINKI_DLG*>(modal)) {
-        auto* models = dialog->findChild<QComboBox*>("models");
-        models->setCurrentIndex(models->findData(ModelIndex(model)));
+        const int index = ModelIndex(model);
+        auto* kinds = dialog->findChild<QComboBox*>("ctl414");
+        kinds->setCurrentIndex(
+            kinds->findText(QString::fromStdString(sq5::Cp932ToUtf8(g_ModelTable[index].kindName))));
+        auto* models = dialog->findChild<QComboBox*>("ctl417");
+        models->setCurrentIndex(models->findData(index));
         dialog->OnOK();
       }
     });

@@ -41,6 +41,7 @@
 #include "dialogs/ui/layer_awase_dlg.h"
 #include "dialogs/ui/parameter_dlgs.h"
 #include "dialogs/ui/position_dlgs.h"
+#include "dialogs/ui/sinki_dlg.h"
 #include "dialogs/ui/trace_dlg.h"
 #include "dialogs/ui/transform_dlgs.h"
 #include "dialogs/transforms.h"
@@ -222,6 +223,10 @@ TEST_F(DialogsUiTest, EveryDialogShowsCompleteTextsInEachLanguage) {
       CheckAndShoot(&dialog, "sewing_conditions");
     }
     {
+      SINKI_DLG dialog;
+      CheckAndShoot(&dialog, "new_pattern");
+    }
+    {
       IROKAE_DLG dialog;
       CheckAndShoot(&dialog, "display_colours");
     }
@@ -360,6 +365,98 @@ TEST_F(DialogsUiTest, EveryDialogShowsCompleteTextsInEachLanguage) {
       CheckAndShoot(&dialog, "positions_easing");
     }
   }
+}
+
+// The new-pattern dialog: the edit size shown at opening and after a model
+// change, the clamp radios following the model, a refused edit size that
+// keeps the dialog open, OK applying model, area and radio, and Cancel
+// (394) changing nothing.
+TEST_F(DialogsUiTest, NewPatternDialogChecksTheEditSizeAndAppliesTheModel) {
+  LoadBundle("ENG");
+  MachineModelRecord models[2] = {};
+  const char* names[2] = {"PLAIN-1", "REV-2"};
+  for (int i = 0; i < 2; ++i) {
+    std::strcpy(models[i].seriesName, "UXM");
+    std::strcpy(models[i].kindName, "UXM");
+    std::strcpy(models[i].modelName, names[i]);
+    models[i].resolution = 0.1f;
+    models[i].largestPitch = 12.7f;
+    models[i].maxSewSpeed = 2500;
+  }
+  const int32_t area[2][4] = {{-50000, 20000, 50000, -20000}, {-100000, 60000, 100000, -60000}};
+  for (int i = 0; i < 2; ++i) std::copy(area[i], area[i] + 4, models[i].editArea);
+  models[1].clampReverseAvailable = 1;
+  g_ModelTable = models;
+  g_ModelCount = 2;
+  std::strcpy(g_SeriesName, "UXM");
+  std::strcpy(g_ModelName, "PLAIN-1");
+  const auto texts = [](QWidget* d) {
+    QStringList out;
+    for (int c : SINKI_DLG::kEditFields) out << EditOf(d, c)->text();
+    return out.join(' ');
+  };
+
+  // An area already set is shown; a model change shows the model's.
+  const int32_t typed[4] = {-1000, 2000, 3000, -4000};
+  std::copy(typed, typed + 4, g_EditArea);
+  {
+    SINKI_DLG dialog;
+    EXPECT_EQ(texts(&dialog), "-1.000 2.000 3.000 -4.000");
+    auto* clamp = dialog.findChild<QRadioButton*>("ctl383");
+    ASSERT_NE(clamp, nullptr);
+    EXPECT_FALSE(clamp->isEnabled());
+    auto* list = dialog.findChild<QComboBox*>("ctl417");
+    list->setCurrentIndex(1);
+    EXPECT_EQ(texts(&dialog), "-100.000 60.000 100.000 -60.000");
+    EXPECT_TRUE(clamp->isEnabled());
+    list->setCurrentIndex(0);
+    EXPECT_FALSE(clamp->isEnabled());
+  }
+
+  // Cancel: 394, nothing applied.
+  g_ClampReverse = 0;
+  {
+    SINKI_DLG dialog;
+    bool ran = false;
+    QTimer::singleShot(10, &dialog, [&] {
+      ran = true;
+      Click(&dialog, "ctl2");
+    });
+    EXPECT_EQ(dialog.DoModal(), SINKI_DLG::kCancelled);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(std::vector<int32_t>(g_EditArea, g_EditArea + 4),
+              std::vector<int32_t>(typed, typed + 4));
+  }
+
+  // A refused size keeps the dialog open with the text as typed; a good one
+  // applies the second model with the reverse radio.
+  {
+    SINKI_DLG dialog;
+    QTimer::singleShot(10, &dialog, [&] {
+      dialog.findChild<QComboBox*>("ctl417")->setCurrentIndex(1);
+      dialog.findChild<QRadioButton*>("ctl383")->click();
+      EditOf(&dialog, 411)->setText("12.3456");
+      dialog.OnOK();
+      EXPECT_TRUE(dialog.isVisible());
+      EXPECT_EQ(EditOf(&dialog, 411)->text(), "12.3456");
+      EXPECT_EQ(boxes.size(), 1u);
+      EditOf(&dialog, 411)->setText("-120");  // left of upper-left X
+      dialog.OnOK();
+      EXPECT_TRUE(dialog.isVisible());
+      EXPECT_EQ(boxes.size(), 2u);
+      EditOf(&dialog, 411)->setText("90.5");
+      dialog.OnOK();
+    });
+    EXPECT_EQ(dialog.DoModal(), 1);
+  }
+  EXPECT_STREQ(g_ModelName, "REV-2");
+  EXPECT_EQ(g_ClampReverse, 1);
+  EXPECT_EQ(std::vector<int32_t>(g_EditArea, g_EditArea + 4),
+            (std::vector<int32_t>{-100000, 60000, 90500, -60000}));
+  EXPECT_EQ(g_SewingAreaX, 190500);
+  EXPECT_EQ(g_SewingAreaY, 120000);
+  g_ModelTable = &model_;
+  g_ModelCount = 1;
 }
 
 TEST_F(DialogsUiTest, PositionDialogsOpenByCommandAndStoreTheRadio) {
