@@ -15,6 +15,7 @@
 #include "app/settings.h"
 #include "machinedata/ui/serial_link_windows.h"
 #include "platform/file_system.h"
+#include "view/ui/file_filters.h"
 
 using namespace sq5;
 
@@ -65,11 +66,9 @@ CMisOnline::CMisOnline(QWidget* parent) : FormDialog(parent, "CMisOnline", kText
   connect(edited, &QPushButton::clicked, this, &CMisOnline::OnEditedData);
   connect(saved, &QPushButton::clicked, this, &CMisOnline::OnSavedData);
   chooseFile = [this] {
-    QString filter = UiText(TableTextAt(g_VectorFilterTable, 0));
-    if (ModelTakesVectorData(true)) filter += UiText(TableTextAt(g_VectorFilterTable, 1));
     const QString file = QFileDialog::getOpenFileName(
         this, UiText(GetDialogTitleText(2)), QString::fromLocal8Bit(GetHdDataFolder()),
-        filter.split(QLatin1Char('|'), Qt::SkipEmptyParts).join(QStringLiteral(";;")));
+        OnlineFileFilters().join(QStringLiteral(";;")));
     return file.toLocal8Bit().toStdString();
   };
 }
@@ -99,6 +98,13 @@ void CMisOnline::OnSavedData() {
 }
 
 namespace sq5 {
+
+QStringList OnlineFileFilters() {
+  // One entry a description and pattern pair ("Vector files (*.VDT)|*.VDT|").
+  std::string pairs = TableTextAt(g_VectorFilterTable, 0);
+  if (ModelTakesVectorData(true)) pairs += TableTextAt(g_VectorFilterTable, 1);
+  return DialogFilters(pairs);
+}
 
 int RunOnlineConnection(QWidget* parent,
                         const std::function<bool(const std::string& path)>& writeEditedPattern) {

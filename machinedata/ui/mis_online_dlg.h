@@ -6,6 +6,7 @@
 // temporary file removed.
 #pragma once
 
+#include <QStringList>
 #include <functional>
 #include <string>
 
@@ -38,6 +39,10 @@ class CMisOnline : public sq5::FormDialog {
 };
 
 namespace sq5 {
+
+// The file types of the saved-file choice: vector files, and vector-2 files
+// when the current model takes them.
+QStringList OnlineFileFilters();
 
 // The name of the edited pattern's file in the work folder.
 inline constexpr char kOnlineWorkFileName[] = "MIS_ONL_AWFNAME.VDT";

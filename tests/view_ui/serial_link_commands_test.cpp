@@ -23,6 +23,7 @@
 #include "app/model_conformance.h"
 #include "app/file_formats.h"
 #include "input/bitmap_underlay.h"
+#include "machinedata/ui/mis_online_dlg.h"
 #include "machinedata/device_files.h"
 #include "machinedata/device_io.h"
 #include "machinedata/rom_operations.h"
@@ -179,6 +180,22 @@ TEST_F(SerialLinkCommandsTest, OnlineConnectionSendsTheEditedPattern) {
   // Cancel in the choice sends nothing.
   EXPECT_EQ(Run(cmd::kOnlineConnection, {Click(2)}), 1);
   EXPECT_EQ(machine.completedFiles(), 1);
+}
+
+// The saved-file choice lists one type a description and pattern pair:
+// vector files, and vector-2 files for a model that takes them.
+TEST_F(SerialLinkCommandsTest, OnlineFileChoiceListsOneEntryAType) {
+  g_ModelIndex = ModelWhere([](const MachineModelRecord& m) {
+    return m.vectorOutput != 0 && m.vector2Output == 0;
+  });
+  QStringList filters = sq5::OnlineFileFilters();
+  ASSERT_EQ(filters.size(), 1);
+  EXPECT_TRUE(filters[0].endsWith(QLatin1String("(*.VDT)"))) << filters[0].toStdString();
+  g_ModelIndex = ModelWhere([](const MachineModelRecord& m) { return m.vector2Output != 0; });
+  ASSERT_GE(g_ModelIndex, 0);
+  filters = sq5::OnlineFileFilters();
+  ASSERT_EQ(filters.size(), 2);
+  EXPECT_TRUE(filters[1].endsWith(QLatin1String("(*.VD2)"))) << filters[1].toStdString();
 }
 
 // A ROM-image model's data go to the ROM writer and come back; a second
