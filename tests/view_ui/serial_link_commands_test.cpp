@@ -126,6 +126,17 @@ class SerialLinkCommandsTest : public sq5_test::FrameFixture {
     };
   }
 
+  // A pattern of the ROM-image model (type 11) written under each number
+  // into the hard disk's image file.
+  void WriteImagePatterns(std::initializer_list<const char*> names) {
+    EditPatternFor(ModelWhere([](const MachineModelRecord& m) { return m.machineType == 11; }));
+    for (const char* name : names) {
+      g_CurrentMedium = 1;
+      ASSERT_EQ(sq5::BuildMachineDataPath("HEX", name, sq5::kPathForWriting, 0), 0);
+      ASSERT_EQ(sq5::WritePatternToDevice(0), sq5::kWriteDone);
+    }
+  }
+
   // The pattern just read from the device has the needle drops written.
   void ExpectReadBack(const char* kind, const char* name) {
     g_Layer1Doc->OnNewDocument();
@@ -333,13 +344,8 @@ TEST_F(SerialLinkCommandsTest, RomCommandsThroughTheirDialogs) {
 // ROM data delete on the image file of the hard disk: everything after the
 // question; a reversed range is refused in the dialog.
 TEST_F(SerialLinkCommandsTest, RomDeleteOnAnImageFile) {
-  const int model = ModelWhere([](const MachineModelRecord& m) { return m.machineType == 11; });
-  EditPatternFor(model);
-  for (const char* name : {"2.HEX", "4.HEX"}) {
-    g_CurrentMedium = 1;
-    ASSERT_EQ(sq5::BuildMachineDataPath("HEX", name, sq5::kPathForWriting, 0), 0);
-    ASSERT_EQ(sq5::WritePatternToDevice(0), sq5::kWriteDone);
-  }
+  WriteImagePatterns({"2.HEX", "4.HEX"});
+  if (HasFatalFailure()) return;
   const fs::path image = hd / "UXM11/UXM11ROM.HEX";
   auto used = [&image] {
     RomTarget target;
@@ -375,13 +381,8 @@ TEST_F(SerialLinkCommandsTest, RomDeleteOnAnImageFile) {
 // shows the numbers of the image's directory and takes the first one; a
 // missing folder and a folder with no data files of the kind say so.
 TEST_F(SerialLinkCommandsTest, HardDiskListShowsTheNumbersInUse) {
-  const int model = ModelWhere([](const MachineModelRecord& m) { return m.machineType == 11; });
-  EditPatternFor(model);
-  for (const char* name : {"7.HEX", "12.HEX"}) {
-    g_CurrentMedium = 1;
-    ASSERT_EQ(sq5::BuildMachineDataPath("HEX", name, sq5::kPathForWriting, 0), 0);
-    ASSERT_EQ(sq5::WritePatternToDevice(0), sq5::kWriteDone);
-  }
+  WriteImagePatterns({"7.HEX", "12.HEX"});
+  if (HasFatalFailure()) return;
   fs::create_directories(hd / "Sdata");
   struct Case {
     int kind;  // index of the dialog's data-kind list
