@@ -126,6 +126,17 @@ class SerialLinkCommandsTest : public sq5_test::FrameFixture {
     };
   }
 
+  // Goes through the kinds and models of a model dialog as a user looks for
+  // model `to`.
+  static void ChooseModel(sq5::ModelChoiceDialog* dialog, int to) {
+    auto* kinds = dialog->findChild<QComboBox*>(QStringLiteral("ctl414"));
+    auto* models = dialog->findChild<QComboBox*>(QStringLiteral("ctl417"));
+    for (int k = 0; k < kinds->count() && dialog->ChosenModel() != to; ++k) {
+      kinds->setCurrentIndex(k);
+      for (int m = 0; m < models->count() && dialog->ChosenModel() != to; ++m) models->setCurrentIndex(m);
+    }
+  }
+
   // A pattern of the ROM-image model (type 11) written under each number
   // into the hard disk's image file.
   void WriteImagePatterns(std::initializer_list<const char*> names) {
@@ -443,12 +454,7 @@ TEST_F(SerialLinkCommandsTest, ModelChangeConvertsThePattern) {
   // Picks model `to` in the dialog.
   auto choose = [to](QDialog* d) {
     auto* dialog = static_cast<sq5::MSN_DLG*>(d);
-    auto* kinds = d->findChild<QComboBox*>(QStringLiteral("ctl414"));
-    auto* models = d->findChild<QComboBox*>(QStringLiteral("ctl417"));
-    for (int k = 0; k < kinds->count() && dialog->ChosenModel() != to; ++k) {
-      kinds->setCurrentIndex(k);
-      for (int m = 0; m < models->count() && dialog->ChosenModel() != to; ++m) models->setCurrentIndex(m);
-    }
+    ChooseModel(dialog, to);
     EXPECT_EQ(dialog->ChosenModel(), to);
     Click(dialog->ChosenModel() == to ? 1 : 2)(d);
   };
@@ -528,12 +534,7 @@ TEST_F(SerialLinkCommandsTest, ModelChangeKeepsThePictureSize) {
   ASSERT_GT(before, 20.0);
   auto choose = [to](QDialog* d) {
     auto* dialog = static_cast<sq5::MSN_DLG*>(d);
-    auto* kinds = d->findChild<QComboBox*>(QStringLiteral("ctl414"));
-    auto* models = d->findChild<QComboBox*>(QStringLiteral("ctl417"));
-    for (int k = 0; k < kinds->count() && dialog->ChosenModel() != to; ++k) {
-      kinds->setCurrentIndex(k);
-      for (int m = 0; m < models->count() && dialog->ChosenModel() != to; ++m) models->setCurrentIndex(m);
-    }
+    ChooseModel(dialog, to);
     Click(dialog->ChosenModel() == to ? 1 : 2)(d);
   };
   answers = {sq5::kIdYes, sq5::kIdYes, sq5::kIdYes};
