@@ -4,6 +4,7 @@
 #include "app/editor_globals.h"
 #include "app/elements.h"
 #include "app/settings_profile.h"
+#include "view/finders.h"
 #include "view/identical_points.h"
 #include "view/paint_state.h"
 #include "view/view_globals.h"
@@ -17,6 +18,15 @@ void PointAt(POSITION pos, CSewing* element, int needle) {
   g_PickedElement = element;
   g_CurNeedleIndex = needle;
   g_PointerOnNeedle = 1;
+  // The pointer's marks are drawn at the point's view position.
+  const auto i = static_cast<size_t>(needle);
+  if (needle >= 0 && i < element->displayPoints.size()) {
+    g_CurPointScreenX = element->displayPoints[i].x;
+    g_CurPointScreenY = element->displayPoints[i].y;
+  }
+  const IntPoint data = NeedlePointPosition(*element, i);
+  g_CurPointPosX = data.x;
+  g_CurPointPosY = data.y;
 }
 
 int LastNeedle(const CSewing& element) {

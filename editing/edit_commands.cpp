@@ -1,14 +1,18 @@
 #include "editing/edit_commands.h"
 
+#include "app/editor_globals.h"
 #include "editing/area_selection.h"
 #include "editing/editing_state.h"
 #include "editing/element_delete.h"
+#include "editing/needle_trace_tool.h"
 #include "editing/selection_edit.h"
 #include "editing/sewing_change_tools.h"
 #include "editing/sewing_order.h"
 #include "editing/speed_commands.h"
 #include "editing/transforms.h"
 #include "view/input_dispatch.h"
+#include "view/point_selection.h"
+#include "view/tool_host.h"
 #include "view/tool_handlers.h"
 #include "view/view_globals.h"
 
@@ -43,6 +47,16 @@ void EditCommands::CloseSewingOrderDialog() {
 }
 void EditCommands::SelectSewingOrderElement(CSewing* element) {
   if (SewingOrderWindow* window = InstalledSewingOrderWindow()) window->Select(element);
+}
+void EditCommands::SelectLastElement() {
+  if (CVRD42KDoc* doc = GetEditDoc()) SelectLastElementOf(*doc);
+}
+void EditCommands::FreePointSelection() { sq5::FreePointSelection(g_PointGroupSelection); }
+void EditCommands::OpenNeedlePointTrace() {
+  // The trace window (template 1316) opens modeless: 1 when it was not
+  // open yet.
+  constexpr int kTraceWindow = 1316;
+  if (HostRunDialog(kTraceWindow) == 1) StartNeedlePointTrace();
 }
 void EditCommands::ScaleCommand() { sq5::ScaleCommand(); }
 void EditCommands::RotateCommand() { sq5::RotateCommand(); }

@@ -1,11 +1,10 @@
 // The editor's edit commands (view/editor_context.h EditCommandProvider):
 // cut, copy and paste of a selection, deletion, the commit of a placed
 // selection, the transforms, the element speeds, the direction reversal of
-// a selection and the sewing-order window (through the window its module
-// installs, editing/sewing_order.h), installed at frame creation. The
-// commands of modules built elsewhere (the needle-point trace, the
-// point-group selection, the choice of the last element) keep the
-// placeholder's behaviour until those modules install theirs.
+// a selection, the sewing-order window (through the window its module
+// installs, editing/sewing_order.h), the start of the needle-point trace
+// and the release of the point-group selection, installed at frame
+// creation.
 #pragma once
 
 #include "editing/speed_commands.h"
@@ -20,8 +19,8 @@ class EditCommands final : public EditCommandProvider {
   void SetElementSpeed(CSewing* element, int insert, int speed) override {
     sq5::SetElementSpeed(element, insert, speed);
   }
-  void FreePointSelection() override { others_.FreePointSelection(); }
-  void SelectLastElement() override { others_.SelectLastElement(); }
+  void FreePointSelection() override;
+  void SelectLastElement() override;
   void SelectAfterDelete() override;
   void ReverseSelectedElements() override;
   void SetEasingOnAllElements() override;
@@ -35,14 +34,11 @@ class EditCommands final : public EditCommandProvider {
   void RebuildSewingOrderList() override;
   void SelectSewingOrderElement(CSewing* element) override;
   void CloseSewingOrderDialog() override;
-  void OpenNeedlePointTrace() override { others_.OpenNeedlePointTrace(); }
+  void OpenNeedlePointTrace() override;
   void ScaleCommand() override;
   void RotateCommand() override;
   void MirrorCommand() override;
   void TranslateCommand() override;
-
- private:
-  PlaceholderEditCommandProvider others_;
 };
 
 // Installs the edit commands into the editor context, the reference-point

@@ -7,6 +7,7 @@
 #include "editing/corner_arc_tool.h"
 #include "editing/element_split.h"
 #include "editing/needle_point_tools.h"
+#include "editing/needle_trace_tool.h"
 #include "editing/point_group_move.h"
 #include "editing/point_pair_tools.h"
 #include "editing/speed_commands.h"
@@ -73,6 +74,7 @@ const std::vector<ToolFamily>& EditingToolFamilies() {
       {"command move and copy", &MoveCopyCommandsTool, {{140, 125}, {140, 131}}},
       {"presser lift during feed", &FeedPresserLiftTool, {{140, 126}}},
       {"command insertion", &InsertCommandTool, {{140, kAnySubTool}}},
+      {"needle-point trace", &NeedlePointTraceTool, {{50, kAnySubTool}}},
   };
   return families;
 }

@@ -100,7 +100,8 @@ HTRACE_DLG::~HTRACE_DLG() {
 }
 
 int HTRACE_DLG::Open(QWidget* view) {
-  if (g_TraceWindow == nullptr) (new HTRACE_DLG(view))->show();
+  if (g_TraceWindow != nullptr) return 0;
+  (new HTRACE_DLG(view))->show();
   // The view's cancel function ends the trace through the window.
   g_EndTraceFunction = [] { return g_TraceWindow != nullptr ? g_TraceWindow->EndTrace() : 0; };
   return 1;

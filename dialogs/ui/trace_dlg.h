@@ -18,7 +18,7 @@ class HTRACE_DLG : public sq5::FormDialog {
   explicit HTRACE_DLG(QWidget* view);
   ~HTRACE_DLG() override;
 
-  // Opens the window unless one is open; 1.
+  // Opens the window: 1, or 0 when one is open already.
   static int Open(QWidget* view);
   // The end of the trace as the cancel-function command asks for it: 0
   // without effect while the trace runs, else the window closes (1).

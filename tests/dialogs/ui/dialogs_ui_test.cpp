@@ -971,6 +971,11 @@ TEST_F(DialogsUiTest, TraceTimerStepsToTheLastPointAndStops) {
     CSewing* element = NewSewing();
     element->kind = 3;
     element->needleCount = needles;
+    element->startPoint = {100 * needles, 0};
+    for (int i = 0; i < needles; ++i) {
+      element->steps.push_back({i == 0 ? 0 : 10, 5});
+      element->displayPoints.push_back({needles * 50 + i, 7 * i});
+    }
     doc.sewingList.AddTail(element);
   }
   CVRD42KDoc* savedDoc = g_EditDoc;
@@ -1006,6 +1011,11 @@ TEST_F(DialogsUiTest, TraceTimerStepsToTheLastPointAndStops) {
   EXPECT_EQ(g_TraceRunning, 0);
   EXPECT_EQ(g_PickedElement, doc.sewingList.GetAt(doc.sewingList.GetTailPosition()));
   EXPECT_EQ(g_CurNeedleIndex, 1);
+  // The pointer's marks follow it: the view and data positions of the point.
+  EXPECT_EQ(g_CurPointScreenX, 101);
+  EXPECT_EQ(g_CurPointScreenY, 7);
+  EXPECT_EQ(g_CurPointPosX, 210);
+  EXPECT_EQ(g_CurPointPosY, 5);
   EXPECT_TRUE(keyboard.findChild<QWidget*>(QStringLiteral("ctl1"))->isEnabled());
   EXPECT_EQ(GetProfileInt("HTRACE", "HTRACE_SEL", -1), 1);
   // Started at the last point it stops at the first tick.

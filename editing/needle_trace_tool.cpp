@@ -1,0 +1,63 @@
+#include "editing/needle_trace_tool.h"
+
+#include "app/current_setting_block.h"
+#include "app/document.h"
+#include "app/editor_globals.h"
+#include "editing/picks.h"
+#include "view/identical_points.h"
+#include "view/pointer.h"
+#include "view/tool_host.h"
+#include "view/view_globals.h"
+
+namespace sq5 {
+
+namespace {
+
+class NeedlePointTrace : public Tool {
+ public:
+  const char* Name() const override { return "needle-point trace"; }
+  // The trace window ends the state; a tool reset leaves it.
+  bool IsModal() const override { return true; }
+  AfterButtonUp ButtonUp(const ToolEvent& e) override {
+    if (g_ShiftLatch == 0)
+      SelectNeedlePointAtCursor(e.x, e.y);
+    else if (g_TraceRunning == 0)
+      JumpPointer(kPointerNext, 1);
+    return AfterButtonUp::kRefreshEditState;
+  }
+};
+
+}  // namespace
+
+Tool& NeedlePointTraceTool() {
+  static NeedlePointTrace tool;
+  return tool;
+}
+
+void SelectNeedlePointAtCursor(int vx, int vy) {
+  CSewing* element = nullptr;
+  int index = 0;
+  if (!NeedlePointAt(vx, vy, &element, &index)) return;
+  PickNeedlePoint(element, index);
+  HostRedraw();
+  if (g_TraceRunning == 0) KeyboardWindowsFollowPick(index);
+}
+
+void StartNeedlePointTrace() {
+  CVRD42KDoc* doc = GetEditDoc();
+  if (doc == nullptr || doc->sewingList.IsEmpty()) return;
+  g_ShowNeedlePoints = 1;
+  g_ToolPickPending = 1;
+  g_CurNeedleIndex = 0;
+  g_PointerOnNeedle = 1;
+  if (CurrentSewing() != nullptr) {
+    MovePointer(kPointerRedraw);
+  } else {
+    CSewing* first = doc->sewingList.GetHead();
+    PickNeedlePoint(first, 0);
+    if (g_TraceRunning == 0) KeyboardWindowsFollowPick(0);
+  }
+  HostRedraw();
+}
+
+}  // namespace sq5
