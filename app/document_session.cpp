@@ -117,7 +117,7 @@ bool DocumentSession::OfferSave() {
   if (host_.BitmapEdited() && host_.Ask(SessionQuestion::kCloseEditedBitmap) != kIdYes)
     return false;
   if (!g_PatternModified) return true;
-  const int answer = host_.Ask(SessionQuestion::kSaveBeforeClosing);
+  const int answer = host_.Ask(SessionQuestion::kSaveChanges);
   if (answer == kIdNo) return true;
   if (answer != kIdYes) return false;
   const bool saveAs = g_NewPattern || host_.SaveAsReason() != 0 || NotWritableInPlace();

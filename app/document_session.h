@@ -28,6 +28,9 @@ namespace sq5 {
 enum class SessionQuestion {
   kCloseEditedBitmap,   // the bitmap underlay has unsaved edits: close it? Yes/No
   kSaveBeforeClosing,   // the pattern changed: save and close? Yes/No/Cancel
+  kSaveChanges,         // New, Open, Close: the pattern changed: save it?
+                        // Yes/No/Cancel (the layer's name first while two
+                        // layers are edited)
   kOverwrite,           // File > Save: overwrite the file? Yes/No/Cancel
   kSaveUnchanged,       // File > Save, nothing changed: save anyway? Yes/No
 };

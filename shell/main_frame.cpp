@@ -581,6 +581,7 @@ class FrameSessionHost : public sq5::SessionHost {
   int Ask(sq5::SessionQuestion question) override {
     using Q = sq5::SessionQuestion;
     if (question == Q::kOverwrite) return AskSaveLayerChanges(1, 0);
+    if (question == Q::kSaveChanges) return AskSaveLayerChanges(0, 0);
     const int confirmation = question == Q::kCloseEditedBitmap ? kConfirmCloseEditedBitmap
                              : question == Q::kSaveBeforeClosing ? kConfirmSaveOnExit
                                                                  : kConfirmSaveUnchanged;

@@ -32,6 +32,7 @@ const char* QuestionName(SessionQuestion q) {
   switch (q) {
     case SessionQuestion::kCloseEditedBitmap: return "bitmap?";
     case SessionQuestion::kSaveBeforeClosing: return "save?";
+    case SessionQuestion::kSaveChanges: return "save changes?";
     case SessionQuestion::kOverwrite: return "overwrite?";
     case SessionQuestion::kSaveUnchanged: return "unchanged?";
   }

@@ -167,8 +167,8 @@ TEST_F(FrameCloseTest, NoClosesWithoutSavingButWritesTheMachineSettings) {
 }
 
 // New, Open and Close put another pattern in place of this one: a changed
-// pattern is offered for saving first, and Cancel keeps it with no dialog
-// shown.
+// pattern is offered for saving first (the question of saving, not the one
+// of exiting the program), and Cancel keeps it with no dialog shown.
 TEST_F(FrameCloseTest, NewOpenAndCloseOfferAChangedPatternForSavingFirst) {
   MakeFrame();
   RecordServices();
@@ -190,11 +190,19 @@ TEST_F(FrameCloseTest, NewOpenAndCloseOfferAChangedPatternForSavingFirst) {
     answers = {sq5::kIdCancel};
     frame->OnCommand(command);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], GetConfirmText(22));
+    EXPECT_EQ(boxes[0], GetConfirmText(23));
     EXPECT_EQ(dialogs, 0);
     EXPECT_EQ(g_PatternModified, 1);
     EXPECT_STREQ(g_DataFilePath, "/data/kept.VRD");
   }
+  // While two layers are edited the question names the layer.
+  g_Layer2InUse = 1;
+  boxes.clear();
+  answers = {sq5::kIdCancel};
+  frame->OnCommand(cmd::kFileOpen);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], std::string("[Layer 1]") + GetConfirmText(23));
+  g_Layer2InUse = 0;
   // No: the new-pattern dialog follows.
   boxes.clear();
   answers = {sq5::kIdNo};
