@@ -69,9 +69,11 @@ bool DocumentSession::SaveFileWithCompanions() {
 // Save As until it saved, was cancelled or chose a path that the session
 // writes; other results ask again. A saved pattern is no longer new nor
 // changed.
-SaveOutcome DocumentSession::SaveAsLoop() {
+SaveOutcome DocumentSession::SaveAsLoop(bool dxfExport) {
   for (;;) {
-    switch (host_.SaveAs()) {
+    switch (dxfExport ? host_.ExportDxf() : host_.SaveAs()) {
+      case SaveAsDialogResult::kExported:
+        return SaveOutcome::kWritten;
       case SaveAsDialogResult::kSaved:
         break;
       case SaveAsDialogResult::kCancelled:
@@ -165,6 +167,8 @@ SaveOutcome DocumentSession::Save() {
 }
 
 SaveOutcome DocumentSession::SaveAs() { return SaveAsLoop(); }
+
+SaveOutcome DocumentSession::ExportDxf() { return SaveAsLoop(true); }
 
 int ReadDocumentFile(const std::string& path, CVRD42KDoc& doc, std::string* failure,
                      std::vector<FileNotice>* notices) {

@@ -41,6 +41,8 @@ enum class SaveAsDialogResult {
   kCancelled,
   kPathChosen,  // the path is in g_DataFilePath; the session writes the files
   kAskAgain,
+  kExported,    // the DXF export wrote a drawing; the pattern's file and
+                // flags stay as they were
 };
 
 // Outcomes of the save commands.
@@ -56,6 +58,8 @@ class SessionHost {
   virtual ~SessionHost() = default;
   virtual int Ask(SessionQuestion question) = 0;
   virtual SaveAsDialogResult SaveAs() = 0;
+  // The save dialog of File > DXF export.
+  virtual SaveAsDialogResult ExportDxf() { return SaveAsDialogResult::kCancelled; }
   // 0 when the pattern can be written back where it came from, else the
   // reason that forces Save As.
   virtual int SaveAsReason() = 0;
@@ -100,6 +104,9 @@ class DocumentSession {
   SaveOutcome Save();
   // File > Save As, until saved or cancelled.
   SaveOutcome SaveAs();
+  // File > DXF export, until written or cancelled: a drawing leaves the
+  // pattern as it was; a name of another kind is saved as Save As saves it.
+  SaveOutcome ExportDxf();
   // Before a command puts another pattern in place of this one: the
   // edited bitmap and a changed pattern are offered for saving (Yes saves
   // it where it came from or through Save As, No goes on). False when the
@@ -107,7 +114,7 @@ class DocumentSession {
   bool OfferSave();
 
  private:
-  SaveOutcome SaveAsLoop();
+  SaveOutcome SaveAsLoop(bool dxfExport = false);
   // Writes the pattern where it came from: companion files and document for
   // a file, the device writer for a medium.
   SaveOutcome SaveInPlace();

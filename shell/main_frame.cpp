@@ -270,6 +270,10 @@ void CMainFrame::OnCommand(int id) {
       ResetToolState(2);
       session_->SaveAs();
       return;
+    case cmd::kDxfExport:
+      ResetToolState(2);
+      session_->ExportDxf();
+      return;
     case cmd::kFileClose:
       OnFileClose();
       return;
@@ -589,18 +593,12 @@ class FrameSessionHost : public sq5::SessionHost {
     return sq5::ShowMessageBox(frame_, GetConfirmText(confirmation), kAppCaption, buttons);
   }
   sq5::SaveAsDialogResult SaveAs() override {
-    // The pattern's file before the dialog named another, for a path that
-    // turns out not to be writable.
-    std::memcpy(before_.path, g_DataFilePath, sizeof before_.path);
-    before_.medium = g_CurrentMedium;
-    before_.format = g_FileFormat;
-    before_.docFormat = g_DocFileFormat;
-    switch (sq5::Editor().saveAs().SavePatternAs(0)) {
-      case sq5::kSaveAsSaved: return sq5::SaveAsDialogResult::kSaved;
-      case sq5::kSaveAsCancelled: return sq5::SaveAsDialogResult::kCancelled;
-      case sq5::kSaveAsCallerWrites: return sq5::SaveAsDialogResult::kPathChosen;
-      default: return sq5::SaveAsDialogResult::kAskAgain;
-    }
+    RememberFile();
+    return DialogResult(sq5::Editor().saveAs().SavePatternAs(0));
+  }
+  sq5::SaveAsDialogResult ExportDxf() override {
+    RememberFile();
+    return DialogResult(sq5::Editor().saveAs().ExportDxf());
   }
   int SaveAsReason() override { return sq5::Editor().machineDataOutput().GetSaveAsReason(0); }
   int SaveCompanionFiles(const std::string& path) override {
@@ -641,6 +639,24 @@ class FrameSessionHost : public sq5::SessionHost {
   }
 
  private:
+  // The pattern's file before the dialog named another, for a path that
+  // turns out not to be writable.
+  void RememberFile() {
+    std::memcpy(before_.path, g_DataFilePath, sizeof before_.path);
+    before_.medium = g_CurrentMedium;
+    before_.format = g_FileFormat;
+    before_.docFormat = g_DocFileFormat;
+  }
+  static sq5::SaveAsDialogResult DialogResult(sq5::SaveAsResult result) {
+    switch (result) {
+      case sq5::kSaveAsSaved: return sq5::SaveAsDialogResult::kSaved;
+      case sq5::kSaveAsCancelled: return sq5::SaveAsDialogResult::kCancelled;
+      case sq5::kSaveAsCallerWrites: return sq5::SaveAsDialogResult::kPathChosen;
+      case sq5::kSaveAsExported: return sq5::SaveAsDialogResult::kExported;
+      default: return sq5::SaveAsDialogResult::kAskAgain;
+    }
+  }
+
   CMainFrame* frame_;
   struct {
     char path[sizeof g_DataFilePath];

@@ -168,11 +168,40 @@ SaveAsResult SaveChosenPath(const std::string& path, const std::function<void(in
   return kSaveAsSaved;
 }
 
-SaveAsResult PatternSaveAsDialog::SavePatternAs(int) {
+SaveAsResult ExportChosenDxf(const std::string& path, const std::function<void(int)>& show) {
+  if (UpperExtension(path) != ".DXF") return SaveChosenPath(path, show);
+  const QFileInfo info(QString::fromLocal8Bit(path.c_str()));
+  if (info.completeBaseName().toLocal8Bit().size() > kLongestName ||
+      path.size() >= sizeof g_DataFilePath ||
+      info.absolutePath().toLocal8Bit().size() >= static_cast<int>(sizeof g_HdDataFolder)) {
+    show(kMsgNameTooLong);
+    return kSaveAsAskAgain;
+  }
+  std::snprintf(g_HdDataFolder, sizeof g_HdDataFolder, "%s",
+                info.absolutePath().toLocal8Bit().constData());
+  // The drawing is a copy: the pattern keeps its file, its format state,
+  // its changed flag and its undo history.
+  if (CVRD42KDoc* doc = GetEditDoc()) doc->PrepareForSave();
+  int message = 0;
+  if (WriteLayerPatternFile(path.c_str(), &message) == 0) {
+    if (message != kFileCancelled) show(message);
+    return kSaveAsAskAgain;
+  }
+  return kSaveAsExported;
+}
+
+SaveAsResult PatternSaveAsDialog::SavePatternAs(int) { return Run(false); }
+
+SaveAsResult PatternSaveAsDialog::ExportDxf() { return Run(true); }
+
+SaveAsResult PatternSaveAsDialog::Run(bool dxfExport) {
   QString start = QString::fromLocal8Bit(GetHdDataFolder());
   const int remembered = g_CurrentMedium;
   g_CurrentMedium = 0;
-  MYFILEDLG dialog(frame_.data(), false, start, SaveDialogFilters(), QStringLiteral("VD00"));
+  const QStringList filters =
+      dxfExport ? DialogFilters(std::string(GetFileFilterText(3, 16)) + GetFileFilterText(3, 17))
+                : SaveDialogFilters();
+  MYFILEDLG dialog(frame_.data(), false, start, filters, QStringLiteral("VD00"));
   if (dialog.DoModal() != 1 || dialog.GetPathName().isEmpty()) {
     g_CurrentMedium = remembered;
     return kSaveAsCancelled;
@@ -193,11 +222,16 @@ SaveAsResult PatternSaveAsDialog::SavePatternAs(int) {
   }
   QString path = chosen;
   if (QFileInfo(path).suffix().isEmpty()) path += FilterExtension(selected);
-  return SaveChosenPath(path.toLocal8Bit().toStdString(), [this](int message) {
+  const auto show = [this](int message) {
     const std::string text = GetMessageText(message);
     if (frame_ != nullptr && frame_->view() != nullptr)
       frame_->view()->ShowMessage(message, text);
-  });
+  };
+  const std::string target = path.toLocal8Bit().toStdString();
+  const SaveAsResult result = dxfExport ? ExportChosenDxf(target, show) : SaveChosenPath(target, show);
+  if (result == kSaveAsExported && frame_ != nullptr && frame_->view() != nullptr)
+    frame_->view()->Redraw();
+  return result;
 }
 
 }  // namespace sq5

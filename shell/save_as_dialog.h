@@ -19,8 +19,10 @@ class PatternSaveAsDialog final : public SaveAsProvider {
  public:
   explicit PatternSaveAsDialog(CMainFrame* frame) : frame_(frame) {}
   SaveAsResult SavePatternAs(int flag) override;
+  SaveAsResult ExportDxf() override;
 
  private:
+  SaveAsResult Run(bool dxfExport);
   QPointer<CMainFrame> frame_;
 };
 
@@ -30,5 +32,11 @@ class PatternSaveAsDialog final : public SaveAsProvider {
 // through `show` and gives kSaveAsAskAgain.
 inline constexpr SaveAsResult kSaveAsAskAgain = static_cast<SaveAsResult>(1);
 SaveAsResult SaveChosenPath(const std::string& path, const std::function<void(int message)>& show);
+// What File > DXF export does once its dialog chose `path`: a DXF name is
+// written as a drawing of the pattern (kSaveAsExported), which keeps its
+// own file, format state and changed flag; any other name goes as
+// SaveChosenPath takes it. A refusal or a failed write shows its message
+// through `show` and gives kSaveAsAskAgain.
+SaveAsResult ExportChosenDxf(const std::string& path, const std::function<void(int message)>& show);
 
 }  // namespace sq5

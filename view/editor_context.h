@@ -41,6 +41,8 @@ enum SaveAsResult : int {
   // A path was chosen; the caller writes the companion files and the
   // document to it.
   kSaveAsCallerWrites = -2,
+  // The DXF export wrote the drawing; the pattern keeps its own file.
+  kSaveAsExported = -3,
 };
 
 // Result of reading or writing the companion files of a pattern file.
@@ -192,6 +194,10 @@ class MachineDataOutputProvider : public Provider {
 class SaveAsProvider : public Provider {
  public:
   virtual SaveAsResult SavePatternAs(int flag) = 0;
+  // File > DXF export: the save dialog with the DXF entry; a DXF name is
+  // written as a drawing (kSaveAsExported), any other name as Save As
+  // writes it.
+  virtual SaveAsResult ExportDxf() { return kSaveAsCancelled; }
 };
 
 // ---- Input aids: digitizer, keyboard windows, background bitmap

@@ -61,6 +61,10 @@ class ScriptedSessionHost : public sq5::SessionHost {
       std::strcpy(g_DataFilePath, dir_.File("chosen.SQD").c_str());
     return r;
   }
+  SaveAsDialogResult ExportDxf() override {
+    log.push_back("dxf");
+    return SaveAs();
+  }
   int SaveAsReason() override { return saveAsReason; }
   int SaveCompanionFiles(const std::string& path) override {
     log.push_back("companions " + path.substr(path.rfind('/') + 1));
@@ -301,6 +305,28 @@ TEST_F(DocumentSessionTest, SaveAsUntilSavedOrCancelled) {
   g_PatternModified = 1;
   EXPECT_EQ(sq5::DocumentSession(*host).SaveAs(), SaveOutcome::kFailed);
   EXPECT_EQ(g_PatternModified, 1);
+}
+
+// DXF export: a drawing written leaves the pattern new and changed, with
+// the file it had; a name of another kind is saved as Save As saves it.
+TEST_F(DocumentSessionTest, DxfExportKeepsThePatternsFileUnlessItSavesAsSaveAs) {
+  g_NewPattern = 1;
+  g_PatternModified = 1;
+  const std::string path = g_DataFilePath;
+  host->saveAs = {SaveAsDialogResult::kAskAgain, SaveAsDialogResult::kExported};
+  EXPECT_EQ(sq5::DocumentSession(*host).ExportDxf(), SaveOutcome::kWritten);
+  EXPECT_EQ(host->log, (Log{"dxf", "saveas", "dxf", "saveas"}));
+  EXPECT_EQ(g_NewPattern, 1);
+  EXPECT_EQ(g_PatternModified, 1);
+  EXPECT_EQ(std::string(g_DataFilePath), path);
+
+  host->log.clear();
+  host->saveAs = {SaveAsDialogResult::kPathChosen};
+  EXPECT_EQ(sq5::DocumentSession(*host).ExportDxf(), SaveOutcome::kWritten);
+  EXPECT_EQ(host->log, (Log{"dxf", "saveas", "companions chosen.SQD"}));
+  EXPECT_TRUE(Written("chosen.SQD"));
+  EXPECT_EQ(g_NewPattern, 0);
+  EXPECT_EQ(g_PatternModified, 0);
 }
 
 // A file that cannot be read leaves the edited pattern as it was; one that

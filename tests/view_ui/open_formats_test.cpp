@@ -279,6 +279,38 @@ TEST_F(OpenFormatsTest, SaveAsWritesByExtension) {
   }
 }
 
+// DXF export of a chosen name: a DXF name is written as a drawing and the
+// pattern keeps its file, format state and changed flag; a folder that
+// takes no file is reported and asked again; another name goes as Save As.
+TEST_F(OpenFormatsTest, DxfExportWritesADrawingAndKeepsThePatternsFile) {
+  const fs::path plot = Plot();
+  Open(plot);
+  g_PatternModified = 1;
+  const int format = g_FileFormat;
+  std::vector<int> shown;
+  const auto show = [&shown](int message) { shown.push_back(message); };
+
+  const fs::path drawing = folder / "drawing.DXF";
+  EXPECT_EQ(sq5::ExportChosenDxf(drawing.string(), show), sq5::kSaveAsExported);
+  EXPECT_TRUE(shown.empty());
+  std::ifstream written(drawing);
+  const std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("ENTITIES"), std::string::npos);
+  EXPECT_EQ(std::string(g_DataFilePath), plot.string());
+  EXPECT_EQ(g_FileFormat, format);
+  EXPECT_EQ(g_PatternModified, 1);
+
+  const fs::path nowhere = folder / "missing" / "drawing.DXF";
+  EXPECT_EQ(sq5::ExportChosenDxf(nowhere.string(), show), sq5::kSaveAsAskAgain);
+  EXPECT_EQ(shown.size(), 1u);
+  EXPECT_FALSE(fs::exists(nowhere));
+  EXPECT_EQ(std::string(g_DataFilePath), plot.string());
+
+  const fs::path sqd = folder / "copy.SQD";
+  EXPECT_EQ(sq5::ExportChosenDxf(sqd.string(), show), sq5::kSaveAsCallerWrites);
+  EXPECT_EQ(std::string(g_DataFilePath), sqd.string());
+}
+
 // A pattern read from a plot has no writer of its kind: File > Save goes
 // through Save As instead of writing the plot's file.
 TEST_F(OpenFormatsTest, PlotIsSavedThroughSaveAs) {
