@@ -36,6 +36,7 @@ enum MachineDataMessage : int {
   kMdNoStitches = 168,         // no sewing element after reading
   kMdSystemIo = 169,           // block file missing or unreadable
   kMdShapeInvalid = 242,       // a rebuilt shape is degenerate
+  kMdNoSuchPattern = 261,      // the pattern number is not in the image
   kMdFileFaulty = 292,         // damaged image or file
   kMdDataFault = 525,          // command after the last element
 };

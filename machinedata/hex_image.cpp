@@ -198,5 +198,7 @@ int ReadHexImage(const std::string& hex, int patternNumber, std::string* data) {
     data->assign(memory.begin() + first, memory.begin() + last + 1);
     return 1;
   }
-  return fault();
+  // A sound image without the pattern asked for.
+  g_DataErrorCode = kMdNoSuchPattern;
+  return 0;
 }

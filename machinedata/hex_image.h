@@ -27,8 +27,9 @@ int WriteHexImage(const std::string& data, int machineType, int patternNumber, s
 // Reads an image and puts the data of the pattern with the given number
 // (0: the first used directory entry) into `data`; sets g_DataMachineType
 // and g_HeaderKindByte from its entry. 1, or 0 with 292 for a damaged image
-// (bad checksum, bad hex digit, address outside the ROM, no end record, no
-// such pattern) or 141 for a type without a model.
+// (bad checksum, bad hex digit, address outside the ROM, no end record),
+// 261 for an image without that pattern (or without any) or 141 for a type
+// without a model.
 int ReadHexImage(const std::string& hex, int patternNumber, std::string* data);
 
 // Reads every record of an image into `memory` (32 KB, 0xFF where no

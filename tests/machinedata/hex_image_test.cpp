@@ -154,9 +154,10 @@ TEST_F(HexImageTest, SlotsSelectThePattern) {
   std::string back;
   EXPECT_EQ(ReadHexImage(hex, 37, &back), 1);
   EXPECT_EQ(back, "ABC");
+  // A pattern number the image does not hold is no damage of the image.
   g_DataErrorCode = 0;
   EXPECT_EQ(ReadHexImage(hex, 1, &back), 0);
-  EXPECT_EQ(g_DataErrorCode, kMdFileFaulty);
+  EXPECT_EQ(g_DataErrorCode, kMdNoSuchPattern);
 }
 
 TEST_F(HexImageTest, EveryBitFlipAndTruncationIsRefused) {
