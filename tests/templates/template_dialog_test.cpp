@@ -83,6 +83,39 @@ TEST_F(TemplateDialogModel, UnderSewingOffStillSendsCountAndJoinAsZero) {
   EXPECT_NEAR(TemplateTableValue(kTemplateKfn, g_TemplateState.pending, 27), 2, 1e-9);
 }
 
+TEST_F(TemplateDialogModel, UnderSewingOffWithKeptPassesComesBackOffFromTheTemplateAndItsFile) {
+  const TemplateShapeDef& row = Prepare(kTemplateKfn);
+  const size_t sw = static_cast<size_t>(SlotOf(kTemplateKfn, row, 1, 2));
+  const size_t passes = static_cast<size_t>(SlotOf(kTemplateKfn, row, 27));
+  std::vector<PageText>& t = Texts(kTemplateKfn, row);
+  t[sw].radio = 0;
+  t[passes].text = "2";  // greyed, kept in the template
+  std::vector<FieldState> states;
+  ASSERT_EQ(CheckTemplateValues(kTemplateKfn, row, false, states).result & 1, 0);
+  const std::string file = work_ + "/off.TP";
+  ASSERT_EQ(SaveTemplateFile(kTemplateKfn, row, file), 0);
+  ASSERT_EQ(BuildPendingTable(kTemplateKfn, row, states), 0);
+  g_TemplateState.pendingState = 1;
+  CommitTemplateSettings(true);
+  // The dialog opened again on the committed template, and a template file
+  // opened in it, show the switch as it was: off, the passes greyed.
+  ASSERT_EQ(PrepareTemplateTables(kTemplateKfn, true), 0);
+  EXPECT_EQ(Texts(kTemplateKfn, row)[sw].radio, 0);
+  EXPECT_EQ(Texts(kTemplateKfn, row)[passes].text, "2");
+  Texts(kTemplateKfn, row)[sw].radio = 1;
+  ASSERT_EQ(OpenTemplateFile(kTemplateKfn, file), &row);
+  EXPECT_EQ(Texts(kTemplateKfn, row)[sw].radio, 0);
+  EXPECT_EQ(Texts(kTemplateKfn, row)[passes].text, "2");
+  // Made with the switch on, it comes back on.
+  Texts(kTemplateKfn, row)[sw].radio = 1;
+  ASSERT_EQ(CheckTemplateValues(kTemplateKfn, row, false, states).result & 1, 0);
+  ASSERT_EQ(BuildPendingTable(kTemplateKfn, row, states), 0);
+  g_TemplateState.pendingState = 1;
+  CommitTemplateSettings(true);
+  ASSERT_EQ(PrepareTemplateTables(kTemplateKfn, true), 0);
+  EXPECT_EQ(Texts(kTemplateKfn, row)[sw].radio, 1);
+}
+
 TEST_F(TemplateDialogModel, RelativeTensionIsCheckedAgainstShiftedLimitsAndStoredWithTheBase) {
   const TemplateShapeDef& row = Prepare(kTemplateKfn);
   TemplateSlot& slot = g_TemplateState.templateSlots[0];
