@@ -417,8 +417,10 @@ class Replay {
         name.size() < 6 && std::stoi(name) < g_ModelCount)
       index = std::stoi(name);
     if (index < 0) throw Failure{"no model " + name + " in the model table"};
-    dialogAnswers_.push_back({"ok", "ctl414=" + sq5::Cp932ToUtf8(g_ModelTable[index].kindName),
-                              "ctl417=" + std::to_string(index)});
+    // Its own dialog first: an answer given before the line is for the
+    // template dialog that a template-sewing model opens after it.
+    dialogAnswers_.push_front({"ok", "ctl414=" + sq5::Cp932ToUtf8(g_ModelTable[index].kindName),
+                               "ctl417=" + std::to_string(index)});
     Trigger(sq5::cmd::kFileNew, "model");
   }
 

@@ -551,4 +551,13 @@ void CVRD42KView::OnNewPattern() {
   UpdateDrawingExtents();
   UpdateWindowTitle("", g_SeriesName, g_ModelName);
   Redraw();
+  // The template of the pattern before goes with it; a new pattern of a
+  // template-sewing model starts in its template dialog (the command does
+  // nothing for the other models).
+  sq5::Editor().templates().ResetTemplateData();
+  g_TemplateRequest = 1;
+  g_TemplateGuard = 0;
+  sq5::RouteViewCommand(cmd::kTemplateInput);
+  g_TemplateRequest = 0;
+  g_TemplateGuard = 1;
 }
