@@ -57,6 +57,7 @@
 #include "platform/message_box.h"
 #include "platform/resource_text.h"
 #include "platform/state_reset.h"
+#include "view/module_state.h"
 #include "view/paint_state.h"
 #include "view/editor_context.h"
 #include "view/ui/vrd42k_view.h"
@@ -451,6 +452,10 @@ class Replay {
     if (g_Layer1Doc == nullptr) throw Failure{"no pattern to save"};
     if (path.size() >= sizeof g_DataFilePath) throw Failure{"path too long"};
     std::strcpy(g_DataFilePath, path.c_str());
+    // Save As makes the pattern a document of the editor's own kind before
+    // its companions (the template, the bitmap) are written.
+    g_FileFormat = 1;
+    g_DocFileFormat = 1;
     if (sq5::Editor().machineDataOutput().SaveLoadCompanionFiles(g_DataFilePath, 1, g_SaveLayerRelations) != 0 ||
         g_Layer1Doc->SaveToCurrentPath() != 0)
       throw Failure{"could not save " + path};
