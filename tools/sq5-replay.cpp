@@ -427,7 +427,9 @@ class Replay {
 
   void Open(const std::string& path) {
     if (!fs::exists(path)) throw Failure{"no file " + path};
-    dialogAnswers_.push_back({"ok", "fileNameEdit=" + path});
+    // Its own dialog first, as for `model`: an answer given before the
+    // line is for the template dialog that parameter data opens after it.
+    dialogAnswers_.push_front({"ok", "fileNameEdit=" + path});
     Trigger(sq5::cmd::kFileOpen, "open");
     if (std::string(g_DataFilePath) != path) throw Failure{"the pattern was not opened: " + path};
   }
