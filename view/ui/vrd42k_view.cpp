@@ -370,9 +370,10 @@ namespace {
 
 // Parameter data of the buttonhole and button-sewing models (sewing
 // standard format) goes on in the model's template dialog, as a read from
-// the machine-data commands does.
+// the machine-data commands does; the dialog starts from the values read.
 void RunTemplateOnParameterData() {
   if ((g_FileFormat != 421 && g_FileFormat != 422) || !sq5::IsModelCode101or201(g_ModelIndex)) return;
+  sq5::Editor().templates().ResumeFromParameterData();
   g_TemplateSelection[0] = g_TemplateSelection[1] = 0;
   g_TemplateRequest = 3;
   g_TemplateGuard = 0;
