@@ -458,7 +458,10 @@ class Replay {
     // its companions (the template, the bitmap) are written.
     g_FileFormat = 1;
     g_DocFileFormat = 1;
-    if (sq5::Editor().machineDataOutput().SaveLoadCompanionFiles(g_DataFilePath, 1, g_SaveLayerRelations) != 0 ||
+    // A companion that failed has said so; only a second-layer link that
+    // cannot be saved keeps the pattern from being written.
+    if (sq5::Editor().machineDataOutput().SaveLoadCompanionFiles(g_DataFilePath, 1, g_SaveLayerRelations) ==
+            sq5::kCompanionCancelled ||
         g_Layer1Doc->SaveToCurrentPath() != 0)
       throw Failure{"could not save " + path};
     g_NewPattern = 0;
