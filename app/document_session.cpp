@@ -55,10 +55,16 @@ bool DocumentSession::NotWritableInPlace() {
 }
 
 // Companion files beside the current path, then the document itself.
-// False when either fails; what was written stays written.
+// A companion that failed (-1, its message shown) does not keep the
+// pattern from being written; a second-layer link that cannot be saved
+// (-2) writes nothing. False when the document was not written; what was
+// written stays written.
 bool DocumentSession::SaveFileWithCompanions() {
+  companionFailed_ = false;
   if (GetEditDoc() == nullptr) return false;
-  if (host_.SaveCompanionFiles(g_DataFilePath) != 0) return false;
+  const int companions = host_.SaveCompanionFiles(g_DataFilePath);
+  if (companions != 0 && companions != -1) return false;
+  companionFailed_ = companions == -1;
   int message = 0;
   std::string reason;
   if (WriteCurrentDocument(&message, &reason)) return true;
@@ -123,7 +129,10 @@ bool DocumentSession::OfferSave() {
   if (answer == kIdNo) return true;
   if (answer != kIdYes) return false;
   const bool saveAs = g_NewPattern || host_.SaveAsReason() != 0 || NotWritableInPlace();
-  return (saveAs ? SaveAsLoop() : SaveInPlace()) == SaveOutcome::kWritten;
+  companionFailed_ = false;
+  // The pattern is saved; a companion that was not leaves the pattern in
+  // place, so that the user sees what was said before it goes.
+  return (saveAs ? SaveAsLoop() : SaveInPlace()) == SaveOutcome::kWritten && !companionFailed_;
 }
 
 bool DocumentSession::MayClose() {
@@ -138,7 +147,8 @@ bool DocumentSession::MayClose() {
     // Yes: the pattern goes back where it came from, or through Save As
     // when it has no place of its own.
     const bool saveAs = g_NewPattern || host_.SaveAsReason() != 0 || NotWritableInPlace();
-    return (saveAs ? SaveAsLoop() : SaveInPlace()) == SaveOutcome::kWritten;
+    companionFailed_ = false;
+    return (saveAs ? SaveAsLoop() : SaveInPlace()) == SaveOutcome::kWritten && !companionFailed_;
   }
   // Cancel (and a box closed without an answer): the layer-2 link chosen
   // for this pattern is forgotten while layer 2 holds nothing.

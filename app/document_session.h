@@ -122,6 +122,9 @@ class DocumentSession {
   bool NotWritableInPlace();
 
   SessionHost& host_;
+  // The last save wrote the pattern but a companion file (template,
+  // bitmap) failed, its message shown.
+  bool companionFailed_ = false;
 };
 
 // The main frame's session, which the commands of the modules above the

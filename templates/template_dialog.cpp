@@ -207,10 +207,14 @@ int FillYvkPageTextsFromDatSet() { return FillPageTextsFromDatSet(kTemplateYvk);
 int FillKfnPageTextsFromDatSet() { return FillPageTextsFromDatSet(kTemplateKfn); }
 
 void FillPageTexts(int kind, std::vector<PageText>& texts, ParamTable& source, int row,
-                   const TemplateFieldDef* layout) {
+                   const TemplateFieldDef* layout, bool fromTemplate) {
   ParamTable table = WithLists(kind, source);
   FillTextsWith(kind, texts, layout,
                 [&](int number, int type, double* value) { return ValueOf(table, number, type, row, value); });
+  if (kind != kTemplateKfn || !fromTemplate || layout == nullptr) return;
+  const int sw = SwitchSlot(kind, layout);
+  if (sw >= 0 && static_cast<size_t>(sw) < texts.size())
+    texts[static_cast<size_t>(sw)].radio = source.header[kHeaderUnderSewing] != 0 ? 1 : 0;
 }
 
 int PrepareTemplateTables(int kind, bool showIncomplete) {
@@ -237,7 +241,7 @@ int PrepareTemplateTables(int kind, bool showIncomplete) {
     const TemplateShapeDef* r = kind == kTemplateKfn ? FindKfnShapeDefByIndex(i, &layout) : YvkShapeRow(i);
     if (kind == kTemplateYvk) layout = TemplateLayout(kind, r->layout);
     if (!r->enabled || !rows || r->pattern >= control->P) continue;
-    FillPageTexts(kind, d.texts[static_cast<size_t>(r->pattern)], *control, r->pattern, layout);
+    FillPageTexts(kind, d.texts[static_cast<size_t>(r->pattern)], *control, r->pattern, layout, false);
   }
   int pattern = -1;
   ParamTable* from = nullptr;
@@ -265,7 +269,7 @@ int PrepareTemplateTables(int kind, bool showIncomplete) {
         }
       }
     }
-    if (from != nullptr && !from->rows.empty()) FillPageTexts(kind, texts, *from, 0, layout);
+    if (from != nullptr && !from->rows.empty()) FillPageTexts(kind, texts, *from, 0, layout, true);
   }
   const int result = control->S != 0 && control->M != 0 && control->P != 0 && rows ? 0 : 1;
   if (result == 1 && showIncomplete) Show(TemplateMessage(350));
@@ -541,7 +545,7 @@ const TemplateShapeDef* OpenTemplateFile(int kind, const std::string& path) {
                                                      : FindYvkShapeDefByPattern(local.ShapeNumber(), &layout);
   if (row == nullptr || !row->enabled) return nullptr;
   std::vector<PageText>* texts = TextsOf(kind, row->pattern);
-  if (texts != nullptr) FillPageTexts(kind, *texts, local, 0, layout);
+  if (texts != nullptr) FillPageTexts(kind, *texts, local, 0, layout, true);
   return row;
 }
 

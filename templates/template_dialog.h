@@ -49,9 +49,13 @@ int ComboCount(int kind, int series);
 
 // 0 ready, 1 control data incomplete, -1 failed (message shown).
 int PrepareTemplateTables(int kind, bool showIncomplete);
-// Fills one pattern's page texts from row `row` of a table (control or template).
+// Fills one pattern's page texts from row `row` of a table (control or
+// template). A template (`fromTemplate`) names its buttonhole under-sewing
+// switch in its header: the switch is shown as the template was made, not
+// guessed from the under-sewing values (which it keeps when the switch is
+// off).
 void FillPageTexts(int kind, std::vector<PageText>& texts, ParamTable& table, int row,
-                   const TemplateFieldDef* layout);
+                   const TemplateFieldDef* layout, bool fromTemplate);
 
 // The page texts of the last parameter-data computation into the scratch
 // texts, and the standard-format table's header (the template model's

@@ -17,7 +17,9 @@ class ParamView {
     const ParamTable* lists = &t_;
     if (t_.sewNumbers.empty() && ControlTable(kind_) != nullptr) lists = ControlTable(kind_);
     const int16_t col = FindParamColumn(number, type, *lists);
-    if (col < 0) return 0;
+    // The pattern number of a template that the dialog built is in its
+    // header, not among its fields.
+    if (col < 0) return number == 1 && type == 0 ? t_.ShapeNumber() : 0;
     const std::vector<ParamDef>& defs = type == 0 ? lists->sewDefs : lists->machineDefs;
     const double b = static_cast<size_t>(col) < defs.size() && defs[col].Bairitu != 0 ? defs[col].Bairitu : 1;
     if (type == 0) {

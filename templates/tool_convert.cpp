@@ -191,6 +191,11 @@ int FinishToolElement(ToolConversion& c) {
   if (sewing->attribute == nullptr) return Fail(c, 167, -1);
   g_ConvPrevPos = previous != nullptr ? previous->endPoint : c.points.front();
   StartSewingAtCurrentPoint(nullptr, sewing, 0);
+  // The pattern's sewing is reached from the origin: a first element that
+  // starts elsewhere (a result that begins with a stitch) says so in its
+  // first step, or the view would draw and pick its needle points from the
+  // origin, off their place.
+  if (previous == nullptr) sewing->steps[0] = g_ConvPrevPos;
   for (size_t i = 1; i < c.points.size(); ++i) {
     g_ConvPos = c.points[i];
     AddConvertedPoint(nullptr, sewing, 0, 1);

@@ -57,6 +57,7 @@
 #include "platform/message_box.h"
 #include "platform/resource_text.h"
 #include "platform/state_reset.h"
+#include "view/module_state.h"
 #include "view/paint_state.h"
 #include "view/editor_context.h"
 #include "view/ui/vrd42k_view.h"
@@ -417,14 +418,18 @@ class Replay {
         name.size() < 6 && std::stoi(name) < g_ModelCount)
       index = std::stoi(name);
     if (index < 0) throw Failure{"no model " + name + " in the model table"};
-    dialogAnswers_.push_back({"ok", "ctl414=" + sq5::Cp932ToUtf8(g_ModelTable[index].kindName),
-                              "ctl417=" + std::to_string(index)});
+    // Its own dialog first: an answer given before the line is for the
+    // template dialog that a template-sewing model opens after it.
+    dialogAnswers_.push_front({"ok", "ctl414=" + sq5::Cp932ToUtf8(g_ModelTable[index].kindName),
+                               "ctl417=" + std::to_string(index)});
     Trigger(sq5::cmd::kFileNew, "model");
   }
 
   void Open(const std::string& path) {
     if (!fs::exists(path)) throw Failure{"no file " + path};
-    dialogAnswers_.push_back({"ok", "fileNameEdit=" + path});
+    // Its own dialog first, as for `model`: an answer given before the
+    // line is for the template dialog that parameter data opens after it.
+    dialogAnswers_.push_front({"ok", "fileNameEdit=" + path});
     Trigger(sq5::cmd::kFileOpen, "open");
     if (std::string(g_DataFilePath) != path) throw Failure{"the pattern was not opened: " + path};
   }
@@ -449,7 +454,14 @@ class Replay {
     if (g_Layer1Doc == nullptr) throw Failure{"no pattern to save"};
     if (path.size() >= sizeof g_DataFilePath) throw Failure{"path too long"};
     std::strcpy(g_DataFilePath, path.c_str());
-    if (sq5::Editor().machineDataOutput().SaveLoadCompanionFiles(g_DataFilePath, 1, g_SaveLayerRelations) != 0 ||
+    // Save As makes the pattern a document of the editor's own kind before
+    // its companions (the template, the bitmap) are written.
+    g_FileFormat = 1;
+    g_DocFileFormat = 1;
+    // A companion that failed has said so; only a second-layer link that
+    // cannot be saved keeps the pattern from being written.
+    if (sq5::Editor().machineDataOutput().SaveLoadCompanionFiles(g_DataFilePath, 1, g_SaveLayerRelations) ==
+            sq5::kCompanionCancelled ||
         g_Layer1Doc->SaveToCurrentPath() != 0)
       throw Failure{"could not save " + path};
     g_NewPattern = 0;

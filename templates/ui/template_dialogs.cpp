@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -22,6 +23,7 @@
 #include "app/editor_globals.h"
 #include "app/message_tables.h"
 #include "app/model_table.h"
+#include "app/settings.h"
 #include "app/startup.h"
 #include "platform/c_number.h"
 #include "platform/message_box.h"
@@ -29,6 +31,7 @@
 #include "templates/template_files.h"
 #include "templates/template_state.h"
 #include "templates/tool_run.h"
+#include "view/ui/file_filters.h"
 #include "view/ui/preview_bar.h"
 
 namespace {
@@ -52,6 +55,31 @@ enum DialogTextIndex {
 
 void ShowText(QWidget* owner, const std::string& text) {
   if (!text.empty()) sq5::ShowMessageBox(owner, text, "", sq5::kMbOk);
+}
+
+// The file dialog of Open and Save for a template kept as a separate file:
+// template files, starting in the data folder, whose folder the choice
+// becomes. A name typed without its extension is given .TP, so Open finds
+// what Save wrote; whether to overwrite is the template dialog's question.
+// The chosen path, empty when cancelled.
+std::string ChooseTemplateFile(QWidget* parent, bool open) {
+  QFileDialog dialog(parent, sq5::UiText(GetDialogTitleText(open ? 0 : 1)),
+                     QString::fromLocal8Bit(GetHdDataFolder()));
+  dialog.setObjectName(QStringLiteral("templateFileDialog"));
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+  dialog.setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  dialog.setNameFilters(sq5::DialogFilters(GetFileFilterText(5, 0)));
+  if (!open) {
+    dialog.setDefaultSuffix(QStringLiteral("TP"));
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+  }
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  const QString chosen = dialog.selectedFiles().front();
+  if (chosen.isEmpty()) return {};
+  const QByteArray folder = QFileInfo(chosen).absolutePath().toLocal8Bit();
+  std::snprintf(g_HdDataFolder, sizeof g_HdDataFolder, "%s", folder.constData());
+  return chosen.toLocal8Bit().toStdString();
 }
 
 struct PageClass {
@@ -472,9 +500,8 @@ void TemplateDialog::OnOpenTemplate() {
   StorePageValues();
   std::string path;
   if (CheckedIndex(registration_) == 1) {
-    const QString chosen = QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("*.TP"));
-    if (chosen.isEmpty()) return;
-    path = chosen.toStdString();
+    path = ChooseTemplateFile(this, true);
+    if (path.empty()) return;
   } else {
     const int r = TemplateFilePath(false, FieldText(729).c_str(), &path);
     if (r == 1) FocusField(729);
@@ -492,9 +519,8 @@ void TemplateDialog::OnSaveTemplate() {
   if (row_ == nullptr) return;
   std::string path;
   if (CheckedIndex(registration_) == 1) {
-    const QString chosen = QFileDialog::getSaveFileName(this, QString(), QString(), QStringLiteral("*.TP"));
-    if (chosen.isEmpty()) return;
-    path = chosen.toStdString();
+    path = ChooseTemplateFile(this, false);
+    if (path.empty()) return;
   } else {
     const int r = TemplateFilePath(true, FieldText(729).c_str(), &path);
     if (r == 1) FocusField(729);

@@ -157,8 +157,10 @@ TEST_F(DocumentSessionTest, CloseDecisions) {
       {"Cancel", 1, 0, 0, 0, false, false, 0, {C}, {}, 0, 0, false, {"layer1", "save?"}, nullptr},
       {"Yes: its file", 1, 0, 0, 0, false, false, 0, {Y}, {}, 0, 0, true,
        {"layer1", "save?", "companions pattern.SQD"}, "pattern.SQD"},
-      {"Yes: companions fail", 1, 0, 0, 0, false, false, 0, {Y}, {}, -1, 0, false,
-       {"layer1", "save?", "companions pattern.SQD"}, nullptr},
+      {"Yes: a companion fails: the pattern written, the window stays", 1, 0, 0, 0, false, false, 0, {Y}, {},
+       -1, 0, false, {"layer1", "save?", "companions pattern.SQD"}, "pattern.SQD"},
+      {"Yes: the layer link cannot be saved: nothing written", 1, 0, 0, 0, false, false, 0, {Y}, {}, -2, 0,
+       false, {"layer1", "save?", "companions pattern.SQD"}, nullptr},
       {"Yes: its device", 1, 0, 2, 0, false, false, 0, {Y}, {}, 0, 0, true,
        {"layer1", "save?", "device"}, nullptr},
       {"Yes: the device fails", 1, 0, 4, 0, false, false, 0, {Y}, {}, 0, 1, false,
@@ -298,13 +300,22 @@ TEST_F(DocumentSessionTest, SaveAsUntilSavedOrCancelled) {
   EXPECT_EQ(g_NewPattern, 0);
   EXPECT_EQ(g_PatternModified, 0);
 
-  // A write that fails after the path was chosen is reported.
+  // A save that stops after the path was chosen is reported.
   host->log.clear();
   host->saveAs = {SaveAsDialogResult::kPathChosen};
-  host->companions = -1;
+  host->companions = -2;
   g_PatternModified = 1;
   EXPECT_EQ(sq5::DocumentSession(*host).SaveAs(), SaveOutcome::kFailed);
   EXPECT_EQ(g_PatternModified, 1);
+
+  // A companion file that was not written (its message shown) does not
+  // keep the pattern from being saved.
+  std::filesystem::remove(dir.File("chosen.SQD"));
+  host->saveAs = {SaveAsDialogResult::kPathChosen};
+  host->companions = -1;
+  EXPECT_EQ(sq5::DocumentSession(*host).SaveAs(), SaveOutcome::kWritten);
+  EXPECT_TRUE(Written("chosen.SQD"));
+  EXPECT_EQ(g_PatternModified, 0);
 }
 
 // DXF export: a drawing written leaves the pattern new and changed, with

@@ -83,6 +83,76 @@ TEST_F(TemplateDialogModel, UnderSewingOffStillSendsCountAndJoinAsZero) {
   EXPECT_NEAR(TemplateTableValue(kTemplateKfn, g_TemplateState.pending, 27), 2, 1e-9);
 }
 
+TEST_F(TemplateDialogModel, UnderSewingOffWithKeptPassesComesBackOffFromTheTemplateAndItsFile) {
+  const TemplateShapeDef& row = Prepare(kTemplateKfn);
+  const size_t sw = static_cast<size_t>(SlotOf(kTemplateKfn, row, 1, 2));
+  const size_t passes = static_cast<size_t>(SlotOf(kTemplateKfn, row, 27));
+  std::vector<PageText>& t = Texts(kTemplateKfn, row);
+  t[sw].radio = 0;
+  t[passes].text = "2";  // greyed, kept in the template
+  std::vector<FieldState> states;
+  ASSERT_EQ(CheckTemplateValues(kTemplateKfn, row, false, states).result & 1, 0);
+  const std::string file = work_ + "/off.TP";
+  ASSERT_EQ(SaveTemplateFile(kTemplateKfn, row, file), 0);
+  ASSERT_EQ(BuildPendingTable(kTemplateKfn, row, states), 0);
+  g_TemplateState.pendingState = 1;
+  CommitTemplateSettings(true);
+  // The dialog opened again on the committed template, and a template file
+  // opened in it, show the switch as it was: off, the passes greyed.
+  ASSERT_EQ(PrepareTemplateTables(kTemplateKfn, true), 0);
+  EXPECT_EQ(Texts(kTemplateKfn, row)[sw].radio, 0);
+  EXPECT_EQ(Texts(kTemplateKfn, row)[passes].text, "2");
+  Texts(kTemplateKfn, row)[sw].radio = 1;
+  ASSERT_EQ(OpenTemplateFile(kTemplateKfn, file), &row);
+  EXPECT_EQ(Texts(kTemplateKfn, row)[sw].radio, 0);
+  EXPECT_EQ(Texts(kTemplateKfn, row)[passes].text, "2");
+  // Made with the switch on, it comes back on.
+  Texts(kTemplateKfn, row)[sw].radio = 1;
+  ASSERT_EQ(CheckTemplateValues(kTemplateKfn, row, false, states).result & 1, 0);
+  ASSERT_EQ(BuildPendingTable(kTemplateKfn, row, states), 0);
+  g_TemplateState.pendingState = 1;
+  CommitTemplateSettings(true);
+  ASSERT_EQ(PrepareTemplateTables(kTemplateKfn, true), 0);
+  EXPECT_EQ(Texts(kTemplateKfn, row)[sw].radio, 1);
+}
+
+TEST_F(TemplateDialogModel, OutlineOfATemplateFromTheDialogIsThatOfItsShape) {
+  // The outline of the template a dialog run leaves (read against the
+  // pending table, as a preview does) and of the control row of the same
+  // shape, the way parameter data gives it.
+  auto outline = [&](int kind, const TemplateShapeDef& row, bool fromDialog) {
+    std::vector<TemplateOutlineRecord> records;
+    if (fromDialog) {
+      std::vector<FieldState> states;
+      EXPECT_EQ(CheckTemplateValues(kind, row, false, states).result & 1, 0);
+      EXPECT_EQ(BuildPendingTable(kind, row, states), 0);
+      g_TemplateState.runMode = 1;
+    } else {
+      EXPECT_EQ(LoadControlFileForModel(g_ModelIndex, row.pattern), 0);
+      g_TemplateState.runMode = 2;
+    }
+    EXPECT_EQ(BuildTemplateOutline(kind, 0, records), 0);
+    g_TemplateState.runMode = 0;
+    std::vector<std::vector<double>> figure;
+    for (const TemplateOutlineRecord& r : records) figure.push_back({double(r.kind), r.x1, r.y1, r.x2, r.y2});
+    return figure;
+  };
+  // A flat-sewn button with four holes: four holes and the button, not the
+  // profile of the first scoop-sewn shape.
+  const TemplateShapeDef& flat = Prepare(kTemplateYvk, 1);
+  ASSERT_EQ(flat.pattern, 14);
+  const auto button = outline(kTemplateYvk, flat, true);
+  ASSERT_EQ(button.size(), 5u);
+  for (const auto& r : button) EXPECT_EQ(r[0], 2);  // circles
+  EXPECT_EQ(button, outline(kTemplateYvk, flat, false));
+  // A buttonhole with round ends: its own ends, not the square ones.
+  UseModel(kTemplateKfn);
+  ASSERT_EQ(PrepareTemplateTables(kTemplateKfn, true), 0);
+  const TemplateShapeDef& round = *FindKfnShapeDefByPattern(14, nullptr);
+  EXPECT_EQ(outline(kTemplateKfn, round, true), outline(kTemplateKfn, round, false));
+  EXPECT_NE(outline(kTemplateKfn, round, true), outline(kTemplateKfn, *ShapeForCombo(kTemplateKfn, 0, 0, nullptr), true));
+}
+
 TEST_F(TemplateDialogModel, RelativeTensionIsCheckedAgainstShiftedLimitsAndStoredWithTheBase) {
   const TemplateShapeDef& row = Prepare(kTemplateKfn);
   TemplateSlot& slot = g_TemplateState.templateSlots[0];

@@ -103,6 +103,15 @@ TEST_F(ToolConvert, StitchFirstGivesNoFeedAndCommandsHangAtTheirPoints) {
   ASSERT_EQ(e.size(), 1u);
   EXPECT_EQ(e[0]->kind, kSewPoint);
   EXPECT_EQ(e[0]->startPoint, (IntPoint{10, 0}));
+  // The sewing is reached from the origin: its steps lead to every needle
+  // point (the view draws them so).
+  IntPoint at{0, 0};
+  const IntPoint needles[] = {{10, 0}, {20, 0}, {30, 0}};
+  ASSERT_EQ(e[0]->steps.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    at = IntPoint{at.x + e[0]->steps[i].x, at.y + e[0]->steps[i].y};
+    EXPECT_EQ(at, needles[i]) << i;
+  }
   std::vector<std::pair<int, int>> commands;  // kind, needle index
   for (CMachine* m : doc_.commandList) commands.emplace_back(m->kind, m->needleIndex);
   const std::vector<std::pair<int, int>> expected = {

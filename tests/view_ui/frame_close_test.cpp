@@ -226,7 +226,7 @@ TEST_F(FrameCloseTest, YesOnANewPatternRunsSaveAsUntilItDecides) {
       {"asked again, then a path: companions and document", {3, -2}, 0, true, 2, true},
       {"cancelled", {-1}, 0, false, 1, false},
       {"saved by the dialog itself", {0}, 0, true, 1, false},
-      {"companions fail: no document, window stays", {-2}, -1, false, 1, false},
+      {"a companion fails: the document written, window stays", {-2}, -1, false, 1, true},
       {"companions cancelled", {-2}, -2, false, 1, false},
   };
   for (const Case& c : cases) {

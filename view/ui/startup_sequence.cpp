@@ -170,6 +170,8 @@ bool RunStartupTemplate() {
     sq5::Editor().templates().ResetTemplateData();
     g_TemplateRequest = 2;
   } else {
+    // The dialog starts from the parameter data read.
+    sq5::Editor().templates().ResumeFromParameterData();
     g_TemplateSelection[0] = 0;
     g_TemplateSelection[1] = 0;
     g_TemplateRequest = 5;

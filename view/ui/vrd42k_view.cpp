@@ -366,6 +366,23 @@ void CVRD42KView::focusOutEvent(QFocusEvent* event) {
 
 // File commands of the start ---------------------------------------------------
 
+namespace {
+
+// Parameter data of the buttonhole and button-sewing models (sewing
+// standard format) goes on in the model's template dialog, as a read from
+// the machine-data commands does; the dialog starts from the values read.
+void RunTemplateOnParameterData() {
+  if ((g_FileFormat != 421 && g_FileFormat != 422) || !sq5::IsModelCode101or201(g_ModelIndex)) return;
+  sq5::Editor().templates().ResumeFromParameterData();
+  g_TemplateSelection[0] = g_TemplateSelection[1] = 0;
+  g_TemplateRequest = 3;
+  g_TemplateGuard = 0;
+  sq5::RouteViewCommand(cmd::kTemplateInput);
+  g_TemplateGuard = 1;
+}
+
+}  // namespace
+
 void CVRD42KView::OpenStartupOrChosenFile() {
   QString path;
   if (g_StartupFile.valid) {
@@ -400,6 +417,7 @@ void CVRD42KView::OpenStartupOrChosenFile() {
       UpdateWindowTitle(g_DataFilePath, g_SeriesName, g_ModelName);
       sq5::ShowDialogBarValues(0);
       RefreshAfterRead();
+      RunTemplateOnParameterData();
       return;
     }
   }
@@ -447,6 +465,7 @@ void CVRD42KView::OpenStartupOrChosenFile() {
     UpdateWindowTitle(name.constData(), g_SeriesName, g_ModelName);
     sq5::ShowDialogBarValues(0);
     RefreshAfterRead();
+    RunTemplateOnParameterData();
     return;
   }
   std::string failure;
@@ -551,4 +570,13 @@ void CVRD42KView::OnNewPattern() {
   UpdateDrawingExtents();
   UpdateWindowTitle("", g_SeriesName, g_ModelName);
   Redraw();
+  // The template of the pattern before goes with it; a new pattern of a
+  // template-sewing model starts in its template dialog (the command does
+  // nothing for the other models).
+  sq5::Editor().templates().ResetTemplateData();
+  g_TemplateRequest = 1;
+  g_TemplateGuard = 0;
+  sq5::RouteViewCommand(cmd::kTemplateInput);
+  g_TemplateRequest = 0;
+  g_TemplateGuard = 1;
 }

@@ -3,6 +3,8 @@
 // pattern holds its elements; an invalid field shows its range.
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -175,6 +177,46 @@ TEST_F(TemplateCommand, TemplateSavedAndOpenedByNumber) {
   });
   EXPECT_TRUE(sq5::IsRegularFile(work_ + "/Template/YVKYVK-514012.TP"));
   SetProfileName(saved);
+}
+
+TEST_F(TemplateCommand, TemplateSavedAsASeparateFileIsATemplateFileOpenFinds) {
+  UseModel(kTemplateYvk);
+  std::snprintf(g_HdDataFolder, sizeof g_HdDataFolder, "%s", work_.c_str());
+  // Answers the next file dialog with `name`; tells what it offered.
+  QStringList offered;
+  QString startedIn;
+  auto answerFileDialog = [&](const QString& name) {
+    std::function<void()> poll;
+    poll = [&, name, poll]() mutable {
+      auto* f = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (f == nullptr) {
+        QTimer::singleShot(10, poll);
+        return;
+      }
+      offered = f->nameFilters();
+      startedIn = f->directory().absolutePath();
+      f->selectFile(name);
+      static_cast<QDialog*>(f)->accept();  // as its button does
+    };
+    QTimer::singleShot(0, poll);
+  };
+  RunCommand([&](TemplateDialog* d) {
+    d->findChild<QRadioButton*>(QStringLiteral("ctl735"))->click();
+    d->findChild<QRadioButton*>(QStringLiteral("ctl728"))->click();  // separate file
+    EditOf(d, 745)->setText(QStringLiteral("3"));
+    answerFileDialog(QStringLiteral("mine"));  // typed without its extension
+    d->OnSaveTemplate();
+    EXPECT_EQ(startedIn.toStdString(), QDir::cleanPath(QString::fromStdString(work_)).toStdString());
+    ASSERT_EQ(offered.size(), 1);
+    EXPECT_TRUE(offered[0].contains(QStringLiteral("*.TP"))) << offered[0].toStdString();
+    EXPECT_TRUE(sq5::IsRegularFile(work_ + "/mine.TP"));
+    EditOf(d, 745)->setText(QStringLiteral("5"));
+    answerFileDialog(QStringLiteral("mine.TP"));
+    d->OnOpenTemplate();
+    EXPECT_EQ(EditOf(d, 745)->text(), QStringLiteral("3"));
+    d->OnCancel();
+  });
+  EXPECT_TRUE(numbered_->shown.empty()) << numbered_->shown.front();
 }
 
 TEST_F(TemplateCommand, LayerAlignmentIsReleasedBeforeATemplateOnLayer2) {
