@@ -136,6 +136,9 @@ void Share(bool geometry) {
 }
 
 void AfterSwap() {
+  // The bars show the layer entered: its pitch, speed, grid pitch and
+  // needle count (the tool buttons are released as a tool change does).
+  ShowDialogBarValues(1);
   RescaleScreenPoints();
   if (g_ToolState == 20) g_ToolState = 21;
   if (g_AreaSelected != 0) {
