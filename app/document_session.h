@@ -112,12 +112,13 @@ class DocumentSession {
   // it where it came from or through Save As, No goes on). False when the
   // user cancelled or the save failed.
   bool OfferSave();
+  // Writes the pattern where it came from, without questions: companion
+  // files and document for a file, the device writer for a medium (also
+  // the save of a layer when two-layer editing ends).
+  SaveOutcome SaveInPlace();
 
  private:
   SaveOutcome SaveAsLoop(bool dxfExport = false);
-  // Writes the pattern where it came from: companion files and document for
-  // a file, the device writer for a medium.
-  SaveOutcome SaveInPlace();
   bool SaveFileWithCompanions();
   bool NotWritableInPlace();
 

@@ -348,8 +348,14 @@ QWidget* CMainFrame::BuildDialogBarBody(int templateId, QWidget* parent) {
       break;
     case 1118:
       AddCheck(body, row, 953, BundleText("bars", 953));
-      label(30018); AddField(body, row, 955, 120); label(30019);
-      AddField(body, row, 954, 70);
+      label(30018); AddField(body, row, 955, 70); label(30019);
+      {
+        // The offset "(x, y)" is read whole, up to four digits before the
+        // point on both axes and a sign.
+        QLineEdit* offset = AddField(body, row, 954, 70);
+        offset->setFixedWidth(
+            offset->fontMetrics().horizontalAdvance(QStringLiteral("(-0000.000, -0000.000)")) + 16);
+      }
       break;
     case 1119:
       label(30020); AddField(body, row, 956, 120); AddField(body, row, 957, 120);

@@ -42,9 +42,11 @@
 
 #include "app/command_ids.h"
 #include "app/document.h"
+#include "app/document_session.h"
 #include "app/document_dump.h"
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
+#include "app/layers.h"
 #include "app/master_table_reader.h"
 #include "app/message_tables.h"
 #include "app/model_table.h"
@@ -53,6 +55,7 @@
 #include "platform/code_page.h"
 #include "shell/frame_factory.h"
 #include "shell/main_frame.h"
+#include "view/module_state.h"
 #include "view/ui/print_page.h"
 #include "platform/message_box.h"
 #include "platform/resource_text.h"
@@ -450,8 +453,10 @@ class Replay {
     if (!sq5::PrintToPdf(QString::fromStdString(path))) throw Failure{"could not print to " + path};
   }
 
+  // The pattern of the layer being edited, as the editor writes it (layer
+  // 2 without its offset).
   static void Save(const std::string& path) {
-    if (g_Layer1Doc == nullptr) throw Failure{"no pattern to save"};
+    if (GetEditDoc() == nullptr) throw Failure{"no pattern to save"};
     if (path.size() >= sizeof g_DataFilePath) throw Failure{"path too long"};
     std::strcpy(g_DataFilePath, path.c_str());
     // Save As makes the pattern a document of the editor's own kind before
@@ -462,8 +467,12 @@ class Replay {
     // cannot be saved keeps the pattern from being written.
     if (sq5::Editor().machineDataOutput().SaveLoadCompanionFiles(g_DataFilePath, 1, g_SaveLayerRelations) ==
             sq5::kCompanionCancelled ||
-        g_Layer1Doc->SaveToCurrentPath() != 0)
+        !sq5::WriteCurrentDocument())
       throw Failure{"could not save " + path};
+    // As Save As leaves the editor: the pattern is a document on the disk.
+    g_CurrentMedium = 0;
+    g_FileFormat = 1;
+    g_DocFileFormat = 1;
     g_NewPattern = 0;
     g_PatternModified = 0;
   }
@@ -769,6 +778,9 @@ int main(int argc, char* argv[]) {
     g_StartupDone = 1;
     frame->show();
     frame->view()->OnInitialUpdate();
+    // The second layer's document, which the start-up makes with the
+    // machine settings: without it nothing could be drawn on layer 2.
+    if (g_Layer2Doc == nullptr) g_Layer2Doc = sq5::CreateLayer2Document();
     LoadSewingConditionSettings(g_ModelIndex, 0);
     g_NewPattern = 1;
     UpdateDrawingExtents();

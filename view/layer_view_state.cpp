@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/document.h"
+#include "app/document_session.h"
 #include "app/editor_globals.h"
 #include "app/layers.h"
 #include "app/pattern_header.h"
@@ -136,6 +137,9 @@ void Share(bool geometry) {
 }
 
 void AfterSwap() {
+  // The bars show the layer entered: its pitch, speed, grid pitch and
+  // needle count (the tool buttons are released as a tool change does).
+  ShowDialogBarValues(1);
   RescaleScreenPoints();
   if (g_ToolState == 20) g_ToolState = 21;
   if (g_AreaSelected != 0) {
@@ -208,9 +212,12 @@ void InstallLayerViewHooks() {
   h.storedMedium = [](int index) { return g_states[index].medium; };
   h.getSaveAsReason = [] { return Editor().machineDataOutput().GetSaveAsReason(0); };
   h.savePatternAs = [] { return Editor().saveAs().SavePatternAs(0); };
+  // As the save command: companion files and the pattern, layer 2 without
+  // its offset, or the device the pattern came from.
   h.savePatternInPlace = [] {
-    CVRD42KDoc* doc = GetEditDoc();
-    return doc != nullptr ? doc->SaveToCurrentPath() : 1;
+    if (DocumentSession* session = ActiveDocumentSession())
+      return session->SaveInPlace() == SaveOutcome::kWritten ? 0 : 1;
+    return WriteCurrentDocument() ? 0 : 1;
   };
   h.writePatternToDevice = [](int argument) { return Editor().machineDataOutput().WritePatternToDevice(argument); };
 }

@@ -117,7 +117,9 @@ void BITMAP_DLG::OnRead() {
   if (g_BitmapUnderlay.modified == 1) {
     const int answer = HostConfirm(kConfirmBmpEdited, kMbYesNoCancel);
     if (answer == kIdCancel) return;
-    if (answer == kIdYes) OnSave();
+    // A save that is refused, cancelled or fails keeps the edited picture:
+    // no other one is read over it.
+    if (answer == kIdYes && !(Checks(kBmpOpSave) && SaveThroughDialog())) return;
   }
   BMP_READ_DLG dialog(this);
   if (dialog.DoModal() == 1) {

@@ -12,6 +12,7 @@
 #include "app/undo.h"
 #include "exchange/dxf_image_layer.h"
 #include "tests/view_ui/frame_fixture.h"
+#include "view/bar_commands.h"
 #include "view/command_router.h"
 #include "view/editor_context.h"
 #include "view/ui/layer_window.h"
@@ -131,6 +132,30 @@ TEST_F(EditingWindowTest, TheLayerWindowSwitchesAndShowsTheLayer) {
   g_LayerWindow->findChild<QPushButton*>(QStringLiteral("switchLayer"))->click();
   EXPECT_EQ(g_ActiveLayer, 1);
   EXPECT_TRUE(frame->windowTitle().contains(QStringLiteral("[Layer 1]")));
+}
+
+// The bars show the values of the layer entered: its grid pitch and its
+// needle count, not those of the layer left.
+TEST_F(EditingWindowTest, TheBarsShowTheLayerEntered) {
+  MakeFrame();
+  g_Layer2Doc = sq5::CreateLayer2Document();
+  g_GridPitch = 5000;
+  g_TotalStitchCount = 7;
+  sq5::ShowDialogBarValues(0);
+  const auto field = [this](int id) { return frame->barField(id)->text().trimmed(); };
+  ASSERT_EQ(field(sq5::kBarFieldGridPitch), QStringLiteral("5.000"));
+  frame->OnCommand(1311);
+  ASSERT_NE(g_LayerWindow, nullptr);
+  auto* change = g_LayerWindow->findChild<QPushButton*>(QStringLiteral("switchLayer"));
+  change->click();
+  ASSERT_EQ(g_ActiveLayer, 2);
+  EXPECT_NE(g_GridPitch, 5000);
+  EXPECT_EQ(field(sq5::kBarFieldGridPitch), QString::asprintf("%.3f", g_GridPitch / 1000.0));
+  EXPECT_EQ(field(sq5::kBarFieldTotalNeedles), QStringLiteral("0"));
+  change->click();
+  ASSERT_EQ(g_ActiveLayer, 1);
+  EXPECT_EQ(field(sq5::kBarFieldGridPitch), QStringLiteral("5.000"));
+  EXPECT_EQ(field(sq5::kBarFieldTotalNeedles), QStringLiteral("7"));
 }
 
 // Both layers shown at different resolutions: message 524, once until the

@@ -1061,6 +1061,10 @@ TEST_F(InputFrameTest, MouseMoveShowsTheDistanceAndTheOffsetFromTheLastPoint) {
   EXPECT_NEAR(Field(955).toDouble(), std::hypot((mx - g_InputPointX) * r, (my - g_InputPointY) * r),
               0.002);
   EXPECT_TRUE(Field(954).startsWith(QStringLiteral("("))) << Field(954).toStdString();
+  // The offset fits its field, even far from the reference point.
+  QLineEdit* offset = frame->barField(954);
+  EXPECT_GE(offset->width() - 10,
+            offset->fontMetrics().horizontalAdvance(QStringLiteral("(-1234.567, -1234.567)")));
   g_DistanceMode = 0;
   sq5::ViewInputHooks().detectDistanceSnapPoint = nullptr;
 

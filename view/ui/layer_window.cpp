@@ -41,6 +41,14 @@ QCheckBox* Option(QWidget* parent, QVBoxLayout* layout, int text, int* value) {
   return box;
 }
 
+// The resolution of a layer's pattern: the live settings belong to the
+// layer being edited, the stored copy to the other one (it is stale, or
+// still empty before the first switch back, for the layer being edited).
+int LayerResolution(int layer) {
+  if (layer == g_ActiveLayer) return g_PatternSettings.resolution;
+  return (layer == 1 ? g_Layer1PatternSettings : g_Layer2PatternSettings).resolution;
+}
+
 }  // namespace
 
 LAYER_DLG::LAYER_DLG(QWidget* view) : QDialog(view), view_(view) {
@@ -129,7 +137,7 @@ void LAYER_DLG::OnOption(QCheckBox* box, int action, int* value) {
   // Both layers shown at different resolutions: their lengths look
   // different; said once.
   if (action == kBothLayers && *value != 0 && g_Layer2InUse != 0 && g_LayerResolutionWarned == 0 &&
-      g_Layer1PatternSettings.resolution != g_Layer2PatternSettings.resolution) {
+      LayerResolution(1) != LayerResolution(2)) {
     g_LayerResolutionWarned = 1;
     sq5::HostMessage(524);
   }

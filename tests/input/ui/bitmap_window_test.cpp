@@ -283,6 +283,26 @@ TEST_F(BitmapWindowTest, ReadAndCloseThroughTheWindowKeepAnEditedPictureWhenTheS
   EXPECT_EQ(sq5::g_BitmapUnderlay.loaded, 1);
   EXPECT_EQ(sq5::g_BitmapUnderlay.modified, 1);
   EXPECT_EQ(g_PatternSettings.bitmapPosition.x, 30);
+  // Read another picture, Yes, and the save fails again: the edited
+  // picture stays and no read dialog follows.
+  host.answers = {sq5::kIdYes};
+  bool readOffered = false;
+  OnNextDialog([dir, &readOffered](sq5::FormDialog* d) {
+    d->Edit(918)->setText(QString::fromStdString(dir + "/no/folder/x.bmp"));
+    QTimer::singleShot(0, [&readOffered] {
+      if (auto* next = qobject_cast<sq5::FormDialog*>(QApplication::activeModalWidget())) {
+        readOffered = true;
+        next->reject();
+      }
+    });
+    d->OnOK();
+  });
+  window->OnRead();
+  QApplication::processEvents();
+  EXPECT_FALSE(readOffered);
+  EXPECT_EQ(host.messages, (std::vector<int>{405, 171, 171}));
+  EXPECT_EQ(sq5::g_BitmapUnderlay.loaded, 1);
+  EXPECT_EQ(sq5::g_BitmapUnderlay.modified, 1);
   // Yes with a save that works: saved, then closed.
   host.answers = {sq5::kIdYes};
   OnNextDialog([dir](sq5::FormDialog* d) {
