@@ -861,7 +861,9 @@ int InterpretVectorData(DatText& text) {
     g_ConvMax = IntPoint{1305, 1305};
     g_ConvMin = IntPoint{-1305, -1305};
     RecordDocumentSource(doc, 0, 0);
-    g_DataErrorCode = kDatNoSewing;
+    // Sewing whose every group was faulty is no empty file: the refusal
+    // says the data had errors.
+    g_DataErrorCode = faulty > 0 ? kDatFaultyGroups : kDatNoSewing;
     return -1;
   }
   if (!WidenExtentByShapes(doc)) return -1;

@@ -90,6 +90,9 @@ const ReadCase kReadCases[] = {
      {"G00 X1. Y0.", "G01 X2. Y0.", "X3 Y0.", "G01 X4. Y0."}, 0,
      "1/0 n2 0,0 10,0 s0 p-1 t0\n3/1 n3 10,0 40,0 s0 p2000 t0\n", {329}},
     {"only feeds", {"G00 X1. Y0."}, 168, "", {}},
+    // Sewing whose every group is faulty refuses the file as faulty data,
+    // not as a file without sewing.
+    {"every sewing group faulty", {"G00 X1. Y0.", "G01 X10 Y0. X20 Y0."}, 329, "", {}},
     {"two back-tacks in a row", {"G01 X1. Y0.", "M26 X1", "M26 X1"}, 132, "", {}},
     {"point sewing without a point", {"G00 X1. Y0.", "M25 S100"}, 111, "", {}},
     {"modal line after a command", {"G01 X1. Y0.", "M20", "X2. Y0."}, 160, "", {}},
