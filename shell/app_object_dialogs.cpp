@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "platform/ui/dialog_registry.h"
+
 namespace {
 
 void BuildBox(QDialog* box, const QString& title, const QStringList& lines) {
@@ -23,6 +25,14 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
 }
 
 VER_DLG::VER_DLG(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("VER_DLG"));
   BuildBox(this, QStringLiteral("SQ-5"),
            {QStringLiteral("ＳＱ－５  ３．４１"), QStringLiteral("SQ-5 Ver 3.41")});
+}
+
+void RegisterVersionDialog() {
+  sq5::RegisterDialog(VER_DLG::kTemplate, [](QWidget* parent) {
+    VER_DLG box(parent);
+    return box.exec() == QDialog::Accepted ? 1 : 2;
+  });
 }

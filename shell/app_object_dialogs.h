@@ -16,5 +16,10 @@ class VER_DLG : public QDialog {
   Q_OBJECT
 
  public:
+  static constexpr int kTemplate = 187;
   explicit VER_DLG(QWidget* parent = nullptr);
 };
+
+// Registers the version box under its template, so that the version
+// command opens it.
+void RegisterVersionDialog();

@@ -41,6 +41,7 @@
 #include "dialogs/ui/sb_douitudel_dlg.h"
 #include "dialogs/ui/sewing_order_dlg.h"
 #include "dialogs/ui/sinki_dlg.h"
+#include "shell/app_object_dialogs.h"
 #include "dialogs/ui/sub_pattern_command.h"
 #include "dialogs/feed_runs.h"
 #include "dialogs/transforms.h"
@@ -759,6 +760,7 @@ void CMainFrame::dropEvent(QDropEvent* event) {
 
 QMainWindow* CreateMainFrame() {
   sq5::RegisterStartDialogs();
+  RegisterVersionDialog();
   sq5::RegisterIdenticalPointDialog();
   sq5::RegisterParameterDialogs();
   sq5::RegisterSerialLinkCommands();
