@@ -51,7 +51,9 @@ void OnPreviewBack();
 void OnPreviewOpen();
 // Whether a preview-bar button is enabled (722 and 723 follow the list).
 bool PreviewButtonEnabled(int id);
-// Page set-up from the print preview (1313).
+// Page set-up from the print preview (1313): the page set-up dialog, then
+// the default printer takes the pattern's paper, orientation and colour;
+// the preview window then shows its pages again.
 void OnPreviewPageSetup();
 
 // The print settings of the application's default printer, the fields the

@@ -1,5 +1,7 @@
 #include "view/ui/print_page.h"
 
+#include <QAction>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFont>
 #include <QFontMetrics>
@@ -8,6 +10,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 
 #include <algorithm>
@@ -617,6 +620,18 @@ void RegisterPrintCommands(QWidget* view) {
     QPrintPreviewDialog preview(&printer, view);
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, view,
                      [](QPrinter* p) { PrintOnPrinter(*p); });
+    // The preview's page set-up button is the pattern's page set-up: the
+    // pages are laid out from the pattern's settings, which a printer page
+    // dialog would not change.
+    const QString pageSetup = QCoreApplication::translate("QPrintPreviewDialog", "Page setup");
+    for (QAction* action : preview.findChildren<QAction*>()) {
+      if (action->text() != pageSetup) continue;
+      QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+      QObject::connect(action, &QAction::triggered, &preview, [&preview] {
+        RouteViewCommand(cmd::kPreviewPageSetup);
+        if (auto* pages = preview.findChild<QPrintPreviewWidget*>()) pages->updatePreview();
+      });
+    }
     preview.exec();
   });
 }
