@@ -247,6 +247,8 @@ void OnPreviewPageSetup() {
   printer.paperSize = g_PatternSettings.paperSize;
   printer.colour = static_cast<int16_t>(
       std::min<uint32_t>(g_PatternSettings.printFlags[3], INT16_MAX));
+  RouteViewCommand(cmd::kClosePrintPreview);
+  RouteViewCommand(cmd::kPrintPreview);
 }
 
 void RegisterBarPreviewCommands() {

@@ -51,9 +51,7 @@ void OnPreviewBack();
 void OnPreviewOpen();
 // Whether a preview-bar button is enabled (722 and 723 follow the list).
 bool PreviewButtonEnabled(int id);
-// Page set-up from the print preview (1313): the page set-up dialog, then
-// the default printer takes the pattern's paper, orientation and colour;
-// the preview window then shows its pages again.
+// Page set-up from the print preview (1313).
 void OnPreviewPageSetup();
 
 // The print settings of the application's default printer, the fields the

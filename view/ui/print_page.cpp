@@ -10,7 +10,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
+#include <QPointer>
 #include <QPrinter>
 
 #include <algorithm>
@@ -606,7 +606,20 @@ bool PrintToPdf(const QString& path) {
   return file.exists() && file.size() > 0;
 }
 
+namespace {
+
+// The print preview on screen, for the command that leaves it.
+QPointer<QPrintPreviewDialog>& OpenPrintPreview() {
+  static QPointer<QPrintPreviewDialog> preview;
+  return preview;
+}
+
+}  // namespace
+
 void RegisterPrintCommands(QWidget* view) {
+  RegisterCommandHandler(cmd::kClosePrintPreview, [] {
+    if (QPrintPreviewDialog* preview = OpenPrintPreview()) preview->reject();
+  });
   RegisterCommandHandler(cmd::kFilePrint, [view] {
     ResetToolState(2);
     QPrinter printer(QPrinter::HighResolution);
@@ -620,18 +633,17 @@ void RegisterPrintCommands(QWidget* view) {
     QPrintPreviewDialog preview(&printer, view);
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, view,
                      [](QPrinter* p) { PrintOnPrinter(*p); });
-    // The preview's page set-up button is the pattern's page set-up: the
-    // pages are laid out from the pattern's settings, which a printer page
-    // dialog would not change.
+    // The preview's page set-up button is the pattern's page set-up (which
+    // closes this preview and opens it again): the pages are laid out from
+    // the pattern's settings, which a printer page dialog would not change.
     const QString pageSetup = QCoreApplication::translate("QPrintPreviewDialog", "Page setup");
     for (QAction* action : preview.findChildren<QAction*>()) {
       if (action->text() != pageSetup) continue;
       QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
-      QObject::connect(action, &QAction::triggered, &preview, [&preview] {
-        RouteViewCommand(cmd::kPreviewPageSetup);
-        if (auto* pages = preview.findChild<QPrintPreviewWidget*>()) pages->updatePreview();
-      });
+      QObject::connect(action, &QAction::triggered, &preview,
+                       [] { RouteViewCommand(cmd::kPreviewPageSetup); });
     }
+    OpenPrintPreview() = &preview;
     preview.exec();
   });
 }
