@@ -420,7 +420,9 @@ TEST_F(ShapeEditTest, MoveToolTakesTheKeyboardRowAndAnUnchangedRowDropsTheMove) 
     EXPECT_EQ(Saved() == before, changed == 0);
     EXPECT_EQ(g_UndoState[sq5::ActiveUndoLayer()][sq5::kUndoSteps], steps + changed);
     EXPECT_EQ(Abs(s)[1], (changed != 0 ? IntPoint{1000, 300} : IntPoint{1000, 0}));
-    if (changed == 0) EXPECT_EQ(resets, 1);
+    if (changed == 0) {
+      EXPECT_EQ(resets, 1);
+    }
   }
 }
 
