@@ -781,6 +781,27 @@ QThreadPool& BandPool() {
   return pool;
 }
 
+// `task(i)` for i in [0, count), taken in turn by the calling thread and
+// `helpers` threads of the band pool, so that a thread done early takes the
+// next one; returns when every task is done.
+template <typename Task>
+void RunOnBandPool(int helpers, size_t count, Task&& task) {
+  QThreadPool& pool = BandPool();
+  if (pool.maxThreadCount() < helpers) pool.setMaxThreadCount(helpers);
+  std::atomic<size_t> next{0};
+  QSemaphore done;
+  const auto work = [&next, &task, count] {
+    for (size_t i = next++; i < count; i = next++) task(i);
+  };
+  for (int h = 0; h < helpers; ++h)
+    pool.start([&work, &done] {
+      work();
+      done.release();
+    });
+  work();
+  done.acquire(helpers);
+}
+
 // Below this many points a batch is drawn in one band: the threads would
 // cost more than they save.
 constexpr int64_t kBandedWork = 32768;
@@ -815,24 +836,9 @@ void DrawBatch(PlotBatch& batch) {
       parts[i].top = int(int64_t(whole.height) * i / bands);
       parts[i].bottom = int(int64_t(whole.height) * (i + 1) / bands);
     }
-    // `task(i)` for i in [0, count), taken in turn by the calling thread and
-    // the pool's, so that a thread done early takes the next one.
-    QThreadPool& pool = BandPool();
     const int helpers = std::max(1, std::min(threads, bands) - 1);
-    if (pool.maxThreadCount() < helpers) pool.setMaxThreadCount(helpers);
-    const auto inParallel = [&pool, helpers](size_t count, auto&& task) {
-      std::atomic<size_t> next{0};
-      QSemaphore done;
-      const auto work = [&next, &task, count] {
-        for (size_t i = next++; i < count; i = next++) task(i);
-      };
-      for (int h = 0; h < helpers; ++h)
-        pool.start([&work, &done] {
-          work();
-          done.release();
-        });
-      work();
-      done.acquire(helpers);
+    const auto inParallel = [helpers](size_t count, auto&& task) {
+      RunOnBandPool(helpers, count, task);
     };
     // First the stitch runs, a few at a time, then the bands.
     constexpr size_t kRunsPerTask = 8;
@@ -937,21 +943,7 @@ void FillImage(QImage* image, QRgb colour) {
     for (int y = top; y < bottom; ++y)
       std::fill_n(whole.pixels + y * whole.ppl, whole.width, colour);
   };
-  QThreadPool& pool = BandPool();
-  const int helpers = threads - 1;
-  if (pool.maxThreadCount() < helpers) pool.setMaxThreadCount(helpers);
-  std::atomic<int> next{0};
-  QSemaphore done;
-  const auto work = [&next, &fillRows, bands] {
-    for (int i = next++; i < bands; i = next++) fillRows(i);
-  };
-  for (int h = 0; h < helpers; ++h)
-    pool.start([&work, &done] {
-      work();
-      done.release();
-    });
-  work();
-  done.acquire(helpers);
+  RunOnBandPool(threads - 1, size_t(bands), [&fillRows](size_t band) { fillRows(int(band)); });
 }
 
 bool DeferStitchLines(QPainter* painter, const IntPoint* points, int count, const QRect& visible,
