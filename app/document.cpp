@@ -294,6 +294,7 @@ void CVRD42KDoc::SerializeDocument(CArchive& ar) {
     return;
   }
   size_t first = ar.LoadedObjects().size();
+  unitsUpgraded = false;
   version = LoadNames(ar, h);
   h.machineType = ar.ReadValue<int32_t>();
   h.resolution = version <= 2 ? ar.ReadValue<int8_t>() : ar.ReadValue<int32_t>();
@@ -430,22 +431,70 @@ int CVRD42KDoc::CopySettingsToHeader() {
   return 0;
 }
 
+namespace {
+
+void TimesTen(int32_t* length) {
+  *length = static_cast<int32_t>(std::clamp<int64_t>(int64_t{*length} * 10, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
+int CVRD42KDoc::UpgradeDocumentUnits() {
+  if (version < 1 || version > 2 || unitsUpgraded) return 0;
+  unitsUpgraded = true;
+  PatternHeader& h = header;
+  for (int32_t* length : {&h.resolution, &h.sewingAreaX, &h.sewingAreaY, &h.minSewPitch,
+                          &h.maxSewPitch, &h.minFeedPitch, &h.maxFeedPitch, &h.pitchNormal,
+                          &h.pitchFeed, &h.pitchZigzag, &h.widthZigzag, &h.pitchSatin,
+                          &h.pitchTatami, &h.spare, &h.offsetDistance, &h.offsetValue2,
+                          &h.gridPitch})
+    TimesTen(length);
+  // The edit area and the staggered values came with version 2.
+  if (version == 2)
+    for (int32_t* length : {&h.editArea[0], &h.editArea[1], &h.editArea[2], &h.editArea[3],
+                            &h.pitchStaggered, &h.widthStaggered, &h.cornerRadius})
+      TimesTen(length);
+  for (CSewing* s : sewingList) {
+    switch (s->kind) {
+      case kSewFeed:
+        if (auto* a = s->AttributeAs<CAtrGap>()) TimesTen(&a->pitch);
+        break;
+      case kSewNormal:
+        if (auto* a = s->AttributeAs<CAtrNormal>()) TimesTen(&a->pitch);
+        break;
+      case kSewZigzag:
+      case kSewStaggered:
+        if (auto* a = s->AttributeAs<CAtrJigzag>()) {
+          TimesTen(&a->normalPitch);
+          TimesTen(&a->zigzagPitch);
+          TimesTen(&a->width);
+        }
+        break;
+      case kSewSatin:
+      case kSewHorizontalZigzag:
+        if (auto* a = s->AttributeAs<CAtrSaten>()) {
+          TimesTen(&a->normalPitch);
+          TimesTen(&a->satinPitch);
+        }
+        break;
+      case kSewAreaTatami:
+        if (auto* a = s->AttributeAs<CAtrTatami>()) {
+          TimesTen(&a->normalPitch);
+          TimesTen(&a->tatamiPitch);
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  return 0;
+}
+
 int CVRD42KDoc::CopyHeaderToSettings() {
+  UpgradeDocumentUnits();
   PatternSettings& s = g_PatternSettings;
   const PatternSettings before = s;
   CopyPatternFields(header, s);
-  if (version <= 2) {
-    // Lengths of versions 1 and 2 are in 0.01 mm.
-    for (int32_t* length : {&s.resolution, &s.sewingAreaX, &s.sewingAreaY, &s.minSewPitch,
-                            &s.maxSewPitch, &s.minFeedPitch, &s.maxFeedPitch, &s.pitchNormal,
-                            &s.pitchFeed, &s.pitchZigzag, &s.widthZigzag, &s.pitchSatin,
-                            &s.pitchTatami, &s.spare, &s.offsetDistance, &s.offsetValue2,
-                            &s.gridPitch, &s.editArea[0], &s.editArea[1], &s.editArea[2],
-                            &s.editArea[3], &s.pitchStaggered, &s.widthStaggered,
-                            &s.cornerRadius})
-      *length = static_cast<int32_t>(std::clamp<int64_t>(int64_t{*length} * 10, INT32_MIN,
-                                                          INT32_MAX));
-  }
   // What an older version does not hold keeps its current value.
   if (version < 2) {
     std::memcpy(s.comment, before.comment, sizeof s.comment);

@@ -36,6 +36,12 @@ class CVRD42KDoc : public CDocument {
   // table has it, and the zero values that later versions added filled in
   // for that model. Returns 0.
   int CopyHeaderToSettings();
+  // Documents of versions 1 and 2 hold lengths in 0.01 mm: turns the
+  // header's lengths (those the version holds) and the length fields of
+  // every sewing element's attribute into 0.001 mm. Runs once per loaded
+  // document; later calls, and documents of version 3 on, change nothing.
+  // Returns 0.
+  int UpgradeDocumentUnits();
   // Writes the local time into the created date (new pattern) or the
   // updated date of g_PatternSettings. Returns 0.
   int StampDate();
@@ -62,6 +68,9 @@ class CVRD42KDoc : public CDocument {
   static bool (*pendingImageLayer)(int discard);
 
   uint8_t version = 0;
+  // Set once the lengths of a version 1 or 2 document are in 0.001 mm
+  // (never stored; cleared by every load).
+  bool unitsUpgraded = false;
   PatternHeader header{};
   CTypedPtrList<CShape*> shapeList;
   CTypedPtrList<CSewing*> sewingList;

@@ -71,7 +71,10 @@ int OpenFormatCode(const std::string& path) {
 }
 
 int ReadPatternDocument(const std::string& path, CVRD42KDoc& doc, const FileFormatOptions&) {
-  return doc.OnOpenDocument(path.c_str()) ? 0 : kMsgDocumentUnreadable;
+  if (!doc.OnOpenDocument(path.c_str())) return kMsgDocumentUnreadable;
+  // Every reader hands over lengths in 0.001 mm.
+  doc.UpgradeDocumentUnits();
+  return 0;
 }
 
 int WritePatternDocument(const std::string& path, CVRD42KDoc& doc, const FileFormatOptions&) {

@@ -49,8 +49,9 @@ struct FileFormatOptions {
   // 0: the largest pitch of the data's model.
   int feedPitch = 0;
   // Where a reader puts the numbers of the messages that a successful read
-  // still has to show (data corrected, version not supported, ...), in
-  // order; null: nobody shows them.
+  // still has to show (data corrected, version not supported, ...), and a
+  // writer those of a successful write (stitches added), in order; null:
+  // nobody shows them.
   std::vector<FileNotice>* notices = nullptr;
   // The kind of sewing-standard-format data written: 410 vector data, 421
   // to 424 the parameter data of a model code; 0: by the model's code.

@@ -25,6 +25,12 @@ class DatModelScope {
   int saved_;
 };
 
+bool HasStitches(const CVRD42KDoc& doc) {
+  for (const CSewing* s : doc.sewingList)
+    if (s->kind != kSewFeed && s->needleCount >= 2) return true;
+  return false;
+}
+
 int ModelByCode(int code) {
   for (int i = 0; i < g_ModelCount; ++i)
     if (g_ModelTable[i].modelCode == code) return i;
@@ -148,6 +154,9 @@ int WriteDatFile(const std::string& path, CVRD42KDoc& doc, const FileFormatOptio
                              (options.standardFormat >= 421 && options.standardFormat <= 424)
                          ? options.standardFormat
                          : DatFormatForModel(model);
+  // Vector data without a stitch are refused by the reader: refused here
+  // with its message.
+  if (format != 421 && format != 422 && !HasStitches(doc)) return kDatNoSewing;
   if (format == 423) {
     if (BuildEasingTable(doc) < 0) return g_DataErrorCode;
   } else if (format == 424) {

@@ -717,11 +717,23 @@ int FillRecordsForWriting(int kind) {
   return -1;
 }
 
+// Parameter data hold at least one shape record; without one (no template
+// to fill them from: a pattern converted outside the editor) the file would
+// say nothing, so it is refused with the template's message.
+template <size_t N>
+int RequireShapeRecord(const ParameterRecord (&shapes)[N]) {
+  for (const ParameterRecord& r : shapes)
+    if (r.k > 0 && r.p > 0) return 0;
+  g_DataErrorCode = kDatTemplateUnread;
+  return -1;
+}
+
 }  // namespace
 
 int WriteKfnParameterData(DatOutput& out, CVRD42KDoc& doc) {
   (void)doc;
   if (FillRecordsForWriting(1) < 0) return -1;
+  if (RequireShapeRecord(g_KfnRecords.shapes) < 0) return -1;
   const KfnParameterSlots& k = g_KfnRecords;
   std::string options = "M70 X1";
   const int optionValues[3] = {2, 4, 5};
@@ -747,6 +759,7 @@ int WriteKfnParameterData(DatOutput& out, CVRD42KDoc& doc) {
 int WriteYvkParameterData(DatOutput& out, CVRD42KDoc& doc) {
   (void)doc;
   if (FillRecordsForWriting(2) < 0) return -1;
+  if (RequireShapeRecord(g_YvkRecords.shapes) < 0) return -1;
   const YvkParameterSlots& y = g_YvkRecords;
   for (const ParameterRecord& r : y.shapes)
     if (WriteShapeRecord(out, r) < 0) return -1;

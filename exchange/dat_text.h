@@ -39,6 +39,7 @@ enum DatMessage : int {
   kDatEasingDefaulted = 346,
   kDatVectorNotSaved = 392,
   kDatParameterNotSaved = 393,
+  kDatTemplateUnread = 394,
 };
 
 // A text and a read position.

@@ -100,6 +100,12 @@ int WriteDxfFile(const std::string& path, CVRD42KDoc& doc, const FileFormatOptio
   // Without a resolution every vertex would be written at the origin.
   const int resolution = doc.header.resolution > 0 ? doc.header.resolution : g_Resolution;
   if (resolution <= 0) return kDxfModelUnknown;
+  // A drawing without a polyline is refused by the reader ("no sewing data
+  // at all"): refused here with its message.
+  bool anySewing = false;
+  for (const CSewing* s : doc.sewingList)
+    if (s->kind != kSewFeed) anySewing = true;
+  if (!anySewing) return kDxfCadEmpty;
   return WriteWholeFile(path, WriteDxf(doc, resolution)) ? 0 : kDxfSystemIo;
 }
 

@@ -73,9 +73,12 @@ struct VectorImportInfo {
   std::vector<int> messages;  // messages to show, in order, after a success
 };
 
-// The bytes of a vector file of doc (format code 1 or 2). 0, or the
-// number of the message that refuses the export.
-int EncodeVector(CVRD42KDoc& doc, int formatCode, std::string* bytes);
+// The bytes of a vector file of doc (format code 1 or 2), written for a
+// model of the model table (-1: the document's own model): its name goes
+// into the model part. 0, or the number of the message that refuses the
+// export (447 when the model is not in the table, as the reader would
+// refuse the file).
+int EncodeVector(CVRD42KDoc& doc, int formatCode, std::string* bytes, int modelIndex = -1);
 // Reads a vector file into doc (emptied first). 0, or the number of the
 // message that ends the import; info is filled either way.
 int DecodeVector(const std::string& bytes, int formatCode, CVRD42KDoc& doc,
@@ -83,7 +86,15 @@ int DecodeVector(const std::string& bytes, int formatCode, CVRD42KDoc& doc,
 
 // File forms: the whole file written beside the target and renamed over it
 // (a failure leaves the old file), and read whole.
-int ExportVector(const std::string& path, CVRD42KDoc& doc, int formatCode);
+int ExportVector(const std::string& path, CVRD42KDoc& doc, int formatCode, int modelIndex = -1);
+
+// The model-table index the text of a model part names ("UXM-2516", or
+// the series and a model name without it): what the reader takes. -1 when
+// the table has no such model, -2 when a name is longer than the part
+// allows.
+int FindVectorModel(const std::string& text);
+// The text of the model part for a model of the table.
+std::string VectorModelText(int modelIndex);
 int ImportVector(const std::string& path, CVRD42KDoc& doc, int formatCode,
                  VectorImportInfo* info);
 

@@ -180,28 +180,9 @@ class VectorReader {
   int ModelPart() {
     std::string text;
     if (!TextAt(modelAt_, 64, &text) || text.size() >= 64) return kVecModelRead;
-    static const char* kZw[] = {"ZW7316", "ZW7342", "ZW73530C", "ZW7353", "ZW7364"};
-    std::string series, model;
-    size_t dash = text.find('-');
-    if (dash == std::string::npos) {
-      for (const char* zw : kZw)
-        if (text == zw) {
-          text = "ZW-" + text.substr(2);
-          dash = 2;
-        }
-    }
-    if (dash != std::string::npos) {
-      series = text.substr(0, dash);
-      model = text.substr(dash + 1);
-    }
-    if (series.size() > 10 || model.size() > 20) return kVecDataFault;
-    int index = -1;
-    for (int i = 0; i < g_ModelCount && index < 0; ++i) {
-      const MachineModelRecord& m = g_ModelTable[i];
-      if (series == m.seriesName && (model == m.modelName || series + "-" + model == m.modelName))
-        index = i;
-    }
-    if (index < 0 || series.empty()) return kVecModelUnknown;
+    const int index = FindVectorModel(text);
+    if (index == -2) return kVecDataFault;
+    if (index < 0) return kVecModelUnknown;
     PatternHeader& h = doc_.header;
     ApplyModelToHeader(index, h);
     res_ = h.resolution;

@@ -39,11 +39,13 @@ int ReadVdt(const std::string& path, CVRD42KDoc& doc, const FileFormatOptions& o
 int ReadVd2(const std::string& path, CVRD42KDoc& doc, const FileFormatOptions& options) {
   return ReadVector(path, doc, options, sq5::kVectorVd2);
 }
-int WriteVdt(const std::string& path, CVRD42KDoc& doc, const FileFormatOptions&) {
-  return sq5::ExportVector(path, doc, sq5::kVectorVdt);
+// Written for the model of the options (the converter's --model, the
+// editor's current model), else for the document's own.
+int WriteVdt(const std::string& path, CVRD42KDoc& doc, const FileFormatOptions& options) {
+  return sq5::ExportVector(path, doc, sq5::kVectorVdt, options.modelIndex);
 }
-int WriteVd2(const std::string& path, CVRD42KDoc& doc, const FileFormatOptions&) {
-  return sq5::ExportVector(path, doc, sq5::kVectorVd2);
+int WriteVd2(const std::string& path, CVRD42KDoc& doc, const FileFormatOptions& options) {
+  return sq5::ExportVector(path, doc, sq5::kVectorVd2, options.modelIndex);
 }
 
 // A plot: the pages and options as the PLT input dialog chooses them (or,

@@ -89,16 +89,24 @@ int SewingSpeedOf(const CSewing& e) {
 
 class VectorWriter {
  public:
-  VectorWriter(CVRD42KDoc& doc, int format) : doc_(doc), format_(format) {
+  VectorWriter(CVRD42KDoc& doc, int format, int modelIndex) : doc_(doc), format_(format) {
     res_ = doc.header.resolution > 0 ? doc.header.resolution : 100;
-    modelIndex_ = FindDocumentModel(doc);
+    modelIndex_ = modelIndex >= 0 ? modelIndex : FindDocumentModel(doc);
   }
 
   int Run(std::string* out) {
     if (doc_.sewingList.IsEmpty()) return kVecNoSewing;
+    // The model part names the model the data are written for; a model the
+    // reader cannot find again is refused here, as the reader would.
+    if (GetModelRecord(modelIndex_) == nullptr) return kVecModelUnknown;
     std::string name, model, folding;
     NamePart(&name);
-    ModelPart(&model);
+    FixedText(VectorModelText(modelIndex_), &model);
+    const MachineModelRecord* found = GetModelRecord(FindVectorModel(VectorModelText(modelIndex_)));
+    const MachineModelRecord* own = GetModelRecord(modelIndex_);
+    if (found == nullptr || std::strcmp(found->seriesName, own->seriesName) != 0 ||
+        std::strcmp(found->modelName, own->modelName) != 0)
+      return kVecModelUnknown;
     if (const int code = FoldingPart(&folding)) return code;
     if (const int code = Elements()) return code;
     if (overflow_) return kVecExtentLimit;
@@ -156,17 +164,6 @@ class VectorWriter {
     size_t n = strnlen(c, sizeof doc_.header.comment);
     if (n > 254) n = IsCp932LeadByte(static_cast<unsigned char>(c[254])) ? 254 : 255;
     FixedText(std::string(c, n), out);
-  }
-
-  void ModelPart(std::string* out) {
-    const std::string series(doc_.header.seriesName,
-                             strnlen(doc_.header.seriesName, sizeof doc_.header.seriesName));
-    std::string model(doc_.header.modelName,
-                      strnlen(doc_.header.modelName, sizeof doc_.header.modelName));
-    // The table's model names carry their series ("UXM-2516"); the file
-    // holds the series once.
-    if (model.rfind(series + "-", 0) == 0) model = model.substr(series.size() + 1);
-    FixedText(series.substr(0, 10) + "-" + model.substr(0, 20), out);
   }
 
   int FoldingPart(std::string* out) {
@@ -589,13 +586,52 @@ class VectorWriter {
 
 }  // namespace
 
-int EncodeVector(CVRD42KDoc& doc, int formatCode, std::string* bytes) {
-  return VectorWriter(doc, formatCode == kVectorVd2 ? kVectorVd2 : kVectorVdt).Run(bytes);
+int FindVectorModel(const std::string& part) {
+  // Models of the ZW series were written without their dash.
+  static const char* kZw[] = {"ZW7316", "ZW7342", "ZW73530C", "ZW7353", "ZW7364"};
+  std::string text = part;
+  std::string series, model;
+  size_t dash = text.find('-');
+  if (dash == std::string::npos) {
+    for (const char* zw : kZw)
+      if (text == zw) {
+        text = "ZW-" + text.substr(2);
+        dash = 2;
+      }
+  }
+  if (dash != std::string::npos) {
+    series = text.substr(0, dash);
+    model = text.substr(dash + 1);
+  }
+  if (series.size() > 10 || model.size() > 20) return -2;
+  if (series.empty()) return -1;
+  for (int i = 0; i < g_ModelCount; ++i) {
+    const MachineModelRecord& m = g_ModelTable[i];
+    if (series == m.seriesName && (model == m.modelName || series + "-" + model == m.modelName))
+      return i;
+  }
+  return -1;
 }
 
-int ExportVector(const std::string& path, CVRD42KDoc& doc, int formatCode) {
+std::string VectorModelText(int modelIndex) {
+  const MachineModelRecord* m = GetModelRecord(modelIndex);
+  if (m == nullptr) return "";
+  const std::string series(m->seriesName, strnlen(m->seriesName, sizeof m->seriesName));
+  std::string model(m->modelName, strnlen(m->modelName, sizeof m->modelName));
+  // The table's model names carry their series ("UXM-2516"); the file
+  // holds the series once.
+  if (model.rfind(series + "-", 0) == 0) model = model.substr(series.size() + 1);
+  return series.substr(0, 10) + "-" + model.substr(0, 20);
+}
+
+int EncodeVector(CVRD42KDoc& doc, int formatCode, std::string* bytes, int modelIndex) {
+  return VectorWriter(doc, formatCode == kVectorVd2 ? kVectorVd2 : kVectorVdt, modelIndex)
+      .Run(bytes);
+}
+
+int ExportVector(const std::string& path, CVRD42KDoc& doc, int formatCode, int modelIndex) {
   std::string bytes;
-  if (const int code = EncodeVector(doc, formatCode, &bytes)) return code;
+  if (const int code = EncodeVector(doc, formatCode, &bytes, modelIndex)) return code;
   return WriteWholeFile(path, bytes) ? 0 : kVecSystemIo;
 }
 

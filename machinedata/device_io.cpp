@@ -266,6 +266,8 @@ int WritePatternToDevice(int keepSource) {
   std::string written;
   FileFormatOptions options;
   options.modelIndex = g_ModelIndex;
+  std::vector<FileNotice> notices;
+  options.notices = &notices;
   if (key == "DAT" || key == "VDT" || key == "VD2") {
     written = work.path() + "/data." + key;
     if (key == "DAT" && (g_FileFormat == 410 || (g_FileFormat >= 421 && g_FileFormat <= 424)))
@@ -325,6 +327,11 @@ int WritePatternToDevice(int keepSource) {
       return kWriteError;
     }
   }
+  // What the writer changed on the way (stitches added), once the file is
+  // in place.
+  for (const FileNotice& notice : notices)
+    ShowDataMessageText(notice.message,
+                        notice.text.empty() ? std::string(GetMessageText(notice.message)) : notice.text);
   if (keepSource == 0 && !onExit) {
     g_DocFileFormat = g_FileFormat;
     g_PatternModified = 0;

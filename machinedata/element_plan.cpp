@@ -157,10 +157,37 @@ void PlanCompound(const CSewing& e, const std::vector<IntPoint>& P,
   }
 }
 
+// A reader rebuilds a line or an arc from the points of its groups and
+// refuses a shape point that repeats the one before it: a line piece that
+// ends where it starts becomes stitches, an arc whose middle stands on one
+// of its ends a line (stitches when it closes on itself). Such pieces come
+// from needle points that repeat or that mark a vertex inside an arc.
+void KeepShapePointsApart(const std::vector<IntPoint>& P, std::vector<ElementPiece>* pieces) {
+  for (ElementPiece& p : *pieces) {
+    const bool closes = P[p.from] == P[p.to];
+    if (p.kind == 3 && (closes || p.middle == P[p.from] || p.middle == P[p.to]))
+      p.kind = closes ? 4 : 1;
+    else if (p.kind == 1 && closes)
+      p.kind = 4;
+  }
+}
+
+std::vector<ElementPiece> PlanPieces(const CSewing& e, const std::vector<IntPoint>& P,
+                                     IntPoint shapeOrigin, int kind, bool splineGroups);
+
 }  // namespace
 
 std::vector<ElementPiece> PlanElementPieces(const CSewing& e, const std::vector<IntPoint>& P,
                                             IntPoint shapeOrigin, int kind, bool splineGroups) {
+  std::vector<ElementPiece> pieces = PlanPieces(e, P, shapeOrigin, kind, splineGroups);
+  KeepShapePointsApart(P, &pieces);
+  return pieces;
+}
+
+namespace {
+
+std::vector<ElementPiece> PlanPieces(const CSewing& e, const std::vector<IntPoint>& P,
+                                     IntPoint shapeOrigin, int kind, bool splineGroups) {
   std::vector<ElementPiece> out;
   const int n = static_cast<int>(P.size());
   if (n < 2 && kind != 6) return out;
@@ -258,6 +285,8 @@ std::vector<ElementPiece> PlanElementPieces(const CSewing& e, const std::vector<
   }
   return out;
 }
+
+}  // namespace
 
 void AppendMoveSteps(IntPoint a, IntPoint b, int pitch, int limit, std::vector<IntPoint>* steps) {
   const int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;

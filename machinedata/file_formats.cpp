@@ -1,6 +1,8 @@
 #include "machinedata/file_formats.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -13,6 +15,7 @@
 #include "machinedata/command_rules.h"
 #include "machinedata/conversion_state.h"
 #include "machinedata/data_header.h"
+#include "machinedata/element_plan.h"
 #include "machinedata/hex_image.h"
 #include "platform/file_lock.h"
 
@@ -99,6 +102,39 @@ int FindDocumentModel(const CVRD42KDoc& doc) {
 
 // --- machine data ------------------------------------------------------------------------
 
+namespace {
+
+bool HasSewing(const CVRD42KDoc& doc) {
+  for (const CSewing* s : doc.sewingList)
+    if (s->kind != kSewFeed && s->needleCount >= 2) return true;
+  return false;
+}
+
+// Tells the caller once when the data hold more stitches than the document.
+void NoteAddedStitches(const CVRD42KDoc& doc, int modelIndex, const FileFormatOptions& options) {
+  const MachineModelRecord* model = GetModelRecord(modelIndex);
+  if (options.notices == nullptr || model == nullptr) return;
+  if (CountAddedStitches(doc, model->machineType) > 0)
+    options.notices->push_back(FileNotice{kMsgStitchesAdded, {}});
+}
+
+}  // namespace
+
+int CountAddedStitches(const CVRD42KDoc& doc, int machineType) {
+  const int limit = machineType == 2 || machineType == 3 ? 126 : StitchStepLimit(machineType);
+  int added = 0;
+  for (const CSewing* s : doc.sewingList) {
+    if (s->kind == kSewFeed) continue;
+    for (size_t i = 1; i < s->steps.size(); ++i) {
+      const IntPoint d = s->steps[i];
+      const int64_t parts = std::max((std::llabs(int64_t{d.x}) + limit - 1) / limit,
+                                     (std::llabs(int64_t{d.y}) + limit - 1) / limit);
+      if (parts > 1) added += static_cast<int>(std::min<int64_t>(parts - 1, INT32_MAX - added));
+    }
+  }
+  return added;
+}
+
 int ConvertToMachineData(CVRD42KDoc& doc, int modelIndex, bool rom, std::string* bytes) {
   const MachineModelRecord* model = GetModelRecord(modelIndex);
   if (model == nullptr) return kMdTypeNotSupported;
@@ -107,6 +143,8 @@ int ConvertToMachineData(CVRD42KDoc& doc, int modelIndex, bool rom, std::string*
   const bool class0 = type == 2 || type == 3;
   const bool class1 = type >= 9 && type <= 16 && type != 13;
   if (rom != romType || (!class0 && !class1)) return kMdTypeNotSupported;
+  // Data without a sewing element are refused by every reader.
+  if (!HasSewing(doc)) return kMdNoSewingData;
   ForcedModel forced(modelIndex);
   g_DataErrorCode = 0;
   SavedCommands saved;
@@ -175,9 +213,12 @@ int ReadMachineDataFile(const std::string& path, CVRD42KDoc& doc, const FileForm
 int WriteMachineDataFile(const std::string& path, CVRD42KDoc& doc, const FileFormatOptions& options) {
   StampManagementDate(doc.header);
   std::string bytes;
-  const int code = ConvertToMachineData(doc, OutputModel(doc, options), false, &bytes);
+  const int modelIndex = OutputModel(doc, options);
+  const int code = ConvertToMachineData(doc, modelIndex, false, &bytes);
   if (code != 0) return code;
-  return WriteWholeFile(path, bytes) ? 0 : kMdSystemIo;
+  if (!WriteWholeFile(path, bytes)) return kMdSystemIo;
+  NoteAddedStitches(doc, modelIndex, options);
+  return 0;
 }
 
 int ReadRomImageFile(const std::string& path, CVRD42KDoc& doc, const FileFormatOptions& options) {
@@ -205,5 +246,7 @@ int WriteRomImageFile(const std::string& path, CVRD42KDoc& doc, const FileFormat
   if (!WriteHexImage(data, GetModelRecord(modelIndex)->machineType,
                      options.slot > 0 ? options.slot : 1, &hex))
     return Failure(kMdFileTooLarge);
-  return WriteWholeFile(path, hex) ? 0 : kMdSystemIo;
+  if (!WriteWholeFile(path, hex)) return kMdSystemIo;
+  NoteAddedStitches(doc, modelIndex, options);
+  return 0;
 }

@@ -37,8 +37,17 @@ int ReadRomImageFile(const std::string& path, CVRD42KDoc& doc, const FileFormatO
 int WriteRomImageFile(const std::string& path, CVRD42KDoc& doc, const FileFormatOptions&);
 
 // The machine data of doc for a model, in memory: the bytes of a machine-data
-// file, or (rom) the pattern data of a ROM image. 0 or a message number.
+// file, or (rom) the pattern data of a ROM image. 0 or a message number
+// (76 when the pattern has no sewing element, as the reader would say).
 int ConvertToMachineData(CVRD42KDoc& doc, int modelIndex, bool rom, std::string* bytes);
+
+// The stitches a machine type's data add to doc's sewing: each step longer
+// than the type's stitch records hold is written as several (0: the data
+// hold the document's stitch count).
+int CountAddedStitches(const CVRD42KDoc& doc, int machineType);
+// Message shown once after a write that added stitches ("Maximum pitch
+// exceeded": the steps over the machine's largest were split).
+inline constexpr int kMsgStitchesAdded = 83;
 // Reads machine-data bytes (with the header line, or rom: pattern data of
 // the given type) into doc. 0 or a message number.
 int ConvertFromMachineData(const std::string& bytes, bool rom, int romType,

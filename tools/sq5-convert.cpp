@@ -7,11 +7,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <initializer_list>
+#include <utility>
+#include <vector>
 
 #include "app/document.h"
 #include "app/editor_globals.h"
 #include "app/master_table_reader.h"
 #include "app/message_tables.h"
+#include "app/model_table.h"
+#include "app/pattern_header.h"
+#include "app/settings.h"
 #include "exchange/exchange_formats.h"
 #include "machinedata/file_formats.h"
 #include "platform/code_page.h"
@@ -67,6 +73,44 @@ bool ParseNumber(const char* text, int* value) {
   return true;
 }
 
+// A pattern read from another format gets what the editor's import and
+// save give its header: the model's values and the sewing conditions
+// (pitches, edit area, grid, feed speed, reference values) where the file
+// left them unset, so the document opens as the editor would have saved
+// it.
+void FillImportedHeader(CVRD42KDoc& doc, int modelIndex) {
+  int model = modelIndex >= 0 ? modelIndex : FindDocumentModel(doc);
+  if (GetModelRecord(model) == nullptr) model = g_ModelIndex;
+  if (GetModelRecord(model) == nullptr) return;
+  PatternHeader& h = doc.header;
+  LoadSewingConditionSettings(model, h.clampReverse);
+  const PatternSettings& s = g_PatternSettings;
+  if (FindDocumentModel(doc) != model) {
+    std::snprintf(h.seriesName, sizeof h.seriesName, "%s", s.seriesName);
+    std::snprintf(h.modelName, sizeof h.modelName, "%s", s.modelName);
+    h.machineType = s.machineType;
+  }
+  auto fill = [](int32_t& field, int32_t value) {
+    if (field == 0) field = value;
+  };
+  if (h.editArea[0] == 0 && h.editArea[1] == 0 && h.editArea[2] == 0 && h.editArea[3] == 0)
+    std::memcpy(h.editArea, s.editArea, sizeof h.editArea);
+  for (auto [field, value] : std::initializer_list<std::pair<int32_t*, int32_t>>{
+           {&h.resolution, s.resolution},       {&h.sewingAreaX, s.sewingAreaX},
+           {&h.sewingAreaY, s.sewingAreaY},     {&h.minSewPitch, s.minSewPitch},
+           {&h.maxSewPitch, s.maxSewPitch},     {&h.minFeedPitch, s.minFeedPitch},
+           {&h.maxFeedPitch, s.maxFeedPitch},   {&h.maxSewSpeed, s.maxSewSpeed},
+           {&h.pitchNormal, s.pitchNormal},     {&h.pitchFeed, s.pitchFeed},
+           {&h.pitchZigzag, s.pitchZigzag},     {&h.widthZigzag, s.widthZigzag},
+           {&h.pitchSatin, s.pitchSatin},       {&h.pitchTatami, s.pitchTatami},
+           {&h.pitchStaggered, s.pitchStaggered}, {&h.widthStaggered, s.widthStaggered},
+           {&h.cornerRadius, s.cornerRadius},   {&h.pitchHorizontalZigzag, s.pitchHorizontalZigzag},
+           {&h.offsetDistance, s.offsetDistance}, {&h.offsetValue2, s.offsetValue2},
+           {&h.gridPitch, s.gridPitch},         {&h.activeTensionBase, s.activeTensionBase}})
+    fill(*field, value);
+  if (h.feedSpeedDefault == 0) h.feedSpeedDefault = s.feedSpeedDefault;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -115,8 +159,19 @@ int main(int argc, char** argv) {
   }
   CSUBDoc doc;
   doc.OnNewDocument();
+  // What a successful read or write still has to say goes to standard
+  // error; the exit status stays 0.
+  std::vector<FileNotice> notices;
+  options.notices = &notices;
   int code = input->read(paths[0], doc, options);
-  if (code == 0) code = output->write(paths[1], doc, options);
+  if (code == 0) {
+    if (output->write == PatternDocumentFormat().write && input->read != PatternDocumentFormat().read)
+      FillImportedHeader(doc, options.modelIndex);
+    code = output->write(paths[1], doc, options);
+  }
+  for (const FileNotice& notice : notices)
+    std::fprintf(stderr, "sq5-convert: %s\n",
+                 notice.text.empty() ? MessageText(notice.message).c_str() : notice.text.c_str());
   if (code != 0) {
     std::fprintf(stderr, "sq5-convert: %s\n", MessageText(code).c_str());
     return 1;

@@ -216,8 +216,9 @@ void UpdateDrawingExtents() {
   }
   if (g_NewPattern == 0 && g_EditArea[0] == 0 && g_EditArea[1] == 0 &&
       g_EditArea[2] == 0 && g_EditArea[3] == 0) {
+    // The sewing area (0.001 mm, like the edit area) centred on the origin.
     // A sewing area read from a damaged file must not overflow the corners.
-    const auto half = [](int64_t size, int sign) { return sq5::Saturate(sign * size * 100 / 2); };
+    const auto half = [](int64_t size, int sign) { return sq5::Saturate(sign * size / 2); };
     g_EditArea[0] = half(g_SewingAreaX, -1);
     g_EditArea[2] = half(g_SewingAreaX, 1);
     g_EditArea[1] = half(g_SewingAreaY, 1);

@@ -10,6 +10,7 @@
 #include "app/document_dump.h"
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
+#include "app/file_formats.h"
 #include "document_test_support.h"
 
 namespace {
@@ -554,6 +555,61 @@ TEST(DumpToolTest, PrintsTheDumpOrTheReasonOfRefusal) {
   EXPECT_EQ(RunDump(cut, &output), 1);
   EXPECT_NE(output.find("end of file"), std::string::npos) << output;
   std::remove(cut.c_str());
+}
+
+// Lengths of versions 1 and 2 are in 0.01 mm: every reader of the file
+// format hands over the header and the sewing attributes in 0.001 mm, once
+// (a second upgrade or the copy into the settings changes nothing more);
+// version 3 on stays as stored. The fixtures hold the same numbers in every
+// version.
+TEST_F(DocumentTest, OldVersionsAreReadInThousandthsOfAMillimetre) {
+  // The length fields of an element's attribute, by kind.
+  auto lengths = [](const CSewing* s) {
+    std::vector<int32_t> out;
+    if (auto* a = s->AttributeAs<CAtrGap>()) out = {a->pitch};
+    if (auto* a = s->AttributeAs<CAtrNormal>()) out = {a->pitch};
+    if (auto* a = s->AttributeAs<CAtrJigzag>()) out = {a->normalPitch, a->zigzagPitch, a->width};
+    if (auto* a = s->AttributeAs<CAtrSaten>()) out = {a->normalPitch, a->satinPitch};
+    if (auto* a = s->AttributeAs<CAtrTatami>()) out = {a->normalPitch, a->tatamiPitch};
+    if (auto* a = s->AttributeAs<CAtrPntSew>()) out = {a->speed, a->backTackCount};
+    return out;
+  };
+  CVRD42KDoc golden;
+  ASSERT_EQ(ReadPatternDocument(doctest::FixturePath("golden_v6.sqd"), golden, {}), 0);
+  for (const char* file : {"old_v1.sqd", "old_v2.sqd", "old_v3.sqd"}) {
+    SCOPED_TRACE(file);
+    CVRD42KDoc doc;
+    ASSERT_EQ(ReadPatternDocument(doctest::FixturePath(file), doc, {}), 0);
+    const int factor = doc.version <= 2 ? 10 : 1;
+    EXPECT_EQ(doc.header.resolution, 100);
+    EXPECT_EQ(doc.header.pitchNormal, golden.header.pitchNormal * factor);
+    EXPECT_EQ(doc.header.pitchFeed, golden.header.pitchFeed * factor);
+    EXPECT_EQ(doc.header.maxSewPitch, golden.header.maxSewPitch * factor);
+    EXPECT_EQ(doc.header.maxSewSpeed, golden.header.maxSewSpeed);  // a speed, not a length
+    if (doc.version == 2) EXPECT_EQ(doc.header.cornerRadius, golden.header.cornerRadius * 10);
+    ASSERT_EQ(doc.sewingList.GetCount(), golden.sewingList.GetCount());
+    for (int i = 0; i < doc.sewingList.GetCount(); ++i) {
+      const CSewing* s = At(doc.sewingList, i);
+      std::vector<int32_t> want = lengths(At(golden.sewingList, i));
+      // Point sewing holds a speed and a count: never upgraded.
+      if (s->AttributeAs<CAtrPntSew>() == nullptr)
+        for (int32_t& v : want) v *= factor;
+      EXPECT_EQ(lengths(s), want) << "element " << i << " kind " << int(s->kind);
+    }
+    const int32_t pitch = At(doc.sewingList, 1)->AttributeAs<CAtrNormal>()->pitch;
+    EXPECT_EQ(doc.UpgradeDocumentUnits(), 0);
+    EXPECT_EQ(At(doc.sewingList, 1)->AttributeAs<CAtrNormal>()->pitch, pitch);
+    doc.CopyHeaderToSettings();
+    EXPECT_EQ(g_PatternSettings.pitchNormal, doc.header.pitchNormal);
+    EXPECT_EQ(At(doc.sewingList, 1)->AttributeAs<CAtrNormal>()->pitch, pitch);
+  }
+  // Loaded as stored, the copy into the settings upgrades it as well.
+  CVRD42KDoc stored;
+  ASSERT_EQ(LoadBytes(stored, Fixture("old_v2.sqd")), 1);
+  EXPECT_EQ(At(stored.sewingList, 0)->AttributeAs<CAtrGap>()->pitch, 3000);
+  stored.CopyHeaderToSettings();
+  EXPECT_EQ(At(stored.sewingList, 0)->AttributeAs<CAtrGap>()->pitch, 30000);
+  EXPECT_EQ(g_PatternSettings.pitchFeed, golden.header.pitchFeed * 10);
 }
 
 }  // namespace

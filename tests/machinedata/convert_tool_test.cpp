@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <cstdio>
 #include <string>
 
 #include "common/run_program.h"
@@ -99,6 +100,122 @@ TEST_F(ConvertToolTest, ExitCodesAndMessages) {
   EXPECT_EQ(Convert("bad.M3 back.sqd"), 1);
   EXPECT_FALSE(err_.empty());
   EXPECT_FALSE(std::filesystem::exists(Path("back.sqd")));
+}
+
+// Whatever the tool writes with success, it reads back: the document
+// fixtures as machine data of both classes, each read again; a pattern
+// without a stitch refused at writing with the reader's message, leaving
+// no file.
+TEST_F(ConvertToolTest, EveryFixtureWrittenAsMachineDataReadsBack) {
+  const std::string fixtures = SQ5_SOURCE_DIR "/tests/fixtures/documents/";
+  for (const char* name : {"golden_v6.sqd", "old_v1.sqd", "old_v2.sqd", "old_v3.sqd",
+                           "old_v4.sqd", "old_v5.sqd"}) {
+    for (const char* model : {"UXM-2516", "ZLX-1306"}) {
+      SCOPED_TRACE(std::string(name) + " for " + model);
+      std::filesystem::remove(Path("out.M3"));
+      const int code = Convert(std::string("--model ") + model + " " + fixtures + name + " out.M3");
+      if (std::string(name) == "old_v1.sqd" || std::string(name) == "old_v2.sqd") {
+        // Their pitches are in 0.01 mm: 3000 is 30 mm, beyond any model's
+        // largest pitch, which the writer refuses (as the reader would).
+        EXPECT_EQ(code, 1) << err_;
+        EXPECT_FALSE(std::filesystem::exists(Path("out.M3")));
+        continue;
+      }
+      ASSERT_EQ(code, 0) << err_;
+      EXPECT_EQ(Convert("out.M3 back.sqd"), 0) << err_;
+    }
+  }
+  for (const char* name : {"old_schema1.sqd", "old_schema2.sqd"}) {
+    const struct {
+      const char* model;
+      const char* target;
+    } targets[] = {{"UXM-2516", "none.M3"}, {"UXM-1010", "none.HEX"}, {"UXM-2516", "none.DAT"}};
+    for (const auto& t : targets) {
+      SCOPED_TRACE(std::string(name) + " to " + t.target);
+      EXPECT_EQ(Convert(std::string("--model ") + t.model + " " + fixtures + name + " " + t.target), 1);
+      EXPECT_NE(err_.find("sq5-convert: "), std::string::npos);
+      EXPECT_FALSE(std::filesystem::exists(Path(t.target)));
+    }
+  }
+}
+
+// A vector file names the model it was written for: the one of --model,
+// else the document's own; a document whose model is not in the table is
+// refused (the reader would refuse the file), leaving no file.
+TEST_F(ConvertToolTest, VectorFilesNameAModelTheReaderKnows) {
+  PatternBuilder b;
+  b.Polyline({{0, 0}, {100, 0}, {100, 80}}, 20);
+  std::snprintf(b.doc.header.seriesName, sizeof b.doc.header.seriesName, "UXM");
+  std::snprintf(b.doc.header.modelName, sizeof b.doc.header.modelName, "UXM-9999");
+  b.doc.header.resolution = 100;
+  ASSERT_EQ(WritePatternDocument(Path("odd.sqd"), b.doc, {}), 0);
+  for (const char* ext : {".VDT", ".VD2"}) {
+    const std::string target = std::string("p") + ext;
+    EXPECT_EQ(Convert("odd.sqd " + target), 1) << ext;
+    EXPECT_FALSE(std::filesystem::exists(Path(target))) << ext;
+    ASSERT_EQ(Convert("--model UXM-1306 odd.sqd " + target), 0) << ext << err_;
+    std::ifstream file(Path(target), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(bytes.find(std::string("UXM-1306\0", 9)), std::string::npos) << ext;
+    EXPECT_EQ(bytes.find("9999"), std::string::npos) << ext;
+    ASSERT_EQ(Convert(target + " back.sqd"), 0) << ext << err_;
+    CSUBDoc back;
+    ASSERT_EQ(ReadPatternDocument(Path("back.sqd"), back, {}), 0);
+    EXPECT_STREQ(back.header.modelName, "UXM-1306") << ext;
+    EXPECT_EQ(SewnDrops(back), SewnDrops(b.doc)) << ext;
+  }
+}
+
+// Parameter data of a template model are written from the template the
+// editor holds; the converter has none, so the file is refused rather than
+// written without a parameter record.
+TEST_F(ConvertToolTest, TemplateModelsParameterDataNeedTheirTemplate) {
+  for (const char* model : {"KFN-2630", "YVK-514"}) {
+    EXPECT_EQ(Convert(std::string("--model ") + model + " a.sqd p.DAT"), 1) << model;
+    EXPECT_NE(err_.find("sq5-convert: "), std::string::npos) << model;
+    EXPECT_FALSE(std::filesystem::exists(Path("p.DAT"))) << model;
+  }
+}
+
+// A plot converted to a pattern document carries what the editor's import
+// and save give it: the model's edit area and resolution, and pitches from
+// the sewing conditions.
+TEST_F(ConvertToolTest, ImportedPatternsGetTheirModelsHeader) {
+  std::ofstream(Path("plot.PLT")) << "IN;PU0,0;PD4000,0,4000,6000,0,6000;PU;";
+  ASSERT_EQ(Convert("--model UXM-2516 plot.PLT plot.SQD"), 0) << err_;
+  CSUBDoc doc;
+  ASSERT_EQ(ReadPatternDocument(Path("plot.SQD"), doc, {}), 0);
+  const MachineModelRecord* model = GetModelRecord(FindModelByName("UXM-2516"));
+  ASSERT_NE(model, nullptr);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(doc.header.editArea[i], model->editArea[i]) << i;
+  EXPECT_EQ(doc.header.resolution, 100);
+  EXPECT_EQ(doc.header.sewingAreaX, model->sewingAreaWidth);
+  EXPECT_GT(doc.header.pitchNormal, 0);
+  EXPECT_GT(doc.header.pitchFeed, 0);
+  EXPECT_GT(doc.header.pitchZigzag, 0);
+  EXPECT_GT(doc.header.gridPitch, 0);
+  EXPECT_EQ(doc.header.activeTensionBase, model->activeTensionDefault);
+  EXPECT_STREQ(doc.header.modelName, "UXM-2516");
+  EXPECT_FALSE(doc.sewingList.IsEmpty());
+}
+
+// A type whose records hold shorter steps than the pattern's writes more
+// stitches: the tool says so once, and succeeds.
+TEST_F(ConvertToolTest, AddedStitchesAreToldOnce) {
+  PatternBuilder b;
+  b.Polyline({{0, 0}, {400, 0}, {400, 300}}, 100);  // 10 mm stitches
+  std::snprintf(b.doc.header.seriesName, sizeof b.doc.header.seriesName, "UXM");
+  std::snprintf(b.doc.header.modelName, sizeof b.doc.header.modelName, "UXM-2516");
+  ASSERT_EQ(WritePatternDocument(Path("long.sqd"), b.doc, {}), 0);
+  ASSERT_EQ(Convert("--model UXM-2210 long.sqd long.M3"), 0) << err_;
+  const size_t first = err_.find("sq5-convert: ");
+  ASSERT_NE(first, std::string::npos) << err_;
+  EXPECT_EQ(err_.find("sq5-convert: ", first + 1), std::string::npos) << err_;
+  EXPECT_EQ(CountAddedStitches(b.doc, 12), 7);
+  // The type that holds them says nothing.
+  ASSERT_EQ(Convert("--model UXM-2516 long.sqd long.M3"), 0) << err_;
+  EXPECT_TRUE(err_.empty()) << err_;
+  EXPECT_EQ(CountAddedStitches(b.doc, 15), 0);
 }
 
 }  // namespace

@@ -279,11 +279,37 @@ TEST_F(InputZoomTest, HugeSewingAreaSaturatesTheExtents) {
   g_SewingAreaX = 2000000000;
   g_SewingAreaY = 40404000;
   UpdateDrawingExtents();
-  EXPECT_EQ(g_EditArea[2], INT32_MAX);
-  EXPECT_EQ(g_EditArea[0], INT32_MIN);
-  EXPECT_EQ(g_EditMarginMaxX, INT32_MAX);
+  EXPECT_EQ(g_EditArea[2], 1000000000);
+  EXPECT_EQ(g_EditArea[0], -1000000000);
+  EXPECT_EQ(g_EditMarginMaxX, 1000002000);
   EXPECT_GT(g_ViewWidth, 0);
   EXPECT_GT(g_Zoom, 0.0);
+  // The largest sewing area and an edit area at the limits.
+  g_SewingAreaX = INT32_MAX;
+  for (int i = 0; i < 4; ++i) g_EditArea[i] = 0;
+  UpdateDrawingExtents();
+  EXPECT_EQ(g_EditArea[2], INT32_MAX / 2);
+  g_EditArea[0] = INT32_MIN;
+  g_EditArea[2] = INT32_MAX;
+  UpdateDrawingExtents();
+  EXPECT_EQ(g_EditMarginMaxX, INT32_MAX);
+  EXPECT_EQ(g_EditMarginMinX, INT32_MIN);
+  EXPECT_GT(g_Zoom, 0.0);
+}
+
+// A pattern whose header has no edit area is shown in the sewing area of
+// its model, centred on the origin (the two are in the same unit), so a
+// pattern of 100 x 150 mm fills the view rather than a speck of it.
+TEST_F(InputZoomTest, NoEditAreaTakesTheSewingAreaAsItStands) {
+  g_NewPattern = 0;
+  for (int i = 0; i < 4; ++i) g_EditArea[i] = 0;
+  g_SewingAreaX = 250000;
+  g_SewingAreaY = 160000;
+  UpdateDrawingExtents();
+  EXPECT_EQ(g_EditArea[0], -125000);
+  EXPECT_EQ(g_EditArea[1], 80000);
+  EXPECT_EQ(g_EditArea[2], 125000);
+  EXPECT_EQ(g_EditArea[3], -80000);
 }
 
 }  // namespace
