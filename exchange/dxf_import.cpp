@@ -66,12 +66,22 @@ int SegmentKindOf(int kind) {
   return kind;
 }
 
+// The kind of a compound curve (open or closed) made of a single part of
+// `part` (none: 0): a polyline or polygon, a spline open or closed, an arc
+// chain.
+int SinglePartKind(int kind, int part) {
+  const bool closed = kind == kShapeClosedCompound;
+  if (part == kShapeOpenSpline) return closed ? kShapeClosedSpline : kShapeOpenSpline;
+  if (part == kShapeArc) return kShapeArc;
+  return closed ? kShapePolygon : kShapePolyline;
+}
+
 // A compound curve of one part is a shape of that part's kind.
 void NormaliseParts(DxfShape& s) {
   if (!IsCompound(s.kind)) return;
   std::erase_if(s.parts, [](const ShapeSegment& p) { return p.count <= 0; });
   if (s.parts.size() == 1) {
-    s.kind = s.parts[0].kind;
+    s.kind = SinglePartKind(s.kind, s.parts[0].kind);
     s.parts.clear();
   }
 }
@@ -119,10 +129,15 @@ CShape* BuildShape(const DxfShape& s, int* code) {
     return nullptr;
   }
   shape->flag = 1;
-  shape->kind = static_cast<uint8_t>(s.kind);
+  // A compound curve of one part is a shape of that part's kind (the
+  // editor's compound curves always have a part table of two parts or
+  // more); one without parts is a polyline or polygon.
+  int kind = s.kind;
+  if (IsCompound(kind) && s.parts.size() < 2) kind = SinglePartKind(kind, s.parts.empty() ? 0 : s.parts[0].kind);
+  shape->kind = static_cast<uint8_t>(kind);
   shape->pointCount = static_cast<int32_t>(s.points.size());
   for (size_t i = 0; i < s.points.size(); ++i) shape->points.push_back(i == 0 ? s.points[0] : Step(s.points, i));
-  if (IsCompound(s.kind) && s.parts.size() > 1) {
+  if (IsCompound(kind)) {
     CMltLine* table = NewMltLine();
     if (table == nullptr) {
       delete shape;
@@ -264,58 +279,72 @@ bool MarkRun(const std::vector<IntPoint>& p, size_t from, size_t to, int limit, 
 }  // namespace
 
 void JoinDxfSplitPolylines(DxfDrawing& d) {
-  auto listed = [&](int number) {
-    return std::find(d.continuations.begin(), d.continuations.end(), number) != d.continuations.end();
-  };
+  std::vector<int> numbers = d.continuations;
+  std::sort(numbers.begin(), numbers.end());
+  auto listed = [&](int number) { return std::binary_search(numbers.begin(), numbers.end(), number); };
   for (DxfShape& s : d.shapes) {
     if (!listed(s.number) || s.kind != kShapeArc) continue;
     s.kind = kShapePolyline;
     // The tiny steps between the points (never the points' own values).
     RemoveTinySteps(s.points);
   }
-  for (size_t i = 0; i + 1 < d.shapes.size(); ++i) {
-    DxfShape& s = d.shapes[i];
-    if (!listed(s.number)) continue;
-    if (s.parts.empty()) {
-      s.parts.push_back(ShapeSegment{SegmentKindOf(s.kind), static_cast<int32_t>(s.points.size())});
-      s.kind = kShapeOpenCompound;
+  // A listed shape takes in the listed shapes after it that start where it
+  // ends, each as a part of an open compound curve (the junction is there
+  // twice until the zero steps go). The list is compacted in one pass.
+  std::vector<DxfShape>& list = d.shapes;
+  size_t kept = 0;
+  for (size_t i = 0; i < list.size(); ++i) {
+    DxfShape& t = list[i];
+    if (kept > 0) {
+      DxfShape& s = list[kept - 1];
+      if (listed(s.number) && listed(t.number) && t.points.front() == s.points.back()) {
+        if (s.parts.empty()) {
+          s.parts.push_back(ShapeSegment{SegmentKindOf(s.kind), static_cast<int32_t>(s.points.size())});
+          s.kind = kShapeOpenCompound;
+        }
+        if (t.parts.empty()) {
+          s.parts.push_back(ShapeSegment{SegmentKindOf(t.kind), static_cast<int32_t>(t.points.size())});
+        } else {
+          // A compound piece: its parts follow, the first counting its
+          // start point as well.
+          s.parts.insert(s.parts.end(), t.parts.begin(), t.parts.end());
+        }
+        s.points.insert(s.points.end(), t.points.begin(), t.points.end());
+        s.number = t.number;
+        continue;
+      }
     }
-    while (i + 1 < d.shapes.size()) {
-      const DxfShape& t = d.shapes[i + 1];
-      if (!listed(t.number) || t.points.front() != s.points.back()) break;
-      s.parts.push_back(ShapeSegment{SegmentKindOf(t.kind), static_cast<int32_t>(t.points.size())});
-      s.points.insert(s.points.end(), t.points.begin(), t.points.end());
-      s.number = t.number;
-      EraseAt(d.shapes, i + 1);
-    }
+    if (kept != i) list[kept] = std::move(t);
+    ++kept;
   }
+  list.resize(kept);
+  // A compound curve is made only of two parts or more.
+  for (DxfShape& s : list) NormaliseParts(s);
 }
 
 void MergeDxfNeighbours(DxfDrawing& d) {
-  for (size_t i = 0; i + 1 < d.shapes.size();) {
-    DxfShape& a = d.shapes[i];
-    const DxfShape& b = d.shapes[i + 1];
+  auto compact = [](std::vector<DxfShape>& list, auto joins) {
+    size_t kept = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+      DxfShape& b = list[i];
+      if (kept > 0 && joins(list[kept - 1], b)) {
+        DxfShape& a = list[kept - 1];
+        a.points.insert(a.points.end(), b.points.begin(), b.points.end());
+        a.number = b.number;
+        continue;
+      }
+      if (kept != i) list[kept] = std::move(b);
+      ++kept;
+    }
+    list.resize(kept);
+  };
+  compact(d.shapes, [](const DxfShape& a, const DxfShape& b) {
     const bool kind = a.kind == b.kind && !a.bulged && !b.bulged &&
                       (a.kind == kShapePolyline || a.kind == kShapeArc || a.kind == kShapeOpenSpline);
-    if (kind && a.layer == b.layer && b.number == a.number + 1 && a.points.back() == b.points.front()) {
-      a.points.insert(a.points.end(), b.points.begin(), b.points.end());
-      a.number = b.number;
-      EraseAt(d.shapes, i + 1);
-      continue;
-    }
-    ++i;
-  }
-  for (size_t i = 0; i + 1 < d.pointShapes.size();) {
-    DxfShape& a = d.pointShapes[i];
-    const DxfShape& b = d.pointShapes[i + 1];
-    if (a.layer == b.layer && b.number == a.number + 1) {
-      a.points.insert(a.points.end(), b.points.begin(), b.points.end());
-      a.number = b.number;
-      EraseAt(d.pointShapes, i + 1);
-      continue;
-    }
-    ++i;
-  }
+    return kind && a.layer == b.layer && b.number == a.number + 1 && a.points.back() == b.points.front();
+  });
+  compact(d.pointShapes,
+          [](const DxfShape& a, const DxfShape& b) { return a.layer == b.layer && b.number == a.number + 1; });
 }
 
 int RemoveDxfMarkedPoints(DxfShape& s, const std::vector<int>& marks) {

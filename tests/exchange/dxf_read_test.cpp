@@ -143,6 +143,41 @@ TEST(DxfReadTest, BulgesBecomePointsOnTheirArcs) {
   EXPECT_EQ(d.shapes[0].points.size(), 20u);
 }
 
+// The runs of a polyline cut at its bulges are listed to be joined, its
+// last run too (also inside a block); the entities after it are not, and a
+// run dropped beyond the edit range lists nothing.
+TEST(DxfReadTest, OnlyThePiecesOfABulgedPolylineAreListed) {
+  const std::vector<std::string> bulged{"0",  "LWPOLYLINE", "70", "0",  "10", "0",  "20", "0", "42",
+                                        "1",  "10",         "10", "20", "0",  "10", "20", "20", "0"};
+  std::vector<std::string> body = bulged;
+  for (const char* g : {"0", "LINE", "10", "20", "20", "0", "11", "30", "21", "0", "0", "ARC", "10", "40",
+                               "20", "0", "40", "5", "50", "0", "51", "90", "0", "CIRCLE", "10", "0", "20", "0",
+                               "40", "3"})
+    body.push_back(g);
+  sq5::DxfDrawing d = Read(Entities(body), 0.1);
+  ASSERT_EQ(d.shapes.size(), 5u);
+  EXPECT_EQ(d.continuations, (std::vector<int>{1, 2}));
+
+  // In a block (POLYLINE with VERTEX entities): the same.
+  const std::string block = DxfOf(
+      {"0", "SECTION", "2", "BLOCKS", "0", "BLOCK", "2", "B", "0", "POLYLINE", "70", "0", "0", "VERTEX", "10",
+       "0", "20", "0", "42", "1", "0", "VERTEX", "10", "10", "20", "0", "0", "VERTEX", "10", "20", "20", "0",
+       "0", "SEQEND", "0", "LINE", "10", "20", "20", "0", "11", "30", "21", "0", "0", "ENDBLK", "0", "ENDSEC",
+       "0", "SECTION", "2", "ENTITIES", "0", "INSERT", "2", "B", "10", "0", "20", "0", "0", "ENDSEC", "0", "EOF"});
+  d = Read(block, 0.1);
+  ASSERT_EQ(d.shapes.size(), 3u);
+  EXPECT_EQ(d.continuations, (std::vector<int>{1, 2}));
+
+  // The first run lies beyond the edit range: dropped and counted, nothing
+  // listed for it; the line before keeps its own number off the list.
+  body = {"0", "LINE", "10", "0", "20", "0", "11", "1", "21", "0", "0", "LWPOLYLINE", "70", "0", "10", "1e9",
+          "20", "0", "42", "1", "10", "10", "20", "0", "10", "20", "20", "0"};
+  d = Read(Entities(body), 0.1);
+  ASSERT_EQ(d.shapes.size(), 2u);
+  EXPECT_EQ(d.dropped, 1);
+  EXPECT_EQ(d.continuations, std::vector<int>{});
+}
+
 TEST(DxfReadTest, BlocksAreTranslatedAndTakeTheInsertLayer) {
   const std::string text = DxfOf(
       {"0", "SECTION", "2", "BLOCKS", "0", "BLOCK", "2", "DOORB", "0", "LINE", "8", "0", "10", "0", "20", "0",
