@@ -83,6 +83,13 @@ double RoundDecimalsHalfAway(double v, int n) {
   const double sign = v >= 0 ? 1.0 : -1.0;
   const double a = std::fabs(v);
   const double t = (a + 5.0 * std::pow(10.0, -(n + 1))) * std::pow(10.0, n);
+  // The whole part of t printed to six decimals: the whole part of t
+  // itself unless its fraction would round up to the next whole number
+  // (t - floor(t) is exact below 2^52). Only then is t printed.
+  if (t < 1e9) {
+    const double whole = std::floor(t);
+    if (t - whole < 0.9999994) return sign * whole * std::pow(10.0, -n);
+  }
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.6f", t);
   double printed = t;
@@ -236,7 +243,7 @@ void DxfReader::Add(int kind, PointList& list, const std::string& layer) {
   if (list.points.size() < (kind == 9 ? 1u : 2u)) return;
   DxfShape s;
   s.kind = kind;
-  s.points = list.points;
+  s.points = std::move(list.points);  // the caller empties the list after it
   s.layer = CutLayer(layer);
   s.number = ++d_.counter;
   s.bulged = kind == 3 && bulged;

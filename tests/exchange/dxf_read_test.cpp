@@ -2,6 +2,9 @@
 // blocks, bulges, and the refusals with their messages.
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -176,6 +179,32 @@ TEST(DxfReadTest, OnlyThePiecesOfABulgedPolylineAreListed) {
   ASSERT_EQ(d.shapes.size(), 2u);
   EXPECT_EQ(d.dropped, 1);
   EXPECT_EQ(d.continuations, std::vector<int>{});
+}
+
+// Rounding to n decimals through the printed value, as the import rounds
+// every coordinate: the quick path gives the same doubles, also where the
+// fraction rounds up at the sixth decimal.
+TEST(DxfReadTest, RoundingToDecimalsMatchesThePrintedValue) {
+  auto printed = [](double v, int n) {
+    if (!std::isfinite(v) || std::fabs(v) > 1e15) return v;
+    const double sign = v >= 0 ? 1.0 : -1.0;
+    const double t = (std::fabs(v) + 5.0 * std::pow(10.0, -(n + 1))) * std::pow(10.0, n);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.6f", t);
+    double p = t;
+    std::from_chars(buf, buf + std::char_traits<char>::length(buf), p);
+    return sign * std::floor(p) * std::pow(10.0, -n);
+  };
+  std::vector<double> values{0.0, -0.0, 0.005, -0.005, 0.0049999996, 0.00499999949, 1.2345, 123456.785,
+                             1e7 + 0.0149999999, 2e8, 9.99999e8, 1e12 + 0.5, 3.999999951, -7.125};
+  for (int i = 0; i < 200000; ++i) {
+    const double base = (i % 2 == 0 ? 1 : -1) * (i * 0.37 + i % 1000 * 0.001);
+    values.push_back(base);
+    values.push_back(std::floor(base * 100) / 100 + 0.005 - 5e-10);  // fractions near the rounding edge
+    values.push_back(std::nextafter(base, 1e300));
+  }
+  for (double v : values)
+    for (int n : {2, 3}) ASSERT_EQ(sq5::RoundDecimalsHalfAway(v, n), printed(v, n)) << v << " " << n;
 }
 
 TEST(DxfReadTest, BlocksAreTranslatedAndTakeTheInsertLayer) {
