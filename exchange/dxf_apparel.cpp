@@ -44,6 +44,25 @@ std::vector<Group> SplitGroups(std::string_view text, size_t from) {
   return out;
 }
 
+// The groups of a text read one at a time from an offset, for the
+// pre-scans: they stop at the end of their section and keep no list.
+class GroupStream {
+ public:
+  GroupStream(std::string_view text, size_t from) : in_(text) { in_.Seek(from); }
+  // The next group; false at a line that cannot be read (end of text, a
+  // line over the limit).
+  bool Next(Group* g) {
+    if (!DxfReadLine(in_, &g->raw) || !DxfReadLine(in_, &g->value)) return false;
+    g->code.assign(g->raw);
+    DxfTrimBoth(g->code);
+    DxfTrimLeft(g->value);
+    return true;
+  }
+
+ private:
+  DxfLines in_;
+};
+
 bool IsZeroGroup(const Group& g, std::string_view value) { return g.code == "0" && g.value == value; }
 
 // Index after the name pair of a section, or npos.
@@ -642,31 +661,43 @@ int ScanDxfBlocksForApparel(std::string_view text, int* result, int* message) {
   *message = 0;
   DxfLines in(text);
   if (SeekDxfBlocksSection(in) != 0) return 1;
-  const std::vector<Group> g = SplitGroups(text, in.Tell());
+  GroupStream groups(text, in.Tell());
   bool seen = false, foreign = false, bad = false;
-  for (size_t i = 0;; ++i) {
-    if (i >= g.size()) {
+  Group x, next;
+  bool have = groups.Next(&x);
+  for (;;) {
+    if (!have) {
       *message = kNotDxfData;
       return 0;
     }
-    if (g[i].code != "0") continue;
-    if (g[i].value == "ENDSEC") break;
-    if (g[i].value == "EOF") {
+    if (x.code != "0") {
+      have = groups.Next(&x);
+      continue;
+    }
+    if (x.value == "ENDSEC") break;
+    if (x.value == "EOF") {
       *message = kDxfEofError;
       return 0;
     }
-    if (i + 1 >= g.size() || g[i + 1].code != "999") continue;
-    const std::string& e = g[i].value;
+    // The role comment right after the entity's own group.
+    if (!groups.Next(&next)) {
+      have = false;
+      continue;
+    }
+    if (next.code != "999") {
+      std::swap(x, next);
+      continue;
+    }
     seen = true;
-    ++i;
-    if (e == "LINE" || e == "POLYLINE" || e == "POINT" || e == "VERTEX") {
-      if (g[i].value.empty()) {
+    if (x.value == "LINE" || x.value == "POLYLINE" || x.value == "POINT" || x.value == "VERTEX") {
+      if (next.value.empty()) {
         bad = true;
         break;
       }
     } else {
       foreign = true;
     }
+    have = groups.Next(&x);
   }
   *result = !seen ? -1 : !foreign ? (bad ? 1 : 0) : (bad ? -1 : 1);
   return 1;
@@ -680,14 +711,14 @@ int ScanDxfEntitiesForApparel(std::string_view text, int* result, int* message) 
     *message = kNotDxfData;
     return 0;
   }
-  const std::vector<Group> g = SplitGroups(text, in.Tell());
+  GroupStream groups(text, in.Tell());
   bool units = false, foreign = false;
-  for (size_t i = 0;; ++i) {
-    if (i >= g.size()) {
+  Group x;
+  for (;;) {
+    if (!groups.Next(&x)) {
       *message = kNotDxfData;
       return 0;
     }
-    const Group& x = g[i];
     if (x.code == "0") {
       if (x.value == "ENDSEC") break;
       if (x.value == "EOF") {

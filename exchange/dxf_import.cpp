@@ -19,6 +19,7 @@
 #include "exchange/dxf_image_layer.h"
 #include "exchange/dxf_input.h"
 #include "exchange/import_model.h"
+#include "exchange/nearest_order.h"
 #include "kernel/needle_drops.h"
 #include "machinedata/conversion_state.h"
 #include "platform/message_box.h"
@@ -50,13 +51,18 @@ IntPoint Step(const std::vector<IntPoint>& p, size_t i) {
 }
 bool IsZero(IntPoint p) { return p.x == 0 && p.y == 0; }
 
-template <class T>
-void EraseAt(std::vector<T>& list, size_t i) {
-  list.erase(list.begin() + static_cast<ptrdiff_t>(i));
-}
-template <class T>
-void InsertAt(std::vector<T>& list, size_t i, T value) {
-  list.insert(list.begin() + static_cast<ptrdiff_t>(i), std::move(value));
+// Drops the elements for which `drop` (which may change the element it
+// looks at) says true, in one pass: the others keep their order and each
+// moves at most once.
+template <class T, class F>
+void DropWhere(std::vector<T>& list, F drop) {
+  size_t kept = 0;
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (drop(list[i])) continue;
+    if (kept != i) list[kept] = std::move(list[i]);
+    ++kept;
+  }
+  list.resize(kept);
 }
 
 // The kind of a segment of a compound curve built from a shape of `kind`.
@@ -66,26 +72,23 @@ int SegmentKindOf(int kind) {
   return kind;
 }
 
+// The kind of a compound curve (open or closed) made of a single part of
+// `part` (none: 0): a polyline or polygon, a spline open or closed, an arc
+// chain.
+int SinglePartKind(int kind, int part) {
+  const bool closed = kind == kShapeClosedCompound;
+  if (part == kShapeOpenSpline) return closed ? kShapeClosedSpline : kShapeOpenSpline;
+  if (part == kShapeArc) return kShapeArc;
+  return closed ? kShapePolygon : kShapePolyline;
+}
+
 // A compound curve of one part is a shape of that part's kind.
 void NormaliseParts(DxfShape& s) {
   if (!IsCompound(s.kind)) return;
   std::erase_if(s.parts, [](const ShapeSegment& p) { return p.count <= 0; });
   if (s.parts.size() == 1) {
-    s.kind = s.parts[0].kind;
+    s.kind = SinglePartKind(s.kind, s.parts[0].kind);
     s.parts.clear();
-  }
-}
-
-// Point index i of a compound curve removed: the part holding it loses it.
-void RemovePartPoint(DxfShape& s, size_t index) {
-  size_t last = 0;
-  for (size_t k = 0; k < s.parts.size(); ++k) {
-    last += static_cast<size_t>(s.parts[k].count);
-    if (index < last) {
-      --s.parts[k].count;
-      if (s.parts[k].count <= 0) EraseAt(s.parts, k);
-      return;
-    }
   }
 }
 
@@ -112,17 +115,22 @@ void FreeShape(CShape* shape) {
 
 // The shape as a document element (relative points, box from the
 // kernel). Null when the box cannot be computed (*code its failure).
-CShape* BuildShape(const DxfShape& s, int* code) {
+CShape* BuildShape(const DxfShape& s, int* code, bool screen = true) {
   CShape* shape = NewShape();
   if (shape == nullptr) {
     *code = 3;
     return nullptr;
   }
   shape->flag = 1;
-  shape->kind = static_cast<uint8_t>(s.kind);
+  // A compound curve of one part is a shape of that part's kind (the
+  // editor's compound curves always have a part table of two parts or
+  // more); one without parts is a polyline or polygon.
+  int kind = s.kind;
+  if (IsCompound(kind) && s.parts.size() < 2) kind = SinglePartKind(kind, s.parts.empty() ? 0 : s.parts[0].kind);
+  shape->kind = static_cast<uint8_t>(kind);
   shape->pointCount = static_cast<int32_t>(s.points.size());
   for (size_t i = 0; i < s.points.size(); ++i) shape->points.push_back(i == 0 ? s.points[0] : Step(s.points, i));
-  if (IsCompound(s.kind) && s.parts.size() > 1) {
+  if (IsCompound(kind)) {
     CMltLine* table = NewMltLine();
     if (table == nullptr) {
       delete shape;
@@ -143,12 +151,12 @@ CShape* BuildShape(const DxfShape& s, int* code) {
     FreeShape(shape);
     return nullptr;
   }
-  UpdateShapeScreenPoints(shape, nullptr);
+  if (screen) UpdateShapeScreenPoints(shape, nullptr);
   return shape;
 }
 
 bool ShapeBox(const DxfShape& s, IntPoint* hi, IntPoint* lo, int* code) {
-  CShape* shape = BuildShape(s, code);
+  CShape* shape = BuildShape(s, code, false);
   if (shape == nullptr) return false;
   *hi = shape->maxPoint;
   *lo = shape->minPoint;
@@ -173,55 +181,67 @@ bool BoxOutside(IntPoint hi, IntPoint lo) {
 // first unusable triple becomes a polyline of its own, the points after it
 // an arc shape of their own (walked in turn).
 void RepairDxfArcs(DxfDrawing& d) {
-  for (size_t i = 0; i < d.shapes.size(); ++i) {
-    DxfShape& s = d.shapes[i];
-    if (s.kind != kShapeArc) continue;
-    const size_t n = s.points.size();
-    size_t bad = n;
-    for (size_t k = 0; k + 2 < n; k += 3) {
-      if (IsDegenerateArc(kShapeArc, &s.points[k]) != 0) {
-        bad = k;
+  std::vector<DxfShape> out;
+  out.reserve(d.shapes.size());
+  for (DxfShape& shape : d.shapes) {
+    DxfShape s = std::move(shape);
+    bool rest = true;
+    while (s.kind == kShapeArc) {
+      const size_t n = s.points.size();
+      size_t bad = n;
+      for (size_t k = 0; k + 2 < n; k += 3) {
+        if (IsDegenerateArc(kShapeArc, &s.points[k]) != 0) {
+          bad = k;
+          break;
+        }
+      }
+      if (bad == n) break;
+      if (n == 3) {
+        s.kind = kShapePolyline;
         break;
       }
+      DxfShape triple = s;
+      triple.kind = kShapePolyline;
+      triple.points.assign(s.points.begin() + static_cast<ptrdiff_t>(bad),
+                           s.points.begin() + static_cast<ptrdiff_t>(bad + 3));
+      DxfShape after = s;
+      after.points.assign(s.points.begin() + static_cast<ptrdiff_t>(bad + 3), s.points.end());
+      if (bad != 0) {
+        s.points.resize(bad);
+        out.push_back(std::move(s));
+      }
+      out.push_back(std::move(triple));
+      // The points after the triple: an arc shape walked in turn.
+      rest = !after.points.empty();
+      if (!rest) break;
+      s = std::move(after);
     }
-    if (bad == n) continue;
-    if (n == 3) {
-      s.kind = kShapePolyline;
-      continue;
-    }
-    DxfShape triple = s;
-    triple.kind = kShapePolyline;
-    triple.points.assign(s.points.begin() + static_cast<ptrdiff_t>(bad),
-                         s.points.begin() + static_cast<ptrdiff_t>(bad + 3));
-    DxfShape rest = s;
-    rest.points.assign(s.points.begin() + static_cast<ptrdiff_t>(bad + 3), s.points.end());
-    size_t at = i + 1;
-    if (bad == 0) {
-      s = triple;
-    } else {
-      s.points.resize(bad);
-      InsertAt(d.shapes, at++, triple);
-    }
-    if (!rest.points.empty()) InsertAt(d.shapes, at, rest);
+    if (rest) out.push_back(std::move(s));
   }
+  d.shapes = std::move(out);
 }
 
 // Connected shapes of one layer and kind (1, 3, 5) merge; the junction is
 // there twice until the zero steps go.
 void MergeConnected(DxfDrawing& d) {
-  for (size_t i = 0; i + 1 < d.shapes.size();) {
-    DxfShape& a = d.shapes[i];
-    const DxfShape& b = d.shapes[i + 1];
-    const bool kind = a.kind == b.kind && (a.kind == kShapePolyline || a.kind == kShapeArc ||
-                                           a.kind == kShapeOpenSpline);
-    if (kind && a.layer == b.layer && a.points.back() == b.points.front()) {
-      a.points.insert(a.points.end(), b.points.begin(), b.points.end());
-      a.number = b.number;
-      EraseAt(d.shapes, i + 1);
-      continue;
+  std::vector<DxfShape>& list = d.shapes;
+  size_t kept = 0;
+  for (size_t i = 0; i < list.size(); ++i) {
+    DxfShape& b = list[i];
+    if (kept > 0) {
+      DxfShape& a = list[kept - 1];
+      const bool kind = a.kind == b.kind && (a.kind == kShapePolyline || a.kind == kShapeArc ||
+                                             a.kind == kShapeOpenSpline);
+      if (kind && a.layer == b.layer && a.points.back() == b.points.front()) {
+        a.points.insert(a.points.end(), b.points.begin(), b.points.end());
+        a.number = b.number;
+        continue;
+      }
     }
-    ++i;
+    if (kept != i) list[kept] = std::move(b);
+    ++kept;
   }
+  list.resize(kept);
 }
 
 // 1 when an arc chain (points 0-1-2, 2-3-4, ...) holds an unusable arc.
@@ -264,58 +284,72 @@ bool MarkRun(const std::vector<IntPoint>& p, size_t from, size_t to, int limit, 
 }  // namespace
 
 void JoinDxfSplitPolylines(DxfDrawing& d) {
-  auto listed = [&](int number) {
-    return std::find(d.continuations.begin(), d.continuations.end(), number) != d.continuations.end();
-  };
+  std::vector<int> numbers = d.continuations;
+  std::sort(numbers.begin(), numbers.end());
+  auto listed = [&](int number) { return std::binary_search(numbers.begin(), numbers.end(), number); };
   for (DxfShape& s : d.shapes) {
     if (!listed(s.number) || s.kind != kShapeArc) continue;
     s.kind = kShapePolyline;
     // The tiny steps between the points (never the points' own values).
     RemoveTinySteps(s.points);
   }
-  for (size_t i = 0; i + 1 < d.shapes.size(); ++i) {
-    DxfShape& s = d.shapes[i];
-    if (!listed(s.number)) continue;
-    if (s.parts.empty()) {
-      s.parts.push_back(ShapeSegment{SegmentKindOf(s.kind), static_cast<int32_t>(s.points.size())});
-      s.kind = kShapeOpenCompound;
+  // A listed shape takes in the listed shapes after it that start where it
+  // ends, each as a part of an open compound curve (the junction is there
+  // twice until the zero steps go). The list is compacted in one pass.
+  std::vector<DxfShape>& list = d.shapes;
+  size_t kept = 0;
+  for (size_t i = 0; i < list.size(); ++i) {
+    DxfShape& t = list[i];
+    if (kept > 0) {
+      DxfShape& s = list[kept - 1];
+      if (listed(s.number) && listed(t.number) && t.points.front() == s.points.back()) {
+        if (s.parts.empty()) {
+          s.parts.push_back(ShapeSegment{SegmentKindOf(s.kind), static_cast<int32_t>(s.points.size())});
+          s.kind = kShapeOpenCompound;
+        }
+        if (t.parts.empty()) {
+          s.parts.push_back(ShapeSegment{SegmentKindOf(t.kind), static_cast<int32_t>(t.points.size())});
+        } else {
+          // A compound piece: its parts follow, the first counting its
+          // start point as well.
+          s.parts.insert(s.parts.end(), t.parts.begin(), t.parts.end());
+        }
+        s.points.insert(s.points.end(), t.points.begin(), t.points.end());
+        s.number = t.number;
+        continue;
+      }
     }
-    while (i + 1 < d.shapes.size()) {
-      const DxfShape& t = d.shapes[i + 1];
-      if (!listed(t.number) || t.points.front() != s.points.back()) break;
-      s.parts.push_back(ShapeSegment{SegmentKindOf(t.kind), static_cast<int32_t>(t.points.size())});
-      s.points.insert(s.points.end(), t.points.begin(), t.points.end());
-      s.number = t.number;
-      EraseAt(d.shapes, i + 1);
-    }
+    if (kept != i) list[kept] = std::move(t);
+    ++kept;
   }
+  list.resize(kept);
+  // A compound curve is made only of two parts or more.
+  for (DxfShape& s : list) NormaliseParts(s);
 }
 
 void MergeDxfNeighbours(DxfDrawing& d) {
-  for (size_t i = 0; i + 1 < d.shapes.size();) {
-    DxfShape& a = d.shapes[i];
-    const DxfShape& b = d.shapes[i + 1];
+  auto compact = [](std::vector<DxfShape>& list, auto joins) {
+    size_t kept = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+      DxfShape& b = list[i];
+      if (kept > 0 && joins(list[kept - 1], b)) {
+        DxfShape& a = list[kept - 1];
+        a.points.insert(a.points.end(), b.points.begin(), b.points.end());
+        a.number = b.number;
+        continue;
+      }
+      if (kept != i) list[kept] = std::move(b);
+      ++kept;
+    }
+    list.resize(kept);
+  };
+  compact(d.shapes, [](const DxfShape& a, const DxfShape& b) {
     const bool kind = a.kind == b.kind && !a.bulged && !b.bulged &&
                       (a.kind == kShapePolyline || a.kind == kShapeArc || a.kind == kShapeOpenSpline);
-    if (kind && a.layer == b.layer && b.number == a.number + 1 && a.points.back() == b.points.front()) {
-      a.points.insert(a.points.end(), b.points.begin(), b.points.end());
-      a.number = b.number;
-      EraseAt(d.shapes, i + 1);
-      continue;
-    }
-    ++i;
-  }
-  for (size_t i = 0; i + 1 < d.pointShapes.size();) {
-    DxfShape& a = d.pointShapes[i];
-    const DxfShape& b = d.pointShapes[i + 1];
-    if (a.layer == b.layer && b.number == a.number + 1) {
-      a.points.insert(a.points.end(), b.points.begin(), b.points.end());
-      a.number = b.number;
-      EraseAt(d.pointShapes, i + 1);
-      continue;
-    }
-    ++i;
-  }
+    return kind && a.layer == b.layer && b.number == a.number + 1 && a.points.back() == b.points.front();
+  });
+  compact(d.pointShapes,
+          [](const DxfShape& a, const DxfShape& b) { return a.layer == b.layer && b.number == a.number + 1; });
 }
 
 int RemoveDxfMarkedPoints(DxfShape& s, const std::vector<int>& marks) {
@@ -325,11 +359,24 @@ int RemoveDxfMarkedPoints(DxfShape& s, const std::vector<int>& marks) {
   const size_t r = count - n;
   if (IsClosed(s.kind) ? r < 3 : s.kind == kShapeArc ? (r < 3 || r % 2 == 0) : r < 2) return 1;
   DxfShape copy = s;
-  for (size_t i = std::min(count, marks.size()); i-- > 0;) {
-    if (marks[i] == 0) continue;
-    if (IsCompound(copy.kind)) RemovePartPoint(copy, i);
-    EraseAt(copy.points, i);
+  // Each marked point leaves the part that holds it.
+  if (IsCompound(copy.kind)) {
+    size_t part = 0, last = copy.parts.empty() ? 0 : static_cast<size_t>(std::max(0, copy.parts[0].count));
+    std::vector<int32_t> counts;
+    for (const ShapeSegment& p : copy.parts) counts.push_back(p.count);
+    for (size_t i = 0; i < count && i < marks.size(); ++i) {
+      while (part < copy.parts.size() && i >= last) {
+        ++part;
+        if (part < copy.parts.size()) last += static_cast<size_t>(std::max(0, copy.parts[part].count));
+      }
+      if (marks[i] != 0 && part < copy.parts.size()) --counts[part];
+    }
+    for (size_t k = 0; k < copy.parts.size(); ++k) copy.parts[k].count = counts[k];
   }
+  size_t at = 0;
+  for (size_t i = 0; i < count; ++i)
+    if (i >= marks.size() || marks[i] == 0) copy.points[at++] = copy.points[i];
+  copy.points.resize(at);
   if ((copy.kind == kShapePolygon || copy.kind == kShapeClosedSpline || copy.kind == kShapeClosedCompound) &&
       copy.points.size() >= 2)
     copy.points.back() = copy.points.front();
@@ -344,8 +391,7 @@ int TidyDxfShapes(DxfDrawing& d, int corner) {
   MergeConnected(d);
   int result = 0;
   std::vector<int> marks;
-  for (size_t i = 0; i < d.shapes.size();) {
-    DxfShape& s = d.shapes[i];
+  DropWhere(d.shapes, [&](DxfShape& s) {
     marks.assign(s.points.size(), 0);
     bool any = false, nonZeroBefore = false;
     int zeros = 0;
@@ -362,22 +408,18 @@ int TidyDxfShapes(DxfDrawing& d, int corner) {
     }
     if (s.kind == kShapePolyline && s.points.front() == s.points.back()) s.kind = kShapePolygon;
     if (any && RemoveDxfMarkedPoints(s, marks) != 0) {
-      EraseAt(d.shapes, i);
       result = 1;
-      continue;
+      return true;
     }
-    ++i;
-  }
-  for (size_t i = 0; i < d.pointShapes.size();) {
-    std::vector<IntPoint>& p = d.pointShapes[i].points;
+    return false;
+  });
+  DropWhere(d.pointShapes, [&](DxfShape& s) {
+    std::vector<IntPoint>& p = s.points;
     p.erase(std::unique(p.begin(), p.end()), p.end());
-    if (p.empty()) {
-      EraseAt(d.pointShapes, i);
-      result = 1;
-      continue;
-    }
-    ++i;
-  }
+    if (!p.empty()) return false;
+    result = 1;
+    return true;
+  });
   return result;
 }
 
@@ -423,8 +465,7 @@ int CleanDxfShapes(DxfDrawing& d, int mode, int corner) {
   if (mode != 1 && mode != 2) return 0;
   int result = 0;
   std::vector<int> marks;
-  for (size_t i = 0; i < d.shapes.size();) {
-    DxfShape& s = d.shapes[i];
+  DropWhere(d.shapes, [&](DxfShape& s) {
     bool has = false;
     if (IsCompound(s.kind)) {
       for (const ShapeSegment& part : s.parts)
@@ -435,13 +476,12 @@ int CleanDxfShapes(DxfDrawing& d, int mode, int corner) {
     if (has) {
       const int r = MarkDxfNearDuplicates(s, mode, corner, &marks);
       if (r == 1 || r == -1) {
-        EraseAt(d.shapes, i);
         result = 1;
-        continue;
+        return true;
       }
     }
-    ++i;
-  }
+    return false;
+  });
   return result;
 }
 
@@ -529,64 +569,78 @@ int SplitDxfShape(const DxfShape& s, int cut, DxfShape* first, DxfShape* second)
 }
 
 void SplitLongDxfShapes(DxfDrawing& d) {
-  for (size_t i = 0; i < d.shapes.size(); ++i) {
-    while (d.shapes[i].points.size() > kMaxShapePoints) {
+  auto isLong = [](const DxfShape& s) { return s.points.size() > kMaxShapePoints; };
+  if (std::none_of(d.shapes.begin(), d.shapes.end(), isLong) &&
+      std::none_of(d.pointShapes.begin(), d.pointShapes.end(), isLong))
+    return;
+  std::vector<DxfShape> out;
+  out.reserve(d.shapes.size());
+  for (DxfShape& shape : d.shapes) {
+    DxfShape s = std::move(shape);
+    // The second piece is cut again when it is still too long.
+    while (s.points.size() > kMaxShapePoints) {
       DxfShape first, second;
-      if (SplitDxfShape(d.shapes[i], kMaxShapePoints, &first, &second) != 0) break;
-      d.shapes[i] = std::move(first);
-      InsertAt(d.shapes, i + 1, std::move(second));
-      ++i;  // the second piece is cut again when it is still too long
+      if (SplitDxfShape(s, kMaxShapePoints, &first, &second) != 0) break;
+      out.push_back(std::move(first));
+      s = std::move(second);
     }
+    out.push_back(std::move(s));
   }
-  for (size_t i = 0; i < d.pointShapes.size(); ++i) {
-    DxfShape& s = d.pointShapes[i];
-    if (s.points.size() <= kMaxShapePoints) continue;
-    DxfShape rest = s;
-    rest.points.assign(s.points.begin() + kMaxShapePoints, s.points.end());
-    s.points.resize(kMaxShapePoints);
-    InsertAt(d.pointShapes, i + 1, std::move(rest));
+  d.shapes = std::move(out);
+  std::vector<DxfShape> points;
+  points.reserve(d.pointShapes.size());
+  for (DxfShape& s : d.pointShapes) {
+    if (s.points.size() > kMaxShapePoints) {
+      // Pieces of 512 and the rest, sharing nothing.
+      const std::vector<IntPoint> all = std::move(s.points);
+      s.points.clear();
+      size_t from = 0;
+      for (; all.size() - from > kMaxShapePoints; from += kMaxShapePoints) {
+        DxfShape piece = s;
+        piece.points.assign(all.begin() + static_cast<ptrdiff_t>(from),
+                            all.begin() + static_cast<ptrdiff_t>(from + kMaxShapePoints));
+        points.push_back(std::move(piece));
+      }
+      s.points.assign(all.begin() + static_cast<ptrdiff_t>(from), all.end());
+    }
+    points.push_back(std::move(s));
   }
+  d.pointShapes = std::move(points);
 }
 
 int CheckDxfExtents(DxfDrawing& d, bool apparel, int* message) {
   *message = 0;
   bool outside = false, changed = false;
-  for (size_t i = 0; i < d.shapes.size();) {
-    DxfShape& s = d.shapes[i];
+  DropWhere(d.shapes, [&](DxfShape& s) {
     IntPoint hi, lo;
     int code = 0;
     if (!ShapeBox(s, &hi, &lo, &code)) {
       DxfShape line = s;
       line.kind = kShapePolyline;
       line.parts.clear();
+      changed = true;
       if (ShapeBox(line, &hi, &lo, &code) && !BoxOutside(hi, lo)) {
         s = std::move(line);
-        changed = true;
-      } else {
-        outside |= code == 10 || code == 0;
-        EraseAt(d.shapes, i);
-        changed = true;
-        continue;
+        return false;
       }
-    } else if (BoxOutside(hi, lo)) {
-      outside = true;
-      EraseAt(d.shapes, i);
-      changed = true;
-      continue;
+      outside |= code == 10 || code == 0;
+      return true;
     }
-    ++i;
-  }
-  for (size_t i = 0; i < d.pointShapes.size();) {
-    IntPoint hi, lo;
-    PointsBox(d.pointShapes[i].points, &hi, &lo);
     if (BoxOutside(hi, lo)) {
       outside = true;
-      EraseAt(d.pointShapes, i);
       changed = true;
-      continue;
+      return true;
     }
-    ++i;
-  }
+    return false;
+  });
+  DropWhere(d.pointShapes, [&](const DxfShape& s) {
+    IntPoint hi, lo;
+    PointsBox(s.points, &hi, &lo);
+    if (!BoxOutside(hi, lo)) return false;
+    outside = true;
+    changed = true;
+    return true;
+  });
   // Entities the reader dropped beyond the edit range count as well.
   outside |= d.dropped > 0;
   changed |= d.dropped > 0;
@@ -639,24 +693,18 @@ int MoveDxfDrawing(DxfDrawing& d, int dx, int dy, int* message) {
     }
     return outside;
   };
-  for (size_t i = 0; i < d.shapes.size();) {
+  DropWhere(d.shapes, [&](DxfShape& s) {
     IntPoint hi, lo;
     int code = 0;
-    if (move(d.shapes[i].points) || !ShapeBox(d.shapes[i], &hi, &lo, &code) || BoxOutside(hi, lo)) {
-      EraseAt(d.shapes, i);
-      removed = true;
-      continue;
-    }
-    ++i;
-  }
-  for (size_t i = 0; i < d.pointShapes.size();) {
-    if (move(d.pointShapes[i].points)) {
-      EraseAt(d.pointShapes, i);
-      removed = true;
-      continue;
-    }
-    ++i;
-  }
+    const bool drop = move(s.points) || !ShapeBox(s, &hi, &lo, &code) || BoxOutside(hi, lo);
+    removed |= drop;
+    return drop;
+  });
+  DropWhere(d.pointShapes, [&](DxfShape& s) {
+    const bool drop = move(s.points);
+    removed |= drop;
+    return drop;
+  });
   const bool empty = d.shapes.empty() && d.pointShapes.empty();
   if (removed) {
     *message = empty ? kDxfNothingShown : kDxfPartlyShown;
@@ -694,25 +742,6 @@ int64_t RoundedDistance(IntPoint a, IntPoint b) {
   return std::llround(std::hypot(double(a.x) - b.x, double(a.y) - b.y));
 }
 
-// The shape from `from` on nearest to `at` (strictly nearer wins), turned
-// when its end is strictly nearer than its start.
-size_t PickNearest(std::vector<DxfShape>& list, size_t from, IntPoint at) {
-  int64_t best = INT64_MAX;
-  size_t pick = from;
-  bool turn = false;
-  for (size_t k = from; k < list.size(); ++k) {
-    const int64_t ds = RoundedDistance(at, list[k].points.front());
-    const int64_t de = RoundedDistance(at, list[k].points.back());
-    if (ds < best || de < best) {
-      pick = k;
-      turn = de < ds;
-      best = std::min(ds, de);
-    }
-  }
-  if (turn) ReverseDxfShape(list[pick]);
-  return pick;
-}
-
 }  // namespace
 
 std::vector<IntPoint> DxfThumbnailPoints(const DxfShape& s, int resolution) {
@@ -741,18 +770,30 @@ std::vector<IntPoint> DxfThumbnailPoints(const DxfShape& s, int resolution) {
 
 void OrderDxfShapes(DxfDrawing& d) {
   std::vector<DxfShape>& list = d.shapes;
+  if (list.empty()) return;
+  // Distances rounded to whole units: a shape strictly nearer wins, the
+  // earlier shape among equally near ones. The bound is one below the
+  // rounded distance of the gap, whatever the last bit of hypot does.
+  std::vector<std::pair<IntPoint, IntPoint>> ends;
+  ends.reserve(list.size());
+  for (const DxfShape& s : list) ends.emplace_back(s.points.front(), s.points.back());
+  NearestEnds finder(
+      ends, [](IntPoint a, IntPoint b) { return RoundedDistance(a, b); },
+      [](int64_t gx, int64_t gy) { return std::llround(std::hypot(double(gx), double(gy))) - 1; });
+  std::vector<DxfShape> ordered;
+  ordered.reserve(list.size());
   IntPoint at{0, 0};
-  for (size_t current = 0; current < list.size(); ++current) {
-    const size_t pick = PickNearest(list, current, at);
-    if (pick != current) {
-      DxfShape moved = std::move(list[pick]);
-      EraseAt(list, pick);
-      InsertAt(list, current, std::move(moved));
-    }
+  size_t pick = 0;
+  while (finder.Nearest(at, &pick)) {
+    finder.Remove(pick);
+    DxfShape& s = list[pick];
+    // Turned when its end is strictly nearer than its start.
+    if (RoundedDistance(at, s.points.back()) < RoundedDistance(at, s.points.front())) ReverseDxfShape(s);
     // A circle is left where it started.
-    const DxfShape& s = list[current];
     at = s.kind == kShapeCircle ? s.points.front() : s.points.back();
+    ordered.push_back(std::move(s));
   }
+  list = std::move(ordered);
 }
 
 namespace {

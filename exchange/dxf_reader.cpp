@@ -83,6 +83,13 @@ double RoundDecimalsHalfAway(double v, int n) {
   const double sign = v >= 0 ? 1.0 : -1.0;
   const double a = std::fabs(v);
   const double t = (a + 5.0 * std::pow(10.0, -(n + 1))) * std::pow(10.0, n);
+  // The whole part of t printed to six decimals: the whole part of t
+  // itself unless its fraction would round up to the next whole number
+  // (t - floor(t) is exact below 2^52). Only then is t printed.
+  if (t < 1e9) {
+    const double whole = std::floor(t);
+    if (t - whole < 0.9999994) return sign * whole * std::pow(10.0, -n);
+  }
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.6f", t);
   double printed = t;
@@ -227,14 +234,16 @@ IntPoint DxfReader::Transform(MmPoint p, MmPoint offset, PointList& list) const 
 void DxfReader::Add(int kind, PointList& list, const std::string& layer) {
   const bool bulged = bulgedRun_;
   bulgedRun_ = false;
-  if (list.points.size() < (kind == 9 ? 1u : 2u)) return;
+  // A list with a point beyond the edit range is dropped and counted, also
+  // when the conversion stopped before it had points enough.
   if (list.bad) {
     ++d_.dropped;
     return;
   }
+  if (list.points.size() < (kind == 9 ? 1u : 2u)) return;
   DxfShape s;
   s.kind = kind;
-  s.points = list.points;
+  s.points = std::move(list.points);  // the caller empties the list after it
   s.layer = CutLayer(layer);
   s.number = ++d_.counter;
   s.bulged = kind == 3 && bulged;
@@ -344,11 +353,14 @@ int DxfReader::PolylineVertices(bool lw, MmPoint offset, const std::string& laye
           runKind = 4;
         }
       }
+      // A run that made no shape (dropped beyond the edit range) lists
+      // nothing: the number before it belongs to another shape.
+      const int before = d_.counter;
       Add(runKind, list, runLayer(vertexLayer));
       list.clear();
       raw.clear();
       bulges.clear();
-      d_.continuations.push_back(d_.counter);
+      if (d_.counter != before) d_.continuations.push_back(d_.counter);
     }
     if (hasBulge) bulges.push_back(bulge);
     previousBulge = hasBulge;
@@ -424,6 +436,9 @@ int DxfReader::Entity(const std::string& name, MmPoint offset, bool inBlock, con
   PointList list;
   std::string layer;
   int kind = 1;
+  // Runs a polyline stored itself (it was cut at its bulges): its last
+  // run, stored below, continues them.
+  const size_t runsBefore = d_.continuations.size();
   auto ownLayer = [&]() { return inBlock && layer == "0" ? insertLayer : layer; };
   if (name == "LINE" || name == "POINT") {
     MmPoint a, b;
@@ -531,10 +546,12 @@ int DxfReader::Entity(const std::string& name, MmPoint offset, bool inBlock, con
   } else {
     return Next(!inBlock) ? 0 : -1;  // passed over with its groups
   }
-  const size_t before = d_.counter;
+  const int before = d_.counter;
   Add(kind, list, ownLayer());
-  if (!inBlock && static_cast<size_t>(d_.counter) != before && list.points.size() >= 2 &&
-      std::find(d_.continuations.begin(), d_.continuations.end(), d_.counter - 1) != d_.continuations.end())
+  // The last run of a polyline cut into runs is listed with its other runs
+  // so that they are joined. Only that run: the entities after the
+  // polyline are shapes of their own.
+  if (d_.counter != before && d_.continuations.size() > runsBefore && d_.continuations.back() == before)
     d_.continuations.push_back(d_.counter);
   return 0;
 }

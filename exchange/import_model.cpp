@@ -58,6 +58,9 @@ int AppendImportedSewing(CVRD42KDoc& doc, CShape* shape, bool point, int pitch, 
     shape->sewingCount = 1;
   }
   IntPoint p = shape->startPoint;
+  s->steps.reserve(static_cast<size_t>(count) + 1);
+  s->pointCodes.reserve(static_cast<size_t>(count) + 1);
+  s->displayPoints.reserve(static_cast<size_t>(count) + 1);
   s->steps.push_back(IntPoint{p.x - end->x, p.y - end->y});
   s->pointCodes.push_back(0);
   s->displayPoints.push_back(p);

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <unordered_set>
 
 #include "app/editor_globals.h"
 #include "app/model_table.h"
 #include "app/settings.h"
 #include "exchange/import_model.h"
+#include "exchange/nearest_order.h"
 #include "kernel/needle_drops.h"
 #include "kernel/outline_drops.h"
 #include "machinedata/conversion_state.h"
@@ -79,33 +81,53 @@ void RemoveRepeatedPltPoints(PltPlot& plot) {
 }
 
 void RemoveDuplicatePltShapes(PltPlot& plot) {
-  std::vector<HpglShape>& list = plot.shapes;
-  for (size_t i = list.size(); i-- > 1;) {
-    for (size_t j = 0; j < i; ++j) {
-      if (list[j].page == list[i].page && list[j].points == list[i].points) {
-        list.erase(list.begin() + static_cast<ptrdiff_t>(i));
-        break;
-      }
+  // A stroke goes when an earlier one of its page has the same points: the
+  // first of equal strokes stays, found through a hash of page and points.
+  struct Key {
+    const HpglShape* shape;
+    bool operator==(const Key& other) const {
+      return shape->page == other.shape->page && shape->points == other.shape->points;
     }
+  };
+  struct Hash {
+    size_t operator()(const Key& k) const {
+      uint64_t h = 1469598103934665603ull ^ static_cast<uint32_t>(k.shape->page);
+      for (const IntPoint& p : k.shape->points) {
+        h = (h ^ static_cast<uint32_t>(p.x)) * 1099511628211ull;
+        h = (h ^ static_cast<uint32_t>(p.y)) * 1099511628211ull;
+      }
+      return static_cast<size_t>(h ^ (h >> 29));
+    }
+  };
+  std::vector<HpglShape>& list = plot.shapes;
+  std::vector<bool> duplicate(list.size(), false);
+  {
+    std::unordered_set<Key, Hash> seen;
+    seen.reserve(list.size());
+    for (size_t i = 0; i < list.size(); ++i) duplicate[i] = !seen.insert(Key{&list[i]}).second;
   }
+  size_t kept = 0;
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (duplicate[i]) continue;
+    if (kept != i) list[kept] = std::move(list[i]);
+    ++kept;
+  }
+  list.resize(kept);
 }
 
 void SplitPltShapes(PltPlot& plot) {
   std::vector<HpglShape> out;
-  std::vector<HpglShape>& list = plot.shapes;
-  for (size_t i = 0; i < list.size();) {
-    HpglShape& s = list[i];
-    const size_t n = s.points.size();
-    if (n > kMaxPoints) {
-      // Two polylines: points 1 to 512 and 512 to the end, so that the
-      // segment between points 512 and 513 stays in the second piece.
-      HpglShape first{1, s.page, std::vector<IntPoint>(s.points.begin(), s.points.begin() + kMaxPoints)};
-      HpglShape second{1, s.page, std::vector<IntPoint>(s.points.begin() + kMaxPoints - 1, s.points.end())};
-      list[i] = std::move(first);
-      list.insert(list.begin() + static_cast<ptrdiff_t>(i) + 1, std::move(second));
-      ++i;  // the second piece is looked at next
-      continue;
+  out.reserve(plot.shapes.size());
+  for (HpglShape& shape : plot.shapes) {
+    HpglShape s = std::move(shape);
+    // Two polylines: points 1 to 512 and 512 to the end, so that the
+    // segment between points 512 and 513 stays in the second piece (which
+    // is looked at in turn).
+    while (s.points.size() > kMaxPoints) {
+      out.push_back(HpglShape{1, s.page, std::vector<IntPoint>(s.points.begin(), s.points.begin() + kMaxPoints)});
+      s = HpglShape{1, s.page, std::vector<IntPoint>(s.points.begin() + kMaxPoints - 1, s.points.end())};
     }
+    const size_t n = s.points.size();
     if (s.kind == 4 && n == 3) {
       s.kind = 1;
       s.points.pop_back();
@@ -113,23 +135,29 @@ void SplitPltShapes(PltPlot& plot) {
     if ((s.kind == 4 && (n == 1 || n == 2)) || (s.kind == 1 && n == 1)) {
       // A single point: into the point group of its page.
       PointGroupOfPage(plot, s.page).points.push_back(s.points.front());
-      list.erase(list.begin() + static_cast<ptrdiff_t>(i));
       continue;
     }
-    if (n == 0) {
-      list.erase(list.begin() + static_cast<ptrdiff_t>(i));
-      continue;
-    }
-    ++i;
+    if (n == 0) continue;
+    out.push_back(std::move(s));
   }
+  plot.shapes = std::move(out);
   // Point groups of more than 512 points are split the same way.
-  for (size_t i = 0; i < plot.points.size(); ++i) {
-    PltPointGroup& g = plot.points[i];
-    if (g.points.size() <= kMaxPoints) continue;
-    PltPointGroup rest{g.page, std::vector<IntPoint>(g.points.begin() + kMaxPoints, g.points.end())};
-    g.points.resize(kMaxPoints);
-    plot.points.insert(plot.points.begin() + static_cast<ptrdiff_t>(i) + 1, std::move(rest));
+  std::vector<PltPointGroup> groups;
+  groups.reserve(plot.points.size());
+  for (PltPointGroup& g : plot.points) {
+    size_t from = 0;
+    while (g.points.size() - from > kMaxPoints) {
+      groups.push_back(PltPointGroup{g.page, std::vector<IntPoint>(g.points.begin() + static_cast<ptrdiff_t>(from),
+                                                                   g.points.begin() + static_cast<ptrdiff_t>(from + kMaxPoints))});
+      from += kMaxPoints;
+    }
+    if (from == 0) {
+      groups.push_back(std::move(g));
+    } else {
+      groups.push_back(PltPointGroup{g.page, std::vector<IntPoint>(g.points.begin() + static_cast<ptrdiff_t>(from), g.points.end())});
+    }
   }
+  plot.points = std::move(groups);
 }
 
 void KeepPltPages(PltPlot& plot, const std::vector<int>& pages) {
@@ -170,33 +198,35 @@ int CentrePltData(PltPlot& plot, bool centre) {
 
 void OrderPltShapes(PltPlot& plot) {
   std::vector<HpglShape>& list = plot.shapes;
-  IntPoint from{0, 0};
-  for (size_t current = 0; current < list.size(); ++current) {
-    size_t best = current;
-    bool reverse = false;
-    int64_t bestDistance = INT64_MAX;
-    for (size_t k = current; k < list.size(); ++k) {
-      const int64_t ds = Distance2(from, list[k].points.front());
-      const int64_t de = Distance2(from, list[k].points.back());
-      if (ds < bestDistance) {
-        bestDistance = ds;
-        best = k;
-        reverse = false;
-      }
-      if (de < bestDistance) {
-        bestDistance = de;
-        best = k;
-        reverse = true;
-      }
+  // Exact squared distances: the strictly nearest end wins, the earlier
+  // shape among equally near ones, turned when its end is strictly nearer.
+  std::vector<std::pair<IntPoint, IntPoint>> ends;
+  ends.reserve(list.size());
+  std::vector<HpglShape> ordered, empty;
+  for (HpglShape& s : list) {
+    if (s.points.empty()) {
+      empty.push_back(std::move(s));  // nothing to order by: kept at the end
+      continue;
     }
-    if (reverse) std::reverse(list[best].points.begin(), list[best].points.end());
-    if (best != current) {
-      HpglShape moved = std::move(list[best]);
-      list.erase(list.begin() + static_cast<ptrdiff_t>(best));
-      list.insert(list.begin() + static_cast<ptrdiff_t>(current), std::move(moved));
-    }
-    from = list[current].points.back();
+    ends.emplace_back(s.points.front(), s.points.back());
+    ordered.push_back(std::move(s));
   }
+  list = std::move(ordered);
+  ordered.clear();
+  ordered.reserve(list.size() + empty.size());
+  NearestEnds finder(ends, Distance2, [](int64_t gx, int64_t gy) { return gx * gx + gy * gy; });
+  IntPoint from{0, 0};
+  size_t pick = 0;
+  while (finder.Nearest(from, &pick)) {
+    finder.Remove(pick);
+    HpglShape& s = list[pick];
+    if (Distance2(from, s.points.back()) < Distance2(from, s.points.front()))
+      std::reverse(s.points.begin(), s.points.end());
+    from = s.points.back();
+    ordered.push_back(std::move(s));
+  }
+  for (HpglShape& s : empty) ordered.push_back(std::move(s));
+  list = std::move(ordered);
 }
 
 HpglSettings PltSettingsForModel(int modelIndex) {

@@ -11,7 +11,7 @@ packages=(
   clang libclang-rt-14-dev
   fonts-ipafont-gothic fonts-wqy-microhei
   python3-ezdxf srecord socat imagemagick xvfb xauth xdotool
-  hp2xx gnuplot-nox poppler-utils
+  hp2xx gnuplot-nox poppler-utils libdxflib-dev
   qt6-translations-l10n
 )
 

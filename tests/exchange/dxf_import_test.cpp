@@ -22,6 +22,7 @@
 #include "exchange/dxf_image_layer.h"
 #include "exchange/dxf_import.h"
 #include "exchange/dxf_input.h"
+#include "editing/shapes.h"
 #include "machinedata/file_formats.h"
 #include "machinedata/machinedata_fixture.h"
 #include "platform/message_box.h"
@@ -307,6 +308,16 @@ TEST(DxfExtentTest, OutsideDataIsDroppedWithItsMessage) {
   EXPECT_EQ(message, kDxfNothingShown);
 }
 
+// The corpus of other tools' files beside the project (../shared/corpus),
+// or an empty path.
+std::filesystem::path SharedCorpus() {
+  for (const char* up : {"../shared/corpus", "../../shared/corpus"}) {
+    const std::filesystem::path p = std::filesystem::path(SQ5_SOURCE_DIR) / up;
+    if (std::filesystem::exists(p / "dxf")) return p;
+  }
+  return {};
+}
+
 // ---- Whole imports of drawings written by ezdxf ----
 
 // A Python with ezdxf, or empty.
@@ -463,6 +474,129 @@ open("crlf.dxf.txt", "w").write(open("r2000.dxf.txt").read())
   }
 }
 
+// Every shape an import leaves is one the editor can work on: its point
+// count, a compound curve's part table (two parts or more, of line, arc or
+// spline, counting every point), a box the kernel computes again that
+// holds its ends; sewn along it unless sewing failed, which message 68
+// says once.
+void ExpectWellFormedShapes(const CVRD42KDoc& doc, bool sewn, const std::vector<int>& messages) {
+  const auto failures = std::count(messages.begin(), messages.end(), int{kDxfSewingFailed});
+  EXPECT_LE(failures, 1);
+  int unsewn = 0;
+  for (const CShape* s : doc.shapeList) {
+    SCOPED_TRACE(testing::Message() << "kind " << int{s->kind} << " from " << s->startPoint.x << ","
+                                    << s->startPoint.y);
+    EXPECT_GE(s->kind, kShapePolyline);
+    EXPECT_LE(s->kind, kShapeClosedCompound);
+    ASSERT_EQ(static_cast<size_t>(s->pointCount), s->points.size());
+    ASSERT_GE(s->pointCount, 2);
+    if (s->kind == kShapeOpenCompound || s->kind == kShapeClosedCompound) {
+      ASSERT_NE(s->segmentTable, nullptr);
+      const CMltLine& t = *s->segmentTable;
+      EXPECT_GE(t.segmentCount, 2);
+      ASSERT_EQ(t.segmentKinds.size(), t.segmentCount);
+      ASSERT_EQ(t.segmentCounts.size(), t.segmentCount);
+      int total = 0;
+      for (size_t k = 0; k < t.segmentCount; ++k) {
+        EXPECT_TRUE(t.segmentKinds[k] == kSegmentPolyline || t.segmentKinds[k] == kSegmentArc ||
+                    t.segmentKinds[k] == kSegmentSpline)
+            << int{t.segmentKinds[k]};
+        EXPECT_GT(t.segmentCounts[k], 0);
+        total += t.segmentCounts[k];
+      }
+      EXPECT_EQ(total, s->pointCount);
+    } else {
+      EXPECT_EQ(s->segmentTable, nullptr);
+    }
+    IntPoint hi, lo;
+    ASSERT_EQ(GetShapeExtent(*s, &hi, &lo), 0);
+    EXPECT_EQ(s->maxPoint, hi);
+    EXPECT_EQ(s->minPoint, lo);
+    IntPoint end = s->points[0];
+    for (size_t i = 1; i < s->points.size(); ++i) end = IntPoint{end.x + s->points[i].x, end.y + s->points[i].y};
+    EXPECT_EQ(s->startPoint, s->points[0]);
+    EXPECT_EQ(s->endPoint, end);
+    for (const IntPoint& p : {s->startPoint, s->endPoint}) {
+      EXPECT_TRUE(p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y) << p.x << "," << p.y;
+    }
+    EXPECT_LT(std::max({std::abs(hi.x), std::abs(hi.y), std::abs(lo.x), std::abs(lo.y)}), 2000000);
+    if (sewn && s->sewingCount != 1) ++unsewn;
+    if (!sewn) {
+      EXPECT_EQ(s->sewingCount, 0);
+    }
+  }
+  EXPECT_EQ(unsewn > 0, failures == 1) << unsewn << " shapes without sewing";
+}
+
+// Drawings that mix entity kinds (tests/fixtures/dxf/make_mixed_drawings.py):
+// a polyline cut at its bulges is one compound curve, and the entities
+// after it keep their own kinds; the shapes stand on ezdxf's geometry,
+// bulge middles included.
+TEST_F(DxfImportTest, MixedDrawingsImportAsWellFormedShapes) {
+  const std::string python = PythonWithEzdxf();
+  if (python.empty()) GTEST_SKIP() << "python3-ezdxf is not installed (scripts/install-deps.sh)";
+  ASSERT_EQ(RunProgramIn(folder_, python.c_str(),
+                         {SQ5_SOURCE_DIR "/tests/fixtures/dxf/make_mixed_drawings.py", folder_.string()}),
+            0);
+  using Kinds = std::vector<int>;
+  struct Case {
+    const char* name;
+    Kinds kinds;  // the shapes' kinds in file order (the block's last)
+  } cases[] = {
+      {"mixed_r2000.dxf", {7, 1, 3, 2, 5, 1, 2, 1}},
+      {"mixed_r12.dxf", {7, 1, 3, 2, 1, 2, 1}},
+      // Two polylines that continue each other make one curve; the line,
+      // the two arcs after them, the closed ring (a curve whose ends meet),
+      // the circle and the spline stay what they are.
+      {"chained_r2000.dxf", {7, 1, 3, 3, 7, 2, 5}},
+      {"runs_r2000.dxf", {1, 7, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = Read(c.name);
+    DxfImportReport report;
+    const int r = Import(text, AsInFile(), &report);
+    EXPECT_GE(r, 0);
+    EXPECT_LE(r, 1);
+    Kinds kinds;
+    for (const CShape* s : doc_.shapeList) kinds.push_back(s->kind);
+    EXPECT_EQ(kinds, c.kinds);
+    EXPECT_EQ(doc_.pointShapeList.GetCount(), 1);
+    ExpectWellFormedShapes(doc_, false, report.messages);
+    ExpectPointsOnShapes(Read(std::string(c.name) + ".txt"), 1);
+
+    // As the converter imports: centred, ordered and sewn along every shape.
+    g_DxfOptionsState = DxfOptionsState{};
+    report = DxfImportReport{};
+    doc_.OnNewDocument();
+    ASSERT_GE(ImportDxf(text, model_, doc_, nullptr, &report), 0);
+    EXPECT_EQ(doc_.shapeList.GetCount(), static_cast<int>(c.kinds.size()));
+    ExpectWellFormedShapes(doc_, true, report.messages);
+    EXPECT_EQ(std::count(report.messages.begin(), report.messages.end(), int{kDxfSewingFailed}), 0);
+    EXPECT_EQ(doc_.sewingList.GetCount(), static_cast<int>(c.kinds.size()));
+    EXPECT_GT(report.needleTotal, 0);
+  }
+
+  // Lines too long for one element's needle points at a pitch of 0.1 mm
+  // stay shapes without sewing, message 68 comes once for both, and the
+  // short line between them is sewn.
+  const std::string lines =
+      "0\nSECTION\n2\nENTITIES\n"
+      "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1000\n21\n0\n"
+      "0\nLINE\n8\n0\n10\n0\n20\n50\n11\n10\n21\n50\n"
+      "0\nLINE\n8\n0\n10\n0\n20\n-50\n11\n0\n21\n-1050\n"
+      "0\nENDSEC\n0\nEOF\n";
+  DxfChoices fine = AsInFile();
+  fine.needleDrops = 0;
+  fine.pitch = 100;
+  DxfImportReport report;
+  EXPECT_EQ(Import(lines, fine, &report), 0);
+  EXPECT_EQ(doc_.shapeList.GetCount(), 3);
+  EXPECT_EQ(doc_.sewingList.GetCount(), 1);
+  EXPECT_EQ(report.messages, std::vector<int>{kDxfSewingFailed});
+  ExpectWellFormedShapes(doc_, true, report.messages);
+}
+
 TEST_F(DxfImportTest, LongPolylinesDoubledSplinePointsAndMissingEof) {
   Write(R"PY(
 doc = ezdxf.new("R2000")
@@ -559,7 +693,7 @@ doc.saveas("allfar.dxf")
 // Drawings of other tools (binary, trash after EOF, degenerate circles,
 // blocks without names, Unicode): every one imports or is refused cleanly.
 TEST_F(DxfImportTest, CorpusDrawingsImportWithoutACrash) {
-  const std::filesystem::path corpus = std::filesystem::path(SQ5_SOURCE_DIR) / "../../shared/corpus";
+  const std::filesystem::path corpus = SharedCorpus();
   std::vector<std::filesystem::path> files;
   for (const char* folder : {"dxf", "dxf-parser"}) {
     std::error_code error;
@@ -577,7 +711,13 @@ TEST_F(DxfImportTest, CorpusDrawingsImportWithoutACrash) {
     DxfChoices choices;
     const int r = Import(text, choices, &report);
     EXPECT_TRUE(r == -999 || r == -1 || r == 0 || r == 1 || r == 2) << path << " " << r;
-    if (r < 0) EXPECT_FALSE(report.messages.empty()) << path;
+    if (r < 0) {
+      EXPECT_FALSE(report.messages.empty()) << path;
+    }
+    if (r == 0 || r == 1) {
+      SCOPED_TRACE(path.string());
+      ExpectWellFormedShapes(doc_, true, report.messages);
+    }
   }
 }
 
@@ -808,8 +948,10 @@ inner(["VERSION:1.0"], "nounits.dxf")
   EXPECT_EQ(Text(ShapePoints()[0]), "254,508 254,762 ");
   // The bulge of 1 is a half circle of radius 0.4 inch from (1, 1) to
   // (1, 1.8) inches: every point on that circle, one of them beside it.
+  // A curve of a single spline part is a spline (a compound curve has two
+  // parts or more).
   const CShape* arc = doc_.shapeList.GetTail();
-  EXPECT_EQ(arc->kind, kShapeOpenCompound);
+  EXPECT_EQ(arc->kind, kShapeOpenSpline);
   const Points points = ShapePoints()[1];
   ASSERT_GT(points.size(), 4u);
   EXPECT_EQ(points.front(), (IntPoint{254, 254}));

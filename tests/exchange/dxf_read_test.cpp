@@ -2,6 +2,9 @@
 // blocks, bulges, and the refusals with their messages.
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -141,6 +144,67 @@ TEST(DxfReadTest, BulgesBecomePointsOnTheirArcs) {
            0.1);
   ASSERT_EQ(d.shapes.size(), 1u);
   EXPECT_EQ(d.shapes[0].points.size(), 20u);
+}
+
+// The runs of a polyline cut at its bulges are listed to be joined, its
+// last run too (also inside a block); the entities after it are not, and a
+// run dropped beyond the edit range lists nothing.
+TEST(DxfReadTest, OnlyThePiecesOfABulgedPolylineAreListed) {
+  const std::vector<std::string> bulged{"0",  "LWPOLYLINE", "70", "0",  "10", "0",  "20", "0", "42",
+                                        "1",  "10",         "10", "20", "0",  "10", "20", "20", "0"};
+  std::vector<std::string> body = bulged;
+  for (const char* g : {"0", "LINE", "10", "20", "20", "0", "11", "30", "21", "0", "0", "ARC", "10", "40",
+                               "20", "0", "40", "5", "50", "0", "51", "90", "0", "CIRCLE", "10", "0", "20", "0",
+                               "40", "3"})
+    body.push_back(g);
+  sq5::DxfDrawing d = Read(Entities(body), 0.1);
+  ASSERT_EQ(d.shapes.size(), 5u);
+  EXPECT_EQ(d.continuations, (std::vector<int>{1, 2}));
+
+  // In a block (POLYLINE with VERTEX entities): the same.
+  const std::string block = DxfOf(
+      {"0", "SECTION", "2", "BLOCKS", "0", "BLOCK", "2", "B", "0", "POLYLINE", "70", "0", "0", "VERTEX", "10",
+       "0", "20", "0", "42", "1", "0", "VERTEX", "10", "10", "20", "0", "0", "VERTEX", "10", "20", "20", "0",
+       "0", "SEQEND", "0", "LINE", "10", "20", "20", "0", "11", "30", "21", "0", "0", "ENDBLK", "0", "ENDSEC",
+       "0", "SECTION", "2", "ENTITIES", "0", "INSERT", "2", "B", "10", "0", "20", "0", "0", "ENDSEC", "0", "EOF"});
+  d = Read(block, 0.1);
+  ASSERT_EQ(d.shapes.size(), 3u);
+  EXPECT_EQ(d.continuations, (std::vector<int>{1, 2}));
+
+  // The first run lies beyond the edit range: dropped and counted, nothing
+  // listed for it; the line before keeps its own number off the list.
+  body = {"0", "LINE", "10", "0", "20", "0", "11", "1", "21", "0", "0", "LWPOLYLINE", "70", "0", "10", "1e9",
+          "20", "0", "42", "1", "10", "10", "20", "0", "10", "20", "20", "0"};
+  d = Read(Entities(body), 0.1);
+  ASSERT_EQ(d.shapes.size(), 2u);
+  EXPECT_EQ(d.dropped, 1);
+  EXPECT_EQ(d.continuations, std::vector<int>{});
+}
+
+// Rounding to n decimals through the printed value, as the import rounds
+// every coordinate: the quick path gives the same doubles, also where the
+// fraction rounds up at the sixth decimal.
+TEST(DxfReadTest, RoundingToDecimalsMatchesThePrintedValue) {
+  auto printed = [](double v, int n) {
+    if (!std::isfinite(v) || std::fabs(v) > 1e15) return v;
+    const double sign = v >= 0 ? 1.0 : -1.0;
+    const double t = (std::fabs(v) + 5.0 * std::pow(10.0, -(n + 1))) * std::pow(10.0, n);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.6f", t);
+    double p = t;
+    std::from_chars(buf, buf + std::char_traits<char>::length(buf), p);
+    return sign * std::floor(p) * std::pow(10.0, -n);
+  };
+  std::vector<double> values{0.0, -0.0, 0.005, -0.005, 0.0049999996, 0.00499999949, 1.2345, 123456.785,
+                             1e7 + 0.0149999999, 2e8, 9.99999e8, 1e12 + 0.5, 3.999999951, -7.125};
+  for (int i = 0; i < 200000; ++i) {
+    const double base = (i % 2 == 0 ? 1 : -1) * (i * 0.37 + i % 1000 * 0.001);
+    values.push_back(base);
+    values.push_back(std::floor(base * 100) / 100 + 0.005 - 5e-10);  // fractions near the rounding edge
+    values.push_back(std::nextafter(base, 1e300));
+  }
+  for (double v : values)
+    for (int n : {2, 3}) ASSERT_EQ(sq5::RoundDecimalsHalfAway(v, n), printed(v, n)) << v << " " << n;
 }
 
 TEST(DxfReadTest, BlocksAreTranslatedAndTakeTheInsertLayer) {
