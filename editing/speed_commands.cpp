@@ -91,6 +91,7 @@ void Done(bool restart) {
     g_ToolPickPending = 0;
     g_PointerOnNeedle = 0;
     g_InsertFeedBefore = 0;
+    g_WholeFeedPicked = 0;
     RestartCommandTool();
   }
 }
@@ -112,7 +113,10 @@ class SpeedCommand : public Tool {
     if (g_ToolPickPending != 0) Insert();
     return AfterFinish::kEndInput;
   }
-  void Cancel() override { g_InsertFeedBefore = 0; }
+  void Cancel() override {
+    g_InsertFeedBefore = 0;
+    g_WholeFeedPicked = 0;
+  }
   void Restart() override { RestartCommandTool(); }
 
  private:
@@ -146,9 +150,14 @@ class SpeedCommand : public Tool {
       }
     } else if (position == 2 || position == 4) {
       g_InsertFeedBefore = 0;
+      g_WholeFeedPicked = 0;
       if (FeedPathAt(vx, vy, &e, &index, kind_ == SpeedKind::Feed)) {
         if (!IsFeed(e)) g_InsertFeedBefore = 1;
-        PickNeedlePoint(e, position == 4 || !IsFeed(e) ? 0 : index);
+        const int n = position == 4 || !IsFeed(e) ? 0 : index;
+        PickNeedlePoint(e, n);
+        // A presser lift from a feed's first point holds for the whole
+        // feed, which is shown picked.
+        if (kind_ == SpeedKind::PresserLift && IsFeed(e) && n == 0) g_WholeFeedPicked = 1;
       } else if (position == 4 && OriginMarkAt(vx, vy)) {
         PickPatternLevel();
       }

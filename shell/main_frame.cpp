@@ -206,6 +206,14 @@ void CMainFrame::SetEditMenuState(int mode) {
     if (items[i]->isSeparator()) continue;
     if (i == 5 ? mode >= 2 : mode <= 1) items[i]->setEnabled(mode == 1 || mode == 3);
   }
+  // The context menu follows: its Edit group (0, 1) or its Paste (2, 3).
+  if (mode <= 1) {
+    for (int flag : {kMenuFlagDelete, kMenuFlagCut, kMenuFlagCopy, kMenuFlagReverseDirection,
+                     kMenuFlagMoveNeedlePoints, kMenuFlagMoveOrigin})
+      g_MenuStateFlags[flag] = mode == 0 ? 1 : 0;
+  } else {
+    g_MenuStateFlags[kMenuFlagPaste] = mode == 2 ? 1 : 0;
+  }
 }
 
 void CMainFrame::InstallFrameHooks() {
@@ -409,12 +417,10 @@ void CMainFrame::LockMenus(int lock) {
   for (int id : {1133, 57634, 57635, 57643})
     if (QAction* a = action(id)) a->setEnabled(lock == 0);
   // The context menu's delete, cut, copy, direction, needle-point move and
-  // origin move.
-  for (QAction* a : contextMenu_->actions()) {
-    const int id = a->data().toInt();
-    if (id == 1133 || id == 57635 || id == 57634 || id == 20000 || id == 20001 || id == 1323)
-      a->setEnabled(lock == 0);
-  }
+  // origin move (applied when it opens).
+  for (int flag : {kMenuFlagDelete, kMenuFlagCut, kMenuFlagCopy, kMenuFlagReverseDirection,
+                   kMenuFlagMoveNeedlePoints, kMenuFlagMoveOrigin})
+    g_MenuStateFlags[flag] = lock != 0 ? 1 : 0;
   if (lock != 0) {
     if (QAction* a = action(57644)) a->setEnabled(false);
   } else {
@@ -436,11 +442,10 @@ void CMainFrame::EnableDataMenus(int grey) {
       1227, 1228, 1229, 1230};                             // pointer
   for (int id : kDataCommands)
     if (QAction* a = action(id)) a->setEnabled(grey == 0);
-  const QList<QAction*> items = contextMenu_->actions();
-  for (QAction* a : items) {
-    const int id = a->data().toInt();
-    if (id != 0 && id != 1277) a->setEnabled(grey == 0);
-  }
+  // The context menu's items but the release function (applied when it
+  // opens).
+  for (int flag = 0; flag < 8; ++flag)
+    if (flag != kMenuFlagCancelFunction) g_MenuStateFlags[flag] = grey != 0 ? 1 : 0;
   if (QAction* a = action(1277)) a->setEnabled(true);
   // Undo and redo as far as there is something to undo or redo.
   if (QAction* a = action(57643)) a->setEnabled(grey == 0 && g_UndoAvailable != 0);
@@ -495,14 +500,28 @@ void CMainFrame::ShowStatusText(const QString& text) {
 }
 
 void CMainFrame::ShowContextMenu(const QPoint& globalPos) {
+  ApplyContextMenuState();
+  contextMenu_->popup(globalPos);
+}
+
+void CMainFrame::ApplyContextMenuState() {
+  // Each item greyed or enabled by its flag.
+  static const QMap<int, int> kFlags = {
+      {1133, kMenuFlagDelete},           {1277, kMenuFlagCancelFunction},
+      {57635, kMenuFlagCut},             {57634, kMenuFlagCopy},
+      {57637, kMenuFlagPaste},           {20000, kMenuFlagReverseDirection},
+      {20001, kMenuFlagMoveNeedlePoints}, {1323, kMenuFlagMoveOrigin}};
+  const QList<QAction*> items = contextMenu_->actions();
+  for (QAction* a : items) {
+    const auto flag = kFlags.constFind(a->data().toInt());
+    if (flag != kFlags.constEnd()) a->setEnabled(g_MenuStateFlags[flag.value()] == 0);
+  }
   // Position 8 (the needle-point move) is checked with the point-group move
   // tool.
-  const QList<QAction*> items = contextMenu_->actions();
   if (items.size() > 8) {
     items[8]->setCheckable(true);
     items[8]->setChecked(g_SubTool == 48);
   }
-  contextMenu_->popup(globalPos);
 }
 
 void CMainFrame::SetFrameTitle(const QString& title) {
@@ -688,6 +707,9 @@ void CMainFrame::OnFileClose() {
   sq5::Editor().inputAids().DiscardBackgroundBitmap();
   if (g_Layer1Doc != nullptr) g_Layer1Doc->OnNewDocument();
   g_EditDoc = g_Layer1Doc;
+  // An information window left open shows nothing of the pattern closed.
+  sq5::Editor().infoWindows().RefreshElementInfo();
+  sq5::Editor().infoWindows().RefreshCommandInfo();
   view_->Redraw();
   ReleaseAllTools(0);
   g_TemplateRunBusy = 0;

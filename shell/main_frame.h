@@ -83,6 +83,9 @@ class CMainFrame : public QMainWindow, public sq5::FrameControls {
   void EnableDataMenus(int grey);
   void ShowStatusText(const QString& text) override;
   void ShowContextMenu(const QPoint& globalPos) override;
+  // The context menu's items greyed or enabled from g_MenuStateFlags, as
+  // the menu shows them when it opens.
+  void ApplyContextMenuState();
   void SetFrameTitle(const QString& title) override;
   int RunLauncherLoop() override;
 

@@ -122,6 +122,9 @@ int ApplyTemplateResult() {
     }
   }
   const int r = BuildTemplateElements(*doc, conv);
+  // The elements built replace those an information window showed.
+  sq5::Editor().infoWindows().RefreshElementInfo();
+  sq5::Editor().infoWindows().RefreshCommandInfo();
   if (r < 0) {
     Show(TemplateMessage(conv.errorCode));
     if (preview) {

@@ -87,10 +87,22 @@ const Insertion* FindInsertion(int id) {
   return nullptr;
 }
 
+// The automatic perforation pattern's mode lasts as long as its command:
+// its dialog ends it whatever the outcome, so that the command tools show
+// their needle points again.
+struct AutoPerforationModeEnds {
+  explicit AutoPerforationModeEnds(int id) : ends(id == cmd::kPerfAutoPattern) {}
+  ~AutoPerforationModeEnds() {
+    if (ends) g_AutoPerforationMode = 0;
+  }
+  bool ends;
+};
+
 // The family's handler: position dialog, then the tool waits for the pick.
 void RunInsertion(int id) {
   const ToolCommand* tool = FindToolCommand(id);
   if (tool == nullptr) return;
+  const AutoPerforationModeEnds perforationMode(id);
   if (!g_PointerActive) {
     if (!DocumentHasSewing()) return;
     SelectTool(tool->group, id);
@@ -128,8 +140,14 @@ void RunInsertion(int id) {
       ((entry->map == RadioMap::FeedFour || entry->map == RadioMap::SpeedFour) &&
        (radio == 2 || radio == 3));
   if (clears) g_CurElementKind = 0;
+  // The presser lift starts without a feed picked.
+  if (id == cmd::kPresserLiftFeed) g_WholeFeedPicked = 0;
   g_ToolPickPending = 0;
   g_CommandParamPending = entry->paramPending;
+  // The coordinate window starts the tool's list, the element window shows
+  // the current element (none after a position that clears it).
+  Editor().inputAids().ResetKeyboardRows(0);
+  Editor().infoWindows().RefreshElementInfo();
   HostShowGuidance(1);
   HostRedraw();
 }
@@ -438,6 +456,7 @@ void ResetToolState(int mode) {
 }
 
 int (*g_EndTraceFunction)() = nullptr;
+void (*g_EndTentativeRotation)() = nullptr;
 
 void OnCancelFunction() {
   using namespace sq5;
@@ -447,8 +466,13 @@ void OnCancelFunction() {
     return;
   }
   if (g_ToolState == 23 || g_ToolState == 11 || g_ToolState == 50) {
-    // The state's own window ends it (sewing order, rotation, trace).
+    // The state's own window ends it (sewing order, rotation, trace): the
+    // rotation dialog takes a tentative rotation back and closes.
     if (g_ToolState == 23) Editor().editCommands().CloseSewingOrderDialog();
+    if (g_ToolState == 11 && g_RotateTentative != nullptr && g_EndTentativeRotation != nullptr) {
+      g_EndTentativeRotation();
+      return;
+    }
     if (g_ToolState != 0) ResetToolState(2);
     return;
   }
@@ -475,7 +499,11 @@ void OnCancelFunction() {
     HostLockMenus(0);
     HostSetButtonChecked(mode.button, false);
     *mode.flag = 0;
-    if (mode.button == kBtnDistance && !g_NeedlePointDisplay) g_ShowNeedlePoints = 0;
+    if (mode.button == kBtnDistance) {
+      // The distance read-out goes with the mode.
+      ShowRelativePosition(0, 0, 0);
+      if (!g_NeedlePointDisplay) g_ShowNeedlePoints = 0;
+    }
   }
   HostSetButtonChecked(kBtnCommandCopy, false);
   HostSetButtonChecked(kBtnCommandMove, false);

@@ -127,6 +127,13 @@ struct ViewState {
   int referencePointY = 0;
   int zoomRectShown = 0;
   int zoomRect[8] = {};
+  // The grey flags (1 grey, 0 enabled) of the view's context menu, one per
+  // item: delete, release function, cut, copy, paste, sewing direction
+  // change, needle-point move, origin move (kMenuFlag...). Written with
+  // the menus' states (LockMenus, EnableDataMenus, SetEditMenuState) and
+  // applied when the menu opens. A pattern starts empty: only the release
+  // function is offered.
+  int menuStateFlags[8] = {1, 0, 1, 1, 1, 1, 1, 1};
   int commandDragShown = 0;
   // The command-column drag of the idle state and of the parameter-change
   // tool: the dragged chain head (null: no drag), the outline's size, the
@@ -312,6 +319,18 @@ inline int& g_ReferencePointX = g_ViewState.referencePointX;
 inline int& g_ReferencePointY = g_ViewState.referencePointY;
 inline int& g_ZoomRectShown = g_ViewState.zoomRectShown;
 inline auto& g_ZoomRect = g_ViewState.zoomRect;
+inline auto& g_MenuStateFlags = g_ViewState.menuStateFlags;
+// The items of g_MenuStateFlags.
+enum MenuStateFlag {
+  kMenuFlagDelete = 0,
+  kMenuFlagCancelFunction = 1,
+  kMenuFlagCut = 2,
+  kMenuFlagCopy = 3,
+  kMenuFlagPaste = 4,
+  kMenuFlagReverseDirection = 5,
+  kMenuFlagMoveNeedlePoints = 6,
+  kMenuFlagMoveOrigin = 7,
+};
 inline int& g_CommandDragShown = g_ViewState.commandDragShown;
 inline int& g_PerforationVariant = g_ViewState.perforationVariant;
 inline int& g_AutoPerforationMode = g_ViewState.autoPerforationMode;

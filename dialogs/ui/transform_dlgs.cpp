@@ -184,6 +184,10 @@ int SPN_DLG::Open(QWidget* view) {
   }
   auto* dialog = new SPN_DLG(view);
   dialog->show();
+  // The view's cancel function ends the tentative rotation as Cancel does.
+  g_EndTentativeRotation = [] {
+    if (SPN_DLG* open = OpenRotationDialog()) open->OnCancel();
+  };
   return 1;
 }
 

@@ -33,7 +33,9 @@
 #include "view/bar_preview.h"
 #include "view/command_router.h"
 #include "view/editor_context.h"
+#include "view/marks_points.h"
 #include "view/module_state.h"
+#include "view/ui/info_windows.h"
 #include "view/ui/preview_bar.h"
 #include "view/ui/vrd42k_view.h"
 #include "view/scroll_extents.h"
@@ -328,7 +330,8 @@ void OnModelResolution(CVRD42KView* view) {
   g_PresserHeightBase = presser;
   g_ModelIndex = target;
   g_PatternModified = g_NewPattern = g_SewingDataChanged = 1;
-  // The pattern is no longer the file it came from.
+  // The pattern is no longer the file it came from, nor on its device.
+  GetFloppyDeviceText(g_DeviceText);
   g_DataFilePath[0] = '\0';
   std::snprintf(g_DataFileName, sizeof g_DataFileName, "Patern1");
   g_DataFileFlag = 0;
@@ -342,8 +345,18 @@ void OnModelResolution(CVRD42KView* view) {
     g_Zoom = g_Zoom * static_cast<double>(g_Resolution) / static_cast<double>(oldResolution);
   UpdateExtentsKeepingZoom();
   UpdateScrollExtents(1, 1);
+  // Nothing to undo or redo in the pattern rescaled.
+  g_UndoAvailable = 0;
   Editor().undo().RefreshUndo();
+  g_RedoAvailable = 0;
   Editor().undo().RefreshRedo(1);
+  // The command window shows no command of the pattern before, the point
+  // markers go, and a template of the model before goes with it.
+  g_InfoCommand = nullptr;
+  ForgetFreedInfoCommands();
+  ::RefreshCommandInfo(1, nullptr);
+  ResetPointMarkers();
+  Editor().templates().ResetTemplateData();
   view->UpdateWindowTitle(g_DataFileName, g_SeriesName, g_ModelName);
   view->Redraw();
 }

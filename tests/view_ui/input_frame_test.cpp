@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
+#include <QWheelEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -44,6 +46,8 @@
 #include "editing/sewing_order.h"
 #include "dialogs/ui/dialog_form.h"
 #include "view/ui/info_windows.h"
+#include "view/ui/layer_window.h"
+#include "app/layers.h"
 #include "view/marks.h"
 #include "view/finders.h"
 #include "app/pattern_header.h"
@@ -1360,6 +1364,184 @@ TEST_F(InputFrameTest, TheInformationWindowsPointersGoWithTheFrame) {
   view = nullptr;
   EXPECT_EQ(g_CommandInfoDlg, nullptr);
   EXPECT_EQ(g_ElementInfoDlg, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The context menu offers what the menus offer (its grey flags follow the
+// data menus, the Edit group and Paste, and the tool input's lock): on an
+// empty pattern only the release function; with data all but Paste; while
+// a copy is placed the Edit group is greyed and Paste is offered once the
+// target is fixed.
+TEST_F(InputFrameTest, TheContextMenuGreysWhatTheMenusGrey) {
+  QMenu* menu = frame->contextMenu();
+  const std::vector<int> items = {1133, 1277, 57635, 57634, 57637, 20000, 20001, 1323};
+  // The items offered, in the order above.
+  const auto offered = [&] {
+    frame->ApplyContextMenuState();
+    std::vector<int> on;
+    for (int id : items)
+      for (QAction* a : menu->actions())
+        if (a->data().toInt() == id && a->isEnabled()) on.push_back(id);
+    return on;
+  };
+  const std::vector<int> releaseOnly = {1277};
+  const std::vector<int> allButPaste = {1133, 1277, 57635, 57634, 20000, 20001, 1323};
+
+  // The right button on the empty pattern opens the menu as it is.
+  Click(ModelPoint(0, 0), Qt::RightButton);
+  EXPECT_TRUE(menu->isVisible());
+  std::vector<int> shown;
+  for (int id : items)
+    for (QAction* a : menu->actions())
+      if (a->data().toInt() == id && a->isEnabled()) shown.push_back(id);
+  menu->hide();
+  EXPECT_EQ(shown, releaseOnly);
+
+  OpenPattern();
+  EXPECT_EQ(offered(), allButPaste);
+
+  // A copy of the current element, placed without a reference pick.
+  g_CutCopyPickPosition = 0;
+  frame->OnCommand(cmd::kEditCopy);
+  ASSERT_EQ(g_ToolState, 21);
+  EXPECT_EQ(offered(), releaseOnly);
+  Move(ModelPoint(500, 500), Qt::NoButton);
+  Click(ModelPoint(500, 500));
+  ASSERT_EQ(g_AreaSelected, 1);
+  EXPECT_EQ(offered(), (std::vector<int>{1277, 57637}));
+  frame->OnCommand(cmd::kCancelFunction);
+  EXPECT_EQ(offered(), allButPaste);
+
+  // A tool input in progress locks the Edit group.
+  frame->action(cmd::kPolyline)->trigger();
+  Click(ModelPoint(0, 0));
+  ASSERT_EQ(g_PointerActive, 1);
+  EXPECT_EQ(offered(), releaseOnly);
+  frame->OnCommand(cmd::kCancelFunction);
+  EXPECT_EQ(offered(), allButPaste);
+}
+
+// The automatic perforation pattern's mode ends with its command, whatever
+// its dialog answers: the command tools show their needle points again.
+TEST_F(InputFrameTest, TheAutomaticPerforationModeEndsWithItsCommand) {
+  OpenPattern();
+  EXPECT_EQ(RunWithDialogSteps(cmd::kPerfAutoPattern, {[](QDialog* d) { d->reject(); }}), 1);
+  EXPECT_EQ(g_AutoPerforationMode, 0);
+  EXPECT_EQ(g_ToolState, 0);
+  EXPECT_EQ(RunWithDialogSteps(cmd::kThreadTrim,
+                               {[](QDialog* d) { static_cast<sq5::FormDialog*>(d)->OnOK(); }}),
+            1);
+  EXPECT_EQ(g_ToolState, 140);
+  EXPECT_EQ(g_SubTool, 103);
+  EXPECT_EQ(g_ShowNeedlePoints, 1);
+}
+
+// The presser lift during a feed picks the whole feed from the feed's first
+// point; the command starts with nothing picked. The OK of an insertion's
+// position dialog starts the coordinate window's rows afresh and refills the
+// element window.
+TEST_F(InputFrameTest, PresserLiftPicksTheWholeFeedAndItsOkRefreshesTheWindows) {
+  OpenPattern();
+  int rowResets = 0, elementRefreshes = 0;
+  sq5_test::Scripted().inputAids().resetKeyboardRows = [&](int) { ++rowResets; };
+  sq5_test::Scripted().infoWindows().refreshElementInfo = [&] { ++elementRefreshes; };
+  // Radio `index` of the position dialog, then OK; only what follows the
+  // dialog is counted.
+  const auto position = [&](int index) {
+    return [&, index](QDialog* d) {
+      rowResets = elementRefreshes = 0;
+      d->findChildren<QRadioButton*>().at(index)->setChecked(true);
+      static_cast<sq5::FormDialog*>(d)->OnOK();
+    };
+  };
+  g_WholeFeedPicked = 1;  // left by a tool before
+  ASSERT_EQ(RunWithDialogSteps(cmd::kPresserLiftFeed, {position(0)}), 1);
+  EXPECT_EQ(g_SubTool, 126);
+  EXPECT_EQ(g_CommandInsertPosition, 4);
+  EXPECT_EQ(g_WholeFeedPicked, 0);
+  EXPECT_EQ(rowResets, 1);
+  EXPECT_EQ(elementRefreshes, 1);
+  // The feed of the pattern from (0, 0) to (100, 100), clicked on its way.
+  Click(ModelPoint(50, 50));
+  ASSERT_EQ(g_ToolPickPending, 1);
+  EXPECT_EQ(g_CurNeedleIndex, 0);
+  EXPECT_EQ(g_WholeFeedPicked, 1);
+  // A sewing element is no feed: no whole feed picked.
+  IntPoint sewn{};
+  const CSewing* element = LastSewnPointInsideItsBox(*g_Layer1Doc, &sewn);
+  ASSERT_NE(element, nullptr);
+  Click(ViewToDevice(sewn.x, sewn.y));
+  EXPECT_EQ(g_WholeFeedPicked, 0);
+}
+
+// The cancel function ends the distance mode with its read-out.
+TEST_F(InputFrameTest, TheCancelFunctionClearsTheDistanceReadOut) {
+  OpenPattern();
+  g_DistanceMode = 1;
+  Click(ModelPoint(0, 0));
+  sq5::ViewInputHooks().detectDistanceSnapPoint = [](int, int) { g_SnapKind = 0; };
+  Move(ModelPoint(300, 400), Qt::NoButton);
+  ASSERT_FALSE(Field(955).isEmpty());
+  ASSERT_FALSE(Field(954).isEmpty());
+  frame->OnCommand(cmd::kCancelFunction);
+  EXPECT_EQ(g_DistanceMode, 0);
+  EXPECT_TRUE(Field(955).isEmpty());
+  EXPECT_TRUE(Field(954).isEmpty());
+  sq5::ViewInputHooks().detectDistanceSnapPoint = nullptr;
+}
+
+// A cut carried to the second layer becomes a copy there, and its target is
+// picked anywhere in that layer's view: both layers zoomed in ten steps (the
+// second with the wheel, which keeps the copy going), a click well inside
+// the view fixes the target and offers Paste.
+TEST_F(InputFrameTest, ACutCarriedToTheSecondLayerTakesItsTargetThere) {
+  OpenPattern();
+  if (g_Layer2Doc == nullptr) g_Layer2Doc = sq5::CreateLayer2Document();
+  frame->OnCommand(cmd::kLayers);
+  ASSERT_NE(g_LayerWindow, nullptr);
+  auto* change = g_LayerWindow->findChild<QPushButton*>(QStringLiteral("switchLayer"));
+  change->click();  // layer 2 in use
+  change->click();
+  ASSERT_EQ(g_ActiveLayer, 1);
+  for (int i = 0; i < 10; ++i) frame->OnCommand(cmd::kZoomIn);
+  // The current element cut: its reference point, then the target.
+  frame->OnCommand(cmd::kEditCut);
+  ASSERT_EQ(g_ToolState, 20);
+  const sq5::SelectionRect box = sq5::g_SelectionRect;
+  const IntPoint reference{(box.lower.x + box.upper.x) / 2, (box.lower.y + box.upper.y) / 2};
+  Click(ModelPoint(reference.x, reference.y));
+  ASSERT_EQ(g_ReferencePointSet, 1);
+  // The target in the middle of the view.
+  const QPoint middle(view->viewport()->width() / 2, view->viewport()->height() / 2);
+  Move(middle, Qt::NoButton);
+  Click(middle);
+  ASSERT_EQ(g_AreaSelected, 1);
+  const size_t messagesBefore = view->shownMessages().size();
+  change->click();
+  ASSERT_EQ(g_ActiveLayer, 2);
+  EXPECT_EQ(g_ToolState, 21);
+  EXPECT_FALSE(frame->action(cmd::kEditPaste)->isEnabled());
+  QWidget* viewport = view->viewport();
+  const QPointF centre(viewport->width() / 2.0, viewport->height() / 2.0);
+  for (int i = 0; i < 10; ++i) {
+    QWheelEvent wheel(centre, viewport->mapToGlobal(centre), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &wheel);
+  }
+  ASSERT_EQ(g_ToolState, 21);
+  const QPoint target = ModelPoint(-50, -50);
+  ASSERT_TRUE(target.x() > 5 && target.y() > 5 && target.x() < viewport->width() - 5 &&
+              target.y() < viewport->height() - 5)
+      << target.x() << " " << target.y();
+  Move(target, Qt::NoButton);
+  Click(target);
+  EXPECT_EQ(g_AreaSelected, 1);
+  EXPECT_EQ(g_ToolState, 21);
+  EXPECT_TRUE(frame->action(cmd::kEditPaste)->isEnabled());
+  EXPECT_EQ(view->shownMessages().size(), messagesBefore);
 }
 
 }  // namespace

@@ -135,4 +135,26 @@ TEST_F(RotationFrameTest, AClickWhileTheRotationDialogIsOpenIsNoReferencePoint) 
   EXPECT_NE(Elements(), original);
 }
 
+// The cancel function while the dialog shows a tentative turn ends it as
+// the dialog's Cancel does: the pattern as it was, the dialog closed, the
+// commands free again, and the rotate command opens a new dialog.
+TEST_F(RotationFrameTest, TheCancelFunctionTakesTheTentativeTurnBack) {
+  const std::string original = Elements();
+  SPN_DLG* dialog = OpenRotation("30");
+  ASSERT_NE(dialog, nullptr);
+  dialog->findChild<QCheckBox*>(QStringLiteral("ctl539"))->click();  // tentative turn
+  QApplication::processEvents();
+  ASSERT_NE(Elements(), original);
+  frame->OnCommand(cmd::kCancelFunction);
+  QApplication::processEvents();
+  EXPECT_EQ(OpenRotationDialog(), nullptr);
+  EXPECT_EQ(g_ToolState, 0);
+  EXPECT_EQ(Elements(), original);
+  EXPECT_TRUE(frame->action(cmd::kScale)->isEnabled());
+  SPN_DLG* again = OpenRotation("10");
+  ASSERT_NE(again, nullptr);
+  again->OnCancel();
+  QApplication::processEvents();
+}
+
 }  // namespace

@@ -35,6 +35,8 @@
 #include "serial/simulated_machine.h"
 #include "serial/simulated_rom_writer.h"
 #include "tests/machinedata/machinedata_fixture.h"
+#include "view/marks_points.h"
+#include "view/ui/info_windows.h"
 #include "view/zoom.h"
 #include "tests/view_ui/frame_fixture.h"
 
@@ -482,11 +484,34 @@ TEST_F(SerialLinkCommandsTest, ModelChangeConvertsThePattern) {
   ASSERT_EQ(sq5::UpdateBitmapScale(), 1);
   const double unitsWide = bitmap.widthPx * bitmap.pixelViewSizeX / g_Zoom;
 
+  // What the pattern of before left: its device, a point marker, a
+  // command shown in the command window, a template, undo steps.
+  std::snprintf(g_DeviceText, sizeof g_DeviceText, "ROM");
+  sq5::g_PointMarkerSets[sq5::kMarkerSewing].before[0].point = {10, 10};
+  OpenCommandInfo(frame->view());
+  ASSERT_NE(g_CommandInfoDlg, nullptr);
+  CMachine shownBefore;
+  g_InfoCommand = g_InfoPickedCommand = &shownBefore;
+  int templateResets = 0;
+  sq5_test::Scripted().templates().resetTemplateData = [&] { ++templateResets; };
+  g_UndoAvailable = g_RedoAvailable = 1;
+
   // The questions of the conversion (the data beyond the new model's
   // area) answered Yes; a refused model would show the dialog again, where
   // Cancel ends it.
   answers = {sq5::kIdYes, sq5::kIdYes, sq5::kIdYes};
   EXPECT_EQ(Run(cmd::kModelResolution, {choose, Click(2)}), 1);
+  // The pattern is on no device; the command window shows no command; the
+  // markers, the template and the undo steps are gone.
+  EXPECT_STREQ(g_DeviceText, "A:");
+  EXPECT_EQ(g_InfoCommand, nullptr);
+  EXPECT_EQ(g_InfoPickedCommand, nullptr);
+  EXPECT_FALSE(g_CommandInfoDlg->ButtonEnabled());
+  CloseCommandInfo();
+  EXPECT_TRUE(sq5::g_PointMarkerSets[sq5::kMarkerSewing].before[0].Empty());
+  EXPECT_EQ(templateResets, 1);
+  EXPECT_EQ(g_UndoAvailable, 0);
+  EXPECT_EQ(g_RedoAvailable, 0);
   EXPECT_EQ(g_ModelIndex, to);
   EXPECT_EQ(g_Resolution * 2, before);
   EXPECT_EQ(bitmap.centreX, 400);

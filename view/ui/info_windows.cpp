@@ -78,6 +78,20 @@ CVRD42KDoc* InfoDocument() {
   return g_EditDoc;
 }
 
+// Whether the pattern the window reads holds the command (compared by
+// address only: a freed command is never read).
+bool PatternHolds(const CMachine* command) {
+  CVRD42KDoc* doc = g_PreviewState == 1 || g_PreviewState == 2 ? g_EditDoc : GetEditDoc();
+  if (doc == nullptr) return false;
+  for (const CMachine* c : doc->commandList)
+    if (c == command) return true;
+  return false;
+}
+
+void Forget(CMachine*& command) {
+  if (command != nullptr && !PatternHolds(command)) command = nullptr;
+}
+
 }  // namespace
 
 ELMINF_DLG::ELMINF_DLG(QWidget* parent) : QDialog(parent) {
@@ -216,8 +230,21 @@ void RefreshCommandInfo(int clear, CMachine* command) {
   g_CommandInfoDlg->SetTexts(sq5::CommandInfoTexts(*doc, command));
 }
 
+CMachine* LiveInfoCommand() {
+  if (g_CommandInfoDlg == nullptr) return nullptr;
+  Forget(g_InfoCommand);
+  return g_InfoCommand;
+}
+
+void ForgetFreedInfoCommands() {
+  Forget(g_InfoCommand);
+  Forget(g_InfoPickedCommand);
+  Forget(g_HighlightedCommand);
+}
+
 int PickCommandInInfoMode(QPainter* dc, int x, int y) {
   CVRD42KDoc* doc = GetEditDoc();
+  Forget(g_InfoCommand);
   if (g_InfoCommand != nullptr) DrawCommandMark(dc, g_InfoCommand, 1);
   g_InfoPickedCommand = doc != nullptr ? sq5::FindCommandMarkAt(*doc, x, y) : nullptr;
   if (g_InfoPickedCommand == nullptr) {

@@ -77,6 +77,13 @@ void OpenCommandInfo(QWidget* view);
 void OpenCommandInfoForChange(QWidget* view);
 void CloseCommandInfo();
 void RefreshCommandInfo(int clear, CMachine* command);
+// The command the open command window shows, while the pattern being
+// edited still holds it; one it no longer holds (the pattern was replaced,
+// closed, rescaled or restored) is forgotten, and null is returned.
+CMachine* LiveInfoCommand();
+// Forgets the commands the window shows or picked that the pattern being
+// edited no longer holds.
+void ForgetFreedInfoCommands();
 // Button-up in the view while the command window is open: 1 when a mark
 // was picked.
 int PickCommandInInfoMode(QPainter* dc, int x, int y);

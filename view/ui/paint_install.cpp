@@ -59,8 +59,7 @@ void PaintIdleOverlays(QPainter& painter) {
   if (g_ToolState != 0 || g_PickPointCount > 0) return;
   if (g_ShowTensionColours != 0) DrawValueColourCoding(&painter, 0);
   if (g_ShowPresserColours != 0) DrawValueColourCoding(&painter, 1);
-  if (g_CommandInfoDlg != nullptr && g_InfoCommand != nullptr)
-    DrawCommandMark(&painter, g_InfoCommand, 0);
+  if (CMachine* shown = LiveInfoCommand()) DrawCommandMark(&painter, shown, 0);
   if (g_ShowRangeCheck != 0) DrawRangeCheckMarks(&painter);
 }
 

@@ -30,13 +30,8 @@ class ViewInfoWindows final : public InfoWindowProvider {
     CMachine*& shown = g_ToolState == 140 && g_SubTool == 115 ? g_HighlightedCommand
                                                                : g_InfoPickedCommand;
     // A command the pattern no longer holds (an undo restored the pattern
-    // from its snapshot) is shown no more.
-    CVRD42KDoc* doc = GetEditDoc();
-    const auto gone = [doc](const CMachine* c) {
-      return c != nullptr && (doc == nullptr || doc->commandList.Find(const_cast<CMachine*>(c)) == nullptr);
-    };
-    if (gone(shown)) shown = nullptr;
-    if (gone(g_InfoCommand)) g_InfoCommand = nullptr;
+    // from its snapshot, another pattern took its place) is shown no more.
+    ForgetFreedInfoCommands();
     ::RefreshCommandInfo(shown == nullptr ? 1 : 0, shown);
   }
   int PickCommandInInfoMode(int vx, int vy) override {

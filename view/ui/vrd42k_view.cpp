@@ -44,6 +44,7 @@
 #include "view/ui/file_filters.h"
 #include "view/ui/myfiledlg.h"
 #include "view/ui/frame_controls.h"
+#include "view/ui/info_windows.h"
 #include "view/ui/view_commands_ui.h"
 #include "view/ui/paint_install.h"
 #include "view/ui/view_painters.h"
@@ -389,6 +390,9 @@ void CVRD42KView::OpenStartupOrChosenFile() {
     path = QString::fromLocal8Bit(g_StartupFile.path);
     g_StartupFile.valid = 0;
   } else {
+    // The information windows show elements of the pattern that goes.
+    CloseElementInfo();
+    CloseCommandInfo();
     // The edited bitmap and a changed pattern are offered for saving first.
     if (sq5::DocumentSession* session = sq5::ActiveDocumentSession();
         session != nullptr && !session->OfferSave())
@@ -521,6 +525,9 @@ void CVRD42KView::RefreshAfterRead() {
   editor.menuState().SetEditMenuState(2);
   if (sq5::EditDocumentIsEmpty()) editor.menuState().EnableDataMenus(1);
   editor.editCommands().SelectLastElement();
+  // An information window left open shows nothing of the pattern before.
+  editor.infoWindows().RefreshElementInfo();
+  editor.infoWindows().RefreshCommandInfo();
   // Another pattern starts at Initial display, not at the zoom and scroll
   // position of the one before nor at the canvas its file recorded: the
   // canvas is the whole area the scroll bars may take.
@@ -553,6 +560,9 @@ void CVRD42KView::UpdateWindowTitle(const char* documentName, const char*,
 
 void CVRD42KView::OnNewPattern() {
   ResetToolState(2);
+  // The information windows show elements of the pattern that goes.
+  CloseElementInfo();
+  CloseCommandInfo();
   // The edited bitmap and a changed pattern are offered for saving first.
   if (sq5::DocumentSession* session = sq5::ActiveDocumentSession();
       session != nullptr && !session->OfferSave())
