@@ -240,6 +240,7 @@ void ToggleDeletePoint(int vx, int vy) {
   }
   g_ToolPickCount = static_cast<int>(g_ToolPickList.size());
   g_ToolPickPending = g_PointerOnNeedle = g_InputPointCount > 0 ? 1 : 0;
+  KeyboardWindowsFollowPick(g_CurNeedleIndex);
   HostRedraw();
 }
 
@@ -613,8 +614,9 @@ int CheckFeedEnds(const CSewing& e, bool first, bool last) {
 }
 
 void SetRangePicks(CSewing* e, int start, int current, int count) {
+  // Entry 0 (the range start) is kept even before the first pick counts.
   g_ToolPickList.assign(static_cast<size_t>(count), e);
-  g_ToolPickIndexes.assign(static_cast<size_t>(count), current);
+  g_ToolPickIndexes.assign(static_cast<size_t>(std::max(count, 1)), current);
   g_ToolPickIndexes[0] = start;
   g_ToolPickCount = count;
 }
@@ -651,6 +653,8 @@ class MoveSelectedNeedlePoints : public Tool {
     }
     g_InputPoints[0] = NeedlePosition(*element, anchor);
     SetInputPointScreen(0, element->displayPoints[static_cast<size_t>(anchor)]);
+    // The coordinate window's anchor row follows the anchor.
+    KeyboardWindowsFollowPick(g_CurNeedleIndex);
     return AfterButtonUp::kRefreshEditState;
   }
   AfterFinish Finish(const ToolEvent&) override {

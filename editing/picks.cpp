@@ -180,8 +180,9 @@ bool KeyboardRowLeftUnedited(int source) {
 void KeyboardWindowsFollowPick(int index) {
   InputAidProvider& aids = Editor().inputAids();
   if (aids.KeyboardInputAccepted(kKeyboardAddMoveDialog) != 0) aids.ShowCursorOffset();
-  if (aids.KeyboardInputAccepted(kKeyboardCoordinateWindow) != 0)
-    aids.FillKeyboardRowsFromSelection(index);
+  // The coordinate window shows the picks even while it takes no input
+  // (the selection of the delete and move-set tools).
+  if (aids.KeyboardWindowOpen() != 0) aids.FillKeyboardRowsFromSelection(index);
 }
 
 void ClearToolPicks() {

@@ -85,6 +85,7 @@ void AddSewingPoint(int limit) {
     }
   }
   g_EditRefused = 0;
+  HostStandardBeep();
   SetInput(n + 1, p, {g_InputPointZoomedX, g_InputPointZoomedY});
   g_InputPointCount = n + 1;
   if (n == 0) SetPointerActive(1);
@@ -264,6 +265,7 @@ void FeedInputClick() {
     return;
   }
   g_EditRefused = 0;
+  HostStandardBeep();
   if (n == 1) SetPointerActive(1);
   HostRedraw();
 }

@@ -161,6 +161,7 @@ void ShapeInputClick() {
     ErrorBeep();
     return;
   }
+  HostStandardBeep();
   if (n == 1) SetPointerActive(1);
   if (g_SubTool == kShapeCircle && n == 3) {
     if (FinishShapeInput() != 0) {
@@ -253,6 +254,13 @@ int FinishShapeInput() {
     doc->pointShapeList.AddTail(pointShape);
     g_EditChangeFlags |= 2;
     MakeElementCurrent(3, pointShape);
+  }
+  // An open coordinate window starts the next shape's list; the view then
+  // leaves the rows as they are (the flag is not 0).
+  InputAidProvider& aids = Editor().inputAids();
+  if (aids.KeyboardInputAccepted(kKeyboardCoordinateWindow) != 0) {
+    aids.ResetKeyboardRows(0);
+    g_EditRefused = 2;
   }
   g_InputPointCount = 0;
   SetPointerActive(0);

@@ -151,13 +151,20 @@ IntPoint DigitizerToPattern(IntPoint raw) {
   return {RoundHalfAway(rx * 100.0 / (m * r)), RoundHalfAway(ry * 100.0 / (m * r))};
 }
 
+void DropDigitizerSamples(const std::vector<DigitizerSample>& samples) {
+  for (const DigitizerSample& sample : samples)
+    if (sample.afterIdle) S().resumePending = true;
+}
+
 void HandleDigitizerSample(const DigitizerSample& sample,
                            const std::function<void(int x, int y)>& movePointer) {
   DigitizerModeState& s = S();
   const IntPoint raw{sample.x, sample.y};
+  const bool afterIdle = sample.afterIdle || s.resumePending;
+  s.resumePending = false;
   // Jump filter: a position far from the last one is noise, unless the
   // link was idle before it.
-  if (!sample.afterIdle &&
+  if (!afterIdle &&
       (std::abs(raw.x - s.lastRaw.x) > kJumpLimit || std::abs(raw.y - s.lastRaw.y) > kJumpLimit))
     return;
   if (raw.x != s.lastRaw.x || raw.y != s.lastRaw.y) {
@@ -167,7 +174,7 @@ void HandleDigitizerSample(const DigitizerSample& sample,
         g_DigitizerRegStep <= 1)
       s.regPoints[g_DigitizerRegStep] = raw;
     const IntPoint t = DigitizerToPattern(raw);
-    if (dx > 1 || dy > 1 || sample.afterIdle) {
+    if (dx > 1 || dy > 1 || afterIdle) {
       s.cursor = t;
       if (movePointer) {
         const IntPoint layer = LayerOffset();

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "input/digitizer_link.h"
 #include "kernel/kernel_types.h"
@@ -23,6 +24,10 @@ struct DigitizerModeState {
   IntPoint cursor{0, 0};    // the transformed position at the last pointer move
   int lastButton = 0;
   IntPoint regPoints[2] = {};  // raw digitizer points of the registration
+  // A packet after an idle link arrived while none of the editor's windows
+  // was active: the first sample taken once one is active again passes the
+  // jump filter as that packet would have.
+  bool resumePending = false;
 };
 
 extern DigitizerModeState g_DigitizerModeState;
@@ -40,6 +45,13 @@ void BeginDigitizerCalibration(int magnification);
 // included); it may be empty.
 void HandleDigitizerSample(const DigitizerSample& sample,
                            const std::function<void(int x, int y)>& movePointer);
+
+// Samples that arrive while none of the editor's windows is active are
+// thrown away (a press made meanwhile must not act later), except that a
+// packet after an idle link keeps the jump filter open for the first
+// sample taken afterwards: a cursor resting far from the tablet's zero
+// would otherwise never be taken over.
+void DropDigitizerSamples(const std::vector<DigitizerSample>& samples);
 
 // Pattern units of a raw position under the current calibration.
 IntPoint DigitizerToPattern(IntPoint raw);

@@ -159,9 +159,18 @@ void KeyboardRowList::FillFromSelection(int index) {
       break;
   }
   AddElementRows();
-  if (!PickHeld() || kind == kKindNone || kind == kKindDisplayOnly) {
+  if (!PickHeld() || kind == kKindNone) {
     first = 0;
-    if (kind == kKindDisplayOnly && PickHeld()) first = pageFor(0);
+    return;
+  }
+  if (kind == kKindDeletePoints) {
+    FillForDeletePoints();
+    first = pageFor(current < 0 ? 0 : current);
+    return;
+  }
+  if (kind == kKindMoveSet || kind == kKindDisplayOnly) {
+    FillForMoveSet();
+    first = pageFor(current < 0 ? 0 : current);
     return;
   }
   const int a = g_CurNeedleIndex;
@@ -193,6 +202,39 @@ void KeyboardRowList::FillFromSelection(int index) {
     if (kind == kKindMovePoint || kind == kKindPickNeedle) current = a;
   }
   first = pageFor(current < 0 ? 0 : current);
+}
+
+void KeyboardRowList::FillForDeletePoints() {
+  // The points selected for deletion; the lowest is the current row.
+  for (int i = 0; i < size() && static_cast<size_t>(i) < g_NeedlePointSelection.size(); ++i) {
+    if (g_NeedlePointSelection[static_cast<size_t>(i)] != 1) continue;
+    rows[static_cast<size_t>(i)].state = PosXY::kToDelete;
+    if (current < 0) current = i;
+  }
+}
+
+void KeyboardRowList::FillForMoveSet() {
+  // The anchor is the tool's first pick: the point a typed target moves,
+  // the others following it. The selection move keeps its own anchor,
+  // which passes on when the first picked point is let go.
+  int anchor = g_ToolPickIndexes.empty() ? -1 : g_ToolPickIndexes[0];
+  if (g_SubTool == 46 && g_NeedleEdit.anchorIndex >= 0) anchor = g_NeedleEdit.anchorIndex;
+  const auto mark = [this](int i) {
+    if (i >= 0 && i < size()) rows[static_cast<size_t>(i)].state = PosXY::kNewOrMoveSet;
+  };
+  if (g_SubTool == 46) {
+    for (int i = 0; i < size() && static_cast<size_t>(i) < g_NeedlePointSelection.size(); ++i)
+      if (g_NeedlePointSelection[static_cast<size_t>(i)] == 1) mark(i);
+  } else if (g_ToolPickCount > 1 && anchor >= 0) {
+    const int from = std::min(anchor, g_CurNeedleIndex), to = std::max(anchor, g_CurNeedleIndex);
+    for (int i = from; i <= to; ++i) mark(i);
+  } else {
+    mark(g_CurNeedleIndex);
+  }
+  if (anchor >= 0 && anchor < size()) {
+    rows[static_cast<size_t>(anchor)].state = PosXY::kAnchor;
+    current = anchor;
+  }
 }
 
 void KeyboardRowList::Rebuild(const PosXY& record) {

@@ -69,6 +69,10 @@ class KeyboardRowList {
   void Clear();
   void AddInputPointRows();
   void AddElementRows();
+  // Kind 5 with a pick: the selected rows marked for deletion.
+  void FillForDeletePoints();
+  // Kinds 4 and 9 with a pick: the moving set and its anchor.
+  void FillForMoveSet();
 };
 
 // The active layer's offset in mm (0 on layer 1).

@@ -149,17 +149,16 @@ int RomWriterLink::SendRomCommand(const std::string& command, const std::string&
       else if (keyword == "POOFSET") clock_.SleepMs(3 * T_);
       else if (keyword == "LDSTART") clock_.SleepMs(T_ * 3 / 2);
     }
-    // Wait for the echo (a slow writer's echo is late, not wrong).
+    // Wait for the echo (a slow writer's echo is late, not wrong). A
+    // writer that stays silent has not echoed: the echo check below fails
+    // the line with 246; the time-out (177) is for a missing prompt only.
     const size_t need = c == '\n' ? k + 2 : k + 1;
     int empty = 0;
     if (!ReadPending(cap)) return -1;
     while (reply_.size() < need) {
       const int poll = Poll(cap, &empty);
       if (poll < 0) return -1;
-      if (poll > 0) {
-        if (reply_.size() > k) break;  // judged below
-        return Fail(kRomMsgTimeout);
-      }
+      if (poll > 0) break;  // judged below
     }
     if (c == kEsc) return -1;
     const bool echoed = k < reply_.size() && reply_[k] == c;

@@ -169,6 +169,7 @@ int ApplyTemplateResult() {
     g_TotalStitchCount = conv.stitchPoints;
     g_PatternModified = 1;
     sq5::Editor().menuState().EnableDataMenus(0);
+    sq5::Editor().menuState().SetEditMenuState(2);
     sq5::Editor().undo().RefreshUndo();
   }
   sq5::Editor().editCommands().SelectLastElement();

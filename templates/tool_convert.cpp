@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <new>
 
+#include "app/current_setting_block.h"
 #include "app/editor_globals.h"
 #include "app/elements.h"
 #include "app/message_tables.h"
@@ -181,12 +182,15 @@ int FinishToolElement(ToolConversion& c) {
       a->speed = 0;
     }
     sewing->attribute = a;
-    g_PitchFeed = c.feedPitch;
+    // The sewing conditions keep the values of the last element built.
+    g_CurrentFeedPitch = c.feedPitch;
+    g_CurrentFeedSpeed = 0;
   } else {
     sewing->kind = kSewPoint;
     CAtrPntSew* a = NewAtrPntSew();
     if (a != nullptr) a->speed = c.speed;
     sewing->attribute = a;
+    g_CurrentSewingSpeed = c.speed;
   }
   if (sewing->attribute == nullptr) return Fail(c, 167, -1);
   g_ConvPrevPos = previous != nullptr ? previous->endPoint : c.points.front();

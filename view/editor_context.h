@@ -212,6 +212,9 @@ class InputAidProvider : public Provider {
   // Whether the keyboard window of the kind (KeyboardInputKind) is open and
   // takes input now.
   virtual int KeyboardInputAccepted(int kind) = 0;
+  // Whether the keyboard coordinate window is open (it shows the tool's
+  // picks even while it takes no input).
+  virtual int KeyboardWindowOpen() { return 0; }
   // The coordinate window refills its rows from the edited element and
   // shows the page of row n (-1: none).
   virtual void FillKeyboardRowsFromSelection(int row) = 0;

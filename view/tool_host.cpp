@@ -14,6 +14,9 @@ void SetToolHost(ToolHost* host) { g_host = host; }
 void HostBeep() {
   if (g_host) g_host->Beep();
 }
+void HostStandardBeep() {
+  if (g_host) g_host->StandardBeep();
+}
 int HostMessage(int k) { return HostMessageText(k, GetMessageText(k)); }
 int HostMessageText(int k, const std::string& text) {
   return g_host ? g_host->ShowMessage(k, text) : kIdOk;

@@ -37,6 +37,8 @@ class ToolHost {
 
   // The refusal beep.
   virtual void Beep() = 0;
+  // The standard system beep that acknowledges an accepted input point.
+  virtual void StandardBeep() = 0;
   // Message k of the message table, with its text already formatted
   // (multibyte, the bundle's code page). Returns the box's answer.
   virtual int ShowMessage(int k, const std::string& text) = 0;
@@ -81,6 +83,7 @@ void SetToolHost(ToolHost* host);
 // Convenience wrappers that tolerate a missing host. Messages and
 // confirmations take their text from the message tables.
 void HostBeep();
+void HostStandardBeep();
 int HostMessage(int k);
 int HostMessageText(int k, const std::string& text);
 int HostConfirm(int k, int buttons);

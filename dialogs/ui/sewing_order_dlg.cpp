@@ -1,5 +1,7 @@
 #include "dialogs/ui/sewing_order_dlg.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QImage>
@@ -8,6 +10,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/document.h"
@@ -42,7 +45,14 @@ QPixmap ThumbnailPixmap(const CSewing& element) {
 
 }  // namespace
 
-CSewingOrderList::CSewingOrderList(CSewingOrderDlg* owner) : QListWidget(owner), owner_(owner) {
+CSewingOrderList::CSewingOrderList(CSewingOrderDlg* owner)
+    : QListWidget(owner), owner_(owner), scrollTimer_(new QTimer(this)), markTimer_(new QTimer(this)) {
+  scrollTimer_->setObjectName(QStringLiteral("timer%1").arg(kScrollTimerId));
+  scrollTimer_->setInterval(kScrollPeriodMs);
+  markTimer_->setObjectName(QStringLiteral("timer%1").arg(kMarkTimerId));
+  markTimer_->setInterval(kMarkPeriodMs);
+  connect(scrollTimer_, &QTimer::timeout, this, [this] { OnScrollTimer(); });
+  connect(markTimer_, &QTimer::timeout, this, [this] { OnMarkTimer(); });
   setObjectName(QStringLiteral("ctl25016"));
   setViewMode(QListView::IconMode);
   setFlow(QListView::TopToBottom);
@@ -60,12 +70,19 @@ void CSewingOrderList::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   QListWidgetItem* item = itemAt(event->position().toPoint());
   // A feed's item is not dragged.
-  if (item != nullptr && item->data(kKindRole).toInt() != kSewFeed) source_ = row(item);
+  if (item != nullptr && item->data(kKindRole).toInt() != kSewFeed) {
+    source_ = row(item);
+    cursor_ = event->position().toPoint();
+    underAtTick_ = under_ = source_;
+    scrollTimer_->start();
+    markTimer_->start();
+  }
 }
 
 void CSewingOrderList::mouseMoveEvent(QMouseEvent* event) {
   if (source_ < 0) return;
-  QListWidgetItem* item = itemAt(event->position().toPoint());
+  cursor_ = event->position().toPoint();
+  QListWidgetItem* item = itemAt(cursor_);
   const int under = item != nullptr ? row(item) : -1;
   if (under != under_) {
     under_ = under;
@@ -73,11 +90,53 @@ void CSewingOrderList::mouseMoveEvent(QMouseEvent* event) {
   }
 }
 
+bool CSewingOrderList::timersRunning() const { return scrollTimer_->isActive() && markTimer_->isActive(); }
+
+void CSewingOrderList::EndDrag() {
+  source_ = -1;
+  under_ = underAtTick_ = -1;
+  scrollTimer_->stop();
+  markTimer_->stop();
+  viewport()->update();
+}
+
+void CSewingOrderList::OnScrollTimer() {
+  if (source_ < 0 || count() == 0) return;
+  const QRect area = viewport()->rect();
+  if (cursor_.x() < area.left() || cursor_.x() > area.right()) return;
+  const int half = std::max(1, visualItemRect(item(0)).height() / 2);
+  const bool nearTop = cursor_.y() < area.top() + half;
+  const bool nearBottom = cursor_.y() > area.bottom() - half;
+  if (!nearTop && !nearBottom) return;
+  // The item at the cursor: tried at the cursor, then at the list's
+  // horizontal centre, then half an item inside the edge.
+  const int edgeY = nearTop ? area.top() + half : area.bottom() - half;
+  QListWidgetItem* at = itemAt(cursor_);
+  if (at == nullptr) at = itemAt(QPoint(area.center().x(), cursor_.y()));
+  if (at == nullptr) at = itemAt(QPoint(area.center().x(), edgeY));
+  if (at == nullptr) return;
+  const int k = row(at);
+  int next = -1;
+  if (nearTop) next = k - 1;                              // nothing above item 0
+  else if (k != 0 && k != count() - 1) next = k + 1;      // not past the first or last
+  if (next < 0 || next >= count()) return;
+  scrollToItem(item(next));
+  // The cursor now lies over another item: the mark follows it.
+  QListWidgetItem* underNow = itemAt(cursor_);
+  under_ = underNow != nullptr ? row(underNow) : -1;
+  viewport()->update();
+}
+
+void CSewingOrderList::OnMarkTimer() {
+  if (source_ < 0) return;
+  if (under_ == underAtTick_) return;
+  underAtTick_ = under_;
+  viewport()->update();
+}
+
 void CSewingOrderList::mouseReleaseEvent(QMouseEvent* event) {
   const int source = source_;
-  source_ = -1;
-  under_ = -1;
-  viewport()->update();
+  EndDrag();
   QListWidgetItem* item = itemAt(event->position().toPoint());
   const int target = item != nullptr ? row(item) : -1;
   if (source >= 0 && target >= 0 && target != source) {

@@ -14,6 +14,7 @@
 #include "editing/sewing_order.h"
 
 class QPushButton;
+class QTimer;
 class CSewing;
 
 namespace sq5 {
@@ -26,8 +27,20 @@ class CSewingOrderList : public QListWidget {
   Q_OBJECT
 
  public:
+  // The two timers of a drag: the auto-scroll near the list's top and
+  // bottom edges, and the redraw of the insertion mark when the item under
+  // the cursor changed.
+  static constexpr int kScrollTimerId = 32870;
+  static constexpr int kScrollPeriodMs = 500;
+  static constexpr int kMarkTimerId = 32871;
+  static constexpr int kMarkPeriodMs = 100;
+
   explicit CSewingOrderList(CSewingOrderDlg* owner);
   bool dragging() const { return source_ >= 0; }
+  bool timersRunning() const;
+  // One tick of each timer (the timers call them while a drag lasts).
+  void OnScrollTimer();
+  void OnMarkTimer();
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
@@ -36,9 +49,15 @@ class CSewingOrderList : public QListWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  void EndDrag();
+
   CSewingOrderDlg* owner_;
   int source_ = -1;  // the dragged item, -1 none
   int under_ = -1;   // the item under the cursor while dragging
+  int underAtTick_ = -1;  // the item under the cursor at the last mark tick
+  QPoint cursor_;    // the cursor in the viewport, as the last move left it
+  QTimer* scrollTimer_;
+  QTimer* markTimer_;
 };
 
 class CSewingOrderDlg : public QDialog, public SewingOrderWindow {

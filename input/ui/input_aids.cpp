@@ -132,6 +132,8 @@ void InputAids::ResetKeyboardRows(int keepFocus) {
   if (CKeybord_DLG* w = KeyboardWindow()) w->ResetKeyboardRows(keepFocus);
 }
 
+int InputAids::KeyboardWindowOpen() { return KeyboardWindow() != nullptr ? 1 : 0; }
+
 int InputAids::KeyboardRowEdited() {
   const CKeybord_DLG* w = KeyboardWindow();
   return w != nullptr ? w->HasEditedRow() : 0;
@@ -216,8 +218,9 @@ void InputAids::MovePointerTo(int x, int y) {
 void InputAids::DigitizerTick() {
   if (!link_.IsOpen()) return;
   if (!DigitizerWindowActive()) {
-    // Presses made while another window had the keyboard do not act later.
-    link_.TakeSamples();
+    // Presses made while another window had the keyboard do not act later;
+    // a first packet after an idle link stays usable.
+    DropDigitizerSamples(link_.TakeSamples());
     return;
   }
   if (digitizerBar_ == nullptr || !digitizerBar_->isVisible()) {

@@ -44,6 +44,7 @@ class InputAids final : public QObject, public InputAidProvider {
   void OpenBitmapWindow() override;
   void ToolSelectionChanged() override;
   void ResetKeyboardRows(int keepFocus) override;
+  int KeyboardWindowOpen() override;
   int KeyboardRowEdited() override;
   void CancelCommandDone() override;
   bool DigitizerPortOpen() override { return link_.IsOpen(); }

@@ -934,6 +934,12 @@ void CKeybord_DLG::OnRowBox(int r) {
       return;
     }
     case kKindPickNeedle:
+      // Under the easing-amount tool only row "1" may be picked, and only
+      // while nothing is picked.
+      if (g_SubTool == 119 && (box->text() != QLatin1String("1") || g_ToolPickPending != 0)) {
+        box->setChecked(!nowChecked);
+        return;
+      }
       rows_.dispatch = 1;
       g_KeyboardPickedIndex = i;
       if (!g_ToolPickPending) {

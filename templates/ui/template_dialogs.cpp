@@ -7,6 +7,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFile>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -16,9 +17,15 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QSvgRenderer>
+#include <QPainter>
+#include <QPixmap>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdio>
+#include <map>
 
 #include "app/editor_globals.h"
 #include "app/message_tables.h"
@@ -82,6 +89,9 @@ std::string ChooseTemplateFile(QWidget* parent, bool open) {
   return chosen.toLocal8Bit().toStdString();
 }
 
+// Names of the button-sewing shapes: dialog text 22030 + pattern number.
+constexpr int kYvkShapeNameText = 22030;
+
 struct PageClass {
   int resource;
   const char* name;
@@ -122,16 +132,184 @@ const char* TemplatePropertyPage::ClassName(int kind, int resource) {
   }
 }
 
+namespace {
+
+// Texts of the page groups and the shape names (dialog text ids).
+constexpr int kKfnGroupText = CDlgTpKFN1::kTextBase + 20;   // 21920 ... 21928
+constexpr int kKfnSpeedUnitText = CDlgTpKFN1::kTextBase + 29;
+constexpr int kKfnFlowingOffsetText = CDlgTpKFN1::kTextBase + 30;  // left, right
+constexpr int kYvkGroupText = CDlgTpYVK1::kTextBase + 14;   // 22014 ... 22020
+
+// The group box a buttonhole slot sits in (text id, 0 none).
+int KfnGroup(int slot) {
+  if (slot == 21 || slot == 24 || slot == 25 || (slot >= 29 && slot <= 32)) return kKfnGroupText;
+  if (slot >= 26 && slot <= 28) return kKfnGroupText + 1;
+  if (slot >= 33 && slot <= 35) return kKfnGroupText + 2;
+  if (slot == 22 || slot == 23) return kKfnGroupText + 3;
+  if (slot >= 36 && slot <= 40) return kKfnGroupText + 4;
+  if (slot >= 41 && slot <= 44) return kKfnGroupText + 5;
+  if (slot >= 45 && slot <= 48) return kKfnGroupText + 6;
+  if (slot == 49 || slot == 50) return kKfnGroupText + 7;
+  if (slot >= 51 && slot <= 58) return kKfnGroupText + 8;
+  return 0;
+}
+
+// The group box of a button-sewing field, by its control.
+int YvkGroup(int editId) {
+  switch (editId) {
+    case 746: case 747: return kYvkGroupText;      // hole spacing
+    case 748: case 749: return kYvkGroupText + 1;  // first stitch
+    case 752: case 753: return kYvkGroupText + 2;  // needle drop
+    case 754: case 755: return kYvkGroupText + 3;  // scoop position
+    case 761: case 762: return kYvkGroupText + 4;  // area 1
+    case 763: case 764: return kYvkGroupText + 5;  // area 2
+    case 765: case 766: return kYvkGroupText + 6;  // area 3
+    default: return 0;
+  }
+}
+
+// The number a field's dimension carries in the pictures of its page
+// (scripts/make_template_pictures.py), 0 none.
+int FieldNumber(int kind, int page, int editId) {
+  struct Number {
+    int id, n;
+  };
+  static const Number kYvk[] = {{746, 1},  {747, 2},  {748, 3},  {749, 4},  {750, 5},  {751, 6},
+                                {752, 7},  {753, 8},  {754, 9},  {755, 10}, {759, 11}, {760, 12},
+                                {761, 13}, {762, 14}, {763, 15}, {764, 16}, {765, 17}, {766, 18}};
+  static const Number kKfnShape[] = {{742, 1}, {743, 2},  {744, 3},  {745, 4},  {748, 5},  {749, 6},
+                                     {750, 7}, {751, 8},  {752, 9},  {753, 10}, {754, 11}, {756, 12},
+                                     {759, 13}, {760, 14}, {764, 15}, {765, 16}};
+  static const Number kKfnUnderlay[] = {{772, 1}, {775, 2}, {777, 3}, {778, 4},
+                                        {779, 5}, {780, 6}, {781, 7}, {787, 8}};
+  static const Number kKfnStartEnd[] = {{802, 1}, {801, 2}, {803, 3}, {804, 4},
+                                        {805, 5}, {807, 6}, {808, 7}};
+  const auto find = [editId](const auto& table) {
+    for (const Number& n : table)
+      if (n.id == editId) return n.n;
+    return 0;
+  };
+  if (kind == kTemplateYvk) return find(kYvk);
+  switch (page) {
+    case 0: return find(kKfnShape);
+    case 1: return find(kKfnUnderlay);
+    case 2: return find(kKfnStartEnd);
+    default: return 0;
+  }
+}
+
+// The illustrations of a page (resources :/templates/NAME.svg).
+std::vector<QString> PagePictures(int kind, int resource, int page, int pattern) {
+  if (kind == kTemplateYvk) {
+    switch (resource) {
+      case 1096: case 1097: return {QStringLiteral("yvk_two_holes_vertical")};
+      case 1101: return {QStringLiteral("yvk_two_holes_horizontal")};
+      case 1102: return {QStringLiteral("yvk_three_holes_down")};
+      case 1103: return {QStringLiteral("yvk_three_holes_up")};
+      case 1104: case 1105: return {QStringLiteral("yvk_shank_wrapping")};
+      case 1106: return {QStringLiteral("yvk_shank_button"), QStringLiteral("yvk_shank_wrapping")};
+      case 1107: return {};
+      default: return {QStringLiteral("yvk_four_holes")};
+    }
+  }
+  switch (page) {
+    case 0: {
+      // The shape by its first end (half-moon drawn as round); the four
+      // patterns that are not offered have no picture.
+      if (pattern < 0 || pattern == 9 || pattern == 19 || pattern == 24 || pattern == 29) return {};
+      static const char* const kFirstEnd[30] = {
+          "square", "eyelet", "radial", "square", "eyelet", "radial", "round",  "round",
+          "round",  "round",  "square", "eyelet", "radial", "round",  "round",  "square",
+          "eyelet", "radial", "round",  "round",  "square", "eyelet", "radial", "round",
+          "round",  "square", "eyelet", "radial", "round",  "round"};
+      const char* bottom = pattern >= 25 && pattern <= 28 ? "flowing" : "bar";
+      return {QStringLiteral("kfn_%1_%2").arg(QLatin1String(kFirstEnd[pattern]), QLatin1String(bottom))};
+    }
+    case 1: return {QStringLiteral("kfn_underlay")};
+    case 2: return {QStringLiteral("kfn_start_end")};
+    default: return {};
+  }
+}
+
+// The badge numbers a picture shows.
+std::vector<int> PictureNumbers(const QByteArray& svg) {
+  std::vector<int> out;
+  static const QRegularExpression badge(QStringLiteral(">(\\d+)</text>"));
+  for (auto it = badge.globalMatch(QString::fromUtf8(svg)); it.hasNext();) out.push_back(it.next().captured(1).toInt());
+  return out;
+}
+
+}  // namespace
+
 TemplatePropertyPage::TemplatePropertyPage(QWidget* parent, int resource, int kind, int page,
-                                           const TemplateFieldDef* layout)
+                                           const TemplateFieldDef* layout, int pattern)
     : QWidget(parent), resource_(resource) {
   setObjectName(QString::fromLatin1(ClassName(kind, resource)));
-  auto* form = new QFormLayout(this);
+  auto* row = new QHBoxLayout(this);
+  auto* fields = new QVBoxLayout;
+  row->addLayout(fields, 1);
   const int textBase = kind == kTemplateKfn ? CDlgTpKFN1::kTextBase : CDlgTpYVK1::kTextBase;
+
+  // The pictures, and the numbers their dimensions carry.
+  std::vector<int> numbers;
+  auto* pictures = new QVBoxLayout;
+  for (const QString& name : PagePictures(kind, resource, page, pattern)) {
+    QFile file(QStringLiteral(":/templates/%1.svg").arg(name));
+    if (!file.open(QIODevice::ReadOnly)) continue;
+    const QByteArray svg = file.readAll();
+    for (int n : PictureNumbers(svg)) numbers.push_back(n);
+    // Drawn once at the page's pixel ratio (the pages are rebuilt with
+    // every shape change).
+    QSvgRenderer renderer(svg);
+    const qreal ratio = devicePixelRatioF();
+    QPixmap pixmap(QSize(240, 180) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    renderer.render(&painter, QRectF(0, 0, 240, 180));
+    painter.end();
+    auto* picture = new QLabel(this);
+    picture->setObjectName(QStringLiteral("picture_%1").arg(name));
+    picture->setPixmap(pixmap);
+    picture->setFixedSize(240, 180);
+    pictures->addWidget(picture);
+  }
+  if (pictures->count() > 0) {
+    pictures->addStretch(1);
+    row->addLayout(pictures);
+  } else {
+    delete pictures;
+  }
+
+  // Fields without a group go into one form where the first of them
+  // stands; each group box holds its own form.
+  std::map<int, QFormLayout*> forms;
+  const auto formOf = [&](int group) -> QFormLayout* {
+    auto it = forms.find(group);
+    if (it != forms.end()) return it->second;
+    auto* form = new QFormLayout;
+    if (group == 0) {
+      fields->addLayout(form);
+    } else {
+      auto* box = new QGroupBox(sq5::DialogText(group), this);
+      box->setObjectName(QStringLiteral("group_%1").arg(group));
+      box->setLayout(form);
+      fields->addWidget(box);
+      // The active-tension group shows the mode note at its top.
+      if (kind == kTemplateKfn && group == kKfnGroupText + 8) {
+        auto* note = new QLabel(box);
+        note->setObjectName(QStringLiteral("ctl737"));
+        form->addRow(note);
+      }
+    }
+    forms[group] = form;
+    return form;
+  };
+
   if (kind == kTemplateKfn && page == 0) {
     auto* title = new QLabel(this);
     title->setObjectName(QStringLiteral("ctl931"));
-    form->addRow(title);
+    formOf(0)->addRow(title);
   }
   // A page of resource 1107 has no fields; neither has a page whose layout
   // puts nothing on it.
@@ -139,11 +317,19 @@ TemplatePropertyPage::TemplatePropertyPage(QWidget* parent, int resource, int ki
     for (int i = 0; i < TemplateSlotCount(kind); ++i) {
       const TemplateFieldDef& f = layout[i];
       if (f.kind == 255 || f.kind == 3 || f.kind == 4 || f.page != page) continue;
-      const QString label = sq5::DialogText(f.label);
+      int labelText = f.label;
+      // The flowing bar-tack pages name their two offsets so.
+      if (kind == kTemplateKfn && pattern >= 25 && pattern <= 28 && (i == 10 || i == 11))
+        labelText = kKfnFlowingOffsetText + (i - 10);
+      QString label = sq5::DialogText(labelText);
+      const int number = f.radio ? 0 : FieldNumber(kind, page, f.editId);
+      if (number > 0 && std::find(numbers.begin(), numbers.end(), number) != numbers.end())
+        label = QStringLiteral("(%1) ").arg(number) + label;
+      QFormLayout* form = formOf(kind == kTemplateKfn ? KfnGroup(i) : YvkGroup(f.editId));
       if (f.radio) {
         auto* box = new QWidget(this);
-        auto* row = new QHBoxLayout(box);
-        row->setContentsMargins(0, 0, 0, 0);
+        auto* buttons = new QHBoxLayout(box);
+        buttons->setContentsMargins(0, 0, 0, 0);
         auto* group = new QButtonGroup(box);
         group->setObjectName(QStringLiteral("group%1").arg(f.radioIds[0]));
         for (int b = 0; b < f.limit; ++b) {
@@ -153,7 +339,7 @@ TemplatePropertyPage::TemplatePropertyPage(QWidget* parent, int resource, int ki
           auto* radio = new QRadioButton(sq5::DialogText(text), box);
           radio->setObjectName(QStringLiteral("ctl%1").arg(f.radioIds[b]));
           group->addButton(radio, b);
-          row->addWidget(radio);
+          buttons->addWidget(radio);
         }
         const bool isSwitch = (kind == kTemplateYvk && f.number == 16) || (kind == kTemplateKfn && f.number == 1);
         if (isSwitch)
@@ -171,22 +357,27 @@ TemplatePropertyPage::TemplatePropertyPage(QWidget* parent, int resource, int ki
       ++fields_;
     }
   }
+  // The speed group carries its unit.
+  if (auto it = forms.find(kKfnGroupText + 7); kind == kTemplateKfn && it != forms.end())
+    it->second->addRow(new QLabel(sq5::DialogText(kKfnSpeedUnitText), this));
   if (fields_ == 0 && !(kind == kTemplateKfn && page == 0))
-    form->addRow(new QLabel(sq5::DialogText(textBase + kTxNoFields), this));
+    formOf(0)->addRow(new QLabel(sq5::DialogText(textBase + kTxNoFields), this));
   // The notes: the marble width (button sewing, shank page) and the
-  // active-tension mode (buttonhole, knife page).
+  // active-tension mode (buttonhole, knife page; in its group when the page
+  // has one).
   if (kind == kTemplateYvk && resource == 1106) {
     auto* note = new QLineEdit(this);
     note->setObjectName(QStringLiteral("ctl738"));
     note->setReadOnly(true);
     note->setAlignment(Qt::AlignCenter);
-    form->addRow(note);
+    fields->addWidget(note);
   }
-  if (kind == kTemplateKfn && page == 3) {
+  if (kind == kTemplateKfn && page == 3 && findChild<QLabel*>(QStringLiteral("ctl737")) == nullptr) {
     auto* note = new QLabel(this);
     note->setObjectName(QStringLiteral("ctl737"));
-    form->addRow(note);
+    formOf(0)->addRow(note);
   }
+  fields->addStretch(1);
 }
 
 // ---- The dialogs ------------------------------------------------------------------
@@ -221,8 +412,10 @@ TemplateDialog::TemplateDialog(QWidget* parent, int kind)
     const int count = ComboCount(kind, s);
     for (int c = 0; c < count; ++c) {
       const TemplateShapeDef* row = ShapeForCombo(kind, s, c, nullptr);
+      // Button-sewing shapes by their names (22030 + pattern), the
+      // buttonhole shapes by theirs (text block 12530).
       QString text = kind == kTemplateKfn ? sq5::UiText(GetShapeNameText(row->pattern))
-                                          : QStringLiteral("%1").arg(row->pattern, 2, 10, QLatin1Char('0'));
+                                          : sq5::DialogText(kYvkShapeNameText + row->pattern);
       combo->addItem(text);
     }
     combo->setCurrentIndex(s == series_ && saved.combo < count ? saved.combo : 0);
@@ -293,7 +486,7 @@ int TemplateDialog::CreatePages(int mode, int keep) {
   const int pageCount = kind_ == kTemplateKfn ? 4 : 2;
   const int tabTexts[2][4] = {{1, 2, 3, 4}, {5, 6, 0, 0}};
   for (int p = 0; p < pageCount; ++p) {
-    auto* page = new TemplatePropertyPage(tabs_, row_->pages[p], kind_, p, layout_);
+    auto* page = new TemplatePropertyPage(tabs_, row_->pages[p], kind_, p, layout_, row_->pattern);
     connect(page, &TemplatePropertyPage::PageEvent, this, [this](int e) { OnPageEvent(e); });
     pages_.push_back(page);
     tabs_->addTab(page, sq5::UiText(GetTemplateTabText(tabTexts[kind_ == kTemplateKfn ? 0 : 1][p])));

@@ -23,7 +23,10 @@ class TemplatePropertyPage : public QWidget {
   Q_OBJECT
 
  public:
-  TemplatePropertyPage(QWidget* parent, int resource, int kind, int page, const TemplateFieldDef* layout);
+  // `pattern`: the shape's pattern number (its pictures and, on the flowing
+  // bar-tack pages, the labels of the two offsets).
+  TemplatePropertyPage(QWidget* parent, int resource, int kind, int page, const TemplateFieldDef* layout,
+                       int pattern);
   int resource() const { return resource_; }
   bool hasFields() const { return fields_ > 0; }
   // The page class of a page resource of a model.

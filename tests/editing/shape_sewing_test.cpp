@@ -20,6 +20,7 @@
 #include "editing/join_neighbours.h"
 #include "editing/sewing_attributes.h"
 #include "editing/sewing_creation.h"
+#include "editing/sewing_input_tools.h"
 #include "editing/shape_input_tool.h"
 #include "editing/shapes.h"
 #include "kernel/compound_drops.h"
@@ -341,6 +342,79 @@ TEST_F(ShapeSewingTest, CompoundCurvesAreSewnWithTheKernelsCompoundDrops) {
   EXPECT_EQ(doc.shapeList.GetCount(), 2);  // the second sewing is on a copy
   EXPECT_EQ(zigzag->pointCodes.front(), 0);
   EXPECT_EQ(zigzag->pointCodes.back(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Each accepted point of shape input, feed and point sewing is
+// acknowledged with one standard beep; a refused point gives the refusal
+// beep instead. A finished shape resets an open coordinate window's rows.
+TEST_F(ShapeSewingTest, AcceptedPointsBeepAndAFinishedShapeResetsTheCoordinateWindow) {
+  struct Case {
+    const char* what;
+    int state, sub;
+    void (*click)();
+    std::vector<IntPoint> clicks;
+    int accepted, refused;
+  };
+  const std::vector<Case> cases = {
+      {"polyline", 100, 1, &sq5::ShapeInputClick, {{0, 0}, {50, 0}, {50, 0}, {80, 20}}, 3, 1},
+      {"point sequence", 100, 9, &sq5::ShapeInputClick, {{0, 0}, {30, 0}}, 2, 0},
+      {"point sewing", 110, 21, &sq5::PointSewingClick, {{0, 0}, {20, 0}, {5000, 0}}, 2, 1},
+      {"feed from the origin", 110, 20, &sq5::FeedInputClick, {{0, 0}, {300, 40}}, 2, 0},
+      {"feed away from every end", 110, 20, &sq5::FeedInputClick, {{700, 700}}, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sq5::ResetEditingState();
+    g_InputPointCount = 0;
+    host.beeps = host.standardBeeps = 0;
+    g_ToolState = c.state;
+    g_SubTool = c.sub;
+    g_SubTool2 = 0;
+    for (IntPoint p : c.clicks) {
+      g_InputPointX = g_InputPointZoomedX = p.x;
+      g_InputPointY = g_InputPointZoomedY = p.y;
+      c.click();
+    }
+    EXPECT_EQ(host.standardBeeps, c.accepted);
+    EXPECT_EQ(host.beeps, c.refused);
+    EXPECT_EQ(g_InputPointCount, c.accepted);
+  }
+
+  // The coordinate window is open and takes the shape's points: the finish
+  // empties its rows and tells the view not to refill them.
+  int resets = 0;
+  sq5_test::Scripted().inputAids().keyboardInputAccepted = [](int kind) { return kind == 3 ? 1 : 0; };
+  sq5_test::Scripted().inputAids().resetKeyboardRows = [&](int keepFocus) {
+    EXPECT_EQ(keepFocus, 0);
+    ++resets;
+  };
+  sq5::ResetEditingState();
+  g_InputPointCount = 0;
+  Tool(1);
+  Click(0, 0);
+  Click(100, 0);
+  ASSERT_EQ(sq5::FinishShapeInput(), 0);
+  EXPECT_EQ(resets, 1);
+  EXPECT_EQ(sq5::g_EditRefused, 2);
+  // A circle finishes itself on its third click, with the same reset.
+  Tool(2);
+  Click(0, 0);
+  Click(50, 50);
+  Click(100, 0);
+  EXPECT_EQ(g_InputPointCount, 0);
+  EXPECT_EQ(resets, 2);
+  // With the window closed nothing is reset and the flag stays as checked.
+  sq5_test::Scripted().inputAids().keyboardInputAccepted = [](int) { return 0; };
+  Tool(1);
+  Click(0, 100);
+  Click(100, 100);
+  ASSERT_EQ(sq5::FinishShapeInput(), 0);
+  EXPECT_EQ(resets, 2);
+  EXPECT_EQ(sq5::g_EditRefused, 0);
 }
 
 }  // namespace

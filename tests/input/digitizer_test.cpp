@@ -279,6 +279,38 @@ TEST_F(DigitizerMode, JumpFilterAndButtonsFourAndEight) {
   EXPECT_EQ(tool.clicks.size(), 1u);
 }
 
+TEST_F(DigitizerMode, FirstPacketAfterIdleSurvivesAnInactiveWindow) {
+  // The cursor rests 150 mm from the tablet's zero. Its first packet after
+  // the idle link arrives while another window is active and is thrown
+  // away with the rest; the samples taken once the window is active again
+  // must still be taken over, or the mode never starts tracing.
+  BeginDigitizerCalibration(100);
+  DigitizerSample first;
+  first.x = 1500;
+  first.y = 1500;
+  first.afterIdle = true;
+  DigitizerSample pressed = first;
+  pressed.afterIdle = false;
+  pressed.button = 1;
+  DropDigitizerSamples({first, pressed, pressed});
+  EXPECT_TRUE(pointer.empty());
+  Sample(0, 1500, 1500);
+  ASSERT_EQ(pointer.size(), 1u);
+  EXPECT_TRUE(Same(pointer.back(), {1500, 1500}));
+  // The press made meanwhile did not act; the next one takes the origin.
+  EXPECT_EQ(g_DigitizerModeState.calibState, 0);
+  Press(1, 1500, 1500);
+  EXPECT_EQ(g_DigitizerModeState.calibState, 1);
+  EXPECT_TRUE(Same(g_DigitizerModeState.origin, {1500, 1500}));
+  // Only the first sample passes so: the filter works again after it.
+  Sample(0, 2600, 1500);
+  EXPECT_EQ(pointer.size(), 1u);
+  // Dropped samples without an idle packet leave the filter closed.
+  DropDigitizerSamples({pressed});
+  Sample(0, 2600, 1500);
+  EXPECT_EQ(pointer.size(), 1u);
+}
+
 TEST_F(DigitizerMode, LayerOffsetIsAddedToClicks) {
   g_ActiveLayer = 2;
   g_Layer2Offset = {200, -50};

@@ -170,12 +170,23 @@ TEST(RomLink, EchoCorruptionAndSilence) {
   EXPECT_EQ(ReadRomDirectory(bench.target, 11, &memory), kRomMsgLink);
   EXPECT_EQ(bench.target.detail, "FM");  // the first typed command after the attention
 
+  // A writer that answers the attention and then stays silent never
+  // echoes the next command: that is a link fault (246) naming the
+  // command, not a time-out.
   WriterOptions silent;
   silent.silentAfterLines = 1;  // answers the attention only
   Bench quiet(silent);
-  EXPECT_EQ(ReadRomDirectory(quiet.target, 11, &memory), kRomMsgTimeout);
+  EXPECT_EQ(ReadRomDirectory(quiet.target, 11, &memory), kRomMsgLink);
+  EXPECT_EQ(quiet.target.detail, "FM");
   EXPECT_EQ(quiet.use.callsAfterClose.load(), 0);
   EXPECT_TRUE(quiet.use.closed.load());
+
+  // The time-out (177) is for a writer that echoes but never shows its
+  // prompt.
+  WriterOptions promptless;
+  promptless.noPrompt = true;
+  Bench mute(promptless);
+  EXPECT_EQ(ReadRomDirectory(mute.target, 11, &memory), kRomMsgTimeout);
 }
 
 // Three patterns stored, listed, read back, replaced, packed, deleted and

@@ -182,7 +182,7 @@ void SimulatedRomWriter::OnLine(const std::string& line) {
     default: break;
   }
   if (line.empty()) {
-    Reply("\r\n" + prompt);
+    Reply(options_.noPrompt ? "\r\n" : "\r\n" + prompt);
   } else if (line == "FM") {
     const char* format = options_.starPrompt ? (options_.dumpList ? "05" : "00")
                                              : (options_.dumpList ? "Data format : Dump list"

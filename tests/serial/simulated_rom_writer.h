@@ -23,6 +23,7 @@ struct WriterOptions {
   std::string errorText;
   int corruptEchoAt = -1;   // the n-th typed character is echoed wrongly
   int silentAfterLines = -1;  // stop answering after this many command lines
+  bool noPrompt = false;      // the attention line is echoed without a prompt
   bool errorWithPrompt = false;  // the end of received data answered "Sum check error" + prompt
 };
 

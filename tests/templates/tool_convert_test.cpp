@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "app/current_setting_block.h"
 #include "app/document.h"
+#include "app/pattern_header.h"
 #include "app/elements.h"
 #include "templates/tool_convert.h"
 #include "tests/templates/template_fixture.h"
@@ -67,6 +69,10 @@ class ToolConvert : public TemplateFixture {
 };
 
 TEST_F(ToolConvert, FeedFromTheOriginThenPointSewingSplitOnSpeed) {
+  // The sewing conditions before the run differ from what it builds.
+  g_CurrentSewingSpeed = 2500;
+  g_CurrentFeedSpeed = 7;
+  g_CurrentFeedPitch = g_PitchFeed + 1000;
   Stream s = Begin();
   s.Point(false, 120, 40, 1, 0)
       .Point(true, 120, 40, 1, 1000)
@@ -88,6 +94,11 @@ TEST_F(ToolConvert, FeedFromTheOriginThenPointSewingSplitOnSpeed) {
   EXPECT_EQ(e[2]->AttributeAs<CAtrPntSew>()->speed, 100);
   EXPECT_EQ(e[2]->startPoint, (IntPoint{140, 40}));
   EXPECT_EQ(e[2]->endPoint, (IntPoint{150, 40}));
+  // The conditions keep the values of the last elements built: the feed's
+  // pitch and speed code, the last point sewing's speed.
+  EXPECT_EQ(g_CurrentSewingSpeed, 100);
+  EXPECT_EQ(g_CurrentFeedSpeed, 0);
+  EXPECT_EQ(g_CurrentFeedPitch, g_PitchFeed);
 }
 
 TEST_F(ToolConvert, StitchFirstGivesNoFeedAndCommandsHangAtTheirPoints) {

@@ -19,6 +19,7 @@ class ScriptedHost : public ToolHost {
   ~ScriptedHost() override { SetToolHost(nullptr); }
 
   void Beep() override { ++beeps; }
+  void StandardBeep() override { ++standardBeeps; }
   int ShowMessage(int k, const std::string& text) override {
     messages.push_back(k);
     messageTexts.push_back(text);
@@ -55,6 +56,7 @@ class ScriptedHost : public ToolHost {
   int ScrollBarExtent() const override { return 16; }
 
   int beeps = 0;
+  int standardBeeps = 0;
   int redraws = 0;
   std::vector<int> messages;
   std::vector<std::string> messageTexts;

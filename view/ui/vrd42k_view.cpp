@@ -140,6 +140,11 @@ void CVRD42KView::Beep() {
   QApplication::beep();
 }
 
+void CVRD42KView::StandardBeep() {
+  ++standardBeeps_;
+  QApplication::beep();
+}
+
 int CVRD42KView::ShowMessage(int k, const std::string& text) {
   messages_.push_back(k);
   return sq5::ShowMessageBox(this, text, kAppCaption, sq5::kMbOk);

@@ -45,12 +45,15 @@ class CVRD42KView : public QAbstractScrollArea, public sq5::ToolHost {
   // The canvas as last painted (tests, screenshots).
   const QImage& canvas() const { return canvas_; }
   int beepCount() const { return beeps_; }
+  // Standard beeps of accepted input points (not counted as refusals).
+  int standardBeepCount() const { return standardBeeps_; }
   // Message numbers shown (messages and confirmations), oldest first.
   const std::vector<int>& shownMessages() const { return messages_; }
   bool startupQueued() const { return startupQueued_; }
 
   // ToolHost.
   void Beep() override;
+  void StandardBeep() override;
   int ShowMessage(int k, const std::string& text) override;
   int AskConfirmation(int k, const std::string& text, int buttons) override;
   int RunDialog(int d) override;
@@ -102,6 +105,7 @@ class CVRD42KView : public QAbstractScrollArea, public sq5::ToolHost {
   bool syncingScrollBars_ = false;
   bool leftDown_ = false;
   int beeps_ = 0;
+  int standardBeeps_ = 0;
   std::vector<int> messages_;
 };
 

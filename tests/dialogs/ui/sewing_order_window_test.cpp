@@ -106,4 +106,59 @@ TEST_F(SewingOrderWindowTest, ADragMovesTheElementWithItsBackTacksInOneUndoStep)
   EXPECT_FALSE(window.isVisible());
 }
 
+
+// A drag held at the bottom edge of a list that shows only a few items
+// scrolls it item by item (the 500 ms timer), so an element can be dropped
+// on an item that was out of sight; the insertion mark's timer redraws
+// only when the item under the cursor changed. Both timers end with the
+// drop.
+TEST_F(SewingOrderWindowTest, ADragHeldAtTheEdgeScrollsToItemsOutOfSight) {
+  std::vector<CSewing*> elements;
+  for (int i = 0; i < 12; ++i) elements.push_back(AppendSewing(doc, {{i * 100, 0}, {i * 100 + 50, 0}}));
+
+  sq5::CSewingOrderDlg window(nullptr);
+  window.resize(220, 330);
+  window.Open();
+  QApplication::processEvents();
+  sq5::CSewingOrderList* list = window.list();
+  ASSERT_EQ(list->count(), 12);
+  QWidget* viewport = list->viewport();
+  const QRect area = viewport->rect();
+  ASSERT_FALSE(area.contains(list->visualItemRect(list->item(11)).center()));
+
+  const QPoint from = list->visualItemRect(list->item(1)).center();
+  Mouse(viewport, QEvent::MouseButtonPress, from);
+  ASSERT_TRUE(list->dragging());
+  EXPECT_TRUE(list->timersRunning());
+  const QPoint edge(area.center().x(), area.bottom() - 2);
+  Mouse(viewport, QEvent::MouseMove, edge);
+  // Each tick brings the next item into view, up to the last one.
+  for (int tick = 0; tick < 20 && !area.contains(list->visualItemRect(list->item(11)).center()); ++tick)
+    list->OnScrollTimer();
+  ASSERT_TRUE(area.contains(list->visualItemRect(list->item(11)).center()));
+  list->OnMarkTimer();
+  // Dropped on the last item: the element goes behind it, to the end.
+  const QPoint last = list->visualItemRect(list->item(11)).center();
+  Mouse(viewport, QEvent::MouseMove, last);
+  Mouse(viewport, QEvent::MouseButtonRelease, last);
+  EXPECT_FALSE(list->dragging());
+  EXPECT_FALSE(list->timersRunning());
+  EXPECT_EQ(Order().back(), elements[1]);
+  EXPECT_EQ(Order().size(), 12u);
+
+  // Held at the top edge it scrolls back up, one item a tick.
+  list->scrollToBottom();
+  QApplication::processEvents();
+  const QPoint pressAt = list->visualItemRect(list->item(10)).center();
+  Mouse(viewport, QEvent::MouseButtonPress, pressAt);
+  ASSERT_TRUE(list->dragging());
+  Mouse(viewport, QEvent::MouseMove, QPoint(area.center().x(), area.top() + 2));
+  for (int tick = 0; tick < 20 && !area.contains(list->visualItemRect(list->item(0)).center()); ++tick)
+    list->OnScrollTimer();
+  EXPECT_TRUE(area.contains(list->visualItemRect(list->item(0)).center()));
+  Mouse(viewport, QEvent::MouseButtonRelease, QPoint(area.right() + 50, area.top() + 2));
+  EXPECT_FALSE(list->timersRunning());
+  window.Close();
+}
+
 }  // namespace

@@ -19,7 +19,9 @@
 #include "tests/view_ui/frame_fixture.h"
 #include "view/command_router.h"
 #include "view/tool.h"
+#include "view/paint_state.h"
 #include "view/tool_table.h"
+#include "view/view_globals.h"
 
 namespace {
 
@@ -283,6 +285,103 @@ TEST_F(KeyboardWindowTest, InsertIntoFullTablesIsRefusedWithMessage92) {
   EXPECT_EQ(boxes[0], GetMessageText(92));
   EXPECT_EQ(g_InputPointCount, sq5::kMaxInputPoints);
   EXPECT_EQ(sq5::g_InputPoints[sq5::kMaxInputPoints].x, 5120);
+}
+
+
+
+TEST_F(KeyboardWindowTest, MoveSetRowsShowTheirMarksAndTakeATypedTarget) {
+  for (const int sub : {46, 47}) {
+    SCOPED_TRACE(sub);
+    frame->action(cmd::kPointSewing)->trigger();
+    // The button was left checked by the round before: pressed again.
+    if (g_ToolState != 110) frame->action(cmd::kPointSewing)->trigger();
+    CKeybord_DLG* w = Open();
+    ASSERT_NE(w, nullptr);
+    for (auto [x, y] : {std::pair{"0", "0"}, {"3", "3.5"}, {"6", "1.5"}, {"9", "3.5"}}) TypePoint(w, x, y);
+    Button(w, 1)->click();
+    ASSERT_EQ(g_CurElementKind, 2);
+    const CSewing* e = g_EditDoc->sewingList.GetAt(g_CurSewingPos);
+    ASSERT_EQ(e->needleCount, 4);
+    sq5::SetToolState(120, sub);
+    g_ToolStep = 2;
+    w->ResetKeyboardRows(0);
+    // Rows 2 and 3 picked: the selection (46), or the range from 2 to 3 (47).
+    w->RowBox(1)->click();
+    if (sub == 47) Button(w, 1)->click();  // the range start fixed
+    w->RowBox(2)->click();
+    Button(w, 1)->click();  // the selection fixed, or the range end
+    ASSERT_EQ(g_ToolStep, 3);
+    const sq5::KeyboardRowList& rows = w->rows();
+    EXPECT_EQ(rows.current, 1);
+    EXPECT_EQ(rows.rows[1].state, sq5::PosXY::kAnchor);
+    EXPECT_EQ(rows.rows[2].state, sq5::PosXY::kNewOrMoveSet);
+    EXPECT_EQ(rows.rows[0].state, sq5::PosXY::kPlain);
+    // The set is shown checked; only the anchor's row may be typed in.
+    EXPECT_TRUE(w->RowBox(1)->isChecked());
+    EXPECT_TRUE(w->RowBox(2)->isChecked());
+    EXPECT_FALSE(w->RowBox(0)->isChecked());
+    EXPECT_FALSE(w->RowX(1)->isReadOnly());
+    EXPECT_TRUE(w->RowX(2)->isReadOnly());
+    // A target typed into the anchor's row moves the set by the offset.
+    Type(w->RowX(1), QStringLiteral("4"));
+    Type(w->RowY(1), QStringLiteral("3.5"));
+    std::vector<IntPoint> points{e->startPoint};
+    for (size_t i = 1; i < e->steps.size(); ++i)
+      points.push_back({points.back().x + e->steps[i].x, points.back().y + e->steps[i].y});
+    EXPECT_TRUE(Same(points, {{0, 0}, {40, 35}, {70, 15}, {90, 35}}));
+    EXPECT_EQ(g_ToolStep, 2);
+    // The next round makes an element of its own with a new window.
+    delete w;
+  }
+}
+
+TEST_F(KeyboardWindowTest, DeleteRowsAreCheckedAndEscDropsTheSelection) {
+  frame->action(cmd::kPointSewing)->trigger();
+  CKeybord_DLG* w = Open();
+  ASSERT_NE(w, nullptr);
+  for (auto [x, y] : {std::pair{"0", "0"}, {"3", "3.5"}, {"6", "1.5"}, {"9", "3.5"}}) TypePoint(w, x, y);
+  Button(w, 1)->click();
+  frame->action(cmd::kDeleteNeedlePoint)->trigger();
+  // Points picked in the view are shown checked too.
+  w->RowBox(2)->click();
+  w->RowBox(3)->click();
+  EXPECT_EQ(g_InputPointCount, 2);
+  const sq5::KeyboardRowList& rows = w->rows();
+  EXPECT_EQ(rows.current, 2);
+  EXPECT_EQ(rows.rows[2].state, sq5::PosXY::kToDelete);
+  EXPECT_EQ(rows.rows[3].state, sq5::PosXY::kToDelete);
+  EXPECT_TRUE(w->RowBox(2)->isChecked());
+  EXPECT_TRUE(w->RowBox(3)->isChecked());
+  EXPECT_FALSE(w->RowBox(1)->isChecked());
+  EXPECT_TRUE(w->RowX(2)->isReadOnly());
+  Button(w, CKeybord_DLG::kEsc)->click();
+  EXPECT_EQ(g_InputPointCount, 0);
+  EXPECT_FALSE(w->RowBox(2)->isChecked());
+}
+
+// Under the easing-amount tool only the row "1" may be picked, and only
+// while nothing is picked.
+TEST_F(KeyboardWindowTest, EasingAmountTakesOnlyTheFirstRow) {
+  frame->action(cmd::kPointSewing)->trigger();
+  CKeybord_DLG* w = Open();
+  ASSERT_NE(w, nullptr);
+  for (auto [x, y] : {std::pair{"0", "0"}, {"3", "3.5"}, {"6", "1.5"}}) TypePoint(w, x, y);
+  Button(w, 1)->click();
+  // The easing-amount tool picking its needle point (its dialog is not
+  // run here).
+  sq5::SetToolState(50, 119);
+  w->FillKeyboardRowsFromSelection(-1);
+  g_ToolPickPending = 0;
+  w->RowBox(1)->click();
+  EXPECT_FALSE(w->RowBox(1)->isChecked());
+  EXPECT_EQ(g_ToolPickPending, 0);
+  w->RowBox(0)->click();
+  EXPECT_TRUE(w->RowBox(0)->isChecked());
+  EXPECT_EQ(g_ToolPickPending, 1);
+  EXPECT_EQ(g_CurNeedleIndex, 0);
+  // Once picked, even row "1" is not taken again.
+  w->RowBox(0)->click();
+  EXPECT_TRUE(w->RowBox(0)->isChecked());
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -15,6 +18,7 @@
 #include <functional>
 #include <optional>
 
+#include "app/current_setting_block.h"
 #include "app/document.h"
 #include "app/editor_globals.h"
 #include "app/command_ids.h"
@@ -110,6 +114,11 @@ class TemplateCommand : public sq5_test::TemplateFixture {
 
 TEST_F(TemplateCommand, ButtonSewingShapeFieldsOkGiveElements) {
   UseModel(kTemplateYvk);
+  std::vector<int> editMenu;
+  sq5_test::ScriptedMenuState menus;
+  menus.setEditMenuState = [&](int mode) { editMenu.push_back(mode); };
+  sq5::Editor().Install(menus);
+  g_CurrentSewingSpeed = 12345;
   RunCommand([&](TemplateDialog* d) {
     // Flat sewing, its first shape (pattern 14), two passes.
     d->findChild<QRadioButton*>(QStringLiteral("ctl735"))->click();
@@ -117,12 +126,22 @@ TEST_F(TemplateCommand, ButtonSewingShapeFieldsOkGiveElements) {
     EditOf(d, 745)->setText(QStringLiteral("2"));
     d->OnOK();
   });
+  sq5::Editor().Uninstall(menus);
   EXPECT_TRUE(numbered_->shown.empty()) << numbered_->shown.front();
   EXPECT_EQ(g_TemplateState.pendingState, 2);
   EXPECT_EQ(g_TemplateState.templatePresent, 1);
   EXPECT_EQ(g_TemplateState.current.ShapeNumber(), 14);
   EXPECT_GE(doc_.sewingList.GetCount(), 1);
   EXPECT_EQ(doc_.shapeList.GetCount(), 5);  // four holes and the button
+  // The run leaves the edit menu as after an opened pattern and the
+  // sewing speed of its last point sewing as the current one.
+  ASSERT_FALSE(editMenu.empty());
+  EXPECT_EQ(editMenu.back(), 2);
+  const CSewing* lastStitches = nullptr;
+  for (const CSewing* e : doc_.sewingList)
+    if (e->kind == kSewPoint) lastStitches = e;
+  ASSERT_NE(lastStitches, nullptr);
+  EXPECT_EQ(g_CurrentSewingSpeed, lastStitches->AttributeAs<CAtrPntSew>()->speed);
 }
 
 TEST_F(TemplateCommand, ButtonholeShapeFieldsOkGiveElements) {
@@ -476,6 +495,81 @@ TEST_F(TemplateCommand, OrdinaryModelDoesNothing) {
   sq5::Editor().templates().TemplateCommand();
   EXPECT_FALSE(opened);
   EXPECT_TRUE(numbered_->shown.empty());
+}
+
+
+// The label a page's form shows for a field, empty when none.
+QString LabelOf(QWidget* field) {
+  for (QWidget* w = field->parentWidget(); w != nullptr; w = w->parentWidget()) {
+    for (QFormLayout* form : w->findChildren<QFormLayout*>())
+      if (auto* label = qobject_cast<QLabel*>(form->labelForField(field))) return label->text();
+  }
+  return {};
+}
+
+// What a user sees of the pages: the button shapes by name, the group
+// boxes, the illustrations whose numbered dimensions the field labels
+// repeat, and the flowing bar-tack offsets under their own labels.
+TEST_F(TemplateCommand, PagesShowShapeNamesGroupsAndIllustrations) {
+  UseModel(kTemplateYvk);
+  RunCommand([&](TemplateDialog* d) {
+    for (const char* series : {"ctl727", "ctl735"}) {
+      d->findChild<QRadioButton*>(QLatin1String(series))->click();
+      QComboBox* combo = d->shapeCombo();
+      ASSERT_GT(combo->count(), 0);
+      for (int i = 0; i < combo->count(); ++i) {
+        bool number = false;
+        combo->itemText(i).toInt(&number);
+        EXPECT_FALSE(number || combo->itemText(i).isEmpty()) << series << " " << i;
+      }
+    }
+    // Flat sewing, four holes: the picture, the hole-spacing group and the
+    // numbered labels.
+    ASSERT_EQ(d->currentRow()->pattern, 14);
+    QWidget* page = d->tabs()->widget(0);
+    EXPECT_NE(page->findChild<QLabel*>(QStringLiteral("picture_yvk_four_holes")), nullptr);
+    EXPECT_NE(page->findChild<QGroupBox*>(QStringLiteral("group_22014")), nullptr);
+    EXPECT_TRUE(LabelOf(EditOf(d, 748)).startsWith(QStringLiteral("(3) "))) << LabelOf(EditOf(d, 748)).toStdString();
+    EXPECT_FALSE(LabelOf(EditOf(d, 745)).startsWith(QStringLiteral("(")));
+    d->OnCancel();
+  });
+
+  UseModel(kTemplateKfn);
+  RunCommand([&](TemplateDialog* d) {
+    QComboBox* combo = d->shapeCombo();
+    int withPicture = 0;
+    bool flowingSeen = false;
+    for (int i = 0; i < combo->count(); ++i) {
+      combo->setCurrentIndex(i);
+      d->OnShapeChange();
+      const int pattern = d->currentRow()->pattern;
+      QWidget* shapePage = d->tabs()->widget(0);
+      bool pictured = false;
+      for (QLabel* l : shapePage->findChildren<QLabel*>())
+        pictured = pictured || l->objectName().startsWith(QStringLiteral("picture_kfn_"));
+      withPicture += pictured ? 1 : 0;
+      if (pattern >= 25 && pattern <= 28) {
+        flowingSeen = true;
+        EXPECT_EQ(LabelOf(EditOf(d, 752)), QStringLiteral("(9) Flowing bar-tack offset, left (mm)"));
+        EXPECT_EQ(LabelOf(EditOf(d, 753)), QStringLiteral("(10) Flowing bar-tack offset, right (mm)"));
+      }
+    }
+    EXPECT_TRUE(flowingSeen);
+    EXPECT_EQ(withPicture, combo->count());
+    // The fixed pages' group boxes and pictures.
+    for (int group : {21920, 21921, 21922, 21923})
+      EXPECT_NE(d->tabs()->widget(1)->findChild<QGroupBox*>(QStringLiteral("group_%1").arg(group)), nullptr);
+    EXPECT_NE(d->tabs()->widget(1)->findChild<QLabel*>(QStringLiteral("picture_kfn_underlay")), nullptr);
+    for (int group : {21924, 21925})
+      EXPECT_NE(d->tabs()->widget(2)->findChild<QGroupBox*>(QStringLiteral("group_%1").arg(group)), nullptr);
+    for (int group : {21926, 21927, 21928})
+      EXPECT_NE(d->tabs()->widget(3)->findChild<QGroupBox*>(QStringLiteral("group_%1").arg(group)), nullptr);
+    // The active-tension note stays at the top of its group.
+    auto* tension = d->tabs()->widget(3)->findChild<QGroupBox*>(QStringLiteral("group_21928"));
+    ASSERT_NE(tension, nullptr);
+    EXPECT_NE(tension->findChild<QLabel*>(QStringLiteral("ctl737")), nullptr);
+    d->OnCancel();
+  });
 }
 
 }  // namespace
