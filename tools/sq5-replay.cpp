@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QEventLoop>
 #include <QPushButton>
 #include <QFileDialog>
 #include <QKeyEvent>
@@ -180,6 +181,11 @@ void CheckLine(const Line& line) {
     if (w[1].empty() || w[2].empty()) throw BadScript{line.number, "setting SECTION KEY VALUE"};
   } else if (verb == "restart" || verb == "deactivate" || verb == "activate") {
     need(1, 1);
+  } else if (verb == "wait") {
+    need(2, 2);
+    int ms = 0;
+    if (!ToInt(w[1], &ms) || ms < 1 || ms > 30000)
+      throw BadScript{line.number, "wait MS: 1 to 30000 milliseconds"};
   } else if (verb == "launcher") {
     if (w.size() == 2 && w[1] == "cancel") return;
     if (w.size() != 3 || (w[1] != "new" && w[1] != "open"))
@@ -552,6 +558,7 @@ class Replay {
     else if (verb == "setting") Setting(w[1], w[2], w[3]);
     else if (verb == "restart") Restart();
     else if (verb == "deactivate") Deactivate();
+    else if (verb == "wait") Wait(Int(w[1]));
     else if (verb == "activate") active_ = true;
     else if (verb == "expect") Expect(w);
     Settle();
@@ -844,6 +851,14 @@ class Replay {
     Attach();
     viewMessagesAtBox_ = 0;
     seenShown_ = shown_.size();
+  }
+
+  // Time passes while the editor runs on: what a device sends on its own
+  // (digitizer packets) is taken meanwhile.
+  static void Wait(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
   }
 
   // A modeless window closed by its close box.

@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "serial/pty_pair.h"
 #include "serial/simulated_machine.h"
@@ -89,6 +93,45 @@ TEST_F(SerialScenario, OnlineTransferSendsTheEditedPatternToThePortOfTheSettings
   EXPECT_EQ(RunProgram(bin_ + "sq5-convert --model UXM-2516 " + received.string() + " " +
                        (folder_ / "back.SQD").string()),
             0);
+}
+
+// A digitizer on the controlling side of a pty: 5-byte packets, the button
+// pressed and released at one spot, then at another 10 mm beside it, in
+// turn until stopped.
+class PressingDigitizer {
+ public:
+  explicit PressingDigitizer(int fd) : fd_(fd), thread_([this] { Loop(); }) {}
+  ~PressingDigitizer() {
+    stop_ = true;
+    thread_.join();
+  }
+
+ private:
+  void Loop() {
+    for (int step = 0; !stop_.load(); step = (step + 1) % 4) {
+      const bool pressed = step % 2 == 0;
+      const int x = step < 2 ? 300 : 400, y = 200;  // digitizer units (0.1 mm)
+      const uint8_t packet[5] = {static_cast<uint8_t>(0x40 | (pressed ? 1 << 2 : 0)),
+                                 static_cast<uint8_t>(x % 64), static_cast<uint8_t>(x / 64),
+                                 static_cast<uint8_t>(y % 64), static_cast<uint8_t>(y / 64)};
+      sq5test::WriteAll(fd_, packet, sizeof packet, stop_);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  int fd_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// Digitizer input played offscreen: the main frame counts as the active
+// window while the script runs, so the digitizer reader takes its packets,
+// and throws them away after `deactivate`.
+TEST_F(SerialScenario, DigitizerPacketsAreTakenOnlyWhileTheFrameCountsAsActive) {
+  PtyPair pty;
+  ASSERT_TRUE(pty.ok());
+  PressingDigitizer digitizer(pty.master());
+  const fs::path script = Script("digitizer_active_frame", pty.path(), "UXM-2516");
+  EXPECT_EQ(RunProgram(bin_ + "sq5-replay " + script.string()), 0);
 }
 
 }  // namespace
