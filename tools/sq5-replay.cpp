@@ -15,10 +15,12 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QEventLoop>
 #include <QPushButton>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QSpinBox>
@@ -26,7 +28,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,8 +40,10 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/command_ids.h"
@@ -52,6 +58,7 @@
 #include "app/model_table.h"
 #include "app/settings.h"
 #include "app/settings_profile.h"
+#include "app/undo.h"
 #include "platform/code_page.h"
 #include "shell/frame_factory.h"
 #include "shell/main_frame.h"
@@ -169,6 +176,22 @@ void CheckLine(const Line& line) {
     for (size_t i = 2; i < w.size(); ++i)
       if (w[i].find('=') == std::string::npos || w[i].front() == '=')
         throw BadScript{line.number, "not a field=value pair: '" + w[i] + "'"};
+  } else if (verb == "setting") {
+    need(4, 4);
+    if (w[1].empty() || w[2].empty()) throw BadScript{line.number, "setting SECTION KEY VALUE"};
+  } else if (verb == "restart" || verb == "deactivate" || verb == "activate") {
+    need(1, 1);
+  } else if (verb == "wait") {
+    need(2, 2);
+    int ms = 0;
+    if (!ToInt(w[1], &ms) || ms < 1 || ms > 30000)
+      throw BadScript{line.number, "wait MS: 1 to 30000 milliseconds"};
+  } else if (verb == "launcher") {
+    if (w.size() == 2 && w[1] == "cancel") return;
+    if (w.size() != 3 || (w[1] != "new" && w[1] != "open"))
+      throw BadScript{line.number, "launcher new MODEL|open FILE|cancel"};
+  } else if (verb == "close") {
+    need(2, 2);
   } else if (verb == "expect") {
     if (w.size() < 2) throw BadScript{line.number, "expect what?"};
     const std::string& what = w[1];
@@ -177,6 +200,7 @@ void CheckLine(const Line& line) {
     else if (what == "beeps") { need(3, 3); number(2); }
     else if (what == "tool") { need(4, 5); for (size_t i = 2; i < w.size(); ++i) number(i); }
     else if (what == "points") { need(3, 3); number(2); }
+    else if (what == "undo") { need(4, 4); number(2); number(3); }
     else if (what == "pointer") {
       need(3, 3);
       if (w[2] != "on" && w[2] != "off") throw BadScript{line.number, "pointer on|off"};
@@ -199,16 +223,43 @@ void CheckLine(const Line& line) {
   }
 }
 
+// Splits a line into words at blanks. A double-quoted part belongs to the
+// word it is in (blanks and '#' inside it are kept, the quotes dropped;
+// \" and \\ stand for a quote and a backslash there); '#' outside quotes
+// starts a comment.
+std::vector<std::string> SplitWords(const std::string& text, int number) {
+  std::vector<std::string> words;
+  size_t i = 0;
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+  while (i < text.size()) {
+    while (i < text.size() && blank(text[i])) ++i;
+    if (i >= text.size() || text[i] == '#') break;
+    std::string word;
+    bool quoted = false;
+    for (; i < text.size() && (quoted || (!blank(text[i]) && text[i] != '#')); ++i) {
+      const char c = text[i];
+      if (c == '"') {
+        quoted = !quoted;
+      } else if (quoted && c == '\\' && i + 1 < text.size() &&
+                 (text[i + 1] == '"' || text[i + 1] == '\\')) {
+        word += text[++i];
+      } else {
+        word += c;
+      }
+    }
+    if (quoted) throw BadScript{number, "a quote is not closed"};
+    words.push_back(std::move(word));
+  }
+  return words;
+}
+
 std::vector<Line> ReadScript(const std::string& path) {
   std::ifstream in(path);
   if (!in) throw BadScript{0, "cannot read " + path};
   std::vector<Line> lines;
   std::string text;
   for (int number = 1; std::getline(in, text); ++number) {
-    if (const size_t hash = text.find('#'); hash != std::string::npos) text.resize(hash);
-    std::istringstream words(text);
-    Line line{number, {}};
-    for (std::string word; words >> word;) line.words.push_back(word);
+    Line line{number, SplitWords(text, number)};
     if (line.words.empty()) continue;
     CheckLine(line);
     lines.push_back(std::move(line));
@@ -254,20 +305,230 @@ std::string PatternDump(const std::string& path) {
   return result;
 }
 
+// What stops a run at once from inside the editor's own event loops (an
+// unanswered window, a line that does not end): the failed line on stderr,
+// the run's folder removed, status 1.
+struct RunAbort {
+  std::string script;
+  fs::path work;
+  std::mutex mutex;
+  std::string window;  // the class of the modal window open, if any
+
+  [[noreturn]] void Fail(int number, const std::string& why) {
+    std::fprintf(stderr, "%s:%d: %s\n", script.c_str(), number, why.c_str());
+    std::error_code error;
+    fs::remove_all(work, error);
+    std::_Exit(1);
+  }
+};
+
+// A line that has not ended after this long fails (a window the editor
+// waits on that no line can answer, a link that never ends).
+constexpr auto kLineLimit = std::chrono::seconds(60);
+// A modal window with buttons that no answer was given for fails its line
+// after this long; a window that closes by itself within it is no failure.
+constexpr auto kUnansweredLimit = std::chrono::milliseconds(2000);
+
+// Fails the line that is running when it takes longer than kLineLimit.
+class LineClock {
+ public:
+  explicit LineClock(RunAbort* abort) : abort_(abort), thread_([this] { Loop(); }) {}
+  ~LineClock() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+  }
+  void Start(int line) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    line_ = line;
+    deadline_ = std::chrono::steady_clock::now() + kLineLimit;
+    wake_.notify_all();
+  }
+  void Stop() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    line_ = 0;
+  }
+
+ private:
+  void Loop() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!stop_) {
+      if (line_ == 0) {
+        wake_.wait(lock);
+        continue;
+      }
+      if (wake_.wait_until(lock, deadline_) == std::cv_status::timeout && line_ != 0 && !stop_ &&
+          std::chrono::steady_clock::now() >= deadline_) {
+        std::string window;
+        {
+          std::lock_guard<std::mutex> w(abort_->mutex);
+          window = abort_->window;
+        }
+        abort_->Fail(line_, "the line did not end within " +
+                                std::to_string(kLineLimit.count()) + " s" +
+                                (window.empty() ? std::string() : " (open window: " + window + ")"));
+      }
+    }
+  }
+
+  RunAbort* abort_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool stop_ = false;
+  int line_ = 0;
+  std::chrono::steady_clock::time_point deadline_;
+  std::thread thread_;
+};
+
+// The name a window is known by in scripts and failures: its object name
+// (the editor's windows carry their class name), else its class.
+std::string WindowName(const QWidget* window) {
+  const QString name = window->objectName();
+  return name.isEmpty() || name.startsWith(QLatin1String("qt_")) ? window->metaObject()->className()
+                                                                   : name.toStdString();
+}
+
+// The message and confirmation numbers whose text a shown text is: the
+// text itself, or with its conversions (%d, %.3f, %s ...) filled, or
+// followed by more (a detail, a name) when no text matches whole.
+class MessageTexts {
+ public:
+  void Load() {
+    patterns_.clear();
+    const auto add = [this](TextTable table, int count) {
+      for (int k = 0; k < count; ++k) {
+        if (table == nullptr || table[k] == nullptr) continue;
+        Pattern p = Compile(table[k]);
+        p.number = k;
+        if (p.literal >= 2) patterns_.push_back(std::move(p));
+      }
+    };
+    add(g_MessageTable, 600);
+    add(g_ConfirmTable, 180);
+  }
+
+  std::vector<int> Match(const std::string& text) const {
+    std::vector<int> whole, started, inside;
+    size_t longestStart = 0, longestInside = 0;
+    const auto keep = [](const Pattern& p, std::vector<int>* list, size_t* longest) {
+      if (p.literal > *longest) list->clear();
+      *longest = p.literal;
+      list->push_back(p.number);
+    };
+    for (const Pattern& p : patterns_) {
+      if (Matches(p.parts, 0, text, 0, false)) {
+        whole.push_back(p.number);
+      } else if (!whole.empty()) {
+        continue;
+      } else if (p.literal >= longestStart && Matches(p.parts, 0, text, 0, true)) {
+        keep(p, &started, &longestStart);
+      } else if (started.empty() && p.literal >= longestInside) {
+        // A text behind a mark of its own ("[Layer 2]").
+        for (size_t at = 1; at < text.size(); ++at) {
+          if (Matches(p.parts, 0, text, at, true)) {
+            keep(p, &inside, &longestInside);
+            break;
+          }
+        }
+      }
+    }
+    return !whole.empty() ? whole : !started.empty() ? started : inside;
+  }
+
+ private:
+  // Literal pieces of a text; an empty piece between two is a conversion.
+  struct Pattern {
+    std::vector<std::string> parts;  // literal, conversion marker "", literal, ...
+    size_t literal = 0;
+    int number = 0;
+  };
+
+  static Pattern Compile(const char* text) {
+    Pattern p;
+    std::string piece;
+    for (const char* c = text; *c != '\0'; ++c) {
+      if (*c != '%') {
+        piece += *c;
+        continue;
+      }
+      if (c[1] == '%') {
+        piece += '%';
+        ++c;
+        continue;
+      }
+      const char* end = c + 1;
+      while (*end != '\0' && std::strchr("-+ #0123456789.lh", *end) != nullptr) ++end;
+      if (*end == '\0' || std::strchr("diouxXfFeEgGcs", *end) == nullptr) {
+        piece += *c;
+        continue;
+      }
+      p.literal += piece.size();
+      p.parts.push_back(std::move(piece));
+      piece.clear();
+      p.parts.emplace_back();  // the conversion
+      c = end;
+    }
+    p.literal += piece.size();
+    p.parts.push_back(std::move(piece));
+    return p;
+  }
+
+  // parts alternate literal, conversion, literal, ... (even indexes are
+  // literals); a conversion takes any text.
+  static bool Matches(const std::vector<std::string>& parts, size_t i, const std::string& text,
+                      size_t at, bool prefix) {
+    if (i == parts.size()) return prefix || at == text.size();
+    if (i % 2 == 0) {
+      if (text.compare(at, parts[i].size(), parts[i]) != 0) return false;
+      return Matches(parts, i + 1, text, at + parts[i].size(), prefix);
+    }
+    for (size_t end = at; end <= text.size(); ++end)
+      if (Matches(parts, i + 1, text, end, prefix)) return true;
+    return false;
+  }
+
+  std::vector<Pattern> patterns_;
+};
+
+// An answer given ahead of the window it is for, in the order of the
+// lines: a dialog's, or the start window's.
+struct Answer {
+  int line = 0;
+  bool launcher = false;
+  std::vector<std::string> words;  // dialog: ok|cancel, FIELD=VALUE...; launcher: new M|open F|cancel
+};
+
+// The editor's main frame, made and ended as the program starts and ends.
+class EditorRun {
+ public:
+  EditorRun(fs::path programFolder, fs::path work)
+      : programFolder_(std::move(programFolder)), work_(std::move(work)) {}
+  ~EditorRun() { End(); }
+
+  // Starts the editor (the first time with a new settings file, which the
+  // start writes as a first start does); false with the reason.
+  bool Start(std::string* error);
+  // The program ends: the frame closes without its questions.
+  void End();
+  CMainFrame* frame() const { return frame_.get(); }
+
+ private:
+  fs::path programFolder_;
+  fs::path work_;
+  std::unique_ptr<CMainFrame> frame_;
+};
+
 class Replay {
  public:
-  Replay(CMainFrame* frame, fs::path scriptFolder, fs::path work)
-      : frame_(frame), view_(frame->view()), folder_(std::move(scriptFolder)),
-        work_(std::move(work)) {
-    sq5::SetMessageBoxHandler([this](void*, const std::string&, const std::string&, int buttons) {
-      if (boxAnswers_.empty()) return buttons == sq5::kMbYesNo || buttons == sq5::kMbYesNoCancel
-                                         ? static_cast<int>(sq5::kIdYes)
-                                         : static_cast<int>(sq5::kIdOk);
-      const int answer = boxAnswers_.front();
-      boxAnswers_.pop_front();
-      return answer;
-    });
-    QObject::connect(&watch_, &QTimer::timeout, [this] { AnswerModal(); });
+  Replay(EditorRun* run, RunAbort* abort, fs::path scriptFolder, fs::path work)
+      : run_(run), abort_(abort), folder_(std::move(scriptFolder)), work_(std::move(work)) {
+    Attach();
+    sq5::SetMessageBoxHandler([this](void* owner, const std::string& text, const std::string&,
+                                     int buttons) { return OnMessageBox(owner, text, buttons); });
+    QObject::connect(&watch_, &QTimer::timeout, [this] { Watch(); });
     watch_.start(5);
   }
   ~Replay() { sq5::SetMessageBoxHandler({}); }
@@ -275,6 +536,8 @@ class Replay {
   void Run(const Line& line) {
     const auto& w = line.words;
     const std::string& verb = w[0];
+    line_ = line.number;
+    KeepFrameActive();
     if (verb == "model") Model(w[1]);
     else if (verb == "open") Open(Path(w[1]));
     else if (verb == "subpattern") SubPattern(Path(w[1]));
@@ -288,25 +551,37 @@ class Replay {
     else if (verb == "key") Key(w[1]);
     else if (verb == "type") Type(w[1], w[2], w[3]);
     else if (verb == "press") Press(w[1], w[2]);
+    else if (verb == "close") CloseWindow(w[1]);
     else if (verb == "answer") boxAnswers_.push_back(AnswerNames().at(w[1]));
-    else if (verb == "dialog") dialogAnswers_.push_back(DialogAnswer(w));
+    else if (verb == "dialog") answers_.push_back({line.number, false, DialogAnswer(w)});
+    else if (verb == "launcher") answers_.push_back({line.number, true, {w.begin() + 1, w.end()}});
+    else if (verb == "setting") Setting(w[1], w[2], w[3]);
+    else if (verb == "restart") Restart();
+    else if (verb == "deactivate") Deactivate();
+    else if (verb == "wait") Wait(Int(w[1]));
+    else if (verb == "activate") active_ = true;
     else if (verb == "expect") Expect(w);
     Settle();
-    if (!unexpected_.empty()) {
-      const std::string why = unexpected_;
-      unexpected_.clear();
-      throw Failure{why};
-    }
+    KeepFrameActive();
   }
 
   // Answers still queued at the end.
-  size_t PendingAnswers() const { return boxAnswers_.size() + dialogAnswers_.size(); }
+  size_t PendingAnswers() const { return boxAnswers_.size() + answers_.size(); }
 
  private:
   static int Int(const std::string& text) {
     int v = 0;
     ToInt(text, &v);
     return v;
+  }
+
+  // The frame and view of the editor run (anew after a restart).
+  void Attach() {
+    frame_ = run_->frame();
+    view_ = frame_->view();
+    seenViewMessages_ = 0;
+    seenBeeps_ = 0;
+    texts_.Load();
   }
 
   // The answer of a "dialog" line; a field value "@/name" is a file of the
@@ -336,49 +611,158 @@ class Replay {
     }
   }
 
-  // A modal window: answered by the next queued dialog answer from the
-  // event loop (so that an answer may open a window of its own).
-  void AnswerModal() {
+  // Every message box of the editor, whatever shows it: its message or
+  // confirmation numbers (by its text; the view's own number too), then
+  // the script's answer or the first button.
+  int OnMessageBox(void* owner, const std::string& text, int buttons) {
+    Shown shown;
+    shown.text = text;
+    shown.numbers = texts_.Match(text);
+    const std::vector<int>& byView = view_->shownMessages();
+    if (owner == view_ && byView.size() > viewMessagesAtBox_) shown.numbers.push_back(byView.back());
+    viewMessagesAtBox_ = byView.size();
+    shown_.push_back(std::move(shown));
+    if (boxAnswers_.empty())
+      return buttons == sq5::kMbYesNo || buttons == sq5::kMbYesNoCancel ? static_cast<int>(sq5::kIdYes)
+                                                                        : static_cast<int>(sq5::kIdOk);
+    const int answer = boxAnswers_.front();
+    boxAnswers_.pop_front();
+    return answer;
+  }
+
+  // While a script runs the main frame is the active window, as when a
+  // user works in it, unless a line said `deactivate`; a modal window or
+  // another window of the editor that is active stays so.
+  void KeepFrameActive() {
+    if (frame_ == nullptr || QApplication::activeModalWidget() != nullptr) return;
+    if (!active_) {
+      if (QApplication::activeWindow() == frame_) QApplication::setActiveWindow(nullptr);
+      return;
+    }
+    if (QApplication::activeWindow() == nullptr) QApplication::setActiveWindow(frame_);
+  }
+
+  void Deactivate() {
+    active_ = false;
+    if (QApplication::activeWindow() != nullptr) QApplication::setActiveWindow(nullptr);
+  }
+
+  // Runs every few milliseconds, in whatever event loop is running: the
+  // modal window open is answered by the next answer given, or fails its
+  // line when none was given.
+  void Watch() {
+    KeepFrameActive();
     QWidget* modal = QApplication::activeModalWidget();
+    {
+      std::lock_guard<std::mutex> lock(abort_->mutex);
+      abort_->window = modal != nullptr ? WindowName(modal) : std::string();
+    }
     // A window whose OK is being pressed is busy with what it started (a
     // generator run serves the window while it waits): it is not answered
     // again before the press returns.
-    if (modal == nullptr || acting_ || modal == pressing_) return;
-    acting_ = true;
-    QPointer<QWidget> target(modal);
-    QMetaObject::invokeMethod(modal, [this, target] {
-      acting_ = false;
-      if (!target || !target->isVisible()) return;
-      auto* dialog = qobject_cast<QDialog*>(target.data());
-      if (dialogAnswers_.empty()) {
-        unexpected_ = std::string("a window no line answers: ") + target->metaObject()->className();
-        if (dialog) dialog->reject();
-        else target->close();
-        return;
+    if (modal == nullptr || acting_ || modal == pressing_) {
+      if (modal == nullptr) unanswered_ = nullptr;
+      return;
+    }
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    if ((box != nullptr && !boxAnswers_.empty()) || (box == nullptr && !answers_.empty())) {
+      acting_ = true;
+      QPointer<QWidget> target(modal);
+      QMetaObject::invokeMethod(&watch_, [this, target] {
+        acting_ = false;
+        if (target && target->isVisible()) AnswerModal(target);
+      }, Qt::QueuedConnection);
+      return;
+    }
+    // A window without a button (a transfer's progress) closes by itself;
+    // the line limit stops it when it does not.
+    if (modal->findChild<QAbstractButton*>() == nullptr) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (unanswered_ != modal) {
+      unanswered_ = modal;
+      unansweredSince_ = now;
+      return;
+    }
+    if (now - unansweredSince_ >= kUnansweredLimit)
+      abort_->Fail(line_, "a window no line answers: " + WindowName(modal));
+  }
+
+  // A modal window answered by the next answer given for it.
+  void AnswerModal(QWidget* target) {
+    if (auto* box = qobject_cast<QMessageBox*>(target)) {
+      const int answer = boxAnswers_.front();
+      boxAnswers_.pop_front();
+      const QMessageBox::StandardButton which = answer == sq5::kIdYes     ? QMessageBox::Yes
+                                                : answer == sq5::kIdNo    ? QMessageBox::No
+                                                : answer == sq5::kIdCancel ? QMessageBox::Cancel
+                                                                           : QMessageBox::Ok;
+      if (QAbstractButton* b = box->button(which)) b->click();
+      else abort_->Fail(line_, "the message box " + WindowName(box) + " has no such button");
+      return;
+    }
+    const Answer answer = answers_.front();
+    answers_.pop_front();
+    const bool isLauncher = WindowName(target) == "BUTTON_DLG";
+    if (answer.launcher != isLauncher)
+      abort_->Fail(line_, WindowName(target) + " opened, but the next answer (line " +
+                              std::to_string(answer.line) + ") is for " +
+                              (answer.launcher ? "the start window" : "a dialog"));
+    if (isLauncher) {
+      AnswerLauncher(target, answer);
+      return;
+    }
+    // A field may be a button that opens a dialog of its own (Save of the
+    // template dialog): that one takes the next answer meanwhile.
+    QPointer<QDialog> dialog = qobject_cast<QDialog*>(target);
+    QPointer<QWidget> alive(target);
+    const std::vector<std::string>& words = answer.words;
+    for (size_t i = 1; i < words.size() && alive; ++i) {
+      const size_t eq = words[i].find('=');
+      if (!SetField(target, words[i].substr(0, eq), words[i].substr(eq + 1)))
+        abort_->Fail(line_, "no field '" + words[i].substr(0, eq) + "' in " + WindowName(target) +
+                                " (answer of line " + std::to_string(answer.line) + ")");
+    }
+    if (dialog == nullptr || !dialog->isVisible()) return;
+    // OK is pressed as a user presses it: the dialog's own OK button
+    // (its checks and the values it writes) or the OK of its button box,
+    // or accept() without one.
+    QAbstractButton* okButton = dialog->findChild<QAbstractButton*>(QStringLiteral("ctl1"));
+    if (okButton == nullptr)
+      if (auto* box = dialog->findChild<QDialogButtonBox*>()) okButton = box->button(QDialogButtonBox::Ok);
+    if (words[0] == "ok" && okButton != nullptr) {
+      pressing_ = target;
+      okButton->click();
+      pressing_ = nullptr;
+    } else if (words[0] == "ok") {
+      QMetaObject::invokeMethod(dialog, "accept");
+    } else {
+      dialog->reject();
+    }
+  }
+
+  // The start window: New with the new-pattern dialog answered for the
+  // model, Open with the file dialog answered with the file, or closed
+  // (it comes back, and takes the next answer).
+  void AnswerLauncher(QWidget* launcher, const Answer& answer) {
+    const std::string& what = answer.words[0];
+    if (what == "cancel") {
+      qobject_cast<QDialog*>(launcher)->reject();
+      return;
+    }
+    if (what == "new") {
+      try {
+        answers_.push_front({answer.line, false, NewPatternAnswer(answer.words[1])});
+      } catch (const Failure& failure) {
+        abort_->Fail(line_, failure.why);
       }
-      std::vector<std::string> answer = dialogAnswers_.front();
-      dialogAnswers_.pop_front();
-      for (size_t i = 1; i < answer.size(); ++i) {
-        const size_t eq = answer[i].find('=');
-        if (!SetField(target, answer[i].substr(0, eq), answer[i].substr(eq + 1)))
-          unexpected_ = "no field '" + answer[i].substr(0, eq) + "' in " +
-                        target->metaObject()->className();
-      }
-      if (dialog == nullptr) return;
-      // OK is pressed as a user presses it: the dialog's own OK button
-      // (its checks and the values it writes) or the OK of its button box,
-      // or accept() without one.
-      QAbstractButton* okButton = dialog->findChild<QAbstractButton*>(QStringLiteral("ctl1"));
-      if (okButton == nullptr)
-        if (auto* box = dialog->findChild<QDialogButtonBox*>()) okButton = box->button(QDialogButtonBox::Ok);
-      if (answer[0] == "ok" && okButton != nullptr) {
-        pressing_ = target;
-        okButton->click();
-        pressing_ = nullptr;
-      }
-      else if (answer[0] == "ok") QMetaObject::invokeMethod(dialog, "accept");
-      else dialog->reject();
-    }, Qt::QueuedConnection);
+    } else {
+      const std::string path = Path(answer.words[1]);
+      if (!fs::exists(path)) abort_->Fail(line_, "no file " + path);
+      answers_.push_front({answer.line, false, {"ok", "fileNameEdit=" + path}});
+    }
+    auto* button = launcher->findChild<QAbstractButton*>(what == "new" ? QStringLiteral("button394") : QStringLiteral("button397"));
+    if (button == nullptr) abort_->Fail(line_, "the start window has no " + what + " button");
+    button->click();
   }
 
   // Fills a field found by its object name as a user does: text fields,
@@ -411,9 +795,10 @@ class Replay {
     return false;
   }
 
-  // The new-pattern dialog answered as a user answers it: the model's kind,
-  // then the model, with the edit size the dialog shows for it.
-  void Model(const std::string& name) {
+  // The answer of the new-pattern dialog for a model (its model name or
+  // its index in the model table): the model's kind, then the model, with
+  // the edit size the dialog shows for it.
+  static std::vector<std::string> NewPatternAnswer(const std::string& name) {
     int index = -1;
     for (int i = 0; i < g_ModelCount && index < 0; ++i)
       if (name == g_ModelTable[i].modelName) index = i;
@@ -421,10 +806,15 @@ class Replay {
         name.size() < 6 && std::stoi(name) < g_ModelCount)
       index = std::stoi(name);
     if (index < 0) throw Failure{"no model " + name + " in the model table"};
-    // Its own dialog first: an answer given before the line is for the
-    // template dialog that a template-sewing model opens after it.
-    dialogAnswers_.push_front({"ok", "ctl414=" + sq5::Cp932ToUtf8(g_ModelTable[index].kindName),
-                               "ctl417=" + std::to_string(index)});
+    return {"ok", "ctl414=" + sq5::Cp932ToUtf8(g_ModelTable[index].kindName),
+            "ctl417=" + std::to_string(index)};
+  }
+
+  // The new-pattern dialog answered as a user answers it. Its own dialog
+  // first: an answer given before the line is for the template dialog that
+  // a template-sewing model opens after it.
+  void Model(const std::string& name) {
+    answers_.push_front({line_, false, NewPatternAnswer(name)});
     Trigger(sq5::cmd::kFileNew, "model");
   }
 
@@ -432,16 +822,62 @@ class Replay {
     if (!fs::exists(path)) throw Failure{"no file " + path};
     // Its own dialog first, as for `model`: an answer given before the
     // line is for the template dialog that parameter data opens after it.
-    dialogAnswers_.push_front({"ok", "fileNameEdit=" + path});
+    answers_.push_front({line_, false, {"ok", "fileNameEdit=" + path}});
     Trigger(sq5::cmd::kFileOpen, "open");
     if (std::string(g_DataFilePath) != path) throw Failure{"the pattern was not opened: " + path};
+  }
+
+  // A value written into the run's settings file, as a user edits it
+  // between two runs of the editor; "@/NAME" is a path of the run's folder.
+  // The editor reads most values when it uses them; what it reads only at
+  // its start needs a `restart` after.
+  void Setting(const std::string& section, const std::string& key, const std::string& value) {
+    const std::string v = value.rfind("@/", 0) == 0 ? Path(value) : value;
+    if (WriteProfileString(section.c_str(), key.c_str(), v.c_str()) == 0)
+      throw Failure{"the settings file could not be written (" + GetProfileName() + ")"};
+  }
+
+  // The editor ends and starts again on the same settings file and run
+  // folder; the script goes on with `model` or `open`.
+  void Restart() {
+    if (QApplication::activeModalWidget() != nullptr) throw Failure{"a window is open"};
+    answers_.clear();
+    boxAnswers_.clear();
+    frame_ = nullptr;
+    view_ = nullptr;
+    run_->End();
+    std::string error;
+    if (!run_->Start(&error)) throw Failure{"the editor did not start again: " + error};
+    Attach();
+    viewMessagesAtBox_ = 0;
+    seenShown_ = shown_.size();
+  }
+
+  // Time passes while the editor runs on: what a device sends on its own
+  // (digitizer packets) is taken meanwhile.
+  static void Wait(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+
+  // A modeless window closed by its close box.
+  void CloseWindow(const std::string& name) {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (!top->isVisible() || top == frame_ || WindowName(top) != name) continue;
+      if (top->isModal()) throw Failure{name + " is modal: a dialog line answers it"};
+      top->close();
+      QApplication::processEvents();
+      return;
+    }
+    throw Failure{"no open window " + name};
   }
 
   // Add sub-pattern with its file dialog answered with the path; the
   // placement must have started.
   void SubPattern(const std::string& path) {
     if (!fs::exists(path)) throw Failure{"no file " + path};
-    dialogAnswers_.push_back({"ok", "fileNameEdit=" + path});
+    answers_.push_back({line_, false, {"ok", "fileNameEdit=" + path}});
     Trigger(sq5::cmd::kAddSubPattern, "subpattern");
     if (g_ToolState != 30) throw Failure{"the sub-pattern was not added: " + path};
   }
@@ -554,7 +990,7 @@ class Replay {
   template <class W>
   W* WindowControl(const std::string& window, const std::string& name) {
     for (QWidget* top : QApplication::topLevelWidgets()) {
-      if (!top->isVisible() || top->objectName() != QString::fromStdString(window)) continue;
+      if (!top->isVisible() || WindowName(top) != window) continue;
       if (W* control = top->findChild<W*>(QString::fromStdString(name))) return control;
     }
     throw Failure{"no " + name + " in an open " + window};
@@ -586,14 +1022,19 @@ class Replay {
     const std::string& what = w[1];
     const auto fail = [](const std::string& why) { throw Failure{why}; };
     if (what == "message" || what == "no-message") {
-      const std::vector<int>& shown = view_->shownMessages();
-      std::vector<int> fresh(shown.begin() + static_cast<long>(std::min(seenMessages_, shown.size())),
-                             shown.end());
-      seenMessages_ = shown.size();
+      // Every box shown since the last look, with the numbers its text is.
+      std::vector<int> fresh;
       std::string list;
-      for (int k : fresh) list += " " + std::to_string(k);
+      for (size_t i = seenShown_; i < shown_.size(); ++i) {
+        const Shown& box = shown_[i];
+        fresh.insert(fresh.end(), box.numbers.begin(), box.numbers.end());
+        std::string numbers;
+        for (int k : box.numbers) numbers += (numbers.empty() ? "" : "/") + std::to_string(k);
+        list += " " + (numbers.empty() ? "'" + sq5::Cp932ToUtf8(box.text) + "'" : numbers);
+      }
+      seenShown_ = shown_.size();
       if (what == "no-message") {
-        if (!fresh.empty()) fail("messages shown:" + list);
+        if (!fresh.empty() || !list.empty()) fail("messages shown:" + list);
         return;
       }
       for (size_t i = 2; i < w.size(); ++i) {
@@ -611,6 +1052,21 @@ class Replay {
       if (g_ToolState != state || g_SubTool != sub || (sub2Given && g_SubTool2 != Int(w[4])))
         fail("tool " + std::to_string(g_ToolState) + " " + std::to_string(g_SubTool) + " " +
              std::to_string(g_SubTool2));
+    } else if (what == "undo") {
+      // The steps Undo and Redo can still take: the snapshots below the
+      // current one, and the redo steps kept.
+      // A greyed command has none.
+      const int32_t* counters = g_UndoState[sq5::ActiveUndoLayer()];
+      const QAction* undoAction = frame_->action(sq5::cmd::kEditUndo);
+      const QAction* redoAction = frame_->action(sq5::cmd::kEditRedo);
+      const int undo = g_UndoAvailable != 0 && undoAction != nullptr && undoAction->isEnabled()
+                           ? std::max(0, counters[sq5::kUndoSteps] + 1)
+                           : 0;
+      const int redo = g_RedoAvailable != 0 && redoAction != nullptr && redoAction->isEnabled()
+                           ? std::max(0, static_cast<int>(counters[sq5::kUndoRedoSteps]))
+                           : 0;
+      if (undo != Int(w[2]) || redo != Int(w[3]))
+        fail("undo " + std::to_string(undo) + " redo " + std::to_string(redo));
     } else if (what == "points") {
       if (g_InputPointCount != Int(w[2])) fail(std::to_string(g_InputPointCount) + " input points");
     } else if (what == "pointer") {
@@ -686,17 +1142,30 @@ class Replay {
     if (found != index) throw Failure{"current element is number " + std::to_string(found)};
   }
 
-  CMainFrame* frame_;
-  CVRD42KView* view_;
+  EditorRun* run_;
+  RunAbort* abort_;
+  CMainFrame* frame_ = nullptr;
+  CVRD42KView* view_ = nullptr;
   fs::path folder_;
   fs::path work_;
   QTimer watch_;
   bool acting_ = false;
   QPointer<QWidget> pressing_;
   std::deque<int> boxAnswers_;
-  std::deque<std::vector<std::string>> dialogAnswers_;
-  std::string unexpected_;
-  size_t seenMessages_ = 0;
+  std::deque<Answer> answers_;
+  struct Shown {
+    std::string text;
+    std::vector<int> numbers;
+  };
+  std::vector<Shown> shown_;
+  size_t seenShown_ = 0;
+  size_t seenViewMessages_ = 0;
+  size_t viewMessagesAtBox_ = 0;
+  MessageTexts texts_;
+  int line_ = 0;
+  bool active_ = true;
+  QPointer<QWidget> unanswered_;
+  std::chrono::steady_clock::time_point unansweredSince_;
   int seenBeeps_ = 0;
 };
 
@@ -706,29 +1175,73 @@ fs::path ProgramFolder(const char* argv0) {
   return (error ? fs::absolute(argv0) : self).parent_path();
 }
 
-// The editor as the start-up leaves it with a new empty pattern: settings
-// in a folder of this run's own, the English bundle and the model table of
-// the program's folder.
-bool StartEditor(const fs::path& programFolder, const fs::path& work, std::string* error) {
-  SetProfileName((work / "SQ-5v5.INI").string());
+// The editor as its start leaves it with a new empty pattern, without the
+// start window: settings in the run's own folder (written as a first start
+// writes them when there are none yet), the English bundle and the model
+// table of the program's folder.
+bool EditorRun::Start(std::string* error) {
+  SetProfileName((work_ / "SQ-5v5.INI").string());
   sq5::ResetRegisteredState();  // every subsystem's state, the tables and the model table
   sq5::ResetEditorContext();
-  const std::string bundle = (programFolder / "SQ-5_ENG.rcc").string();
+  const std::string bundle = (programFolder_ / "SQ-5_ENG.rcc").string();
   if (!sq5::ActiveLanguageLibrary().Load(bundle, error)) return false;
   sq5::SetCurrentUiCodePage(sq5::ActiveLanguageLibrary().codePage());
   if (LoadMessageTables() != 0) {
     *error = "the message tables of " + bundle + " could not be read";
     return false;
   }
-  sq5::SetModelMasterFolder(programFolder.string());
+  sq5::SetModelMasterFolder(programFolder_.string());
   if (LoadModelMaster() != 0 || g_ModelCount == 0) {
-    *error = "no model table in " + programFolder.string();
+    *error = "no model table in " + programFolder_.string();
     return false;
   }
-  const fs::path workFolder = work / "work001";
+  const fs::path workFolder = work_ / "work001";
   fs::create_directories(workFolder);
   std::strncpy(g_WorkFolder, workFolder.c_str(), sizeof g_WorkFolder - 1);
+  frame_.reset(static_cast<CMainFrame*>(CreateMainFrame()));
+  frame_->resize(1200, 800);
+  // As the start: the settings read, the template control files (and the
+  // generators) beside the program, the first-run settings written, the
+  // folders and names the settings give.
+  LoadMachineOutputSettings(g_Layer1Doc);
+  if (sq5::Editor().templates().LoadControlFiles() == -1) {
+    *error = "the template control files of " + programFolder_.string() + " could not be read";
+    End();
+    return false;
+  }
+  sq5::Editor().machineDataOutput().CheckDataFolderWritable();
+  WriteDefaultProfile();
+  EnsureBitmapWhiteDefaults();
+  GetHdDataFolder();
+  LoadRomFileNames();
+  g_BrowseAgain = 0;
+  g_MediaDriveWork = GetProfileInt("MEDIA", "MEDIA_DRIVE_WK", 0);
+  // The start window is not shown: the script starts with a model or a
+  // file.
+  g_StartupDone = 1;
+  frame_->show();
+  frame_->view()->OnInitialUpdate();
+  // The second layer's document, which the start makes with the machine
+  // settings: without it nothing could be drawn on layer 2.
+  if (g_Layer2Doc == nullptr) g_Layer2Doc = sq5::CreateLayer2Document();
+  LoadSewingConditionSettings(g_ModelIndex, 0);
+  g_NewPattern = 1;
+  UpdateDrawingExtents();
+  QApplication::processEvents();
   return true;
+}
+
+void EditorRun::End() {
+  if (frame_ == nullptr) return;
+  // The frame closes without its questions: nothing of this run is kept.
+  g_PatternModified = 0;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top != frame_.get() && top->isVisible()) top->close();
+  QApplication::processEvents();
+  frame_.reset();
+  delete g_Layer1Doc;
+  g_Layer1Doc = nullptr;
+  g_EditDoc = nullptr;
 }
 
 }  // namespace
@@ -746,49 +1259,36 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "%s:%d: %s\n", script.c_str(), bad.line, bad.why.c_str());
     return 2;
   }
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
   char pattern[] = "/tmp/sq5-replay-XXXXXX";
   if (::mkdtemp(pattern) == nullptr) {
     std::fprintf(stderr, "sq5-replay: no temporary folder\n");
     return 2;
   }
   const fs::path work(pattern);
+  // The run's folder is the home of this run: what the editor keeps in the
+  // user's folders (the first start's data folder) stays in the run.
+  const fs::path home = work / "home";
+  fs::create_directories(home);
+  ::setenv("HOME", home.c_str(), 1);
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
   int status = 0;
   {
+    EditorRun run(ProgramFolder(argv[0]), work);
     std::string error;
-    if (!StartEditor(ProgramFolder(argv[0]), work, &error)) {
+    if (!run.Start(&error)) {
       std::fprintf(stderr, "sq5-replay: %s\n", error.c_str());
+      run.End();
       fs::remove_all(work);
       return 2;
     }
-    std::unique_ptr<CMainFrame> frame(static_cast<CMainFrame*>(CreateMainFrame()));
-    frame->resize(1200, 800);
-    // As the start-up: the template control files (and the generators)
-    // beside the program, with the model table.
-    if (sq5::Editor().templates().LoadControlFiles() == -1) {
-      std::fprintf(stderr, "sq5-replay: the template control files of %s could not be read\n",
-                   ProgramFolder(argv[0]).c_str());
-      frame.reset();
-      fs::remove_all(work);
-      return 2;
-    }
-    // The second start-up phase (launcher, template run) is not played:
-    // the script starts with a model or a file.
-    g_StartupDone = 1;
-    frame->show();
-    frame->view()->OnInitialUpdate();
-    // The second layer's document, which the start-up makes with the
-    // machine settings: without it nothing could be drawn on layer 2.
-    if (g_Layer2Doc == nullptr) g_Layer2Doc = sq5::CreateLayer2Document();
-    LoadSewingConditionSettings(g_ModelIndex, 0);
-    g_NewPattern = 1;
-    UpdateDrawingExtents();
-    QApplication::processEvents();
+    RunAbort abort{script, work, {}, {}};
+    LineClock clock(&abort);
     {
-      Replay replay(frame.get(), fs::absolute(script).parent_path(), work / "files");
+      Replay replay(&run, &abort, fs::absolute(script).parent_path(), work / "files");
       fs::create_directories(work / "files");
       for (const Line& line : lines) {
+        clock.Start(line.number);
         try {
           replay.Run(line);
         } catch (const Failure& failure) {
@@ -796,19 +1296,16 @@ int main(int argc, char* argv[]) {
           status = 1;
           break;
         }
+        clock.Stop();
       }
+      clock.Stop();
       if (status == 0 && replay.PendingAnswers() != 0) {
         std::fprintf(stderr, "%s: %zu answers were never asked for\n", script.c_str(),
                      replay.PendingAnswers());
         status = 1;
       }
     }
-    // The frame closes without its questions: nothing of this run is kept.
-    g_PatternModified = 0;
-    frame.reset();
-    delete g_Layer1Doc;
-    g_Layer1Doc = nullptr;
-    g_EditDoc = nullptr;
+    run.End();
   }
   fs::remove_all(work);
   return status;
