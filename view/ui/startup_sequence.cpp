@@ -214,6 +214,12 @@ int RunStartDialogLoop(CVRD42KView* view) {
   g_DeviceReadPending = 0;
   Editor().editCommands().SelectLastElement();
   UpdateDrawingExtents();
+  // A new pattern a template made may pass the edit area: the view takes
+  // it in whole, with the margin an opened pattern has.
+  if (g_NewPattern != 0 && !EditDocumentIsEmpty()) {
+    UpdateExtentsKeepingZoom();
+    RescaleScreenPoints();
+  }
   view->Redraw();
   return 0;
 }
