@@ -124,7 +124,12 @@ class TwoSides : public Tool {
     CShape* shape = PickedShape(side);
     if (shape == nullptr || side < 0 || side > 1) return AfterButtonUp::kRefreshEditState;
     const int index = ShapePointIndexAt(*shape, e.x, e.y);
-    if (index < 0) return AfterButtonUp::kRefreshEditState;
+    if (index < 0) {
+      // Nothing of the outline under the pointer: the beep says so, the
+      // guidance says which point is wanted.
+      ErrorBeep();
+      return AfterButtonUp::kRefreshEditState;
+    }
     const int kind = PickKind(*shape);
     g_EditingState.outlinePickKinds[side] = kind;
     g_EditingState.outlinePicks[side][g_OutlinePointCount] = index;
@@ -186,8 +191,11 @@ class AreaTatami : public Tool {
     } else if (g_ToolStep == 2) {
       CShape* shape = ShapeOutlineAt(e.x, e.y);
       CShape* outer = PickedShape(0);
-      if (shape == nullptr || outer == nullptr || shape == outer)
+      if (shape == nullptr || outer == nullptr || shape == outer) {
+        // A click beside every hole outline picks nothing.
+        if (shape == nullptr) ErrorBeep();
         return AfterButtonUp::kRefreshEditState;
+      }
       auto it = std::find(g_ToolPickList.begin(), g_ToolPickList.end(), shape);
       if (it != g_ToolPickList.end()) {
         g_ToolPickIndexes.erase(g_ToolPickIndexes.begin() + (it - g_ToolPickList.begin()));

@@ -231,9 +231,13 @@ DIRECTION_LR = T('形状に対してどちら側に振るか、またはずら�
                  '选择相对于形状向哪一侧摆动或偏移。')
 
 ATTRIBUTE_STEPS = [
-    T('縫い入力パレットで縫い種類のボタンを押し、形状入力パレットで形状の種類を選びます。',
-      'Press the sewing kind on the sewing-input palette and a shape kind on the shape-input palette.',
-      '在缝制输入工具板上按下缝制种类，在形状输入工具板上选择形状种类。'),
+    T('形状入力パレットで形状の種類を、縫い入力パレットで縫い種類を押します（どちらを先に押してもかまいません）。'
+      '両方が押されたままになり、入力した形状にすぐ縫いが付きます。入力済みの形状に縫いを付けるときは、縫い種類だけを押して形状をクリックし、右クリックで確定します。',
+      'Press a shape kind on the shape-input palette and the sewing kind on the sewing-input palette, in either '
+      'order: both stay pressed, and each shape you enter is sewn at once. To sew a shape already drawn, press '
+      'only the sewing kind, click the shape and confirm with the right button.',
+      '在形状输入工具板上按下形状种类，在缝制输入工具板上按下缝制种类（先按哪个都可以）。'
+      '两者都保持按下状态，输入的形状会立即加上缝制。要给已画好的形状加缝制时，只按缝制种类，点击形状后按右键确定。'),
     T('パターン上で形状の点をクリックし、右クリックまたは Enter で確定します。',
       'Click the points of the shape in the pattern and finish with the right button or Enter.',
       '在花样上点击形状的各点，按右键或 Enter 确定。'),
@@ -245,6 +249,33 @@ ATTRIBUTE_STEPS = [
       '("{label:11145}" in {menu:6>1148}).',
       '也可以不显示本画面而使用缝制条件的数值（“{menu:6>1148}”中的“{label:11145}”）。'),
 ]
+
+def own_steps(tool, what):
+    """The steps of a sewing kind that does not follow shape input: its
+    button alone, then the clicks the status bar asks for."""
+    return [T('縫い入力パレットで「{tool:%d}」を押します（形状入力のボタンとは組み合わせません）。' % tool,
+              'Press {tool:%d} on the sewing-input palette (it does not combine with a shape-input button).' % tool,
+              '在缝制输入工具板上按“{tool:%d}”（它不与形状输入按钮组合）。' % tool),
+            what] + ATTRIBUTE_STEPS[2:]
+
+
+def two_side_steps(tool):
+    """The steps of the sewing kinds that stitch between two sides of one
+    shape (satin, horizontal zigzag)."""
+    return [
+        T('「{tool:%d}」を押し、形状を入力するか（形状の種類も押します）、入力済みの形状をクリックして右クリックで確定します。' % tool,
+          'Press {tool:%d}; then enter a shape (with a shape kind pressed too), or click a shape already drawn '
+          'and confirm with the right button.' % tool,
+          '按“{tool:%d}”，然后输入形状（同时按下形状种类），或点击已画好的形状并按右键确定。' % tool),
+        T('その形状の上で 1 辺目の始点と終点（閉じた形状では始点、中間点、終点）をクリックし、続けて対になる辺の点をクリックします。'
+          'ステータスバーの案内が次にクリックする点を示します。形状の点から外れたクリックはビープ音で知らせます。',
+          'On that shape click the start and end points of the first side (on a closed shape start, middle and '
+          'end), then those of the paired side. The status bar names the point wanted next; a click beside the '
+          'shape\'s points beeps.',
+          '在该形状上点击第一条边的起点和终点（封闭形状为起点、中间点和终点），然后点击对边的各点。'
+          '状态栏的提示会说明下一个要点击的点；点击偏离形状的点时会发出提示音。'),
+    ] + ATTRIBUTE_STEPS[2:]
+
 
 CHANGE_STEPS = [
     T('縫い変更パレットでボタンを押します。', 'Press the button on the sewing-change palette.',
@@ -810,9 +841,7 @@ PAGES = {
                   'Sets the values of satin stitching, which goes back and forth densely between two shapes.',
                   '设置缎纹缝的数值：在两条形状之间密集往返缝制。'),
         fields=[(11801, ADVANCE), (11802, SPEED)],
-        steps=[T('縫い入力パレットで「{tool:1170}」を押し、1 本目と 2 本目の形状を入力します。',
-                 'Press {tool:1170} and enter the first and the second outline.',
-                 '按“{tool:1170}”，输入第一条和第二条轮廓。')] + ATTRIBUTE_STEPS[2:],
+        steps=two_side_steps(1170),
         see=[32003, 18005]),
     18005: dict(
         caption=11900,
@@ -821,7 +850,22 @@ PAGES = {
                   '设置区域榻榻米缝的数值：用平行的行填满封闭形状的内部。'),
         fields=[(11901, T('列と列の間隔です（mm）。', 'The distance between two rows (mm).', '行与行之间的距离（mm）。')),
                 (11902, PITCH), (11903, SPEED)],
-        steps=ATTRIBUTE_STEPS, see=[18004]),
+        steps=[T('「{tool:1171}」を押し、閉じた形状を入力するか（閉じた形状の種類も押します）、入力済みの閉じた形状をクリックして右クリックで確定します。これが外形です。',
+                 'Press {tool:1171}; then enter a closed shape (with a closed shape kind pressed too), or click a '
+                 'closed shape already drawn and confirm with the right button. This is the outer outline.',
+                 '按“{tool:1171}”，然后输入封闭形状（同时按下封闭形状种类），或点击已画好的封闭形状并按右键确定。这就是外形。'),
+               T('外形の内側で縫わない穴の形状をクリックします（もう一度クリックすると取り消し）。右クリックで次へ進みます。穴がなければすぐに右クリックします。',
+                 'Click the closed shapes inside it that are holes to leave unsewn (a second click takes one back), '
+                 'then press the right button; with no hole press the right button at once.',
+                 '点击外形内部不缝制的孔的形状（再次点击即取消），然后按右键；没有孔时直接按右键。'),
+               T('基準線の 2 点をクリックします。列は 1 点目から 2 点目の方向へ進み、2 点の間の帯だけが縫われます。'
+                 '領域全体を埋めるには、1 点目を領域の一方の端に、2 点目を反対側の端に置きます。',
+                 'Click the two points of the base line: the rows advance from the first point towards the second, '
+                 'and only the band between the two points is filled. To fill the whole area, put the first point '
+                 'at one edge of the area and the second at the opposite edge.',
+                 '点击基准线的两点：各行从第一点向第二点推进，只缝制两点之间的带状区域。'
+                 '要填满整个区域，请把第一点放在区域的一端，第二点放在相对的另一端。')] + ATTRIBUTE_STEPS[2:],
+        see=[18004]),
     32003: dict(
         caption=65220,
         purpose=T('水平ジグザグ縫いの値を決めます。2 本の形状の間を横方向に往復します。',
@@ -829,7 +873,7 @@ PAGES = {
                   '设置水平之字缝的数值：在两条形状之间横向往返。'),
         fields=[(65221, ADVANCE), (65222, SPEED),
                 (65223, T('ジグザグ形か Z 形かを選びます。', 'Zigzag type or Z type.', '选择之字形或 Z 形。'))],
-        steps=ATTRIBUTE_STEPS, see=[18004]),
+        steps=two_side_steps(1309), see=[18004]),
     18006: dict(
         caption=12100,
         purpose=T('返し縫い（止め縫い）の値を決めます。縫い始めや縫い終わりで糸がほどけないようにします。',
@@ -838,7 +882,9 @@ PAGES = {
         fields=[(12101, T('返す針数です。', 'How many stitches are sewn back.', '倒缝的针数。')),
                 (12102, T('始め・終わり・両方のどこに付けるかです。', 'At the start, the end or both.', '在起点、终点或两端。')),
                 (12106, T('1 回返すか 2 回返すかです。', 'Single or double back-tack.', '单次或双次倒缝。')), (12109, SPEED)],
-        steps=ATTRIBUTE_STEPS, see=[18002]),
+        steps=own_steps(1172, T('返し縫いを入れる縫いデータ要素をクリックします。',
+                                        'Click the sewing element to put the back-tack into.',
+                                        '点击要加入倒缝的缝制要素。')), see=[18002]),
     18007: dict(
         caption=14100,
         purpose=T('空送り（針を落とさない移動）の値を決めます。',
@@ -846,7 +892,9 @@ PAGES = {
                   '设置空送（不落针的移动）的数值。'),
         fields=[(14101, T('空送りを分ける最大の間隔です（mm）。', 'The longest step of the feed (mm).', '空送的最大步距（mm）。')),
                 (14102, T('空送りの速度です（×10mm/s）。', 'The speed of the feed (x10 mm/s).', '空送速度（×10mm/s）。'))],
-        steps=ATTRIBUTE_STEPS, see=[21005, 40001]),
+        steps=own_steps(1236, T('送りの点をクリックし、右クリックで確定します。',
+                                        'Click the points of the feed and confirm with the right button.',
+                                        '点击空送的各点，按右键确定。')), see=[21005, 40001]),
     18008: dict(
         caption=18400,
         purpose=T('多重縫いの値を決めます。形状に平行な縫いを何本も作ります。',
@@ -857,14 +905,18 @@ PAGES = {
                 (18403, T('縫いの本数です。', 'How many seams.', '缝线的条数。')),
                 (18404, T('各縫いの種類（通常・ジグザグ・千鳥）です。', 'The stitch of each seam: normal, zigzag or staggered.',
                           '每条缝线的种类（普通、之字、千鸟）。'))],
-        steps=ATTRIBUTE_STEPS, see=[18002, 15006]),
+        steps=own_steps(1246, T('多重にする縫いデータ要素をクリックします。',
+                                        'Click the sewing element to sew several times in parallel.',
+                                        '点击要多重缝制的缝制要素。')), see=[18002, 15006]),
     18012: dict(
         caption=21600,
         purpose=T('繰り返し入力の値を決めます。同じ位置を指定した針数だけ繰り返して縫います。',
                   'Sets repeat input: the same places are sewn over again for the given number of stitches.',
                   '设置重复输入：在同一位置重复缝制指定针数。'),
         fields=[(21601, T('繰り返す針数です。', 'How many stitches are repeated.', '重复的针数。')), (21602, SPEED)],
-        steps=ATTRIBUTE_STEPS, see=[18006]),
+        steps=own_steps(1300, T('繰り返す縫いデータ要素をクリックします。',
+                                        'Click the sewing element to repeat.',
+                                        '点击要重复的缝制要素。')), see=[18006]),
     15006: dict(
         caption=18300,
         purpose=T('選んだ形状から一定の距離だけ離れた平行な形状（オフセット）を作ります。',

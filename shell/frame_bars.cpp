@@ -83,8 +83,9 @@ QAction* CMainFrame::MakeAction(int id) {
   a->setData(id);
   QString prompt, tip;
   CommandTexts(id, &prompt, &tip);
-  QString text = BundleText("menus", id);
-  text = text.section('\t', 0, 0);
+  const QString menuText = BundleText("menus", id);
+  const QString text = menuText.section('\t', 0, 0);
+  const QString namedKey = menuText.section('\t', 1, 1);
   a->setText(text.isEmpty() ? tip : text);
   a->setToolTip(tip);
   a->setStatusTip(prompt);
@@ -93,8 +94,12 @@ QAction* CMainFrame::MakeAction(int id) {
   const QString keys = BundleText("accelerators", id);
   if (!keys.isEmpty()) {
     QList<QKeySequence> sequences;
-    for (const QString& key : keys.split(';', Qt::SkipEmptyParts))
-      sequences << QKeySequence(key);
+    for (const QString& key : keys.split(';', Qt::SkipEmptyParts)) {
+      // The menu shows the first key: the one its text names comes first.
+      const QKeySequence sequence(key);
+      if (!namedKey.isEmpty() && sequence == QKeySequence(namedKey)) sequences.prepend(sequence);
+      else sequences << sequence;
+    }
     a->setShortcuts(sequences);
     a->setShortcutContext(Qt::WindowShortcut);
   }

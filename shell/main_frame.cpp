@@ -375,6 +375,15 @@ void CMainFrame::WriteStateReport() {
     text += QStringLiteral("field%1=%2\n").arg(it.key()).arg(it.value()->text());
   for (int id : {57643, 57644, 57635, 57634, 57637, 1133})
     if (QAction* a = action(id)) text += QStringLiteral("enabled%1=%2\n").arg(id).arg(a->isEnabled());
+  // Where the polyline, polygon, normal-sewing and satin buttons are on the
+  // screen, and whether they are pressed.
+  for (int id : {1154, 1157, 1168, 1170}) {
+    auto* w = findChild<QToolButton*>(QStringLiteral("paletteButton%1").arg(id));
+    if (w == nullptr || !w->isVisible()) continue;
+    const QPoint centre = w->mapToGlobal(w->rect().center());
+    text += QStringLiteral("button%1=%2 %3 %4\n")
+                .arg(id).arg(centre.x()).arg(centre.y()).arg(w->isChecked() ? 1 : 0);
+  }
   text += QStringLiteral("ready=%1\n").arg(g_StartupDone == 1 && reportReady_ ? 1 : 0);
   QSaveFile file(stateReport_);
   if (file.open(QIODevice::WriteOnly)) {
@@ -395,6 +404,7 @@ void CMainFrame::SetBarButtonChecked(int id, bool checked) {
     if (const int caption = sq5::OptionCaption(id, checked); caption >= 0)
       b->setText(BarCaption(caption));
   }
+  WriteStateReport();
 }
 
 void CMainFrame::LockMenus(int lock) {

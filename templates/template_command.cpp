@@ -16,6 +16,7 @@
 #include "machinedata/media_preview.h"
 #include "view/bar_preview.h"
 #include "view/command_router.h"
+#include "view/input_status.h"
 #include "view/view_globals.h"
 #include "app/model_table.h"
 #include "platform/message_box.h"
@@ -29,6 +30,7 @@
 #include "view/scroll_extents.h"
 #include "view/tool_host.h"
 #include "view/tool_selector.h"
+#include "view/zoom.h"
 #include "view/zoom.h"
 
 std::function<void(int kind)> g_TemplateDialogRunner;
@@ -173,6 +175,13 @@ int ApplyTemplateResult() {
     sq5::Editor().undo().RefreshUndo();
   }
   sq5::Editor().editCommands().SelectLastElement();
+  // As after an open: the bar shows the stitches made, and the view takes
+  // the result in whole (a new pattern's extents are the edit area only,
+  // which a buttonhole may pass).
+  sq5::ShowElementNumber(g_TotalStitchCount);
+  UpdateDrawingExtents();
+  UpdateExtentsKeepingZoom();
+  RescaleScreenPoints();
   UpdateScrollExtents(0, 1);
   Redraw();
   FreeToolConversion(conv);

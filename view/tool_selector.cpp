@@ -224,6 +224,16 @@ bool IsShapeInputButton(int id) {
   return id >= cmd::kPolyline && id <= cmd::kOpenCompound && id != cmd::kPointData;
 }
 
+// Whether the sewing button `sewing` may follow a shape of the input
+// button `shape` (the enable table above).
+bool SewingAllowedBehind(int shape, int sewing) {
+  const bool* row = SewingRowOf(shape);
+  if (row == nullptr || sewing == 0) return false;
+  for (int i = 0; i < kSewingButtonCount; ++i)
+    if (kSewingButtons[i] == sewing) return row[i];
+  return false;
+}
+
 bool IsPointGroupButton(int id) {
   return id == cmd::kMovePointGroup || id == cmd::kMovePointGroupKeys;
 }
@@ -327,13 +337,16 @@ using sq5::FindToolCommand;
 
 void ApplyToolButtons(int group, int result, int command) {
   using namespace sq5;
-  (void)command;
   if (result != 0) {
-    // Another group's button goes up, but a sewing button chains behind a
-    // shape-input button.
-    const bool chained = group == 1 && IsShapeInputButton(g_CheckedToolCmd[0]);
+    // Another group's button goes up, but a shape-input button and a
+    // sewing button chain, whichever of the two is pressed first: a sewing
+    // button pressed behind a shape-input button, or a shape-input button
+    // pressed behind a sewing kind that its new shape can carry.
+    const bool chained =
+        (group == 1 && IsShapeInputButton(g_CheckedToolCmd[0])) ||
+        (group == 0 && IsShapeInputButton(command) && SewingAllowedBehind(command, g_CheckedToolCmd[1]));
     for (int other = 0; other < kToolGroupCount; ++other) {
-      if (other == group || (chained && other == 0)) continue;
+      if (other == group || (chained && other == (group == 0 ? 1 : 0))) continue;
       Release(other);
     }
   }

@@ -64,6 +64,10 @@ void OnSewingOrderDialog() {
 }
 
 void OnTemplateInput() {
+  // Pressed by the user on a model without template sewing the command has
+  // nothing to do: the refusal beep says so (a new pattern runs it for
+  // every model, quietly).
+  if (g_TemplateGuard != 0 && IsModelCode101or201(g_ModelIndex) == 0) HostBeep();
   Editor().templates().TemplateCommand();
   Editor().menuState().EnableDataMenus(EditDocumentIsEmpty() ? 1 : 0);
 }

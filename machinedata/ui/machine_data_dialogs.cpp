@@ -28,6 +28,7 @@
 #include "machinedata/rom_operations.h"
 #include "machinedata/ui/rom_dialogs.h"
 #include "platform/code_page.h"
+#include "platform/resource_text.h"
 #include "view/module_state.h"
 #include "view/view_globals.h"
 
@@ -102,7 +103,10 @@ QStringList UsageLines(int kind, int device, int* firstUsed) {
     }
     DIR* dir = opendir(folder.c_str());
     if (dir == nullptr) {
-      Message(kMsgBadPath);
+      // The message names the folder that could not be read.
+      std::string shown;
+      if (!sq5::Utf8ToUiCodePage(sq5::CurrentUiCodePage(), folder, &shown)) shown = folder;
+      ShowDataMessageText(kMsgBadPath, std::string(GetMessageText(kMsgBadPath)) + "\n\n" + shown);
       return {};
     }
     while (dirent* entry = readdir(dir)) {

@@ -67,6 +67,35 @@ TEST_F(ToolSelectionTest, ShapeAndSewingButtonsChainTheSewingSubTool) {
   EXPECT_EQ(g_CheckedToolCmd[1], 0);
 }
 
+// The chained pair forms whichever button is pressed first; a sewing kind
+// that the new shape cannot carry, or a shape button that is no shape
+// input, releases the sewing button as before.
+TEST_F(ToolSelectionTest, SewingPressedFirstChainsBehindTheShapeInput) {
+  const struct { int sewing, shape, state, sub, sub2; bool sewingKept; } cases[] = {
+      {1168, 1154, 100, 1, 23, true},    // normal, then polyline
+      {1170, 1157, 100, 4, 22, true},    // satin, then polygon
+      {1171, 1156, 100, 2, 25, true},    // area tatami, then circle
+      {1171, 1154, 100, 1, 0, false},    // area tatami cannot follow a polyline
+      {1170, 1156, 100, 2, 0, false},    // nor satin a circle
+      {1172, 1154, 100, 1, 0, false},    // back-tack never follows shape input
+      {1168, 1160, 100, 9, 0, false},    // point-sequence data is no shape input
+      {1168, 1163, 100, 10, 0, false},   // nor is adding shape points
+  };
+  for (const auto& c : cases) {
+    sq5_test::ResetAllState();
+    sq5::RegisterCoreCommands();
+    g_EditDoc = &doc;
+    sq5::RouteViewCommand(c.sewing);
+    sq5::RouteViewCommand(c.shape);
+    EXPECT_EQ(g_ToolState, c.state) << c.sewing << " " << c.shape;
+    EXPECT_EQ(g_SubTool, c.sub) << c.sewing << " " << c.shape;
+    EXPECT_EQ(g_SubTool2, c.sub2) << c.sewing << " " << c.shape;
+    EXPECT_EQ(g_CheckedToolCmd[1], c.sewingKept ? c.sewing : 0) << c.sewing << " " << c.shape;
+    EXPECT_EQ(host.buttons[c.sewing], c.sewingKept) << c.sewing << " " << c.shape;
+    EXPECT_TRUE(host.buttons[c.shape]) << c.sewing << " " << c.shape;
+  }
+}
+
 // Satin chained behind a polyline: while its outlines are picked the
 // editor is in the sewing state; cancelling goes back to the polyline.
 TEST_F(ToolSelectionTest, CancellingAChainedSatinReturnsToTheShapeTool) {

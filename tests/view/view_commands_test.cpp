@@ -11,7 +11,9 @@
 #include "app/document.h"
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
+#include "app/model_table.h"
 #include "app/pattern_header.h"
+#include "app/settings.h"
 #include "view/click_selection.h"
 #include "view/command_router.h"
 #include "view/editor_context.h"
@@ -205,6 +207,35 @@ TEST_F(ViewCommandsTest, TheTraceNeedsSewingData) {
   EXPECT_EQ(opened, 0);
   EXPECT_EQ(host.messages.back(), 76);
   g_EditDoc = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// Template input pressed on a model without template sewing has nothing to
+// do and beeps; on a template model, and when a new pattern sends it for any
+// model, it runs quietly.
+TEST_F(ViewCommandsTest, TemplateInputBeepsOnAModelWithoutTemplate) {
+  MachineModelRecord models[2]{};
+  models[0].modelCode = 1;
+  models[1].modelCode = 101;
+  g_ModelTable = models;
+  g_ModelCount = 2;
+  int runs = 0;
+  sq5_test::Scripted().templates().templateCommand = [&runs] { ++runs; };
+  const struct { int model, guard, beeps; } cases[] = {{0, 1, 1}, {1, 1, 0}, {0, 0, 0}};
+  for (const auto& c : cases) {
+    host.beeps = 0;
+    g_ModelIndex = c.model;
+    g_TemplateGuard = c.guard;
+    sq5::RouteViewCommand(sq5::cmd::kTemplateInput);
+    EXPECT_EQ(host.beeps, c.beeps) << c.model << " " << c.guard;
+  }
+  EXPECT_EQ(runs, 3);
+  g_TemplateGuard = 1;
+  g_ModelTable = nullptr;
+  g_ModelCount = 0;
 }
 
 }  // namespace

@@ -202,6 +202,9 @@ TEST_F(MainWindowTest, FirstStartHasTheDefaultBars) {
   ASSERT_NE(frame->action(57634), nullptr);
   EXPECT_EQ(frame->action(57634)->shortcuts().size(), 2);
   EXPECT_EQ(frame->action(57643)->shortcuts().size(), 2);
+  // The menu shows the key its text names (Undo has Alt+Backspace too).
+  EXPECT_EQ(frame->action(57643)->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
+  EXPECT_EQ(frame->action(57634)->shortcut(), QKeySequence(QStringLiteral("Ctrl+C")));
   EXPECT_EQ(frame->action(1154)->toolTip(), QStringLiteral("Polyline"));
   EXPECT_EQ(frame->contextMenu()->actions().size(), 10);
 }

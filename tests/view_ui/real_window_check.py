@@ -9,6 +9,12 @@ language, and checks it the way a user sees it:
 - the bar shows the pattern's pitch and grid pitch;
 - the window title holds the model's kind name without replacement
   characters;
+- with the rulers on (View > Scale bar) and three wheel steps of zoom, the
+  major ticks of both rulers stand where the pointer reads whole steps of
+  the rulers' scale (the rulers follow the zoom and the scroll);
+- the sewing button pressed before the shape-input button chains with it:
+  both stay pressed, and a polyline drawn then is sewn (the needle count
+  grows);
 
 The program reports its title, bar fields and view rectangle through the
 file named by SQ5_STATE; the picture comes from the X server (ImageMagick's
@@ -155,6 +161,99 @@ def start(language, work):
     return folder, state, process
 
 
+def focus_program():
+    """Gives the keyboard to the program's main window (there is no window
+    manager on the virtual display)."""
+    found = subprocess.run(['xdotool', 'search', '--name', 'SQ-5'], capture_output=True, text=True)
+    for window in found.stdout.split():
+        info = subprocess.run(['xwininfo', '-id', window], capture_output=True, text=True).stdout
+        if 'IsViewable' in info:
+            subprocess.run(['xdotool', 'windowfocus', '--sync', window], stderr=subprocess.DEVNULL)
+            return
+
+
+def ruler_ticks(image, view, horizontal):
+    """The client positions of the major ticks of the top (horizontal) or
+    left ruler: strokes from 19 to 24 pixels into the strip, where the
+    minor ticks start at 21 and the half-way ticks at 16."""
+    width, _, pixels = image
+    x0, y0, w, h = view
+    ticks = []
+    along = range(30, w - 10) if horizontal else range(30, h - 10)
+    for v in along:
+        at = (lambda d: dark(pixels, width, x0 + v, y0 + d)) if horizontal else \
+             (lambda d: dark(pixels, width, x0 + d, y0 + v))
+        if at(19) and at(22) and not at(16) and not at(17):
+            if not ticks or v - ticks[-1] > 3:
+                ticks.append(v)
+    return ticks
+
+
+def check_rulers(name, state_path, view):
+    focus_program()
+    xdotool('key', 'alt+v')
+    time.sleep(0.7)
+    xdotool('key', 'm')  # Scale bar (&M)
+    time.sleep(0.7)
+    x0, y0, w, h = view
+    xdotool('mousemove', x0 + w // 2, y0 + h // 2)
+    time.sleep(0.3)
+    for _ in range(3):
+        xdotool('click', 4)  # wheel forward: zoom in about the pointer
+        time.sleep(0.5)
+    time.sleep(1.0)
+    image = screenshot(os.path.join(os.path.dirname(state_path), 'rulers.ppm'))
+    for horizontal, field, what in ((True, 'field529', 'top'), (False, 'field535', 'left')):
+        ticks = ruler_ticks(image, view, horizontal)
+        if len(ticks) < 2:
+            fail(f'{name}: the {what} ruler shows {len(ticks)} major tick(s) after the wheel zoom')
+            continue
+        values = []
+        for tick in ticks[:2]:
+            px, py = (x0 + tick, y0 + h // 2 + 7) if horizontal else (x0 + w // 2 + 7, y0 + tick)
+            xdotool('mousemove', px, py)
+            before = read_state(state_path).get(field)
+            state = wait_state(state_path, lambda s: s.get(field) != before, f'{name}: {field} at a tick',
+                               limit=5.0)
+            values.append(number(state.get(field)))
+        print(f'{name}: {what} ruler ticks at {ticks[:2]} read {values} mm')
+        if None in values or values[0] == values[1]:
+            fail(f'{name}: the pointer at the {what} ruler\'s ticks reads {values}')
+            continue
+        step = abs(values[1] - values[0])
+        for value in values:
+            if abs(value / step - round(value / step)) > 0.15:
+                fail(f'{name}: a major tick of the {what} ruler stands at {value} mm, '
+                     f'not on a whole step of {step} mm')
+
+
+def check_sewing_then_shape(name, state_path, view):
+    state = read_state(state_path)
+    if 'button1168' not in state or 'button1154' not in state:
+        fail(f'{name}: the normal-sewing or polyline button is not shown')
+        return
+    needles = int(state.get('field492', '0').strip() or 0)
+    for button in ('button1168', 'button1154'):  # the sewing kind first
+        x, y, _ = state[button].split()
+        xdotool('mousemove', x, y, 'click', 1)
+        time.sleep(0.5)
+    state = wait_state(state_path, lambda s: s.get('button1154', '').endswith(' 1')
+                       and s.get('button1168', '').endswith(' 1'),
+                       f'{name}: normal sewing and polyline both pressed', limit=5.0)
+    if not (state.get('button1154', '').endswith(' 1') and state.get('button1168', '').endswith(' 1')):
+        return
+    x0, y0, w, h = view
+    for fx, fy in ((0.15, 0.25), (0.25, 0.4), (0.3, 0.2)):
+        xdotool('mousemove', x0 + int(w * fx), y0 + int(h * fy), 'click', 1)
+        time.sleep(0.3)
+    xdotool('click', 3)  # finish: the normal-sewing dialog opens
+    time.sleep(1.5)
+    xdotool('key', 'Return')
+    state = wait_state(state_path, lambda s: int(s.get('field492', '0').strip() or 0) > needles,
+                       f'{name}: the polyline sewn (needles above {needles})', limit=10.0)
+    print(f'{name}: needles {needles} -> {state.get("field492", "").strip()}')
+
+
 def check_language(language, work):
     name = LANGUAGES[language]
     folder, state_path, process = start(language, work)
@@ -218,6 +317,8 @@ def check_language(language, work):
         if mx is None or my is None or abs(mx - want_x) > tolerance or abs(my - want_y) > tolerance:
             fail(f'{name}: Mouse X/Y show ({mx}, {my}), the pointer is at '
                  f'({want_x:.3f}, {want_y:.3f}) mm')
+        check_rulers(name, state_path, view)
+        check_sewing_then_shape(name, state_path, view)
     finally:
         process.terminate()
         try:

@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -443,6 +444,36 @@ TEST_F(StartupTest, OpeningAPatternFileLeavesUndoAndRedoGreyed) {
       frame->windowTitle().toStdString();
 }
 
+// File > Close: the frame behind the launcher shows the empty pattern, not
+// the closed one: no file name in the title, no stitches, nothing to save,
+// undo, cut or copy.
+TEST_F(StartupTest, TheFrameBehindTheLauncherAfterCloseShowsNoPattern) {
+  steps = {{"BUTTON_DLG", Click(397)}, {"MYFILEDLG", ChooseFile(kPattern)}};
+  MakeFrame();
+  ASSERT_TRUE(RunStartup());
+  ASSERT_TRUE(frame->windowTitle().startsWith(QStringLiteral("golden_v6.sqd")));
+  g_UndoAvailable = 1;
+  frame->action(sq5::cmd::kEditUndo)->setEnabled(true);
+  QString title, needles;
+  std::map<int, bool> enabled;
+  steps = {{"BUTTON_DLG", [&](QWidget* launcher) {
+              title = frame->windowTitle();
+              needles = frame->barField(492)->text().trimmed();
+              for (int id : {57603, 57643, 57635, 57634, 57637})
+                enabled[id] = frame->action(id)->isEnabled();
+              Click(394)(launcher);  // New
+            }}};
+  // An answer queued to a window of the start-up that closed before it ran
+  // is dropped with the window.
+  acting = false;
+  frame->OnCommand(sq5::cmd::kFileClose);
+  ASSERT_TRUE(steps.empty());
+  EXPECT_FALSE(title.contains(QStringLiteral("golden_v6"))) << title.toStdString();
+  EXPECT_TRUE(title.startsWith(QStringLiteral("Patern1  :  <"))) << title.toStdString();
+  EXPECT_EQ(needles, QStringLiteral("0"));
+  for (const auto& [id, on] : enabled) EXPECT_FALSE(on) << id;
+}
+
 TEST_F(StartupTest, NewForATemplateSewingModelRunsTheTemplateCommand) {
   for (int code : {101, 201, 0}) {
     SCOPED_TRACE(code);
@@ -520,9 +551,10 @@ TEST_F(StartupTest, TemplateRunOnReadDataAndItsCancel) {
     // cancelled run skips them.
     EXPECT_EQ(g_DeviceReadPending, c.cancel ? 1 : 0);
     // Those steps also make the last element current and grey the data
-    // commands of the (empty) pattern.
+    // commands of the (empty) pattern; the frame behind the launcher shows
+    // them greyed already.
     EXPECT_EQ(lastSelections, c.cancel ? 0 : 1);
-    EXPECT_EQ(std::count(greyed.begin(), greyed.end(), 1), c.cancel ? 0 : 1);
+    EXPECT_EQ(std::count(greyed.begin(), greyed.end(), 1), c.cancel ? 1 : 2);
   }
 }
 

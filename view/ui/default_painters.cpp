@@ -128,7 +128,9 @@ void PaintScaleBar(QPainter& painter) {
   };
   // Top ruler.
   {
-    double x = layout.firstPositionX - g_ScrollPosX;
+    // The layout's positions are client pixels already (its view offset
+    // holds the scroll position).
+    double x = layout.firstPositionX;
     int value = layout.firstLabelX;
     if (x < 24) {
       x += layout.spacingX;
@@ -151,7 +153,7 @@ void PaintScaleBar(QPainter& painter) {
   }
   // Left ruler.
   {
-    double y = layout.firstPositionY - g_ScrollPosY;
+    double y = layout.firstPositionY;
     int value = layout.firstLabelY;
     if (y < 24) {
       y += layout.spacingY;

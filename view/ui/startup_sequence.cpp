@@ -190,6 +190,19 @@ bool RunStartupTemplate() {
 namespace sq5 {
 
 int RunStartDialogLoop(CVRD42KView* view) {
+  // The frame behind the launcher shows the empty pattern it holds, not
+  // the pattern before (after File > Close) nor commands that have nothing
+  // to work on: no file in the title, no stitches, the data commands, undo,
+  // redo and paste greyed.
+  if (EditDocumentIsEmpty() && g_PreviewState == 0) {
+    g_UndoAvailable = 0;
+    g_RedoAvailable = 0;
+    Editor().menuState().EnableDataMenus(1);
+    Editor().menuState().SetEditMenuState(2);
+    ShowElementNumber(0);
+    ShowNeedleNumber(0);
+    view->UpdateWindowTitle(DocumentFileName().c_str(), g_SeriesName, g_ModelName);
+  }
   if (!RunLauncher(view)) return -1;
   if (!BrowseMedium(view)) return -1;
   if (g_DeviceReadPending == 1 && !ReadFromDevice(view)) return -1;
@@ -201,6 +214,12 @@ int RunStartDialogLoop(CVRD42KView* view) {
   g_DeviceReadPending = 0;
   Editor().editCommands().SelectLastElement();
   UpdateDrawingExtents();
+  // A new pattern a template made may pass the edit area: the view takes
+  // it in whole, with the margin an opened pattern has.
+  if (g_NewPattern != 0 && !EditDocumentIsEmpty()) {
+    UpdateExtentsKeepingZoom();
+    RescaleScreenPoints();
+  }
   view->Redraw();
   return 0;
 }

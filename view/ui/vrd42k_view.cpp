@@ -583,7 +583,9 @@ void CVRD42KView::OnNewPattern() {
   g_DocFileFormat = 0;
   ResetCanvasToClient();
   UpdateDrawingExtents();
-  UpdateWindowTitle("", g_SeriesName, g_ModelName);
+  // A new pattern has no file yet: the title shows its document name.
+  UpdateWindowTitle(g_Layer1Doc != nullptr ? g_Layer1Doc->GetTitle().c_str() : "", g_SeriesName,
+                    g_ModelName);
   Redraw();
   // The template of the pattern before goes with it; a new pattern of a
   // template-sewing model starts in its template dialog (the command does
