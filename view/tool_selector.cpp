@@ -341,10 +341,12 @@ void ApplyToolButtons(int group, int result, int command) {
     // Another group's button goes up, but a shape-input button and a
     // sewing button chain, whichever of the two is pressed first: a sewing
     // button pressed behind a shape-input button, or a shape-input button
-    // pressed behind a sewing kind that its new shape can carry.
+    // pressed behind a lone sewing kind that its new shape can carry. A
+    // shape button that replaces another shape button ends the chain.
     const bool chained =
         (group == 1 && IsShapeInputButton(g_CheckedToolCmd[0])) ||
-        (group == 0 && IsShapeInputButton(command) && SewingAllowedBehind(command, g_CheckedToolCmd[1]));
+        (group == 0 && result == 1 && IsShapeInputButton(command) &&
+         SewingAllowedBehind(command, g_CheckedToolCmd[1]));
     for (int other = 0; other < kToolGroupCount; ++other) {
       if (other == group || (chained && other == (group == 0 ? 1 : 0))) continue;
       Release(other);
