@@ -579,7 +579,6 @@ class Replay {
   void Attach() {
     frame_ = run_->frame();
     view_ = frame_->view();
-    seenViewMessages_ = 0;
     seenBeeps_ = 0;
     texts_.Load();
   }
@@ -1159,7 +1158,6 @@ class Replay {
   };
   std::vector<Shown> shown_;
   size_t seenShown_ = 0;
-  size_t seenViewMessages_ = 0;
   size_t viewMessagesAtBox_ = 0;
   MessageTexts texts_;
   int line_ = 0;
