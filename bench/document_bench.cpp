@@ -111,6 +111,8 @@ void BM_DocumentLoad(benchmark::State& state) {
     doc.OnSaveDocument(path.c_str());
   }
   CVRD42KDoc doc;
+  // Warm, as the baselines: a program that has read a pattern before.
+  if (!doc.OnOpenDocument(path.c_str())) state.SkipWithError(doc.LastFailure().c_str());
   for (auto _ : state)
     if (!doc.OnOpenDocument(path.c_str())) state.SkipWithError(doc.LastFailure().c_str());
   state.SetBytesProcessed(state.iterations() * FileSize(path));
@@ -139,7 +141,7 @@ void BM_PlainWrite(benchmark::State& state) {
   std::vector<char> data(size_t(DocumentBytes(static_cast<int>(state.range(0)))), 'x');
   std::string path = BenchPath("plain.bin");
   std::string temp = path + ".tmp";
-  for (auto _ : state) {
+  const auto write = [&] {
     std::FILE* f = std::fopen(temp.c_str(), "wb");
     if (f == nullptr || std::fwrite(data.data(), 1, data.size(), f) != data.size() ||
         std::fflush(f) != 0 || fsync(fileno(f)) != 0) {
@@ -147,7 +149,9 @@ void BM_PlainWrite(benchmark::State& state) {
     }
     if (f != nullptr) std::fclose(f);
     if (std::rename(temp.c_str(), path.c_str()) != 0) state.SkipWithError("rename failed");
-  }
+  };
+  write();  // warm: the first touch of new memory is not the write's
+  for (auto _ : state) write();
   state.SetBytesProcessed(state.iterations() * int64_t(data.size()));
   std::remove(path.c_str());
 }
@@ -160,14 +164,16 @@ void BM_PlainRead(benchmark::State& state) {
   std::fwrite(data.data(), 1, data.size(), out);
   std::fclose(out);
   std::vector<char> in(data.size());
-  for (auto _ : state) {
+  const auto read = [&] {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (f == nullptr || std::fread(in.data(), 1, in.size(), f) != in.size()) {
       state.SkipWithError("read failed");
     }
     if (f != nullptr) std::fclose(f);
     benchmark::DoNotOptimize(in.data());
-  }
+  };
+  read();  // warm: the file's pages and the buffer touched once
+  for (auto _ : state) read();
   state.SetBytesProcessed(state.iterations() * int64_t(data.size()));
   std::remove(path.c_str());
 }
@@ -187,7 +193,7 @@ void BM_PlainReadIntoArrays(benchmark::State& state) {
   constexpr size_t kArrayBytes = 8000;
   std::vector<char> buffer(256 * 1024);
   std::vector<std::vector<char>> arrays;
-  for (auto _ : state) {
+  const auto read = [&] {
     arrays.clear();
     std::FILE* f = std::fopen(path.c_str(), "rb");
     size_t total = 0;
@@ -207,7 +213,9 @@ void BM_PlainReadIntoArrays(benchmark::State& state) {
     if (f == nullptr || total != data.size()) state.SkipWithError("read failed");
     if (f != nullptr) std::fclose(f);
     benchmark::DoNotOptimize(arrays.data());
-  }
+  };
+  read();  // warm: the arrays' memory touched once, as a program that read before
+  for (auto _ : state) read();
   state.SetBytesProcessed(state.iterations() * int64_t(data.size()));
   std::remove(path.c_str());
 }

@@ -1,6 +1,6 @@
 // Writing and reading a pattern of 1,000,000 needle drops as class-1 machine
-// data (type 15), next to writing and reading the same bytes with plain
-// buffered file I/O.
+// data (type 15), and converting its document file to machine data, next
+// to writing and reading the same bytes with one fwrite and one fread.
 //
 // The program keeps freed memory for reuse as the editor does
 // (platform/memory_reuse.h): each iteration reads into the document the
@@ -9,9 +9,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "app/document.h"
+#include "app/file_formats.h"
 #include "fuzz/machinedata_models.h"
 #include "machinedata/file_formats.h"
 #include "platform/memory_reuse.h"
@@ -115,7 +117,9 @@ void BM_ReadClass1(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadClass1)->Unit(benchmark::kMillisecond);
 
-// The same bytes through buffered stdio, in 2-byte records.
+// The same bytes written and read as plain files at their best: one
+// fwrite of the whole block into a fresh file, one fread into a buffer
+// allocated once.
 std::string& MachineDataBytes() {
   static std::string bytes = [] {
     std::string b;
@@ -130,12 +134,11 @@ void BM_PlainWrite(benchmark::State& state) {
   const std::string path = BenchPath("plain");
   for (auto _ : state) {
     FILE* f = std::fopen(path.c_str(), "wb");
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-      std::fputc(bytes[i], f);
-      std::fputc(bytes[i + 1], f);
-    }
-    std::fclose(f);
+    if (f == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size())
+      state.SkipWithError("write failed");
+    if (f != nullptr) std::fclose(f);
   }
+  state.SetBytesProcessed(state.iterations() * int64_t(bytes.size()));
   std::remove(path.c_str());
 }
 BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond);
@@ -148,24 +151,89 @@ void BM_PlainRead(benchmark::State& state) {
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
   }
+  std::string in(bytes.size(), '\0');
   for (auto _ : state) {
     FILE* f = std::fopen(path.c_str(), "rb");
-    unsigned sum = 0;
-    for (int c; (c = std::fgetc(f)) != EOF;) sum += static_cast<unsigned>(c);
-    std::fclose(f);
-    benchmark::DoNotOptimize(sum);
+    if (f == nullptr || std::fread(in.data(), 1, in.size(), f) != in.size())
+      state.SkipWithError("read failed");
+    if (f != nullptr) std::fclose(f);
+    benchmark::DoNotOptimize(in.data());
   }
+  state.SetBytesProcessed(state.iterations() * int64_t(bytes.size()));
   std::remove(path.c_str());
 }
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
+
+// What `sq5-convert PATTERN.SQD PATTERN.M3` does after its start-up: the
+// 1,000,000-drop pattern read from its document file into a new document
+// and written as class-1 machine data, through the file-format registry;
+// beside the same bytes read and written plainly (one fread of the
+// document file into a buffer allocated for it, one fwrite of the machine
+// data). Each iteration reads into a document of its own, as the tool does.
+bool g_DocumentWritten = false;
+
+std::string& DocumentPath() {
+  static std::string path = [] {
+    g_DocumentWritten = true;
+    const std::string p = BenchPath("convert.SQD");
+    // A pattern file holds the screen points beside the stored ones.
+    CSUBDoc& doc = Pattern();
+    for (CShape* shape : doc.shapeList) shape->displayPoints.assign(shape->points.size(), {0, 0});
+    for (CSewing* s : doc.sewingList) s->displayPoints.assign(s->steps.size(), {0, 0});
+    if (FindFileFormat(p)->write(p, doc, FileFormatOptions{}) != 0) std::abort();
+    return p;
+  }();
+  return path;
+}
+
+void BM_ConvertDocumentToClass1(benchmark::State& state) {
+  const std::string& in = DocumentPath();
+  const std::string out = BenchPath("convert.M3");
+  FileFormatOptions options;
+  options.modelIndex = kType15Model;
+  for (auto _ : state) {
+    CSUBDoc doc;
+    doc.OnNewDocument();
+    if (FindFileFormat(in)->read(in, doc, options) != 0 ||
+        FindFileFormat(out)->write(out, doc, options) != 0)
+      state.SkipWithError("conversion failed");
+  }
+  std::remove(out.c_str());
+}
+BENCHMARK(BM_ConvertDocumentToClass1)->Unit(benchmark::kMillisecond);
+
+void BM_PlainReadAndWrite(benchmark::State& state) {
+  const std::string& in = DocumentPath();
+  const std::string& bytes = MachineDataBytes();
+  const std::string out = BenchPath("plain_convert");
+  for (auto _ : state) {
+    FILE* f = std::fopen(in.c_str(), "rb");
+    std::fseek(f, 0, SEEK_END);
+    const size_t size = size_t(std::ftell(f));
+    std::fseek(f, 0, SEEK_SET);
+    std::string data(size, '\0');
+    if (std::fread(data.data(), 1, size, f) != size) state.SkipWithError("read failed");
+    std::fclose(f);
+    benchmark::DoNotOptimize(data.data());
+    f = std::fopen(out.c_str(), "wb");
+    if (f == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size())
+      state.SkipWithError("write failed");
+    if (f != nullptr) std::fclose(f);
+  }
+  std::remove(out.c_str());
+}
+BENCHMARK(BM_PlainReadAndWrite)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   sq5::KeepFreedMemoryForReuse();
+  RegisterMachineDataFormats();
+  RegisterElementClasses();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  if (g_DocumentWritten) std::remove(DocumentPath().c_str());
   return 0;
 }

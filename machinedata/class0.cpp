@@ -254,8 +254,8 @@ bool Class0Writer::Element(const CSewing& e) {
   for (size_t k = 0; k < pieces.size(); ++k) {
     const ElementPiece& piece = pieces[k];
     if (piece.kind != 1 && lineOpen) {
-      out_.Append(lineStitches.bytes());
-      lineStitches.bytes().clear();
+      out_.Append(lineStitches);
+      lineStitches.Clear();
       lineOpen = false;
     }
     switch (piece.kind) {
@@ -267,8 +267,8 @@ bool Class0Writer::Element(const CSewing& e) {
         if (!AbsolutePoint(needles_[piece.to])) return false;
         Stitches(piece.from, piece.to, lineStitches, true);
         if (piece.chainAfter >= 0 || k + 1 == pieces.size()) {
-          out_.Append(lineStitches.bytes());
-          lineStitches.bytes().clear();
+          out_.Append(lineStitches);
+          lineStitches.Clear();
           lineOpen = false;
         }
         break;
@@ -313,7 +313,7 @@ bool Class0Writer::Element(const CSewing& e) {
     }
     if (piece.chainAfter >= 0 && !Chain(e.chainHeads[piece.chainAfter])) return false;
   }
-  if (lineOpen) out_.Append(lineStitches.bytes());
+  if (lineOpen) out_.Append(lineStitches);
   g_ConvPos = needles_.back();
   prevEnd_ = needles_.back();
   return true;

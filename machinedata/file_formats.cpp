@@ -155,7 +155,7 @@ int ConvertToMachineData(CVRD42KDoc& doc, int modelIndex, bool rom, std::string*
                         : WriteMachineDataClass1(out, doc, type);
   RestoreCommandsAfterOutput(doc, &saved);
   if (!ok) return Failure(kMdFileFormat);
-  *bytes = std::move(out.bytes());
+  *bytes = out.Take();
   return 0;
 }
 

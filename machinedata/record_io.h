@@ -1,28 +1,55 @@
 // Byte streams the machine-data codecs write into and read from: records
-// are appended to a growing buffer and read from a bounded span, so a
+// are written into a buffer sized ahead and read from a bounded span, so a
 // truncated input can never be read past its end.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
 class RecordSink {
  public:
   void Put(uint8_t a, uint8_t b) {
-    bytes_.push_back(static_cast<char>(a));
-    bytes_.push_back(static_cast<char>(b));
+    char* at = Room(2);
+    at[0] = static_cast<char>(a);
+    at[1] = static_cast<char>(b);
   }
-  void PutByte(uint8_t a) { bytes_.push_back(static_cast<char>(a)); }
-  void PutText(const std::string& text) { bytes_ += text; }
-  void Append(const std::string& bytes) { bytes_ += bytes; }
-  std::string& bytes() { return bytes_; }
-  size_t size() const { return bytes_.size(); }
-  void Reserve(size_t n) { bytes_.reserve(n); }
+  void PutByte(uint8_t a) { *Room(1) = static_cast<char>(a); }
+  void PutText(const std::string& text) { Write(text.data(), text.size()); }
+  void Append(const std::string& bytes) { Write(bytes.data(), bytes.size()); }
+  void Append(const RecordSink& other) { Write(other.bytes_.data(), other.size_); }
+  void Clear() { size_ = 0; }
+  // A copy of the bytes written so far.
+  std::string bytes() const { return std::string(bytes_.data(), size_); }
+  // The bytes written, handed over without a copy; the sink is empty after.
+  std::string Take() {
+    bytes_.resize(size_);
+    size_ = 0;
+    return std::move(bytes_);
+  }
+  size_t size() const { return size_; }
+  void Reserve(size_t n) {
+    if (bytes_.size() < n) bytes_.resize(n);
+  }
 
  private:
-  std::string bytes_;
+  // The records are written into a buffer sized ahead (grown by doubling),
+  // not appended byte by byte to a string.
+  char* Room(size_t n) {
+    if (bytes_.size() - size_ < n) bytes_.resize(std::max(2 * bytes_.size(), size_ + n + 256));
+    char* at = bytes_.data() + size_;
+    size_ += n;
+    return at;
+  }
+  void Write(const char* data, size_t n) {
+    if (n > 0) std::memcpy(Room(n), data, n);
+  }
+
+  std::string bytes_;  // bytes_[0, size_) written; the rest is room
+  size_t size_ = 0;
 };
 
 class RecordSource {

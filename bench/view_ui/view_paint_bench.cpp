@@ -10,19 +10,39 @@
 // The stitch layer of a large pattern is drawn on a few threads, so the
 // times are wall-clock times. The command marks alone, copied from a
 // picture of each box or drawn by the engine, beside them.
+//
+// BM_Window* time what the user waits for in the program: the real main
+// window (on the offscreen platform) started with a 1,000,000-drop pattern
+// file whose 1,000 sewn elements have their shapes of 21 vertices, its view
+// 1920x1080 with an element selected, repainted through the widget's own
+// paint (every paint stage, the overlays and the copy of the canvas to the
+// window's surface), and a wheel step over the view with that repaint.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-#include <memory>
+#include <unistd.h>
 
-#include <QGuiApplication>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 #include "app/document.h"
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
+#include "app/master_table_reader.h"
 #include "app/settings.h"
+#include "platform/memory_reuse.h"
+#include "platform/message_box.h"
+#include "shell/app_object.h"
+#include "shell/main_frame.h"
+#include "view/ui/vrd42k_view.h"
 #include "kernel/rounding.h"
 #include "view/paint_state.h"
 #include "view/ui/marks_paint.h"
@@ -216,13 +236,164 @@ void BM_ZoomStepWithRepaint(benchmark::State& state) { ZoomSteps(state, true); }
 BENCHMARK(BM_ZoomStepOnly)->Args({1000000, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ZoomStepWithRepaint)->ArgsProduct({{1000000}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// --- the program's window ---------------------------------------------------
+
+// Rows of zigzag stitches as MakePattern's, each sewn from a polyline shape
+// of 21 vertices (every 50 drops), saved as a pattern file with the header
+// of a fixture pattern (its model and resolution).
+std::string WritePatternFile(const std::string& folder) {
+  const std::string path = folder + "/pattern.sqd";
+  CVRD42KDoc doc;
+  if (!doc.OnOpenDocument(SQ5_SOURCE_DIR "/tests/fixtures/drawing/stitches.sqd")) std::abort();
+  std::unique_ptr<CVRD42KDoc> made = MakePattern(1000000);
+  doc.shapeList.RemoveAll();
+  doc.pointShapeList.RemoveAll();
+  doc.sewingList.RemoveAll();
+  doc.commandList.RemoveAll();
+  int row = 0;
+  for (CSewing* s : made->sewingList) {
+    CShape* shape = NewShape();
+    shape->flag = 1;
+    shape->kind = kShapePolyline;
+    IntPoint previous{0, 0};
+    for (int v = 0; v <= 20; ++v) {
+      const IntPoint at{v * 50 * 20, row * 20};
+      shape->points.push_back({at.x - previous.x, at.y - previous.y});
+      previous = at;
+    }
+    shape->pointCount = 21;
+    shape->displayPoints.assign(21, IntPoint{0, 0});  // made anew for the view's zoom
+    s->displayPoints.assign(s->steps.size(), IntPoint{0, 0});
+    shape->startPoint = {0, row * 20};
+    shape->endPoint = previous;
+    shape->minPoint = {0, row * 20};
+    shape->maxPoint = previous;
+    shape->sewings.push_back(s);
+    shape->sewingCount = 1;
+    s->flag = 1;
+    s->sourceShape = shape;
+    doc.shapeList.AddTail(shape);
+    doc.sewingList.AddTail(s);
+    ++row;
+  }
+  for (CMachine* c : made->commandList) {
+    c->flag = 1;
+    doc.commandList.AddTail(c);
+  }
+  made->sewingList.RemoveAll();
+  made->commandList.RemoveAll();
+  if (!doc.OnSaveDocument(path.c_str())) std::abort();
+  return path;
+}
+
+// The program's folder: the build's language bundles, model table and
+// helpers copied in (the program reads no linked files), a fresh settings file, and the pattern file.
+std::filesystem::path ProgramFolder() {
+  static const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() /
+      ("sq5_view_paint_bench_" + std::to_string(getpid()));
+  return folder;
+}
+
+std::string PrepareProgramFolder() {
+  namespace fs = std::filesystem;
+  const fs::path folder = ProgramFolder();
+  fs::create_directories(folder);
+  for (const auto& entry : fs::directory_iterator(SQ5_BINARY_DIR "/bin"))
+    if (entry.path().filename() != "SQ-5v5.INI")
+      fs::copy(entry.path(), folder / entry.path().filename(), fs::copy_options::recursive);
+  return WritePatternFile(folder.string());
+}
+
+// The program started as `SQ-5 pattern.sqd` from its folder, the second
+// start-up phase run, the view made 1920x1080 and an element in the middle
+// of the pattern selected. Made once.
+CVRD42KView* ProgramView() {
+  static CVRD42KView* view = [] {
+    auto* app = CVRD42KApp::instance();
+    sq5::SetMessageBoxHandler([](void*, const std::string& text, const std::string&, int) {
+      std::fprintf(stderr, "message: %s\n", text.c_str());
+      return static_cast<int>(sq5::kIdOk);
+    });
+    if (!app->InitInstance()) std::abort();
+    auto* frame = static_cast<CMainFrame*>(app->mainWindow());
+    CVRD42KView* v = frame->view();
+    bool finished = false;
+    QObject::connect(v, &CVRD42KView::startupFinished, [&finished] { finished = true; });
+    for (int i = 0; i < 2000 && !finished; ++i) {
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+      v->viewport()->repaint();
+    }
+    if (!finished) std::abort();
+    // The view 1920x1080, the pattern fitted in it as a resize does.
+    for (int i = 0; i < 4; ++i) {
+      const QSize missing = QSize(kWidth, kHeight) - v->viewport()->size();
+      frame->resize(frame->size() + missing);
+      QApplication::processEvents();
+    }
+    if (v->viewport()->size() != QSize(kWidth, kHeight)) std::abort();
+    // The element in the middle is the current one.
+    CVRD42KDoc* doc = GetEditDoc();
+    POSITION pos = doc->sewingList.GetHeadPosition();
+    for (int i = 0; i < 500; ++i) doc->sewingList.GetNext(pos);
+    g_CurElementKind = 2;
+    g_CurSewingPos = pos;
+    v->viewport()->repaint();
+    return v;
+  }();
+  return view;
+}
+
+void BM_WindowRepaint(benchmark::State& state) {
+  CVRD42KView* view = ProgramView();
+  for (auto _ : state) view->viewport()->repaint();
+  state.counters["needle_drops"] = 1000000;
+}
+BENCHMARK(BM_WindowRepaint)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A wheel step in around the middle of the view fitted to the pattern, with
+// the repaint the view then gets; the fitted view put back between steps,
+// untimed.
+void BM_WindowWheelStep(benchmark::State& state) {
+  CVRD42KView* view = ProgramView();
+  QWidget* viewport = view->viewport();
+  const QPointF at(kWidth / 2, kHeight / 2);
+  for (auto _ : state) {
+    QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &wheel);
+    viewport->repaint();
+    state.PauseTiming();
+    ResetCanvasToClient();
+    RescaleScreenPoints();
+    state.ResumeTiming();
+  }
+  state.counters["needle_drops"] = 1000000;
+}
+BENCHMARK(BM_WindowWheelStep)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
+  // The program's allocator settings and application object, started with
+  // the pattern file; its window is made by the first BM_Window*
+  // benchmark, after the others ran.
+  sq5::KeepFreedMemoryForReuse();
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  RegisterElementClasses();
+  static std::string program = (ProgramFolder() / "SQ-5").string();
+  static std::string pattern = PrepareProgramFolder();
+  static int appArgc = 2;
+  static char* appArgv[] = {program.data(), pattern.data(), nullptr};
+  // The model table and the helpers beside the program, as SQ-5 finds them.
+  sq5::SetModelMasterFolder(ProgramFolder().string());
+  {
+    CVRD42KApp app(appArgc, appArgv, ProgramFolder().string());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    app.ExitInstance();
+  }
+  std::filesystem::remove_all(ProgramFolder());
   return 0;
 }

@@ -311,5 +311,46 @@ TEST_F(SoundBehaviourTest, ReadersStopWhenTheDataTypeHasNoModel) {
   EXPECT_EQ(g_DataErrorCode, kMdTypeNotSupported);
 }
 
+// The writers' byte sink grows its buffer as records come: every byte
+// written in any of its ways is kept in order across the growth, a reserve
+// smaller than what comes changes nothing, and handing the bytes over
+// leaves it empty for the next records.
+TEST(RecordSinkTest, KeepsEveryByteInOrderAcrossGrowth) {
+  RecordSink sink, lines;
+  std::string expected;
+  sink.Reserve(10);
+  for (int i = 0; i < 40000; ++i) {
+    const uint8_t a = static_cast<uint8_t>(i * 7), b = static_cast<uint8_t>(i >> 3);
+    switch (i % 4) {
+      case 0:
+        sink.Put(a, b);
+        expected += {static_cast<char>(a), static_cast<char>(b)};
+        break;
+      case 1:
+        sink.PutByte(a);
+        expected += static_cast<char>(a);
+        break;
+      case 2:
+        sink.PutText("@" + std::to_string(i));
+        expected += "@" + std::to_string(i);
+        break;
+      default:
+        lines.Put(b, a);
+        lines.PutByte(0);
+        sink.Append(lines);
+        expected += {static_cast<char>(b), static_cast<char>(a), '\0'};
+        lines.Clear();
+        break;
+    }
+  }
+  ASSERT_EQ(sink.size(), expected.size());
+  EXPECT_TRUE(sink.bytes() == expected);
+  EXPECT_EQ(lines.size(), 0u);
+  EXPECT_TRUE(sink.Take() == expected);
+  EXPECT_EQ(sink.size(), 0u);
+  sink.Put(1, 2);
+  EXPECT_EQ(sink.bytes(), Bytes({1, 2}));
+}
+
 }  // namespace
 }  // namespace sq5test

@@ -132,6 +132,7 @@ bool PointsMeet(const IntPoint* points, int count, const QRect& rect) {
 
 void DrawArc(QPainter* painter, double cx, double cy, double r, QPointF from, QPointF to) {
   if (!(r > 0.0) || !std::isfinite(r)) return;
+  FlushDirectPlots(painter);  // the engine draws after what is kept
   const double a0 = std::atan2(from.y() - cy, from.x() - cx);
   double a1 = std::atan2(to.y() - cy, to.x() - cx);
   while (a1 <= a0) a1 += 2.0 * std::numbers::pi;
@@ -600,12 +601,15 @@ int MergeRepeats(const IntPoint* points, int count, bool flip, QPoint* out) {
 // A direct plot kept for later: whole device pixels all inside the image,
 // device points to be cut at the image's edges, one line alone, or single
 // pixels. `rowMin`..`rowMax` hold every row it may write.
-enum class PlotKind : uint8_t { kInside, kPolyline, kSingle, kPixels, kStitchRun };
+// Copies of a figure: `count` centres in device pixels from `first`, the
+// figure's device offsets from `figureFirst` of the batch's figure offsets.
+enum class PlotKind : uint8_t { kInside, kPolyline, kSingle, kPixels, kStitchRun, kFigures };
 struct PlotOp {
   DirectTarget target;
   PlotKind kind;
   uint32_t first, count;
   int rowMin, rowMax;
+  uint32_t figureFirst = 0, figureCount = 0;
 };
 
 // One chunk of a stitch run's polyline: its merged points, whole device
@@ -639,6 +643,7 @@ struct PlotBatch {
   std::vector<PlotOp> ops;
   std::vector<QPoint> points;
   std::vector<QPointF> devicePoints;
+  std::vector<QPoint> figureOffsets;
   std::vector<StitchRun> runs;  // the first runCount are in use
   size_t runCount = 0;
   int64_t work = 0;  // points in all
@@ -745,6 +750,9 @@ void RunStitches(const StitchRun& run, const Surface& surface) {
       surface.pixels[p.y() * surface.ppl + p.x()] = run.dots.pixel;
 }
 
+// The farthest a figure's pixel may lie from its centre, either way.
+constexpr int kFigureReach = 16;
+
 // One plot, writing only the surface's rows.
 void RunPlot(const PlotOp& op, const PlotBatch& batch, const Surface& surface) {
   if (op.kind == PlotKind::kStitchRun) {
@@ -772,6 +780,20 @@ void RunPlot(const PlotOp& op, const PlotBatch& batch, const Surface& surface) {
           surface.pixels[p.y() * surface.ppl + p.x()] = op.target.pixel;
       }
       break;
+    case PlotKind::kFigures: {
+      const QPoint* offsets = batch.figureOffsets.data() + op.figureFirst;
+      for (uint32_t i = 0; i < op.count; ++i) {
+        const QPoint& c = batch.points[op.first + i];
+        // The figures reach kFigureReach pixels from their centres.
+        if (c.y() + kFigureReach < surface.top || c.y() - kFigureReach >= surface.bottom) continue;
+        for (uint32_t k = 0; k < op.figureCount; ++k) {
+          const int x = c.x() + offsets[k].x(), y = c.y() + offsets[k].y();
+          if (x >= 0 && x < surface.width && y >= surface.top && y < surface.bottom)
+            surface.pixels[y * surface.ppl + x] = op.target.pixel;
+        }
+      }
+      break;
+    }
   }
 }
 
@@ -851,6 +873,7 @@ void DrawBatch(PlotBatch& batch) {
   batch.ops.clear();
   batch.points.clear();
   batch.devicePoints.clear();
+  batch.figureOffsets.clear();
   batch.runCount = 0;
   batch.work = 0;
 }
@@ -1043,6 +1066,99 @@ void PlotPoints(QPainter* painter, const QPoint* points, int count) {
     into.points.clear();
     into.work = 0;
   }
+}
+
+namespace {
+
+// The target of a thin solid pen under the view mapping, as PlotsDirectly
+// describes it.
+bool ViewPenTarget(QPainter* painter, DirectTarget* target) {
+  if (!g_MergeDropsOnOnePixel || !g_PlotStitchesDirectly) return false;
+  const QTransform t = painter->transform();
+  const bool viewMapping = t.type() == QTransform::TxScale && t.m11() == 1.0 &&
+                           t.m22() == -1.0 && t.dx() == std::trunc(t.dx()) &&
+                           t.dy() == std::trunc(t.dy());
+  return viewMapping && painter->deviceTransform() == t && DirectPlotTarget(painter, target) &&
+         target->dashes == 0 && target->ySign < 0;
+}
+
+}  // namespace
+
+bool PlotsDirectly(QPainter* painter) {
+  DirectTarget target;
+  return ViewPenTarget(painter, &target);
+}
+
+bool PlotsDirectlyInside(QPainter* painter, const IntPoint* points, int count) {
+  DirectTarget target;
+  if (count < 1 || !ViewPenTarget(painter, &target)) return false;
+  const int64_t width = target.image->width(), height = target.image->height();
+  for (int i = 0; i < count; ++i) {
+    const int64_t x = int64_t(points[i].x) + target.dx;
+    const int64_t y = int64_t(target.ySign) * points[i].y + target.dy;
+    if (x < 1 || x >= width - 1 || y < 1 || y >= height - 1) return false;
+  }
+  return true;
+}
+
+bool PlotFigures(QPainter* painter, const std::vector<QPoint>& offsets, const IntPoint* centres,
+                 int count, const QRect& visible, std::vector<int>* atEdge) {
+  atEdge->clear();
+  DirectTarget target;
+  if (!ViewPenTarget(painter, &target)) return false;
+  if (count < 1 || offsets.empty()) return true;
+  // The figure's reach in device pixels.
+  int left = 0, right = 0, up = 0, down = 0;
+  for (const QPoint& o : offsets) {
+    if (std::abs(o.x()) > kFigureReach || std::abs(o.y()) > kFigureReach) return false;
+    left = std::min(left, o.x());
+    right = std::max(right, o.x());
+    up = std::min(up, target.ySign * o.y());
+    down = std::max(down, target.ySign * o.y());
+  }
+  PlotBatch* batch = BatchFor(painter, target.image);
+  if (batch == nullptr) FlushDirectPlots(painter);
+  static thread_local PlotBatch alone;
+  PlotBatch& into = batch != nullptr ? *batch : alone;
+  const size_t first = into.points.size();
+  const int width = target.image->width(), height = target.image->height();
+  int rowMin = INT_MAX, rowMax = INT_MIN;
+  for (int i = 0; i < count; ++i) {
+    const IntPoint& p = centres[i];
+    if (!visible.contains(p.x, p.y)) continue;
+    // A centre farther out than the figure reaches draws nothing.
+    const int64_t x = int64_t(p.x) + target.dx;
+    const int64_t y = int64_t(target.ySign) * p.y + target.dy;
+    if (x < -kFigureReach || x >= width + kFigureReach || y < -kFigureReach ||
+        y >= height + kFigureReach)
+      continue;
+    // The engine cuts a figure's lines at the image's edge, which moves
+    // their pixels: one that reaches over the edge is left to it.
+    if (x + left < 0 || x + right >= width || y + up < 0 || y + down >= height) {
+      atEdge->push_back(i);
+      continue;
+    }
+    into.points.emplace_back(int(x), int(y));
+    rowMin = std::min(rowMin, int(y) - kFigureReach);
+    rowMax = std::max(rowMax, int(y) + kFigureReach);
+  }
+  const size_t placed = into.points.size() - first;
+  if (placed == 0) return true;
+  const size_t figureFirst = into.figureOffsets.size();
+  for (const QPoint& o : offsets) into.figureOffsets.emplace_back(o.x(), target.ySign * o.y());
+  PlotOp op{target, PlotKind::kFigures, uint32_t(first), uint32_t(placed), rowMin, rowMax};
+  op.figureFirst = uint32_t(figureFirst);
+  op.figureCount = uint32_t(offsets.size());
+  into.ops.push_back(op);
+  into.work += int64_t(placed * offsets.size());
+  if (batch == nullptr) {
+    RunPlot(into.ops.back(), into, Surface::Of(target.image));
+    into.ops.clear();
+    into.points.clear();
+    into.figureOffsets.clear();
+    into.work = 0;
+  }
+  return true;
 }
 
 void Polyline(QPainter* painter, const IntPoint* points, int count, bool mergeRepeats) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include <QColor>
 #include <QPainter>
@@ -89,6 +90,28 @@ void PlotLine(QPainter* painter, QPoint from, QPoint to);
 // Single pixels at view points with the current pen, as the engine draws
 // points with a thin pen: stepped straight into the image like PlotLine.
 void PlotPoints(QPainter* painter, const QPoint* points, int count);
+
+// Whether the painter's current pen draws straight into its image: direct
+// plotting and merging on, a thin opaque solid cosmetic pen copied into the
+// view's own 32-bit image under the view mapping (y flipped, whole-pixel
+// shift), no clip. Where it does, a solid polyline merged (Polyline with
+// `mergeRepeats`) and PlotFigures draw the engine's pixels without the
+// engine.
+bool PlotsDirectly(QPainter* painter);
+// The same, with every one of the view points at least a pixel inside the
+// image (a line the engine cuts at the image's edge is left to it).
+bool PlotsDirectlyInside(QPainter* painter, const IntPoint* points, int count);
+
+// Copies of a small figure at the view points of `centres` that lie in
+// `visible`, in the pen's colour: the figure's pixels (offsets from its
+// centre in view units, y up, as the engine drew it once under the view
+// mapping) written straight into the image, kept in the open batch like
+// PlotPoints. A figure that reaches over the image's edge is not drawn: its
+// index goes to *atEdge, for the caller to draw through the engine. Only
+// where PlotsDirectly holds; false, with nothing drawn, otherwise: the
+// caller draws the figures through the engine.
+bool PlotFigures(QPainter* painter, const std::vector<QPoint>& offsets, const IntPoint* centres,
+                 int count, const QRect& visible, std::vector<int>* atEdge);
 
 // While one is open on a painter, the lines and pixels PlotLine, PlotPoints
 // and Polyline step straight into its image are collected and drawn when it

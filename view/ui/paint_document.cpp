@@ -66,6 +66,10 @@ void DrawPointShapeNeighbour(QPainter* dc, CPntShape* pointShape, int kind) {
 void DrawAllShapes(QPainter* dc) {
   CVRD42KDoc* doc = GetEditDoc();
   if (doc == nullptr) return;
+  // The outlines and point markers that go straight into the image are
+  // collected and drawn at once, in bands for a large pattern; curves the
+  // engine draws flush before they draw.
+  sq5::DirectPlotBatch batch(dc);
   for (CShape* shape : doc->shapeList) DrawElement(dc, shape, nullptr, 1);
 }
 

@@ -48,6 +48,7 @@ void MarkShapePoints(QPainter* dc, CShape* shape, bool currentPen) {
   g_MarkingShapePoints = g_ToolState == 50 ? 1 : 0;
   const QRect visible = sq5::VisibleViewRect(dc);
   if (g_ThumbnailDrawing == 1) {
+    sq5::FlushDirectPlots(dc);
     IntPoint sum{0, 0};
     const size_t n = std::min(shape->points.size(), size_t(std::max(shape->pointCount, 0)));
     for (size_t i = 0; i < n; ++i) {
@@ -57,6 +58,17 @@ void MarkShapePoints(QPainter* dc, CShape* shape, bool currentPen) {
   } else {
     const size_t n =
         std::min(shape->displayPoints.size(), size_t(std::max(shape->pointCount, 0)));
+    // Where every point gets the circle and lines in the current pen, they
+    // are written into the view's image with the engine's pixels.
+    const bool circles =
+        currentPen ? g_ToolState != 50
+                   : g_ShowTensionColours == 0 && g_ShowPresserColours == 0 &&
+                         g_NeedleDisplayEmphasis != 1;
+    if (circles && sq5::PlotPointMarkers(dc, shape->displayPoints.data(), int(n), visible)) {
+      g_MarkingShapePoints = 0;
+      return;
+    }
+    sq5::FlushDirectPlots(dc);
     for (size_t i = 0; i < n; ++i) {
       const IntPoint p = shape->displayPoints[i];
       if (!visible.contains(p.x, p.y)) continue;

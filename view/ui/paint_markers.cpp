@@ -141,6 +141,15 @@ const std::vector<QPoint>& MarkerOffsets() {
 
 }  // namespace
 
+bool PlotPointMarkers(QPainter* dc, const IntPoint* points, int count, const QRect& visible) {
+  static thread_local std::vector<int> atEdge;
+  if (!PlotFigures(dc, MarkerOffsets(), points, count, visible, &atEdge)) return false;
+  if (atEdge.empty()) return true;
+  FlushDirectPlots(dc);
+  for (int i : atEdge) CircleAndLines(dc, points[i].x, points[i].y);
+  return true;
+}
+
 void DrawNeedleMarkerRun(QPainter* dc, CSewing* element, const IntPoint* points, int count,
                          const QRect& visible) {
   if (g_ShowTensionColours != 0 || g_ShowPresserColours != 0) return;

@@ -29,4 +29,10 @@ namespace sq5 {
 // Falls back to single markers in the modes that draw other shapes.
 void DrawNeedleMarkerRun(QPainter* dc, CSewing* element, const IntPoint* points, int count,
                          const QRect& visible);
+// Circle-and-lines markers with the current pen at the points inside
+// `visible`, their pixels written straight into the view's image (see
+// PlotFigures): the engine's pixels of DrawPointMarkerCurrentPen; those
+// over the image's edge drawn by the engine. False, with nothing drawn,
+// where the pen, mapping or image would send them all to the engine.
+bool PlotPointMarkers(QPainter* dc, const IntPoint* points, int count, const QRect& visible);
 }  // namespace sq5

@@ -120,6 +120,13 @@ IntPoint ShapePointsToScreen(IntPoint stored, IntPoint* sum) {
 
 void PaintPolylineShape(QPainter* dc, CShape* shape) {
   const int n = UsablePointCount(*shape);
+  if (g_ThumbnailDrawing != 1 && sq5::PlotsDirectlyInside(dc, shape->displayPoints.data(), n)) {
+    // Inside the view's image: stepped straight into it, points on one
+    // pixel merged, the engine's pixels. One that reaches over the image's
+    // edge is drawn by the engine.
+    sq5::Polyline(dc, shape->displayPoints.data(), n, true);
+    return;
+  }
   const std::vector<IntPoint> pts = ScreenPoints(*shape, n);
   sq5::Polyline(dc, pts.data(), n);
 }

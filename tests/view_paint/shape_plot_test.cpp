@@ -1,0 +1,195 @@
+// The shape layer's outlines and point markers written straight into the
+// view's image: the image must be the raster engine's pixel for pixel, for
+// dense and sparse polylines with their point markers, over every edge of
+// the image, next to curves the engine draws, in every marker mode, every
+// highlight kind (the XOR kind goes to the engine) and every number of
+// bands.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <QImage>
+#include <QPainter>
+
+#include "app/document.h"
+#include "app/editor_globals.h"
+#include "tests/support/reset_all_state.h"
+#include "tests/view_paint/drawing_fixture.h"
+#include "view/paint_state.h"
+#include "view/ui/paint_dc.h"
+#include "view/ui/paint_elements.h"
+#include "view/view_globals.h"
+
+namespace {
+
+QImage Background(int width, int height, QImage::Format format) {
+  QImage image(width, height, QImage::Format_RGB32);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      image.setPixel(x, y, ((x / 3 + y / 5) % 2) != 0 ? qRgb(230, 240, 250) : qRgb(40, 90, 10));
+  return image.convertToFormat(format);
+}
+
+std::vector<IntPoint> Walk(IntPoint start, int count, int reach, uint32_t seed) {
+  std::vector<IntPoint> points{start};
+  uint32_t state = seed;
+  const auto next = [&] {
+    state = state * 1664525u + 1013904223u;
+    return state >> 16;
+  };
+  while (int(points.size()) < count) {
+    const IntPoint& p = points.back();
+    const int r = next() % 5 == 0 ? 0 : reach;  // repeats on one pixel
+    points.push_back({p.x + int(next() % (2 * r + 1)) - r, p.y + int(next() % (2 * r + 1)) - r});
+  }
+  return points;
+}
+
+// Where two images differ: the first few pixels, for the message.
+std::string Differences(const QImage& a, const QImage& b) {
+  std::string out;
+  int n = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x)
+      if (a.pixel(x, y) != b.pixel(x, y) && n++ < 6)
+        out += " (" + std::to_string(x) + "," + std::to_string(y) + ")";
+  return std::to_string(n) + " pixels differ:" + out;
+}
+
+class ShapePlot : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sq5_test::ResetAllState();
+    g_Zoom = 1.0;
+    // Dense and sparse polylines, some reaching over the image's edges, one
+    // that closes on itself, one of two points on one pixel, one far out of
+    // view, and curves the engine draws between them.
+    doc.shapeList.AddTail(drawtest::Shape(kShapePolyline, Walk({60, 80}, 400, 2, 3)));
+    doc.shapeList.AddTail(drawtest::Shape(kShapePolyline, Walk({150, 100}, 60, 25, 9)));
+    doc.shapeList.AddTail(drawtest::Shape(kShapeCircle, {{200, 60}, {230, 90}, {260, 60}}));
+    doc.shapeList.AddTail(drawtest::Shape(kShapePolyline, Walk({2, 3}, 300, 4, 21)));
+    doc.shapeList.AddTail(drawtest::Shape(kShapeArc, {{-20, 150}, {30, 200}, {80, 150}}));
+    doc.shapeList.AddTail(
+        drawtest::Shape(kShapePolyline, {{100, 20}, {140, 20}, {140, 60}, {100, 60}, {100, 20}}));
+    doc.shapeList.AddTail(drawtest::Shape(kShapePolyline, {{120, 120}, {120, 120}}));
+    doc.shapeList.AddTail(drawtest::Shape(kShapeOpenSpline, {{20, 20}, {60, 70}, {90, 10}, {130, 50}}));
+    doc.shapeList.AddTail(drawtest::Shape(kShapePolyline, Walk({290, 190}, 200, 6, 33)));
+    doc.shapeList.AddTail(drawtest::Shape(kShapePolyline, {{5000, 5000}, {5100, 5010}}));
+    // Markers along every edge of the image at every view below.
+    std::vector<IntPoint> rim;
+    for (int x = -30; x <= 330; x += 7) rim.push_back({x, (x / 7) % 2 == 0 ? -3 : 203});
+    for (int y = -30; y <= 230; y += 5) rim.push_back({(y / 5) % 2 == 0 ? -2 : 302, y});
+    doc.shapeList.AddTail(drawtest::Shape(kShapePolyline, rim));
+    g_EditDoc = &doc;
+  }
+  void TearDown() override {
+    g_EditDoc = nullptr;
+    sq5_test::ResetAllState();
+  }
+
+  // The shape layer over a background, the shapes in `kind` (1: through
+  // DrawAllShapes, which collects them in a batch), written directly into
+  // the image in `bands` bands or drawn by the engine.
+  QImage Paint(bool direct, int bands, int left, int top, int kind,
+               QImage::Format format = QImage::Format_RGB32) {
+    QImage image = Background(300, 200, format);
+    QPainter painter(&image);
+    sq5::SetViewMapping(&painter, left, top);
+    sq5::g_PlotStitchesDirectly = direct;
+    sq5::g_PlotBands = bands;
+    if (kind == 1) {
+      DrawAllShapes(&painter);
+    } else {
+      for (CShape* shape : doc.shapeList) DrawElement(&painter, shape, nullptr, kind);
+    }
+    sq5::g_PlotStitchesDirectly = true;
+    sq5::g_PlotBands = 0;
+    painter.end();
+    return image;
+  }
+
+  CVRD42KDoc doc;
+};
+
+TEST_F(ShapePlot, ShapeLayerDrawsTheEnginesPixels) {
+  struct Mode {
+    const char* name;
+    int toolState, emphasis, tension;
+  };
+  const Mode modes[] = {{"plain", 0, 0, 0},
+                        {"emphasis (the current pen's markers)", 0, 1, 0},
+                        {"needle-point trace", 50, 0, 0},
+                        {"needle-point trace with emphasis (dots)", 50, 1, 0},
+                        {"colour coding (no markers)", 0, 0, 1}};
+  struct View {
+    int left, top;
+  };
+  const View views[] = {{-10, 190}, {0, 200}, {40, 150}, {-40, 230}};
+  int compared = 0;
+  for (const Mode& mode : modes) {
+    g_ToolState = mode.toolState;
+    g_NeedleDisplayEmphasis = mode.emphasis;
+    g_ShowTensionColours = mode.tension;
+    for (const View& v : views) {
+      const QImage engine = Paint(false, 1, v.left, v.top, 1);
+      for (const int bands : {0, 1, 2, 5, 13}) {
+        const QImage direct = Paint(true, bands, v.left, v.top, 1);
+        EXPECT_TRUE(direct == engine) << mode.name << ", view " << v.left << "," << v.top << ", "
+                                      << bands << " bands; " << Differences(direct, engine);
+        ++compared;
+      }
+    }
+  }
+  EXPECT_EQ(compared, 100);
+}
+
+// Single shapes drawn outside a batch, in each highlight kind, and into
+// images with an alpha channel.
+TEST_F(ShapePlot, SingleShapesInEveryKindDrawTheEnginesPixels) {
+  for (const int kind : {-1, 0, 2, 3})
+    EXPECT_TRUE(Paint(true, 0, -10, 190, kind) == Paint(false, 1, -10, 190, kind)) << "kind " << kind;
+  for (const QImage::Format format :
+       {QImage::Format_ARGB32, QImage::Format_ARGB32_Premultiplied})
+    EXPECT_TRUE(Paint(true, 0, 0, 200, 1, format) == Paint(false, 1, 0, 200, 1, format))
+        << "format " << int(format);
+}
+
+// The markers go to the engine where their pixels would not be the
+// engine's: a thick pen (the range check's), or a mapping that is not the
+// view's.
+TEST_F(ShapePlot, OtherPensAndMappingsGoToTheEngine) {
+  const auto paint = [&](bool direct, bool thick, bool unflipped) {
+    QImage image = Background(300, 200, QImage::Format_RGB32);
+    QPainter painter(&image);
+    if (unflipped)
+      painter.setTransform(QTransform::fromTranslate(10, 10));
+    else
+      sq5::SetViewMapping(&painter, -10, 190);
+    sq5::g_PlotStitchesDirectly = direct;
+    for (CShape* shape : doc.shapeList) {
+      if (thick)
+        PaintShapeByKind(&painter, shape);
+      else
+        DrawElement(&painter, shape, nullptr, 1);
+    }
+    sq5::g_PlotStitchesDirectly = true;
+    painter.end();
+    return image;
+  };
+  EXPECT_TRUE(paint(true, true, false) == paint(false, true, false));
+  EXPECT_TRUE(paint(true, false, true) == paint(false, false, true));
+  QImage image = Background(300, 200, QImage::Format_RGB32);
+  QPainter painter(&image);
+  EXPECT_FALSE(sq5::PlotsDirectly(&painter));  // no view mapping
+  sq5::SetViewMapping(&painter, 0, 200);
+  painter.setPen(sq5::MakePen(RGB(0, 0, 255), 1));
+  EXPECT_TRUE(sq5::PlotsDirectly(&painter));
+  painter.setPen(sq5::MakePen(RGB(0, 0, 255), 1, true));
+  EXPECT_FALSE(sq5::PlotsDirectly(&painter));  // dotted
+  painter.setPen(sq5::MakePen(RGB(0, 0, 255), 7));
+  EXPECT_FALSE(sq5::PlotsDirectly(&painter));
+}
+
+}  // namespace
