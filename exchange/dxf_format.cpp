@@ -72,8 +72,7 @@ void AddDxfShapes(const DxfDrawing& drawing, CVRD42KDoc& doc) {
 int ReadDxfFile(const std::string& path, CVRD42KDoc& doc, const FileFormatOptions& options) {
   std::string text;
   const int error = ReadWholeFile(path, &text, kLargestDxfFile);
-  if (error == ENOENT) return 49;
-  if (error != 0) return kDxfSystemIo;
+  if (error != 0) return FileFailure(doc, path, error, false);
   int model = options.modelIndex >= 0 ? options.modelIndex : FindDocumentModel(doc);
   if (GetModelRecord(model) == nullptr) model = g_ModelIndex;
   if (GetModelRecord(model) == nullptr) return kDxfModelUnknown;
@@ -100,7 +99,8 @@ int WriteDxfFile(const std::string& path, CVRD42KDoc& doc, const FileFormatOptio
   // Without a resolution every vertex would be written at the origin.
   const int resolution = doc.header.resolution > 0 ? doc.header.resolution : g_Resolution;
   if (resolution <= 0) return kDxfModelUnknown;
-  return WriteWholeFile(path, WriteDxf(doc, resolution)) ? 0 : kDxfSystemIo;
+  int error = 0;
+  return WriteWholeFile(path, WriteDxf(doc, resolution), &error) ? 0 : FileFailure(doc, path, error, true);
 }
 
 }  // namespace sq5

@@ -115,10 +115,19 @@ int main(int argc, char** argv) {
   }
   CSUBDoc doc;
   doc.OnNewDocument();
+  // A pattern document goes through the editor's check of a document read:
+  // a file whose model the model table does not have (a file of another
+  // kind named as a document among them) is refused as the editor refuses it.
   int code = input->read(paths[0], doc, options);
-  if (code == 0) code = output->write(paths[1], doc, options);
+  std::string reason = code != 0 ? doc.LastFailure() : std::string();
+  if (code == 0 && input->read == PatternDocumentFormat().read) code = AcceptDocumentModel(doc);
+  if (code == 0) {
+    code = output->write(paths[1], doc, options);
+    if (code != 0) reason = doc.LastFailure();
+  }
   if (code != 0) {
-    std::fprintf(stderr, "sq5-convert: %s\n", MessageText(code).c_str());
+    std::fprintf(stderr, "sq5-convert: %s%s%s\n", MessageText(code).c_str(),
+                 reason.empty() ? "" : ": ", reason.c_str());
     return 1;
   }
   return 0;
