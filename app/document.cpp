@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "app/document_check.h"
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
 #include "app/range_checks.h"
@@ -301,6 +302,7 @@ void CVRD42KDoc::SerializeDocument(CArchive& ar) {
   LoadMiddle(ar, h);
   if (version >= 2) LoadManagement(ar, h);
   LoadCompanions(ar, h, version);
+  sq5::CheckHeaderValues(h);
   LoadList(ar, shapeList);
   LoadList(ar, pointShapeList);
   LoadList(ar, sewingList);

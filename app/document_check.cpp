@@ -2,10 +2,12 @@
 // without looking (array sizes, needle and segment indexes, one owner per
 // object) is verified here once, so that a damaged file is refused instead
 // of being trusted.
+#include <cstdint>
 #include <string>
 #include <unordered_set>
 
 #include "app/document.h"
+#include "app/document_check.h"
 
 namespace {
 
@@ -13,11 +15,98 @@ namespace {
   throw CArchiveException(CArchiveException::badIndex, what);
 }
 
+// --- stored values against their ranges -------------------------------------
+//
+// A value no program of this system writes (a position beyond the
+// coordinate limit, a code outside its table, a margin or pitch outside
+// what can be set) refuses the file with the field named; a value that is
+// only unusual (a pitch outside the model's own range, a speed) is kept.
+
+// Pitches, widths and radii in 0.001 mm: nothing a machine sews or feeds
+// reaches 100 mm in one stitch.
+constexpr int64_t kLargestPitch = 100000;
+
+[[noreturn]] void RefuseValue(const std::string& field, int64_t value, int64_t low, int64_t high) {
+  Refuse(field + " is " + std::to_string(value) + ", outside " + std::to_string(low) + " to " +
+         std::to_string(high));
+}
+
+void InRange(const std::string& field, int64_t value, int64_t low, int64_t high) {
+  if (value < low || value > high) RefuseValue(field, value, low, high);
+}
+
+void Position(const std::string& field, IntPoint p) {
+  InRange(field + " x", p.x, -kCoordLimit, kCoordLimit);
+  InRange(field + " y", p.y, -kCoordLimit, kCoordLimit);
+}
+
+void Pitch(const std::string& field, int64_t value) { InRange(field, value, 0, kLargestPitch); }
+
+void Box(const std::string& what, IntPoint upper, IntPoint lower) {
+  Position(what + " upper corner", upper);
+  Position(what + " lower corner", lower);
+}
+
+// Needle or shape points: the first is where the list starts (absolute, or
+// a step from `from`), each further one a step; every position reached
+// must lie within the coordinate limit.
+IntPoint Walk(const std::string& what, const std::vector<IntPoint>& steps, IntPoint from,
+              bool firstAbsolute) {
+  int64_t x = from.x, y = from.y;
+  for (size_t i = 0; i < steps.size(); ++i) {
+    const IntPoint d = steps[i];
+    if (i == 0 && firstAbsolute) {
+      x = d.x;
+      y = d.y;
+    } else {
+      x += d.x;
+      y += d.y;
+    }
+    if (x < -kCoordLimit || x > kCoordLimit || y < -kCoordLimit || y > kCoordLimit)
+      Refuse(what + " point " + std::to_string(i) + " at (" + std::to_string(x) + ", " +
+             std::to_string(y) + ") lies beyond the coordinate limit of " +
+             std::to_string(kCoordLimit));
+  }
+  return IntPoint{static_cast<int32_t>(x), static_cast<int32_t>(y)};
+}
+
+void CheckAttributeValues(const CObject& a) {
+  const CRuntimeClass* cls = a.GetRuntimeClass();
+  if (cls == &CAtrGap::runtimeClass) {
+    Pitch("feed pitch", static_cast<const CAtrGap&>(a).pitch);
+  } else if (cls == &CAtrNormal::runtimeClass) {
+    Pitch("sewing pitch", static_cast<const CAtrNormal&>(a).pitch);
+  } else if (cls == &CAtrJigzag::runtimeClass) {
+    const auto& z = static_cast<const CAtrJigzag&>(a);
+    Pitch("zigzag normal pitch", z.normalPitch);
+    Pitch("zigzag pitch", z.zigzagPitch);
+    Pitch("zigzag width", z.width);
+  } else if (cls == &CAtrSaten::runtimeClass) {
+    const auto& z = static_cast<const CAtrSaten&>(a);
+    Pitch("satin normal pitch", z.normalPitch);
+    Pitch("satin pitch", z.satinPitch);
+  } else if (cls == &CAtrTatami::runtimeClass) {
+    const auto& z = static_cast<const CAtrTatami&>(a);
+    Pitch("tatami normal pitch", z.normalPitch);
+    Pitch("tatami pitch", z.tatamiPitch);
+  }
+}
+
+// A point code: 0 a vertex, +-k a point on segment k of at most a list's
+// points, 10000 a single-needle mark, -1 no codes.
+void CheckPointCode(int32_t code) {
+  if (code == kPointCodeSingleNeedle) return;
+  InRange("point code", code, -kMaxListPoints, kMaxListPoints);
+}
+
 void CheckMltLine(const CMltLine& e) {
   if (e.segmentKinds.size() != e.segmentCount || e.segmentCounts.size() != e.segmentCount)
     Refuse("segment table sizes differ from its count");
   for (int32_t count : e.segmentCounts)
     if (count < 0) Refuse("negative segment point count");
+  for (uint8_t kind : e.segmentKinds)
+    if (kind != kSegmentPolyline && kind != kSegmentArc && kind != kSegmentSpline)
+      Refuse("segment kind is " + std::to_string(kind) + ", not 1, 3 or 5");
 }
 
 void CheckShape(const CShape& e) {
@@ -27,6 +116,11 @@ void CheckShape(const CShape& e) {
   if (e.sewingCount != uint8_t(e.sewings.size())) Refuse("shape sewing count differs");
   for (const CSewing* sewing : e.sewings)
     if (sewing == nullptr) Refuse("empty entry in a shape's sewing elements");
+  InRange("shape kind", e.kind, 0, 9);
+  Box("shape box", e.maxPoint, e.minPoint);
+  Position("shape start point", e.startPoint);
+  Position("shape end point", e.endPoint);
+  Walk("shape", e.points, IntPoint{0, 0}, true);
   if (e.segmentTable != nullptr) {
     int64_t sum = 0;
     for (int32_t count : e.segmentTable->segmentCounts) sum += count;
@@ -38,6 +132,8 @@ void CheckPntShape(const CPntShape& e) {
   if (e.pointCount < 0 || e.displayPoints.size() != size_t(e.pointCount) ||
       e.points.size() != size_t(e.pointCount))
     Refuse("point shape arrays differ from its point count");
+  Box("point shape box", e.maxPoint, e.minPoint);
+  for (const IntPoint& p : e.points) Position("point shape point", p);
 }
 
 void CheckSewing(const CSewing& e) {
@@ -52,12 +148,19 @@ void CheckSewing(const CSewing& e) {
     if (head == nullptr) Refuse("empty command chain head");
   for (int32_t index : e.chainNeedleIndexes)
     if (index < 0 || index >= e.needleCount) Refuse("command needle index outside the element");
+  InRange("sewing kind", e.kind, 0, kSewHorizontalZigzag);
+  Box("sewing box", e.maxPoint, e.minPoint);
+  Position("sewing start point", e.startPoint);
+  Position("sewing end point", e.endPoint);
+  for (int32_t code : e.pointCodes) CheckPointCode(code);
+  if (e.attribute != nullptr) CheckAttributeValues(*e.attribute);
 }
 
 void CheckMachine(const CMachine& e) {
   if (e.owner != nullptr && e.needleIndex != -1 &&
       (e.needleIndex < 0 || e.needleIndex >= e.owner->needleCount))
     Refuse("command needle index outside its element");
+  InRange("command kind", e.kind, 0, kCmdOption2);
 }
 
 void CheckObject(const CObject* object) {
@@ -80,6 +183,35 @@ void Own(std::unordered_set<const CObject*>& owned, const CObject* object) {
 
 namespace sq5 {
 
+void CheckHeaderValues(const PatternHeader& h) {
+  InRange("resolution", h.resolution, 0, 1000);
+  Position("extents upper corner", h.dataMaxPoint);
+  Position("extents lower corner", h.dataMinPoint);
+  Position("origin", h.patternOrigin);
+  InRange("layer offset x", h.layerOffset.x, -2 * int64_t{kCoordLimit}, 2 * int64_t{kCoordLimit});
+  InRange("layer offset y", h.layerOffset.y, -2 * int64_t{kCoordLimit}, 2 * int64_t{kCoordLimit});
+  const struct {
+    const char* name;
+    int32_t value;
+  } pitches[] = {{"smallest sewing pitch", h.minSewPitch},  {"largest sewing pitch", h.maxSewPitch},
+                 {"smallest feed pitch", h.minFeedPitch},   {"largest feed pitch", h.maxFeedPitch},
+                 {"normal pitch", h.pitchNormal},           {"feed pitch", h.pitchFeed},
+                 {"zigzag pitch", h.pitchZigzag},           {"zigzag width", h.widthZigzag},
+                 {"satin pitch", h.pitchSatin},             {"tatami pitch", h.pitchTatami},
+                 {"staggered pitch", h.pitchStaggered},     {"staggered width", h.widthStaggered},
+                 {"corner radius", h.cornerRadius},         {"horizontal-zigzag pitch", h.pitchHorizontalZigzag}};
+  for (const auto& p : pitches) Pitch(p.name, p.value);
+  static const char* const kSides[] = {"left", "top", "right", "bottom"};
+  for (int i = 0; i < 4; ++i) InRange(std::string(kSides[i]) + " margin", h.margins[i], 0, 50);
+  static const char* const kFlags[] = {"print axes flag", "print edit size flag",
+                                       "print needle points flag", "colour mode",
+                                       "print management information flag"};
+  for (int i = 0; i < 5; ++i) InRange(kFlags[i], h.printFlags[i], 0, i == 3 ? 2 : 1);
+  InRange("sewing-line width", h.sewingLineWidth, 0, 5);
+  InRange("shape-line width", h.shapeLineWidth, 0, 5);
+  InRange("grid print style", h.gridPrintStyle, 0, 1);
+}
+
 std::vector<CObject*> CheckLoadedPattern(const CVRD42KDoc& doc,
                                          const std::vector<CObject*>& loaded, size_t first) {
   for (size_t i = first; i < loaded.size(); ++i) CheckObject(loaded[i]);
@@ -96,6 +228,10 @@ std::vector<CObject*> CheckLoadedPattern(const CVRD42KDoc& doc,
     Own(owned, sewing->attribute);
   }
   for (const CMachine* command : doc.commandList) Own(owned, command);
+
+  // Each element's first step starts at the end of the one before.
+  IntPoint at{0, 0};
+  for (const CSewing* sewing : doc.sewingList) at = Walk("needle", sewing->steps, at, false);
 
   std::vector<CObject*> unowned;
   for (size_t i = first; i < loaded.size(); ++i)

@@ -1,7 +1,11 @@
 #include "app/file_formats.h"
 
+#include <cerrno>
+
 #include "app/document.h"
 #include "app/settings.h"
+#include "platform/file_lock.h"
+#include "platform/file_system.h"
 
 namespace {
 
@@ -70,13 +74,68 @@ int OpenFormatCode(const std::string& path) {
   return 10;
 }
 
+int FileErrorMessage(int error, bool writing, const std::string& path) {
+  switch (error) {
+    case ENOENT:
+      return writing ? 119 : 49;  // the folder / the file does not exist
+    case ENOTDIR:
+      return 119;  // the specified folder cannot be found
+    case ENAMETOOLONG:
+      return 145;  // the path is invalid
+    case EACCES: case EPERM: case EROFS:
+      if (!writing) return 379;  // the file cannot be accessed
+      return sq5::PathExists(path) ? 378 : 152;  // the file is read-only / write protected
+    case EISDIR: case sq5::kNotRegularFile:
+      return writing ? 170 : 376;  // the file cannot be created / read in
+    case ENOSPC: case EDQUOT: case EFBIG:
+      return writing ? 153 : 118;  // not enough disk space / the file size was exceeded
+    case EMFILE: case ENFILE:
+      return 124;  // too many open files
+    default:
+      return writing ? kMsgDocumentWriteFailed : 171;  // system I/O error / file open error
+  }
+}
+
+namespace {
+
+// The document's failure text is set by its open and save steps; a reader
+// or writer of another format that fills the document records the
+// system's reason through the same member (named through a class of its
+// own, which may name the base's protected member).
+struct FailureText : CDocument {
+  using CDocument::SetFailure;
+};
+
+bool IsFileFailure(const CDocument& doc, const char* prefix) {
+  return doc.LastFailureCause() == CArchiveException::genericException &&
+         doc.LastFailure().rfind(prefix, 0) == 0;
+}
+
+}  // namespace
+
+int FileFailure(CVRD42KDoc& doc, const std::string& path, int error, bool writing) {
+  void (CDocument::*set)(int, const std::string&) = &FailureText::SetFailure;
+  (doc.*set)(CArchiveException::genericException,
+             std::string(writing ? "cannot write " : "cannot read ") + path + ": " + sq5::FileErrorText(error));
+  return FileErrorMessage(error, writing, path);
+}
+
 int ReadPatternDocument(const std::string& path, CVRD42KDoc& doc, const FileFormatOptions&) {
-  if (!doc.OnOpenDocument(path.c_str())) return kMsgDocumentUnreadable;
+  if (!doc.OnOpenDocument(path.c_str())) {
+    // A file that cannot be opened is not a format error: the message names
+    // why, the document's failure holds the system's text.
+    if (IsFileFailure(doc, "cannot open "))
+      if (const int error = sq5::OpenForReadingError(path)) return FileErrorMessage(error, false, path);
+    return kMsgDocumentUnreadable;
+  }
   // Every reader hands over lengths in 0.001 mm.
   doc.UpgradeDocumentUnits();
   return 0;
 }
 
 int WritePatternDocument(const std::string& path, CVRD42KDoc& doc, const FileFormatOptions&) {
-  return doc.OnSaveDocument(path.c_str()) ? 0 : kMsgDocumentWriteFailed;
+  if (doc.OnSaveDocument(path.c_str())) return 0;
+  if (IsFileFailure(doc, "cannot write "))
+    if (const int error = sq5::WriteTargetError(path)) return FileErrorMessage(error, true, path);
+  return kMsgDocumentWriteFailed;
 }

@@ -106,6 +106,17 @@ inline constexpr int kMsgDocumentWriteFailed = 169;
 // "The specified file kind cannot be written."
 inline constexpr int kMsgKindNotWritable = 322;
 
+// The message that names why a file could not be read (`writing` false) or
+// written, by the system's error (errno value): a missing file or folder,
+// a file that cannot be accessed, a read-only file, something that is not
+// a file, a full disk; the system's own text goes with it (the document's
+// LastFailure). Readers and writers of every format answer a failed open,
+// read or write with it.
+int FileErrorMessage(int error, bool writing, const std::string& path);
+// A reader's or writer's failure on `path`: records the system's error and
+// text in the document and returns the message of FileErrorMessage.
+int FileFailure(CVRD42KDoc& doc, const std::string& path, int error, bool writing);
+
 // The pattern document format, also callable directly.
 int ReadPatternDocument(const std::string& path, CVRD42KDoc& doc, const FileFormatOptions&);
 int WritePatternDocument(const std::string& path, CVRD42KDoc& doc, const FileFormatOptions&);

@@ -430,6 +430,12 @@ int IsDocModelInMaster(const CVRD42KDoc* document) {
   return document != nullptr ? IsDocModelInMaster(document->header) : 0;
 }
 
+int AcceptDocumentModel(const CVRD42KDoc& document) {
+  PatternHeader header = document.header;
+  if (document.version <= 2) header.resolution *= 10;  // 0.01 mm in those versions
+  return IsDocModelInMaster(header) != 0 ? 0 : kMsgModelNotInTable;
+}
+
 namespace sq5 {
 
 void SetModelMasterFolder(const std::string& folder) {

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "exchange/dat_interpret.h"
 #include "exchange/dat_records.h"
@@ -112,6 +113,10 @@ int ReadDatText(const std::string& bytes, CVRD42KDoc& doc, const FileFormatOptio
   g_DatRead.doc = nullptr;
   if (!ok) return g_DataErrorCode != 0 ? g_DataErrorCode : kDatNotStandardFormat;
   scratch.header.pitchFeed = g_DatRead.feedPitch;
+  // The model's machine type with its names: a document saved from what
+  // was read is one of the model table (the check of a document read).
+  if (std::strncmp(scratch.header.modelName, record->modelName, sizeof scratch.header.modelName) == 0)
+    scratch.header.machineType = record->machineType;
   if (value >= 0) scratch.header.activeTensionBase = value;
   TakeDocument(scratch, doc);
   return 0;
@@ -123,26 +128,12 @@ namespace {
 // thousand blocks stays far below it).
 constexpr size_t kLargestDatFile = size_t{256} << 20;
 
-// The message of a failed open or read, by its cause.
-int FileErrorMessage(int error) {
-  switch (error) {
-    case ENOENT: return 49;
-    case ENOTDIR: case ENAMETOOLONG: return 119;
-    case EMFILE: case ENFILE: return 124;
-    case EACCES: case EPERM: return 152;
-    case ESPIPE: return 122;
-    case EIO: return 120;
-    case EISDIR: case sq5::kNotRegularFile: return 119;
-    default: return 126;
-  }
-}
-
 }  // namespace
 
 int ReadDatFile(const std::string& path, CVRD42KDoc& doc, const FileFormatOptions& options) {
   std::string bytes;
   const int error = sq5::ReadWholeFile(path, &bytes, kLargestDatFile);
-  if (error != 0) return FileErrorMessage(error);
+  if (error != 0) return FileFailure(doc, path, error, false);
   return ReadDatText(bytes, doc, options);
 }
 
@@ -167,10 +158,7 @@ int WriteDatFile(const std::string& path, CVRD42KDoc& doc, const FileFormatOptio
   ResetEasingData();
   if (code != 0) return code;
   const int error = sq5::ReplaceFile(path, text);
-  if (error == 0) return 0;
-  if (error == ENOENT) return 171;
-  if (error == ENOSPC) return 153;
-  return FileErrorMessage(error);
+  return error == 0 ? 0 : FileFailure(doc, path, error, true);
 }
 
 void RegisterDatFormat() {

@@ -72,8 +72,7 @@ void AddDxfShapes(const DxfDrawing& drawing, CVRD42KDoc& doc) {
 int ReadDxfFile(const std::string& path, CVRD42KDoc& doc, const FileFormatOptions& options) {
   std::string text;
   const int error = ReadWholeFile(path, &text, kLargestDxfFile);
-  if (error == ENOENT) return 49;
-  if (error != 0) return kDxfSystemIo;
+  if (error != 0) return FileFailure(doc, path, error, false);
   int model = options.modelIndex >= 0 ? options.modelIndex : FindDocumentModel(doc);
   if (GetModelRecord(model) == nullptr) model = g_ModelIndex;
   if (GetModelRecord(model) == nullptr) return kDxfModelUnknown;
@@ -106,7 +105,8 @@ int WriteDxfFile(const std::string& path, CVRD42KDoc& doc, const FileFormatOptio
   for (const CSewing* s : doc.sewingList)
     if (s->kind != kSewFeed) anySewing = true;
   if (!anySewing) return kDxfCadEmpty;
-  return WriteWholeFile(path, WriteDxf(doc, resolution)) ? 0 : kDxfSystemIo;
+  int error = 0;
+  return WriteWholeFile(path, WriteDxf(doc, resolution), &error) ? 0 : FileFailure(doc, path, error, true);
 }
 
 }  // namespace sq5

@@ -18,7 +18,8 @@ namespace {
 int ScanDatFile(const std::string& path, int* kindIndex, int* reference) {
   constexpr size_t kLargestDatFile = size_t{256} << 20;
   std::string bytes;
-  if (sq5::ReadWholeFile(path, &bytes, kLargestDatFile) != 0) return sq5::kMsgFileMissing;
+  if (const int error = sq5::ReadWholeFile(path, &bytes, kLargestDatFile); error != 0)
+    return FileErrorMessage(error, false, path);
   DatText text(bytes);
   int kindNumber = 0;
   if (!ScanStandardFormat(text, &kindNumber, reference))

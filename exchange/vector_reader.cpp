@@ -380,7 +380,8 @@ class VectorReader {
   int Element(const ShapeRecord& r, const std::vector<Record>& run) {
     const bool free = r.type == 2 || r.type == 7;
     bool continuing = false;
-    if (!free && (r.compound == 2 || r.compound == 3) && !built_.empty() && built_.back().compoundOpen)
+    if (!free && (r.compound == 2 || r.compound == 3) && !built_.empty() && built_.back().compoundOpen &&
+        built_.back().shape != nullptr)
       continuing = true;
     else if (!free && (r.compound == 2 || r.compound == 3))
       Warn(1);  // a continuation without its first segment starts a curve
@@ -610,6 +611,8 @@ class VectorReader {
         delete b.shape;
         b.shape = nullptr;
         s.sourceShape = nullptr;
+        // The curve it began is gone: its next segment starts a new one.
+        b.compoundOpen = false;
       }
     }
     return 0;
@@ -846,7 +849,7 @@ int DecodeVector(const std::string& bytes, int formatCode, CVRD42KDoc& doc, Vect
 
 int ImportVector(const std::string& path, CVRD42KDoc& doc, int formatCode, VectorImportInfo* info) {
   std::string bytes;
-  if (!ReadWholeFile(path, &bytes)) return kVecSystemIo;
+  if (int error = 0; !ReadWholeFile(path, &bytes, &error)) return FileFailure(doc, path, error, false);
   return DecodeVector(bytes, formatCode, doc, info);
 }
 

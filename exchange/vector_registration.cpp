@@ -52,7 +52,7 @@ int WriteVd2(const std::string& path, CVRD42KDoc& doc, const FileFormatOptions& 
 // without the dialog, every page as the options stand).
 int ReadPlt(const std::string& path, CVRD42KDoc& doc, const FileFormatOptions& options) {
   std::string text;
-  if (!ReadWholeFile(path, &text)) return sq5::kVecSystemIo;
+  if (int error = 0; !ReadWholeFile(path, &text, &error)) return FileFailure(doc, path, error, false);
   int model = options.modelIndex >= 0 ? options.modelIndex : FindDocumentModel(doc);
   if (GetModelRecord(model) == nullptr) model = g_ModelIndex;
   if (GetModelRecord(model) == nullptr) return sq5::kVecModelUnknown;

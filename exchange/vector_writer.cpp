@@ -632,7 +632,8 @@ int EncodeVector(CVRD42KDoc& doc, int formatCode, std::string* bytes, int modelI
 int ExportVector(const std::string& path, CVRD42KDoc& doc, int formatCode, int modelIndex) {
   std::string bytes;
   if (const int code = EncodeVector(doc, formatCode, &bytes, modelIndex)) return code;
-  return WriteWholeFile(path, bytes) ? 0 : kVecSystemIo;
+  int error = 0;
+  return WriteWholeFile(path, bytes, &error) ? 0 : FileFailure(doc, path, error, true);
 }
 
 }  // namespace sq5

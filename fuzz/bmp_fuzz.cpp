@@ -18,8 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   s.pixelsPerMetreX = s.pixelsPerMetreY = 1000;
   s.autoColourChange = size % 2;
   const std::vector<uint8_t> file(data, data + size);
-  if (bmp.ReadBmpData(file) != 0 || s.widthPx * static_cast<int64_t>(s.heightPx) > 1 << 16)
-    return 0;
+  // Every image the reader takes goes on, as large as the reader and the
+  // transforms allow (their own limits refuse what is too large).
+  if (bmp.ReadBmpData(file) != 0) return 0;
   bmp.CropMargins();
   s.zoomFactorX = 1.5;
   s.zoomFactorY = 0.5;

@@ -7,6 +7,7 @@
 
 #include "app/settings.h"
 #include "kernel/rounding.h"
+#include "platform/file_lock.h"
 #include "platform/file_system.h"
 #include "view/module_state.h"
 #include "platform/state_reset.h"
@@ -503,15 +504,9 @@ int CCntrlBmp::WriteBmpFile(const std::string& path) {
   for (int row = 0; row < s.heightPx; ++row)
     std::memcpy(&out[kPixelDataOffset + static_cast<size_t>(s.heightPx - 1 - row) * rowBytes],
                 &pixels[static_cast<size_t>(row) * rowStride], copy);
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) {
-    error = kBmpOpenFailed;
-    return 1;
-  }
-  const bool written = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-  const bool closed = std::fclose(f) == 0;
-  if (!written || !closed) {
-    std::remove(path.c_str());
+  // Beside the file, flushed and renamed over it: a failed write leaves the
+  // bitmap there was, a read-only one is not replaced.
+  if (sq5::ReplaceFile(path, std::string_view(reinterpret_cast<const char*>(out.data()), out.size())) != 0) {
     error = kBmpOpenFailed;
     return 1;
   }

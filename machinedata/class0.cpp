@@ -13,6 +13,7 @@
 #include "machinedata/conversion_state.h"
 #include "machinedata/data_header.h"
 #include "machinedata/element_plan.h"
+#include "machinedata/file_formats.h"
 #include "platform/state_reset.h"
 
 ParameterBlockState g_ParameterBlockState;
@@ -105,7 +106,11 @@ class Class0Writer {
   bool ParameterBlock();
   bool Chain(const CMachine* head);
   bool PitchAndSpeed(int kind);
-  void Stitches(int from, int to, RecordSink& to_sink, bool vertexMark);
+  bool Stitches(int from, int to, RecordSink& to_sink, bool vertexMark);
+  // Whether `records` more stitch records fit what a reader reads back;
+  // asked before a move is split, so that an absurd move is refused before
+  // it is expanded.
+  bool Fits(int64_t records, size_t pending = 0);
   bool Element(const CSewing& e);
   bool Block(uint8_t code, int kind);
 
@@ -204,11 +209,23 @@ bool Class0Writer::PitchAndSpeed(int kind) {
   return true;
 }
 
-void Class0Writer::Stitches(int from, int to, RecordSink& sink, bool vertexMark) {
+bool Class0Writer::Fits(int64_t records, size_t pending) {
+  const size_t used = out_.size() + pending;
+  if (records >= 0 && used <= kMaxMachineDataSize &&
+      records <= int64_t(kMaxMachineDataSize - used) / 2)
+    return true;
+  g_DataErrorCode = kMdFileTooLarge;
+  return false;
+}
+
+bool Class0Writer::Stitches(int from, int to, RecordSink& sink, bool vertexMark) {
   steps_.clear();
+  if (!Fits(CountSplitSteps(needles_, from, to, kStepLimit), &sink == &out_ ? 0 : sink.size()))
+    return false;
   AppendSplitSteps(needles_, from, to, kStepLimit, &steps_);
   for (const IntPoint& d : steps_) sink.Put(static_cast<uint8_t>(d.x), static_cast<uint8_t>(d.y));
   if (vertexMark) sink.Put(kVertexMark, 0x01);
+  return true;
 }
 
 bool Class0Writer::Block(uint8_t code, int kind) {
@@ -221,6 +238,10 @@ bool Class0Writer::Element(const CSewing& e) {
   ConversionState& st = g_ConversionState;
   needles_ = AbsoluteNeedlePoints(e, prevEnd_);
   if (needles_.empty()) return true;
+  if (!NeedlesWithinCoordinateLimit(needles_)) {
+    g_DataErrorCode = kMdCoordinateLimit;
+    return false;
+  }
   if (!CheckExtentFitsModelArea(e, model_, &askArea_)) return false;
   if (needles_[0] != g_ConvPos) {
     Fn(kBlockFeed);
@@ -265,7 +286,7 @@ bool Class0Writer::Element(const CSewing& e) {
           lineOpen = true;
         }
         if (!AbsolutePoint(needles_[piece.to])) return false;
-        Stitches(piece.from, piece.to, lineStitches, true);
+        if (!Stitches(piece.from, piece.to, lineStitches, true)) return false;
         if (piece.chainAfter >= 0 || k + 1 == pieces.size()) {
           out_.Append(lineStitches);
           lineStitches.Clear();
@@ -275,7 +296,7 @@ bool Class0Writer::Element(const CSewing& e) {
       case 3: {
         if (!Block(roundCode, 3)) return false;
         if (!AbsolutePoint(piece.middle) || !AbsolutePoint(needles_[piece.to])) return false;
-        Stitches(piece.from, piece.to, out_, false);
+        if (!Stitches(piece.from, piece.to, out_, false)) return false;
         break;
       }
       case 5: {
@@ -288,7 +309,7 @@ bool Class0Writer::Element(const CSewing& e) {
             last = p;
           }
         }
-        Stitches(piece.from, piece.to, out_, false);
+        if (!Stitches(piece.from, piece.to, out_, false)) return false;
         break;
       }
       case 6:
@@ -297,6 +318,7 @@ bool Class0Writer::Element(const CSewing& e) {
         break;
       default: {
         steps_.clear();
+        if (!Fits(CountSplitSteps(needles_, piece.from, piece.to, kStepLimit))) return false;
         AppendSplitSteps(needles_, piece.from, piece.to, kStepLimit, &steps_);
         const std::vector<IntPoint> steps = steps_;
         IntPoint at = needles_[piece.from];

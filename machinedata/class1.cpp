@@ -9,6 +9,8 @@
 #include "machinedata/conversion_state.h"
 #include "machinedata/data_header.h"
 #include "machinedata/element_plan.h"
+#include "machinedata/file_formats.h"
+#include "machinedata/hex_image.h"
 
 namespace {
 
@@ -155,8 +157,13 @@ class Class1Writer {
   bool GeometryElement(const CSewing& e);
   bool StitchElement(const CSewing& e);
   void RunHeader(const CSewing& e);
-  void WriteFeed(IntPoint to, int pitchUnits);
+  bool WriteFeed(IntPoint to, int pitchUnits);
   bool Prologue();
+  // Whether `records` more stitch records fit what the data may hold (a
+  // ROM pattern its area of the ROM, other data what a reader reads back);
+  // asked before a move is split, so that an absurd move is refused
+  // before it is expanded.
+  bool Fits(int64_t records);
   int FeedPitchUnits(int pitch) const { return res_ > 0 ? pitch / res_ : 0; }
 
   RecordSink& out_;
@@ -199,6 +206,16 @@ bool Class1Writer::AbsolutePoint(IntPoint p) {
   for (int64_t v : {x, y})
     for (int shift = 12; shift >= 0; shift -= 4) Fn(static_cast<uint8_t>((v >> shift) & 0xF));
   return true;
+}
+
+bool Class1Writer::Fits(int64_t records) {
+  const size_t capacity = type_ == 11 || type_ == 16
+                              ? static_cast<size_t>(RomGeometryOf(type_).largestPattern)
+                              : kMaxMachineDataSize;
+  if (records >= 0 && out_.size() <= capacity && records <= int64_t(capacity - out_.size()) / 2)
+    return true;
+  g_DataErrorCode = kMdFileTooLarge;
+  return false;
 }
 
 uint8_t SignMagnitude(int v) {
@@ -323,6 +340,10 @@ bool Class1Writer::GeometryElement(const CSewing& e) {
   ConversionState& st = g_ConversionState;
   needles_ = AbsoluteNeedlePoints(e, prevEnd_);
   if (needles_.empty()) return true;
+  if (!NeedlesWithinCoordinateLimit(needles_)) {
+    g_DataErrorCode = kMdCoordinateLimit;
+    return false;
+  }
   const IntPoint start = needles_[0];
   if (start != g_ConvPos) {
     st.feedSpeedCode = doc_.header.feedSpeedDefault != 0 ? doc_.header.feedSpeedDefault : 255;
@@ -361,6 +382,7 @@ bool Class1Writer::GeometryElement(const CSewing& e) {
         break;
       default: {
         steps_.clear();
+        if (!Fits(CountSplitSteps(needles_, piece.from, piece.to, limit_))) return false;
         AppendSplitSteps(needles_, piece.from, piece.to, limit_, &steps_);
         IntPoint at = needles_[piece.from];
         size_t next = 0;
@@ -386,9 +408,10 @@ void Class1Writer::RunHeader(const CSewing& e) {
   st.atDataStart = 0;
 }
 
-void Class1Writer::WriteFeed(IntPoint to, int pitchUnits) {
+bool Class1Writer::WriteFeed(IntPoint to, int pitchUnits) {
   ConversionState& st = g_ConversionState;
   steps_.clear();
+  if (!Fits(CountMoveSteps(g_ConvPos, to, pitchUnits, limit_))) return false;
   AppendMoveSteps(g_ConvPos, to, pitchUnits, limit_, &steps_);
   if (type_ == 15) {
     Fn(kFeed);
@@ -404,26 +427,32 @@ void Class1Writer::WriteFeed(IntPoint to, int pitchUnits) {
   }
   for (const IntPoint& d : steps_) Stitch(d);
   g_ConvPos = to;
+  return true;
 }
 
 bool Class1Writer::StitchElement(const CSewing& e) {
   ConversionState& st = g_ConversionState;
   needles_ = AbsoluteNeedlePoints(e, prevEnd_);
   if (needles_.empty()) return true;
+  if (!NeedlesWithinCoordinateLimit(needles_)) {
+    g_DataErrorCode = kMdCoordinateLimit;
+    return false;
+  }
   if (!CheckExtentFitsModelArea(e, model_, &askArea_)) return false;
   const IntPoint start = needles_[0];
   if (start != g_ConvPos) {
     st.feedSpeedCode = doc_.header.feedSpeedDefault != 0 ? doc_.header.feedSpeedDefault : 255;
-    WriteFeed(start, FeedPitchUnits(doc_.header.pitchFeed));
+    if (!WriteFeed(start, FeedPitchUnits(doc_.header.pitchFeed))) return false;
   }
   if (!BeginElement(e)) return false;
   for (const ElementPiece& piece :
        PlanElementPieces(e, needles_, ShapeOrigin(e), output_.kind, type_ == 15)) {
     if (piece.kind == 6) {
       st.feedSpeedCode = output_.feedSpeed;
-      WriteFeed(needles_[piece.to], FeedPitchUnits(output_.pitch));
+      if (!WriteFeed(needles_[piece.to], FeedPitchUnits(output_.pitch))) return false;
     } else {
       steps_.clear();
+      if (!Fits(CountSplitSteps(needles_, piece.from, piece.to, limit_))) return false;
       AppendSplitSteps(needles_, piece.from, piece.to, limit_, &steps_);
       const std::vector<int> groups = piece.kind == 4
                                           ? SplitIntoGroups(static_cast<int>(steps_.size()))

@@ -1,6 +1,7 @@
 #include "machinedata/conversion_state.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -698,10 +699,13 @@ int RecordEmptyDocumentSource(CVRD42KDoc& doc) {
 std::vector<IntPoint> AbsoluteNeedlePoints(const CSewing& sewing, IntPoint from) {
   std::vector<IntPoint> out;
   out.reserve(sewing.steps.size());
-  IntPoint p = from;
+  // Summed wide and held at the int range: a damaged step cannot overflow
+  // (a writer refuses such a position, beyond the coordinate limit).
+  int64_t x = from.x, y = from.y;
   for (const IntPoint& step : sewing.steps) {
-    p = IntPoint{p.x + step.x, p.y + step.y};
-    out.push_back(p);
+    x = std::clamp<int64_t>(x + step.x, INT32_MIN, INT32_MAX);
+    y = std::clamp<int64_t>(y + step.y, INT32_MIN, INT32_MAX);
+    out.push_back(IntPoint{static_cast<int32_t>(x), static_cast<int32_t>(y)});
   }
   return out;
 }

@@ -311,6 +311,26 @@ int CheckDataFileExtension(const std::string& extension, int anyAllowed) {
   return 1;
 }
 
+namespace {
+
+// The value of `n` hexadecimal digits (either case), or -1 when any of the
+// characters is not one.
+int HexDigits(const char* text, int n) {
+  int value = 0;
+  for (int i = 0; i < n; ++i) {
+    const char c = text[i];
+    const int digit = c >= '0' && c <= '9'   ? c - '0'
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                             : -1;
+    if (digit < 0) return -1;
+    value = value * 16 + digit;
+  }
+  return value;
+}
+
+}  // namespace
+
 int ReadHexMachineType(const std::string& path, int* machineType) {
   *machineType = 0;
   struct stat st {};
@@ -323,10 +343,12 @@ int ReadHexMachineType(const std::string& path, int* machineType) {
   for (;;) {
     char head[7];
     if (!in.read(head, sizeof head)) break;
-    const int count = static_cast<int>(std::strtol(std::string(head + 1, 2).c_str(), nullptr, 16));
-    if (count > 125) break;
+    // Every number of a record is hexadecimal digits and nothing else: a
+    // sign, a blank or a prefix ends the walk like a damaged record.
+    const int count = HexDigits(head + 1, 2);
+    if (count < 0 || count > 125 || HexDigits(head + 3, 4) < 0) break;
     char type[2];
-    if (!in.read(type, sizeof type)) break;
+    if (!in.read(type, sizeof type) || HexDigits(type, 2) < 0) break;
     std::string data(static_cast<size_t>(count) * 2, '\0');
     if (count > 0 && !in.read(data.data(), static_cast<std::streamsize>(data.size()))) break;
     char tail[4];

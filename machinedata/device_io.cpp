@@ -29,6 +29,7 @@
 #include "machinedata/file_formats.h"
 #include "machinedata/hex_image.h"
 #include "machinedata/rom_operations.h"
+#include "platform/file_lock.h"
 #include "platform/message_box.h"
 #include "view/bar_commands.h"
 #include "view/bar_preview.h"
@@ -120,7 +121,7 @@ int PutPatternIntoImageFile(const std::string& written, const std::string& targe
     }
   }
   std::string image;
-  if (!ReadWholeFile(written, &image)) {
+  if (!::ReadWholeFile(written, &image)) {
     ShowDataMessage(kMsgOpenError);
     return kWriteStopped;
   }
@@ -168,38 +169,28 @@ PrivateWorkFolder::~PrivateWorkFolder() {
 }
 
 int ReplaceFileSafely(const std::string& from, const std::string& target) {
-  const fs::path targetPath(target);
-  std::string pattern = (targetPath.parent_path() / ("." + targetPath.filename().string() + ".XXXXXX")).string();
-  const int out = mkstemp(pattern.data());
-  if (out < 0) return WriteErrorMessage(errno);
-  const int in = open(from.c_str(), O_RDONLY);
-  int error = in < 0 ? errno : 0;
-  char buffer[4096];
-  while (error == 0) {
-    const ssize_t n = read(in, buffer, sizeof buffer);
-    if (n < 0) {
-      error = errno;
-      break;
+  // Through the one write path of the system: beside the target, flushed
+  // to the disk, renamed over it; a read-only target is not replaced.
+  const int error = sq5::ReplaceFileWith(target, [&](std::FILE* out) {
+    std::FILE* in = std::fopen(from.c_str(), "rb");
+    if (in == nullptr) return errno;
+    char buffer[4096];
+    int rc = 0;
+    for (;;) {
+      const size_t n = std::fread(buffer, 1, sizeof buffer, in);
+      if (n > 0 && std::fwrite(buffer, 1, n, out) != n) {
+        rc = errno != 0 ? errno : EIO;
+        break;
+      }
+      if (n < sizeof buffer) {
+        if (std::ferror(in)) rc = errno != 0 ? errno : EIO;
+        break;
+      }
     }
-    if (n == 0) break;
-    for (ssize_t done = 0; done < n && error == 0;) {
-      const ssize_t w = write(out, buffer + done, static_cast<size_t>(n - done));
-      if (w < 0) error = errno;
-      else done += w;
-    }
-  }
-  if (in >= 0) close(in);
-  if (error == 0 && fsync(out) != 0) error = errno;
-  if (close(out) != 0 && error == 0) error = errno;
-  // The old target keeps its permissions' worth: the new file is made
-  // readable like an ordinary file.
-  if (error == 0) chmod(pattern.c_str(), 0644);
-  if (error == 0 && std::rename(pattern.c_str(), target.c_str()) != 0) error = errno;
-  if (error != 0) {
-    unlink(pattern.c_str());
-    return WriteErrorMessage(error);
-  }
-  return 0;
+    std::fclose(in);
+    return rc;
+  });
+  return error != 0 ? WriteErrorMessage(error) : 0;
 }
 
 int WritePatternToDevice(int keepSource) {

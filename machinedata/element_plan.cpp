@@ -288,14 +288,33 @@ std::vector<ElementPiece> PlanPieces(const CSewing& e, const std::vector<IntPoin
 
 }  // namespace
 
-void AppendMoveSteps(IntPoint a, IntPoint b, int pitch, int limit, std::vector<IntPoint>* steps) {
+bool NeedlesWithinCoordinateLimit(const std::vector<IntPoint>& needles) {
+  for (const IntPoint& p : needles)
+    if (p.x < -kCoordLimit || p.x > kCoordLimit || p.y < -kCoordLimit || p.y > kCoordLimit) return false;
+  return true;
+}
+
+int64_t CountMoveSteps(IntPoint a, IntPoint b, int pitch, int limit) {
   const int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
-  if (dx == 0 && dy == 0) return;
+  if (dx == 0 && dy == 0) return 0;
   int64_t parts = std::max((std::llabs(dx) + limit - 1) / limit, (std::llabs(dy) + limit - 1) / limit);
   if (pitch > 0) {
     const double length = std::sqrt(double(dx) * dx + double(dy) * dy);
     parts = std::max<int64_t>(parts, static_cast<int64_t>(std::ceil(length / pitch)));
   }
+  return parts;
+}
+
+int64_t CountSplitSteps(const std::vector<IntPoint>& P, int from, int to, int limit) {
+  int64_t count = 0;
+  for (int i = from + 1; i <= to; ++i) count += std::max<int64_t>(CountMoveSteps(P[i - 1], P[i], 0, limit), 1);
+  return count;
+}
+
+void AppendMoveSteps(IntPoint a, IntPoint b, int pitch, int limit, std::vector<IntPoint>* steps) {
+  const int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
+  const int64_t parts = CountMoveSteps(a, b, pitch, limit);
+  if (parts == 0) return;
   int64_t px = 0, py = 0;
   for (int64_t i = 1; i <= parts; ++i) {
     // Rounded to the nearest, so the parts add up exactly to the move.
@@ -310,8 +329,9 @@ void AppendMoveSteps(IntPoint a, IntPoint b, int pitch, int limit, std::vector<I
 void AppendSplitSteps(const std::vector<IntPoint>& P, int from, int to, int limit,
                       std::vector<IntPoint>* steps) {
   for (int i = from + 1; i <= to; ++i) {
-    const IntPoint d{P[i].x - P[i - 1].x, P[i].y - P[i - 1].y};
-    if (std::abs(d.x) <= limit && std::abs(d.y) <= limit) steps->push_back(d);
+    const int64_t dx = int64_t(P[i].x) - P[i - 1].x, dy = int64_t(P[i].y) - P[i - 1].y;
+    if (std::llabs(dx) <= limit && std::llabs(dy) <= limit)
+      steps->push_back(IntPoint{static_cast<int32_t>(dx), static_cast<int32_t>(dy)});
     else AppendMoveSteps(P[i - 1], P[i], 0, limit, steps);
   }
 }

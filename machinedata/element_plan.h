@@ -5,6 +5,8 @@
 // that no step leaves the range its record can hold.
 #pragma once
 
+#include <cstdint>
+
 #include <vector>
 
 #include "app/elements.h"
@@ -34,6 +36,14 @@ void AppendSplitSteps(const std::vector<IntPoint>& needles, int from, int to, in
 // The move from a to b in steps of at most `pitch` units in length and
 // `limit` in x and y (pitch 0: only the limit).
 void AppendMoveSteps(IntPoint a, IntPoint b, int pitch, int limit, std::vector<IntPoint>* steps);
+// True when every needle point lies within the coordinate limit of the
+// pattern (kCoordLimit on each axis): a writer refuses an element beyond it
+// before it splits its steps.
+bool NeedlesWithinCoordinateLimit(const std::vector<IntPoint>& needles);
+// How many steps AppendMoveSteps and AppendSplitSteps make, counted
+// without making them (a writer checks a move before it expands it).
+int64_t CountMoveSteps(IntPoint a, IntPoint b, int pitch, int limit);
+int64_t CountSplitSteps(const std::vector<IntPoint>& needles, int from, int to, int limit);
 
 // The chain hanging at a needle index of an element, or null.
 const CMachine* ChainAtNeedle(const CSewing& element, int needle);

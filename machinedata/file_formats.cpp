@@ -60,30 +60,20 @@ void RegisterMachineDataFormats() {
   (void)registered;
 }
 
-namespace {
-// Machine data and ROM images are a few megabytes at most; anything larger
-// is not one of them.
-constexpr size_t kMaxDataFileSize = size_t{256} << 20;
-}  // namespace
 
 // The whole file in one block (a regular file only, never a FIFO or device).
-bool ReadWholeFile(const std::string& path, std::string* bytes) {
-  return sq5::ReadWholeFile(path, bytes, kMaxDataFileSize) == 0;
+bool ReadWholeFile(const std::string& path, std::string* bytes, int* error) {
+  const int rc = sq5::ReadWholeFile(path, bytes, kMaxMachineDataSize);
+  if (error != nullptr) *error = rc;
+  return rc == 0;
 }
 
-// Writes beside the target and renames over it, so a failed write leaves
-// the old file as it was.
-bool WriteWholeFile(const std::string& path, const std::string& bytes) {
-  const std::string temporary = path + ".tmp~";
-  FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (file == nullptr) return false;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
+// Through the one write path of the system (sq5::ReplaceFile): beside the
+// target, flushed to the disk, renamed over it, the file's mode kept.
+bool WriteWholeFile(const std::string& path, const std::string& bytes, int* error) {
+  const int rc = sq5::ReplaceFile(path, bytes);
+  if (error != nullptr) *error = rc;
+  return rc == 0;
 }
 
 int FindModelByName(const std::string& name) {
@@ -205,7 +195,7 @@ int OutputModel(CVRD42KDoc& doc, const FileFormatOptions& options) {
 
 int ReadMachineDataFile(const std::string& path, CVRD42KDoc& doc, const FileFormatOptions& options) {
   std::string bytes;
-  if (!ReadWholeFile(path, &bytes)) return kMdSystemIo;
+  if (int error = 0; !ReadWholeFile(path, &bytes, &error)) return FileFailure(doc, path, error, false);
   doc.OnNewDocument();
   return ConvertFromMachineData(bytes, false, 0, options, doc);
 }
@@ -216,14 +206,15 @@ int WriteMachineDataFile(const std::string& path, CVRD42KDoc& doc, const FileFor
   const int modelIndex = OutputModel(doc, options);
   const int code = ConvertToMachineData(doc, modelIndex, false, &bytes);
   if (code != 0) return code;
-  if (!WriteWholeFile(path, bytes)) return kMdSystemIo;
+  int error = 0;
+  if (!WriteWholeFile(path, bytes, &error)) return FileFailure(doc, path, error, true);
   NoteAddedStitches(doc, modelIndex, options);
   return 0;
 }
 
 int ReadRomImageFile(const std::string& path, CVRD42KDoc& doc, const FileFormatOptions& options) {
   std::string text, data;
-  if (!ReadWholeFile(path, &text)) return kMdSystemIo;
+  if (int error = 0; !ReadWholeFile(path, &text, &error)) return FileFailure(doc, path, error, false);
   g_DataErrorCode = 0;
   if (!ReadHexImage(text, options.slot, &data)) return Failure(kMdFileFaulty);
   doc.OnNewDocument();
@@ -246,7 +237,8 @@ int WriteRomImageFile(const std::string& path, CVRD42KDoc& doc, const FileFormat
   if (!WriteHexImage(data, GetModelRecord(modelIndex)->machineType,
                      options.slot > 0 ? options.slot : 1, &hex))
     return Failure(kMdFileTooLarge);
-  if (!WriteWholeFile(path, hex)) return kMdSystemIo;
+  int error = 0;
+  if (!WriteWholeFile(path, hex, &error)) return FileFailure(doc, path, error, true);
   NoteAddedStitches(doc, modelIndex, options);
   return 0;
 }

@@ -8,6 +8,7 @@
 // conversion was refused.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -19,11 +20,17 @@
 // at start.
 void RegisterMachineDataFormats();
 
-// A whole file into bytes; false when it cannot be read.
-bool ReadWholeFile(const std::string& path, std::string* bytes);
-// Writes bytes beside the target and renames them over it, so a failed
-// write leaves the old file as it was.
-bool WriteWholeFile(const std::string& path, const std::string& bytes);
+// A whole file into bytes; false when it cannot be read (the errno value
+// in `*error` when asked for).
+bool ReadWholeFile(const std::string& path, std::string* bytes, int* error = nullptr);
+// The largest machine-data file or ROM image read: anything larger is not
+// one of them, so no writer makes one.
+inline constexpr size_t kMaxMachineDataSize = size_t{256} << 20;
+// Writes bytes beside the target, flushes them to the disk and renames
+// them over it (sq5::ReplaceFile), so a failed write leaves the old file as
+// it was; a read-only file is not replaced. The errno value of a failure
+// in `*error` when asked for.
+bool WriteWholeFile(const std::string& path, const std::string& bytes, int* error = nullptr);
 
 // The model-table index of the document's model (series and name), or -1.
 int FindDocumentModel(const CVRD42KDoc& doc);

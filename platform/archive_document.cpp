@@ -63,9 +63,10 @@ int CDocument::OnOpenDocument(const char* path) {
   const int fd = sq5::OpenRegularFile(path, O_RDONLY);
   FileCloser closer{fd >= 0 ? fdopen(fd, "rb") : nullptr};
   if (closer.file == nullptr) {
+    const int error = errno;
     if (fd >= 0) close(fd);
     SetFailure(CArchiveException::genericException,
-               std::string("cannot open ") + path + ": " + std::strerror(errno));
+               std::string("cannot open ") + path + ": " + sq5::FileErrorText(error));
     return 0;
   }
   DeleteContents();
@@ -80,47 +81,28 @@ int CDocument::OnOpenDocument(const char* path) {
 
 int CDocument::OnSaveDocument(const char* path) {
   SetFailure(CArchiveException::none, "");
-  std::string temp = std::string(path) + ".~XXXXXX";
-  int fd = mkstemp(temp.data());
-  if (fd < 0) {
-    SetFailure(CArchiveException::genericException,
-               std::string("cannot create a file beside ") + path + ": " + std::strerror(errno));
-    return 0;
-  }
-  struct stat existing;
-  fchmod(fd, stat(path, &existing) == 0 ? (existing.st_mode & 07777) : 0644);
-  std::FILE* file = fdopen(fd, "wb");
-  if (file == nullptr) {
-    close(fd);
-    std::remove(temp.c_str());
-    SetFailure(CArchiveException::genericException, "cannot write the file");
-    return 0;
-  }
-  bool written = false;
-  try {
-    sq5::FileArchiveStream stream(file);
-    CArchive ar(stream, CArchive::store);
-    Serialize(ar);
-    ar.Flush();
-    written = std::fflush(file) == 0 && fsync(fileno(file)) == 0;
-    if (!written)
-      SetFailure(CArchiveException::genericException, std::string("write error: ") + std::strerror(errno));
-  } catch (const CArchiveException& e) {
-    SetFailure(e.m_cause, e.Describe());
-  } catch (const std::bad_alloc&) {
-    SetFailure(CArchiveException::genericException, "out of memory");
-  }
-  if (std::fclose(file) != 0 && written) {
-    written = false;
-    SetFailure(CArchiveException::genericException, std::string("write error: ") + std::strerror(errno));
-  }
-  if (written && std::rename(temp.c_str(), path) != 0) {
-    written = false;
-    SetFailure(CArchiveException::genericException,
-               std::string("cannot replace ") + path + ": " + std::strerror(errno));
-  }
-  if (!written) {
-    std::remove(temp.c_str());
+  // Written beside the file and renamed over it (sq5::ReplaceFileWith): a
+  // failed save leaves the file as it was, a read-only file is not replaced.
+  bool archiveFailed = false;
+  const int rc = sq5::ReplaceFileWith(path, [&](std::FILE* file) {
+    try {
+      sq5::FileArchiveStream stream(file);
+      CArchive ar(stream, CArchive::store);
+      Serialize(ar);
+      ar.Flush();
+      return 0;
+    } catch (const CArchiveException& e) {
+      SetFailure(e.m_cause, e.Describe());
+    } catch (const std::bad_alloc&) {
+      SetFailure(CArchiveException::genericException, "out of memory");
+    }
+    archiveFailed = true;
+    return EIO;
+  });
+  if (rc != 0) {
+    if (!archiveFailed)
+      SetFailure(CArchiveException::genericException,
+                 std::string("cannot write ") + path + ": " + sq5::FileErrorText(rc));
     return 0;
   }
   pathName_ = path;

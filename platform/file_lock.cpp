@@ -1,6 +1,7 @@
 #include "platform/file_lock.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cerrno>
 #include <chrono>
 #include <thread>
@@ -116,38 +117,75 @@ int ReadWholeFile(const std::string& path, std::string* data, size_t limit) {
   return rc;
 }
 
-namespace {
-
-int WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t n = write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    data.remove_prefix(static_cast<size_t>(n));
-  }
+int CheckReplaceable(const std::string& path) {
+  int refused = 0;
+  if (!RegularOrMissing(path, &refused)) return refused;
+  struct stat st{};
+  if (stat(path.c_str(), &st) != 0) return 0;  // a new file
+  if (access(path.c_str(), W_OK) != 0) return errno;
+  // Read-only for everyone: kept even where the permission check lets the
+  // user through (the superuser).
+  if ((st.st_mode & 0222) == 0) return EACCES;
   return 0;
 }
 
-}  // namespace
+int OpenForReadingError(const std::string& path) {
+  const int fd = OpenRegularFile(path, O_RDONLY);
+  if (fd < 0) return errno;
+  close(fd);
+  return 0;
+}
 
-int ReplaceFile(const std::string& path, std::string_view data, unsigned mode,
-                bool keepMode) {
-  int refused = 0;
-  if (!RegularOrMissing(path, &refused)) return refused;
+int WriteTargetError(const std::string& path) {
+  if (const int refused = CheckReplaceable(path)) return refused;
+  const size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  struct stat st{};
+  if (stat(folder.c_str(), &st) != 0) return errno;
+  if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+  if (access(folder.c_str(), W_OK) != 0) return errno;
+  return 0;
+}
+
+std::string FileErrorText(int error) {
+  if (error == kNotRegularFile) return "not a regular file (a pipe, a device or a socket)";
+  return std::strerror(error);
+}
+
+int ReplaceFileWith(const std::string& path, const std::function<int(std::FILE*)>& write,
+                    unsigned mode, bool keepMode) {
+  if (const int refused = CheckReplaceable(path)) return refused;
   struct stat st{};
   if (keepMode && stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
   std::string temp = path + ".XXXXXX";
   const int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return errno;
-  int rc = WriteAll(fd, data);
+  std::FILE* file = fdopen(fd, "wb");
+  if (file == nullptr) {
+    const int rc = errno;
+    close(fd);
+    unlink(temp.c_str());
+    return rc;
+  }
+  int rc = write(file);
+  if (rc == 0 && std::fflush(file) != 0) rc = errno != 0 ? errno : EIO;
   if (rc == 0 && fchmod(fd, static_cast<mode_t>(mode)) != 0) rc = errno;
   if (rc == 0 && fsync(fd) != 0) rc = errno;
-  if (close(fd) != 0 && rc == 0) rc = errno;
+  if (std::fclose(file) != 0 && rc == 0) rc = errno != 0 ? errno : EIO;
   if (rc == 0 && rename(temp.c_str(), path.c_str()) != 0) rc = errno;
   if (rc != 0) unlink(temp.c_str());
   return rc;
+}
+
+int ReplaceFile(const std::string& path, std::string_view data, unsigned mode,
+                bool keepMode) {
+  return ReplaceFileWith(
+      path,
+      [data](std::FILE* file) {
+        if (data.empty() || std::fwrite(data.data(), 1, data.size(), file) == data.size()) return 0;
+        return errno != 0 ? errno : EIO;
+      },
+      mode, keepMode);
 }
 
 }  // namespace sq5

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cerrno>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -54,13 +56,32 @@ int OpenRegularFile(const std::string& path, int flags, unsigned mode = 0);
 int ReadWholeFile(int fd, std::string* data, size_t limit);
 int ReadWholeFile(const std::string& path, std::string* data, size_t limit);
 
-// Writes `data` to a temporary file beside `path` and renames it over
-// `path`; the new file gets `mode` (or the mode of the file it replaces when
-// `keepMode` is true and the file exists). Returns 0 or an errno value; on
-// failure the original file is untouched and no temporary file is left.
-// Anything but a regular file (or a link to one) at `path` is never
-// replaced: EISDIR or kNotRegularFile.
+// The one way every writer of a user's file writes it: `write` fills a
+// temporary file beside `path` (returning 0 or an errno value), which is
+// then flushed to the disk (fsync) and renamed over `path`; the new file
+// gets `mode` (or the mode of the file it replaces when `keepMode` is true
+// and the file exists). Returns 0 or an errno value; on failure the
+// original file is untouched and no temporary file is left.
+// Never replaced: anything but a regular file (or a link to one) at `path`
+// (EISDIR or kNotRegularFile), and a file the user cannot write or that
+// carries no write permission for anyone, as a read-only file is kept by
+// an editor (EACCES, or the error that says why it cannot be written).
+int ReplaceFileWith(const std::string& path, const std::function<int(std::FILE*)>& write,
+                    unsigned mode = 0644, bool keepMode = true);
+// The same with the bytes of `data`.
 int ReplaceFile(const std::string& path, std::string_view data,
                 unsigned mode = 0644, bool keepMode = true);
+// 0 when `path` does not exist or names a file that may be replaced by
+// the functions above, else the errno value they would refuse it with.
+int CheckReplaceable(const std::string& path);
+// Why `path` cannot be opened for reading (its errno value: ENOENT,
+// EACCES, EISDIR, kNotRegularFile, ...), 0 when it can.
+int OpenForReadingError(const std::string& path);
+// Why a file cannot be written at `path` (a read-only or non-regular file,
+// a missing or unwritable folder), 0 when nothing is known against it.
+int WriteTargetError(const std::string& path);
+// The system's text of an errno value; for kNotRegularFile the words
+// "not a regular file" (the system has none of its own for it).
+std::string FileErrorText(int error);
 
 }  // namespace sq5

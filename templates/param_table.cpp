@@ -1,10 +1,14 @@
 #include "templates/param_table.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string_view>
+
+#include "platform/file_lock.h"
 
 namespace {
 
@@ -41,6 +45,14 @@ class InFile {
       return 2;
     }
     return 1;
+  }
+  // The bytes from here to the end of the file (0 when unknown).
+  int64_t Remaining() {
+    const long before = std::ftell(f_);
+    if (before < 0 || std::fseek(f_, 0, SEEK_END) != 0) return 0;
+    const long end = std::ftell(f_);
+    if (std::fseek(f_, before, SEEK_SET) != 0 || end < before) return 0;
+    return end - before;
   }
   // 0 moved, 1 not (past the end).
   int Skip(long n) {
@@ -92,6 +104,12 @@ void AppendInt16(std::vector<uint8_t>& out, int16_t v) {
 // Reads the sections after the counts; `onlyRow` >= 0 reads that row only.
 int ReadBody(InFile& in, int mask, int onlyRow, int16_t fileRows, ParamTable& t) {
   const size_t S = static_cast<size_t>(t.S), M = static_cast<size_t>(t.M);
+  // The counts must fit the file before anything is allocated for them:
+  // the numbers (2 bytes each), the definitions (12 each) and the value
+  // rows (2 each) all follow, whichever sections are kept.
+  const int64_t needed = int64_t{14} * static_cast<int64_t>(S + M) +
+                         int64_t{2} * (static_cast<int64_t>(S) * fileRows + static_cast<int64_t>(M));
+  if (in.Remaining() < needed) return -2;
   if (mask & kSecNumbers) {
     if (AllocParamTable(kSecNumbers, t) < 0) return -1;
     if (int r = ReadInt16s(in, t.sewNumbers.data(), S)) return r;
@@ -246,22 +264,13 @@ int WriteParamTableFile(const std::string& path, int mask, const ParamTable& t) 
   for (int r = 0; r < t.P; ++r)
     numbers(r < static_cast<int>(t.rows.size()) ? t.rows[r] : std::vector<int16_t>{}, t.S);
   numbers(t.machineValues, t.M);
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) {
-    g_lastErrno = errno;
-    return -5;
-  }
-  bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-  if (!ok) g_lastErrno = errno;
-  if (std::fflush(f) != 0 && ok) {
-    ok = false;
-    g_lastErrno = errno;
-  }
-  if (std::fclose(f) != 0 && ok) {
-    ok = false;
-    g_lastErrno = errno;
-  }
-  return ok ? 1 : -13;
+  // Beside the file, flushed and renamed over it: a failed write leaves the
+  // file there was, a read-only one is not replaced.
+  const int rc =
+      sq5::ReplaceFile(path, std::string_view(reinterpret_cast<const char*>(out.data()), out.size()));
+  if (rc == 0) return 1;
+  g_lastErrno = rc;
+  return rc == ENOSPC || rc == EDQUOT || rc == EIO || rc == EFBIG ? -13 : -5;
 }
 
 int WriteParameterFileData(const std::string& path, const ParameterRecords& r) {

@@ -160,20 +160,28 @@ int main(int argc, char** argv) {
   CSUBDoc doc;
   doc.OnNewDocument();
   // What a successful read or write still has to say goes to standard
-  // error; the exit status stays 0.
+  // error; the exit status stays 0. A pattern document goes through the
+  // editor's check of a document read: a file whose model the model table
+  // does not have (a file of another kind named as a document among them)
+  // is refused as the editor refuses it.
   std::vector<FileNotice> notices;
   options.notices = &notices;
   int code = input->read(paths[0], doc, options);
+  std::string reason = code != 0 ? doc.LastFailure() : std::string();
+  if (code == 0 && input->read == PatternDocumentFormat().read) code = AcceptDocumentModel(doc);
   if (code == 0) {
     if (output->write == PatternDocumentFormat().write && input->read != PatternDocumentFormat().read)
       FillImportedHeader(doc, options.modelIndex);
     code = output->write(paths[1], doc, options);
+    if (code != 0) reason = doc.LastFailure();
   }
   for (const FileNotice& notice : notices)
-    std::fprintf(stderr, "sq5-convert: %s\n",
+    std::fprintf(stderr, "sq5-convert: %s
+",
                  notice.text.empty() ? MessageText(notice.message).c_str() : notice.text.c_str());
   if (code != 0) {
-    std::fprintf(stderr, "sq5-convert: %s\n", MessageText(code).c_str());
+    std::fprintf(stderr, "sq5-convert: %s%s%s\n", MessageText(code).c_str(),
+                 reason.empty() ? "" : ": ", reason.c_str());
     return 1;
   }
   return 0;

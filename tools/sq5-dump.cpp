@@ -8,6 +8,8 @@
 
 #include "app/document.h"
 #include "app/document_dump.h"
+#include "app/master_table_reader.h"
+#include "platform/message_box.h"
 
 namespace {
 
@@ -18,6 +20,21 @@ bool DumpPatternDocument(const char* path, std::string& text) {
   CSUBDoc doc;  // reads like the main document without touching start-up state
   if (!doc.OnOpenDocument(path)) {
     text = doc.LastFailure();
+    return false;
+  }
+  // The editor's check of a document read: its model must be in the model
+  // table (a file of another kind reads as a document of no known model).
+  if (LoadModelMaster() != 0) {
+    text = std::string("the model table ") + kModelMasterFileName + " in " + sq5::ModelMasterFolder() +
+           " cannot be read";
+    return false;
+  }
+  if (AcceptDocumentModel(doc) != 0) {
+    text = "message " + std::to_string(kMsgModelNotInTable) + ": the pattern's model (" +
+           std::string(doc.header.seriesName, strnlen(doc.header.seriesName, sizeof doc.header.seriesName)) +
+           " " + std::string(doc.header.modelName, strnlen(doc.header.modelName, sizeof doc.header.modelName)) +
+           ", type " + std::to_string(doc.header.machineType) + ", resolution " +
+           std::to_string(doc.header.resolution) + ") is not in the model table";
     return false;
   }
   text = sq5::DumpDocument(doc);
@@ -83,6 +100,11 @@ int main(int argc, char** argv) {
     }
   }
   if (path == nullptr) return Usage();
+  // What the model table's reader would show in a box goes to standard error.
+  sq5::SetMessageBoxHandler([](void*, const std::string& message, const std::string&, int) {
+    std::fprintf(stderr, "sq5-dump: %s\n", message.c_str());
+    return static_cast<int>(sq5::kIdOk);
+  });
   if (kind == nullptr) kind = KindByExtension(path);
   std::string text;
   if (!kind->dump(path, text)) {

@@ -1,6 +1,8 @@
 #include "app/document.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -336,6 +338,58 @@ TEST_F(DocumentTest, CountsAndIndexesAreCheckedAgainstTheirArrays) {
               s->displayPoints.pop_back();
             }),
             1);
+}
+
+// One impossible value of each field family refuses the file with the field
+// named; values that are only unusual load.
+TEST_F(DocumentTest, ImpossibleValuesAreRefusedWithTheFieldNamed) {
+  auto normalOf = [](CVRD42KDoc& d) {
+    for (CSewing* s : d.sewingList)
+      if (s->AttributeAs<CAtrNormal>() != nullptr) return s;
+    return static_cast<CSewing*>(nullptr);
+  };
+  struct Case {
+    const char* field;  // what the refusal must name
+    std::function<void(CVRD42KDoc&)> change;
+  };
+  const Case impossible[] = {
+      {"top margin", [](CVRD42KDoc& d) { d.header.margins[1] = 419430400; }},
+      {"left margin", [](CVRD42KDoc& d) { d.header.margins[0] = -1; }},
+      {"zigzag pitch", [](CVRD42KDoc& d) { d.header.pitchZigzag = 67110864; }},
+      {"smallest sewing pitch", [](CVRD42KDoc& d) { d.header.minSewPitch = -50; }},
+      {"resolution", [](CVRD42KDoc& d) { d.header.resolution = -100; }},
+      {"extents upper corner x", [](CVRD42KDoc& d) { d.header.dataMaxPoint.x = 2000000001; }},
+      {"origin y", [](CVRD42KDoc& d) { d.header.patternOrigin.y = -2147483647; }},
+      {"layer offset x", [](CVRD42KDoc& d) { d.header.layerOffset.x = 2147483647; }},
+      {"colour mode", [](CVRD42KDoc& d) { d.header.printFlags[3] = 7; }},
+      {"sewing-line width", [](CVRD42KDoc& d) { d.header.sewingLineWidth = 99; }},
+      {"grid print style", [](CVRD42KDoc& d) { d.header.gridPrintStyle = 5; }},
+      {"needle point 1", [&](CVRD42KDoc& d) { normalOf(d)->steps[1].x = -1912602624; }},
+      {"point code", [&](CVRD42KDoc& d) { normalOf(d)->pointCodes[1] = 13631489; }},
+      {"sewing kind", [&](CVRD42KDoc& d) { normalOf(d)->kind = 200; }},
+      {"sewing box", [&](CVRD42KDoc& d) { normalOf(d)->maxPoint.y = 2000000001; }},
+      {"sewing pitch", [&](CVRD42KDoc& d) { normalOf(d)->AttributeAs<CAtrNormal>()->pitch = 67110864; }},
+      {"shape point 1", [](CVRD42KDoc& d) { At(d.shapeList, 0)->points[1].x = 2000000000; }},
+      {"shape kind", [](CVRD42KDoc& d) { At(d.shapeList, 0)->kind = 77; }},
+      {"segment kind", [](CVRD42KDoc& d) { At(d.shapeList, 0)->segmentTable->segmentKinds[0] = 2; }},
+      {"point shape point", [](CVRD42KDoc& d) { At(d.pointShapeList, 0)->points[0].x = -2000001; }},
+      {"command kind", [](CVRD42KDoc& d) { At(d.commandList, 0)->kind = 99; }},
+  };
+  for (const Case& c : impossible) {
+    std::string failure;
+    EXPECT_EQ(ReloadBroken(c.change, &failure), 0) << c.field;
+    EXPECT_NE(failure.find(c.field), std::string::npos) << c.field << ": " << failure;
+  }
+  // Unusual, not impossible: a pitch beyond the model's range, the widest
+  // margins, a paper code printed as A4, a speed, the coordinate limit itself.
+  const Case unusual[] = {
+      {"pitch", [](CVRD42KDoc& d) { d.header.pitchNormal = 30000; }},
+      {"margins", [](CVRD42KDoc& d) { for (int& m : d.header.margins) m = 50; }},
+      {"paper", [](CVRD42KDoc& d) { d.header.paperSize = 77; }},
+      {"speed", [&](CVRD42KDoc& d) { normalOf(d)->AttributeAs<CAtrNormal>()->speed = 99999; }},
+      {"origin", [](CVRD42KDoc& d) { d.header.patternOrigin = {2000000, -2000000}; }},
+  };
+  for (const Case& c : unusual) EXPECT_EQ(ReloadBroken(c.change), 1) << c.field;
 }
 
 TEST_F(DocumentTest, AnObjectOwnedTwiceIsRefused) {

@@ -124,6 +124,7 @@ TEST_F(DxfConvertTest, ConverterWritesAndReadsDxfAndARefusedFileChangesNothing) 
   PatternBuilder b;
   std::snprintf(b.doc.header.seriesName, sizeof b.doc.header.seriesName, "UXM");
   std::snprintf(b.doc.header.modelName, sizeof b.doc.header.modelName, "UXM-2516");
+  b.doc.header.machineType = 15;
   b.doc.header.resolution = 100;
   b.AddElement(kSewNormal, Normal(), {{0, 0}, {100, 0}, {100, 50}});
   b.AddElement(kSewNormal, Normal(), {{200, 0}, {300, 0}});

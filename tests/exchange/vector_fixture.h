@@ -49,6 +49,10 @@ inline void UseModel(CVRD42KDoc& doc, const char* series, const char* name, int 
   std::snprintf(doc.header.modelName, sizeof doc.header.modelName, "%s", name);
   doc.header.resolution = resolution;
   doc.header.pitchFeed = 3000;
+  // The machine type of the model as the table has it, so that the pattern
+  // passes the model check of a document read (the tools apply it too).
+  for (int i = 0; i < g_ModelCount; ++i)
+    if (std::string(g_ModelTable[i].modelName) == name) doc.header.machineType = g_ModelTable[i].machineType;
 }
 
 // Everything the vector files carry of a document, one line per item, in

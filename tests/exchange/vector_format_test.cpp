@@ -428,6 +428,47 @@ TEST_F(VectorTest, ReaderCorrections) {
   EXPECT_EQ(DecodeVector(bytes, kVectorVdt, back, nullptr), kVecCommandKind);
 }
 
+// A compound curve whose first segment has no needle drop: that segment
+// becomes a feed and its shape goes, and the next segment of the curve
+// starts a curve of its own instead of reading the shape that went (the
+// reader crashed on this file; the VD2 form takes the same path).
+std::string CurveWithoutDropsFirst(int format) {
+  const bool vdt = format == kVectorVdt;
+  auto point = [&](int x, int y) {
+    return vdt ? Bytes({x & 0xFF, x >> 8, y & 0xFF, y >> 8})
+               : Bytes({x & 0xFF, x >> 8, 0, 0, y & 0xFF, y >> 8, 0, 0});
+  };
+  const int needleAt = vdt ? 136 : 144;
+  return std::string(vdt ? "KVEC" : "VEC2") +
+         Bytes({1, vdt ? 4 : 1, 35, 0, 48, 0, 52, 0, 64, 0, 72, 0, needleAt, 0, 0, 0,
+                0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 20, 0, 0, 0,
+                40, 0, 0, 0, 0, 0, 0, 0, 25, 0, 0, 0}) +
+         Bytes({'A', 'B', 0, 0}) + std::string("UXM-2516") + Bytes({0, 0, 0, 0}) +
+         Bytes({0, 0, 0, 0, 0, 0, 0, 0}) +
+         Bytes({'S', 'T', 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}) +
+         Bytes({'S', 'T', 3, 1, 0, 1, 80, 0, 0, 0, 1, 0, 0, 0}) + point(40, 0) +  // curve, first
+         Bytes({'S', 'T', 3, 1, 0, 3, 80, 0, 0, 0, 1, 0, 0, 0}) + point(0, 20) +  // curve, last
+         Bytes({'S', 'T', 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}) +
+         Bytes({0xC0, 0, 0, 0x40, 10, 0, 0x70, 0, 5, 0xC0, 1, 0});
+}
+
+TEST_F(VectorTest, CurveWhoseFirstSegmentHasNoDropReadsAsFeedAndLine) {
+  for (const int format : {kVectorVdt, kVectorVd2}) {
+    SCOPED_TRACE(format);
+    CSUBDoc back;
+    VectorImportInfo info;
+    ASSERT_EQ(DecodeVector(CurveWithoutDropsFirst(format), format, back, &info), 0);
+    ASSERT_EQ(back.sewingList.GetCount(), 2);
+    EXPECT_EQ(back.sewingList.GetHead()->kind, kSewFeed);
+    EXPECT_EQ(back.sewingList.GetHead()->sourceShape, nullptr);
+    const CSewing* line = back.sewingList.GetTail();
+    ASSERT_NE(line->sourceShape, nullptr);
+    EXPECT_EQ(back.shapeList.GetCount(), 1);
+    EXPECT_EQ(SewnDrops(back), (std::vector<std::pair<int, int>>{{10, 0}, {10, 5}}));
+    back.DeleteContents();
+  }
+}
+
 TEST_F(VectorTest, AnElementOutsideThePitchRangeGivesItsMoveToTheFeed) {
   PatternBuilder b;
   UseModel(b.doc, "UXM", "UXM-2516", 100);

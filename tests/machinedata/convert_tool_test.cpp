@@ -29,6 +29,7 @@ class ConvertToolTest : public MachineDataTest {
     std::snprintf(b.doc.header.seriesName, sizeof b.doc.header.seriesName, "UXM");
     std::snprintf(b.doc.header.modelName, sizeof b.doc.header.modelName, "UXM-2516");
     b.doc.header.machineType = 15;
+    b.doc.header.resolution = 100;  // the model's 0.1 mm: a pattern of the model table
     drops_ = SewnDrops(b.doc);
     ASSERT_EQ(WritePatternDocument(Path("a.sqd"), b.doc, {}), 0);
   }

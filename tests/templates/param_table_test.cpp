@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/settings_profile.h"
+#include "common/memory_limit.h"
 #include "platform/file_system.h"
 #include "platform/paths.h"
 #include "templates/param_table.h"
@@ -96,6 +97,30 @@ TEST_F(ParamTables, DamagedFilesAreFormatErrors) {
   EXPECT_EQ(WriteParamTableFile(work_ + "/no/such/t.bin", 31, t), -5);
   EXPECT_EQ(GetLastFileErrno(), ENOENT);
   EXPECT_EQ(WriteParameterFileData(work_ + "/no/such/p.bin", ParameterRecords{}), -7);
+}
+
+// A small file whose counts claim 32,767 parameters in 32,767 rows (some
+// gigabytes of values) is refused before anything is sized by the counts:
+// the reading stays far below a limit of 64 MB.
+TEST_F(ParamTables, CountsBeyondTheFileAllocateNothing) {
+  const std::string path = work_ + "/huge.TP";
+  std::string bytes(kHeaderSize, '\0');
+  bytes += std::string("\xFF\x7F\xFF\x7F\xFF\x7F", 6);
+  bytes += std::string(16384, '\0');
+  WriteBytes(path, bytes);
+  for (const int mask : {kSecHeader | kSecCounts | kSecNumbers | kSecDefs | kSecValues,
+                         kSecHeader | kSecCounts | kSecValues}) {
+    const int result = sq5test::RunWithMemoryLimit(64, [&] {
+      ParamTable t;
+      return -ReadParamTableFile(path, mask, t);
+    });
+    EXPECT_EQ(result, 2) << mask;  // -2: a damaged file, within the limit
+  }
+  const int row = sq5test::RunWithMemoryLimit(64, [&] {
+    ParamTable t;
+    return -ReadParamTableFileRow(path, kSecHeader | kSecCounts | kSecNumbers | kSecDefs | kSecValues, 5, t);
+  });
+  EXPECT_EQ(row, 2);
 }
 
 TEST_F(ParamTables, ParameterFileWithManyRecordsIsThePlainLayout) {

@@ -121,6 +121,22 @@ TEST_F(PrintPage, ALineIsFittedAndCentred) {
   EXPECT_EQ(DarkIn(image, QRect(400, mid - 3, 20, 7)), 0);
 }
 
+// Settings and steps no dialog lets through (a damaged pattern in memory)
+// print without an out-of-range conversion or an overflowing sum, which
+// the sanitizer build stops at: margins beyond the page, a needle step of
+// two thousand million units.
+TEST_F(PrintPage, AbsurdMarginsAndStepsPrintWithoutOverflow) {
+  for (int& m : g_PatternSettings.margins) m = 419430400;
+  g_PatternSettings.printFlags[4] = 1;
+  CSewing* line = AddLine({0, 0}, {1000, 0});
+  line->steps[1] = {-1912602624, 0};
+  line->displayPoints[1] = {-1912602624, 0};
+  line->minPoint = {-1912602624, 0};
+  (void)Render();
+  g_PatternSettings.margins[0] = -419430400;
+  (void)Render();
+}
+
 TEST_F(PrintPage, CommandMarksFollowTheirFlags) {
   CSewing* line = AddLine({-1000, 0}, {1000, 0});
   CMachine* trim = NewMachine();

@@ -423,7 +423,8 @@ TEST_F(OpenFormatsTest, SaveAsThatCannotWriteSaysSoAndKeepsTheFile) {
   }});
   EXPECT_EQ(ran, 1);
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_NE(boxes[0].find(GetMessageText(kMsgDocumentWriteFailed)), std::string::npos) << boxes[0];
+  // The real reason: the folder is missing (not "System I/O error").
+  EXPECT_NE(boxes[0].find(GetMessageText(119)), std::string::npos) << boxes[0];
   EXPECT_NE(boxes[0].find("No such file or directory"), std::string::npos) << boxes[0];
   EXPECT_FALSE(fs::exists(target));
   EXPECT_EQ(std::string(g_DataFilePath), start);

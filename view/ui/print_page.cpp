@@ -80,16 +80,23 @@ bool ColourMode() { return g_PatternSettings.printFlags[3] == 2; }
 
 QColor Pick(const QColor& colour) { return ColourMode() ? colour : QColor(0, 0, 0); }
 
+// A paper coordinate truncated to an int; what lies beyond the int range
+// (no page reaches it) is held at its edge instead of converted out of range.
+int PaperUnits(double v) {
+  constexpr double kEdge = 1 << 30;
+  if (!(v > -kEdge)) return -(1 << 30);  // NaN too
+  if (v > kEdge) return 1 << 30;
+  return static_cast<int>(v);
+}
+
 // A display point (view units) on paper: back to data units, scaled and
 // truncated.
 QPoint Paper(const IntPoint& view) {
   const double zoom = g_Zoom > 0 ? g_Zoom : 1.0;
-  return {static_cast<int>(RoundHalfAway(view.x / zoom) * g_PrintScale),
-          static_cast<int>(RoundHalfAway(view.y / zoom) * g_PrintScale)};
+  return {PaperUnits(RoundHalfAway(view.x / zoom) * g_PrintScale),
+          PaperUnits(RoundHalfAway(view.y / zoom) * g_PrintScale)};
 }
-QPoint PaperData(int x, int y) {
-  return {static_cast<int>(x * g_PrintScale), static_cast<int>(y * g_PrintScale)};
-}
+QPoint PaperData(int x, int y) { return {PaperUnits(x * g_PrintScale), PaperUnits(y * g_PrintScale)}; }
 
 void Circle(QPainter& p, const QPoint& c, int r) { p.drawEllipse(c, r, r); }
 
@@ -437,7 +444,10 @@ int FittingPrefix(const QPainter& painter, const QString& text, int width) {
 
 void PrintPattern(QPainter& painter, double k) {
   const PatternSettings& s = g_PatternSettings;
-  const int L = s.margins[0], T = s.margins[1], R = s.margins[2], B = s.margins[3];
+  // Margins of whole millimetres from 0 to 50; a value beyond (a damaged
+  // setting) is held there rather than overflowing the page arithmetic.
+  auto margin = [&](int i) { return std::clamp(s.margins[i], 0, 50); };
+  const int L = margin(0), T = margin(1), R = margin(2), B = margin(3);
   GetLayerOffset(&g_PrintLayerOffset, 0);
   int dx = 0, dy = 0;
   const Extent e = PrintExtent(&dx, &dy);
@@ -504,10 +514,10 @@ void PrintPattern(QPainter& painter, double k) {
   painter.restore();
 
   // The pattern: logical 0.1 mm, y up, centred between the margins.
-  const int ox = static_cast<int>(((L - R) * 10 - offx + W) / 2 -
-                                  ((e.maxX + double(e.minX)) / 2) * g_PrintScale);
-  const int oy = static_cast<int>(((e.maxY + double(e.minY)) / 2) * g_PrintScale +
-                                  ((T2 - B) * 10 - offy + H) / 2);
+  const int ox = PaperUnits(((L - R) * 10 - offx + W) / 2 -
+                            ((e.maxX + double(e.minX)) / 2) * g_PrintScale);
+  const int oy = PaperUnits(((e.maxY + double(e.minY)) / 2) * g_PrintScale +
+                            ((T2 - B) * 10 - offy + H) / 2);
   painter.save();
   painter.setTransform(QTransform(k, 0, 0, -k, ox * k, oy * k));
   g_PrintGridOrigin = {RoundHalfAway(g_PrintLayerOffset.x * g_PrintScale),

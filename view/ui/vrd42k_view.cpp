@@ -63,7 +63,6 @@ CVRD42KView* g_activeView = nullptr;
 
 // "The specified file does not exist".
 constexpr int kMsgFileMissing = 49;
-constexpr int kMsgModelNotInTable = 141;
 
 QString FromUi(const std::string& text) {
   std::string utf8;
@@ -482,11 +481,7 @@ void CVRD42KView::OpenStartupOrChosenFile() {
   options.notices = &notices;
   // A pattern document of a model the model table does not have is not
   // taken (the pattern being edited stays).
-  options.accept = [](const CVRD42KDoc& read) {
-    PatternHeader header = read.header;
-    if (read.version <= 2) header.resolution *= 10;  // 0.01 mm in those versions
-    return IsDocModelInMaster(header) != 0 ? 0 : kMsgModelNotInTable;
-  };
+  options.accept = AcceptDocumentModel;
   if (const int refused = sq5::ReadDocumentFile(local.toStdString(), *doc, &failure, options, nullptr);
       refused != 0) {
     std::string text = GetMessageText(refused);

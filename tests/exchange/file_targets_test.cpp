@@ -1,0 +1,158 @@
+// Files that are not what they claim and targets that must be kept: the
+// developer tools refuse what the editor refuses, every writer keeps a
+// read-only file and the mode of the file it replaces, and a file that
+// cannot be read or written is answered with the real reason and the
+// system's text.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "app/document_session.h"
+#include "app/file_formats.h"
+#include "app/master_table_reader.h"
+#include "common/run_program.h"
+#include "machinedata/device_files.h"
+#include "exchange/exchange_formats.h"
+#include "tests/exchange/vector_fixture.h"
+
+namespace sq5test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileTargetsTest : public VectorTest {
+ protected:
+  void SetUp() override {
+    VectorTest::SetUp();
+    RegisterMachineDataFormats();
+    RegisterExchangeFormats();
+    folder_ = MakeTempFolder("sq5_targets");
+    ASSERT_FALSE(folder_.empty());
+    UseModel(b_.doc, "UXM", "UXM-2516", 100);
+    b_.doc.header.machineType = 15;
+    b_.Feed({{-100, 0}});
+    b_.Polyline({{-100, 0}, {0, 60}, {80, 0}}, 20);
+  }
+  void TearDown() override {
+    fs::remove_all(folder_);
+    VectorTest::TearDown();
+  }
+  std::string Path(const std::string& name) const { return (folder_ / name).string(); }
+  static std::string Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  int Write(const std::string& path) {
+    const FileFormat& format = FileFormatOrDocument(path);
+    return format.write(path, b_.doc, FileFormatOptions{});
+  }
+  int Run(const std::string& tool, const std::string& arguments) {
+    return RunProgramIn(folder_, "/bin/sh",
+                        {"-c", SQ5_BINARY_DIR "/bin/" + tool + " " + arguments + " >out.txt 2>err.txt"});
+  }
+
+  PatternBuilder b_;
+  fs::path folder_;
+};
+
+// A zero-filled file, machine data and a vector file named as documents
+// read as documents of no model the table has: the editor refuses them,
+// and so do the converter and the dump.
+TEST_F(FileTargetsTest, ToolsRefuseNonDocumentsAsTheEditorDoes) {
+  ASSERT_EQ(Write(Path("a.sqd")), 0);
+  ASSERT_EQ(Write(Path("a.M3")), 0);
+  ASSERT_EQ(Write(Path("a.VD2")), 0);
+  std::ofstream(Path("zero.sqd"), std::ios::binary) << std::string(4096, '\0');
+  fs::copy_file(Path("a.M3"), Path("m3.sqd"));
+  fs::copy_file(Path("a.VD2"), Path("vd2.sqd"));
+  {
+    CSUBDoc doc;
+    std::string failure;
+    FileFormatOptions options;
+    options.accept = AcceptDocumentModel;
+    ASSERT_EQ(sq5::ReadDocumentFile(Path("a.sqd"), doc, &failure, options, nullptr), 0) << failure;
+  }
+  EXPECT_EQ(Run("sq5-convert", "a.sqd b.sqd"), 0) << Bytes(Path("err.txt"));
+  EXPECT_EQ(Run("sq5-dump", "a.sqd"), 0) << Bytes(Path("err.txt"));
+  for (const char* name : {"zero.sqd", "m3.sqd", "vd2.sqd"}) {
+    CSUBDoc doc;
+    std::string failure;
+    FileFormatOptions options;
+    options.accept = AcceptDocumentModel;
+    EXPECT_NE(sq5::ReadDocumentFile(Path(name), doc, &failure, options, nullptr), 0) << name;
+    EXPECT_EQ(Run("sq5-convert", std::string(name) + " out.sqd"), 1) << name;
+    EXPECT_FALSE(fs::exists(Path("out.sqd"))) << name;
+    EXPECT_EQ(Run("sq5-dump", name), 1) << name;
+    EXPECT_NE(Bytes(Path("err.txt")).find("refused"), std::string::npos) << name;
+  }
+}
+
+// Every writer (document, DXF, DAT, machine data, vector file) goes
+// through the one write path: a read-only file is refused and kept, the
+// mode of a replaced file stays, a missing folder is named as such.
+TEST_F(FileTargetsTest, ReadOnlyTargetsAreKeptAndModesStay) {
+  for (const char* name : {"t.SQD", "t.DXF", "t.DAT", "t.M3", "t.VDT"}) {
+    const std::string path = Path(name);
+    ASSERT_EQ(Write(path), 0) << name;
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    ASSERT_EQ(Write(path), 0) << name;
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u) << name;
+    const std::string before = Bytes(path);
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    EXPECT_EQ(Write(path), 378) << name;  // "The specified file is read-only."
+    EXPECT_EQ(Bytes(path), before) << name;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u) << name;
+    EXPECT_NE(b_.doc.LastFailure().find(name), std::string::npos) << name << ": " << b_.doc.LastFailure();
+    EXPECT_EQ(Write(Path(std::string("missing/") + name)), 119) << name;  // the folder cannot be found
+    EXPECT_NE(b_.doc.LastFailure().find("No such file or directory"), std::string::npos) << b_.doc.LastFailure();
+  }
+  std::error_code ignored;
+  for (const auto& entry : fs::directory_iterator(folder_, ignored))
+    EXPECT_EQ(entry.path().filename().string().find(".t"), std::string::npos) << entry.path();
+}
+
+// What cannot be read as a file at all is not a format error: a folder and
+// a FIFO "cannot be read in", a missing file "does not exist", each with
+// the system's text; an unreadable file cannot be accessed (not testable as
+// the superuser, who reads it all the same).
+TEST_F(FileTargetsTest, UnreadableInputsNameTheRealReason) {
+  ASSERT_EQ(mkfifo(Path("fifo.sqd").c_str(), 0644), 0);
+  fs::create_directory(Path("folder.sqd"));
+  ASSERT_EQ(mkfifo(Path("fifo.DAT").c_str(), 0644), 0);
+  fs::create_directory(Path("folder.DAT"));
+  ASSERT_EQ(Write(Path("locked.sqd")), 0);
+  ASSERT_EQ(chmod(Path("locked.sqd").c_str(), 0), 0);
+  const struct {
+    const char* name;
+    int message;
+    const char* text;
+  } cases[] = {
+      {"fifo.sqd", 376, "not a regular file"},        {"folder.sqd", 376, "Is a directory"},
+      {"missing.sqd", 49, "No such file or directory"}, {"fifo.DAT", 376, "not a regular file"},
+      {"folder.DAT", 376, "Is a directory"},          {"missing.M3", 49, "No such file or directory"},
+      {"locked.sqd", 379, "Permission denied"},
+  };
+  for (const auto& c : cases) {
+    if (std::string(c.name) == "locked.sqd" && geteuid() == 0) continue;
+    CSUBDoc doc;
+    std::string failure;
+    EXPECT_EQ(sq5::ReadDocumentFile(Path(c.name), doc, &failure), c.message) << c.name;
+    EXPECT_NE(failure.find(c.text), std::string::npos) << c.name << ": " << failure;
+  }
+  // The DAT pre-check of the open command says the same.
+  int kind = 0, reference = 0;
+  EXPECT_EQ(sq5::g_StandardFormatScan(Path("folder.DAT"), &kind, &reference), 376);
+  EXPECT_EQ(sq5::g_StandardFormatScan(Path("fifo.DAT"), &kind, &reference), 376);
+}
+
+}  // namespace
+}  // namespace sq5test
