@@ -143,7 +143,7 @@ TEST(BundleConsistencyTest, MessageTablesLoadFromEveryBundle) {
       texts += std::atoi(count.c_str());
     }
     EXPECT_EQ(blocks, 82) << language;
-    EXPECT_EQ(texts, 1235) << language;
+    EXPECT_EQ(texts, 1239) << language;  // satin and horizontal zigzag: five guidance texts each
     if (countsOfJapanese.empty()) countsOfJapanese = counts;
     EXPECT_EQ(counts, countsOfJapanese) << language;
     EXPECT_EQ(sq5::TextTableSize(g_MessageTable), 600);
