@@ -176,8 +176,7 @@ int main(int argc, char** argv) {
     if (code != 0) reason = doc.LastFailure();
   }
   for (const FileNotice& notice : notices)
-    std::fprintf(stderr, "sq5-convert: %s
-",
+    std::fprintf(stderr, "sq5-convert: %s\n",
                  notice.text.empty() ? MessageText(notice.message).c_str() : notice.text.c_str());
   if (code != 0) {
     std::fprintf(stderr, "sq5-convert: %s%s%s\n", MessageText(code).c_str(),
