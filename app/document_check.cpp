@@ -22,9 +22,10 @@ namespace {
 // what can be set) refuses the file with the field named; a value that is
 // only unusual (a pitch outside the model's own range, a speed) is kept.
 
-// Pitches, widths and radii in 0.001 mm: nothing a machine sews or feeds
-// reaches 100 mm in one stitch.
-constexpr int64_t kLargestPitch = 100000;
+// Pitches, widths and radii in 0.001 mm: none reaches past the coordinate
+// limit (an old pattern's header may hold a largest pitch of some 100 mm,
+// unusual but kept).
+constexpr int64_t kLargestPitch = kCoordLimit;
 
 [[noreturn]] void RefuseValue(const std::string& field, int64_t value, int64_t low, int64_t high) {
   Refuse(field + " is " + std::to_string(value) + ", outside " + std::to_string(low) + " to " +

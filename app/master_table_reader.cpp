@@ -432,7 +432,8 @@ int IsDocModelInMaster(const CVRD42KDoc* document) {
 
 int AcceptDocumentModel(const CVRD42KDoc& document) {
   PatternHeader header = document.header;
-  if (document.version <= 2) header.resolution *= 10;  // 0.01 mm in those versions
+  // 0.01 mm in those versions, until the units are upgraded
+  if (document.version <= 2 && !document.unitsUpgraded) header.resolution *= 10;
   return IsDocModelInMaster(header) != 0 ? 0 : kMsgModelNotInTable;
 }
 

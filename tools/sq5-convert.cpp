@@ -168,7 +168,12 @@ int main(int argc, char** argv) {
   options.notices = &notices;
   int code = input->read(paths[0], doc, options);
   std::string reason = code != 0 ? doc.LastFailure() : std::string();
-  if (code == 0 && input->read == PatternDocumentFormat().read) code = AcceptDocumentModel(doc);
+  // With --model the data are written for that model, so a document that
+  // names another model the table lacks is still taken; one that names none
+  // (a zero-filled or foreign file) is not.
+  if (code == 0 && input->read == PatternDocumentFormat().read &&
+      (modelName == nullptr || doc.header.seriesName[0] == 0 || doc.header.modelName[0] == 0))
+    code = AcceptDocumentModel(doc);
   if (code == 0) {
     if (output->write == PatternDocumentFormat().write && input->read != PatternDocumentFormat().read)
       FillImportedHeader(doc, options.modelIndex);

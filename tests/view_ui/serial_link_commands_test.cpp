@@ -192,7 +192,9 @@ TEST_F(SerialLinkCommandsTest, OnlineConnectionSendsTheEditedPattern) {
   const fs::path direct = folder / "direct.VDT";
   const FileFormat* vdt = FindFileFormat(direct.string());
   ASSERT_NE(vdt, nullptr);
-  ASSERT_EQ(vdt->write(direct.string(), *g_Layer1Doc, FileFormatOptions{}), 0);
+  FileFormatOptions current;  // written for the editor's current model, as the transfer does
+  current.modelIndex = g_ModelIndex;
+  ASSERT_EQ(vdt->write(direct.string(), *g_Layer1Doc, current), 0);
   const std::string bytes = Slurp(direct);
   ASSERT_GT(bytes.size(), 48u);
   EXPECT_EQ(std::string(stored.begin(), stored.end()), bytes);
@@ -432,7 +434,8 @@ TEST_F(SerialLinkCommandsTest, HardDiskListShowsTheNumbersInUse) {
       EXPECT_TRUE(boxes.empty());
     } else {
       ASSERT_EQ(boxes.size(), 1u);
-      EXPECT_EQ(boxes[0], GetMessageText(c.message));
+      // The message, then the folder it names where it has one.
+      EXPECT_EQ(boxes[0].rfind(GetMessageText(c.message), 0), 0u) << boxes[0];
     }
   }
 }
