@@ -63,6 +63,7 @@
 #include "shell/frame_factory.h"
 #include "shell/main_frame.h"
 #include "view/module_state.h"
+#include "view/ui/start_settings.h"
 #include "view/ui/print_page.h"
 #include "platform/message_box.h"
 #include "platform/resource_text.h"
@@ -1208,12 +1209,7 @@ bool EditorRun::Start(std::string* error) {
     return false;
   }
   sq5::Editor().machineDataOutput().CheckDataFolderWritable();
-  WriteDefaultProfile();
-  EnsureBitmapWhiteDefaults();
-  GetHdDataFolder();
-  LoadRomFileNames();
-  g_BrowseAgain = 0;
-  g_MediaDriveWork = GetProfileInt("MEDIA", "MEDIA_DRIVE_WK", 0);
+  sq5::LoadStartSettings();
   // The start window is not shown: the script starts with a model or a
   // file.
   g_StartupDone = 1;

@@ -28,6 +28,7 @@
 #include "view/module_state.h"
 #include "view/tool_selector.h"
 #include "view/ui/frame_controls.h"
+#include "view/ui/start_settings.h"
 #include "view/ui/vrd42k_view.h"
 #include "view/view_globals.h"
 #include "view/zoom.h"
@@ -189,6 +190,15 @@ bool RunStartupTemplate() {
 
 namespace sq5 {
 
+void LoadStartSettings() {
+  WriteDefaultProfile();
+  EnsureBitmapWhiteDefaults();
+  GetHdDataFolder();
+  LoadRomFileNames();
+  g_BrowseAgain = 0;
+  g_MediaDriveWork = GetProfileInt("MEDIA", "MEDIA_DRIVE_WK", 0);
+}
+
 int RunStartDialogLoop(CVRD42KView* view) {
   // The frame behind the launcher shows the empty pattern it holds, not
   // the pattern before (after File > Close) nor commands that have nothing
@@ -292,12 +302,7 @@ void CVRD42KView::RunStartupSequence() {
   }
   sq5::Editor().machineDataOutput().CheckDataFolderWritable();
   g_PaintSuppressed = 0;
-  WriteDefaultProfile();
-  EnsureBitmapWhiteDefaults();
-  GetHdDataFolder();
-  LoadRomFileNames();
-  g_BrowseAgain = 0;
-  g_MediaDriveWork = GetProfileInt("MEDIA", "MEDIA_DRIVE_WK", 0);
+  sq5::LoadStartSettings();
   g_StartupDone = 1;
   OnInitialUpdate();
   if (g_StartupFile.valid) {
