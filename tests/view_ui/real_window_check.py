@@ -147,11 +147,24 @@ def start(language, work):
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
     # The program, its bundles and the model table in a folder of their own,
-    # so that its settings file is written there.
+    # so that its settings file is written there. The other programs beside
+    # it are left out. The program is linked rather than copied (a sanitizer
+    # build is large) and copied only where the file system refuses a link;
+    # data files are copied, as the program may write them.
     source = os.path.dirname(PROGRAM)
     for name in os.listdir(source):
-        if os.path.isfile(os.path.join(source, name)):
-            shutil.copy(os.path.join(source, name), folder)
+        path = os.path.join(source, name)
+        if not os.path.isfile(path):
+            continue
+        if os.path.samefile(path, PROGRAM):
+            try:
+                os.link(path, os.path.join(folder, name))
+                continue
+            except OSError:
+                pass
+        elif os.access(path, os.X_OK):
+            continue
+        shutil.copy(path, folder)
     with open(os.path.join(folder, 'SQ-5v5.INI'), 'w') as f:
         f.write(f'[LANG]\nLANG_SEL={language}\n')
     state = os.path.join(folder, 'state.txt')
