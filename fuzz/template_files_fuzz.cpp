@@ -13,6 +13,7 @@
 
 #include "app/document.h"
 #include "fuzz/machinedata_models.h"
+#include "machinedata/conversion_state.h"
 #include "templates/param_table.h"
 #include "templates/template_files.h"
 #include "templates/template_state.h"
@@ -91,6 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (std::FILE* in = std::fopen(path.c_str(), "rb")) {
     static CSUBDoc* doc = new CSUBDoc;
     doc->OnNewDocument();
+    // As the template run does: the elements go into this document.
+    NewDocumentForImport(*doc);
     ParamTable table;
     SmallControl(table);
     ToolConversion conv;
