@@ -170,8 +170,10 @@ void CVRD42KView::ShowPrompt(int n) {
   frame_->ShowStatusText(FromUi(sq5::TableTextAt(g_PromptTextTable, n)));
 }
 
+// The core's texts are in the bundle's code page (the mode names of the
+// bar are CP932 in Japanese).
 void CVRD42KView::SetBarField(int field, const std::string& text) {
-  if (frame_) frame_->SetBarFieldText(field, QString::fromStdString(text));
+  if (frame_) frame_->SetBarFieldText(field, FromUi(text));
 }
 
 void CVRD42KView::LockMenus(int lock) {
