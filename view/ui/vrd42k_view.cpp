@@ -50,6 +50,7 @@
 #include "view/ui/view_painters.h"
 #include "view/view_globals.h"
 #include "view/zoom.h"
+#include "platform/ui/window_place.h"
 
 namespace cmd = sq5::cmd;
 
@@ -95,6 +96,8 @@ CVRD42KView::CVRD42KView(QWidget* parent) : QAbstractScrollArea(parent) {
   g_RestoreBarLayout = 0;
   g_activeView = this;
   sq5::SetToolHost(this);
+  // The modeless windows open beside the view.
+  sq5::SetToolWindowAnchor(this);
   sq5::InstallDefaultPainters();
   sq5::InstallPatternPainters();
   setFocusPolicy(Qt::StrongFocus);
