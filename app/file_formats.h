@@ -29,10 +29,13 @@ struct FileNotice {
 inline constexpr int kFileCancelled = -1;
 
 // What a reader found in the file beyond the document, for the model check
-// after the read: the vector file's version level (0: not a vector file)
+// after the read: the vector file's version level (0: not a vector file),
+// the active-tension reference the file gives (-1: it gives none, as
+// drawings, plots and machine data do; the model's default then applies)
 // and its second active-tension value.
 struct FileReadFacts {
   int vectorVersion = 0;
+  int activeTension = -1;
   int activeTension2 = 0;
   bool hasActiveTension2 = false;
 };

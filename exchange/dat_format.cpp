@@ -117,7 +117,10 @@ int ReadDatText(const std::string& bytes, CVRD42KDoc& doc, const FileFormatOptio
   // was read is one of the model table (the check of a document read).
   if (std::strncmp(scratch.header.modelName, record->modelName, sizeof scratch.header.modelName) == 0)
     scratch.header.machineType = record->machineType;
-  if (value >= 0) scratch.header.activeTensionBase = value;
+  if (value >= 0) {
+    scratch.header.activeTensionBase = value;
+    if (options.facts != nullptr) options.facts->activeTension = value;
+  }
   TakeDocument(scratch, doc);
   return 0;
 }

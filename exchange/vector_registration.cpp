@@ -28,6 +28,7 @@ int ReadVector(const std::string& path, CVRD42KDoc& doc, const FileFormatOptions
     for (const int message : info.messages) options.notices->push_back(FileNotice{message, {}});
   if (options.facts != nullptr) {
     options.facts->vectorVersion = info.versionLevel;
+    options.facts->activeTension = info.activeTension;
     options.facts->activeTension2 = info.activeTension2;
     options.facts->hasActiveTension2 = true;
   }

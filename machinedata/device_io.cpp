@@ -477,7 +477,7 @@ int ReadPatternFromDevice() {
   g_DataErrorCode = 0;
   // What the model does not allow is reported, and the file's reference
   // values are taken over within the model's ranges.
-  CheckModelLimits(g_ModelIndex, doc->header.activeTensionBase,
+  CheckModelLimits(g_ModelIndex, facts.activeTension,
                    facts.hasActiveTension2 ? facts.activeTension2 : g_ActiveTension2Base,
                    doc->header.presserHeightBase, 1, facts.vectorVersion);
   g_PatternModified = 0;

@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
@@ -180,6 +181,59 @@ CMainFrame::CMainFrame()
   sq5::RegisterMachineDataCommands(view_);
   sq5::RegisterSubPatternCommand(view_);
   sq5::RegisterSewingOrderWindow(view_);
+  KeepSizeAroundBar(bar(sq5::kBarDigitizer));
+}
+
+namespace {
+
+// Watches a bar that comes and goes (the digitizer bar): when showing it
+// made the window taller (the bars and palettes leave the view no room to
+// give up), hiding it gives the height back, unless the window was resized
+// meanwhile.
+class BarSizeWatch : public QObject {
+ public:
+  BarSizeWatch(QWidget* window, QToolBar* bar) : QObject(bar), window_(window), bar_(bar) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (window_ == nullptr) return false;
+    if (watched == window_) {
+      // The window's size while the bar is away.
+      if (event->type() == QEvent::Resize && bar_->isHidden()) hiddenSize_ = window_->size();
+      return false;
+    }
+    if (event->type() == QEvent::Show) {
+      before_ = hiddenSize_;
+    } else if (event->type() == QEvent::Hide && before_.isValid()) {
+      // Taller by no more than the bar, and as wide: the growth the bar
+      // made, not the user's resizing.
+      const QSize now = window_->size();
+      const int grown = now.height() - before_.height();
+      if (now.width() == before_.width() && grown > 0 && grown <= bar_->height() + 8) {
+        // Once the layout has let the bar go (its smaller minimum).
+        QTimer::singleShot(0, this, [this, size = before_] {
+          if (window_ == nullptr) return;
+          if (window_->layout() != nullptr) window_->layout()->activate();
+          window_->resize(size);
+        });
+      }
+      before_ = QSize();
+    }
+    return false;
+  }
+
+ private:
+  QPointer<QWidget> window_;
+  QToolBar* bar_;
+  QSize hiddenSize_, before_;
+};
+
+}  // namespace
+
+void CMainFrame::KeepSizeAroundBar(QToolBar* toolBar) {
+  if (toolBar == nullptr) return;
+  auto* watch = new BarSizeWatch(this, toolBar);
+  toolBar->installEventFilter(watch);
+  installEventFilter(watch);
 }
 
 CMainFrame::~CMainFrame() {

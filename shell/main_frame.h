@@ -103,6 +103,8 @@ class CMainFrame : public QMainWindow, public sq5::FrameControls {
   static QString BarCaption(int index);
   QWidget* BuildPalette(const sq5::ToolBarLayout& entry, QWidget* parent);
   void PlaceBarsByDefault();
+  // Hiding `toolBar` again gives back the height its showing added.
+  void KeepSizeAroundBar(QToolBar* toolBar);
   void BuildDialogBars();
   void BuildStatusBar();
   QWidget* BuildDialogBarBody(int templateId, QWidget* parent);

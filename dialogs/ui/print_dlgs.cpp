@@ -132,7 +132,11 @@ PRSET_DLG::PRSET_DLG(QWidget* parent)
     if (chosen.isValid()) SetGridColour(chosen);
   });
   gridLayout->addWidget(colourButton, 2, 2);
-  layout->addWidget(gridBox);
+  // Under the margins, beside the print choices: the dialog fits a screen
+  // 768 pixels high.
+  left->addWidget(gridBox);
+  left->addStretch(1);
+  right->addStretch(1);
   auto* commands = new QPushButton(Text(kCommands), this);
   Name(commands, 397);
   commands->setAutoDefault(false);

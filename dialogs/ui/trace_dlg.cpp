@@ -18,6 +18,7 @@
 #include "view/identical_points.h"
 #include "view/tool_host.h"
 #include "view/view_globals.h"
+#include "platform/ui/window_place.h"
 
 using namespace sq5;
 
@@ -90,9 +91,7 @@ HTRACE_DLG::HTRACE_DLG(QWidget* view) : FormDialog(view, "HTRACE_DLG", 65320, 70
   HostLockToolbars(1);
   EnterStopped();
   g_TraceWindow = this;
-  adjustSize();
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  move((screen != nullptr ? screen->geometry().width() : 1024) - width() - 20, 20);
+  sq5::PlaceToolWindow(this, "HTRACE_DLG");
 }
 
 HTRACE_DLG::~HTRACE_DLG() {

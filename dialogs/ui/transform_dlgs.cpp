@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "app/current_setting_block.h"
+#include "platform/ui/window_place.h"
 #include "app/document_globals.h"
 #include "dialogs/field_checks.h"
 #include "dialogs/transforms.h"
@@ -27,14 +28,6 @@ using namespace sq5;
 
 
 namespace {
-
-// The top right corner of the screen, 20 pixels in.
-void MoveTopRight(QWidget* window) {
-  window->adjustSize();
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  const int width = screen != nullptr ? screen->geometry().width() : 1024;
-  window->move(width - window->width() - 20, 20);
-}
 
 // Two edits with up-downs in a grid: caption, edit, up-down.
 void AddSpinRow(QGridLayout* grid, QLabel* caption, QLineEdit* edit, QWidget* upDown) {
@@ -174,7 +167,7 @@ SPN_DLG::SPN_DLG(QWidget* view) : FormDialog(view, "SPN_DLG", 10200, 6007), view
   openRange_ = g_TransformRange;
   openAngle_ = g_RotateAngle;
   g_RotateTentative = this;
-  MoveTopRight(this);
+  sq5::PlaceToolWindow(this, "SPN_DLG");
 }
 
 int SPN_DLG::Open(QWidget* view) {

@@ -50,23 +50,29 @@ CThumbnailDlg::CThumbnailDlg(QWidget* parent, const sq5::DxfDrawing& drawing, co
   values_ = sq5::InitialDxfInputValues(drawing, limits);
   layers_ = sq5::DxfLayerList(drawing);
   auto* layout = new QVBoxLayout(this);
+  // Two columns, the layer lists on the left and the options on the right,
+  // so that the dialog fits a screen 768 pixels high.
+  auto* columns = new QHBoxLayout;
+  layout->addLayout(columns);
+  auto* lists = new QVBoxLayout;
+  auto* settings = new QVBoxLayout;
+  columns->addLayout(lists);
+  columns->addLayout(settings);
 
   // The layers to keep, and the layers read as a picture under the pattern.
-  layerList_ = NewLayerList(layout, ListTexts{kLayerGroup, kSelectAll, kClearAll},
+  layerList_ = NewLayerList(lists, ListTexts{kLayerGroup, kSelectAll, kClearAll},
                             ListIds{sq5::kDxfLayerList, sq5::kDxfSelectAll, sq5::kDxfClearAll},
-                            sq5::PltPreview::kSize, 240, QSize(520, 280));
-  imageList_ = NewLayerList(layout, ListTexts{kImageGroup, kImageSelectAll, kImageClearAll},
+                            sq5::PltPreview::kSize, 240, QSize(520, 260));
+  imageList_ = NewLayerList(lists, ListTexts{kImageGroup, kImageSelectAll, kImageClearAll},
                             ListIds{sq5::kDxfImageLayerList, sq5::kDxfImageSelectAll, sq5::kDxfImageClearAll},
                             kSmall, 90, QSize(520, 100));
 
-  auto* options = new QHBoxLayout;
-  layout->addLayout(options);
   QGroupBox* positionGroup = NewGroup(kPositionGroup);
   auto* positionLayout = new QHBoxLayout(positionGroup);
   position_ = new QButtonGroup(this);
   positionLayout->addWidget(NewRadio(sq5::kPltOriginPattern, kPositionOrigin, position_));
   positionLayout->addWidget(NewRadio(sq5::kPltOriginPlot, kPositionDxf, position_));
-  options->addWidget(positionGroup);
+  settings->addWidget(positionGroup);
   QGroupBox* shapeGroup = NewGroup(kShapeGroup);
   auto* shapeLayout = new QGridLayout(shapeGroup);
   order_ = new QButtonGroup(this);
@@ -77,10 +83,11 @@ CThumbnailDlg::CThumbnailDlg(QWidget* parent, const sq5::DxfDrawing& drawing, co
   shapeLayout->addWidget(NewLabel(kCornerLabel), 1, 0);
   shapeLayout->addWidget(NewRadio(sq5::kDxfCornerYes, kCornerYes, corner_), 1, 1);
   shapeLayout->addWidget(NewRadio(sq5::kDxfCornerNo, kCornerNo, corner_), 1, 2);
-  options->addWidget(shapeGroup);
+  settings->addWidget(shapeGroup);
 
   QGroupBox* needleGroup = NewNeedleDropGroup(kNeedleGroup);
-  layout->addWidget(needleGroup);
+  settings->addWidget(needleGroup);
+  settings->addStretch(1);
 
   NewButtons(layout, kOk, kCancel, kHelp);
 

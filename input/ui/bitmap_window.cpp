@@ -18,6 +18,7 @@
 #include "platform/ui/dialog_registry.h"
 #include "view/tool_host.h"
 #include "view/view_globals.h"
+#include "platform/ui/window_place.h"
 
 namespace sq5 {
 
@@ -76,9 +77,7 @@ BITMAP_DLG::BITMAP_DLG(QWidget* view)
     SetShowCheck(0);
   }
   g_window = this;
-  adjustSize();
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  move((screen != nullptr ? screen->geometry().width() : 1024) - width() - 20, 20);
+  sq5::PlaceToolWindow(this, "BITMAP_DLG");
 }
 
 BITMAP_DLG::~BITMAP_DLG() {

@@ -22,6 +22,7 @@
 #include "view/input_dispatch.h"
 #include "view/tool_host.h"
 #include "view/view_globals.h"
+#include "platform/ui/window_place.h"
 
 using namespace sq5;
 
@@ -75,9 +76,7 @@ CKBIN1_DLG::CKBIN1_DLG(QWidget* view) : FormDialog(view, "CKBIN1_DLG", 18800, 0)
   fields->addWidget(NewEdit(kY, 11), 0, 3);
   for (int control : {kX, kY}) Edit(control)->installEventFilter(this);
   g_KeyboardMoveDialog = this;
-  adjustSize();
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  move((screen != nullptr ? screen->geometry().width() : 1024) - width() - 20, 20);
+  sq5::PlaceToolWindow(this, "CKBIN1_DLG");
 }
 
 CKBIN1_DLG::~CKBIN1_DLG() {

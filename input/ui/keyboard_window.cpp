@@ -29,6 +29,7 @@
 #include "view/input_status.h"
 #include "view/tool_host.h"
 #include "view/view_globals.h"
+#include "platform/ui/window_place.h"
 
 using namespace sq5;
 
@@ -151,9 +152,7 @@ CKeybord_DLG::CKeybord_DLG(QWidget* view) : FormDialog(view, "CKeybord_DLG", 317
   bottom->addWidget(help);
   EnablePaging(false);
   g_KeyboardWindow = this;
-  adjustSize();
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  move((screen != nullptr ? screen->geometry().width() : 1024) - width() - 20, 20);
+  sq5::PlaceToolWindow(this, "CKeybord_DLG");
 }
 
 CKeybord_DLG::~CKeybord_DLG() {

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <QToolBar>
 
 #include <algorithm>
 #include <cmath>
@@ -30,6 +31,7 @@
 #include "app/document.h"
 #include "app/elements.h"
 #include "app/startup.h"
+#include "shell/bar_tables.h"
 #include "tests/view_ui/frame_fixture.h"
 #include "view/click_selection.h"
 #include "view/command_router.h"
@@ -1545,3 +1547,20 @@ TEST_F(InputFrameTest, ACutCarriedToTheSecondLayerTakesItsTargetThere) {
 }
 
 }  // namespace
+
+// The digitizer bar shown on a window at its smallest makes it taller;
+// hiding the bar again gives the height back (it stayed taller).
+TEST_F(InputFrameTest, HidingTheDigitizerBarGivesTheWindowItsHeightBack) {
+  QToolBar* digitizer = frame->bar(sq5::kBarDigitizer);
+  ASSERT_NE(digitizer, nullptr);
+  frame->show();
+  QApplication::processEvents();
+  frame->resize(frame->minimumSizeHint());
+  QApplication::processEvents();
+  const QSize before = frame->size();
+  digitizer->show();
+  QApplication::processEvents();
+  digitizer->hide();
+  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  EXPECT_EQ(frame->size(), before);
+}

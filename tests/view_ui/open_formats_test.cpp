@@ -16,6 +16,9 @@
 #include "app/document_dump.h"
 #include "app/document_session.h"
 #include "app/file_formats.h"
+#include "app/model_limits.h"
+#include "app/model_table.h"
+#include "app/pattern_header.h"
 #include "app/startup.h"
 #include "exchange/dat_format.h"
 #include "exchange/dxf_input.h"
@@ -99,10 +102,12 @@ class OpenFormatsTest : public sq5_test::FrameFixture {
     return path;
   }
 
-  // Writes the plotted square, sewn along, as `name` through the registry.
-  fs::path WriteAs(const std::string& name) {
+  // Writes the plotted square, sewn along, as `name` through the registry,
+  // with the active-tension reference `tension`.
+  fs::path WriteAs(const std::string& name, int tension) {
     CVRD42KDoc source;
     EXPECT_EQ(ReadOnItsOwn(Plot(), &source), 0);
+    source.header.activeTensionBase = tension;
     const fs::path path = folder / name;
     EXPECT_EQ(FileFormatOrDocument(path.string()).write(path.string(), source, FileFormatOptions{}), 0)
         << name;
@@ -114,21 +119,29 @@ class OpenFormatsTest : public sq5_test::FrameFixture {
 };
 
 // DAT, VDT and PLT open as the pattern being edited, with the elements
-// their readers build and the format state of their kind.
+// their readers build and the format state of their kind. The active-tension
+// reference is the file's; a plot has none and takes the model's default
+// (it took the empty header's 0, while the sewing conditions kept theirs).
 TEST_F(OpenFormatsTest, OpensTheExchangeFormats) {
+  const MachineModelRecord* model = GetModelRecord(g_ModelIndex);
+  ASSERT_NE(model, nullptr);
+  ASSERT_LT(model->activeTensionMin + 1, model->activeTensionDefault);
+  const int inFile = model->activeTensionMin + 1;
   const struct {
     fs::path path;
     int format;
+    int tension;
   } cases[] = {
-      {WriteAs("square.DAT"), 410},  // the pre-check names the DAT kind
-      {WriteAs("square.VDT"), 30},
-      {Plot(), 50},
+      {WriteAs("square.DAT", inFile), 410, inFile},  // the pre-check names the DAT kind
+      {WriteAs("square.VDT", inFile), 30, inFile},
+      {Plot(), 50, model->activeTensionDefault},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path.string());
     CVRD42KDoc expected;
     ASSERT_EQ(ReadOnItsOwn(c.path, &expected), 0);
     const size_t shown = Messages().size();
+    g_ActiveTensionBase = model->activeTensionMin;
     // The underlay of the pattern before goes: these files name no bitmap.
     sq5::g_BackgroundBitmap.pixels.assign(4, 1);
     Open(c.path);
@@ -141,6 +154,8 @@ TEST_F(OpenFormatsTest, OpensTheExchangeFormats) {
     EXPECT_EQ(g_FileFormat, c.format);
     EXPECT_EQ(g_PatternModified, 0);
     EXPECT_EQ(g_NewPattern, 0);
+    EXPECT_EQ(g_ActiveTensionBase, c.tension);
+    EXPECT_EQ(frame->barField(sq5::kFieldTensionReference)->text(), QString::number(c.tension));
     // The model's sewing conditions are the editor's: the next input has a
     // pitch, a grid and an edit area to work with.
     EXPECT_GT(g_PitchNormal, 0);

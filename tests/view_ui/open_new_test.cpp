@@ -15,6 +15,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "app/document.h"
@@ -28,6 +29,7 @@
 #include "dialogs/ui/sinki_dlg.h"
 #include "tests/view_ui/frame_fixture.h"
 #include "view/command_router.h"
+#include "view/tool_host.h"
 #include "view/ui/vrd42k_view.h"
 #include "view/view_globals.h"
 #include "view/zoom.h"
@@ -173,6 +175,15 @@ TEST_P(OpenInEveryLanguageTest, ACommandLinePatternShowsItsSettingsFittedAndTitl
   EXPECT_TRUE(Enabled(57634));
   EXPECT_FALSE(Enabled(57643));
   EXPECT_FALSE(Enabled(57644));
+
+  // The bar names the tool chosen in the bundle's language (the Japanese
+  // name showed as CP932 bytes read as UTF-8).
+  const std::map<std::string, const char*> polyline = {
+      {"JPN", "\xe6\x8a\x98\xe3\x82\x8c\xe7\xb7\x9a\xe5\x85\xa5\xe5\x8a\x9b"},
+      {"ENG", "Polyline input"},
+      {"CHI", "\xe6\x8a\x98\xe7\xba\xbf\xe8\xbe\x93\xe5\x85\xa5"}};
+  frame->OnCommand(1154);
+  EXPECT_EQ(Field(sq5::kBarFieldModeName), QString::fromUtf8(polyline.at(GetParam())));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, OpenInEveryLanguageTest,

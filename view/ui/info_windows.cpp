@@ -18,6 +18,7 @@
 #include "view/ui/marks_paint.h"
 #include "view/view_globals.h"
 #include "platform/state_reset.h"
+#include "platform/ui/window_place.h"
 
 ELMINF_DLG* g_ElementInfoDlg = nullptr;
 MCNINF_DLG* g_CommandInfoDlg = nullptr;
@@ -175,6 +176,7 @@ void MCNINF_DLG::reject() {
 void OnElementInfo(QWidget* view) {
   if (g_ElementInfoDlg != nullptr) return;
   g_ElementInfoDlg = new ELMINF_DLG(view);
+  sq5::PlaceToolWindow(g_ElementInfoDlg, "ELMINF_DLG");
   g_ElementInfoDlg->show();
   RefreshElementInfo();
   if (view != nullptr) view->setFocus();
@@ -197,6 +199,7 @@ void RefreshElementInfo() {
 namespace {
 void OpenCommandWindow(QWidget* view, int changeMode) {
   g_CommandInfoDlg = new MCNINF_DLG(view, changeMode);
+  sq5::PlaceToolWindow(g_CommandInfoDlg, "MCNINF_DLG");
   g_CommandInfoDlg->show();
   if (view != nullptr) view->setFocus();
 }

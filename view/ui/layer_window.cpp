@@ -23,6 +23,7 @@
 #include "view/tool_selector.h"
 #include "view/view_globals.h"
 #include "view/zoom.h"
+#include "platform/ui/window_place.h"
 
 LAYER_DLG* g_LayerWindow = nullptr;
 
@@ -86,9 +87,7 @@ LAYER_DLG::LAYER_DLG(QWidget* view) : QDialog(view), view_(view) {
           [](bool on) { g_SaveLayerRelations = on ? 1 : 0; });
   ShowLayer(g_ActiveLayer);
   g_LayerWindow = this;
-  adjustSize();
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  move((screen != nullptr ? screen->geometry().width() : 1024) - width() - 20, 20);
+  sq5::PlaceToolWindow(this, "LAYER_DLG");
 }
 
 LAYER_DLG::~LAYER_DLG() {

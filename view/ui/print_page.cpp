@@ -465,6 +465,10 @@ void PrintPattern(QPainter& painter, double k) {
   painter.setTransform(QTransform(k, 0, 0, k, 0, 0));
   QFont font(Label(6));
   font.setPixelSize(35);
+  // The header's lines are 35 units apart: a face whose lines are taller
+  // (the Japanese and Chinese ones) is taken smaller, so the lines do not
+  // run into each other.
+  while (font.pixelSize() > 10 && QFontMetrics(font).height() > 35) font.setPixelSize(font.pixelSize() - 1);
   painter.setFont(font);
   painter.setPen(Qt::black);
   int firstLine = 0;
@@ -498,7 +502,9 @@ void PrintPattern(QPainter& painter, double k) {
         line0 = line0.left(cut);
       }
       lines[0] = line0;
-      lines[1] = Label(10) + rest;
+      // The comment's second line only when the comment runs on (alone, its
+      // label's colon stood on a line of its own).
+      if (!rest.isEmpty()) lines[1] = Label(10) + rest;
       lines[2] = Label(2) + CodePage(t.createdDate);
       lines[3] = Label(3) + CodePage(t.createdBy);
       lines[4] = Label(4) + CodePage(t.updatedDate);

@@ -50,6 +50,7 @@
 #include "view/ui/view_painters.h"
 #include "view/view_globals.h"
 #include "view/zoom.h"
+#include "platform/ui/window_place.h"
 
 namespace cmd = sq5::cmd;
 
@@ -95,6 +96,8 @@ CVRD42KView::CVRD42KView(QWidget* parent) : QAbstractScrollArea(parent) {
   g_RestoreBarLayout = 0;
   g_activeView = this;
   sq5::SetToolHost(this);
+  // The modeless windows open beside the view.
+  sq5::SetToolWindowAnchor(this);
   sq5::InstallDefaultPainters();
   sq5::InstallPatternPainters();
   setFocusPolicy(Qt::StrongFocus);
@@ -170,8 +173,10 @@ void CVRD42KView::ShowPrompt(int n) {
   frame_->ShowStatusText(FromUi(sq5::TableTextAt(g_PromptTextTable, n)));
 }
 
+// The core's texts are in the bundle's code page (the mode names of the
+// bar are CP932 in Japanese).
 void CVRD42KView::SetBarField(int field, const std::string& text) {
-  if (frame_) frame_->SetBarFieldText(field, QString::fromStdString(text));
+  if (frame_) frame_->SetBarFieldText(field, FromUi(text));
 }
 
 void CVRD42KView::LockMenus(int lock) {

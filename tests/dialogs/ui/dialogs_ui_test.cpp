@@ -41,6 +41,7 @@
 #include "dialogs/ui/layer_awase_dlg.h"
 #include "dialogs/ui/parameter_dlgs.h"
 #include "dialogs/ui/position_dlgs.h"
+#include "dialogs/ui/print_dlgs.h"
 #include "dialogs/ui/sinki_dlg.h"
 #include "dialogs/ui/trace_dlg.h"
 #include "dialogs/ui/transform_dlgs.h"
@@ -371,6 +372,17 @@ TEST_F(DialogsUiTest, EveryDialogShowsCompleteTextsInEachLanguage) {
 // change, the clamp radios following the model, a refused edit size that
 // keeps the dialog open, OK applying model, area and radio, and Cancel
 // (394) changing nothing.
+// The page set-up fits a screen 768 pixels high with its title bar and a
+// task bar, in every language (it was 785 pixels high).
+TEST_F(DialogsUiTest, PageSetUpFitsAScreenOf768Pixels) {
+  for (const char* language : kLanguages) {
+    LoadBundle(language);
+    PRSET_DLG dialog;
+    dialog.show();
+    EXPECT_LE(dialog.sizeHint().height(), 680) << language;
+  }
+}
+
 TEST_F(DialogsUiTest, NewPatternDialogChecksTheEditSizeAndAppliesTheModel) {
   LoadBundle("ENG");
   MachineModelRecord models[2] = {};

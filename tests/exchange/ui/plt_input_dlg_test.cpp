@@ -222,3 +222,12 @@ TEST_F(DxfInputDlgTest, PictureIsPaintedUnderThePattern) {
 }
 
 }  // namespace
+
+// The dialog fits a screen 768 pixels high, title bar and task bar
+// included (it was 913 pixels high, its buttons below the screen).
+TEST_F(DxfInputDlgTest, FitsAScreenOf768Pixels) {
+  CThumbnailDlg dialog(nullptr, drawing_, limits_);
+  dialog.show();
+  EXPECT_LE(dialog.sizeHint().height(), 680);
+  EXPECT_LE(dialog.sizeHint().width(), 1300);
+}
