@@ -338,7 +338,7 @@ bool Class1Writer::BeginElement(const CSewing& e) {
 
 bool Class1Writer::GeometryElement(const CSewing& e) {
   ConversionState& st = g_ConversionState;
-  needles_ = AbsoluteNeedlePoints(e, prevEnd_);
+  AbsoluteNeedlePoints(e, prevEnd_, &needles_);
   if (needles_.empty()) return true;
   if (!NeedlesWithinCoordinateLimit(needles_)) {
     g_DataErrorCode = kMdCoordinateLimit;
@@ -432,7 +432,7 @@ bool Class1Writer::WriteFeed(IntPoint to, int pitchUnits) {
 
 bool Class1Writer::StitchElement(const CSewing& e) {
   ConversionState& st = g_ConversionState;
-  needles_ = AbsoluteNeedlePoints(e, prevEnd_);
+  AbsoluteNeedlePoints(e, prevEnd_, &needles_);
   if (needles_.empty()) return true;
   if (!NeedlesWithinCoordinateLimit(needles_)) {
     g_DataErrorCode = kMdCoordinateLimit;

@@ -289,9 +289,13 @@ std::vector<ElementPiece> PlanPieces(const CSewing& e, const std::vector<IntPoin
 }  // namespace
 
 bool NeedlesWithinCoordinateLimit(const std::vector<IntPoint>& needles) {
-  for (const IntPoint& p : needles)
-    if (p.x < -kCoordLimit || p.x > kCoordLimit || p.y < -kCoordLimit || p.y > kCoordLimit) return false;
-  return true;
+  // The smallest and largest coordinate, without a branch per point.
+  int32_t low = 0, high = 0;
+  for (const IntPoint& p : needles) {
+    low = std::min(low, std::min(p.x, p.y));
+    high = std::max(high, std::max(p.x, p.y));
+  }
+  return low >= -kCoordLimit && high <= kCoordLimit;
 }
 
 int64_t CountMoveSteps(IntPoint a, IntPoint b, int pitch, int limit) {
@@ -307,7 +311,13 @@ int64_t CountMoveSteps(IntPoint a, IntPoint b, int pitch, int limit) {
 
 int64_t CountSplitSteps(const std::vector<IntPoint>& P, int from, int to, int limit) {
   int64_t count = 0;
-  for (int i = from + 1; i <= to; ++i) count += std::max<int64_t>(CountMoveSteps(P[i - 1], P[i], 0, limit), 1);
+  for (int i = from + 1; i <= to; ++i) {
+    // A step within the limit is one step (a zero step too); only a longer
+    // one is counted in parts.
+    const int64_t dx = int64_t(P[i].x) - P[i - 1].x, dy = int64_t(P[i].y) - P[i - 1].y;
+    if (std::llabs(dx) <= limit && std::llabs(dy) <= limit) ++count;
+    else count += std::max<int64_t>(CountMoveSteps(P[i - 1], P[i], 0, limit), 1);
+  }
   return count;
 }
 
@@ -328,6 +338,7 @@ void AppendMoveSteps(IntPoint a, IntPoint b, int pitch, int limit, std::vector<I
 
 void AppendSplitSteps(const std::vector<IntPoint>& P, int from, int to, int limit,
                       std::vector<IntPoint>* steps) {
+  if (to > from) steps->reserve(steps->size() + static_cast<size_t>(to - from));
   for (int i = from + 1; i <= to; ++i) {
     const int64_t dx = int64_t(P[i].x) - P[i - 1].x, dy = int64_t(P[i].y) - P[i - 1].y;
     if (std::llabs(dx) <= limit && std::llabs(dy) <= limit)
