@@ -2,6 +2,7 @@
 // without looking (array sizes, needle and segment indexes, one owner per
 // object) is verified here once, so that a damaged file is refused instead
 // of being trusted.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <unordered_set>
@@ -53,6 +54,30 @@ void Box(const std::string& what, IntPoint upper, IntPoint lower) {
 // must lie within the coordinate limit.
 IntPoint Walk(const std::string& what, const std::vector<IntPoint>& steps, IntPoint from,
               bool firstAbsolute) {
+  // Most lists lie within the limit: summed first without a branch per
+  // point, and walked again to name the first point beyond it only when
+  // one is.
+  {
+    const size_t n = steps.size();
+    const IntPoint* d = steps.data();
+    int64_t x = from.x, y = from.y, low = 0, high = 0;
+    size_t i = 0;
+    if (n > 0 && firstAbsolute) {
+      x = d[0].x;
+      y = d[0].y;
+      low = std::min(x, y);
+      high = std::max(x, y);
+      i = 1;
+    }
+    for (; i < n; ++i) {
+      x += d[i].x;
+      y += d[i].y;
+      low = std::min(low, std::min(x, y));
+      high = std::max(high, std::max(x, y));
+    }
+    if (low >= -kCoordLimit && high <= kCoordLimit)
+      return IntPoint{static_cast<int32_t>(x), static_cast<int32_t>(y)};
+  }
   int64_t x = from.x, y = from.y;
   for (size_t i = 0; i < steps.size(); ++i) {
     const IntPoint d = steps[i];
@@ -153,7 +178,14 @@ void CheckSewing(const CSewing& e) {
   Box("sewing box", e.maxPoint, e.minPoint);
   Position("sewing start point", e.startPoint);
   Position("sewing end point", e.endPoint);
-  for (int32_t code : e.pointCodes) CheckPointCode(code);
+  // The codes checked one by one only when one lies outside the common range.
+  int32_t lowCode = 0, highCode = 0;
+  for (int32_t code : e.pointCodes) {
+    lowCode = std::min(lowCode, code);
+    highCode = std::max(highCode, code);
+  }
+  if (lowCode < -kMaxListPoints || highCode > kMaxListPoints)
+    for (int32_t code : e.pointCodes) CheckPointCode(code);
   if (e.attribute != nullptr) CheckAttributeValues(*e.attribute);
 }
 
