@@ -2,6 +2,7 @@
 // walk with block expansion, and the conversion of arcs, circles and
 // polylines with bulges into point lists.
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -100,23 +101,39 @@ int SeekSection(DxfLines& in, std::string_view name) {
 int SeekDxfEntitiesSection(DxfLines& in) { return SeekSection(in, "ENTITIES") == 0 ? 1 : 0; }
 int SeekDxfBlocksSection(DxfLines& in) { return SeekSection(in, "BLOCKS"); }
 
+namespace {
+
+// 10^k as std::pow gives it, for the decimals a reader rounds to; made
+// once, the same values as calling it.
+double PowerOfTen(int k) {
+  constexpr int kLow = -8, kHigh = 8;
+  static const auto table = [] {
+    std::array<double, kHigh - kLow + 1> t{};
+    for (int i = kLow; i <= kHigh; ++i) t[size_t(i - kLow)] = std::pow(10.0, i);
+    return t;
+  }();
+  return k >= kLow && k <= kHigh ? table[size_t(k - kLow)] : std::pow(10.0, k);
+}
+
+}  // namespace
+
 double RoundDecimalsHalfAway(double v, int n) {
   if (!std::isfinite(v) || std::fabs(v) > 1e15) return v;
   const double sign = v >= 0 ? 1.0 : -1.0;
   const double a = std::fabs(v);
-  const double t = (a + 5.0 * std::pow(10.0, -(n + 1))) * std::pow(10.0, n);
+  const double t = (a + 5.0 * PowerOfTen(-(n + 1))) * PowerOfTen(n);
   // The whole part of t printed to six decimals: the whole part of t
   // itself unless its fraction would round up to the next whole number
   // (t - floor(t) is exact below 2^52). Only then is t printed.
   if (t < 1e9) {
     const double whole = std::floor(t);
-    if (t - whole < 0.9999994) return sign * whole * std::pow(10.0, -n);
+    if (t - whole < 0.9999994) return sign * whole * PowerOfTen(-n);
   }
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.6f", t);
   double printed = t;
   std::from_chars(buf, buf + std::char_traits<char>::length(buf), printed);
-  return sign * std::floor(printed) * std::pow(10.0, -n);
+  return sign * std::floor(printed) * PowerOfTen(-n);
 }
 
 bool DxfImportPoint(double xMm, double yMm, double resolutionMm, IntPoint* out) {
