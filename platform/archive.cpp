@@ -353,7 +353,9 @@ void CArchive::RunFrames(size_t base) {
     auto fieldsOf = object->GetRuntimeClass()->m_pfnSerializeFields;
     sq5::ArchiveFields fields(*this, top);
     if (fieldsOf != nullptr) fieldsOf(object, fields);
-    if (!fields.suspended_) frames_.pop_back();  // nothing was pushed above it
+    if (fields.suspended_) continue;
+    frames_.pop_back();  // nothing was pushed above it
+    if (objectLoaded_ != nullptr && mode_ == load) objectLoaded_(object, objectLoadedContext_);
   }
 }
 

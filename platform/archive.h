@@ -183,6 +183,14 @@ class CArchive {
   // CObject::Serialize.
   void SerializeBody(CObject* object);
 
+  // Loading: a function called with each object as soon as its last field
+  // is read (its arrays still in the cache), or none (null).
+  using ObjectLoadedHook = void (*)(CObject* object, void* context);
+  void SetObjectLoadedHook(ObjectLoadedHook hook, void* context) {
+    objectLoaded_ = hook;
+    objectLoadedContext_ = context;
+  }
+
   // Every object this archive created while loading, in index order.
   const std::vector<CObject*>& LoadedObjects() const { return loadedObjects_; }
   // After a failed load: deletes every object the archive created (each once)
@@ -275,6 +283,8 @@ class CArchive {
   std::vector<LoadEntry> loadArray_;
   std::vector<CObject*> loadedObjects_;
   std::vector<Frame> frames_;
+  ObjectLoadedHook objectLoaded_ = nullptr;
+  void* objectLoadedContext_ = nullptr;
 };
 
 namespace sq5 {
