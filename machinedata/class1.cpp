@@ -402,8 +402,11 @@ bool Class1Writer::GeometryElement(const CSewing& e) {
         break;
       default: {
         steps_.clear();
-        if (!Fits(CountSplitSteps(needles_, piece.from, piece.to, limit_))) return false;
-        AppendSplitSteps(needles_, piece.from, piece.to, limit_, &steps_);
+        if (!Fits(std::max(0, piece.to - piece.from))) return false;
+        if (!AppendShortSteps(needles_, piece.from, piece.to, limit_, &steps_)) {
+          if (!Fits(CountSplitSteps(needles_, piece.from, piece.to, limit_))) return false;
+          AppendSplitSteps(needles_, piece.from, piece.to, limit_, &steps_);
+        }
         IntPoint at = needles_[piece.from];
         size_t next = 0;
         for (int size : SplitIntoGroups(static_cast<int>(steps_.size()))) {
@@ -478,8 +481,13 @@ bool Class1Writer::StitchElement(const CSewing& e) {
       if (!WriteFeed(needles_[piece.to], FeedPitchUnits(output_.pitch))) return false;
     } else {
       steps_.clear();
-      if (!Fits(CountSplitSteps(needles_, piece.from, piece.to, limit_))) return false;
-      AppendSplitSteps(needles_, piece.from, piece.to, limit_, &steps_);
+      // Each step is one record at least: a piece whose steps are all short
+      // is checked by its needle count, without counting its steps first.
+      if (!Fits(std::max(0, piece.to - piece.from))) return false;
+      if (!AppendShortSteps(needles_, piece.from, piece.to, limit_, &steps_)) {
+        if (!Fits(CountSplitSteps(needles_, piece.from, piece.to, limit_))) return false;
+        AppendSplitSteps(needles_, piece.from, piece.to, limit_, &steps_);
+      }
       const std::vector<int> groups = piece.kind == 4
                                           ? SplitIntoGroups(static_cast<int>(steps_.size()))
                                           : std::vector<int>{static_cast<int>(steps_.size())};
