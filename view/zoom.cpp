@@ -173,11 +173,22 @@ struct WidePoint {
 
 // The view points of `count` steps summed from (x, y): each the running sum
 // zoomed and rounded.
+// RoundHalfAway(v) without a branch: the half added away from zero, held
+// at the int range, NaN 0.
+inline int RoundHalfAwayFlat(double v) {
+  double r = v + (v > 0 ? 0.5 : -0.5);
+  r = r == r ? r : 0.0;
+  r = std::min(std::max(r, static_cast<double>(INT32_MIN)), static_cast<double>(INT32_MAX));
+  return static_cast<int>(r);
+}
+
 void ZoomRunningSums(const IntPoint* steps, size_t count, int64_t x, int64_t y, IntPoint* out) {
+  const double zoom = g_Zoom;
   for (size_t i = 0; i < count; ++i) {
     x += steps[i].x;
     y += steps[i].y;
-    out[i] = Zoomed(x, y);
+    out[i] = {RoundHalfAwayFlat(static_cast<double>(x) * zoom),
+              RoundHalfAwayFlat(static_cast<double>(y) * zoom)};
   }
 }
 
