@@ -303,11 +303,26 @@ void CVRD42KDoc::SerializeDocument(CArchive& ar) {
   if (version >= 2) LoadManagement(ar, h);
   LoadCompanions(ar, h, version);
   sq5::CheckHeaderValues(h);
+  // The sewing elements' arrays summed up for the checks as each element
+  // is read, while they are still in the cache.
+  std::vector<sq5::LoadedSewingSummary> sewings;
+  struct Hook {
+    CArchive& ar;
+    ~Hook() { ar.SetObjectLoadedHook(nullptr, nullptr); }
+  } hook{ar};
+  ar.SetObjectLoadedHook(
+      [](CObject* object, void* context) {
+        if (object->GetRuntimeClass() == &CSewing::runtimeClass)
+          static_cast<std::vector<sq5::LoadedSewingSummary>*>(context)->push_back(
+              sq5::SummarizeLoadedSewing(*static_cast<const CSewing*>(object)));
+      },
+      &sewings);
   LoadList(ar, shapeList);
   LoadList(ar, pointShapeList);
   LoadList(ar, sewingList);
   LoadList(ar, commandList);
-  unownedObjects = sq5::CheckLoadedPattern(*this, ar.LoadedObjects(), first);
+  ar.SetObjectLoadedHook(nullptr, nullptr);
+  unownedObjects = sq5::CheckLoadedPattern(*this, ar.LoadedObjects(), first, sewings);
 }
 
 int CSUBDoc::OnNewDocument() { return CDocument::OnNewDocument() ? 1 : 0; }

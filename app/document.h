@@ -110,4 +110,22 @@ namespace sq5 {
 std::vector<CObject*> CheckLoadedPattern(const CVRD42KDoc& doc,
                                          const std::vector<CObject*>& loaded, size_t first);
 
+// What the checks need of a sewing element's arrays, taken while they are
+// fresh from the file (see CArchive::SetObjectLoadedHook): the farthest its
+// needle points reach from its start, where it ends, and the range of its
+// point codes.
+struct LoadedSewingSummary {
+  const CSewing* sewing = nullptr;
+  int64_t minX = 0, maxX = 0, minY = 0, maxY = 0;  // reach of the points from the start
+  int64_t endX = 0, endY = 0;                       // the sum of every step
+  int32_t lowCode = 0, highCode = 0;
+};
+LoadedSewingSummary SummarizeLoadedSewing(const CSewing& sewing);
+// The same checks with the summaries of the sewing elements as they were
+// loaded (in load order): an element whose summary is at hand is not read
+// again; the others are checked from their arrays, with the same result.
+std::vector<CObject*> CheckLoadedPattern(const CVRD42KDoc& doc,
+                                         const std::vector<CObject*>& loaded, size_t first,
+                                         const std::vector<LoadedSewingSummary>& sewings);
+
 }  // namespace sq5

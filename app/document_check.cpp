@@ -2,6 +2,7 @@
 // without looking (array sizes, needle and segment indexes, one owner per
 // object) is verified here once, so that a damaged file is refused instead
 // of being trusted.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <unordered_set>
@@ -53,6 +54,30 @@ void Box(const std::string& what, IntPoint upper, IntPoint lower) {
 // must lie within the coordinate limit.
 IntPoint Walk(const std::string& what, const std::vector<IntPoint>& steps, IntPoint from,
               bool firstAbsolute) {
+  // Most lists lie within the limit: summed first without a branch per
+  // point, and walked again to name the first point beyond it only when
+  // one is.
+  {
+    const size_t n = steps.size();
+    const IntPoint* d = steps.data();
+    int64_t x = from.x, y = from.y, low = 0, high = 0;
+    size_t i = 0;
+    if (n > 0 && firstAbsolute) {
+      x = d[0].x;
+      y = d[0].y;
+      low = std::min(x, y);
+      high = std::max(x, y);
+      i = 1;
+    }
+    for (; i < n; ++i) {
+      x += d[i].x;
+      y += d[i].y;
+      low = std::min(low, std::min(x, y));
+      high = std::max(high, std::max(x, y));
+    }
+    if (low >= -kCoordLimit && high <= kCoordLimit)
+      return IntPoint{static_cast<int32_t>(x), static_cast<int32_t>(y)};
+  }
   int64_t x = from.x, y = from.y;
   for (size_t i = 0; i < steps.size(); ++i) {
     const IntPoint d = steps[i];
@@ -137,7 +162,7 @@ void CheckPntShape(const CPntShape& e) {
   for (const IntPoint& p : e.points) Position("point shape point", p);
 }
 
-void CheckSewing(const CSewing& e) {
+void CheckSewing(const CSewing& e, const sq5::LoadedSewingSummary* summary) {
   size_t n = size_t(e.needleCount);
   if (e.needleCount < 0 || e.displayPoints.size() != n || e.pointCodes.size() != n ||
       e.steps.size() != n)
@@ -153,7 +178,19 @@ void CheckSewing(const CSewing& e) {
   Box("sewing box", e.maxPoint, e.minPoint);
   Position("sewing start point", e.startPoint);
   Position("sewing end point", e.endPoint);
-  for (int32_t code : e.pointCodes) CheckPointCode(code);
+  // The codes checked one by one only when one lies outside the common range.
+  int32_t lowCode = 0, highCode = 0;
+  if (summary != nullptr) {
+    lowCode = summary->lowCode;
+    highCode = summary->highCode;
+  } else {
+    for (int32_t code : e.pointCodes) {
+      lowCode = std::min(lowCode, code);
+      highCode = std::max(highCode, code);
+    }
+  }
+  if (lowCode < -kMaxListPoints || highCode > kMaxListPoints)
+    for (int32_t code : e.pointCodes) CheckPointCode(code);
   if (e.attribute != nullptr) CheckAttributeValues(*e.attribute);
 }
 
@@ -164,12 +201,12 @@ void CheckMachine(const CMachine& e) {
   InRange("command kind", e.kind, 0, kCmdOption2);
 }
 
-void CheckObject(const CObject* object) {
+void CheckObject(const CObject* object, const sq5::LoadedSewingSummary* summary) {
   const CRuntimeClass* cls = object->GetRuntimeClass();
   if (cls == &CShape::runtimeClass) CheckShape(*static_cast<const CShape*>(object));
   else if (cls == &CMltLine::runtimeClass) CheckMltLine(*static_cast<const CMltLine*>(object));
   else if (cls == &CPntShape::runtimeClass) CheckPntShape(*static_cast<const CPntShape*>(object));
-  else if (cls == &CSewing::runtimeClass) CheckSewing(*static_cast<const CSewing*>(object));
+  else if (cls == &CSewing::runtimeClass) CheckSewing(*static_cast<const CSewing*>(object), summary);
   else if (cls == &CMachine::runtimeClass) CheckMachine(*static_cast<const CMachine*>(object));
 }
 
@@ -213,9 +250,50 @@ void CheckHeaderValues(const PatternHeader& h) {
   InRange("grid print style", h.gridPrintStyle, 0, 1);
 }
 
+LoadedSewingSummary SummarizeLoadedSewing(const CSewing& sewing) {
+  LoadedSewingSummary s;
+  s.sewing = &sewing;
+  int64_t x = 0, y = 0, minX = 0, maxX = 0, minY = 0, maxY = 0;
+  for (const IntPoint& d : sewing.steps) {
+    x += d.x;
+    y += d.y;
+    minX = std::min(minX, x);
+    maxX = std::max(maxX, x);
+    minY = std::min(minY, y);
+    maxY = std::max(maxY, y);
+  }
+  s.minX = minX;
+  s.maxX = maxX;
+  s.minY = minY;
+  s.maxY = maxY;
+  s.endX = x;
+  s.endY = y;
+  int32_t lowCode = 0, highCode = 0;
+  for (int32_t code : sewing.pointCodes) {
+    lowCode = std::min(lowCode, code);
+    highCode = std::max(highCode, code);
+  }
+  s.lowCode = lowCode;
+  s.highCode = highCode;
+  return s;
+}
+
 std::vector<CObject*> CheckLoadedPattern(const CVRD42KDoc& doc,
                                          const std::vector<CObject*>& loaded, size_t first) {
-  for (size_t i = first; i < loaded.size(); ++i) CheckObject(loaded[i]);
+  return CheckLoadedPattern(doc, loaded, first, {});
+}
+
+std::vector<CObject*> CheckLoadedPattern(const CVRD42KDoc& doc,
+                                         const std::vector<CObject*>& loaded, size_t first,
+                                         const std::vector<LoadedSewingSummary>& sewings) {
+  // The summaries follow the load order: each is taken when its element
+  // comes up, an element without one is read from its arrays.
+  size_t next = 0;
+  const auto summaryOf = [&](const CObject* object) -> const LoadedSewingSummary* {
+    if (next < sewings.size() && sewings[next].sewing == object) return &sewings[next++];
+    return nullptr;
+  };
+  for (size_t i = first; i < loaded.size(); ++i) CheckObject(loaded[i], summaryOf(loaded[i]));
 
   std::unordered_set<const CObject*> owned;
   owned.reserve(loaded.size() - first);
@@ -230,9 +308,21 @@ std::vector<CObject*> CheckLoadedPattern(const CVRD42KDoc& doc,
   }
   for (const CMachine* command : doc.commandList) Own(owned, command);
 
-  // Each element's first step starts at the end of the one before.
+  // Each element's first step starts at the end of the one before. The
+  // summaries are usually in the list's order; an element whose summary is
+  // not the next one, or that reaches past the limit, is walked (the walk
+  // names the first point beyond it).
   IntPoint at{0, 0};
-  for (const CSewing* sewing : doc.sewingList) at = Walk("needle", sewing->steps, at, false);
+  next = 0;
+  for (const CSewing* sewing : doc.sewingList) {
+    const LoadedSewingSummary* s = summaryOf(sewing);
+    if (s != nullptr && at.x + s->minX >= -kCoordLimit && at.x + s->maxX <= kCoordLimit &&
+        at.y + s->minY >= -kCoordLimit && at.y + s->maxY <= kCoordLimit) {
+      at = IntPoint{static_cast<int32_t>(at.x + s->endX), static_cast<int32_t>(at.y + s->endY)};
+      continue;
+    }
+    at = Walk("needle", sewing->steps, at, false);
+  }
 
   std::vector<CObject*> unowned;
   for (size_t i = first; i < loaded.size(); ++i)

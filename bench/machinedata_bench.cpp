@@ -202,7 +202,10 @@ void BM_ConvertDocumentToClass1(benchmark::State& state) {
 }
 BENCHMARK(BM_ConvertDocumentToClass1)->Unit(benchmark::kMillisecond);
 
-void BM_PlainReadAndWrite(benchmark::State& state) {
+// The pattern read into memory and the machine data's bytes written in one
+// go; `synced` also waits until they are on disk (fsync), as the product
+// must before it reports a file written.
+void PlainReadAndWrite(benchmark::State& state, bool synced) {
   const std::string& in = DocumentPath();
   const std::string& bytes = MachineDataBytes();
   const std::string out = BenchPath("plain_convert");
@@ -218,11 +221,16 @@ void BM_PlainReadAndWrite(benchmark::State& state) {
     f = std::fopen(out.c_str(), "wb");
     if (f == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size())
       state.SkipWithError("write failed");
+    if (f != nullptr && synced && (std::fflush(f) != 0 || ::fsync(fileno(f)) != 0))
+      state.SkipWithError("sync failed");
     if (f != nullptr) std::fclose(f);
   }
   std::remove(out.c_str());
 }
+void BM_PlainReadAndWrite(benchmark::State& state) { PlainReadAndWrite(state, false); }
 BENCHMARK(BM_PlainReadAndWrite)->Unit(benchmark::kMillisecond);
+void BM_PlainReadAndWriteSynced(benchmark::State& state) { PlainReadAndWrite(state, true); }
+BENCHMARK(BM_PlainReadAndWriteSynced)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

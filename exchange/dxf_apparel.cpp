@@ -46,16 +46,21 @@ std::vector<Group> SplitGroups(std::string_view text, size_t from) {
 
 // The groups of a text read one at a time from an offset, for the
 // pre-scans: they stop at the end of their section and keep no list.
+// A group as views into the text.
+struct GroupView {
+  std::string_view code;   // the code line trimmed at both ends
+  std::string_view value;  // the value line without its leading blanks
+};
+
 class GroupStream {
  public:
   GroupStream(std::string_view text, size_t from) : in_(text) { in_.Seek(from); }
   // The next group; false at a line that cannot be read (end of text, a
   // line over the limit).
-  bool Next(Group* g) {
-    if (!DxfReadLine(in_, &g->raw) || !DxfReadLine(in_, &g->value)) return false;
-    g->code.assign(g->raw);
-    DxfTrimBoth(g->code);
-    DxfTrimLeft(g->value);
+  bool Next(GroupView* g) {
+    if (!in_.ReadLine(&g->code) || !in_.ReadLine(&g->value)) return false;
+    g->code = DxfTrimBoth(g->code);
+    g->value = DxfTrimLeft(g->value);
     return true;
   }
 
@@ -663,7 +668,7 @@ int ScanDxfBlocksForApparel(std::string_view text, int* result, int* message) {
   if (SeekDxfBlocksSection(in) != 0) return 1;
   GroupStream groups(text, in.Tell());
   bool seen = false, foreign = false, bad = false;
-  Group x, next;
+  GroupView x, next;
   bool have = groups.Next(&x);
   for (;;) {
     if (!have) {
@@ -713,7 +718,7 @@ int ScanDxfEntitiesForApparel(std::string_view text, int* result, int* message) 
   }
   GroupStream groups(text, in.Tell());
   bool units = false, foreign = false;
-  Group x;
+  GroupView x;
   for (;;) {
     if (!groups.Next(&x)) {
       *message = kNotDxfData;

@@ -41,6 +41,8 @@ class DxfLines {
   // at the end of the text or for a line longer than the limit (the
   // destination is empty then).
   bool ReadLine(std::string* line);
+  // The same as a view into the text (valid while the text is).
+  bool ReadLine(std::string_view* line);
   size_t Tell() const { return pos_; }
   void Seek(size_t pos) { pos_ = pos; }
   void Rewind() { pos_ = 0; }
@@ -55,6 +57,8 @@ bool DxfReadLine(DxfLines& in, std::string* line);
 bool DxfReadCodeLine(DxfLines& in, std::string* line);
 void DxfTrimLeft(std::string& text);
 void DxfTrimBoth(std::string& text);
+std::string_view DxfTrimLeft(std::string_view text);
+std::string_view DxfTrimBoth(std::string_view text);
 // Positions after the name pair of the ENTITIES section: 1, else 0.
 int SeekDxfEntitiesSection(DxfLines& in);
 // Positions after the name pair of the BLOCKS section: 0; 1 no BLOCKS

@@ -869,11 +869,9 @@ bool CheckDxfSections(std::string_view text) {
   DxfLines lines(text);
   if (SeekDxfEntitiesSection(lines) != 1) return false;
   // The sections end with an EOF group.
-  std::string code, value;
-  while (DxfReadCodeLine(lines, &code) && DxfReadLine(lines, &value)) {
-    DxfTrimBoth(value);
-    if (code == "0" && value == "EOF") return true;
-  }
+  std::string_view code, value;
+  while (lines.ReadLine(&code) && lines.ReadLine(&value))
+    if (DxfTrimBoth(code) == "0" && DxfTrimBoth(value) == "EOF") return true;
   return false;
 }
 

@@ -2,10 +2,12 @@
 // walk with block expansion, and the conversion of arcs, circles and
 // polylines with bulges into point lists.
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "exchange/dxf_format.h"
@@ -13,32 +15,52 @@
 
 namespace sq5 {
 
-bool DxfLines::ReadLine(std::string* line) {
-  line->clear();
+bool DxfLines::ReadLine(std::string_view* line) {
+  *line = {};
   if (pos_ >= text_.size()) return false;
-  size_t end = text_.find('\n', pos_);
-  const bool lf = end != std::string_view::npos;
-  if (!lf) end = text_.size();
-  size_t stop = end;
+  const char* const begin = text_.data() + pos_;
+  const size_t rest = text_.size() - pos_;
+  const void* found = std::memchr(begin, '\n', rest);
+  const bool lf = found != nullptr;
+  size_t length = lf ? static_cast<size_t>(static_cast<const char*>(found) - begin) : rest;
+  const size_t next = pos_ + length + (lf ? 1 : 0);
   // A CR before the LF (or ending the text) belongs to the line end.
-  if (stop > pos_ && text_[stop - 1] == '\r') --stop;
-  const size_t next = lf ? end + 1 : end;
-  if (stop - pos_ > kDxfLineLimit) {
-    pos_ = next;
-    return false;
-  }
-  line->assign(text_.substr(pos_, stop - pos_));
+  if (length > 0 && begin[length - 1] == '\r') --length;
   pos_ = next;
+  if (length > kDxfLineLimit) return false;
+  *line = std::string_view(begin, length);
   return true;
+}
+
+bool DxfLines::ReadLine(std::string* line) {
+  std::string_view view;
+  const bool read = ReadLine(&view);
+  line->assign(view);
+  return read;
 }
 
 bool DxfReadLine(DxfLines& in, std::string* line) { return in.ReadLine(line); }
 
-void DxfTrimLeft(std::string& text) { text.erase(0, std::min(text.find_first_not_of(' '), text.size())); }
+void DxfTrimLeft(std::string& text) {
+  size_t blanks = 0;
+  while (blanks < text.size() && text[blanks] == ' ') ++blanks;
+  if (blanks > 0) text.erase(0, blanks);
+}
 
 void DxfTrimBoth(std::string& text) {
   DxfTrimLeft(text);
   while (!text.empty() && text.back() == ' ') text.pop_back();
+}
+
+std::string_view DxfTrimLeft(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  return text;
+}
+
+std::string_view DxfTrimBoth(std::string_view text) {
+  text = DxfTrimLeft(text);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
 }
 
 bool DxfReadCodeLine(DxfLines& in, std::string* line) {
@@ -50,9 +72,10 @@ bool DxfReadCodeLine(DxfLines& in, std::string* line) {
 namespace {
 
 // A pair: the code trimmed at both ends, the value at the front.
-bool ReadPair(DxfLines& in, std::string* code, std::string* value) {
-  if (!DxfReadCodeLine(in, code) || !DxfReadLine(in, value)) return false;
-  DxfTrimLeft(*value);
+bool ReadPair(DxfLines& in, std::string_view* code, std::string_view* value) {
+  if (!in.ReadLine(code) || !in.ReadLine(value)) return false;
+  *code = DxfTrimBoth(*code);
+  *value = DxfTrimLeft(*value);
   return true;
 }
 
@@ -60,7 +83,7 @@ bool ReadPair(DxfLines& in, std::string* code, std::string* value) {
 // lines ran out or "EOF" came after an unnamed "SECTION".
 int SeekSection(DxfLines& in, std::string_view name) {
   bool afterSection = false;
-  std::string code, value;
+  std::string_view code, value;
   while (ReadPair(in, &code, &value)) {
     if (code == "0" && value == "EOF") return afterSection ? -1 : 1;
     if (code == "0" && value == "SECTION") {
@@ -78,23 +101,39 @@ int SeekSection(DxfLines& in, std::string_view name) {
 int SeekDxfEntitiesSection(DxfLines& in) { return SeekSection(in, "ENTITIES") == 0 ? 1 : 0; }
 int SeekDxfBlocksSection(DxfLines& in) { return SeekSection(in, "BLOCKS"); }
 
+namespace {
+
+// 10^k as std::pow gives it, for the decimals a reader rounds to; made
+// once, the same values as calling it.
+double PowerOfTen(int k) {
+  constexpr int kLow = -8, kHigh = 8;
+  static const auto table = [] {
+    std::array<double, kHigh - kLow + 1> t{};
+    for (int i = kLow; i <= kHigh; ++i) t[size_t(i - kLow)] = std::pow(10.0, i);
+    return t;
+  }();
+  return k >= kLow && k <= kHigh ? table[size_t(k - kLow)] : std::pow(10.0, k);
+}
+
+}  // namespace
+
 double RoundDecimalsHalfAway(double v, int n) {
   if (!std::isfinite(v) || std::fabs(v) > 1e15) return v;
   const double sign = v >= 0 ? 1.0 : -1.0;
   const double a = std::fabs(v);
-  const double t = (a + 5.0 * std::pow(10.0, -(n + 1))) * std::pow(10.0, n);
+  const double t = (a + 5.0 * PowerOfTen(-(n + 1))) * PowerOfTen(n);
   // The whole part of t printed to six decimals: the whole part of t
   // itself unless its fraction would round up to the next whole number
   // (t - floor(t) is exact below 2^52). Only then is t printed.
   if (t < 1e9) {
     const double whole = std::floor(t);
-    if (t - whole < 0.9999994) return sign * whole * std::pow(10.0, -n);
+    if (t - whole < 0.9999994) return sign * whole * PowerOfTen(-n);
   }
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.6f", t);
   double printed = t;
   std::from_chars(buf, buf + std::char_traits<char>::length(buf), printed);
-  return sign * std::floor(printed) * std::pow(10.0, -n);
+  return sign * std::floor(printed) * PowerOfTen(-n);
 }
 
 bool DxfImportPoint(double xMm, double yMm, double resolutionMm, IntPoint* out) {

@@ -95,6 +95,8 @@ double GetAngleBetweenVectors(const IntPoint* a, const IntPoint* b) {
 double RoundToDecimals(double x, int n) {
   // Fixed notation with n decimals and back, independent of the locale.
   if (!std::isfinite(x)) return x;
+  // A whole number prints and reads back as itself.
+  if (x == std::floor(x) && std::fabs(x) < 1e15) return x;
   if (n < 0) n = 0;
   if (n > 60) n = 60;
   char buffer[256];

@@ -236,7 +236,7 @@ bool Class0Writer::Block(uint8_t code, int kind) {
 
 bool Class0Writer::Element(const CSewing& e) {
   ConversionState& st = g_ConversionState;
-  needles_ = AbsoluteNeedlePoints(e, prevEnd_);
+  AbsoluteNeedlePoints(e, prevEnd_, &needles_);
   if (needles_.empty()) return true;
   if (!NeedlesWithinCoordinateLimit(needles_)) {
     g_DataErrorCode = kMdCoordinateLimit;

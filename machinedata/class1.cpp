@@ -135,6 +135,8 @@ int DecodePitchValue(int value) {
 
 namespace {
 
+IntPoint ShapeOrigin(const CSewing& e);
+
 class Class1Writer {
  public:
   Class1Writer(RecordSink& out, CVRD42KDoc& doc, int type)
@@ -179,7 +181,26 @@ class Class1Writer {
   IntPoint prevEnd_{};
   std::vector<IntPoint> needles_;
   std::vector<IntPoint> steps_;
+  // What the geometry pass made of each element, in list order, for the
+  // stitch pass: the same needle points and pieces, not made again.
+  struct Planned {
+    std::vector<IntPoint> needles;
+    int kind = -1;  // the output kind the pieces were planned for
+    std::vector<ElementPiece> pieces;
+  };
+  std::vector<Planned> planned_;
+  Planned* reuse_ = nullptr;  // the stitch pass's element, when planned
+  std::vector<ElementPiece> pieces_;
+  // The pieces of the current element for its output kind: those the
+  // geometry pass planned when they were for the same kind.
+  const std::vector<ElementPiece>& Pieces(const CSewing& e);
 };
+
+const std::vector<ElementPiece>& Class1Writer::Pieces(const CSewing& e) {
+  if (reuse_ != nullptr && reuse_->kind == output_.kind) return reuse_->pieces;
+  pieces_ = PlanElementPieces(e, needles_, ShapeOrigin(e), output_.kind, type_ == 15);
+  return pieces_;
+}
 
 bool Class1Writer::AbsolutePoint(IntPoint p) {
   const int t = type_;
@@ -338,7 +359,7 @@ bool Class1Writer::BeginElement(const CSewing& e) {
 
 bool Class1Writer::GeometryElement(const CSewing& e) {
   ConversionState& st = g_ConversionState;
-  needles_ = AbsoluteNeedlePoints(e, prevEnd_);
+  AbsoluteNeedlePoints(e, prevEnd_, &needles_);
   if (needles_.empty()) return true;
   if (!NeedlesWithinCoordinateLimit(needles_)) {
     g_DataErrorCode = kMdCoordinateLimit;
@@ -352,8 +373,7 @@ bool Class1Writer::GeometryElement(const CSewing& e) {
   }
   if (!BeginElement(e)) return false;
   const uint8_t pointCode = IsFlaggedPoint(e) ? kPointFlagged : kPoint;
-  for (const ElementPiece& piece :
-       PlanElementPieces(e, needles_, ShapeOrigin(e), output_.kind, type_ == 15)) {
+  for (const ElementPiece& piece : Pieces(e)) {
     switch (piece.kind) {
       case 1:
         if (!Group(needles_[piece.to], kLine)) return false;
@@ -382,8 +402,11 @@ bool Class1Writer::GeometryElement(const CSewing& e) {
         break;
       default: {
         steps_.clear();
-        if (!Fits(CountSplitSteps(needles_, piece.from, piece.to, limit_))) return false;
-        AppendSplitSteps(needles_, piece.from, piece.to, limit_, &steps_);
+        if (!Fits(std::max(0, piece.to - piece.from))) return false;
+        if (!AppendShortSteps(needles_, piece.from, piece.to, limit_, &steps_)) {
+          if (!Fits(CountSplitSteps(needles_, piece.from, piece.to, limit_))) return false;
+          AppendSplitSteps(needles_, piece.from, piece.to, limit_, &steps_);
+        }
         IntPoint at = needles_[piece.from];
         size_t next = 0;
         for (int size : SplitIntoGroups(static_cast<int>(steps_.size()))) {
@@ -432,11 +455,18 @@ bool Class1Writer::WriteFeed(IntPoint to, int pitchUnits) {
 
 bool Class1Writer::StitchElement(const CSewing& e) {
   ConversionState& st = g_ConversionState;
-  needles_ = AbsoluteNeedlePoints(e, prevEnd_);
-  if (needles_.empty()) return true;
-  if (!NeedlesWithinCoordinateLimit(needles_)) {
-    g_DataErrorCode = kMdCoordinateLimit;
-    return false;
+  if (reuse_ != nullptr) {
+    // The geometry pass's points, from the same end of the element before;
+    // it checked them against the limit.
+    needles_.swap(reuse_->needles);
+    if (needles_.empty()) return true;
+  } else {
+    AbsoluteNeedlePoints(e, prevEnd_, &needles_);
+    if (needles_.empty()) return true;
+    if (!NeedlesWithinCoordinateLimit(needles_)) {
+      g_DataErrorCode = kMdCoordinateLimit;
+      return false;
+    }
   }
   if (!CheckExtentFitsModelArea(e, model_, &askArea_)) return false;
   const IntPoint start = needles_[0];
@@ -445,15 +475,19 @@ bool Class1Writer::StitchElement(const CSewing& e) {
     if (!WriteFeed(start, FeedPitchUnits(doc_.header.pitchFeed))) return false;
   }
   if (!BeginElement(e)) return false;
-  for (const ElementPiece& piece :
-       PlanElementPieces(e, needles_, ShapeOrigin(e), output_.kind, type_ == 15)) {
+  for (const ElementPiece& piece : Pieces(e)) {
     if (piece.kind == 6) {
       st.feedSpeedCode = output_.feedSpeed;
       if (!WriteFeed(needles_[piece.to], FeedPitchUnits(output_.pitch))) return false;
     } else {
       steps_.clear();
-      if (!Fits(CountSplitSteps(needles_, piece.from, piece.to, limit_))) return false;
-      AppendSplitSteps(needles_, piece.from, piece.to, limit_, &steps_);
+      // Each step is one record at least: a piece whose steps are all short
+      // is checked by its needle count, without counting its steps first.
+      if (!Fits(std::max(0, piece.to - piece.from))) return false;
+      if (!AppendShortSteps(needles_, piece.from, piece.to, limit_, &steps_)) {
+        if (!Fits(CountSplitSteps(needles_, piece.from, piece.to, limit_))) return false;
+        AppendSplitSteps(needles_, piece.from, piece.to, limit_, &steps_);
+      }
       const std::vector<int> groups = piece.kind == 4
                                           ? SplitIntoGroups(static_cast<int>(steps_.size()))
                                           : std::vector<int>{static_cast<int>(steps_.size())};
@@ -523,8 +557,18 @@ int Class1Writer::Write() {
   if (!rom) {
     if (!Chain(doc_.header.docCommandHead)) return 0;
     prevEnd_ = IntPoint{0, 0};
-    for (const CSewing* s : doc_.sewingList)
+    planned_.reserve(static_cast<size_t>(doc_.sewingList.GetCount()));
+    for (const CSewing* s : doc_.sewingList) {
+      pieces_.clear();
+      output_.kind = -1;
       if (!GeometryElement(*s)) return 0;
+      Planned& p = planned_.emplace_back();
+      p.needles.swap(needles_);
+      if (!p.needles.empty()) {
+        p.kind = output_.kind;
+        p.pieces.swap(pieces_);
+      }
+    }
   }
   Fn(kSectionMark);
   if (type_ == 15) Fn(0x00);
@@ -532,8 +576,13 @@ int Class1Writer::Write() {
   if (type_ == 14 || type_ == 16) g_ConversionState.atDataStart = 0;
   if (!Chain(doc_.header.docCommandHead)) return 0;
   prevEnd_ = IntPoint{0, 0};
-  for (const CSewing* s : doc_.sewingList)
+  size_t index = 0;
+  for (const CSewing* s : doc_.sewingList) {
+    reuse_ = index < planned_.size() ? &planned_[index] : nullptr;
+    ++index;
     if (!StitchElement(*s)) return 0;
+  }
+  reuse_ = nullptr;
   Fn(kEnd);
   if (type_ == 15) Fn(0x00);
   return 1;

@@ -698,16 +698,35 @@ int RecordEmptyDocumentSource(CVRD42KDoc& doc) {
 
 std::vector<IntPoint> AbsoluteNeedlePoints(const CSewing& sewing, IntPoint from) {
   std::vector<IntPoint> out;
-  out.reserve(sewing.steps.size());
-  // Summed wide and held at the int range: a damaged step cannot overflow
-  // (a writer refuses such a position, beyond the coordinate limit).
-  int64_t x = from.x, y = from.y;
-  for (const IntPoint& step : sewing.steps) {
-    x = std::clamp<int64_t>(x + step.x, INT32_MIN, INT32_MAX);
-    y = std::clamp<int64_t>(y + step.y, INT32_MIN, INT32_MAX);
-    out.push_back(IntPoint{static_cast<int32_t>(x), static_cast<int32_t>(y)});
-  }
+  AbsoluteNeedlePoints(sewing, from, &out);
   return out;
+}
+
+void AbsoluteNeedlePoints(const CSewing& sewing, IntPoint from, std::vector<IntPoint>* out) {
+  const size_t n = sewing.steps.size();
+  out->resize(n);
+  const IntPoint* step = sewing.steps.data();
+  IntPoint* point = out->data();
+  // Summed wide: a sum that stays within the int range is the point. A
+  // damaged step can take it past the range; the points are then summed
+  // again, held at the range at every step, so none overflows (a writer
+  // refuses such a position, beyond the coordinate limit).
+  int64_t x = from.x, y = from.y, low = 0, high = 0;
+  for (size_t i = 0; i < n; ++i) {
+    x += step[i].x;
+    y += step[i].y;
+    low = std::min(low, std::min(x, y));
+    high = std::max(high, std::max(x, y));
+    point[i] = IntPoint{static_cast<int32_t>(x), static_cast<int32_t>(y)};
+  }
+  if (low >= INT32_MIN && high <= INT32_MAX) return;
+  x = from.x;
+  y = from.y;
+  for (size_t i = 0; i < n; ++i) {
+    x = std::clamp<int64_t>(x + step[i].x, INT32_MIN, INT32_MAX);
+    y = std::clamp<int64_t>(y + step[i].y, INT32_MIN, INT32_MAX);
+    point[i] = IntPoint{static_cast<int32_t>(x), static_cast<int32_t>(y)};
+  }
 }
 
 std::vector<IntPoint> AbsoluteShapePoints(const CShape& shape) {

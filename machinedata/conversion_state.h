@@ -188,6 +188,8 @@ int RecordEmptyDocumentSource(CVRD42KDoc& doc);
 // Absolute needle points of a sewing element whose first step starts at
 // `from`; the last point is the element's end.
 std::vector<IntPoint> AbsoluteNeedlePoints(const CSewing& sewing, IntPoint from);
+// The same into `out` (its memory kept for the next element).
+void AbsoluteNeedlePoints(const CSewing& sewing, IntPoint from, std::vector<IntPoint>* out);
 // Absolute points of a shape.
 std::vector<IntPoint> AbsoluteShapePoints(const CShape& shape);
 // Deletes a command and takes it out of the document's command list.

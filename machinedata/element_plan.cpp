@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <set>
+#include <vector>
 
 #include "app/model_table.h"
 #include "machinedata/conversion_state.h"
@@ -12,6 +12,13 @@
 namespace {
 
 bool IsVertexCode(int code) { return code == 0 || code == 10000; }
+
+// Needle indexes in increasing order, each once.
+using IndexSet = std::vector<int>;
+
+bool Contains(const IndexSet& set, int index) {
+  return std::binary_search(set.begin(), set.end(), index);
+}
 
 int ChainAt(const CSewing& e, int needle) {
   for (size_t i = 0; i < e.chainNeedleIndexes.size(); ++i)
@@ -37,14 +44,21 @@ void AddStitchPieces(const CSewing& e, int from, int to, std::vector<ElementPiec
 }
 
 // Cut points in (from, to]: command points, the given extra cuts and `to`.
-std::vector<int> CutPoints(const CSewing& e, int from, int to, const std::set<int>& extra) {
-  std::set<int> cuts;
-  for (int cut : extra)
-    if (cut > from && cut < to) cuts.insert(cut);
+std::vector<int> CutPoints(const CSewing& e, int from, int to, const IndexSet& extra) {
+  const auto first = std::upper_bound(extra.begin(), extra.end(), from);
+  IndexSet cuts(first, std::max(first, std::lower_bound(extra.begin(), extra.end(), to)));
+  bool sorted = true;
   for (int index : e.chainNeedleIndexes)
-    if (index > from && index < to) cuts.insert(index);
-  cuts.insert(to);
-  return std::vector<int>(cuts.begin(), cuts.end());
+    if (index > from && index < to) {
+      cuts.push_back(index);
+      sorted = false;
+    }
+  if (!sorted) {
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+  }
+  cuts.push_back(to);
+  return cuts;
 }
 
 bool HasNegative(const CSewing& e, int from, int to) {
@@ -79,7 +93,7 @@ void PlanStitches(const CSewing& e, int from, int to, std::vector<ElementPiece>*
 
 // Straight runs from vertex to vertex; a run that no longer follows the
 // shape (a negative code) becomes point groups.
-void PlanLines(const CSewing& e, int from, int to, const std::set<int>& vertices,
+void PlanLines(const CSewing& e, int from, int to, const IndexSet& vertices,
                std::vector<ElementPiece>* out) {
   for (int cut : CutPoints(e, from, to, vertices)) {
     if (HasNegative(e, from, cut)) AddStitchPieces(e, from, cut, out);
@@ -90,12 +104,13 @@ void PlanLines(const CSewing& e, int from, int to, const std::set<int>& vertices
 
 // One spline run per command-cut piece; its control points are the vertex
 // codes inside it and its end.
-void PlanSpline(const CSewing& e, int from, int to, const std::set<int>& vertices,
+void PlanSpline(const CSewing& e, int from, int to, const IndexSet& vertices,
                 std::vector<ElementPiece>* out) {
   for (int cut : CutPoints(e, from, to, {})) {
     if (cut <= from) continue;
     ElementPiece& p = AddPiece(e, 5, from, cut, out);
-    for (auto v = vertices.upper_bound(from); v != vertices.end() && *v <= cut; ++v)
+    for (auto v = std::upper_bound(vertices.begin(), vertices.end(), from);
+         v != vertices.end() && *v <= cut; ++v)
       p.controls.push_back(*v);
     if (p.controls.empty() || p.controls.back() != cut) p.controls.push_back(cut);
     from = cut;
@@ -106,12 +121,12 @@ void PlanSpline(const CSewing& e, int from, int to, const std::set<int>& vertice
 // the k-th arc. An arc that reaches its end uncut keeps its shape's middle
 // point; a piece cut by a command gets the needle point halfway.
 void PlanArcs(const CSewing& e, const std::vector<IntPoint>& P, const std::vector<IntPoint>& S,
-              size_t firstArc, int from, int to, const std::set<int>& vertices,
+              size_t firstArc, int from, int to, const IndexSet& vertices,
               std::vector<ElementPiece>* out) {
   size_t arcIndex = 0;
   for (int cut : CutPoints(e, from, to, vertices)) {
-    const bool startsAtVertex = from == 0 || vertices.count(from) != 0;
-    const bool endsAtVertex = vertices.count(cut) != 0 || cut == to;
+    const bool startsAtVertex = from == 0 || Contains(vertices, from);
+    const bool endsAtVertex = Contains(vertices, cut) || cut == to;
     const size_t middle = firstArc + 2 * arcIndex + 1;
     if (HasNegative(e, from, cut)) {
       AddStitchPieces(e, from, cut, out);
@@ -120,7 +135,7 @@ void PlanArcs(const CSewing& e, const std::vector<IntPoint>& P, const std::vecto
     } else {
       AddHalfwayArc(e, P, from, cut, out);
     }
-    if (vertices.count(cut) != 0) ++arcIndex;
+    if (Contains(vertices, cut)) ++arcIndex;
     from = cut;
   }
 }
@@ -129,7 +144,7 @@ void PlanArcs(const CSewing& e, const std::vector<IntPoint>& P, const std::vecto
 // the rule of its kind; from a segment whose runs are not numbered as its
 // kind says, the rest of the element is written as point groups.
 void PlanCompound(const CSewing& e, const std::vector<IntPoint>& P,
-                  const std::vector<IntPoint>& S, const std::set<int>& vertices,
+                  const std::vector<IntPoint>& S, const IndexSet& vertices,
                   bool splineGroups, std::vector<ElementPiece>* out) {
   const int n = static_cast<int>(P.size());
   int next = 1;
@@ -216,9 +231,9 @@ std::vector<ElementPiece> PlanPieces(const CSewing& e, const std::vector<IntPoin
     return out;
   }
 
-  std::set<int> vertices;
+  IndexSet vertices;
   for (int i = 1; i < n; ++i)
-    if (IsVertexCode(e.pointCodes[i])) vertices.insert(i);
+    if (IsVertexCode(e.pointCodes[i])) vertices.push_back(i);
 
   if (kind == 1) {
     PlanLines(e, 0, n - 1, vertices, &out);
@@ -289,9 +304,13 @@ std::vector<ElementPiece> PlanPieces(const CSewing& e, const std::vector<IntPoin
 }  // namespace
 
 bool NeedlesWithinCoordinateLimit(const std::vector<IntPoint>& needles) {
-  for (const IntPoint& p : needles)
-    if (p.x < -kCoordLimit || p.x > kCoordLimit || p.y < -kCoordLimit || p.y > kCoordLimit) return false;
-  return true;
+  // The smallest and largest coordinate, without a branch per point.
+  int32_t low = 0, high = 0;
+  for (const IntPoint& p : needles) {
+    low = std::min(low, std::min(p.x, p.y));
+    high = std::max(high, std::max(p.x, p.y));
+  }
+  return low >= -kCoordLimit && high <= kCoordLimit;
 }
 
 int64_t CountMoveSteps(IntPoint a, IntPoint b, int pitch, int limit) {
@@ -307,7 +326,13 @@ int64_t CountMoveSteps(IntPoint a, IntPoint b, int pitch, int limit) {
 
 int64_t CountSplitSteps(const std::vector<IntPoint>& P, int from, int to, int limit) {
   int64_t count = 0;
-  for (int i = from + 1; i <= to; ++i) count += std::max<int64_t>(CountMoveSteps(P[i - 1], P[i], 0, limit), 1);
+  for (int i = from + 1; i <= to; ++i) {
+    // A step within the limit is one step (a zero step too); only a longer
+    // one is counted in parts.
+    const int64_t dx = int64_t(P[i].x) - P[i - 1].x, dy = int64_t(P[i].y) - P[i - 1].y;
+    if (std::llabs(dx) <= limit && std::llabs(dy) <= limit) ++count;
+    else count += std::max<int64_t>(CountMoveSteps(P[i - 1], P[i], 0, limit), 1);
+  }
   return count;
 }
 
@@ -328,12 +353,31 @@ void AppendMoveSteps(IntPoint a, IntPoint b, int pitch, int limit, std::vector<I
 
 void AppendSplitSteps(const std::vector<IntPoint>& P, int from, int to, int limit,
                       std::vector<IntPoint>* steps) {
+  if (to > from) steps->reserve(steps->size() + static_cast<size_t>(to - from));
   for (int i = from + 1; i <= to; ++i) {
     const int64_t dx = int64_t(P[i].x) - P[i - 1].x, dy = int64_t(P[i].y) - P[i - 1].y;
     if (std::llabs(dx) <= limit && std::llabs(dy) <= limit)
       steps->push_back(IntPoint{static_cast<int32_t>(dx), static_cast<int32_t>(dy)});
     else AppendMoveSteps(P[i - 1], P[i], 0, limit, steps);
   }
+}
+
+bool AppendShortSteps(const std::vector<IntPoint>& P, int from, int to, int limit,
+                      std::vector<IntPoint>* steps) {
+  if (to <= from) return true;
+  const size_t before = steps->size();
+  steps->resize(before + static_cast<size_t>(to - from));
+  IntPoint* out = steps->data() + before;
+  // The steps written without a branch, their largest size checked at the end.
+  int64_t largest = 0;
+  for (int i = from + 1; i <= to; ++i) {
+    const int64_t dx = int64_t(P[i].x) - P[i - 1].x, dy = int64_t(P[i].y) - P[i - 1].y;
+    largest = std::max(largest, std::max(std::max(dx, -dx), std::max(dy, -dy)));
+    *out++ = IntPoint{static_cast<int32_t>(dx), static_cast<int32_t>(dy)};
+  }
+  if (largest <= limit) return true;
+  steps->resize(before);
+  return false;
 }
 
 std::vector<int> SplitIntoGroups(int records) {

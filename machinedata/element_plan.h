@@ -44,6 +44,11 @@ bool NeedlesWithinCoordinateLimit(const std::vector<IntPoint>& needles);
 // without making them (a writer checks a move before it expands it).
 int64_t CountMoveSteps(IntPoint a, IntPoint b, int pitch, int limit);
 int64_t CountSplitSteps(const std::vector<IntPoint>& needles, int from, int to, int limit);
+// The steps from needles[from] to needles[to] appended as they are when none
+// is longer than `limit` in x or y (then they are what AppendSplitSteps
+// makes, one per needle); false, with `steps` as it was, when one is.
+bool AppendShortSteps(const std::vector<IntPoint>& needles, int from, int to, int limit,
+                      std::vector<IntPoint>* steps);
 
 // The chain hanging at a needle index of an element, or null.
 const CMachine* ChainAtNeedle(const CSewing& element, int needle);

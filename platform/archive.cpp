@@ -192,9 +192,8 @@ uint32_t CArchive::NextMapIndex() {
 }
 
 void CArchive::WriteClassTag(const CRuntimeClass* cls) {
-  auto found = storeMap_.find(cls);
-  if (found != storeMap_.end()) {
-    uint32_t index = found->second;
+  if (const uint32_t* found = storeMap_.Find(cls)) {
+    const uint32_t index = *found;
     if (index < wBigObjectTag) {
       WriteValue<uint16_t>(uint16_t(wClassTag | index));
     } else {
@@ -208,7 +207,7 @@ void CArchive::WriteClassTag(const CRuntimeClass* cls) {
   WriteValue<uint16_t>(uint16_t(cls->m_wSchema));
   WriteValue<uint16_t>(uint16_t(length));
   Write(cls->m_lpszClassName, length);
-  storeMap_[cls] = NextMapIndex();
+  storeMap_.Add(cls, NextMapIndex());
 }
 
 bool CArchive::WriteObjectTag(const CObject* object) {
@@ -217,9 +216,8 @@ bool CArchive::WriteObjectTag(const CObject* object) {
     WriteValue<uint16_t>(wNullTag);
     return false;
   }
-  auto found = storeMap_.find(object);
-  if (found != storeMap_.end()) {
-    uint32_t index = found->second;
+  if (const uint32_t* found = storeMap_.Find(object)) {
+    const uint32_t index = *found;
     if (index < wBigObjectTag) {
       WriteValue<uint16_t>(uint16_t(index));
     } else {
@@ -229,7 +227,7 @@ bool CArchive::WriteObjectTag(const CObject* object) {
     return false;
   }
   WriteClassTag(object->GetRuntimeClass());
-  storeMap_[object] = NextMapIndex();
+  storeMap_.Add(object, NextMapIndex());
   return true;
 }
 
@@ -355,7 +353,9 @@ void CArchive::RunFrames(size_t base) {
     auto fieldsOf = object->GetRuntimeClass()->m_pfnSerializeFields;
     sq5::ArchiveFields fields(*this, top);
     if (fieldsOf != nullptr) fieldsOf(object, fields);
-    if (!fields.suspended_) frames_.pop_back();  // nothing was pushed above it
+    if (fields.suspended_) continue;
+    frames_.pop_back();  // nothing was pushed above it
+    if (objectLoaded_ != nullptr && mode_ == load) objectLoaded_(object, objectLoadedContext_);
   }
 }
 

@@ -183,6 +183,14 @@ class CArchive {
   // CObject::Serialize.
   void SerializeBody(CObject* object);
 
+  // Loading: a function called with each object as soon as its last field
+  // is read (its arrays still in the cache), or none (null).
+  using ObjectLoadedHook = void (*)(CObject* object, void* context);
+  void SetObjectLoadedHook(ObjectLoadedHook hook, void* context) {
+    objectLoaded_ = hook;
+    objectLoadedContext_ = context;
+  }
+
   // Every object this archive created while loading, in index order.
   const std::vector<CObject*>& LoadedObjects() const { return loadedObjects_; }
   // After a failed load: deletes every object the archive created (each once)
@@ -230,10 +238,53 @@ class CArchive {
   bool streamAtEnd_ = false;
 
   uint32_t mapCount_ = 1;  // index 0 is the null reference
-  std::unordered_map<const void*, uint32_t> storeMap_;
+  // Storing: the index of each class and object written, in one flat table
+  // (open addressing): a document of a million objects makes no node for
+  // each.
+  class PointerIndexes {
+   public:
+    // The index of a pointer, or null when it has none yet.
+    const uint32_t* Find(const void* key) const {
+      if (keys_.empty()) return nullptr;
+      for (size_t at = Slot(key);; at = (at + 1) & (keys_.size() - 1)) {
+        if (keys_[at] == key) return &values_[at];
+        if (keys_[at] == nullptr) return nullptr;
+      }
+    }
+    // Gives a pointer (not null, without an index) its index.
+    void Add(const void* key, uint32_t value) {
+      if (2 * (count_ + 1) > keys_.size()) Grow();
+      size_t at = Slot(key);
+      while (keys_[at] != nullptr) at = (at + 1) & (keys_.size() - 1);
+      keys_[at] = key;
+      values_[at] = value;
+      ++count_;
+    }
+
+   private:
+    size_t Slot(const void* key) const {
+      const uint64_t bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key));
+      return static_cast<size_t>((bits * 0x9E3779B97F4A7C15ull) >> 32) & (keys_.size() - 1);
+    }
+    void Grow() {
+      std::vector<const void*> keys(std::max<size_t>(64, 2 * keys_.size()), nullptr);
+      std::vector<uint32_t> values(keys.size());
+      keys.swap(keys_);
+      values.swap(values_);
+      count_ = 0;
+      for (size_t i = 0; i < keys.size(); ++i)
+        if (keys[i] != nullptr) Add(keys[i], values[i]);
+    }
+    std::vector<const void*> keys_;
+    std::vector<uint32_t> values_;
+    size_t count_ = 0;
+  };
+  PointerIndexes storeMap_;
   std::vector<LoadEntry> loadArray_;
   std::vector<CObject*> loadedObjects_;
   std::vector<Frame> frames_;
+  ObjectLoadedHook objectLoaded_ = nullptr;
+  void* objectLoadedContext_ = nullptr;
 };
 
 namespace sq5 {

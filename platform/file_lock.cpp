@@ -88,11 +88,28 @@ int ExclusiveFileLock::Acquire(const std::string& path, int timeoutMs,
 
 int ReadWholeFile(int fd, std::string* data, size_t limit) {
   data->clear();
-  // One allocation of the file's size: the reads below then append without
-  // moving what was read (a file still growing may need more).
+  // One allocation of the file's size, read into without a copy; a file
+  // still growing is read on in chunks, up to the limit.
   struct stat info {};
-  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
-    data->reserve(std::min(static_cast<size_t>(info.st_size), limit));
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+    // A regular file is read straight into the string, up to its size.
+    const size_t expected = std::min(static_cast<size_t>(info.st_size), limit);
+    data->resize(expected);
+    size_t got = 0;
+    while (got < expected) {
+      const ssize_t n = read(fd, data->data() + got, expected - got);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        const int error = errno;
+        data->resize(got);
+        return error;
+      }
+      if (n == 0) break;
+      got += static_cast<size_t>(n);
+    }
+    data->resize(got);
+    if (got < expected) return 0;  // the file was cut while read
+  }
   std::vector<char> chunk(65536);
   for (;;) {
     const ssize_t n = read(fd, chunk.data(), chunk.size());

@@ -17,7 +17,16 @@ namespace sq5 {
 // no such settings.
 void KeepFreedMemoryForReuse();
 
+// Grows the allocator's heap once by kLargePageHeapMegabytes and asks the
+// system to back that range with large pages where it can. For a program
+// that builds a large pattern once and exits (the converter): each first
+// touch of fresh memory is a page fault, and with 4 KB pages the faults of
+// a large import cost as much as the import. Call after
+// KeepFreedMemoryForReuse (the trim threshold keeps the range).
+void GrowHeapInLargePages();
+
 inline constexpr int kRetainedFreeMegabytes = 64;
+inline constexpr int kLargePageHeapMegabytes = 48;
 inline constexpr int kLargestHeapBlockMegabytes = 32;
 
 }  // namespace sq5

@@ -21,6 +21,7 @@
 #include "exchange/exchange_formats.h"
 #include "machinedata/file_formats.h"
 #include "platform/code_page.h"
+#include "platform/memory_reuse.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/profile_file.h"
@@ -114,6 +115,10 @@ void FillImportedHeader(CVRD42KDoc& doc, int modelIndex) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The allocator as the editor sets it; the heap in large pages, as a
+  // large file is read into fresh memory once.
+  sq5::KeepFreedMemoryForReuse();
+  sq5::GrowHeapInLargePages();
   RegisterMachineDataFormats();
   RegisterExchangeFormats();
   const char* modelName = nullptr;

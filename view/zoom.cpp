@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "app/document.h"
 #include "app/document_globals.h"
@@ -22,6 +23,7 @@ namespace sq5 {
 ImageLayerHooks g_ImageLayerHooks;
 
 CVRD42KDoc* (*g_GetOtherLayerDoc)() = nullptr;
+void (*g_RunTasks)(size_t, const std::function<void(size_t)>&) = nullptr;
 
 namespace {
 
@@ -154,16 +156,78 @@ void ComputeZoomFromCanvas() {
   g_ViewOffsetY = RoundHalfAway(g_ViewCentreY * g_Zoom);
 }
 
+namespace sq5 {
+namespace {
+
+// Below this many points a document is rescaled on the calling thread: the
+// threads would cost more than they save.
+constexpr size_t kSharedRescale = 65536;
+// Points of one rescale task at most (an element longer than this is one
+// task of its own).
+constexpr size_t kRescaleTaskPoints = 16384;
+
+struct WidePoint {
+  int64_t x = 0;
+  int64_t y = 0;
+};
+
+// The view points of `count` steps summed from (x, y): each the running sum
+// zoomed and rounded.
+// RoundHalfAway(v) without a branch: the half added away from zero, held
+// at the int range, NaN 0.
+inline int RoundHalfAwayFlat(double v) {
+  double r = v + (v > 0 ? 0.5 : -0.5);
+  r = r == r ? r : 0.0;
+  r = std::min(std::max(r, static_cast<double>(INT32_MIN)), static_cast<double>(INT32_MAX));
+  return static_cast<int>(r);
+}
+
+void ZoomRunningSums(const IntPoint* steps, size_t count, int64_t x, int64_t y, IntPoint* out) {
+  const double zoom = g_Zoom;
+  for (size_t i = 0; i < count; ++i) {
+    x += steps[i].x;
+    y += steps[i].y;
+    out[i] = {RoundHalfAwayFlat(static_cast<double>(x) * zoom),
+              RoundHalfAwayFlat(static_cast<double>(y) * zoom)};
+  }
+}
+
+// Runs task(i) for i in [0, count) through g_RunTasks when it is set and
+// the work is large enough, else one after another here.
+void RunRescaleTasks(size_t count, size_t points, const std::function<void(size_t)>& task) {
+  if (g_RunTasks != nullptr && count > 1 && points >= kSharedRescale) {
+    g_RunTasks(count, task);
+    return;
+  }
+  for (size_t i = 0; i < count; ++i) task(i);
+}
+
+// Groups consecutive items of `sizes` into tasks of about
+// kRescaleTaskPoints points; returns the first item of each task and, last,
+// the end.
+std::vector<size_t> RescaleTaskBounds(const std::vector<size_t>& sizes) {
+  std::vector<size_t> bounds{0};
+  size_t inTask = 0;
+  for (size_t i = 0; i < sizes.size(); ++i) {
+    if (inTask > 0 && inTask + sizes[i] > kRescaleTaskPoints) {
+      bounds.push_back(i);
+      inTask = 0;
+    }
+    inTask += sizes[i];
+  }
+  if (bounds.back() != sizes.size()) bounds.push_back(sizes.size());
+  return bounds;
+}
+
+}  // namespace
+}  // namespace sq5
+
 void RescaleDocumentPoints(CVRD42KDoc* document, int layerShift) {
   if (document == nullptr) return;
   for (CShape* shape : document->shapeList) {
-    int64_t x = 0, y = 0;
     shape->displayPoints.resize(shape->points.size());
-    for (size_t i = 0; i < shape->points.size(); ++i) {
-      x += shape->points[i].x;
-      y += shape->points[i].y;
-      shape->displayPoints[i] = sq5::Zoomed(x, y);
-    }
+    sq5::ZoomRunningSums(shape->points.data(), shape->points.size(), 0, 0,
+                         shape->displayPoints.data());
   }
   for (CPntShape* points : document->pointShapeList) {
     points->displayPoints.resize(points->points.size());
@@ -171,17 +235,53 @@ void RescaleDocumentPoints(CVRD42KDoc* document, int layerShift) {
       points->displayPoints[i] =
           sq5::Zoomed(points->points[i].x, points->points[i].y);
   }
+  if (document->sewingList.IsEmpty()) return;
+  // Each element's view points start from the sum of every step before it;
+  // with those sums at hand the elements are rescaled independently, a
+  // large pattern's on several threads (the same points either way): first
+  // each element's own sum, then the running sums over the elements, then
+  // the points.
+  std::vector<CSewing*> sewings;
+  sewings.reserve(static_cast<size_t>(document->sewingList.GetCount()));
+  std::vector<size_t> sizes;
+  sizes.reserve(sewings.capacity());
+  size_t total = 0;
+  for (CSewing* sewing : document->sewingList) {
+    sewings.push_back(sewing);
+    sizes.push_back(sewing->steps.size());
+    total += sewing->steps.size();
+    sewing->displayPoints.resize(sewing->steps.size());
+  }
+  const std::vector<size_t> bounds = sq5::RescaleTaskBounds(sizes);
+  const size_t tasks = bounds.size() - 1;
+  std::vector<sq5::WidePoint> starts(sewings.size());
+  sq5::RunRescaleTasks(tasks, total, [&](size_t task) {
+    for (size_t i = bounds[task]; i < bounds[task + 1]; ++i) {
+      int64_t sx = 0, sy = 0;
+      for (const IntPoint& step : sewings[i]->steps) {
+        sx += step.x;
+        sy += step.y;
+      }
+      starts[i] = {sx, sy};
+    }
+  });
   int64_t x = layerShift ? g_Layer2Offset.x : 0;
   int64_t y = layerShift ? g_Layer2Offset.y : 0;
-  for (CSewing* sewing : document->sewingList) {
-    sewing->displayPoints.resize(sewing->steps.size());
-    for (size_t i = 0; i < sewing->steps.size(); ++i) {
-      x += sewing->steps[i].x;
-      y += sewing->steps[i].y;
-      sewing->displayPoints[i] = sq5::Zoomed(x, y);
-    }
-    if (!sewing->chainHeads.empty()) RestackCommandMarks(sewing);
+  for (sq5::WidePoint& start : starts) {
+    const sq5::WidePoint own = start;
+    start = {x, y};
+    x += own.x;
+    y += own.y;
   }
+  sq5::RunRescaleTasks(tasks, total, [&](size_t task) {
+    for (size_t i = bounds[task]; i < bounds[task + 1]; ++i) {
+      CSewing* sewing = sewings[i];
+      sq5::ZoomRunningSums(sewing->steps.data(), sewing->steps.size(), starts[i].x,
+                           starts[i].y, sewing->displayPoints.data());
+    }
+  });
+  for (CSewing* sewing : sewings)
+    if (!sewing->chainHeads.empty()) RestackCommandMarks(sewing);
 }
 
 void RescaleScreenPoints() {

@@ -392,6 +392,43 @@ TEST_F(DocumentTest, ImpossibleValuesAreRefusedWithTheFieldNamed) {
   for (const Case& c : unusual) EXPECT_EQ(ReloadBroken(c.change), 1) << c.field;
 }
 
+// The needle walk goes on from one element's end to the next: elements
+// each short of the coordinate limit are refused when together they pass
+// it, whether the list holds them in the order they were read or not.
+TEST_F(DocumentTest, NeedlePointsPastTheLimitAcrossElementsAreRefused) {
+  struct Case {
+    int shift;      // added to the second step of the first `elements` elements
+    int elements;
+    bool reversed;  // the sewing list reversed (not the order the file reads them)
+    int result;
+  };
+  const Case cases[] = {
+      {1200000, 2, false, 0}, {1200000, 2, true, 0},
+      {600000, 2, false, 1},  {600000, 2, true, 1},
+  };
+  for (const Case& c : cases) {
+    std::string failure;
+    const int result = ReloadBroken(
+        [&](CVRD42KDoc& d) {
+          std::vector<CSewing*> list;
+          for (CSewing* s : d.sewingList) list.push_back(s);
+          int changed = 0;
+          for (CSewing* s : list)
+            if (changed < c.elements && s->steps.size() >= 2) {
+              s->steps[1].x += c.shift;
+              ++changed;
+            }
+          ASSERT_EQ(changed, c.elements);
+          if (!c.reversed) return;
+          d.sewingList.RemoveAll();
+          for (auto it = list.rbegin(); it != list.rend(); ++it) d.sewingList.AddTail(*it);
+        },
+        &failure);
+    EXPECT_EQ(result, c.result) << c.shift << (c.reversed ? " reversed" : "");
+    if (c.result == 0) EXPECT_NE(failure.find("needle point"), std::string::npos) << failure;
+  }
+}
+
 TEST_F(DocumentTest, AnObjectOwnedTwiceIsRefused) {
   // An attribute shared by two elements, or an element listed twice, would
   // be deleted twice.

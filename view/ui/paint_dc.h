@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <QColor>
@@ -132,6 +133,10 @@ class DirectPlotBatch {
   bool open_;
 };
 void FlushDirectPlots(QPainter* painter);
+
+// task(i) for every i in [0, count), shared out over the calling thread and
+// the band threads; returns when every task is done (for g_RunTasks).
+void RunOnBandThreads(size_t count, const std::function<void(size_t)>& task);
 
 // The whole image in an opaque colour, as QImage::fill writes it; a large
 // 32-bit image in bands on the band threads.

@@ -8,6 +8,7 @@
 #include "view/ui/layer_markers.h"
 #include "view/ui/marks_overlays.h"
 #include "view/ui/marks_paint.h"
+#include "view/ui/paint_dc.h"
 #include "view/ui/paint_elements.h"
 #include "view/ui/view_painters.h"
 #include "view/tool_table.h"
@@ -65,6 +66,7 @@ void PaintIdleOverlays(QPainter& painter) {
 
 void InstallPatternPainters() {
   InstallDefaultPainters();
+  g_RunTasks = RunOnBandThreads;
   RegisterPatternStages();
 }
 
