@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -78,7 +79,10 @@ void PlaceToolWindow(QWidget* window, const char* key) {
     place = QPoint(view.right() - size.width() - kGap, view.top() + kGap);
     // Below the other windows shown there, so that none covers another;
     // when the column is full, a new column to the left of it.
-    int columnLeft = place.x();
+    // The new column's right edge is the left edge of the windows it
+    // passes (a wide window goes just left of them, not to the screen's
+    // edge); a window alone that is taller than the view stays where it is.
+    int columnLeft = std::numeric_limits<int>::max();
     for (int tries = 0; tries < 32; ++tries) {
       bool moved = false;
       for (const QPointer<QWidget>& other : placed) {
@@ -89,7 +93,7 @@ void PlaceToolWindow(QWidget* window, const char* key) {
         columnLeft = std::min(columnLeft, taken.left());
         moved = true;
       }
-      if (place.y() + size.height() > view.bottom()) {
+      if (place.y() + size.height() > view.bottom() && columnLeft != std::numeric_limits<int>::max()) {
         place = QPoint(columnLeft - kGap / 2 - size.width(), view.top() + kGap);
         moved = true;
       }

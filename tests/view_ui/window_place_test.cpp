@@ -61,6 +61,18 @@ TEST_F(WindowPlaceTest, WindowsOpenBesideTheViewWithoutCoveringEachOther) {
       EXPECT_FALSE(all[i]->frameGeometry().intersects(all[j]->frameGeometry())) << i << " and " << j;
 }
 
+TEST_F(WindowPlaceTest, AWideWindowThatDoesNotFitBelowGoesJustLeftOfTheColumn) {
+  // A narrow window at the top right, then a wide one too tall for the room
+  // below it: the wide one starts a column just left of the first, not at
+  // the screen's left edge (where it would cover the tool palette).
+  const QRect v = ViewRect();
+  auto narrow = Open("narrow", QSize(300, v.height() / 3));
+  auto wide = Open("wide", QSize(v.width() / 2, v.height() * 3 / 4));
+  EXPECT_FALSE(wide->frameGeometry().intersects(narrow->frameGeometry()));
+  EXPECT_NEAR(wide->frameGeometry().right(), narrow->frameGeometry().left() - 10, 10);
+  EXPECT_EQ(wide->y(), v.top() + 20);
+}
+
 TEST_F(WindowPlaceTest, AWindowMovedByTheUserReopensWhereItWasPut) {
   auto window = Open("moved", QSize(100, 80));
   const QPoint put = ViewRect().topLeft() + QPoint(50, 60);
