@@ -18,6 +18,7 @@
 #include "app/serial_ports.h"
 #include "app/settings.h"
 #include "platform/message_box.h"
+#include "platform/ui/two_columns.h"
 
 using namespace sq5;
 
@@ -81,13 +82,10 @@ ENV_DLG::ENV_DLG(QWidget* parent) : FormDialog(parent, "ENV_DLG", kTextBase, kHe
   const QStringList parity = {"NONE", "ODD", "EVEN"};
   const QStringList stops = {"1bits", "2bits"};
   const QStringList lengths = {"7bits", "8bits"};
-  auto* layout = new QVBoxLayout(this);
-  auto* columns = new QHBoxLayout;
-  layout->addLayout(columns);
-  auto* left = new QVBoxLayout;
-  auto* right = new QVBoxLayout;
-  columns->addLayout(left);
-  columns->addLayout(right);
+  const sq5::TwoColumns columns = sq5::LayOutInTwoColumns(this);
+  QVBoxLayout* const layout = columns.whole;
+  QVBoxLayout* const left = columns.left;
+  QVBoxLayout* const right = columns.right;
 
   QGroupBox* deji = NewGroup(1);
   auto* g = new QGridLayout(deji);

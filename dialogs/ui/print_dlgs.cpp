@@ -16,6 +16,7 @@
 #include "app/pattern_header.h"
 #include "dialogs/field_checks.h"
 #include "platform/ui/dialog_registry.h"
+#include "platform/ui/two_columns.h"
 
 namespace {
 
@@ -53,13 +54,10 @@ PRSET_DLG::PRSET_DLG(QWidget* parent)
     : FormDialog(parent, "PRSET_DLG", kTextBase, kHelpTopic),
       form_(sq5::LoadPageSetupForm(g_PatternSettings)),
       colour_(FromColourRef(static_cast<uint32_t>(g_PatternSettings.gridPrintColour))) {
-  auto* layout = new QVBoxLayout(this);
-  auto* top = new QHBoxLayout;
-  layout->addLayout(top);
-  auto* left = new QVBoxLayout;
-  auto* right = new QVBoxLayout;
-  top->addLayout(left);
-  top->addLayout(right);
+  const sq5::TwoColumns columns = sq5::LayOutInTwoColumns(this);
+  QVBoxLayout* const layout = columns.whole;
+  QVBoxLayout* const left = columns.left;
+  QVBoxLayout* const right = columns.right;
   const auto group = [this](QButtonGroup** out) {
     *out = new QButtonGroup(this);
     return *out;

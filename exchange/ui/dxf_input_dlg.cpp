@@ -19,6 +19,7 @@
 #include "app/pattern_header.h"
 #include "exchange/ui/image_layer_painter.h"
 #include "exchange/ui/plt_input_dlg.h"
+#include "platform/ui/two_columns.h"
 
 namespace {
 
@@ -49,15 +50,12 @@ CThumbnailDlg::CThumbnailDlg(QWidget* parent, const sq5::DxfDrawing& drawing, co
     : NeedleDropForm(parent, "CThumbnailDlg", kTextBase, kHelpTopic), limits_(limits) {
   values_ = sq5::InitialDxfInputValues(drawing, limits);
   layers_ = sq5::DxfLayerList(drawing);
-  auto* layout = new QVBoxLayout(this);
   // Two columns, the layer lists on the left and the options on the right,
   // so that the dialog fits a screen 768 pixels high.
-  auto* columns = new QHBoxLayout;
-  layout->addLayout(columns);
-  auto* lists = new QVBoxLayout;
-  auto* settings = new QVBoxLayout;
-  columns->addLayout(lists);
-  columns->addLayout(settings);
+  const sq5::TwoColumns columns = sq5::LayOutInTwoColumns(this);
+  QVBoxLayout* const layout = columns.whole;
+  QVBoxLayout* const lists = columns.left;
+  QVBoxLayout* const settings = columns.right;
 
   // The layers to keep, and the layers read as a picture under the pattern.
   layerList_ = NewLayerList(lists, ListTexts{kLayerGroup, kSelectAll, kClearAll},
