@@ -223,25 +223,34 @@ void RepairDxfArcs(DxfDrawing& d) {
 
 // Connected shapes of one layer and kind (1, 3, 5) merge; the junction is
 // there twice until the zero steps go.
-void MergeConnected(DxfDrawing& d) {
-  std::vector<DxfShape>& list = d.shapes;
+// Walks the list once: a shape that `absorb` (previous kept, shape) takes
+// into the shape kept before it goes; the others are kept in order.
+template <typename Absorb>
+void JoinIntoPrevious(std::vector<DxfShape>& list, Absorb absorb) {
   size_t kept = 0;
   for (size_t i = 0; i < list.size(); ++i) {
     DxfShape& b = list[i];
-    if (kept > 0) {
-      DxfShape& a = list[kept - 1];
-      const bool kind = a.kind == b.kind && (a.kind == kShapePolyline || a.kind == kShapeArc ||
-                                             a.kind == kShapeOpenSpline);
-      if (kind && a.layer == b.layer && a.points.back() == b.points.front()) {
-        a.points.insert(a.points.end(), b.points.begin(), b.points.end());
-        a.number = b.number;
-        continue;
-      }
-    }
+    if (kept > 0 && absorb(list[kept - 1], b)) continue;
     if (kept != i) list[kept] = std::move(b);
     ++kept;
   }
   list.resize(kept);
+}
+
+// `b`'s points after `a`'s; `a` takes `b`'s number.
+void AppendShape(DxfShape& a, const DxfShape& b) {
+  a.points.insert(a.points.end(), b.points.begin(), b.points.end());
+  a.number = b.number;
+}
+
+void MergeConnected(DxfDrawing& d) {
+  JoinIntoPrevious(d.shapes, [](DxfShape& a, const DxfShape& b) {
+    const bool kind =
+        a.kind == b.kind && (a.kind == kShapePolyline || a.kind == kShapeArc || a.kind == kShapeOpenSpline);
+    if (!kind || a.layer != b.layer || a.points.back() != b.points.front()) return false;
+    AppendShape(a, b);
+    return true;
+  });
 }
 
 // 1 when an arc chain (points 0-1-2, 2-3-4, ...) holds an unusable arc.
@@ -296,60 +305,42 @@ void JoinDxfSplitPolylines(DxfDrawing& d) {
   // A listed shape takes in the listed shapes after it that start where it
   // ends, each as a part of an open compound curve (the junction is there
   // twice until the zero steps go). The list is compacted in one pass.
-  std::vector<DxfShape>& list = d.shapes;
-  size_t kept = 0;
-  for (size_t i = 0; i < list.size(); ++i) {
-    DxfShape& t = list[i];
-    if (kept > 0) {
-      DxfShape& s = list[kept - 1];
-      if (listed(s.number) && listed(t.number) && t.points.front() == s.points.back()) {
-        if (s.parts.empty()) {
-          s.parts.push_back(ShapeSegment{SegmentKindOf(s.kind), static_cast<int32_t>(s.points.size())});
-          s.kind = kShapeOpenCompound;
-        }
-        if (t.parts.empty()) {
-          s.parts.push_back(ShapeSegment{SegmentKindOf(t.kind), static_cast<int32_t>(t.points.size())});
-        } else {
-          // A compound piece: its parts follow, the first counting its
-          // start point as well.
-          s.parts.insert(s.parts.end(), t.parts.begin(), t.parts.end());
-        }
-        s.points.insert(s.points.end(), t.points.begin(), t.points.end());
-        s.number = t.number;
-        continue;
-      }
+  JoinIntoPrevious(d.shapes, [&](DxfShape& s, const DxfShape& t) {
+    if (!listed(s.number) || !listed(t.number) || t.points.front() != s.points.back()) return false;
+    if (s.parts.empty()) {
+      s.parts.push_back(ShapeSegment{SegmentKindOf(s.kind), static_cast<int32_t>(s.points.size())});
+      s.kind = kShapeOpenCompound;
     }
-    if (kept != i) list[kept] = std::move(t);
-    ++kept;
-  }
-  list.resize(kept);
+    if (t.parts.empty()) {
+      s.parts.push_back(ShapeSegment{SegmentKindOf(t.kind), static_cast<int32_t>(t.points.size())});
+    } else {
+      // A compound piece: its parts follow, the first counting its start
+      // point as well.
+      s.parts.insert(s.parts.end(), t.parts.begin(), t.parts.end());
+    }
+    AppendShape(s, t);
+    return true;
+  });
   // A compound curve is made only of two parts or more.
-  for (DxfShape& s : list) NormaliseParts(s);
+  for (DxfShape& s : d.shapes) NormaliseParts(s);
 }
 
 void MergeDxfNeighbours(DxfDrawing& d) {
-  auto compact = [](std::vector<DxfShape>& list, auto joins) {
-    size_t kept = 0;
-    for (size_t i = 0; i < list.size(); ++i) {
-      DxfShape& b = list[i];
-      if (kept > 0 && joins(list[kept - 1], b)) {
-        DxfShape& a = list[kept - 1];
-        a.points.insert(a.points.end(), b.points.begin(), b.points.end());
-        a.number = b.number;
-        continue;
-      }
-      if (kept != i) list[kept] = std::move(b);
-      ++kept;
-    }
-    list.resize(kept);
+  auto joinIf = [](auto joins) {
+    return [joins](DxfShape& a, const DxfShape& b) {
+      if (!joins(a, b)) return false;
+      AppendShape(a, b);
+      return true;
+    };
   };
-  compact(d.shapes, [](const DxfShape& a, const DxfShape& b) {
+  JoinIntoPrevious(d.shapes, joinIf([](const DxfShape& a, const DxfShape& b) {
     const bool kind = a.kind == b.kind && !a.bulged && !b.bulged &&
                       (a.kind == kShapePolyline || a.kind == kShapeArc || a.kind == kShapeOpenSpline);
     return kind && a.layer == b.layer && b.number == a.number + 1 && a.points.back() == b.points.front();
-  });
-  compact(d.pointShapes,
-          [](const DxfShape& a, const DxfShape& b) { return a.layer == b.layer && b.number == a.number + 1; });
+  }));
+  JoinIntoPrevious(d.pointShapes, joinIf([](const DxfShape& a, const DxfShape& b) {
+    return a.layer == b.layer && b.number == a.number + 1;
+  }));
 }
 
 int RemoveDxfMarkedPoints(DxfShape& s, const std::vector<int>& marks) {
