@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
-#include <unordered_set>
+#include <string_view>
 
 #include "app/document.h"
 #include "app/document_check.h"
+#include "kernel/step_reach.h"
+#include "platform/pointer_indexes.h"
 
 namespace {
 
@@ -33,20 +35,26 @@ constexpr int64_t kLargestPitch = kCoordLimit;
          std::to_string(high));
 }
 
-void InRange(const std::string& field, int64_t value, int64_t low, int64_t high) {
-  if (value < low || value > high) RefuseValue(field, value, low, high);
+void InRange(std::string_view field, int64_t value, int64_t low, int64_t high) {
+  if (value < low || value > high) RefuseValue(std::string(field), value, low, high);
 }
 
-void Position(const std::string& field, IntPoint p) {
-  InRange(field + " x", p.x, -kCoordLimit, kCoordLimit);
-  InRange(field + " y", p.y, -kCoordLimit, kCoordLimit);
+// A position named by `field` and `part` (joined only for a refusal: these
+// checks run for every element of a large pattern).
+void Position(std::string_view field, IntPoint p, std::string_view part = {}) {
+  const auto check = [&](int32_t value, const char* axis) {
+    if (value < -kCoordLimit || value > kCoordLimit)
+      RefuseValue(std::string(field).append(part).append(axis), value, -kCoordLimit, kCoordLimit);
+  };
+  check(p.x, " x");
+  check(p.y, " y");
 }
 
-void Pitch(const std::string& field, int64_t value) { InRange(field, value, 0, kLargestPitch); }
+void Pitch(std::string_view field, int64_t value) { InRange(field, value, 0, kLargestPitch); }
 
-void Box(const std::string& what, IntPoint upper, IntPoint lower) {
-  Position(what + " upper corner", upper);
-  Position(what + " lower corner", lower);
+void Box(std::string_view what, IntPoint upper, IntPoint lower) {
+  Position(what, upper, " upper corner");
+  Position(what, lower, " lower corner");
 }
 
 // Needle or shape points: the first is where the list starts (absolute, or
@@ -54,29 +62,19 @@ void Box(const std::string& what, IntPoint upper, IntPoint lower) {
 // must lie within the coordinate limit.
 IntPoint Walk(const std::string& what, const std::vector<IntPoint>& steps, IntPoint from,
               bool firstAbsolute) {
-  // Most lists lie within the limit: summed first without a branch per
-  // point, and walked again to name the first point beyond it only when
-  // one is.
+  // Most lists lie within the limit: their reach taken first, several
+  // points at a time, and walked again to name the first point beyond it
+  // only when one is.
+  if (steps.empty()) return from;
   {
-    const size_t n = steps.size();
-    const IntPoint* d = steps.data();
-    int64_t x = from.x, y = from.y, low = 0, high = 0;
-    size_t i = 0;
-    if (n > 0 && firstAbsolute) {
-      x = d[0].x;
-      y = d[0].y;
-      low = std::min(x, y);
-      high = std::max(x, y);
-      i = 1;
-    }
-    for (; i < n; ++i) {
-      x += d[i].x;
-      y += d[i].y;
-      low = std::min(low, std::min(x, y));
-      high = std::max(high, std::max(x, y));
-    }
+    const size_t skip = firstAbsolute ? 1 : 0;
+    const IntPoint start = firstAbsolute ? steps[0] : from;
+    const StepReach r = ReachOfSteps(steps.data() + skip, steps.size() - skip);
+    const int64_t low = std::min(start.x + r.minX, start.y + r.minY);
+    const int64_t high = std::max(start.x + r.maxX, start.y + r.maxY);
     if (low >= -kCoordLimit && high <= kCoordLimit)
-      return IntPoint{static_cast<int32_t>(x), static_cast<int32_t>(y)};
+      return IntPoint{static_cast<int32_t>(start.x + r.endX),
+                      static_cast<int32_t>(start.y + r.endY)};
   }
   int64_t x = from.x, y = from.y;
   for (size_t i = 0; i < steps.size(); ++i) {
@@ -184,10 +182,7 @@ void CheckSewing(const CSewing& e, const sq5::LoadedSewingSummary* summary) {
     lowCode = summary->lowCode;
     highCode = summary->highCode;
   } else {
-    for (int32_t code : e.pointCodes) {
-      lowCode = std::min(lowCode, code);
-      highCode = std::max(highCode, code);
-    }
+    RangeOfValues(e.pointCodes.data(), e.pointCodes.size(), &lowCode, &highCode);
   }
   if (lowCode < -kMaxListPoints || highCode > kMaxListPoints)
     for (int32_t code : e.pointCodes) CheckPointCode(code);
@@ -210,12 +205,45 @@ void CheckObject(const CObject* object, const sq5::LoadedSewingSummary* summary)
   else if (cls == &CMachine::runtimeClass) CheckMachine(*static_cast<const CMachine*>(object));
 }
 
-// Records one owner of an object; a second owner would delete it twice.
-void Own(std::unordered_set<const CObject*>& owned, const CObject* object) {
-  if (object != nullptr && !owned.insert(object).second)
-    Refuse(std::string("a ") + object->GetRuntimeClass()->m_lpszClassName +
-           " is owned twice");
-}
+// One owner per object: an object with two would be deleted twice. The
+// objects of this load are numbered (a flat table, no node per object);
+// an owned object from outside it is rare and checked on its own.
+class Owners {
+ public:
+  Owners(const std::vector<CObject*>& loaded, size_t first) : loaded_(loaded), first_(first) {
+    numbers_.Reserve(loaded.size() - first);
+    for (size_t i = first; i < loaded.size(); ++i)
+      numbers_.Add(loaded[i], static_cast<uint32_t>(i - first));
+    owned_.assign(loaded.size() - first, 0);
+  }
+  void Own(const CObject* object) {
+    if (object == nullptr) return;
+    const uint32_t* number = numbers_.Find(object);
+    if (number == nullptr) {
+      if (std::find(others_.begin(), others_.end(), object) != others_.end()) Twice(object);
+      others_.push_back(object);
+    } else if (owned_[*number]++ != 0) {
+      Twice(object);
+    }
+  }
+  // The objects of this load that nobody owns, in load order.
+  std::vector<CObject*> Unowned() const {
+    std::vector<CObject*> unowned;
+    for (size_t i = 0; i < owned_.size(); ++i)
+      if (owned_[i] == 0) unowned.push_back(loaded_[first_ + i]);
+    return unowned;
+  }
+
+ private:
+  [[noreturn]] static void Twice(const CObject* object) {
+    Refuse(std::string("a ") + object->GetRuntimeClass()->m_lpszClassName + " is owned twice");
+  }
+  const std::vector<CObject*>& loaded_;
+  size_t first_;
+  sq5::PointerIndexes numbers_;
+  std::vector<uint8_t> owned_;
+  std::vector<const CObject*> others_;
+};
 
 }  // namespace
 
@@ -253,28 +281,14 @@ void CheckHeaderValues(const PatternHeader& h) {
 LoadedSewingSummary SummarizeLoadedSewing(const CSewing& sewing) {
   LoadedSewingSummary s;
   s.sewing = &sewing;
-  int64_t x = 0, y = 0, minX = 0, maxX = 0, minY = 0, maxY = 0;
-  for (const IntPoint& d : sewing.steps) {
-    x += d.x;
-    y += d.y;
-    minX = std::min(minX, x);
-    maxX = std::max(maxX, x);
-    minY = std::min(minY, y);
-    maxY = std::max(maxY, y);
-  }
-  s.minX = minX;
-  s.maxX = maxX;
-  s.minY = minY;
-  s.maxY = maxY;
-  s.endX = x;
-  s.endY = y;
-  int32_t lowCode = 0, highCode = 0;
-  for (int32_t code : sewing.pointCodes) {
-    lowCode = std::min(lowCode, code);
-    highCode = std::max(highCode, code);
-  }
-  s.lowCode = lowCode;
-  s.highCode = highCode;
+  const StepReach r = ReachOfSteps(sewing.steps.data(), sewing.steps.size());
+  s.minX = r.minX;
+  s.maxX = r.maxX;
+  s.minY = r.minY;
+  s.maxY = r.maxY;
+  s.endX = r.endX;
+  s.endY = r.endY;
+  RangeOfValues(sewing.pointCodes.data(), sewing.pointCodes.size(), &s.lowCode, &s.highCode);
   return s;
 }
 
@@ -295,18 +309,17 @@ std::vector<CObject*> CheckLoadedPattern(const CVRD42KDoc& doc,
   };
   for (size_t i = first; i < loaded.size(); ++i) CheckObject(loaded[i], summaryOf(loaded[i]));
 
-  std::unordered_set<const CObject*> owned;
-  owned.reserve(loaded.size() - first);
+  Owners owners(loaded, first);
   for (const CShape* shape : doc.shapeList) {
-    Own(owned, shape);
-    Own(owned, shape->segmentTable);
+    owners.Own(shape);
+    owners.Own(shape->segmentTable);
   }
-  for (const CPntShape* shape : doc.pointShapeList) Own(owned, shape);
+  for (const CPntShape* shape : doc.pointShapeList) owners.Own(shape);
   for (const CSewing* sewing : doc.sewingList) {
-    Own(owned, sewing);
-    Own(owned, sewing->attribute);
+    owners.Own(sewing);
+    owners.Own(sewing->attribute);
   }
-  for (const CMachine* command : doc.commandList) Own(owned, command);
+  for (const CMachine* command : doc.commandList) owners.Own(command);
 
   // Each element's first step starts at the end of the one before. The
   // summaries are usually in the list's order; an element whose summary is
@@ -324,10 +337,7 @@ std::vector<CObject*> CheckLoadedPattern(const CVRD42KDoc& doc,
     at = Walk("needle", sewing->steps, at, false);
   }
 
-  std::vector<CObject*> unowned;
-  for (size_t i = first; i < loaded.size(); ++i)
-    if (owned.count(loaded[i]) == 0) unowned.push_back(loaded[i]);
-  return unowned;
+  return owners.Unowned();
 }
 
 }  // namespace sq5

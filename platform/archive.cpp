@@ -74,7 +74,7 @@ CArchive::CArchive(sq5::ArchiveStream& stream, Mode mode)
       mode_(mode),
       buffer_(std::make_unique_for_overwrite<unsigned char[]>(kBufferSize)),
       bufferSize_(kBufferSize) {
-  loadArray_.push_back({nullptr, false, 0});  // index 0: null
+  loadArray_.push_back({nullptr, false, 0, nullptr});  // index 0: null
 }
 
 CArchive::~CArchive() {
@@ -270,10 +270,10 @@ CObject* CArchive::ReadObjectTag(const CRuntimeClass* required,
     if (obTag >= loadArray_.size() || loadArray_[obTag].isClass)
       throw CArchiveException(CArchiveException::badIndex, "bad object reference");
     CObject* object = static_cast<CObject*>(loadArray_[obTag].pointer);
-    if (!SlotAccepts(object->GetRuntimeClass(), required, accept))
+    const CRuntimeClass* objectClass = loadArray_[obTag].objectClass;
+    if (!SlotAccepts(objectClass, required, accept))
       throw CArchiveException(CArchiveException::badClass,
-                              std::string("unexpected ") +
-                                  object->GetRuntimeClass()->m_lpszClassName);
+                              std::string("unexpected ") + objectClass->m_lpszClassName);
     return object;
   }
   const CRuntimeClass* cls;
@@ -282,7 +282,7 @@ CObject* CArchive::ReadObjectTag(const CRuntimeClass* required,
     cls = ReadNewClass(schema);
     uint32_t index = NextMapIndex();
     (void)index;
-    loadArray_.push_back({const_cast<CRuntimeClass*>(cls), true, schema});
+    loadArray_.push_back({const_cast<CRuntimeClass*>(cls), true, schema, nullptr});
   } else {
     uint32_t index = obTag & ~dwBigClassTag;
     if (index == 0 || index >= loadArray_.size() || !loadArray_[index].isClass)
@@ -304,7 +304,7 @@ CObject* CArchive::ReadObjectTag(const CRuntimeClass* required,
     loadedObjects_.reserve(2 * loadedObjects_.size() + 16);
   CObject* object = cls->CreateObject();
   if (object == nullptr) throw std::bad_alloc();
-  loadArray_.push_back({object, false, 0});
+  loadArray_.push_back({object, false, 0, cls});
   loadedObjects_.push_back(object);
   isNew = true;
   schemaOut = schema;

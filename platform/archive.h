@@ -33,6 +33,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/pointer_indexes.h"
+
 static_assert(std::endian::native == std::endian::little,
               "the archive writes values bitwise and needs a little-endian host");
 
@@ -211,6 +213,9 @@ class CArchive {
     void* pointer;
     bool isClass;
     uint16_t schema;
+    // An object's class, kept here so that a back-reference is checked
+    // without touching the object (read long before, no longer cached).
+    const CRuntimeClass* objectClass;
   };
 
   void FillBuffer();
@@ -238,48 +243,9 @@ class CArchive {
   bool streamAtEnd_ = false;
 
   uint32_t mapCount_ = 1;  // index 0 is the null reference
-  // Storing: the index of each class and object written, in one flat table
-  // (open addressing): a document of a million objects makes no node for
-  // each.
-  class PointerIndexes {
-   public:
-    // The index of a pointer, or null when it has none yet.
-    const uint32_t* Find(const void* key) const {
-      if (keys_.empty()) return nullptr;
-      for (size_t at = Slot(key);; at = (at + 1) & (keys_.size() - 1)) {
-        if (keys_[at] == key) return &values_[at];
-        if (keys_[at] == nullptr) return nullptr;
-      }
-    }
-    // Gives a pointer (not null, without an index) its index.
-    void Add(const void* key, uint32_t value) {
-      if (2 * (count_ + 1) > keys_.size()) Grow();
-      size_t at = Slot(key);
-      while (keys_[at] != nullptr) at = (at + 1) & (keys_.size() - 1);
-      keys_[at] = key;
-      values_[at] = value;
-      ++count_;
-    }
-
-   private:
-    size_t Slot(const void* key) const {
-      const uint64_t bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key));
-      return static_cast<size_t>((bits * 0x9E3779B97F4A7C15ull) >> 32) & (keys_.size() - 1);
-    }
-    void Grow() {
-      std::vector<const void*> keys(std::max<size_t>(64, 2 * keys_.size()), nullptr);
-      std::vector<uint32_t> values(keys.size());
-      keys.swap(keys_);
-      values.swap(values_);
-      count_ = 0;
-      for (size_t i = 0; i < keys.size(); ++i)
-        if (keys[i] != nullptr) Add(keys[i], values[i]);
-    }
-    std::vector<const void*> keys_;
-    std::vector<uint32_t> values_;
-    size_t count_ = 0;
-  };
-  PointerIndexes storeMap_;
+  // Storing: the index of each class and object written (a document of a
+  // million objects makes no node for each).
+  sq5::PointerIndexes storeMap_;
   std::vector<LoadEntry> loadArray_;
   std::vector<CObject*> loadedObjects_;
   std::vector<Frame> frames_;

@@ -1,0 +1,23 @@
+// How far a list of relative steps reaches: the smallest and largest
+// running sums on each axis (the start, 0, included) and the sum of all
+// steps. Used wherever a whole list of needle or shape steps must be
+// checked against the coordinate limit: it runs several points per
+// instruction where the processor allows, with the same result as the
+// plain walk.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "kernel/kernel_types.h"
+
+struct StepReach {
+  int64_t minX = 0, maxX = 0, minY = 0, maxY = 0;  // of the running sums, 0 included
+  int64_t endX = 0, endY = 0;                       // the sum of every step
+};
+
+StepReach ReachOfSteps(const IntPoint* steps, size_t count);
+
+// The smallest and largest of `count` values (both 0 for none, and 0
+// included: the values are checked against ranges that hold 0).
+void RangeOfValues(const int32_t* values, size_t count, int32_t* low, int32_t* high);
