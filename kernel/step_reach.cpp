@@ -86,6 +86,47 @@ __attribute__((target("avx2"))) bool FastReach4(const IntPoint* d, size_t n, Ste
   const __m256i bias = _mm256_set1_epi32(kStepBound);
   const __m256i zero = _mm256_setzero_si256();
   __m256i outside = zero;
+  // Whole blocks as four quarters side by side: lane pair q sums quarter
+  // q, so the running sums need no shuffle across lanes; the quarters'
+  // starts are joined afterwards.
+  constexpr size_t kQuarter = kBlock / 4;
+  while (n - i >= kBlock) {
+    const IntPoint* p = d + i;
+    __m256i sum = zero, low = zero, high = zero;
+    for (size_t k = 0; k < kQuarter; k += 4) {
+      const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k));
+      const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + kQuarter + k));
+      const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 2 * kQuarter + k));
+      const __m256i e = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 3 * kQuarter + k));
+      outside = _mm256_or_si256(outside, _mm256_or_si256(_mm256_add_epi32(a, bias), _mm256_add_epi32(b, bias)));
+      outside = _mm256_or_si256(outside, _mm256_or_si256(_mm256_add_epi32(c, bias), _mm256_add_epi32(e, bias)));
+      // Points as 64-bit units: ab0 = a0 b0 | a2 b2, ab1 = a1 b1 | a3 b3, ...
+      const __m256i ab0 = _mm256_unpacklo_epi64(a, b), ab1 = _mm256_unpackhi_epi64(a, b);
+      const __m256i ce0 = _mm256_unpacklo_epi64(c, e), ce1 = _mm256_unpackhi_epi64(c, e);
+      const __m256i steps[4] = {_mm256_permute2x128_si256(ab0, ce0, 0x20),   // a0 b0 c0 e0
+                                _mm256_permute2x128_si256(ab1, ce1, 0x20),   // a1 b1 c1 e1
+                                _mm256_permute2x128_si256(ab0, ce0, 0x31),   // a2 b2 c2 e2
+                                _mm256_permute2x128_si256(ab1, ce1, 0x31)};  // a3 b3 c3 e3
+      for (const __m256i& step : steps) {
+        sum = _mm256_add_epi32(sum, step);
+        low = _mm256_min_epi32(low, sum);
+        high = _mm256_max_epi32(high, sum);
+      }
+    }
+    alignas(32) int32_t lows[8], highs[8], sums[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lows), low);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(highs), high);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(sums), sum);
+    for (int q = 0; q < 8; q += 2) {
+      r.minX = std::min(r.minX, r.endX + lows[q]);
+      r.minY = std::min(r.minY, r.endY + lows[q + 1]);
+      r.maxX = std::max(r.maxX, r.endX + highs[q]);
+      r.maxY = std::max(r.maxY, r.endY + highs[q + 1]);
+      r.endX += sums[q];
+      r.endY += sums[q + 1];
+    }
+    i += kBlock;
+  }
   while (n - i >= 4) {
     const size_t m = std::min(kBlock, (n - i) & ~size_t{3});
     __m256i carry = zero, low = zero, high = zero;
