@@ -1,12 +1,12 @@
 #include "view/zoom.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cctype>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <cstddef>
 #include <vector>
 
 #if defined(__SSE2__)
