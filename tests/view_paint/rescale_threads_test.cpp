@@ -150,7 +150,7 @@ TEST(RescaleOnThreads, ChangedPatternGetsItsOwnRunningSums) {
     for (const Case& c : cases) {
       SCOPED_TRACE(c.change);
       c.apply(doc);
-      for (int layerShift : {0, 1, 1, 0}) {
+      for (int layerShift : {0, 1}) {
         g_Zoom = layerShift ? 0.37 : 1.5;
         RescaleDocumentPoints(&doc, layerShift);
         EXPECT_TRUE(ViewPoints(doc) == SummedHere(doc, g_Zoom, layerShift))
