@@ -1,12 +1,17 @@
 #include "view/zoom.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cctype>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "app/document.h"
 #include "app/document_globals.h"
@@ -169,10 +174,37 @@ constexpr size_t kRescaleTaskPoints = 16384;
 struct WidePoint {
   int64_t x = 0;
   int64_t y = 0;
+  bool operator==(const WidePoint&) const = default;
+  WidePoint operator+(const WidePoint& o) const { return {x + o.x, y + o.y}; }
+  WidePoint operator-(const WidePoint& o) const { return {x - o.x, y - o.y}; }
 };
 
-// The view points of `count` steps summed from (x, y): each the running sum
-// zoomed and rounded.
+// The sums of the steps before each sewing element (from the layer's
+// origin) that the last rescales of a few documents found, the latest
+// first. Only a guess for the next rescale of the same document: it proves
+// every one before using the points made from it.
+struct RememberedDocument {
+  const CVRD42KDoc* document = nullptr;
+  std::vector<WidePoint> starts;
+};
+constexpr size_t kRememberedDocuments = 4;
+
+// The remembered sums of the document (empty when there are none), made the
+// latest.
+std::vector<WidePoint>& RememberedStarts(const CVRD42KDoc* document) {
+  static std::vector<RememberedDocument> remembered;
+  auto it = std::find_if(remembered.begin(), remembered.end(),
+                         [document](const RememberedDocument& r) { return r.document == document; });
+  if (it == remembered.end()) {
+    if (remembered.size() < kRememberedDocuments) remembered.emplace_back();
+    it = remembered.end() - 1;
+    it->document = document;
+    it->starts.clear();
+  }
+  std::rotate(remembered.begin(), it, it + 1);
+  return remembered.front().starts;
+}
+
 // RoundHalfAway(v) without a branch: the half added away from zero, held
 // at the int range, NaN 0.
 inline int RoundHalfAwayFlat(double v) {
@@ -182,14 +214,60 @@ inline int RoundHalfAwayFlat(double v) {
   return static_cast<int>(r);
 }
 
-void ZoomRunningSums(const IntPoint* steps, size_t count, int64_t x, int64_t y, IntPoint* out) {
+bool FitsInt(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
+
+#if defined(__SSE2__)
+static_assert(sizeof(IntPoint) == 8 && offsetof(IntPoint, y) == 4);
+
+// ZoomRunningSums for a finite zoom while every running sum stays in the int
+// range: x and y side by side, summed as ints and rounded as
+// RoundHalfAwayFlat does (the half with the sign of the value: at zero
+// either half truncates to 0). False when a sum leaves the int range (the
+// points are then partly written, for the caller to write again).
+bool ZoomRunningSumsNarrow(const IntPoint* steps, size_t count, WidePoint from, double zoom,
+                           IntPoint* out, WidePoint* end) {
+  if (!FitsInt(from.x) || !FitsInt(from.y)) return false;
+  __m128i sum = _mm_setr_epi32(static_cast<int32_t>(from.x), static_cast<int32_t>(from.y), 0, 0);
+  __m128i overflow = _mm_setzero_si128();
+  const __m128d factor = _mm_set1_pd(zoom);
+  const __m128d half = _mm_set1_pd(0.5);
+  const __m128d signBit = _mm_set1_pd(-0.0);
+  const __m128d low = _mm_set1_pd(static_cast<double>(INT32_MIN));
+  const __m128d high = _mm_set1_pd(static_cast<double>(INT32_MAX));
+  for (size_t i = 0; i < count; ++i) {
+    const __m128i step = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(steps + i));
+    const __m128i next = _mm_add_epi32(sum, step);
+    // A sum overflows where both addends differ in sign from it.
+    overflow = _mm_or_si128(overflow, _mm_and_si128(_mm_xor_si128(next, sum), _mm_xor_si128(next, step)));
+    sum = next;
+    __m128d v = _mm_mul_pd(_mm_cvtepi32_pd(sum), factor);
+    v = _mm_add_pd(v, _mm_or_pd(_mm_and_pd(v, signBit), half));
+    v = _mm_min_pd(_mm_max_pd(v, low), high);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_cvttpd_epi32(v));
+  }
+  if ((_mm_movemask_ps(_mm_castsi128_ps(overflow)) & 3) != 0) return false;
+  *end = {_mm_cvtsi128_si32(sum), _mm_cvtsi128_si32(_mm_srli_si128(sum, 4))};
+  return true;
+}
+#endif
+
+// The view points of `count` steps summed from `from`: each the running sum
+// zoomed and rounded. Returns the sum after the last step.
+WidePoint ZoomRunningSums(const IntPoint* steps, size_t count, WidePoint from, IntPoint* out) {
   const double zoom = g_Zoom;
+#if defined(__SSE2__)
+  WidePoint end;
+  if (std::isfinite(zoom) && ZoomRunningSumsNarrow(steps, count, from, zoom, out, &end))
+    return end;
+#endif
+  int64_t x = from.x, y = from.y;
   for (size_t i = 0; i < count; ++i) {
     x += steps[i].x;
     y += steps[i].y;
     out[i] = {RoundHalfAwayFlat(static_cast<double>(x) * zoom),
               RoundHalfAwayFlat(static_cast<double>(y) * zoom)};
   }
+  return {x, y};
 }
 
 // Runs task(i) for i in [0, count) through g_RunTasks when it is set and
@@ -226,7 +304,7 @@ void RescaleDocumentPoints(CVRD42KDoc* document, int layerShift) {
   if (document == nullptr) return;
   for (CShape* shape : document->shapeList) {
     shape->displayPoints.resize(shape->points.size());
-    sq5::ZoomRunningSums(shape->points.data(), shape->points.size(), 0, 0,
+    sq5::ZoomRunningSums(shape->points.data(), shape->points.size(), {},
                          shape->displayPoints.data());
   }
   for (CPntShape* points : document->pointShapeList) {
@@ -238,9 +316,7 @@ void RescaleDocumentPoints(CVRD42KDoc* document, int layerShift) {
   if (document->sewingList.IsEmpty()) return;
   // Each element's view points start from the sum of every step before it;
   // with those sums at hand the elements are rescaled independently, a
-  // large pattern's on several threads (the same points either way): first
-  // each element's own sum, then the running sums over the elements, then
-  // the points.
+  // large pattern's on several threads (the same points either way).
   std::vector<CSewing*> sewings;
   sewings.reserve(static_cast<size_t>(document->sewingList.GetCount()));
   std::vector<size_t> sizes;
@@ -254,32 +330,71 @@ void RescaleDocumentPoints(CVRD42KDoc* document, int layerShift) {
   }
   const std::vector<size_t> bounds = sq5::RescaleTaskBounds(sizes);
   const size_t tasks = bounds.size() - 1;
+  const sq5::WidePoint origin{layerShift ? g_Layer2Offset.x : 0, layerShift ? g_Layer2Offset.y : 0};
   std::vector<sq5::WidePoint> starts(sewings.size());
-  sq5::RunRescaleTasks(tasks, total, [&](size_t task) {
-    for (size_t i = bounds[task]; i < bounds[task + 1]; ++i) {
-      int64_t sx = 0, sy = 0;
-      for (const IntPoint& step : sewings[i]->steps) {
-        sx += step.x;
-        sy += step.y;
+  std::vector<sq5::WidePoint> ends(sewings.size());
+  // The sums the last rescale of the document found are taken as they
+  // stand, unless the number of elements changed: then each element's own
+  // sum first, and the running sums over the elements.
+  std::vector<sq5::WidePoint>& remembered = sq5::RememberedStarts(document);
+  const bool guessed = remembered.size() == sewings.size();
+  if (guessed) {
+    for (size_t i = 0; i < sewings.size(); ++i) starts[i] = origin + remembered[i];
+  } else {
+    sq5::RunRescaleTasks(tasks, total, [&](size_t task) {
+      for (size_t i = bounds[task]; i < bounds[task + 1]; ++i) {
+        int64_t sx = 0, sy = 0;
+        for (const IntPoint& step : sewings[i]->steps) {
+          sx += step.x;
+          sy += step.y;
+        }
+        starts[i] = {sx, sy};
       }
-      starts[i] = {sx, sy};
+    });
+    sq5::WidePoint at = origin;
+    for (sq5::WidePoint& start : starts) {
+      const sq5::WidePoint own = start;
+      start = at;
+      at = at + own;
     }
-  });
-  int64_t x = layerShift ? g_Layer2Offset.x : 0;
-  int64_t y = layerShift ? g_Layer2Offset.y : 0;
-  for (sq5::WidePoint& start : starts) {
-    const sq5::WidePoint own = start;
-    start = {x, y};
-    x += own.x;
-    y += own.y;
   }
+  const auto rescale = [&](size_t i) {
+    CSewing* sewing = sewings[i];
+    ends[i] = sq5::ZoomRunningSums(sewing->steps.data(), sewing->steps.size(), starts[i],
+                                   sewing->displayPoints.data());
+  };
   sq5::RunRescaleTasks(tasks, total, [&](size_t task) {
-    for (size_t i = bounds[task]; i < bounds[task + 1]; ++i) {
-      CSewing* sewing = sewings[i];
-      sq5::ZoomRunningSums(sewing->steps.data(), sewing->steps.size(), starts[i].x,
-                           starts[i].y, sewing->displayPoints.data());
-    }
+    for (size_t i = bounds[task]; i < bounds[task + 1]; ++i) rescale(i);
   });
+  if (guessed) {
+    // The sums taken are proven here: the first element starts at the
+    // origin and each next one at the end of the one before. An element
+    // that started from another sum (its steps or an element before it
+    // changed) is rescaled again from the right one; its own sum is known
+    // from its end.
+    std::vector<size_t> again;
+    std::vector<size_t> againSizes;
+    sq5::WidePoint at = origin;
+    for (size_t i = 0; i < sewings.size(); ++i) {
+      if (!(starts[i] == at)) {
+        ends[i] = at + (ends[i] - starts[i]);
+        starts[i] = at;
+        again.push_back(i);
+        againSizes.push_back(sizes[i]);
+      }
+      at = ends[i];
+    }
+    if (!again.empty()) {
+      const std::vector<size_t> againBounds = sq5::RescaleTaskBounds(againSizes);
+      size_t againTotal = 0;
+      for (size_t size : againSizes) againTotal += size;
+      sq5::RunRescaleTasks(againBounds.size() - 1, againTotal, [&](size_t task) {
+        for (size_t k = againBounds[task]; k < againBounds[task + 1]; ++k) rescale(again[k]);
+      });
+    }
+  }
+  remembered.resize(sewings.size());
+  for (size_t i = 0; i < sewings.size(); ++i) remembered[i] = starts[i] - origin;
   for (CSewing* sewing : sewings)
     if (!sewing->chainHeads.empty()) RestackCommandMarks(sewing);
 }

@@ -16,7 +16,8 @@
 // file whose 1,000 sewn elements have their shapes of 21 vertices, its view
 // 1920x1080 with an element selected, repainted through the widget's own
 // paint (every paint stage, the overlays and the copy of the canvas to the
-// window's surface), and a wheel step over the view with that repaint.
+// window's surface), and a wheel step over the view with that repaint;
+// beside them the wheel step alone and the repaint of the zoomed view alone.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -371,6 +372,41 @@ void BM_WindowWheelStep(benchmark::State& state) {
   state.counters["needle_drops"] = 1000000;
 }
 BENCHMARK(BM_WindowWheelStep)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The wheel step of BM_WindowWheelStep alone (the zoom and the
+// recomputation of every screen point), and the repaint it is followed by
+// alone: the view zoomed once about its middle shows less of the pattern
+// than the fitted view of BM_WindowRepaint.
+void BM_WindowWheelStepAlone(benchmark::State& state) {
+  CVRD42KView* view = ProgramView();
+  QWidget* viewport = view->viewport();
+  const QPointF at(kWidth / 2, kHeight / 2);
+  for (auto _ : state) {
+    QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &wheel);
+    state.PauseTiming();
+    ResetCanvasToClient();
+    RescaleScreenPoints();
+    state.ResumeTiming();
+  }
+  state.counters["needle_drops"] = 1000000;
+}
+BENCHMARK(BM_WindowWheelStepAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_WindowZoomedRepaint(benchmark::State& state) {
+  CVRD42KView* view = ProgramView();
+  QWidget* viewport = view->viewport();
+  const QPointF at(kWidth / 2, kHeight / 2);
+  QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(viewport, &wheel);
+  for (auto _ : state) viewport->repaint();
+  ResetCanvasToClient();
+  RescaleScreenPoints();
+  state.counters["needle_drops"] = 1000000;
+}
+BENCHMARK(BM_WindowZoomedRepaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

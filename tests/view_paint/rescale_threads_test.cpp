@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <limits>
 #include <vector>
 
 #include "app/editor_globals.h"
@@ -76,6 +78,136 @@ TEST(RescaleOnThreads, LargePatternGetsTheRunningSumsOfOneThread) {
     }
   }
   sq5::g_RunTasks = nullptr;
+  g_Layer2Offset = {0, 0};
+}
+
+// The view points of every element summed one after another here.
+std::vector<std::vector<IntPoint>> SummedHere(const CVRD42KDoc& doc, double zoom, int layerShift) {
+  std::vector<std::vector<IntPoint>> expected;
+  int64_t x = layerShift ? g_Layer2Offset.x : 0, y = layerShift ? g_Layer2Offset.y : 0;
+  for (const CSewing* sewing : doc.sewingList) {
+    std::vector<IntPoint>& points = expected.emplace_back();
+    for (const IntPoint& step : sewing->steps) {
+      x += step.x;
+      y += step.y;
+      points.push_back({RoundHalfAway(double(x) * zoom), RoundHalfAway(double(y) * zoom)});
+    }
+  }
+  return expected;
+}
+
+// A rescale after the pattern changed, on one thread and on the threads,
+// gives the points of the pattern as it now is: the sums an earlier rescale
+// of the same document found are no longer those of its elements.
+TEST(RescaleOnThreads, ChangedPatternGetsItsOwnRunningSums) {
+  sq5_test::ResetAllState();
+  g_Layer2Offset = {-3001, 4999};
+  struct Case {
+    const char* change;
+    std::function<void(CVRD42KDoc&)> apply;
+  };
+  const auto element = [](CVRD42KDoc& doc, int index) {
+    POSITION pos = doc.sewingList.GetHeadPosition();
+    for (int i = 0; i < index; ++i) doc.sewingList.GetNext(pos);
+    return doc.sewingList.GetAt(pos);
+  };
+  const Case cases[] = {
+      {"nothing", [](CVRD42KDoc&) {}},
+      {"a step of an early element", [&](CVRD42KDoc& doc) { element(doc, 1)->steps[20000].x += 7; }},
+      {"a step of the last element", [&](CVRD42KDoc& doc) { element(doc, 15)->steps.back().y -= 3; }},
+      {"a drop moved, the element's sum kept",
+       [&](CVRD42KDoc& doc) {
+         std::vector<IntPoint>& steps = element(doc, 4)->steps;
+         steps[100].x += 9;
+         steps[101].x -= 9;
+       }},
+      {"two elements swapped",
+       [](CVRD42KDoc& doc) {
+         CSewing* head = doc.sewingList.RemoveHead();
+         CSewing* next = doc.sewingList.RemoveHead();
+         doc.sewingList.AddHead(head);
+         doc.sewingList.AddHead(next);
+       }},
+      {"steps added to one element, taken from another",
+       [&](CVRD42KDoc& doc) {
+         element(doc, 6)->steps.push_back({40, -40});
+         element(doc, 9)->steps.pop_back();
+       }},
+      {"an element added", [](CVRD42KDoc& doc) {
+         doc.sewingList.AddTail(drawtest::Sewing(kSewNormal, {0, 0}, {{5, 5}, {-200, 30}}));
+       }},
+      {"the first element removed",
+       [](CVRD42KDoc& doc) {
+         CSewing* first = doc.sewingList.RemoveHead();
+         delete first->attribute;
+         delete first;
+       }},
+  };
+  for (auto* run : {static_cast<decltype(sq5::g_RunTasks)>(nullptr), &sq5::RunOnBandThreads}) {
+    sq5::g_RunTasks = run;
+    CVRD42KDoc doc;
+    BuildLargePattern(doc);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.change);
+      c.apply(doc);
+      for (int layerShift : {0, 1}) {
+        g_Zoom = layerShift ? 0.37 : 1.5;
+        RescaleDocumentPoints(&doc, layerShift);
+        EXPECT_TRUE(ViewPoints(doc) == SummedHere(doc, g_Zoom, layerShift))
+            << (run ? "on threads" : "on one thread") << ", layer shift " << layerShift;
+      }
+    }
+  }
+  sq5::g_RunTasks = nullptr;
+  g_Layer2Offset = {0, 0};
+}
+
+// Sums and zooms at the edges of the rounding: halves both sides of zero,
+// sums beyond the int range (the points held at its ends), a zoom that
+// overflows the double range, zoom 0 and an infinite zoom (a sum of 0 gives
+// 0 there).
+TEST(RescaleOnThreads, EdgesOfTheRoundingAsRoundHalfAway) {
+  sq5_test::ResetAllState();
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+  struct Case {
+    const char* name;
+    IntPoint offset;
+    std::vector<std::vector<IntPoint>> elements;
+    double zoom;
+  };
+  const Case cases[] = {
+      {"halves", {0, 0}, {{{1, -1}, {2, -2}, {2, -2}, {-10, 10}}, {{5, -5}, {0, 0}}}, 0.5},
+      {"sums cross the int range upwards",
+       {kMax - 5, kMin + 5},
+       {{{1, -1}, {2, -2}}, {{10, -10}, {kMax, kMin}, {kMax, kMin}}, {{-kMax, kMax}, {3, 3}}},
+       1.0},
+      {"sums beyond the int range zoomed back into it",
+       {kMax, kMin},
+       {{{kMax, kMin}, {kMax, kMin}}, {{1, 1}}},
+       0.25},
+      {"the zoomed value beyond the double range", {1, -1}, {{{0, 0}, {kMax, kMin}}}, 1e308},
+      {"zoom 0", {7, -7}, {{{1, -1}, {kMax, kMin}}}, 0.0},
+      {"an infinite zoom", {0, 0}, {{{0, 0}, {1, -1}, {-1, 1}}}, std::numeric_limits<double>::infinity()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CVRD42KDoc doc;
+    for (const std::vector<IntPoint>& steps : c.elements) {
+      // Only the steps: their sums are beyond what the element's extents hold.
+      CSewing* sewing = NewSewing();
+      sewing->kind = kSewNormal;
+      sewing->steps = steps;
+      doc.sewingList.AddTail(sewing);
+    }
+    g_Layer2Offset = c.offset;
+    g_Zoom = c.zoom;
+    // Twice: the second time from the sums the first found.
+    for (int round = 0; round < 2; ++round) {
+      RescaleDocumentPoints(&doc, 1);
+      EXPECT_TRUE(ViewPoints(doc) == SummedHere(doc, c.zoom, 1)) << "round " << round;
+    }
+  }
   g_Layer2Offset = {0, 0};
 }
 
