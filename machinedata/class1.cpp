@@ -149,6 +149,8 @@ class Class1Writer {
   void Fn(uint8_t code) { out_.Put(kFn, code); }
   bool AbsolutePoint(IntPoint p);
   void Stitch(IntPoint d);
+  // Stitch records of `count` steps, each within the limit, written at once.
+  void Stitches(const IntPoint* steps, int count);
   bool PitchRecord();
   void SpeedRecord();
   void FeedSpeedRecord();
@@ -156,8 +158,19 @@ class Class1Writer {
   bool Group(IntPoint p, uint8_t code);
   // The chain at the element's start, then its output kind, pitch and speed.
   bool BeginElement(const CSewing& e);
-  bool GeometryElement(const CSewing& e);
-  bool StitchElement(const CSewing& e);
+  struct Planned;
+  // The needle points of an element into needles_, from the end of the
+  // element before, checked against the coordinate limit; what the stitch
+  // pass needs of them into `plan`.
+  bool SumNeedles(const CSewing& e, Planned* plan);
+  // The pieces of the element for its output kind, from needles_, with the
+  // needle point each ends at.
+  void PlanPieces(const CSewing& e, Planned* plan);
+  bool GeometryElement(const CSewing& e, Planned* plan);
+  // `planned`: what the geometry pass made of the element; null where there
+  // is no geometry section (the ROM types).
+  bool StitchElement(const CSewing& e, const Planned* planned);
+  bool StitchPiece(const CSewing& e, const ElementPiece& piece, bool shortSteps);
   void RunHeader(const CSewing& e);
   bool WriteFeed(IntPoint to, int pitchUnits);
   bool Prologue();
@@ -179,28 +192,24 @@ class Class1Writer {
   int firstFeed_ = 1;
   ElementOutput output_{};
   IntPoint prevEnd_{};
+  // The needle points of the element being written (one buffer for all).
   std::vector<IntPoint> needles_;
   std::vector<IntPoint> steps_;
-  // What the geometry pass made of each element, in list order, for the
-  // stitch pass: the same needle points and pieces, not made again.
+  // What the geometry pass made of an element, for the stitch pass: its
+  // pieces and the few needle points the stitch pass goes to. The stitch
+  // records themselves come straight from the element's steps, which are
+  // the differences of its needle points (the points were checked to lie
+  // within the coordinate limit, so no sum left the int range).
   struct Planned {
-    std::vector<IntPoint> needles;
-    int kind = -1;  // the output kind the pieces were planned for
+    bool empty = true;         // the element has no needle point
+    bool shortSteps = false;   // no step after the first beyond the limit
+    int kind = -1;             // the output kind the pieces were planned for
+    IntPoint first{}, last{};  // its first and last needle points
     std::vector<ElementPiece> pieces;
+    std::vector<IntPoint> ends;  // the needle point at each piece's end
   };
   std::vector<Planned> planned_;
-  Planned* reuse_ = nullptr;  // the stitch pass's element, when planned
-  std::vector<ElementPiece> pieces_;
-  // The pieces of the current element for its output kind: those the
-  // geometry pass planned when they were for the same kind.
-  const std::vector<ElementPiece>& Pieces(const CSewing& e);
 };
-
-const std::vector<ElementPiece>& Class1Writer::Pieces(const CSewing& e) {
-  if (reuse_ != nullptr && reuse_->kind == output_.kind) return reuse_->pieces;
-  pieces_ = PlanElementPieces(e, needles_, ShapeOrigin(e), output_.kind, type_ == 15);
-  return pieces_;
-}
 
 bool Class1Writer::AbsolutePoint(IntPoint p) {
   const int t = type_;
@@ -246,6 +255,24 @@ uint8_t SignMagnitude(int v) {
 void Class1Writer::Stitch(IntPoint d) {
   const int scale = Doubled(type_) ? 2 : 1;
   out_.Put(SignMagnitude(d.x * scale), SignMagnitude(d.y * scale));
+}
+
+void Class1Writer::Stitches(const IntPoint* steps, int count) {
+  if (count <= 0) return;
+  char* at = out_.Room(2 * static_cast<size_t>(count));
+  // Sign and magnitude without a branch: every value lies within 127.
+  auto code = [](int v) { return static_cast<char>((v < 0 ? 0x80 : 0) | (v < 0 ? -v : v)); };
+  if (Doubled(type_)) {
+    for (int i = 0; i < count; ++i) {
+      at[2 * i] = code(steps[i].x * 2);
+      at[2 * i + 1] = code(steps[i].y * 2);
+    }
+  } else {
+    for (int i = 0; i < count; ++i) {
+      at[2 * i] = code(steps[i].x);
+      at[2 * i + 1] = code(steps[i].y);
+    }
+  }
 }
 
 bool Class1Writer::PitchRecord() {
@@ -357,14 +384,32 @@ bool Class1Writer::BeginElement(const CSewing& e) {
   return true;
 }
 
-bool Class1Writer::GeometryElement(const CSewing& e) {
-  ConversionState& st = g_ConversionState;
-  AbsoluteNeedlePoints(e, prevEnd_, &needles_);
+bool Class1Writer::SumNeedles(const CSewing& e, Planned* plan) {
+  const NeedleSums sums = SumNeedlePoints(e, prevEnd_, &needles_);
   if (needles_.empty()) return true;
-  if (!NeedlesWithinCoordinateLimit(needles_)) {
+  if (!sums.withinLimit) {
     g_DataErrorCode = kMdCoordinateLimit;
     return false;
   }
+  plan->empty = false;
+  plan->shortSteps = sums.largestStep <= limit_;
+  plan->first = needles_.front();
+  plan->last = needles_.back();
+  return true;
+}
+
+void Class1Writer::PlanPieces(const CSewing& e, Planned* plan) {
+  plan->kind = output_.kind;
+  plan->pieces = PlanElementPieces(e, needles_, ShapeOrigin(e), output_.kind, type_ == 15);
+  plan->ends.clear();
+  plan->ends.reserve(plan->pieces.size());
+  for (const ElementPiece& piece : plan->pieces) plan->ends.push_back(needles_[piece.to]);
+}
+
+bool Class1Writer::GeometryElement(const CSewing& e, Planned* plan) {
+  ConversionState& st = g_ConversionState;
+  if (!SumNeedles(e, plan)) return false;
+  if (plan->empty) return true;
   const IntPoint start = needles_[0];
   if (start != g_ConvPos) {
     st.feedSpeedCode = doc_.header.feedSpeedDefault != 0 ? doc_.header.feedSpeedDefault : 255;
@@ -372,8 +417,9 @@ bool Class1Writer::GeometryElement(const CSewing& e) {
     g_ConvPos = start;
   }
   if (!BeginElement(e)) return false;
+  PlanPieces(e, plan);
   const uint8_t pointCode = IsFlaggedPoint(e) ? kPointFlagged : kPoint;
-  for (const ElementPiece& piece : Pieces(e)) {
+  for (const ElementPiece& piece : plan->pieces) {
     switch (piece.kind) {
       case 1:
         if (!Group(needles_[piece.to], kLine)) return false;
@@ -401,16 +447,27 @@ bool Class1Writer::GeometryElement(const CSewing& e) {
         if (!Group(needles_[piece.to], kFeed)) return false;
         break;
       default: {
-        steps_.clear();
         if (!Fits(std::max(0, piece.to - piece.from))) return false;
+        if (plan->shortSteps) {
+          // One step per needle: each group ends on a needle point.
+          const RecordGroups groups = GroupsOf(piece.to - piece.from);
+          int at = piece.from;
+          for (int g = 0; g < groups.count; ++g) {
+            at += groups.SizeOf(g);
+            if (!Group(needles_[at], pointCode)) return false;
+          }
+          break;
+        }
+        steps_.clear();
         if (!AppendShortSteps(needles_, piece.from, piece.to, limit_, &steps_)) {
           if (!Fits(CountSplitSteps(needles_, piece.from, piece.to, limit_))) return false;
           AppendSplitSteps(needles_, piece.from, piece.to, limit_, &steps_);
         }
         IntPoint at = needles_[piece.from];
         size_t next = 0;
-        for (int size : SplitIntoGroups(static_cast<int>(steps_.size()))) {
-          for (int i = 0; i < size; ++i, ++next)
+        const RecordGroups groups = GroupsOf(static_cast<int>(steps_.size()));
+        for (int g = 0; g < groups.count; ++g) {
+          for (int i = groups.SizeOf(g); i > 0; --i, ++next)
             at = IntPoint{at.x + steps_[next].x, at.y + steps_[next].y};
           if (!Group(at, pointCode)) return false;
         }
@@ -453,55 +510,79 @@ bool Class1Writer::WriteFeed(IntPoint to, int pitchUnits) {
   return true;
 }
 
-bool Class1Writer::StitchElement(const CSewing& e) {
+bool Class1Writer::StitchElement(const CSewing& e, const Planned* planned) {
   ConversionState& st = g_ConversionState;
-  if (reuse_ != nullptr) {
-    // The geometry pass's points, from the same end of the element before;
-    // it checked them against the limit.
-    needles_.swap(reuse_->needles);
-    if (needles_.empty()) return true;
-  } else {
-    AbsoluteNeedlePoints(e, prevEnd_, &needles_);
-    if (needles_.empty()) return true;
-    if (!NeedlesWithinCoordinateLimit(needles_)) {
-      g_DataErrorCode = kMdCoordinateLimit;
-      return false;
-    }
+  Planned here;
+  const bool summed = planned == nullptr;
+  if (summed) {
+    if (!SumNeedles(e, &here)) return false;
+    planned = &here;
   }
+  if (planned->empty) return true;
   if (!CheckExtentFitsModelArea(e, model_, &askArea_)) return false;
-  const IntPoint start = needles_[0];
+  const IntPoint start = planned->first;
   if (start != g_ConvPos) {
     st.feedSpeedCode = doc_.header.feedSpeedDefault != 0 ? doc_.header.feedSpeedDefault : 255;
     if (!WriteFeed(start, FeedPitchUnits(doc_.header.pitchFeed))) return false;
   }
   if (!BeginElement(e)) return false;
-  for (const ElementPiece& piece : Pieces(e)) {
+  const bool shortSteps = planned->shortSteps;
+  // A piece with a step beyond the limit is split from the needle points,
+  // summed again from the same end of the element before.
+  if (!summed && (planned->kind != output_.kind || !shortSteps)) {
+    AbsoluteNeedlePoints(e, prevEnd_, &needles_);
+    if (planned->kind != output_.kind) {
+      here.empty = false;
+      here.shortSteps = shortSteps;
+      here.first = planned->first;
+      here.last = planned->last;
+      planned = &here;
+    }
+  }
+  if (planned == &here) PlanPieces(e, &here);
+  for (size_t k = 0; k < planned->pieces.size(); ++k) {
+    const ElementPiece& piece = planned->pieces[k];
     if (piece.kind == 6) {
       st.feedSpeedCode = output_.feedSpeed;
-      if (!WriteFeed(needles_[piece.to], FeedPitchUnits(output_.pitch))) return false;
+      if (!WriteFeed(planned->ends[k], FeedPitchUnits(output_.pitch))) return false;
     } else {
-      steps_.clear();
-      // Each step is one record at least: a piece whose steps are all short
-      // is checked by its needle count, without counting its steps first.
-      if (!Fits(std::max(0, piece.to - piece.from))) return false;
-      if (!AppendShortSteps(needles_, piece.from, piece.to, limit_, &steps_)) {
-        if (!Fits(CountSplitSteps(needles_, piece.from, piece.to, limit_))) return false;
-        AppendSplitSteps(needles_, piece.from, piece.to, limit_, &steps_);
-      }
-      const std::vector<int> groups = piece.kind == 4
-                                          ? SplitIntoGroups(static_cast<int>(steps_.size()))
-                                          : std::vector<int>{static_cast<int>(steps_.size())};
-      size_t next = 0;
-      for (int size : groups) {
-        RunHeader(e);
-        for (int i = 0; i < size; ++i) Stitch(steps_[next++]);
-      }
-      g_ConvPos = needles_[piece.to];
+      if (!StitchPiece(e, piece, shortSteps)) return false;
+      g_ConvPos = planned->ends[k];
     }
     if (piece.chainAfter >= 0 && !Chain(e.chainHeads[piece.chainAfter])) return false;
   }
-  g_ConvPos = needles_.back();
-  prevEnd_ = needles_.back();
+  g_ConvPos = planned->last;
+  prevEnd_ = planned->last;
+  return true;
+}
+
+bool Class1Writer::StitchPiece(const CSewing& e, const ElementPiece& piece, bool shortSteps) {
+  // Each step is one record at least: a piece whose steps are all short
+  // is checked by its needle count, without counting its steps first.
+  const int count = std::max(0, piece.to - piece.from);
+  if (!Fits(count)) return false;
+  const IntPoint* steps = e.steps.data() + piece.from + 1;
+  if (!shortSteps) {
+    steps_.clear();
+    if (!AppendShortSteps(needles_, piece.from, piece.to, limit_, &steps_)) {
+      if (!Fits(CountSplitSteps(needles_, piece.from, piece.to, limit_))) return false;
+      AppendSplitSteps(needles_, piece.from, piece.to, limit_, &steps_);
+    }
+    steps = steps_.data();
+  }
+  const int records = shortSteps ? count : static_cast<int>(steps_.size());
+  if (piece.kind != 4) {
+    RunHeader(e);
+    Stitches(steps, records);
+    return true;
+  }
+  const RecordGroups groups = GroupsOf(records);
+  for (int g = 0; g < groups.count; ++g) {
+    const int size = groups.SizeOf(g);
+    RunHeader(e);
+    Stitches(steps, size);
+    steps += size;
+  }
   return true;
 }
 
@@ -557,18 +638,10 @@ int Class1Writer::Write() {
   if (!rom) {
     if (!Chain(doc_.header.docCommandHead)) return 0;
     prevEnd_ = IntPoint{0, 0};
-    planned_.reserve(static_cast<size_t>(doc_.sewingList.GetCount()));
-    for (const CSewing* s : doc_.sewingList) {
-      pieces_.clear();
-      output_.kind = -1;
-      if (!GeometryElement(*s)) return 0;
-      Planned& p = planned_.emplace_back();
-      p.needles.swap(needles_);
-      if (!p.needles.empty()) {
-        p.kind = output_.kind;
-        p.pieces.swap(pieces_);
-      }
-    }
+    planned_.resize(static_cast<size_t>(doc_.sewingList.GetCount()));
+    size_t index = 0;
+    for (const CSewing* s : doc_.sewingList)
+      if (!GeometryElement(*s, &planned_[index++])) return 0;
   }
   Fn(kSectionMark);
   if (type_ == 15) Fn(0x00);
@@ -578,11 +651,10 @@ int Class1Writer::Write() {
   prevEnd_ = IntPoint{0, 0};
   size_t index = 0;
   for (const CSewing* s : doc_.sewingList) {
-    reuse_ = index < planned_.size() ? &planned_[index] : nullptr;
+    const Planned* planned = index < planned_.size() ? &planned_[index] : nullptr;
     ++index;
-    if (!StitchElement(*s)) return 0;
+    if (!StitchElement(*s, planned)) return 0;
   }
-  reuse_ = nullptr;
   Fn(kEnd);
   if (type_ == 15) Fn(0x00);
   return 1;

@@ -61,10 +61,29 @@ std::vector<int> CutPoints(const CSewing& e, int from, int to, const IndexSet& e
   return cuts;
 }
 
-bool HasNegative(const CSewing& e, int from, int to) {
-  for (int i = from + 1; i <= to && i < static_cast<int>(e.pointCodes.size()); ++i)
-    if (e.pointCodes[i] < 0) return true;
-  return false;
+// The needle indexes after the first whose code marks a vertex, and those
+// whose code is negative (a run that no longer follows the shape), found in
+// one scan of the codes.
+struct CodeMarks {
+  IndexSet vertices;
+  IndexSet negatives;
+};
+
+CodeMarks MarkCodes(const CSewing& e, int n) {
+  CodeMarks marks;
+  const int32_t* codes = e.pointCodes.data();
+  const int end = std::min(n, static_cast<int>(e.pointCodes.size()));
+  for (int i = 1; i < end; ++i) {
+    if (IsVertexCode(codes[i])) marks.vertices.push_back(i);
+    else if (codes[i] < 0) marks.negatives.push_back(i);
+  }
+  return marks;
+}
+
+// Whether a needle in (from, to] has a negative code.
+bool HasNegative(const CodeMarks& marks, int from, int to) {
+  const auto next = std::upper_bound(marks.negatives.begin(), marks.negatives.end(), from);
+  return next != marks.negatives.end() && *next <= to;
 }
 
 // An arc over needles [from, to] whose middle is halfway by count.
@@ -93,10 +112,10 @@ void PlanStitches(const CSewing& e, int from, int to, std::vector<ElementPiece>*
 
 // Straight runs from vertex to vertex; a run that no longer follows the
 // shape (a negative code) becomes point groups.
-void PlanLines(const CSewing& e, int from, int to, const IndexSet& vertices,
+void PlanLines(const CSewing& e, int from, int to, const CodeMarks& marks,
                std::vector<ElementPiece>* out) {
-  for (int cut : CutPoints(e, from, to, vertices)) {
-    if (HasNegative(e, from, cut)) AddStitchPieces(e, from, cut, out);
+  for (int cut : CutPoints(e, from, to, marks.vertices)) {
+    if (HasNegative(marks, from, cut)) AddStitchPieces(e, from, cut, out);
     else AddPiece(e, 1, from, cut, out);
     from = cut;
   }
@@ -121,14 +140,15 @@ void PlanSpline(const CSewing& e, int from, int to, const IndexSet& vertices,
 // the k-th arc. An arc that reaches its end uncut keeps its shape's middle
 // point; a piece cut by a command gets the needle point halfway.
 void PlanArcs(const CSewing& e, const std::vector<IntPoint>& P, const std::vector<IntPoint>& S,
-              size_t firstArc, int from, int to, const IndexSet& vertices,
+              size_t firstArc, int from, int to, const CodeMarks& marks,
               std::vector<ElementPiece>* out) {
+  const IndexSet& vertices = marks.vertices;
   size_t arcIndex = 0;
   for (int cut : CutPoints(e, from, to, vertices)) {
     const bool startsAtVertex = from == 0 || Contains(vertices, from);
     const bool endsAtVertex = Contains(vertices, cut) || cut == to;
     const size_t middle = firstArc + 2 * arcIndex + 1;
-    if (HasNegative(e, from, cut)) {
+    if (HasNegative(marks, from, cut)) {
       AddStitchPieces(e, from, cut, out);
     } else if (startsAtVertex && endsAtVertex && middle < S.size()) {
       AddPiece(e, 3, from, cut, out).middle = S[middle];
@@ -144,7 +164,7 @@ void PlanArcs(const CSewing& e, const std::vector<IntPoint>& P, const std::vecto
 // the rule of its kind; from a segment whose runs are not numbered as its
 // kind says, the rest of the element is written as point groups.
 void PlanCompound(const CSewing& e, const std::vector<IntPoint>& P,
-                  const std::vector<IntPoint>& S, const IndexSet& vertices,
+                  const std::vector<IntPoint>& S, const CodeMarks& marks,
                   bool splineGroups, std::vector<ElementPiece>* out) {
   const int n = static_cast<int>(P.size());
   int next = 1;
@@ -162,10 +182,10 @@ void PlanCompound(const CSewing& e, const std::vector<IntPoint>& P,
       return;
     }
     if (to > from) {
-      if (kind == kSegmentPolyline) PlanLines(e, from, to, vertices, out);
+      if (kind == kSegmentPolyline) PlanLines(e, from, to, marks, out);
       else if (kind == kSegmentArc)
-        PlanArcs(e, P, S, static_cast<size_t>(firstShape - 1), from, to, vertices, out);
-      else if (splineGroups) PlanSpline(e, from, to, vertices, out);
+        PlanArcs(e, P, S, static_cast<size_t>(firstShape - 1), from, to, marks, out);
+      else if (splineGroups) PlanSpline(e, from, to, marks.vertices, out);
       else PlanStitches(e, from, to, out);
     }
     if (to >= n - 1) return;
@@ -231,16 +251,14 @@ std::vector<ElementPiece> PlanPieces(const CSewing& e, const std::vector<IntPoin
     return out;
   }
 
-  IndexSet vertices;
-  for (int i = 1; i < n; ++i)
-    if (IsVertexCode(e.pointCodes[i])) vertices.push_back(i);
+  const CodeMarks marks = MarkCodes(e, n);
 
   if (kind == 1) {
-    PlanLines(e, 0, n - 1, vertices, &out);
+    PlanLines(e, 0, n - 1, marks, &out);
     return out;
   }
   if (kind == 5) {
-    PlanSpline(e, 0, n - 1, vertices, &out);
+    PlanSpline(e, 0, n - 1, marks.vertices, &out);
     return out;
   }
 
@@ -256,7 +274,7 @@ std::vector<ElementPiece> PlanPieces(const CSewing& e, const std::vector<IntPoin
   }
 
   if (kind == 7) {
-    PlanCompound(e, P, S, vertices, splineGroups, &out);
+    PlanCompound(e, P, S, marks, splineGroups, &out);
     return out;
   }
 
@@ -290,7 +308,7 @@ std::vector<ElementPiece> PlanPieces(const CSewing& e, const std::vector<IntPoin
 
   // Arcs (and circles with a command inside, cut only at their commands).
   if (kind == 3) {
-    PlanArcs(e, P, S, 0, 0, n - 1, vertices, &out);
+    PlanArcs(e, P, S, 0, 0, n - 1, marks, &out);
   } else {
     int from = 0;
     for (int cut : CutPoints(e, 0, n - 1, {})) {
@@ -311,6 +329,48 @@ bool NeedlesWithinCoordinateLimit(const std::vector<IntPoint>& needles) {
     high = std::max(high, std::max(p.x, p.y));
   }
   return low >= -kCoordLimit && high <= kCoordLimit;
+}
+
+NeedleSums SumNeedlePoints(const CSewing& e, IntPoint from, std::vector<IntPoint>* out) {
+  NeedleSums sums;
+  const size_t n = e.steps.size();
+  out->resize(n);
+  if (n == 0) return sums;
+  const IntPoint* step = e.steps.data();
+  IntPoint* point = out->data();
+  // Summed wide as AbsoluteNeedlePoints sums them; the extremes of the sums
+  // and of the steps after the first taken without a branch per point.
+  int64_t x = int64_t{from.x} + step[0].x, y = int64_t{from.y} + step[0].y;
+  int64_t low = std::min<int64_t>(0, std::min(x, y)), high = std::max<int64_t>(0, std::max(x, y));
+  int64_t largest = 0;
+  point[0] = IntPoint{static_cast<int32_t>(x), static_cast<int32_t>(y)};
+  for (size_t i = 1; i < n; ++i) {
+    const int64_t dx = step[i].x, dy = step[i].y;
+    x += dx;
+    y += dy;
+    low = std::min(low, std::min(x, y));
+    high = std::max(high, std::max(x, y));
+    largest = std::max(largest, std::max(std::max(dx, -dx), std::max(dy, -dy)));
+    point[i] = IntPoint{static_cast<int32_t>(x), static_cast<int32_t>(y)};
+  }
+  if (low >= INT32_MIN && high <= INT32_MAX) {
+    sums.withinLimit = low >= -kCoordLimit && high <= kCoordLimit;
+    sums.largestStep = largest;
+    return sums;
+  }
+  // A sum left the int range: the points held at it, as AbsoluteNeedlePoints
+  // holds them (such an element lies beyond the coordinate limit).
+  AbsoluteNeedlePoints(e, from, out);
+  point = out->data();
+  sums.withinLimit = NeedlesWithinCoordinateLimit(*out);
+  largest = 0;
+  for (size_t i = 1; i < n; ++i) {
+    const int64_t dx = int64_t{point[i].x} - point[i - 1].x;
+    const int64_t dy = int64_t{point[i].y} - point[i - 1].y;
+    largest = std::max(largest, std::max(std::max(dx, -dx), std::max(dy, -dy)));
+  }
+  sums.largestStep = largest;
+  return sums;
 }
 
 int64_t CountMoveSteps(IntPoint a, IntPoint b, int pitch, int limit) {
@@ -380,17 +440,23 @@ bool AppendShortSteps(const std::vector<IntPoint>& P, int from, int to, int limi
   return false;
 }
 
-std::vector<int> SplitIntoGroups(int records) {
-  std::vector<int> groups;
+RecordGroups GroupsOf(int records) {
+  RecordGroups groups;
   if (records <= 0) return groups;
   int f = 1;
   while ((records + f - 1) / f > 127) f *= 2;
-  const int g = records / f;
-  const int extra = records - f * g;
-  for (int i = 0; i < f; ++i) {
-    const int size = g + (i < extra ? 1 : 0);
-    if (size > 0) groups.push_back(size);
-  }
+  groups.size = records / f;
+  groups.larger = records - f * groups.size;
+  // A group of 0 records is left out; they are the last ones.
+  groups.count = groups.size > 0 ? f : groups.larger;
+  return groups;
+}
+
+std::vector<int> SplitIntoGroups(int records) {
+  const RecordGroups g = GroupsOf(records);
+  std::vector<int> groups;
+  groups.reserve(static_cast<size_t>(g.count));
+  for (int i = 0; i < g.count; ++i) groups.push_back(g.SizeOf(i));
   return groups;
 }
 
