@@ -3,7 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "machinedata/command_rules.h"
 #include "machinedata/conversion_state.h"
@@ -151,6 +157,8 @@ class Class1Writer {
   void Stitch(IntPoint d);
   // Stitch records of `count` steps, each within the limit, written at once.
   void Stitches(const IntPoint* steps, int count);
+  // The same records made before (2 bytes a step).
+  void CodedStitches(const char* codes, int count);
   bool PitchRecord();
   void SpeedRecord();
   void FeedSpeedRecord();
@@ -170,7 +178,7 @@ class Class1Writer {
   // `planned`: what the geometry pass made of the element; null where there
   // is no geometry section (the ROM types).
   bool StitchElement(const CSewing& e, const Planned* planned);
-  bool StitchPiece(const CSewing& e, const ElementPiece& piece, bool shortSteps);
+  bool StitchPiece(const CSewing& e, const ElementPiece& piece, const Planned& plan);
   void RunHeader(const CSewing& e);
   bool WriteFeed(IntPoint to, int pitchUnits);
   bool Prologue();
@@ -196,10 +204,11 @@ class Class1Writer {
   std::vector<IntPoint> needles_;
   std::vector<IntPoint> steps_;
   // What the geometry pass made of an element, for the stitch pass: its
-  // pieces and the few needle points the stitch pass goes to. The stitch
-  // records themselves come straight from the element's steps, which are
-  // the differences of its needle points (the points were checked to lie
-  // within the coordinate limit, so no sum left the int range).
+  // pieces, the few needle points the stitch pass goes to and the stitch
+  // records of its steps. The records are made from the element's steps,
+  // which are the differences of its needle points (the points were
+  // checked to lie within the coordinate limit, so no sum left the int
+  // range).
   struct Planned {
     bool empty = true;         // the element has no needle point
     bool shortSteps = false;   // no step after the first beyond the limit
@@ -207,8 +216,16 @@ class Class1Writer {
     IntPoint first{}, last{};  // its first and last needle points
     std::vector<ElementPiece> pieces;
     std::vector<IntPoint> ends;  // the needle point at each piece's end
+    // The records of steps 1 to the last (step k at 2 (k - 1)) when all are
+    // within the limit; null when they are made in the stitch pass.
+    const char* codes = nullptr;
   };
   std::vector<Planned> planned_;
+  // The records the geometry pass made, of all elements in turn: the stitch
+  // pass copies them from this block (a quarter of the steps' size)
+  // instead of reading the steps again.
+  std::unique_ptr<char[]> codes_;
+  size_t codesSize_ = 0, codesUsed_ = 0;
 };
 
 bool Class1Writer::AbsolutePoint(IntPoint p) {
@@ -257,22 +274,40 @@ void Class1Writer::Stitch(IntPoint d) {
   out_.Put(SignMagnitude(d.x * scale), SignMagnitude(d.y * scale));
 }
 
+// The stitch records of `count` steps within the limit, doubled (shift 1)
+// for the types whose records count half units.
+void EncodeSteps(const IntPoint* steps, int count, int shift, char* at) {
+  int i = 0;
+#if defined(__SSE2__)
+  // Eight steps at a time: sign and magnitude of each value (within 127),
+  // packed into sixteen bytes.
+  const __m128i signBit = _mm_set1_epi32(0x80);
+  auto codes = [&](const IntPoint* p) {
+    const __m128i v = _mm_slli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), shift);
+    const __m128i negative = _mm_srai_epi32(v, 31);
+    const __m128i magnitude = _mm_sub_epi32(_mm_xor_si128(v, negative), negative);
+    return _mm_or_si128(magnitude, _mm_and_si128(negative, signBit));
+  };
+  for (; i + 8 <= count; i += 8) {
+    const __m128i low = _mm_packs_epi32(codes(steps + i), codes(steps + i + 2));
+    const __m128i high = _mm_packs_epi32(codes(steps + i + 4), codes(steps + i + 6));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 2 * i), _mm_packus_epi16(low, high));
+  }
+#endif
+  for (; i < count; ++i) {
+    at[2 * i] = static_cast<char>(SignMagnitude(steps[i].x << shift));
+    at[2 * i + 1] = static_cast<char>(SignMagnitude(steps[i].y << shift));
+  }
+}
+
 void Class1Writer::Stitches(const IntPoint* steps, int count) {
   if (count <= 0) return;
-  char* at = out_.Room(2 * static_cast<size_t>(count));
-  // Sign and magnitude without a branch: every value lies within 127.
-  auto code = [](int v) { return static_cast<char>((v < 0 ? 0x80 : 0) | (v < 0 ? -v : v)); };
-  if (Doubled(type_)) {
-    for (int i = 0; i < count; ++i) {
-      at[2 * i] = code(steps[i].x * 2);
-      at[2 * i + 1] = code(steps[i].y * 2);
-    }
-  } else {
-    for (int i = 0; i < count; ++i) {
-      at[2 * i] = code(steps[i].x);
-      at[2 * i + 1] = code(steps[i].y);
-    }
-  }
+  EncodeSteps(steps, count, Doubled(type_) ? 1 : 0, out_.Room(2 * static_cast<size_t>(count)));
+}
+
+void Class1Writer::CodedStitches(const char* codes, int count) {
+  if (count <= 0) return;
+  std::memcpy(out_.Room(2 * static_cast<size_t>(count)), codes, 2 * static_cast<size_t>(count));
 }
 
 bool Class1Writer::PitchRecord() {
@@ -385,14 +420,14 @@ bool Class1Writer::BeginElement(const CSewing& e) {
 }
 
 bool Class1Writer::SumNeedles(const CSewing& e, Planned* plan) {
-  const NeedleSums sums = SumNeedlePoints(e, prevEnd_, &needles_);
+  const NeedleSums sums = SumNeedlePoints(e, prevEnd_, limit_, &needles_);
   if (needles_.empty()) return true;
   if (!sums.withinLimit) {
     g_DataErrorCode = kMdCoordinateLimit;
     return false;
   }
   plan->empty = false;
-  plan->shortSteps = sums.largestStep <= limit_;
+  plan->shortSteps = sums.shortSteps;
   plan->first = needles_.front();
   plan->last = needles_.back();
   return true;
@@ -418,6 +453,13 @@ bool Class1Writer::GeometryElement(const CSewing& e, Planned* plan) {
   }
   if (!BeginElement(e)) return false;
   PlanPieces(e, plan);
+  const size_t n = needles_.size();
+  if (plan->shortSteps && output_.kind != 6 && n >= 2 && codesSize_ - codesUsed_ >= 2 * (n - 1)) {
+    char* codes = codes_.get() + codesUsed_;
+    EncodeSteps(e.steps.data() + 1, static_cast<int>(n - 1), Doubled(type_) ? 1 : 0, codes);
+    codesUsed_ += 2 * (n - 1);
+    plan->codes = codes;
+  }
   const uint8_t pointCode = IsFlaggedPoint(e) ? kPointFlagged : kPoint;
   for (const ElementPiece& piece : plan->pieces) {
     switch (piece.kind) {
@@ -536,6 +578,7 @@ bool Class1Writer::StitchElement(const CSewing& e, const Planned* planned) {
       here.shortSteps = shortSteps;
       here.first = planned->first;
       here.last = planned->last;
+      here.codes = planned->codes;
       planned = &here;
     }
   }
@@ -546,7 +589,7 @@ bool Class1Writer::StitchElement(const CSewing& e, const Planned* planned) {
       st.feedSpeedCode = output_.feedSpeed;
       if (!WriteFeed(planned->ends[k], FeedPitchUnits(output_.pitch))) return false;
     } else {
-      if (!StitchPiece(e, piece, shortSteps)) return false;
+      if (!StitchPiece(e, piece, *planned)) return false;
       g_ConvPos = planned->ends[k];
     }
     if (piece.chainAfter >= 0 && !Chain(e.chainHeads[piece.chainAfter])) return false;
@@ -556,32 +599,40 @@ bool Class1Writer::StitchElement(const CSewing& e, const Planned* planned) {
   return true;
 }
 
-bool Class1Writer::StitchPiece(const CSewing& e, const ElementPiece& piece, bool shortSteps) {
+bool Class1Writer::StitchPiece(const CSewing& e, const ElementPiece& piece, const Planned& plan) {
   // Each step is one record at least: a piece whose steps are all short
   // is checked by its needle count, without counting its steps first.
   const int count = std::max(0, piece.to - piece.from);
   if (!Fits(count)) return false;
-  const IntPoint* steps = e.steps.data() + piece.from + 1;
-  if (!shortSteps) {
+  // The records of `size` steps from step `first` on: the ones the
+  // geometry pass made, else made from the steps here.
+  const IntPoint* split = nullptr;
+  auto run = [&](int first, int size) {
+    RunHeader(e);
+    if (split != nullptr) Stitches(split + (first - piece.from - 1), size);
+    else if (plan.codes != nullptr) CodedStitches(plan.codes + 2 * (first - 1), size);
+    else Stitches(e.steps.data() + first, size);
+  };
+  int records = count;
+  if (!plan.shortSteps) {
     steps_.clear();
     if (!AppendShortSteps(needles_, piece.from, piece.to, limit_, &steps_)) {
       if (!Fits(CountSplitSteps(needles_, piece.from, piece.to, limit_))) return false;
       AppendSplitSteps(needles_, piece.from, piece.to, limit_, &steps_);
     }
-    steps = steps_.data();
+    split = steps_.data();
+    records = static_cast<int>(steps_.size());
   }
-  const int records = shortSteps ? count : static_cast<int>(steps_.size());
   if (piece.kind != 4) {
-    RunHeader(e);
-    Stitches(steps, records);
+    run(piece.from + 1, records);
     return true;
   }
   const RecordGroups groups = GroupsOf(records);
+  int first = piece.from + 1;
   for (int g = 0; g < groups.count; ++g) {
     const int size = groups.SizeOf(g);
-    RunHeader(e);
-    Stitches(steps, size);
-    steps += size;
+    run(first, size);
+    first += size;
   }
   return true;
 }
@@ -639,6 +690,9 @@ int Class1Writer::Write() {
     if (!Chain(doc_.header.docCommandHead)) return 0;
     prevEnd_ = IntPoint{0, 0};
     planned_.resize(static_cast<size_t>(doc_.sewingList.GetCount()));
+    for (const CSewing* s : doc_.sewingList)
+      if (s->steps.size() > 1) codesSize_ += 2 * (s->steps.size() - 1);
+    codes_.reset(new char[codesSize_]);
     size_t index = 0;
     for (const CSewing* s : doc_.sewingList)
       if (!GeometryElement(*s, &planned_[index++])) return 0;

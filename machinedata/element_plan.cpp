@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "app/model_table.h"
 #include "machinedata/conversion_state.h"
 #include "machinedata/point_codes.h"
@@ -73,10 +77,24 @@ CodeMarks MarkCodes(const CSewing& e, int n) {
   CodeMarks marks;
   const int32_t* codes = e.pointCodes.data();
   const int end = std::min(n, static_cast<int>(e.pointCodes.size()));
-  for (int i = 1; i < end; ++i) {
+  auto mark = [&](int i) {
     if (IsVertexCode(codes[i])) marks.vertices.push_back(i);
     else if (codes[i] < 0) marks.negatives.push_back(i);
+  };
+  int i = 1;
+#if defined(__SSE2__)
+  // Four codes at a time; only a group with a mark is looked at one by one.
+  const __m128i zero = _mm_setzero_si128(), vertex = _mm_set1_epi32(10000);
+  for (; i + 4 <= end; i += 4) {
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + i));
+    const __m128i marked = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi32(c, zero),
+                                                     _mm_cmpeq_epi32(c, vertex)),
+                                        _mm_cmplt_epi32(c, zero));
+    if (_mm_movemask_epi8(marked) == 0) continue;
+    for (int k = i; k < i + 4; ++k) mark(k);
   }
+#endif
+  for (; i < end; ++i) mark(i);
   return marks;
 }
 
@@ -331,45 +349,82 @@ bool NeedlesWithinCoordinateLimit(const std::vector<IntPoint>& needles) {
   return low >= -kCoordLimit && high <= kCoordLimit;
 }
 
-NeedleSums SumNeedlePoints(const CSewing& e, IntPoint from, std::vector<IntPoint>* out) {
+namespace {
+
+bool WithinCoordinateLimit(int64_t v) { return v >= -kCoordLimit && v <= kCoordLimit; }
+
+// The sums as AbsoluteNeedlePoints makes them where one leaves the int
+// range, and what is checked of them.
+NeedleSums SumNeedlePointsWide(const CSewing& e, IntPoint from, int limit,
+                               std::vector<IntPoint>* out) {
   NeedleSums sums;
-  const size_t n = e.steps.size();
-  out->resize(n);
-  if (n == 0) return sums;
-  const IntPoint* step = e.steps.data();
-  IntPoint* point = out->data();
-  // Summed wide as AbsoluteNeedlePoints sums them; the extremes of the sums
-  // and of the steps after the first taken without a branch per point.
-  int64_t x = int64_t{from.x} + step[0].x, y = int64_t{from.y} + step[0].y;
-  int64_t low = std::min<int64_t>(0, std::min(x, y)), high = std::max<int64_t>(0, std::max(x, y));
-  int64_t largest = 0;
-  point[0] = IntPoint{static_cast<int32_t>(x), static_cast<int32_t>(y)};
-  for (size_t i = 1; i < n; ++i) {
-    const int64_t dx = step[i].x, dy = step[i].y;
-    x += dx;
-    y += dy;
-    low = std::min(low, std::min(x, y));
-    high = std::max(high, std::max(x, y));
-    largest = std::max(largest, std::max(std::max(dx, -dx), std::max(dy, -dy)));
-    point[i] = IntPoint{static_cast<int32_t>(x), static_cast<int32_t>(y)};
-  }
-  if (low >= INT32_MIN && high <= INT32_MAX) {
-    sums.withinLimit = low >= -kCoordLimit && high <= kCoordLimit;
-    sums.largestStep = largest;
-    return sums;
-  }
-  // A sum left the int range: the points held at it, as AbsoluteNeedlePoints
-  // holds them (such an element lies beyond the coordinate limit).
   AbsoluteNeedlePoints(e, from, out);
-  point = out->data();
   sums.withinLimit = NeedlesWithinCoordinateLimit(*out);
-  largest = 0;
-  for (size_t i = 1; i < n; ++i) {
+  const IntPoint* point = out->data();
+  for (size_t i = 1; i < out->size(); ++i) {
     const int64_t dx = int64_t{point[i].x} - point[i - 1].x;
     const int64_t dy = int64_t{point[i].y} - point[i - 1].y;
-    largest = std::max(largest, std::max(std::max(dx, -dx), std::max(dy, -dy)));
+    if (std::llabs(dx) > limit || std::llabs(dy) > limit) sums.shortSteps = false;
   }
-  sums.largestStep = largest;
+  return sums;
+}
+
+}  // namespace
+
+NeedleSums SumNeedlePoints(const CSewing& e, IntPoint from, int limit, std::vector<IntPoint>* out) {
+  const size_t n = e.steps.size();
+  out->resize(n);
+  if (n == 0) return NeedleSums{};
+  // Summed in 32 bits, wrapping: starting within the coordinate limit,
+  // every sum is exact as long as the ones before it stayed within the
+  // limit (a step can then not carry a sum past the int range without its
+  // wrapped value landing far beyond the limit). When all stay within, the
+  // points are the wide sums and the steps between them the element's own.
+  if (!WithinCoordinateLimit(from.x) || !WithinCoordinateLimit(from.y))
+    return SumNeedlePointsWide(e, from, limit, out);
+  const IntPoint* step = e.steps.data();
+  IntPoint* point = out->data();
+  uint32_t x = static_cast<uint32_t>(from.x) + static_cast<uint32_t>(step[0].x);
+  uint32_t y = static_cast<uint32_t>(from.y) + static_cast<uint32_t>(step[0].y);
+  point[0] = IntPoint{static_cast<int32_t>(x), static_cast<int32_t>(y)};
+  bool far = !WithinCoordinateLimit(point[0].x) || !WithinCoordinateLimit(point[0].y);
+  bool longStep = false;
+  size_t i = 1;
+#if defined(__SSE2__)
+  // Two points at a time: the pair's own running sum, plus the sum before it.
+  {
+    __m128i run = _mm_set_epi32(static_cast<int32_t>(y), static_cast<int32_t>(x),
+                                static_cast<int32_t>(y), static_cast<int32_t>(x));
+    __m128i farLanes = _mm_setzero_si128(), longLanes = _mm_setzero_si128();
+    const __m128i high = _mm_set1_epi32(kCoordLimit), low = _mm_set1_epi32(-kCoordLimit);
+    const __m128i longest = _mm_set1_epi32(limit), shortest = _mm_set1_epi32(-limit);
+    for (; i + 2 <= n; i += 2) {
+      const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(step + i));
+      longLanes = _mm_or_si128(longLanes, _mm_or_si128(_mm_cmpgt_epi32(s, longest),
+                                                       _mm_cmpgt_epi32(shortest, s)));
+      const __m128i sum = _mm_add_epi32(_mm_add_epi32(s, _mm_slli_si128(s, 8)), run);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(point + i), sum);
+      farLanes = _mm_or_si128(farLanes, _mm_or_si128(_mm_cmpgt_epi32(sum, high),
+                                                     _mm_cmpgt_epi32(low, sum)));
+      run = _mm_shuffle_epi32(sum, _MM_SHUFFLE(3, 2, 3, 2));
+    }
+    x = static_cast<uint32_t>(_mm_cvtsi128_si32(run));
+    y = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(run, _MM_SHUFFLE(1, 1, 1, 1))));
+    far = far || _mm_movemask_epi8(farLanes) != 0;
+    longStep = _mm_movemask_epi8(longLanes) != 0;
+  }
+#endif
+  for (; i < n; ++i) {
+    const int32_t dx = step[i].x, dy = step[i].y;
+    x += static_cast<uint32_t>(dx);
+    y += static_cast<uint32_t>(dy);
+    point[i] = IntPoint{static_cast<int32_t>(x), static_cast<int32_t>(y)};
+    far = far || !WithinCoordinateLimit(point[i].x) || !WithinCoordinateLimit(point[i].y);
+    longStep = longStep || dx > limit || dx < -limit || dy > limit || dy < -limit;
+  }
+  if (far) return SumNeedlePointsWide(e, from, limit, out);
+  NeedleSums sums;
+  sums.shortSteps = !longStep;
   return sums;
 }
 

@@ -44,10 +44,11 @@ bool NeedlesWithinCoordinateLimit(const std::vector<IntPoint>& needles);
 // before) summed into `points`, the same points AbsoluteNeedlePoints makes,
 // with what a writer checks of them found in the same pass.
 struct NeedleSums {
-  bool withinLimit = true;   // NeedlesWithinCoordinateLimit(points)
-  int64_t largestStep = 0;   // the largest step between two points, in x or y
+  bool withinLimit = true;  // NeedlesWithinCoordinateLimit(points)
+  bool shortSteps = true;   // no step between two points longer than stepLimit in x or y
 };
-NeedleSums SumNeedlePoints(const CSewing& element, IntPoint from, std::vector<IntPoint>* points);
+NeedleSums SumNeedlePoints(const CSewing& element, IntPoint from, int stepLimit,
+                           std::vector<IntPoint>* points);
 // How many steps AppendMoveSteps and AppendSplitSteps make, counted
 // without making them (a writer checks a move before it expands it).
 int64_t CountMoveSteps(IntPoint a, IntPoint b, int pitch, int limit);
