@@ -672,8 +672,11 @@ int Class1Writer::Write() {
   if (!CheckCommandOrder(doc_, 1, model_)) return 0;
   const bool rom = type_ == 11 || type_ == 16;
   int stitchCount = 0;
-  for (const CSewing* s : doc_.sewingList)
+  size_t steps = 0;
+  for (const CSewing* s : doc_.sewingList) {
     if (s->kind != kSewFeed) stitchCount += s->needleCount;
+    steps += s->steps.size();
+  }
   if (!rom) {
     DataHeaderValues values;
     values.machineType = type_;
@@ -682,16 +685,28 @@ int Class1Writer::Write() {
     values.stitchCount = stitchCount;
     WriteDataHeader(out_, doc_.header, values);
   }
-  out_.Reserve(out_.size() + 64 + static_cast<size_t>(stitchCount) * 2 + 256);
+  // Room for what the data usually take, made once (the sink grows beyond
+  // it where needed): in the stitch section a record per step and a run
+  // header (3 records at most) per group of up to 127 of them; in the
+  // geometry section a group (up to 10 records) per element and per
+  // group of stitches or vertex, taken as one per 128 steps.
+  const size_t elements = static_cast<size_t>(doc_.sewingList.GetCount());
+  size_t room = 2 * steps + 6 * (steps / 63 + elements) + 4096;
+  if (!rom) room += 20 * (steps / 128 + elements);
+  const size_t capacity = rom ? static_cast<size_t>(RomGeometryOf(type_).largestPattern)
+                              : kMaxMachineDataSize;
+  out_.Reserve(out_.size() + std::min(room, capacity + 4096));
   if (!Prologue()) return 0;
   // The ROM types read the stitch section straight after the prologue: their
   // pattern-level chain is written once, after the section mark.
   if (!rom) {
     if (!Chain(doc_.header.docCommandHead)) return 0;
     prevEnd_ = IntPoint{0, 0};
-    planned_.resize(static_cast<size_t>(doc_.sewingList.GetCount()));
+    planned_.resize(elements);
     for (const CSewing* s : doc_.sewingList)
       if (s->steps.size() > 1) codesSize_ += 2 * (s->steps.size() - 1);
+    // Records beyond what the data may hold are never written.
+    codesSize_ = std::min(codesSize_, capacity);
     codes_.reset(new char[codesSize_]);
     size_t index = 0;
     for (const CSewing* s : doc_.sewingList)

@@ -86,6 +86,7 @@ CodeMarks MarkCodes(const CSewing& e, int n) {
   // Four codes at a time; only a group with a mark is looked at one by one.
   const __m128i zero = _mm_setzero_si128(), vertex = _mm_set1_epi32(10000);
   for (; i + 4 <= end; i += 4) {
+    _mm_prefetch(reinterpret_cast<const char*>(codes + i) + 1024, _MM_HINT_T0);
     const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + i));
     const __m128i marked = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi32(c, zero),
                                                      _mm_cmpeq_epi32(c, vertex)),
@@ -399,6 +400,7 @@ NeedleSums SumNeedlePoints(const CSewing& e, IntPoint from, int limit, std::vect
     const __m128i high = _mm_set1_epi32(kCoordLimit), low = _mm_set1_epi32(-kCoordLimit);
     const __m128i longest = _mm_set1_epi32(limit), shortest = _mm_set1_epi32(-limit);
     for (; i + 2 <= n; i += 2) {
+      _mm_prefetch(reinterpret_cast<const char*>(step + i) + 1024, _MM_HINT_T0);
       const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(step + i));
       longLanes = _mm_or_si128(longLanes, _mm_or_si128(_mm_cmpgt_epi32(s, longest),
                                                        _mm_cmpgt_epi32(shortest, s)));
