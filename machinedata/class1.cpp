@@ -3,7 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "machinedata/command_rules.h"
 #include "machinedata/conversion_state.h"
@@ -149,6 +155,10 @@ class Class1Writer {
   void Fn(uint8_t code) { out_.Put(kFn, code); }
   bool AbsolutePoint(IntPoint p);
   void Stitch(IntPoint d);
+  // Stitch records of `count` steps, each within the limit, written at once.
+  void Stitches(const IntPoint* steps, int count);
+  // The same records made before (2 bytes a step).
+  void CodedStitches(const char* codes, int count);
   bool PitchRecord();
   void SpeedRecord();
   void FeedSpeedRecord();
@@ -156,8 +166,19 @@ class Class1Writer {
   bool Group(IntPoint p, uint8_t code);
   // The chain at the element's start, then its output kind, pitch and speed.
   bool BeginElement(const CSewing& e);
-  bool GeometryElement(const CSewing& e);
-  bool StitchElement(const CSewing& e);
+  struct Planned;
+  // The needle points of an element into needles_, from the end of the
+  // element before, checked against the coordinate limit; what the stitch
+  // pass needs of them into `plan`.
+  bool SumNeedles(const CSewing& e, Planned* plan);
+  // The pieces of the element for its output kind, from needles_, with the
+  // needle point each ends at.
+  void PlanPieces(const CSewing& e, Planned* plan);
+  bool GeometryElement(const CSewing& e, Planned* plan);
+  // `planned`: what the geometry pass made of the element; null where there
+  // is no geometry section (the ROM types).
+  bool StitchElement(const CSewing& e, const Planned* planned);
+  bool StitchPiece(const CSewing& e, const ElementPiece& piece, const Planned& plan);
   void RunHeader(const CSewing& e);
   bool WriteFeed(IntPoint to, int pitchUnits);
   bool Prologue();
@@ -179,28 +200,33 @@ class Class1Writer {
   int firstFeed_ = 1;
   ElementOutput output_{};
   IntPoint prevEnd_{};
+  // The needle points of the element being written (one buffer for all).
   std::vector<IntPoint> needles_;
   std::vector<IntPoint> steps_;
-  // What the geometry pass made of each element, in list order, for the
-  // stitch pass: the same needle points and pieces, not made again.
+  // What the geometry pass made of an element, for the stitch pass: its
+  // pieces, the few needle points the stitch pass goes to and the stitch
+  // records of its steps. The records are made from the element's steps,
+  // which are the differences of its needle points (the points were
+  // checked to lie within the coordinate limit, so no sum left the int
+  // range).
   struct Planned {
-    std::vector<IntPoint> needles;
-    int kind = -1;  // the output kind the pieces were planned for
+    bool empty = true;         // the element has no needle point
+    bool shortSteps = false;   // no step after the first beyond the limit
+    int kind = -1;             // the output kind the pieces were planned for
+    IntPoint first{}, last{};  // its first and last needle points
     std::vector<ElementPiece> pieces;
+    std::vector<IntPoint> ends;  // the needle point at each piece's end
+    // The records of steps 1 to the last (step k at 2 (k - 1)) when all are
+    // within the limit; null when they are made in the stitch pass.
+    const char* codes = nullptr;
   };
   std::vector<Planned> planned_;
-  Planned* reuse_ = nullptr;  // the stitch pass's element, when planned
-  std::vector<ElementPiece> pieces_;
-  // The pieces of the current element for its output kind: those the
-  // geometry pass planned when they were for the same kind.
-  const std::vector<ElementPiece>& Pieces(const CSewing& e);
+  // The records the geometry pass made, of all elements in turn: the stitch
+  // pass copies them from this block (a quarter of the steps' size)
+  // instead of reading the steps again.
+  std::unique_ptr<char[]> codes_;
+  size_t codesSize_ = 0, codesUsed_ = 0;
 };
-
-const std::vector<ElementPiece>& Class1Writer::Pieces(const CSewing& e) {
-  if (reuse_ != nullptr && reuse_->kind == output_.kind) return reuse_->pieces;
-  pieces_ = PlanElementPieces(e, needles_, ShapeOrigin(e), output_.kind, type_ == 15);
-  return pieces_;
-}
 
 bool Class1Writer::AbsolutePoint(IntPoint p) {
   const int t = type_;
@@ -246,6 +272,42 @@ uint8_t SignMagnitude(int v) {
 void Class1Writer::Stitch(IntPoint d) {
   const int scale = Doubled(type_) ? 2 : 1;
   out_.Put(SignMagnitude(d.x * scale), SignMagnitude(d.y * scale));
+}
+
+// The stitch records of `count` steps within the limit, doubled (shift 1)
+// for the types whose records count half units.
+void EncodeSteps(const IntPoint* steps, int count, int shift, char* at) {
+  int i = 0;
+#if defined(__SSE2__)
+  // Eight steps at a time: sign and magnitude of each value (within 127),
+  // packed into sixteen bytes.
+  const __m128i signBit = _mm_set1_epi32(0x80);
+  auto codes = [&](const IntPoint* p) {
+    const __m128i v = _mm_slli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), shift);
+    const __m128i negative = _mm_srai_epi32(v, 31);
+    const __m128i magnitude = _mm_sub_epi32(_mm_xor_si128(v, negative), negative);
+    return _mm_or_si128(magnitude, _mm_and_si128(negative, signBit));
+  };
+  for (; i + 8 <= count; i += 8) {
+    const __m128i low = _mm_packs_epi32(codes(steps + i), codes(steps + i + 2));
+    const __m128i high = _mm_packs_epi32(codes(steps + i + 4), codes(steps + i + 6));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 2 * i), _mm_packus_epi16(low, high));
+  }
+#endif
+  for (; i < count; ++i) {
+    at[2 * i] = static_cast<char>(SignMagnitude(steps[i].x << shift));
+    at[2 * i + 1] = static_cast<char>(SignMagnitude(steps[i].y << shift));
+  }
+}
+
+void Class1Writer::Stitches(const IntPoint* steps, int count) {
+  if (count <= 0) return;
+  EncodeSteps(steps, count, Doubled(type_) ? 1 : 0, out_.Room(2 * static_cast<size_t>(count)));
+}
+
+void Class1Writer::CodedStitches(const char* codes, int count) {
+  if (count <= 0) return;
+  std::memcpy(out_.Room(2 * static_cast<size_t>(count)), codes, 2 * static_cast<size_t>(count));
 }
 
 bool Class1Writer::PitchRecord() {
@@ -357,14 +419,32 @@ bool Class1Writer::BeginElement(const CSewing& e) {
   return true;
 }
 
-bool Class1Writer::GeometryElement(const CSewing& e) {
-  ConversionState& st = g_ConversionState;
-  AbsoluteNeedlePoints(e, prevEnd_, &needles_);
+bool Class1Writer::SumNeedles(const CSewing& e, Planned* plan) {
+  const NeedleSums sums = SumNeedlePoints(e, prevEnd_, limit_, &needles_);
   if (needles_.empty()) return true;
-  if (!NeedlesWithinCoordinateLimit(needles_)) {
+  if (!sums.withinLimit) {
     g_DataErrorCode = kMdCoordinateLimit;
     return false;
   }
+  plan->empty = false;
+  plan->shortSteps = sums.shortSteps;
+  plan->first = needles_.front();
+  plan->last = needles_.back();
+  return true;
+}
+
+void Class1Writer::PlanPieces(const CSewing& e, Planned* plan) {
+  plan->kind = output_.kind;
+  plan->pieces = PlanElementPieces(e, needles_, ShapeOrigin(e), output_.kind, type_ == 15);
+  plan->ends.clear();
+  plan->ends.reserve(plan->pieces.size());
+  for (const ElementPiece& piece : plan->pieces) plan->ends.push_back(needles_[piece.to]);
+}
+
+bool Class1Writer::GeometryElement(const CSewing& e, Planned* plan) {
+  ConversionState& st = g_ConversionState;
+  if (!SumNeedles(e, plan)) return false;
+  if (plan->empty) return true;
   const IntPoint start = needles_[0];
   if (start != g_ConvPos) {
     st.feedSpeedCode = doc_.header.feedSpeedDefault != 0 ? doc_.header.feedSpeedDefault : 255;
@@ -372,8 +452,16 @@ bool Class1Writer::GeometryElement(const CSewing& e) {
     g_ConvPos = start;
   }
   if (!BeginElement(e)) return false;
+  PlanPieces(e, plan);
+  const size_t n = needles_.size();
+  if (plan->shortSteps && output_.kind != 6 && n >= 2 && codesSize_ - codesUsed_ >= 2 * (n - 1)) {
+    char* codes = codes_.get() + codesUsed_;
+    EncodeSteps(e.steps.data() + 1, static_cast<int>(n - 1), Doubled(type_) ? 1 : 0, codes);
+    codesUsed_ += 2 * (n - 1);
+    plan->codes = codes;
+  }
   const uint8_t pointCode = IsFlaggedPoint(e) ? kPointFlagged : kPoint;
-  for (const ElementPiece& piece : Pieces(e)) {
+  for (const ElementPiece& piece : plan->pieces) {
     switch (piece.kind) {
       case 1:
         if (!Group(needles_[piece.to], kLine)) return false;
@@ -401,16 +489,27 @@ bool Class1Writer::GeometryElement(const CSewing& e) {
         if (!Group(needles_[piece.to], kFeed)) return false;
         break;
       default: {
-        steps_.clear();
         if (!Fits(std::max(0, piece.to - piece.from))) return false;
+        if (plan->shortSteps) {
+          // One step per needle: each group ends on a needle point.
+          const RecordGroups groups = GroupsOf(piece.to - piece.from);
+          int at = piece.from;
+          for (int g = 0; g < groups.count; ++g) {
+            at += groups.SizeOf(g);
+            if (!Group(needles_[at], pointCode)) return false;
+          }
+          break;
+        }
+        steps_.clear();
         if (!AppendShortSteps(needles_, piece.from, piece.to, limit_, &steps_)) {
           if (!Fits(CountSplitSteps(needles_, piece.from, piece.to, limit_))) return false;
           AppendSplitSteps(needles_, piece.from, piece.to, limit_, &steps_);
         }
         IntPoint at = needles_[piece.from];
         size_t next = 0;
-        for (int size : SplitIntoGroups(static_cast<int>(steps_.size()))) {
-          for (int i = 0; i < size; ++i, ++next)
+        const RecordGroups groups = GroupsOf(static_cast<int>(steps_.size()));
+        for (int g = 0; g < groups.count; ++g) {
+          for (int i = groups.SizeOf(g); i > 0; --i, ++next)
             at = IntPoint{at.x + steps_[next].x, at.y + steps_[next].y};
           if (!Group(at, pointCode)) return false;
         }
@@ -453,55 +552,88 @@ bool Class1Writer::WriteFeed(IntPoint to, int pitchUnits) {
   return true;
 }
 
-bool Class1Writer::StitchElement(const CSewing& e) {
+bool Class1Writer::StitchElement(const CSewing& e, const Planned* planned) {
   ConversionState& st = g_ConversionState;
-  if (reuse_ != nullptr) {
-    // The geometry pass's points, from the same end of the element before;
-    // it checked them against the limit.
-    needles_.swap(reuse_->needles);
-    if (needles_.empty()) return true;
-  } else {
-    AbsoluteNeedlePoints(e, prevEnd_, &needles_);
-    if (needles_.empty()) return true;
-    if (!NeedlesWithinCoordinateLimit(needles_)) {
-      g_DataErrorCode = kMdCoordinateLimit;
-      return false;
-    }
+  Planned here;
+  const bool summed = planned == nullptr;
+  if (summed) {
+    if (!SumNeedles(e, &here)) return false;
+    planned = &here;
   }
+  if (planned->empty) return true;
   if (!CheckExtentFitsModelArea(e, model_, &askArea_)) return false;
-  const IntPoint start = needles_[0];
+  const IntPoint start = planned->first;
   if (start != g_ConvPos) {
     st.feedSpeedCode = doc_.header.feedSpeedDefault != 0 ? doc_.header.feedSpeedDefault : 255;
     if (!WriteFeed(start, FeedPitchUnits(doc_.header.pitchFeed))) return false;
   }
   if (!BeginElement(e)) return false;
-  for (const ElementPiece& piece : Pieces(e)) {
+  const bool shortSteps = planned->shortSteps;
+  // A piece with a step beyond the limit is split from the needle points,
+  // summed again from the same end of the element before.
+  if (!summed && (planned->kind != output_.kind || !shortSteps)) {
+    AbsoluteNeedlePoints(e, prevEnd_, &needles_);
+    if (planned->kind != output_.kind) {
+      here.empty = false;
+      here.shortSteps = shortSteps;
+      here.first = planned->first;
+      here.last = planned->last;
+      here.codes = planned->codes;
+      planned = &here;
+    }
+  }
+  if (planned == &here) PlanPieces(e, &here);
+  for (size_t k = 0; k < planned->pieces.size(); ++k) {
+    const ElementPiece& piece = planned->pieces[k];
     if (piece.kind == 6) {
       st.feedSpeedCode = output_.feedSpeed;
-      if (!WriteFeed(needles_[piece.to], FeedPitchUnits(output_.pitch))) return false;
+      if (!WriteFeed(planned->ends[k], FeedPitchUnits(output_.pitch))) return false;
     } else {
-      steps_.clear();
-      // Each step is one record at least: a piece whose steps are all short
-      // is checked by its needle count, without counting its steps first.
-      if (!Fits(std::max(0, piece.to - piece.from))) return false;
-      if (!AppendShortSteps(needles_, piece.from, piece.to, limit_, &steps_)) {
-        if (!Fits(CountSplitSteps(needles_, piece.from, piece.to, limit_))) return false;
-        AppendSplitSteps(needles_, piece.from, piece.to, limit_, &steps_);
-      }
-      const std::vector<int> groups = piece.kind == 4
-                                          ? SplitIntoGroups(static_cast<int>(steps_.size()))
-                                          : std::vector<int>{static_cast<int>(steps_.size())};
-      size_t next = 0;
-      for (int size : groups) {
-        RunHeader(e);
-        for (int i = 0; i < size; ++i) Stitch(steps_[next++]);
-      }
-      g_ConvPos = needles_[piece.to];
+      if (!StitchPiece(e, piece, *planned)) return false;
+      g_ConvPos = planned->ends[k];
     }
     if (piece.chainAfter >= 0 && !Chain(e.chainHeads[piece.chainAfter])) return false;
   }
-  g_ConvPos = needles_.back();
-  prevEnd_ = needles_.back();
+  g_ConvPos = planned->last;
+  prevEnd_ = planned->last;
+  return true;
+}
+
+bool Class1Writer::StitchPiece(const CSewing& e, const ElementPiece& piece, const Planned& plan) {
+  // Each step is one record at least: a piece whose steps are all short
+  // is checked by its needle count, without counting its steps first.
+  const int count = std::max(0, piece.to - piece.from);
+  if (!Fits(count)) return false;
+  // The records of `size` steps from step `first` on: the ones the
+  // geometry pass made, else made from the steps here.
+  const IntPoint* split = nullptr;
+  auto run = [&](int first, int size) {
+    RunHeader(e);
+    if (split != nullptr) Stitches(split + (first - piece.from - 1), size);
+    else if (plan.codes != nullptr) CodedStitches(plan.codes + 2 * (first - 1), size);
+    else Stitches(e.steps.data() + first, size);
+  };
+  int records = count;
+  if (!plan.shortSteps) {
+    steps_.clear();
+    if (!AppendShortSteps(needles_, piece.from, piece.to, limit_, &steps_)) {
+      if (!Fits(CountSplitSteps(needles_, piece.from, piece.to, limit_))) return false;
+      AppendSplitSteps(needles_, piece.from, piece.to, limit_, &steps_);
+    }
+    split = steps_.data();
+    records = static_cast<int>(steps_.size());
+  }
+  if (piece.kind != 4) {
+    run(piece.from + 1, records);
+    return true;
+  }
+  const RecordGroups groups = GroupsOf(records);
+  int first = piece.from + 1;
+  for (int g = 0; g < groups.count; ++g) {
+    const int size = groups.SizeOf(g);
+    run(first, size);
+    first += size;
+  }
   return true;
 }
 
@@ -540,8 +672,11 @@ int Class1Writer::Write() {
   if (!CheckCommandOrder(doc_, 1, model_)) return 0;
   const bool rom = type_ == 11 || type_ == 16;
   int stitchCount = 0;
-  for (const CSewing* s : doc_.sewingList)
+  size_t steps = 0;
+  for (const CSewing* s : doc_.sewingList) {
     if (s->kind != kSewFeed) stitchCount += s->needleCount;
+    steps += s->steps.size();
+  }
   if (!rom) {
     DataHeaderValues values;
     values.machineType = type_;
@@ -550,25 +685,32 @@ int Class1Writer::Write() {
     values.stitchCount = stitchCount;
     WriteDataHeader(out_, doc_.header, values);
   }
-  out_.Reserve(out_.size() + 64 + static_cast<size_t>(stitchCount) * 2 + 256);
+  // Room for what the data usually take, made once (the sink grows beyond
+  // it where needed): in the stitch section a record per step and a run
+  // header (3 records at most) per group of up to 127 of them; in the
+  // geometry section a group (up to 10 records) per element and per
+  // group of stitches or vertex, taken as one per 128 steps.
+  const size_t elements = static_cast<size_t>(doc_.sewingList.GetCount());
+  size_t room = 2 * steps + 6 * (steps / 63 + elements) + 4096;
+  if (!rom) room += 20 * (steps / 128 + elements);
+  const size_t capacity = rom ? static_cast<size_t>(RomGeometryOf(type_).largestPattern)
+                              : kMaxMachineDataSize;
+  out_.Reserve(out_.size() + std::min(room, capacity + 4096));
   if (!Prologue()) return 0;
   // The ROM types read the stitch section straight after the prologue: their
   // pattern-level chain is written once, after the section mark.
   if (!rom) {
     if (!Chain(doc_.header.docCommandHead)) return 0;
     prevEnd_ = IntPoint{0, 0};
-    planned_.reserve(static_cast<size_t>(doc_.sewingList.GetCount()));
-    for (const CSewing* s : doc_.sewingList) {
-      pieces_.clear();
-      output_.kind = -1;
-      if (!GeometryElement(*s)) return 0;
-      Planned& p = planned_.emplace_back();
-      p.needles.swap(needles_);
-      if (!p.needles.empty()) {
-        p.kind = output_.kind;
-        p.pieces.swap(pieces_);
-      }
-    }
+    planned_.resize(elements);
+    for (const CSewing* s : doc_.sewingList)
+      if (s->steps.size() > 1) codesSize_ += 2 * (s->steps.size() - 1);
+    // Records beyond what the data may hold are never written.
+    codesSize_ = std::min(codesSize_, capacity);
+    codes_.reset(new char[codesSize_]);
+    size_t index = 0;
+    for (const CSewing* s : doc_.sewingList)
+      if (!GeometryElement(*s, &planned_[index++])) return 0;
   }
   Fn(kSectionMark);
   if (type_ == 15) Fn(0x00);
@@ -578,11 +720,10 @@ int Class1Writer::Write() {
   prevEnd_ = IntPoint{0, 0};
   size_t index = 0;
   for (const CSewing* s : doc_.sewingList) {
-    reuse_ = index < planned_.size() ? &planned_[index] : nullptr;
+    const Planned* planned = index < planned_.size() ? &planned_[index] : nullptr;
     ++index;
-    if (!StitchElement(*s)) return 0;
+    if (!StitchElement(*s, planned)) return 0;
   }
-  reuse_ = nullptr;
   Fn(kEnd);
   if (type_ == 15) Fn(0x00);
   return 1;

@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "app/model_table.h"
 #include "machinedata/conversion_state.h"
 #include "machinedata/point_codes.h"
@@ -61,10 +65,44 @@ std::vector<int> CutPoints(const CSewing& e, int from, int to, const IndexSet& e
   return cuts;
 }
 
-bool HasNegative(const CSewing& e, int from, int to) {
-  for (int i = from + 1; i <= to && i < static_cast<int>(e.pointCodes.size()); ++i)
-    if (e.pointCodes[i] < 0) return true;
-  return false;
+// The needle indexes after the first whose code marks a vertex, and those
+// whose code is negative (a run that no longer follows the shape), found in
+// one scan of the codes.
+struct CodeMarks {
+  IndexSet vertices;
+  IndexSet negatives;
+};
+
+CodeMarks MarkCodes(const CSewing& e, int n) {
+  CodeMarks marks;
+  const int32_t* codes = e.pointCodes.data();
+  const int end = std::min(n, static_cast<int>(e.pointCodes.size()));
+  auto mark = [&](int i) {
+    if (IsVertexCode(codes[i])) marks.vertices.push_back(i);
+    else if (codes[i] < 0) marks.negatives.push_back(i);
+  };
+  int i = 1;
+#if defined(__SSE2__)
+  // Four codes at a time; only a group with a mark is looked at one by one.
+  const __m128i zero = _mm_setzero_si128(), vertex = _mm_set1_epi32(10000);
+  for (; i + 4 <= end; i += 4) {
+    _mm_prefetch(reinterpret_cast<const char*>(codes + i) + 1024, _MM_HINT_T0);
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + i));
+    const __m128i marked = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi32(c, zero),
+                                                     _mm_cmpeq_epi32(c, vertex)),
+                                        _mm_cmplt_epi32(c, zero));
+    if (_mm_movemask_epi8(marked) == 0) continue;
+    for (int k = i; k < i + 4; ++k) mark(k);
+  }
+#endif
+  for (; i < end; ++i) mark(i);
+  return marks;
+}
+
+// Whether a needle in (from, to] has a negative code.
+bool HasNegative(const CodeMarks& marks, int from, int to) {
+  const auto next = std::upper_bound(marks.negatives.begin(), marks.negatives.end(), from);
+  return next != marks.negatives.end() && *next <= to;
 }
 
 // An arc over needles [from, to] whose middle is halfway by count.
@@ -93,10 +131,10 @@ void PlanStitches(const CSewing& e, int from, int to, std::vector<ElementPiece>*
 
 // Straight runs from vertex to vertex; a run that no longer follows the
 // shape (a negative code) becomes point groups.
-void PlanLines(const CSewing& e, int from, int to, const IndexSet& vertices,
+void PlanLines(const CSewing& e, int from, int to, const CodeMarks& marks,
                std::vector<ElementPiece>* out) {
-  for (int cut : CutPoints(e, from, to, vertices)) {
-    if (HasNegative(e, from, cut)) AddStitchPieces(e, from, cut, out);
+  for (int cut : CutPoints(e, from, to, marks.vertices)) {
+    if (HasNegative(marks, from, cut)) AddStitchPieces(e, from, cut, out);
     else AddPiece(e, 1, from, cut, out);
     from = cut;
   }
@@ -121,14 +159,15 @@ void PlanSpline(const CSewing& e, int from, int to, const IndexSet& vertices,
 // the k-th arc. An arc that reaches its end uncut keeps its shape's middle
 // point; a piece cut by a command gets the needle point halfway.
 void PlanArcs(const CSewing& e, const std::vector<IntPoint>& P, const std::vector<IntPoint>& S,
-              size_t firstArc, int from, int to, const IndexSet& vertices,
+              size_t firstArc, int from, int to, const CodeMarks& marks,
               std::vector<ElementPiece>* out) {
+  const IndexSet& vertices = marks.vertices;
   size_t arcIndex = 0;
   for (int cut : CutPoints(e, from, to, vertices)) {
     const bool startsAtVertex = from == 0 || Contains(vertices, from);
     const bool endsAtVertex = Contains(vertices, cut) || cut == to;
     const size_t middle = firstArc + 2 * arcIndex + 1;
-    if (HasNegative(e, from, cut)) {
+    if (HasNegative(marks, from, cut)) {
       AddStitchPieces(e, from, cut, out);
     } else if (startsAtVertex && endsAtVertex && middle < S.size()) {
       AddPiece(e, 3, from, cut, out).middle = S[middle];
@@ -144,7 +183,7 @@ void PlanArcs(const CSewing& e, const std::vector<IntPoint>& P, const std::vecto
 // the rule of its kind; from a segment whose runs are not numbered as its
 // kind says, the rest of the element is written as point groups.
 void PlanCompound(const CSewing& e, const std::vector<IntPoint>& P,
-                  const std::vector<IntPoint>& S, const IndexSet& vertices,
+                  const std::vector<IntPoint>& S, const CodeMarks& marks,
                   bool splineGroups, std::vector<ElementPiece>* out) {
   const int n = static_cast<int>(P.size());
   int next = 1;
@@ -162,10 +201,10 @@ void PlanCompound(const CSewing& e, const std::vector<IntPoint>& P,
       return;
     }
     if (to > from) {
-      if (kind == kSegmentPolyline) PlanLines(e, from, to, vertices, out);
+      if (kind == kSegmentPolyline) PlanLines(e, from, to, marks, out);
       else if (kind == kSegmentArc)
-        PlanArcs(e, P, S, static_cast<size_t>(firstShape - 1), from, to, vertices, out);
-      else if (splineGroups) PlanSpline(e, from, to, vertices, out);
+        PlanArcs(e, P, S, static_cast<size_t>(firstShape - 1), from, to, marks, out);
+      else if (splineGroups) PlanSpline(e, from, to, marks.vertices, out);
       else PlanStitches(e, from, to, out);
     }
     if (to >= n - 1) return;
@@ -231,16 +270,14 @@ std::vector<ElementPiece> PlanPieces(const CSewing& e, const std::vector<IntPoin
     return out;
   }
 
-  IndexSet vertices;
-  for (int i = 1; i < n; ++i)
-    if (IsVertexCode(e.pointCodes[i])) vertices.push_back(i);
+  const CodeMarks marks = MarkCodes(e, n);
 
   if (kind == 1) {
-    PlanLines(e, 0, n - 1, vertices, &out);
+    PlanLines(e, 0, n - 1, marks, &out);
     return out;
   }
   if (kind == 5) {
-    PlanSpline(e, 0, n - 1, vertices, &out);
+    PlanSpline(e, 0, n - 1, marks.vertices, &out);
     return out;
   }
 
@@ -256,7 +293,7 @@ std::vector<ElementPiece> PlanPieces(const CSewing& e, const std::vector<IntPoin
   }
 
   if (kind == 7) {
-    PlanCompound(e, P, S, vertices, splineGroups, &out);
+    PlanCompound(e, P, S, marks, splineGroups, &out);
     return out;
   }
 
@@ -290,7 +327,7 @@ std::vector<ElementPiece> PlanPieces(const CSewing& e, const std::vector<IntPoin
 
   // Arcs (and circles with a command inside, cut only at their commands).
   if (kind == 3) {
-    PlanArcs(e, P, S, 0, 0, n - 1, vertices, &out);
+    PlanArcs(e, P, S, 0, 0, n - 1, marks, &out);
   } else {
     int from = 0;
     for (int cut : CutPoints(e, 0, n - 1, {})) {
@@ -311,6 +348,86 @@ bool NeedlesWithinCoordinateLimit(const std::vector<IntPoint>& needles) {
     high = std::max(high, std::max(p.x, p.y));
   }
   return low >= -kCoordLimit && high <= kCoordLimit;
+}
+
+namespace {
+
+bool WithinCoordinateLimit(int64_t v) { return v >= -kCoordLimit && v <= kCoordLimit; }
+
+// The sums as AbsoluteNeedlePoints makes them where one leaves the int
+// range, and what is checked of them.
+NeedleSums SumNeedlePointsWide(const CSewing& e, IntPoint from, int limit,
+                               std::vector<IntPoint>* out) {
+  NeedleSums sums;
+  AbsoluteNeedlePoints(e, from, out);
+  sums.withinLimit = NeedlesWithinCoordinateLimit(*out);
+  const IntPoint* point = out->data();
+  for (size_t i = 1; i < out->size(); ++i) {
+    const int64_t dx = int64_t{point[i].x} - point[i - 1].x;
+    const int64_t dy = int64_t{point[i].y} - point[i - 1].y;
+    if (std::llabs(dx) > limit || std::llabs(dy) > limit) sums.shortSteps = false;
+  }
+  return sums;
+}
+
+}  // namespace
+
+NeedleSums SumNeedlePoints(const CSewing& e, IntPoint from, int limit, std::vector<IntPoint>* out) {
+  const size_t n = e.steps.size();
+  out->resize(n);
+  if (n == 0) return NeedleSums{};
+  // Summed in 32 bits, wrapping: starting within the coordinate limit,
+  // every sum is exact as long as the ones before it stayed within the
+  // limit (a step can then not carry a sum past the int range without its
+  // wrapped value landing far beyond the limit). When all stay within, the
+  // points are the wide sums and the steps between them the element's own.
+  if (!WithinCoordinateLimit(from.x) || !WithinCoordinateLimit(from.y))
+    return SumNeedlePointsWide(e, from, limit, out);
+  const IntPoint* step = e.steps.data();
+  IntPoint* point = out->data();
+  uint32_t x = static_cast<uint32_t>(from.x) + static_cast<uint32_t>(step[0].x);
+  uint32_t y = static_cast<uint32_t>(from.y) + static_cast<uint32_t>(step[0].y);
+  point[0] = IntPoint{static_cast<int32_t>(x), static_cast<int32_t>(y)};
+  bool far = !WithinCoordinateLimit(point[0].x) || !WithinCoordinateLimit(point[0].y);
+  bool longStep = false;
+  size_t i = 1;
+#if defined(__SSE2__)
+  // Two points at a time: the pair's own running sum, plus the sum before it.
+  {
+    __m128i run = _mm_set_epi32(static_cast<int32_t>(y), static_cast<int32_t>(x),
+                                static_cast<int32_t>(y), static_cast<int32_t>(x));
+    __m128i farLanes = _mm_setzero_si128(), longLanes = _mm_setzero_si128();
+    const __m128i high = _mm_set1_epi32(kCoordLimit), low = _mm_set1_epi32(-kCoordLimit);
+    const __m128i longest = _mm_set1_epi32(limit), shortest = _mm_set1_epi32(-limit);
+    for (; i + 2 <= n; i += 2) {
+      _mm_prefetch(reinterpret_cast<const char*>(step + i) + 1024, _MM_HINT_T0);
+      const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(step + i));
+      longLanes = _mm_or_si128(longLanes, _mm_or_si128(_mm_cmpgt_epi32(s, longest),
+                                                       _mm_cmpgt_epi32(shortest, s)));
+      const __m128i sum = _mm_add_epi32(_mm_add_epi32(s, _mm_slli_si128(s, 8)), run);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(point + i), sum);
+      farLanes = _mm_or_si128(farLanes, _mm_or_si128(_mm_cmpgt_epi32(sum, high),
+                                                     _mm_cmpgt_epi32(low, sum)));
+      run = _mm_shuffle_epi32(sum, _MM_SHUFFLE(3, 2, 3, 2));
+    }
+    x = static_cast<uint32_t>(_mm_cvtsi128_si32(run));
+    y = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(run, _MM_SHUFFLE(1, 1, 1, 1))));
+    far = far || _mm_movemask_epi8(farLanes) != 0;
+    longStep = _mm_movemask_epi8(longLanes) != 0;
+  }
+#endif
+  for (; i < n; ++i) {
+    const int32_t dx = step[i].x, dy = step[i].y;
+    x += static_cast<uint32_t>(dx);
+    y += static_cast<uint32_t>(dy);
+    point[i] = IntPoint{static_cast<int32_t>(x), static_cast<int32_t>(y)};
+    far = far || !WithinCoordinateLimit(point[i].x) || !WithinCoordinateLimit(point[i].y);
+    longStep = longStep || dx > limit || dx < -limit || dy > limit || dy < -limit;
+  }
+  if (far) return SumNeedlePointsWide(e, from, limit, out);
+  NeedleSums sums;
+  sums.shortSteps = !longStep;
+  return sums;
 }
 
 int64_t CountMoveSteps(IntPoint a, IntPoint b, int pitch, int limit) {
@@ -380,17 +497,23 @@ bool AppendShortSteps(const std::vector<IntPoint>& P, int from, int to, int limi
   return false;
 }
 
-std::vector<int> SplitIntoGroups(int records) {
-  std::vector<int> groups;
+RecordGroups GroupsOf(int records) {
+  RecordGroups groups;
   if (records <= 0) return groups;
   int f = 1;
   while ((records + f - 1) / f > 127) f *= 2;
-  const int g = records / f;
-  const int extra = records - f * g;
-  for (int i = 0; i < f; ++i) {
-    const int size = g + (i < extra ? 1 : 0);
-    if (size > 0) groups.push_back(size);
-  }
+  groups.size = records / f;
+  groups.larger = records - f * groups.size;
+  // A group of 0 records is left out; they are the last ones.
+  groups.count = groups.size > 0 ? f : groups.larger;
+  return groups;
+}
+
+std::vector<int> SplitIntoGroups(int records) {
+  const RecordGroups g = GroupsOf(records);
+  std::vector<int> groups;
+  groups.reserve(static_cast<size_t>(g.count));
+  for (int i = 0; i < g.count; ++i) groups.push_back(g.SizeOf(i));
   return groups;
 }
 

@@ -40,6 +40,15 @@ void AppendMoveSteps(IntPoint a, IntPoint b, int pitch, int limit, std::vector<I
 // pattern (kCoordLimit on each axis): a writer refuses an element beyond it
 // before it splits its steps.
 bool NeedlesWithinCoordinateLimit(const std::vector<IntPoint>& needles);
+// An element's absolute needle points from `from` (the end of the element
+// before) summed into `points`, the same points AbsoluteNeedlePoints makes,
+// with what a writer checks of them found in the same pass.
+struct NeedleSums {
+  bool withinLimit = true;  // NeedlesWithinCoordinateLimit(points)
+  bool shortSteps = true;   // no step between two points longer than stepLimit in x or y
+};
+NeedleSums SumNeedlePoints(const CSewing& element, IntPoint from, int stepLimit,
+                           std::vector<IntPoint>* points);
 // How many steps AppendMoveSteps and AppendSplitSteps make, counted
 // without making them (a writer checks a move before it expands it).
 int64_t CountMoveSteps(IntPoint a, IntPoint b, int pitch, int limit);
@@ -60,3 +69,12 @@ int ResolutionMicrons(const MachineModelRecord* model);
 // a power of two, that keep every group at or below 127 records; the first
 // groups hold one more when the run does not divide evenly.
 std::vector<int> SplitIntoGroups(int records);
+// The same groups, one at a time without a list: `count` groups, the first
+// `larger` of them of `size` + 1 records, the others of `size` (none of 0).
+struct RecordGroups {
+  int count = 0;
+  int size = 0;
+  int larger = 0;
+  int SizeOf(int group) const { return size + (group < larger ? 1 : 0); }
+};
+RecordGroups GroupsOf(int records);

@@ -117,6 +117,8 @@ int CountAddedStitches(const CVRD42KDoc& doc, int machineType) {
     if (s->kind == kSewFeed) continue;
     for (size_t i = 1; i < s->steps.size(); ++i) {
       const IntPoint d = s->steps[i];
+      // A step within the limit is one stitch: counted without dividing.
+      if (d.x >= -limit && d.x <= limit && d.y >= -limit && d.y <= limit) continue;
       const int64_t parts = std::max((std::llabs(int64_t{d.x}) + limit - 1) / limit,
                                      (std::llabs(int64_t{d.y}) + limit - 1) / limit);
       if (parts > 1) added += static_cast<int>(std::min<int64_t>(parts - 1, INT32_MAX - added));

@@ -34,8 +34,7 @@ class RecordSink {
   void Reserve(size_t n) {
     if (bytes_.size() < n) bytes_.resize(n);
   }
-
- private:
+  // Room for n more bytes, counted as written: the caller fills them all.
   // The records are written into a buffer sized ahead (grown by doubling),
   // not appended byte by byte to a string.
   char* Room(size_t n) {
@@ -44,6 +43,8 @@ class RecordSink {
     size_ += n;
     return at;
   }
+
+ private:
   void Write(const char* data, size_t n) {
     if (n > 0) std::memcpy(Room(n), data, n);
   }

@@ -2,13 +2,17 @@
 // class-1 and class-0 files; the checks a writer or reader must not skip.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "machine_data_test_support.h"
 #include "machinedata/class0.h"
+#include "machinedata/conversion_state.h"
 #include "machinedata/data_header.h"
 #include "machinedata/element_plan.h"
 #include "machinedata/machinedata_fixture.h"
@@ -140,6 +144,52 @@ TEST(SplitRule, EveryGroupHoldsAtMost127Records) {
       sum += g;
     }
     EXPECT_EQ(sum, e);
+  }
+}
+
+// The writers' one-pass sums give the points the wide sums give, and the
+// same verdicts on the coordinate limit and the step limit: near and past
+// the limit, with sums that leave the int range and come back into it,
+// from a point beyond the limit, and at every length around the pairs the
+// sums are taken in.
+TEST(NeedleSums, MatchTheWideSumsAndTheirChecks) {
+  constexpr int32_t kMax = INT32_MAX, kMin = INT32_MIN, L = kCoordLimit;
+  struct Case {
+    const char* what;
+    IntPoint from;
+    std::vector<IntPoint> steps;
+  } cases[] = {
+      {"none", {0, 0}, {}},
+      {"one step", {5, -5}, {{7, 8}}},
+      {"at the limit", {0, 0}, {{L, -L}, {0, 0}, {-2 * L, 2 * L}}},
+      {"one past the limit", {0, 0}, {{L, 0}, {1, 0}, {-1, 0}}},
+      {"past and back", {0, 0}, {{1, 1}, {0, -L - 1}, {0, L + 1}, {2, 2}}},
+      {"wraps the int range back to the start", {0, 0}, {{1, 1}, {kMax, 0}, {kMax, 0}, {2, 0}}},
+      {"wraps below", {0, 0}, {{0, 3}, {0, kMin}, {0, kMin}, {0, 0}, {0, 1}}},
+      {"first step wraps", {L, L}, {{kMax, kMax}, {1, 1}}},
+      {"from beyond the limit, back within", {kMax, kMin}, {{-kMax, kMax}, {3, 3}, {4, 4}}},
+      {"long step after the first", {0, 0}, {{500, 500}, {3, 3}, {-128, 0}, {3, 3}}},
+      {"a step exactly at the step limit", {0, 0}, {{0, 0}, {127, -127}, {-127, 127}}},
+      {"long first step only", {0, 0}, {{100000, -100000}, {1, 1}, {1, 1}, {1, 1}}},
+  };
+  for (const Case& c : cases) {
+    for (size_t extra = 0; extra < 5; ++extra) {
+      CSewing e;
+      e.steps = c.steps;
+      for (size_t k = 0; k < extra; ++k) e.steps.push_back(IntPoint{int32_t(k) - 2, 1});
+      SCOPED_TRACE(std::string(c.what) + " +" + std::to_string(extra));
+      std::vector<IntPoint> wide = AbsoluteNeedlePoints(e, c.from);
+      bool shortSteps = true;
+      for (size_t i = 1; i < wide.size(); ++i)
+        if (std::llabs(int64_t{wide[i].x} - wide[i - 1].x) > 127 ||
+            std::llabs(int64_t{wide[i].y} - wide[i - 1].y) > 127)
+          shortSteps = false;
+      std::vector<IntPoint> points(3, IntPoint{9, 9});  // a buffer used before
+      const NeedleSums sums = SumNeedlePoints(e, c.from, 127, &points);
+      EXPECT_EQ(points, wide);
+      EXPECT_EQ(sums.withinLimit, NeedlesWithinCoordinateLimit(wide));
+      EXPECT_EQ(sums.shortSteps, shortSteps);
+    }
   }
 }
 
