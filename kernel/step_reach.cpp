@@ -79,6 +79,25 @@ __attribute__((target("sse4.1"))) bool FastReach(const IntPoint* d, size_t n, St
   return true;
 }
 
+// Joins four parts of a block that follow one another into r: lane pair q
+// holds the smallest and largest running sums of part q from the part's
+// start, and in `sums` the part's own sum.
+__attribute__((target("avx2"))) void JoinParts(__m256i low, __m256i high, __m256i sums,
+                                               StepReach* r) {
+  alignas(32) int32_t lows[8], highs[8], own[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(lows), low);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(highs), high);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(own), sums);
+  for (int q = 0; q < 8; q += 2) {
+    r->minX = std::min(r->minX, r->endX + lows[q]);
+    r->minY = std::min(r->minY, r->endY + lows[q + 1]);
+    r->maxX = std::max(r->maxX, r->endX + highs[q]);
+    r->maxY = std::max(r->maxY, r->endY + highs[q + 1]);
+    r->endX += own[q];
+    r->endY += own[q + 1];
+  }
+}
+
 // The same with four steps per register where the processor has AVX2.
 __attribute__((target("avx2"))) bool FastReach4(const IntPoint* d, size_t n, StepReach* out) {
   StepReach r;
@@ -113,18 +132,7 @@ __attribute__((target("avx2"))) bool FastReach4(const IntPoint* d, size_t n, Ste
         high = _mm256_max_epi32(high, sum);
       }
     }
-    alignas(32) int32_t lows[8], highs[8], sums[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(lows), low);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(highs), high);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(sums), sum);
-    for (int q = 0; q < 8; q += 2) {
-      r.minX = std::min(r.minX, r.endX + lows[q]);
-      r.minY = std::min(r.minY, r.endY + lows[q + 1]);
-      r.maxX = std::max(r.maxX, r.endX + highs[q]);
-      r.maxY = std::max(r.maxY, r.endY + highs[q + 1]);
-      r.endX += sums[q];
-      r.endY += sums[q + 1];
-    }
+    JoinParts(low, high, sum, &r);
     i += kBlock;
   }
   while (n - i >= 4) {
@@ -144,23 +152,9 @@ __attribute__((target("avx2"))) bool FastReach4(const IntPoint* d, size_t n, Ste
       low = _mm256_min_epi32(low, v);
       high = _mm256_max_epi32(high, v);
     }
-    alignas(32) int32_t lows[8], highs[8], ends[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(lows), low);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(highs), high);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(ends), carry);
-    int32_t lx = lows[0], ly = lows[1], hx = highs[0], hy = highs[1];
-    for (int lane = 2; lane < 8; lane += 2) {
-      lx = std::min(lx, lows[lane]);
-      ly = std::min(ly, lows[lane + 1]);
-      hx = std::max(hx, highs[lane]);
-      hy = std::max(hy, highs[lane + 1]);
-    }
-    r.minX = std::min(r.minX, r.endX + lx);
-    r.minY = std::min(r.minY, r.endY + ly);
-    r.maxX = std::max(r.maxX, r.endX + hx);
-    r.maxY = std::max(r.maxY, r.endY + hy);
-    r.endX += ends[0];
-    r.endY += ends[1];
+    // All four lanes count from the block's start: parts whose own sums
+    // are 0 but the last.
+    JoinParts(low, high, _mm256_blend_epi32(zero, carry, 0xC0), &r);
     i += m;
   }
   alignas(32) uint32_t bits[8];

@@ -352,17 +352,22 @@ void BM_WindowRepaint(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowRepaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// One wheel step in about the middle of the view, as the mouse sends it.
+void WheelStepIn(QWidget* viewport) {
+  const QPointF at(kWidth / 2, kHeight / 2);
+  QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(viewport, &wheel);
+}
+
 // A wheel step in around the middle of the view fitted to the pattern, with
 // the repaint the view then gets; the fitted view put back between steps,
 // untimed.
 void BM_WindowWheelStep(benchmark::State& state) {
   CVRD42KView* view = ProgramView();
   QWidget* viewport = view->viewport();
-  const QPointF at(kWidth / 2, kHeight / 2);
   for (auto _ : state) {
-    QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(viewport, &wheel);
+    WheelStepIn(viewport);
     viewport->repaint();
     state.PauseTiming();
     ResetCanvasToClient();
@@ -380,11 +385,8 @@ BENCHMARK(BM_WindowWheelStep)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_WindowWheelStepAlone(benchmark::State& state) {
   CVRD42KView* view = ProgramView();
   QWidget* viewport = view->viewport();
-  const QPointF at(kWidth / 2, kHeight / 2);
   for (auto _ : state) {
-    QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(viewport, &wheel);
+    WheelStepIn(viewport);
     state.PauseTiming();
     ResetCanvasToClient();
     RescaleScreenPoints();
@@ -397,10 +399,7 @@ BENCHMARK(BM_WindowWheelStepAlone)->Unit(benchmark::kMillisecond)->UseRealTime()
 void BM_WindowZoomedRepaint(benchmark::State& state) {
   CVRD42KView* view = ProgramView();
   QWidget* viewport = view->viewport();
-  const QPointF at(kWidth / 2, kHeight / 2);
-  QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
-                    Qt::NoModifier, Qt::NoScrollPhase, false);
-  QApplication::sendEvent(viewport, &wheel);
+  WheelStepIn(viewport);
   for (auto _ : state) viewport->repaint();
   ResetCanvasToClient();
   RescaleScreenPoints();
