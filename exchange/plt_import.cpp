@@ -219,10 +219,16 @@ void OrderPltShapes(PltPlot& plot) {
   size_t pick = 0;
   while (finder.Nearest(from, &pick)) {
     finder.Remove(pick);
+    // The ends from their own compact list: the shape's points are far
+    // apart in memory and needed only when it is turned.
     HpglShape& s = list[pick];
-    if (Distance2(from, s.points.back()) < Distance2(from, s.points.front()))
+    const auto [front, back] = ends[pick];
+    if (Distance2(from, back) < Distance2(from, front)) {
       std::reverse(s.points.begin(), s.points.end());
-    from = s.points.back();
+      from = front;
+    } else {
+      from = back;
+    }
     ordered.push_back(std::move(s));
   }
   for (HpglShape& s : empty) ordered.push_back(std::move(s));
