@@ -86,11 +86,18 @@ class NearestEnds {
     // Split along the wider side of the box.
     const uint8_t axis = int64_t{hi.x} - lo.x >= int64_t{hi.y} - lo.y ? 0 : 1;
     const size_t mid = b + (e - b) / 2;
-    std::nth_element(entries_.begin() + static_cast<ptrdiff_t>(b), entries_.begin() + static_cast<ptrdiff_t>(mid),
-                     entries_.begin() + static_cast<ptrdiff_t>(e), [axis](const Entry& l, const Entry& r) {
-                       const int32_t a = axis == 0 ? l.p.x : l.p.y, c = axis == 0 ? r.p.x : r.p.y;
-                       return a < c || (a == c && l.shape < r.shape);
-                     });
+    // One comparison per axis: the axis is not chosen again for each pair.
+    const auto first = entries_.begin() + static_cast<ptrdiff_t>(b);
+    const auto nth = entries_.begin() + static_cast<ptrdiff_t>(mid);
+    const auto last = entries_.begin() + static_cast<ptrdiff_t>(e);
+    if (axis == 0)
+      std::nth_element(first, nth, last, [](const Entry& l, const Entry& r) {
+        return l.p.x < r.p.x || (l.p.x == r.p.x && l.shape < r.shape);
+      });
+    else
+      std::nth_element(first, nth, last, [](const Entry& l, const Entry& r) {
+        return l.p.y < r.p.y || (l.p.y == r.p.y && l.shape < r.shape);
+      });
     Build(b, mid);
     Build(mid + 1, e);
     Node& n = nodes_[mid];
