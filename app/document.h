@@ -9,6 +9,7 @@
 
 #include "app/elements.h"
 #include "app/pattern_header.h"
+#include "kernel/step_reach.h"
 #include "platform/archive_document.h"
 #include "platform/archive_list.h"
 
@@ -116,8 +117,7 @@ std::vector<CObject*> CheckLoadedPattern(const CVRD42KDoc& doc,
 // point codes.
 struct LoadedSewingSummary {
   const CSewing* sewing = nullptr;
-  int64_t minX = 0, maxX = 0, minY = 0, maxY = 0;  // reach of the points from the start
-  int64_t endX = 0, endY = 0;                       // the sum of every step
+  StepReach reach;  // of the steps, from the element's start
   int32_t lowCode = 0, highCode = 0;
 };
 LoadedSewingSummary SummarizeLoadedSewing(const CSewing& sewing);

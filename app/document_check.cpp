@@ -70,11 +70,7 @@ IntPoint Walk(const std::string& what, const std::vector<IntPoint>& steps, IntPo
     const size_t skip = firstAbsolute ? 1 : 0;
     const IntPoint start = firstAbsolute ? steps[0] : from;
     const StepReach r = ReachOfSteps(steps.data() + skip, steps.size() - skip);
-    const int64_t low = std::min(start.x + r.minX, start.y + r.minY);
-    const int64_t high = std::max(start.x + r.maxX, start.y + r.maxY);
-    if (low >= -kCoordLimit && high <= kCoordLimit)
-      return IntPoint{static_cast<int32_t>(start.x + r.endX),
-                      static_cast<int32_t>(start.y + r.endY)};
+    if (ReachWithinLimit(start, r)) return EndOfReach(start, r);
   }
   int64_t x = from.x, y = from.y;
   for (size_t i = 0; i < steps.size(); ++i) {
@@ -281,13 +277,7 @@ void CheckHeaderValues(const PatternHeader& h) {
 LoadedSewingSummary SummarizeLoadedSewing(const CSewing& sewing) {
   LoadedSewingSummary s;
   s.sewing = &sewing;
-  const StepReach r = ReachOfSteps(sewing.steps.data(), sewing.steps.size());
-  s.minX = r.minX;
-  s.maxX = r.maxX;
-  s.minY = r.minY;
-  s.maxY = r.maxY;
-  s.endX = r.endX;
-  s.endY = r.endY;
+  s.reach = ReachOfSteps(sewing.steps.data(), sewing.steps.size());
   RangeOfValues(sewing.pointCodes.data(), sewing.pointCodes.size(), &s.lowCode, &s.highCode);
   return s;
 }
@@ -329,9 +319,8 @@ std::vector<CObject*> CheckLoadedPattern(const CVRD42KDoc& doc,
   next = 0;
   for (const CSewing* sewing : doc.sewingList) {
     const LoadedSewingSummary* s = summaryOf(sewing);
-    if (s != nullptr && at.x + s->minX >= -kCoordLimit && at.x + s->maxX <= kCoordLimit &&
-        at.y + s->minY >= -kCoordLimit && at.y + s->maxY <= kCoordLimit) {
-      at = IntPoint{static_cast<int32_t>(at.x + s->endX), static_cast<int32_t>(at.y + s->endY)};
+    if (s != nullptr && ReachWithinLimit(at, s->reach)) {
+      at = EndOfReach(at, s->reach);
       continue;
     }
     at = Walk("needle", sewing->steps, at, false);

@@ -18,6 +18,18 @@ struct StepReach {
 
 StepReach ReachOfSteps(const IntPoint* steps, size_t count);
 
+// Whether every running sum of a reach, taken from `start`, lies within the
+// coordinate limit.
+inline bool ReachWithinLimit(IntPoint start, const StepReach& r) {
+  return start.x + r.minX >= -kCoordLimit && start.x + r.maxX <= kCoordLimit &&
+         start.y + r.minY >= -kCoordLimit && start.y + r.maxY <= kCoordLimit;
+}
+
+// Where a reach taken from `start` ends.
+inline IntPoint EndOfReach(IntPoint start, const StepReach& r) {
+  return IntPoint{static_cast<int32_t>(start.x + r.endX), static_cast<int32_t>(start.y + r.endY)};
+}
+
 // The smallest and largest of `count` values (both 0 for none, and 0
 // included: the values are checked against ranges that hold 0).
 void RangeOfValues(const int32_t* values, size_t count, int32_t* low, int32_t* high);
