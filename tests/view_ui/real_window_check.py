@@ -224,8 +224,10 @@ def check_rulers(name, state_path, view):
         values = []
         for tick in ticks[:2]:
             px, py = (x0 + tick, y0 + h // 2 + 7) if horizontal else (x0 + w // 2 + 7, y0 + tick)
-            xdotool('mousemove', px, py)
+            # The field as it was before the move: read after it, the
+            # program may already have shown the new position.
             before = read_state(state_path).get(field)
+            xdotool('mousemove', px, py)
             state = wait_state(state_path, lambda s: s.get(field) != before, f'{name}: {field} at a tick',
                                limit=5.0)
             values.append(number(state.get(field)))
