@@ -3,11 +3,17 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
 #include <new>
+#include <thread>
 
 namespace {
 
 constexpr size_t kBufferSize = 256 * 1024;
+// Below this a file is read in few calls, and a thread would cost more than
+// the reads it overlaps.
+constexpr uint64_t kReadAheadFrom = 4 * kBufferSize;
 
 std::vector<const CRuntimeClass*>& ClassRegistry() {
   static std::vector<const CRuntimeClass*> classes;
@@ -67,6 +73,91 @@ std::string CArchiveException::Describe() const {
   return text;
 }
 
+// --- read-ahead --------------------------------------------------------------
+
+// One thread that reads the stream into a ring of buffers while the archive
+// parses, a few buffers ahead of it; the archive exchanges its parsed buffer
+// for the next full one. A read's exception reaches the archive with the
+// buffer it was for. Each side waits only when it caught up with the other.
+class CArchive::ReadAhead {
+ public:
+  ReadAhead(sq5::ArchiveStream& stream, size_t size) : stream_(stream), size_(size) {
+    for (Slot& slot : slots_) slot.bytes = std::make_unique_for_overwrite<unsigned char[]>(size);
+    thread_ = std::thread([this] { Run(); });
+  }
+
+  ~ReadAhead() {
+    stop_.store(true, std::memory_order_relaxed);
+    consumed_.fetch_add(1, std::memory_order_release);  // a change, to end the reader's wait
+    consumed_.notify_one();
+    thread_.join();
+  }
+
+  // Hands over the next buffer read in exchange for the one parsed, and
+  // returns the number of bytes in it (0 at the end).
+  size_t Exchange(std::unique_ptr<unsigned char[]>& buffer) {
+    if (ended_) return 0;
+    const uint32_t next = taken_;
+    for (uint32_t have; (have = produced_.load(std::memory_order_acquire)) == next;)
+      produced_.wait(have, std::memory_order_acquire);
+    Slot& slot = slots_[next % kSlots];
+    if (slot.error) {
+      ended_ = true;
+      std::rethrow_exception(slot.error);
+    }
+    const size_t got = slot.got;
+    if (got == 0) {
+      ended_ = true;
+      return 0;
+    }
+    buffer.swap(slot.bytes);
+    ++taken_;
+    consumed_.store(taken_, std::memory_order_release);
+    consumed_.notify_one();
+    return got;
+  }
+
+ private:
+  static constexpr uint32_t kSlots = 4;
+  struct Slot {
+    std::unique_ptr<unsigned char[]> bytes;
+    size_t got = 0;
+    std::exception_ptr error;
+  };
+
+  void Run() {
+    for (uint32_t n = 0;; ++n) {
+      for (;;) {  // a free slot, or the archive gone
+        const uint32_t freed = consumed_.load(std::memory_order_acquire);
+        if (stop_.load(std::memory_order_relaxed)) return;
+        if (n - freed < kSlots) break;
+        consumed_.wait(freed, std::memory_order_acquire);
+      }
+      Slot& slot = slots_[n % kSlots];
+      try {
+        slot.got = stream_.ReadSome(slot.bytes.get(), size_);
+      } catch (...) {
+        slot.got = 0;
+        slot.error = std::current_exception();
+      }
+      const bool last = slot.got == 0;
+      produced_.store(n + 1, std::memory_order_release);
+      produced_.notify_one();
+      if (last) return;
+    }
+  }
+
+  sq5::ArchiveStream& stream_;
+  const size_t size_;
+  Slot slots_[kSlots];
+  std::atomic<uint32_t> produced_{0};  // buffers read (the reader's side)
+  std::atomic<uint32_t> consumed_{0};  // buffers handed over (the archive's side)
+  std::atomic<bool> stop_{false};
+  uint32_t taken_ = 0;  // the archive's side only
+  bool ended_ = false;
+  std::thread thread_;
+};
+
 // --- buffered bytes --------------------------------------------------------
 
 CArchive::CArchive(sq5::ArchiveStream& stream, Mode mode)
@@ -75,9 +166,18 @@ CArchive::CArchive(sq5::ArchiveStream& stream, Mode mode)
       buffer_(std::make_unique_for_overwrite<unsigned char[]>(kBufferSize)),
       bufferSize_(kBufferSize) {
   loadArray_.push_back({nullptr, false, 0, nullptr});  // index 0: null
+  if (mode == load && stream.ReadsAhead()) {
+    const uint64_t size = stream.Remaining();
+    if (size != UINT64_MAX && size >= kReadAheadFrom) {
+      aheadRemaining_ = size;
+      readsAhead_ = true;
+      readAhead_ = std::make_unique<ReadAhead>(stream, bufferSize_);
+    }
+  }
 }
 
 CArchive::~CArchive() {
+  readAhead_.reset();  // the stream is not read once the archive is gone
   if (IsStoring()) {
     try {
       Flush();
@@ -115,7 +215,18 @@ void CArchive::Flush() {
 
 void CArchive::FillBuffer() {
   bufferPos_ = 0;
-  bufferEnd_ = streamAtEnd_ ? 0 : stream_.ReadSome(buffer_.get(), bufferSize_);
+  bufferEnd_ = 0;
+  if (!streamAtEnd_) {
+    if (readAhead_ != nullptr) {
+      bufferEnd_ = readAhead_->Exchange(buffer_);
+    } else {
+      bufferEnd_ = stream_.ReadSome(buffer_.get(), bufferSize_);
+      // The first buffer is read here, the rest while it is parsed.
+      if (readsAhead_ && bufferEnd_ != 0)
+        readAhead_ = std::make_unique<ReadAhead>(stream_, bufferSize_);
+    }
+    if (readsAhead_) aheadRemaining_ -= std::min<uint64_t>(aheadRemaining_, bufferEnd_);
+  }
   if (bufferEnd_ == 0) streamAtEnd_ = true;
 }
 
@@ -127,7 +238,7 @@ size_t CArchive::Read(void* data, size_t size) {
     size_t buffered = bufferEnd_ - bufferPos_;
     if (buffered == 0) {
       if (streamAtEnd_) break;
-      if (size - done >= bufferSize_) {  // large reads bypass the buffer
+      if (size - done >= bufferSize_ && !readsAhead_) {  // large reads bypass the buffer
         size_t got = stream_.ReadSome(out + done, size - done);
         if (got == 0) streamAtEnd_ = true;
         done += got;
@@ -154,7 +265,7 @@ void CArchive::ReadExact(void* data, size_t size) {
 }
 
 uint64_t CArchive::Remaining() const {
-  uint64_t rest = stream_.Remaining();
+  uint64_t rest = readsAhead_ ? aheadRemaining_ : stream_.Remaining();
   if (rest == UINT64_MAX) return rest;
   return rest + (bufferEnd_ - bufferPos_);
 }

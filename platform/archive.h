@@ -114,6 +114,10 @@ class ArchiveStream {
   virtual void WriteAll(const void* data, size_t size) = 0;
   // Bytes left to read, or SIZE_MAX when unknown.
   virtual uint64_t Remaining() const { return UINT64_MAX; }
+  // True when ReadSome may run on another thread while the archive parses
+  // the bytes before (a file: its reads wait on the system, a copy in
+  // memory does not).
+  virtual bool ReadsAhead() const { return false; }
 };
 
 }  // namespace sq5
@@ -218,6 +222,8 @@ class CArchive {
     const CRuntimeClass* objectClass;
   };
 
+  class ReadAhead;
+
   void FillBuffer();
   void CheckMode(Mode wanted) const;
   // Storing: writes the tag of an object; returns true when its body must
@@ -241,6 +247,12 @@ class CArchive {
   size_t bufferPos_ = 0;   // next byte to read or write
   size_t bufferEnd_ = 0;   // end of valid bytes (loading)
   bool streamAtEnd_ = false;
+  // Loading a large file: the next buffer is read on another thread while
+  // this one is parsed; the stream is then only touched by that thread, and
+  // the bytes left are counted here.
+  bool readsAhead_ = false;
+  std::unique_ptr<ReadAhead> readAhead_;
+  uint64_t aheadRemaining_ = 0;
 
   uint32_t mapCount_ = 1;  // index 0 is the null reference
   // Storing: the index of each class and object written (a document of a
@@ -498,6 +510,7 @@ class FileArchiveStream : public ArchiveStream {
   size_t ReadSome(void* data, size_t size) override;
   void WriteAll(const void* data, size_t size) override;
   uint64_t Remaining() const override;
+  bool ReadsAhead() const override { return true; }
 
  private:
   std::FILE* file_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -337,6 +338,80 @@ TEST_F(ArchiveTest, ArraysLongerThanTheBufferSplitValuesAcrossRefills) {
     auto* loaded = static_cast<CTestArray*>(ar.ReadObject(&CTestArray::runtimeClass));
     EXPECT_EQ(loaded->values, array.values) << (sized ? "sized" : "unsized");
     ar.DeleteLoadedObjects();
+  }
+}
+
+// A stream read ahead on another thread, as a file is: it hands out at most
+// `chunk` bytes per read, can claim more bytes than it holds (a file that
+// shrank while it was read) and can fail once `failAt` bytes were read.
+class AheadStream : public sq5::MemoryArchiveStream {
+ public:
+  AheadStream(const std::vector<unsigned char>& bytes, size_t chunk, uint64_t claimed,
+              size_t failAt = SIZE_MAX)
+      : MemoryArchiveStream(bytes.data(), bytes.size()), claimed_(claimed), chunk_(chunk),
+        failAt_(failAt) {}
+  size_t ReadSome(void* data, size_t size) override {
+    if (read_ >= failAt_)
+      throw CArchiveException(CArchiveException::genericException, "read error");
+    size_t n = MemoryArchiveStream::ReadSome(data, std::min(size, chunk_));
+    read_ += n;
+    return n;
+  }
+  uint64_t Remaining() const override { return claimed_; }  // asked once, at the start
+  bool ReadsAhead() const override { return true; }
+
+ private:
+  uint64_t claimed_;
+  size_t chunk_;
+  size_t failAt_;
+  size_t read_ = 0;
+};
+
+TEST_F(ArchiveTest, ReadAheadDeliversTheBytesAndTheirFailures) {
+  CTestArray array;
+  for (int i = 0; i < 700000; ++i) array.values.push_back((int64_t(i) << 29) ^ (i * 40503LL));
+  auto bytes = Store([&](CArchive& ar) {
+    ar.WriteObject(&array);
+    ar.WriteObject(&array);  // a back-reference after the array
+  });
+  struct Case {
+    const char* name;
+    size_t chunk;
+    uint64_t claimed;
+    size_t failAt;
+    int cause;  // -1: loads whole
+  };
+  const Case cases[] = {
+      {"whole buffers", SIZE_MAX, bytes.size(), SIZE_MAX, -1},
+      {"short reads", 100003, bytes.size(), SIZE_MAX, -1},
+      {"file shrank", SIZE_MAX, bytes.size() + 4096, SIZE_MAX, -1},
+      {"read error", 100003, bytes.size(), 2000000, CArchiveException::genericException},
+  };
+  for (const Case& c : cases) {
+    AheadStream stream(bytes, c.chunk, c.claimed, c.failAt);
+    CArchive ar(stream, CArchive::load);
+    int cause = -1;
+    try {
+      auto* loaded = static_cast<CTestArray*>(ar.ReadObject(&CTestArray::runtimeClass));
+      EXPECT_EQ(loaded->values, array.values) << c.name;
+      EXPECT_EQ(ar.ReadObject(&CTestArray::runtimeClass), loaded) << c.name;
+    } catch (const CArchiveException& e) {
+      cause = e.m_cause;
+    }
+    EXPECT_EQ(cause, c.cause) << c.name;
+    ar.DeleteLoadedObjects();
+  }
+  // Cut short: the end is met where the bytes stop.
+  std::vector<unsigned char> cut(bytes.begin(), bytes.begin() + bytes.size() / 2);
+  AheadStream shorter(cut, SIZE_MAX, bytes.size());
+  CArchive ar(shorter, CArchive::load);
+  EXPECT_THROW(ar.ReadObject(&CTestArray::runtimeClass), CArchiveException);
+  ar.DeleteLoadedObjects();
+  // An archive given up after its first bytes, its reader still ahead.
+  for (int i = 0; i < 20; ++i) {
+    AheadStream stream(bytes, 4096, bytes.size());
+    CArchive early(stream, CArchive::load);
+    EXPECT_EQ(early.ReadValue<uint16_t>(), CArchive::wNewClassTag);
   }
 }
 
