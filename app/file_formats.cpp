@@ -17,6 +17,11 @@ std::vector<FileFormat>& Registry() {
   return formats;
 }
 
+TemplatePatternEngine& TemplateEngine() {
+  static TemplatePatternEngine engine;
+  return engine;
+}
+
 }  // namespace
 
 std::string UpperExtension(const std::string& path) {
@@ -35,7 +40,7 @@ void RegisterFileFormat(const FileFormat& format) {
   // Registering the same format again (a second frame, a second start) keeps
   // one entry.
   for (const FileFormat& known : Registry())
-    if (known.read == format.read && known.write == format.write &&
+    if (known.read == format.read && known.write == format.write && known.scan == format.scan &&
         std::string(known.name) == format.name && std::string(known.extensions) == format.extensions)
       return;
   Registry().push_back(format);
@@ -51,6 +56,10 @@ const FileFormat* FindFileFormat(const std::string& path) {
   }
   return nullptr;
 }
+
+void RegisterTemplatePatternEngine(const TemplatePatternEngine& engine) { TemplateEngine() = engine; }
+
+const TemplatePatternEngine& RegisteredTemplatePatternEngine() { return TemplateEngine(); }
 
 const FileFormat& PatternDocumentFormat() { return kPatternDocument; }
 

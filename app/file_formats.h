@@ -13,6 +13,7 @@
 // question of the writer (nothing written, nothing more to show).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -71,12 +72,19 @@ using FileReadFunction = int (*)(const std::string& path, CVRD42KDoc& doc,
                                  const FileFormatOptions& options);
 using FileWriteFunction = int (*)(const std::string& path, CVRD42KDoc& doc,
                                   const FileFormatOptions& options);
+// The quick look at a file of the format before it is read for the
+// machine-data paths: 0 with the kind index (for the sewing standard
+// format: 0 vector data, 1 to 4 the parameter data of the models with code
+// 101 to 401) and the active-tension reference (-1 none), or the number of
+// the message that says why the file is not of the format.
+using FileScanFunction = int (*)(const std::string& path, int* kindIndex, int* reference);
 
 struct FileFormat {
   const char* name;        // short name, for lists and messages
   const char* extensions;  // upper case with the dot, separated by blanks
   FileReadFunction read;   // null: the format is not read
   FileWriteFunction write;  // null: the format is not written
+  FileScanFunction scan = nullptr;  // null: the format has no pre-scan
 };
 
 // Every registered format in the order of registration, the pattern
@@ -95,6 +103,28 @@ const FileFormat& PatternDocumentFormat();
 // has the path's extension (the editor reads and writes a file of unknown
 // extension as its own document).
 const FileFormat& FileFormatOrDocument(const std::string& path);
+
+// The template engine's part of the sewing standard format's parameter
+// data (kind 1 or 2: the records of the two generator families): the
+// records are filled from the current template before they are written,
+// and the template is run from the records read to build the sewing
+// elements. The template subsystem registers it; without it a parameter
+// file cannot be run and the records are written as they stand.
+struct TemplatePatternEngine {
+  // Fills the records of `kind` from the current template: 0 or a message
+  // number.
+  std::function<int(int kind)> fillRecords;
+  // Runs the template from the records of `kind` read and builds its
+  // elements into the document being read; reference: the file's
+  // active-tension value, valueOut receives the value checked against the
+  // model. 0, 1 values corrected, or a negative result with the reader's
+  // error set.
+  std::function<int(int kind, int reference, int* valueOut)> runTemplate;
+};
+// Registers the engine in place of the one before; an empty one removes it.
+void RegisterTemplatePatternEngine(const TemplatePatternEngine& engine);
+// The registered engine (empty members: none).
+const TemplatePatternEngine& RegisteredTemplatePatternEngine();
 
 // The format code (g_FileFormat) of a file the open command chose, by its
 // extension: 1 the editor's own document (SQD, VRD, VR2), 20 DXF, 50 PLT,

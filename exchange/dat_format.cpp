@@ -164,9 +164,31 @@ int WriteDatFile(const std::string& path, CVRD42KDoc& doc, const FileFormatOptio
   return error == 0 ? 0 : FileFailure(doc, path, error, true);
 }
 
+namespace {
+
+// The pre-scan of a DAT file for the machine-data paths (the format's
+// scan): the kind index (0 vector data, 1 to 4 the parameter data of the
+// models with code 101 to 401) and the active-tension reference.
+int ScanDatFile(const std::string& path, int* kindIndex, int* reference) {
+  constexpr size_t kLargestDatFile = size_t{256} << 20;
+  std::string bytes;
+  if (const int error = sq5::ReadWholeFile(path, &bytes, kLargestDatFile); error != 0)
+    return FileErrorMessage(error, false, path);
+  DatText text(bytes);
+  int kindNumber = 0;
+  if (!ScanStandardFormat(text, &kindNumber, reference))
+    return g_DataErrorCode == 0 || g_DataErrorCode == 144 ? kDatNotStandardFormat : g_DataErrorCode;
+  const int format = DatFormatOfKind(kindNumber);
+  if (format == 0) return kDatNotStandardFormat;
+  *kindIndex = format == 410 ? 0 : format - 420;
+  return 0;
+}
+
+}  // namespace
+
 void RegisterDatFormat() {
   static bool registered = false;
   if (registered) return;
   registered = true;
-  RegisterFileFormat({"sewing standard format", ".DAT", ReadDatFile, WriteDatFile});
+  RegisterFileFormat({"sewing standard format", ".DAT", ReadDatFile, WriteDatFile, ScanDatFile});
 }

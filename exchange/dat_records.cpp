@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/file_formats.h"
 #include "exchange/dat_interpret.h"
 #include "kernel/rounding.h"
 #include "machinedata/conversion_state.h"
@@ -17,7 +18,6 @@ namespace {
 const sq5::StateReset kDatRecordReset("exchange/dat records", sq5::kStateOrderExchange,
                                       [] { g_DatRecordState = DatRecordState{}; });
 }  // namespace
-DatTemplateHooks g_DatTemplateHooks;
 
 namespace {
 
@@ -669,11 +669,13 @@ int InterpretTemplateParameterData(DatText& text, int format, int* valueOut) {
   const int kind = format == 421 ? 1 : 2;
   const int records = ReadTemplateParameterRecords(text, kind);
   if (records < 0) return -1;
-  if (!g_DatTemplateHooks.runTemplate) {
+  // The template engine registered beside the file formats runs it.
+  const TemplatePatternEngine& engine = RegisteredTemplatePatternEngine();
+  if (!engine.runTemplate) {
     g_DataErrorCode = kDatTemplateContext;
     return -3;
   }
-  const int run = g_DatTemplateHooks.runTemplate(kind, valueOut != nullptr ? *valueOut : -1, valueOut);
+  const int run = engine.runTemplate(kind, valueOut != nullptr ? *valueOut : -1, valueOut);
   if (run < 0) return run;
   if (run == 1) ShowDatNotice(kDatValuesCorrected);
   g_DataErrorCode = 0;
@@ -709,9 +711,10 @@ int WriteIntegerRecord(DatOutput& out, int code, const ParameterRecord& r) {
 // written; without the template engine they are written as they stand.
 // 0, or -1 with the engine's message in g_DataErrorCode.
 int FillRecordsForWriting(int kind) {
-  if (!g_DatTemplateHooks.fillRecords) return 0;
+  const TemplatePatternEngine& engine = RegisteredTemplatePatternEngine();
+  if (!engine.fillRecords) return 0;
   ResetParameterRecords(kind);
-  const int code = g_DatTemplateHooks.fillRecords(kind);
+  const int code = engine.fillRecords(kind);
   if (code == 0) return 0;
   g_DataErrorCode = code;
   return -1;

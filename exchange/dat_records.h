@@ -105,23 +105,6 @@ int CheckParameterWordOrder(int code, int letter, int* wordFlags);
 int StoreParameterRecord(int kind, int code, int wordFlags, int tensionFlag, int unitFlag,
                          int tension, ParameterRecord& record);
 
-// The template engine's part of the parameter data: the parameter records
-// are filled from the current template before writing, and turned into a
-// template run and sewing elements after reading. Installed by the template
-// subsystem; unset, a parameter file cannot be run (message 344) and the
-// writer writes the records as they stand.
-struct DatTemplateHooks {
-  // kind 1 or 2: fills g_KfnRecords or g_YvkRecords; 0 or a message number.
-  std::function<int(int kind)> fillRecords;
-  // kind 1 or 2: runs the template from the records read and builds its
-  // elements into g_DatRead.doc (the document being read); reference is the
-  // file's active-tension value, valueOut receives the value checked
-  // against the model. 0, 1 values corrected, or a negative result with
-  // g_DataErrorCode set.
-  std::function<int(int kind, int reference, int* valueOut)> runTemplate;
-};
-extern DatTemplateHooks g_DatTemplateHooks;
-
 // Reads the records of data kind 421 or 422 from the parameter text: 0,
 // 1 with skipped records, or a negative result (error code set).
 int ReadTemplateParameterRecords(DatText& text, int kind);

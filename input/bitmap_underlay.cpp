@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/companion_files.h"
 #include "app/editor_globals.h"
 #include "app/message_tables.h"
 #include "app/pattern_header.h"
@@ -10,7 +11,6 @@
 #include "app/settings_profile.h"
 #include "kernel/arcs.h"
 #include "kernel/rounding.h"
-#include "machinedata/companion_files.h"
 #include "platform/message_box.h"
 #include "platform/profile_file.h"
 #include "view/bar_commands.h"
@@ -317,16 +317,47 @@ int EndBitmapRegistration() {
   return 1;
 }
 
+namespace {
+
+// The background bitmap as the companion "<pattern>.BMP" of layer 1, linked
+// with its registration values (its centre); saving layer 2 may forget the
+// link (clearLink 1) and keeps the picture.
+CompanionResult SaveBitmapCompanion(const std::string& path, int clearLink) {
+  PatternSettings& s = g_PatternSettings;
+  if (g_ActiveLayer != 1) {
+    if (clearLink == 1) s.bitmapFile[0] = '\0';
+    return kCompanionDone;
+  }
+  s.bitmapFile[0] = '\0';
+  s.bitmapPosition = {0, 0};
+  if (g_BitmapUnderlay.loaded != 1) return kCompanionDone;
+  int x = 0, y = 0;
+  if (path.empty() || SaveBackgroundBitmap(path, &x, &y, 1) != 0) return kCompanionError;
+  SetCompanionLink(s.bitmapFile, path);
+  s.bitmapPosition = {x, y};
+  return kCompanionDone;
+}
+
+// Layer 1 opens with the bitmap its pattern links, at its centre.
+CompanionResult LoadBitmapCompanion() {
+  PatternSettings& s = g_PatternSettings;
+  if (g_ActiveLayer != 1) return kCompanionDone;
+  if (s.bitmapFile[0] == '\0') {
+    s.bitmapPosition = {0, 0};
+    return kCompanionDone;
+  }
+  if (LoadBackgroundBitmap(s.bitmapFile, s.bitmapPosition.x, s.bitmapPosition.y, 1) == 0)
+    return kCompanionDone;
+  s.bitmapFile[0] = '\0';
+  return kCompanionError;
+}
+
+}  // namespace
+
 void RegisterBitmapUnderlay() {
   static BitmapRegistrationTool tool;
   RegisterTool(kRegistrationState, kAnySubTool, &tool);
-  g_BitmapCompanion.shown = [] { return g_BitmapUnderlay.loaded == 1; };
-  g_BitmapCompanion.save = [](const std::string& path, int* x, int* y) {
-    return SaveBackgroundBitmap(path, x, y, 1);
-  };
-  g_BitmapCompanion.load = [](const std::string& path, int x, int y) {
-    return LoadBackgroundBitmap(path, x, y, 1);
-  };
+  RegisterCompanionFile({"bitmap", "BMP", SaveBitmapCompanion, LoadBitmapCompanion});
   g_RescaleHooks.resolutionChanged = RescaleBitmapCentre;
 }
 

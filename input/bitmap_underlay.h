@@ -53,7 +53,8 @@ bool BitmapDrawable();
 void OnBitmapRegistrationClick(int x, int y);
 void ConfirmBitmapRegistration();
 int EndBitmapRegistration();
-// Registers the tool of state 40 and the companion-file hooks.
+// Registers the tool of state 40 and the bitmap as a companion file
+// (app/companion_files.h).
 void RegisterBitmapUnderlay();
 
 // Writes the undo copy before an edit; on success marks the picture

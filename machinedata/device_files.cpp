@@ -11,6 +11,7 @@
 
 #include "app/current_setting_block.h"
 #include "app/document_globals.h"
+#include "app/file_formats.h"
 #include "app/message_tables.h"
 #include "app/model_table.h"
 #include "app/settings.h"
@@ -33,7 +34,6 @@ const sq5::StateReset kDeviceFileReset("machinedata/device files", sq5::kStateOr
 
 namespace sq5 {
 
-StandardFormatScan g_StandardFormatScan = nullptr;
 std::function<void()> g_ChooseInputModel;
 std::function<void()> g_ChooseInputSeries;
 
@@ -420,12 +420,14 @@ int SetStandardFormatState(int byCode, int value, int plain) {
 }
 
 int CheckStandardFormatFile(const std::string& path, int silent) {
-  if (g_StandardFormatScan == nullptr) {
+  // The pre-scan of the format registered for DAT files.
+  const FileFormat* format = FindFileFormat(".DAT");
+  if (format == nullptr || format->scan == nullptr) {
     ShowDataMessage(kMsgNotStandardFormat);
     return -1;
   }
   int kind = 0, reference = -1;
-  if (const int refused = g_StandardFormatScan(path, &kind, &reference); refused != 0) {
+  if (const int refused = format->scan(path, &kind, &reference); refused != 0) {
     ShowDataMessage(refused);
     return -1;
   }

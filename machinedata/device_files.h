@@ -139,12 +139,6 @@ int CheckHexFileMachineType(const std::string& path, int checkOnly);
 // byCode 1 with a model code (plain: vector data). 0 done, -1 refused with
 // its message shown.
 int SetStandardFormatState(int byCode, int value, int plain);
-// The pre-scan of a DAT file, brought by the exchange formats: 0 with the
-// kind index (0 vector data, 1 to 4 parameter data of the models with code
-// 101 to 401) and the active-tension reference (-1 none), or the number of
-// the message that says why the file is no DAT file.
-using StandardFormatScan = int (*)(const std::string& path, int* kindIndex, int* reference);
-extern StandardFormatScan g_StandardFormatScan;
 // The model choice asked for plain DAT vector data (the input-model
 // dialog): sets g_TargetModelIndex and g_InputModelIndex. Without a
 // handler the current model is taken.
@@ -152,7 +146,8 @@ extern std::function<void()> g_ChooseInputModel;
 // The series choice of machine data whose file does not tell it (the
 // input-series dialog): sets g_InputSeriesChoice.
 extern std::function<void()> g_ChooseInputSeries;
-// Checks a DAT file before it is read: 0 ready, -1 refused (message shown).
+// Checks a DAT file before it is read, with the pre-scan of the format
+// registered for DAT files: 0 ready, -1 refused (message shown).
 int CheckStandardFormatFile(const std::string& path, int silent);
 
 // Warns once at start when the settings file or the work folder cannot be

@@ -13,7 +13,6 @@
 #include "app/settings_profile.h"
 #include "app/model_conformance.h"
 #include "machinedata/command_rules.h"
-#include "machinedata/companion_files.h"
 #include "machinedata/device_files.h"
 #include "machinedata/device_io.h"
 #include "machinedata/media_preview.h"
@@ -170,9 +169,6 @@ int MachineDataOutput::CheckDataFolderWritable() {
   return sq5::CheckDataFolderWritable(GetProfileName()) ? 1 : 0;
 }
 int MachineDataOutput::GetSaveAsReason(int) { return sq5::GetSaveAsReason(); }
-CompanionResult MachineDataOutput::SaveLoadCompanionFiles(const char* path, int save, int layerFlag) {
-  return sq5::SaveLoadCompanionFiles(path != nullptr ? path : "", save, layerFlag);
-}
 int MachineDataOutput::WritePatternToDevice(int flag) { return sq5::WritePatternToDevice(flag); }
 
 namespace {

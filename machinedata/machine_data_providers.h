@@ -42,7 +42,6 @@ class MachineDataOutput final : public MachineDataOutputProvider {
  public:
   int CheckDataFolderWritable() override;
   int GetSaveAsReason(int flag) override;
-  CompanionResult SaveLoadCompanionFiles(const char* path, int save, int layerFlag) override;
   int WritePatternToDevice(int flag) override;
   int WriteNamedToDevice(const char* fileName, const char* ext) override;
 };

@@ -76,6 +76,7 @@
 #include "view/editor_context.h"
 #include "view/module_state.h"
 #include "view/paint_state.h"
+#include "view/pattern_companions.h"
 #include "view/tool_selector.h"
 #include "view/ui/vrd42k_view.h"
 #include "view/view_globals.h"
@@ -686,8 +687,7 @@ class FrameSessionHost : public sq5::SessionHost {
   }
   int SaveAsReason() override { return sq5::Editor().machineDataOutput().GetSaveAsReason(0); }
   int SaveCompanionFiles(const std::string& path) override {
-    return sq5::Editor().machineDataOutput().SaveLoadCompanionFiles(path.c_str(), 1,
-                                                                    g_SaveLayerRelations);
+    return sq5::SaveLoadCompanionFiles(path, 1, g_SaveLayerRelations);
   }
   int WriteToDevice() override {
     // Layer 2 is written with its offset removed.

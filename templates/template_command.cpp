@@ -1,5 +1,6 @@
 #include "templates/template_command.h"
 
+#include "app/companion_files.h"
 #include "app/document.h"
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
@@ -294,15 +295,36 @@ void TemplateEngineProvider::ResumeFromParameterData() {
   s.askBeforeReplace = 0;
 }
 
-int TemplateEngineProvider::LoadPatternTemplate(const char* patternPath) {
-  return LoadPatternTemplateFile(CompanionTemplatePath(patternPath != nullptr ? patternPath : ""));
-}
-
-int TemplateEngineProvider::SavePatternTemplate(const char* patternPath) {
-  return SavePatternTemplateFile(CompanionTemplatePath(patternPath != nullptr ? patternPath : ""));
-}
-
 namespace {
+
+// The template data of a pattern of a template model as its companion
+// "<pattern>.TP", written while the sewing data are those the template
+// made. The link is recorded only for a template file that was written: a
+// link to a file that is not there would fail the next open.
+sq5::CompanionResult SaveTemplateCompanion(const std::string& path, int /*clearLink*/) {
+  PatternSettings& s = g_PatternSettings;
+  s.templateFile[0] = '\0';
+  const MachineModelRecord* model = GetModelRecord(g_ModelIndex);
+  if (model == nullptr || !model->standardParameterOutput || g_SewingDataChanged != 0)
+    return sq5::kCompanionDone;
+  if (path.empty() || SavePatternTemplateFile(CompanionTemplatePath(path)) != 0)
+    return sq5::kCompanionError;
+  sq5::SetCompanionLink(s.templateFile, path);
+  return sq5::kCompanionDone;
+}
+
+// The linked template data, loaded (perhaps with a warning the template
+// module showed): the sewing data are again those the template made.
+sq5::CompanionResult LoadTemplateCompanion() {
+  PatternSettings& s = g_PatternSettings;
+  if (s.templateFile[0] == '\0') return sq5::kCompanionDone;
+  if (LoadPatternTemplateFile(CompanionTemplatePath(s.templateFile)) >= 0) {
+    g_SewingDataChanged = 0;
+    return sq5::kCompanionDone;
+  }
+  s.templateFile[0] = '\0';
+  return sq5::kCompanionError;
+}
 
 // Each editing layer keeps its own template: the layer switch stores the
 // leaving layer's state and restores the entering one's.
@@ -358,12 +380,14 @@ void InstallTemplateSewing() {
   if (sq5::Editor().templates().IsPlaceholder()) sq5::Editor().Install(Provider());
   ChainLayerHooks();
   if (!g_SettingsHooks.initTemplateState) g_SettingsHooks.initTemplateState = [] { InitTemplateState(); };
-  InstallDatTemplateHooks();
+  RegisterDatTemplateEngine();
+  sq5::RegisterCompanionFile({"template", "TP", SaveTemplateCompanion, LoadTemplateCompanion});
 }
 
 void UninstallTemplateSewing() {
   sq5::Editor().Uninstall(Provider());
-  g_DatTemplateHooks = DatTemplateHooks{};
+  UnregisterDatTemplateEngine();
+  sq5::UnregisterCompanionFile("template");
   UnchainLayerHooks();
   RemoveTemplateRunFolder();
 }

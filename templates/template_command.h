@@ -41,12 +41,12 @@ class TemplateEngineProvider final : public sq5::TemplateProvider {
   void CommitTemplateSettings(int flag) override;
   void TemplateCommand() override;
   void ResumeFromParameterData() override;
-  int LoadPatternTemplate(const char* patternPath) override;
-  int SavePatternTemplate(const char* patternPath) override;
 };
 
 // Installs the provider (once) and the engine's hooks: the settings loader's
-// start of the template state and the DAT reader's and writer's template
-// runs. The provider lives for the program.
+// start of the template state, the DAT reader's and writer's template runs
+// (the template pattern engine of app/file_formats.h) and the template
+// data as a pattern's companion file (app/companion_files.h). The provider
+// lives for the program.
 void InstallTemplateSewing();
 void UninstallTemplateSewing();

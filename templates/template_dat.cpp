@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/file_formats.h"
 #include "app/model_table.h"
 #include "app/pattern_header.h"
 #include "exchange/dat_interpret.h"
@@ -853,13 +854,17 @@ int RunTemplateFromRecords(int kind, int reference, int* valueOut) {
 
 }  // namespace
 
-void InstallDatTemplateHooks() {
-  g_DatTemplateHooks.runTemplate = [](int kind, int reference, int* valueOut) {
+void RegisterDatTemplateEngine() {
+  TemplatePatternEngine engine;
+  engine.runTemplate = [](int kind, int reference, int* valueOut) {
     return RunTemplateFromRecords(kind, reference, valueOut);
   };
-  g_DatTemplateHooks.fillRecords = [](int kind) {
+  engine.fillRecords = [](int kind) {
     const int r = kind == kTemplateKfn ? FillKfnParameterRecords() : FillYvkParameterRecords();
     // Without a template in the document the records stay as they are.
     return r == -2 ? 0 : r;
   };
+  RegisterTemplatePatternEngine(engine);
 }
+
+void UnregisterDatTemplateEngine() { RegisterTemplatePatternEngine(TemplatePatternEngine{}); }

@@ -54,5 +54,7 @@ int ComputeKfnParameters(int modelIndex, int reference, TemplateParameterSet& se
 // 394 (no outline for the pattern).
 int FillYvkParameterRecords();
 int FillKfnParameterRecords();
-// The DAT reader's and writer's template hooks.
-void InstallDatTemplateHooks();
+// Registers the template engine of the DAT reader and writer beside the
+// file formats (RegisterTemplatePatternEngine), and removes it.
+void RegisterDatTemplateEngine();
+void UnregisterDatTemplateEngine();

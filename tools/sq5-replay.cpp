@@ -70,6 +70,7 @@
 #include "platform/state_reset.h"
 #include "view/module_state.h"
 #include "view/paint_state.h"
+#include "view/pattern_companions.h"
 #include "view/editor_context.h"
 #include "view/ui/vrd42k_view.h"
 #include "view/view_globals.h"
@@ -901,7 +902,7 @@ class Replay {
     g_DocFileFormat = 1;
     // A companion that failed has said so; only a second-layer link that
     // cannot be saved keeps the pattern from being written.
-    if (sq5::Editor().machineDataOutput().SaveLoadCompanionFiles(g_DataFilePath, 1, g_SaveLayerRelations) ==
+    if (sq5::SaveLoadCompanionFiles(g_DataFilePath, 1, g_SaveLayerRelations) ==
             sq5::kCompanionCancelled ||
         !sq5::WriteCurrentDocument())
       throw Failure{"could not save " + path};

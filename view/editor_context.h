@@ -45,13 +45,6 @@ enum SaveAsResult : int {
   kSaveAsExported = -3,
 };
 
-// Result of reading or writing the companion files of a pattern file.
-enum CompanionResult : int {
-  kCompanionDone = 0,
-  kCompanionError = -1,
-  kCompanionCancelled = -2,
-};
-
 // Result of a read from the device of the last input dialog.
 enum DeviceReadResult : int {
   kDeviceReadDone = 0,
@@ -168,7 +161,7 @@ class MachineDataInputProvider : public Provider {
   }
 };
 
-// ---- Machine data output: write back, companion files
+// ---- Machine data output: write back
 class MachineDataOutputProvider : public Provider {
  public:
   // Warns when the data or work folder cannot be written; 1 when it warned.
@@ -176,8 +169,6 @@ class MachineDataOutputProvider : public Provider {
   // 0 when the pattern can be written back in place, else a reason that
   // forces Save As.
   virtual int GetSaveAsReason(int flag) = 0;
-  // Companion files of a pattern file (save 1 / load 0).
-  virtual CompanionResult SaveLoadCompanionFiles(const char* path, int save, int layerFlag) = 0;
   // Writes the pattern back to its device; 0 when written.
   virtual int WritePatternToDevice(int flag) = 0;
   // Save As with a device of the file dialog's panel: writes the pattern
@@ -258,12 +249,6 @@ class TemplateProvider : public Provider {
   // pattern read from data (origin 3), without re-entry and without asking
   // before the pattern is replaced.
   virtual void ResumeFromParameterData() = 0;
-  // The companion template file of a pattern of a template model (the
-  // pattern's path with the extension TP), read after the pattern was
-  // opened: 0 loaded, 1 loaded with a warning, -1 not loaded; and written
-  // after the pattern was saved: 0 written, 1 not written.
-  virtual int LoadPatternTemplate(const char* patternPath) = 0;
-  virtual int SavePatternTemplate(const char* patternPath) = 0;
 };
 
 // ---- Edit commands: selection, paste, delete, transforms, sewing order
@@ -391,7 +376,6 @@ class PlaceholderMachineDataOutputProvider final : public MachineDataOutputProvi
   bool IsPlaceholder() const override { return true; }
   int CheckDataFolderWritable() override { return 0; }
   int GetSaveAsReason(int) override { return 0; }
-  CompanionResult SaveLoadCompanionFiles(const char*, int, int) override { return kCompanionDone; }
   int WritePatternToDevice(int) override { return 1; }
 };
 
@@ -424,8 +408,6 @@ class PlaceholderTemplateProvider final : public TemplateProvider {
   void CommitTemplateSettings(int) override {}
   void TemplateCommand() override {}
   void ResumeFromParameterData() override {}
-  int LoadPatternTemplate(const char*) override { return -1; }
-  int SavePatternTemplate(const char*) override { return 1; }
 };
 
 // The placeholder still makes the last element current (SelectLastElementOf),

@@ -151,13 +151,15 @@ TEST_F(DatTest, ParameterFileRunsThroughTheTemplateHook) {
   EXPECT_EQ(Read(text, kept.doc), kDatTemplateContext);
   EXPECT_EQ(kept.doc.sewingList.GetCount(), 1);
   int seenReference = 0;
-  g_DatTemplateHooks.runTemplate = [&](int kind, int reference, int* valueOut) {
+  TemplatePatternEngine engine;
+  engine.runTemplate = [&](int kind, int reference, int* valueOut) {
     EXPECT_EQ(kind, 2);
     EXPECT_EQ(g_YvkRecords.shapes[1].k, 101);
     seenReference = reference;
     *valueOut = reference;
     return 1;  // values corrected
   };
+  RegisterTemplatePatternEngine(engine);
   // The engine's run builds the elements; this one builds none.
   EXPECT_EQ(Read(text, doc), 0);
   EXPECT_EQ(seenReference, 30);

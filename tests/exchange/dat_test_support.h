@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/file_formats.h"
 #include "exchange/dat_format.h"
 #include "exchange/dat_interpret.h"
 #include "exchange/dat_records.h"
@@ -21,10 +22,11 @@ class DatTest : public MachineDataTest {
   void SetUp() override {
     MachineDataTest::SetUp();
     g_DatNotice = [this](int message) { notices.push_back(message); };
-    g_DatTemplateHooks = DatTemplateHooks{};
+    RegisterTemplatePatternEngine(TemplatePatternEngine{});
   }
   void TearDown() override {
     g_DatNotice = nullptr;
+    RegisterTemplatePatternEngine(TemplatePatternEngine{});
     MachineDataTest::TearDown();
   }
   // Reads text with the model; 0 or the message number.

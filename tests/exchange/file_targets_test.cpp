@@ -150,8 +150,11 @@ TEST_F(FileTargetsTest, UnreadableInputsNameTheRealReason) {
   }
   // The DAT pre-check of the open command says the same.
   int kind = 0, reference = 0;
-  EXPECT_EQ(sq5::g_StandardFormatScan(Path("folder.DAT"), &kind, &reference), 376);
-  EXPECT_EQ(sq5::g_StandardFormatScan(Path("fifo.DAT"), &kind, &reference), 376);
+  const FileFormat* dat = FindFileFormat(".DAT");
+  ASSERT_NE(dat, nullptr);
+  ASSERT_NE(dat->scan, nullptr);
+  EXPECT_EQ(dat->scan(Path("folder.DAT"), &kind, &reference), 376);
+  EXPECT_EQ(dat->scan(Path("fifo.DAT"), &kind, &reference), 376);
 }
 
 }  // namespace

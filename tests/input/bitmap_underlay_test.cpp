@@ -9,7 +9,7 @@
 #include "input/bitmap_commands.h"
 #include "input/bitmap_underlay.h"
 #include "input/bmp_fixture.h"
-#include "machinedata/companion_files.h"
+#include "view/pattern_companions.h"
 #include "view/input_dispatch.h"
 #include "view/input_status.h"
 #include "view/module_state.h"
@@ -38,7 +38,7 @@ class UnderlayTest : public BitmapTest {
   }
   void TearDown() override {
     sq5::ResetToolTable();
-    sq5::g_BitmapCompanion = {};
+    sq5::UnregisterCompanionFile("bitmap");
     sq5::g_RescaleHooks.resolutionChanged = nullptr;
     BitmapTest::TearDown();
   }

@@ -185,18 +185,12 @@ class ScriptedMachineDataOutput final : public sq5::MachineDataOutputProvider {
   int GetSaveAsReason(int flag) override {
     return getSaveAsReason ? getSaveAsReason(flag) : fallback().GetSaveAsReason(flag);
   }
-  sq5::CompanionResult SaveLoadCompanionFiles(const char* path, int save, int layerFlag) override {
-    return saveLoadCompanionFiles
-               ? static_cast<sq5::CompanionResult>(saveLoadCompanionFiles(path, save, layerFlag))
-               : fallback().SaveLoadCompanionFiles(path, save, layerFlag);
-  }
   int WritePatternToDevice(int flag) override {
     return writePatternToDevice ? writePatternToDevice(flag) : fallback().WritePatternToDevice(flag);
   }
 
   std::function<int()> checkDataFolderWritable;
   std::function<int(int)> getSaveAsReason;
-  std::function<int(const char*, int, int)> saveLoadCompanionFiles;
   std::function<int(int)> writePatternToDevice;
 
  public:
@@ -343,15 +337,7 @@ class ScriptedTemplate final : public sq5::TemplateProvider {
   void ResumeFromParameterData() override {
     resumeFromParameterData ? resumeFromParameterData() : fallback().ResumeFromParameterData();
   }
-  int LoadPatternTemplate(const char* path) override {
-    return loadPatternTemplate ? loadPatternTemplate(path) : fallback().LoadPatternTemplate(path);
-  }
-  int SavePatternTemplate(const char* path) override {
-    return savePatternTemplate ? savePatternTemplate(path) : fallback().SavePatternTemplate(path);
-  }
 
-  std::function<int(const char*)> loadPatternTemplate;
-  std::function<int(const char*)> savePatternTemplate;
   std::function<int()> loadControlFiles;
   std::function<void()> resetTemplateData;
   std::function<void(int)> commitTemplateSettings;

@@ -34,11 +34,11 @@ class TemplateDat : public TemplateFixture {
  protected:
   void SetUp() override {
     TemplateFixture::SetUp();
-    InstallDatTemplateHooks();
+    RegisterDatTemplateEngine();
     g_DatNotice = [this](int m) { notices_.push_back(m); };
   }
   void TearDown() override {
-    g_DatTemplateHooks = DatTemplateHooks{};
+    UnregisterDatTemplateEngine();
     g_DatNotice = nullptr;
     TemplateFixture::TearDown();
   }

@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "app/command_ids.h"
+#include "app/companion_files.h"
 #include "app/document_dump.h"
 #include "shell/bar_tables.h"
 #include "tests/view_ui/frame_fixture.h"
@@ -26,6 +27,10 @@ namespace fs = std::filesystem;
 
 class FrameCloseTest : public FrameFixture {
  protected:
+  void TearDown() override {
+    sq5::UnregisterCompanionFile("recorder");
+    FrameFixture::TearDown();
+  }
   // Services that record their calls; results as the test sets them.
   void RecordServices() {
     sq5_test::Scripted().layers().switchLayer = [this](int layer) { log.push_back("layer" + std::to_string(layer)); return layerResult; };
@@ -37,12 +42,16 @@ class FrameCloseTest : public FrameFixture {
       if (result == -2) SetDataPath(folder / "chosen.VRD");
       return result;
     };
-    sq5_test::Scripted().machineDataOutput().saveLoadCompanionFiles = [this](const char* path, int save, int layerFlag) {
-      log.push_back("companions " + std::string(path) + " " + std::to_string(save) + " " +
-                    std::to_string(layerFlag));
-      std::ofstream(folder / "companion.BMP") << "bitmap";
-      return companionResult;
-    };
+    // The pattern is the editor's own document (as Save As leaves it), with
+    // a companion "<name>.REC" that records its save.
+    g_FileFormat = 1;
+    sq5::RegisterCompanionFile(
+        {"recorder", "REC", [this](const std::string& path, int clearLink) {
+           log.push_back("companions " + path + " 1 " + std::to_string(clearLink));
+           std::ofstream(folder / "companion.BMP") << "bitmap";
+           return static_cast<sq5::CompanionResult>(companionResult);
+         },
+         nullptr});
     sq5_test::Scripted().machineDataOutput().writePatternToDevice = [this](int) { log.push_back("device"); return deviceResult; };
     sq5_test::Scripted().editCommands().freePointSelection = [this] { log.push_back("points"); };
     sq5_test::Scripted().inputAids().discardBackgroundBitmap = [this] { log.push_back("bitmap"); };
@@ -246,7 +255,7 @@ TEST_F(FrameCloseTest, YesOnANewPatternRunsSaveAsUntilItDecides) {
     EXPECT_EQ(std::count(log.begin(), log.end(), "saveas"), c.saveAsCalls);
     EXPECT_EQ(fs::exists(folder / "chosen.VRD"), c.documentWritten);
     if (c.saveAs.back() == -2) {
-      EXPECT_TRUE(Logged("companions " + (folder / "chosen.VRD").string() + " 1 1"));
+      EXPECT_TRUE(Logged("companions " + (folder / "chosen.REC").string() + " 1 1"));
     }
     EXPECT_EQ(Setting("SINKI", "MODEL") != "<none>", c.closed);
     frame.reset();
@@ -306,7 +315,8 @@ TEST_F(FrameCloseTest, YesWritesThePatternBackWhereItCameFrom) {
     EXPECT_TRUE(std::any_of(log.begin(), log.end(),
                             [&](const std::string& e) { return e.rfind(call, 0) == 0; }));
     if (call == "companions") {
-      EXPECT_TRUE(Logged("companions " + source.string() + " 1 " + std::to_string(g_SaveLayerRelations)));
+      EXPECT_TRUE(Logged("companions " + fs::path(source).replace_extension(".REC").string() + " 1 " +
+                         std::to_string(g_SaveLayerRelations)));
       EXPECT_EQ(fs::exists(source), c.closed);
       // A save that fails after it started leaves what it wrote.
       EXPECT_TRUE(fs::exists(folder / "companion.BMP"));
@@ -414,7 +424,8 @@ TEST_F(FrameCloseTest, FileSaveWritesTheOpenPattern) {
   answers = {sq5::kIdYes};
   frame->OnCommand(cmd::kFileSave);
   ASSERT_TRUE(fs::exists(current));
-  EXPECT_TRUE(Logged("companions " + current.string() + " 1 " + std::to_string(g_SaveLayerRelations)));
+  EXPECT_TRUE(Logged("companions " + fs::path(current).replace_extension(".REC").string() + " 1 " +
+                     std::to_string(g_SaveLayerRelations)));
   EXPECT_EQ(g_PatternModified, 0);
   CVRD42KDoc reread;
   ASSERT_TRUE(reread.OnOpenDocument(current.c_str()));

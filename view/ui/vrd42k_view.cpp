@@ -38,6 +38,7 @@
 #include "view/input_dispatch.h"
 #include "view/editor_context.h"
 #include "view/module_state.h"
+#include "view/pattern_companions.h"
 #include "view/input_status.h"
 #include "platform/ui/dialog_registry.h"
 #include "view/tool_selector.h"
@@ -506,7 +507,7 @@ void CVRD42KView::OpenStartupOrChosenFile() {
   SanitizeLoadedPattern(doc);
   // The companions a pattern document links (bitmap, template, layer 2).
   if (g_FileFormat == 1)
-    sq5::Editor().machineDataOutput().SaveLoadCompanionFiles(local.constData(), 0, -1);
+    sq5::SaveLoadCompanionFiles(local.constData(), 0, -1);
   // A pattern that names no bitmap is shown without the underlay of the
   // pattern before.
   if (g_PatternSettings.bitmapFile[0] == '\0') sq5::Editor().inputAids().DiscardBackgroundBitmap();

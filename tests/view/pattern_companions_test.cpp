@@ -1,0 +1,190 @@
+// The companion-file registry and a pattern document's save and open
+// through it: the companions in the order of registration, the results
+// they give, the second-layer link, and which save writes nothing.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/companion_files.h"
+#include "app/editor_globals.h"
+#include "app/pattern_header.h"
+#include "scripted_host.h"
+#include "tests/platform/temp_dir.h"
+#include "tests/support/reset_all_state.h"
+#include "view/module_state.h"
+#include "view/pattern_companions.h"
+
+namespace {
+
+using sq5::CompanionResult;
+using sq5::kCompanionCancelled;
+using sq5::kCompanionDone;
+using sq5::kCompanionError;
+
+class PatternCompanionsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sq5_test::ResetAllState();
+    g_FileFormat = 1;
+    g_ActiveLayer = 1;
+    g_SaveLayerRelations = 0;
+  }
+  void TearDown() override {
+    for (const char* name : {"first", "second", "third"}) sq5::UnregisterCompanionFile(name);
+    sq5_test::ResetAllState();
+  }
+  // A companion that records its calls as "<name> save <path> <clearLink>"
+  // and "<name> load", and answers with `result`.
+  void Register(const std::string& name, const char* extension, CompanionResult result) {
+    sq5::RegisterCompanionFile(
+        {Name(name), extension,
+         [this, name, result](const std::string& path, int clearLink) {
+           log.push_back(name + " save " + path + " " + std::to_string(clearLink));
+           return result;
+         },
+         [this, name, result] {
+           log.push_back(name + " load");
+           return result;
+         }});
+  }
+  // Names outlive the registration (the registry keeps the pointer).
+  static const char* Name(const std::string& name) {
+    for (const char* known : {"first", "second", "third"})
+      if (name == known) return known;
+    return "other";
+  }
+
+  sq5::test::ScriptedHost host;
+  sq5test::TempDir dir;
+  std::vector<std::string> log;
+};
+
+TEST_F(PatternCompanionsTest, RegistryKeepsOrderReplacesByNameAndRemoves) {
+  const size_t before = sq5::CompanionFiles().size();
+  Register("first", "AAA", kCompanionDone);
+  Register("second", "BBB", kCompanionDone);
+  Register("first", "CCC", kCompanionDone);  // replaced in its place
+  const std::vector<sq5::CompanionFile>& files = sq5::CompanionFiles();
+  ASSERT_EQ(files.size(), before + 2);
+  EXPECT_STREQ(files[before].name, "first");
+  EXPECT_STREQ(files[before].extension, "CCC");
+  EXPECT_STREQ(files[before + 1].name, "second");
+  sq5::UnregisterCompanionFile("first");
+  sq5::UnregisterCompanionFile("not registered");
+  ASSERT_EQ(sq5::CompanionFiles().size(), before + 1);
+  EXPECT_STREQ(sq5::CompanionFiles()[before].name, "second");
+}
+
+TEST_F(PatternCompanionsTest, CompanionPathReplacesTheLastThreeCharacters) {
+  struct Case {
+    std::string pattern;
+    const char* extension;
+    std::string path;
+  };
+  const Case cases[] = {
+      {"/p/A.SQD", "BMP", "/p/A.BMP"},
+      {"/p/A.VRD", "TP", "/p/A.TP"},
+      {"AB", "BMP", ""},                        // too short
+      {std::string(508, 'x') + ".SQD", "BMP", std::string(508, 'x') + ".BMP"},  // 512 fits
+      {std::string(509, 'x') + ".SQD", "BMP", ""},  // 513 no longer fits a link
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(sq5::CompanionPath(c.pattern, c.extension), c.path) << c.pattern.size();
+}
+
+TEST_F(PatternCompanionsTest, SaveRunsEveryCompanionInOrderAndSaysWhichFailed) {
+  struct Case {
+    const char* what;
+    CompanionResult first, second, third;
+    CompanionResult result;
+    std::vector<std::string> calls;
+  };
+  const std::string p = "/p/A.SQD";
+  const Case cases[] = {
+      {"all written", kCompanionDone, kCompanionDone, kCompanionDone, kCompanionDone,
+       {"first save /p/A.AAA 0", "second save /p/A.BBB 0", "third save /p/A.CCC 0"}},
+      {"one failed: the others still written", kCompanionDone, kCompanionError, kCompanionDone,
+       kCompanionError,
+       {"first save /p/A.AAA 0", "second save /p/A.BBB 0", "third save /p/A.CCC 0"}},
+      {"one refused: no later companion", kCompanionDone, kCompanionCancelled, kCompanionDone,
+       kCompanionCancelled, {"first save /p/A.AAA 0", "second save /p/A.BBB 0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    log.clear();
+    Register("first", "AAA", c.first);
+    Register("second", "BBB", c.second);
+    Register("third", "CCC", c.third);
+    EXPECT_EQ(sq5::SaveLoadCompanionFiles(p, 1, 0), c.result);
+    EXPECT_EQ(log, c.calls);
+  }
+}
+
+TEST_F(PatternCompanionsTest, OnlyThePatternDocumentAndALinkableLayerSave) {
+  Register("first", "AAA", kCompanionDone);
+  // Another format: nothing written, nothing linked.
+  g_FileFormat = 10;
+  std::snprintf(g_PatternSettings.layerFile, sizeof g_PatternSettings.layerFile, "%s", "/old.SQD");
+  EXPECT_EQ(sq5::SaveLoadCompanionFiles("/p/A.SQD", 1, 0), kCompanionDone);
+  EXPECT_TRUE(log.empty());
+  EXPECT_STREQ(g_PatternSettings.layerFile, "/old.SQD");
+  // A second layer in use without a file to link: refused with 521 before
+  // any companion.
+  g_FileFormat = 1;
+  g_SaveLayerRelations = 1;
+  g_Layer2InUse = 1;
+  g_Layer2FilePath[0] = '\0';
+  EXPECT_EQ(sq5::SaveLoadCompanionFiles("/p/A.SQD", 1, 0), kCompanionCancelled);
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(host.messages, std::vector<int>{521});
+  // Layer 2 is saved with the flag that forgets the links (no check).
+  g_ActiveLayer = 2;
+  EXPECT_EQ(sq5::SaveLoadCompanionFiles("/p/B.SQD", 1, 1), kCompanionDone);
+  EXPECT_EQ(log, std::vector<std::string>{"first save /p/B.AAA 1"});
+}
+
+TEST_F(PatternCompanionsTest, LayerOneRecordsTheSecondLayersLinkWithItsOffset) {
+  g_SaveLayerRelations = 1;
+  std::snprintf(g_Layer2FilePath, sizeof g_Layer2FilePath, "%s", "/p/L2.SQD");
+  g_Layer2Offset = {30, -40};
+  ASSERT_EQ(sq5::SaveLoadCompanionFiles("/p/A.SQD", 1, 0), kCompanionDone);
+  EXPECT_STREQ(g_PatternSettings.layerFile, "/p/L2.SQD");
+  EXPECT_EQ(g_PatternSettings.layerOffset.x, 30);
+  EXPECT_EQ(g_PatternSettings.layerOffset.y, -40);
+  // Without the relations kept the link is cleared.
+  g_SaveLayerRelations = 0;
+  ASSERT_EQ(sq5::SaveLoadCompanionFiles("/p/A.SQD", 1, 0), kCompanionDone);
+  EXPECT_STREQ(g_PatternSettings.layerFile, "");
+  EXPECT_EQ(g_PatternSettings.layerOffset.x, 0);
+}
+
+TEST_F(PatternCompanionsTest, OpenLoadsEveryCompanionAndChecksTheLayerLink) {
+  Register("first", "AAA", kCompanionError);
+  Register("second", "BBB", kCompanionDone);
+  g_SewingDataChanged = 0;
+  // A linked second layer that is there stays linked.
+  const std::string layer = dir.path() + "/L2.SQD";
+  std::ofstream(layer) << "x";
+  std::snprintf(g_PatternSettings.layerFile, sizeof g_PatternSettings.layerFile, "%s", layer.c_str());
+  EXPECT_EQ(sq5::SaveLoadCompanionFiles("/p/A.SQD", 0, -1), kCompanionError);
+  EXPECT_EQ(log, (std::vector<std::string>{"first load", "second load"}));
+  // The sewing data count as changed until a companion says otherwise.
+  EXPECT_EQ(g_SewingDataChanged, 1);
+  EXPECT_STREQ(g_PatternSettings.layerFile, layer.c_str());
+  EXPECT_TRUE(host.messages.empty());
+  // A linked file that is gone (or a folder): message 510, the link cleared.
+  for (const std::string& gone : {dir.path() + "/gone.SQD", dir.path()}) {
+    std::snprintf(g_PatternSettings.layerFile, sizeof g_PatternSettings.layerFile, "%s", gone.c_str());
+    g_PatternSettings.layerOffset = {5, 5};
+    host.messages.clear();
+    sq5::SaveLoadCompanionFiles("/p/A.SQD", 0, -1);
+    EXPECT_EQ(host.messages, std::vector<int>{510}) << gone;
+    EXPECT_STREQ(g_PatternSettings.layerFile, "");
+    EXPECT_EQ(g_PatternSettings.layerOffset.x, 0);
+  }
+}
+
+}  // namespace
