@@ -10,6 +10,7 @@
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
 #include "app/message_tables.h"
+#include "app/notifications.h"
 #include "app/range_checks.h"
 #include "app/text_checks.h"
 #include "kernel/rounding.h"
@@ -243,8 +244,7 @@ int ToggleActiveLayer(int internal) {
   if (g_LayerHooks.finishCurrentInput) g_LayerHooks.finishCurrentInput(1);
   if (g_ActiveLayer != 1 && g_ActiveLayer != 2) return -2;
   g_ActiveLayer = g_ActiveLayer == 1 ? 2 : 1;
-  if (g_LayerHooks.showActiveLayer) g_LayerHooks.showActiveLayer(g_ActiveLayer);
-  if (g_LayerHooks.clearInfoCommand) g_LayerHooks.clearInfoCommand();
+  sq5::Publish(sq5::Notice::LayerSwitched, sq5::kActiveLayer, g_ActiveLayer);
   SwapLayerState(internal);
   RefreshLayerMenus();
   return 0;
@@ -281,9 +281,7 @@ void SwapLayerState(int internal) {
   if (g_LayerHooks.afterSwap) g_LayerHooks.afterSwap();
 }
 
-void RefreshLayerMenus() {
-  if (g_LayerHooks.refreshLayerMenus) g_LayerHooks.refreshLayerMenus();
-}
+void RefreshLayerMenus() { sq5::Publish(sq5::Notice::LayerSwitched, sq5::kLayerMenus); }
 
 int SwitchLayer(int mode) {
   using sq5::Message;

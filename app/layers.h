@@ -6,8 +6,9 @@
 //
 // This module switches the layers and keeps the state that belongs to the
 // application core (pattern settings, file path, model, modified flags).
-// The state of the view and the tools, the save commands and the layer
-// window are reached through LayerHooks, installed by the view.
+// The state of the view and the tools and the save commands are reached
+// through LayerHooks, installed by the view; the layer window and the menus
+// follow the LayerSwitched notices (app/notifications.h).
 #pragma once
 
 #include <functional>
@@ -27,10 +28,6 @@ struct LayerHooks {
   std::function<int()> endBusyInput;
   // Ends the input in progress before a layer change.
   std::function<void(int keepSelection)> finishCurrentInput;
-  // The layer window shows the active layer number.
-  std::function<void(int layer)> showActiveLayer;
-  // Clears the command shown in the command information window.
-  std::function<void()> clearInfoCommand;
   // The view's and tools' share of the per-layer state: stored for layer
   // index 0/1, restored from it; the values both layers share copied into
   // both stored records (with the view geometry when `geometry` is set).
@@ -42,8 +39,6 @@ struct LayerHooks {
   // After the swap: bars, display points, title, tool-state fix-ups,
   // information windows, markers, repaint.
   std::function<void()> afterSwap;
-  // Menus, toolbars and Undo/Redo for the newly active layer.
-  std::function<void()> refreshLayerMenus;
   // Extents after the layer-2 document was emptied.
   std::function<void()> updateExtents;
   // The stored current medium of a layer (3: ROM writer).
@@ -90,6 +85,8 @@ IntPoint GetLayerOffset(IntPoint* out, int scaled);
 // else 0. internal: 0 the user's switch, 1 closing, saving or loading.
 int ToggleActiveLayer(int internal);
 void SwapLayerState(int internal);
+// Menus, toolbars and Undo/Redo for the newly active layer: published as
+// LayerSwitched (kLayerMenus).
 void RefreshLayerMenus();
 // Leaves two-layer editing with save prompts: mode 0 close command, 1
 // closing the main window, 2 back to the start dialog. 0 done, 2 stop

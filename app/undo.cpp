@@ -6,6 +6,7 @@
 #include "app/document.h"
 #include "app/editor_globals.h"
 #include "app/message_tables.h"
+#include "app/notifications.h"
 #include "app/range_checks.h"
 #include "app/text_checks.h"
 #include "kernel/rounding.h"
@@ -267,11 +268,11 @@ int SaveUndoSnapshot(int mode) {
 }
 
 void EnableUndo(int enable) {
-  if (sq5::g_UndoHooks.setUndoCommand) sq5::g_UndoHooks.setUndoCommand(enable != 0 ? 1 : 0);
+  sq5::Publish(sq5::Notice::UndoStateChanged, sq5::kUndoCommand, enable != 0 ? 1 : 0);
 }
 
 void EnableRedo(int enable) {
-  if (sq5::g_UndoHooks.setRedoCommand) sq5::g_UndoHooks.setRedoCommand(enable != 0 ? 1 : 0);
+  sq5::Publish(sq5::Notice::UndoStateChanged, sq5::kRedoCommand, enable != 0 ? 1 : 0);
 }
 
 void RefreshUndo() {

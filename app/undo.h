@@ -55,10 +55,6 @@ inline constexpr int kMsgUndoFailed = 536;
 inline constexpr int kMsgUndoFileMissing = 499;
 
 struct UndoHooks {
-  // The Undo (Edit menu position 0, button 57643) and Redo (position 1,
-  // button 57644) commands enabled (1) or greyed (0).
-  std::function<void(int enable)> setUndoCommand;
-  std::function<void(int enable)> setRedoCommand;
   // True while an input of a tool that holds the limit message back runs.
   std::function<bool()> limitMessageHeldBack;
   // The held-back message is pending for layer index 0 or 1.
@@ -115,6 +111,9 @@ int UndoAtNewestStep();
 // reached the oldest snapshot; otherwise the snapshot number (unused by the
 // callers).
 int SaveUndoSnapshot(int mode);
+// The Undo (Edit menu position 0, button 57643) and Redo (position 1,
+// button 57644) commands enabled (1) or greyed (0): published as
+// UndoStateChanged (app/notifications.h).
 void EnableUndo(int enable);
 void EnableRedo(int enable);
 // Undo greyed and the layer's current number, copy and steps -1 when no

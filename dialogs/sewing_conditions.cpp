@@ -7,6 +7,7 @@
 #include "app/current_setting_block.h"
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
+#include "app/notifications.h"
 #include "app/range_checks.h"
 #include "app/text_checks.h"
 #include "kernel/rounding.h"
@@ -328,7 +329,7 @@ SewingConditionResult CommitSewingConditionForm(void* owner, SewingConditionForm
   }
   // 17.-18. The presser-increment bar and the command information window.
   HostSetButtonChecked(kBtnPresserMode, g_PresserIncrementMode == 0);
-  Editor().infoWindows().RefreshCommandInfo();
+  sq5::PublishCommandsChanged();
   return result;
 }
 

@@ -10,6 +10,7 @@
 #include "app/editor_globals.h"
 #include "app/layers.h"
 #include "app/model_table.h"
+#include "app/notifications.h"
 #include "app/pattern_header.h"
 #include "app/settings.h"
 #include "kernel/rounding.h"
@@ -70,7 +71,7 @@ void EraseRubberBand() {
 }
 
 void SelectionTaken() {
-  Editor().menuState().SetEditMenuState(0);
+  sq5::PublishEditMenuMode(0);
   UpdateSelectionBox();
   ComputeSelectionCentre();
   HostRedraw();
@@ -280,7 +281,7 @@ void PickPasteTarget() {
   g_AreaSelection.target = click;
   g_AreaSelected = 1;
   HostShowPrompt(8);
-  Editor().menuState().SetEditMenuState(3);
+  sq5::PublishEditMenuMode(3);
 }
 
 void TrackAreaRectangle(int x, int y, int, int, int px, int py) {

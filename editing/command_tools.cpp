@@ -13,7 +13,9 @@
 #include "app/layers.h"
 #include "app/model_limits.h"
 #include "app/model_table.h"
+#include "app/notifications.h"
 #include "app/pattern_header.h"
+#include "app/undo.h"
 #include "editing/editing_state.h"
 #include "editing/join_neighbours.h"
 #include "editing/machine_commands.h"
@@ -121,7 +123,7 @@ void PickInsertionPlace(int vx, int vy) {
         if (perforation107 && IsFeed(GetCommandChainOwner(c, nullptr))) return;
         g_CurCommandPos = doc->commandList.Find(c);
         g_ToolPickPending = 1;
-        Editor().infoWindows().RefreshCommandInfo();
+        sq5::PublishCommandsChanged();
         HostRedraw();
       }
       return;
@@ -154,7 +156,7 @@ void FinishInsertion() {
   CSewing* current = CurrentSewing();
   const int n = g_CurNeedleIndex;
   const auto done = [] {
-    Editor().infoWindows().RefreshCommandInfo();
+    sq5::PublishCommandsChanged();
     HostRedraw();
     if (g_CommandDialogEachTime == 1) {
       ClearPick();
@@ -220,8 +222,8 @@ void FinishInsertion() {
     return;
   }
   edit.Commit();
-  Editor().menuState().EnableUndo(0);
-  Editor().menuState().EnableRedo(0);
+  ::EnableUndo(0);
+  ::EnableRedo(0);
   g_PatternModified = 1;
   if ((g_EditChangeFlags & 0xCC) != 0) g_SewingDataChanged = 1;
   if (g_SubTool == 116) StepActiveTensionIncrement(g_ModelIndex);
@@ -356,7 +358,7 @@ class DeleteCommands : public Tool {
     g_PickedElementCount = static_cast<int>(g_ToolPickList.size());
     g_ToolPickPending = g_ToolPickList.empty() ? 0 : 1;
     SetPointerActive(g_ToolPickPending);
-    Editor().infoWindows().RefreshCommandInfo();
+    sq5::PublishCommandsChanged();
     HostRedraw();
     return AfterButtonUp::kRefreshEditState;
   }
@@ -385,7 +387,7 @@ class DeleteCommands : public Tool {
   static void End() {
     ClearPicks();
     SetPointerActive(0);
-    Editor().infoWindows().RefreshCommandInfo();
+    sq5::PublishCommandsChanged();
     HostRedraw();
   }
 };
@@ -460,8 +462,8 @@ class MoveCopyCommands : public Tool {
           if (move && SameLayerSource()) DeleteMovedCommands(source, refused);
           edit.Commit();
           if (move && !SameLayerSource()) DeleteMovedCommands(source, refused);
-          Editor().menuState().EnableUndo(0);
-          Editor().menuState().EnableRedo(0);
+          ::EnableUndo(0);
+          ::EnableRedo(0);
           g_PatternModified = 1;
           if ((g_EditChangeFlags & 0xCC) != 0) g_SewingDataChanged = 1;
         }
@@ -567,7 +569,7 @@ class ChangeParameter : public Tool {
     } else {
       g_HighlightedCommand = nullptr;
     }
-    Editor().infoWindows().RefreshCommandInfo();
+    sq5::PublishCommandsChanged();
     SetPointerActive(1);
     HostRedraw();
     return AfterButtonUp::kRefreshEditState;
@@ -639,12 +641,12 @@ class ChangeParameter : public Tool {
       }
     }
     edit.Commit();
-    Editor().menuState().EnableUndo(0);
+    ::EnableUndo(0);
     g_EditChangeFlags |= 0x80;
     g_PatternModified = 1;
     g_SewingDataChanged = 1;
-    Editor().infoWindows().RefreshElementInfo();
-    Editor().infoWindows().RefreshCommandInfo();
+    sq5::PublishCurrentElementChanged();
+    sq5::PublishCommandsChanged();
     HostRedraw();
   }
 };

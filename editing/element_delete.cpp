@@ -11,6 +11,7 @@
 #include "app/document_globals.h"
 #include "app/layers.h"
 #include "app/model_conformance.h"
+#include "app/notifications.h"
 #include "app/pattern_header.h"
 #include "editing/area_selection.h"
 #include "editing/join_neighbours.h"
@@ -360,10 +361,10 @@ void SelectAfterDelete() {
   if (none) {
     ClearCurrentElement();
     g_CurElementKind = 0;
-    Editor().menuState().EnableDataMenus(1);
+    sq5::PublishDocumentData(1);
   }
   ShowNeedleTotal(*doc);
-  Editor().infoWindows().RefreshElementInfo();
+  sq5::PublishCurrentElementChanged();
   int points_ = 0;
   if (g_CurElementKind == 1 && g_CurShapePos != nullptr)
     points_ = doc->shapeList.GetAt(g_CurShapePos)->pointCount;

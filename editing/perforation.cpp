@@ -9,6 +9,7 @@
 #include "app/editor_globals.h"
 #include "app/pattern_header.h"
 #include "app/settings.h"
+#include "app/undo.h"
 #include "editing/editing_state.h"
 #include "editing/join_neighbours.h"
 #include "editing/machine_commands.h"
@@ -194,7 +195,7 @@ int GeneratePerforationPattern() {
   }
   edit.Commit();
   g_CommandParameter = keptParameter;
-  Editor().menuState().EnableUndo(0);
+  ::EnableUndo(0);
   g_EditChangeFlags |= 0x40;
   g_PatternModified = 1;
   g_SewingDataChanged = 1;

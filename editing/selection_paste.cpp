@@ -9,7 +9,9 @@
 #include "app/editor_globals.h"
 #include "app/layers.h"
 #include "app/model_table.h"
+#include "app/notifications.h"
 #include "app/pattern_header.h"
+#include "app/undo.h"
 #include "editing/area_selection.h"
 #include "editing/element_delete.h"
 #include "editing/join_neighbours.h"
@@ -479,8 +481,8 @@ void PasteSelection(int mode) {
   EditTransaction edit(UndoSnapshot);
   if (!edit.Begin()) return;
   g_EditChangeFlags = 0;
-  Editor().menuState().EnableUndo(0);
-  Editor().menuState().EnableRedo(0);
+  ::EnableUndo(0);
+  ::EnableRedo(0);
   if (g_ToolState == 20) {
     MoveSelectionBy(static_cast<int>(dx), static_cast<int>(dy));
     Editor().undo().RefreshUndo();
@@ -588,17 +590,17 @@ void CommitSelectionMove(int mode) {
     // The placement goes on with the held elements: an undo now would
     // empty the selection that holds them. Undo and Redo come back when the
     // placement ends.
-    Editor().menuState().EnableUndo(0);
-    Editor().menuState().EnableRedo(0);
-    Editor().menuState().SetEditMenuState(2);
+    ::EnableUndo(0);
+    ::EnableRedo(0);
+    sq5::PublishEditMenuMode(2);
     g_AreaSelection.frameShown = false;
     g_AreaSelected = 0;
     g_AreaSelection.refPointCount = 0;
     ResetPointMarkers();
   } else {
     ResetToolState(1);
-    Editor().menuState().EnableDataMenus(0);
-    Editor().menuState().SetEditMenuState(2);
+    sq5::PublishDocumentData(0);
+    sq5::PublishEditMenuMode(2);
     Editor().undo().RefreshUndo();
     Editor().undo().RefreshRedo(0);
   }

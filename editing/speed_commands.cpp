@@ -7,7 +7,9 @@
 #include "app/document_globals.h"
 #include "app/edit_transaction.h"
 #include "app/editor_globals.h"
+#include "app/notifications.h"
 #include "app/pattern_header.h"
+#include "app/undo.h"
 #include "editing/command_tools.h"
 #include "editing/editing_state.h"
 #include "editing/machine_commands.h"
@@ -85,7 +87,7 @@ void ClearRecord(CMachine* record) {
 }
 
 void Done(bool restart) {
-  Editor().infoWindows().RefreshCommandInfo();
+  sq5::PublishCommandsChanged();
   HostRedraw();
   if (restart && g_CommandDialogEachTime == 1) {
     g_ToolPickPending = 0;
@@ -136,7 +138,7 @@ class SpeedCommand : public Tool {
       if (CMachine* c = FindCommandAt(vx, vy)) {
         g_CurCommandPos = doc->commandList.Find(c);
         g_ToolPickPending = 1;
-        Editor().infoWindows().RefreshCommandInfo();
+        sq5::PublishCommandsChanged();
       }
     } else if (kind_ == SpeedKind::Sewing) {
       if (position == 2 ? FeedPathAt(vx, vy, &e, &index) : NeedlePointAt(vx, vy, &e, &index)) {
@@ -244,11 +246,11 @@ class SpeedCommand : public Tool {
          (kind_ == SpeedKind::Feed && IsFeed(target))))
       SetElementSpeed(target, 0, g_CommandParameter);
     edit.Commit();
-    Editor().menuState().EnableUndo(0);
-    Editor().menuState().EnableRedo(0);
+    ::EnableUndo(0);
+    ::EnableRedo(0);
     g_PatternModified = 1;
     if ((g_EditChangeFlags & 0xCC) != 0) g_SewingDataChanged = 1;
-    Editor().infoWindows().RefreshElementInfo();
+    sq5::PublishCurrentElementChanged();
     Done(true);
   }
 
@@ -373,8 +375,8 @@ class Easing : public Tool {
         BeginEdit();
         if (SetOrInsertEasing(e)) {
           edit.Commit();
-          Editor().menuState().EnableUndo(0);
-          Editor().menuState().EnableRedo(0);
+          ::EnableUndo(0);
+          ::EnableRedo(0);
           g_PatternModified = 1;
           if ((g_EditChangeFlags & 0xCC) != 0) g_SewingDataChanged = 1;
         } else {
@@ -532,7 +534,7 @@ int ApplySpeedToElement(CSewing* e) {
     SetElementSpeed(e, 0, g_CurrentSewingSpeed);
     g_EditChangeFlags |= 0x80;
   }
-  Editor().infoWindows().RefreshElementInfo();
+  sq5::PublishCurrentElementChanged();
   return 0;
 }
 
@@ -565,8 +567,8 @@ void SetEasingOnAllElements() {
   for (CSewing* e : doc->sewingList)
     if (e->kind != kSewNone && e->kind != kSewFeed && !SetOrInsertEasing(e)) HostMessage(80);
   edit.Commit();
-  Editor().menuState().EnableUndo(0);
-  Editor().menuState().EnableRedo(0);
+  ::EnableUndo(0);
+  ::EnableRedo(0);
   g_PatternModified = 1;
   if ((g_EditChangeFlags & 0xCC) != 0) g_SewingDataChanged = 1;
   g_ToolPickPending = 0;

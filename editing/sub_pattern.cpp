@@ -13,9 +13,11 @@
 #include "app/file_formats.h"
 #include "app/model_conformance.h"
 #include "app/model_table.h"
+#include "app/notifications.h"
 #include "app/pattern_header.h"
 #include "app/rescale.h"
 #include "app/settings.h"
+#include "app/undo.h"
 #include "editing/area_selection.h"
 #include "editing/edit_target.h"
 #include "editing/editing_state.h"
@@ -180,7 +182,7 @@ class PlaceSubPattern : public Tool {
     g_AreaSelection.target = {e.x, e.y};
     g_AreaSelection.frameShown = true;
     g_AreaSelected = 1;
-    Editor().menuState().SetEditMenuState(3);
+    sq5::PublishEditMenuMode(3);
     HostRedraw();
   }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
@@ -260,8 +262,8 @@ int PrepareSubPatternData(CVRD42KDoc& doc) {
 }
 
 int StartSubPatternPlacement() {
-  Editor().menuState().EnableUndo(0);
-  Editor().menuState().EnableRedo(0);
+  ::EnableUndo(0);
+  ::EnableRedo(0);
   CancelFunction(1);
   CSUBDoc* sub = SubPatternDocument();
   if (sub == nullptr) return 1;
@@ -280,7 +282,7 @@ int StartSubPatternPlacement() {
   g_AreaSelection.sourceLayer = g_ActiveLayer;
   g_AreaSelection.bandUsed = 0;
   g_AreaSelected = 0;
-  Editor().menuState().SetEditMenuState(0);
+  sq5::PublishEditMenuMode(0);
   ResetPointInputState(1);
   if (!sewings.empty()) {
     const IntPoint start = sewings.front()->startPoint;

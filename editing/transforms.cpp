@@ -15,6 +15,7 @@
 #include "app/model_table.h"
 #include "app/pattern_header.h"
 #include "app/settings.h"
+#include "app/undo.h"
 #include "editing/area_selection.h"
 #include "editing/element_delete.h"
 #include "editing/join_neighbours.h"
@@ -381,8 +382,8 @@ void ScaleCommand() {
   if (!EnterTransformDialog(10, kScaleDialog)) return;
   if (g_TransformRange == 0) SelectWholePattern();
   HostRedraw();
-  Editor().menuState().EnableUndo(0);
-  Editor().menuState().EnableRedo(0);
+  ::EnableUndo(0);
+  ::EnableRedo(0);
   switch (g_ScaleReference) {
     case 1:
       HostShowPrompt(2);
@@ -505,8 +506,8 @@ int RotateData(int mode) {
     HostRedraw();
     return 0;
   }
-  Editor().menuState().EnableUndo(0);
-  Editor().menuState().EnableRedo(0);
+  ::EnableUndo(0);
+  ::EnableRedo(0);
   if (g_RotateReference == 0) return 0;
   g_AreaSelection.rotateRefPoint = g_TransformRange == 1 ? BoxCentre() : LayerOrigin();
   if (RotateElements(mode) != 0) {
@@ -802,8 +803,8 @@ int MirrorData() {
 
 void MirrorCommand() {
   if (!EnterTransformDialog(13, kMirrorDialog)) return;
-  Editor().menuState().EnableUndo(0);
-  Editor().menuState().EnableRedo(0);
+  ::EnableUndo(0);
+  ::EnableRedo(0);
   g_AreaSelection.refPointCount = 0;
   switch (g_MirrorAxis) {
     case 10: HostShowPrompt(4); break;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/editor_globals.h"
+#include "app/notifications.h"
 #include "app/pattern_header.h"
 #include "app/settings.h"
 #include "app/text_checks.h"
@@ -118,7 +119,7 @@ int BitmapButtonChecks(int operation) {
   if (const int k = CheckBitmapOperationAllowed(operation); k != 0) return k;
   // Release the tools for the bitmap.
   ReleaseAllTools(0);
-  if (EditDocumentIsEmpty()) Editor().menuState().EnableDataMenus(1);
+  if (EditDocumentIsEmpty()) sq5::PublishDocumentData(1);
   ResetToolState(2);
   const BitmapUnderlayState& s = g_BitmapUnderlay;
   if (operation == kBmpOpRead || operation == kBmpOpShow) return 0;

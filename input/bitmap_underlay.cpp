@@ -5,6 +5,7 @@
 #include "app/companion_files.h"
 #include "app/editor_globals.h"
 #include "app/message_tables.h"
+#include "app/notifications.h"
 #include "app/pattern_header.h"
 #include "app/rescale.h"
 #include "app/settings.h"
@@ -24,7 +25,6 @@
 
 namespace sq5 {
 
-BitmapWindowHooks g_BitmapWindowHooks;
 std::function<void(void* dc)> g_BitmapMarksPainter;
 
 namespace {
@@ -36,17 +36,15 @@ constexpr int kConfirmMove = 104;
 constexpr int kConfirmNoSize = 103;
 constexpr int kMsgBadPixelSize = 419;
 
-bool WindowOpen() { return g_BitmapWindowHooks.isOpen && g_BitmapWindowHooks.isOpen(); }
-
 void LeaveRegistration(bool guidance) {
   if (guidance) HostShowGuidance(0);
   else ShowPromptText(-1);
   HostLockToolbars(0);
   HostLockMenus(0);
-  Editor().menuState().EnableDataMenus(0);
-  Editor().menuState().SetEditMenuState(2);
-  if (EditDocumentIsEmpty()) Editor().menuState().EnableDataMenus(1);
-  if (WindowOpen() && g_BitmapWindowHooks.enableButtons) g_BitmapWindowHooks.enableButtons(1);
+  sq5::PublishDocumentData(0);
+  sq5::PublishEditMenuMode(2);
+  if (EditDocumentIsEmpty()) sq5::PublishDocumentData(1);
+  Publish(Notice::ToolChanged, kBitmapRegistration, 0);
   ResetPointInputState(0);
 }
 
@@ -107,7 +105,7 @@ int DiscardBackgroundBitmap() {
   if (g_ActiveLayer == 2) return 0;
   g_BackgroundBitmap.Reset();
   g_BitmapEdited = 0;
-  if (WindowOpen() && g_BitmapWindowHooks.setShowCheck) g_BitmapWindowHooks.setShowCheck(0);
+  Publish(Notice::DocumentChanged, kBackgroundBitmap, 0);
   return 0;
 }
 
@@ -440,8 +438,7 @@ int LoadBackgroundBitmap(const std::string& path, int centreX, int centreY,
   s.autoColourChange = 0;
   s.autoCrop = 0;
   if (result != 0) ReportBitmapError(nameInMessage == 1 ? path : std::string());
-  if (s.loaded == 1 && s.hidden == 0 && WindowOpen() && g_BitmapWindowHooks.setShowCheck)
-    g_BitmapWindowHooks.setShowCheck(1);
+  if (s.loaded == 1 && s.hidden == 0) Publish(Notice::DocumentChanged, kBackgroundBitmap, 1);
   return result;
 }
 

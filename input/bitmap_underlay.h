@@ -18,14 +18,6 @@ struct VisibleViewRect {
   int left = 0, right = 0, top = 0, bottom = 0;
 };
 
-// What the bitmap window offers the core while it is open (installed by the
-// window layer; empty functions while it is closed).
-struct BitmapWindowHooks {
-  std::function<bool()> isOpen;
-  std::function<void(int)> enableButtons;  // 0 disable, 1 and 2 enable
-  std::function<void(int)> setShowCheck;
-};
-extern BitmapWindowHooks g_BitmapWindowHooks;
 // Draws the registration marks on the view's painting context (installed
 // by the window layer; the tool of state 40 calls it for its overlay).
 extern std::function<void(void* dc)> g_BitmapMarksPainter;

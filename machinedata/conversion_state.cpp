@@ -14,6 +14,7 @@
 #include "app/document_globals.h"
 #include "app/master_table_reader.h"
 #include "app/current_setting_block.h"
+#include "app/notifications.h"
 #include "app/settings.h"
 #include "app/settings_profile.h"
 #include "view/bar_commands.h"
@@ -692,7 +693,7 @@ int RecordEmptyDocumentSource(CVRD42KDoc& doc) {
   RecordDocumentSource(doc, 0, 0);
   if (g_UpdateEditorOnRead) UpdateDrawingExtents();
   RecordDocumentSource(doc, 0, 0);
-  if (g_UpdateEditorOnRead) sq5::Editor().menuState().EnableDataMenus(1);
+  if (g_UpdateEditorOnRead) sq5::PublishDocumentData(1);
   return 0;
 }
 

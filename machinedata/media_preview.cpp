@@ -16,6 +16,7 @@
 #include "app/file_formats.h"
 #include "app/message_tables.h"
 #include "app/model_table.h"
+#include "app/notifications.h"
 #include "app/pattern_header.h"
 #include "app/settings.h"
 #include "app/text_checks.h"
@@ -287,7 +288,7 @@ int ReadFromMedia() {
   char deviceText[sizeof g_DeviceText];
   std::memcpy(deviceText, g_DeviceText, sizeof deviceText);
   const int medium = g_CurrentMedium;
-  Editor().infoWindows().RefreshCommandInfo();
+  sq5::PublishCommandsChanged();
   ReleaseAllTools(0);
   ResetEditorGlobals(0);
   g_DataFileFlag = flag;

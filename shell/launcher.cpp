@@ -14,6 +14,7 @@
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
 #include "app/message_tables.h"
+#include "app/notifications.h"
 #include "app/settings.h"
 #include "app/startup.h"
 #include "view/command_router.h"
@@ -97,7 +98,7 @@ void BUTTON_DLG::OnOpen() {
   } else {
     // The Edit menu as after a read; nothing to undo or redo in the file
     // just opened.
-    sq5::Editor().menuState().SetEditMenuState(2);
+    sq5::PublishEditMenuMode(2);
     g_UndoAvailable = 0;
     sq5::Editor().undo().RefreshUndo();
     g_RedoAvailable = 0;

@@ -32,6 +32,7 @@
 #include "app/editor_globals.h"
 #include "app/layers.h"
 #include "app/message_tables.h"
+#include "app/notifications.h"
 #include "app/pattern_header.h"
 #include "app/settings.h"
 #include "app/settings_hooks.h"
@@ -110,44 +111,6 @@ void CGRIDINP::keyPressEvent(QKeyEvent* event) {
 }
 
 // ---------------------------------------------------------------------------
-
-namespace {
-
-// The frame's dialog bars, as the editor context's FrameBarProvider.
-class FrameBars final : public sq5::FrameBarProvider {
- public:
-  explicit FrameBars(CMainFrame* frame) : frame_(frame) {}
-  void HideDigitizerBar() override {
-    if (frame_ == nullptr) return;
-    if (QToolBar* b = frame_->bar(sq5::kBarDigitizer)) b->hide();
-  }
-
- private:
-  QPointer<CMainFrame> frame_;
-};
-
-// The frame's menus, as the editor context's MenuStateProvider.
-class FrameMenus final : public sq5::MenuStateProvider {
- public:
-  explicit FrameMenus(CMainFrame* frame) : frame_(frame) {}
-  void EnableDataMenus(int grey) override {
-    if (frame_ != nullptr) frame_->EnableDataMenus(grey);
-  }
-  void EnableUndo(int enable) override { EnableAction(cmd::kEditUndo, enable); }
-  void EnableRedo(int enable) override { EnableAction(cmd::kEditRedo, enable); }
-  void SetEditMenuState(int mode) override {
-    if (frame_ != nullptr) frame_->SetEditMenuState(mode);
-  }
-
- private:
-  void EnableAction(int command, int enable) {
-    if (frame_ == nullptr) return;
-    if (QAction* a = frame_->action(command)) a->setEnabled(enable != 0);
-  }
-  QPointer<CMainFrame> frame_;
-};
-
-}  // namespace
 
 namespace {
 
@@ -240,8 +203,7 @@ void CMainFrame::KeepSizeAroundBar(QToolBar* toolBar) {
 CMainFrame::~CMainFrame() {
   // The providers point at this frame: nothing may call them afterwards.
   if (sq5::ActiveDocumentSession() == session_.get()) sq5::SetActiveDocumentSession(nullptr);
-  sq5::Editor().Uninstall(*frameBars_);
-  sq5::Editor().Uninstall(*menus_);
+  subscriptions_.clear();
   sq5::Editor().Uninstall(*saveAsDialog_);
   sq5::UninstallEditCommands();
   sq5::g_RotationHooks = {};
@@ -272,10 +234,21 @@ void CMainFrame::SetEditMenuState(int mode) {
 }
 
 void CMainFrame::InstallFrameHooks() {
-  frameBars_ = std::make_unique<FrameBars>(this);
-  sq5::Editor().Install(*frameBars_);
-  menus_ = std::make_unique<FrameMenus>(this);
-  sq5::Editor().Install(*menus_);
+  // The menus, the Undo and Redo commands and the dialog bars follow what
+  // the editor publishes.
+  subscriptions_.clear();
+  subscriptions_.push_back(sq5::Subscribe(sq5::Notice::UndoStateChanged, [this](const sq5::Notification& n) {
+    if (QAction* a = action(n.part == sq5::kUndoCommand ? cmd::kEditUndo : cmd::kEditRedo))
+      a->setEnabled(n.value != 0);
+  }));
+  subscriptions_.push_back(sq5::Subscribe(sq5::Notice::DocumentChanged, [this](const sq5::Notification& n) {
+    if (n.part == sq5::kDocumentData) EnableDataMenus(n.value);
+    if (n.part == sq5::kEditMenuMode) SetEditMenuState(n.value);
+  }));
+  subscriptions_.push_back(sq5::Subscribe(sq5::Notice::ToolChanged, [this](const sq5::Notification& n) {
+    if (n.part != sq5::kDigitizerInput || n.value != 0) return;
+    if (QToolBar* b = bar(sq5::kBarDigitizer)) b->hide();
+  }));
   // The editor reset ends a digitizer input that is still running: the
   // bar's end button does the whole of it.
   QPointer<CMainFrame> owner(this);
@@ -772,8 +745,8 @@ void CMainFrame::OnFileClose() {
   if (g_Layer1Doc != nullptr) g_Layer1Doc->OnNewDocument();
   g_EditDoc = g_Layer1Doc;
   // An information window left open shows nothing of the pattern closed.
-  sq5::Editor().infoWindows().RefreshElementInfo();
-  sq5::Editor().infoWindows().RefreshCommandInfo();
+  sq5::PublishCurrentElementChanged();
+  sq5::PublishCommandsChanged();
   view_->Redraw();
   ReleaseAllTools(0);
   g_TemplateRunBusy = 0;

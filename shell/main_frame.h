@@ -10,9 +10,9 @@
 #include <QMainWindow>
 #include <QMap>
 #include <memory>
+#include <vector>
 
-#include <memory>
-
+#include "app/notifications.h"
 #include "view/editor_context.h"
 #include "view/ui/frame_controls.h"
 
@@ -153,9 +153,8 @@ class CMainFrame : public QMainWindow, public sq5::FrameControls {
   QString stateReport_;
   bool reportReady_ = false;
   friend QMainWindow* CreateMainFrame();
-  // The frame's providers in the editor context: the dialog bars, the menus and
-  // the plain Save As dialog.
-  std::unique_ptr<sq5::FrameBarProvider> frameBars_;
-  std::unique_ptr<sq5::MenuStateProvider> menus_;
+  // The menus' and bars' subscriptions to the editor's notices, and the
+  // frame's provider in the editor context: the plain Save As dialog.
+  std::vector<sq5::Subscription> subscriptions_;
   std::unique_ptr<sq5::SaveAsProvider> saveAsDialog_;
 };

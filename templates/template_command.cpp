@@ -7,6 +7,7 @@
 #include "app/layers.h"
 #include "app/master_table_reader.h"
 #include "app/message_tables.h"
+#include "app/notifications.h"
 #include "app/pattern_header.h"
 #include "app/settings.h"
 #include "app/settings_hooks.h"
@@ -126,8 +127,8 @@ int ApplyTemplateResult() {
   }
   const int r = BuildTemplateElements(*doc, conv);
   // The elements built replace those an information window showed.
-  sq5::Editor().infoWindows().RefreshElementInfo();
-  sq5::Editor().infoWindows().RefreshCommandInfo();
+  sq5::PublishCurrentElementChanged();
+  sq5::PublishCommandsChanged();
   if (r < 0) {
     Show(TemplateMessage(conv.errorCode));
     if (preview) {
@@ -137,7 +138,7 @@ int ApplyTemplateResult() {
       return r;
     }
     NewDocumentForImport(*doc);
-    sq5::Editor().menuState().EnableDataMenus(1);
+    sq5::PublishDocumentData(1);
     sq5::Editor().undo().RefreshUndo();
     Redraw();
     FreeToolConversion(conv);
@@ -171,8 +172,8 @@ int ApplyTemplateResult() {
   } else {
     g_TotalStitchCount = conv.stitchPoints;
     g_PatternModified = 1;
-    sq5::Editor().menuState().EnableDataMenus(0);
-    sq5::Editor().menuState().SetEditMenuState(2);
+    sq5::PublishDocumentData(0);
+    sq5::PublishEditMenuMode(2);
     sq5::Editor().undo().RefreshUndo();
   }
   sq5::Editor().editCommands().SelectLastElement();
@@ -210,7 +211,7 @@ int OnTemplateCommand() {
     if (origin == 2 || origin == 5) {
       // A pattern of the start-up: the view is brought up to it before the
       // dialog opens over it.
-      if (doc == nullptr || !HasData(*doc)) sq5::Editor().menuState().EnableDataMenus(1);
+      if (doc == nullptr || !HasData(*doc)) sq5::PublishDocumentData(1);
       sq5::Editor().editCommands().SelectLastElement();
       UpdateDrawingExtents();
       Redraw();

@@ -7,10 +7,12 @@
 #include "app/editor_globals.h"
 #include "app/model_table.h"
 #include "app/model_limits.h"
+#include "app/notifications.h"
 #include "app/pattern_header.h"
 #include "app/range_checks.h"
 #include "app/text_checks.h"
 #include "platform/message_box.h"
+#include "view/command_router.h"
 #include "view/editor_context.h"
 #include "view/module_state.h"
 #include "view/presser_increments.h"
@@ -19,8 +21,6 @@
 #include "view/view_globals.h"
 
 namespace sq5 {
-
-void (*g_RunCancelFunction)() = nullptr;
 
 namespace {
 
@@ -272,14 +272,14 @@ bool OnDisplayModeButton(int id, bool pressed) {
     return false;
   }
   if (pressed) {
-    if (g_RunCancelFunction) g_RunCancelFunction();
+    ::OnCancelFunction();
     HostLockMenus(1);
     HostLockToolbars(1);
     SwitchOn(id);
   } else {
     HostLockMenus(0);
     HostLockToolbars(0);
-    if (g_RunCancelFunction) g_RunCancelFunction();
+    ::OnCancelFunction();
     SwitchOff(id);
   }
   HostRedraw();
@@ -305,7 +305,7 @@ void OnChangeInputReference() {
 }
 
 void OnEndDigitizerInput() {
-  Editor().frameBars().HideDigitizerBar();
+  Publish(Notice::ToolChanged, kDigitizerInput, 0);
   if (g_PickPointCount != 0) {
     // The view hands clicks to the pick while the count is above 0, so the
     // pick ends here even when no port is open to clear it.
@@ -357,7 +357,7 @@ void SetPickMode(int on) {
   g_PointerActive = on;
   HostLockMenus(on);
   HostLockToolbars(on);
-  if (!on && EditDocumentIsEmpty()) Editor().menuState().EnableDataMenus(1);
+  if (!on && EditDocumentIsEmpty()) sq5::PublishDocumentData(1);
   // The coordinate display of the dialog bar.
   HostSetBarField(kBarFieldMouseX, "");
   HostSetBarField(kBarFieldMouseY, "");

@@ -63,9 +63,6 @@ int OptionCaption(int id, bool pressed);
 // released again).
 bool OnDisplayModeButton(int id, bool pressed);
 
-// Where the frame wants the cancel function (command 1277) run.
-extern void (*g_RunCancelFunction)();
-
 // The seven push-like option buttons, in the order ReadCommandBarOptions
 // takes their checked states.
 inline constexpr int kOptionButtonCount = 7;

@@ -9,6 +9,7 @@
 #include "app/document.h"
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
+#include "app/notifications.h"
 #include "app/pattern_header.h"
 #include "app/settings.h"
 #include "platform/file_system.h"
@@ -210,9 +211,9 @@ void OnPreviewOpen() {
   g_PreviewState = 2;
   ClosePreviewWindow();
   g_PreviewState = 0;
-  Editor().menuState().EnableDataMenus(0);
-  if (EditDocumentIsEmpty()) Editor().menuState().EnableDataMenus(1);
-  Editor().menuState().SetEditMenuState(2);
+  sq5::PublishDocumentData(0);
+  if (EditDocumentIsEmpty()) sq5::PublishDocumentData(1);
+  sq5::PublishEditMenuMode(2);
   Editor().undo().RefreshUndo();
   Editor().undo().RefreshRedo(0);
   Editor().editCommands().SelectLastElement();

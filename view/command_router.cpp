@@ -9,6 +9,7 @@
 #include "app/current_setting_block.h"
 #include "app/editor_globals.h"
 #include "app/document.h"
+#include "app/notifications.h"
 #include "view/click_selection.h"
 #include "view/bar_commands.h"
 #include "view/bar_preview.h"
@@ -147,7 +148,7 @@ void RunInsertion(int id) {
   // The coordinate window starts the tool's list, the element window shows
   // the current element (none after a position that clears it).
   Editor().inputAids().ResetKeyboardRows(0);
-  Editor().infoWindows().RefreshElementInfo();
+  sq5::PublishCurrentElementChanged();
   HostShowGuidance(1);
   HostRedraw();
 }
@@ -207,7 +208,7 @@ void OnPerfCorrectionPoints() {
   SetPointerActive(1);
   g_CorrectionPointMode = 1;
   g_CommandInsertPosition = 1;
-  Editor().infoWindows().RefreshElementInfo();
+  sq5::PublishCurrentElementChanged();
   g_CommandParamPending = 1;
   g_ToolPickPending = 0;
   HostShowGuidance(2);
@@ -324,7 +325,6 @@ void RegisterCoreCommands() {
   RegisterBarPreviewCommands();
   RegisterCommandHandler(cmd::kCancelFunction, OnCancelFunction);
   RegisterCommandHandler(cmd::kMoveOrigin, OnMoveOrigin);
-  g_RunCancelFunction = OnCancelFunction;
 }
 
 }  // namespace sq5
@@ -336,7 +336,7 @@ void SetPointerActive(int on) {
   if (on) return;
   // Input ended: an empty pattern greys the data commands again, the input
   // read-outs and the guidance are cleared.
-  if (sq5::DocumentHasData() == 0) sq5::Editor().menuState().EnableDataMenus(1);
+  if (sq5::DocumentHasData() == 0) sq5::PublishDocumentData(1);
   for (int field : {sq5::kBarFieldInputX, sq5::kBarFieldInputY, sq5::kBarFieldRelativeX,
                     sq5::kBarFieldRelativeY})
     sq5::HostSetBarField(field, "");
@@ -425,7 +425,7 @@ void CancelFunction(int flag) {
   if (flag == 1) EndPointInput();
   // The coordinate window starts the tool's list again.
   sq5::Editor().inputAids().ResetKeyboardRows(0);
-  if (inProgress) sq5::Editor().infoWindows().RefreshCommandInfo();
+  if (inProgress) sq5::PublishCommandsChanged();
   sq5::HostRedraw();
 }
 
@@ -436,11 +436,11 @@ void ResetToolState(int mode) {
   const int state = mode == 2 ? 20 : previous;
   if (sq5::ToolAt(state, g_SubTool).IsModal()) {
     if (state != 21 && sq5::DocumentHasData()) {
-      sq5::Editor().menuState().SetEditMenuState(1);
+      sq5::PublishEditMenuMode(1);
       sq5::Editor().undo().RefreshUndo();
       sq5::Editor().undo().RefreshRedo(0);
     }
-    sq5::Editor().menuState().SetEditMenuState(2);
+    sq5::PublishEditMenuMode(2);
     if (!(state == 21 && mode == 0)) {
       if (sq5::ToolAt(previous, g_SubTool).IsModal()) g_ToolState = 0;
       g_AreaSelected = 0;

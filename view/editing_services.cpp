@@ -7,6 +7,7 @@
 #include "app/editor_globals.h"
 #include "app/layers.h"
 #include "app/model_conformance.h"
+#include "app/notifications.h"
 #include "app/pattern_header.h"
 #include "app/rescale.h"
 #include "app/settings_hooks.h"
@@ -86,9 +87,9 @@ void RefreshAfterRestore(int) {
   RepointPicks();
   EmptySelectionLists();
   ResetPointMarkers();
-  Editor().menuState().EnableDataMenus(EditDocumentIsEmpty() ? 1 : 0);
-  Editor().menuState().SetEditMenuState(2);
-  Editor().infoWindows().RefreshCommandInfo();
+  sq5::PublishDocumentData(EditDocumentIsEmpty() ? 1 : 0);
+  sq5::PublishEditMenuMode(2);
+  sq5::PublishCommandsChanged();
   UpdateDrawingExtents();
 }
 
@@ -113,8 +114,6 @@ class EngineUndo final : public UndoProvider {
 
 void InstallUndo() {
   UndoHooks& h = g_UndoHooks;
-  h.setUndoCommand = [](int enable) { Editor().menuState().EnableUndo(enable); };
-  h.setRedoCommand = [](int enable) { Editor().menuState().EnableRedo(enable); };
   h.limitMessageHeldBack = UndoLimitMessageHeldBack;
   h.holdLimitMessage = [](int layer) { g_UndoLimitReached[layer] = 1; };
   h.settingsToDocument = [](CVRD42KDoc* doc) { Editor().machineDataInput().ExchangeDocumentSettings(1, doc); };
@@ -124,8 +123,8 @@ void InstallUndo() {
   h.refreshAfterRestore = RefreshAfterRestore;
   h.finishRestore = FinishRestore;
   h.snapshotMissing = [] {
-    Editor().menuState().EnableDataMenus(EditDocumentIsEmpty() ? 1 : 0);
-    Editor().menuState().SetEditMenuState(2);
+    sq5::PublishDocumentData(EditDocumentIsEmpty() ? 1 : 0);
+    sq5::PublishEditMenuMode(2);
   };
   h.sewingDataChanged = &g_SewingDataChanged;
   static EngineUndo engine;

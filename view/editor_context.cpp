@@ -42,8 +42,6 @@ void EditorContext::Reset() {
   templates_.Reset();
   editCommands_.Reset();
   infoWindows_.Reset();
-  frameBars_.Reset();
-  menuState_.Reset();
 }
 
 std::vector<std::string> EditorContext::Placeholders() const {
@@ -58,9 +56,7 @@ std::vector<std::string> EditorContext::Placeholders() const {
                {"input aids", inputAids_.get()},
                {"template sewing", templates_.get()},
                {"edit commands", editCommands_.get()},
-               {"info windows", infoWindows_.get()},
-               {"frame bars", frameBars_.get()},
-               {"menu state", menuState_.get()}};
+               {"info windows", infoWindows_.get()}};
   std::vector<std::string> names;
   for (const auto& slot : slots)
     if (slot.provider.IsPlaceholder()) names.emplace_back(slot.name);

@@ -215,8 +215,6 @@ class InputAidProvider : public Provider {
   virtual void OpenKeyboardWindow() = 0;    // 1207
   virtual void ToggleKeyboardDialog() = 0;  // 1256
   virtual void OpenBitmapWindow() = 0;      // 1293
-  // A tool was selected or released: the keyboard windows follow it.
-  virtual void ToolSelectionChanged() {}
   // The coordinate window (when open) empties its rows and builds the empty
   // list of the current tool; keepFocus 1 leaves the keyboard focus where
   // it is.
@@ -298,10 +296,6 @@ class EditCommandProvider : public Provider {
 // ---- Frame: information windows
 class InfoWindowProvider : public Provider {
  public:
-  // Refill the element and command information windows (nothing when they
-  // are closed).
-  virtual void RefreshElementInfo() = 0;
-  virtual void RefreshCommandInfo() = 0;
   // While the command information window is open: the command mark under
   // the view point (vx, vy) is shown in it; 1 when a mark was hit, 0 when
   // none was or the window is closed.
@@ -312,24 +306,6 @@ class InfoWindowProvider : public Provider {
   // opened in change mode (an open one is closed first); and its close.
   virtual void OpenCommandInfoForChange() {}
   virtual void CloseCommandInfo() {}
-};
-
-// ---- Frame: bars
-class FrameBarProvider : public Provider {
- public:
-  virtual void HideDigitizerBar() = 0;
-};
-
-// ---- Frame: menus
-class MenuStateProvider : public Provider {
- public:
-  // Greys (1) or enables (0) the commands that need pattern data.
-  virtual void EnableDataMenus(int grey) = 0;
-  // Greys (0) or enables (1) Undo and Redo.
-  virtual void EnableUndo(int enable) = 0;
-  virtual void EnableRedo(int enable) = 0;
-  // The Edit menu's items for a mode (2: after a pattern was opened).
-  virtual void SetEditMenuState(int mode) = 0;
 };
 
 // ---- Placeholders
@@ -440,25 +416,8 @@ class PlaceholderEditCommandProvider final : public EditCommandProvider {
 class PlaceholderInfoWindowProvider final : public InfoWindowProvider {
  public:
   bool IsPlaceholder() const override { return true; }
-  void RefreshElementInfo() override {}
-  void RefreshCommandInfo() override {}
   int PickCommandInInfoMode(int, int) override { return 0; }
   bool CommandInfoOpen() override { return false; }
-};
-
-class PlaceholderFrameBarProvider final : public FrameBarProvider {
- public:
-  bool IsPlaceholder() const override { return true; }
-  void HideDigitizerBar() override {}
-};
-
-class PlaceholderMenuStateProvider final : public MenuStateProvider {
- public:
-  bool IsPlaceholder() const override { return true; }
-  void EnableDataMenus(int) override {}
-  void EnableUndo(int) override {}
-  void EnableRedo(int) override {}
-  void SetEditMenuState(int) override {}
 };
 
 // One provider slot: the installed provider, else the placeholder.
@@ -496,8 +455,6 @@ class EditorContext {
   TemplateProvider& templates() { return templates_.get(); }
   EditCommandProvider& editCommands() { return editCommands_.get(); }
   InfoWindowProvider& infoWindows() { return infoWindows_.get(); }
-  FrameBarProvider& frameBars() { return frameBars_.get(); }
-  MenuStateProvider& menuState() { return menuState_.get(); }
 
   void Install(UndoProvider& p) { undo_.Install(p); }
   void Install(LayerProvider& p) { layers_.Install(p); }
@@ -508,8 +465,6 @@ class EditorContext {
   void Install(TemplateProvider& p) { templates_.Install(p); }
   void Install(EditCommandProvider& p) { editCommands_.Install(p); }
   void Install(InfoWindowProvider& p) { infoWindows_.Install(p); }
-  void Install(FrameBarProvider& p) { frameBars_.Install(p); }
-  void Install(MenuStateProvider& p) { menuState_.Install(p); }
 
   void Uninstall(const UndoProvider& p) { undo_.Uninstall(p); }
   void Uninstall(const LayerProvider& p) { layers_.Uninstall(p); }
@@ -520,8 +475,6 @@ class EditorContext {
   void Uninstall(const TemplateProvider& p) { templates_.Uninstall(p); }
   void Uninstall(const EditCommandProvider& p) { editCommands_.Uninstall(p); }
   void Uninstall(const InfoWindowProvider& p) { infoWindows_.Uninstall(p); }
-  void Uninstall(const FrameBarProvider& p) { frameBars_.Uninstall(p); }
-  void Uninstall(const MenuStateProvider& p) { menuState_.Uninstall(p); }
 
   // Every slot back to its placeholder (tests, a new start).
   void Reset();
@@ -539,8 +492,6 @@ class EditorContext {
   ProviderSlot<TemplateProvider, PlaceholderTemplateProvider> templates_;
   ProviderSlot<EditCommandProvider, PlaceholderEditCommandProvider> editCommands_;
   ProviderSlot<InfoWindowProvider, PlaceholderInfoWindowProvider> infoWindows_;
-  ProviderSlot<FrameBarProvider, PlaceholderFrameBarProvider> frameBars_;
-  ProviderSlot<MenuStateProvider, PlaceholderMenuStateProvider> menuState_;
 };
 
 // The editor's context: handed to the view and, through the tool host, to

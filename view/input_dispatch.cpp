@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "app/editor_globals.h"
+#include "app/notifications.h"
+#include "app/undo.h"
 #include "kernel/rounding.h"
 #include "view/bar_preview.h"
 #include "view/command_column.h"
@@ -229,8 +231,8 @@ void DispatchButtonUp(void* context, int /*source*/, int vx, int vy) {
   }
   // The tool holds an unfinished operation: nothing to undo or redo yet.
   if (g_ToolPickPending != 0 || g_ToolState == 40) {
-    Editor().menuState().EnableUndo(0);
-    Editor().menuState().EnableRedo(0);
+    ::EnableUndo(0);
+    ::EnableRedo(0);
   }
   ShowUndoLimitMessage();
 }
@@ -268,7 +270,7 @@ void OnKeyDown(void* context, int key) {
           if (g_ToolState == 30) {
             Editor().editCommands().CommitSelectionMove(2);
           } else {
-            Editor().menuState().EnableDataMenus(0);
+            sq5::PublishDocumentData(0);
             Editor().editCommands().PasteSelection(2);
           }
           Editor().undo().RefreshUndo();

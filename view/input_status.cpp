@@ -12,6 +12,7 @@
 #include "app/document.h"
 #include "app/editor_globals.h"
 #include "app/layers.h"
+#include "app/notifications.h"
 #include "app/settings.h"
 #include "kernel/rounding.h"
 #include "view/command_router.h"
@@ -85,7 +86,7 @@ void FinishCurrentInput(int keepSelection) {
       [[fallthrough]];
     case 10: case 11: case 13: case 22: case 30:
       if (g_ToolState == 20 || g_ToolState == 21 || g_ToolState == 30)
-        Editor().menuState().EnableDataMenus(DocumentHasData() ? 0 : 1);
+        sq5::PublishDocumentData(DocumentHasData() ? 0 : 1);
       if (g_ToolState == 11) {
         HostLockMenus(0);
         HostLockToolbars(0);
@@ -279,7 +280,7 @@ void SetCurrentElementInfo(const CSewing* sewing) {
       g_CurSewingValue2 = second;
     }
   }
-  Editor().infoWindows().RefreshElementInfo();
+  sq5::PublishCurrentElementChanged();
 }
 
 void SetCurrentElementKind(const CShape* shape, const CPntShape* pointShape) {
@@ -294,7 +295,7 @@ void SetCurrentElementKind(const CShape* shape, const CPntShape* pointShape) {
     g_CurElementPointCount = 0;
   }
   ClearSewingInfo();
-  Editor().infoWindows().RefreshElementInfo();
+  sq5::PublishCurrentElementChanged();
 }
 
 void ShowCurrentElementInfo() {

@@ -8,6 +8,7 @@
 #include "app/document_session.h"
 #include "app/editor_globals.h"
 #include "app/layers.h"
+#include "app/notifications.h"
 #include "app/pattern_header.h"
 #include "app/settings.h"
 #include "app/undo.h"
@@ -150,8 +151,8 @@ void AfterSwap() {
     g_ToolPickPending = 0;
     g_PointerNeedleMark = 0;
   }
-  Editor().infoWindows().RefreshElementInfo();
-  Editor().infoWindows().RefreshCommandInfo();
+  sq5::PublishCurrentElementChanged();
+  sq5::PublishCommandsChanged();
   ResetPointMarkers();
   HostRedraw();
 }
@@ -161,25 +162,24 @@ void RefreshUndoRedoOfLayer() {
   const int32_t* s = g_UndoState[ActiveUndoLayer()];
   g_UndoAvailable = s[kUndoSteps] >= 0 ? 1 : 0;
   g_RedoAvailable = s[kUndoRedoSteps] > 0 ? 1 : 0;
-  Editor().menuState().EnableUndo(g_UndoAvailable);
-  Editor().menuState().EnableRedo(g_RedoAvailable);
+  ::EnableUndo(g_UndoAvailable);
+  ::EnableRedo(g_RedoAvailable);
 }
 
 void RefreshMenus() {
-  MenuStateProvider& menus = Editor().menuState();
-  menus.EnableDataMenus(EditDocumentIsEmpty() ? 1 : 0);
+  sq5::PublishDocumentData(EditDocumentIsEmpty() ? 1 : 0);
   const bool pointerTool = g_SubTool == 125 || g_SubTool == 131;
   if (g_ToolState == 20 || g_ToolState == 21) {
-    menus.SetEditMenuState(0);
-    menus.SetEditMenuState(2);
-    menus.EnableUndo(0);
-    menus.EnableRedo(0);
+    sq5::PublishEditMenuMode(0);
+    sq5::PublishEditMenuMode(2);
+    ::EnableUndo(0);
+    ::EnableRedo(0);
   } else if (g_ToolState == 140 && pointerTool) {
     HostLockMenus(1);
     HostLockToolbars(1);
-    menus.SetEditMenuState(2);
+    sq5::PublishEditMenuMode(2);
   } else if (g_ToolState != 140) {
-    menus.SetEditMenuState(2);
+    sq5::PublishEditMenuMode(2);
     RefreshUndoRedoOfLayer();
   }
 }
@@ -207,7 +207,11 @@ void InstallLayerViewHooks() {
     g_states[1] = ViewLayerState{};
   };
   h.afterSwap = AfterSwap;
-  h.refreshLayerMenus = RefreshMenus;
+  // Menus, toolbars and Undo/Redo for the newly active layer.
+  static Subscription layerMenus;
+  layerMenus = Subscribe(Notice::LayerSwitched, [](const Notification& n) {
+    if (n.part == kLayerMenus) RefreshMenus();
+  });
   h.updateExtents = UpdateDrawingExtents;
   h.storedMedium = [](int index) { return g_states[index].medium; };
   h.getSaveAsReason = [] { return Editor().machineDataOutput().GetSaveAsReason(0); };

@@ -9,6 +9,7 @@
 #include "app/document.h"
 #include "app/editor_globals.h"
 #include "app/layers.h"
+#include "app/notifications.h"
 #include "kernel/rounding.h"
 #include "view/editor_context.h"
 #include "view/finders.h"
@@ -511,7 +512,7 @@ void StepCommand(CVRD42KDoc& doc, int type) {
   g_HighlightedCommand = nullptr;
   CMachine* picked = g_PickedCommand;
   g_PickedCommand = nullptr;
-  Editor().infoWindows().RefreshCommandInfo();
+  sq5::PublishCommandsChanged();
   CSewing* element = CurrentSewing(doc);
   CMachine* to = nullptr;
   const auto lastOf = [](CMachine* head) {
@@ -560,7 +561,7 @@ void StepCommand(CVRD42KDoc& doc, int type) {
     g_CurNeedleIndex = to->needleIndex;
     g_PickedElement = to->owner;
   }
-  Editor().infoWindows().RefreshCommandInfo();
+  sq5::PublishCommandsChanged();
   HostRedraw();
 }
 

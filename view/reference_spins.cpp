@@ -5,6 +5,7 @@
 #include "app/document_globals.h"
 #include "app/model_limits.h"
 #include "app/model_table.h"
+#include "app/notifications.h"
 #include "app/pattern_header.h"
 #include "platform/message_box.h"
 #include "view/command_router.h"
@@ -41,7 +42,7 @@ void ShowInField(int field, int value) {
 }
 
 void RefreshCommandInfo() {
-  Editor().infoWindows().RefreshCommandInfo();
+  sq5::PublishCommandsChanged();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "app/document.h"
 #include "app/editor_globals.h"
 #include "app/message_tables.h"
+#include "app/notifications.h"
 #include "view/click_selection.h"
 #include "view/command_router.h"
 #include "view/editor_context.h"
@@ -408,8 +409,8 @@ int SelectTool(int group, int id) {
   FollowNeedlePointDisplay(result != 0);
   g_ToolPickPending = 0;
   g_PointerOnNeedle = 0;
-  Editor().infoWindows().RefreshCommandInfo();
-  Editor().inputAids().ToolSelectionChanged();
+  sq5::PublishCommandsChanged();
+  sq5::Publish(sq5::Notice::ToolChanged, sq5::kToolSelection);
   return result;
 }
 
@@ -430,7 +431,7 @@ void ReleaseAllTools(int keep) {
   HostSetBarField(kBarFieldModeName2, "");
   HostShowGuidance(-1);
   FollowNeedlePointDisplay(false);
-  Editor().inputAids().ToolSelectionChanged();
+  sq5::Publish(sq5::Notice::ToolChanged, sq5::kToolSelection);
 }
 
 int CanSelectTool(int group, int id) {

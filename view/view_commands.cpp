@@ -13,9 +13,11 @@
 #include "app/document_globals.h"
 #include "app/model_limits.h"
 #include "app/model_table.h"
+#include "app/notifications.h"
 #include "app/pattern_header.h"
 #include "app/editor_globals.h"
 #include "app/startup.h"
+#include "app/undo.h"
 #include "view/bar_commands.h"
 #include "view/bar_preview.h"
 #include "view/command_router.h"
@@ -39,8 +41,8 @@ void RunDialogAfterReset(int templateId) {
 }
 
 void OnEditCutOrCopy(int copy) {
-  Editor().menuState().EnableUndo(0);
-  Editor().menuState().EnableRedo(0);
+  ::EnableUndo(0);
+  ::EnableRedo(0);
   CancelFunction(1);
   Editor().editCommands().BeginAreaSelection(copy);
 }
@@ -69,7 +71,7 @@ void OnTemplateInput() {
   // every model, quietly).
   if (g_TemplateGuard != 0 && IsModelCode101or201(g_ModelIndex) == 0) HostBeep();
   Editor().templates().TemplateCommand();
-  Editor().menuState().EnableDataMenus(EditDocumentIsEmpty() ? 1 : 0);
+  sq5::PublishDocumentData(EditDocumentIsEmpty() ? 1 : 0);
 }
 
 // The figure of one limit: mm with three decimals, right-aligned in 11.

@@ -15,6 +15,7 @@
 
 #include "app/document.h"
 #include "app/editor_globals.h"
+#include "app/notifications.h"
 #include "app/startup.h"
 #include "dialogs/sewing_order_thumbnail.h"
 #include "dialogs/ui/dialog_form.h"
@@ -187,7 +188,7 @@ void CSewingOrderDlg::Open() {
   RebuildList();
   SetToolState(23, 0);
   HostLockMenus(1);
-  Editor().menuState().EnableDataMenus(1);
+  sq5::PublishDocumentData(1);
   HostLockToolbars(1);
   g_PerforationVariant = 0;
   show();
@@ -269,9 +270,9 @@ void CSewingOrderDlg::Close() {
   if (closing_) return;
   closing_ = true;
   HostLockMenus(0);
-  Editor().menuState().EnableDataMenus(0);
+  sq5::PublishDocumentData(0);
   HostLockToolbars(0);
-  if (EditDocumentIsEmpty()) Editor().menuState().EnableDataMenus(1);
+  if (EditDocumentIsEmpty()) sq5::PublishDocumentData(1);
   if (g_ToolState == 23) ResetToolState(2);
   hide();
   closing_ = false;

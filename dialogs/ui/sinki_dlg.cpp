@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "app/model_table.h"
+#include "app/notifications.h"
 #include "app/pattern_header.h"
 #include "app/settings.h"
 #include "dialogs/field_checks.h"
@@ -95,7 +96,7 @@ void SINKI_DLG::OnOK() {
   g_SewingAreaX = static_cast<int32_t>(units[2] - units[0]);
   g_SewingAreaY = static_cast<int32_t>(units[1] - units[3]);
   ShowDialogBarValues(0);
-  Editor().menuState().EnableDataMenus(1);
+  sq5::PublishDocumentData(1);
   done(1);
 }
 

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app/current_setting_block.h"
+#include "app/notifications.h"
 #include "app/startup.h"
 #include "dialogs/needle_trace.h"
 #include "dialogs/ui/keyboard_controls.h"
@@ -123,7 +124,7 @@ void HTRACE_DLG::EnterStopped() {
 }
 
 void HTRACE_DLG::Refresh() {
-  Editor().infoWindows().RefreshElementInfo();
+  sq5::PublishCurrentElementChanged();
   HostRedraw();
 }
 
@@ -190,7 +191,7 @@ int HTRACE_DLG::EndTrace() {
   g_PointerOnNeedle = 0;
   g_CurNeedleIndex = 0;
   if (g_KeyboardWindow != nullptr) Editor().inputAids().FillKeyboardRowsFromSelection(-1);
-  Editor().infoWindows().RefreshCommandInfo();
+  sq5::PublishCommandsChanged();
   Editor().undo().RefreshUndo();
   Editor().undo().RefreshRedo(0);
   g_TraceWindow = nullptr;

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "app/current_setting_block.h"
+#include "app/notifications.h"
 #include "platform/ui/window_place.h"
 #include "app/document_globals.h"
 #include "dialogs/field_checks.h"
@@ -269,7 +270,7 @@ void SPN_DLG::Close() {
   if (g_RotationHooks.clearWorkLists) g_RotationHooks.clearWorkLists();
   HostLockMenus(0);
   HostLockToolbars(0);
-  if (EditDocumentIsEmpty()) Editor().menuState().EnableDataMenus(1);
+  if (EditDocumentIsEmpty()) sq5::PublishDocumentData(1);
   ResetToolState(2);
   Editor().undo().RefreshUndo();
   Editor().undo().RefreshRedo(0);

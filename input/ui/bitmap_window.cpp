@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "app/notifications.h"
 #include "app/pattern_header.h"
 #include "app/startup.h"
 #include "input/bitmap_commands.h"
@@ -230,13 +231,16 @@ BITMAP_DLG* BitmapWindow() { return g_window; }
 void InstallBitmapUnderlay() {
   RegisterBitmapUnderlay();
   InstallBitmapPainters();
-  g_BitmapWindowHooks.isOpen = [] { return g_window != nullptr; };
-  g_BitmapWindowHooks.enableButtons = [](int state) {
-    if (g_window != nullptr) g_window->EnableBitmapButtons(state);
-  };
-  g_BitmapWindowHooks.setShowCheck = [](int value) {
-    if (g_window != nullptr) g_window->SetShowCheck(value);
-  };
+  // The open window follows the registration's end and the bitmap shown
+  // or discarded.
+  static Subscription registrationEnded;
+  registrationEnded = Subscribe(Notice::ToolChanged, [](const Notification& n) {
+    if (n.part == kBitmapRegistration && g_window != nullptr) g_window->EnableBitmapButtons(1);
+  });
+  static Subscription bitmapShown;
+  bitmapShown = Subscribe(Notice::DocumentChanged, [](const Notification& n) {
+    if (n.part == kBackgroundBitmap && g_window != nullptr) g_window->SetShowCheck(n.value);
+  });
   RegisterDialog(BMP_SIZE_DLG::kTemplate,
                  [](QWidget* parent) { return BMP_SIZE_DLG(parent).DoModal(); });
 }

@@ -13,6 +13,7 @@
 #include "input/bitmap_underlay.h"
 #include "input/digitizer_mode.h"
 #include "input/keyboard_input.h"
+#include "input/ui/bitmap_window.h"
 #include "input/ui/digitizer_dialog.h"
 #include "input/ui/keyboard_move_dialog.h"
 #include "input/ui/keyboard_window.h"
@@ -150,8 +151,9 @@ void InputAids::OpenBitmapWindow() {
 }
 
 void InputAids::CancelCommandDone() {
-  if (!g_BitmapWindowHooks.isOpen || !g_BitmapWindowHooks.isOpen()) return;
-  if (g_BitmapWindowHooks.enableButtons) g_BitmapWindowHooks.enableButtons(2);
+  BITMAP_DLG* window = BitmapWindow();
+  if (window == nullptr) return;
+  window->EnableBitmapButtons(2);
   if (view_ != nullptr) view_->setFocus();
 }
 

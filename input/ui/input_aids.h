@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "app/notifications.h"
 #include "input/digitizer_link.h"
 #include "view/editor_context.h"
 
@@ -42,7 +43,9 @@ class InputAids final : public QObject, public InputAidProvider {
   void OpenKeyboardWindow() override;
   void ToggleKeyboardDialog() override;
   void OpenBitmapWindow() override;
-  void ToolSelectionChanged() override;
+  // A tool was selected or released (ToolChanged): the keyboard windows
+  // follow it.
+  void ToolSelectionChanged();
   void ResetKeyboardRows(int keepFocus) override;
   int KeyboardWindowOpen() override;
   int KeyboardRowEdited() override;
@@ -72,6 +75,9 @@ class InputAids final : public QObject, public InputAidProvider {
   QPointer<QToolBar> digitizerBar_;
   DigitizerLink link_;
   QTimer timer_;
+  Subscription toolChanges_ = Subscribe(Notice::ToolChanged, [this](const Notification& n) {
+    if (n.part == kToolSelection) ToolSelectionChanged();
+  });
 };
 
 // Installs the aids in the editor context (once; again after a new frame)

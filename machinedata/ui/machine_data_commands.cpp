@@ -15,6 +15,7 @@
 #include "app/layers.h"
 #include "app/model_conformance.h"
 #include "app/model_limits.h"
+#include "app/notifications.h"
 #include "app/rescale.h"
 #include "view/bar_commands.h"
 #include "view/presser_increments.h"
@@ -133,7 +134,7 @@ void RunReadCommand(CVRD42KView* view, MakeDialog makeDialog, const std::functio
         // brought back: a Cancel now goes back to the start.
         g_BrowseAgain = 0;
         RouteViewCommand(cmd::kClosePrintPreview);
-        Editor().menuState().EnableDataMenus(0);
+        sq5::PublishDocumentData(0);
         Editor().inputAids().DiscardBackgroundBitmap();
         g_DeviceReadState = 1;
       }
@@ -151,7 +152,7 @@ void RunReadCommand(CVRD42KView* view, MakeDialog makeDialog, const std::functio
       if (g_RepeatRead == 1) {
         // The read the launcher's browse repeated, cancelled: while the
         // medium is being browsed, back to the launcher.
-        Editor().menuState().EnableDataMenus(0);
+        sq5::PublishDocumentData(0);
         if (g_BrowseAgain == 1) {
           ReturnToStartDialog(view, 0);
           return;

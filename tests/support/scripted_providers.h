@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/notifications.h"
 #include "view/editor_context.h"
 
 namespace sq5_test {
@@ -268,9 +269,6 @@ class ScriptedInputAid final : public sq5::InputAidProvider {
   void OpenBitmapWindow() override {
     openBitmapWindow ? openBitmapWindow() : fallback().OpenBitmapWindow();
   }
-  void ToolSelectionChanged() override {
-    toolSelectionChanged ? toolSelectionChanged() : fallback().ToolSelectionChanged();
-  }
   bool DigitizerPortOpen() override {
     return digitizerPortOpen ? digitizerPortOpen() : fallback().DigitizerPortOpen();
   }
@@ -298,6 +296,8 @@ class ScriptedInputAid final : public sq5::InputAidProvider {
   std::function<void()> openKeyboardWindow;
   std::function<void()> toggleKeyboardDialog;
   std::function<void()> openBitmapWindow;
+  // Called on the ToolChanged notice of a tool selected or released,
+  // beside the installed input aids.
   std::function<void()> toolSelectionChanged;
   std::function<void(int)> resetKeyboardRows;
   std::function<int()> keyboardRowEdited;
@@ -313,6 +313,9 @@ class ScriptedInputAid final : public sq5::InputAidProvider {
   sq5::InputAidProvider& fallback() { return previous_ != nullptr ? *previous_ : placeholder_; }
   sq5::InputAidProvider* previous_ = nullptr;
   sq5::PlaceholderInputAidProvider placeholder_;
+  sq5::Subscription toolChanges_ = sq5::Subscribe(sq5::Notice::ToolChanged, [this](const sq5::Notification& n) {
+    if (n.part == sq5::kToolSelection && toolSelectionChanged) toolSelectionChanged();
+  });
 };
 
 class ScriptedTemplate final : public sq5::TemplateProvider {
@@ -459,18 +462,13 @@ class ScriptedInfoWindow final : public sq5::InfoWindowProvider {
   ScriptedInfoWindow(const ScriptedInfoWindow&) = delete;
   ScriptedInfoWindow& operator=(const ScriptedInfoWindow&) = delete;
 
-  void RefreshElementInfo() override {
-    refreshElementInfo ? refreshElementInfo() : fallback().RefreshElementInfo();
-  }
-  void RefreshCommandInfo() override {
-    refreshCommandInfo ? refreshCommandInfo() : fallback().RefreshCommandInfo();
-  }
-
   int PickCommandInInfoMode(int vx, int vy) override {
     return pickCommandInInfoMode ? pickCommandInInfoMode(vx, vy)
                                  : fallback().PickCommandInInfoMode(vx, vy);
   }
 
+  // Called, beside the windows' own refill, on the notices that refill
+  // them (a changed current element, changed commands).
   std::function<void()> refreshElementInfo;
   std::function<void()> refreshCommandInfo;
   bool CommandInfoOpen() override {
@@ -488,66 +486,39 @@ class ScriptedInfoWindow final : public sq5::InfoWindowProvider {
   sq5::InfoWindowProvider& fallback() { return previous_ != nullptr ? *previous_ : placeholder_; }
   sq5::InfoWindowProvider* previous_ = nullptr;
   sq5::PlaceholderInfoWindowProvider placeholder_;
+  sq5::Subscription elementChanges_ = sq5::Subscribe(sq5::Notice::SelectionChanged, [this](const sq5::Notification& n) {
+    if (n.part == sq5::kCurrentElement && refreshElementInfo) refreshElementInfo();
+  });
+  sq5::Subscription commandChanges_ = sq5::Subscribe(sq5::Notice::DocumentChanged, [this](const sq5::Notification& n) {
+    if (n.part == sq5::kDocumentCommands && refreshCommandInfo) refreshCommandInfo();
+  });
 };
 
-class ScriptedFrameBar final : public sq5::FrameBarProvider {
+// What the frame's menus and bars are told through the notification
+// channel (app/notifications.h): each member a test sets is called on the
+// notice, beside the frame's own subscribers.
+class NoticeRecorder {
  public:
-  ScriptedFrameBar() = default;
-  ~ScriptedFrameBar() override { sq5::Editor().Uninstall(*this); }
-  ScriptedFrameBar(const ScriptedFrameBar&) = delete;
-  ScriptedFrameBar& operator=(const ScriptedFrameBar&) = delete;
-
-  void HideDigitizerBar() override {
-    hideDigitizerBar ? hideDigitizerBar() : fallback().HideDigitizerBar();
-  }
-
   std::function<void()> hideDigitizerBar;
-
- public:
-  // What a member left empty does: the provider installed before this
-  // double, else the placeholder.
-  void SetFallback(sq5::FrameBarProvider* previous) { previous_ = previous; }
-
- private:
-  sq5::FrameBarProvider& fallback() { return previous_ != nullptr ? *previous_ : placeholder_; }
-  sq5::FrameBarProvider* previous_ = nullptr;
-  sq5::PlaceholderFrameBarProvider placeholder_;
-};
-
-class ScriptedMenuState final : public sq5::MenuStateProvider {
- public:
-  ScriptedMenuState() = default;
-  ~ScriptedMenuState() override { sq5::Editor().Uninstall(*this); }
-  ScriptedMenuState(const ScriptedMenuState&) = delete;
-  ScriptedMenuState& operator=(const ScriptedMenuState&) = delete;
-
-  void EnableDataMenus(int grey) override {
-    enableDataMenus ? enableDataMenus(grey) : fallback().EnableDataMenus(grey);
-  }
-  void EnableUndo(int enable) override {
-    enableUndo ? enableUndo(enable) : fallback().EnableUndo(enable);
-  }
-  void EnableRedo(int enable) override {
-    enableRedo ? enableRedo(enable) : fallback().EnableRedo(enable);
-  }
-  void SetEditMenuState(int mode) override {
-    setEditMenuState ? setEditMenuState(mode) : fallback().SetEditMenuState(mode);
-  }
-
-  std::function<void(int)> enableDataMenus;
-  std::function<void(int)> enableUndo;
-  std::function<void(int)> enableRedo;
-  std::function<void(int)> setEditMenuState;
-
- public:
-  // What a member left empty does: the provider installed before this
-  // double, else the placeholder.
-  void SetFallback(sq5::MenuStateProvider* previous) { previous_ = previous; }
+  std::function<void(int grey)> enableDataMenus;
+  std::function<void(int enable)> enableUndo;
+  std::function<void(int enable)> enableRedo;
+  std::function<void(int mode)> setEditMenuState;
 
  private:
-  sq5::MenuStateProvider& fallback() { return previous_ != nullptr ? *previous_ : placeholder_; }
-  sq5::MenuStateProvider* previous_ = nullptr;
-  sq5::PlaceholderMenuStateProvider placeholder_;
+  static void Call(const std::function<void(int)>& f, int value) {
+    if (f) f(value);
+  }
+  sq5::Subscription undo_ = sq5::Subscribe(sq5::Notice::UndoStateChanged, [this](const sq5::Notification& n) {
+    Call(n.part == sq5::kUndoCommand ? enableUndo : enableRedo, n.value);
+  });
+  sq5::Subscription document_ = sq5::Subscribe(sq5::Notice::DocumentChanged, [this](const sq5::Notification& n) {
+    if (n.part == sq5::kDocumentData) Call(enableDataMenus, n.value);
+    if (n.part == sq5::kEditMenuMode) Call(setEditMenuState, n.value);
+  });
+  sq5::Subscription tool_ = sq5::Subscribe(sq5::Notice::ToolChanged, [this](const sq5::Notification& n) {
+    if (n.part == sq5::kDigitizerInput && n.value == 0 && hideDigitizerBar) hideDigitizerBar();
+  });
 };
 
 // The scripted doubles, one per provider; each accessor installs its double.
@@ -567,8 +538,9 @@ class ScriptedProviders {
   ScriptedTemplate& templates() { return Installed(*templates_, sq5::Editor().templates()); }
   ScriptedEditCommand& editCommands() { return Installed(*editCommands_, sq5::Editor().editCommands()); }
   ScriptedInfoWindow& infoWindows() { return Installed(*infoWindows_, sq5::Editor().infoWindows()); }
-  ScriptedFrameBar& frameBars() { return Installed(*frameBars_, sq5::Editor().frameBars()); }
-  ScriptedMenuState& menuState() { return Installed(*menuState_, sq5::Editor().menuState()); }
+  // The notices of the frame's bars and menus.
+  NoticeRecorder& frameBars() { return *notices_; }
+  NoticeRecorder& menuState() { return *notices_; }
 
   // Every provider back to its placeholder, every script forgotten.
   void Renew() {
@@ -582,8 +554,7 @@ class ScriptedProviders {
     templates_ = std::make_unique<ScriptedTemplate>();
     editCommands_ = std::make_unique<ScriptedEditCommand>();
     infoWindows_ = std::make_unique<ScriptedInfoWindow>();
-    frameBars_ = std::make_unique<ScriptedFrameBar>();
-    menuState_ = std::make_unique<ScriptedMenuState>();
+    notices_ = std::make_unique<NoticeRecorder>();
   }
 
  private:
@@ -606,8 +577,7 @@ class ScriptedProviders {
   std::unique_ptr<ScriptedTemplate> templates_;
   std::unique_ptr<ScriptedEditCommand> editCommands_;
   std::unique_ptr<ScriptedInfoWindow> infoWindows_;
-  std::unique_ptr<ScriptedFrameBar> frameBars_;
-  std::unique_ptr<ScriptedMenuState> menuState_;
+  std::unique_ptr<NoticeRecorder> notices_;
 };
 
 inline ScriptedProviders& Scripted() {

@@ -38,8 +38,8 @@ class EditingWindowTest : public FrameFixture {
 TEST_F(EditingWindowTest, UndoAndRedoCommandsFollowTheEngine) {
   MakeFrame();
   ASSERT_NE(GetEditDoc(), nullptr);
-  sq5::Editor().menuState().EnableUndo(0);
-  sq5::Editor().menuState().EnableRedo(0);
+  EnableUndo(0);
+  EnableRedo(0);
   EXPECT_FALSE(Enabled(57643));
   SaveUndoSnapshot(0);
   GetEditDoc()->sewingList.AddTail(NewSewing());

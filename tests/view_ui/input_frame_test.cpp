@@ -30,6 +30,7 @@
 #include "app/command_ids.h"
 #include "app/document.h"
 #include "app/elements.h"
+#include "app/notifications.h"
 #include "app/startup.h"
 #include "shell/bar_tables.h"
 #include "tests/view_ui/frame_fixture.h"
@@ -508,17 +509,17 @@ TEST_F(InputFrameTest, ThePointerShapeFollowsTheCursorKind) {
 TEST_F(InputFrameTest, EditMenuStateGreysTheEditGroupOrPaste) {
   const auto enabled = [&](int id) { return frame->action(id)->isEnabled(); };
   const int group[] = {cmd::kEditCut, cmd::kEditCopy, cmd::kDelete, cmd::kScale, cmd::kMirror};
-  sq5::Editor().menuState().SetEditMenuState(3);
-  sq5::Editor().menuState().SetEditMenuState(0);
+  sq5::PublishEditMenuMode(3);
+  sq5::PublishEditMenuMode(0);
   for (int id : group) EXPECT_FALSE(enabled(id)) << id;
   EXPECT_TRUE(enabled(cmd::kEditPaste));
-  sq5::Editor().menuState().SetEditMenuState(2);
+  sq5::PublishEditMenuMode(2);
   EXPECT_FALSE(enabled(cmd::kEditPaste));
   for (int id : group) EXPECT_FALSE(enabled(id)) << id;
-  sq5::Editor().menuState().SetEditMenuState(1);
+  sq5::PublishEditMenuMode(1);
   for (int id : group) EXPECT_TRUE(enabled(id)) << id;
   EXPECT_FALSE(enabled(cmd::kEditPaste));
-  sq5::Editor().menuState().SetEditMenuState(3);
+  sq5::PublishEditMenuMode(3);
   EXPECT_TRUE(enabled(cmd::kEditPaste));
 }
 

@@ -27,7 +27,7 @@ TEST_F(PlaceholderProviders, RemainingPlaceholdersAreTheListedOnes) {
 
   // A bare context holds nothing but placeholders.
   sq5::EditorContext bare;
-  EXPECT_EQ(bare.Placeholders().size(), 11u);
+  EXPECT_EQ(bare.Placeholders().size(), 9u);
 }
 
 }  // namespace

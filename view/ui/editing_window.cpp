@@ -9,6 +9,7 @@
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
 #include "app/layers.h"
+#include "app/notifications.h"
 #include "app/pattern_header.h"
 #include "app/current_setting_block.h"
 #include "kernel/rounding.h"
@@ -34,10 +35,14 @@ std::string EditedFileName() {
 void InstallLayerWindow(const QPointer<QWidget>& view) {
   LayerHooks& h = g_LayerHooks;
   h.endBusyInput = [] { return g_LayerWindow != nullptr ? g_LayerWindow->EndBusyInput(0) : 0; };
-  h.showActiveLayer = [](int layer) {
-    if (g_LayerWindow != nullptr) g_LayerWindow->ShowLayer(layer);
-  };
-  h.clearInfoCommand = [] { g_InfoCommand = nullptr; };
+  // The layer window shows the active layer number; the command shown in
+  // the command information window is cleared.
+  static Subscription layerShown;
+  layerShown = Subscribe(Notice::LayerSwitched, [](const Notification& n) {
+    if (n.part != kActiveLayer) return;
+    if (g_LayerWindow != nullptr) g_LayerWindow->ShowLayer(n.value);
+    g_InfoCommand = nullptr;
+  });
   // The title follows the layer; the view's own refresh runs first.
   std::function<void()> afterSwap = h.afterSwap;
   h.afterSwap = [view, afterSwap] {

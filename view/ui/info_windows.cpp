@@ -10,6 +10,7 @@
 
 #include "app/editor_globals.h"
 #include "app/message_tables.h"
+#include "app/notifications.h"
 #include "platform/resource_bundle.h"
 #include "platform/resource_text.h"
 #include "view/input_dispatch.h"
@@ -144,7 +145,7 @@ MCNINF_DLG::MCNINF_DLG(QWidget* parent, int mode) : QDialog(parent), changeMode(
     // it shows (the tool's finish event); the window is then refilled.
     connect(button_, &QPushButton::clicked, this, [] {
       sq5::CancelTool(nullptr, 0);
-      sq5::Editor().infoWindows().RefreshCommandInfo();
+      sq5::PublishCommandsChanged();
     });
   }
 }

@@ -18,6 +18,7 @@
 #include "app/master_table_reader.h"
 #include "app/message_tables.h"
 #include "app/model_table.h"
+#include "app/notifications.h"
 #include "app/settings.h"
 #include "app/settings_profile.h"
 #include "app/startup.h"
@@ -74,7 +75,7 @@ void WriteBackMediaDrive() {
 // The Edit menu as after a read, with nothing to undo or redo in the data
 // just read.
 void ClearUndoAndRedo() {
-  sq5::Editor().menuState().SetEditMenuState(2);
+  sq5::PublishEditMenuMode(2);
   g_UndoAvailable = 0;
   sq5::Editor().undo().RefreshUndo();
   g_RedoAvailable = 0;
@@ -105,7 +106,7 @@ bool BrowseMedium(CVRD42KView* view) {
       WriteBackMediaDrive();
       g_BrowseAgain = 0;
       g_PreviewState = -1;
-      sq5::Editor().menuState().EnableDataMenus(0);
+      sq5::PublishDocumentData(0);
       g_DeviceReadPending = 0;
       if (!RunLauncher(view)) return false;
       continue;
@@ -207,8 +208,8 @@ int RunStartDialogLoop(CVRD42KView* view) {
   if (EditDocumentIsEmpty() && g_PreviewState == 0) {
     g_UndoAvailable = 0;
     g_RedoAvailable = 0;
-    Editor().menuState().EnableDataMenus(1);
-    Editor().menuState().SetEditMenuState(2);
+    sq5::PublishDocumentData(1);
+    sq5::PublishEditMenuMode(2);
     ShowElementNumber(0);
     ShowNeedleNumber(0);
     view->UpdateWindowTitle(DocumentFileName().c_str(), g_SeriesName, g_ModelName);
@@ -220,7 +221,7 @@ int RunStartDialogLoop(CVRD42KView* view) {
   view->UpdateWindowTitle(DocumentFileName().c_str(), g_SeriesName, g_ModelName);
   if (!RunStartupTemplate()) return 1;
   // The commands that need data are greyed for an empty pattern.
-  if (EditDocumentIsEmpty()) Editor().menuState().EnableDataMenus(1);
+  if (EditDocumentIsEmpty()) sq5::PublishDocumentData(1);
   g_DeviceReadPending = 0;
   Editor().editCommands().SelectLastElement();
   UpdateDrawingExtents();

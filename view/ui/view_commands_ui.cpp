@@ -4,6 +4,7 @@
 
 #include "app/command_ids.h"
 #include "app/editor_globals.h"
+#include "app/notifications.h"
 #include "view/command_router.h"
 #include "view/editor_context.h"
 #include "view/module_state.h"
@@ -22,10 +23,19 @@ namespace sq5 {
 namespace {
 
 // The element and command information windows of the view.
+// They refill (nothing when they are closed) when the current element or
+// the machine commands change.
 class ViewInfoWindows final : public InfoWindowProvider {
  public:
-  void RefreshElementInfo() override { ::RefreshElementInfo(); }
-  void RefreshCommandInfo() override {
+  void Subscribe() {
+    elementChanges_ = sq5::Subscribe(Notice::SelectionChanged, [](const Notification& n) {
+      if (n.part == kCurrentElement) ::RefreshElementInfo();
+    });
+    commandChanges_ = sq5::Subscribe(Notice::DocumentChanged, [](const Notification& n) {
+      if (n.part == kDocumentCommands) RefillCommandInfo();
+    });
+  }
+  static void RefillCommandInfo() {
     // The parameter-change tool shows the command it will change.
     CMachine*& shown = g_ToolState == 140 && g_SubTool == 115 ? g_HighlightedCommand
                                                                : g_InfoPickedCommand;
@@ -52,6 +62,10 @@ class ViewInfoWindows final : public InfoWindowProvider {
   void CloseCommandInfo() override { ::CloseCommandInfo(); }
 
   QWidget* view_ = nullptr;
+
+ private:
+  Subscription elementChanges_;
+  Subscription commandChanges_;
 };
 
 ViewInfoWindows& InfoWindows() {
@@ -61,7 +75,10 @@ ViewInfoWindows& InfoWindows() {
 
 }  // namespace
 
-void InstallInfoWindowHooks() { Editor().Install(InfoWindows()); }
+void InstallInfoWindowHooks() {
+  Editor().Install(InfoWindows());
+  InfoWindows().Subscribe();
+}
 
 void RegisterViewWindowCommands(QWidget* view) {
   RegisterViewCommandHandlers();

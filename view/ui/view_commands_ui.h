@@ -8,7 +8,8 @@ namespace sq5 {
 // windows with the view as their parent included.
 void RegisterViewWindowCommands(QWidget* view);
 // Installs the view's information windows as the editor context's
-// InfoWindowProvider (the view's core refreshes them through it).
+// InfoWindowProvider; they refill on the editor's notices of a changed
+// current element and changed commands.
 void InstallInfoWindowHooks();
 
 }  // namespace sq5

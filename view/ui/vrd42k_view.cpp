@@ -25,6 +25,7 @@
 #include "app/message_tables.h"
 #include "app/model_conformance.h"
 #include "app/model_table.h"
+#include "app/notifications.h"
 #include "app/pattern_header.h"
 #include "app/settings.h"
 #include "app/startup.h"
@@ -527,13 +528,13 @@ void CVRD42KView::RefreshAfterRead() {
   // show it.
   g_UndoAvailable = 0;
   g_RedoAvailable = 0;
-  editor.menuState().EnableDataMenus(0);
-  editor.menuState().SetEditMenuState(2);
-  if (sq5::EditDocumentIsEmpty()) editor.menuState().EnableDataMenus(1);
+  sq5::PublishDocumentData(0);
+  sq5::PublishEditMenuMode(2);
+  if (sq5::EditDocumentIsEmpty()) sq5::PublishDocumentData(1);
   editor.editCommands().SelectLastElement();
   // An information window left open shows nothing of the pattern before.
-  editor.infoWindows().RefreshElementInfo();
-  editor.infoWindows().RefreshCommandInfo();
+  sq5::PublishCurrentElementChanged();
+  sq5::PublishCommandsChanged();
   // Another pattern starts at Initial display, not at the zoom and scroll
   // position of the one before nor at the canvas its file recorded: the
   // canvas is the whole area the scroll bars may take.

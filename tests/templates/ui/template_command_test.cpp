@@ -115,9 +115,8 @@ class TemplateCommand : public sq5_test::TemplateFixture {
 TEST_F(TemplateCommand, ButtonSewingShapeFieldsOkGiveElements) {
   UseModel(kTemplateYvk);
   std::vector<int> editMenu;
-  sq5_test::ScriptedMenuState menus;
+  sq5_test::NoticeRecorder menus;
   menus.setEditMenuState = [&](int mode) { editMenu.push_back(mode); };
-  sq5::Editor().Install(menus);
   g_CurrentSewingSpeed = 12345;
   RunCommand([&](TemplateDialog* d) {
     // Flat sewing, its first shape (pattern 14), two passes.
@@ -126,7 +125,6 @@ TEST_F(TemplateCommand, ButtonSewingShapeFieldsOkGiveElements) {
     EditOf(d, 745)->setText(QStringLiteral("2"));
     d->OnOK();
   });
-  sq5::Editor().Uninstall(menus);
   EXPECT_TRUE(numbered_->shown.empty()) << numbered_->shown.front();
   EXPECT_EQ(g_TemplateState.pendingState, 2);
   EXPECT_EQ(g_TemplateState.templatePresent, 1);
@@ -280,9 +278,8 @@ TEST_F(TemplateCommand, DialogOpensWithNoFunctionRunningAndNoToolPressed) {
   } cases[] = {{0, false, false}, {1, false, false}, {5, true, true}, {2, true, true}};
   for (const auto& c : cases) {
     std::vector<int> dataMenus;  // each call: grey, and the pointer then
-    sq5_test::ScriptedMenuState menus;
+    sq5_test::NoticeRecorder menus;
     menus.enableDataMenus = [&](int grey) { dataMenus.push_back(grey * 10 + g_PointerActive); };
-    sq5::Editor().Install(menus);
     g_TemplateState.documentOrigin = c.origin;
     g_TemplateRequest = 0;
     // A polyline input under way with its tool pressed.

@@ -1,0 +1,107 @@
+// The one notification channel of the editor: a lower layer tells what
+// changed, and the windows above it that care subscribe. Nothing is asked
+// and nothing is returned; a question goes elsewhere.
+//
+// Delivery is synchronous, on the publishing thread, to the subscribers of
+// the kind in the order they subscribed. A subscriber may drop its own or
+// another subscription while a notice is delivered (a dropped one is not
+// called again, even within that delivery); a subscription made during a
+// delivery takes the next notice.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace sq5 {
+
+enum class Notice : int {
+  DocumentChanged,
+  SelectionChanged,
+  UndoStateChanged,
+  LayerSwitched,
+  ModelChanged,
+  ToolChanged,
+};
+
+// Which part of a kind changed, with its new value.
+//
+// UndoStateChanged: the Undo or Redo command became available (value 1)
+// or not (0).
+inline constexpr int kUndoCommand = 0;
+inline constexpr int kRedoCommand = 1;
+// DocumentChanged:
+//   kDocumentData: whether the commands that need pattern data are greyed
+//     (value 1: greyed, no data or a mode that refuses them; 0: enabled);
+//   kEditMenuMode: the Edit menu's items follow an edit mode (value: the
+//     mode; 2 after a pattern was opened or changed);
+//   kDocumentCommands: the machine commands changed (the command
+//     information window refills);
+//   kBackgroundBitmap: the background bitmap under the pattern was shown
+//     (value 1) or discarded (0).
+inline constexpr int kDocumentData = 0;
+inline constexpr int kEditMenuMode = 1;
+inline constexpr int kDocumentCommands = 2;
+inline constexpr int kBackgroundBitmap = 3;
+// SelectionChanged:
+//   kCurrentElement: the current element or its points changed (the element
+//     information window refills).
+inline constexpr int kCurrentElement = 0;
+// LayerSwitched:
+//   kActiveLayer: the active layer is shown (value: the layer number, 1 or 2);
+//   kLayerMenus: the menus, toolbars and Undo/Redo follow the newly active
+//     layer.
+inline constexpr int kActiveLayer = 0;
+inline constexpr int kLayerMenus = 1;
+// ToolChanged:
+//   kDigitizerInput: the digitizer input mode ended (value 0; its bar goes);
+//   kToolSelection: a tool was selected or released (the keyboard windows
+//     follow it);
+//   kBitmapRegistration: the bitmap registration (state 40) ended (value 0;
+//     the bitmap window's buttons work again).
+inline constexpr int kDigitizerInput = 0;
+inline constexpr int kToolSelection = 1;
+inline constexpr int kBitmapRegistration = 2;
+
+struct Notification {
+  Notice kind = Notice::DocumentChanged;
+  int part = 0;
+  int value = 0;
+};
+
+using NotificationHandler = std::function<void(const Notification&)>;
+
+// A subscription: its handler is called until Drop() or until the token
+// goes (move-only).
+class Subscription {
+ public:
+  Subscription() = default;
+  Subscription(Subscription&& other) noexcept : id_(other.id_) { other.id_ = 0; }
+  Subscription& operator=(Subscription&& other) noexcept;
+  Subscription(const Subscription&) = delete;
+  Subscription& operator=(const Subscription&) = delete;
+  ~Subscription() { Drop(); }
+
+  void Drop();
+  bool Active() const { return id_ != 0; }
+
+ private:
+  friend Subscription Subscribe(Notice kind, NotificationHandler handler);
+  explicit Subscription(std::uint64_t id) : id_(id) {}
+  std::uint64_t id_ = 0;
+};
+
+[[nodiscard]] Subscription Subscribe(Notice kind, NotificationHandler handler);
+
+void Publish(const Notification& notice);
+inline void Publish(Notice kind, int part = 0, int value = 0) { Publish(Notification{kind, part, value}); }
+
+// The publishers' shorthands.
+inline void PublishDocumentData(int grey) { Publish(Notice::DocumentChanged, kDocumentData, grey); }
+inline void PublishEditMenuMode(int mode) { Publish(Notice::DocumentChanged, kEditMenuMode, mode); }
+inline void PublishCommandsChanged() { Publish(Notice::DocumentChanged, kDocumentCommands); }
+inline void PublishCurrentElementChanged() { Publish(Notice::SelectionChanged, kCurrentElement); }
+
+// The number of live subscriptions of a kind.
+int SubscriberCount(Notice kind);
+
+}  // namespace sq5
