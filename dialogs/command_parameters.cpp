@@ -12,6 +12,7 @@
 #include "app/text_checks.h"
 #include "dialogs/field_checks.h"
 #include "view/bar_commands.h"
+#include "view/tool_ids.h"
 #include "view/view_globals.h"
 
 namespace sq5 {
@@ -103,7 +104,7 @@ bool CheckRanged(FieldReader& r, bool isSigned, int classMessage, int rangeMessa
 
 }  // namespace
 
-bool OpenedForChange() { return g_SubTool == kChangeParameterSubTool; }
+bool OpenedForChange() { return g_SubTool == kSubChangeParameter; }
 
 std::vector<std::string> ComboParameterEntries(ComboParameter kind) {
   const ComboRule rule = RuleOf(kind);

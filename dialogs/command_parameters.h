@@ -14,8 +14,6 @@
 
 namespace sq5 {
 
-// The sub-tool of the change-parameter tool.
-inline constexpr int kChangeParameterSubTool = 115;
 bool OpenedForChange();
 
 // Combo dialogs (combo 414): the entries, the entry selected at opening

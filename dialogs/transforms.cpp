@@ -9,6 +9,7 @@
 #include "app/pattern_header.h"
 #include "app/text_checks.h"
 #include "dialogs/field_checks.h"
+#include "view/tool_ids.h"
 #include "view/view_globals.h"
 
 namespace sq5 {
@@ -41,7 +42,7 @@ void CommitMirror(int axisIndex, int orderIndex) {
   static const int kAxes[] = {10, 20, 40, 30};
   if (axisIndex >= 0 && axisIndex < 4) g_MirrorAxis = kAxes[axisIndex];
   g_MirrorKeepOrder = orderIndex == 0 ? 1 : 0;
-  g_ToolState = 13;
+  g_ToolState = kStateMirror;
 }
 
 std::string FormatMoveOffset(double mm) { return Format("%.3f", mm); }

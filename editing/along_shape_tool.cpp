@@ -6,6 +6,7 @@
 #include "view/click_selection.h"
 #include "view/paint_state.h"
 #include "view/tool_host.h"
+#include "view/tool_ids.h"
 #include "view/view_globals.h"
 
 namespace sq5 {
@@ -30,7 +31,7 @@ class AlongShape : public Tool {
     CShape* shape = doc != nullptr && g_CurShapePos != nullptr
                         ? doc->shapeList.GetAt(g_CurShapePos)
                         : nullptr;
-    if (shape != nullptr && (g_SubTool == 14 || CheckSewingInsertPosition() == 0))
+    if (shape != nullptr && (g_SubTool == kSubOffsetShape || CheckSewingInsertPosition() == 0))
       CreateSewingFromShape(shape);
     g_ToolPickPending = 0;
     return AfterFinish::kEndInput;

@@ -18,6 +18,7 @@
 #include "view/editor_context.h"
 #include "view/paint_state.h"
 #include "view/tool_host.h"
+#include "view/tool_ids.h"
 #include "view/tool_selector.h"
 #include "view/tool_table.h"
 #include "view/view_globals.h"
@@ -192,12 +193,12 @@ int CollectElementsInArea() {
 void BeginAreaSelection(int copy) {
   CancelFunction(1);
   ReleaseAllTools(0);
-  SetToolState(copy != 0 ? 21 : 20, 0);
+  SetToolState(copy != 0 ? kStateCopySelection : kStateCutSelection, kNoSubTool);
   g_AreaSelected = 0;
   g_ReferencePointSet = 0;
   g_AreaSelection.frameShown = false;
   if (CollectElementsInArea() < 0) {
-    g_ToolState = 0;
+    g_ToolState = kStateIdle;
     EmptySelectionLists();
     Editor().undo().RefreshUndo();
     Editor().undo().RefreshRedo(0);

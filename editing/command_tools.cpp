@@ -34,6 +34,7 @@
 #include "view/module_state.h"
 #include "view/paint_state.h"
 #include "view/tool_host.h"
+#include "view/tool_ids.h"
 #include "view/tool_selector.h"
 #include "view/view_globals.h"
 
@@ -71,14 +72,14 @@ int ParameterTemplateOfKind(int kind) {
 // The confirmation asked before a command without parameters.
 int ConfirmationOfSubTool(int subTool) {
   switch (subTool) {
-    case 103: return 9;
-    case 104: return 10;
-    case 106: return 13;
-    case 110: return 16;
-    case 112: return 14;
-    case 113: return 15;
-    case 117: return 60;
-    case 118: return g_KnifeKind != 0 ? 62 : 61;
+    case kSubThreadTrim: return 9;
+    case kSubClampReverse: return 10;
+    case kSubOneRotation: return 13;
+    case kSubThirdTension: return 16;
+    case kSubMark1: return 14;
+    case kSubMark2: return 15;
+    case kSubAreaDivision: return 60;
+    case kSubKnifeDrive: return g_KnifeKind != 0 ? 62 : 61;
     default: return 0;
   }
 }
@@ -96,7 +97,7 @@ int CommandTemplateForRestart() {
   int found = 0;
   for (int i = 0; i < count; ++i) {
     const ToolCommand& t = tools[i];
-    if (t.state != 140 || t.subTool != g_SubTool) continue;
+    if (t.state != kStateMachineCommand || t.subTool != g_SubTool) continue;
     const bool perforation = t.group == 6;
     if (perforation == (g_PerforationVariant == 1)) return t.id;
     if (found == 0) found = t.id;
@@ -108,7 +109,7 @@ int CommandTemplateForRestart() {
 void PickInsertionPlace(int vx, int vy) {
   CVRD42KDoc* doc = GetEditDoc();
   if (doc == nullptr) return;
-  const bool perforation107 = g_PerforationVariant == 1 && g_SubTool == 107;
+  const bool perforation107 = g_PerforationVariant == 1 && g_SubTool == kSubExternalOutput;
   CSewing* e = nullptr;
   int index = 0;
   switch (g_CommandInsertPosition) {
@@ -132,7 +133,8 @@ void PickInsertionPlace(int vx, int vy) {
   }
   if (NeedlePointAt(vx, vy, &e, &index)) {
     const bool refused = (g_CommandInsertPosition == 1 && IsFeed(e)) ||
-                         (g_SubTool == 103 && IsFeed(e)) || (perforation107 && IsFeed(e));
+                         (g_SubTool == kSubThreadTrim && IsFeed(e)) ||
+                         (perforation107 && IsFeed(e));
     if (refused) {
       g_ToolPickPending = 0;
       return;
@@ -192,7 +194,7 @@ void FinishInsertion() {
   }
   if (g_CommandParamPending == 0) {
     const int p = g_CommandInsertPosition;
-    if ((p == 0 || p == 1 || p == 4) && g_SubTool == 103 && IsFeed(current) &&
+    if ((p == 0 || p == 1 || p == 4) && g_SubTool == kSubThreadTrim && IsFeed(current) &&
         !TrimAtFeedAllowed()) {
       HostMessage(318);
       return;
@@ -226,7 +228,7 @@ void FinishInsertion() {
   ::EnableRedo(0);
   g_PatternModified = 1;
   if ((g_EditChangeFlags & 0xCC) != 0) g_SewingDataChanged = 1;
-  if (g_SubTool == 116) StepActiveTensionIncrement(g_ModelIndex);
+  if (g_SubTool == kSubActiveTension) StepActiveTensionIncrement(g_ModelIndex);
   done();
 }
 
@@ -444,7 +446,7 @@ class MoveCopyCommands : public Tool {
     }
     g_CommandInsertPosition = 2;
     if (CheckSecondOriginOrder() != 0) return AfterFinish::kLeaveAsIs;
-    const bool move = g_SubTool == 131;
+    const bool move = g_SubTool == kSubMoveCommands;
     if (g_ShowConfirmWindow != 1 || HostConfirm(move ? 145 : 141, kMbOkCancel) == kIdOk) {
       EditTransaction edit(Snapshot());
       if (edit.Begin()) {
@@ -693,7 +695,7 @@ int GetActiveTensionAt(int mode, int* value) {
 }
 
 int RunToolParameterDialog() {
-  if (g_SubTool == 107 && g_PerforationVariant == 1) {
+  if (g_SubTool == kSubExternalOutput && g_PerforationVariant == 1) {
     g_CommandParameter = 14;
     return 0;
   }

@@ -23,6 +23,7 @@
 #include "view/module_state.h"
 #include "view/paint_state.h"
 #include "view/tool_host.h"
+#include "view/tool_ids.h"
 #include "view/view_globals.h"
 
 namespace sq5 {
@@ -76,7 +77,7 @@ class CompositeCurve : public Tool {
     edit.Commit();
     g_PatternModified = 1;
     End();
-    if (g_SubTool2 != 0) {
+    if (g_SubTool2 != kNoSubTool) {
       if (!StartOutlinePick(curve)) {
         std::vector<PreparedSewing> layers;
         if (PreparePendingSewing(*curve, &layers) == 0) AttachPreparedSewings(layers);
@@ -128,7 +129,7 @@ int CheckCompositePick(const CShape& shape) {
 CShape* BuildCompositeCurve() {
   CVRD42KDoc* doc = GetEditDoc();
   if (doc == nullptr) return nullptr;
-  const int kind = g_SubTool == 8 ? kShapeOpenCompound : kShapeClosedCompound;
+  const int kind = g_SubTool == kSubOpenCompound ? kShapeOpenCompound : kShapeClosedCompound;
   const size_t n = g_ToolPickList.size();
   std::vector<std::vector<IntPoint>> points(n);
   std::vector<std::vector<ShapeSegment>> segments(n);

@@ -6,6 +6,7 @@
 #include "editing/picks.h"
 #include "editing/sewing_creation.h"
 #include "view/tool_host.h"
+#include "view/tool_ids.h"
 #include "view/view_globals.h"
 
 namespace sq5 {
@@ -33,7 +34,7 @@ int Refuse(int message) {
 }  // namespace
 
 int CheckEditTarget(CSewing* e) {
-  if (g_ToolState == 30) {
+  if (g_ToolState == kStatePlaceSubPattern) {
     if (e == nullptr && HasSecondOrigin()) return Refuse(73);
     return CheckSewingInsertPosition();
   }
@@ -41,18 +42,20 @@ int CheckEditTarget(CSewing* e) {
   const bool feed = e != nullptr && e->kind == kSewFeed;
   const int last = e != nullptr ? e->needleCount - 1 : 0;
   switch (g_SubTool) {
-    case 40: case 41: case 46: case 47:
-      return backTack ? Refuse(71) : 0;
-    case 42: case 49:
+    case kSubDeleteNeedlePoint:
+    case kSubMoveNeedlePoint:
+    case kSubMoveSelectedPoints:
+    case kSubMovePointRange: return backTack ? Refuse(71) : 0;
+    case kSubAddNeedlePoint: case kSubSplitFeed:
       if (backTack) return Refuse(71);
       if (feed && g_CurNeedleIndex == last && !IsLast(e)) return Refuse(71);
       if (feed && g_CurNeedleIndex == 0 && g_AddNeedlePointAfter == 0) return Refuse(71);
       return 0;
-    case 45:
+    case kSubSplitElement:
       if (backTack || (e != nullptr && e->kind == kSewTack)) return Refuse(71);
       if (e != nullptr && (g_CurNeedleIndex <= 0 || g_CurNeedleIndex >= last)) return Refuse(100);
       return 0;
-    case 50:
+    case kSubSewingOrder:
       // Step 2 chooses the target, step 1 the elements to move.
       if (g_ToolStep == 2) {
         if (e == nullptr) return HasSecondOrigin() ? Refuse(73) : 0;
@@ -62,17 +65,17 @@ int CheckEditTarget(CSewing* e) {
         return 0;
       }
       return backTack || feed ? Refuse(71) : 0;
-    case 27: case 56:
-    case 51:
+    case kSubBackTack: case kSubSewingDirection:
+    case kSubSewingAttributes:
       return backTack || feed ? Refuse(71) : 0;
-    case 52:
+    case kSubSewingPitch:
       return e != nullptr && e->kind != kSewNormal && e->kind != kSewZigzag &&
                      e->kind != kSewStaggered
                  ? Refuse(71)
                  : 0;
-    case 53:
+    case kSubSewingSpeed:
       return feed ? Refuse(71) : 0;
-    case 54:
+    case kSubFeedSpeed:
       return e != nullptr && !feed && !e->steps.empty() && e->steps[0] == IntPoint{0, 0}
                  ? Refuse(71)
                  : 0;

@@ -26,6 +26,7 @@
 #include "view/module_state.h"
 #include "view/paint_state.h"
 #include "view/tool_host.h"
+#include "view/tool_ids.h"
 #include "view/tool_selector.h"
 #include "view/tool_table.h"
 #include "view/view_globals.h"
@@ -376,7 +377,7 @@ void SelectAfterDelete() {
 void DeleteElements() {
   const IntPoint origin = LayerOrigin();
   ReleaseAllTools(0);
-  SetToolState(14, 0);
+  SetToolState(kStateDeleteArea, kNoSubTool);
   const int collected = CollectElementsInArea();
   if (collected == kCollectNothing) {
     ResetToolState(2);

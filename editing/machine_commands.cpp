@@ -15,6 +15,7 @@
 #include "view/module_state.h"
 #include "view/paint_state.h"
 #include "view/tool_host.h"
+#include "view/tool_ids.h"
 #include "view/view_globals.h"
 
 namespace sq5 {
@@ -115,33 +116,33 @@ bool TrimAtFeedAllowed() {
 
 int CommandKindOfSubTool(int subTool) {
   switch (subTool) {
-    case 101: return kCmdSecondOrigin;
-    case 102: return kCmdStop;
-    case 103: return kCmdThreadTrim;
-    case 104: return kCmdClampReverse;
-    case 105: return kCmdPresserHeight;
-    case 106: return kCmdOneRotation;
-    case 107: return kCmdExternalOutput;
-    case 108: return kCmdExternalInput;
-    case 109: return kCmdDelay;
-    case 110: return kCmdThirdTension;
-    case 111: return kCmdColourChange;
-    case 112: return kCmdMark1;
-    case 113: return kCmdMark2;
-    case 116: return kCmdActiveTension;
-    case 117: return kCmdAreaDivision;
-    case 118: return g_KnifeKind != 0 ? kCmdKnifeCorner : kCmdKnifeCentre;
-    case 119: return kCmdEasing;
-    case 120: return kCmdPresserIncrement;
-    case 121: return kCmdMachineStop;
-    case 122: return kCmdSewingSpeed;
-    case 123: return kCmdFeedSpeed;
-    case 124: return kCmdNeedleBarRotation;
-    case 126: return kCmdPresserLiftFeed;
-    case 127: return kCmdActiveTension2;
-    case 128: return kCmdThicknessDetection;
-    case 129: return kCmdOption1;
-    case 130: return kCmdOption2;
+    case kSubSecondOrigin: return kCmdSecondOrigin;
+    case kSubStop: return kCmdStop;
+    case kSubThreadTrim: return kCmdThreadTrim;
+    case kSubClampReverse: return kCmdClampReverse;
+    case kSubPresserHeight: return kCmdPresserHeight;
+    case kSubOneRotation: return kCmdOneRotation;
+    case kSubExternalOutput: return kCmdExternalOutput;
+    case kSubExternalInput: return kCmdExternalInput;
+    case kSubDelay: return kCmdDelay;
+    case kSubThirdTension: return kCmdThirdTension;
+    case kSubColourChange: return kCmdColourChange;
+    case kSubMark1: return kCmdMark1;
+    case kSubMark2: return kCmdMark2;
+    case kSubActiveTension: return kCmdActiveTension;
+    case kSubAreaDivision: return kCmdAreaDivision;
+    case kSubKnifeDrive: return g_KnifeKind != 0 ? kCmdKnifeCorner : kCmdKnifeCentre;
+    case kSubEasing: return kCmdEasing;
+    case kSubPresserIncrement: return kCmdPresserIncrement;
+    case kSubMachineStop: return kCmdMachineStop;
+    case kSubSewingSpeedCommand: return kCmdSewingSpeed;
+    case kSubFeedSpeedCommand: return kCmdFeedSpeed;
+    case kSubNeedleBarRotation: return kCmdNeedleBarRotation;
+    case kSubPresserLiftFeed: return kCmdPresserLiftFeed;
+    case kSubActiveTension2: return kCmdActiveTension2;
+    case kSubThicknessDetection: return kCmdThicknessDetection;
+    case kSubOption1: return kCmdOption1;
+    case kSubOption2: return kCmdOption2;
     default: return 0;
   }
 }
@@ -152,7 +153,7 @@ CMachine* NewMachineCommand(CSewing* element, CMachine* afterCommand, int needle
   if (doc == nullptr || kind == 0) return nullptr;
   const int position = g_CommandInsertPosition;
   const bool atPoint = position != 3 && position >= 0 && position <= 4 &&
-                       (g_CurSewingPos != nullptr || g_SubTool == 119) && element != nullptr;
+                       (g_CurSewingPos != nullptr || g_SubTool == kSubEasing) && element != nullptr;
   // One byte counts the chains of an element: a 256th is refused.
   if (atPoint && SlotOf(element, needleIndex) < 0 &&
       static_cast<int>(element->chainHeads.size()) >= kMaxChainsPerElement)
@@ -163,18 +164,28 @@ CMachine* NewMachineCommand(CSewing* element, CMachine* afterCommand, int needle
   c->flag = 1;
   c->kind = static_cast<uint8_t>(kind);
   switch (g_SubTool) {
-    case 105: case 107: case 108: case 109: case 116: case 119: case 120: case 121:
-    case 122: case 123: case 124: case 127: case 129: case 130:
-      c->parameter1 = g_CommandParameter;
-      break;
-    case 111:
+    case kSubPresserHeight:
+    case kSubExternalOutput:
+    case kSubExternalInput:
+    case kSubDelay:
+    case kSubActiveTension:
+    case kSubEasing:
+    case kSubPresserIncrement:
+    case kSubMachineStop:
+    case kSubSewingSpeedCommand:
+    case kSubFeedSpeedCommand:
+    case kSubNeedleBarRotation:
+    case kSubActiveTension2:
+    case kSubOption1:
+    case kSubOption2: c->parameter1 = g_CommandParameter; break;
+    case kSubColourChange:
       c->parameter1 = g_CommandParameter + 1;
       break;
-    case 102: case 128:
+    case kSubStop: case kSubThicknessDetection:
       c->parameter1 = g_CommandParameter;
       c->parameter2 = static_cast<uint32_t>(g_CommandParameter2);
       break;
-    case 126:
+    case kSubPresserLiftFeed:
       c->fourthValue = static_cast<uint32_t>(g_FeedPresserLiftFlags & 0xFF);
       break;
     default:
@@ -256,7 +267,8 @@ void PlaceNewCommandMark(CMachine* c) {
     c->anchorPoint = c->next->anchorPoint;
     Mark(c, c->next->markPoint);
   } else {
-    const bool atPoint = c->owner != nullptr && (g_CurSewingPos != nullptr || g_SubTool == 119);
+    const bool atPoint =
+        c->owner != nullptr && (g_CurSewingPos != nullptr || g_SubTool == kSubEasing);
     const IntPoint anchor = atPoint ? DisplayPointOf(c->owner, c->needleIndex) : IntPoint{0, 0};
     c->anchorPoint = LeaderFrom(anchor);
     Mark(c, {anchor.x + c->anchorPoint.x, anchor.y + c->anchorPoint.y});
@@ -337,7 +349,7 @@ int CopyCommandsToPoint(CMachine* source, CSewing* e, int n, CMachine** newHead,
   if (doc == nullptr || source == nullptr) return 0;
   for (CMachine* c = source; c != nullptr; c = c->next) {
     if (IsCommandRefusedAt(c, e, n) == 0) continue;
-    if (HostConfirm(g_SubTool == 131 ? 146 : 142, kMbYesNo) != kIdYes) return 0;
+    if (HostConfirm(g_SubTool == kSubMoveCommands ? 146 : 142, kMbYesNo) != kIdYes) return 0;
     break;
   }
   // A new chain needs a slot the element may not have room for.

@@ -31,6 +31,7 @@
 #include "view/paint_state.h"
 #include "view/snap.h"
 #include "view/tool_host.h"
+#include "view/tool_ids.h"
 #include "view/view_globals.h"
 
 namespace sq5 {
@@ -487,7 +488,7 @@ void KeepEasingAtStart(CSewing* e) {
       const int kept = g_CommandParameter;
       g_CommandParameter = parameter;
       const int subTool = g_SubTool;
-      g_SubTool = 119;
+      g_SubTool = kSubEasing;
       if (!SetOrInsertEasing(e)) HostMessage(80);
       g_SubTool = subTool;
       g_CommandParameter = kept;

@@ -21,6 +21,7 @@
 #include "view/module_state.h"
 #include "view/paint_state.h"
 #include "view/tool_host.h"
+#include "view/tool_ids.h"
 #include "view/tool_table.h"
 #include "view/view_globals.h"
 
@@ -65,7 +66,7 @@ void EndTool(int ownCode) {
   ClearPicks();
   g_InputPointCount = 0;
   if (g_SubTool2 == ownCode && g_TwoOutlineShapeTool != 0) {
-    SetToolState(100, g_TwoOutlineShapeTool, g_SubTool2);
+    SetToolState(kStateShape, g_TwoOutlineShapeTool, g_SubTool2);
     g_InputPointCount = 0;
   }
   HostShowGuidance(0);
@@ -228,7 +229,7 @@ class AreaTatami : public Tool {
         return AfterFinish::kEndInput;
       }
       CreateOutlineFill();
-      EndTool(25);
+      EndTool(kSubAreaTatami);
       return AfterFinish::kEndInput;
     }
     CShape* shape = PendingOutline([](const CShape& s) { return IsClosed(s); });
@@ -279,12 +280,12 @@ IntPoint CurrentEnd() {
 }  // namespace
 
 Tool& SatinTool() {
-  static TwoSides tool("satin", 22);
+  static TwoSides tool("satin", kSubSatin);
   return tool;
 }
 
 Tool& HorizontalZigzagTool() {
-  static TwoSides tool("horizontal zigzag", 36);
+  static TwoSides tool("horizontal zigzag", kSubHorizontalZigzag);
   return tool;
 }
 
@@ -435,7 +436,7 @@ int CreateOutlineFill() {
     return 1;
   }
   BeginEdit();
-  if (g_SubTool2 == 0) SnapshotBeforeChange();
+  if (g_SubTool2 == kNoSubTool) SnapshotBeforeChange();
   POSITION at = g_CurSewingPos;
   for (CSewing* e : made) {
     at = doc->sewingList.IsEmpty() || at == nullptr ? doc->sewingList.AddHead(e)

@@ -20,6 +20,7 @@
 #include "view/module_state.h"
 #include "view/paint_state.h"
 #include "view/tool_host.h"
+#include "view/tool_ids.h"
 #include "view/view_globals.h"
 
 namespace sq5 {
@@ -78,7 +79,7 @@ bool AddRouteFeed(CVRD42KDoc& doc, const std::vector<RoutePoint>& route, bool la
   const int keptSubTool = g_SubTool;
   g_CurSewingPos = pos;
   g_CommandInsertPosition = 2;
-  if (CommandKindOfSubTool(g_SubTool) != kCmdNeedleBarRotation) g_SubTool = 124;
+  if (CommandKindOfSubTool(g_SubTool) != kCmdNeedleBarRotation) g_SubTool = kSubNeedleBarRotation;
   const int count = feed->needleCount;
   bool made = true;
   for (int k = 1; k <= count - 1 && made; ++k) {

@@ -29,6 +29,7 @@
 #include "view/module_state.h"
 #include "view/paint_state.h"
 #include "view/tool_host.h"
+#include "view/tool_ids.h"
 #include "view/view_globals.h"
 
 namespace sq5 {
@@ -465,7 +466,9 @@ void AppendCopies(CVRD42KDoc& doc, int dx, int dy) {
 }  // namespace
 
 void PasteSelection(int mode) {
-  if ((g_ToolState != 20 && g_ToolState != 21) || g_AreaSelected == 0) return;
+  if ((g_ToolState != kStateCutSelection && g_ToolState != kStateCopySelection) ||
+      g_AreaSelected == 0)
+    return;
   CVRD42KDoc* doc = GetEditDoc();
   if (doc == nullptr) return;
   const int64_t dx = int64_t{g_AreaSelection.target.x} - g_AreaSelection.reference.x;
@@ -483,7 +486,7 @@ void PasteSelection(int mode) {
   g_EditChangeFlags = 0;
   ::EnableUndo(0);
   ::EnableRedo(0);
-  if (g_ToolState == 20) {
+  if (g_ToolState == kStateCutSelection) {
     MoveSelectionBy(static_cast<int>(dx), static_cast<int>(dy));
     Editor().undo().RefreshUndo();
     Editor().undo().RefreshRedo(0);
@@ -512,7 +515,7 @@ void CommitSelectionMove(int mode) {
     Editor().undo().RefreshRedo(0);
     return;
   }
-  if (g_ToolState != 30) return;
+  if (g_ToolState != kStatePlaceSubPattern) return;
   EditTransaction edit(UndoSnapshot);
   if (!edit.Begin()) return;
   g_EditChangeFlags = 0;

@@ -5,6 +5,7 @@
 #include "view/edit_rules.h"
 #include "view/module_state.h"
 #include "view/tool_host.h"
+#include "view/tool_ids.h"
 #include "view/view_globals.h"
 
 namespace sq5 {
@@ -27,7 +28,7 @@ void SetDialogInputs() {
   if (shape != nullptr && shape->segmentTable != nullptr)
     for (uint8_t kind : shape->segmentTable->segmentKinds) polylinePart |= kind == kSegmentPolyline;
   g_DialogInputs.normalOptions =
-      g_SubTool == 15 ||
+      g_SubTool == kSubChangeShapeKind ||
       (shape != nullptr && (shape->kind == kShapePolyline || shape->kind == kShapePolygon ||
                             polylinePart));
 }
@@ -221,7 +222,8 @@ void LoadAttributeSettings(const CSewing& element) {
 }
 
 int SewingToolCode() {
-  if (g_ToolState == 100) return g_SubTool == 14 ? 14 : g_SubTool2;
+  if (g_ToolState == kStateShape)
+    return g_SubTool == kSubOffsetShape ? kSubOffsetShape : g_SubTool2;
   return g_SubTool;
 }
 

@@ -32,6 +32,7 @@
 #include "view/identical_points.h"
 #include "view/module_state.h"
 #include "view/tool_host.h"
+#include "view/tool_ids.h"
 #include "view/view_globals.h"
 
 namespace sq5 {
@@ -49,10 +50,10 @@ class SewingChange : public Tool {
  public:
   const char* Name() const override { return "sewing change"; }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
-    CSewing* hit = g_SubTool == 54 ? PickFeedPathAt(e.x, e.y, nullptr, nullptr)
+    CSewing* hit = g_SubTool == kSubFeedSpeed ? PickFeedPathAt(e.x, e.y, nullptr, nullptr)
                                    : FindPointUnderCursor(e.x, e.y, nullptr, nullptr);
     g_ToolPickPending = hit != nullptr ? 1 : 0;
-    if (g_SubTool == 54 || hit != nullptr) HostRedraw();
+    if (g_SubTool == kSubFeedSpeed || hit != nullptr) HostRedraw();
     return AfterButtonUp::kRefreshEditState;
   }
   AfterFinish Finish(const ToolEvent&) override {
@@ -179,15 +180,15 @@ Tool& SewingChangeTool() {
 
 int RunChangeDialog() {
   const int sub = g_SubTool;
-  if (sub >= 51 && sub <= 54) {
+  if (sub >= kSubSewingAttributes && sub <= kSubFeedSpeed) {
     const int templates[] = {124, 126, 127, 129};
     return HostRunDialog(templates[sub - 51]);
   }
   if (g_ShowConfirmWindow == 0) return kIdOk;
   switch (sub) {
-    case 29: return HostConfirm(kConfirmDeleteSewing, kMbOkCancel);
-    case 50: return HostConfirm(kConfirmSewingOrder, kMbOkCancel);
-    case 56: return HostConfirm(kConfirmDirection, kMbOkCancel);
+    case kSubDeleteSewing: return HostConfirm(kConfirmDeleteSewing, kMbOkCancel);
+    case kSubSewingOrder: return HostConfirm(kConfirmSewingOrder, kMbOkCancel);
+    case kSubSewingDirection: return HostConfirm(kConfirmDirection, kMbOkCancel);
     default: return kIdOk;
   }
 }
@@ -199,9 +200,11 @@ int ApplySewingChange(CSewing* element) {
     g_DialogInputs.speedCode = ElementSpeed(*element);
     g_DialogInputs.changeToolSelected = true;
     switch (sub) {
-      case 51: g_KeepTypeOption = static_cast<uint8_t>(element->noScaleFlag != 1 ? 1 : 0); break;
-      case 52: LoadAttributeSettings(*element); break;
-      case 54:
+      case kSubSewingAttributes:
+        g_KeepTypeOption = static_cast<uint8_t>(element->noScaleFlag != 1 ? 1 : 0);
+        break;
+      case kSubSewingPitch: LoadAttributeSettings(*element); break;
+      case kSubFeedSpeed:
         if (IsFeed(element)) {
           g_CurrentFeedSpeed = static_cast<uint8_t>(ElementSpeed(*element));
         } else {
@@ -218,8 +221,8 @@ int ApplySewingChange(CSewing* element) {
   }
   int result = 0;
   switch (sub) {
-    case 29: result = element != nullptr ? DeleteElement(element) : 1; break;
-    case 50: {
+    case kSubDeleteSewing: result = element != nullptr ? DeleteElement(element) : 1; break;
+    case kSubSewingOrder: {
       EditTransaction edit(&SaveEditSnapshot);
       if (!edit.Begin()) return 1;
       BeginEdit();
@@ -230,16 +233,16 @@ int ApplySewingChange(CSewing* element) {
       }
       break;
     }
-    case 51:
+    case kSubSewingAttributes:
       if (g_NewSewingType == 0 &&
           element->noScaleFlag == static_cast<uint32_t>(g_KeepTypeOption != 0 ? 0 : 1))
         return 0;  // nothing chosen, nothing changed
       result = WithCommandBackup(element, ApplySewingTypeChange);
       break;
-    case 52: result = WithCommandBackup(element, ApplyPitchChange); break;
-    case 53: result = ChangeSpeed(element); break;
-    case 54: result = ChangeFeedOrElementSpeed(element); break;
-    case 56:
+    case kSubSewingPitch: result = WithCommandBackup(element, ApplyPitchChange); break;
+    case kSubSewingSpeed: result = ChangeSpeed(element); break;
+    case kSubFeedSpeed: result = ChangeFeedOrElementSpeed(element); break;
+    case kSubSewingDirection:
       result = ReverseElementDirection(element, 0);
       HostRedraw();
       break;
@@ -247,7 +250,9 @@ int ApplySewingChange(CSewing* element) {
   }
   if (result != 0) return 1;
   g_PatternModified = 1;
-  if (sub != 29 && sub != 50 && sub != 54 && element != nullptr) MakeElementCurrent(2, element);
+  if (sub != kSubDeleteSewing && sub != kSubSewingOrder && sub != kSubFeedSpeed &&
+      element != nullptr)
+    MakeElementCurrent(2, element);
   return 0;
 }
 
@@ -402,7 +407,7 @@ int ReverseElementChain(CSewing* element, int mode, int rejoin, bool ownUndoStep
   // The direction tool's change is its own undo step; the run reversal and
   // the sewing-order window hold the edit themselves.
   EditTransaction edit(&SaveEditSnapshot);
-  const bool own = ownUndoStep && mode == 0 && g_ToolState != 23;
+  const bool own = ownUndoStep && mode == 0 && g_ToolState != kStateSewingOrderWindow;
   if (own) {
     if (!edit.Begin()) return 1;
     BeginEdit();

@@ -30,6 +30,7 @@
 #include "view/module_state.h"
 #include "view/paint_state.h"
 #include "view/tool_host.h"
+#include "view/tool_ids.h"
 #include "view/view_globals.h"
 #include "view/input_status.h"
 
@@ -49,8 +50,9 @@ void DivisionOfModel(int* mode, int* count) {
 }
 
 bool CornerMode() {
-  return g_SubTool == 15 || g_SubTool == 23 || g_SubTool == 33 || g_SubTool == 51 ||
-         g_SubTool2 == 23;
+  return g_SubTool == kSubChangeShapeKind || g_SubTool == kSubNormalSewing ||
+         g_SubTool == kSubMultipleSewing || g_SubTool == kSubSewingAttributes ||
+         g_SubTool2 == kSubNormalSewing;
 }
 
 template <class T>
@@ -98,7 +100,7 @@ void MakeElementCurrent(int kind, CObject* element) {
 }
 
 int SewingTypeOfTool() {
-  const int code = g_ToolState == 100 ? g_SubTool2 : g_SubTool;
+  const int code = g_ToolState == kStateShape ? g_SubTool2 : g_SubTool;
   switch (code) {
     case 22: return kSewSatin;
     case 23: return kSewNormal;
@@ -589,12 +591,13 @@ int PreparePendingSewing(CShape& shape, std::vector<PreparedSewing>* prepared) {
 
 bool StartOutlinePick(CShape* shape) {
   const int pending = g_SubTool2;
-  if (pending != 22 && pending != 25 && pending != 36) return false;
+  if (pending != kSubSatin && pending != kSubAreaTatami && pending != kSubHorizontalZigzag)
+    return false;
   SetPointerActive(1);
   // The fill tool returns to this shape tool when it ends.
-  if (g_ToolState == 100) g_TwoOutlineShapeTool = g_SubTool;
+  if (g_ToolState == kStateShape) g_TwoOutlineShapeTool = g_SubTool;
   g_OutlinePointCount = 0;
-  g_ToolState = 110;
+  g_ToolState = kStateSewing;
   g_SubTool = pending;
   g_PickedElementCount = 0;
   g_ToolPickList.clear();
@@ -606,7 +609,7 @@ bool StartOutlinePick(CShape* shape) {
   g_ToolStep = 2;
   const bool closed = shape->kind == kShapePolygon || shape->kind == kShapeClosedSpline ||
                       shape->kind == kShapeClosedCompound;
-  HostShowGuidance(pending != 25 && closed ? 2 : 1);
+  HostShowGuidance(pending != kSubAreaTatami && closed ? 2 : 1);
   return true;
 }
 
@@ -616,7 +619,7 @@ int CreateSewingFromShape(CShape* shape) {
   const int code = SewingToolCode();
   if (RunDialogOfCode(code) != 1) return 2;
   const int useDialogValues = g_ShowConfirmWindow == 1 ? 1 : 0;
-  const bool pending = g_SubTool2 != 0;
+  const bool pending = g_SubTool2 != kNoSubTool;
   BeginEdit();
   int result = 0;
   if (code == 14) {

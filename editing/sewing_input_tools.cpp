@@ -21,6 +21,7 @@
 #include "view/module_state.h"
 #include "view/paint_state.h"
 #include "view/tool_host.h"
+#include "view/tool_ids.h"
 #include "view/view_globals.h"
 
 namespace sq5 {
@@ -208,7 +209,7 @@ int FeedStartPoint() {
   CVRD42KDoc* doc = GetEditDoc();
   const int n = g_InputPointCount;
   const IntPoint p = In(n);
-  if (n > 1 || g_SubTool != 20) return n > 1 && p == In(n - 1) ? 1 : 0;
+  if (n > 1 || g_SubTool != kSubFeed) return n > 1 && p == In(n - 1) ? 1 : 0;
   if (doc == nullptr) return 1;
   // The element whose end (else whose start, when it ends where it starts)
   // is at the point.

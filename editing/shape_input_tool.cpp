@@ -17,6 +17,7 @@
 #include "view/module_state.h"
 #include "view/paint_state.h"
 #include "view/tool_host.h"
+#include "view/tool_ids.h"
 #include "view/view_globals.h"
 
 namespace sq5 {
@@ -31,7 +32,7 @@ bool IsSpline(int kind) { return kind == kShapeOpenSpline || kind == kShapeClose
 
 // The kind the input points make.
 int WorkingKind() {
-  if (g_SubTool != 10) return g_SubTool;
+  if (g_SubTool != kSubAddShapePoint) return g_SubTool;
   CVRD42KDoc* doc = GetEditDoc();
   if (doc == nullptr || g_CurShapePos == nullptr) return 0;
   const CShape* shape = doc->shapeList.GetAt(g_CurShapePos);
@@ -58,7 +59,7 @@ int SplinePointRefused(int n, int first) {
 
 int ArcRefused(int kind, int n) {
   if (kind == kShapeCircle && n != 3) return -1;
-  if (kind == kShapeArc && (g_SubTool == 10 || n < 3 || n % 2 == 0)) return -1;
+  if (kind == kShapeArc && (g_SubTool == kSubAddShapePoint || n < 3 || n % 2 == 0)) return -1;
   const IntPoint pts[3] = {In(n - 2), In(n - 1), In(n)};
   if (IsDegenerateArc(kind, pts) != 0) return 1;
   return CheckThreePointArc(kind, pts) != 0 ? 1 : 0;
@@ -66,9 +67,9 @@ int ArcRefused(int kind, int n) {
 
 int Check() {
   const int n = g_InputPointCount;
-  if (g_SubTool != 10 && n == 1) return 0;
+  if (g_SubTool != kSubAddShapePoint && n == 1) return 0;
   const int kind = WorkingKind();
-  if (g_SubTool == 10) {
+  if (g_SubTool == kSubAddShapePoint) {
     const CShape* shape = CurrentShape();
     const bool closed = kind == kShapePolygon || kind == kShapeClosedSpline ||
                         (shape != nullptr && shape->kind == kShapeClosedCompound);
@@ -77,9 +78,10 @@ int Check() {
       return 1;
     }
   }
-  const int total = n + (g_SubTool == 10 ? g_CurElementPointCount : 0);
+  const int total = n + (g_SubTool == kSubAddShapePoint ? g_CurElementPointCount : 0);
   if (total > kMaxInputPoints ||
-      (total == kMaxInputPoints && (g_SubTool == 4 || g_SubTool == 6) && In(n) != In(1))) {
+      (total == kMaxInputPoints && (g_SubTool == kSubPolygon || g_SubTool == kSubClosedSpline) &&
+       In(n) != In(1))) {
     ErrorBeep();
     HostMessage(92);
     return 1;
@@ -87,7 +89,7 @@ int Check() {
   int refused = 0;
   if (!IsSpline(kind)) {
     refused = n >= 2 && In(n) == In(n - 1) ? 1 : 0;
-  } else if (g_SubTool != 10) {
+  } else if (g_SubTool != kSubAddShapePoint) {
     refused = SplinePointRefused(n, 1);
   } else {
     const CShape* shape = CurrentShape();
@@ -147,7 +149,8 @@ int CheckInputPoint() {
 }
 
 void ShapeInputClick() {
-  if (g_InputPointCount == 0 && g_SubTool2 != 0 && CheckSewingInsertPosition() != 0) return;
+  if (g_InputPointCount == 0 && g_SubTool2 != kNoSubTool && CheckSewingInsertPosition() != 0)
+    return;
   if (g_InputPointCount >= kMaxInputPoints + 1) {
     ErrorBeep();
     HostMessage(92);
@@ -178,15 +181,15 @@ void ShapeInputClick() {
 int ShapeInputIncomplete() {
   const int n = g_InputPointCount;
   switch (g_SubTool) {
-    case 1: return n < 2 ? 1 : 0;
-    case 2:
-    case 4: return n < 3 ? 1 : 0;
-    case 3: return n % 2 == 0 || n < 3 ? 1 : 0;
-    case 5:
+    case kSubPolyline: return n < 2 ? 1 : 0;
+    case kSubCircle:
+    case kSubPolygon: return n < 3 ? 1 : 0;
+    case kSubArc: return n % 2 == 0 || n < 3 ? 1 : 0;
+    case kSubOpenSpline:
       if (n < 2) return 1;
       if (In(n) == In(n - 1)) --g_InputPointCount;
       return 0;
-    case 6:
+    case kSubClosedSpline:
       if (n < 3 || (n == 3 && In(3) == In(1))) return 1;
       {
         const IntPoint at{g_InputPointX, g_InputPointY};
@@ -199,7 +202,7 @@ int ShapeInputIncomplete() {
 CShape* NewShapeFromInput() {
   int n = g_InputPointCount;
   if (n < 1) return nullptr;  // nothing typed or clicked
-  if ((g_SubTool == 4 || g_SubTool == 6) && In(n) != In(1)) {
+  if ((g_SubTool == kSubPolygon || g_SubTool == kSubClosedSpline) && In(n) != In(1)) {
     ++n;
     g_InputPoints[static_cast<size_t>(n)] = In(1);
     SetInputPointScreen(n, InputPointScreenOr0(1));
@@ -227,7 +230,7 @@ int FinishShapeInput() {
   CShape* shape = nullptr;
   CPntShape* pointShape = nullptr;
   const int keptCount = g_InputPointCount;
-  if (g_SubTool == 9) pointShape = NewPointShapeFromInput();
+  if (g_SubTool == kSubPointData) pointShape = NewPointShapeFromInput();
   else shape = NewShapeFromInput();
   if (shape == nullptr && pointShape == nullptr) {
     g_InputPointCount = keptCount;
@@ -235,8 +238,9 @@ int FinishShapeInput() {
     return 1;
   }
   PendingSewing pending;
-  if (shape != nullptr && g_SubTool2 != 0) {
-    pending.outlinePick = g_SubTool2 == 22 || g_SubTool2 == 25 || g_SubTool2 == 36;
+  if (shape != nullptr && g_SubTool2 != kNoSubTool) {
+    pending.outlinePick = g_SubTool2 == kSubSatin || g_SubTool2 == kSubAreaTatami ||
+                          g_SubTool2 == kSubHorizontalZigzag;
     if (!pending.outlinePick && PreparePendingSewing(*shape, &pending.layers) == 1) {
       // The sewing cannot be made: the shape is not kept either.
       delete shape;

@@ -29,6 +29,7 @@
 #include "view/paint_state.h"
 #include "view/snap.h"
 #include "view/tool_host.h"
+#include "view/tool_ids.h"
 #include "view/view_globals.h"
 
 namespace sq5 {
@@ -332,7 +333,7 @@ bool PickForInsertOrMove(const ToolEvent& e) {
   g_CurElementPointCount = PointCountOfEdited();
   g_ToolStep = 3;
   g_InputPointCount = 0;
-  if (g_SubTool == 12) BeginPointMoveReadOut(data, g_CurPointStep);
+  if (g_SubTool == kSubMoveShapePoint) BeginPointMoveReadOut(data, g_CurPointStep);
   ResetPointInputState(1);
   g_ToolPickPending = 1;
   g_ShapePointPickActive = 1;

@@ -17,6 +17,7 @@
 #include "view/module_state.h"
 #include "view/paint_state.h"
 #include "view/tool_host.h"
+#include "view/tool_ids.h"
 #include "view/view_globals.h"
 
 namespace sq5 {
@@ -179,15 +180,16 @@ int CheckPointShapeEditRange() {
     }
     return 0;
   };
-  if (g_SubTool == 10 && g_EditAddAbsolute == 0 && g_InputPointCount >= 1) {
+  if (g_SubTool == kSubAddShapePoint && g_EditAddAbsolute == 0 && g_InputPointCount >= 1) {
     const IntPoint a = g_InputPoints[0], b = g_InputPoints[static_cast<size_t>(g_InputPointCount)];
     return shifted({b.x - a.x, b.y - a.y});
   }
-  if (g_SubTool == 12 && g_EditMoveAbsolute == 0 && k < n - 1) {
+  if (g_SubTool == kSubMoveShapePoint && g_EditMoveAbsolute == 0 && k < n - 1) {
     const IntPoint a = g_InputPoints[0], b = g_InputPoints[1];
     return shifted({b.x - a.x, b.y - a.y});
   }
-  if (g_SubTool == 11 && g_EditDeleteAbsolute == 0 && g_InputPointCount != n - 1) {
+  if (g_SubTool == kSubDeleteShapePoint && g_EditDeleteAbsolute == 0 &&
+      g_InputPointCount != n - 1) {
     int64_t sx = 0, sy = 0;
     IntPoint previous{0, 0};
     for (int i = 0; i < n; ++i) {

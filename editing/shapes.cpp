@@ -15,6 +15,7 @@
 #include "view/edit_rules.h"
 #include "view/module_state.h"
 #include "view/tool_host.h"
+#include "view/tool_ids.h"
 #include "view/view_globals.h"
 
 namespace sq5 {
@@ -108,7 +109,7 @@ CShape* NewShapeFromPoints(int kind, int count, const IntPoint* points, int part
       return nullptr;
     }
   }
-  if (FinishShapeRecord(*shape, g_SubTool == 16 ? 288 : 242) != 0) {
+  if (FinishShapeRecord(*shape, g_SubTool == kSubCornerArc ? 288 : 242) != 0) {
     DeleteShape(shape);
     return nullptr;
   }

@@ -25,6 +25,7 @@
 #include "view/module_state.h"
 #include "view/paint_state.h"
 #include "view/tool_host.h"
+#include "view/tool_ids.h"
 #include "view/view_globals.h"
 
 namespace sq5 {
@@ -549,7 +550,7 @@ bool SetOrInsertEasing(CSewing* e) {
   }
   const int keptSubTool = g_SubTool;
   const int keptPosition = g_CommandInsertPosition;
-  g_SubTool = 119;
+  g_SubTool = kSubEasing;
   g_CommandInsertPosition = 4;
   CMachine* made = NewMachineCommand(e, nullptr, 0);
   g_SubTool = keptSubTool;

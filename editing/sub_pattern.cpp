@@ -36,6 +36,7 @@
 #include "view/paint_state.h"
 #include "view/snap.h"
 #include "view/tool_host.h"
+#include "view/tool_ids.h"
 #include "view/tool_table.h"
 #include "view/view_globals.h"
 
@@ -307,10 +308,10 @@ int AddSubPattern(const std::string& path, int medium) {
   if (PicturePending() && CVRD42KDoc::releaseImageLayer != nullptr) CVRD42KDoc::releaseImageLayer();
   // A placement of the previous sub-pattern ends before its document goes:
   // nothing may still point into it.
-  if (g_ToolState == 30) ResetToolState(2);
+  if (g_ToolState == kStatePlaceSubPattern) ResetToolState(2);
   EmptySelectionLists();
   g_EditingState.subPatternDoc = std::move(sub);
-  SetToolState(30, 0);
+  SetToolState(kStatePlaceSubPattern, kNoSubTool);
   StartSubPatternPlacement();
   CVRD42KDoc* doc = GetEditDoc();
   const bool edittedHasSewing = doc != nullptr && !doc->sewingList.IsEmpty();

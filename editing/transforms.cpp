@@ -35,6 +35,7 @@
 #include "view/module_state.h"
 #include "view/editor_context.h"
 #include "view/tool_host.h"
+#include "view/tool_ids.h"
 #include "view/tool_selector.h"
 #include "view/tool_table.h"
 #include "view/view_globals.h"
@@ -63,7 +64,7 @@ bool InRange(IntPoint p) { return InRange(p.x) && InRange(p.y); }
 // state set, the selection collected. False when there is nothing to take.
 bool EnterTransform(int state) {
   ReleaseAllTools(0);
-  SetToolState(state, 0);
+  SetToolState(state, kNoSubTool);
   if (CollectElementsInArea() < 0) {
     ResetToolState(2);
     return false;
@@ -379,7 +380,7 @@ int ScaleData() {
 }
 
 void ScaleCommand() {
-  if (!EnterTransformDialog(10, kScaleDialog)) return;
+  if (!EnterTransformDialog(kStateScale, kScaleDialog)) return;
   if (g_TransformRange == 0) SelectWholePattern();
   HostRedraw();
   ::EnableUndo(0);
@@ -512,11 +513,11 @@ int RotateData(int mode) {
   g_AreaSelection.rotateRefPoint = g_TransformRange == 1 ? BoxCentre() : LayerOrigin();
   if (RotateElements(mode) != 0) {
     ResetToolState(2);
-    g_ToolState = 11;
+    g_ToolState = kStateRotate;
     HostRedraw();
     return 1;
   }
-  g_ToolState = 11;
+  g_ToolState = kStateRotate;
   if (mode == 0) g_CurElementKind = 0;
   HostRedraw();
   return 0;
@@ -530,7 +531,7 @@ void RotateCommand() {
 // ---- Translation ---------------------------------------------------------------
 
 void TranslateCommand() {
-  if (!EnterTransformDialog(12, kTranslateDialog)) return;
+  if (!EnterTransformDialog(kStateTranslate, kTranslateDialog)) return;
   CVRD42KDoc* doc = GetEditDoc();
   if (doc == nullptr || (std::fabs(g_MoveOffsetX) < 1e-6 && std::fabs(g_MoveOffsetY) < 1e-6)) {
     ResetToolState(2);
@@ -802,7 +803,7 @@ int MirrorData() {
 }
 
 void MirrorCommand() {
-  if (!EnterTransformDialog(13, kMirrorDialog)) return;
+  if (!EnterTransformDialog(kStateMirror, kMirrorDialog)) return;
   ::EnableUndo(0);
   ::EnableRedo(0);
   g_AreaSelection.refPointCount = 0;
@@ -822,14 +823,14 @@ void TransformReferencePointClick(int x, int y) {
     a.refPoint2 = {x, y};
     a.refPointCount = 2;
   } else {
-    if (g_ToolState == 10) {
+    if (g_ToolState == kStateScale) {
       const IntPoint o = LayerOrigin();
       if (x == o.x && y == o.y) return;
     }
     a.refPoint1 = {x, y};
     a.refPoint2 = {x, y};
     a.refPointCount = 1;
-    if (g_ToolState == 13 && g_MirrorAxis == 30) {
+    if (g_ToolState == kStateMirror && g_MirrorAxis == 30) {
       HostRedraw();
       return;  // the second point of the axis
     }
@@ -838,18 +839,18 @@ void TransformReferencePointClick(int x, int y) {
   const int answer = HostConfirm(28, kMbYesNoCancel);
   if (answer == kIdYes) {
     const int state = g_ToolState;
-    if (state == 10) {
+    if (state == kStateScale) {
       a.scaleRefPoint = a.refPoint1;
       if (ScaleData() == 0) {
         g_PatternModified = 1;
         if (g_TransformRange == 0 && g_ScaleReference == 1) g_PatternOrigin = a.refPoint1;
       }
-    } else if (state == 11) {
+    } else if (state == kStateRotate) {
       a.rotateRefPoint = a.refPoint1;
       if (RotateElements(1) == 0) g_PatternModified = 1;
       HostLockMenus(0);
       HostLockToolbars(0);
-    } else if (state == 13) {
+    } else if (state == kStateMirror) {
       if (MirrorData() == 0) g_PatternModified = 1;
     }
     HostShowPrompt(-1);
@@ -860,7 +861,7 @@ void TransformReferencePointClick(int x, int y) {
   } else if (answer == kIdNo) {
     a.refPointCount = 0;
   } else {
-    if (g_ToolState == 11) {
+    if (g_ToolState == kStateRotate) {
       HostLockMenus(0);
       HostLockToolbars(0);
     }

@@ -16,6 +16,8 @@
 #include "view/editor_context.h"
 #include "view/snap.h"
 #include "view/tool_host.h"
+#include "view/tool_ids.h"
+#include "view/tool_table.h"
 #include "view/tool_selector.h"
 #include "view/view_globals.h"
 
@@ -23,7 +25,6 @@ namespace sq5 {
 
 namespace {
 
-constexpr int kRegistrationState = 40;
 
 // 0 and the value when the text is a number the check accepts.
 bool ParseNumber(const std::string& text, bool signedValue, double* value) {
@@ -107,8 +108,8 @@ std::string FormatValue(double value, int decimals) {
 
 int CheckBitmapOperationAllowed(int operation) {
   if (g_ShowTensionColours == 1 || g_ShowPresserColours == 1 || g_DistanceMode == 1 ||
-      g_ToolState == 11 || g_ToolState == 23 || g_ToolState == 50 ||
-      (g_ToolState == 140 && (g_SubTool == 125 || g_SubTool == 131)))
+      g_ToolState == kStateRotate || g_ToolState == kStateSewingOrderWindow ||
+      g_ToolState == kStateNeedlePointTrace || IsCommandMoveCopy())
     return kMsgBmpBusy;
   if (operation != kBmpOpShow && g_ActiveLayer == 2) return kMsgBmpLayer2;
   return 0;
@@ -142,7 +143,7 @@ void ApplyZoomDialog(double percentX, double percentY, int sameRatio) {
 void ApplyMoveDialogMouse() {
   BitmapUnderlayState& s = g_BitmapUnderlay;
   s.directEntry = 0;
-  g_ToolState = kRegistrationState;
+  g_ToolState = kStateBitmapRegistration;
   s.registrationStep = 0;
   s.finishPending = 0;
   s.registrationKind = 1;

@@ -20,6 +20,7 @@
 #include "view/snap.h"
 #include "view/tool.h"
 #include "view/tool_host.h"
+#include "view/tool_ids.h"
 #include "view/tool_table.h"
 #include "view/view_globals.h"
 
@@ -30,7 +31,6 @@ std::function<void(void* dc)> g_BitmapMarksPainter;
 namespace {
 
 constexpr double kPi = 3.14159265359;
-constexpr int kRegistrationState = 40;
 constexpr int kConfirmRotate = 100;
 constexpr int kConfirmMove = 104;
 constexpr int kConfirmNoSize = 103;
@@ -268,7 +268,7 @@ void ConfirmBitmapRegistration() {
       HostRedraw();
       return;
     }
-    g_ToolState = 0;
+    g_ToolState = kStateIdle;
     s.registrationStep = 0;
     if (answer == kIdYes) {
       const int undo = BeginBitmapEdit();
@@ -306,9 +306,9 @@ void ConfirmBitmapRegistration() {
 }
 
 int EndBitmapRegistration() {
-  if (g_ToolState != kRegistrationState) return 0;
+  if (g_ToolState != kStateBitmapRegistration) return 0;
   BitmapUnderlayState& s = g_BitmapUnderlay;
-  g_ToolState = 0;
+  g_ToolState = kStateIdle;
   s.registrationStep = 0;
   s.finishPending = 0;
   LeaveRegistration(false);
@@ -354,7 +354,7 @@ CompanionResult LoadBitmapCompanion() {
 
 void RegisterBitmapUnderlay() {
   static BitmapRegistrationTool tool;
-  RegisterTool(kRegistrationState, kAnySubTool, &tool);
+  RegisterTool(kStateBitmapRegistration, kAnySubTool, &tool);
   RegisterCompanionFile({"bitmap", "BMP", SaveBitmapCompanion, LoadBitmapCompanion});
   g_RescaleHooks.resolutionChanged = RescaleBitmapCentre;
 }

@@ -18,6 +18,7 @@
 #include "editing/sewing_creation.h"
 #include "kernel/rounding.h"
 #include "view/finders.h"
+#include "view/tool_ids.h"
 #include "view/view_globals.h"
 #include "platform/state_reset.h"
 
@@ -106,28 +107,31 @@ bool ModelAllowsSamePoints() {
 
 int GetKeyboardInputKind() {
   const int state = g_ToolState, sub = g_SubTool;
-  if (state == 100) {
-    if (In(sub, {1, 2, 3, 4, 5, 6, 9})) return kKindPointList;
-    if (sub == 10) return kKindAddPoints;
-    if (sub == 12) return kKindMovePoint;
-    if (sub == 11) return kKindDeletePoints;
+  if (state == kStateShape) {
+    if (In(sub, {kSubPolyline, kSubCircle, kSubArc, kSubPolygon, kSubOpenSpline, kSubClosedSpline,
+                 kSubPointData}))
+      return kKindPointList;
+    if (sub == kSubAddShapePoint) return kKindAddPoints;
+    if (sub == kSubMoveShapePoint) return kKindMovePoint;
+    if (sub == kSubDeleteShapePoint) return kKindDeletePoints;
     return kKindNone;
   }
-  if (state == 110) {
-    if (sub == 20 || sub == 21) return kKindPointList;
-    if (sub == 35) return kKindRepeat;
+  if (state == kStateSewing) {
+    if (sub == kSubFeed || sub == kSubPointSewing) return kKindPointList;
+    if (sub == kSubRepeatInput) return kKindRepeat;
     return kKindNone;
   }
-  if (state == 120) {
-    if (sub == 42) return kKindAddPoints;
-    if (sub == 41) return kKindMovePoint;
-    if (sub == 46 || sub == 47) return kKindMoveSet;
-    if (sub == 40) return kKindDeletePoints;
-    if (sub == 48) return kKindDisplayOnly;
+  if (state == kStateNeedlePoint) {
+    if (sub == kSubAddNeedlePoint) return kKindAddPoints;
+    if (sub == kSubMoveNeedlePoint) return kKindMovePoint;
+    if (sub == kSubMoveSelectedPoints || sub == kSubMovePointRange) return kKindMoveSet;
+    if (sub == kSubDeleteNeedlePoint) return kKindDeletePoints;
+    if (sub == kSubPointGroupMove) return kKindDisplayOnly;
     return kKindNone;
   }
-  if (state == 140 && sub == 101) return kKindOnePoint;
-  if (state == 50 || (state == 140 && IsCommandPickMode())) return kKindPickNeedle;
+  if (state == kStateMachineCommand && sub == kSubSecondOrigin) return kKindOnePoint;
+  if (state == kStateNeedlePointTrace || (state == kStateMachineCommand && IsCommandPickMode()))
+    return kKindPickNeedle;
   return kKindNone;
 }
 
@@ -136,13 +140,19 @@ int IsKeyboardInputBlocked(int source) {
   const bool step3 = g_ToolStep == 3;
   const bool window = source == 3;
   bool accepted = false;
-  if (state == 100 && In(sub, {1, 2, 3, 4, 5, 6, 9})) accepted = window;
-  else if (state == 100 && (sub == 10 || sub == 12)) accepted = step3;
-  else if (state == 100 && sub == 11) accepted = window && step3;
-  else if (state == 110 && In(sub, {20, 21, 35})) accepted = window;
-  else if (state == 120 && sub == 40) accepted = window && step3;
-  else if (state == 120 && In(sub, {41, 42, 46, 47})) accepted = step3;
-  else if (state == 140 && sub == 101) return window ? 0 : source;
+  if (state == kStateShape && In(sub, {kSubPolyline, kSubCircle, kSubArc, kSubPolygon,
+                                       kSubOpenSpline, kSubClosedSpline, kSubPointData}))
+    accepted = window;
+  else if (state == kStateShape && (sub == kSubAddShapePoint || sub == kSubMoveShapePoint))
+    accepted = step3;
+  else if (state == kStateShape && sub == kSubDeleteShapePoint) accepted = window && step3;
+  else if (state == kStateSewing && In(sub, {kSubFeed, kSubPointSewing, kSubRepeatInput}))
+    accepted = window;
+  else if (state == kStateNeedlePoint && sub == kSubDeleteNeedlePoint) accepted = window && step3;
+  else if (state == kStateNeedlePoint && In(sub, {kSubMoveNeedlePoint, kSubAddNeedlePoint,
+                                                  kSubMoveSelectedPoints, kSubMovePointRange}))
+    accepted = step3;
+  else if (state == kStateMachineCommand && sub == kSubSecondOrigin) return window ? 0 : source;
   return accepted ? 0 : 1;
 }
 
@@ -247,8 +257,8 @@ namespace {
 IntPoint Units(double xMm, double yMm) { return {ConvertMmToUnits(xMm), ConvertMmToUnits(yMm)}; }
 IntPoint Screen(double xMm, double yMm) { return {ConvertMmToScreen(xMm), ConvertMmToScreen(yMm)}; }
 
-bool PointSewing() { return g_ToolState == 110 && g_SubTool == 21; }
-bool NeedleAdd() { return g_ToolState == 120 && g_SubTool == 42; }
+bool PointSewing() { return g_ToolState == kStateSewing && g_SubTool == kSubPointSewing; }
+bool NeedleAdd() { return g_ToolState == kStateNeedlePoint && g_SubTool == kSubAddNeedlePoint; }
 
 // Checks a new point p against the neighbours a and b (null: none).
 PointEdit CheckNeighbours(IntPoint p, const IntPoint* a, const IntPoint* b, bool stepCheck,

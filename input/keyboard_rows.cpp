@@ -12,6 +12,7 @@
 #include "input/keyboard_input.h"
 #include "view/finders.h"
 #include "view/paint_state.h"
+#include "view/tool_ids.h"
 #include "view/view_globals.h"
 
 namespace sq5 {
@@ -62,7 +63,9 @@ void KeyboardRowList::AddInputPointRows() {
 void KeyboardRowList::AddElementRows() {
   CVRD42KDoc* doc = GetEditDoc();
   if (doc == nullptr) return;
-  const bool shapeTool = g_ToolState == 100 && (g_SubTool == 10 || g_SubTool == 11 || g_SubTool == 12);
+  const bool shapeTool = g_ToolState == kStateShape &&
+                         (g_SubTool == kSubAddShapePoint || g_SubTool == kSubDeleteShapePoint ||
+                          g_SubTool == kSubMoveShapePoint);
   if (shapeTool && g_CurElementKind == 1 && g_CurShapePos != nullptr) {
     const CShape* shape = doc->shapeList.GetAt(g_CurShapePos);
     IntPoint p{0, 0};
@@ -74,9 +77,10 @@ void KeyboardRowList::AddElementRows() {
     for (const IntPoint& p : doc->pointShapeList.GetAt(g_CurPointShapePos)->points)
       rows.push_back(Point(Mm(p.x), Mm(p.y)));
   }
-  const bool needleTool = g_ToolState == 120 &&
-                          (g_SubTool == 40 || g_SubTool == 41 || g_SubTool == 42 ||
-                           g_SubTool == 46 || g_SubTool == 47 || g_SubTool == 48);
+  const bool needleTool = g_ToolState == kStateNeedlePoint &&
+                          (g_SubTool == kSubDeleteNeedlePoint || g_SubTool == kSubMoveNeedlePoint ||
+                           g_SubTool == kSubAddNeedlePoint || g_SubTool == kSubMoveSelectedPoints ||
+                           g_SubTool == kSubMovePointRange || g_SubTool == kSubPointGroupMove);
   if ((IsCommandPickMode() || needleTool) && g_CurElementKind == 2 && g_CurSewingPos != nullptr) {
     const CSewing* s = doc->sewingList.GetAt(g_CurSewingPos);
     IntPoint p = s->startPoint;
@@ -175,7 +179,8 @@ void KeyboardRowList::FillFromSelection(int index) {
   }
   const int a = g_CurNeedleIndex;
   if (kind == kKindAddPoints) {
-    const bool before = g_ToolState == 120 && g_SubTool == 42 && a == 0 && g_AddNeedlePointAfter != 1;
+    const bool before = g_ToolState == kStateNeedlePoint && g_SubTool == kSubAddNeedlePoint &&
+                        a == 0 && g_AddNeedlePointAfter != 1;
     std::vector<PosXY> added;
     for (int i = 1; i <= g_InputPointCount; ++i)
       added.push_back(Point(Mm(g_InputPoints[i].x), Mm(g_InputPoints[i].y), PosXY::kNewOrMoveSet));
@@ -218,11 +223,12 @@ void KeyboardRowList::FillForMoveSet() {
   // the others following it. The selection move keeps its own anchor,
   // which passes on when the first picked point is let go.
   int anchor = g_ToolPickIndexes.empty() ? -1 : g_ToolPickIndexes[0];
-  if (g_SubTool == 46 && g_NeedleEdit.anchorIndex >= 0) anchor = g_NeedleEdit.anchorIndex;
+  if (g_SubTool == kSubMoveSelectedPoints && g_NeedleEdit.anchorIndex >= 0)
+    anchor = g_NeedleEdit.anchorIndex;
   const auto mark = [this](int i) {
     if (i >= 0 && i < size()) rows[static_cast<size_t>(i)].state = PosXY::kNewOrMoveSet;
   };
-  if (g_SubTool == 46) {
+  if (g_SubTool == kSubMoveSelectedPoints) {
     for (int i = 0; i < size() && static_cast<size_t>(i) < g_NeedlePointSelection.size(); ++i)
       if (g_NeedlePointSelection[static_cast<size_t>(i)] == 1) mark(i);
   } else if (g_ToolPickCount > 1 && anchor >= 0) {
@@ -280,7 +286,7 @@ PageRow KeyboardRowList::Row(int r) const {
 void KeyboardRowList::StoreTyped(int index, double x, double y) {
   if (index < 0 || index >= size()) return;
   // The feed's first point stays where it is when its row is corrected.
-  if (index == 0 && g_ToolState == 110 && g_SubTool == 20 && editState == 3) return;
+  if (index == 0 && g_ToolState == kStateSewing && g_SubTool == kSubFeed && editState == 3) return;
   rows[index].x = x + BaseX(index);
   rows[index].y = y + BaseY(index);
 }
@@ -288,7 +294,8 @@ void KeyboardRowList::StoreTyped(int index, double x, double y) {
 bool KeyboardRowList::BeginAdd(int b) {
   if (editState != 0 || b < 0 || b >= size() || !rows[b].mark.empty() || size() == b + 2) return false;
   editState = 1;
-  const bool top = g_ToolState == 110 && g_SubTool == 21 && b == 0 && g_AddNeedlePointAfter != 1;
+  const bool top = g_ToolState == kStateSewing && g_SubTool == kSubPointSewing && b == 0 &&
+                   g_AddNeedlePointAfter != 1;
   if (top) {
     rows.insert(rows.begin(), Marked(">"));
     checked = 1;

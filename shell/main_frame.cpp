@@ -78,6 +78,8 @@
 #include "view/module_state.h"
 #include "view/paint_state.h"
 #include "view/pattern_companions.h"
+#include "view/tool_ids.h"
+#include "view/tool_table.h"
 #include "view/tool_selector.h"
 #include "view/ui/vrd42k_view.h"
 #include "view/view_globals.h"
@@ -516,7 +518,7 @@ void CMainFrame::LockToolbars(int lock) {
     bool enabled = lock == 0;
     // The running parameter change and correction-point mode keep their
     // buttons, to be released again.
-    if (id == 1250 && g_SubTool == 115) enabled = true;
+    if (id == 1250 && g_SubTool == sq5::kSubChangeParameter) enabled = true;
     if (id == 20016 && g_CorrectionPointMode == 1) enabled = true;
     if (QAction* a = action(id)) a->setEnabled(enabled);
   }
@@ -558,7 +560,7 @@ void CMainFrame::ApplyContextMenuState() {
   // tool.
   if (items.size() > 8) {
     items[8]->setCheckable(true);
-    items[8]->setChecked(g_SubTool == 48);
+    items[8]->setChecked(g_SubTool == sq5::kSubPointGroupMove);
   }
 }
 
@@ -628,8 +630,11 @@ namespace {
 bool CloseBlockedByEditing() {
   const int s = g_ToolState;
   return g_PointerActive || g_PreviewState != 0 || g_ShowTensionColours || g_ShowPresserColours ||
-         g_DistanceMode || g_ShowRangeCheck || (s >= 10 && s <= 14) || (s >= 20 && s <= 23) ||
-         s == 30 || s == 40 || s == 50 || (s == 140 && (g_SubTool == 125 || g_SubTool == 131));
+         g_DistanceMode || g_ShowRangeCheck ||
+         (s >= sq5::kStateScale && s <= sq5::kStateDeleteArea) ||
+         (s >= sq5::kStateCutSelection && s <= sq5::kStateSewingOrderWindow) ||
+         s == sq5::kStatePlaceSubPattern || s == sq5::kStateBitmapRegistration ||
+         s == sq5::kStateNeedlePointTrace || sq5::IsCommandMoveCopy();
 }
 
 }  // namespace

@@ -63,6 +63,7 @@
 #include "shell/frame_factory.h"
 #include "shell/main_frame.h"
 #include "view/module_state.h"
+#include "view/tool_ids.h"
 #include "view/ui/start_settings.h"
 #include "view/ui/print_page.h"
 #include "platform/message_box.h"
@@ -880,7 +881,8 @@ class Replay {
     if (!fs::exists(path)) throw Failure{"no file " + path};
     answers_.push_back({line_, false, {"ok", "fileNameEdit=" + path}});
     Trigger(sq5::cmd::kAddSubPattern, "subpattern");
-    if (g_ToolState != 30) throw Failure{"the sub-pattern was not added: " + path};
+    if (g_ToolState != sq5::kStatePlaceSubPattern)
+      throw Failure{"the sub-pattern was not added: " + path};
   }
 
   // As Save As does once its file dialog chose the path: the companion

@@ -17,6 +17,7 @@
 #include "view/module_state.h"
 #include "view/presser_increments.h"
 #include "view/tool_host.h"
+#include "view/tool_ids.h"
 #include "view/tool_selector.h"
 #include "view/view_globals.h"
 
@@ -230,8 +231,8 @@ void SwitchOn(int id) {
       break;
     case kBtnCommandCopy:
     case kBtnCommandMove:
-      g_ToolState = 140;
-      g_SubTool = id == kBtnCommandCopy ? 125 : 131;
+      g_ToolState = kStateMachineCommand;
+      g_SubTool = id == kBtnCommandCopy ? kSubCopyCommands : kSubMoveCommands;
       g_ShowNeedlePoints = 1;
       g_ToolPickPending = 0;
       g_ToolPickCount = 0;
@@ -266,7 +267,8 @@ void SwitchOff(int id) {
 }  // namespace
 
 bool OnDisplayModeButton(int id, bool pressed) {
-  if (g_ToolState == 11 || g_ToolState == 23 || g_ToolState == 50) {
+  if (g_ToolState == kStateRotate || g_ToolState == kStateSewingOrderWindow ||
+      g_ToolState == kStateNeedlePointTrace) {
     HostMessage(kMsgBusyEditing);
     Release(id);
     return false;
@@ -294,7 +296,7 @@ bool EditDocumentIsEmpty() {
 }
 
 void OnChangeInputReference() {
-  if (g_PickPointCount != 0 || g_ToolState != 0) {
+  if (g_PickPointCount != 0 || g_ToolState != kStateIdle) {
     HostBeep();
     return;
   }

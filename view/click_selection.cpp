@@ -14,6 +14,7 @@
 #include "view/command_router.h"
 #include "view/paint_state.h"
 #include "view/tool_host.h"
+#include "view/tool_ids.h"
 #include "view/view_globals.h"
 #include "platform/state_reset.h"
 
@@ -135,7 +136,9 @@ ClickHit FindElementAt(int x, int y) {
       return hit;
     }
   for (CShape* s : doc->shapeList) {
-    if (s->kind == kShapeCircle && (g_SubTool == 10 || g_SubTool == 11)) continue;
+    if (s->kind == kShapeCircle &&
+        (g_SubTool == kSubAddShapePoint || g_SubTool == kSubDeleteShapePoint))
+      continue;
     if (ShapeHit(*s, x, y)) {
       hit.shape = s;
       return hit;
@@ -221,7 +224,7 @@ int DeselectElement(CPntShape* pointShape, CSewing* sewing, CShape* shape) {
   return 1;
 }
 
-int HasSelection() { return !SelectionEmpty() && g_ToolState != 30 ? 1 : 0; }
+int HasSelection() { return !SelectionEmpty() && g_ToolState != kStatePlaceSubPattern ? 1 : 0; }
 
 void DrawSelectionHighlights(void* dc) {
   DrawCurrentNormal(dc);

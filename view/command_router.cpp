@@ -21,6 +21,7 @@
 #include "view/reference_spins.h"
 #include "view/snap.h"
 #include "view/tool_host.h"
+#include "view/tool_ids.h"
 #include "view/tool_selector.h"
 #include "view/tool_table.h"
 #include "view/view_globals.h"
@@ -156,7 +157,7 @@ void RunInsertion(int id) {
 void OnMoveOrigin() {
   CancelFunction(1);
   ReleaseAllTools(0);
-  SetToolState(22, 0);
+  SetToolState(kStateMoveOrigin, kNoSubTool);
   HostShowPrompt(10);
 }
 
@@ -345,14 +346,6 @@ void SetPointerActive(int on) {
 
 namespace {
 
-// The command-insertion tools of state 140 (every sub-tool but the origin,
-// scale-reference, delete and parameter-change tools): a cancel restarts
-// their position dialog instead of ending the input.
-bool CommandInsertionTool() {
-  return g_ToolState == 140 && g_SubTool != 100 && g_SubTool != 101 && g_SubTool != 105 &&
-         g_SubTool != 114;
-}
-
 // Snapping off, the cross cursor, the add/move dialog closed and the
 // needle points hidden again unless the user's switch shows them.
 void EndPointInput() {
@@ -377,7 +370,9 @@ void CancelFunction(int flag) {
     return;
   }
   bool restart = false;
-  if (inProgress && CommandInsertionTool()) {
+  // A command-insertion tool restarts its position dialog instead of
+  // ending the input.
+  if (inProgress && sq5::IsCommandInsertionTool()) {
     // Esc without a pick in the correction-point mode ends the mode when
     // the tool restarts.
     if (g_CorrectionPointMode == 1 && g_ToolPickPending == 0) g_CorrectionPointExit = 1;
@@ -403,15 +398,14 @@ void CancelFunction(int flag) {
     g_CommandInsertPosition = 0;
   }
   if (inProgress) {
-    if (g_SubTool == 10 || g_SubTool == 12 || g_SubTool == 41 || g_SubTool == 42 ||
-        g_SubTool == 46 || g_SubTool == 47)
-      ResetPointInputState(0);
+    if (sq5::PlacesPointAtPointStep(g_SubTool)) ResetPointInputState(0);
   }
   // A two-outline sewing chained behind a shape tool goes back to the
   // shape tool while its outlines are picked.
-  if ((g_SubTool2 == 22 || g_SubTool2 == 25 || g_SubTool2 == 36) && g_TwoOutlineShapeTool != 0 &&
-      g_ToolState == 110) {
-    g_ToolState = 100;
+  if ((g_SubTool2 == sq5::kSubSatin || g_SubTool2 == sq5::kSubAreaTatami ||
+       g_SubTool2 == sq5::kSubHorizontalZigzag) &&
+      g_TwoOutlineShapeTool != 0 && g_ToolState == sq5::kStateSewing) {
+    g_ToolState = sq5::kStateShape;
     g_SubTool = g_TwoOutlineShapeTool;
     ResetPointInputState(1);
     sq5::HostShowGuidance(0);
@@ -442,7 +436,7 @@ void ResetToolState(int mode) {
     }
     sq5::PublishEditMenuMode(2);
     if (!(state == 21 && mode == 0)) {
-      if (sq5::ToolAt(previous, g_SubTool).IsModal()) g_ToolState = 0;
+      if (sq5::ToolAt(previous, g_SubTool).IsModal()) g_ToolState = sq5::kStateIdle;
       g_AreaSelected = 0;
       sq5::EmptySelectionLists();
     }
@@ -460,25 +454,27 @@ void (*g_EndTentativeRotation)() = nullptr;
 
 void OnCancelFunction() {
   using namespace sq5;
-  if (g_ToolState == 50 && g_EndTraceFunction != nullptr) {
+  if (g_ToolState == kStateNeedlePointTrace && g_EndTraceFunction != nullptr) {
     // The trace window ends the trace, or lets it run on.
     g_EndTraceFunction();
     return;
   }
-  if (g_ToolState == 23 || g_ToolState == 11 || g_ToolState == 50) {
+  if (g_ToolState == kStateSewingOrderWindow || g_ToolState == kStateRotate ||
+      g_ToolState == kStateNeedlePointTrace) {
     // The state's own window ends it (sewing order, rotation, trace): the
     // rotation dialog takes a tentative rotation back and closes.
-    if (g_ToolState == 23) Editor().editCommands().CloseSewingOrderDialog();
-    if (g_ToolState == 11 && g_RotateTentative != nullptr && g_EndTentativeRotation != nullptr) {
+    if (g_ToolState == kStateSewingOrderWindow) Editor().editCommands().CloseSewingOrderDialog();
+    if (g_ToolState == kStateRotate && g_RotateTentative != nullptr &&
+        g_EndTentativeRotation != nullptr) {
       g_EndTentativeRotation();
       return;
     }
-    if (g_ToolState != 0) ResetToolState(2);
+    if (g_ToolState != kStateIdle) ResetToolState(2);
     return;
   }
-  if (g_ToolState == 140 && (g_SubTool == 125 || g_SubTool == 131)) {
+  if (IsCommandMoveCopy()) {
     HostLockMenus(0);
-    HostSetButtonChecked(g_SubTool == 125 ? kBtnCommandCopy : kBtnCommandMove,
+    HostSetButtonChecked(g_SubTool == kSubCopyCommands ? kBtnCommandCopy : kBtnCommandMove,
                          false);
     // The source the tool kept over a layer switch goes with the tool.
     g_ToolPickCount = 0;

@@ -26,6 +26,7 @@
 #include "view/editor_context.h"
 #include "view/module_state.h"
 #include "view/tool_host.h"
+#include "view/tool_ids.h"
 #include "view/view_globals.h"
 #include "view/zoom.h"
 
@@ -94,7 +95,7 @@ void RefreshAfterRestore(int) {
 }
 
 void FinishRestore(int mode) {
-  if (g_SubTool == 48) {
+  if (g_SubTool == kSubPointGroupMove) {
     Editor().editCommands().FreePointSelection();
     g_InputPointCount = 0;
   }
@@ -200,7 +201,8 @@ void ResetEditingState(int partial) {
     for (int id : {kBtnAddMode, kBtnMoveMode, kBtnDeleteMode, kBtnJunction, kBtnCommandPosition})
       HostSetButtonChecked(id, false);
   }
-  g_ToolState = g_SubTool = g_SubTool2 = 0;
+  g_ToolState = kStateIdle;
+  g_SubTool = g_SubTool2 = kNoSubTool;
   for (int& checked : g_CheckedToolCmd) checked = 0;
   ResetKeyState();
   g_CurrentMedium = 0;
@@ -234,9 +236,10 @@ void ResetEditingState(int partial) {
 
 bool UndoLimitMessageHeldBack() {
   const int sub = g_SubTool;
-  if (g_ToolState == 100 && sub == 12) return true;
-  return (g_ToolState == 100 || g_ToolState == 120) &&
-         (sub == 41 || sub == 46 || sub == 47 || sub == 48);
+  if (g_ToolState == kStateShape && sub == kSubMoveShapePoint) return true;
+  return (g_ToolState == kStateShape || g_ToolState == kStateNeedlePoint) &&
+         (sub == kSubMoveNeedlePoint || sub == kSubMoveSelectedPoints ||
+          sub == kSubMovePointRange || sub == kSubPointGroupMove);
 }
 
 void InstallEditingServices() {

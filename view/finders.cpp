@@ -13,6 +13,8 @@
 #include "view/editor_context.h"
 #include "view/paint_state.h"
 #include "view/tool_host.h"
+#include "view/tool_ids.h"
+#include "view/tool_table.h"
 #include "view/view_globals.h"
 #include "view/input_status.h"
 
@@ -54,13 +56,14 @@ CSewing* WalkNeedlePoints(const CVRD42KDoc& doc, int vx, int vy, const NeedleWal
     const bool isLast = pos == nullptr;
     if (walk.skipFeeds && element->kind == kSewFeed) continue;
     if (walk.toolRules) {
-      if (g_ToolState == 140 && g_CommandInsertPosition == 1 && element->kind == kSewFeed)
+      if (g_ToolState == kStateMachineCommand && g_CommandInsertPosition == 1 &&
+          element->kind == kSewFeed)
         continue;
-      if (g_SubTool == 49 && !isLast && element->kind != kSewFeed) {
+      if (g_SubTool == kSubSplitFeed && !isLast && element->kind != kSewFeed) {
         const CSewing* next = list.GetAt(pos);
         if (next != nullptr && next->kind == kSewFeed) continue;
       }
-      if (g_ToolState == 23 && element->kind == kSewBackTack) continue;
+      if (g_ToolState == kStateSewingOrderWindow && element->kind == kSewBackTack) continue;
     }
     if (element->displayPoints.empty()) continue;
     if (!InPickBox(element->minPoint, element->maxPoint, vx, vy)) continue;
@@ -290,8 +293,9 @@ int PickPointOfCurrentElement(int vx, int vy, IntPoint* outDisplay, IntPoint* ou
 }
 
 int IsCommandPickMode() {
-  return (g_ToolState == 140 || g_ToolState == 50) && g_SubTool != 100 && g_SubTool != 101 &&
-                 g_SubTool != 114
+  return (g_ToolState == kStateMachineCommand || g_ToolState == kStateNeedlePointTrace) &&
+                 g_SubTool != kSubScaleReference && g_SubTool != kSubSecondOrigin &&
+                 g_SubTool != kSubDeleteCommand
              ? 1
              : 0;
 }
@@ -309,9 +313,7 @@ CSewing* FindPointUnderCursor(int vx, int vy, POSITION* outNode, int* outIndex) 
   if (!alreadyCurrent) {
     // A command inserted after an element with an end back-tack lands after
     // the back-tack: the pick moves to it.
-    const int sub = g_SubTool;
-    const bool redirect = g_ToolState == 140 && sub != 100 && sub != 101 && sub != 105 &&
-                          sub != 114 && sub != 125 && sub != 131 &&
+    const bool redirect = IsCommandInsertionTool() && !IsCommandMoveCopy() &&
                           g_CommandInsertPosition == 0 && element->kind != kSewBackTack &&
                           (element->backTackFlags == 2 || element->backTackFlags == 3);
     if (redirect) {
@@ -358,7 +360,9 @@ int SelectPointShapeAt(int vx, int vy, int outlineMode) {
   CShape* shape = outlineMode != 0 ? FindShapeOutlineAt(vx, vy, &node)
                                    : FindShapePointAt(vx, vy, &node, nullptr);
   if (shape == nullptr) return 0;
-  if (shape->kind == kShapeCircle && (g_SubTool == 10 || g_SubTool == 11)) return 0;
+  if (shape->kind == kShapeCircle &&
+      (g_SubTool == kSubAddShapePoint || g_SubTool == kSubDeleteShapePoint))
+    return 0;
   MakeCurrent(1, node);
   g_PickedShape = shape;
   return 1;

@@ -15,6 +15,7 @@
 #include "view/snap.h"
 #include "view/tool_handlers.h"
 #include "view/tool_host.h"
+#include "view/tool_ids.h"
 #include "view/tool_table.h"
 #include "view/view_globals.h"
 #include "view/zoom.h"
@@ -30,7 +31,7 @@ bool HasSelectionNow() {
 // A point the keyboard coordinate window gives the needle-point move
 // tool from a row nobody edited stays as typed (the needle's own place).
 bool UneditedKeyboardRowOfPointMove(int source) {
-  if (source != kSourceKeyboardWindow || g_SubTool != 41) return false;
+  if (source != kSourceKeyboardWindow || g_SubTool != kSubMoveNeedlePoint) return false;
   InputAidProvider& aids = Editor().inputAids();
   return aids.KeyboardInputAccepted(kKeyboardCoordinateWindow) != 0 &&
          aids.KeyboardRowEdited() == 0;
@@ -43,14 +44,14 @@ void SnapClick(int source, int* x, int* y) {
     if (hooks.snapToGrid) hooks.snapToGrid(x, y);
     else SnapToGrid(x, y);
   };
-  if (g_ToolState == 0) {
+  if (g_ToolState == kStateIdle) {
     if (!g_DistanceMode) return;
     if (g_SnapKind > 0) { *x = g_SnapPointX; *y = g_SnapPointY; }
     else gridSnap();
     return;
   }
   if (g_SnapKind > 0) { *x = g_SnapPointX; *y = g_SnapPointY; return; }
-  if (g_SubTool == 48 || UneditedKeyboardRowOfPointMove(source)) return;
+  if (g_SubTool == kSubPointGroupMove || UneditedKeyboardRowOfPointMove(source)) return;
   gridSnap();
 }
 
@@ -96,7 +97,8 @@ void OnMouseMove(void* /*context*/, int px, int py, bool leftButton) {
     else ShowRelativePosition(1, x, y);
   }
   ShowRelativeInputXY(x, y);
-  const bool dragState = g_ToolState == 0 || (g_ToolState == 140 && g_SubTool == 115);
+  const bool dragState = g_ToolState == kStateIdle ||
+                         (g_ToolState == kStateMachineCommand && g_SubTool == kSubChangeParameter);
   if (!g_DistanceMode && dragState && leftButton) {
     if (g_ColumnDragHead != nullptr) {
       DragCommandColumn(vx, vy);
@@ -113,31 +115,31 @@ void OnMouseMove(void* /*context*/, int px, int py, bool leftButton) {
     if (hooks.detectSnapPoint) hooks.detectSnapPoint(zx, zy);
   };
   switch (g_ToolState) {
-    case 0:
+    case kStateIdle:
       // The distance reference mark is part of the view's painting.
       if (g_DistanceMode && g_ReferencePointSet) HostRedraw();
       break;
-    case 20: case 21:
+    case kStateCutSelection: case kStateCopySelection:
       if (g_CutCopyPickPosition != 1 || g_ReferencePointSet) {
         if (hooks.trackAreaRectangle) hooks.trackAreaRectangle(x, y, zx, zy, px, py);
         snap();
       }
       break;
-    case 30:
+    case kStatePlaceSubPattern:
       if (g_ToolStep == 2) {
         if (hooks.trackAreaRectangle) hooks.trackAreaRectangle(x, y, zx, zy, px, py);
         snap();
       }
       break;
-    case 120:
-      if (g_SubTool == 48 && leftButton) {
+    case kStateNeedlePoint:
+      if (g_SubTool == kSubPointGroupMove && leftButton) {
         ToolCall call{ToolId::PointGroupMoveTool, nullptr, 4, x, y, 0, zx, zy};
         InvokeTool(call);
-      } else if (g_SubTool == 49 && g_ToolStep == 2) {
+      } else if (g_SubTool == kSubSplitFeed && g_ToolStep == 2) {
         snap();
       }
       break;
-    case 130:
+    case kStateSewingChange:
       break;
     default:
       snap();
@@ -161,8 +163,8 @@ void OnLButtonUp(void* context, int px, int py) {
 }
 
 int OnRButtonDown(void* context) {
-  if ((g_PointerActive || g_ToolPickPending || g_ToolState == 40) &&
-      g_SubTool != 48) {
+  if ((g_PointerActive || g_ToolPickPending || g_ToolState == kStateBitmapRegistration) &&
+      g_SubTool != kSubPointGroupMove) {
     CancelTool(context, kSourceMouse);
     return 0;
   }
@@ -188,7 +190,7 @@ void DispatchLeftClick(void* context, int source, int x, int y) {
   g_LastClickX = sx;
   g_LastClickY = sy;
   g_ClickRefused = 0;
-  if (g_ToolState != 0 &&
+  if (g_ToolState != kStateIdle &&
       (std::abs(static_cast<int64_t>(sx)) > kEditRangeLimit ||
        std::abs(static_cast<int64_t>(sy)) > kEditRangeLimit)) {
     g_ClickRefused = 1;
@@ -230,7 +232,7 @@ void DispatchButtonUp(void* context, int /*source*/, int vx, int vy) {
     return;
   }
   // The tool holds an unfinished operation: nothing to undo or redo yet.
-  if (g_ToolPickPending != 0 || g_ToolState == 40) {
+  if (g_ToolPickPending != 0 || g_ToolState == kStateBitmapRegistration) {
     ::EnableUndo(0);
     ::EnableRedo(0);
   }
@@ -240,7 +242,7 @@ void DispatchButtonUp(void* context, int /*source*/, int vx, int vy) {
 void CancelTool(void* context, int source) {
   if (g_PickPointCount > 0) return;
   if (source == kSourceKeyboardDialog && KeyboardDialogRefused()) return;
-  if (!g_PointerActive && !g_ToolPickPending && g_ToolState != 40) return;
+  if (!g_PointerActive && !g_ToolPickPending && g_ToolState != kStateBitmapRegistration) return;
   g_FinishRefused = 0;
   if (CurrentTool().Finish(ToolEvent{context, source}) == AfterFinish::kLeaveAsIs) return;
   if (g_FinishRefused) {
@@ -250,8 +252,9 @@ void CancelTool(void* context, int source) {
   g_InputPointCount = 0;
   // The tool has ended: the undo button shows the new step (the command
   // move and copy tools stay running).
-  const bool commandMoveCopy = g_ToolState == 140 && (g_SubTool == 125 || g_SubTool == 131);
-  if (!g_PointerActive && !g_ToolPickPending && g_ToolState != 40 && !commandMoveCopy)
+  const bool commandMoveCopy = IsCommandMoveCopy();
+  if (!g_PointerActive && !g_ToolPickPending && g_ToolState != kStateBitmapRegistration &&
+      !commandMoveCopy)
     Editor().undo().RefreshUndo();
 }
 
@@ -262,12 +265,13 @@ void OnKeyDown(void* context, int key) {
       if (hooks.undoLastInputPoint) hooks.undoLastInputPoint();
       return;
     case kVkReturn:
-      if (g_ToolState == 0) return;
-      if (g_ToolState == 20 || g_ToolState == 21 || g_ToolState == 30) {
+      if (g_ToolState == kStateIdle) return;
+      if (g_ToolState == kStateCutSelection || g_ToolState == kStateCopySelection ||
+          g_ToolState == kStatePlaceSubPattern) {
         if (g_AreaSelected) {
           // The closed cut or copy area is pasted, the placed selection
           // committed.
-          if (g_ToolState == 30) {
+          if (g_ToolState == kStatePlaceSubPattern) {
             Editor().editCommands().CommitSelectionMove(2);
           } else {
             sq5::PublishDocumentData(0);
@@ -278,7 +282,7 @@ void OnKeyDown(void* context, int key) {
           HostShowPrompt(-1);
           return;
         }
-        if (g_ToolState != 30) return;
+        if (g_ToolState != kStatePlaceSubPattern) return;
       }
       CancelTool(context, kSourceMouse);
       return;
@@ -309,11 +313,11 @@ void OnKeyUp(void* context, int key) {
   switch (key) {
     case kVkShift:
       g_ShiftLatch = 0; g_KeyShift = 0;
-      if (g_SubTool != 48) HostRedraw();
+      if (g_SubTool != kSubPointGroupMove) HostRedraw();
       break;
     case kVkControl:
       g_KeyCtrl = 0;
-      if (g_SubTool != 48) HostRedraw();
+      if (g_SubTool != kSubPointGroupMove) HostRedraw();
       break;
     case kVkEscape:
       // Esc in a machine-data preview goes back to the device's list.

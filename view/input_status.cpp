@@ -22,6 +22,7 @@
 #include "view/snap.h"
 #include "view/editor_context.h"
 #include "view/tool_host.h"
+#include "view/tool_ids.h"
 #include "view/tool_table.h"
 #include "view/view_globals.h"
 
@@ -30,13 +31,17 @@ namespace {
 
 // The tools that collect a list of input points.
 bool CollectsPoints() {
-  if (g_ToolState == 100 && g_SubTool != 11 && g_SubTool != 12) return true;
-  return g_SubTool == 20 || g_SubTool == 21 || g_SubTool == 35 || g_SubTool == 42;
+  if (g_ToolState == kStateShape && g_SubTool != kSubDeleteShapePoint &&
+      g_SubTool != kSubMoveShapePoint)
+    return true;
+  return g_SubTool == kSubFeed || g_SubTool == kSubPointSewing || g_SubTool == kSubRepeatInput ||
+         g_SubTool == kSubAddNeedlePoint;
 }
 
 // The tools whose input is a list of picked needle points.
 bool PicksNeedlePoints() {
-  return g_SubTool == 40 || (g_SubTool == 46 && g_ToolStep != 3);
+  return g_SubTool == kSubDeleteNeedlePoint ||
+         (g_SubTool == kSubMoveSelectedPoints && g_ToolStep != 3);
 }
 
 }  // namespace
@@ -49,7 +54,8 @@ void UndoLastInputPoint() {
       return;
     }
     --g_InputPointCount;
-    if (g_InputPointCount == 0 && g_SubTool != 10 && g_SubTool != 42) SetPointerActive(0);
+    if (g_InputPointCount == 0 && g_SubTool != kSubAddShapePoint && g_SubTool != kSubAddNeedlePoint)
+      SetPointerActive(0);
     if (Editor().inputAids().KeyboardInputAccepted(kKeyboardCoordinateWindow) != 0)
       Editor().inputAids().FillKeyboardRowsFromSelection(-1);
     HostRedraw();
@@ -72,22 +78,28 @@ void UndoLastInputPoint() {
 }
 
 void FinishCurrentInput(int keepSelection) {
-  const bool commandMoveCopy = g_ToolState == 140 && (g_SubTool == 125 || g_SubTool == 131);
-  if ((commandMoveCopy && keepSelection == 0) || (g_SubTool == 115 && !g_ToolPickPending) ||
-      g_ToolState == 50 || g_ShowTensionColours || g_ShowPresserColours ||
+  const bool commandMoveCopy = IsCommandMoveCopy();
+  if ((commandMoveCopy && keepSelection == 0) ||
+      (g_SubTool == kSubChangeParameter && !g_ToolPickPending) ||
+      g_ToolState == kStateNeedlePointTrace || g_ShowTensionColours || g_ShowPresserColours ||
       g_ShowRangeCheck || g_DistanceMode) {
     OnCancelFunction();
-    if (g_ToolState == 50) return;
+    if (g_ToolState == kStateNeedlePointTrace) return;
   }
   if (keepSelection == 0 && g_ShiftLatch == 0) EmptySelectionLists();
   switch (g_ToolState) {
-    case 20: case 21:
+    case kStateCutSelection: case kStateCopySelection:
       if (keepSelection == 1 && g_AreaSelected) return;
       [[fallthrough]];
-    case 10: case 11: case 13: case 22: case 30:
-      if (g_ToolState == 20 || g_ToolState == 21 || g_ToolState == 30)
+    case kStateScale:
+    case kStateRotate:
+    case kStateMirror:
+    case kStateMoveOrigin:
+    case kStatePlaceSubPattern:
+      if (g_ToolState == kStateCutSelection || g_ToolState == kStateCopySelection ||
+          g_ToolState == kStatePlaceSubPattern)
         sq5::PublishDocumentData(DocumentHasData() ? 0 : 1);
-      if (g_ToolState == 11) {
+      if (g_ToolState == kStateRotate) {
         HostLockMenus(0);
         HostLockToolbars(0);
       }
@@ -97,7 +109,7 @@ void FinishCurrentInput(int keepSelection) {
       HostShowPrompt(-1);
       g_ToolPickPending = 0;
       return;
-    case 40:
+    case kStateBitmapRegistration:
       // Registration of the background bitmap: its tool ends it.
       CurrentTool().Cancel();
       return;
@@ -121,12 +133,11 @@ namespace {
 // feed, point sewing, repeat input; with `atPointStep` also the point
 // moves and additions while they wait for the point (step 3).
 bool TakesPoints(bool atPointStep) {
-  if ((g_SubTool >= 1 && g_SubTool <= 6) || g_SubTool == 9 || g_SubTool == 20 ||
-      g_SubTool == 21 || g_SubTool == 35)
-    return g_ToolState != 0;
-  return atPointStep && g_ToolState != 0 &&
-         (g_SubTool == 10 || g_SubTool == 12 || g_SubTool == 41 || g_SubTool == 42 ||
-          g_SubTool == 46 || g_SubTool == 47) &&
+  if ((g_SubTool >= kSubPolyline && g_SubTool <= kSubClosedSpline) || g_SubTool == kSubPointData ||
+      g_SubTool == kSubFeed || g_SubTool == kSubPointSewing || g_SubTool == kSubRepeatInput)
+    return g_ToolState != kStateIdle;
+  return atPointStep && g_ToolState != kStateIdle &&
+         PlacesPointAtPointStep(g_SubTool) &&
          g_ToolStep == 3;
 }
 
@@ -157,7 +168,7 @@ void ShowPair(int fieldX, int fieldY, int64_t dx, int64_t dy) {
 
 void ShowInputPointInBar() {
   const IntPoint origin = g_ActiveLayer == 2 ? g_Layer2Offset : IntPoint{0, 0};
-  if (g_ToolState == 0) {
+  if (g_ToolState == kStateIdle) {
     // The idle click, from the click before it (relative option) or from
     // the layer origin; it becomes the previous click.
     const IntPoint from = g_InputPointRelative == 1 ? g_ViewState.previousClick : origin;
@@ -208,7 +219,8 @@ void ShowRelativeInputXY(int x, int y) {
   const IntPoint from = pointList ? LastInputPoint() : IntPoint{g_LastClickX, g_LastClickY};
   int64_t dx = int64_t{x} - from.x;
   int64_t dy = int64_t{y} - from.y;
-  if (g_SubTool == 12 || g_SubTool == 41 || g_SubTool == 46 || g_SubTool == 47) {
+  if (g_SubTool == kSubMoveShapePoint || g_SubTool == kSubMoveNeedlePoint ||
+      g_SubTool == kSubMoveSelectedPoints || g_SubTool == kSubMovePointRange) {
     dx += g_DragOffset.x;
     dy += g_DragOffset.y;
   }

@@ -20,6 +20,7 @@
 #include "view/editor_context.h"
 #include "view/module_state.h"
 #include "view/tool_host.h"
+#include "view/tool_ids.h"
 #include "view/tool_selector.h"
 #include "view/view_globals.h"
 #include "view/zoom.h"
@@ -142,12 +143,12 @@ void AfterSwap() {
   // needle count (the tool buttons are released as a tool change does).
   ShowDialogBarValues(1);
   RescaleScreenPoints();
-  if (g_ToolState == 20) g_ToolState = 21;
+  if (g_ToolState == kStateCutSelection) g_ToolState = kStateCopySelection;
   if (g_AreaSelected != 0) {
     ResetToolState(0);
     HostShowPrompt(0);
   }
-  if (g_SubTool == 125 || g_SubTool == 131) {
+  if (g_SubTool == kSubCopyCommands || g_SubTool == kSubMoveCommands) {
     g_ToolPickPending = 0;
     g_PointerNeedleMark = 0;
   }
@@ -168,17 +169,17 @@ void RefreshUndoRedoOfLayer() {
 
 void RefreshMenus() {
   sq5::PublishDocumentData(EditDocumentIsEmpty() ? 1 : 0);
-  const bool pointerTool = g_SubTool == 125 || g_SubTool == 131;
-  if (g_ToolState == 20 || g_ToolState == 21) {
+  const bool pointerTool = g_SubTool == kSubCopyCommands || g_SubTool == kSubMoveCommands;
+  if (g_ToolState == kStateCutSelection || g_ToolState == kStateCopySelection) {
     sq5::PublishEditMenuMode(0);
     sq5::PublishEditMenuMode(2);
     ::EnableUndo(0);
     ::EnableRedo(0);
-  } else if (g_ToolState == 140 && pointerTool) {
+  } else if (g_ToolState == kStateMachineCommand && pointerTool) {
     HostLockMenus(1);
     HostLockToolbars(1);
     sq5::PublishEditMenuMode(2);
-  } else if (g_ToolState != 140) {
+  } else if (g_ToolState != kStateMachineCommand) {
     sq5::PublishEditMenuMode(2);
     RefreshUndoRedoOfLayer();
   }

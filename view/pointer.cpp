@@ -17,6 +17,7 @@
 #include "view/marks.h"
 #include "view/paint_state.h"
 #include "view/tool_host.h"
+#include "view/tool_ids.h"
 #include "view/view_globals.h"
 #include "view/input_status.h"
 
@@ -239,7 +240,7 @@ void SetNeedlePlace(const CVRD42KDoc& doc, POSITION node, int index) {
     if (!(g_CurElementKind == 2 && g_CurSewingPos == nullptr)) MakeSewingCurrent(nullptr);
     g_CurNeedleIndex = -1;
     g_PickedElement = nullptr;
-    if ((g_SubTool == 125 || g_SubTool == 131) && g_ToolPickCount == 0)
+    if ((g_SubTool == kSubCopyCommands || g_SubTool == kSubMoveCommands) && g_ToolPickCount == 0)
       g_PickedCommand = g_DocCommandHead;
     HostRedraw();
     return;
@@ -256,7 +257,8 @@ void SetNeedlePlace(const CVRD42KDoc& doc, POSITION node, int index) {
     g_CurPointScreenY = view.y;
     g_CurPointPosX = data.x;
     g_CurPointPosY = data.y;
-    if (g_SubTool == 41 || g_SubTool == 42 || IsCommandPickMode() != 0) {
+    if (g_SubTool == kSubMoveNeedlePoint || g_SubTool == kSubAddNeedlePoint ||
+        IsCommandPickMode() != 0) {
       if (static_cast<size_t>(index) < element->steps.size())
         g_CurPointStep = element->steps[static_cast<size_t>(index)];
       SetInputPointScreen(1, view);
@@ -264,9 +266,9 @@ void SetNeedlePlace(const CVRD42KDoc& doc, POSITION node, int index) {
       g_InputPointY = data.y;
       if (Editor().inputAids().KeyboardInputAccepted(kKeyboardAddMoveDialog) != 0)
         Editor().inputAids().ShowCursorOffset();
-      if (!(g_ToolState == 50)) RefreshKeyboardRows();
+      if (!(g_ToolState == kStateNeedlePointTrace)) RefreshKeyboardRows();
     }
-    if ((g_SubTool == 125 || g_SubTool == 131) && g_ToolPickCount == 0)
+    if ((g_SubTool == kSubCopyCommands || g_SubTool == kSubMoveCommands) && g_ToolPickCount == 0)
       g_PickedCommand = CommandChainAt(*element, index);
   }
   HostRedraw();
@@ -328,7 +330,8 @@ void StepSewingElement(CVRD42KDoc& doc, int type) {
       if (target == nullptr) {
         // Before the first element: the origin in the idle state (and in
         // sub-tool 50 at step 2), else the first element.
-        if (g_ToolState == 0 || (g_SubTool == 50 && g_ToolStep == 2)) toNone = true;
+        if (g_ToolState == kStateIdle || (g_SubTool == kSubSewingOrder && g_ToolStep == 2))
+          toNone = true;
         else target = list.GetHeadPosition();
         if (!toNone && target == current) return;
       }
@@ -339,7 +342,7 @@ void StepSewingElement(CVRD42KDoc& doc, int type) {
   }
   // The sewing-order window passes over back-tacks in the direction of
   // travel, turning at an end of the list.
-  if (g_ToolState == 23 && !toNone && IsBackTack(doc, target)) {
+  if (g_ToolState == kStateSewingOrderWindow && !toNone && IsBackTack(doc, target)) {
     const bool forward = type == kPointerNext || type == kPointerFirst;
     POSITION p = target;
     while (p != nullptr && IsBackTack(doc, p)) p = forward ? after(p) : before(p);
@@ -356,10 +359,11 @@ void StepSewingElement(CVRD42KDoc& doc, int type) {
   } else {
     MakeSewingCurrent(target);
     g_CurNeedleIndex = 0;
-    if (g_ToolState == 23) Editor().editCommands().SelectSewingOrderElement(list.GetAt(target));
+    if (g_ToolState == kStateSewingOrderWindow)
+      Editor().editCommands().SelectSewingOrderElement(list.GetAt(target));
   }
   PointerAppliesToTool();
-  if (g_SubTool == 119 && g_ToolPickPending && !toNone) {
+  if (g_SubTool == kSubEasing && g_ToolPickPending && !toNone) {
     g_CurNeedleIndex = 0;
     MovePointerSewing(kPointerRedraw);
     const CSewing* element = list.GetAt(target);
@@ -419,7 +423,7 @@ void StepShapePoint(CVRD42KDoc& doc, int type, bool jump) {
   if (g < 0) return;
   const int i = g_CurNeedleIndex;
   Place to;
-  if (g_SubTool == 11) {
+  if (g_SubTool == kSubDeleteShapePoint) {
     if (jump) {
       to = JumpAcross(d, g, i, type, true, 0);
     } else {
@@ -448,7 +452,7 @@ void StepShapePoint(CVRD42KDoc& doc, int type, bool jump) {
     if (shape != nullptr && static_cast<size_t>(to.index) < shape->displayPoints.size()) {
       g_CurPointScreenX = shape->displayPoints[static_cast<size_t>(to.index)].x;
       g_CurPointScreenY = shape->displayPoints[static_cast<size_t>(to.index)].y;
-      if ((g_SubTool == 10 || g_SubTool == 12) &&
+      if ((g_SubTool == kSubAddShapePoint || g_SubTool == kSubMoveShapePoint) &&
           static_cast<size_t>(to.index) < shape->points.size()) {
         g_CurPointStep = shape->points[static_cast<size_t>(to.index)];
         SetInputPointScreen(1, shape->displayPoints[static_cast<size_t>(to.index)]);
@@ -570,10 +574,13 @@ void StepCommand(CVRD42KDoc& doc, int type) {
 void PointerAppliesToTool() {
   const int sub = g_SubTool;
   if (g_CurElementKind == 1 && g_CurShapePos != nullptr &&
-      (sub == 13 || sub == 14 || sub == 15 || sub == 23 || sub == 24 || sub == 33 || sub == 34))
+      (sub == kSubSplitShape || sub == kSubOffsetShape || sub == kSubChangeShapeKind ||
+       sub == kSubNormalSewing || sub == kSubZigzag || sub == kSubMultipleSewing ||
+       sub == kSubStaggeredSewing))
     g_ToolPickPending = 1;
   if (g_CurElementKind == 2 && g_CurSewingPos != nullptr &&
-      (sub == 27 || sub == 29 || (sub >= 50 && sub <= 54) || sub == 56))
+      (sub == kSubBackTack || sub == kSubDeleteSewing ||
+       (sub >= kSubSewingOrder && sub <= kSubFeedSpeed) || sub == kSubSewingDirection))
     g_ToolPickPending = 1;
 }
 
@@ -610,7 +617,7 @@ void MovePointerSewing(int type) {
       if (!to.valid && to.group == -1 && g >= 0 &&
           (type == kPointerPrevious || type == kPointerFirst)) {
         // Before the first point: the origin, in the command tools only.
-        if (g_ToolState == 140) {
+        if (g_ToolState == kStateMachineCommand) {
           SetNeedlePlace(*doc, nullptr, -1);
           g_CurNeedleIndex = -1;
         }
@@ -626,7 +633,7 @@ void MovePointer(int type) {
   if (IsCommandPickMode() == 0 && g_PointerActive) return;
   CVRD42KDoc* doc = GetEditDoc();
   if (doc == nullptr) return;
-  if (g_SubTool == 54) {
+  if (g_SubTool == kSubFeedSpeed) {
     if (CurrentSewing(*doc) != nullptr || g_CurElementKind != 1) StepFeedPathElement(*doc, type);
     return;
   }
@@ -642,11 +649,12 @@ void MovePointer(int type) {
     }
     return;
   }
-  if (g_SubTool == 40 || (g_SubTool == 46 && g_ToolStep == 2)) {
+  if (g_SubTool == kSubDeleteNeedlePoint ||
+      (g_SubTool == kSubMoveSelectedPoints && g_ToolStep == 2)) {
     StepWithinSewing(*doc, type, false, false);
-  } else if (g_SubTool == 47 && g_ToolStep == 2) {
+  } else if (g_SubTool == kSubMovePointRange && g_ToolStep == 2) {
     StepWithinSewing(*doc, type, true, false);
-  } else if (g_SubTool == 115) {
+  } else if (g_SubTool == kSubChangeParameter) {
     StepCommand(*doc, type);
   } else {
     MovePointerSewing(type);
@@ -662,15 +670,15 @@ void JumpPointer(int type, int wrap) {
     return;
   }
   if (!g_PointerOnNeedle) return;
-  if (g_SubTool == 40 || g_SubTool == 46) {
+  if (g_SubTool == kSubDeleteNeedlePoint || g_SubTool == kSubMoveSelectedPoints) {
     StepWithinSewing(*doc, type, false, true);
     return;
   }
-  if (g_SubTool == 47) {
+  if (g_SubTool == kSubMovePointRange) {
     StepWithinSewing(*doc, type, true, true);
     return;
   }
-  if (g_ToolState == 140 && g_CommandInsertPosition == 3) return;
+  if (g_ToolState == kStateMachineCommand && g_CommandInsertPosition == 3) return;
   Domain d = SewingDomain(*doc);
   const int g = CurrentSewing(*doc) != nullptr ? GroupOf(d, g_CurSewingPos) : -1;
   const Place to = JumpAcross(d, g, g_CurNeedleIndex, type, false, wrap);

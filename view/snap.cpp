@@ -12,6 +12,7 @@
 #include "view/edit_rules.h"
 #include "view/finders.h"
 #include "view/tool_host.h"
+#include "view/tool_ids.h"
 #include "view/view_globals.h"
 
 namespace {
@@ -56,8 +57,8 @@ bool SnapSewingPoint(const CVRD42KDoc& doc, int vx, int vy) {
     const auto& points = element->displayPoints;
     const size_t last = points.size() - 1;
     if (element->kind == kSewFeed) {
-      if (g_SubTool == 20 && !isLast) continue;
-      if (g_SubTool == 49) {
+      if (g_SubTool == sq5::kSubFeed && !isLast) continue;
+      if (g_SubTool == sq5::kSubSplitFeed) {
         if (sq5::IsNearView(points[0], vx, vy))
           return TakeSnap(kSnapSewingStart, element->startPoint, element);
         for (size_t i = 0; i < last; ++i)
@@ -65,7 +66,7 @@ bool SnapSewingPoint(const CVRD42KDoc& doc, int vx, int vy) {
             return TakeSnap(kSnapSewingEnd, element->endPoint, element);
         continue;
       }
-    } else if (g_SubTool == 49) {
+    } else if (g_SubTool == sq5::kSubSplitFeed) {
       if (sq5::IsNearView(points[0], vx, vy)) continue;
       if (!sq5::IsNearView(points[last], vx, vy) || isLast) continue;
       const CSewing* next = list.GetAt(pos);
@@ -131,22 +132,28 @@ void ResetPointInputState(int enable) {
   bool o = false, s = false, p = false;
   const int state = g_ToolState, sub = g_SubTool;
   const bool step3 = g_ToolStep == 3;
-  if ((state >= 10 && state <= 14) || (state >= 20 && state <= 22) || state == 30 ||
-      state == 40) {
+  if ((state >= sq5::kStateScale && state <= sq5::kStateDeleteArea) ||
+      (state >= sq5::kStateCutSelection && state <= sq5::kStateMoveOrigin) ||
+      state == sq5::kStatePlaceSubPattern || state == sq5::kStateBitmapRegistration) {
     p = s = true;
-  } else if (state == 100) {
-    if ((sub >= 1 && sub <= 6) || sub == 9) p = s = true;
-    else if ((sub == 10 || sub == 12) && step3) p = s = true;
-  } else if (state == 110) {
-    if (sub == 21 || sub == 35) p = s = true;
-    else if (sub == 20) o = p = s = true;
-  } else if (state == 120) {
-    if ((sub == 41 || sub == 42 || sub == 46 || sub == 47) && step3) p = s = true;
-    else if (sub == 48) p = s = true;
-    else if (sub == 49) o = s = true;
-  } else if (state == 140) {
-    if (sub == 101) p = o = true;
-    else if (sub == 100) p = true;
+  } else if (state == sq5::kStateShape) {
+    if ((sub >= sq5::kSubPolyline && sub <= sq5::kSubClosedSpline) || sub == sq5::kSubPointData)
+      p = s = true;
+    else if ((sub == sq5::kSubAddShapePoint || sub == sq5::kSubMoveShapePoint) && step3)
+      p = s = true;
+  } else if (state == sq5::kStateSewing) {
+    if (sub == sq5::kSubPointSewing || sub == sq5::kSubRepeatInput) p = s = true;
+    else if (sub == sq5::kSubFeed) o = p = s = true;
+  } else if (state == sq5::kStateNeedlePoint) {
+    if ((sub == sq5::kSubMoveNeedlePoint || sub == sq5::kSubAddNeedlePoint ||
+         sub == sq5::kSubMoveSelectedPoints || sub == sq5::kSubMovePointRange) &&
+        step3)
+      p = s = true;
+    else if (sub == sq5::kSubPointGroupMove) p = s = true;
+    else if (sub == sq5::kSubSplitFeed) o = s = true;
+  } else if (state == sq5::kStateMachineCommand) {
+    if (sub == sq5::kSubSecondOrigin) p = o = true;
+    else if (sub == sq5::kSubScaleReference) p = true;
   }
   g_SnapOrigin = o;
   g_SnapSewingPoints = s;
@@ -163,7 +170,7 @@ void DetectSnapPoint(int viewX, int viewY) {
   }
   if (g_SnapSewingPoints && SnapSewingPoint(*doc, viewX, viewY)) return;
   if (g_SnapPointShapes && SnapPointShape(*doc, viewX, viewY)) return;
-  if (g_SnapSewingPoints && g_SubTool != 49) SnapShapePoint(*doc, viewX, viewY);
+  if (g_SnapSewingPoints && g_SubTool != sq5::kSubSplitFeed) SnapShapePoint(*doc, viewX, viewY);
 }
 
 void DetectMeasurePoint(int viewX, int viewY) {

@@ -32,8 +32,8 @@ class Tool {
 
   // A short name for diagnostics and tests.
   virtual const char* Name() const = 0;
-  // True for an entry that only forwards its events to the operation slots
-  // of tool_handlers.h because the tool family is not built yet.
+  // True for an entry of the view that only forwards its events to the
+  // operation slots of tool_handlers.h (or takes none).
   virtual bool IsPlaceholder() const { return false; }
 
   // Event 10: a click (mouse, digitizer or keyboard windows).

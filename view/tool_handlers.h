@@ -1,13 +1,11 @@
-// The tool handlers the view calls with pointer and key events. Each
-// handler gets the prepared drawing context of the view (opaque here), an
-// event code and a point: 10 click (model units, snapped and range-checked),
-// 11 left button released (view units), 20 finish (no point); the
-// point-group move tool also gets 1 click, 4 drag, 6 button-up, 10 to 13
-// arrow down and 20 to 23 arrow up.
-//
-// These are the operation slots the placeholders of the tool table
-// (view_tools.cpp) forward to for the tool families that editing/ does not
-// register; an operation without a handler ignores its events.
+// The operation slots of the tools whose work a higher library installs:
+// the reference-point click of the scale, rotation and mirror dialogs and
+// the click of the origin move (both from editing/edit_commands.cpp, reached
+// through the view's placeholders in view_tools.cpp), and the drag of the
+// point-group move tool, which the view's mouse move reaches. Each handler
+// gets the prepared drawing context of the view (opaque here), an event
+// code and a point: 10 click (model units; raw for the origin move), 4 drag
+// (with the zoomed point). A slot without a handler ignores its events.
 #pragma once
 
 #include <functional>
@@ -15,21 +13,7 @@
 namespace sq5 {
 
 enum class ToolId {
-  ShapeInputClick, AddShapePointTool, DeleteShapePointTool, MoveShapePointTool,
-  SplitShapeTool, CompositeCurveTool, ChangeShapeKindTool, CornerArcTool,
-  AlongShapeSewingTool, FeedInputClick, PointSewingClick, SatinTool,
-  AreaTatamiTool, BackTackTool, SewingChangeTool, HorizontalZigzagTool,
-  RepeatInputClick, AddNeedlePointTool, MoveNeedlePointTool,
-  DeleteNeedlePointTool, MoveSelectedNeedlePointsTool,
-  MoveNeedlePointRangeTool, PointGroupMoveTool, SplitFeedTool,
-  SplitElementTool, JoinPointsTool, PointSpeedTool, SewingOrderChangeTool,
-  ScaleReferencePointTool, SecondOriginTool, InsertPresserHeightCommandTool,
-  DeleteCommandTool, ChangeCommandParameterTool, EasingCommandTool,
-  InsertSewingSpeedCommandTool, InsertFeedSpeedCommandTool,
-  MoveCopyCommandsTool, InsertFeedPresserLiftTool, InsertCommandTool,
-  PlaceSubPatternTool, SelectNeedlePointAtCursor, TransformReferencePointClick,
-  TranslateAllData, FeedInputFinish, PointSewingFinish, RepeatInputFinish,
-  SplitElementFinish, FinishShapeInput, ShapeInputIncomplete,
+  PointGroupMoveTool, TransformReferencePointClick, TranslateAllData,
   Count
 };
 

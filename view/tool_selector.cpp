@@ -16,6 +16,7 @@
 #include "view/identical_points.h"
 #include "view/paint_state.h"
 #include "view/tool_host.h"
+#include "view/tool_ids.h"
 #include "view/tool_table.h"
 #include "view/view_globals.h"
 
@@ -26,92 +27,92 @@ namespace {
 
 constexpr ToolCommand kTable[] = {
     // shape input
-    {cmd::kPolyline, 0, 100, 1},
-    {cmd::kArc, 0, 100, 3},
-    {cmd::kCircle, 0, 100, 2},
-    {cmd::kPolygon, 0, 100, 4},
-    {cmd::kOpenSpline, 0, 100, 5},
-    {cmd::kClosedSpline, 0, 100, 6},
-    {cmd::kPointData, 0, 100, 9},
-    {cmd::kClosedCompound, 0, 100, 7},
-    {cmd::kOpenCompound, 0, 100, 8},
-    {cmd::kAddShapePoint, 0, 100, 10},
-    {cmd::kMoveShapePoint, 0, 100, 12},
-    {cmd::kDeleteShapePoint, 0, 100, 11},
-    {cmd::kSplitShape, 0, 100, 13},
-    {cmd::kOffsetShape, 0, 100, 14},
-    {cmd::kChangeShapeKind, 0, 100, 15},
-    {cmd::kCornerArc, 0, 100, 16},
+    {cmd::kPolyline, 0, kStateShape, kSubPolyline},
+    {cmd::kArc, 0, kStateShape, kSubArc},
+    {cmd::kCircle, 0, kStateShape, kSubCircle},
+    {cmd::kPolygon, 0, kStateShape, kSubPolygon},
+    {cmd::kOpenSpline, 0, kStateShape, kSubOpenSpline},
+    {cmd::kClosedSpline, 0, kStateShape, kSubClosedSpline},
+    {cmd::kPointData, 0, kStateShape, kSubPointData},
+    {cmd::kClosedCompound, 0, kStateShape, kSubClosedCompound},
+    {cmd::kOpenCompound, 0, kStateShape, kSubOpenCompound},
+    {cmd::kAddShapePoint, 0, kStateShape, kSubAddShapePoint},
+    {cmd::kMoveShapePoint, 0, kStateShape, kSubMoveShapePoint},
+    {cmd::kDeleteShapePoint, 0, kStateShape, kSubDeleteShapePoint},
+    {cmd::kSplitShape, 0, kStateShape, kSubSplitShape},
+    {cmd::kOffsetShape, 0, kStateShape, kSubOffsetShape},
+    {cmd::kChangeShapeKind, 0, kStateShape, kSubChangeShapeKind},
+    {cmd::kCornerArc, 0, kStateShape, kSubCornerArc},
     // sewing input
-    {cmd::kPointSewing, 1, 110, 21},
-    {cmd::kNormalSewing, 1, 110, 23},
-    {cmd::kZigzagSewing, 1, 110, 24},
-    {cmd::kSatinSewing, 1, 110, 22},
-    {cmd::kAreaTatami, 1, 110, 25},
-    {cmd::kBackTack, 1, 110, 27},
-    {cmd::kDeleteSewing, 1, 110, 29},
-    {cmd::kFeed, 1, 110, 20},
-    {cmd::kMultipleSewing, 1, 110, 33},
-    {cmd::kStaggeredSewing, 1, 110, 34},
-    {cmd::kRepeatInput, 1, 110, 35},
-    {cmd::kHorizontalZigzag, 1, 110, 36},
+    {cmd::kPointSewing, 1, kStateSewing, kSubPointSewing},
+    {cmd::kNormalSewing, 1, kStateSewing, kSubNormalSewing},
+    {cmd::kZigzagSewing, 1, kStateSewing, kSubZigzag},
+    {cmd::kSatinSewing, 1, kStateSewing, kSubSatin},
+    {cmd::kAreaTatami, 1, kStateSewing, kSubAreaTatami},
+    {cmd::kBackTack, 1, kStateSewing, kSubBackTack},
+    {cmd::kDeleteSewing, 1, kStateSewing, kSubDeleteSewing},
+    {cmd::kFeed, 1, kStateSewing, kSubFeed},
+    {cmd::kMultipleSewing, 1, kStateSewing, kSubMultipleSewing},
+    {cmd::kStaggeredSewing, 1, kStateSewing, kSubStaggeredSewing},
+    {cmd::kRepeatInput, 1, kStateSewing, kSubRepeatInput},
+    {cmd::kHorizontalZigzag, 1, kStateSewing, kSubHorizontalZigzag},
     // needle points
-    {cmd::kDeleteNeedlePoint, 2, 120, 40},
-    {cmd::kMoveNeedlePoint, 2, 120, 41},
-    {cmd::kAddNeedlePoint, 2, 120, 42},
-    {cmd::kJoinPointSewing, 2, 120, 43},
-    {cmd::kPointSewingSpeed, 2, 120, 44},
-    {cmd::kSplitSewingElement, 2, 120, 45},
-    {cmd::kMovePointGroup, 2, 120, 48},
-    {cmd::kMovePointGroupKeys, 2, 120, 48},
-    {cmd::kSplitFeedElement, 2, 120, 49},
+    {cmd::kDeleteNeedlePoint, 2, kStateNeedlePoint, kSubDeleteNeedlePoint},
+    {cmd::kMoveNeedlePoint, 2, kStateNeedlePoint, kSubMoveNeedlePoint},
+    {cmd::kAddNeedlePoint, 2, kStateNeedlePoint, kSubAddNeedlePoint},
+    {cmd::kJoinPointSewing, 2, kStateNeedlePoint, kSubJoinPoints},
+    {cmd::kPointSewingSpeed, 2, kStateNeedlePoint, kSubPointSpeed},
+    {cmd::kSplitSewingElement, 2, kStateNeedlePoint, kSubSplitElement},
+    {cmd::kMovePointGroup, 2, kStateNeedlePoint, kSubPointGroupMove},
+    {cmd::kMovePointGroupKeys, 2, kStateNeedlePoint, kSubPointGroupMove},
+    {cmd::kSplitFeedElement, 2, kStateNeedlePoint, kSubSplitFeed},
     // sewing change
-    {cmd::kChangeSewingOrder, 3, 130, 50},
-    {cmd::kChangeSewingAttributes, 3, 130, 51},
-    {cmd::kChangeSewingPitch, 3, 130, 52},
-    {cmd::kChangeSewingSpeed, 3, 130, 53},
-    {cmd::kChangeFeedSpeed, 3, 130, 54},
-    {cmd::kChangeSewingDirection, 3, 130, 56},
-    {cmd::kDeleteIdenticalPoints, 3, 130, 57},
+    {cmd::kChangeSewingOrder, 3, kStateSewingChange, kSubSewingOrder},
+    {cmd::kChangeSewingAttributes, 3, kStateSewingChange, kSubSewingAttributes},
+    {cmd::kChangeSewingPitch, 3, kStateSewingChange, kSubSewingPitch},
+    {cmd::kChangeSewingSpeed, 3, kStateSewingChange, kSubSewingSpeed},
+    {cmd::kChangeFeedSpeed, 3, kStateSewingChange, kSubFeedSpeed},
+    {cmd::kChangeSewingDirection, 3, kStateSewingChange, kSubSewingDirection},
+    {cmd::kDeleteIdenticalPoints, 3, kStateSewingChange, kSubIdenticalPoints},
     // machine commands 1
-    {cmd::kSecondOrigin, 4, 140, 101},
-    {cmd::kScaleReferencePoint, 4, 140, 100},
-    {cmd::kStop, 4, 140, 102},
-    {cmd::kThreadTrim, 4, 140, 103},
-    {cmd::kClampReverse, 4, 140, 104},
-    {cmd::kPresserHeight, 4, 140, 105},
-    {cmd::kExternalOutput, 4, 140, 107},
-    {cmd::kExternalInput, 4, 140, 108},
-    {cmd::kDelay, 4, 140, 109},
-    {cmd::kOneRotation, 4, 140, 106},
-    {cmd::kThirdTension, 4, 140, 110},
-    {cmd::kDeleteMachineCommand, 4, 140, 114},
-    {cmd::kChangeParameter, 4, 140, 115},
-    {cmd::kActiveTension, 4, 140, 116},
-    {cmd::kAreaDivision, 4, 140, 117},
-    {cmd::kKnifeDrive, 4, 140, 118},
-    {cmd::kSewingSpeed, 4, 140, 122},
-    {cmd::kPresserIncrement, 4, 140, 120},
-    {cmd::kMachineStop, 4, 140, 121},
-    {cmd::kFeedSpeed, 4, 140, 123},
-    {cmd::kPresserLiftFeed, 4, 140, 126},
-    {cmd::kActiveTension2, 4, 140, 127},
-    {cmd::kThicknessDetection, 4, 140, 128},
-    {cmd::kOption1, 4, 140, 129},
-    {cmd::kOption2, 4, 140, 130},
+    {cmd::kSecondOrigin, 4, kStateMachineCommand, kSubSecondOrigin},
+    {cmd::kScaleReferencePoint, 4, kStateMachineCommand, kSubScaleReference},
+    {cmd::kStop, 4, kStateMachineCommand, kSubStop},
+    {cmd::kThreadTrim, 4, kStateMachineCommand, kSubThreadTrim},
+    {cmd::kClampReverse, 4, kStateMachineCommand, kSubClampReverse},
+    {cmd::kPresserHeight, 4, kStateMachineCommand, kSubPresserHeight},
+    {cmd::kExternalOutput, 4, kStateMachineCommand, kSubExternalOutput},
+    {cmd::kExternalInput, 4, kStateMachineCommand, kSubExternalInput},
+    {cmd::kDelay, 4, kStateMachineCommand, kSubDelay},
+    {cmd::kOneRotation, 4, kStateMachineCommand, kSubOneRotation},
+    {cmd::kThirdTension, 4, kStateMachineCommand, kSubThirdTension},
+    {cmd::kDeleteMachineCommand, 4, kStateMachineCommand, kSubDeleteCommand},
+    {cmd::kChangeParameter, 4, kStateMachineCommand, kSubChangeParameter},
+    {cmd::kActiveTension, 4, kStateMachineCommand, kSubActiveTension},
+    {cmd::kAreaDivision, 4, kStateMachineCommand, kSubAreaDivision},
+    {cmd::kKnifeDrive, 4, kStateMachineCommand, kSubKnifeDrive},
+    {cmd::kSewingSpeed, 4, kStateMachineCommand, kSubSewingSpeedCommand},
+    {cmd::kPresserIncrement, 4, kStateMachineCommand, kSubPresserIncrement},
+    {cmd::kMachineStop, 4, kStateMachineCommand, kSubMachineStop},
+    {cmd::kFeedSpeed, 4, kStateMachineCommand, kSubFeedSpeedCommand},
+    {cmd::kPresserLiftFeed, 4, kStateMachineCommand, kSubPresserLiftFeed},
+    {cmd::kActiveTension2, 4, kStateMachineCommand, kSubActiveTension2},
+    {cmd::kThicknessDetection, 4, kStateMachineCommand, kSubThicknessDetection},
+    {cmd::kOption1, 4, kStateMachineCommand, kSubOption1},
+    {cmd::kOption2, 4, kStateMachineCommand, kSubOption2},
     // machine commands 2
-    {cmd::kMark1, 5, 140, 112},
-    {cmd::kMark2, 5, 140, 113},
-    {cmd::kColourChange, 5, 140, 111},
-    {cmd::kEasingAmount, 5, 140, 119},
-    {cmd::kNeedleBarRotation, 5, 140, 124},
+    {cmd::kMark1, 5, kStateMachineCommand, kSubMark1},
+    {cmd::kMark2, 5, kStateMachineCommand, kSubMark2},
+    {cmd::kColourChange, 5, kStateMachineCommand, kSubColourChange},
+    {cmd::kEasingAmount, 5, kStateMachineCommand, kSubEasing},
+    {cmd::kNeedleBarRotation, 5, kStateMachineCommand, kSubNeedleBarRotation},
     // perforation
-    {cmd::kPerfSewingDirection, 6, 130, 56},
-    {cmd::kPerfSewingOrder, 6, 130, 50},
-    {cmd::kPerfExternalOutput, 6, 140, 107},
-    {cmd::kPerfNeedleBarRotation, 6, 140, 124},
-    {cmd::kPerfCorrectionPoints, 6, 140, 107},
-    {cmd::kPerfAutoPattern, 6, 140, 124},
+    {cmd::kPerfSewingDirection, 6, kStateSewingChange, kSubSewingDirection},
+    {cmd::kPerfSewingOrder, 6, kStateSewingChange, kSubSewingOrder},
+    {cmd::kPerfExternalOutput, 6, kStateMachineCommand, kSubExternalOutput},
+    {cmd::kPerfNeedleBarRotation, 6, kStateMachineCommand, kSubNeedleBarRotation},
+    {cmd::kPerfCorrectionPoints, 6, kStateMachineCommand, kSubExternalOutput},
+    {cmd::kPerfAutoPattern, 6, kStateMachineCommand, kSubNeedleBarRotation},
 };
 
 bool NoCurrent() { return false; }
@@ -137,49 +138,6 @@ const ToolCommand* ToolCommands(int* count) {
 namespace sq5 {
 namespace {
 
-// Name, guidance block and whether the block holds one text per step, by
-// sub-tool code.
-struct SubToolTexts {
-  int code;
-  int nameIndex;  // -1: no name
-  int guidance;   // text block, 0: none
-  bool indexed;
-};
-
-constexpr SubToolTexts kSubToolTexts[] = {
-    {1, 0, 10100, false},   {2, 2, 10120, false},   {3, 1, 10110, true},
-    {4, 3, 10130, false},   {5, 4, 10140, false},   {6, 5, 10150, false},
-    {7, 6, 10170, true},    {8, 7, 10180, true},    {9, 8, 10160, false},
-    {10, 9, 10190, true},   {11, 11, 10210, true},  {12, 10, 10200, true},
-    {13, 12, 10220, true},  {14, 13, 10230, true},  {15, 14, 10240, true},
-    {16, 15, 10250, true},  {20, 23, 10340, false}, {21, 16, 10260, false},
-    {22, 20, 10290, true},  {23, 17, 10270, false}, {24, 18, 10280, false},
-    {25, 21, 10310, true},  {27, 22, 10320, false}, {29, 27, 10330, false},
-    {33, 24, 10350, false}, {34, 19, 10360, false}, {35, 25, 10370, false},
-    {36, 26, 10300, true},  {40, 30, 10380, false}, {41, 29, 10390, true},
-    {42, 28, 10400, true},  {43, 31, 10430, true},  {44, 32, 10410, false},
-    {45, 33, 10420, true},  {46, -1, 10440, true},  {47, 34, 10450, true},
-    {48, 35, 0, false},     {49, -1, 10583, true},  {50, 36, 10460, true},
-    {51, 37, 10470, false}, {52, 38, 10480, false}, {53, 39, 10490, false},
-    {54, 40, 10500, false}, {56, 41, 10510, false}, {57, 42, 0, false},
-    {100, 44, 10530, false}, {101, 43, 10520, false}, {102, 45, 10570, true},
-    {103, 46, 10570, true}, {104, 47, 10570, true}, {105, 48, 10540, false},
-    {106, 54, 10570, true}, {107, 49, 10570, true}, {108, 50, 10570, true},
-    {109, 53, 10570, true}, {110, 55, 10570, true}, {111, 56, 10570, true},
-    {112, 51, 10570, true}, {113, 52, 10570, true}, {114, 62, 10550, false},
-    {115, 61, 10560, false}, {116, 57, 10570, true}, {117, 58, 10570, true},
-    {118, 59, 10570, true}, {119, 60, 10570, true}, {120, 63, 10570, true},
-    {121, 64, 10570, true}, {122, 65, 10570, true}, {123, 66, 10570, true},
-    {124, 67, 10570, true}, {125, -1, 10580, true}, {126, 68, 10570, true},
-    {127, 69, 10570, true}, {128, 70, 10570, true}, {129, 71, 10570, true},
-    {130, 72, 10570, true}, {131, -1, 10586, true},
-};
-
-const SubToolTexts* TextsOf(int code) {
-  for (const SubToolTexts& entry : kSubToolTexts)
-    if (entry.code == code) return &entry;
-  return nullptr;
-}
 
 const TextTable* GuidanceBlock(int block) {
   if (block == 10583) return &g_NeedlePointAddGuidance;
@@ -288,19 +246,19 @@ bool SewingButtonEnabled(int id) {
 const int* SewingButtons() { return kSewingButtons; }
 
 int ToolNameIndex(int code) {
-  const SubToolTexts* texts = TextsOf(code);
+  const SubToolRow* texts = FindSubToolRow(code);
   return texts != nullptr ? texts->nameIndex : -1;
 }
 
 std::string GuidanceText(int step) {
   const TextTable* table = nullptr;
   int index = 0;
-  if (const SubToolTexts* texts = TextsOf(g_SubTool)) {
+  if (const SubToolRow* texts = FindSubToolRow(g_SubTool)) {
     if (texts->guidance == 0) return std::string();
     table = GuidanceBlock(texts->guidance);
     index = texts->indexed ? step : 0;
-  } else if (g_ToolState == 30 || g_ToolState == 40) {
-    table = GuidanceBlock(g_ToolState == 30 ? 10610 : 10620);
+  } else if (g_ToolState == kStatePlaceSubPattern || g_ToolState == kStateBitmapRegistration) {
+    table = GuidanceBlock(g_ToolState == kStatePlaceSubPattern ? 10610 : 10620);
     index = step;
   }
   if (table == nullptr) return std::string();
@@ -322,11 +280,13 @@ void ShowModeTexts() {
 
 int ToolShowsNeedlePoints() {
   switch (g_ToolState) {
-    case 120: return g_SubTool == 49 ? (g_DistanceMode != 0 ? 1 : 0) : 1;
-    case 130: return g_SubTool == 57 ? 1 : 0;
-    case 50: return 1;
-    case 140:
-      if (g_SubTool == 100 || g_SubTool == 101 || g_SubTool == 114) return 0;
+    case kStateNeedlePoint: return g_SubTool == kSubSplitFeed ? (g_DistanceMode != 0 ? 1 : 0) : 1;
+    case kStateSewingChange: return g_SubTool == kSubIdenticalPoints ? 1 : 0;
+    case kStateNeedlePointTrace: return 1;
+    case kStateMachineCommand:
+      if (g_SubTool == kSubScaleReference || g_SubTool == kSubSecondOrigin ||
+          g_SubTool == kSubDeleteCommand)
+        return 0;
       return g_AutoPerforationMode != 0 ? 0 : 1;
     default: return g_DistanceMode != 0 ? 1 : 0;
   }
@@ -355,14 +315,15 @@ void ApplyToolButtons(int group, int result, int command) {
   }
   if (group != 1) ApplySewingEnables(result == 0);
   // A transform or area operation in progress ends first.
-  if ((g_ToolState >= 10 && g_ToolState <= 14) || (g_ToolState >= 20 && g_ToolState <= 23))
+  if ((g_ToolState >= kStateScale && g_ToolState <= kStateDeleteArea) ||
+      (g_ToolState >= kStateCutSelection && g_ToolState <= kStateSewingOrderWindow))
     ResetToolState(2);
-  SetToolState(0, 0, 0);
+  SetToolState(kStateIdle, kNoSubTool, kNoSubTool);
   g_PerforationVariant = 0;
   const auto entryOf = [](int g) { return FindToolCommand(g_CheckedToolCmd[g]); };
   if (const ToolCommand* shape = entryOf(0)) {
     const ToolCommand* sewing = entryOf(1);
-    SetToolState(shape->state, shape->subTool, sewing != nullptr ? sewing->subTool : 0);
+    SetToolState(shape->state, shape->subTool, sewing != nullptr ? sewing->subTool : kNoSubTool);
   } else {
     for (int g = 1; g < kToolGroupCount; ++g) {
       const ToolCommand* entry = entryOf(g);
@@ -417,13 +378,13 @@ int SelectTool(int group, int id) {
 void ReleaseAllTools(int keep) {
   using namespace sq5;
   const bool keepState =
-      keep == 1 && (g_ToolState == 20 || g_ToolState == 21 ||
-                    (g_ToolState == 140 && (g_SubTool == 125 || g_SubTool == 131)));
+      keep == 1 && (g_ToolState == kStateCutSelection || g_ToolState == kStateCopySelection ||
+                    IsCommandMoveCopy());
   if (!keepState) {
-    g_ToolState = 0;
-    g_SubTool = 0;
+    g_ToolState = kStateIdle;
+    g_SubTool = kNoSubTool;
   }
-  g_SubTool2 = 0;
+  g_SubTool2 = kNoSubTool;
   for (int group = 0; group < kToolGroupCount; ++group) Release(group);
   HostLockToolbars(0);
   ApplySewingEnables(true);
@@ -452,7 +413,7 @@ int CanSelectTool(int group, int id) {
 namespace {
 
 bool PickIfShapeIn110() {
-  return sq5::g_CurrentIsShape() && g_ToolState == 110;
+  return sq5::g_CurrentIsShape() && g_ToolState == sq5::kStateSewing;
 }
 
 void ExtraWork(int id, int selected) {
@@ -502,7 +463,7 @@ void ExtraWork(int id, int selected) {
         g_PickedElementCount = 0;
         if (id != cmd::kAreaTatami) g_ToolPickCount = 0;
         if (PickIfShapeIn110()) g_ToolPickPending = 1;
-        else if (g_ToolState == 100) g_TwoOutlineShapeTool = g_SubTool;
+        else if (g_ToolState == sq5::kStateShape) g_TwoOutlineShapeTool = g_SubTool;
       }
       break;
     case cmd::kBackTack:

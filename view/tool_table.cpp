@@ -3,6 +3,7 @@
 #include <map>
 #include <utility>
 
+#include "view/tool_ids.h"
 #include "view/view_globals.h"
 #include "view/view_tools.h"
 
@@ -66,6 +67,27 @@ void SetToolState(int state, int subTool, int subTool2) {
   g_ToolState = state;
   g_SubTool = subTool;
   g_SubTool2 = subTool2;
+}
+
+bool IsCommandMoveCopy() {
+  return g_ToolState == kStateMachineCommand &&
+         (g_SubTool == kSubCopyCommands || g_SubTool == kSubMoveCommands);
+}
+
+bool IsCommandInsertionTool() {
+  return g_ToolState == kStateMachineCommand && g_SubTool != kSubScaleReference &&
+         g_SubTool != kSubSecondOrigin && g_SubTool != kSubPresserHeight &&
+         g_SubTool != kSubDeleteCommand;
+}
+
+bool PlacesPointAtPointStep(int subTool) {
+  switch (subTool) {
+    case kSubAddShapePoint: case kSubMoveShapePoint: case kSubMoveNeedlePoint:
+    case kSubAddNeedlePoint: case kSubMoveSelectedPoints: case kSubMovePointRange:
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace sq5

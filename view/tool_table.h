@@ -1,18 +1,15 @@
-// The tool table: from a tool state and sub-tool to the Tool that serves
-// them. The view registers its own states and a placeholder for every tool
-// family not built yet (view_tools.cpp); the editing library registers its
-// tool families over them (editing/editing_tools.h).
+// The tool table: from a tool state and sub-tool (named in tool_ids.h) to
+// the Tool that serves them. The view registers its own states and three
+// placeholders (view_tools.cpp); the editing and input libraries register
+// their tools (editing/editing_tools.h, input/bitmap_underlay.h).
 #pragma once
 
 #include <vector>
 
 #include "view/tool.h"
+#include "view/tool_ids.h"
 
 namespace sq5 {
-
-// A sub-tool of kAnySubTool serves every sub-tool of its state that has no
-// entry of its own.
-inline constexpr int kAnySubTool = -1;
 
 struct ToolEntry {
   int state = 0;
@@ -36,6 +33,19 @@ std::vector<ToolEntry> ToolTable();
 void ResetToolTable();
 
 // Sets g_ToolState, g_SubTool and g_SubTool2.
-void SetToolState(int state, int subTool, int subTool2 = 0);
+void SetToolState(int state, int subTool, int subTool2 = kNoSubTool);
+
+// Questions on the current tool (g_ToolState, g_SubTool) that several
+// callers ask.
+// The command move or copy (the bars' options of the command tools).
+bool IsCommandMoveCopy();
+// The command tools that insert at a picked needle point: every command
+// sub-tool but the scale reference, the second origin, the presser height
+// and the command delete.
+bool IsCommandInsertionTool();
+// The sub-tools that place one point at their point step (step 3): the
+// shape-point add and move, and the needle-point add, move, selection move
+// and range move.
+bool PlacesPointAtPointStep(int subTool);
 
 }  // namespace sq5

@@ -1,4 +1,5 @@
 #include "view/click_selection.h"
+#include "view/tool_ids.h"
 #include "view/view_commands.h"
 
 #include <algorithm>
@@ -303,7 +304,7 @@ void OnEditUndo() {
     Editor().undo().SaveUndoSnapshot(1);
   }
   Editor().undo().SaveUndoSnapshot(1);
-  if (g_ToolState == 23) Editor().editCommands().RebuildSewingOrderList();
+  if (g_ToolState == sq5::kStateSewingOrderWindow) Editor().editCommands().RebuildSewingOrderList();
 }
 
 void OnEditRedo() {
@@ -311,18 +312,18 @@ void OnEditRedo() {
   const ImageLayerOff pictureOff;
   sq5::EmptySelectionLists();
   Editor().undo().SaveUndoSnapshot(2);
-  if (g_ToolState == 23) Editor().editCommands().RebuildSewingOrderList();
+  if (g_ToolState == sq5::kStateSewingOrderWindow) Editor().editCommands().RebuildSewingOrderList();
 }
 
 void OnEditPaste() {
   using sq5::Editor;
-  if (g_ToolState == 30)
+  if (g_ToolState == sq5::kStatePlaceSubPattern)
     Editor().editCommands().CommitSelectionMove(0);
   else
     Editor().editCommands().PasteSelection(0);
-  if (g_ToolState == 21)
+  if (g_ToolState == sq5::kStateCopySelection)
     sq5::HostShowPrompt(1);
-  else if (g_ToolState == 30)
+  else if (g_ToolState == sq5::kStatePlaceSubPattern)
     sq5::HostShowGuidance(1);
   else
     sq5::HostShowPrompt(-1);

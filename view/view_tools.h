@@ -1,5 +1,5 @@
-// The view's own entries of the tool table and the placeholders of the
-// tool families not built yet (see view_tools.cpp).
+// The view's own entries of the tool table and the placeholders whose
+// operations other libraries install (see view_tools.cpp).
 #pragma once
 
 namespace sq5 {

@@ -25,6 +25,7 @@
 #include "view/bar_commands.h"
 #include "view/paint_state.h"
 #include "view/tool_host.h"
+#include "view/tool_ids.h"
 #include "view/tool_table.h"
 #include "view/view_globals.h"
 
@@ -186,7 +187,7 @@ CSewingOrderDlg::CSewingOrderDlg(QWidget* view) : QDialog(view, Qt::Tool) {
 
 void CSewingOrderDlg::Open() {
   RebuildList();
-  SetToolState(23, 0);
+  SetToolState(kStateSewingOrderWindow, kNoSubTool);
   HostLockMenus(1);
   sq5::PublishDocumentData(1);
   HostLockToolbars(1);
@@ -273,7 +274,7 @@ void CSewingOrderDlg::Close() {
   sq5::PublishDocumentData(0);
   HostLockToolbars(0);
   if (EditDocumentIsEmpty()) sq5::PublishDocumentData(1);
-  if (g_ToolState == 23) ResetToolState(2);
+  if (g_ToolState == kStateSewingOrderWindow) ResetToolState(2);
   hide();
   closing_ = false;
 }

@@ -18,6 +18,7 @@
 #include "view/editor_context.h"
 #include "view/identical_points.h"
 #include "view/tool_host.h"
+#include "view/tool_ids.h"
 #include "view/view_globals.h"
 #include "platform/ui/window_place.h"
 
@@ -87,7 +88,7 @@ HTRACE_DLG::HTRACE_DLG(QWidget* view) : FormDialog(view, "HTRACE_DLG", 65320, 70
   // Opening.
   g_TraceRunning = 0;
   intervals_->setCurrentIndex(StoredTraceIntervalIndex());
-  g_ToolState = 50;
+  g_ToolState = kStateNeedlePointTrace;
   HostLockMenus(1);
   HostLockToolbars(1);
   EnterStopped();

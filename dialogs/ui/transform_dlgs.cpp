@@ -22,6 +22,7 @@
 #include "view/command_router.h"
 #include "view/editor_context.h"
 #include "view/tool_host.h"
+#include "view/tool_ids.h"
 #include "view/view_globals.h"
 
 using namespace sq5;
@@ -160,7 +161,7 @@ SPN_DLG::SPN_DLG(QWidget* view) : FormDialog(view, "SPN_DLG", 10200, 6007), view
   edit->setText(QString::fromStdString(FormatAngle(g_RotateAngle)));
   if (g_RotationHooks.collectSelection) g_RotationHooks.collectSelection();
   Editor().undo().SaveUndoSnapshot(10);
-  g_ToolState = 11;
+  g_ToolState = kStateRotate;
   HostLockMenus(1);
   HostLockToolbars(1);
   CheckIndex(range_, g_TransformRange != 0 ? 1 : 0);

@@ -9,6 +9,7 @@
 
 #include "app/editor_globals.h"
 #include "exchange/dxf_image_layer.h"
+#include "view/tool_ids.h"
 #include "view/ui/view_painters.h"
 #include "view/view_globals.h"
 
@@ -50,7 +51,7 @@ const QImage& ShownImage(const ImageLayerState& p, int width, int height) {
 void PaintImageLayer(QPainter& painter) {
   const ImageLayerState& p = g_ImageLayer;
   // Not while a move shows its own outline of the picture (tool state 30).
-  if (!p.inUse || p.scale <= 0 || p.bits.empty() || g_ToolState == 30) return;
+  if (!p.inUse || p.scale <= 0 || p.bits.empty() || g_ToolState == kStatePlaceSubPattern) return;
   const double x = p.origin.x / p.scale * g_Zoom, y = p.origin.y / p.scale * g_Zoom;
   const double w = p.width / p.scale * g_Zoom, h = p.height / p.scale * g_Zoom;
   const QRectF onDevice = painter.worldTransform().mapRect(QRectF(x, y, w, h));

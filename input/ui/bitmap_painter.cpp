@@ -11,6 +11,7 @@
 #include "app/editor_globals.h"
 #include "input/bitmap_underlay.h"
 #include "kernel/rounding.h"
+#include "view/tool_ids.h"
 #include "view/ui/view_painters.h"
 #include "view/view_globals.h"
 
@@ -75,7 +76,7 @@ void DrawBackgroundBitmap(QPainter& painter) {
 
 void DrawBitmapRegistrationMarks(QPainter& painter) {
   const BitmapUnderlayState& s = g_BitmapUnderlay;
-  if (g_ToolState != 40 || s.registrationStep == 0) return;
+  if (g_ToolState != kStateBitmapRegistration || s.registrationStep == 0) return;
   painter.setPen(QPen(QColor(255, 0, 0), 0));
   painter.setBrush(Qt::NoBrush);
   const auto cross = [&](const BitmapPoint& p) {

@@ -18,6 +18,7 @@
 #include "platform/message_box.h"
 #include "platform/ui/dialog_registry.h"
 #include "view/tool_host.h"
+#include "view/tool_ids.h"
 #include "view/view_globals.h"
 #include "platform/ui/window_place.h"
 
@@ -214,7 +215,7 @@ void BITMAP_DLG::keyPressEvent(QKeyEvent* event) {
     return;
   }
   if (key == Qt::Key_Escape) {
-    if (g_ToolState == 40) EndBitmapRegistration();
+    if (g_ToolState == kStateBitmapRegistration) EndBitmapRegistration();
     else OnCancel();
     return;
   }

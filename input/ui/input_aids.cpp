@@ -21,6 +21,7 @@
 #include "view/bar_commands.h"
 #include "view/command_router.h"
 #include "view/tool_host.h"
+#include "view/tool_ids.h"
 #include "view/view_globals.h"
 #include "view/zoom.h"
 
@@ -36,8 +37,10 @@ std::unique_ptr<InputAids>& Instance() {
 // The tools that add or move one point: the add/move dialog serves them.
 bool AddMoveTool() {
   const int s = g_SubTool;
-  return (g_ToolState == 100 && (s == 10 || s == 12)) ||
-         (g_ToolState == 120 && (s == 41 || s == 42 || s == 46 || s == 47));
+  return (g_ToolState == kStateShape && (s == kSubAddShapePoint || s == kSubMoveShapePoint)) ||
+         (g_ToolState == kStateNeedlePoint &&
+          (s == kSubMoveNeedlePoint || s == kSubAddNeedlePoint || s == kSubMoveSelectedPoints ||
+           s == kSubMovePointRange));
 }
 
 }  // namespace
@@ -89,7 +92,7 @@ void InputAids::OpenKeyboardWindow() {
   auto* window = new CKeybord_DLG(view_);
   window->show();
   window->FillKeyboardRowsFromSelection(-1);
-  if (g_ToolState == 50 && g_TraceRunning) EnableKeyboardInputControls(1);
+  if (g_ToolState == kStateNeedlePointTrace && g_TraceRunning) EnableKeyboardInputControls(1);
 }
 
 int InputAids::OpenKeyboardMoveDialog() {

@@ -21,6 +21,7 @@
 #include "input/keyboard_input.h"
 #include "view/input_dispatch.h"
 #include "view/tool_host.h"
+#include "view/tool_ids.h"
 #include "view/view_globals.h"
 #include "platform/ui/window_place.h"
 
@@ -40,7 +41,7 @@ QString Mm(int units) {
   return QString::fromLatin1(text);
 }
 
-bool AddTool() { return g_SubTool == 10 || g_SubTool == 42; }
+bool AddTool() { return g_SubTool == kSubAddShapePoint || g_SubTool == kSubAddNeedlePoint; }
 
 }  // namespace
 
@@ -84,7 +85,8 @@ CKBIN1_DLG::~CKBIN1_DLG() {
 }
 
 bool CKBIN1_DLG::MoveTool() const {
-  return g_SubTool == 12 || g_SubTool == 41 || g_SubTool == 46 || g_SubTool == 47;
+  return g_SubTool == kSubMoveShapePoint || g_SubTool == kSubMoveNeedlePoint ||
+         g_SubTool == kSubMoveSelectedPoints || g_SubTool == kSubMovePointRange;
 }
 
 void CKBIN1_DLG::ShowCursorOffset() {
@@ -190,8 +192,9 @@ void CKBIN1_DLG::FocusControl(int control) {
 
 void CKBIN1_DLG::OnModeClicked() {
   g_KeyboardCoordMode = CheckedIndex(modes_) == 1 ? 1 : 0;
-  const bool canTake = (g_SubTool == 46 || g_SubTool == 47) ? g_ToolPickPending != 0
-                                                           : IsKeyboardInputBlocked(2) == 0;
+  const bool canTake = (g_SubTool == kSubMoveSelectedPoints || g_SubTool == kSubMovePointRange)
+                           ? g_ToolPickPending != 0
+                           : IsKeyboardInputBlocked(2) == 0;
   if (canTake) ShowCursorOffset();
 }
 

@@ -28,6 +28,7 @@
 #include "view/input_dispatch.h"
 #include "view/input_status.h"
 #include "view/tool_host.h"
+#include "view/tool_ids.h"
 #include "view/view_globals.h"
 #include "platform/ui/window_place.h"
 
@@ -48,7 +49,9 @@ bool IsMark(const std::string& box) { return box == "*" || box == ">"; }
 
 bool IsCircleShapePointEdit() {
   const int kind = GetKeyboardInputKind();
-  if (g_ToolState != 100 || (g_SubTool != 10 && g_SubTool != 11)) return false;
+  if (g_ToolState != kStateShape ||
+      (g_SubTool != kSubAddShapePoint && g_SubTool != kSubDeleteShapePoint))
+    return false;
   if (kind != kKindAddPoints && kind != kKindDeletePoints) return false;
   return g_PickedShape != nullptr && g_PickedShape->kind == 2;
 }
@@ -783,7 +786,7 @@ void CKeybord_DLG::OnOK() {
 }
 
 void CKeybord_DLG::OnEsc() {
-  if (g_ToolState == 50) return;
+  if (g_ToolState == kStateNeedlePointTrace) return;
   const int kind = GetKeyboardInputKind();
   if (kind != kKindRepeat) {
     if (rows_.current < 0) return;
@@ -935,7 +938,8 @@ void CKeybord_DLG::OnRowBox(int r) {
     case kKindPickNeedle:
       // Under the easing-amount tool only row "1" may be picked, and only
       // while nothing is picked.
-      if (g_SubTool == 119 && (box->text() != QLatin1String("1") || g_ToolPickPending != 0)) {
+      if (g_SubTool == kSubEasing &&
+          (box->text() != QLatin1String("1") || g_ToolPickPending != 0)) {
         box->setChecked(!nowChecked);
         return;
       }
@@ -943,7 +947,7 @@ void CKeybord_DLG::OnRowBox(int r) {
       g_KeyboardPickedIndex = i;
       if (!g_ToolPickPending) {
         g_ToolPickPending = 1;
-        if (g_SubTool != 119) g_PointerOnNeedle = 1;
+        if (g_SubTool != kSubEasing) g_PointerOnNeedle = 1;
       }
       g_CurNeedleIndex = i;
       if (ViewInputHooks().movePointer) ViewInputHooks().movePointer(4);

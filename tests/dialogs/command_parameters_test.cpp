@@ -7,6 +7,7 @@
 
 #include "tests/dialogs/dialog_fixture.h"
 #include "view/bar_commands.h"
+#include "view/tool_ids.h"
 #include "view/view_globals.h"
 
 namespace {
@@ -28,7 +29,7 @@ class CommandParametersTest : public DialogFixture {
     g_CurNeedleIndex = savedNeedle_;
     DialogFixture::TearDown();
   }
-  static void ForChange() { g_SubTool = kChangeParameterSubTool; }
+  static void ForChange() { g_SubTool = kSubChangeParameter; }
   // The whole block, to show that a refused or cancelled dialog leaves it.
   static CurrentSettingBlock Block() { return g_CurrentSettings; }
   static bool Same(const CurrentSettingBlock& a, const CurrentSettingBlock& b) {

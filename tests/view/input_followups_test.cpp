@@ -14,6 +14,7 @@
 #include "view/editor_context.h"
 #include "view/module_state.h"
 #include "view/tool_handlers.h"
+#include "view/tool_table.h"
 #include "view/view_globals.h"
 #include "tests/support/scripted_providers.h"
 #include "tests/support/reset_all_state.h"
@@ -54,11 +55,21 @@ TEST_F(InputFollowupsTest, ButtonUpWithAPendingPickGreysUndoAndRedo) {
   sq5::DispatchButtonUp(nullptr, 0, 10, 10);
   EXPECT_EQ(undo, std::vector<int>{0});
   EXPECT_EQ(redo, std::vector<int>{0});
-  // The point-group move keeps its own undo state.
+  // A tool that keeps its own undo state (the point-group move) answers
+  // that only the limit message is left to the dispatcher.
+  class OwnUndoState : public sq5::Tool {
+   public:
+    const char* Name() const override { return "own undo state"; }
+    sq5::AfterButtonUp ButtonUp(const sq5::ToolEvent&) override {
+      return sq5::AfterButtonUp::kLimitMessageOnly;
+    }
+  } tool;
+  sq5::RegisterTool(120, 48, &tool);
   undo.clear();
   g_SubTool = 48;
   sq5::DispatchButtonUp(nullptr, 0, 10, 10);
   EXPECT_TRUE(undo.empty());
+  sq5::ResetToolTable();
 }
 
 TEST_F(InputFollowupsTest, UndoLimitMessageOnceForTheEditedLayer) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "app/document.h"
 #include "app/document_globals.h"
@@ -16,20 +17,40 @@
 #include "view/view_commands.h"
 #include "view/marks_points.h"
 #include "view/snap.h"
-#include "view/tool_handlers.h"
+#include "view/tool_host.h"
+#include "view/tool_ids.h"
 #include "view/tool_selector.h"
+#include "view/tool_table.h"
 #include "view/view_globals.h"
 #include "view/zoom.h"
 #include "tests/support/reset_all_state.h"
 
 namespace {
 
+// A tool whose events are test functions.
+class ScriptedTool : public sq5::Tool {
+ public:
+  const char* Name() const override { return "scripted"; }
+  void Click(const sq5::ToolEvent& e) override {
+    if (click) click(e);
+  }
+  sq5::AfterButtonUp ButtonUp(const sq5::ToolEvent& e) override {
+    if (up) up(e);
+    return sq5::AfterButtonUp::kRefreshEditState;
+  }
+  sq5::AfterFinish Finish(const sq5::ToolEvent& e) override {
+    if (finish) finish(e);
+    return sq5::AfterFinish::kEndInput;
+  }
+  std::function<void(const sq5::ToolEvent&)> click, up, finish;
+};
+
 class InputZoomTest : public ::testing::Test {
  protected:
   void SetUp() override {
     sq5_test::ResetAllState();
     g_Zoom = 1.0;
-    sq5::ClearToolHandlers();
+    sq5::ResetToolTable();
     sq5::ViewInputHooks() = sq5::InputHooks{};
     g_EditDoc = &doc;
     g_Resolution = 100;  // 0.1 mm per data unit
@@ -41,16 +62,15 @@ class InputZoomTest : public ::testing::Test {
   }
   void TearDown() override {
     g_EditDoc = nullptr;
-    sq5::ClearToolHandlers();
+    sq5::ResetToolTable();
   }
-  // Records the points the shape-input tool sees.
+  // Records the points the polyline input sees.
   void RecordShapeClicks() {
-    sq5::SetToolHandler(sq5::ToolId::ShapeInputClick, [this](const sq5::ToolCall&) {
-      clicks.push_back({g_InputPointX, g_InputPointY});
-      return 0;
-    });
+    tool.click = [this](const sq5::ToolEvent&) { clicks.push_back({g_InputPointX, g_InputPointY}); };
+    sq5::RegisterTool(sq5::kStateShape, sq5::kSubPolyline, &tool);
   }
   sq5::test::ScriptedHost host;
+  ScriptedTool tool;
   CVRD42KDoc doc;
   std::vector<IntPoint> clicks;
 };
@@ -135,11 +155,17 @@ TEST_F(InputZoomTest, PointsBeyondTheEditRangeAreRefusedWithABeep) {
 }
 
 TEST_F(InputZoomTest, FinishRefusesTooFewFeedPoints) {
+  // The feed input refuses a finish with fewer than two points.
   int finishes = 0;
-  sq5::SetToolHandler(sq5::ToolId::FeedInputFinish, [&](const sq5::ToolCall&) {
-    ++finishes;
-    return 0;
-  });
+  tool.finish = [&](const sq5::ToolEvent&) {
+    if (g_InputPointCount < 2) {
+      g_FinishRefused = 1;
+      sq5::HostBeep();
+    } else {
+      ++finishes;
+    }
+  };
+  sq5::RegisterTool(sq5::kStateSewing, sq5::kSubFeed, &tool);
   SelectTool(1, 1236);
   g_PointerActive = 1;
   g_InputPointCount = 1;
@@ -157,17 +183,14 @@ TEST_F(InputZoomTest, FinishRefusesTooFewFeedPoints) {
 }
 
 TEST_F(InputZoomTest, ButtonUpHandsViewUnitsToTheTool) {
-  std::vector<sq5::ToolCall> calls;
-  sq5::SetToolHandler(sq5::ToolId::SatinTool, [&](const sq5::ToolCall& call) {
-    calls.push_back(call);
-    return 0;
-  });
+  std::vector<sq5::ToolEvent> ups;
+  tool.up = [&](const sq5::ToolEvent& e) { ups.push_back(e); };
+  sq5::RegisterTool(sq5::kStateSewing, sq5::kSubSatin, &tool);
   SelectTool(1, 1170);
   sq5::OnLButtonUp(nullptr, 500, 300);
-  ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].event, 11);
-  EXPECT_EQ(calls[0].x, 100);  // view units, not model units
-  EXPECT_EQ(calls[0].y, 0);
+  ASSERT_EQ(ups.size(), 1u);
+  EXPECT_EQ(ups[0].x, 100);  // view units, not model units
+  EXPECT_EQ(ups[0].y, 0);
 }
 
 TEST_F(InputZoomTest, WheelZoomKeepsThePointUnderThePointer) {

@@ -1,11 +1,12 @@
-// The tool table: every tool state and sub-tool the tool buttons, the bar
-// options and the commands produce is served by a tool; the dispatchers
+// The tool table: the numbers of the tool states and sub-tools, each once
+// with its row; the view's own states and placeholders; the dispatchers
 // hand click, button-up, finish and the arrow keys to the tool of the
-// current state and sub-tool, and a registered tool replaces the
-// placeholder of its keys.
+// current state and sub-tool, and a registered tool replaces the entry of
+// its keys. (The editing tools' entries: tests/editing/tool_routing_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "view/command_router.h"
 #include "view/input_dispatch.h"
 #include "view/tool_handlers.h"
+#include "view/tool_ids.h"
 #include "view/tool_selector.h"
 #include "view/tool_table.h"
 #include "view/view_globals.h"
@@ -51,36 +53,57 @@ class ToolTableTest : public ::testing::Test {
   std::vector<std::pair<ToolId, int>> calls;
 };
 
-// The (state, sub-tool) pairs the editor can be in.
-std::vector<std::pair<int, int>> ReachableKeys() {
-  std::vector<std::pair<int, int>> keys;
+// Every state and sub-tool number is named once; every sub-tool has one
+// row, under a state of the list; every tool button's state and sub-tool
+// is a row, and so is each code the bars and dialogs set without a button.
+TEST_F(ToolTableTest, EveryNumberOnceAndEveryButtonsRowExists) {
+  std::set<int> states;
+  for (int state : sq5::kToolStates) EXPECT_TRUE(states.insert(state).second) << state;
+  std::set<int> subs;
+  for (const sq5::SubToolRow& row : sq5::kSubToolRows) {
+    EXPECT_TRUE(subs.insert(row.subTool).second) << row.subTool;
+    EXPECT_GT(row.subTool, sq5::kNoSubTool);
+    EXPECT_TRUE(states.count(row.state)) << row.subTool;
+    EXPECT_EQ(sq5::FindSubToolRow(row.subTool), &row);
+  }
+  EXPECT_EQ(sq5::FindSubToolRow(sq5::kNoSubTool), nullptr);
+  EXPECT_EQ(sq5::FindSubToolRow(sq5::kAnySubTool), nullptr);
   int count = 0;
   const sq5::ToolCommand* commands = sq5::ToolCommands(&count);
-  for (int i = 0; i < count; ++i) keys.push_back({commands[i].state, commands[i].subTool});
-  // Codes no button produces: the needle-point moves of the keyboard
-  // dialog and the command copy and move options of the bars.
-  for (auto key : {std::pair{120, 46}, {120, 47}, {140, 125}, {140, 131}}) keys.push_back(key);
-  return keys;
+  ASSERT_GT(count, 0);
+  for (int i = 0; i < count; ++i) {
+    const sq5::SubToolRow* row = sq5::FindSubToolRow(commands[i].subTool);
+    ASSERT_NE(row, nullptr) << commands[i].id;
+    EXPECT_EQ(row->state, commands[i].state) << commands[i].id;
+  }
+  for (int sub : {sq5::kSubMoveSelectedPoints, sq5::kSubMovePointRange, sq5::kSubCopyCommands,
+                  sq5::kSubMoveCommands})
+    EXPECT_NE(sq5::FindSubToolRow(sub), nullptr) << sub;
 }
 
-TEST_F(ToolTableTest, EveryToolStateAndSubToolHasATool) {
-  for (const auto& [state, sub] : ReachableKeys()) {
-    EXPECT_TRUE(sq5::HasTool(state, sub)) << state << "/" << sub;
-    EXPECT_STRNE(sq5::ToolAt(state, sub).Name(), "none") << state << "/" << sub;
-    EXPECT_FALSE(sq5::ToolAt(state, sub).IsModal()) << state << "/" << sub;
-  }
-  // The states entered by commands; exactly the ones ResetToolState leaves
-  // are modal.
+// The view's own states; the states and sub-tools of the editing and input
+// tools have none here.
+TEST_F(ToolTableTest, TheViewServesItsOwnStates) {
   const struct { int state; bool modal; } states[] = {
-      {0, false},  {10, true}, {11, true}, {12, true}, {13, true}, {14, true}, {20, true},
-      {21, true},  {22, true}, {23, true}, {30, true}, {40, false}, {50, true}};
+      {sq5::kStateIdle, false},          {sq5::kStateScale, true},
+      {sq5::kStateRotate, true},         {sq5::kStateTranslate, true},
+      {sq5::kStateMirror, true},         {sq5::kStateDeleteArea, true},
+      {sq5::kStateCutSelection, true},   {sq5::kStateCopySelection, true},
+      {sq5::kStateMoveOrigin, true},     {sq5::kStateSewingOrderWindow, true},
+      {sq5::kStateBitmapRegistration, false}};
   for (const auto& entry : states) {
-    EXPECT_TRUE(sq5::HasTool(entry.state, 0)) << entry.state;
-    EXPECT_EQ(sq5::ToolAt(entry.state, 0).IsModal(), entry.modal) << entry.state;
+    EXPECT_TRUE(sq5::HasTool(entry.state, sq5::kNoSubTool)) << entry.state;
+    EXPECT_EQ(sq5::ToolAt(entry.state, sq5::kNoSubTool).IsModal(), entry.modal) << entry.state;
   }
-  // A state nobody enters has no tool, and its events go nowhere.
-  EXPECT_FALSE(sq5::HasTool(60, 0));
-  EXPECT_STREQ(sq5::ToolAt(60, 0).Name(), "none");
+  EXPECT_TRUE(sq5::HasTool(sq5::kStateSewingChange, sq5::kSubIdenticalPoints));
+  for (const auto& [state, sub] :
+       {std::pair{sq5::kStateShape, sq5::kSubPolyline}, {sq5::kStateSewing, sq5::kSubFeed},
+        {sq5::kStateNeedlePoint, sq5::kSubPointGroupMove},
+        {sq5::kStateMachineCommand, sq5::kSubStop}, {sq5::kStatePlaceSubPattern, 0},
+        {sq5::kStateNeedlePointTrace, 0}, {60, 0}}) {
+    EXPECT_FALSE(sq5::HasTool(state, sub)) << state << "/" << sub;
+    EXPECT_STREQ(sq5::ToolAt(state, sub).Name(), "none") << state << "/" << sub;
+  }
 }
 
 TEST_F(ToolTableTest, EveryToolButtonSelectsTheToolOfItsState) {
@@ -101,143 +124,104 @@ TEST_F(ToolTableTest, EveryToolButtonSelectsTheToolOfItsState) {
   EXPECT_EQ(g_ToolState, 100);
   EXPECT_EQ(g_SubTool, 1);
   EXPECT_EQ(g_SubTool2, 23);
-  EXPECT_STREQ(sq5::CurrentTool().Name(), "shape input");
 }
 
-enum Event { kClick, kUp, kFinish };
-
-struct DispatchCase {
-  int state, sub;
-  Event event;
-  bool shift;
-  int inputPoints;
-  int step;
-  std::vector<std::pair<ToolId, int>> expected;  // operation and event code
-};
-
-TEST_F(ToolTableTest, DispatchReachesTheOperationOfTheStateAndSubTool) {
-  const DispatchCase cases[] = {
-      // clicks
-      {100, 1, kClick, false, 0, 0, {{ToolId::ShapeInputClick, 10}}},
-      {100, 10, kClick, false, 0, 0, {{ToolId::AddShapePointTool, 10}}},
-      {100, 10, kClick, true, 0, 0, {}},
-      {100, 13, kClick, false, 0, 2, {{ToolId::SplitShapeTool, 10}}},
-      {100, 13, kClick, false, 0, 1, {}},
-      {110, 20, kClick, false, 0, 0, {{ToolId::FeedInputClick, 10}}},
-      {110, 25, kClick, false, 0, 3, {{ToolId::AreaTatamiTool, 10}}},
-      {120, 41, kClick, false, 0, 0, {{ToolId::MoveNeedlePointTool, 10}}},
-      {120, 48, kClick, true, 0, 0, {{ToolId::PointGroupMoveTool, 1}}},
-      {130, 50, kClick, false, 0, 0, {}},
-      {140, 100, kClick, false, 0, 0, {{ToolId::ScaleReferencePointTool, 10}}},
-      {140, 101, kClick, false, 0, 0, {{ToolId::SecondOriginTool, 10}}},
-      {10, 0, kClick, false, 0, 0, {{ToolId::TransformReferencePointClick, 10}}},
-      {22, 0, kClick, false, 0, 0, {{ToolId::TranslateAllData, 10}}},
-      {30, 0, kClick, false, 0, 0, {{ToolId::PlaceSubPatternTool, 10}}},
-      // button-ups
-      {100, 7, kUp, false, 0, 0, {{ToolId::CompositeCurveTool, 11}}},
-      {100, 14, kUp, false, 0, 0, {{ToolId::AlongShapeSewingTool, 11}}},
-      {100, 16, kUp, true, 0, 0, {}},
-      {110, 23, kUp, false, 0, 0, {{ToolId::AlongShapeSewingTool, 11}}},
-      {110, 29, kUp, false, 0, 0, {{ToolId::SewingChangeTool, 11}}},
-      {130, 53, kUp, false, 0, 0, {{ToolId::SewingChangeTool, 11}}},
-      {120, 42, kUp, false, 1, 0, {}},
-      {120, 42, kUp, false, 0, 0, {{ToolId::AddNeedlePointTool, 11}}},
-      {120, 45, kUp, false, 0, 0, {{ToolId::SplitElementTool, 11}}},
-      {120, 48, kUp, false, 0, 0, {{ToolId::PointGroupMoveTool, 6}}},
-      {140, 102, kUp, false, 0, 0, {{ToolId::InsertCommandTool, 11}}},
-      {140, 102, kUp, true, 0, 0, {}},
-      {140, 125, kUp, true, 0, 0, {{ToolId::MoveCopyCommandsTool, 11}}},
-      {140, 115, kUp, false, 0, 0, {{ToolId::ChangeCommandParameterTool, 11}}},
-      {50, 0, kUp, false, 0, 0, {{ToolId::SelectNeedlePointAtCursor, 11}}},
-      {30, 0, kUp, false, 0, 0, {{ToolId::PlaceSubPatternTool, 11}}},
-      // finishes
-      {100, 1, kFinish, false, 1, 0,
-       {{ToolId::ShapeInputIncomplete, 20}, {ToolId::FinishShapeInput, 20}}},
-      {100, 1, kFinish, false, 0, 0, {}},
-      {100, 10, kFinish, false, 2, 0, {{ToolId::AddShapePointTool, 20}}},
-      {110, 20, kFinish, false, 2, 0, {{ToolId::FeedInputFinish, 20}}},
-      {110, 35, kFinish, false, 2, 0, {{ToolId::RepeatInputFinish, 20}}},
-      {120, 45, kFinish, false, 0, 0, {{ToolId::SplitElementFinish, 20}}},
-      {120, 41, kFinish, false, 0, 0, {}},
-      {140, 115, kFinish, false, 0, 0, {}},
-      {140, 130, kFinish, false, 0, 0, {{ToolId::InsertCommandTool, 20}}},
-      {140, 126, kFinish, false, 0, 0, {{ToolId::InsertFeedPresserLiftTool, 20}}},
-      {30, 0, kFinish, false, 0, 0, {{ToolId::PlaceSubPatternTool, 20}}},
+// The dispatchers reach the operation slots of the view's placeholders:
+// the reference points of the scale, rotation and mirror dialogs (not while
+// a tentative rotation is shown) and the origin move.
+TEST_F(ToolTableTest, DispatchReachesTheOperationsOfThePlaceholders) {
+  const struct {
+    int state;
+    std::vector<std::pair<ToolId, int>> expected;
+  } cases[] = {
+      {sq5::kStateScale, {{ToolId::TransformReferencePointClick, 10}}},
+      {sq5::kStateRotate, {{ToolId::TransformReferencePointClick, 10}}},
+      {sq5::kStateMirror, {{ToolId::TransformReferencePointClick, 10}}},
+      {sq5::kStateMoveOrigin, {{ToolId::TranslateAllData, 10}}},
+      {sq5::kStateTranslate, {}},
   };
-  for (const DispatchCase& c : cases) {
-    SCOPED_TRACE(std::to_string(c.state) + "/" + std::to_string(c.sub) + " event " +
-                 std::to_string(c.event) + (c.shift ? " shift" : ""));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.state);
     calls.clear();
-    sq5::SetToolState(c.state, c.sub);
-    g_ShiftLatch = c.shift ? 1 : 0;
-    g_InputPointCount = c.inputPoints;
-    g_ToolStep = c.step;
+    sq5::SetToolState(c.state, sq5::kNoSubTool);
     g_PointerActive = 1;
-    g_ToolPickPending = 0;
-    if (c.event == kClick) sq5::DispatchLeftClick(nullptr, sq5::kSourceMouse, 10, 20);
-    else if (c.event == kUp) sq5::DispatchButtonUp(nullptr, sq5::kSourceMouse, 10, 20);
-    else sq5::CancelTool(nullptr, sq5::kSourceMouse);
+    sq5::DispatchLeftClick(nullptr, sq5::kSourceMouse, 10, 20);
+    sq5::DispatchButtonUp(nullptr, sq5::kSourceMouse, 10, 20);
     EXPECT_EQ(calls, c.expected);
-    // The dispatchers leave the Shift latch as they found it.
-    EXPECT_EQ(g_ShiftLatch, c.shift ? 1 : 0);
   }
-}
-
-TEST_F(ToolTableTest, FinishOfAnInputWithTooFewPointsIsRefusedAndKeepsThePoints) {
-  sq5::SetToolState(110, 21);
-  g_PointerActive = 1;
-  g_InputPointCount = 1;
-  sq5::CancelTool(nullptr, sq5::kSourceMouse);
-  EXPECT_TRUE(calls.empty());
-  EXPECT_EQ(g_FinishRefused, 1);
-  EXPECT_EQ(g_ClickRefused, 1);
-  EXPECT_EQ(g_InputPointCount, 1);
-  EXPECT_EQ(host.beeps, 1);
-  // With two points the tool finishes and the input is emptied.
-  g_InputPointCount = 2;
-  sq5::CancelTool(nullptr, sq5::kSourceMouse);
-  EXPECT_EQ(calls, (std::vector<std::pair<ToolId, int>>{{ToolId::PointSewingFinish, 20}}));
-  EXPECT_EQ(g_InputPointCount, 0);
-}
-
-TEST_F(ToolTableTest, ArrowKeysGoToThePointGroupMoveOnly) {
-  sq5::SetToolState(120, 48);
-  sq5::OnKeyDown(nullptr, sq5::kVkLeft);
-  sq5::OnKeyUp(nullptr, sq5::kVkLeft);
-  EXPECT_EQ(calls, (std::vector<std::pair<ToolId, int>>{{ToolId::PointGroupMoveTool, 12},
-                                                        {ToolId::PointGroupMoveTool, 22}}));
-  // Any other tool leaves the arrows to the element pointer.
-  calls.clear();
-  int moves = 0;
-  static int* counter = nullptr;
-  counter = &moves;
-  sq5::ViewInputHooks().movePointer = [](int) { ++*counter; };
-  sq5::SetToolState(120, 41);
-  sq5::OnKeyDown(nullptr, sq5::kVkRight);
-  EXPECT_TRUE(calls.empty());
-  EXPECT_EQ(moves, 1);
 }
 
 class RecordingTool : public sq5::Tool {
  public:
   const char* Name() const override { return "recording"; }
   void Click(const sq5::ToolEvent& event) override { clicks.push_back({event.x, event.y}); }
+  sq5::AfterButtonUp ButtonUp(const sq5::ToolEvent& event) override {
+    ups.push_back({event.x, event.y});
+    return sq5::AfterButtonUp::kRefreshEditState;
+  }
+  bool Key(const sq5::ToolEvent&, int code) override {
+    keys.push_back(code);
+    return true;
+  }
   sq5::AfterFinish Finish(const sq5::ToolEvent&) override {
     ++finishes;
     return sq5::AfterFinish::kEndInput;
   }
   void Cancel() override { ++cancels; }
-  std::vector<std::pair<int, int>> clicks;
+  std::vector<std::pair<int, int>> clicks, ups;
+  std::vector<int> keys;
   int finishes = 0;
   int cancels = 0;
 };
 
-TEST_F(ToolTableTest, ARegisteredToolReplacesThePlaceholderOfItsKeys) {
-  EXPECT_TRUE(sq5::ToolAt(110, 21).IsPlaceholder());
+// The arrow keys go to a tool that takes them (down: 10 to 13, up: 20 to
+// 23); any other tool leaves them to the element pointer.
+TEST_F(ToolTableTest, ArrowKeysGoToTheToolThatTakesThem) {
   RecordingTool tool;
-  sq5::RegisterTool(110, 21, &tool);
-  EXPECT_FALSE(sq5::ToolAt(110, 21).IsPlaceholder());
-  sq5::SetToolState(110, 21);
+  sq5::RegisterTool(sq5::kStateNeedlePoint, sq5::kSubPointGroupMove, &tool);
+  sq5::SetToolState(sq5::kStateNeedlePoint, sq5::kSubPointGroupMove);
+  sq5::OnKeyDown(nullptr, sq5::kVkLeft);
+  sq5::OnKeyUp(nullptr, sq5::kVkLeft);
+  EXPECT_EQ(tool.keys, (std::vector<int>{12, 22}));
+  int moves = 0;
+  static int* counter = nullptr;
+  counter = &moves;
+  sq5::ViewInputHooks().movePointer = [](int) { ++*counter; };
+  sq5::SetToolState(sq5::kStateNeedlePoint, sq5::kSubMoveNeedlePoint);
+  sq5::OnKeyDown(nullptr, sq5::kVkRight);
+  EXPECT_EQ(tool.keys, (std::vector<int>{12, 22}));
+  EXPECT_EQ(moves, 1);
+}
+
+// Click, button-up and finish reach the tool of the current state and
+// sub-tool: its own entry before its state's entry for any sub-tool.
+TEST_F(ToolTableTest, DispatchReachesTheToolOfTheStateAndSubTool) {
+  RecordingTool own, anySub;
+  g_PointerActive = 1;
+  sq5::RegisterTool(sq5::kStateMachineCommand, sq5::kSubStop, &own);
+  sq5::RegisterTool(sq5::kStateMachineCommand, sq5::kAnySubTool, &anySub);
+  sq5::SetToolState(sq5::kStateMachineCommand, sq5::kSubStop);
+  sq5::DispatchLeftClick(nullptr, sq5::kSourceMouse, 30, -40);
+  sq5::DispatchButtonUp(nullptr, sq5::kSourceMouse, 5, 6);
+  g_PointerActive = 1;
+  sq5::CancelTool(nullptr, sq5::kSourceMouse);
+  EXPECT_EQ(own.clicks, (std::vector<std::pair<int, int>>{{30, -40}}));
+  EXPECT_EQ(own.ups, (std::vector<std::pair<int, int>>{{5, 6}}));
+  EXPECT_EQ(own.finishes, 1);
+  sq5::SetToolState(sq5::kStateMachineCommand, sq5::kSubThreadTrim);
+  sq5::DispatchLeftClick(nullptr, sq5::kSourceMouse, 1, 2);
+  EXPECT_EQ(anySub.clicks, (std::vector<std::pair<int, int>>{{1, 2}}));
+  EXPECT_EQ(own.clicks.size(), 1u);
+  EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(ToolTableTest, ARegisteredToolReplacesThePlaceholderOfItsKeys) {
+  const int state = sq5::kStateSewingChange, sub = sq5::kSubIdenticalPoints;
+  EXPECT_TRUE(sq5::ToolAt(state, sub).IsPlaceholder());
+  RecordingTool tool;
+  sq5::RegisterTool(state, sub, &tool);
+  EXPECT_FALSE(sq5::ToolAt(state, sub).IsPlaceholder());
+  sq5::SetToolState(state, sub);
   sq5::DispatchLeftClick(nullptr, sq5::kSourceMouse, 30, -40);
   ASSERT_EQ(tool.clicks.size(), 1u);
   EXPECT_EQ(tool.clicks[0], std::make_pair(30, -40));
@@ -248,11 +232,10 @@ TEST_F(ToolTableTest, ARegisteredToolReplacesThePlaceholderOfItsKeys) {
   EXPECT_EQ(g_InputPointCount, 0);
   CancelFunction(0);
   EXPECT_EQ(tool.cancels, 1);
-  // The old operation slot is no longer reached; the other keys keep theirs.
   EXPECT_TRUE(calls.empty());
   sq5::ResetToolTable();
-  EXPECT_TRUE(sq5::ToolAt(110, 21).IsPlaceholder());
-  EXPECT_STREQ(sq5::ToolAt(110, 21).Name(), "point sewing");
+  EXPECT_TRUE(sq5::ToolAt(state, sub).IsPlaceholder());
+  EXPECT_STREQ(sq5::ToolAt(state, sub).Name(), "identical needle points");
 }
 
 }  // namespace

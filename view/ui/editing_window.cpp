@@ -14,6 +14,7 @@
 #include "app/current_setting_block.h"
 #include "kernel/rounding.h"
 #include "view/click_selection.h"
+#include "view/tool_ids.h"
 #include "view/view_globals.h"
 #include "view/editor_context.h"
 #include "view/ui/info_windows.h"
@@ -86,7 +87,8 @@ void PaintAreaSelection(QPainter& painter) {
   const AreaSelectionState& a = g_AreaSelection;
   painter.save();
   painter.setBrush(Qt::NoBrush);
-  const bool areaState = g_ToolState == 20 || g_ToolState == 21 || g_ToolState == 30;
+  const bool areaState = g_ToolState == kStateCutSelection || g_ToolState == kStateCopySelection ||
+                         g_ToolState == kStatePlaceSubPattern;
   if (areaState) {
     QRect frame;
     if (g_AreaSelected != 0) {
@@ -111,18 +113,19 @@ void PaintAreaSelection(QPainter& painter) {
     painter.drawLine(c.x() - 10, c.y(), c.x() + 10, c.y());
     painter.drawLine(c.x(), c.y() - 10, c.x(), c.y() + 10);
   }
-  if ((g_ToolState == 10 || g_ToolState == 11 || g_ToolState == 13) && a.refPointCount > 0) {
+  if ((g_ToolState == kStateScale || g_ToolState == kStateRotate || g_ToolState == kStateMirror) &&
+      a.refPointCount > 0) {
     const QPoint p1 = ViewPoint(a.refPoint1);
     painter.drawEllipse(p1, 4, 4);
     if (a.refPointCount == 2) {
       const QPoint p2 = ViewPoint(a.refPoint2);
       painter.drawEllipse(p2, 4, 4);
-      if (g_ToolState == 13 && g_MirrorAxis == 30) painter.drawLine(p1, p2);
+      if (g_ToolState == kStateMirror && g_MirrorAxis == 30) painter.drawLine(p1, p2);
     }
-    if (g_ToolState == 13 && g_MirrorAxis == 10) {
+    if (g_ToolState == kStateMirror && g_MirrorAxis == 10) {
       painter.drawLine(p1.x() - 20, p1.y(), p1.x() + 20, p1.y());
       painter.drawLine(p1.x(), p1.y() - 8, p1.x(), p1.y() + 8);
-    } else if (g_ToolState == 13 && g_MirrorAxis == 20) {
+    } else if (g_ToolState == kStateMirror && g_MirrorAxis == 20) {
       painter.drawLine(p1.x(), p1.y() - 20, p1.x(), p1.y() + 20);
       painter.drawLine(p1.x() - 8, p1.y(), p1.x() + 8, p1.y());
     }
@@ -137,8 +140,8 @@ void PaintSelection(QPainter& painter) {
   if (HasSelection() == 0) return;
   // A selection taken on the other layer is not drawn while only the
   // edited layer is shown.
-  if ((g_ToolState == 20 || g_ToolState == 21) && g_AreaSelection.sourceLayer != g_ActiveLayer &&
-      g_ShowBothLayers == 0)
+  if ((g_ToolState == kStateCutSelection || g_ToolState == kStateCopySelection) &&
+      g_AreaSelection.sourceLayer != g_ActiveLayer && g_ShowBothLayers == 0)
     return;
   g_paintInProgress = &painter;
   DrawSelectionHighlights(&painter);

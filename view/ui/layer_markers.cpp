@@ -5,6 +5,7 @@
 #include "view/identical_points.h"
 #include "view/ui/paint_dc.h"
 #include "view/ui/paint_markers.h"
+#include "view/tool_ids.h"
 #include "view/view_globals.h"
 #include "view/zoom.h"
 
@@ -73,7 +74,7 @@ void DrawLayerPointMarker(QPainter* dc, CSewing* element, int index, int current
   COLORREF colour = RGB(0, 0, 0);
   if (current != 0)
     colour = RGB(255, 0, 0);
-  else if (g_NeedleDisplayEmphasis == 1 && g_ToolState != 50)
+  else if (g_NeedleDisplayEmphasis == 1 && g_ToolState != sq5::kStateNeedlePointTrace)
     colour = RGB(0, 255, 0);
   DrawPointMarker(dc, p.x, p.y, colour, R2_COPYPEN);
 }

@@ -20,6 +20,8 @@
 #include "view/layer_view_state.h"
 #include "view/tool_host.h"
 #include "view/editor_context.h"
+#include "view/tool_ids.h"
+#include "view/tool_table.h"
 #include "view/tool_selector.h"
 #include "view/view_globals.h"
 #include "view/zoom.h"
@@ -95,10 +97,11 @@ LAYER_DLG::~LAYER_DLG() {
 }
 
 int LAYER_DLG::EndBusyInput(int flag) {
-  const bool pointer = g_ToolState == 140 && (g_SubTool == 125 || g_SubTool == 131);
+  const bool pointer = sq5::IsCommandMoveCopy();
   if (flag != kSwitch) {
-    const bool busy = g_PointerActive != 0 || g_ToolState == 11 || g_ToolState == 23 ||
-                      g_ToolState == 50 || (flag == kAlign && pointer);
+    const bool busy = g_PointerActive != 0 || g_ToolState == sq5::kStateRotate ||
+                      g_ToolState == sq5::kStateSewingOrderWindow ||
+                      g_ToolState == sq5::kStateNeedlePointTrace || (flag == kAlign && pointer);
     if (busy) {
       sq5::HostMessage(531);
       // A clicked box goes back to the state it had.
@@ -112,7 +115,9 @@ int LAYER_DLG::EndBusyInput(int flag) {
     }
     return 0;
   }
-  if (g_ToolState != 11 && g_ToolState != 23 && g_ToolState != 50 && !pointer) return 0;
+  if (g_ToolState != sq5::kStateRotate && g_ToolState != sq5::kStateSewingOrderWindow &&
+      g_ToolState != sq5::kStateNeedlePointTrace && !pointer)
+    return 0;
   OnCancelFunction();
   sq5::FinishCurrentInput(0);
   return 1;

@@ -11,6 +11,7 @@
 #include "view/ui/paint_dc.h"
 #include "view/ui/paint_elements.h"
 #include "view/ui/paint_markers.h"
+#include "view/tool_ids.h"
 #include "view/view_globals.h"
 
 namespace sq5 {
@@ -185,7 +186,7 @@ void InsertionOverlay(QPainter* dc) {
 // The order-change tool at step 2: the element picked first, or the start
 // of the list.
 void OrderChangeOverlay(QPainter* dc) {
-  if (g_SubTool != 50 || g_ToolStep != 2 || g_ToolPickPending != 1) return;
+  if (g_SubTool != sq5::kSubSewingOrder || g_ToolStep != 2 || g_ToolPickPending != 1) return;
   int needle = 0;
   if (CSewing* first = sq5::PickedSewing(0, &needle)) {
     DrawSewing(dc, first, 0);
@@ -199,23 +200,23 @@ void OrderChangeOverlay(QPainter* dc) {
 
 void DrawCommandToolOverlay(QPainter* dc) {
   switch (g_SubTool) {
-    case 100:
-    case 101:
+    case sq5::kSubScaleReference:
+    case sq5::kSubSecondOrigin:
       if (g_ToolPickPending == 1)
         DrawRedCrossMark(dc, g_CurPointScreenX, g_CurPointScreenY, R2_NOTXORPEN);
       return;
-    case 105:
+    case sq5::kSubPresserHeight:
       PresserHeightOverlay(dc);
       return;
-    case 114:
+    case sq5::kSubDeleteCommand:
       DeleteCommandOverlay(dc);
       return;
-    case 115:
+    case sq5::kSubChangeParameter:
       if (g_ToolPickPending == 1 && g_ToolCommandChain != nullptr)
         DrawCommandMarkChain(dc, g_ToolCommandChain, 0);
       return;
-    case 125:
-    case 131:
+    case sq5::kSubCopyCommands:
+    case sq5::kSubMoveCommands:
       MoveCopyCommandsOverlay(dc);
       return;
     default:
@@ -229,26 +230,26 @@ namespace sq5 {
 void DrawToolOverlay(QPainter* dc) {
   if (g_PickPointCount > 0) return;  // the pending two-point pick draws its own marks
   switch (g_ToolState) {
-    case 50:
-    case 110:
-    case 120:
-      if (g_SubTool == 20)
+    case kStateNeedlePointTrace:
+    case kStateSewing:
+    case kStateNeedlePoint:
+      if (g_SubTool == kSubFeed)
         DrawFeedInputOverlay(dc);
       else
         DrawEditModeOverlay(dc);
       break;
-    case 100:
+    case kStateShape:
       DrawShapeToolOverlay(dc);
       break;
-    case 130:
-      if (g_SubTool == 57)
+    case kStateSewingChange:
+      if (g_SubTool == kSubIdenticalPoints)
         DrawEditModeOverlay(dc);
       else
         OrderChangeOverlay(dc);
       break;
-    case 140:
+    case kStateMachineCommand:
       DrawCommandToolOverlay(dc);
-      if (g_SubTool == 115) DrawEditModeOverlay(dc);
+      if (g_SubTool == kSubChangeParameter) DrawEditModeOverlay(dc);
       break;
     default:
       break;

@@ -7,6 +7,7 @@
 #include "view/paint_state.h"
 #include "view/ui/paint_elements.h"
 #include "view/ui/paint_markers.h"
+#include "view/tool_ids.h"
 #include "view/view_globals.h"
 
 using sq5::g_PointMarkerSets;
@@ -18,7 +19,8 @@ constexpr COLORREF kBefore = RGB(192, 192, 0);
 constexpr COLORREF kAfter = RGB(0, 255, 0);
 
 COLORREF NeedleColour() {
-  return g_NeedleDisplayEmphasis == 1 && g_ToolState != 50 ? RGB(0, 255, 0) : RGB(0, 0, 0);
+  return g_NeedleDisplayEmphasis == 1 && g_ToolState != sq5::kStateNeedlePointTrace ? RGB(0, 255, 0)
+                                                                                    : RGB(0, 0, 0);
 }
 
 void Marker(QPainter* dc, int family, IntPoint p, COLORREF colour) {

@@ -9,6 +9,7 @@
 #include "kernel/rounding.h"
 #include "view/identical_points.h"
 #include "view/paint_state.h"
+#include "view/tool_ids.h"
 #include "view/ui/info_windows.h"
 #include "view/ui/layer_markers.h"
 #include "view/ui/marks_overlays.h"
@@ -108,7 +109,7 @@ void SelectedPointsOverlay(QPainter* dc) {
   }
   if (current >= 0)
     DrawSewingMarkersInElement(dc, s, g_CurPointScreenX, g_CurPointScreenY, current, position);
-  if (g_SubTool == 46) FirstPickCircle(dc, s);
+  if (g_SubTool == sq5::kSubMoveSelectedPoints) FirstPickCircle(dc, s);
 }
 
 // Markers around the current point, the red marker on it, the other-layer
@@ -117,7 +118,7 @@ void SelectedPointsOverlay(QPainter* dc) {
 void CurrentPointOverlay(QPainter* dc) {
   if (g_ToolPickPending != 1) return;
   MarkersWithRed(dc, CurPoint(), -1, CurPoint());
-  if (g_SubTool != 43 && g_SubTool != 44) return;
+  if (g_SubTool != sq5::kSubJoinPoints && g_SubTool != sq5::kSubPointSpeed) return;
   for (int k = 0; k < 2; ++k) {
     int needle = 0;
     CSewing* picked = sq5::PickedSewing(k, &needle);
@@ -255,33 +256,33 @@ void IdenticalPointsOverlay(QPainter* dc) {
 void DrawEditModeOverlay(QPainter* dc) {
   sq5::SavedDrawingState saved(dc);
   dc->setPen(sq5::MakePen(RGB(0, 0, 0), 1));
-  if (g_ToolState == 130) {
-    if (g_SubTool == 57) IdenticalPointsOverlay(dc);
+  if (g_ToolState == sq5::kStateSewingChange) {
+    if (g_SubTool == sq5::kSubIdenticalPoints) IdenticalPointsOverlay(dc);
     return;
   }
-  if (g_ToolState == 50) {
+  if (g_ToolState == sq5::kStateNeedlePointTrace) {
     TraceOverlay(dc);
     return;
   }
   switch (g_SubTool) {
-    case 42: AddNeedlePointOverlay(dc); break;
-    case 40:
-    case 46: SelectedPointsOverlay(dc); break;
-    case 41:
+    case sq5::kSubAddNeedlePoint: AddNeedlePointOverlay(dc); break;
+    case sq5::kSubDeleteNeedlePoint:
+    case sq5::kSubMoveSelectedPoints: SelectedPointsOverlay(dc); break;
+    case sq5::kSubMoveNeedlePoint:
       if (g_ToolPickPending == 1) MarkersWithRed(dc, CurPoint(), -1, InputPointScreenOr0(0));
       break;
-    case 43:
-    case 44:
-    case 45: CurrentPointOverlay(dc); break;
-    case 25: AreaTatamiOverlay(dc); break;
-    case 115: ParameterChangeOverlay(dc); break;
-    case 22:
-    case 36: TwoOutlineOverlay(dc); break;
-    case 47: PointRangeOverlay(dc); break;
-    case 48: PointGroupOverlay(dc); break;
-    case 21:
-    case 35: InputPointsOverlay(dc); break;
-    case 49: PickedEntryOverlay(dc); break;
+    case sq5::kSubJoinPoints:
+    case sq5::kSubPointSpeed:
+    case sq5::kSubSplitElement: CurrentPointOverlay(dc); break;
+    case sq5::kSubAreaTatami: AreaTatamiOverlay(dc); break;
+    case sq5::kSubChangeParameter: ParameterChangeOverlay(dc); break;
+    case sq5::kSubSatin:
+    case sq5::kSubHorizontalZigzag: TwoOutlineOverlay(dc); break;
+    case sq5::kSubMovePointRange: PointRangeOverlay(dc); break;
+    case sq5::kSubPointGroupMove: PointGroupOverlay(dc); break;
+    case sq5::kSubPointSewing:
+    case sq5::kSubRepeatInput: InputPointsOverlay(dc); break;
+    case sq5::kSubSplitFeed: PickedEntryOverlay(dc); break;
     default: break;
   }
 }
@@ -293,7 +294,9 @@ void DrawFeedInputOverlay(QPainter* dc) {
   dc->setPen(sq5::MakePen(RGB(0, 0, 255), 1, true));
   dc->setBrush(Qt::NoBrush);
   sq5::SetRasterOp(dc, R2_COPYPEN);
-  if (g_SubTool == 42) DrawLine(dc, InputPointScreenOr0(0).x, InputPointScreenOr0(0).y, InputPointScreenOr0(1).x, InputPointScreenOr0(1).y);
+  if (g_SubTool == sq5::kSubAddNeedlePoint)
+    DrawLine(dc, InputPointScreenOr0(0).x, InputPointScreenOr0(0).y, InputPointScreenOr0(1).x,
+             InputPointScreenOr0(1).y);
   for (int i = 2; i <= n; ++i) DrawLine(dc, InputPointScreenOr0(i - 1).x, InputPointScreenOr0(i - 1).y, InputPointScreenOr0(i).x, InputPointScreenOr0(i).y);
   const bool needleMarker = g_ShowNeedlePoints == 1 && g_NeedleDisplayEmphasis == 1;
   dc->setPen(sq5::MakePen(RGB(0, 0, 255), 1));

@@ -9,6 +9,7 @@
 #include "app/settings.h"
 #include "kernel/arcs.h"
 #include "view/paint_state.h"
+#include "view/tool_ids.h"
 #include "view/ui/marks_overlays.h"
 #include "view/ui/marks_points_paint.h"
 #include "view/ui/paint_dc.h"
@@ -122,7 +123,7 @@ void CornerArcOverlay(QPainter* dc) {
 // The kind of shape the input points make: the shape-input tool's own kind,
 // or for adding shape points the current element's.
 int InputShapeKind() {
-  if (g_SubTool != 10) return g_SubTool;
+  if (g_SubTool != sq5::kSubAddShapePoint) return g_SubTool;
   if (PointData()) return 9;
   CVRD42KDoc* doc = GetEditDoc();
   int position = 0;
@@ -139,7 +140,8 @@ void InputLines(QPainter* dc, bool fromEntry0) {
 // The input points in blue with the figure they make by shape kind.
 void InputFigure(QPainter* dc) {
   const int n = InputPointScreenCount();
-  if (n < 1 || g_SubTool == 11 || g_SubTool == 12) return;
+  if (n < 1 || g_SubTool == sq5::kSubDeleteShapePoint || g_SubTool == sq5::kSubMoveShapePoint)
+    return;
   sq5::SavedDrawingState saved(dc);
   dc->setPen(sq5::MakePen(RGB(0, 0, 255), 1));
   dc->setBrush(sq5::ToQColor(RGB(0, 0, 255)));
@@ -155,15 +157,16 @@ void InputFigure(QPainter* dc) {
   switch (kind) {
     case kShapePolyline:
     case kShapePolygon:
-      InputLines(dc, g_SubTool == 10);
+      InputLines(dc, g_SubTool == sq5::kSubAddShapePoint);
       break;
     case kShapeArc:
-      if (g_SubTool != 10) DrawShapeInputPreview(dc, R2_COPYPEN);
+      if (g_SubTool != sq5::kSubAddShapePoint) DrawShapeInputPreview(dc, R2_COPYPEN);
       break;
     case kShapeOpenCompound:
     case kShapeClosedCompound: {
       int partKind = 0;
-      if (g_SubTool == 10 && sq5::CompositePartOf(g_PickedShape, g_CurNeedleIndex, &partKind) >= 0 &&
+      if (g_SubTool == sq5::kSubAddShapePoint &&
+          sq5::CompositePartOf(g_PickedShape, g_CurNeedleIndex, &partKind) >= 0 &&
           partKind == kSegmentPolyline)
         InputLines(dc, true);
       break;
@@ -219,11 +222,11 @@ void DrawShapeInputPreview(QPainter* dc, int mode) {
 
 void DrawShapeToolOverlay(QPainter* dc) {
   switch (g_SubTool) {
-    case 10:
-    case 12: PickedShapePointOverlay(dc); break;
-    case 11: SelectedShapePointsOverlay(dc); break;
-    case 13: SplitPointsOverlay(dc); break;
-    case 16: CornerArcOverlay(dc); break;
+    case sq5::kSubAddShapePoint:
+    case sq5::kSubMoveShapePoint: PickedShapePointOverlay(dc); break;
+    case sq5::kSubDeleteShapePoint: SelectedShapePointsOverlay(dc); break;
+    case sq5::kSubSplitShape: SplitPointsOverlay(dc); break;
+    case sq5::kSubCornerArc: CornerArcOverlay(dc); break;
     default: break;
   }
   InputFigure(dc);

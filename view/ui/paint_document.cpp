@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/editor_globals.h"
+#include "view/tool_ids.h"
 #include "view/ui/paint_dc.h"
 #include "view/ui/paint_elements.h"
 #include "view/view_globals.h"
@@ -182,10 +183,10 @@ void DrawSelection(QPainter* dc, int kind) {
       RestoreRepaintLists(dc);
       HighlightSewingNeighbours(dc, nullptr);
       if (sq5::g_DrawOriginMarkHook != nullptr) sq5::g_DrawOriginMarkHook(dc, kind);
-    } else if (g_SubTool == 54) {
+    } else if (g_SubTool == sq5::kSubFeedSpeed) {
       if (kind == 0) HighlightFeedNeighbours(dc, sewing);
       PaintFeedElement(dc, sewing, kind);
-    } else if (g_SubTool == 126 && g_WholeFeedPicked != 0) {
+    } else if (g_SubTool == sq5::kSubPresserLiftFeed && g_WholeFeedPicked != 0) {
       PaintFeedElement(dc, sewing, kind);
     } else {
       if (kind == 0) HighlightSewingNeighbours(dc, sewing);

@@ -1,5 +1,6 @@
 // Single-element painters: shapes, point shapes, sewing elements and feeds.
 #include "view/ui/paint_elements.h"
+#include "view/tool_ids.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,7 +46,7 @@ void PaintShapeOutline(QPainter* dc, CShape* shape) {
 
 // Marks the points of a shape, in full during the needle-point trace.
 void MarkShapePoints(QPainter* dc, CShape* shape, bool currentPen) {
-  g_MarkingShapePoints = g_ToolState == 50 ? 1 : 0;
+  g_MarkingShapePoints = g_ToolState == sq5::kStateNeedlePointTrace ? 1 : 0;
   const QRect visible = sq5::VisibleViewRect(dc);
   if (g_ThumbnailDrawing == 1) {
     sq5::FlushDirectPlots(dc);
@@ -61,7 +62,7 @@ void MarkShapePoints(QPainter* dc, CShape* shape, bool currentPen) {
     // Where every point gets the circle and lines in the current pen, they
     // are written into the view's image with the engine's pixels.
     const bool circles =
-        currentPen ? g_ToolState != 50
+        currentPen ? g_ToolState != sq5::kStateNeedlePointTrace
                    : g_ShowTensionColours == 0 && g_ShowPresserColours == 0 &&
                          g_NeedleDisplayEmphasis != 1;
     if (circles && sq5::PlotPointMarkers(dc, shape->displayPoints.data(), int(n), visible)) {
@@ -180,7 +181,7 @@ void DrawStitchLines(QPainter* dc, const IntPoint* pts, int n, const QRect& visi
 void DrawNeedleMarkers(QPainter* dc, CSewing* s, int n, CSewing* previous,
                        const QRect& visible) {
   SavedDrawingState saved(dc);
-  SelectSolid(dc, RGB(0, 0, 0), g_ToolState == 50 ? 7 : 1);
+  SelectSolid(dc, RGB(0, 0, 0), g_ToolState == sq5::kStateNeedlePointTrace ? 7 : 1);
   sq5::DrawNeedleMarkerRun(dc, s, s->displayPoints.data(), n, visible);
   if (previous != nullptr) {
     const int pn = sq5::UsableNeedleCount(*previous);
@@ -271,7 +272,7 @@ void PaintFeedElement(QPainter* dc, CSewing* sewing, int kind) {
   sq5::FlushDirectPlots(dc);  // the markers go to the engine
   const COLORREF marker =
       (kind != 0 && g_ShowNeedlePoints != 1) ? RGB(0, 0, 255) : RGB(0, 0, 0);
-  SelectSolid(dc, marker, g_ToolState == 50 ? 7 : 1);
+  SelectSolid(dc, marker, g_ToolState == sq5::kStateNeedlePointTrace ? 7 : 1);
   if (!feed) {
     DrawNeedlePointMarker(dc, previous.x, previous.y, nullptr, 0);
     DrawNeedlePointMarker(dc, pts[0].x, pts[0].y, sewing, 0);

@@ -11,6 +11,7 @@
 #include "view/ui/paint_dc.h"
 #include "view/ui/paint_elements.h"
 #include "view/ui/view_painters.h"
+#include "view/tool_ids.h"
 #include "view/tool_table.h"
 #include "view/view_globals.h"
 #include "view/zoom.h"
@@ -57,7 +58,7 @@ void PaintIdleOverlays(QPainter& painter) {
   DrawToolOverlay(&painter);
   CurrentTool().Overlay(&painter);
   // A pending two-point pick shows only its own marks.
-  if (g_ToolState != 0 || g_PickPointCount > 0) return;
+  if (g_ToolState != kStateIdle || g_PickPointCount > 0) return;
   if (g_ShowTensionColours != 0) DrawValueColourCoding(&painter, 0);
   if (g_ShowPresserColours != 0) DrawValueColourCoding(&painter, 1);
   if (CMachine* shown = LiveInfoCommand()) DrawCommandMark(&painter, shown, 0);

@@ -7,6 +7,7 @@
 
 #include "view/marks.h"
 #include "view/ui/paint_dc.h"
+#include "view/tool_ids.h"
 #include "view/view_globals.h"
 
 using sq5::MakePen;
@@ -51,10 +52,10 @@ bool CarriesPerforation(CSewing* element, int needle) {
 
 void DrawPointMarker(QPainter* dc, int x, int y, COLORREF colour, int rop) {
   SavedDrawingState saved(dc);
-  dc->setPen(MakePen(colour, g_ToolState == 50 ? 7 : 1));
+  dc->setPen(MakePen(colour, g_ToolState == sq5::kStateNeedlePointTrace ? 7 : 1));
   dc->setBrush(ToQColor(colour));
   SetRasterOp(dc, rop);
-  if (g_ToolState == 50)
+  if (g_ToolState == sq5::kStateNeedlePointTrace)
     OnePixelDot(dc, x, y);
   else if (g_NeedleDisplayEmphasis == 1)
     EmphasisedSquare(dc, x, y, colour);
@@ -64,17 +65,17 @@ void DrawPointMarker(QPainter* dc, int x, int y, COLORREF colour, int rop) {
 
 void DrawPlainPointMarker(QPainter* dc, int x, int y, COLORREF colour, int rop) {
   SavedDrawingState saved(dc);
-  dc->setPen(MakePen(colour, g_ToolState == 50 ? 7 : 1));
+  dc->setPen(MakePen(colour, g_ToolState == sq5::kStateNeedlePointTrace ? 7 : 1));
   dc->setBrush(ToQColor(colour));
   SetRasterOp(dc, rop);
-  if (g_ToolState == 50)
+  if (g_ToolState == sq5::kStateNeedlePointTrace)
     OnePixelDot(dc, x, y);
   else
     CircleAndLines(dc, x, y);
 }
 
 void DrawPointMarkerCurrentPen(QPainter* dc, int x, int y) {
-  if (g_ToolState == 50)
+  if (g_ToolState == sq5::kStateNeedlePointTrace)
     OnePixelDot(dc, x, y);
   else
     CircleAndLines(dc, x, y);
@@ -82,7 +83,7 @@ void DrawPointMarkerCurrentPen(QPainter* dc, int x, int y) {
 
 void DrawNeedlePointMarker(QPainter* dc, int x, int y, CSewing* element, int needle) {
   if (g_ShowTensionColours != 0 || g_ShowPresserColours != 0) return;
-  if (g_ToolState == 50 && g_MarkingShapePoints != 1) {
+  if (g_ToolState == sq5::kStateNeedlePointTrace && g_MarkingShapePoints != 1) {
     OnePixelDot(dc, x, y);
     return;
   }
@@ -153,7 +154,7 @@ bool PlotPointMarkers(QPainter* dc, const IntPoint* points, int count, const QRe
 void DrawNeedleMarkerRun(QPainter* dc, CSewing* element, const IntPoint* points, int count,
                          const QRect& visible) {
   if (g_ShowTensionColours != 0 || g_ShowPresserColours != 0) return;
-  const bool plain = g_ToolState != 50 && g_CorrectionPointMode == 0 &&
+  const bool plain = g_ToolState != kStateNeedlePointTrace && g_CorrectionPointMode == 0 &&
                      g_NeedleDisplayEmphasis != 1 && dc->pen().widthF() <= 1.0;
   if (!plain) {
     for (int i = 0; i < count; ++i)

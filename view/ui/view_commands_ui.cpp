@@ -1,6 +1,7 @@
 // Commands of the view that open its own windows: the element and command
 // information windows.
 #include "view/ui/view_commands_ui.h"
+#include "view/tool_ids.h"
 
 #include "app/command_ids.h"
 #include "app/editor_globals.h"
@@ -37,8 +38,9 @@ class ViewInfoWindows final : public InfoWindowProvider {
   }
   static void RefillCommandInfo() {
     // The parameter-change tool shows the command it will change.
-    CMachine*& shown = g_ToolState == 140 && g_SubTool == 115 ? g_HighlightedCommand
-                                                               : g_InfoPickedCommand;
+    CMachine*& shown = g_ToolState == kStateMachineCommand && g_SubTool == kSubChangeParameter
+                           ? g_HighlightedCommand
+                           : g_InfoPickedCommand;
     // A command the pattern no longer holds (an undo restored the pattern
     // from its snapshot, another pattern took its place) is shown no more.
     ForgetFreedInfoCommands();

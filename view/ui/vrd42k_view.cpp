@@ -42,6 +42,8 @@
 #include "view/pattern_companions.h"
 #include "view/input_status.h"
 #include "platform/ui/dialog_registry.h"
+#include "view/tool_ids.h"
+#include "view/tool_table.h"
 #include "view/tool_selector.h"
 #include "view/ui/file_filters.h"
 #include "view/ui/myfiledlg.h"
@@ -310,7 +312,7 @@ void CVRD42KView::scrollContentsBy(int, int) {
 
 void CVRD42KView::ApplyCursor() {
   // The command move and copy tools always show the cross.
-  if (g_ToolState == 140 && (g_SubTool == 125 || g_SubTool == 131)) g_CursorKind = 1;
+  if (sq5::IsCommandMoveCopy()) g_CursorKind = 1;
   switch (g_CursorKind) {
     case 0: viewport()->setCursor(Qt::ArrowCursor); break;
     case 1: viewport()->setCursor(Qt::CrossCursor); break;

@@ -61,6 +61,8 @@
 #include "platform/ui/dialog_registry.h"
 #include "view/view_globals.h"
 #include "tests/support/reset_all_state.h"
+#include "editing/editing_tools.h"
+#include "view/tool_table.h"
 
 // Font fallback for the Japanese and Chinese texts keeps a fontconfig
 // cache the library never frees.
@@ -1039,7 +1041,9 @@ TEST_F(DialogsUiTest, TraceTimerStepsToTheLastPointAndStops) {
   QApplication::processEvents();
   EXPECT_EQ(g_TraceWindow, nullptr);
   EXPECT_EQ(g_CurNeedleIndex, 0);
-  // The view's cancel command ends a stopped trace through its window.
+  // The view's cancel command ends a stopped trace through its window (the
+  // trace tool is modal: the cancel leaves its state).
+  sq5::RegisterEditingTools();
   HTRACE_DLG::Open(nullptr);
   ASSERT_NE(g_TraceWindow, nullptr);
   OnCancelFunction();
@@ -1050,6 +1054,7 @@ TEST_F(DialogsUiTest, TraceTimerStepsToTheLastPointAndStops) {
   g_EditDoc = savedDoc;
   g_PickedElement = nullptr;
   g_ToolState = 0;
+  sq5::ResetToolTable();
 }
 
 TEST_F(DialogsUiTest, LayerAlignmentRoundsToTheResolution) {
