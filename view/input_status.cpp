@@ -20,6 +20,7 @@
 #include "view/pointer.h"
 #include "view/snap.h"
 #include "view/editor_context.h"
+#include "view/tool_fallbacks.h"
 #include "view/tool_host.h"
 #include "view/tool_table.h"
 #include "view/view_globals.h"
@@ -79,31 +80,8 @@ void FinishCurrentInput(int keepSelection) {
     if (g_ToolState == 50) return;
   }
   if (keepSelection == 0 && g_ShiftLatch == 0) EmptySelectionLists();
-  switch (g_ToolState) {
-    case 20: case 21:
-      if (keepSelection == 1 && g_AreaSelected) return;
-      [[fallthrough]];
-    case 10: case 11: case 13: case 22: case 30:
-      if (g_ToolState == 20 || g_ToolState == 21 || g_ToolState == 30)
-        Editor().menuState().EnableDataMenus(DocumentHasData() ? 0 : 1);
-      if (g_ToolState == 11) {
-        HostLockMenus(0);
-        HostLockToolbars(0);
-      }
-      ResetToolState(2);
-      Editor().undo().RefreshUndo();
-      Editor().undo().RefreshRedo(0);
-      HostShowPrompt(-1);
-      g_ToolPickPending = 0;
-      return;
-    case 40:
-      // Registration of the background bitmap: its tool ends it.
-      CurrentTool().Cancel();
-      return;
-    default:
-      CancelFunction(0);
-      return;
-  }
+  if (CurrentTool().EndInput(keepSelection)) return;
+  FallbackEndInput(keepSelection);
 }
 
 
@@ -118,15 +96,14 @@ namespace {
 
 // The tools whose input is a list of entered points: the shape inputs,
 // feed, point sewing, repeat input; with `atPointStep` also the point
-// moves and additions while they wait for the point (step 3).
+// moves and additions while they wait for the point.
 bool TakesPoints(bool atPointStep) {
-  if ((g_SubTool >= 1 && g_SubTool <= 6) || g_SubTool == 9 || g_SubTool == 20 ||
-      g_SubTool == 21 || g_SubTool == 35)
-    return g_ToolState != 0;
-  return atPointStep && g_ToolState != 0 &&
-         (g_SubTool == 10 || g_SubTool == 12 || g_SubTool == 41 || g_SubTool == 42 ||
-          g_SubTool == 46 || g_SubTool == 47) &&
-         g_ToolStep == 3;
+  switch (CurrentTool().TakesInputPoints(atPointStep)) {
+    case ToolAnswer::kYes: return true;
+    case ToolAnswer::kNo: return false;
+    case ToolAnswer::kUndecided: break;
+  }
+  return FallbackTakesInputPoints(atPointStep);
 }
 
 // Millimetres of a data-unit length, in single precision as the bars show

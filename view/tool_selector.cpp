@@ -2,6 +2,7 @@
 #include "view/snap.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <iterator>
 
@@ -14,6 +15,7 @@
 #include "view/editor_context.h"
 #include "view/identical_points.h"
 #include "view/paint_state.h"
+#include "view/tool_fallbacks.h"
 #include "view/tool_host.h"
 #include "view/tool_table.h"
 #include "view/view_globals.h"
@@ -320,15 +322,8 @@ void ShowModeTexts() {
 }
 
 int ToolShowsNeedlePoints() {
-  switch (g_ToolState) {
-    case 120: return g_SubTool == 49 ? (g_DistanceMode != 0 ? 1 : 0) : 1;
-    case 130: return g_SubTool == 57 ? 1 : 0;
-    case 50: return 1;
-    case 140:
-      if (g_SubTool == 100 || g_SubTool == 101 || g_SubTool == 114) return 0;
-      return g_AutoPerforationMode != 0 ? 0 : 1;
-    default: return g_DistanceMode != 0 ? 1 : 0;
-  }
+  if (const std::optional<int> shown = CurrentTool().NeedlePointDisplay()) return *shown;
+  return FallbackNeedlePointDisplay();
 }
 
 }  // namespace sq5
