@@ -228,7 +228,15 @@ void FinishInsertion() {
   done();
 }
 
-class InsertCommand : public Tool {
+}  // namespace
+
+std::optional<int> MachineCommandTool::NeedlePointDisplay() {
+  return g_AutoPerforationMode != 0 ? 0 : 1;
+}
+
+namespace {
+
+class InsertCommand : public MachineCommandTool {
  public:
   const char* Name() const override { return "command insertion"; }
   void Restart() override { RestartCommandTool(); }
@@ -248,9 +256,11 @@ IntPoint& g_OriginPick = g_EditingState.originPick;
 CSewing*& g_OriginFeed = g_EditingState.originFeed;
 int& g_OriginNeedle = g_EditingState.originNeedle;
 
-class SecondOrigin : public Tool {
+class SecondOrigin : public MachineCommandTool {
  public:
   const char* Name() const override { return "second origin"; }
+  // The picks are the command's place: the needle points stay hidden.
+  std::optional<int> NeedlePointDisplay() override { return 0; }
   void Click(const ToolEvent& e) override {
     CVRD42KDoc* doc = GetEditDoc();
     if (doc == nullptr) return;
@@ -304,9 +314,11 @@ class SecondOrigin : public Tool {
 
 IntPoint& g_ReferencePick = g_EditingState.referencePick;
 
-class ScaleReference : public Tool {
+class ScaleReference : public MachineCommandTool {
  public:
   const char* Name() const override { return "scale reference point"; }
+  // The picks are the command's place: the needle points stay hidden.
+  std::optional<int> NeedlePointDisplay() override { return 0; }
   void Click(const ToolEvent& e) override {
     const IntPoint origin = LayerOrigin();
     if (e.x == origin.x && e.y == origin.y) {
@@ -339,9 +351,11 @@ class ScaleReference : public Tool {
 
 // ---- delete, move and copy, parameter change
 
-class DeleteCommands : public Tool {
+class DeleteCommands : public MachineCommandTool {
  public:
   const char* Name() const override { return "delete commands"; }
+  // The picks are the command's place: the needle points stay hidden.
+  std::optional<int> NeedlePointDisplay() override { return 0; }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
     CMachine* c = FindCommandAt(e.x, e.y);
     if (c == nullptr) return AfterButtonUp::kRefreshEditState;
@@ -390,7 +404,7 @@ class DeleteCommands : public Tool {
   }
 };
 
-class MoveCopyCommands : public Tool {
+class MoveCopyCommands : public MachineCommandTool {
  public:
   const char* Name() const override { return "command move and copy"; }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
@@ -530,7 +544,7 @@ class MoveCopyCommands : public Tool {
   }
 };
 
-class ChangeParameter : public Tool {
+class ChangeParameter : public MachineCommandTool {
  public:
   const char* Name() const override { return "command parameter change"; }
   void Click(const ToolEvent& e) override {
