@@ -232,7 +232,15 @@ void FinishInsertion() {
   done();
 }
 
-class InsertCommand : public Tool {
+}  // namespace
+
+std::optional<int> MachineCommandTool::NeedlePointDisplay() {
+  return g_AutoPerforationMode != 0 ? 0 : 1;
+}
+
+namespace {
+
+class InsertCommand : public MachineCommandTool {
  public:
   const char* Name() const override { return "command insertion"; }
   void Restart() override { RestartCommandTool(); }
@@ -252,9 +260,11 @@ IntPoint& g_OriginPick = g_EditingState.originPick;
 CSewing*& g_OriginFeed = g_EditingState.originFeed;
 int& g_OriginNeedle = g_EditingState.originNeedle;
 
-class SecondOrigin : public Tool {
+class SecondOrigin : public MachineCommandTool {
  public:
   const char* Name() const override { return "second origin"; }
+  // The picks are the command's place: the needle points stay hidden.
+  std::optional<int> NeedlePointDisplay() override { return 0; }
   void Click(const ToolEvent& e) override {
     CVRD42KDoc* doc = GetEditDoc();
     if (doc == nullptr) return;
@@ -308,9 +318,11 @@ class SecondOrigin : public Tool {
 
 IntPoint& g_ReferencePick = g_EditingState.referencePick;
 
-class ScaleReference : public Tool {
+class ScaleReference : public MachineCommandTool {
  public:
   const char* Name() const override { return "scale reference point"; }
+  // The picks are the command's place: the needle points stay hidden.
+  std::optional<int> NeedlePointDisplay() override { return 0; }
   void Click(const ToolEvent& e) override {
     const IntPoint origin = LayerOrigin();
     if (e.x == origin.x && e.y == origin.y) {
@@ -343,9 +355,11 @@ class ScaleReference : public Tool {
 
 // ---- delete, move and copy, parameter change
 
-class DeleteCommands : public Tool {
+class DeleteCommands : public MachineCommandTool {
  public:
   const char* Name() const override { return "delete commands"; }
+  // The picks are the command's place: the needle points stay hidden.
+  std::optional<int> NeedlePointDisplay() override { return 0; }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
     CMachine* c = FindCommandAt(e.x, e.y);
     if (c == nullptr) return AfterButtonUp::kRefreshEditState;
@@ -394,7 +408,7 @@ class DeleteCommands : public Tool {
   }
 };
 
-class MoveCopyCommands : public Tool {
+class MoveCopyCommands : public MachineCommandTool {
  public:
   const char* Name() const override { return "command move and copy"; }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
@@ -534,7 +548,7 @@ class MoveCopyCommands : public Tool {
   }
 };
 
-class ChangeParameter : public Tool {
+class ChangeParameter : public MachineCommandTool {
  public:
   const char* Name() const override { return "command parameter change"; }
   void Click(const ToolEvent& e) override {

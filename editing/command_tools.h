@@ -12,6 +12,13 @@
 
 namespace sq5 {
 
+// What the machine-command tools (state 140) answer alike: the needle
+// points show unless the automatic perforation runs.
+class MachineCommandTool : public Tool {
+ public:
+  std::optional<int> NeedlePointDisplay() override;
+};
+
 Tool& InsertCommandTool();
 Tool& SecondOriginTool();
 Tool& ScaleReferencePointTool();

@@ -21,6 +21,7 @@
 #include "view/edit_rules.h"
 #include "view/editor_context.h"
 #include "view/module_state.h"
+#include "view/overlay_canvas.h"
 #include "view/paint_state.h"
 #include "view/tool_host.h"
 #include "view/tool_ids.h"
@@ -38,21 +39,26 @@ bool IsOpenKind(int kind) {
 class CompositeCurve : public Tool {
  public:
   const char* Name() const override { return "compound curve"; }
+  // The input points and their figure.
+  bool Overlay(OverlayCanvas& canvas) override {
+    canvas.ShapeInputFigure();
+    return true;
+  }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
     CShape* shape = ShapeOutlineAt(e.x, e.y);
     if (shape == nullptr || CheckCompositePick(*shape) != 0) return AfterButtonUp::kRefreshEditState;
     SetPointerActive(1);
     MakeElementCurrent(1, shape);
-    g_ToolPickList.push_back(shape);
-    g_ToolPickIndexes.push_back(0);
-    g_PickedElementCount = static_cast<int>(g_ToolPickList.size());
+    Input().picks.push_back(shape);
+    Input().pickIndexes.push_back(0);
+    g_PickedElementCount = static_cast<int>(Input().picks.size());
     HostShowGuidance(1);
     HostRedraw();
     return AfterButtonUp::kRefreshEditState;
   }
   AfterFinish Finish(const ToolEvent&) override {
-    if (g_ToolPickList.size() < 2) {
-      g_FinishRefused = 1;
+    if (Input().picks.size() < 2) {
+      Input().finishRefused = 1;
       ErrorBeep();
       return AfterFinish::kEndInput;
     }
@@ -77,7 +83,7 @@ class CompositeCurve : public Tool {
     edit.Commit();
     g_PatternModified = 1;
     End();
-    if (g_SubTool2 != kNoSubTool) {
+    if (Input().secondTool != 0) {
       if (!StartOutlinePick(curve)) {
         std::vector<PreparedSewing> layers;
         if (PreparePendingSewing(*curve, &layers) == 0) AttachPreparedSewings(layers);
@@ -90,9 +96,9 @@ class CompositeCurve : public Tool {
   void Cancel() override { End(); }
 
  private:
-  static void End() {
-    g_ToolPickList.clear();
-    g_ToolPickIndexes.clear();
+  void End() {
+    Input().picks.clear();
+    Input().pickIndexes.clear();
     g_PickedElementCount = 0;
     SetPointerActive(0);
   }
@@ -106,18 +112,19 @@ Tool& CompositeCurveTool() {
 }
 
 int CheckCompositePick(const CShape& shape) {
+  const std::vector<CObject*>& picks = CompositeCurveTool().Input().picks;
   if (!IsOpenKind(shape.kind)) {
     ErrorBeep();
     HostMessage(71);
     return 1;
   }
-  if (std::find(g_ToolPickList.begin(), g_ToolPickList.end(), &shape) != g_ToolPickList.end()) {
+  if (std::find(picks.begin(), picks.end(), &shape) != picks.end()) {
     ErrorBeep();
     HostMessage(89);
     return 1;
   }
   int total = shape.pointCount;
-  for (CObject* picked : g_ToolPickList) total += static_cast<CShape*>(picked)->pointCount - 1;
+  for (CObject* picked : picks) total += static_cast<CShape*>(picked)->pointCount - 1;
   if (total > kMaxInputPoints) {
     ErrorBeep();
     HostMessage(537);
@@ -127,16 +134,17 @@ int CheckCompositePick(const CShape& shape) {
 }
 
 CShape* BuildCompositeCurve() {
+  ToolInput& in = CompositeCurveTool().Input();
   CVRD42KDoc* doc = GetEditDoc();
   if (doc == nullptr) return nullptr;
   const int kind = g_SubTool == kSubOpenCompound ? kShapeOpenCompound : kShapeClosedCompound;
-  const size_t n = g_ToolPickList.size();
+  const size_t n = in.picks.size();
   std::vector<std::vector<IntPoint>> points(n);
   std::vector<std::vector<ShapeSegment>> segments(n);
   std::vector<ShapeDesc> descs(n);
   std::vector<ShapeListNode> nodes(n);
   for (size_t i = 0; i < n; ++i) {
-    const auto* s = static_cast<const CShape*>(g_ToolPickList[i]);
+    const auto* s = static_cast<const CShape*>(in.picks[i]);
     points[i] = s->points;
     points[i].resize(s->points.size() + 1);
     if (s->kind == kShapeOpenCompound) segments[i] = ShapeSegments(*s);
@@ -162,7 +170,7 @@ CShape* BuildCompositeCurve() {
   if (curve == nullptr) return nullptr;
   doc->shapeList.AddTail(curve);
   g_EditChangeFlags |= 1;
-  for (CObject* picked : g_ToolPickList) {
+  for (CObject* picked : in.picks) {
     auto* s = static_cast<CShape*>(picked);
     if (s->sewingCount != 0 || !s->sewings.empty()) continue;
     if (POSITION pos = doc->shapeList.Find(s)) doc->shapeList.RemoveAt(pos);
@@ -171,8 +179,8 @@ CShape* BuildCompositeCurve() {
     delete s;
     g_EditChangeFlags |= 0x10;
   }
-  g_ToolPickList.clear();
-  g_ToolPickIndexes.clear();
+  in.picks.clear();
+  in.pickIndexes.clear();
   EmptySelectionLists();
   MakeElementCurrent(1, curve);
   return curve;

@@ -16,6 +16,7 @@
 #include "view/edit_rules.h"
 #include "view/finders.h"
 #include "view/module_state.h"
+#include "view/overlay_canvas.h"
 #include "view/paint_state.h"
 #include "view/tool_host.h"
 #include "view/view_globals.h"
@@ -42,6 +43,12 @@ CShape* PickedCornerShape() {
 class CornerArc : public Tool {
  public:
   const char* Name() const override { return "corner arc"; }
+  // The picked corner with the markers around it.
+  bool Overlay(OverlayCanvas& canvas) override {
+    if (Input().pickPending == 1) canvas.PickedCorner({g_CurPointScreenX, g_CurPointScreenY});
+    canvas.ShapeInputFigure();
+    return true;
+  }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
     if (g_ShiftLatch != 0) return AfterButtonUp::kRefreshEditState;
     POSITION node = nullptr;
@@ -51,7 +58,7 @@ class CornerArc : public Tool {
     MakeElementCurrent(1, shape);
     g_PickedShape = shape;
     g_CurNeedleIndex = index;
-    g_ToolPickPending = 1;
+    Input().pickPending = 1;
     g_ShapePointPickActive = 1;
     const IntPoint at = ShapePointAt(*shape, index);
     g_CurPointPosX = at.x;
@@ -64,12 +71,12 @@ class CornerArc : public Tool {
     return AfterButtonUp::kRefreshEditState;
   }
   AfterFinish Finish(const ToolEvent&) override {
-    if (g_ToolPickPending == 0) return AfterFinish::kEndInput;
+    if (Input().pickPending == 0) return AfterFinish::kEndInput;
     CShape* shape = PickedCornerShape();
     if (shape == nullptr || CheckCornerArcPoint(*shape, g_CurNeedleIndex) != 0) {
       ErrorBeep();
       HostMessage(279);
-      g_FinishRefused = 1;
+      Input().finishRefused = 1;
       return AfterFinish::kEndInput;
     }
     if (HostRunDialog(kCornerRadiusDialog) == 1) {
@@ -78,7 +85,7 @@ class CornerArc : public Tool {
       BeginEdit();
       if (ApplyCornerArc(shape, g_CurNeedleIndex) != 0) {
         // The pick stays for another radius; no change, no undo step.
-        g_FinishRefused = 1;
+        Input().finishRefused = 1;
         return AfterFinish::kEndInput;
       }
       edit.Commit();
@@ -92,8 +99,8 @@ class CornerArc : public Tool {
   void Cancel() override { End(); }
 
  private:
-  static void End() {
-    g_ToolPickPending = 0;
+  void End() {
+    Input().pickPending = 0;
     g_ShapePointPickActive = 0;
     HostShowGuidance(0);
   }

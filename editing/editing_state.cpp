@@ -6,7 +6,10 @@ namespace sq5 {
 
 EditingState g_EditingState;
 
-void ResetEditingState() { g_EditingState = EditingState{}; }
+void ResetEditingState() {
+  g_EditingState = EditingState{};
+  g_InputPoints.assign(kMaxInputPoints + 2, IntPoint{0, 0});
+}
 
 namespace {
 const StateReset kEditingReset("editing/editing", kStateOrderEditing, [] { ResetEditingState(); });

@@ -30,6 +30,7 @@
 #include "view/edit_rules.h"
 #include "view/finders.h"
 #include "view/identical_points.h"
+#include "view/input_dispatch.h"
 #include "view/module_state.h"
 #include "view/paint_state.h"
 #include "view/snap.h"
@@ -133,11 +134,11 @@ int SplitElementPlain(CSewing* e, int n) {
 
 namespace {
 
-class SplitElement : public Tool {
+class SplitElement : public NeedlePointTool {
  public:
   const char* Name() const override { return "split element"; }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
-    if (g_ShiftLatch != 0 && g_ToolPickPending != 0) return AfterButtonUp::kRefreshEditState;
+    if (g_ShiftLatch != 0 && Input().pickPending != 0) return AfterButtonUp::kRefreshEditState;
     CSewing* element = nullptr;
     int index = -1;
     if (!NeedlePointAt(e.x, e.y, &element, &index)) return AfterButtonUp::kRefreshEditState;
@@ -146,7 +147,7 @@ class SplitElement : public Tool {
     return AfterButtonUp::kRefreshEditState;
   }
   AfterFinish Finish(const ToolEvent&) override {
-    if (g_ToolPickPending == 0) return AfterFinish::kEndInput;
+    if (Input().pickPending == 0) return AfterFinish::kEndInput;
     SplitElementFinish();
     ClearToolPicks();
     g_CurElementKind = 2;
@@ -271,29 +272,37 @@ int FinishFeedSplit() {
   return 0;
 }
 
-class SplitFeed : public Tool {
+class SplitFeed : public NeedlePointTool {
  public:
   const char* Name() const override { return "split feed"; }
+  // The pointer snaps while the split's start is chosen.
+  bool Move(const ToolEvent& e) override {
+    InputHooks& hooks = ViewInputHooks();
+    if (Input().step == kStepPickPoint && hooks.detectSnapPoint) hooks.detectSnapPoint(e.zx, e.zy);
+    return true;
+  }
+  // The needle points show only with the distance display.
+  std::optional<int> NeedlePointDisplay() override { return g_DistanceMode != 0 ? 1 : 0; }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
-    if ((g_ShiftLatch != 0 && g_ToolPickPending != 0) || g_InputPointCount != 0 ||
-        g_ToolStep != 2)
+    if ((g_ShiftLatch != 0 && Input().pickPending != 0) || Input().pointCount != 0 ||
+        Input().step != kStepPickPoint)
       return AfterButtonUp::kRefreshEditState;
     TakeFeedSplitStart(e.x, e.y);
     return AfterButtonUp::kRefreshEditState;
   }
   void Click(const ToolEvent& e) override {
-    if (g_ShiftLatch == 0 && g_ToolStep == 3) AddFeedPoint(e);
+    if (g_ShiftLatch == 0 && Input().step == kStepEnterPoint) AddFeedPoint(e);
   }
   AfterFinish Finish(const ToolEvent&) override {
-    if (g_ToolStep == 3 && g_InputPointCount > 0) g_ToolStep = 9;
-    if (g_ToolStep != 9) return AfterFinish::kEndInput;
+    if (Input().step == kStepEnterPoint && Input().pointCount > 0) Input().step = kStepFinishing;
+    if (Input().step != kStepFinishing) return AfterFinish::kEndInput;
     if (FinishFeedSplit() != 0) {
-      g_ToolStep = 3;
-      g_FinishRefused = 1;
+      Input().step = kStepEnterPoint;
+      Input().finishRefused = 1;
       return AfterFinish::kEndInput;
     }
-    g_ToolStep = 2;
-    g_InputPointCount = 0;
+    Input().step = kStepPickPoint;
+    Input().pointCount = 0;
     g_FeedInsertElement = nullptr;
     ClearToolPicks();
     SetPointerActive(0);

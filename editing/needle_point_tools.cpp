@@ -245,28 +245,28 @@ void ToggleDeletePoint(int vx, int vy) {
   HostRedraw();
 }
 
-class DeleteNeedlePoints : public Tool {
+class DeleteNeedlePoints : public NeedlePointTool {
  public:
   const char* Name() const override { return "delete needle points"; }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
-    if (!ShiftPick() && g_ToolStep == 2) ToggleDeletePoint(e.x, e.y);
+    if (!ShiftPick() && Input().step == kStepPickPoint) ToggleDeletePoint(e.x, e.y);
     return AfterButtonUp::kRefreshEditState;
   }
   AfterFinish Finish(const ToolEvent&) override {
     SyncSelectionWithPicks();
-    if (g_InputPointCount == 0) return AfterFinish::kEndInput;
+    if (Input().pointCount == 0) return AfterFinish::kEndInput;
     CSewing* e = CurrentNeedleElement();
     // Deleting all but one needle point is refused.
-    if (e == nullptr || g_InputPointCount == e->needleCount - 1) {
-      g_FinishRefused = 1;
+    if (e == nullptr || Input().pointCount == e->needleCount - 1) {
+      Input().finishRefused = 1;
       ErrorBeep();
       return AfterFinish::kEndInput;
     }
-    g_ToolStep = 9;
+    Input().step = kStepFinishing;
     const int refused = DeleteSelectedNeedlePoints(0);
-    g_ToolStep = 2;
+    Input().step = kStepPickPoint;
     if (refused != 0) {
-      g_FinishRefused = 1;
+      Input().finishRefused = 1;
       return AfterFinish::kEndInput;
     }
     ClearSelection();
@@ -343,11 +343,15 @@ int MoveLinkedNeighbourEnd(CSewing& e, int c, IntPoint d, IntPoint target) {
   return 0;
 }
 
-class MoveNeedlePointOne : public Tool {
+class MoveNeedlePointOne : public NeedlePointTool {
  public:
+  // The clicks after the pick are the points to add or the target.
+  ToolAnswer TakesInputPoints(bool atPointStep) override {
+    return atPointStep && Input().step == kStepEnterPoint ? ToolAnswer::kYes : ToolAnswer::kNo;
+  }
   const char* Name() const override { return "move needle point"; }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
-    if (ShiftPick() || g_ToolStep != 2) return AfterButtonUp::kRefreshEditState;
+    if (ShiftPick() || Input().step != kStepPickPoint) return AfterButtonUp::kRefreshEditState;
     if (g_NeedleEdit.skipButtonUpMove != 0) {
       g_NeedleEdit.skipButtonUpMove = 0;
       return AfterButtonUp::kRefreshEditState;
@@ -355,8 +359,8 @@ class MoveNeedlePointOne : public Tool {
     CSewing* element = nullptr;
     int index = -1;
     if (!PickAt(e.x, e.y, &element, &index)) return AfterButtonUp::kRefreshEditState;
-    g_ToolStep = 3;
-    BeginPointMoveReadOut(g_InputPoints[0], g_CurPointStep);
+    Input().step = kStepEnterPoint;
+    BeginPointMoveReadOut(Input().Point(0), g_CurPointStep);
     ResetPointInputState(1);
     HostShowGuidance(1);
     KeyboardWindowsFollowPick(index);
@@ -364,11 +368,11 @@ class MoveNeedlePointOne : public Tool {
     return AfterButtonUp::kRefreshEditState;
   }
   void Click(const ToolEvent& e) override {
-    if (g_ShiftLatch != 0 || g_ToolStep != 3) return;
+    if (g_ShiftLatch != 0 || Input().step != kStepEnterPoint) return;
     if (KeyboardRowLeftUnedited(e.source)) {
       // The moving point's row was confirmed as it stood: the move is
       // dropped without a change.
-      g_ToolStep = 2;
+      Input().step = kStepPickPoint;
       EndPointInput();
       Editor().inputAids().ResetKeyboardRows(0);
       Editor().undo().RefreshUndo();
@@ -376,7 +380,7 @@ class MoveNeedlePointOne : public Tool {
     }
     CSewing* element = CurrentNeedleElement();
     if (element == nullptr || CheckEditTarget(element) != 0) {
-      g_ClickRefused = 1;
+      Input().clickRefused = 1;
       return;
     }
     const int c = g_CurNeedleIndex;
@@ -386,16 +390,16 @@ class MoveNeedlePointOne : public Tool {
       if ((c == 0 && !IsFeed(previous)) || (c == n - 1 && !IsLastElement(element))) {
         HostMessage(78);
         g_EditRefused = 1;
-        g_ClickRefused = 1;
+        Input().clickRefused = 1;
         return;
       }
     }
     const IntPoint target{e.x, e.y};
     if (MoveNeedlePoint(element, c, target, {e.zx, e.zy}) != 0) {
-      g_ClickRefused = 1;
+      Input().clickRefused = 1;
       return;
     }
-    g_ToolStep = 2;
+    Input().step = kStepPickPoint;
     if (e.source == 0) g_NeedleEdit.skipButtonUpMove = 1;
     EndPointInput();
   }
@@ -496,17 +500,21 @@ void KeepEasingAtStart(CSewing* e) {
     }
 }
 
-class AddNeedlePoints : public Tool {
+class AddNeedlePoints : public NeedlePointTool {
  public:
+  // The clicks after the pick are the points to add or the target.
+  ToolAnswer TakesInputPoints(bool atPointStep) override {
+    return atPointStep && Input().step == kStepEnterPoint ? ToolAnswer::kYes : ToolAnswer::kNo;
+  }
   const char* Name() const override { return "add needle point"; }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
-    if (ShiftPick() || g_InputPointCount != 0 || g_ToolStep != 2)
+    if (ShiftPick() || Input().pointCount != 0 || Input().step != kStepPickPoint)
       return AfterButtonUp::kRefreshEditState;
     CSewing* element = nullptr;
     int index = -1;
     if (!PickAt(e.x, e.y, &element, &index)) return AfterButtonUp::kRefreshEditState;
-    g_ToolStep = 3;
-    g_InputPointCount = 0;
+    Input().step = kStepEnterPoint;
+    Input().pointCount = 0;
     ResetPointInputState(1);
     HostShowGuidance(1);
     KeyboardWindowsFollowPick(index);
@@ -514,20 +522,20 @@ class AddNeedlePoints : public Tool {
     return AfterButtonUp::kRefreshEditState;
   }
   void Click(const ToolEvent& e) override {
-    if (g_ShiftLatch == 0 && g_ToolStep == 3) AddInputPoint(e);
+    if (g_ShiftLatch == 0 && Input().step == kStepEnterPoint) AddInputPoint(e);
   }
   AfterFinish Finish(const ToolEvent&) override {
-    if (g_ToolStep == 3 && g_InputPointCount > 0) g_ToolStep = 9;
-    if (g_ToolStep != 9) return AfterFinish::kEndInput;
+    if (Input().step == kStepEnterPoint && Input().pointCount > 0) Input().step = kStepFinishing;
+    if (Input().step != kStepFinishing) return AfterFinish::kEndInput;
     CSewing* e = CurrentNeedleElement();
     const int c = g_CurNeedleIndex;
     if (e == nullptr || CheckAddFinish(*e, c) != 0 ||
         InsertNeedlePoints(e, c, AddsAfter(c)) != 0) {
-      g_ToolStep = 3;
-      g_FinishRefused = 1;
+      Input().step = kStepEnterPoint;
+      Input().finishRefused = 1;
       return AfterFinish::kEndInput;
     }
-    g_ToolStep = 2;
+    Input().step = kStepPickPoint;
     EndPointInput();
     return AfterFinish::kEndInput;
   }
@@ -622,19 +630,23 @@ void SetRangePicks(CSewing* e, int start, int current, int count) {
   g_ToolPickCount = count;
 }
 
-class MoveSelectedNeedlePoints : public Tool {
+class MoveSelectedNeedlePoints : public NeedlePointTool {
  public:
+  // The clicks after the pick are the points to add or the target.
+  ToolAnswer TakesInputPoints(bool atPointStep) override {
+    return atPointStep && Input().step == kStepEnterPoint ? ToolAnswer::kYes : ToolAnswer::kNo;
+  }
   const char* Name() const override { return "move selected needle points"; }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
-    if (ShiftPick() || g_ToolStep != 2) return AfterButtonUp::kRefreshEditState;
+    if (ShiftPick() || Input().step != kStepPickPoint) return AfterButtonUp::kRefreshEditState;
     if (g_NeedleEdit.skipButtonUpSelection != 0) {
       g_NeedleEdit.skipButtonUpSelection = 0;
       return AfterButtonUp::kRefreshEditState;
     }
-    const bool empty = g_InputPointCount == 0;
+    const bool empty = Input().pointCount == 0;
     ToggleDeletePoint(e.x, e.y);
     CSewing* element = CurrentNeedleElement();
-    if (element == nullptr || g_InputPointCount == 0) {
+    if (element == nullptr || Input().pointCount == 0) {
       g_NeedleEdit.anchorIndex = -1;
       ClearToolPicks();
       return AfterButtonUp::kRefreshEditState;
@@ -652,7 +664,7 @@ class MoveSelectedNeedlePoints : public Tool {
         if (selected[static_cast<size_t>(i)]) next = i;
       anchor = next;
     }
-    g_InputPoints[0] = NeedlePosition(*element, anchor);
+    Input().Point(0) = NeedlePosition(*element, anchor);
     SetInputPointScreen(0, element->displayPoints[static_cast<size_t>(anchor)]);
     // The coordinate window's anchor row follows the anchor.
     KeyboardWindowsFollowPick(g_CurNeedleIndex);
@@ -661,30 +673,30 @@ class MoveSelectedNeedlePoints : public Tool {
   AfterFinish Finish(const ToolEvent&) override {
     SyncSelectionWithPicks();
     CSewing* element = CurrentNeedleElement();
-    if (g_ToolStep != 2 || g_InputPointCount == 0 || element == nullptr)
+    if (Input().step != kStepPickPoint || Input().pointCount == 0 || element == nullptr)
       return AfterFinish::kEndInput;
     const std::vector<bool> selected = Selection(element->needleCount);
     if (CheckFeedEnds(*element, selected[0], selected.back()) != 0) {
-      g_FinishRefused = 1;
+      Input().finishRefused = 1;
       return AfterFinish::kEndInput;
     }
-    g_ToolStep = 3;
-    g_ToolPickPending = 1;
+    Input().step = kStepEnterPoint;
+    Input().pickPending = 1;
     const int anchor = g_NeedleEdit.anchorIndex;
     if (anchor >= 0 && static_cast<size_t>(anchor) < element->steps.size())
-      BeginPointMoveReadOut(g_InputPoints[0], element->steps[static_cast<size_t>(anchor)]);
+      BeginPointMoveReadOut(Input().Point(0), element->steps[static_cast<size_t>(anchor)]);
     ResetPointInputState(1);
     HostShowGuidance(1);
     KeyboardWindowsFollowPick(-1);
     return AfterFinish::kLeaveAsIs;
   }
   void Click(const ToolEvent& e) override {
-    if (g_ShiftLatch != 0 || g_ToolStep != 3) return;
+    if (g_ShiftLatch != 0 || Input().step != kStepEnterPoint) return;
     CSewing* element = CurrentNeedleElement();
     if (element == nullptr || g_NeedleEdit.anchorIndex < 0) return;
-    const IntPoint d = Minus({e.x, e.y}, g_InputPoints[0]);
+    const IntPoint d = Minus({e.x, e.y}, Input().Point(0));
     if (MoveSelectedPoints(element, Selection(element->needleCount), d) != 0) {
-      g_ClickRefused = 1;
+      Input().clickRefused = 1;
       return;
     }
     if (e.source == 0) g_NeedleEdit.skipButtonUpSelection = 1;
@@ -693,19 +705,23 @@ class MoveSelectedNeedlePoints : public Tool {
   void Cancel() override { Done(); }
 
  private:
-  static void Done() {
-    g_ToolStep = 2;
+  void Done() {
+    Input().step = kStepPickPoint;
     g_NeedleEdit.anchorIndex = -1;
     ClearSelection();
     EndPointInput();
   }
 };
 
-class MoveNeedlePointRange : public Tool {
+class MoveNeedlePointRange : public NeedlePointTool {
  public:
+  // The clicks after the pick are the points to add or the target.
+  ToolAnswer TakesInputPoints(bool atPointStep) override {
+    return atPointStep && Input().step == kStepEnterPoint ? ToolAnswer::kYes : ToolAnswer::kNo;
+  }
   const char* Name() const override { return "move needle-point range"; }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
-    if (ShiftPick() || g_ToolStep != 2) return AfterButtonUp::kRefreshEditState;
+    if (ShiftPick() || Input().step != kStepPickPoint) return AfterButtonUp::kRefreshEditState;
     if (g_NeedleEdit.skipButtonUpRange != 0) {
       g_NeedleEdit.skipButtonUpRange = 0;
       return AfterButtonUp::kRefreshEditState;
@@ -731,25 +747,25 @@ class MoveNeedlePointRange : public Tool {
   }
   AfterFinish Finish(const ToolEvent&) override {
     CSewing* element = CurrentNeedleElement();
-    if (g_ToolPickPending == 0 || element == nullptr || g_ToolStep != 2)
+    if (Input().pickPending == 0 || element == nullptr || Input().step != kStepPickPoint)
       return AfterFinish::kEndInput;
     const int c = g_CurNeedleIndex;
     if (CheckFeedEnds(*element, c == 0, c == element->needleCount - 1) != 0) {
-      g_FinishRefused = 1;
+      Input().finishRefused = 1;
       return AfterFinish::kEndInput;
     }
     int& state = g_NeedleEdit.rangeState;
     if (state == 0) {
       g_NeedleEdit.rangeStart = c;
       state = 1;
-      g_InputPoints[0] = NeedlePosition(*element, c);
+      Input().Point(0) = NeedlePosition(*element, c);
       SetInputPointScreen(0, element->displayPoints[static_cast<size_t>(c)]);
       SetRangePicks(element, c, c, 1);
       HostShowGuidance(1);
     } else {
       g_NeedleEdit.rangeEnd = c;
       state = 3;
-      g_ToolStep = 3;
+      Input().step = kStepEnterPoint;
       const int start = g_NeedleEdit.rangeStart;
       if (start >= 0 && static_cast<size_t>(start) < element->steps.size())
         BeginPointMoveReadOut(NeedlePosition(*element, start),
@@ -760,7 +776,7 @@ class MoveNeedlePointRange : public Tool {
     return AfterFinish::kLeaveAsIs;
   }
   void Click(const ToolEvent& e) override {
-    if (g_ShiftLatch != 0 || g_ToolStep != 3) return;
+    if (g_ShiftLatch != 0 || Input().step != kStepEnterPoint) return;
     CSewing* element = CurrentNeedleElement();
     if (element == nullptr) return;
     const int lo = std::min(g_NeedleEdit.rangeStart, g_NeedleEdit.rangeEnd);
@@ -769,7 +785,7 @@ class MoveNeedlePointRange : public Tool {
     for (int i = lo; i <= hi && i < element->needleCount; ++i) selected[static_cast<size_t>(i)] = true;
     const IntPoint d = Minus({e.x, e.y}, NeedlePosition(*element, g_NeedleEdit.rangeStart));
     if (MoveSelectedPoints(element, selected, d) != 0) {
-      g_ClickRefused = 1;
+      Input().clickRefused = 1;
       return;
     }
     if (e.source == 0) g_NeedleEdit.skipButtonUpRange = 1;
@@ -778,8 +794,8 @@ class MoveNeedlePointRange : public Tool {
   void Cancel() override { Done(); }
 
  private:
-  static void Done() {
-    g_ToolStep = 2;
+  void Done() {
+    Input().step = kStepPickPoint;
     g_NeedleEdit.rangeState = 0;
     g_NeedleEdit.rangeStart = g_NeedleEdit.rangeEnd = 0;
     ClearSelection();

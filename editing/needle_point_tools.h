@@ -14,6 +14,19 @@
 
 namespace sq5 {
 
+// What the needle-point tools (state 120) answer alike: they show the
+// needle points, and the pointer's moves leave the snap alone.
+class NeedlePointTool : public Tool {
+ public:
+  bool Move(const ToolEvent&) override { return true; }
+  std::optional<int> NeedlePointDisplay() override { return 1; }
+  ToolAnswer TakesInputPoints(bool) override { return ToolAnswer::kNo; }
+};
+
+// The steps of the needle-point tools that pick a point and then take
+// the points to add or the target: the pick, the input, the commit.
+enum NeedlePointStep { kStepPickPoint = 2, kStepEnterPoint = 3, kStepFinishing = 9 };
+
 Tool& DeleteNeedlePointTool();
 Tool& MoveNeedlePointTool();
 Tool& AddNeedlePointTool();

@@ -13,6 +13,7 @@
 #include "editing/editing_state.h"
 #include "editing/join_neighbours.h"
 #include "editing/needle_point_edits.h"
+#include "editing/needle_point_tools.h"
 #include "editing/sewing_creation.h"
 #include "platform/message_box.h"
 #include "view/command_marks_restack.h"
@@ -236,43 +237,60 @@ void Commit(IntPoint d) {
   HostRedraw();
 }
 
-class PointGroupMove : public Tool {
+// The point-group move's steps: a band is drawn, the button went down on
+// the selection, the selection is dragged, the arrow keys move it. Step 20
+// is tested but no code sets it.
+enum PointGroupStep {
+  kStepBandSelect = 2,
+  kStepPressedOnSelection = 10,
+  kStepDraggingGroup = 11,
+  kStepNeverSet = 20,
+  kStepMovingByKeys = 21,
+};
+
+class PointGroupMove : public NeedlePointTool {
  public:
   const char* Name() const override { return "point-group move"; }
+  // The left-button drag moves the picked group (or draws the band).
+  bool Move(const ToolEvent& e) override {
+    if (e.leftButton) PointGroupDrag({e.x, e.y}, {e.zx, e.zy});
+    return true;
+  }
   void Click(const ToolEvent& e) override {
-    if (g_ToolStep == 20 || g_ToolStep == 21) return;
+    if (Input().step == kStepNeverSet || Input().step == kStepMovingByKeys) return;
     EnsureBlocks();
     HideBand();
     HidePreview();
-    g_ToolPickPending = 1;
+    Input().pickPending = 1;
     g_NeedleEdit.groupAnchor = {e.x, e.y};
     g_NeedleEdit.groupBandStart = {e.zx, e.zy};
     g_NeedleEdit.groupOffset = {0, 0};
     CSewing* element = nullptr;
     int needle = -1, spare = 0;
     if (FindSelectedSewingPoint(e.zx, e.zy, g_PointGroupSelection, &element, &needle, &spare) != 0) {
-      g_ToolStep = 10;
+      Input().step = kStepPressedOnSelection;
       g_NeedleEdit.groupBand = 0;
     } else {
-      g_ToolStep = 2;
+      Input().step = kStepBandSelect;
       g_NeedleEdit.groupBand = 1;
     }
   }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
-    if (g_ToolStep == 20 || g_ToolStep == 21 || g_ToolPickPending == 0)
+    if (Input().step == kStepNeverSet || Input().step == kStepMovingByKeys ||
+        Input().pickPending == 0)
       return AfterButtonUp::kLimitMessageOnly;
     EnsureBlocks();
     const IntPoint d = g_NeedleEdit.groupOffset;
     const int modifiers = (g_KeyShift != 0) + (g_KeyCtrl != 0) + (g_KeySpace != 0);
     PickCandidates candidates;
     if (d == IntPoint{0, 0}) {
-      if (g_ToolStep == 11 || modifiers >= 2) {
+      if (Input().step == kStepDraggingGroup || modifiers >= 2) {
         EndMove();
         return AfterButtonUp::kLimitMessageOnly;
       }
       PickPointsNear(1, e.x, e.y, &candidates);
       Pick(candidates);
-    } else if (g_ToolStep == 11) {
+    } else if (Input().step == kStepDraggingGroup) {
       Commit(d);
       return AfterButtonUp::kLimitMessageOnly;
     } else if (modifiers == 0) {
@@ -294,7 +312,7 @@ class PointGroupMove : public Tool {
     return AfterButtonUp::kLimitMessageOnly;
   }
   bool Key(const ToolEvent&, int code) override {
-    if (g_ToolStep == 10 || g_ToolStep == 11) return true;
+    if (Input().step == kStepPressedOnSelection || Input().step == kStepDraggingGroup) return true;
     EnsureBlocks();
     HideBand();
     const bool any = SelectedCount() > 0;
@@ -302,7 +320,7 @@ class PointGroupMove : public Tool {
       // Released: the move is made once no arrow key is held.
       if (g_KeyLeft != 0 || g_KeyUp != 0 || g_KeyRight != 0 || g_KeyDown != 0) return true;
       if (any && g_NeedleEdit.groupOffset != IntPoint{0, 0}) Commit(g_NeedleEdit.groupOffset);
-      else if (g_ToolStep == 21) EndMove();
+      else if (Input().step == kStepMovingByKeys) EndMove();
       return true;
     }
     if (!any) return true;
@@ -311,12 +329,12 @@ class PointGroupMove : public Tool {
       if (!vertical) SingleStep(code == 12 ? -1 : 1);
       return true;
     }
-    if (g_ToolStep != 21) {
+    if (Input().step != kStepMovingByKeys) {
       g_NeedleEdit.groupAnchor = {0, 0};
       g_NeedleEdit.groupOffset = {0, 0};
-      g_ToolStep = 21;
+      Input().step = kStepMovingByKeys;
     }
-    g_ToolPickPending = 1;
+    Input().pickPending = 1;
     const IntPoint unit = code == 10 ? IntPoint{0, 1}
                           : code == 11 ? IntPoint{0, -1}
                           : code == 12 ? IntPoint{-1, 0}
@@ -325,7 +343,7 @@ class PointGroupMove : public Tool {
     return true;
   }
   void Cancel() override {
-    if (g_ToolStep == 21 || g_ToolStep == 11) return;  // a move is being applied
+    if (Input().step == kStepMovingByKeys || Input().step == kStepDraggingGroup) return;  // a move is being applied
     EndMove();
     ClearPointSelection(g_PointGroupSelection, -1);
     ResetPointSelectionIndices(g_PointGroupSelection);

@@ -14,6 +14,7 @@
 #include "editing/join_neighbours.h"
 #include "editing/machine_commands.h"
 #include "editing/needle_point_edits.h"
+#include "editing/needle_point_tools.h"
 #include "editing/picks.h"
 #include "editing/sewing_creation.h"
 #include "editing/sewing_input_tools.h"
@@ -124,21 +125,21 @@ void RunPointSpeed() {
 
 // A tool of two fixed points: a pick by button-up, fixed by the finish;
 // the edit runs when the second is fixed, then both picks end.
-class TwoPointTool : public Tool {
+class TwoPointTool : public NeedlePointTool {
  public:
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
-    if (!(g_ShiftLatch != 0 && g_ToolPickPending != 0)) PickPending(e.x, e.y);
+    if (!(g_ShiftLatch != 0 && Input().pickPending != 0)) PickPending(e.x, e.y);
     return AfterButtonUp::kRefreshEditState;
   }
   AfterFinish Finish(const ToolEvent&) override {
     CSewing* e = CurrentNeedleElement();
-    if (g_ToolPickPending == 0 || e == nullptr) return AfterFinish::kEndInput;
+    if (Input().pickPending == 0 || e == nullptr) return AfterFinish::kEndInput;
     const int c = g_CurNeedleIndex;
     if (!Pickable(*e)) {
       HostMessage(71);
       return AfterFinish::kEndInput;
     }
-    if (g_ToolPickCount == 1) {
+    if (Input().pickCount == 1) {
       const Fixed f = FixedPick(0);
       if (f.element == e && f.index == c) {
         HostMessage(97);
@@ -147,7 +148,7 @@ class TwoPointTool : public Tool {
       if (RefuseSecond(*e, c, f)) return AfterFinish::kEndInput;
     }
     AddFixedPick(e, c);
-    if (g_ToolPickCount < 2) {
+    if (Input().pickCount < 2) {
       HostShowGuidance(1);
       return AfterFinish::kEndInput;
     }

@@ -132,6 +132,8 @@ class PointInput : public Tool {
   PointInput(const char* name, void (*click)(), int (*finish)())
       : name_(name), click_(click), finish_(finish) {}
   const char* Name() const override { return name_; }
+  // Every click is an input point.
+  ToolAnswer TakesInputPoints(bool) override { return ToolAnswer::kYes; }
   void Click(const ToolEvent&) override { click_(); }
   AfterFinish Finish(const ToolEvent&) override {
     if (g_InputPointCount < 2) {

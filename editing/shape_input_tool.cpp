@@ -5,6 +5,7 @@
 
 #include "app/document.h"
 #include "app/document_globals.h"
+#include "app/edit_transaction.h"
 #include "app/editor_globals.h"
 #include "editing/editing_state.h"
 #include "editing/sewing_creation.h"
@@ -15,6 +16,7 @@
 #include "view/edit_rules.h"
 #include "view/editor_context.h"
 #include "view/module_state.h"
+#include "view/overlay_canvas.h"
 #include "view/paint_state.h"
 #include "view/tool_host.h"
 #include "view/tool_ids.h"
@@ -119,14 +121,21 @@ int Check() {
 class ShapeInput : public Tool {
  public:
   const char* Name() const override { return "shape input"; }
-  void Click(const ToolEvent&) override { ShapeInputClick(); }
+  void Click(const ToolEvent& e) override { ShapeInputClick(Input(), {e.x, e.y}, {e.zx, e.zy}); }
   AfterFinish Finish(const ToolEvent&) override {
-    if (g_InputPointCount == 0) return AfterFinish::kEndInput;
+    if (Input().pointCount == 0) return AfterFinish::kEndInput;
     if (ShapeInputIncomplete() != 0 || FinishShapeInput() != 0) {
-      g_FinishRefused = 1;
+      Input().finishRefused = 1;
       ErrorBeep();
     }
     return AfterFinish::kEndInput;
+  }
+  // Every click is an input point.
+  ToolAnswer TakesInputPoints(bool) override { return ToolAnswer::kYes; }
+  // The input points and their figure.
+  bool Overlay(OverlayCanvas& canvas) override {
+    canvas.ShapeInputFigure();
+    return true;
   }
 };
 
@@ -148,19 +157,18 @@ int CheckInputPoint() {
   return g_EditRefused;
 }
 
-void ShapeInputClick() {
-  if (g_InputPointCount == 0 && g_SubTool2 != kNoSubTool && CheckSewingInsertPosition() != 0)
-    return;
-  if (g_InputPointCount >= kMaxInputPoints + 1) {
+void ShapeInputClick(ToolInput& in, IntPoint at, IntPoint zoomed) {
+  if (in.pointCount == 0 && in.secondTool != 0 && CheckSewingInsertPosition() != 0) return;
+  if (in.pointCount >= kMaxInputPoints + 1) {
     ErrorBeep();
     HostMessage(92);
     return;
   }
-  const int n = ++g_InputPointCount;
-  g_InputPoints[static_cast<size_t>(n)] = {g_InputPointX, g_InputPointY};
-  SetInputPointScreen(n, {g_InputPointZoomedX, g_InputPointZoomedY});
+  const int n = ++in.pointCount;
+  in.Point(n) = at;
+  SetInputPointScreen(n, zoomed);
   if (CheckInputPoint() != 0) {
-    --g_InputPointCount;
+    --in.pointCount;
     ErrorBeep();
     return;
   }
@@ -168,14 +176,19 @@ void ShapeInputClick() {
   if (n == 1) SetPointerActive(1);
   if (g_SubTool == kShapeCircle && n == 3) {
     if (FinishShapeInput() != 0) {
-      g_FinishRefused = 1;
+      in.finishRefused = 1;
       ErrorBeep();
     } else {
-      g_InputPointCount = 0;
+      in.pointCount = 0;
       g_PatternModified = 1;
     }
   }
   HostRedraw();
+}
+
+void ShapeInputClick() {
+  ToolInput& in = ShapeInputTool().Input();
+  ShapeInputClick(in, {in.x, in.y}, {in.zoomedX, in.zoomedY});
 }
 
 int ShapeInputIncomplete() {
@@ -248,7 +261,9 @@ int FinishShapeInput() {
       return 1;
     }
   }
-  SnapshotBeforeChange();
+  // Nothing below refuses: the shape and its sewing go in as one step.
+  EditTransaction edit(&SaveEditSnapshot);
+  edit.Begin();
   g_PatternModified = 1;
   if (shape != nullptr) {
     doc->shapeList.AddTail(shape);
@@ -270,6 +285,7 @@ int FinishShapeInput() {
   SetPointerActive(0);
   if (!pending.layers.empty()) AttachPreparedSewings(pending.layers);
   else if (pending.outlinePick) StartOutlinePick(shape);
+  edit.Commit();
   if ((g_EditChangeFlags & 0xCC) != 0) g_SewingDataChanged = 1;
   HostRedraw();
   return 0;

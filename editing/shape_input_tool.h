@@ -13,8 +13,10 @@ namespace sq5 {
 // The family's tool.
 Tool& ShapeInputTool();
 
-// Adds the current input position (g_InputPointX/Y) as the next input
-// point when the point check accepts it.
+// Adds the clicked point `at` (view units: `zoomed`) to the tool's input
+// as the next input point when the point check accepts it.
+void ShapeInputClick(ToolInput& in, IntPoint at, IntPoint zoomed);
+// The same with the last snapped click of the record (g_InputPointX/Y).
 void ShapeInputClick();
 // 0 accept, 1 refuse (messages 92 and 182 shown here); also g_EditRefused.
 int CheckInputPoint();

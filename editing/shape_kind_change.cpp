@@ -24,6 +24,7 @@
 #include "view/edit_rules.h"
 #include "view/finders.h"
 #include "view/module_state.h"
+#include "view/overlay_canvas.h"
 #include "view/paint_state.h"
 #include "view/tool_host.h"
 #include "view/view_globals.h"
@@ -107,24 +108,29 @@ bool Unchangeable(const CShape& s) {
 class ChangeShapeKind : public Tool {
  public:
   const char* Name() const override { return "shape-kind change"; }
+  // The input points and their figure.
+  bool Overlay(OverlayCanvas& canvas) override {
+    canvas.ShapeInputFigure();
+    return true;
+  }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
     POSITION node = nullptr;
     if (CShape* shape = FindShapeOutlineAt(e.x, e.y, &node)) {
       MakeElementCurrent(1, shape);
       g_PickedShape = shape;
       g_PickedElement = nullptr;
-      g_ToolPickPending = 1;
+      Input().pickPending = 1;
     } else {
       int index = -1;
       g_PickedShape = nullptr;
       g_PickedElement = FindPointUnderCursor(e.x, e.y, &node, &index);
-      if (g_PickedElement != nullptr) g_ToolPickPending = 1;
+      if (g_PickedElement != nullptr) Input().pickPending = 1;
     }
     HostRedraw();
     return AfterButtonUp::kRefreshEditState;
   }
   AfterFinish Finish(const ToolEvent&) override {
-    if (g_ToolPickPending == 0) return AfterFinish::kEndInput;
+    if (Input().pickPending == 0) return AfterFinish::kEndInput;
     CVRD42KDoc* doc = GetEditDoc();
     CShape* shape = g_PickedShape;
     CSewing* element = shape == nullptr ? g_PickedElement : nullptr;
@@ -134,7 +140,7 @@ class ChangeShapeKind : public Tool {
     if (doc == nullptr || (shape != nullptr && doc->shapeList.Find(shape) == nullptr) ||
         (element != nullptr && doc->sewingList.Find(element) == nullptr) ||
         (shape == nullptr && element == nullptr)) {
-      g_ToolPickPending = 0;
+      Input().pickPending = 0;
       return AfterFinish::kEndInput;
     }
     const bool refused = shape != nullptr ? Unchangeable(*shape)
@@ -142,7 +148,7 @@ class ChangeShapeKind : public Tool {
     if (refused) {
       ErrorBeep();
       HostMessage(271);
-      g_ToolPickPending = 0;
+      Input().pickPending = 0;
       return AfterFinish::kEndInput;
     }
     g_DialogInputs.shapeChangeCase =
@@ -161,11 +167,11 @@ class ChangeShapeKind : public Tool {
       }
     }
     if (result == 0) g_PatternModified = 1;
-    g_ToolPickPending = 0;
+    Input().pickPending = 0;
     HostRedraw();
     return AfterFinish::kEndInput;
   }
-  void Cancel() override { g_ToolPickPending = 0; }
+  void Cancel() override { Input().pickPending = 0; }
 };
 
 }  // namespace

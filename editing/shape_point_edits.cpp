@@ -26,6 +26,7 @@
 #include "view/input_dispatch.h"
 #include "view/marks_points.h"
 #include "view/module_state.h"
+#include "view/overlay_canvas.h"
 #include "view/paint_state.h"
 #include "view/snap.h"
 #include "view/tool_host.h"
@@ -262,11 +263,22 @@ int Refuse(int message) {
   return 1;
 }
 
+// The steps of the shape-point tools: the point is picked (a button-up on
+// the current shape), the points to add or the new place are entered, the
+// finish is being committed.
+enum ShapePointStep { kStepPickPoint = 2, kStepEnterPoint = 3, kStepFinishing = 9 };
+
 class DeleteShapePoints : public Tool {
  public:
   const char* Name() const override { return "delete shape points"; }
+  // The points selected for deletion.
+  bool Overlay(OverlayCanvas& canvas) override {
+    if (Input().step == kStepPickPoint && InputPointScreenCount() >= 1) canvas.SelectedShapePoints();
+    canvas.ShapeInputFigure();
+    return true;
+  }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
-    if (g_ShiftLatch != 0 && g_ToolPickPending != 0) return AfterButtonUp::kRefreshEditState;
+    if (g_ShiftLatch != 0 && Input().pickPending != 0) return AfterButtonUp::kRefreshEditState;
     if (SelectedCount() == 0) {
       ClearSelection();
       if (g_KeyboardPickedIndex < 0 && SelectPointShapeAt(e.x, e.y, 0) == 0)
@@ -282,15 +294,15 @@ class DeleteShapePoints : public Tool {
     g_NeedlePointSelection[static_cast<size_t>(k)] = was ? 0 : 1;
     g_CurNeedleIndex = was ? -1 : k;
     // The count always agrees with the flags.
-    g_InputPointCount = SelectedCount();
-    g_ToolPickPending = g_ShapePointPickActive = g_InputPointCount > 0 ? 1 : 0;
+    Input().pointCount = SelectedCount();
+    Input().pickPending = g_ShapePointPickActive = Input().pointCount > 0 ? 1 : 0;
     KeyboardRows(k);
     HostRedraw();
     return AfterButtonUp::kRefreshEditState;
   }
   AfterFinish Finish(const ToolEvent&) override {
-    if (g_InputPointCount == 0) return AfterFinish::kEndInput;
-    g_ToolStep = 9;
+    if (Input().pointCount == 0) return AfterFinish::kEndInput;
+    Input().step = kStepFinishing;
     int failed = CheckShapePointDelete();
     if (failed == 0) {
       if (EditedPointShape() != nullptr) {
@@ -299,17 +311,17 @@ class DeleteShapePoints : public Tool {
         failed = DeleteShapePoint();
       }
     }
-    g_ToolStep = 2;
+    Input().step = kStepPickPoint;
     if (failed != 0) {
-      g_FinishRefused = 1;
-      g_InputPointCount = SelectedCount();
-      g_ToolPickPending = g_ShapePointPickActive = g_InputPointCount > 0 ? 1 : 0;
+      Input().finishRefused = 1;
+      Input().pointCount = SelectedCount();
+      Input().pickPending = g_ShapePointPickActive = Input().pointCount > 0 ? 1 : 0;
       HostRedraw();
       return AfterFinish::kEndInput;
     }
     if (g_EditDeleteAbsolute == 0) ClearMarkerEntries();
     g_PatternModified = 1;
-    g_ToolPickPending = 0;
+    Input().pickPending = 0;
     g_ShapePointPickActive = 0;
     KeyboardRows(-1);
     HostRedraw();
@@ -323,19 +335,19 @@ class DeleteShapePoints : public Tool {
 
 // ---- Adding and moving: the pick of step 2 ------------------------------
 
-bool PickForInsertOrMove(const ToolEvent& e) {
+bool PickForInsertOrMove(ToolInput& in, const ToolEvent& e) {
   IntPoint data{};
   const int k = PickPoint(e.x, e.y, true, &data);
   if (k < 0) return false;
   g_CurNeedleIndex = k;
-  g_InputPoints[0] = data;
+  in.Point(0) = data;
   SetInputPointScreen(0, {g_CurPointScreenX, g_CurPointScreenY});
   g_CurElementPointCount = PointCountOfEdited();
-  g_ToolStep = 3;
-  g_InputPointCount = 0;
+  in.step = kStepEnterPoint;
+  in.pointCount = 0;
   if (g_SubTool == kSubMoveShapePoint) BeginPointMoveReadOut(data, g_CurPointStep);
   ResetPointInputState(1);
-  g_ToolPickPending = 1;
+  in.pickPending = 1;
   g_ShapePointPickActive = 1;
   HostShowGuidance(1);
   InputAidProvider& aids = Editor().inputAids();
@@ -345,9 +357,9 @@ bool PickForInsertOrMove(const ToolEvent& e) {
   return true;
 }
 
-void EndPointInput() {
-  g_ToolStep = 2;
-  g_ToolPickPending = 0;
+void EndPointInput(ToolInput& in) {
+  in.step = kStepPickPoint;
+  in.pickPending = 0;
   g_ShapePointPickActive = 0;
   EndPointMoveReadOut();
   ResetPointInputState(0);
@@ -356,20 +368,30 @@ void EndPointInput() {
 class AddShapePoints : public Tool {
  public:
   const char* Name() const override { return "add shape point"; }
-  void Click(const ToolEvent&) override {
-    if (g_ShiftLatch != 0 || g_ToolStep != 3) return;
-    ShapeInputClick();
+  // After the pick: the picked point and the points added behind it.
+  bool Overlay(OverlayCanvas& canvas) override {
+    if (Input().step == kStepEnterPoint) canvas.PickedShapePoint(InputPointScreenOr0(0), g_CurNeedleIndex);
+    canvas.ShapeInputFigure();
+    return true;
+  }
+  void Click(const ToolEvent& e) override {
+    if (g_ShiftLatch != 0 || Input().step != kStepEnterPoint) return;
+    ShapeInputClick(Input(), {e.x, e.y}, {e.zx, e.zy});
+  }
+  // The clicks after the pick are the points to insert.
+  ToolAnswer TakesInputPoints(bool atPointStep) override {
+    return atPointStep && Input().step == kStepEnterPoint ? ToolAnswer::kYes : ToolAnswer::kNo;
   }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
-    if (g_InputPointCount != 0 || g_ToolStep == 3 ||
-        (g_ShiftLatch != 0 && g_ToolPickPending != 0))
+    if (Input().pointCount != 0 || Input().step == kStepEnterPoint ||
+        (g_ShiftLatch != 0 && Input().pickPending != 0))
       return AfterButtonUp::kRefreshEditState;
-    PickForInsertOrMove(e);
+    PickForInsertOrMove(Input(), e);
     return AfterButtonUp::kRefreshEditState;
   }
   AfterFinish Finish(const ToolEvent&) override {
-    if (g_InputPointCount == 0) return AfterFinish::kEndInput;
-    g_ToolStep = 9;
+    if (Input().pointCount == 0) return AfterFinish::kEndInput;
+    Input().step = kStepFinishing;
     int failed = CheckShapePointAdd();
     if (failed == 0) {
       if (EditedPointShape() != nullptr) {
@@ -379,14 +401,14 @@ class AddShapePoints : public Tool {
       }
     }
     if (failed != 0) {
-      g_ToolStep = 3;
-      g_FinishRefused = 1;
+      Input().step = kStepEnterPoint;
+      Input().finishRefused = 1;
       HostRedraw();
       return AfterFinish::kEndInput;
     }
     if (g_EditAddAbsolute == 0) ClearMarkerEntries();
     g_PatternModified = 1;
-    EndPointInput();
+    EndPointInput(Input());
     SetPointerActive(0);
     Editor().inputAids().ClearKeyboardMoveOffsets();
     KeyboardRows(-1);
@@ -399,12 +421,18 @@ class AddShapePoints : public Tool {
 class MoveShapePoints : public Tool {
  public:
   const char* Name() const override { return "move shape point"; }
+  // After the pick: the point being moved.
+  bool Overlay(OverlayCanvas& canvas) override {
+    if (Input().step == kStepEnterPoint) canvas.PickedShapePoint(InputPointScreenOr0(0), g_CurNeedleIndex);
+    canvas.ShapeInputFigure();
+    return true;
+  }
   void Click(const ToolEvent& e) override {
-    if (g_ShiftLatch != 0 || g_ToolStep != 3) return;
+    if (g_ShiftLatch != 0 || Input().step != kStepEnterPoint) return;
     if (KeyboardRowLeftUnedited(e.source)) {
       // The moving point's row was confirmed as it stood: the move is
       // dropped without a change.
-      EndPointInput();
+      EndPointInput(Input());
       HostShowGuidance(0);
       Editor().inputAids().ResetKeyboardRows(0);
       Editor().undo().RefreshUndo();
@@ -415,7 +443,7 @@ class MoveShapePoints : public Tool {
     const int check = CheckShapePointMove(to);
     if (check == 1) return;
     if (check == 0) {
-      g_InputPoints[1] = to;
+      Input().Point(1) = to;
       SetInputPointScreen(1, {e.zx, e.zy});
       if (EditedPointShape() != nullptr) {
         if (CheckPointShapeEditRange() != 0) {
@@ -431,7 +459,7 @@ class MoveShapePoints : public Tool {
       Editor().inputAids().ClearKeyboardMoveOffsets();
     }
     KeyboardRows(-1);
-    EndPointInput();
+    EndPointInput(Input());
     HostShowGuidance(0);
     if (e.source == kSourceMouse) g_SkipNextButtonUp = 1;
     HostRedraw();
@@ -441,14 +469,18 @@ class MoveShapePoints : public Tool {
       g_SkipNextButtonUp = 0;
       return AfterButtonUp::kRefreshEditState;
     }
-    if (g_ToolStep == 3 || (g_ShiftLatch != 0 && g_ToolPickPending != 0))
+    if (Input().step == kStepEnterPoint || (g_ShiftLatch != 0 && Input().pickPending != 0))
       return AfterButtonUp::kRefreshEditState;
-    PickForInsertOrMove(e);
+    PickForInsertOrMove(Input(), e);
     return AfterButtonUp::kRefreshEditState;
   }
   void Cancel() override {
     g_ShapePointPickActive = 0;
     g_SkipNextButtonUp = 0;
+  }
+  // The click after the pick is the point's new place.
+  ToolAnswer TakesInputPoints(bool atPointStep) override {
+    return atPointStep && Input().step == kStepEnterPoint ? ToolAnswer::kYes : ToolAnswer::kNo;
   }
 };
 

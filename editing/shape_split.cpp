@@ -23,6 +23,7 @@
 #include "view/edit_rules.h"
 #include "view/finders.h"
 #include "view/module_state.h"
+#include "view/overlay_canvas.h"
 #include "view/paint_state.h"
 #include "view/tool_host.h"
 #include "view/view_globals.h"
@@ -130,47 +131,62 @@ void DropShape(CShape* shape, CSewing* except) {
   DeleteShape(shape);
 }
 
+// The split's steps: the shape is picked, then its split points placed.
+enum SplitShapeStep { kStepPickShape = 1, kStepPlacePoints = 2 };
+
 class SplitShape : public Tool {
  public:
   const char* Name() const override { return "split shape"; }
+  // While the split points are placed: a cross at each one placed.
+  bool Overlay(OverlayCanvas& canvas) override {
+    if (Input().step == kStepPlacePoints) {
+      const int shown = InputPointScreenCount();
+      if (Input().pickPending == 1 && Input().pickCount >= 1 && shown >= 1)
+        canvas.CrossMark(InputPointScreenOr0(1), OverlayMode::kInvert);
+      if (Input().pickCount >= 2 && shown >= 2)
+        canvas.CrossMark(InputPointScreenOr0(2), OverlayMode::kInvert);
+    }
+    canvas.ShapeInputFigure();
+    return true;
+  }
   void Click(const ToolEvent& e) override {
-    if (g_ToolStep != 2) return;
-    // g_ToolPickCount: the number of the split point being placed (1, then
+    if (Input().step != kStepPlacePoints) return;
+    // The pick count: the number of the split point being placed (1, then
     // 2 for closed shapes); the view draws a cross at each one placed.
-    const int i = std::clamp(g_ToolPickCount, 1, 2);
-    g_InputPoints[static_cast<size_t>(i)] = {e.x, e.y};
+    const int i = std::clamp(Input().pickCount, 1, 2);
+    Input().Point(i) = {e.x, e.y};
     SetInputPointScreen(i, {e.zx, e.zy});
-    g_InputPointCount = i;
-    g_ToolPickPending = 1;
+    Input().pointCount = i;
+    Input().pickPending = 1;
     HostRedraw();
   }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
-    if (g_ToolStep == 2) return AfterButtonUp::kRefreshEditState;
+    if (Input().step == kStepPlacePoints) return AfterButtonUp::kRefreshEditState;
     POSITION node = nullptr;
     CShape* shape = FindShapeOutlineAt(e.x, e.y, &node);
     if (shape == nullptr) return AfterButtonUp::kRefreshEditState;
     MakeElementCurrent(1, shape);
     g_PickedShape = shape;
-    g_ToolPickPending = 1;
+    Input().pickPending = 1;
     HostRedraw();
     return AfterButtonUp::kRefreshEditState;
   }
   AfterFinish Finish(const ToolEvent&) override {
     CShape* shape = CurrentShape();
-    if (g_ToolStep != 2) {
-      if (g_ToolPickPending == 0 || shape == nullptr) return AfterFinish::kEndInput;
+    if (Input().step != kStepPlacePoints) {
+      if (Input().pickPending == 0 || shape == nullptr) return AfterFinish::kEndInput;
       SetPointerActive(1);
-      g_ToolStep = 2;
-      g_ToolPickPending = 0;
-      g_ToolPickCount = 1;
+      Input().step = kStepPlacePoints;
+      Input().pickPending = 0;
+      Input().pickCount = 1;
       HostShowGuidance(1);
       return AfterFinish::kEndInput;
     }
-    if (g_ToolPickPending == 0 || shape == nullptr) return AfterFinish::kEndInput;
-    ++g_ToolPickCount;
-    if (IsClosed(shape->kind) && g_ToolPickCount <= 2) {
+    if (Input().pickPending == 0 || shape == nullptr) return AfterFinish::kEndInput;
+    ++Input().pickCount;
+    if (IsClosed(shape->kind) && Input().pickCount <= 2) {
       // The first point stays shown while the second is placed.
-      g_ToolPickPending = 0;
+      Input().pickPending = 0;
       return AfterFinish::kLeaveAsIs;
     }
     if (g_ShowConfirmWindow != 1 || HostConfirm(6, kMbOkCancel) == kIdOk) {
@@ -196,11 +212,11 @@ class SplitShape : public Tool {
     if (doc == nullptr || g_CurElementKind != 1 || g_CurShapePos == nullptr) return nullptr;
     return doc->shapeList.GetAt(g_CurShapePos);
   }
-  static void End() {
-    g_ToolStep = 1;
-    g_ToolPickPending = 0;
-    g_ToolPickCount = 0;
-    g_InputPointCount = 0;
+  void End() {
+    Input().step = kStepPickShape;
+    Input().pickPending = 0;
+    Input().pickCount = 0;
+    Input().pointCount = 0;
     SetPointerActive(0);
   }
 };

@@ -103,7 +103,7 @@ void Done(bool restart) {
 
 enum class SpeedKind { Sewing, Feed, PresserLift };
 
-class SpeedCommand : public Tool {
+class SpeedCommand : public MachineCommandTool {
  public:
   SpeedCommand(const char* name, SpeedKind kind) : name_(name), kind_(kind) {}
   const char* Name() const override { return name_; }
@@ -261,7 +261,7 @@ class SpeedCommand : public Tool {
 
 // ---- presser height pair (105)
 
-class PresserHeight : public Tool {
+class PresserHeight : public MachineCommandTool {
  public:
   const char* Name() const override { return "presser height command"; }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
@@ -344,7 +344,7 @@ class PresserHeight : public Tool {
 
 // ---- easing (119)
 
-class Easing : public Tool {
+class Easing : public MachineCommandTool {
  public:
   const char* Name() const override { return "easing command"; }
   void Restart() override { RestartCommandTool(); }

@@ -13,6 +13,7 @@
 #include "view/module_state.h"
 #include "view/input_status.h"
 #include "view/snap.h"
+#include "view/tool_fallbacks.h"
 #include "view/tool_handlers.h"
 #include "view/tool_host.h"
 #include "view/tool_ids.h"
@@ -111,40 +112,15 @@ void OnMouseMove(void* /*context*/, int px, int py, bool leftButton) {
     HostRedraw();
     return;
   }
-  const auto snap = [&] {
-    if (hooks.detectSnapPoint) hooks.detectSnapPoint(zx, zy);
-  };
-  switch (g_ToolState) {
-    case kStateIdle:
-      // The distance reference mark is part of the view's painting.
-      if (g_DistanceMode && g_ReferencePointSet) HostRedraw();
-      break;
-    case kStateCutSelection: case kStateCopySelection:
-      if (g_CutCopyPickPosition != 1 || g_ReferencePointSet) {
-        if (hooks.trackAreaRectangle) hooks.trackAreaRectangle(x, y, zx, zy, px, py);
-        snap();
-      }
-      break;
-    case kStatePlaceSubPattern:
-      if (g_ToolStep == 2) {
-        if (hooks.trackAreaRectangle) hooks.trackAreaRectangle(x, y, zx, zy, px, py);
-        snap();
-      }
-      break;
-    case kStateNeedlePoint:
-      if (g_SubTool == kSubPointGroupMove && leftButton) {
-        ToolCall call{ToolId::PointGroupMoveTool, nullptr, 4, x, y, 0, zx, zy};
-        InvokeTool(call);
-      } else if (g_SubTool == kSubSplitFeed && g_ToolStep == 2) {
-        snap();
-      }
-      break;
-    case kStateSewingChange:
-      break;
-    default:
-      snap();
-      break;
-  }
+  // The tool follows the pointer (snap, rubber band, drag); the view's
+  // rows serve the tools that leave it.
+  ToolEvent event;
+  event.source = kSourceMouse;
+  event.x = x, event.y = y;
+  event.rawX = px, event.rawY = py;
+  event.zx = zx, event.zy = zy;
+  event.leftButton = leftButton;
+  if (!CurrentTool().Move(event)) FallbackMove(event);
 }
 
 void OnLButtonDown(void* context, int px, int py) {

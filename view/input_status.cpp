@@ -21,6 +21,7 @@
 #include "view/pointer.h"
 #include "view/snap.h"
 #include "view/editor_context.h"
+#include "view/tool_fallbacks.h"
 #include "view/tool_host.h"
 #include "view/tool_ids.h"
 #include "view/tool_table.h"
@@ -87,36 +88,8 @@ void FinishCurrentInput(int keepSelection) {
     if (g_ToolState == kStateNeedlePointTrace) return;
   }
   if (keepSelection == 0 && g_ShiftLatch == 0) EmptySelectionLists();
-  switch (g_ToolState) {
-    case kStateCutSelection: case kStateCopySelection:
-      if (keepSelection == 1 && g_AreaSelected) return;
-      [[fallthrough]];
-    case kStateScale:
-    case kStateRotate:
-    case kStateMirror:
-    case kStateMoveOrigin:
-    case kStatePlaceSubPattern:
-      if (g_ToolState == kStateCutSelection || g_ToolState == kStateCopySelection ||
-          g_ToolState == kStatePlaceSubPattern)
-        sq5::PublishDocumentData(DocumentHasData() ? 0 : 1);
-      if (g_ToolState == kStateRotate) {
-        HostLockMenus(0);
-        HostLockToolbars(0);
-      }
-      ResetToolState(2);
-      Editor().undo().RefreshUndo();
-      Editor().undo().RefreshRedo(0);
-      HostShowPrompt(-1);
-      g_ToolPickPending = 0;
-      return;
-    case kStateBitmapRegistration:
-      // Registration of the background bitmap: its tool ends it.
-      CurrentTool().Cancel();
-      return;
-    default:
-      CancelFunction(0);
-      return;
-  }
+  if (CurrentTool().EndInput(keepSelection)) return;
+  FallbackEndInput(keepSelection);
 }
 
 
@@ -131,14 +104,14 @@ namespace {
 
 // The tools whose input is a list of entered points: the shape inputs,
 // feed, point sewing, repeat input; with `atPointStep` also the point
-// moves and additions while they wait for the point (step 3).
+// moves and additions while they wait for the point.
 bool TakesPoints(bool atPointStep) {
-  if ((g_SubTool >= kSubPolyline && g_SubTool <= kSubClosedSpline) || g_SubTool == kSubPointData ||
-      g_SubTool == kSubFeed || g_SubTool == kSubPointSewing || g_SubTool == kSubRepeatInput)
-    return g_ToolState != kStateIdle;
-  return atPointStep && g_ToolState != kStateIdle &&
-         PlacesPointAtPointStep(g_SubTool) &&
-         g_ToolStep == 3;
+  switch (CurrentTool().TakesInputPoints(atPointStep)) {
+    case ToolAnswer::kYes: return true;
+    case ToolAnswer::kNo: return false;
+    case ToolAnswer::kUndecided: break;
+  }
+  return FallbackTakesInputPoints(atPointStep);
 }
 
 // Millimetres of a data-unit length, in single precision as the bars show

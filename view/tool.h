@@ -4,18 +4,77 @@
 // hand it the click, the button-up, the finish and the arrow keys. What
 // the dispatchers do before and after the tool (snapping, range checks,
 // the refused finish, the undo buttons) stays in the dispatchers.
+//
+// A tool answers the questions the view asks about the running tool (the
+// mouse move, the cancel, the needle-point display, the overlay, the
+// status text and the predicates below). Each answer has an "undecided"
+// value: the caller then runs the view's own code for the state
+// (view/tool_fallbacks.h), so that a tool family moves over one by one.
 #pragma once
 
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kernel/kernel_types.h"
+
+class CObject;
+
 namespace sq5 {
+
+class OverlayCanvas;
 
 // One event as a dispatcher hands it to a tool.
 struct ToolEvent {
   void* context = nullptr;  // the view's prepared drawing context
   int source = 0;           // InputSource of input_dispatch.h
-  int x = 0, y = 0;         // click: the snapped model point; button-up: view units
-  int rawX = 0, rawY = 0;   // click: the point before snapping
-  int zx = 0, zy = 0;       // click: the snapped point in view units
+  int x = 0, y = 0;         // click, move: the snapped model point; button-up: view units
+  int rawX = 0, rawY = 0;   // click: the point before snapping; move: device units
+  int zx = 0, zy = 0;       // click, move: the point in view units
+  bool leftButton = false;  // move: the left button is down
 };
+
+// The interaction of a tool: its step, the points entered so far and the
+// elements or commands picked. The tool reaches it by Tool::Input(). One
+// record serves the running tool: a layer switch saves and restores it
+// (layer_view_state.cpp) and the chained inputs (a shape input with a
+// sewing behind it, the parameter tools that borrow a sub-tool) hand it on,
+// so every tool's member refers to the same record, the one that the
+// g_ToolStep, g_InputPoint..., g_ToolPick... names of view_globals.h and
+// editing_state.h also show to the code outside the tools.
+struct ToolInput {
+  int& step;                            // g_ToolStep, the tool's own steps
+  int& savedStep;                       // g_ToolStepCopy
+  int& secondTool;                      // g_SubTool2: the sewing behind a shape input
+  int& pointCount;                      // g_InputPointCount
+  std::vector<IntPoint>& points;        // g_InputPoints (model units, 1..pointCount)
+  std::vector<IntPoint>& screenPoints;  // g_InputPointsScreen (view units)
+  int& x;                               // g_InputPointX/Y: the last snapped click
+  int& y;
+  int& zoomedX;                         // g_InputPointZoomedX/Y: in view units
+  int& zoomedY;
+  int& pickPending;                     // g_ToolPickPending
+  int& pickCount;                       // g_ToolPickCount
+  std::vector<CObject*>& picks;         // g_ToolPickList
+  std::vector<int>& pickIndexes;        // g_ToolPickIndexes
+  int& clickRefused;                    // g_ClickRefused
+  int& finishRefused;                   // g_FinishRefused
+
+  IntPoint& Point(int i) { return points[static_cast<size_t>(i)]; }
+};
+
+// Entries 1..512 of the input points are the entered points; entry 0 is
+// the shape point in front of an insertion (add-point tool).
+inline constexpr int kMaxInputPoints = 512;
+
+// The record of the running tool (g_ViewState and the input points).
+ToolInput SharedToolInput();
+// The input points of that record (g_InputPoints), kMaxInputPoints + 2
+// entries.
+std::vector<IntPoint>& SharedInputPoints();
+
+// A tool's answer to a yes-or-no question of the view.
+enum class ToolAnswer { kUndecided, kNo, kYes };
 
 // What the button-up dispatcher does after the tool: the undo-button
 // refresh of a pending pick and the edit-limit message, only the message,
@@ -28,7 +87,11 @@ enum class AfterFinish { kEndInput, kLeaveAsIs };
 
 class Tool {
  public:
+  Tool();
   virtual ~Tool() = default;
+
+  // The tool's interaction: step, points, picks.
+  ToolInput& Input() { return input_; }
 
   // A short name for diagnostics and tests.
   virtual const char* Name() const = 0;
@@ -61,6 +124,29 @@ class Tool {
   // Draws the tool's own marks over the pattern (dc: the view's painting
   // context, opaque here).
   virtual void Overlay(void* /*dc*/) {}
+
+  // The questions of the view. Each default is "undecided": the caller
+  // then runs its own code for the state (tool_fallbacks.h).
+
+  // The mouse moved (event: model, view and device point, left button);
+  // false when the tool leaves the move to the view.
+  virtual bool Move(const ToolEvent& /*event*/) { return false; }
+  // The cancel of a finished input (FinishCurrentInput): false when the
+  // tool leaves it to the view.
+  virtual bool EndInput(int /*keepSelection*/) { return false; }
+  // Draws the tool's preview and marks; false when the view draws them.
+  virtual bool Overlay(OverlayCanvas& /*canvas*/) { return false; }
+  // The guidance text of the step; nullopt when the view's table gives it.
+  virtual std::optional<std::string> StatusText(int /*step*/) { return std::nullopt; }
+  // 1 when the needle points are shown while the tool runs, 0 when not;
+  // nullopt when the view decides.
+  virtual std::optional<int> NeedlePointDisplay() { return std::nullopt; }
+  // The tool's input is a list of entered points (with `atPointStep`:
+  // also the tools that take one point after a pick, at that step).
+  virtual ToolAnswer TakesInputPoints(bool /*atPointStep*/) { return ToolAnswer::kUndecided; }
+
+ private:
+  ToolInput input_;
 };
 
 }  // namespace sq5

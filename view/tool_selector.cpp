@@ -2,6 +2,7 @@
 #include "view/snap.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <iterator>
 
@@ -15,6 +16,7 @@
 #include "view/editor_context.h"
 #include "view/identical_points.h"
 #include "view/paint_state.h"
+#include "view/tool_fallbacks.h"
 #include "view/tool_host.h"
 #include "view/tool_ids.h"
 #include "view/tool_table.h"
@@ -279,17 +281,8 @@ void ShowModeTexts() {
 }
 
 int ToolShowsNeedlePoints() {
-  switch (g_ToolState) {
-    case kStateNeedlePoint: return g_SubTool == kSubSplitFeed ? (g_DistanceMode != 0 ? 1 : 0) : 1;
-    case kStateSewingChange: return g_SubTool == kSubIdenticalPoints ? 1 : 0;
-    case kStateNeedlePointTrace: return 1;
-    case kStateMachineCommand:
-      if (g_SubTool == kSubScaleReference || g_SubTool == kSubSecondOrigin ||
-          g_SubTool == kSubDeleteCommand)
-        return 0;
-      return g_AutoPerforationMode != 0 ? 0 : 1;
-    default: return g_DistanceMode != 0 ? 1 : 0;
-  }
+  if (const std::optional<int> shown = CurrentTool().NeedlePointDisplay()) return *shown;
+  return FallbackNeedlePointDisplay();
 }
 
 }  // namespace sq5

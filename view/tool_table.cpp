@@ -37,6 +37,23 @@ Tool* Find(int state, int subTool) {
 
 }  // namespace
 
+std::vector<IntPoint>& SharedInputPoints() {
+  static std::vector<IntPoint> points(kMaxInputPoints + 2, IntPoint{0, 0});
+  return points;
+}
+
+ToolInput SharedToolInput() {
+  ViewState& v = g_ViewState;
+  return ToolInput{v.toolStep,        v.toolStepCopy,      v.subTool2,
+                   v.inputPointCount, SharedInputPoints(), v.inputPointsScreen,
+                   v.inputPointX,     v.inputPointY,       v.inputPointZoomedX,
+                   v.inputPointZoomedY, v.toolPickPending, v.toolPickCount,
+                   v.toolPickList,    v.toolPickIndexes,   v.clickRefused,
+                   v.finishRefused};
+}
+
+Tool::Tool() : input_(SharedToolInput()) {}
+
 void RegisterTool(int state, int subTool, Tool* tool) {
   if (tool == nullptr) Table().erase({state, subTool});
   else Table()[{state, subTool}] = tool;

@@ -4,10 +4,12 @@
 
 #include "app/editor_globals.h"
 #include "view/identical_points.h"
+#include "view/tool_table.h"
 #include "view/paint_state.h"
 #include "view/ui/layer_markers.h"
 #include "view/ui/marks_paint.h"
 #include "view/ui/marks_points_paint.h"
+#include "view/ui/overlay_canvas_qt.h"
 #include "view/ui/paint_dc.h"
 #include "view/ui/paint_elements.h"
 #include "view/ui/paint_markers.h"
@@ -229,6 +231,10 @@ namespace sq5 {
 
 void DrawToolOverlay(QPainter* dc) {
   if (g_PickPointCount > 0) return;  // the pending two-point pick draws its own marks
+  // The tool draws its own preview and marks; the rows below serve the
+  // tools that leave them to the view.
+  QtOverlayCanvas canvas(dc);
+  if (CurrentTool().Overlay(canvas)) return;
   switch (g_ToolState) {
     case kStateNeedlePointTrace:
     case kStateSewing:

@@ -12,6 +12,7 @@
 #include "view/tool_ids.h"
 #include "view/ui/marks_overlays.h"
 #include "view/ui/marks_points_paint.h"
+#include "view/ui/overlay_canvas_qt.h"
 #include "view/ui/paint_dc.h"
 #include "view/ui/paint_markers.h"
 #include "view/view_globals.h"
@@ -53,21 +54,25 @@ bool Selected(int i) {
          g_NeedlePointSelection[static_cast<size_t>(i)] != 0;
 }
 
-// Add (10) and move (12) shape point at step 3: the point picked before.
-void PickedShapePointOverlay(QPainter* dc) {
-  if (g_ToolStep != 3) return;
+// The point picked on the current element (view point e0, point index).
+void PickedShapePointAt(QPainter* dc, IntPoint e0, int index) {
   CVRD42KDoc* doc = GetEditDoc();
   if (doc == nullptr) return;
-  const IntPoint e0 = InputPointScreenOr0(0);
   int position = 0;
   if (PointData()) {
     CPntShape* ps = AtPosition(doc->pointShapeList, g_CurPointShapePos, &position);
-    if (ps != nullptr) DrawPointShapeMarkers(dc, ps, e0.x, e0.y, g_CurNeedleIndex, position);
+    if (ps != nullptr) DrawPointShapeMarkers(dc, ps, e0.x, e0.y, index, position);
   } else {
     CShape* shape = AtPosition(doc->shapeList, g_CurShapePos, &position);
-    if (shape != nullptr) DrawShapePointMarkers(dc, shape, e0.x, e0.y, g_CurNeedleIndex, position);
+    if (shape != nullptr) DrawShapePointMarkers(dc, shape, e0.x, e0.y, index, position);
   }
   RedShapeMarker(dc, e0.x, e0.y);
+}
+
+// Add (10) and move (12) shape point at step 3: the point picked before.
+void PickedShapePointOverlay(QPainter* dc) {
+  if (g_ToolStep != 3) return;
+  PickedShapePointAt(dc, InputPointScreenOr0(0), g_CurNeedleIndex);
 }
 
 template <class T>
@@ -85,9 +90,8 @@ void MarkSelectedPoints(QPainter* dc, T* element, int position,
   if (current >= 0) inElement(dc, element, g_CurPointScreenX, g_CurPointScreenY, current, position);
 }
 
-// Delete shape points (11) at step 2: the selected points in red.
-void SelectedShapePointsOverlay(QPainter* dc) {
-  if (g_ToolStep != 2 || InputPointScreenCount() < 1) return;
+// The selected points of the current element in red.
+void SelectedShapePointsIn(QPainter* dc) {
   CVRD42KDoc* doc = GetEditDoc();
   if (doc == nullptr) return;
   int position = 0;
@@ -99,6 +103,12 @@ void SelectedShapePointsOverlay(QPainter* dc) {
                        &DrawShapeMarkersInElement);
 }
 
+// Delete shape points (11) at step 2: the selected points in red.
+void SelectedShapePointsOverlay(QPainter* dc) {
+  if (g_ToolStep != 2 || InputPointScreenCount() < 1) return;
+  SelectedShapePointsIn(dc);
+}
+
 // Split (13) at step 2: XOR crosses at the split points picked so far.
 void SplitPointsOverlay(QPainter* dc) {
   if (g_ToolStep != 2) return;
@@ -108,16 +118,21 @@ void SplitPointsOverlay(QPainter* dc) {
     DrawRedCrossMark(dc, InputPointScreenOr0(2).x, InputPointScreenOr0(2).y, R2_NOTXORPEN);
 }
 
-// Corner arc (16): the markers around the picked corner.
-void CornerArcOverlay(QPainter* dc) {
-  if (g_ToolPickPending != 1) return;
+// The markers of the current shape around its corner at `at`.
+void PickedCornerAt(QPainter* dc, IntPoint at) {
   CVRD42KDoc* doc = GetEditDoc();
   if (doc == nullptr) return;
   int position = 0;
   CShape* shape = AtPosition(doc->shapeList, g_CurShapePos, &position);
   if (shape != nullptr)
-    DrawShapePointMarkers(dc, shape, g_CurPointScreenX, g_CurPointScreenY, -1, position);
-  RedShapeMarker(dc, g_CurPointScreenX, g_CurPointScreenY);
+    DrawShapePointMarkers(dc, shape, at.x, at.y, -1, position);
+  RedShapeMarker(dc, at.x, at.y);
+}
+
+// Corner arc (16): the markers around the picked corner.
+void CornerArcOverlay(QPainter* dc) {
+  if (g_ToolPickPending != 1) return;
+  PickedCornerAt(dc, {g_CurPointScreenX, g_CurPointScreenY});
 }
 
 // The kind of shape the input points make: the shape-input tool's own kind,
@@ -231,3 +246,13 @@ void DrawShapeToolOverlay(QPainter* dc) {
   }
   InputFigure(dc);
 }
+
+namespace sq5 {
+
+void QtOverlayCanvas::PickedShapePointMarker(IntPoint at) { RedShapeMarker(dc_, at.x, at.y); }
+void QtOverlayCanvas::PickedShapePoint(IntPoint at, int index) { PickedShapePointAt(dc_, at, index); }
+void QtOverlayCanvas::PickedCorner(IntPoint at) { PickedCornerAt(dc_, at); }
+void QtOverlayCanvas::SelectedShapePoints() { SelectedShapePointsIn(dc_); }
+void QtOverlayCanvas::ShapeInputFigure() { InputFigure(dc_); }
+
+}  // namespace sq5
