@@ -1,7 +1,5 @@
 #include "machinedata/companion_files.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -10,6 +8,7 @@
 #include "app/model_table.h"
 #include "app/pattern_header.h"
 #include "machinedata/device_files.h"
+#include "platform/file_system.h"
 #include "view/module_state.h"
 
 namespace sq5 {
@@ -27,8 +26,7 @@ void SetLink(char (&link)[N], const std::string& path) {
 }
 
 bool Exists(const char* path) {
-  struct stat st {};
-  return path[0] != '\0' && stat(path, &st) == 0 && S_ISREG(st.st_mode);
+  return path[0] != '\0' && IsRegularFile(path);
 }
 
 }  // namespace
