@@ -1,6 +1,7 @@
 #include "yvk_files.h"
 
-#include <sys/stat.h>
+#include <filesystem>
+#include <system_error>
 
 namespace sq5 {
 
@@ -8,6 +9,8 @@ bool YvkFile::OpenForReading(const std::string& name)
 {
     Close();
     file_ = std::fopen(name.c_str(), "rb");
+    if (file_ != nullptr)
+        name_ = name;
     return file_ != nullptr;
 }
 
@@ -16,6 +19,8 @@ bool YvkFile::OpenForWriting(const std::string& name)
     Close();
     writeFailed_ = false;
     file_ = std::fopen(name.c_str(), "wb");
+    if (file_ != nullptr)
+        name_ = name;
     return file_ != nullptr;
 }
 
@@ -48,13 +53,16 @@ ReadOutcome YvkFile::Skip(std::int64_t byteCount)
 
 std::int64_t YvkFile::BytesLeft()
 {
-    struct stat info {};
-    if (fstat(fileno(file_), &info) != 0 || !S_ISREG(info.st_mode))
+    std::error_code error;
+    if (name_.empty() || !std::filesystem::is_regular_file(name_, error))
+        return -1;
+    const std::uintmax_t size = std::filesystem::file_size(name_, error);
+    if (error)
         return -1;
     const long position = std::ftell(file_);
     if (position < 0)
         return -1;
-    const std::int64_t left = static_cast<std::int64_t>(info.st_size) - position;
+    const std::int64_t left = static_cast<std::int64_t>(size) - position;
     return left < 0 ? 0 : left;
 }
 
@@ -74,6 +82,7 @@ bool YvkFile::Finish()
     if (std::fclose(file_) != 0)
         writeFailed_ = true;
     file_ = nullptr;
+    name_.clear();
     return !writeFailed_;
 }
 
@@ -82,6 +91,7 @@ void YvkFile::Close()
     if (file_ != nullptr)
         std::fclose(file_);
     file_ = nullptr;
+    name_.clear();
 }
 
 void AppendInt16(std::vector<std::uint8_t>& out, std::int16_t value)

@@ -40,6 +40,7 @@ public:
 
 private:
     std::FILE* file_ = nullptr;
+    std::string name_;  // as opened, for BytesLeft
     bool writeFailed_ = false;
 };
 

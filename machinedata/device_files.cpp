@@ -1,11 +1,9 @@
 #include "machinedata/device_files.h"
 
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 
@@ -17,6 +15,7 @@
 #include "app/settings.h"
 #include "app/settings_profile.h"
 #include "app/text_checks.h"
+#include "platform/file_system.h"
 #include "platform/message_box.h"
 #include "view/bar_preview.h"
 #include "view/editor_context.h"
@@ -333,9 +332,9 @@ int HexDigits(const char* text, int n) {
 
 int ReadHexMachineType(const std::string& path, int* machineType) {
   *machineType = 0;
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0) return errno == ENOENT ? kMsgFileMissing : 119;
-  if (!S_ISREG(st.st_mode)) return 119;
+  const PathStatus status = StatusOf(path);
+  if (!status.exists) return status.error == ENOENT ? kMsgFileMissing : 119;
+  if (!status.regularFile) return 119;
   std::ifstream in(path, std::ios::binary);
   if (!in) return errno == EMFILE || errno == ENFILE ? 124 : 126;
   // Each record: ":" with the byte count and address (7), the type (2),
@@ -447,18 +446,17 @@ int CheckStandardFormatFile(const std::string& path, int silent) {
 bool CheckDataFolderWritable(const std::string& settingsPath) {
   // The account database names the user even without a login terminal (a
   // program started by a desktop launcher or a service has none).
-  const bool userKnown = getpwuid(geteuid()) != nullptr || getlogin() != nullptr ||
-                         std::getenv("USER") != nullptr;
+  const bool userKnown = CurrentUserKnown() || std::getenv("USER") != nullptr;
   // A file not made yet (the settings file of a first start) is as
   // writable as its folder; a path not set is not tested.
   auto writable = [](const std::string& path) {
     if (path.empty()) return true;
-    if (access(path.c_str(), F_OK) != 0) {
+    if (!PathExists(path)) {
       const size_t slash = path.rfind('/');
       const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
-      return access(folder.empty() ? "/" : folder.c_str(), W_OK) == 0;
+      return IsWritable(folder.empty() ? "/" : folder);
     }
-    return access(path.c_str(), W_OK) == 0;
+    return IsWritable(path);
   };
   if (!userKnown) {
     ShowDataMessage(kMsgUserRights);

@@ -1,10 +1,5 @@
 #include "machinedata/device_io.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/statvfs.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +25,7 @@
 #include "machinedata/hex_image.h"
 #include "machinedata/rom_operations.h"
 #include "platform/file_lock.h"
+#include "platform/file_system.h"
 #include "platform/message_box.h"
 #include "view/bar_commands.h"
 #include "view/bar_preview.h"
@@ -84,15 +80,7 @@ int WriteErrorMessage(int error) {
   }
 }
 
-bool IsRegularFile(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-int64_t FileLength(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
-}
+int64_t FileLength(const std::string& path) { return StatusOf(path).size; }
 
 // The mount point of the floppy (2) or media (4) drive of the settings.
 std::string DriveMount(int medium) {
@@ -142,13 +130,7 @@ int PutPatternIntoImageFile(const std::string& written, const std::string& targe
 
 }  // namespace
 
-int64_t StatvfsFreeSpace(const std::string& folder) {
-  struct statvfs st {};
-  if (statvfs(folder.c_str(), &st) != 0) return -1;
-  // Blocks times block size in 64 bits: a disk of more than 4 GiB free is
-  // counted as it is.
-  return static_cast<int64_t>(st.f_bavail) * static_cast<int64_t>(st.f_frsize);
-}
+int64_t StatvfsFreeSpace(const std::string& folder) { return FreeSpace(folder); }
 
 PrivateWorkFolder::PrivateWorkFolder() {
   // The program's work folder; the system's temporary folder only while
@@ -344,10 +326,10 @@ const FileFormat* ReaderOf(const std::string& source, const std::string& key) {
 }
 
 void StampFileTimes(CVRD42KDoc& doc, const std::string& path) {
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0) return;
+  const PathStatus status = StatusOf(path);
+  if (!status.exists) return;
   std::tm local{};
-  localtime_r(&st.st_mtime, &local);
+  localtime_r(&status.modified, &local);
   char text[sizeof doc.header.createdDate];
   if (std::strftime(text, sizeof text, "%Y/%m/%d %H:%M:%S", &local) == 0) return;
   std::memcpy(doc.header.createdDate, text, sizeof text);
@@ -383,12 +365,12 @@ int ReadDeviceFileInto(CVRD42KDoc& doc, FileReadFacts* facts, std::vector<FileNo
       ShowDataMessage(kMsgNoDisk);
       return kReadRefused;
     }
-    struct stat st {};
-    if (stat(source.c_str(), &st) != 0) {
-      ShowDataMessage(errno == ENOENT ? kMsgFileMissing : kMsgBadPath);
+    const PathStatus status = StatusOf(source);
+    if (!status.exists) {
+      ShowDataMessage(status.error == ENOENT ? kMsgFileMissing : kMsgBadPath);
       return kReadRefused;
     }
-    if (!S_ISREG(st.st_mode)) {
+    if (!status.regularFile) {
       ShowDataMessage(kMsgBadPath);
       return kReadRefused;
     }

@@ -7,8 +7,6 @@
 #include <cstring>
 #include <ctime>
 
-#include <unistd.h>
-
 #include "app/pattern_header.h"
 #include "machinedata/class0.h"
 #include "machinedata/class1.h"

@@ -1,9 +1,5 @@
 #include "machinedata/media_preview.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -25,6 +21,7 @@
 #include "machinedata/device_io.h"
 #include "machinedata/file_formats.h"
 #include "machinedata/hex_image.h"
+#include "platform/file_system.h"
 #include "platform/message_box.h"
 #include "platform/state_reset.h"
 #include "view/bar_preview.h"
@@ -146,32 +143,14 @@ int BuildPreviewList() {
   std::string folder = g_DataFilePath;
   const size_t slash = folder.rfind('/');
   folder = slash == std::string::npos ? "." : folder.substr(0, slash);
-  DIR* dir = opendir(folder.c_str());
-  if (dir == nullptr) return 0;
-  // Counted first, then filled: a file that appears between the passes is
-  // not stored beyond the count.
-  auto scan = [&](std::vector<int>* into, size_t limit) {
-    size_t found = 0;
-    rewinddir(dir);
-    while (dirent* entry = readdir(dir)) {
-      const std::string path = folder + "/" + entry->d_name;
-      struct stat st {};
-      if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-      const int number = PreviewNumberOfName(entry->d_name, kind, g_CurrentMedium);
-      if (number <= 0) continue;
-      if (into != nullptr) {
-        if (into->size() >= limit) break;
-        into->push_back(number);
-      }
-      ++found;
-    }
-    return found;
-  };
-  const size_t count = scan(nullptr, 0);
+  std::vector<std::string> names;
+  if (!ListFolder(folder, &names)) return 0;
   std::vector<int> numbers;
-  numbers.reserve(count);
-  scan(&numbers, count);
-  closedir(dir);
+  for (const std::string& name : names) {
+    if (!IsRegularFile(folder + "/" + name)) continue;
+    const int number = PreviewNumberOfName(name, kind, g_CurrentMedium);
+    if (number > 0) numbers.push_back(number);
+  }
   std::sort(numbers.begin(), numbers.end());
   S().previewNumbers = std::move(numbers);
   return 0;
@@ -273,13 +252,12 @@ void DestroyPreviewSnapshot() { g_snapshot.reset(); }
 
 bool PreviewTempFileMissing() {
   const std::string path = PreviewWorkFilePath();
-  struct stat st {};
-  return path.empty() || stat(path.c_str(), &st) != 0;
+  return path.empty() || !PathExists(path);
 }
 
 void DeletePreviewTempFile() {
   const std::string path = PreviewWorkFilePath();
-  if (!path.empty()) unlink(path.c_str());
+  if (!path.empty()) RemoveFile(path);
 }
 
 int ReadFromMedia() {

@@ -1,10 +1,14 @@
 // POSIX file-system and system calls.
 #include "platform/file_system.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 
+#include <dirent.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -28,6 +32,44 @@ bool IsEnterableFolder(const std::string& path) {
          access(path.c_str(), X_OK) == 0;
 }
 
+PathStatus StatusOf(const std::string& path) {
+  PathStatus status;
+  struct stat st{};
+  if (stat(path.c_str(), &st) != 0) {
+    status.error = errno;
+    return status;
+  }
+  status.exists = true;
+  status.regularFile = S_ISREG(st.st_mode);
+  status.size = static_cast<int64_t>(st.st_size);
+  status.modified = st.st_mtime;
+  return status;
+}
+
+bool IsReadable(const std::string& path) { return access(path.c_str(), R_OK) == 0; }
+
+bool IsWritable(const std::string& path) { return access(path.c_str(), W_OK) == 0; }
+
+bool ListFolder(const std::string& folder, std::vector<std::string>* names) {
+  names->clear();
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return false;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names->push_back(name);
+  }
+  closedir(dir);
+  return true;
+}
+
+int64_t FreeSpace(const std::string& folder) {
+  struct statvfs st{};
+  if (statvfs(folder.c_str(), &st) != 0) return -1;
+  // Blocks times block size in 64 bits: a disk of more than 4 GiB free is
+  // counted as it is.
+  return static_cast<int64_t>(st.f_bavail) * static_cast<int64_t>(st.f_frsize);
+}
+
 std::string CurrentFolder() {
   char buffer[kPathBufferSize];
   if (getcwd(buffer, sizeof buffer) == nullptr) return {};
@@ -49,6 +91,8 @@ bool RemoveEmptyFolder(const std::string& path) {
 }
 
 unsigned CurrentUserId() { return static_cast<unsigned>(getuid()); }
+
+bool CurrentUserKnown() { return getpwuid(geteuid()) != nullptr || getlogin() != nullptr; }
 
 bool ReadSystemName(SystemName* name) {
   *name = SystemName();

@@ -1,8 +1,5 @@
 #include "templates/template_files.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -148,12 +145,12 @@ int TemplateFilePath(bool forSaving, const char* numberText, std::string* path) 
 }
 
 int GetFileState(const std::string& path) {
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0) return errno == EACCES ? 4 : 0;
+  const sq5::PathStatus status = sq5::StatusOf(path);
+  if (!status.exists) return status.error == EACCES ? 4 : 0;
   const std::string name = path.substr(path.find_last_of('/') + 1);
   if (!name.empty() && name[0] == '.') return 3;
-  if (access(path.c_str(), R_OK) != 0) return 4;
-  if (access(path.c_str(), W_OK) != 0) return 2;
+  if (!sq5::IsReadable(path)) return 4;
+  if (!sq5::IsWritable(path)) return 2;
   return 1;
 }
 

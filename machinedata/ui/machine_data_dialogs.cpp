@@ -11,7 +11,6 @@
 #include <QVBoxLayout>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <filesystem>
 #include <vector>
 
@@ -28,6 +27,7 @@
 #include "machinedata/rom_operations.h"
 #include "machinedata/ui/rom_dialogs.h"
 #include "platform/code_page.h"
+#include "platform/file_system.h"
 #include "platform/resource_text.h"
 #include "view/module_state.h"
 #include "view/view_globals.h"
@@ -101,19 +101,18 @@ QStringList UsageLines(int kind, int device, int* firstUsed) {
       else Message(kMsgBadPath);
       return {};
     }
-    DIR* dir = opendir(folder.c_str());
-    if (dir == nullptr) {
+    std::vector<std::string> names;
+    if (!sq5::ListFolder(folder, &names)) {
       // The message names the folder that could not be read.
       std::string shown;
       if (!sq5::Utf8ToUiCodePage(sq5::CurrentUiCodePage(), folder, &shown)) shown = folder;
       ShowDataMessageText(kMsgBadPath, std::string(GetMessageText(kMsgBadPath)) + "\n\n" + shown);
       return {};
     }
-    while (dirent* entry = readdir(dir)) {
-      const int n = PreviewNumberOfName(entry->d_name, shortName, device);
+    for (const std::string& name : names) {
+      const int n = PreviewNumberOfName(name, shortName, device);
       if (n >= 1 && n <= last) used[static_cast<size_t>(n)] = true;
     }
-    closedir(dir);
   }
   QStringList lines;
   const QString inUse = UiText(GetMessageText(kMsgInUse));
