@@ -59,10 +59,9 @@ struct UndoHooks {
   // button 57644) commands enabled (1) or greyed (0).
   std::function<void(int enable)> setUndoCommand;
   std::function<void(int enable)> setRedoCommand;
-  // True while an input of a tool that holds the limit message back runs.
+  // True while an input of a tool that holds the limit message back runs
+  // (the engine then marks the layer in g_UndoLimitReached).
   std::function<bool()> limitMessageHeldBack;
-  // The held-back message is pending for layer index 0 or 1.
-  std::function<void(int layerIndex)> holdLimitMessage;
   // Copies what the machine-data side keeps of the pattern settings into
   // the document (after the header was filled from g_PatternSettings).
   std::function<void(CVRD42KDoc*)> settingsToDocument;
@@ -81,8 +80,6 @@ struct UndoHooks {
   std::function<void(int mode)> finishRestore;
   // The snapshot file was missing: the data menus and the Edit menu.
   std::function<void()> snapshotMissing;
-  // The sewing-data-changed flag of the editor.
-  int* sewingDataChanged = nullptr;
 };
 extern UndoHooks g_UndoHooks;
 

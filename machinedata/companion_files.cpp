@@ -10,7 +10,7 @@
 #include "app/model_table.h"
 #include "app/pattern_header.h"
 #include "machinedata/device_files.h"
-#include "view/module_state.h"
+#include "app/document_globals.h"
 
 namespace sq5 {
 

@@ -12,7 +12,6 @@
 #include "app/text_checks.h"
 #include "platform/message_box.h"
 #include "view/editor_context.h"
-#include "view/module_state.h"
 #include "view/presser_increments.h"
 #include "view/tool_host.h"
 #include "view/tool_selector.h"
