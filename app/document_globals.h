@@ -14,6 +14,19 @@ struct DocumentState {
   int patternModified = 0;
   // Full path of the current data file.
   char dataFilePath[512] = {};
+  // Where the pattern came from: 0 a pattern file, 1 hard disk, 2 floppy,
+  // 3 ROM, 4 media card.
+  int currentMedium = 0;
+  // The format code of the current file (1 native pattern, 10/16 machine
+  // data, ...).
+  int fileFormat = 0;
+  // The format code the pattern was loaded or last saved with (0 none):
+  // what decides whether Save writes in place.
+  int docFileFormat = 0;
+  // Set by the start-up sequence (1: the first pattern comes from it) and
+  // by the open command (its state, 0 after the launcher).
+  int documentSourceFlag = 0;
+  int openCommandState = 0;
 };
 
 extern DocumentState g_DocumentState;
@@ -22,3 +35,8 @@ inline int& g_StartupDone = g_DocumentState.startupDone;
 inline int& g_NewPattern = g_DocumentState.newPattern;
 inline int& g_PatternModified = g_DocumentState.patternModified;
 inline auto& g_DataFilePath = g_DocumentState.dataFilePath;
+inline int& g_CurrentMedium = g_DocumentState.currentMedium;
+inline int& g_FileFormat = g_DocumentState.fileFormat;
+inline int& g_DocFileFormat = g_DocumentState.docFileFormat;
+inline int& g_DocumentSourceFlag = g_DocumentState.documentSourceFlag;
+inline int& g_OpenCommandState = g_DocumentState.openCommandState;

@@ -51,7 +51,7 @@ void TakeDocumentContents(CVRD42KDoc& from, CVRD42KDoc& to) {
 // A pattern read from a plain file of a format that is only read (a plot)
 // has no place of its own to go back to.
 bool DocumentSession::NotWritableInPlace() {
-  return host_.CurrentMedium() == 0 && FileFormatOrDocument(g_DataFilePath).write == nullptr;
+  return g_CurrentMedium == 0 && FileFormatOrDocument(g_DataFilePath).write == nullptr;
 }
 
 // Companion files beside the current path, then the document itself.
@@ -103,7 +103,7 @@ SaveOutcome DocumentSession::SaveAsLoop(bool dxfExport) {
 // The pattern goes back where it came from. A medium this code does not
 // know goes through Save As, so that a save never ends without writing.
 SaveOutcome DocumentSession::SaveInPlace() {
-  const int medium = host_.CurrentMedium();
+  const int medium = g_CurrentMedium;
   if (medium < 0 || medium > 4) return SaveAsLoop();
   const bool written =
       medium == 0 ? SaveFileWithCompanions() : host_.WriteToDevice() == 0;
@@ -170,7 +170,7 @@ SaveOutcome DocumentSession::Save() {
   }
   // Unchanged: only the editor's own file with a bitmap underlay, on
   // request.
-  if (host_.CurrentFileFormat() != 1 || !host_.BitmapUnderlayLoaded())
+  if (g_FileFormat != 1 || !host_.BitmapUnderlayLoaded())
     return SaveOutcome::kNotWritten;
   if (host_.Ask(SessionQuestion::kSaveUnchanged) != kIdYes) return SaveOutcome::kNotWritten;
   return SaveInPlace();

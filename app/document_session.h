@@ -67,11 +67,6 @@ class SessionHost {
   virtual int SaveCompanionFiles(const std::string& path) = 0;
   // Writes the pattern back to the device it came from; 0 when written.
   virtual int WriteToDevice() = 0;
-  // Where the pattern came from: 0 a pattern file, 1 hard disk, 2 floppy,
-  // 3 ROM, 4 media card.
-  virtual int CurrentMedium() = 0;
-  // The format code of the current file (1: the editor's own pattern file).
-  virtual int CurrentFileFormat() = 0;
   virtual bool BitmapEdited() = 0;
   virtual bool BitmapUnderlayLoaded() = 0;
   // A tool input, a preview or an exclusive display mode holds the window

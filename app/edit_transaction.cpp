@@ -52,7 +52,7 @@ bool EditTransaction::Begin(CVRD42KDoc& doc, int undoMode) {
   undoAvailable_ = g_UndoAvailable;
   redoAvailable_ = g_RedoAvailable;
   patternModified_ = g_PatternModified;
-  sewingDataChanged_ = g_UndoHooks.sewingDataChanged ? *g_UndoHooks.sewingDataChanged : 0;
+  sewingDataChanged_ = g_SewingDataChanged;
   RecordCurrentElement(*doc_, &currentKind_, &currentPosition_);
   // The step writes the slot after the current number: an older file there
   // (the start of a redo range) is set aside until the edit is decided.
@@ -118,7 +118,7 @@ void EditTransaction::Rollback() {
     memento_.RestoreSettings();
   }
   g_PatternModified = patternModified_;
-  if (g_UndoHooks.sewingDataChanged) *g_UndoHooks.sewingDataChanged = sewingDataChanged_;
+  g_SewingDataChanged = sewingDataChanged_;
   if (changed && g_UndoHooks.finishRestore) g_UndoHooks.finishRestore(kUndoRestoreExtra);
   EnableUndo(g_UndoAvailable);
   EnableRedo(g_RedoAvailable);

@@ -63,6 +63,14 @@ struct EditorState {
   double zoom = 0.0;
   // Error log of the HPGL reader: the work folder followed by "/PLTError.log".
   char pltErrorLogPath[sq5::kPathBufferSize] = "";
+  // What the edits since the last output check changed (0x40 points
+  // deleted, 0x80/0xC0 commands), and whether they changed sewing data.
+  int editChangeFlags = 0;
+  int sewingDataChanged = 0;
+  // By layer index: the undo engine reached the step warning limit while
+  // the message was held back; the view shows message 535 once and clears
+  // it.
+  int undoLimitReached[2]{0, 0};
 };
 
 // The application object's own state, which no reset of the editor touches.
@@ -81,6 +89,9 @@ inline auto& g_UndoSewingChanged = g_UndoRecords.sewingChanged;
 inline auto& g_UndoExtraRecord = g_UndoRecords.extraRecord;
 inline int& g_UndoAvailable = g_EditorState.undoAvailable;
 inline int& g_RedoAvailable = g_EditorState.redoAvailable;
+inline int& g_EditChangeFlags = g_EditorState.editChangeFlags;
+inline int& g_SewingDataChanged = g_EditorState.sewingDataChanged;
+inline int (&g_UndoLimitReached)[2] = g_EditorState.undoLimitReached;
 
 // Puts the undo records back to their start-up state (a fresh UndoRecords).
 void ResetUndoState();

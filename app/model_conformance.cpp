@@ -34,7 +34,7 @@ const MachineModelRecord& Model(int index) {
 CVRD42KDoc* Doc() { return GetEditDoc(); }
 bool HasSewing() { return Doc() != nullptr && !Doc()->sewingList.IsEmpty(); }
 
-int Format() { return g_ConformanceHooks.fileFormat ? g_ConformanceHooks.fileFormat() : 0; }
+int Format() { return g_FileFormat; }
 bool FormatIs(std::initializer_list<int> formats) {
   const int f = Format();
   return std::find(formats.begin(), formats.end(), f) != formats.end();
@@ -54,9 +54,7 @@ void Repaint() {
 void MakeCurrent(int kind, CObject* element) {
   if (g_ConformanceHooks.makeCurrent) g_ConformanceHooks.makeCurrent(kind, element);
 }
-int ChangeFlags() {
-  return g_ConformanceHooks.editChangeFlags ? *g_ConformanceHooks.editChangeFlags : 0;
-}
+int ChangeFlags() { return g_EditChangeFlags; }
 
 // The speed of an element's attribute; false for kinds without one.
 bool AttributeSpeed(const CSewing& s, int32_t* speed) {
@@ -235,8 +233,7 @@ struct EdgeZigzagConversion {
 // Steps 13, 14, 17, 19, 20 and the end: the sewing data count as changed
 // when commands or points were changed.
 void NoteSewingChange() {
-  if ((ChangeFlags() & (0x04 | 0x08 | 0x40 | 0x80)) != 0 && g_ConformanceHooks.sewingDataChanged)
-    *g_ConformanceHooks.sewingDataChanged = 1;
+  if ((ChangeFlags() & (0x04 | 0x08 | 0x40 | 0x80)) != 0) g_SewingDataChanged = 1;
 }
 
 // The checks of ConformPatternToModel that may refuse, in order; 0 when all
@@ -635,7 +632,7 @@ int CheckModelLimits(int index, int reference, int increment, int presserReferen
 }
 
 int ConformPatternToModel(int index) {
-  if (g_ConformanceHooks.editChangeFlags) *g_ConformanceHooks.editChangeFlags = 0;
+  g_EditChangeFlags = 0;
   if (sq5::Doc() == nullptr) return sq5::kConformNoSewing;
   sq5::EdgeZigzagConversion zigzag;
   const int result = sq5::ConformChecks(index, zigzag);

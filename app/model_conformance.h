@@ -4,8 +4,9 @@
 // (ConformPatternToModel), and the small repairs of read data
 // (SanitizeLoadedPattern). All work on the edited document (GetEditDoc).
 //
-// What belongs to the view, the editing tools and the output code (the
-// file format, the change flags, element deletion and splitting, the
+// The file format and the edit flags are the editor's own (g_FileFormat,
+// g_EditChangeFlags, g_SewingDataChanged). What belongs to the view, the
+// editing tools and the output code (element deletion and splitting, the
 // presser-increment rules, the checks of the output writers) is reached
 // through ConformanceHooks; the view installs them. An unset hook is taken
 // as "nothing to do" (checks pass, nothing is split or shown).
@@ -22,10 +23,6 @@ class CVRD42KDoc;
 namespace sq5 {
 
 struct ConformanceHooks {
-  // The source or target format (g_FileFormat).
-  std::function<int()> fileFormat;
-  int* editChangeFlags = nullptr;     // g_EditChangeFlags
-  int* sewingDataChanged = nullptr;   // g_SewingDataChanged
   // Non-zero when an element leaves the machine type's coordinate range
   // (the check shows its own message when show is set).
   std::function<int(CVRD42KDoc*, int show)> checkCoordinateRange;

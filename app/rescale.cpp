@@ -296,7 +296,7 @@ void KeepEndPointCommands(CVRD42KDoc& doc, CSewing& s, int oldLast, int newLast)
   s.chainHeads = heads;
   s.chainNeedleIndexes = indexes;
   s.commandPointCount = static_cast<uint8_t>(heads.size());
-  if (g_RescaleHooks.editChangeFlags) *g_RescaleHooks.editChangeFlags |= 0x80;
+  g_EditChangeFlags |= 0x80;
 }
 
 // Re-division after scaling: moves that became zero are dropped.
@@ -540,7 +540,7 @@ int ConvertKind5Commands() {
     changed = true;
   }
   if (!changed) return 2;
-  if (sq5::g_RescaleHooks.editChangeFlags) *sq5::g_RescaleHooks.editChangeFlags |= 0x80;
+  g_EditChangeFlags |= 0x80;
   g_PatternModified = 1;
   return 0;
 }

@@ -60,7 +60,6 @@ struct RescaleHooks {
   // The resolution is about to change from `oldResolution` to
   // `newResolution` (the background bitmap keeps its physical place).
   std::function<void(int oldResolution, int newResolution)> resolutionChanged;
-  int* editChangeFlags = nullptr;  // g_EditChangeFlags
 };
 extern RescaleHooks g_RescaleHooks;
 

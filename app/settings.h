@@ -76,6 +76,9 @@ struct SettingsState {
   // The work folder of this running copy; every work file lies in it and
   // carries the instance number as three digits.
   char workFolder[sq5::kPathBufferSize] = "";
+
+  // The result of the last read or write of the settings file (0 done).
+  int lastProfileError = 0;
 };
 
 extern SettingsState g_SettingsState;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "app/settings.h"
 #include "platform/code_page.h"
 #include "platform/paths.h"
 #include "platform/profile_file.h"
@@ -11,7 +12,7 @@ namespace {
 
 std::mutex g_profileMutex;
 std::string g_profileName;
-int g_lastProfileError = 0;
+int& g_lastProfileError = g_SettingsState.lastProfileError;
 
 sq5::ProfileFile CurrentFile() {
   std::lock_guard<std::mutex> lock(g_profileMutex);

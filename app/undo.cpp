@@ -49,7 +49,7 @@ bool PassLimit(int32_t* s) {
   if (current < kUndoWarnFrom) return true;
   if (g_UndoHooks.limitMessageHeldBack && g_UndoHooks.limitMessageHeldBack()) {
     s[kUndoPending] = 1;
-    if (g_UndoHooks.holdLimitMessage) g_UndoHooks.holdLimitMessage(ActiveUndoLayer());
+    g_UndoLimitReached[ActiveUndoLayer()] = 1;
   } else {
     s[kUndoPending] = 0;
     Message(kMsgUndoLimit);
@@ -138,7 +138,7 @@ int Save(int mode) {
   }
   int32_t kind = 0, position = 0;
   RecordCurrentElement(*doc, &kind, &position);
-  const int32_t changed = g_UndoHooks.sewingDataChanged ? *g_UndoHooks.sewingDataChanged : 0;
+  const int32_t changed = g_SewingDataChanged;
   if (mode == kUndoSaveExtra) {
     g_UndoExtraRecord[0] = kind;
     g_UndoExtraRecord[1] = position;
@@ -196,9 +196,7 @@ int Restore(int mode) {
   ShowRestoredPattern(*doc, mode,
                       extra ? g_UndoExtraRecord[0] : g_UndoElementKind[layer][number],
                       extra ? g_UndoExtraRecord[1] : g_UndoElementPos[layer][number]);
-  if (g_UndoHooks.sewingDataChanged)
-    *g_UndoHooks.sewingDataChanged =
-        extra ? g_UndoExtraRecord[2] : g_UndoSewingChanged[layer][number];
+  g_SewingDataChanged = extra ? g_UndoExtraRecord[2] : g_UndoSewingChanged[layer][number];
   int result = 0;
   if (!extra) {
     result = mode == kUndoUndo ? StepForUndo() : StepForRedo();

@@ -55,10 +55,9 @@ inline constexpr int kMsgUndoFailed = 536;
 inline constexpr int kMsgUndoFileMissing = 499;
 
 struct UndoHooks {
-  // True while an input of a tool that holds the limit message back runs.
+  // True while an input of a tool that holds the limit message back runs
+  // (the engine then marks the layer in g_UndoLimitReached).
   std::function<bool()> limitMessageHeldBack;
-  // The held-back message is pending for layer index 0 or 1.
-  std::function<void(int layerIndex)> holdLimitMessage;
   // Copies what the machine-data side keeps of the pattern settings into
   // the document (after the header was filled from g_PatternSettings).
   std::function<void(CVRD42KDoc*)> settingsToDocument;
@@ -77,8 +76,6 @@ struct UndoHooks {
   std::function<void(int mode)> finishRestore;
   // The snapshot file was missing: the data menus and the Edit menu.
   std::function<void()> snapshotMissing;
-  // The sewing-data-changed flag of the editor.
-  int* sewingDataChanged = nullptr;
 };
 extern UndoHooks g_UndoHooks;
 

@@ -18,7 +18,6 @@
 #include "platform/profile_file.h"
 #include "view/bar_commands.h"
 #include "view/editor_context.h"
-#include "view/module_state.h"
 #include "view/tool_host.h"
 
 namespace sq5 {

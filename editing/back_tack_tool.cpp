@@ -16,7 +16,6 @@
 #include "view/edit_rules.h"
 #include "view/editor_context.h"
 #include "view/identical_points.h"
-#include "view/module_state.h"
 #include "view/paint_state.h"
 #include "view/tool_host.h"
 #include "view/view_globals.h"

@@ -3,7 +3,6 @@
 #include "app/document.h"
 #include "app/editor_globals.h"
 #include "editing/machine_commands.h"
-#include "view/module_state.h"
 #include "view/tool_host.h"
 
 namespace sq5 {

@@ -25,7 +25,6 @@
 #include "kernel/split.h"
 #include "platform/message_box.h"
 #include "view/command_marks_restack.h"
-#include "view/module_state.h"
 #include "view/paint_state.h"
 #include "view/tool_host.h"
 #include "view/view_globals.h"

@@ -31,7 +31,6 @@
 #include "view/finders.h"
 #include "view/identical_points.h"
 #include "view/input_dispatch.h"
-#include "view/module_state.h"
 #include "view/paint_state.h"
 #include "view/snap.h"
 #include "view/tool_host.h"

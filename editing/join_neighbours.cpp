@@ -10,7 +10,6 @@
 #include "app/pattern_header.h"
 #include "kernel/rounding.h"
 #include "view/command_marks_restack.h"
-#include "view/module_state.h"
 #include "view/paint_state.h"
 #include "view/view_globals.h"
 

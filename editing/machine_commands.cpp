@@ -12,7 +12,6 @@
 #include "kernel/rounding.h"
 #include "platform/message_box.h"
 #include "view/command_marks_restack.h"
-#include "view/module_state.h"
 #include "view/paint_state.h"
 #include "view/tool_host.h"
 #include "view/tool_ids.h"

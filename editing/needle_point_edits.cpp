@@ -16,7 +16,6 @@
 #include "view/command_marks_restack.h"
 #include "view/edit_rules.h"
 #include "view/identical_points.h"
-#include "view/module_state.h"
 #include "view/paint_state.h"
 #include "view/tool_host.h"
 #include "view/view_globals.h"

@@ -27,7 +27,6 @@
 #include "view/edit_rules.h"
 #include "view/finders.h"
 #include "view/identical_points.h"
-#include "view/module_state.h"
 #include "view/paint_state.h"
 #include "view/snap.h"
 #include "view/tool_host.h"

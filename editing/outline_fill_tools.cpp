@@ -18,7 +18,6 @@
 #include "kernel/satin.h"
 #include "view/command_router.h"
 #include "view/edit_rules.h"
-#include "view/module_state.h"
 #include "view/paint_state.h"
 #include "view/tool_host.h"
 #include "view/tool_ids.h"

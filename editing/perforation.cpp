@@ -17,7 +17,6 @@
 #include "editing/sewing_input_tools.h"
 #include "kernel/rounding.h"
 #include "view/editor_context.h"
-#include "view/module_state.h"
 #include "view/paint_state.h"
 #include "view/tool_host.h"
 #include "view/tool_ids.h"

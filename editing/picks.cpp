@@ -5,7 +5,6 @@
 #include "app/document.h"
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
-#include "view/module_state.h"
 #include "view/paint_state.h"
 #include "app/layers.h"
 #include "editing/join_neighbours.h"

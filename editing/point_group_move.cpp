@@ -17,7 +17,6 @@
 #include "editing/sewing_creation.h"
 #include "platform/message_box.h"
 #include "view/command_marks_restack.h"
-#include "view/module_state.h"
 #include "view/paint_state.h"
 #include "view/point_selection.h"
 #include "view/tool_host.h"

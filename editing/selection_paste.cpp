@@ -26,7 +26,6 @@
 #include "view/editor_context.h"
 #include "view/identical_points.h"
 #include "view/marks_points.h"
-#include "view/module_state.h"
 #include "view/paint_state.h"
 #include "view/tool_host.h"
 #include "view/tool_ids.h"

@@ -3,7 +3,7 @@
 #include "app/current_setting_block.h"
 #include "app/pattern_header.h"
 #include "view/edit_rules.h"
-#include "view/module_state.h"
+#include "app/editor_globals.h"
 #include "view/tool_host.h"
 #include "view/tool_ids.h"
 #include "view/view_globals.h"

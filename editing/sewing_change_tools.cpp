@@ -30,7 +30,6 @@
 #include "view/editor_context.h"
 #include "view/finders.h"
 #include "view/identical_points.h"
-#include "view/module_state.h"
 #include "view/tool_host.h"
 #include "view/tool_ids.h"
 #include "view/view_globals.h"

@@ -18,7 +18,6 @@
 #include "view/click_selection.h"
 #include "view/edit_rules.h"
 #include "view/finders.h"
-#include "view/module_state.h"
 #include "view/tool_host.h"
 #include "view/view_globals.h"
 

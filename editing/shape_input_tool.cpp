@@ -15,7 +15,6 @@
 #include "view/command_router.h"
 #include "view/edit_rules.h"
 #include "view/editor_context.h"
-#include "view/module_state.h"
 #include "view/overlay_canvas.h"
 #include "view/paint_state.h"
 #include "view/tool_host.h"

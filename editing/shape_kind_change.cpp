@@ -23,7 +23,6 @@
 #include "editing/spline_conversion.h"
 #include "view/edit_rules.h"
 #include "view/finders.h"
-#include "view/module_state.h"
 #include "view/overlay_canvas.h"
 #include "view/paint_state.h"
 #include "view/tool_host.h"

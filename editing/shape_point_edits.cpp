@@ -25,7 +25,6 @@
 #include "view/finders.h"
 #include "view/input_dispatch.h"
 #include "view/marks_points.h"
-#include "view/module_state.h"
 #include "view/overlay_canvas.h"
 #include "view/paint_state.h"
 #include "view/snap.h"

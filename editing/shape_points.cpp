@@ -14,7 +14,6 @@
 #include "kernel/rounding.h"
 #include "view/bar_commands.h"
 #include "view/edit_rules.h"
-#include "view/module_state.h"
 #include "view/paint_state.h"
 #include "view/tool_host.h"
 #include "view/tool_ids.h"

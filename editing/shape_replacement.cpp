@@ -2,7 +2,6 @@
 
 #include "app/document.h"
 #include "app/editor_globals.h"
-#include "view/module_state.h"
 #include "editing/element_delete.h"
 #include "editing/sewing_attributes.h"
 #include "editing/sewing_creation.h"

@@ -13,7 +13,6 @@
 #include "kernel/offset_compound.h"
 #include "kernel/offset_spline.h"
 #include "view/edit_rules.h"
-#include "view/module_state.h"
 #include "view/tool_host.h"
 #include "view/tool_ids.h"
 #include "view/view_globals.h"

@@ -8,7 +8,6 @@
 #include "app/settings.h"
 #include "editing/shape_points.h"
 #include "editing/shapes.h"
-#include "view/module_state.h"
 #include "view/tool_host.h"
 #include "view/zoom.h"
 

@@ -32,7 +32,6 @@
 #include "view/edit_rules.h"
 #include "view/editor_context.h"
 #include "view/finders.h"
-#include "view/module_state.h"
 #include "view/paint_state.h"
 #include "view/snap.h"
 #include "view/tool_host.h"

@@ -32,7 +32,6 @@
 #include "view/command_marks_restack.h"
 #include "view/command_router.h"
 #include "view/edit_rules.h"
-#include "view/module_state.h"
 #include "view/editor_context.h"
 #include "view/tool_host.h"
 #include "view/tool_ids.h"

@@ -9,8 +9,9 @@
 #include "kernel/rounding.h"
 #include "platform/file_lock.h"
 #include "platform/file_system.h"
-#include "view/module_state.h"
 #include "platform/state_reset.h"
+
+BitmapEditState g_BitmapEditState;
 
 namespace sq5 {
 
@@ -22,6 +23,7 @@ namespace {
 const StateReset kBitmapReset("input/bitmap", kStateOrderInput, [] {
   g_BackgroundBitmap.Reset();
   g_BitmapUnderlay = BitmapUnderlayState{};
+  g_BitmapEditState = BitmapEditState{};
 });
 }  // namespace
 

@@ -170,3 +170,12 @@ extern CCntrlBmp g_BackgroundBitmap;
 void ResetBitmapModule();
 
 }  // namespace sq5
+
+// What the frame's close questions read: the picture has edits not saved.
+// It follows the record's `modified` flag (SetBitmapModified) and is
+// cleared when the picture is discarded or reset.
+struct BitmapEditState {
+  int bitmapEdited = 0;
+};
+extern BitmapEditState g_BitmapEditState;
+inline int& g_BitmapEdited = g_BitmapEditState.bitmapEdited;

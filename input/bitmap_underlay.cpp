@@ -16,7 +16,7 @@
 #include "platform/profile_file.h"
 #include "view/bar_commands.h"
 #include "view/editor_context.h"
-#include "view/module_state.h"
+#include "input/bitmap_controller.h"
 #include "view/snap.h"
 #include "view/tool.h"
 #include "view/tool_host.h"

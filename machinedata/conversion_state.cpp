@@ -20,7 +20,6 @@
 #include "view/bar_commands.h"
 #include "view/bar_preview.h"
 #include "view/editor_context.h"
-#include "view/module_state.h"
 #include "view/tool_selector.h"
 #include "view/view_globals.h"
 #include "view/zoom.h"

@@ -19,7 +19,7 @@
 #include "platform/message_box.h"
 #include "view/bar_preview.h"
 #include "view/editor_context.h"
-#include "view/module_state.h"
+#include "app/editor_globals.h"
 #include "view/tool_host.h"
 #include "view/view_globals.h"
 #include "platform/state_reset.h"

@@ -121,7 +121,7 @@ int BuildMachineDataPath(const std::string& shortName, const std::string& fileNa
 
 // 0 when the current pattern can be written back to its source, else the
 // reason that makes the save commands run Save As (from g_DocFileFormat,
-// view/module_state.h).
+// app/document_globals.h).
 int GetSaveAsReason();
 
 // Extension check of the file dialogs: 0 accepted, 1 refused (message 230).

@@ -20,7 +20,6 @@
 #include "view/bar_preview.h"
 #include "view/command_router.h"
 #include "view/edit_rules.h"
-#include "view/module_state.h"
 
 namespace sq5 {
 

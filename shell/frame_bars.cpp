@@ -40,7 +40,6 @@
 #include "view/bar_commands.h"
 #include "view/command_router.h"
 #include "view/editor_context.h"
-#include "view/module_state.h"
 #include "view/tool_selector.h"
 #include "view/ui/vrd42k_view.h"
 #include "view/view_globals.h"

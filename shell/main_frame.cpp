@@ -75,7 +75,7 @@
 #include "view/bar_commands.h"
 #include "view/command_router.h"
 #include "view/editor_context.h"
-#include "view/module_state.h"
+#include "templates/template_state.h"
 #include "view/paint_state.h"
 #include "view/pattern_companions.h"
 #include "view/tool_ids.h"
@@ -672,8 +672,6 @@ class FrameSessionHost : public sq5::SessionHost {
     return g_ActiveLayer == 2 ? WriteLayerPatternToDevice(0)
                               : sq5::Editor().machineDataOutput().WritePatternToDevice(0);
   }
-  int CurrentMedium() override { return g_CurrentMedium; }
-  int CurrentFileFormat() override { return g_FileFormat; }
   bool BitmapEdited() override { return g_BitmapEdited != 0; }
   bool BitmapUnderlayLoaded() override { return sq5::g_BitmapUnderlay.loaded == 1; }
   bool EditingHoldsOpen() override { return CloseBlockedByEditing(); }

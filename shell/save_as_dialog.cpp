@@ -18,7 +18,6 @@
 #include "machinedata/device_files.h"
 #include "platform/message_box.h"
 #include "shell/main_frame.h"
-#include "view/module_state.h"
 #include "view/ui/file_filters.h"
 #include "view/ui/myfiledlg.h"
 #include "view/ui/vrd42k_view.h"

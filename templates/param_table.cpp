@@ -9,10 +9,11 @@
 #include <string_view>
 
 #include "platform/file_lock.h"
+#include "templates/template_state.h"
 
 namespace {
 
-int g_lastErrno = 0;
+int& g_lastErrno = g_TemplateFiles.lastFileErrno;
 
 int16_t GetInt16(const uint8_t* p) { return static_cast<int16_t>(p[0] | (p[1] << 8)); }
 void PutInt16(uint8_t* p, int16_t v) {

@@ -19,7 +19,6 @@
 #include "templates/template_run.h"
 #include "templates/template_state.h"
 #include "templates/tool_run.h"
-#include "view/module_state.h"
 #include "platform/state_reset.h"
 
 namespace {

@@ -3,7 +3,6 @@
 #include "app/message_tables.h"
 #include "templates/template_state.h"
 #include "templates/tool_run.h"
-#include "view/module_state.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include "platform/paths.h"
 #include "view/module_state.h"
 #include "platform/state_reset.h"
+#include "templates/tool_run.h"
 
 TemplateState g_TemplateState;
 TemplateFiles g_TemplateFiles;
@@ -27,6 +28,7 @@ TemplateFiles g_TemplateFiles;
 namespace {
 const sq5::StateReset kTemplateReset("templates/template", sq5::kStateOrderTemplates, [] {
   g_TemplateState = TemplateState{};
+  RemoveTemplateRunFolder();
   g_TemplateFiles = TemplateFiles{};
 });
 }  // namespace

@@ -51,8 +51,18 @@ struct TemplateFiles {
   std::string runParent;
   // Time limit of one generator run, seconds (settings [TEMPLATE] TOOL_TIMEOUT).
   int timeLimitSeconds = 60;
+  // This copy's private run folder in runParent (empty until a run needs
+  // it; the reset removes it).
+  std::string runFolder;
+  // The system's error number of the last parameter-table file access
+  // (0 none).
+  int lastFileErrno = 0;
+  // 1 while a template dialog or generator run is in progress.
+  int runBusy = 0;
 };
 extern TemplateFiles g_TemplateFiles;
+
+inline int& g_TemplateRunBusy = g_TemplateFiles.runBusy;
 
 // File names of a model kind (1 or 2); empty for another kind.
 const char* TemplateParameterFileName(int kind);

@@ -18,8 +18,7 @@ std::function<void()> g_TemplateWaitHook;
 
 namespace {
 
-std::string g_runFolder;
-
+std::string& g_runFolder = g_TemplateFiles.runFolder;
 
 int16_t Int16(const uint8_t* p) { return static_cast<int16_t>(p[0] | (p[1] << 8)); }
 

@@ -14,7 +14,6 @@
 #include "platform/message_box.h"
 #include "view/command_router.h"
 #include "view/editor_context.h"
-#include "view/module_state.h"
 #include "view/presser_increments.h"
 #include "view/tool_host.h"
 #include "view/tool_ids.h"

@@ -16,7 +16,6 @@
 #include "view/identical_points.h"
 #include "view/input_dispatch.h"
 #include "view/editor_context.h"
-#include "view/module_state.h"
 #include "view/paint_state.h"
 #include "view/reference_spins.h"
 #include "view/snap.h"

@@ -9,7 +9,6 @@
 #include "app/layers.h"
 #include "app/settings.h"
 #include "kernel/rounding.h"
-#include "view/module_state.h"
 #include "view/tool_host.h"
 
 namespace sq5 {

@@ -24,7 +24,6 @@
 #include "view/paint_state.h"
 #include "view/presser_increments.h"
 #include "view/editor_context.h"
-#include "view/module_state.h"
 #include "view/tool_host.h"
 #include "view/tool_ids.h"
 #include "view/view_globals.h"
@@ -116,7 +115,6 @@ class EngineUndo final : public UndoProvider {
 void InstallUndo() {
   UndoHooks& h = g_UndoHooks;
   h.limitMessageHeldBack = UndoLimitMessageHeldBack;
-  h.holdLimitMessage = [](int layer) { g_UndoLimitReached[layer] = 1; };
   h.settingsToDocument = [](CVRD42KDoc* doc) { Editor().machineDataInput().ExchangeDocumentSettings(1, doc); };
   h.currentElement = CurrentElement;
   h.showLoadedPattern = ShowLoadedPattern;
@@ -127,7 +125,6 @@ void InstallUndo() {
     sq5::PublishDocumentData(EditDocumentIsEmpty() ? 1 : 0);
     sq5::PublishEditMenuMode(2);
   };
-  h.sewingDataChanged = &g_SewingDataChanged;
   static EngineUndo engine;
   Editor().Install(engine);
 }
@@ -156,9 +153,6 @@ void ShowResultMessage(int code) {
 
 void InstallConformance() {
   ConformanceHooks& c = g_ConformanceHooks;
-  c.fileFormat = [] { return g_FileFormat; };
-  c.editChangeFlags = &g_EditChangeFlags;
-  c.sewingDataChanged = &g_SewingDataChanged;
   c.canShiftPresserIncrements = CanShiftPresserIncrements;
   c.shiftPresserIncrements = ShiftPresserIncrements;
   c.validatePresserIncrement = ValidatePresserIncrement;
@@ -178,7 +172,6 @@ void InstallConformance() {
     Editor().editCommands().SelectLastElement();
     RescaleScreenPoints();
   };
-  r.editChangeFlags = &g_EditChangeFlags;
 }
 
 void InstallSelection() {

@@ -13,7 +13,6 @@
 #include "view/marks.h"
 #include "view/paint_state.h"
 #include "view/editor_context.h"
-#include "view/module_state.h"
 #include "view/tool_host.h"
 #include "view/tool_selector.h"
 #include "view/view_globals.h"

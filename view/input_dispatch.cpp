@@ -10,7 +10,6 @@
 #include "view/bar_preview.h"
 #include "view/command_column.h"
 #include "view/editor_context.h"
-#include "view/module_state.h"
 #include "view/input_status.h"
 #include "view/snap.h"
 #include "view/tool_fallbacks.h"

@@ -18,7 +18,7 @@
 #include "view/marks_points.h"
 #include "view/paint_state.h"
 #include "view/editor_context.h"
-#include "view/module_state.h"
+#include "app/document_globals.h"
 #include "view/tool_host.h"
 #include "view/tool_ids.h"
 #include "view/tool_selector.h"

@@ -8,7 +8,6 @@
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
 #include "view/editor_context.h"
-#include "view/module_state.h"
 #include "view/tool_host.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "view/command_router.h"
 #include "view/presser_increments.h"
 #include "view/editor_context.h"
-#include "view/module_state.h"
+#include "app/editor_globals.h"
 #include "view/tool_host.h"
 #include "view/view_globals.h"
 

@@ -27,7 +27,6 @@
 #include "view/reference_spins.h"
 #include "view/editor_context.h"
 #include "view/marks_points.h"
-#include "view/module_state.h"
 #include "view/tool_host.h"
 #include "view/tool_selector.h"
 #include "view/view_globals.h"

@@ -256,6 +256,11 @@ struct ViewState {
   int digitizerRegStep = 0;
   int lastRoutedCommand = 0;
   int dataFileFlag = 0;
+
+  // 0 while code, not the user, sends the template command (1292): it then
+  // does not beep on a model without template sewing.
+  int templateGuard = 1;
+  int pointerNeedleMark = 0;
 };
 
 extern ViewState g_ViewState;
@@ -272,6 +277,8 @@ inline int& g_ToolPickCount = g_ViewState.toolPickCount;
 inline int& g_PickedElementCount = g_ViewState.pickedElementCount;
 inline int& g_CurElementKind = g_ViewState.curElementKind;
 inline int& g_PointerActive = g_ViewState.pointerActive;
+inline int& g_PointerNeedleMark = g_ViewState.pointerNeedleMark;
+inline int& g_TemplateGuard = g_ViewState.templateGuard;
 extern int32_t& g_CommandInsertPosition;  // slot 9 of g_CurrentSettings
 inline int& g_CommandParamPending = g_ViewState.commandParamPending;
 inline int& g_CursorKind = g_ViewState.cursorKind;

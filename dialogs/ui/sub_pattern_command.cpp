@@ -10,7 +10,7 @@
 #include "app/settings_profile.h"
 #include "editing/sub_pattern.h"
 #include "view/command_router.h"
-#include "view/module_state.h"
+#include "app/document_globals.h"
 #include "view/tool_host.h"
 #include "view/ui/file_filters.h"
 #include "view/ui/myfiledlg.h"

@@ -29,7 +29,8 @@
 #include "platform/code_page.h"
 #include "platform/file_system.h"
 #include "platform/resource_text.h"
-#include "view/module_state.h"
+#include "app/document_globals.h"
+#include "app/editor_globals.h"
 #include "view/view_globals.h"
 
 namespace sq5 {

@@ -25,7 +25,7 @@
 #include "machinedata/ui/serial_link_windows.h"
 #include "platform/message_box.h"
 #include "view/bar_preview.h"
-#include "view/module_state.h"
+#include "app/document_globals.h"
 #include "view/view_globals.h"
 
 namespace sq5 {

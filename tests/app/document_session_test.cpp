@@ -74,8 +74,6 @@ class ScriptedSessionHost : public sq5::SessionHost {
     log.push_back("device");
     return device;
   }
-  int CurrentMedium() override { return medium; }
-  int CurrentFileFormat() override { return fileFormat; }
   bool BitmapEdited() override { return bitmapEdited; }
   bool BitmapUnderlayLoaded() override { return underlay; }
   bool EditingHoldsOpen() override { return editing; }
@@ -87,7 +85,10 @@ class ScriptedSessionHost : public sq5::SessionHost {
   std::vector<std::string> log;
   std::vector<int> answers;
   std::vector<SaveAsDialogResult> saveAs;
-  int saveAsReason = 0, companions = 0, device = 0, medium = 0, fileFormat = 1, layer = 0;
+  int saveAsReason = 0, companions = 0, device = 0, layer = 0;
+  // The editor's own: where the pattern came from and its format.
+  int& medium = g_CurrentMedium;
+  int& fileFormat = g_FileFormat;
   bool bitmapEdited = false, underlay = false, editing = false;
 
  private:
@@ -105,6 +106,7 @@ class DocumentSessionTest : public ::testing::Test {
     g_Layer1Doc = g_EditDoc = &doc;
     g_ActiveLayer = 1;
     std::strcpy(g_DataFilePath, dir.File("pattern.SQD").c_str());
+    g_FileFormat = 1;  // the editor's own pattern file
   }
   void TearDown() override {
     g_Layer1Doc = g_EditDoc = nullptr;

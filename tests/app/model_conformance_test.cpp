@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "app/document_dump.h"
+#include "app/document_globals.h"
+#include "app/editor_globals.h"
 #include "app/model_conformance.h"
 #include "app/settings.h"
 #include "tests/platform/temp_dir.h"
@@ -39,9 +41,6 @@ class Conformance : public sq5_test::OneModelFixture {
     changeFlags_ = 0;
     sewingChanged_ = 0;
     sq5::g_ConformanceHooks = {};
-    sq5::g_ConformanceHooks.fileFormat = [this] { return format_; };
-    sq5::g_ConformanceHooks.editChangeFlags = &changeFlags_;
-    sq5::g_ConformanceHooks.sewingDataChanged = &sewingChanged_;
   }
   void TearDown() override {
     sq5::g_ConformanceHooks = {};
@@ -69,9 +68,9 @@ class Conformance : public sq5_test::OneModelFixture {
 
   sq5test::TempDir work_;
   sq5_test::NumberedMessages boxes;
-  int format_ = 1;
-  int changeFlags_ = 0;
-  int sewingChanged_ = 0;
+  int& format_ = g_FileFormat;
+  int& changeFlags_ = g_EditChangeFlags;
+  int& sewingChanged_ = g_SewingDataChanged;
 };
 
 struct Refusal {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/document_dump.h"
+#include "app/editor_globals.h"
 #include "app/rescale.h"
 #include "app/settings.h"
 #include "tests/support/numbered_messages.h"
@@ -250,8 +251,8 @@ TEST_F(Rescale, Kind5CommandsBecomePresserIncrements) {
   EXPECT_EQ(ConvertKind5Commands(), 1);  // the target takes no vector data
   models_[1].vectorOutput = 1;
   models_[0].modelCode = 0;
-  int flags = 0;
-  sq5::g_RescaleHooks.editChangeFlags = &flags;
+  int& flags = g_EditChangeFlags;
+  flags = 0;
   g_PatternModified = 0;
   EXPECT_EQ(ConvertKind5Commands(), 0);
   EXPECT_EQ(high->kind, kCmdPresserIncrement);

@@ -6,7 +6,7 @@
 #include "tests/dialogs/dialog_fixture.h"
 #include "view/bar_commands.h"
 #include "view/editor_context.h"
-#include "view/module_state.h"
+#include "app/editor_globals.h"
 
 namespace {
 

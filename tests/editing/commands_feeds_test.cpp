@@ -31,7 +31,6 @@
 #include "tests/editing/editing_fixture.h"
 #include "view/command_router.h"
 #include "view/editing_services.h"
-#include "view/module_state.h"
 #include "view/paint_state.h"
 #include "view/tool_table.h"
 #include "view/view_globals.h"

@@ -32,7 +32,6 @@
 #include "view/command_router.h"
 #include "view/input_status.h"
 #include "view/tool_host.h"
-#include "view/module_state.h"
 #include "view/paint_state.h"
 #include "view/tool.h"
 #include "view/view_globals.h"

@@ -32,7 +32,6 @@
 #include "view/click_selection.h"
 #include "view/edit_rules.h"
 #include "view/editing_services.h"
-#include "view/module_state.h"
 #include "view/paint_state.h"
 #include "view/tool_table.h"
 #include "view/view_globals.h"

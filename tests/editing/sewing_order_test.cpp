@@ -21,7 +21,6 @@
 #include "platform/message_box.h"
 #include "tests/editing/editing_fixture.h"
 #include "view/click_selection.h"
-#include "view/module_state.h"
 #include "view/paint_state.h"
 #include "view/view_globals.h"
 

@@ -28,7 +28,6 @@
 #include "kernel/zigzag.h"
 #include "tests/editing/editing_fixture.h"
 #include "view/editing_services.h"
-#include "view/module_state.h"
 #include "view/paint_state.h"
 #include "view/view_globals.h"
 

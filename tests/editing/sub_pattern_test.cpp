@@ -26,7 +26,6 @@
 #include "tests/support/scripted_providers.h"
 #include "view/click_selection.h"
 #include "view/command_router.h"
-#include "view/module_state.h"
 #include "view/paint_state.h"
 #include "view/view_globals.h"
 

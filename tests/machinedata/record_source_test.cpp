@@ -15,7 +15,6 @@
 #include "machinedata/machinedata_fixture.h"
 #include "tests/support/reset_all_state.h"
 #include "view/bar_preview.h"
-#include "view/module_state.h"
 #include "view/view_globals.h"
 
 namespace sq5test {

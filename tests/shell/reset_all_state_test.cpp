@@ -37,6 +37,7 @@
 #include "platform/state_reset.h"
 #include "templates/template_dat.h"
 #include "templates/template_state.h"
+#include "tests/platform/temp_dir.h"
 #include "tests/support/reset_all_state.h"
 #include "view/bar_commands.h"
 #include "view/bar_preview.h"
@@ -115,7 +116,15 @@ TEST(ResetAllState, PutsEveryLowerSubsystemStructBack) {
   g_InstanceNumber = 3;
   g_DataFilePath[0] = 'p';
   g_Resolution = 7;
+  g_CurrentMedium = 2;
+  g_FileFormat = 10;
+  g_DocFileFormat = 10;
+  g_DocumentSourceFlag = 1;
+  g_SettingsState.lastProfileError = 5;
   g_TemplateGuard = 0;
+  g_PointerNeedleMark = 1;
+  g_EditChangeFlags = 0x40;
+  g_SewingDataChanged = 1;
   g_UndoLimitReached[1] = 1;
   g_BrowseDevice[0] = 2;
   g_SelectedSewings.AddTail(nullptr);
@@ -152,7 +161,15 @@ TEST(ResetAllState, PutsEveryLowerSubsystemStructBack) {
   EXPECT_EQ(g_InstanceNumber, InstanceState{}.instanceNumber);
   EXPECT_EQ(g_DataFilePath[0], '\0');
   EXPECT_EQ(g_Resolution, 0);
+  EXPECT_EQ(g_CurrentMedium, 0);
+  EXPECT_EQ(g_FileFormat, 0);
+  EXPECT_EQ(g_DocFileFormat, 0);
+  EXPECT_EQ(g_DocumentSourceFlag, 0);
+  EXPECT_EQ(g_SettingsState.lastProfileError, 0);
   EXPECT_EQ(g_TemplateGuard, 1);
+  EXPECT_EQ(g_PointerNeedleMark, 0);
+  EXPECT_EQ(g_EditChangeFlags, 0);
+  EXPECT_EQ(g_SewingDataChanged, 0);
   EXPECT_EQ(g_UndoLimitReached[1], 0);
   EXPECT_EQ(g_BrowseDevice[0], 0);
   EXPECT_TRUE(g_SelectedSewings.IsEmpty());
@@ -189,11 +206,20 @@ TEST(ResetAllState, PutsEveryHigherSubsystemStructBack) {
   sq5::g_PltOptionsState.reorder = 1;
   sq5::g_BitmapUnderlay.loaded = 1;
   sq5::g_BackgroundBitmap.pixels.push_back(1);
+  g_BitmapEdited = 1;
   sq5::g_KeyboardInputState.coordMode = 1;
   g_KeyboardPickedIndex = 4;
   sq5::g_DigitizerModeState.magnification = 50;
   g_TemplateState.pendingState = 2;
   g_TemplateFiles.timeLimitSeconds = 5;
+  g_TemplateFiles.lastFileErrno = 28;
+  g_TemplateRunBusy = 1;
+  // A run folder left by a generator run goes with the reset.
+  const sq5test::TempDir work;
+  const std::filesystem::path runFolder = std::filesystem::path(work.path()) / "template-run";
+  std::filesystem::create_directories(runFolder);
+  std::ofstream(runFolder / "Kfn2630_prm.bin") << "x";
+  g_TemplateFiles.runFolder = runFolder.string();
   g_TemplateAdjustFlags = 6;
 
   sq5_test::ResetAllState();
@@ -218,11 +244,16 @@ TEST(ResetAllState, PutsEveryHigherSubsystemStructBack) {
   EXPECT_EQ(sq5::g_PltOptionsState.reorder, 0);
   EXPECT_EQ(sq5::g_BitmapUnderlay.loaded, 0);
   EXPECT_TRUE(sq5::g_BackgroundBitmap.pixels.empty());
+  EXPECT_EQ(g_BitmapEdited, 0);
   EXPECT_EQ(sq5::g_KeyboardInputState.coordMode, 0);
   EXPECT_EQ(g_KeyboardPickedIndex, -1);
   EXPECT_EQ(sq5::g_DigitizerModeState.magnification, 100);
   EXPECT_EQ(g_TemplateState.pendingState, -1);
   EXPECT_EQ(g_TemplateFiles.timeLimitSeconds, 60);
+  EXPECT_EQ(g_TemplateFiles.lastFileErrno, 0);
+  EXPECT_EQ(g_TemplateRunBusy, 0);
+  EXPECT_TRUE(g_TemplateFiles.runFolder.empty());
+  EXPECT_FALSE(std::filesystem::exists(runFolder));
   EXPECT_EQ(g_TemplateAdjustFlags, 0);
 }
 

@@ -11,7 +11,6 @@
 #include "app/elements.h"
 #include "app/pattern_header.h"
 #include "view/edit_rules.h"
-#include "view/module_state.h"
 
 namespace {
 

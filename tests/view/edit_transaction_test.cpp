@@ -29,7 +29,6 @@
 #include "view/editing_services.h"
 #include "view/presser_increments.h"
 #include "view/editor_context.h"
-#include "view/module_state.h"
 #include "view/view_commands.h"
 #include "view/view_globals.h"
 #include "view/zoom.h"

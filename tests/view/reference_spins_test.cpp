@@ -14,7 +14,6 @@
 #include "view/paint_state.h"
 #include "view/reference_spins.h"
 #include "view/editor_context.h"
-#include "view/module_state.h"
 #include "view/view_commands.h"
 #include "view/view_globals.h"
 #include "tests/support/scripted_providers.h"

@@ -17,7 +17,6 @@
 #include "app/undo.h"
 #include "tests/platform/temp_dir.h"
 #include "tests/support/numbered_messages.h"
-#include "view/module_state.h"
 #include "view/command_router.h"
 #include "view/editing_services.h"
 #include "view/paint_state.h"

@@ -17,7 +17,6 @@
 #include "view/click_selection.h"
 #include "view/command_router.h"
 #include "view/editor_context.h"
-#include "view/module_state.h"
 #include "view/view_commands.h"
 #include "view/view_globals.h"
 #include "tests/support/scripted_providers.h"

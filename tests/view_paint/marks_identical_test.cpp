@@ -19,7 +19,6 @@
 #include "view/paint_state.h"
 #include "view/reference_spins.h"
 #include "view/editor_context.h"
-#include "view/module_state.h"
 #include "view/ui/info_texts.h"
 #include "view/ui/info_windows.h"
 #include "view/ui/view_commands_ui.h"

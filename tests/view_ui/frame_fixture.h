@@ -36,7 +36,7 @@
 #include "platform/message_box.h"
 #include "platform/resource_text.h"
 #include "view/editor_context.h"
-#include "view/module_state.h"
+#include "input/bitmap_controller.h"
 #include "view/tool_handlers.h"
 #include "platform/ui/dialog_registry.h"
 #include "view/ui/vrd42k_view.h"

@@ -25,6 +25,7 @@
 #include "tests/view_ui/frame_fixture.h"
 #include "view/bar_preview.h"
 #include "view/command_router.h"
+#include "view/module_state.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <QPushButton>
 
 #include "tests/view_ui/frame_fixture.h"
-#include "view/module_state.h"
+#include "app/document_globals.h"
 #include "view/ui/myfiledlg.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "app/message_tables.h"
 #include "platform/code_page.h"
 #include "platform/resource_text.h"
-#include "view/module_state.h"
+#include "app/document_globals.h"
 #include "app/startup.h"
 
 namespace {

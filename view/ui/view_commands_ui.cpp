@@ -8,7 +8,6 @@
 #include "app/notifications.h"
 #include "view/command_router.h"
 #include "view/editor_context.h"
-#include "view/module_state.h"
 #include "view/editing_services.h"
 #include "view/ui/editing_window.h"
 #include "view/ui/info_windows.h"

@@ -10,7 +10,6 @@
 #include "dialogs/ui/sewing_order_dlg.h"
 #include "editing/sewing_order.h"
 #include "tests/editing/editing_fixture.h"
-#include "view/module_state.h"
 #include "view/tool_table.h"
 
 namespace {

@@ -41,6 +41,7 @@
 #include "view/bar_preview.h"
 #include "view/command_router.h"
 #include "view/editor_context.h"
+#include "app/document_globals.h"
 #include "view/module_state.h"
 #include "view/view_globals.h"
 
