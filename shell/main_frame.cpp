@@ -37,12 +37,14 @@
 #include "app/settings_hooks.h"
 #include "app/settings_profile.h"
 #include "app/startup.h"
+#include "app/user_host.h"
 #include "machinedata/device_files.h"
 #include "dialogs/ui/dialog_commands.h"
 #include "dialogs/ui/sb_douitudel_dlg.h"
 #include "dialogs/ui/sewing_order_dlg.h"
 #include "dialogs/ui/sinki_dlg.h"
 #include "shell/app_object_dialogs.h"
+#include "shell/frame_user_host.h"
 #include "dialogs/ui/sub_pattern_command.h"
 #include "dialogs/feed_runs.h"
 #include "dialogs/transforms.h"
@@ -168,6 +170,7 @@ CMainFrame::CMainFrame()
   setObjectName(QStringLiteral("CMainFrame"));
   setAcceptDrops(true);
   view_ = new CVRD42KView(this);
+  userHost_ = std::make_unique<FrameUserHost>(view_);
   // The editing tools take their places in the view's tool table.
   sq5::RegisterEditingTools();
   InstallEditCommands();
@@ -235,6 +238,8 @@ void CMainFrame::KeepSizeAroundBar(QToolBar* toolBar) {
   toolBar->installEventFilter(watch);
   installEventFilter(watch);
 }
+
+const std::vector<int>& CMainFrame::shownMessages() const { return userHost_->shownMessages(); }
 
 CMainFrame::~CMainFrame() {
   // The providers point at this frame: nothing may call them afterwards.
@@ -705,7 +710,7 @@ class FrameSessionHost : public sq5::SessionHost {
     std::string shown;
     if (!reason.empty() && sq5::Utf8ToUiCodePage(sq5::CurrentUiCodePage(), reason, &shown))
       text += (text.empty() ? "" : "\n\n") + shown;
-    if (frame_->view() != nullptr) frame_->view()->ShowMessage(message, text);
+    sq5::UserMessage(message, text);
   }
   void ChosenPathNotWritten() override {
     std::memcpy(g_DataFilePath, before_.path, sizeof before_.path);

@@ -93,7 +93,7 @@ class OpenFormatsTest : public sq5_test::FrameFixture {
     return FileFormatOrDocument(path.string()).read(path.string(), *doc, FileFormatOptions{});
   }
 
-  const std::vector<int>& Messages() { return frame->view()->shownMessages(); }
+  const std::vector<int>& Messages() { return frame->shownMessages(); }
 
   // A plotted square of 10 mm.
   fs::path Plot() {
