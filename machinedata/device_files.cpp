@@ -16,6 +16,7 @@
 #include "app/settings.h"
 #include "app/settings_profile.h"
 #include "app/text_checks.h"
+#include "app/user_host.h"
 #include "platform/message_box.h"
 #include "view/bar_preview.h"
 #include "view/editor_context.h"
@@ -65,18 +66,9 @@ void RestoreDataFile(const CurrentDataFile& before) {
 
 void ShowDataMessage(int k) { ShowDataMessageText(k, GetMessageText(k)); }
 
-void ShowDataMessageText(int k, const std::string& text) {
-  if (CurrentToolHost() != nullptr) {
-    HostMessageText(k, text);
-    return;
-  }
-  ShowMessageBox(nullptr, text, kAppCaption, kMbOk);
-}
+void ShowDataMessageText(int k, const std::string& text) { UserMessage(k, text); }
 
-int AskDataConfirmation(int k, int buttons) {
-  if (CurrentToolHost() != nullptr) return HostConfirm(k, buttons);
-  return ShowMessageBox(nullptr, GetConfirmText(k), kAppCaption, buttons);
-}
+int AskDataConfirmation(int k, int buttons) { return UserConfirm(k, GetConfirmText(k), buttons); }
 
 namespace {
 

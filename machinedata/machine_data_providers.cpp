@@ -175,25 +175,11 @@ CompanionResult MachineDataOutput::SaveLoadCompanionFiles(const char* path, int 
 }
 int MachineDataOutput::WritePatternToDevice(int flag) { return sq5::WritePatternToDevice(flag); }
 
-namespace {
-
-// The questions of the output checks (command order 42, edit area 43,
-// thread trims 40 and 44) asked of the user: 1 OK or Yes, 2 No, 0 Cancel.
-int AskOutputQuestion(int confirmation) {
-  const int buttons = confirmation == 40 || confirmation == 44 ? kMbYesNoCancel : kMbOkCancel;
-  const int answer = AskDataConfirmation(confirmation, buttons);
-  return answer == kIdOk || answer == kIdYes ? 1 : answer == kIdNo ? 2 : 0;
-}
-
-}  // namespace
-
 void InstallMachineDataProviders() {
   static MachineDataInput input;
   static MachineDataOutput output;
-  // The output checks ask the user, and the model conformance before a
-  // write runs the command checks and the coordinate range of the type
-  // (hooks set before, by tests, stay).
-  if (g_MachineDataConfirm == nullptr) g_MachineDataConfirm = AskOutputQuestion;
+  // The model conformance before a write runs the command checks and the
+  // coordinate range of the type (hooks set before, by tests, stay).
   ConformanceHooks& hooks = g_ConformanceHooks;
   if (!hooks.checkCommandsBeforeSave)
     hooks.checkCommandsBeforeSave = [](CVRD42KDoc* doc) {
