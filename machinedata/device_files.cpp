@@ -35,8 +35,6 @@ const sq5::StateReset kDeviceFileReset("machinedata/device files", sq5::kStateOr
 namespace sq5 {
 
 StandardFormatScan g_StandardFormatScan = nullptr;
-std::function<void()> g_ChooseInputModel;
-std::function<void()> g_ChooseInputSeries;
 
 void ResetDeviceFileState() { g_DeviceFileState = DeviceFileState{}; }
 
@@ -423,12 +421,9 @@ int CheckStandardFormatFile(const std::string& path, int silent) {
   }
   if (SetStandardFormatState(0, kind, 0) != 0) return -1;
   if (kind == 0 && silent == 0) {
-    if (g_ChooseInputModel) {
-      g_ChooseInputModel();
-    } else {
-      g_TargetModelIndex = g_ModelIndex;
-      g_InputModelIndex = g_ModelIndex;
-    }
+    g_TargetModelIndex = g_ModelIndex;
+    g_InputModelIndex = g_ModelIndex;
+    sq5::UserRunDialog(sq5::kDialogInputModel);
   }
   g_StandardFormatTensionBase = reference;
   return 0;

@@ -145,13 +145,13 @@ int SetStandardFormatState(int byCode, int value, int plain);
 // the message that says why the file is no DAT file.
 using StandardFormatScan = int (*)(const std::string& path, int* kindIndex, int* reference);
 extern StandardFormatScan g_StandardFormatScan;
-// The model choice asked for plain DAT vector data (the input-model
-// dialog): sets g_TargetModelIndex and g_InputModelIndex. Without a
-// handler the current model is taken.
-extern std::function<void()> g_ChooseInputModel;
-// The series choice of machine data whose file does not tell it (the
-// input-series dialog): sets g_InputSeriesChoice.
-extern std::function<void()> g_ChooseInputSeries;
+// The model choice asked for plain DAT vector data, drawings and plots:
+// the input-model dialog, run through the user host (app/user_host.h), sets
+// g_TargetModelIndex and g_InputModelIndex (the current model until then).
+inline constexpr int kDialogInputModel = 1109;
+// The series choice of machine data whose file does not tell it: the
+// input-series dialog sets g_InputSeriesChoice.
+inline constexpr int kDialogInputSeries = 190;
 // Checks a DAT file before it is read: 0 ready, -1 refused (message shown).
 int CheckStandardFormatFile(const std::string& path, int silent);
 

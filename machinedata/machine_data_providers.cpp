@@ -12,6 +12,7 @@
 #include "app/settings.h"
 #include "app/settings_profile.h"
 #include "app/model_conformance.h"
+#include "app/user_host.h"
 #include "machinedata/command_rules.h"
 #include "machinedata/companion_files.h"
 #include "machinedata/device_files.h"
@@ -109,7 +110,7 @@ int MachineDataInput::SetDeviceFileFromName(const char* fileName, const char* ex
   std::string shortName;
   if (e == "M3") {
     g_InputSeriesChoice = 0;
-    if (g_ChooseInputSeries) g_ChooseInputSeries();
+    sq5::UserRunDialog(sq5::kDialogInputSeries);
     shortName = g_InputSeriesChoice == 0 ? "UXM" : "ZLX";
   } else {
     shortName = ShortNameOf(e, &name);
@@ -133,7 +134,7 @@ int MachineDataInput::ReadPlainFile(const char* path, int format) {
   // A drawing or a plot is imported for the model the user chooses.
   if (format == 20 || format == 50) {
     g_TargetModelIndex = g_InputModelIndex = g_ModelIndex;
-    if (g_ChooseInputModel) g_ChooseInputModel();
+    sq5::UserRunDialog(sq5::kDialogInputModel);
   }
   if (sq5::ReadPatternFromDevice() == kReadDone) return 0;
   RestoreDataFile(before);
