@@ -13,6 +13,7 @@
 #include "exchange/dat_records.h"
 #include "exchange/dat_writer.h"
 #include "machinedata/machinedata_fixture.h"
+#include "tests/support/scripted_user.h"
 
 namespace sq5test {
 
@@ -20,13 +21,13 @@ class DatTest : public MachineDataTest {
  protected:
   void SetUp() override {
     MachineDataTest::SetUp();
-    g_DatNotice = [this](int message) { notices.push_back(message); };
+    user_.message = [this](int message) {
+      notices.push_back(message);
+      return sq5::kIdOk;
+    };
     g_DatTemplateHooks = DatTemplateHooks{};
   }
-  void TearDown() override {
-    g_DatNotice = nullptr;
-    MachineDataTest::TearDown();
-  }
+  void TearDown() override { MachineDataTest::TearDown(); }
   // Reads text with the model; 0 or the message number.
   int Read(const std::string& text, CVRD42KDoc& doc, const char* model = "UXM-2516") {
     FileFormatOptions options;
@@ -45,6 +46,8 @@ class DatTest : public MachineDataTest {
     return code == 0 ? text : "error " + std::to_string(code);
   }
   std::vector<int> notices;
+  // The messages shown go to notices.
+  sq5_test::ScriptedUser user_;
 };
 
 // One line per sewing element and per command:
