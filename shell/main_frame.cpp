@@ -86,9 +86,6 @@ namespace cmd = sq5::cmd;
 
 namespace {
 
-constexpr int kConfirmSaveOnExit = 22;
-constexpr int kConfirmCloseEditedBitmap = 67;
-constexpr int kConfirmSaveUnchanged = 26;
 constexpr int kCommandEndDigitizer = 631;
 
 }  // namespace
@@ -671,16 +668,6 @@ class FrameSessionHost : public sq5::SessionHost {
  public:
   explicit FrameSessionHost(CMainFrame* frame) : frame_(frame) {}
 
-  int Ask(sq5::SessionQuestion question) override {
-    using Q = sq5::SessionQuestion;
-    if (question == Q::kOverwrite) return AskSaveLayerChanges(1, 0);
-    if (question == Q::kSaveChanges) return AskSaveLayerChanges(0, 0);
-    const int confirmation = question == Q::kCloseEditedBitmap ? kConfirmCloseEditedBitmap
-                             : question == Q::kSaveBeforeClosing ? kConfirmSaveOnExit
-                                                                 : kConfirmSaveUnchanged;
-    const int buttons = question == Q::kSaveBeforeClosing ? sq5::kMbYesNoCancel : sq5::kMbYesNo;
-    return sq5::ShowMessageBox(frame_, GetConfirmText(confirmation), kAppCaption, buttons);
-  }
   sq5::SaveAsDialogResult SaveAs() override {
     RememberFile();
     return DialogResult(sq5::Editor().saveAs().SavePatternAs(0));
