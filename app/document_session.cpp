@@ -11,6 +11,7 @@
 #include "app/model_table.h"
 #include "app/pattern_header.h"
 #include "app/settings.h"
+#include "app/user_host.h"
 #include "platform/message_box.h"
 
 namespace sq5 {
@@ -121,11 +122,30 @@ void SetActiveDocumentSession(DocumentSession* session) { g_activeSession = sess
 
 ReadShapeRepairs g_ReadShapeRepairs;
 
+namespace {
+// The confirmations of closing with an edited bitmap, saving before the
+// window closes and saving an unchanged pattern.
+constexpr int kConfirmSaveOnExit = 22;
+constexpr int kConfirmCloseEditedBitmap = 67;
+constexpr int kConfirmSaveUnchanged = 26;
+}  // namespace
+
+int DocumentSession::Ask(SessionQuestion question) {
+  using Q = SessionQuestion;
+  if (question == Q::kOverwrite) return AskSaveLayerChanges(1, 0);
+  if (question == Q::kSaveChanges) return AskSaveLayerChanges(0, 0);
+  const int confirmation = question == Q::kCloseEditedBitmap ? kConfirmCloseEditedBitmap
+                           : question == Q::kSaveBeforeClosing ? kConfirmSaveOnExit
+                                                               : kConfirmSaveUnchanged;
+  const int buttons = question == Q::kSaveBeforeClosing ? kMbYesNoCancel : kMbYesNo;
+  return UserConfirm(confirmation, GetConfirmText(confirmation), buttons);
+}
+
 bool DocumentSession::OfferSave() {
-  if (host_.BitmapEdited() && host_.Ask(SessionQuestion::kCloseEditedBitmap) != kIdYes)
+  if (host_.BitmapEdited() && Ask(SessionQuestion::kCloseEditedBitmap) != kIdYes)
     return false;
   if (!g_PatternModified) return true;
-  const int answer = host_.Ask(SessionQuestion::kSaveChanges);
+  const int answer = Ask(SessionQuestion::kSaveChanges);
   if (answer == kIdNo) return true;
   if (answer != kIdYes) return false;
   const bool saveAs = g_NewPattern || host_.SaveAsReason() != 0 || NotWritableInPlace();
@@ -138,10 +158,10 @@ bool DocumentSession::OfferSave() {
 bool DocumentSession::MayClose() {
   if (host_.EditingHoldsOpen()) return false;
   if (host_.ReturnToFirstLayer() != 0) return false;
-  if (host_.BitmapEdited() && host_.Ask(SessionQuestion::kCloseEditedBitmap) != kIdYes)
+  if (host_.BitmapEdited() && Ask(SessionQuestion::kCloseEditedBitmap) != kIdYes)
     return false;
   if (!g_PatternModified) return true;
-  const int answer = host_.Ask(SessionQuestion::kSaveBeforeClosing);
+  const int answer = Ask(SessionQuestion::kSaveBeforeClosing);
   if (answer == kIdNo) return true;
   if (answer == kIdYes) {
     // Yes: the pattern goes back where it came from, or through Save As
@@ -163,7 +183,7 @@ SaveOutcome DocumentSession::Save() {
     if (g_NewPattern || host_.SaveAsReason() != 0 || IsOlderDocumentName(g_DataFilePath) ||
         NotWritableInPlace())
       return SaveAsLoop();
-    const int answer = host_.Ask(SessionQuestion::kOverwrite);
+    const int answer = Ask(SessionQuestion::kOverwrite);
     if (answer == kIdCancel) return SaveOutcome::kCancelled;
     if (answer != kIdYes) return SaveOutcome::kNotWritten;
     return SaveInPlace();
@@ -172,7 +192,7 @@ SaveOutcome DocumentSession::Save() {
   // request.
   if (g_FileFormat != 1 || !host_.BitmapUnderlayLoaded())
     return SaveOutcome::kNotWritten;
-  if (host_.Ask(SessionQuestion::kSaveUnchanged) != kIdYes) return SaveOutcome::kNotWritten;
+  if (Ask(SessionQuestion::kSaveUnchanged) != kIdYes) return SaveOutcome::kNotWritten;
   return SaveInPlace();
 }
 

@@ -23,8 +23,9 @@ struct FileFormatOptions;
 
 namespace sq5 {
 
-// The questions the session has the window ask; the answers are the
-// message box's (kIdYes, kIdNo, kIdCancel of platform/message_box.h).
+// The questions the session asks the user through the user host
+// (app/user_host.h); the answers are the message box's (kIdYes, kIdNo,
+// kIdCancel of platform/message_box.h).
 enum class SessionQuestion {
   kCloseEditedBitmap,   // the bitmap underlay has unsaved edits: close it? Yes/No
   kSaveBeforeClosing,   // the pattern changed: save and close? Yes/No/Cancel
@@ -56,7 +57,6 @@ enum class SaveOutcome {
 class SessionHost {
  public:
   virtual ~SessionHost() = default;
-  virtual int Ask(SessionQuestion question) = 0;
   virtual SaveAsDialogResult SaveAs() = 0;
   // The save dialog of File > DXF export.
   virtual SaveAsDialogResult ExportDxf() { return SaveAsDialogResult::kCancelled; }
@@ -114,6 +114,7 @@ class DocumentSession {
 
  private:
   SaveOutcome SaveAsLoop(bool dxfExport = false);
+  int Ask(SessionQuestion question);
   bool SaveFileWithCompanions();
   bool NotWritableInPlace();
 

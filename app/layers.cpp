@@ -13,6 +13,7 @@
 #include "app/notifications.h"
 #include "app/range_checks.h"
 #include "app/text_checks.h"
+#include "app/user_host.h"
 #include "kernel/rounding.h"
 #include "platform/path_helpers.h"
 #include "app/pattern_header.h"
@@ -356,8 +357,8 @@ int AskSaveLayerChanges(int overwrite, int noCancel) {
   text += GetConfirmText(overwrite != 0 ? sq5::kConfirmOverwrite : sq5::kConfirmSave);
   const bool yesNo = noCancel == 1 ||
                      (g_LayerHooks.openingLinkedFile && g_LayerHooks.openingLinkedFile());
-  return sq5::ShowMessageBox(nullptr, text, kAppCaption,
-                             yesNo ? sq5::kMbYesNo : sq5::kMbYesNoCancel);
+  return sq5::UserConfirm(overwrite != 0 ? sq5::kConfirmOverwrite : sq5::kConfirmSave, text,
+                         yesNo ? sq5::kMbYesNo : sq5::kMbYesNoCancel);
 }
 
 void MoveLayer2Data(int dx, int dy) {

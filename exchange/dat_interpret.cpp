@@ -14,19 +14,14 @@
 #include "kernel/rounding.h"
 #include "kernel/spline_drops.h"
 #include "machinedata/conversion_state.h"
+#include "app/user_host.h"
 #include "platform/message_box.h"
 #include "platform/state_reset.h"
 
 DatReadContext g_DatRead;
-std::function<void(int message)> g_DatNotice;
-
 void ShowDatNotice(int message) {
-  if (g_DatNotice) {
-    g_DatNotice(message);
-    return;
-  }
   const char* text = GetMessageText(message);
-  sq5::ShowMessageBox(nullptr, text != nullptr ? text : "", "", sq5::kMbOk);
+  sq5::UserMessage(message, text != nullptr ? text : "", "");
 }
 
 namespace {

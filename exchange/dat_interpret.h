@@ -27,9 +27,8 @@ struct DatReadContext {
 extern DatReadContext g_DatRead;
 
 // Messages the reader and the writer show without failing (329, 346, 143,
-// 149, 341): through this function; unset, through the message box with the
-// message table's text.
-extern std::function<void(int message)> g_DatNotice;
+// 149, 341): the message table's text, without a caption, through the user
+// host (app/user_host.h).
 void ShowDatNotice(int message);
 
 // Interprets the vector text (410, 423, 424) or hands the parameter text to

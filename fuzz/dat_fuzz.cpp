@@ -12,10 +12,12 @@
 #include "exchange/dat_scan.h"
 #include "exchange/dat_writer.h"
 #include "fuzz/machinedata_models.h"
+#include "platform/message_box.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   InstallFuzzModels();
-  g_DatNotice = [](int) {};
+  // The notices are answered without a box.
+  sq5::SetMessageBoxHandler([](void*, const std::string&, const std::string&, int) { return sq5::kIdOk; });
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   // The record readers on the raw text.
   DatText raw(bytes);

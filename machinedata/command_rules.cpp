@@ -3,7 +3,10 @@
 #include <string_view>
 #include <utility>
 
+#include "app/editor_globals.h"
+#include "app/user_host.h"
 #include "machinedata/conversion_state.h"
+#include "platform/message_box.h"
 
 const int CommandOrderTable[17][17] = {
     {0, 1, 1, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
@@ -33,12 +36,15 @@ const int CommandCarryTable[5][15] = {
     {0, 1, 0, 1, 1, 0, 0, 1, 1, 1, 0, 1, 0, 0, 0},  // type 0
 };
 
-int (*g_MachineDataConfirm)(int confirmation) = nullptr;
-
 namespace {
 
+// The questions of the checks (command order 42, edit area 43, thread trims
+// 40 and 44), asked of the user: 1 OK or Yes, 2 No, 0 Cancel.
 int Ask(int confirmation) {
-  return g_MachineDataConfirm != nullptr ? g_MachineDataConfirm(confirmation) : 1;
+  const int buttons =
+      confirmation == 40 || confirmation == 44 ? sq5::kMbYesNoCancel : sq5::kMbOkCancel;
+  const int answer = sq5::UserConfirm(confirmation, GetConfirmText(confirmation), buttons);
+  return answer == sq5::kIdOk || answer == sq5::kIdYes ? 1 : answer == sq5::kIdNo ? 2 : 0;
 }
 
 int Row(int kind) { return kind >= 0 && kind <= 16 ? kind : -1; }

@@ -22,11 +22,6 @@ int CommandTypeGroup(int machineType);
 // True when the machine type can write the command kind.
 bool IsCommandCarried(int machineType, int kind);
 
-// Confirmations the checks ask (42 order repair, 43 edit area, 40 and 44
-// thread trims). Returns 1 for OK or Yes, 2 for No, 0 for Cancel. Unset:
-// every question is answered OK.
-extern int (*g_MachineDataConfirm)(int confirmation);
-
 // The trim-at-end rule of a model: non-zero when the last element must end
 // with a thread trim. The master table has no column for it; every model
 // uses 0 (no trim required at the end).

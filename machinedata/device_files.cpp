@@ -15,6 +15,7 @@
 #include "app/settings.h"
 #include "app/settings_profile.h"
 #include "app/text_checks.h"
+#include "app/user_host.h"
 #include "platform/file_system.h"
 #include "platform/message_box.h"
 #include "view/bar_preview.h"
@@ -32,9 +33,6 @@ const sq5::StateReset kDeviceFileReset("machinedata/device files", sq5::kStateOr
 }  // namespace
 
 namespace sq5 {
-
-std::function<void()> g_ChooseInputModel;
-std::function<void()> g_ChooseInputSeries;
 
 void ResetDeviceFileState() { g_DeviceFileState = DeviceFileState{}; }
 
@@ -64,18 +62,9 @@ void RestoreDataFile(const CurrentDataFile& before) {
 
 void ShowDataMessage(int k) { ShowDataMessageText(k, GetMessageText(k)); }
 
-void ShowDataMessageText(int k, const std::string& text) {
-  if (CurrentToolHost() != nullptr) {
-    HostMessageText(k, text);
-    return;
-  }
-  ShowMessageBox(nullptr, text, kAppCaption, kMbOk);
-}
+void ShowDataMessageText(int k, const std::string& text) { UserMessage(k, text); }
 
-int AskDataConfirmation(int k, int buttons) {
-  if (CurrentToolHost() != nullptr) return HostConfirm(k, buttons);
-  return ShowMessageBox(nullptr, GetConfirmText(k), kAppCaption, buttons);
-}
+int AskDataConfirmation(int k, int buttons) { return UserConfirm(k, GetConfirmText(k), buttons); }
 
 namespace {
 
@@ -432,12 +421,9 @@ int CheckStandardFormatFile(const std::string& path, int silent) {
   }
   if (SetStandardFormatState(0, kind, 0) != 0) return -1;
   if (kind == 0 && silent == 0) {
-    if (g_ChooseInputModel) {
-      g_ChooseInputModel();
-    } else {
-      g_TargetModelIndex = g_ModelIndex;
-      g_InputModelIndex = g_ModelIndex;
-    }
+    g_TargetModelIndex = g_ModelIndex;
+    g_InputModelIndex = g_ModelIndex;
+    sq5::UserRunDialog(sq5::kDialogInputModel);
   }
   g_StandardFormatTensionBase = reference;
   return 0;

@@ -139,13 +139,13 @@ int CheckHexFileMachineType(const std::string& path, int checkOnly);
 // byCode 1 with a model code (plain: vector data). 0 done, -1 refused with
 // its message shown.
 int SetStandardFormatState(int byCode, int value, int plain);
-// The model choice asked for plain DAT vector data (the input-model
-// dialog): sets g_TargetModelIndex and g_InputModelIndex. Without a
-// handler the current model is taken.
-extern std::function<void()> g_ChooseInputModel;
-// The series choice of machine data whose file does not tell it (the
-// input-series dialog): sets g_InputSeriesChoice.
-extern std::function<void()> g_ChooseInputSeries;
+// The model choice asked for plain DAT vector data, drawings and plots:
+// the input-model dialog, run through the user host (app/user_host.h), sets
+// g_TargetModelIndex and g_InputModelIndex (the current model until then).
+inline constexpr int kDialogInputModel = 1109;
+// The series choice of machine data whose file does not tell it: the
+// input-series dialog sets g_InputSeriesChoice.
+inline constexpr int kDialogInputSeries = 190;
 // Checks a DAT file before it is read, with the pre-scan of the format
 // registered for DAT files: 0 ready, -1 refused (message shown).
 int CheckStandardFormatFile(const std::string& path, int silent);

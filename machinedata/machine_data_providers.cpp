@@ -12,6 +12,7 @@
 #include "app/settings.h"
 #include "app/settings_profile.h"
 #include "app/model_conformance.h"
+#include "app/user_host.h"
 #include "machinedata/command_rules.h"
 #include "machinedata/device_files.h"
 #include "machinedata/device_io.h"
@@ -107,7 +108,7 @@ int MachineDataInput::SetDeviceFileFromName(const char* fileName, const char* ex
   std::string shortName;
   if (e == "M3") {
     g_InputSeriesChoice = 0;
-    if (g_ChooseInputSeries) g_ChooseInputSeries();
+    sq5::UserRunDialog(sq5::kDialogInputSeries);
     shortName = g_InputSeriesChoice == 0 ? "UXM" : "ZLX";
   } else {
     shortName = ShortNameOf(e, &name);
@@ -131,7 +132,7 @@ int MachineDataInput::ReadPlainFile(const char* path, int format) {
   // A drawing or a plot is imported for the model the user chooses.
   if (format == 20 || format == 50) {
     g_TargetModelIndex = g_InputModelIndex = g_ModelIndex;
-    if (g_ChooseInputModel) g_ChooseInputModel();
+    sq5::UserRunDialog(sq5::kDialogInputModel);
   }
   if (sq5::ReadPatternFromDevice() == kReadDone) return 0;
   RestoreDataFile(before);
@@ -170,25 +171,11 @@ int MachineDataOutput::CheckDataFolderWritable() {
 int MachineDataOutput::GetSaveAsReason(int) { return sq5::GetSaveAsReason(); }
 int MachineDataOutput::WritePatternToDevice(int flag) { return sq5::WritePatternToDevice(flag); }
 
-namespace {
-
-// The questions of the output checks (command order 42, edit area 43,
-// thread trims 40 and 44) asked of the user: 1 OK or Yes, 2 No, 0 Cancel.
-int AskOutputQuestion(int confirmation) {
-  const int buttons = confirmation == 40 || confirmation == 44 ? kMbYesNoCancel : kMbOkCancel;
-  const int answer = AskDataConfirmation(confirmation, buttons);
-  return answer == kIdOk || answer == kIdYes ? 1 : answer == kIdNo ? 2 : 0;
-}
-
-}  // namespace
-
 void InstallMachineDataProviders() {
   static MachineDataInput input;
   static MachineDataOutput output;
-  // The output checks ask the user, and the model conformance before a
-  // write runs the command checks and the coordinate range of the type
-  // (hooks set before, by tests, stay).
-  if (g_MachineDataConfirm == nullptr) g_MachineDataConfirm = AskOutputQuestion;
+  // The model conformance before a write runs the command checks and the
+  // coordinate range of the type (hooks set before, by tests, stay).
   ConformanceHooks& hooks = g_ConformanceHooks;
   if (!hooks.checkCommandsBeforeSave)
     hooks.checkCommandsBeforeSave = [](CVRD42KDoc* doc) {

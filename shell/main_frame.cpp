@@ -38,12 +38,14 @@
 #include "app/settings_hooks.h"
 #include "app/settings_profile.h"
 #include "app/startup.h"
+#include "app/user_host.h"
 #include "machinedata/device_files.h"
 #include "dialogs/ui/dialog_commands.h"
 #include "dialogs/ui/sb_douitudel_dlg.h"
 #include "dialogs/ui/sewing_order_dlg.h"
 #include "dialogs/ui/sinki_dlg.h"
 #include "shell/app_object_dialogs.h"
+#include "shell/frame_user_host.h"
 #include "dialogs/ui/sub_pattern_command.h"
 #include "dialogs/feed_runs.h"
 #include "dialogs/transforms.h"
@@ -88,9 +90,6 @@ namespace cmd = sq5::cmd;
 
 namespace {
 
-constexpr int kConfirmSaveOnExit = 22;
-constexpr int kConfirmCloseEditedBitmap = 67;
-constexpr int kConfirmSaveUnchanged = 26;
 constexpr int kCommandEndDigitizer = 631;
 
 }  // namespace
@@ -134,6 +133,7 @@ CMainFrame::CMainFrame()
   setObjectName(QStringLiteral("CMainFrame"));
   setAcceptDrops(true);
   view_ = new CVRD42KView(this);
+  userHost_ = std::make_unique<FrameUserHost>(view_);
   // The editing tools take their places in the view's tool table.
   sq5::RegisterEditingTools();
   InstallEditCommands();
@@ -201,6 +201,8 @@ void CMainFrame::KeepSizeAroundBar(QToolBar* toolBar) {
   toolBar->installEventFilter(watch);
   installEventFilter(watch);
 }
+
+const std::vector<int>& CMainFrame::shownMessages() const { return userHost_->shownMessages(); }
 
 CMainFrame::~CMainFrame() {
   // The providers point at this frame: nothing may call them afterwards.
@@ -645,16 +647,6 @@ class FrameSessionHost : public sq5::SessionHost {
  public:
   explicit FrameSessionHost(CMainFrame* frame) : frame_(frame) {}
 
-  int Ask(sq5::SessionQuestion question) override {
-    using Q = sq5::SessionQuestion;
-    if (question == Q::kOverwrite) return AskSaveLayerChanges(1, 0);
-    if (question == Q::kSaveChanges) return AskSaveLayerChanges(0, 0);
-    const int confirmation = question == Q::kCloseEditedBitmap ? kConfirmCloseEditedBitmap
-                             : question == Q::kSaveBeforeClosing ? kConfirmSaveOnExit
-                                                                 : kConfirmSaveUnchanged;
-    const int buttons = question == Q::kSaveBeforeClosing ? sq5::kMbYesNoCancel : sq5::kMbYesNo;
-    return sq5::ShowMessageBox(frame_, GetConfirmText(confirmation), kAppCaption, buttons);
-  }
   sq5::SaveAsDialogResult SaveAs() override {
     RememberFile();
     return DialogResult(sq5::Editor().saveAs().SavePatternAs(0));
@@ -681,7 +673,7 @@ class FrameSessionHost : public sq5::SessionHost {
     std::string shown;
     if (!reason.empty() && sq5::Utf8ToUiCodePage(sq5::CurrentUiCodePage(), reason, &shown))
       text += (text.empty() ? "" : "\n\n") + shown;
-    if (frame_->view() != nullptr) frame_->view()->ShowMessage(message, text);
+    sq5::UserMessage(message, text);
   }
   void ChosenPathNotWritten() override {
     std::memcpy(g_DataFilePath, before_.path, sizeof before_.path);

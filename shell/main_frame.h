@@ -23,6 +23,7 @@ class QMenu;
 class QToolBar;
 class CVRD42KView;
 class FrameSessionHost;
+class FrameUserHost;
 namespace sq5 {
 struct ToolBarLayout;
 class DocumentSession;
@@ -50,6 +51,8 @@ class CMainFrame : public QMainWindow, public sq5::FrameControls {
   ~CMainFrame() override;
 
   CVRD42KView* view() const { return view_; }
+  // The numbers of the messages and confirmations shown, in order.
+  const std::vector<int>& shownMessages() const;
   // The action of a command id (menus, toolbars, accelerators); null when
   // none.
   QAction* action(int id) const { return actions_.value(id, nullptr); }
@@ -141,6 +144,8 @@ class CMainFrame : public QMainWindow, public sq5::FrameControls {
   std::unique_ptr<FrameSessionHost> sessionHost_;
   std::unique_ptr<sq5::DocumentSession> session_;
   CVRD42KView* view_ = nullptr;
+  // Asks the core's questions of the user while the frame is up.
+  std::unique_ptr<FrameUserHost> userHost_;
   QMap<int, QAction*> actions_;
   QMap<int, QToolBar*> bars_;
   QMap<int, QLineEdit*> fields_;

@@ -14,6 +14,7 @@
 #include "app/model_table.h"
 #include "app/pattern_header.h"
 #include "app/settings.h"
+#include "app/user_host.h"
 #include "exchange/dat_format.h"
 #include "machinedata/device_files.h"
 #include "platform/message_box.h"
@@ -222,9 +223,7 @@ SaveAsResult PatternSaveAsDialog::Run(bool dxfExport) {
   QString path = chosen;
   if (QFileInfo(path).suffix().isEmpty()) path += FilterExtension(selected);
   const auto show = [this](int message) {
-    const std::string text = GetMessageText(message);
-    if (frame_ != nullptr && frame_->view() != nullptr)
-      frame_->view()->ShowMessage(message, text);
+    if (frame_ != nullptr && frame_->view() != nullptr) UserMessage(message, GetMessageText(message));
   };
   const std::string target = path.toLocal8Bit().toStdString();
   const SaveAsResult result = dxfExport ? ExportChosenDxf(target, show) : SaveChosenPath(target, show);

@@ -612,13 +612,14 @@ class Replay {
   }
 
   // Every message box of the editor, whatever shows it: its message or
-  // confirmation numbers (by its text; the view's own number too), then
-  // the script's answer or the first button.
+  // confirmation numbers (by its text; the number the frame's user host
+  // asked it under too, its boxes owned by the view), then the script's
+  // answer or the first button.
   int OnMessageBox(void* owner, const std::string& text, int buttons) {
     Shown shown;
     shown.text = text;
     shown.numbers = texts_.Match(text);
-    const std::vector<int>& byView = view_->shownMessages();
+    const std::vector<int>& byView = frame_->shownMessages();
     if (owner == view_ && byView.size() > viewMessagesAtBox_) shown.numbers.push_back(byView.back());
     viewMessagesAtBox_ = byView.size();
     shown_.push_back(std::move(shown));

@@ -1,7 +1,7 @@
 #include "view/tool_host.h"
 
 #include "app/editor_globals.h"
-#include "platform/message_box.h"
+#include "app/user_host.h"
 
 namespace sq5 {
 namespace {
@@ -18,13 +18,8 @@ void HostStandardBeep() {
   if (g_host) g_host->StandardBeep();
 }
 int HostMessage(int k) { return HostMessageText(k, GetMessageText(k)); }
-int HostMessageText(int k, const std::string& text) {
-  return g_host ? g_host->ShowMessage(k, text) : kIdOk;
-}
-int HostConfirm(int k, int buttons) {
-  if (!g_host) return buttons == kMbOkCancel ? kIdOk : kIdYes;
-  return g_host->AskConfirmation(k, GetConfirmText(k), buttons);
-}
+int HostMessageText(int k, const std::string& text) { return UserMessage(k, text); }
+int HostConfirm(int k, int buttons) { return UserConfirm(k, GetConfirmText(k), buttons); }
 void HostRedraw() {
   if (g_host) g_host->Redraw();
 }
@@ -49,6 +44,6 @@ void HostShowGuidance(int step) {
 void HostShowPrompt(int n) {
   if (g_host) g_host->ShowPrompt(n);
 }
-int HostRunDialog(int d) { return g_host ? g_host->RunDialog(d) : 2; }
+int HostRunDialog(int d) { return UserRunDialog(d); }
 
 }  // namespace sq5

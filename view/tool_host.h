@@ -1,9 +1,10 @@
 // The one boundary between the editing tools (and the view's own core
-// logic) and the window. Tools never reach a widget: they beep, show
-// messages and confirmations, run dialogs, write guidance, prompts and bar
-// fields, lock menus and toolbars and ask for a redraw through this
-// interface. The view implements it; tests implement it with scripted
-// answers.
+// logic) and the window. Tools never reach a widget: they beep, write
+// guidance, prompts and bar fields, lock menus and toolbars and ask for a
+// redraw through this interface. The view implements it; tests implement
+// it with scripted answers. Messages, confirmations and dialogs are
+// questions to the user: the Host... wrappers below ask them through the
+// user host (app/user_host.h).
 #pragma once
 
 #include <string>
@@ -39,15 +40,6 @@ class ToolHost {
   virtual void Beep() = 0;
   // The standard system beep that acknowledges an accepted input point.
   virtual void StandardBeep() = 0;
-  // Message k of the message table, with its text already formatted
-  // (multibyte, the bundle's code page). Returns the box's answer.
-  virtual int ShowMessage(int k, const std::string& text) = 0;
-  // Confirmation k with the buttons of platform/message_box.h (kMbOkCancel,
-  // kMbYesNo, kMbYesNoCancel); returns kIdOk, kIdCancel, kIdYes or kIdNo.
-  virtual int AskConfirmation(int k, const std::string& text, int buttons) = 0;
-  // Runs the modal dialog of template d; 1 OK, 2 Cancel (or the dialog's
-  // own result).
-  virtual int RunDialog(int d) = 0;
   // Guidance step of the current tool (0 clears) and prompt n (-1 clears).
   virtual void ShowGuidance(int step) = 0;
   virtual void ShowPrompt(int n) = 0;
@@ -75,13 +67,15 @@ class ToolHost {
   EditorContext& editor() { return Editor(); }
 };
 
-// The host in use (null: every call is a no-op and confirmations answer
-// with their first button).
+// The host in use (null: every call is a no-op).
 ToolHost* CurrentToolHost();
 void SetToolHost(ToolHost* host);
 
 // Convenience wrappers that tolerate a missing host. Messages and
-// confirmations take their text from the message tables.
+// confirmations take their text from the message tables and, like the
+// dialogs, go to the user host (app/user_host.h): message k (kMbOk),
+// confirmation k with the buttons of platform/message_box.h, the modal
+// dialog of template d (1 OK, 2 Cancel, or the dialog's own result).
 void HostBeep();
 void HostStandardBeep();
 int HostMessage(int k);

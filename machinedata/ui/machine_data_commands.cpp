@@ -405,8 +405,6 @@ void RegisterMachineDataCommands(CVRD42KView* view) {
     UXMZLX_DLG dialog(parent);
     return dialog.DoModal();
   });
-  g_ChooseInputModel = [] { RunRegisteredDialog(1109, g_view); };
-  g_ChooseInputSeries = [] { RunRegisteredDialog(190, g_view); };
 }
 
 }  // namespace sq5

@@ -1,6 +1,7 @@
 // The modal dialogs the view and the tools run by template id. Each dialog
-// module registers the function that shows its dialog; the tool host's
-// RunDialog finds it here. Tests register scripted stand-ins.
+// module registers the function that shows its dialog; the user host's
+// RunDialog (shell/frame_user_host.cpp) finds it here. Tests register
+// scripted stand-ins.
 #pragma once
 
 #include <functional>

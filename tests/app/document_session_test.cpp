@@ -17,6 +17,7 @@
 #include "app/editor_globals.h"
 #include "app/file_formats.h"
 #include "app/settings.h"
+#include "app/user_host.h"
 #include "platform/message_box.h"
 #include "tests/app/document_test_support.h"
 #include "tests/platform/temp_dir.h"
@@ -26,32 +27,38 @@ namespace {
 
 using sq5::SaveAsDialogResult;
 using sq5::SaveOutcome;
-using sq5::SessionQuestion;
 
-const char* QuestionName(SessionQuestion q) {
-  switch (q) {
-    case SessionQuestion::kCloseEditedBitmap: return "bitmap?";
-    case SessionQuestion::kSaveBeforeClosing: return "save?";
-    case SessionQuestion::kSaveChanges: return "save changes?";
-    case SessionQuestion::kOverwrite: return "overwrite?";
-    case SessionQuestion::kSaveUnchanged: return "unchanged?";
+// The session's questions by their confirmation (26 is both the
+// overwrite question, Yes/No/Cancel, and the unchanged one, Yes/No).
+const char* QuestionName(int confirmation, int buttons) {
+  switch (confirmation) {
+    case 67: return "bitmap?";
+    case 22: return "save?";
+    case 23: return "save changes?";
+    case 26: return buttons == sq5::kMbYesNo ? "unchanged?" : "overwrite?";
   }
   return "?";
 }
 
 // A host that answers from a script and writes what it is asked to into a
-// log; the companion files and the Save As dialog really write files.
-class ScriptedSessionHost : public sq5::SessionHost {
+// log; the companion files and the Save As dialog really write files. It
+// is the user host too, for the session's questions.
+class ScriptedSessionHost : public sq5::SessionHost, public sq5::UserHost {
  public:
-  explicit ScriptedSessionHost(const sq5test::TempDir& dir) : dir_(dir) {}
+  explicit ScriptedSessionHost(const sq5test::TempDir& dir) : dir_(dir) { sq5::SetUserHost(this); }
+  ~ScriptedSessionHost() override {
+    if (sq5::CurrentUserHost() == this) sq5::SetUserHost(nullptr);
+  }
 
-  int Ask(SessionQuestion q) override {
-    log.push_back(QuestionName(q));
+  int Message(int, const std::string&, std::string_view) override { return sq5::kIdOk; }
+  int Confirm(int k, const std::string&, int buttons, std::string_view) override {
+    log.push_back(QuestionName(k, buttons));
     if (answers.empty()) return sq5::kIdCancel;
     const int a = answers.front();
     answers.erase(answers.begin());
     return a;
   }
+  int RunDialog(int) override { return 2; }
   SaveAsDialogResult SaveAs() override {
     log.push_back("saveas");
     if (saveAs.empty()) return SaveAsDialogResult::kCancelled;

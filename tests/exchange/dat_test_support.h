@@ -14,6 +14,7 @@
 #include "exchange/dat_records.h"
 #include "exchange/dat_writer.h"
 #include "machinedata/machinedata_fixture.h"
+#include "tests/support/scripted_user.h"
 
 namespace sq5test {
 
@@ -21,11 +22,13 @@ class DatTest : public MachineDataTest {
  protected:
   void SetUp() override {
     MachineDataTest::SetUp();
-    g_DatNotice = [this](int message) { notices.push_back(message); };
+    user_.message = [this](int message) {
+      notices.push_back(message);
+      return sq5::kIdOk;
+    };
     RegisterTemplatePatternEngine(TemplatePatternEngine{});
   }
   void TearDown() override {
-    g_DatNotice = nullptr;
     RegisterTemplatePatternEngine(TemplatePatternEngine{});
     MachineDataTest::TearDown();
   }
@@ -47,6 +50,8 @@ class DatTest : public MachineDataTest {
     return code == 0 ? text : "error " + std::to_string(code);
   }
   std::vector<int> notices;
+  // The messages shown go to notices.
+  sq5_test::ScriptedUser user_;
 };
 
 // One line per sewing element and per command:

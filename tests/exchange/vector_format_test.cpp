@@ -14,6 +14,7 @@
 #include "common/run_program.h"
 #include "exchange/vector_format.h"
 #include "tests/exchange/vector_fixture.h"
+#include "tests/support/scripted_user.h"
 
 namespace sq5test {
 namespace {
@@ -620,12 +621,12 @@ TEST_F(VectorTest, EditAreaQuestionBeforeExport) {
   SmallPattern(b);  // reaches 1 mm
   b.Polyline({{0, 0}, {30, 0}});
   b.Polyline({{30, 0}, {40, 0}});
-  static std::vector<int> asked;
-  static int answer = 0;
-  asked.clear();
-  g_MachineDataConfirm = [](int confirmation) {
+  std::vector<int> asked;
+  int answer = 0;  // 1 OK, 0 Cancel
+  sq5_test::ScriptedUser user;
+  user.confirm = [&](int confirmation, int) {
     asked.push_back(confirmation);
-    return answer;
+    return answer == 1 ? sq5::kIdOk : sq5::kIdCancel;
   };
   std::string bytes;
   answer = 0;
@@ -635,7 +636,6 @@ TEST_F(VectorTest, EditAreaQuestionBeforeExport) {
   answer = 1;
   EXPECT_EQ(EncodeVector(b.doc, kVectorVdt, &bytes), 0);
   EXPECT_EQ(asked, std::vector<int>{43});  // once for both elements outside
-  g_MachineDataConfirm = nullptr;
 }
 
 // Read through the format registry (as the editor opens a file): the

@@ -7,9 +7,16 @@
 #include "machinedata/file_formats.h"
 #include "machinedata/conversion_state.h"
 #include "machinedata/machinedata_fixture.h"
+#include "tests/support/scripted_user.h"
 
 namespace sq5test {
 namespace {
+
+// The box's answer for the checks' answer: 1 OK or Yes, 2 No, 0 Cancel.
+int BoxAnswer(int answer, int buttons) {
+  if (answer == 1) return buttons == sq5::kMbOkCancel ? sq5::kIdOk : sq5::kIdYes;
+  return answer == 2 ? sq5::kIdNo : sq5::kIdCancel;
+}
 
 std::vector<int> Kinds(const CMachine* head) {
   std::vector<int> out;
@@ -22,15 +29,12 @@ class CommandRulesTest : public MachineDataTest {
   static int Answer(int) { return answer_; }
   void SetUp() override {
     MachineDataTest::SetUp();
-    g_MachineDataConfirm = &Answer;
+    user_.confirm = [](int k, int buttons) { return BoxAnswer(Answer(k), buttons); };
     answer_ = 1;
-  }
-  void TearDown() override {
-    g_MachineDataConfirm = nullptr;
-    MachineDataTest::TearDown();
   }
   const MachineModelRecord* Model() { return GetModelRecord(FindModelByName("UXM-2516")); }
   static inline int answer_ = 1;
+  sq5_test::ScriptedUser user_;
 };
 
 TEST_F(CommandRulesTest, PatternLevelChainMayNotStartWithTrimOrStop) {
@@ -129,11 +133,9 @@ TEST_F(CommandRulesTest, OutputKinds) {
 
 TEST_F(CommandRulesTest, EditAreaQuestionComesOncePerFile) {
   int asked = 0;
-  static int* counter;
-  counter = &asked;
-  g_MachineDataConfirm = [](int confirmation) {
-    if (confirmation == 43) ++*counter;
-    return 1;
+  user_.confirm = [&asked](int confirmation, int buttons) {
+    if (confirmation == 43) ++asked;
+    return BoxAnswer(1, buttons);
   };
   PatternBuilder b;
   b.Feed({{2000, 0}});
@@ -144,7 +146,7 @@ TEST_F(CommandRulesTest, EditAreaQuestionComesOncePerFile) {
   g_ForcedDataModel = FindModelByName("UXM-2516");
   EXPECT_EQ(WriteMachineDataClass1(out, b.doc, 15), 1);
   EXPECT_EQ(asked, 1);
-  g_MachineDataConfirm = [](int) { return 0; };
+  user_.confirm = [](int, int buttons) { return BoxAnswer(0, buttons); };
   RecordSink again;
   EXPECT_EQ(WriteMachineDataClass1(again, b.doc, 15), 0);
 }
@@ -165,12 +167,8 @@ class TrimBeforeFeedTest : public MachineDataTest {
     MachineDataTest::SetUp();
     asked_.clear();
     answer_ = 1;
-    g_MachineDataConfirm = &Answer;
+    user_.confirm = [](int k, int buttons) { return BoxAnswer(Answer(k), buttons); };
     model_.trimBeforeFeedCheck = 1;
-  }
-  void TearDown() override {
-    g_MachineDataConfirm = nullptr;
-    MachineDataTest::TearDown();
   }
   static std::vector<int> TrimsAt(const CVRD42KDoc& doc) {
     std::vector<int> out;
@@ -187,6 +185,7 @@ class TrimBeforeFeedTest : public MachineDataTest {
   static inline std::vector<int> asked_;
   static inline int answer_ = 1;
   MachineModelRecord model_{};
+  sq5_test::ScriptedUser user_;
 };
 
 void TwoRunsWithAFeed(PatternBuilder& b) {

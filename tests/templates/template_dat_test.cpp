@@ -24,6 +24,7 @@
 #include "templates/template_dialog.h"
 #include "templates/template_files.h"
 #include "templates/tool_convert.h"
+#include "tests/support/scripted_user.h"
 #include "tests/templates/template_fixture.h"
 
 namespace {
@@ -35,11 +36,13 @@ class TemplateDat : public TemplateFixture {
   void SetUp() override {
     TemplateFixture::SetUp();
     RegisterDatTemplateEngine();
-    g_DatNotice = [this](int m) { notices_.push_back(m); };
+    user_.message = [this](int m) {
+      notices_.push_back(m);
+      return sq5::kIdOk;
+    };
   }
   void TearDown() override {
     UnregisterDatTemplateEngine();
-    g_DatNotice = nullptr;
     TemplateFixture::TearDown();
   }
   int Read(const std::string& text, CVRD42KDoc& doc, int kind) {
@@ -57,6 +60,7 @@ class TemplateDat : public TemplateFixture {
     CommitTemplateSettings(true);
   }
   std::vector<int> notices_;
+  sq5_test::ScriptedUser user_;
 };
 
 TEST_F(TemplateDat, ButtonSewingBlockRunsTheGeneratorIntoElements) {

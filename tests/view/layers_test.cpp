@@ -235,10 +235,13 @@ TEST_F(LayersTest, LeavingTwoLayerEditingAsksForAModifiedLayer2) {
     std::strcpy(g_DataFilePath, "/data/second.sqd");
     return 0;
   };
-  boxes.defaultAnswer = sq5::kIdYes;
-  // Back to the start dialog: message 520, layer 2 is entered and saved.
+  host.answers = {sq5::kIdYes};
+  // Back to the start dialog: message 520, layer 2 is entered and saved
+  // (the save question goes to the user host).
   EXPECT_EQ(SwitchLayer(2), 0);
-  EXPECT_EQ(boxes.shown, (std::vector<std::string>{"M520", "[Layer 2]C23"}));
+  EXPECT_EQ(boxes.shown, (std::vector<std::string>{"M520"}));
+  EXPECT_EQ(host.confirmations, std::vector<int>{23});
+  EXPECT_EQ(host.confirmationTexts, std::vector<std::string>{"[Layer 2]C23"});
   EXPECT_EQ(saves, 1);
   EXPECT_STREQ(g_Layer2FilePath, "/data/second.sqd");
   EXPECT_EQ(g_Layer2InUse, 0);
@@ -250,8 +253,10 @@ TEST_F(LayersTest, LeavingTwoLayerEditingAsksForAModifiedLayer2) {
   ASSERT_EQ(ToggleActiveLayer(1), 0);
   ASSERT_EQ(ToggleActiveLayer(1), 0);
   boxes.shown.clear();
+  host.confirmations.clear();
   EXPECT_EQ(SwitchLayer(0), 0);
   EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_TRUE(host.confirmations.empty());
   EXPECT_EQ(g_Layer2InUse, 0);
   EXPECT_EQ(g_ActiveLayer, 1);
   EXPECT_EQ(SwitchLayer(2), 2);  // nothing in use

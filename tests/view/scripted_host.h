@@ -1,5 +1,5 @@
-// A tool host with scripted answers that records what the core asked of
-// the window.
+// A tool host and user host with scripted answers that records what the
+// core asked of the window and of the user.
 #pragma once
 
 #include <deque>
@@ -8,25 +8,33 @@
 #include <string>
 #include <vector>
 
+#include "app/user_host.h"
 #include "platform/message_box.h"
 #include "view/tool_host.h"
 
 namespace sq5::test {
 
-class ScriptedHost : public ToolHost {
+class ScriptedHost : public ToolHost, public UserHost {
  public:
-  ScriptedHost() { SetToolHost(this); }
-  ~ScriptedHost() override { SetToolHost(nullptr); }
+  ScriptedHost() {
+    SetToolHost(this);
+    SetUserHost(this);
+  }
+  ~ScriptedHost() override {
+    SetToolHost(nullptr);
+    if (CurrentUserHost() == this) SetUserHost(nullptr);
+  }
 
   void Beep() override { ++beeps; }
   void StandardBeep() override { ++standardBeeps; }
-  int ShowMessage(int k, const std::string& text) override {
+  int Message(int k, const std::string& text, std::string_view) override {
     messages.push_back(k);
     messageTexts.push_back(text);
     return kIdOk;
   }
-  int AskConfirmation(int k, const std::string&, int) override {
+  int Confirm(int k, const std::string& text, int, std::string_view) override {
     confirmations.push_back(k);
+    confirmationTexts.push_back(text);
     if (answers.empty()) return kIdOk;
     const int answer = answers.front();
     answers.pop_front();
@@ -61,6 +69,7 @@ class ScriptedHost : public ToolHost {
   std::vector<int> messages;
   std::vector<std::string> messageTexts;
   std::vector<int> confirmations;
+  std::vector<std::string> confirmationTexts;
   std::deque<int> answers;
   std::vector<int> dialogs;
   std::deque<int> dialogResults;

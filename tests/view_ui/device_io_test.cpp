@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "app/current_setting_block.h"
@@ -15,6 +16,7 @@
 #include "machinedata/device_files.h"
 #include "machinedata/device_io.h"
 #include "tests/machinedata/machinedata_fixture.h"
+#include "tests/support/scripted_user.h"
 #include "tests/view_ui/frame_fixture.h"
 #include "view/bar_preview.h"
 
@@ -42,7 +44,12 @@ class DeviceIoTest : public sq5_test::FrameFixture {
     LoadRomFileNames();
     // Plain DAT vector data is read for the current model (the model
     // dialog answered).
-    sq5::g_ChooseInputModel = [] { g_TargetModelIndex = g_InputModelIndex = g_ModelIndex; };
+    user = std::make_unique<sq5_test::ScriptedUser>();
+    user->dialog = [this](int d) {
+      if (d != sq5::kDialogInputModel) return user->PassOn(d);
+      g_TargetModelIndex = g_InputModelIndex = g_ModelIndex;
+      return 1;
+    };
     hd = folder / "hd";
     fs::create_directories(hd);
     WriteProfileString("HD", "HD_PATH", hd.c_str());
@@ -50,6 +57,7 @@ class DeviceIoTest : public sq5_test::FrameFixture {
     std::snprintf(g_WorkFolder, sizeof g_WorkFolder, "%s", (folder / "work").c_str());
   }
   void TearDown() override {
+    user.reset();
     sq5::g_FreeSpaceQuery = sq5::StatvfsFreeSpace;
     sq5::ResetDeviceFileState();
     FrameFixture::TearDown();
@@ -75,6 +83,8 @@ class DeviceIoTest : public sq5_test::FrameFixture {
 
   std::vector<std::pair<int, int>> expected;
   fs::path hd;
+  // Answers the input dialogs; the rest goes to the frame.
+  std::unique_ptr<sq5_test::ScriptedUser> user;
 };
 
 // The kinds' folders, names, slots and format codes, and the refusals.
@@ -274,15 +284,17 @@ TEST_F(DeviceIoTest, ASubPatternIsReadFromADevice) {
   const std::vector<std::pair<int, int>> edited = sq5test::SewnDrops(*g_Layer1Doc);
 
   // The series question of M3 data answered with the first series.
-  const auto keptChoice = sq5::g_ChooseInputSeries;
+  const auto keptChoice = user->dialog;
   int asked = 0;
-  sq5::g_ChooseInputSeries = [&asked] {
+  user->dialog = [&](int d) {
+    if (d != sq5::kDialogInputSeries) return keptChoice(d);
     ++asked;
     g_InputSeriesChoice = 0;
+    return 1;
   };
   boxes.clear();
   const int added = sq5::AddSubPattern("7.M3", 1);
-  sq5::g_ChooseInputSeries = keptChoice;
+  user->dialog = keptChoice;
   ASSERT_EQ(added, 0) << ::testing::PrintToString(boxes);
   EXPECT_EQ(asked, 1);
   ASSERT_NE(sq5::SubPatternDocument(), nullptr);

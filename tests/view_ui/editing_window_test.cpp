@@ -120,8 +120,8 @@ TEST_F(EditingWindowTest, TheLayerWindowSwitchesAndShowsTheLayer) {
   sq5_test::Scripted().inputAids().digitizerPortOpen = [] { return true; };
   g_LayerWindow->findChild<QPushButton*>(QStringLiteral("switchLayer"))->click();
   EXPECT_EQ(g_ActiveLayer, 1);
-  ASSERT_FALSE(frame->view()->shownMessages().empty());
-  EXPECT_EQ(frame->view()->shownMessages().back(), 506);
+  ASSERT_FALSE(frame->shownMessages().empty());
+  EXPECT_EQ(frame->shownMessages().back(), 506);
   sq5_test::Scripted().inputAids().digitizerPortOpen = nullptr;
   g_LayerWindow->findChild<QPushButton*>(QStringLiteral("switchLayer"))->click();
   EXPECT_EQ(g_ActiveLayer, 2);
@@ -173,13 +173,13 @@ TEST_F(EditingWindowTest, BothLayersAtDifferentResolutionsWarnOnce) {
   ASSERT_NE(g_LayerWindow, nullptr);
   auto* both = g_LayerWindow->findChild<QCheckBox*>(QStringLiteral("ctl%1").arg(LAYER_DLG::kTextShowBoth));
   ASSERT_NE(both, nullptr);
-  const size_t before = frame->view()->shownMessages().size();
+  const size_t before = frame->shownMessages().size();
   both->click();  // on: warned
   EXPECT_EQ(g_ShowBothLayers, 1);
   both->click();  // off
   both->click();  // on again: not again
-  std::vector<int> shown(frame->view()->shownMessages().begin() + static_cast<ptrdiff_t>(before),
-                         frame->view()->shownMessages().end());
+  std::vector<int> shown(frame->shownMessages().begin() + static_cast<ptrdiff_t>(before),
+                         frame->shownMessages().end());
   EXPECT_EQ(shown, std::vector<int>{524});
   g_Layer1PatternSettings = saved1;
   g_Layer2PatternSettings = saved2;

@@ -417,11 +417,11 @@ TEST_F(InputFrameTest, KeyboardDialogInputTheToolDoesNotTakeIsRefusedWithMessage
   sq5::DispatchLeftClick(view, sq5::kSourceKeyboardDialog, 100, 100);
   EXPECT_EQ(g_ClickRefused, 1);
   EXPECT_EQ(view->beepCount(), beeps + 1);
-  EXPECT_EQ(view->shownMessages(), std::vector<int>{101});
+  EXPECT_EQ(frame->shownMessages(), std::vector<int>{101});
   EXPECT_TRUE(tool.events.empty());
   g_PointerActive = 1;
   sq5::CancelTool(view, sq5::kSourceKeyboardDialog);
-  EXPECT_EQ(view->shownMessages(), (std::vector<int>{101, 101}));
+  EXPECT_EQ(frame->shownMessages(), (std::vector<int>{101, 101}));
   EXPECT_TRUE(tool.events.empty());
   g_PointerActive = 0;
   // Taken: the point reaches the tool, and the bar shows it in mm.
@@ -968,10 +968,10 @@ TEST_F(InputFrameTest, TransformAndAreaClicksFollowTheirConditions) {
     EXPECT_EQ(calls, (std::vector<std::string>{"click", "end"}));
     EXPECT_EQ(g_ToolState, state);
     fits = -1;
-    const size_t shown = view->shownMessages().size();
+    const size_t shown = frame->shownMessages().size();
     Click(ModelPoint(0, 0));
-    ASSERT_EQ(view->shownMessages().size(), shown + 1);
-    EXPECT_EQ(view->shownMessages().back(), 83);
+    ASSERT_EQ(frame->shownMessages().size(), shown + 1);
+    EXPECT_EQ(frame->shownMessages().back(), 83);
     EXPECT_EQ(calls.back(), "click");
     EXPECT_EQ(g_ToolState, 0);
   }
@@ -1216,15 +1216,15 @@ TEST_F(InputFrameTest, APasteTargetForASelectionTheModelCannotSewIsRefusedWith83
     sq5::g_AreaSelection.frameShown = true;
     g_ReferencePointSet = 1;
     g_AreaSelected = 0;
-    const size_t shown = view->shownMessages().size();
+    const size_t shown = frame->shownMessages().size();
     Click(ModelPoint(2000, 1000));
     if (c.fits) {
-      EXPECT_EQ(view->shownMessages().size(), shown);
+      EXPECT_EQ(frame->shownMessages().size(), shown);
       EXPECT_EQ(g_ToolState, 21);
       EXPECT_EQ(g_AreaSelected, 1);
     } else {
-      ASSERT_EQ(view->shownMessages().size(), shown + 1);
-      EXPECT_EQ(view->shownMessages().back(), 83);
+      ASSERT_EQ(frame->shownMessages().size(), shown + 1);
+      EXPECT_EQ(frame->shownMessages().back(), 83);
       EXPECT_EQ(g_ToolState, 0);
       EXPECT_EQ(g_AreaSelected, 0);
       EXPECT_TRUE(g_SelectedSewings.IsEmpty());
@@ -1522,7 +1522,7 @@ TEST_F(InputFrameTest, ACutCarriedToTheSecondLayerTakesItsTargetThere) {
   Move(middle, Qt::NoButton);
   Click(middle);
   ASSERT_EQ(g_AreaSelected, 1);
-  const size_t messagesBefore = view->shownMessages().size();
+  const size_t messagesBefore = frame->shownMessages().size();
   change->click();
   ASSERT_EQ(g_ActiveLayer, 2);
   EXPECT_EQ(g_ToolState, 21);
@@ -1544,7 +1544,7 @@ TEST_F(InputFrameTest, ACutCarriedToTheSecondLayerTakesItsTargetThere) {
   EXPECT_EQ(g_AreaSelected, 1);
   EXPECT_EQ(g_ToolState, 21);
   EXPECT_TRUE(frame->action(cmd::kEditPaste)->isEnabled());
-  EXPECT_EQ(view->shownMessages().size(), messagesBefore);
+  EXPECT_EQ(frame->shownMessages().size(), messagesBefore);
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "machinedata/device_files.h"
 #include "shell/save_as_dialog.h"
 #include "tests/machinedata/machinedata_fixture.h"
+#include "tests/support/scripted_user.h"
 #include "tests/view_ui/frame_fixture.h"
 
 namespace {
@@ -93,7 +94,7 @@ class OpenFormatsTest : public sq5_test::FrameFixture {
     return FileFormatOrDocument(path.string()).read(path.string(), *doc, FileFormatOptions{});
   }
 
-  const std::vector<int>& Messages() { return frame->view()->shownMessages(); }
+  const std::vector<int>& Messages() { return frame->shownMessages(); }
 
   // A plotted square of 10 mm.
   fs::path Plot() {
@@ -197,13 +198,16 @@ TEST_F(OpenFormatsTest, PlotIsReadForTheChosenModel) {
       other = i;
   ASSERT_GE(other, 0);
   int asked = 0;
-  const auto saved = sq5::g_ChooseInputModel;
-  sq5::g_ChooseInputModel = [&] {
-    ++asked;
-    g_TargetModelIndex = g_InputModelIndex = other;
-  };
-  Open(Plot());
-  sq5::g_ChooseInputModel = saved;
+  {
+    sq5_test::ScriptedUser user;
+    user.dialog = [&](int d) {
+      if (d != sq5::kDialogInputModel) return user.PassOn(d);
+      ++asked;
+      g_TargetModelIndex = g_InputModelIndex = other;
+      return 1;
+    };
+    Open(Plot());
+  }
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(g_ModelIndex, other);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(g_EditArea[i], GetModelRecord(other)->editArea[i]);
@@ -225,8 +229,12 @@ TEST_F(OpenFormatsTest, RefusedFileKeepsThePattern) {
     if (GetModelRecord(i) != nullptr && GetModelRecord(i)->resolution != GetModelRecord(model)->resolution)
       other = i;
   ASSERT_GE(other, 0);
-  const auto savedChooser = sq5::g_ChooseInputModel;
-  sq5::g_ChooseInputModel = [&] { g_TargetModelIndex = g_InputModelIndex = other; };
+  sq5_test::ScriptedUser user;
+  user.dialog = [&](int d) {
+    if (d != sq5::kDialogInputModel) return user.PassOn(d);
+    g_TargetModelIndex = g_InputModelIndex = other;
+    return 1;
+  };
   // The pattern's own sewing pitch, not the one the settings file gives a model.
   g_PitchNormal = 3100;
   const int32_t resolution = g_Resolution, areaX = g_SewingAreaX, editLeft = g_EditArea[0];
@@ -261,7 +269,6 @@ TEST_F(OpenFormatsTest, RefusedFileKeepsThePattern) {
     EXPECT_EQ(g_SewingAreaX, areaX);
     EXPECT_EQ(g_EditArea[0], editLeft);
   }
-  sq5::g_ChooseInputModel = savedChooser;
 }
 
 // Save As by the chosen extension: the document is left to the caller; the

@@ -22,6 +22,7 @@
 #include "app/settings.h"
 #include "app/settings_profile.h"
 #include "app/startup.h"
+#include "app/user_host.h"
 #include "view/bar_commands.h"
 #include "view/command_router.h"
 #include "view/editor_context.h"
@@ -57,7 +58,7 @@ bool ReadCurrentFolder(std::string* folder) {
 void SetWorkFolderFromCurrentFolder(CVRD42KView* view) {
   std::string folder;
   if (!ReadCurrentFolder(&folder)) {
-    view->ShowMessage(kMsgCurrentFolderUnreadable, GetMessageText(kMsgCurrentFolderUnreadable));
+    sq5::UserMessage(kMsgCurrentFolderUnreadable, GetMessageText(kMsgCurrentFolderUnreadable));
     return;
   }
   if (g_WorkFolder[0] != '\0') return;
@@ -252,10 +253,10 @@ int ReturnToStartDialog(CVRD42KView* view, int afterFailedRead) {
   }
   g_PreviewState = 0;
   g_DeviceReadState = 0;
-  if (afterFailedRead == 1) view->ShowMessage(kMsgBackToStart, GetMessageText(kMsgBackToStart));
+  if (afterFailedRead == 1) sq5::UserMessage(kMsgBackToStart, GetMessageText(kMsgBackToStart));
   // The second layer is left behind.
   if (g_ActiveLayer == 2) {
-    view->ShowMessage(kMsgToFirstLayer, GetMessageText(kMsgToFirstLayer));
+    sq5::UserMessage(kMsgToFirstLayer, GetMessageText(kMsgToFirstLayer));
     ToggleActiveLayer(1);
     ClearLayer2();
     view->Redraw();
@@ -266,7 +267,7 @@ int ReturnToStartDialog(CVRD42KView* view, int afterFailedRead) {
     ClearLayer2();
     if (CVRD42KDoc* first = GetEditDoc()) first->OnNewDocument();
     g_ActiveLayer = 1;
-    view->ShowMessage(kMsgToFirstLayer, GetMessageText(kMsgToFirstLayer));
+    sq5::UserMessage(kMsgToFirstLayer, GetMessageText(kMsgToFirstLayer));
   } else {
     view->Redraw();
   }

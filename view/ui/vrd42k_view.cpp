@@ -29,6 +29,7 @@
 #include "app/pattern_header.h"
 #include "app/settings.h"
 #include "app/startup.h"
+#include "app/user_host.h"
 #include "platform/code_page.h"
 #include "platform/message_box.h"
 #include "kernel/rounding.h"
@@ -150,18 +151,6 @@ void CVRD42KView::StandardBeep() {
   ++standardBeeps_;
   QApplication::beep();
 }
-
-int CVRD42KView::ShowMessage(int k, const std::string& text) {
-  messages_.push_back(k);
-  return sq5::ShowMessageBox(this, text, kAppCaption, sq5::kMbOk);
-}
-
-int CVRD42KView::AskConfirmation(int k, const std::string& text, int buttons) {
-  messages_.push_back(k);
-  return sq5::ShowMessageBox(this, text, kAppCaption, buttons);
-}
-
-int CVRD42KView::RunDialog(int d) { return sq5::RunRegisteredDialog(d, this); }
 
 void CVRD42KView::ShowGuidance(int step) {
   if (!frame_) return;
@@ -444,7 +433,7 @@ void CVRD42KView::OpenStartupOrChosenFile() {
   if (!QFileInfo(path).isFile()) {
     std::string name;
     sq5::Utf8ToUiCodePage(sq5::CurrentUiCodePage(), path.toStdString(), &name);
-    ShowMessage(kMsgFileMissing, std::string(GetMessageText(kMsgFileMissing)) + "\n\n" + name);
+    sq5::UserMessage(kMsgFileMissing, std::string(GetMessageText(kMsgFileMissing)) + "\n\n" + name);
     return;
   }
   // The file is read through the format its extension names (the
@@ -471,7 +460,7 @@ void CVRD42KView::OpenStartupOrChosenFile() {
     // editor's. A refused file keeps the current file and format.
     const int read = sq5::Editor().machineDataInput().ReadPlainFile(local.constData(), format);
     if (read != 0) {
-      if (read < 0) ShowMessage(kMsgFileMissing, GetMessageText(kMsgFileMissing));
+      if (read < 0) sq5::UserMessage(kMsgFileMissing, GetMessageText(kMsgFileMissing));
       return;
     }
     std::snprintf(g_HdDataFolder, sizeof g_HdDataFolder, "%s", folder.c_str());
@@ -495,7 +484,7 @@ void CVRD42KView::OpenStartupOrChosenFile() {
       refused != 0) {
     std::string text = GetMessageText(refused);
     if (!failure.empty()) text += (text.empty() ? "" : "\n\n") + failure;
-    ShowMessage(refused, text);
+    sq5::UserMessage(refused, text);
     return;
   }
   // The editor starts afresh with the settings the file holds.
@@ -520,8 +509,8 @@ void CVRD42KView::OpenStartupOrChosenFile() {
   RefreshAfterRead();
   // What the reader corrected or doubted, once the pattern is shown.
   for (const FileNotice& notice : notices)
-    ShowMessage(notice.message,
-                notice.text.empty() ? std::string(GetMessageText(notice.message)) : notice.text);
+    sq5::UserMessage(notice.message,
+                     notice.text.empty() ? std::string(GetMessageText(notice.message)) : notice.text);
 }
 
 void CVRD42KView::RefreshAfterRead() {
@@ -576,7 +565,7 @@ void CVRD42KView::OnNewPattern() {
   if (sq5::DocumentSession* session = sq5::ActiveDocumentSession();
       session != nullptr && !session->OfferSave())
     return;
-  const int result = RunDialog(165);
+  const int result = sq5::UserRunDialog(165);
   if (result != 1) return;
   sq5::Editor().inputAids().DiscardBackgroundBitmap();
   if (g_Layer1Doc) g_Layer1Doc->OnNewDocument();

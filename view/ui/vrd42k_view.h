@@ -47,16 +47,11 @@ class CVRD42KView : public QAbstractScrollArea, public sq5::ToolHost {
   int beepCount() const { return beeps_; }
   // Standard beeps of accepted input points (not counted as refusals).
   int standardBeepCount() const { return standardBeeps_; }
-  // Message numbers shown (messages and confirmations), oldest first.
-  const std::vector<int>& shownMessages() const { return messages_; }
   bool startupQueued() const { return startupQueued_; }
 
   // ToolHost.
   void Beep() override;
   void StandardBeep() override;
-  int ShowMessage(int k, const std::string& text) override;
-  int AskConfirmation(int k, const std::string& text, int buttons) override;
-  int RunDialog(int d) override;
   void ShowGuidance(int step) override;
   void ShowPrompt(int n) override;
   void SetBarField(int field, const std::string& text) override;
@@ -106,7 +101,6 @@ class CVRD42KView : public QAbstractScrollArea, public sq5::ToolHost {
   bool leftDown_ = false;
   int beeps_ = 0;
   int standardBeeps_ = 0;
-  std::vector<int> messages_;
 };
 
 // The one view (null before it exists).
