@@ -1,12 +1,12 @@
 #include "view/pattern_companions.h"
 
+#include "app/document_globals.h"
 #include "app/editor_globals.h"
 #include "app/layers.h"
 #include "app/message_tables.h"
 #include "app/pattern_header.h"
 #include "platform/file_system.h"
 #include "platform/message_box.h"
-#include "view/module_state.h"
 #include "view/tool_host.h"
 
 namespace sq5 {

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "app/companion_files.h"
+#include "app/document_globals.h"
 #include "app/editor_globals.h"
 #include "app/pattern_header.h"
 #include "scripted_host.h"
 #include "tests/platform/temp_dir.h"
 #include "tests/support/reset_all_state.h"
-#include "view/module_state.h"
 #include "view/pattern_companions.h"
 
 namespace {
