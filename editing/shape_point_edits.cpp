@@ -364,15 +364,19 @@ void EndPointInput(ToolInput& in) {
   ResetPointInputState(0);
 }
 
+// Once a shape point is picked: the picked point and the shape input's
+// figure of the points behind it.
+bool DrawPickedShapePoint(const ToolInput& in, OverlayCanvas& canvas) {
+  if (in.step == kStepEnterPoint) canvas.PickedShapePoint(InputPointScreenOr0(0), g_CurNeedleIndex);
+  canvas.ShapeInputFigure();
+  return true;
+}
+
 class AddShapePoints : public Tool {
  public:
   const char* Name() const override { return "add shape point"; }
   // After the pick: the picked point and the points added behind it.
-  bool Overlay(OverlayCanvas& canvas) override {
-    if (Input().step == kStepEnterPoint) canvas.PickedShapePoint(InputPointScreenOr0(0), g_CurNeedleIndex);
-    canvas.ShapeInputFigure();
-    return true;
-  }
+  bool Overlay(OverlayCanvas& canvas) override { return DrawPickedShapePoint(Input(), canvas); }
   void Click(const ToolEvent& e) override {
     if (g_ShiftLatch != 0 || Input().step != kStepEnterPoint) return;
     ShapeInputClick(Input(), {e.x, e.y}, {e.zx, e.zy});
@@ -421,11 +425,7 @@ class MoveShapePoints : public Tool {
  public:
   const char* Name() const override { return "move shape point"; }
   // After the pick: the point being moved.
-  bool Overlay(OverlayCanvas& canvas) override {
-    if (Input().step == kStepEnterPoint) canvas.PickedShapePoint(InputPointScreenOr0(0), g_CurNeedleIndex);
-    canvas.ShapeInputFigure();
-    return true;
-  }
+  bool Overlay(OverlayCanvas& canvas) override { return DrawPickedShapePoint(Input(), canvas); }
   void Click(const ToolEvent& e) override {
     if (g_ShiftLatch != 0 || Input().step != kStepEnterPoint) return;
     if (KeyboardRowLeftUnedited(e.source)) {
