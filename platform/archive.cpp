@@ -170,7 +170,6 @@ CArchive::CArchive(sq5::ArchiveStream& stream, Mode mode)
     const uint64_t size = stream.Remaining();
     if (size != UINT64_MAX && size >= kReadAheadFrom) {
       aheadRemaining_ = size;
-      readsAhead_ = true;
       readAhead_ = std::make_unique<ReadAhead>(stream, bufferSize_);
     }
   }
@@ -219,13 +218,10 @@ void CArchive::FillBuffer() {
   if (!streamAtEnd_) {
     if (readAhead_ != nullptr) {
       bufferEnd_ = readAhead_->Exchange(buffer_);
+      aheadRemaining_ -= std::min<uint64_t>(aheadRemaining_, bufferEnd_);
     } else {
       bufferEnd_ = stream_.ReadSome(buffer_.get(), bufferSize_);
-      // The first buffer is read here, the rest while it is parsed.
-      if (readsAhead_ && bufferEnd_ != 0)
-        readAhead_ = std::make_unique<ReadAhead>(stream_, bufferSize_);
     }
-    if (readsAhead_) aheadRemaining_ -= std::min<uint64_t>(aheadRemaining_, bufferEnd_);
   }
   if (bufferEnd_ == 0) streamAtEnd_ = true;
 }
@@ -238,7 +234,7 @@ size_t CArchive::Read(void* data, size_t size) {
     size_t buffered = bufferEnd_ - bufferPos_;
     if (buffered == 0) {
       if (streamAtEnd_) break;
-      if (size - done >= bufferSize_ && !readsAhead_) {  // large reads bypass the buffer
+      if (size - done >= bufferSize_ && readAhead_ == nullptr) {  // large reads bypass the buffer
         size_t got = stream_.ReadSome(out + done, size - done);
         if (got == 0) streamAtEnd_ = true;
         done += got;
@@ -265,7 +261,7 @@ void CArchive::ReadExact(void* data, size_t size) {
 }
 
 uint64_t CArchive::Remaining() const {
-  uint64_t rest = readsAhead_ ? aheadRemaining_ : stream_.Remaining();
+  uint64_t rest = readAhead_ != nullptr ? aheadRemaining_ : stream_.Remaining();
   if (rest == UINT64_MAX) return rest;
   return rest + (bufferEnd_ - bufferPos_);
 }

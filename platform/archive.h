@@ -250,7 +250,6 @@ class CArchive {
   // Loading a large file: the next buffer is read on another thread while
   // this one is parsed; the stream is then only touched by that thread, and
   // the bytes left are counted here.
-  bool readsAhead_ = false;
   std::unique_ptr<ReadAhead> readAhead_;
   uint64_t aheadRemaining_ = 0;
 
