@@ -4,6 +4,7 @@
 #include "app/editor_globals.h"
 #include "editing/sewing_creation.h"
 #include "view/click_selection.h"
+#include "view/overlay_canvas.h"
 #include "view/paint_state.h"
 #include "view/tool_host.h"
 #include "view/tool_ids.h"
@@ -35,6 +36,11 @@ class AlongShape : public Tool {
       CreateSewingFromShape(shape);
     g_ToolPickPending = 0;
     return AfterFinish::kEndInput;
+  }
+  // The offset shape is a shape tool: the shape tools' input figure.
+  bool Overlay(OverlayCanvas& canvas) override {
+    if (g_SubTool == kSubOffsetShape) canvas.ShapeInputFigure();
+    return true;
   }
 };
 

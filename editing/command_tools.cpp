@@ -31,6 +31,7 @@
 #include "view/edit_rules.h"
 #include "view/editor_context.h"
 #include "view/identical_points.h"
+#include "view/overlay_canvas.h"
 #include "view/paint_state.h"
 #include "view/tool_host.h"
 #include "view/tool_ids.h"
@@ -237,6 +238,11 @@ std::optional<int> MachineCommandTool::NeedlePointDisplay() {
   return g_AutoPerforationMode != 0 ? 0 : 1;
 }
 
+bool MachineCommandTool::Overlay(OverlayCanvas& canvas) {
+  if (Input().pickPending == 1) canvas.CommandInsertionMarks();
+  return true;
+}
+
 namespace {
 
 class InsertCommand : public MachineCommandTool {
@@ -264,6 +270,12 @@ class SecondOrigin : public MachineCommandTool {
   const char* Name() const override { return "second origin"; }
   // The picks are the command's place: the needle points stay hidden.
   std::optional<int> NeedlePointDisplay() override { return 0; }
+  // The place picked, as a cross that drawing again takes away.
+  bool Overlay(OverlayCanvas& canvas) override {
+    if (Input().pickPending == 1)
+      canvas.CrossMark({g_CurPointScreenX, g_CurPointScreenY}, OverlayMode::kInvert);
+    return true;
+  }
   void Click(const ToolEvent& e) override {
     CVRD42KDoc* doc = GetEditDoc();
     if (doc == nullptr) return;
@@ -322,6 +334,12 @@ class ScaleReference : public MachineCommandTool {
   const char* Name() const override { return "scale reference point"; }
   // The picks are the command's place: the needle points stay hidden.
   std::optional<int> NeedlePointDisplay() override { return 0; }
+  // The place picked, as a cross that drawing again takes away.
+  bool Overlay(OverlayCanvas& canvas) override {
+    if (Input().pickPending == 1)
+      canvas.CrossMark({g_CurPointScreenX, g_CurPointScreenY}, OverlayMode::kInvert);
+    return true;
+  }
   void Click(const ToolEvent& e) override {
     const IntPoint origin = LayerOrigin();
     if (e.x == origin.x && e.y == origin.y) {
@@ -357,6 +375,14 @@ class ScaleReference : public MachineCommandTool {
 class DeleteCommands : public MachineCommandTool {
  public:
   const char* Name() const override { return "delete commands"; }
+  // The picks are kept in the list alone (the pick counter is the move and
+  // copy tools' source-or-destination step): every listed command.
+  bool Overlay(OverlayCanvas& canvas) override {
+    for (CObject* picked : Input().picks)
+      if (picked != nullptr && picked->GetRuntimeClass() == &CMachine::runtimeClass)
+        canvas.CommandMark(static_cast<CMachine*>(picked));
+    return true;
+  }
   // The picks are the command's place: the needle points stay hidden.
   std::optional<int> NeedlePointDisplay() override { return 0; }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
@@ -410,6 +436,10 @@ class DeleteCommands : public MachineCommandTool {
 class MoveCopyCommands : public MachineCommandTool {
  public:
   const char* Name() const override { return "command move and copy"; }
+  bool Overlay(OverlayCanvas& canvas) override {
+    canvas.MoveCopyCommandMarks();
+    return true;
+  }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
     CSewing* element = nullptr;
     int index = 0;
@@ -550,6 +580,13 @@ class MoveCopyCommands : public MachineCommandTool {
 class ChangeParameter : public MachineCommandTool {
  public:
   const char* Name() const override { return "command parameter change"; }
+  // The chain of the command being changed and the markers of its point.
+  bool Overlay(OverlayCanvas& canvas) override {
+    if (Input().pickPending != 1) return true;
+    if (g_ToolCommandChain != nullptr) canvas.CommandMarkChain(g_ToolCommandChain);
+    canvas.ParameterChangeMarkers();
+    return true;
+  }
   void Click(const ToolEvent& e) override {
     // A column under the button-down point is dragged; else the command
     // whose mark holds it is the one to change.

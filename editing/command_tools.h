@@ -13,10 +13,12 @@
 namespace sq5 {
 
 // What the machine-command tools (state 140) answer alike: the needle
-// points show unless the automatic perforation runs.
+// points show unless the automatic perforation runs, and while a place is
+// picked the overlay shows where the command goes.
 class MachineCommandTool : public Tool {
  public:
   std::optional<int> NeedlePointDisplay() override;
+  bool Overlay(OverlayCanvas& canvas) override;
 };
 
 Tool& InsertCommandTool();

@@ -31,6 +31,7 @@
 #include "view/finders.h"
 #include "view/identical_points.h"
 #include "view/input_dispatch.h"
+#include "view/overlay_canvas.h"
 #include "view/paint_state.h"
 #include "view/snap.h"
 #include "view/tool_host.h"
@@ -152,6 +153,13 @@ class SplitElement : public NeedlePointTool {
     g_CurElementKind = 2;
     HostRedraw();
     return AfterFinish::kEndInput;
+  }
+  // The markers around the point under the pointer.
+  bool Overlay(OverlayCanvas& canvas) override {
+    if (Input().pickPending != 1) return true;
+    const IntPoint at{g_CurPointScreenX, g_CurPointScreenY};
+    canvas.CurrentPointMarkers(at, -1, at);
+    return true;
   }
 };
 
@@ -308,6 +316,14 @@ class SplitFeed : public NeedlePointTool {
     ResetPointInputState(1);
     HostRedraw();
     return AfterFinish::kEndInput;
+  }
+  // The start picked and, on a feed, the feed being input.
+  bool Overlay(OverlayCanvas& canvas) override {
+    if (Input().pickPending != 1) return true;
+    canvas.RedPointMarker(InputPointScreenOr0(0));
+    canvas.CurrentNeedleLayerMarker();
+    if (CurrentElementIsFeed()) canvas.FeedInput(false);
+    return true;
   }
 };
 

@@ -27,6 +27,7 @@
 #include "view/edit_rules.h"
 #include "view/finders.h"
 #include "view/identical_points.h"
+#include "view/overlay_canvas.h"
 #include "view/paint_state.h"
 #include "view/snap.h"
 #include "view/tool_host.h"
@@ -247,6 +248,11 @@ void ToggleDeletePoint(int vx, int vy) {
 class DeleteNeedlePoints : public NeedlePointTool {
  public:
   const char* Name() const override { return "delete needle points"; }
+  // The selected points.
+  bool Overlay(OverlayCanvas& canvas) override {
+    if (Input().pickPending == 1) canvas.SelectedNeedlePoints();
+    return true;
+  }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
     if (!ShiftPick() && Input().step == kStepPickPoint) ToggleDeletePoint(e.x, e.y);
     return AfterButtonUp::kRefreshEditState;
@@ -349,6 +355,13 @@ class MoveNeedlePointOne : public NeedlePointTool {
     return atPointStep && Input().step == kStepEnterPoint ? ToolAnswer::kYes : ToolAnswer::kNo;
   }
   const char* Name() const override { return "move needle point"; }
+  // The markers around the point under the pointer, the picked point red.
+  bool Overlay(OverlayCanvas& canvas) override {
+    if (Input().pickPending == 1)
+      canvas.CurrentPointMarkers({g_CurPointScreenX, g_CurPointScreenY}, -1,
+                                 InputPointScreenOr0(0));
+    return true;
+  }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
     if (ShiftPick() || Input().step != kStepPickPoint) return AfterButtonUp::kRefreshEditState;
     if (g_NeedleEdit.skipButtonUpMove != 0) {
@@ -506,6 +519,18 @@ class AddNeedlePoints : public NeedlePointTool {
     return atPointStep && Input().step == kStepEnterPoint ? ToolAnswer::kYes : ToolAnswer::kNo;
   }
   const char* Name() const override { return "add needle point"; }
+  // The picked point with the markers around it and the points after it:
+  // on a feed the feed being input, else the line through them.
+  bool Overlay(OverlayCanvas& canvas) override {
+    if (Input().pickPending != 1) return true;
+    const IntPoint picked = InputPointScreenOr0(0);
+    canvas.CurrentPointMarkers(picked, g_CurNeedleIndex, picked);
+    if (CurrentElementIsFeed())
+      canvas.FeedInput(true);
+    else
+      canvas.InputPolyline(true);
+    return true;
+  }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
     if (ShiftPick() || Input().pointCount != 0 || Input().step != kStepPickPoint)
       return AfterButtonUp::kRefreshEditState;
@@ -636,6 +661,13 @@ class MoveSelectedNeedlePoints : public NeedlePointTool {
     return atPointStep && Input().step == kStepEnterPoint ? ToolAnswer::kYes : ToolAnswer::kNo;
   }
   const char* Name() const override { return "move selected needle points"; }
+  // The selected points and the circle at the first of them picked.
+  bool Overlay(OverlayCanvas& canvas) override {
+    if (Input().pickPending != 1) return true;
+    canvas.SelectedNeedlePoints();
+    canvas.FirstPickCircle();
+    return true;
+  }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
     if (ShiftPick() || Input().step != kStepPickPoint) return AfterButtonUp::kRefreshEditState;
     if (g_NeedleEdit.skipButtonUpSelection != 0) {
@@ -719,6 +751,10 @@ class MoveNeedlePointRange : public NeedlePointTool {
     return atPointStep && Input().step == kStepEnterPoint ? ToolAnswer::kYes : ToolAnswer::kNo;
   }
   const char* Name() const override { return "move needle-point range"; }
+  bool Overlay(OverlayCanvas& canvas) override {
+    if (Input().pickPending == 1) canvas.NeedlePointRange();
+    return true;
+  }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
     if (ShiftPick() || Input().step != kStepPickPoint) return AfterButtonUp::kRefreshEditState;
     if (g_NeedleEdit.skipButtonUpRange != 0) {
@@ -1000,6 +1036,17 @@ int MoveNeedlePoint(CSewing* e, int c, IntPoint target, IntPoint view) {
   FinishNeedleEdit(e);
   edit.Commit();
   return 0;
+}
+
+bool CurrentElementIsFeed() {
+  CVRD42KDoc* doc = GetEditDoc();
+  if (doc == nullptr || g_CurSewingPos == nullptr) return false;
+  for (POSITION p = doc->sewingList.GetHeadPosition(); p != nullptr;) {
+    POSITION here = p;
+    CSewing* s = doc->sewingList.GetNext(p);
+    if (here == g_CurSewingPos) return s != nullptr && s->kind == kSewFeed;
+  }
+  return false;
 }
 
 Tool& DeleteNeedlePointTool() {

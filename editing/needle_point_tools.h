@@ -27,6 +27,11 @@ class NeedlePointTool : public Tool {
 // the points to add or the target: the pick, the input, the commit.
 enum NeedlePointStep { kStepPickPoint = 2, kStepEnterPoint = 3, kStepFinishing = 9 };
 
+// True when the current sewing element (g_CurSewingPos, found in the edit
+// document's list) is a feed: the needle-point tools then show the points
+// being input as a feed.
+bool CurrentElementIsFeed();
+
 Tool& DeleteNeedlePointTool();
 Tool& MoveNeedlePointTool();
 Tool& AddNeedlePointTool();

@@ -5,6 +5,7 @@
 #include "app/editor_globals.h"
 #include "editing/picks.h"
 #include "view/identical_points.h"
+#include "view/overlay_canvas.h"
 #include "view/pointer.h"
 #include "view/tool_host.h"
 #include "view/view_globals.h"
@@ -24,6 +25,11 @@ class NeedlePointTrace : public Tool {
     else if (g_TraceRunning == 0)
       JumpPointer(kPointerNext, 1);
     return AfterButtonUp::kRefreshEditState;
+  }
+  // The markers around the point under the pointer.
+  bool Overlay(OverlayCanvas& canvas) override {
+    if (Input().pickPending == 1) canvas.PointerPointMarkers();
+    return true;
   }
 };
 

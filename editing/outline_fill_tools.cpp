@@ -18,6 +18,7 @@
 #include "kernel/satin.h"
 #include "view/command_router.h"
 #include "view/edit_rules.h"
+#include "view/overlay_canvas.h"
 #include "view/paint_state.h"
 #include "view/tool_host.h"
 #include "view/tool_ids.h"
@@ -43,11 +44,31 @@ CShape* PickedShape(int k) {
              : nullptr;
 }
 
+// Pick k as a shape (null when missing or not a shape).
+CShape* PickedOutline(int k) {
+  CObject* e = nullptr;
+  int needle = 0;
+  if (!ToolPick(k, &e, &needle) || e == nullptr || e->GetRuntimeClass() != &CShape::runtimeClass)
+    return nullptr;
+  return static_cast<CShape*>(e);
+}
+
 CShape* CurrentShape() {
   CVRD42KDoc* doc = GetEditDoc();
   return doc != nullptr && g_CurShapePos != nullptr ? doc->shapeList.GetAt(g_CurShapePos)
                                                     : nullptr;
 }
+
+// The steps of the outline tools: the first outline is picked, then the
+// points of the second outline (satin, horizontal zigzag) or the hole
+// outlines (area tatami), then the two direction points (area tatami). A
+// tool not yet begun stands at kStepNotBegun.
+enum OutlineStep {
+  kStepNotBegun = 0,
+  kStepFirstOutline = 1,
+  kStepMoreOutlines = 2,
+  kStepDirection = 3
+};
 
 void ClearPicks() {
   ClearToolPicks();
@@ -60,7 +81,7 @@ void ClearPicks() {
 // entered from.
 void EndTool(int ownCode) {
   SetPointerActive(0);
-  g_ToolStep = 1;
+  g_ToolStep = kStepFirstOutline;
   g_ToolPickPending = 0;
   ClearPicks();
   g_InputPointCount = 0;
@@ -79,7 +100,7 @@ void TakeFirstOutline(CShape* shape, int guidance) {
   g_ToolPickIndexes.push_back(0);
   g_ToolPickCount = 1;
   g_ToolPickPending = 1;
-  g_ToolStep = 2;
+  g_ToolStep = kStepMoreOutlines;
   SetPointerActive(1);
   HostShowGuidance(guidance);
 }
@@ -116,7 +137,7 @@ class TwoSides : public Tool {
   TwoSides(const char* name, int code) : name_(name), code_(code) {}
   const char* Name() const override { return name_; }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
-    if (g_ToolStep != 2) {
+    if (Input().step != kStepMoreOutlines) {
       PickOutline(e.x, e.y);
       return AfterButtonUp::kRefreshEditState;
     }
@@ -154,7 +175,7 @@ class TwoSides : public Tool {
     return AfterButtonUp::kRefreshEditState;
   }
   AfterFinish Finish(const ToolEvent&) override {
-    if (g_ToolStep == 2) return AfterFinish::kEndInput;
+    if (Input().step == kStepMoreOutlines) return AfterFinish::kEndInput;
     CShape* shape = PendingOutline([](const CShape& s) { return s.kind != kShapeCircle; });
     if (shape == nullptr) return AfterFinish::kEndInput;
     TakeFirstOutline(shape, PickKind(*shape) == 3 ? 2 : 1);
@@ -162,7 +183,14 @@ class TwoSides : public Tool {
   }
   void Cancel() override {
     ClearPicks();
-    g_ToolStep = 1;
+    Input().step = kStepFirstOutline;
+  }
+  // The points picked on the outlines.
+  bool Overlay(OverlayCanvas& canvas) override {
+    if (Input().step != kStepMoreOutlines) return true;
+    const int n = std::min(Input().pickCount, InputPointScreenCount());
+    for (int i = 1; i <= n; ++i) canvas.RedPointMarker(InputPointScreenOr0(i));
+    return true;
   }
 
  private:
@@ -174,7 +202,7 @@ class AreaTatami : public Tool {
  public:
   const char* Name() const override { return "area tatami"; }
   void Click(const ToolEvent& e) override {
-    if (g_ToolStep != 3) return;
+    if (Input().step != kStepDirection) return;
     if (g_InputPointCount >= 2) {
       g_FinishRefused = 1;
       ErrorBeep();
@@ -186,9 +214,9 @@ class AreaTatami : public Tool {
     HostRedraw();
   }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
-    if (g_ToolStep == 1 || g_ToolStep == 0) {
+    if (Input().step == kStepFirstOutline || Input().step == kStepNotBegun) {
       PickOutline(e.x, e.y);
-    } else if (g_ToolStep == 2) {
+    } else if (Input().step == kStepMoreOutlines) {
       CShape* shape = ShapeOutlineAt(e.x, e.y);
       CShape* outer = PickedShape(0);
       if (shape == nullptr || outer == nullptr || shape == outer) {
@@ -215,13 +243,13 @@ class AreaTatami : public Tool {
     return AfterButtonUp::kRefreshEditState;
   }
   AfterFinish Finish(const ToolEvent&) override {
-    if (g_ToolStep == 2) {
-      g_ToolStep = 3;
+    if (Input().step == kStepMoreOutlines) {
+      Input().step = kStepDirection;
       g_InputPointCount = 0;
       HostShowGuidance(2);
       return AfterFinish::kLeaveAsIs;
     }
-    if (g_ToolStep == 3) {
+    if (Input().step == kStepDirection) {
       if (g_InputPointCount < 2) {
         g_FinishRefused = 1;
         ErrorBeep();
@@ -239,7 +267,20 @@ class AreaTatami : public Tool {
   }
   void Cancel() override {
     ClearPicks();
-    g_ToolStep = 1;
+    Input().step = kStepFirstOutline;
+  }
+  // The hole outlines picked, and the two direction points with the line
+  // between them, drawn so that drawing them again takes them away.
+  bool Overlay(OverlayCanvas& canvas) override {
+    if (Input().step != kStepFirstOutline)
+      for (int k = 1; k < ToolPickListCount(); ++k)
+        if (CShape* shape = PickedOutline(k)) canvas.ShapeOutline(shape);
+    if (Input().step != kStepDirection || InputPointScreenCount() < 2) return true;
+    const IntPoint a = InputPointScreenOr0(1), b = InputPointScreenOr0(2);
+    canvas.CrossMark(a, OverlayMode::kInvert);
+    canvas.CrossMark(b, OverlayMode::kInvert);
+    canvas.InvertedLine(a, b);
+    return true;
   }
 };
 

@@ -17,6 +17,7 @@
 #include "editing/sewing_creation.h"
 #include "platform/message_box.h"
 #include "view/command_marks_restack.h"
+#include "view/overlay_canvas.h"
 #include "view/paint_state.h"
 #include "view/point_selection.h"
 #include "view/tool_host.h"
@@ -207,11 +208,22 @@ void HandSelectionToKeyboardWindow() {
   Editor().inputAids().FillKeyboardRowsFromSelection(first);
 }
 
+// The point-group move's steps: a band is drawn, the button went down on
+// the selection, the selection is dragged, the arrow keys move it. Step 20
+// is tested but no code sets it.
+enum PointGroupStep {
+  kStepBandSelect = 2,
+  kStepPressedOnSelection = 10,
+  kStepDraggingGroup = 11,
+  kStepNeverSet = 20,
+  kStepMovingByKeys = 21,
+};
+
 void EndMove() {
   g_NeedleEdit.groupOffset = {0, 0};
   g_NeedleEdit.groupAnchor = {0, 0};
   HideBand();
-  g_ToolStep = 2;
+  g_ToolStep = kStepBandSelect;
   HidePreview();
 }
 
@@ -235,17 +247,6 @@ void Commit(IntPoint d) {
   HandSelectionToKeyboardWindow();
   HostRedraw();
 }
-
-// The point-group move's steps: a band is drawn, the button went down on
-// the selection, the selection is dragged, the arrow keys move it. Step 20
-// is tested but no code sets it.
-enum PointGroupStep {
-  kStepBandSelect = 2,
-  kStepPressedOnSelection = 10,
-  kStepDraggingGroup = 11,
-  kStepNeverSet = 20,
-  kStepMovingByKeys = 21,
-};
 
 class PointGroupMove : public NeedlePointTool {
  public:
@@ -347,18 +348,24 @@ class PointGroupMove : public NeedlePointTool {
     ClearPointSelection(g_PointGroupSelection, -1);
     ResetPointSelectionIndices(g_PointGroupSelection);
   }
+  // The selected points (moved while the move is previewed).
+  bool Overlay(OverlayCanvas& canvas) override {
+    canvas.PointGroupSelection();
+    return true;
+  }
 };
 
 }  // namespace
 
 void PointGroupDrag(IntPoint data, IntPoint view) {
-  if (g_ToolStep == 20 || g_ToolStep == 21 || g_ToolPickPending == 0) return;
-  if (g_ToolStep == 10) {
+  ToolInput& in = PointGroupMoveTool().Input();
+  if (in.step == kStepNeverSet || in.step == kStepMovingByKeys || in.pickPending == 0) return;
+  if (in.step == kStepPressedOnSelection) {
     g_NeedleEdit.groupOffset = {0, 0};
-    g_ToolStep = 11;
+    in.step = kStepDraggingGroup;
   }
   const IntPoint d = Minus(data, g_NeedleEdit.groupAnchor);
-  if (g_ToolStep == 11) {
+  if (in.step == kStepDraggingGroup) {
     HideBand();
     ShowPreview(d);
   } else if (g_NeedleEdit.groupBand != 0) {

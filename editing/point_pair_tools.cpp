@@ -21,6 +21,7 @@
 #include "editing/speed_commands.h"
 #include "platform/message_box.h"
 #include "view/command_marks_restack.h"
+#include "view/overlay_canvas.h"
 #include "view/paint_state.h"
 #include "view/tool_host.h"
 #include "view/view_globals.h"
@@ -155,6 +156,14 @@ class TwoPointTool : public NeedlePointTool {
     return AfterFinish::kEndInput;
   }
   void Cancel() override { ClearToolPicks(); }
+  // The markers around the point under the pointer and the points fixed.
+  bool Overlay(OverlayCanvas& canvas) override {
+    if (Input().pickPending != 1) return true;
+    const IntPoint at{g_CurPointScreenX, g_CurPointScreenY};
+    canvas.CurrentPointMarkers(at, -1, at);
+    for (int k = 0; k < 2; ++k) canvas.PickedNeedlePoint(k, true);
+    return true;
+  }
 
  protected:
   virtual bool Pickable(const CSewing& e) const = 0;

@@ -18,6 +18,7 @@
 #include "view/click_selection.h"
 #include "view/command_router.h"
 #include "view/edit_rules.h"
+#include "view/overlay_canvas.h"
 #include "view/paint_state.h"
 #include "view/tool_host.h"
 #include "view/tool_ids.h"
@@ -128,8 +129,9 @@ int AddPointSewing(int useDialogValues) {
 // at least) makes the element.
 class PointInput : public Tool {
  public:
-  PointInput(const char* name, void (*click)(), int (*finish)())
-      : name_(name), click_(click), finish_(finish) {}
+  PointInput(const char* name, void (*click)(), int (*finish)(),
+             void (*overlay)(OverlayCanvas&))
+      : name_(name), click_(click), finish_(finish), overlay_(overlay) {}
   const char* Name() const override { return name_; }
   // Every click is an input point.
   ToolAnswer TakesInputPoints(bool) override { return ToolAnswer::kYes; }
@@ -144,27 +146,38 @@ class PointInput : public Tool {
     return AfterFinish::kEndInput;
   }
   void Cancel() override { SetPointerActive(0); }
+  // The points entered so far.
+  bool Overlay(OverlayCanvas& canvas) override {
+    overlay_(canvas);
+    return true;
+  }
 
  private:
   const char* name_;
   void (*click_)();
   int (*finish_)();
+  void (*overlay_)(OverlayCanvas&);
 };
+
+void FeedOverlay(OverlayCanvas& canvas) { canvas.FeedInput(false); }
+void SewingPointsOverlay(OverlayCanvas& canvas) { canvas.SewingInputPoints(); }
 
 }  // namespace
 
 Tool& FeedInputTool() {
-  static PointInput tool("feed input", &FeedInputClick, &FeedInputFinish);
+  static PointInput tool("feed input", &FeedInputClick, &FeedInputFinish, &FeedOverlay);
   return tool;
 }
 
 Tool& PointSewingTool() {
-  static PointInput tool("point sewing", &PointSewingClick, &PointSewingFinish);
+  static PointInput tool("point sewing", &PointSewingClick, &PointSewingFinish,
+                         &SewingPointsOverlay);
   return tool;
 }
 
 Tool& RepeatInputTool() {
-  static PointInput tool("repeat input", &RepeatInputClick, &RepeatInputFinish);
+  static PointInput tool("repeat input", &RepeatInputClick, &RepeatInputFinish,
+                         &SewingPointsOverlay);
   return tool;
 }
 

@@ -18,6 +18,7 @@
 #include "view/click_selection.h"
 #include "view/edit_rules.h"
 #include "view/finders.h"
+#include "view/overlay_canvas.h"
 #include "view/tool_host.h"
 #include "view/view_globals.h"
 
@@ -97,9 +98,12 @@ int NearestFrom(CVRD42KDoc& doc, POSITION from, IntPoint reference, CSewing** ch
 
 class SewingOrderChange : public Tool {
  public:
+  // The elements to move are picked, then the element they go after.
+  enum Step { kStepPickElements = 1, kStepPickTarget = 2 };
+
   const char* Name() const override { return "sewing order change"; }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
-    if (g_ToolStep == 1) {
+    if (Input().step == kStepPickElements) {
       CSewing* hit = HitAnyNeedlePoint(e.x, e.y);
       if (hit == nullptr || CheckEditTarget(hit) != 0) return AfterButtonUp::kRefreshEditState;
       if (POSITION at = g_SelectedSewings.Find(hit)) g_SelectedSewings.RemoveAt(at);
@@ -121,11 +125,11 @@ class SewingOrderChange : public Tool {
   }
   AfterFinish Finish(const ToolEvent&) override {
     if (g_ToolPickPending == 0) return AfterFinish::kEndInput;
-    if (g_ToolStep == 1) {
+    if (Input().step == kStepPickElements) {
       if (g_SelectedSewings.IsEmpty() && g_CurElementKind == 2) {
         if (CSewing* current = CurrentSewing()) g_SelectedSewings.AddTail(current);
       }
-      g_ToolStep = 2;
+      Input().step = kStepPickTarget;
       g_ToolPickPending = 0;
       HostShowGuidance(1);
       return AfterFinish::kEndInput;
@@ -149,11 +153,23 @@ class SewingOrderChange : public Tool {
     g_ToolPickPending = 0;
     HostShowGuidance(0);
     EmptySelectionLists();
-    g_ToolStep = 1;
+    Input().step = kStepPickElements;
     HostRedraw();
     return AfterFinish::kEndInput;
   }
   void Cancel() override { g_OrderTarget = nullptr; }
+  // The element picked first, or the start of the list.
+  bool Overlay(OverlayCanvas& canvas) override {
+    if (Input().step != kStepPickTarget || Input().pickPending != 1) return true;
+    CObject* picked = nullptr;
+    int needle = 0;
+    if (ToolPick(0, &picked, &needle) && picked != nullptr &&
+        picked->GetRuntimeClass() == &CSewing::runtimeClass)
+      canvas.CurrentSewing(static_cast<CSewing*>(picked));
+    else
+      canvas.SewingListStart();
+    return true;
+  }
 
  private:
   static void ClearTarget() {

@@ -22,6 +22,7 @@
 #include "view/edit_rules.h"
 #include "view/editor_context.h"
 #include "view/identical_points.h"
+#include "view/overlay_canvas.h"
 #include "view/paint_state.h"
 #include "view/tool_host.h"
 #include "view/tool_ids.h"
@@ -263,6 +264,13 @@ class SpeedCommand : public MachineCommandTool {
 class PresserHeight : public MachineCommandTool {
  public:
   const char* Name() const override { return "presser height command"; }
+  // The point under the pointer and the first point picked.
+  bool Overlay(OverlayCanvas& canvas) override {
+    if (Input().pickPending != 1) return true;
+    canvas.PointerPointMarkers();
+    canvas.PickedNeedlePoint(0, false);
+    return true;
+  }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
     if (g_ShiftLatch != 0) return AfterButtonUp::kRefreshEditState;
     CSewing* element = nullptr;

@@ -17,6 +17,7 @@
 #include "view/bar_commands.h"
 #include "view/editor_context.h"
 #include "input/bitmap_controller.h"
+#include "view/overlay_canvas.h"
 #include "view/snap.h"
 #include "view/tool.h"
 #include "view/tool_host.h"
@@ -25,8 +26,6 @@
 #include "view/view_globals.h"
 
 namespace sq5 {
-
-std::function<void(void* dc)> g_BitmapMarksPainter;
 
 namespace {
 
@@ -48,8 +47,12 @@ void LeaveRegistration(bool guidance) {
   ResetPointInputState(0);
 }
 
+IntPoint Zoomed(const BitmapPoint& p) {
+  return {RoundHalfAway(p.x * g_Zoom), RoundHalfAway(p.y * g_Zoom)};
+}
+
 // The tool of state 40: clicks set the reference points, the finish event
-// confirms them; its overlay is drawn by the window layer's painter.
+// confirms them; its overlay shows the points set.
 class BitmapRegistrationTool final : public Tool {
  public:
   const char* Name() const override { return "bitmap registration"; }
@@ -65,8 +68,26 @@ class BitmapRegistrationTool final : public Tool {
   void Cancel() override {
     if (EndBitmapRegistration() != 0) HostRedraw();
   }
-  void Overlay(void* dc) override {
-    if (g_BitmapMarksPainter) g_BitmapMarksPainter(dc);
+  // The red crosses of a move, the circles and lines of a rotation.
+  bool Overlay(OverlayCanvas& canvas) override {
+    const BitmapUnderlayState& s = g_BitmapUnderlay;
+    if (s.registrationStep == 0) return true;
+    if (s.registrationKind == 1) {
+      canvas.RegistrationCross(Zoomed(s.pointA));
+      if (s.registrationStep == 2) canvas.RegistrationCross(Zoomed(s.pointB));
+      return true;
+    }
+    if (s.registrationKind != 2) return true;
+    canvas.RegistrationCircle(Zoomed(s.pointA));
+    if (s.registrationStep >= 2) {
+      canvas.RegistrationCircle(Zoomed(s.pointC));
+      canvas.RegistrationLine(Zoomed(s.pointA), Zoomed(s.pointC));
+    }
+    if (s.registrationStep == 3) {
+      canvas.RegistrationCircle(Zoomed(s.pointB));
+      canvas.RegistrationLine(Zoomed(s.pointC), Zoomed(s.pointB));
+    }
+    return true;
   }
 };
 

@@ -6,7 +6,6 @@
 // the bitmap window; user-interface thread only, no Qt.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "input/bitmap_controller.h"
@@ -17,10 +16,6 @@ namespace sq5 {
 struct VisibleViewRect {
   int left = 0, right = 0, top = 0, bottom = 0;
 };
-
-// Draws the registration marks on the view's painting context (installed
-// by the window layer; the tool of state 40 calls it for its overlay).
-extern std::function<void(void* dc)> g_BitmapMarksPainter;
 
 // Template ids of the modal dialogs the core runs (the window layer
 // registers them).

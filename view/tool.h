@@ -121,9 +121,6 @@ class Tool {
   // points, area selection, origin move, sewing-order window, sub-pattern
   // placement, needle-point trace).
   virtual bool IsModal() const { return false; }
-  // Draws the tool's own marks over the pattern (dc: the view's painting
-  // context, opaque here).
-  virtual void Overlay(void* /*dc*/) {}
 
   // The questions of the view. Each default is "undecided": the caller
   // then runs its own code for the state (tool_fallbacks.h).

@@ -7,6 +7,7 @@
 #include "view/editor_context.h"
 #include "view/input_dispatch.h"
 #include "view/input_status.h"
+#include "view/overlay_canvas.h"
 #include "view/tool_handlers.h"
 #include "view/tool_ids.h"
 #include "view/tool_host.h"
@@ -107,6 +108,13 @@ bool FallbackTakesInputPoints(bool atPointStep) {
     return g_ToolState != kStateIdle;
   return atPointStep && g_ToolState != kStateIdle && PlacesPointAtPointStep(g_SubTool) &&
          g_ToolStep == 3;
+}
+
+void FallbackOverlay(OverlayCanvas& canvas) {
+  // The identical-point check of the sewing change: the points found.
+  if (g_ToolState == kStateSewingChange && g_SubTool == kSubIdenticalPoints &&
+      g_ToolPickPending == 1)
+    canvas.IdenticalPointMarks();
 }
 
 }  // namespace sq5

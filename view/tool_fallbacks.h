@@ -18,5 +18,7 @@ int FallbackNeedlePointDisplay();
 // The tool's input is a list of entered points (with `atPointStep`: also
 // the point moves and additions at their point step).
 bool FallbackTakesInputPoints(bool atPointStep);
+// The overlay of the tools that do not draw their own (DrawToolOverlay).
+void FallbackOverlay(OverlayCanvas& canvas);
 
 }  // namespace sq5

@@ -10,8 +10,6 @@
 
 #include "app/editor_globals.h"
 #include "input/bitmap_underlay.h"
-#include "kernel/rounding.h"
-#include "view/tool_ids.h"
 #include "view/ui/view_painters.h"
 #include "view/view_globals.h"
 
@@ -31,10 +29,6 @@ VisibleViewRect VisibleArea(const QPainter& painter) {
     return static_cast<int>(std::clamp(std::floor(v), -1e9, 1e9));
   };
   return {clamp(r.left()), clamp(r.right()) + 1, clamp(r.bottom()) + 1, clamp(r.top())};
-}
-
-QPoint Zoomed(const BitmapPoint& p) {
-  return {RoundHalfAway(p.x * g_Zoom), RoundHalfAway(p.y * g_Zoom)};
 }
 
 }  // namespace
@@ -74,39 +68,8 @@ void DrawBackgroundBitmap(QPainter& painter) {
   s.lastDrawZoom = g_Zoom;
 }
 
-void DrawBitmapRegistrationMarks(QPainter& painter) {
-  const BitmapUnderlayState& s = g_BitmapUnderlay;
-  if (g_ToolState != kStateBitmapRegistration || s.registrationStep == 0) return;
-  painter.setPen(QPen(QColor(255, 0, 0), 0));
-  painter.setBrush(Qt::NoBrush);
-  const auto cross = [&](const BitmapPoint& p) {
-    const QPoint z = Zoomed(p);
-    painter.drawLine(z.x() - 10, z.y(), z.x() + 10, z.y());
-    painter.drawLine(z.x(), z.y() - 10, z.x(), z.y() + 10);
-  };
-  const auto circle = [&](const BitmapPoint& p) { painter.drawEllipse(Zoomed(p), 4, 4); };
-  if (s.registrationKind == 1) {
-    cross(s.pointA);
-    if (s.registrationStep == 2) cross(s.pointB);
-    return;
-  }
-  if (s.registrationKind != 2) return;
-  circle(s.pointA);
-  if (s.registrationStep >= 2) {
-    circle(s.pointC);
-    painter.drawLine(Zoomed(s.pointA), Zoomed(s.pointC));
-  }
-  if (s.registrationStep == 3) {
-    circle(s.pointB);
-    painter.drawLine(Zoomed(s.pointC), Zoomed(s.pointB));
-  }
-}
-
 void InstallBitmapPainters() {
   SetStagePainter(PaintStage::BackgroundBitmap, DrawBackgroundBitmap);
-  g_BitmapMarksPainter = [](void* dc) {
-    if (dc != nullptr) DrawBitmapRegistrationMarks(*static_cast<QPainter*>(dc));
-  };
 }
 
 }  // namespace sq5

@@ -32,6 +32,31 @@ class RecordingCanvas : public sq5::OverlayCanvas {
   void PickedCorner(IntPoint) override { marks.push_back("corner"); }
   void SelectedShapePoints() override { marks.push_back("selected"); }
   void ShapeInputFigure() override { marks.push_back("figure"); }
+  void CurrentPointMarkers(IntPoint, int, IntPoint) override { marks.push_back("markers"); }
+  void PointerPointMarkers() override { marks.push_back("pointer markers"); }
+  void RedPointMarker(IntPoint) override { marks.push_back("red"); }
+  void CurrentNeedleLayerMarker() override { marks.push_back("layer marker"); }
+  void PickedNeedlePoint(int k, bool) override { marks.push_back("pick " + std::to_string(k)); }
+  void FirstPickCircle() override { marks.push_back("circle"); }
+  void SelectedNeedlePoints() override { marks.push_back("selected points"); }
+  void NeedlePointRange() override { marks.push_back("range"); }
+  void PointGroupSelection() override { marks.push_back("group"); }
+  void InputPolyline(bool) override { marks.push_back("polyline"); }
+  void SewingInputPoints() override { marks.push_back("input points"); }
+  void FeedInput(bool) override { marks.push_back("feed input"); }
+  void ShapeOutline(CShape*) override { marks.push_back("outline"); }
+  void InvertedLine(IntPoint, IntPoint) override { marks.push_back("inverted line"); }
+  void ParameterChangeMarkers() override { marks.push_back("parameter markers"); }
+  void IdenticalPointMarks() override { marks.push_back("identical"); }
+  void CurrentSewing(CSewing*) override { marks.push_back("sewing"); }
+  void SewingListStart() override { marks.push_back("list start"); }
+  void CommandMark(CMachine*) override { marks.push_back("command"); }
+  void CommandMarkChain(CMachine*) override { marks.push_back("chain"); }
+  void MoveCopyCommandMarks() override { marks.push_back("move copy"); }
+  void CommandInsertionMarks() override { marks.push_back("insertion"); }
+  void RegistrationCross(IntPoint) override { marks.push_back("registration cross"); }
+  void RegistrationCircle(IntPoint) override { marks.push_back("registration circle"); }
+  void RegistrationLine(IntPoint, IntPoint) override { marks.push_back("registration line"); }
 };
 
 class ToolAnswersTest : public sq5_test::EditingFixture {
@@ -130,10 +155,88 @@ TEST_F(ToolAnswersTest, ShapeToolsDrawTheirMarksByStep) {
     EXPECT_TRUE(sq5::CurrentTool().Overlay(canvas));
     EXPECT_EQ(canvas.marks, c.marks);
   }
-  // Sewing along a shape serves the sewing states too: the view draws it.
+  // Sewing along a shape serves the sewing states too: only the offset
+  // shape shows the shape tools' figure.
   sq5::SetToolState(100, 14);
-  RecordingCanvas canvas;
-  EXPECT_FALSE(sq5::CurrentTool().Overlay(canvas));
+  RecordingCanvas offset;
+  EXPECT_TRUE(sq5::CurrentTool().Overlay(offset));
+  EXPECT_EQ(offset.marks, std::vector<std::string>{"figure"});
+  sq5::SetToolState(110, 23);
+  RecordingCanvas sewing;
+  EXPECT_TRUE(sq5::CurrentTool().Overlay(sewing));
+  EXPECT_TRUE(sewing.marks.empty());
+}
+
+// The sewing, needle-point and command tools draw their own marks: which
+// ones follow the tool's step and pending pick.
+TEST_F(ToolAnswersTest, SewingNeedleAndCommandToolsDrawTheirMarksByStep) {
+  using Marks = std::vector<std::string>;
+  struct Case {
+    int state, sub, step, pickPending, pickCount, screenPoints;
+    Marks marks;
+  };
+  const Marks none;
+  const Marks pointer{"pointer markers"};
+  const std::vector<Case> cases = {
+      {110, 20, 0, 0, 0, 2, {"feed input"}},
+      {110, 21, 0, 0, 0, 2, {"input points"}},
+      {110, 35, 0, 0, 0, 2, {"input points"}},
+      {110, 23, 0, 1, 0, 2, none},
+      {110, 22, 1, 1, 1, 3, none},
+      {110, 22, 2, 1, 1, 3, {"red"}},
+      {110, 36, 2, 1, 2, 3, {"red", "red"}},
+      {110, 36, 2, 1, 2, 1, {"red"}},
+      {110, 25, 1, 1, 1, 2, none},
+      {110, 25, 2, 1, 1, 2, none},
+      {110, 25, 3, 0, 1, 1, none},
+      {110, 25, 3, 0, 1, 2, {"cross", "cross", "inverted line"}},
+      {120, 40, 2, 0, 0, 0, none},
+      {120, 40, 2, 1, 0, 0, {"selected points"}},
+      {120, 41, 3, 1, 0, 0, {"markers"}},
+      {120, 42, 3, 1, 0, 2, {"markers", "polyline"}},
+      {120, 42, 3, 0, 0, 2, none},
+      {120, 43, 0, 1, 0, 0, {"markers", "pick 0", "pick 1"}},
+      {120, 44, 0, 1, 0, 0, {"markers", "pick 0", "pick 1"}},
+      {120, 45, 0, 1, 0, 0, {"markers"}},
+      {120, 46, 3, 1, 1, 0, {"selected points", "circle"}},
+      {120, 47, 2, 1, 1, 0, {"range"}},
+      {120, 48, 2, 0, 0, 0, {"group"}},
+      {120, 49, 3, 1, 0, 2, {"red", "layer marker"}},
+      {120, 49, 3, 0, 0, 2, none},
+      {50, 0, 0, 1, 0, 0, pointer},
+      {50, 0, 0, 0, 0, 0, none},
+      {130, 50, 1, 1, 0, 0, none},
+      {130, 50, 2, 0, 0, 0, none},
+      {130, 50, 2, 1, 0, 0, {"list start"}},
+      {130, 52, 2, 1, 0, 0, none},
+      {140, 100, 0, 1, 0, 0, {"cross"}},
+      {140, 101, 0, 1, 0, 0, {"cross"}},
+      {140, 101, 0, 0, 0, 0, none},
+      {140, 105, 0, 1, 0, 0, {"pointer markers", "pick 0"}},
+      {140, 114, 0, 1, 0, 0, none},
+      {140, 115, 0, 1, 0, 0, {"parameter markers"}},
+      {140, 115, 0, 0, 0, 0, none},
+      {140, 125, 0, 0, 0, 0, {"move copy"}},
+      {140, 131, 0, 1, 0, 0, {"move copy"}},
+      {140, 102, 0, 1, 0, 0, {"insertion"}},
+      {140, 102, 0, 0, 0, 0, none},
+      {140, 119, 0, 1, 0, 0, {"insertion"}},
+      {140, 122, 0, 1, 0, 0, {"insertion"}},
+      {140, 126, 0, 1, 0, 0, {"insertion"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("state " + std::to_string(c.state) + "/" + std::to_string(c.sub) + " step " +
+                 std::to_string(c.step) + " pending " + std::to_string(c.pickPending));
+    sq5::SetToolState(c.state, c.sub);
+    g_ToolStep = c.step;
+    g_ToolPickPending = c.pickPending;
+    g_ToolPickCount = c.pickCount;
+    g_InputPointCount = c.screenPoints;
+    g_InputPointsScreen.assign(static_cast<size_t>(c.screenPoints) + 1, IntPoint{5, 5});
+    RecordingCanvas canvas;
+    sq5::CurrentTool().Overlay(canvas);
+    EXPECT_EQ(canvas.marks, c.marks);
+  }
 }
 
 }  // namespace

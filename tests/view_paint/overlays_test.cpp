@@ -7,6 +7,7 @@
 
 #include "app/editor_globals.h"
 #include "app/settings.h"
+#include "editing/editing_tools.h"
 #include "tests/view_paint/drawing_fixture.h"
 #include "view/marks_points.h"
 #include "view/paint_state.h"
@@ -34,6 +35,7 @@ class Overlays : public ::testing::Test {
  protected:
   void SetUp() override {
     sq5_test::ResetAllState();
+    sq5::RegisterEditingTools();  // the tools draw their overlays
     g_Zoom = 1.0;
     g_ActiveLayer = 1;
     g_NeedleDisplayEmphasis = 0;

@@ -5,6 +5,7 @@
 
 #include "app/editor_globals.h"
 #include "app/settings.h"
+#include "editing/editing_tools.h"
 #include "tests/view_paint/drawing_fixture.h"
 #include "view/marks_points.h"
 #include "view/paint_state.h"
@@ -83,6 +84,7 @@ TEST(MarkerPainting, WithinTheElementSkipsSelectedPoints) {
 
 TEST(ToolOverlays, MoveNeedlePointShowsTheCurrentPointInRed) {
   sq5_test::ResetAllState();
+  sq5::RegisterEditingTools();  // the tools draw their overlays
   g_Zoom = 1.0;
   g_NeedleDisplayEmphasis = 0;
   CVRD42KDoc doc;

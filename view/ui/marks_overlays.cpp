@@ -4,6 +4,7 @@
 
 #include "app/editor_globals.h"
 #include "view/identical_points.h"
+#include "view/tool_fallbacks.h"
 #include "view/tool_table.h"
 #include "view/paint_state.h"
 #include "view/ui/layer_markers.h"
@@ -13,7 +14,6 @@
 #include "view/ui/paint_dc.h"
 #include "view/ui/paint_elements.h"
 #include "view/ui/paint_markers.h"
-#include "view/tool_ids.h"
 #include "view/view_globals.h"
 
 namespace sq5 {
@@ -126,29 +126,8 @@ void PickedPointMarkers(QPainter* dc, CSewing* element, int index) {
   DrawLayerPointMarker(dc, element, g_CurNeedleIndex, 1);
 }
 
-// Presser height control: the point under the pointer and the first pick.
-void PresserHeightOverlay(QPainter* dc) {
-  if (g_ToolPickPending != 1) return;
-  sq5::CurrentPointPickMarkers(dc);
-  int needle = 0;
-  CSewing* first = sq5::PickedSewing(0, &needle);
-  IntPoint p{};
-  if (sq5::NeedleView(first, needle, &p)) {
-    RedPointMarker(dc, p.x, p.y);
-    DrawLayerPointMarker(dc, first, needle, 1);
-  }
-}
-
-// The delete tool keeps its picks in the list alone (the pick counter is the
-// move/copy tools' source-or-destination step): every listed command.
-void DeleteCommandOverlay(QPainter* dc) {
-  for (CObject* picked : g_ToolPickList)
-    if (picked != nullptr && picked->GetRuntimeClass() == &CMachine::runtimeClass)
-      DrawCommandMark(dc, static_cast<CMachine*>(picked), 0);
-}
-
 // Move and copy of commands: the point picked for them and the chain.
-void MoveCopyCommandsOverlay(QPainter* dc) {
+void MoveCopyCommands(QPainter* dc) {
   int position = 0;
   if (g_ToolPickPending == 1 && CurrentOverlaySewing(&position) != nullptr)
     PickedPointMarkers(dc, g_PickedElement, g_CurNeedleIndex);
@@ -166,8 +145,7 @@ void MoveCopyCommandsOverlay(QPainter* dc) {
 }
 
 // The command insertion tools, by where the command goes.
-void InsertionOverlay(QPainter* dc) {
-  if (g_ToolPickPending != 1) return;
+void Insertion(QPainter* dc) {
   if (g_CommandInsertPosition == 3) {
     if (CMachine* c = CurrentCommand()) DrawCommandMark(dc, c, 0);
     return;
@@ -185,81 +163,30 @@ void InsertionOverlay(QPainter* dc) {
   sq5::PaintOriginMark(dc, 0, R2_COPYPEN);
 }
 
-// The order-change tool at step 2: the element picked first, or the start
-// of the list.
-void OrderChangeOverlay(QPainter* dc) {
-  if (g_SubTool != sq5::kSubSewingOrder || g_ToolStep != 2 || g_ToolPickPending != 1) return;
-  int needle = 0;
-  if (CSewing* first = sq5::PickedSewing(0, &needle)) {
-    DrawSewing(dc, first, 0);
-    return;
-  }
-  HighlightSewingNeighbours(dc, nullptr);
-  sq5::PaintOriginMark(dc, 0, R2_COPYPEN);
-}
-
 }  // namespace
-
-void DrawCommandToolOverlay(QPainter* dc) {
-  switch (g_SubTool) {
-    case sq5::kSubScaleReference:
-    case sq5::kSubSecondOrigin:
-      if (g_ToolPickPending == 1)
-        DrawRedCrossMark(dc, g_CurPointScreenX, g_CurPointScreenY, R2_NOTXORPEN);
-      return;
-    case sq5::kSubPresserHeight:
-      PresserHeightOverlay(dc);
-      return;
-    case sq5::kSubDeleteCommand:
-      DeleteCommandOverlay(dc);
-      return;
-    case sq5::kSubChangeParameter:
-      if (g_ToolPickPending == 1 && g_ToolCommandChain != nullptr)
-        DrawCommandMarkChain(dc, g_ToolCommandChain, 0);
-      return;
-    case sq5::kSubCopyCommands:
-    case sq5::kSubMoveCommands:
-      MoveCopyCommandsOverlay(dc);
-      return;
-    default:
-      InsertionOverlay(dc);
-      return;
-  }
-}
 
 namespace sq5 {
 
 void DrawToolOverlay(QPainter* dc) {
   if (g_PickPointCount > 0) return;  // the pending two-point pick draws its own marks
-  // The tool draws its own preview and marks; the rows below serve the
-  // tools that leave them to the view.
+  // The tool draws its own preview and marks.
   QtOverlayCanvas canvas(dc);
-  if (CurrentTool().Overlay(canvas)) return;
-  switch (g_ToolState) {
-    case kStateNeedlePointTrace:
-    case kStateSewing:
-    case kStateNeedlePoint:
-      if (g_SubTool == kSubFeed)
-        DrawFeedInputOverlay(dc);
-      else
-        DrawEditModeOverlay(dc);
-      break;
-    case kStateShape:
-      DrawShapeToolOverlay(dc);
-      break;
-    case kStateSewingChange:
-      if (g_SubTool == kSubIdenticalPoints)
-        DrawEditModeOverlay(dc);
-      else
-        OrderChangeOverlay(dc);
-      break;
-    case kStateMachineCommand:
-      DrawCommandToolOverlay(dc);
-      if (g_SubTool == kSubChangeParameter) DrawEditModeOverlay(dc);
-      break;
-    default:
-      break;
-  }
+  if (!CurrentTool().Overlay(canvas)) FallbackOverlay(canvas);
 }
+
+void QtOverlayCanvas::CurrentSewing(CSewing* sewing) { DrawSewing(dc_, sewing, 0); }
+
+void QtOverlayCanvas::SewingListStart() {
+  HighlightSewingNeighbours(dc_, nullptr);
+  PaintOriginMark(dc_, 0, R2_COPYPEN);
+}
+
+void QtOverlayCanvas::CommandMark(CMachine* command) { DrawCommandMark(dc_, command, 0); }
+
+void QtOverlayCanvas::CommandMarkChain(CMachine* first) { DrawCommandMarkChain(dc_, first, 0); }
+
+void QtOverlayCanvas::MoveCopyCommandMarks() { MoveCopyCommands(dc_); }
+
+void QtOverlayCanvas::CommandInsertionMarks() { Insertion(dc_); }
 
 }  // namespace sq5

@@ -10,16 +10,10 @@
 #include "kernel/kernel_types.h"
 #include "view/paint_state.h"
 
-// Tool states 50, 110, 120, sub-tool 57 of tool state 130 and sub-tool 115
-// of tool state 140.
-void DrawEditModeOverlay(QPainter* dc);
-// Tool state 140 (machine-control-command tools).
-void DrawCommandToolOverlay(QPainter* dc);
-// Tool state 100 (shape tools).
-void DrawShapeToolOverlay(QPainter* dc);
-// The feed being input (sub-tool 20) and feeds in the needle-point tools:
-// a dotted blue line through the input points with a marker at each.
-void DrawFeedInputOverlay(QPainter* dc);
+// The feed being input (the feed input and feeds in the needle-point
+// tools): a dotted blue line through the input points (from entry 0 when
+// asked) with a marker at each.
+void DrawFeedInputOverlay(QPainter* dc, bool fromEntry0);
 
 // The shape-input point marker: a circle of radius 2 with a 9-pixel cross,
 // with the current pen.
@@ -33,8 +27,8 @@ void DrawLine(QPainter* dc, int x0, int y0, int x1, int y1);
 void DrawShapeInputPreview(QPainter* dc, int mode);
 
 namespace sq5 {
-// The overlay of the current tool state (the paint stage after the
-// elements).
+// The overlay of the current tool (the paint stage after the elements):
+// the tool draws it on the view's overlay canvas.
 void DrawToolOverlay(QPainter* dc);
 
 // Helpers shared by the overlay painters.

@@ -20,6 +20,33 @@ class QtOverlayCanvas : public OverlayCanvas {
   void PickedCorner(IntPoint at) override;
   void SelectedShapePoints() override;
   void ShapeInputFigure() override;
+  // The needle-point marks by overlay_edit.cpp, the command marks by
+  // marks_overlays.cpp.
+  void CurrentPointMarkers(IntPoint around, int index, IntPoint red) override;
+  void PointerPointMarkers() override;
+  void RedPointMarker(IntPoint at) override;
+  void CurrentNeedleLayerMarker() override;
+  void PickedNeedlePoint(int k, bool layerMarkerFirst) override;
+  void FirstPickCircle() override;
+  void SelectedNeedlePoints() override;
+  void NeedlePointRange() override;
+  void PointGroupSelection() override;
+  void InputPolyline(bool fromEntry0) override;
+  void SewingInputPoints() override;
+  void FeedInput(bool fromEntry0) override;
+  void ShapeOutline(CShape* shape) override;
+  void InvertedLine(IntPoint from, IntPoint to) override;
+  void ParameterChangeMarkers() override;
+  void IdenticalPointMarks() override;
+  void CurrentSewing(CSewing* sewing) override;
+  void SewingListStart() override;
+  void CommandMark(CMachine* command) override;
+  void CommandMarkChain(CMachine* first) override;
+  void MoveCopyCommandMarks() override;
+  void CommandInsertionMarks() override;
+  void RegistrationCross(IntPoint at) override;
+  void RegistrationCircle(IntPoint at) override;
+  void RegistrationLine(IntPoint from, IntPoint to) override;
 
  private:
   QPainter* dc_;

@@ -1,6 +1,7 @@
-// Overlays of the needle-point and sewing-input tools (tool states 50, 110,
-// 120), the identical-point check (57 of 130) and the parameter change (115
-// of 140), and the feed input overlay.
+// The needle-point marks of the overlay canvas (view/overlay_canvas.h): what
+// the needle-point, sewing-input and command tools show around the points
+// they pick, the input points with their lines, the feed being input and the
+// identical needle points.
 #include <algorithm>
 #include <vector>
 
@@ -9,7 +10,7 @@
 #include "kernel/rounding.h"
 #include "view/identical_points.h"
 #include "view/paint_state.h"
-#include "view/tool_ids.h"
+#include "view/ui/overlay_canvas_qt.h"
 #include "view/ui/info_windows.h"
 #include "view/ui/layer_markers.h"
 #include "view/ui/marks_overlays.h"
@@ -42,8 +43,6 @@ void MarkersWithRed(QPainter* dc, IntPoint around, int index, IntPoint red) {
   DrawLayerPointMarker(dc, s, g_CurNeedleIndex, 1);
 }
 
-IntPoint CurPoint() { return {g_CurPointScreenX, g_CurPointScreenY}; }
-
 // A line through input points (from entry 0 when asked) with a needle-point
 // marker at each input point; with emphasis the markers go over the lines.
 void InputPolyline(QPainter* dc, bool fromEntry0) {
@@ -65,22 +64,6 @@ void InputPolyline(QPainter* dc, bool fromEntry0) {
     }
 }
 
-bool CurrentIsFeed() {
-  int position = 0;
-  CSewing* s = CurrentOverlaySewing(&position);
-  return s != nullptr && s->kind == kSewFeed;
-}
-
-// Add needle point: the point picked before the input and the new points.
-void AddNeedlePointOverlay(QPainter* dc) {
-  if (g_ToolPickPending != 1) return;
-  MarkersWithRed(dc, InputPointScreenOr0(0), g_CurNeedleIndex, InputPointScreenOr0(0));
-  if (CurrentIsFeed())
-    DrawFeedInputOverlay(dc);
-  else
-    InputPolyline(dc, true);
-}
-
 // The circle marks at the point of the first picked index of the element.
 void FirstPickCircle(QPainter* dc, CSewing* s) {
   CObject* e = nullptr;
@@ -91,10 +74,9 @@ void FirstPickCircle(QPainter* dc, CSewing* s) {
   DrawRedCircleMark(dc, p.x, p.y, R2_COPYPEN);
 }
 
-// Delete needle points (40) and move selected needle points (46): every
-// selected point in red, the within-element markers at the current one.
-void SelectedPointsOverlay(QPainter* dc) {
-  if (g_ToolPickPending != 1) return;
+// Every selected point in red, the within-element markers at the current
+// one.
+void SelectedPoints(QPainter* dc) {
   int position = 0;
   CSewing* s = CurrentOverlaySewing(&position);
   if (s == nullptr) return;
@@ -109,52 +91,11 @@ void SelectedPointsOverlay(QPainter* dc) {
   }
   if (current >= 0)
     DrawSewingMarkersInElement(dc, s, g_CurPointScreenX, g_CurPointScreenY, current, position);
-  if (g_SubTool == sq5::kSubMoveSelectedPoints) FirstPickCircle(dc, s);
 }
 
-// Markers around the current point, the red marker on it, the other-layer
-// marker; join point sewing (43) and needle-point speed (44) also mark the
-// first two picks.
-void CurrentPointOverlay(QPainter* dc) {
-  if (g_ToolPickPending != 1) return;
-  MarkersWithRed(dc, CurPoint(), -1, CurPoint());
-  if (g_SubTool != sq5::kSubJoinPoints && g_SubTool != sq5::kSubPointSpeed) return;
-  for (int k = 0; k < 2; ++k) {
-    int needle = 0;
-    CSewing* picked = sq5::PickedSewing(k, &needle);
-    IntPoint p{};
-    if (!NeedleView(picked, needle, &p)) continue;
-    DrawLayerPointMarker(dc, picked, needle, 1);
-    RedPointMarker(dc, p.x, p.y);
-  }
-}
-
-// Area tatami: the outlines picked after the first, and at step 3 the XOR
-// cross marks of the two direction points with the line between them.
-void AreaTatamiOverlay(QPainter* dc) {
-  if (g_ToolStep != 1)
-    for (int k = 1; k < sq5::ToolPickListCount(); ++k)
-      if (CShape* shape = sq5::PickedShapeAt(k)) DrawElement(dc, shape, nullptr, 0);
-  if (g_ToolStep != 3 || InputPointScreenCount() < 2) return;
-  const IntPoint a = InputPointScreenOr0(1), b = InputPointScreenOr0(2);
-  DrawRedCrossMark(dc, a.x, a.y, R2_NOTXORPEN);
-  DrawRedCrossMark(dc, b.x, b.y, R2_NOTXORPEN);
-  sq5::SavedDrawingState saved(dc);
-  sq5::SetRasterOp(dc, R2_NOTXORPEN);
-  DrawLine(dc, a.x, a.y, b.x, b.y);
-}
-
-// Satin (22) and horizontal zigzag (36) at step 2: the picked input points.
-void TwoOutlineOverlay(QPainter* dc) {
-  if (g_ToolStep != 2) return;
-  const int n = std::min(g_ToolPickCount, InputPointScreenCount());
-  for (int i = 1; i <= n; ++i) RedPointMarker(dc, InputPointScreenOr0(i).x, InputPointScreenOr0(i).y);
-}
-
-// Point-group move (47): the range from the first pick to the current
-// point, or the markers around the current point.
-void PointRangeOverlay(QPainter* dc) {
-  if (g_ToolPickPending != 1) return;
+// The range from the first pick to the current point, or the markers around
+// the current point.
+void PointRange(QPainter* dc) {
   int position = 0;
   CSewing* s = CurrentOverlaySewing(&position);
   if (s == nullptr) return;
@@ -180,8 +121,8 @@ void PointRangeOverlay(QPainter* dc) {
   if (picked) FirstPickCircle(dc, s);
 }
 
-// Point-group move (48): every point of the point-group selection.
-void PointGroupOverlay(QPainter* dc) {
+// Every point of the point-group selection.
+void PointGroup(QPainter* dc) {
   const sq5::PointSelection& record = sq5::g_PointGroupSelection;
   if (record.selectedElementCount <= 0) return;
   CVRD42KDoc* doc = GetEditDoc();
@@ -205,17 +146,16 @@ void PointGroupOverlay(QPainter* dc) {
   }
 }
 
-// Point sewing (21) and repeat input (35): the input points so far.
-void InputPointsOverlay(QPainter* dc) {
+// The input points of a point sewing so far.
+void InputPoints(QPainter* dc) {
   if (InputPointScreenCount() < 1) return;
   DrawNeedlePointMarker(dc, InputPointScreenOr0(1).x, InputPointScreenOr0(1).y, nullptr, 0);
   InputPolyline(dc, false);
 }
 
-// Parameter change (115): with a command shown in the command window the
+// The parameter change: with a command shown in the command window the
 // point after the current one is that command's and gets the green marker.
-void ParameterChangeOverlay(QPainter* dc) {
-  if (g_ToolPickPending != 1) return;
+void ParameterChange(QPainter* dc) {
   const bool shown = g_CommandInfoDlg != nullptr && g_InfoCommand != nullptr;
   int position = 0;
   CSewing* s = CurrentOverlaySewing(&position);
@@ -227,24 +167,7 @@ void ParameterChangeOverlay(QPainter* dc) {
   DrawLayerPointMarker(dc, s, g_CurNeedleIndex, 1);
 }
 
-// Sub-tool 49: the picked point, and for a feed the feed being input.
-void PickedEntryOverlay(QPainter* dc) {
-  if (g_ToolPickPending != 1) return;
-  const IntPoint e0 = InputPointScreenOr0(0);
-  RedPointMarker(dc, e0.x, e0.y);
-  int position = 0;
-  DrawLayerPointMarker(dc, CurrentOverlaySewing(&position), g_CurNeedleIndex, 1);
-  if (CurrentIsFeed()) DrawFeedInputOverlay(dc);
-}
-
-// Needle-point trace (tool state 50).
-void TraceOverlay(QPainter* dc) {
-  if (g_ToolPickPending != 1) return;
-  sq5::CurrentPointPickMarkers(dc);
-}
-
-void IdenticalPointsOverlay(QPainter* dc) {
-  if (g_ToolPickPending != 1) return;
+void IdenticalPoints(QPainter* dc) {
   if (g_IdenticalElementIndex == 0)
     MarkIdenticalPoints(dc);
   else if (g_IdenticalRunStart != 0)
@@ -253,48 +176,14 @@ void IdenticalPointsOverlay(QPainter* dc) {
 
 }  // namespace
 
-void DrawEditModeOverlay(QPainter* dc) {
-  sq5::SavedDrawingState saved(dc);
-  dc->setPen(sq5::MakePen(RGB(0, 0, 0), 1));
-  if (g_ToolState == sq5::kStateSewingChange) {
-    if (g_SubTool == sq5::kSubIdenticalPoints) IdenticalPointsOverlay(dc);
-    return;
-  }
-  if (g_ToolState == sq5::kStateNeedlePointTrace) {
-    TraceOverlay(dc);
-    return;
-  }
-  switch (g_SubTool) {
-    case sq5::kSubAddNeedlePoint: AddNeedlePointOverlay(dc); break;
-    case sq5::kSubDeleteNeedlePoint:
-    case sq5::kSubMoveSelectedPoints: SelectedPointsOverlay(dc); break;
-    case sq5::kSubMoveNeedlePoint:
-      if (g_ToolPickPending == 1) MarkersWithRed(dc, CurPoint(), -1, InputPointScreenOr0(0));
-      break;
-    case sq5::kSubJoinPoints:
-    case sq5::kSubPointSpeed:
-    case sq5::kSubSplitElement: CurrentPointOverlay(dc); break;
-    case sq5::kSubAreaTatami: AreaTatamiOverlay(dc); break;
-    case sq5::kSubChangeParameter: ParameterChangeOverlay(dc); break;
-    case sq5::kSubSatin:
-    case sq5::kSubHorizontalZigzag: TwoOutlineOverlay(dc); break;
-    case sq5::kSubMovePointRange: PointRangeOverlay(dc); break;
-    case sq5::kSubPointGroupMove: PointGroupOverlay(dc); break;
-    case sq5::kSubPointSewing:
-    case sq5::kSubRepeatInput: InputPointsOverlay(dc); break;
-    case sq5::kSubSplitFeed: PickedEntryOverlay(dc); break;
-    default: break;
-  }
-}
-
-void DrawFeedInputOverlay(QPainter* dc) {
+void DrawFeedInputOverlay(QPainter* dc, bool fromEntry0) {
   const int n = InputPointScreenCount();
   if (n < 1) return;
   sq5::SavedDrawingState saved(dc);
   dc->setPen(sq5::MakePen(RGB(0, 0, 255), 1, true));
   dc->setBrush(Qt::NoBrush);
   sq5::SetRasterOp(dc, R2_COPYPEN);
-  if (g_SubTool == sq5::kSubAddNeedlePoint)
+  if (fromEntry0)
     DrawLine(dc, InputPointScreenOr0(0).x, InputPointScreenOr0(0).y, InputPointScreenOr0(1).x,
              InputPointScreenOr0(1).y);
   for (int i = 2; i <= n; ++i) DrawLine(dc, InputPointScreenOr0(i - 1).x, InputPointScreenOr0(i - 1).y, InputPointScreenOr0(i).x, InputPointScreenOr0(i).y);
@@ -308,3 +197,85 @@ void DrawFeedInputOverlay(QPainter* dc) {
       DrawPointMarkerCurrentPen(dc, InputPointScreenOr0(i).x, InputPointScreenOr0(i).y);
   }
 }
+
+namespace sq5 {
+
+namespace {
+
+// The marks of the needle-point tools go over a black pen.
+template <class Paint>
+void InBlack(QPainter* dc, Paint paint) {
+  SavedDrawingState saved(dc);
+  dc->setPen(MakePen(RGB(0, 0, 0), 1));
+  paint();
+}
+
+}  // namespace
+
+void QtOverlayCanvas::CurrentPointMarkers(IntPoint around, int index, IntPoint red) {
+  InBlack(dc_, [&] { MarkersWithRed(dc_, around, index, red); });
+}
+void QtOverlayCanvas::PointerPointMarkers() {
+  InBlack(dc_, [&] { CurrentPointPickMarkers(dc_); });
+}
+void QtOverlayCanvas::RedPointMarker(IntPoint at) {
+  InBlack(dc_, [&] { sq5::RedPointMarker(dc_, at.x, at.y); });
+}
+void QtOverlayCanvas::CurrentNeedleLayerMarker() {
+  InBlack(dc_, [&] {
+    int position = 0;
+    DrawLayerPointMarker(dc_, CurrentOverlaySewing(&position), g_CurNeedleIndex, 1);
+  });
+}
+void QtOverlayCanvas::PickedNeedlePoint(int k, bool layerMarkerFirst) {
+  InBlack(dc_, [&] {
+    int needle = 0;
+    CSewing* picked = PickedSewing(k, &needle);
+    IntPoint p{};
+    if (!NeedleView(picked, needle, &p)) return;
+    if (layerMarkerFirst) DrawLayerPointMarker(dc_, picked, needle, 1);
+    sq5::RedPointMarker(dc_, p.x, p.y);
+    if (!layerMarkerFirst) DrawLayerPointMarker(dc_, picked, needle, 1);
+  });
+}
+void QtOverlayCanvas::FirstPickCircle() {
+  InBlack(dc_, [&] {
+    int position = 0;
+    if (CSewing* s = CurrentOverlaySewing(&position)) ::FirstPickCircle(dc_, s);
+  });
+}
+void QtOverlayCanvas::SelectedNeedlePoints() {
+  InBlack(dc_, [&] { SelectedPoints(dc_); });
+}
+void QtOverlayCanvas::NeedlePointRange() {
+  InBlack(dc_, [&] { PointRange(dc_); });
+}
+void QtOverlayCanvas::PointGroupSelection() {
+  InBlack(dc_, [&] { PointGroup(dc_); });
+}
+void QtOverlayCanvas::InputPolyline(bool fromEntry0) {
+  InBlack(dc_, [&] { ::InputPolyline(dc_, fromEntry0); });
+}
+void QtOverlayCanvas::SewingInputPoints() {
+  InBlack(dc_, [&] { InputPoints(dc_); });
+}
+void QtOverlayCanvas::FeedInput(bool fromEntry0) {
+  InBlack(dc_, [&] { DrawFeedInputOverlay(dc_, fromEntry0); });
+}
+void QtOverlayCanvas::ShapeOutline(CShape* shape) {
+  InBlack(dc_, [&] { DrawElement(dc_, shape, nullptr, 0); });
+}
+void QtOverlayCanvas::InvertedLine(IntPoint from, IntPoint to) {
+  InBlack(dc_, [&] {
+    SetRasterOp(dc_, R2_NOTXORPEN);
+    DrawLine(dc_, from.x, from.y, to.x, to.y);
+  });
+}
+void QtOverlayCanvas::ParameterChangeMarkers() {
+  InBlack(dc_, [&] { ParameterChange(dc_); });
+}
+void QtOverlayCanvas::IdenticalPointMarks() {
+  InBlack(dc_, [&] { IdenticalPoints(dc_); });
+}
+
+}  // namespace sq5

@@ -1,6 +1,6 @@
-// Overlays of the shape tools (tool state 100): the points picked on a
-// shape, the input points with the lines or arcs they make, and the
-// painters the shape tools use for them.
+// The shape marks of the overlay canvas (view/overlay_canvas.h): the points
+// picked on a shape, the input points with the lines or arcs they make, and
+// the painters the shape tools use for them.
 #include <cmath>
 #include <vector>
 
@@ -69,12 +69,6 @@ void PickedShapePointAt(QPainter* dc, IntPoint e0, int index) {
   RedShapeMarker(dc, e0.x, e0.y);
 }
 
-// Add (10) and move (12) shape point at step 3: the point picked before.
-void PickedShapePointOverlay(QPainter* dc) {
-  if (g_ToolStep != 3) return;
-  PickedShapePointAt(dc, InputPointScreenOr0(0), g_CurNeedleIndex);
-}
-
 template <class T>
 void MarkSelectedPoints(QPainter* dc, T* element, int position,
                         void (*inElement)(QPainter*, T*, int, int, int, int)) {
@@ -103,21 +97,6 @@ void SelectedShapePointsIn(QPainter* dc) {
                        &DrawShapeMarkersInElement);
 }
 
-// Delete shape points (11) at step 2: the selected points in red.
-void SelectedShapePointsOverlay(QPainter* dc) {
-  if (g_ToolStep != 2 || InputPointScreenCount() < 1) return;
-  SelectedShapePointsIn(dc);
-}
-
-// Split (13) at step 2: XOR crosses at the split points picked so far.
-void SplitPointsOverlay(QPainter* dc) {
-  if (g_ToolStep != 2) return;
-  if (g_ToolPickPending == 1 && g_ToolPickCount >= 1 && InputPointScreenCount() >= 1)
-    DrawRedCrossMark(dc, InputPointScreenOr0(1).x, InputPointScreenOr0(1).y, R2_NOTXORPEN);
-  if (g_ToolPickCount >= 2 && InputPointScreenCount() >= 2)
-    DrawRedCrossMark(dc, InputPointScreenOr0(2).x, InputPointScreenOr0(2).y, R2_NOTXORPEN);
-}
-
 // The markers of the current shape around its corner at `at`.
 void PickedCornerAt(QPainter* dc, IntPoint at) {
   CVRD42KDoc* doc = GetEditDoc();
@@ -127,12 +106,6 @@ void PickedCornerAt(QPainter* dc, IntPoint at) {
   if (shape != nullptr)
     DrawShapePointMarkers(dc, shape, at.x, at.y, -1, position);
   RedShapeMarker(dc, at.x, at.y);
-}
-
-// Corner arc (16): the markers around the picked corner.
-void CornerArcOverlay(QPainter* dc) {
-  if (g_ToolPickPending != 1) return;
-  PickedCornerAt(dc, {g_CurPointScreenX, g_CurPointScreenY});
 }
 
 // The kind of shape the input points make: the shape-input tool's own kind,
@@ -233,18 +206,6 @@ void DrawShapeInputPreview(QPainter* dc, int mode) {
       sq5::DrawArc(dc, cx, cy, r, b, a);
   }
   if (k < n) DrawLine(dc, InputPointScreenOr0(k).x, InputPointScreenOr0(k).y, InputPointScreenOr0(n).x, InputPointScreenOr0(n).y);
-}
-
-void DrawShapeToolOverlay(QPainter* dc) {
-  switch (g_SubTool) {
-    case sq5::kSubAddShapePoint:
-    case sq5::kSubMoveShapePoint: PickedShapePointOverlay(dc); break;
-    case sq5::kSubDeleteShapePoint: SelectedShapePointsOverlay(dc); break;
-    case sq5::kSubSplitShape: SplitPointsOverlay(dc); break;
-    case sq5::kSubCornerArc: CornerArcOverlay(dc); break;
-    default: break;
-  }
-  InputFigure(dc);
 }
 
 namespace sq5 {

@@ -12,7 +12,6 @@
 #include "view/ui/paint_elements.h"
 #include "view/ui/view_painters.h"
 #include "view/tool_ids.h"
-#include "view/tool_table.h"
 #include "view/view_globals.h"
 #include "view/zoom.h"
 
@@ -56,7 +55,6 @@ void PaintPatternElements(QPainter& painter) {
 
 void PaintIdleOverlays(QPainter& painter) {
   DrawToolOverlay(&painter);
-  CurrentTool().Overlay(&painter);
   // A pending two-point pick shows only its own marks.
   if (g_ToolState != kStateIdle || g_PickPointCount > 0) return;
   if (g_ShowTensionColours != 0) DrawValueColourCoding(&painter, 0);
