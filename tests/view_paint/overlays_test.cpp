@@ -272,8 +272,6 @@ TEST_F(Overlays, PointSewingAndFeedInputShowTheirInputPoints) {
 }
 
 TEST_F(Overlays, CommandInsertionBeforeTheFirstElementShowsTheOrigin) {
-  sq5::RegisterPatternStages();  // the view sets the origin-mark hook
-  ASSERT_NE(sq5::g_DrawOriginMarkHook, nullptr);
   g_ToolState = 140;
   g_SubTool = 102;
   g_ToolPickPending = 1;

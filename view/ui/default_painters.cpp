@@ -16,6 +16,7 @@
 #include "kernel/ruler.h"
 #include "view/snap.h"
 #include "view/zoom.h"
+#include "view/ui/layer_markers.h"
 #include "view/ui/paint_elements.h"
 #include "view/ui/view_painters.h"
 #include "view/view_globals.h"
@@ -40,18 +41,9 @@ void PaintBackground(QPainter& painter) {
   const int w = g_CanvasWidth, h = g_CanvasHeight;
   painter.drawLine(-w * 2, 0, w * 2, 0);
   painter.drawLine(0, -h * 2, 0, h * 2);
-  // Origin mark of the edited layer in its plain (black) kind: the pattern
-  // painters' own when they are installed (it follows the layer-2 offset).
-  if (g_DrawOriginMarkHook != nullptr) {
-    g_DrawOriginMarkHook(&painter, 1);
-    return;
-  }
-  QPoint at(0, 0);
-  if (g_ActiveLayer == 2) at = Zoomed(g_Layer2Offset.x, g_Layer2Offset.y);
-  painter.setPen(QPen(QColor(0, 0, 0), 0));
-  painter.drawEllipse(at, 4, 4);
-  painter.drawLine(at.x() - 8, at.y(), at.x() + 8, at.y());
-  painter.drawLine(at.x(), at.y() - 8, at.x(), at.y() + 8);
+  // Origin mark of the edited layer in its plain (black) kind (it follows
+  // the layer-2 offset).
+  PaintOriginMark(&painter, 1, R2_COPYPEN);
 }
 
 // The smallest grid step (whole view units, exclusive) that is drawn: 3 for

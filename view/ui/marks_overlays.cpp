@@ -64,8 +64,6 @@ CSewing* PickedSewing(int k, int* needle) {
   return PickAs<CSewing>(k);
 }
 
-CShape* PickedShapeAt(int k) { return PickAs<CShape>(k); }
-CMachine* PickedCommand(int k) { return PickAs<CMachine>(k); }
 
 bool NeedleView(const CSewing* element, int needle, IntPoint* out) {
   if (element == nullptr || needle < 0 || needle >= UsableNeedleCount(*element)) return false;

@@ -41,11 +41,9 @@ void RedPointMarker(QPainter* dc, int x, int y);
 // it in the current sewing element, the red marker on it and the other
 // layer's marker of the picked element's point.
 void CurrentPointPickMarkers(QPainter* dc);
-// Pick k of the tool's pick list as a sewing element, shape or command
-// (null when missing or of another class); *needle its index.
+// Pick k of the tool's pick list as a sewing element (null when missing or
+// of another class); *needle its index.
 CSewing* PickedSewing(int k, int* needle);
-CShape* PickedShapeAt(int k);
-CMachine* PickedCommand(int k);
 // The display point of needle `needle` of an element; false when missing.
 bool NeedleView(const CSewing* element, int needle, IntPoint* out);
 // The compound-curve part of a shape that holds point index (the part

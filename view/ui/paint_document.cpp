@@ -4,6 +4,7 @@
 
 #include "app/editor_globals.h"
 #include "view/tool_ids.h"
+#include "view/ui/layer_markers.h"
 #include "view/ui/paint_dc.h"
 #include "view/ui/paint_elements.h"
 #include "view/view_globals.h"
@@ -182,7 +183,7 @@ void DrawSelection(QPainter* dc, int kind) {
     if (sewing == nullptr) {
       RestoreRepaintLists(dc);
       HighlightSewingNeighbours(dc, nullptr);
-      if (sq5::g_DrawOriginMarkHook != nullptr) sq5::g_DrawOriginMarkHook(dc, kind);
+      sq5::PaintOriginMark(dc, kind, R2_COPYPEN);
     } else if (g_SubTool == sq5::kSubFeedSpeed) {
       if (kind == 0) HighlightFeedNeighbours(dc, sewing);
       PaintFeedElement(dc, sewing, kind);

@@ -18,10 +18,6 @@ using sq5::SavedDrawingState;
 using sq5::SetRasterOp;
 using sq5::ToQColor;
 
-namespace sq5 {
-void (*g_DrawOriginMarkHook)(QPainter* dc, int kind) = nullptr;
-}
-
 namespace {
 
 // Segments per culling chunk of a long element.

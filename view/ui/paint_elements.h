@@ -62,8 +62,6 @@ int DeleteIdenticalPoints(QPainter* dc);
 int RemoveZeroFeedMoves();
 
 namespace sq5 {
-// The origin mark of the current layer; a hook the view sets (null: none).
-extern void (*g_DrawOriginMarkHook)(QPainter* dc, int kind);
 // Draws a sewing element whose list predecessor is known (no list search).
 void DrawSewingAfter(QPainter* dc, CSewing* sewing, CSewing* previous, int kind);
 }  // namespace sq5

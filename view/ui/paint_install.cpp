@@ -40,8 +40,6 @@ void PaintOtherLayer(QPainter& painter) {
   g_EditDoc = saved;
 }
 
-void DrawCurrentOriginMark(QPainter* dc, int kind) { PaintOriginMark(dc, kind, R2_COPYPEN); }
-
 }  // namespace
 
 void PaintPatternElements(QPainter& painter) {
@@ -70,7 +68,6 @@ void InstallPatternPainters() {
 }
 
 void RegisterPatternStages() {
-  g_DrawOriginMarkHook = DrawCurrentOriginMark;
   SetStagePainter(PaintStage::OtherLayer, PaintOtherLayer);
   SetStagePainter(PaintStage::Elements, [](QPainter& painter) {
     PaintPatternElements(painter);
