@@ -11,6 +11,7 @@
 
 #include "editing/editing_tools.h"
 #include "tests/editing/editing_fixture.h"
+#include "tests/support/recording_canvas.h"
 #include "view/input_dispatch.h"
 #include "view/overlay_canvas.h"
 #include "view/tool_fallbacks.h"
@@ -19,45 +20,9 @@
 
 namespace {
 
-int g_snaps = 0;
+using sq5_test::RecordingCanvas;
 
-// Records which marks a tool asks for.
-class RecordingCanvas : public sq5::OverlayCanvas {
- public:
-  std::vector<std::string> marks;
-  void Line(IntPoint, IntPoint) override { marks.push_back("line"); }
-  void CrossMark(IntPoint, sq5::OverlayMode) override { marks.push_back("cross"); }
-  void PickedShapePointMarker(IntPoint) override { marks.push_back("picked marker"); }
-  void PickedShapePoint(IntPoint, int) override { marks.push_back("picked point"); }
-  void PickedCorner(IntPoint) override { marks.push_back("corner"); }
-  void SelectedShapePoints() override { marks.push_back("selected"); }
-  void ShapeInputFigure() override { marks.push_back("figure"); }
-  void CurrentPointMarkers(IntPoint, int, IntPoint) override { marks.push_back("markers"); }
-  void PointerPointMarkers() override { marks.push_back("pointer markers"); }
-  void RedPointMarker(IntPoint) override { marks.push_back("red"); }
-  void CurrentNeedleLayerMarker() override { marks.push_back("layer marker"); }
-  void PickedNeedlePoint(int k, bool) override { marks.push_back("pick " + std::to_string(k)); }
-  void FirstPickCircle() override { marks.push_back("circle"); }
-  void SelectedNeedlePoints() override { marks.push_back("selected points"); }
-  void NeedlePointRange() override { marks.push_back("range"); }
-  void PointGroupSelection() override { marks.push_back("group"); }
-  void InputPolyline(bool) override { marks.push_back("polyline"); }
-  void SewingInputPoints() override { marks.push_back("input points"); }
-  void FeedInput(bool) override { marks.push_back("feed input"); }
-  void ShapeOutline(CShape*) override { marks.push_back("outline"); }
-  void InvertedLine(IntPoint, IntPoint) override { marks.push_back("inverted line"); }
-  void ParameterChangeMarkers() override { marks.push_back("parameter markers"); }
-  void IdenticalPointMarks() override { marks.push_back("identical"); }
-  void CurrentSewing(CSewing*) override { marks.push_back("sewing"); }
-  void SewingListStart() override { marks.push_back("list start"); }
-  void CommandMark(CMachine*) override { marks.push_back("command"); }
-  void CommandMarkChain(CMachine*) override { marks.push_back("chain"); }
-  void MoveCopyCommandMarks() override { marks.push_back("move copy"); }
-  void CommandInsertionMarks() override { marks.push_back("insertion"); }
-  void RegistrationCross(IntPoint) override { marks.push_back("registration cross"); }
-  void RegistrationCircle(IntPoint) override { marks.push_back("registration circle"); }
-  void RegistrationLine(IntPoint, IntPoint) override { marks.push_back("registration line"); }
-};
+int g_snaps = 0;
 
 class ToolAnswersTest : public sq5_test::EditingFixture {
  protected:

@@ -9,6 +9,7 @@
 #include "input/bitmap_commands.h"
 #include "input/bitmap_underlay.h"
 #include "input/bmp_fixture.h"
+#include "tests/support/recording_canvas.h"
 #include "view/pattern_companions.h"
 #include "view/input_dispatch.h"
 #include "view/input_status.h"
@@ -214,6 +215,42 @@ TEST_F(UnderlayTest, MoveRegistrationByClicksThroughTheView) {
   EXPECT_EQ(host.messages, (std::vector<int>{171}));
   EXPECT_EQ(state().centreX, 201);
   EXPECT_EQ(state().undoAvailable, 0);
+}
+
+// The registration tool's overlay: the crosses of a move, the circles and
+// lines of a rotation, at the points set so far, in view units.
+TEST_F(UnderlayTest, RegistrationMarksFollowTheKindAndStep) {
+  using Marks = std::vector<std::string>;
+  g_Zoom = 1.5;
+  state().pointA = {10, 20};
+  state().pointB = {30, 40};
+  state().pointC = {-5, 7};  // -7.5 rounds away from zero
+  const Marks rotation2 = {"circle 15,30", "circle -8,11", "line 15,30 -8,11"};
+  Marks rotation3 = rotation2;
+  rotation3.insert(rotation3.end(), {"circle 45,60", "line -8,11 45,60"});
+  const struct {
+    int kind, step;
+    Marks marks;
+  } cases[] = {
+      {1, 0, {}},
+      {1, 1, {"cross 15,30"}},
+      {1, 2, {"cross 15,30", "cross 45,60"}},
+      {2, 0, {}},
+      {2, 1, {"circle 15,30"}},
+      {2, 2, rotation2},
+      {2, 3, rotation3},
+      {0, 1, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("kind " + std::to_string(c.kind) + " step " + std::to_string(c.step));
+    g_ToolState = 40;
+    state().registrationKind = c.kind;
+    state().registrationStep = c.step;
+    sq5_test::RecordingCanvas canvas;
+    EXPECT_TRUE(sq5::CurrentTool().Overlay(canvas));
+    EXPECT_EQ(canvas.marks, c.marks);
+  }
+  state().registrationStep = 0;
 }
 
 TEST_F(UnderlayTest, RotateRegistrationTurnsAboutTheCentrePoint) {
