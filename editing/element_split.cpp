@@ -203,7 +203,7 @@ bool TakeFeedSplitStart(int vx, int vy) {
     g_InputPointCount = 0;
     g_FeedInsertElement = e;
   }
-  g_ToolStep = 3;
+  g_ToolStep = kStepEnterPoint;
   ResetPointInputState(1);
   SetPointerActive(1);
   HostShowGuidance(1);

@@ -98,6 +98,8 @@ int NearestFrom(CVRD42KDoc& doc, POSITION from, IntPoint reference, CSewing** ch
 class SewingOrderChange : public Tool {
  public:
   const char* Name() const override { return "sewing order change"; }
+  bool Move(const ToolEvent&) override { return true; }
+  std::optional<int> NeedlePointDisplay() override { return 0; }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
     if (g_ToolStep == 1) {
       CSewing* hit = HitAnyNeedlePoint(e.x, e.y);

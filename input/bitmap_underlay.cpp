@@ -65,6 +65,10 @@ class BitmapRegistrationTool final : public Tool {
   void Cancel() override {
     if (EndBitmapRegistration() != 0) HostRedraw();
   }
+  bool EndInput(int) override {
+    Cancel();
+    return true;
+  }
   void Overlay(void* dc) override {
     if (g_BitmapMarksPainter) g_BitmapMarksPainter(dc);
   }

@@ -448,29 +448,11 @@ void ResetToolState(int mode) {
   sq5::HostRedraw();
 }
 
-int (*g_EndTraceFunction)() = nullptr;
-void (*g_EndTentativeRotation)() = nullptr;
-
 void OnCancelFunction() {
   using namespace sq5;
-  if (g_ToolState == kStateNeedlePointTrace && g_EndTraceFunction != nullptr) {
-    // The trace window ends the trace, or lets it run on.
-    g_EndTraceFunction();
-    return;
-  }
-  if (g_ToolState == kStateSewingOrderWindow || g_ToolState == kStateRotate ||
-      g_ToolState == kStateNeedlePointTrace) {
-    // The state's own window ends it (sewing order, rotation, trace): the
-    // rotation dialog takes a tentative rotation back and closes.
-    if (g_ToolState == kStateSewingOrderWindow) Editor().editCommands().CloseSewingOrderDialog();
-    if (g_ToolState == kStateRotate && g_RotateTentative != nullptr &&
-        g_EndTentativeRotation != nullptr) {
-      g_EndTentativeRotation();
-      return;
-    }
-    if (g_ToolState != kStateIdle) ResetToolState(2);
-    return;
-  }
+  // A tool that its own window ends (the rotation's preview, the trace,
+  // the sewing-order window) ends itself.
+  if (CurrentTool().EndOnCancel()) return;
   if (IsCommandMoveCopy()) {
     HostLockMenus(0);
     HostSetButtonChecked(g_SubTool == kSubCopyCommands ? kBtnCommandCopy : kBtnCommandMove,
