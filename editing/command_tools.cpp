@@ -262,6 +262,7 @@ int& g_OriginNeedle = g_EditingState.originNeedle;
 class SecondOrigin : public MachineCommandTool {
  public:
   const char* Name() const override { return "second origin"; }
+  void Begin(int) override { Input().pickPending = 0; }
   // The picks are the command's place: the needle points stay hidden.
   std::optional<int> NeedlePointDisplay() override { return 0; }
   void Click(const ToolEvent& e) override {
@@ -320,6 +321,7 @@ IntPoint& g_ReferencePick = g_EditingState.referencePick;
 class ScaleReference : public MachineCommandTool {
  public:
   const char* Name() const override { return "scale reference point"; }
+  void Begin(int) override { Input().pickPending = 0; }
   // The picks are the command's place: the needle points stay hidden.
   std::optional<int> NeedlePointDisplay() override { return 0; }
   void Click(const ToolEvent& e) override {
@@ -357,6 +359,7 @@ class ScaleReference : public MachineCommandTool {
 class DeleteCommands : public MachineCommandTool {
  public:
   const char* Name() const override { return "delete commands"; }
+  void Begin(int) override { g_PickedElementCount = 0; }
   // The picks are the command's place: the needle points stay hidden.
   std::optional<int> NeedlePointDisplay() override { return 0; }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
@@ -550,6 +553,15 @@ class MoveCopyCommands : public MachineCommandTool {
 class ChangeParameter : public MachineCommandTool {
  public:
   const char* Name() const override { return "command parameter change"; }
+  // The change goes through the command information window, which lives
+  // while the tool is selected.
+  void Begin(int) override {
+    HostShowGuidance(0);
+    SetPointerActive(1);
+    Editor().infoWindows().OpenCommandInfoForChange();
+    Input().pickPending = 0;
+  }
+  void End(int) override { OnCancelFunction(); }
   void Click(const ToolEvent& e) override {
     // A column under the button-down point is dragged; else the command
     // whose mark holds it is the one to change.

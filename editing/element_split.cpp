@@ -136,6 +136,8 @@ namespace {
 class SplitElement : public NeedlePointTool {
  public:
   const char* Name() const override { return "split element"; }
+  void Begin(int) override { Input().pickPending = 0; }
+  void End(int) override { Input().pickPending = 0; }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
     if (g_ShiftLatch != 0 && Input().pickPending != 0) return AfterButtonUp::kRefreshEditState;
     CSewing* element = nullptr;
@@ -274,6 +276,7 @@ int FinishFeedSplit() {
 class SplitFeed : public NeedlePointTool {
  public:
   const char* Name() const override { return "split feed"; }
+  void Begin(int) override { Input().step = kStepPickPoint; }
   // The pointer snaps while the split's start is chosen.
   bool Move(const ToolEvent& e) override {
     InputHooks& hooks = ViewInputHooks();

@@ -247,6 +247,7 @@ void ToggleDeletePoint(int vx, int vy) {
 class DeleteNeedlePoints : public NeedlePointTool {
  public:
   const char* Name() const override { return "delete needle points"; }
+  void Begin(int) override { Input().step = kStepPickPoint; }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
     if (!ShiftPick() && Input().step == kStepPickPoint) ToggleDeletePoint(e.x, e.y);
     return AfterButtonUp::kRefreshEditState;
@@ -349,6 +350,7 @@ class MoveNeedlePointOne : public NeedlePointTool {
     return atPointStep && Input().step == kStepEnterPoint ? ToolAnswer::kYes : ToolAnswer::kNo;
   }
   const char* Name() const override { return "move needle point"; }
+  void Begin(int) override { Input().step = kStepPickPoint; }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
     if (ShiftPick() || Input().step != kStepPickPoint) return AfterButtonUp::kRefreshEditState;
     if (g_NeedleEdit.skipButtonUpMove != 0) {
@@ -506,6 +508,7 @@ class AddNeedlePoints : public NeedlePointTool {
     return atPointStep && Input().step == kStepEnterPoint ? ToolAnswer::kYes : ToolAnswer::kNo;
   }
   const char* Name() const override { return "add needle point"; }
+  void Begin(int) override { Input().step = kStepPickPoint; }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
     if (ShiftPick() || Input().pointCount != 0 || Input().step != kStepPickPoint)
       return AfterButtonUp::kRefreshEditState;

@@ -98,6 +98,11 @@ int NearestFrom(CVRD42KDoc& doc, POSITION from, IntPoint reference, CSewing** ch
 class SewingOrderChange : public Tool {
  public:
   const char* Name() const override { return "sewing order change"; }
+  // Step 1 picks the elements; a current sewing element is not taken over.
+  void Begin(int) override {
+    Input().step = 1;
+    if (g_CurElementKind == 2) g_CurElementKind = 0;
+  }
   bool Move(const ToolEvent&) override { return true; }
   std::optional<int> NeedlePointDisplay() override { return 0; }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {

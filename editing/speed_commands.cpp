@@ -263,6 +263,11 @@ class SpeedCommand : public MachineCommandTool {
 class PresserHeight : public MachineCommandTool {
  public:
   const char* Name() const override { return "presser height command"; }
+  void Begin(int) override {
+    Input().pickCount = 0;
+    Input().pickPending = 0;
+    g_CommandParamPending = 1;
+  }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
     if (g_ShiftLatch != 0) return AfterButtonUp::kRefreshEditState;
     CSewing* element = nullptr;

@@ -11,6 +11,7 @@
 #include "app/document_session.h"
 #include "app/editor_globals.h"
 #include "app/file_formats.h"
+#include "app/message_tables.h"
 #include "app/model_conformance.h"
 #include "app/model_table.h"
 #include "app/notifications.h"
@@ -192,6 +193,10 @@ class PlaceSubPattern : public Tool {
   bool EndInput(int) override {
     EndModalInput(true, false);
     return true;
+  }
+  // One guidance text per step.
+  std::optional<std::string> StatusText(int step) override {
+    return std::string(TableTextAt(g_SewingPasteGuidance, step));
   }
   void Click(const ToolEvent& e) override {
     if (g_ToolStep != kStepPlaceCopy || CheckEditTarget(g_PickedElement) != 0) return;

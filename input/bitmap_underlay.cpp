@@ -69,6 +69,9 @@ class BitmapRegistrationTool final : public Tool {
     Cancel();
     return true;
   }
+  std::optional<std::string> StatusText(int step) override {
+    return std::string(TableTextAt(g_MoveRotateGuidance, step));
+  }
   void Overlay(void* dc) override {
     if (g_BitmapMarksPainter) g_BitmapMarksPainter(dc);
   }

@@ -426,15 +426,15 @@ void ResetToolState(int mode) {
   const int previous = g_ToolState;
   // Mode 2 treats every state as the cut state: the selection and area
   // state are cleared and a modal state ends, other states are kept.
-  const int state = mode == 2 ? 20 : previous;
+  const int state = mode == 2 ? sq5::kStateCutSelection : previous;
   if (sq5::ToolAt(state, g_SubTool).IsModal()) {
-    if (state != 21 && sq5::DocumentHasData()) {
+    if (state != sq5::kStateCopySelection && sq5::DocumentHasData()) {
       sq5::PublishEditMenuMode(1);
       sq5::Editor().undo().RefreshUndo();
       sq5::Editor().undo().RefreshRedo(0);
     }
     sq5::PublishEditMenuMode(2);
-    if (!(state == 21 && mode == 0)) {
+    if (!(state == sq5::kStateCopySelection && mode == 0)) {
       if (sq5::ToolAt(previous, g_SubTool).IsModal()) g_ToolState = sq5::kStateIdle;
       g_AreaSelected = 0;
       sq5::EmptySelectionLists();

@@ -140,7 +140,8 @@ class Tool {
   virtual bool EndInput(int /*keepSelection*/) { return false; }
   // Draws the tool's preview and marks; false when the view draws them.
   virtual bool Overlay(OverlayCanvas& /*canvas*/) { return false; }
-  // The guidance text of the step; nullopt when the view's table gives it.
+  // The guidance text of the step of a tool whose sub-tool has no row in
+  // the tool table (tool_ids.h; the row's text comes first); nullopt: none.
   virtual std::optional<std::string> StatusText(int /*step*/) { return std::nullopt; }
   // 1 when the needle points are shown while the tool runs, 0 when not;
   // nullopt when the view decides.
@@ -152,10 +153,10 @@ class Tool {
   // The start and the end of a tool's own work.
 
   // The tool's button was pressed (RunToolCommand, after the selection):
-  // the tool's start-up (its first step, its picks cleared). `command` is
-  // the button's command id (two buttons may choose one tool). False when
-  // the tool has no start-up of its own.
-  virtual bool Begin(int /*command*/) { return false; }
+  // the tool's start-up (its first step, its picks cleared); by default
+  // none. `command` is the button's command id (two buttons may choose one
+  // tool).
+  virtual void Begin(int /*command*/) {}
   // The tool's button was released (RunToolCommand after the selection
   // let it go): what the tool clears on the way out.
   virtual void End(int /*command*/) {}

@@ -6,9 +6,7 @@
 // library registers its tool over it).
 #include "view/view_tools.h"
 
-#include <memory>
 #include <utility>
-#include <vector>
 
 #include "app/document.h"
 #include "app/editor_globals.h"

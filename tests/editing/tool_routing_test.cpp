@@ -217,4 +217,88 @@ TEST_F(ToolRoutingTest, TheCancelEndsTheStatesThroughTheirWindows) {
   EXPECT_EQ(g_ToolState, sq5::kStateIdle);
 }
 
+// A tool button starts its tool's own work (its first step, its picks
+// cleared) and the step it starts in is the one a cancel returns to; a
+// released button lets the tool tidy up.
+TEST_F(ToolRoutingTest, AButtonStartsItsToolsWork) {
+  AppendSewing(doc, {{0, 0}, {100, 0}, {200, 0}}, kSewNormal);
+  namespace cmd = sq5::cmd;
+  // Selecting also cancels the tool's input first (its own Cancel clears
+  // some of the values); 7, 5, 4 and 3 are what the test leaves before.
+  const struct {
+    int command;
+    int step;
+    int pointCount;
+    int pickCount;
+    int picked;
+  } cases[] = {
+      {cmd::kAddShapePoint, 2, 5, 4, 3},     {cmd::kMoveShapePoint, 2, 5, 4, 3},
+      {cmd::kDeleteShapePoint, 2, 0, 4, 3},  {cmd::kSplitShape, 1, 0, 0, 3},
+      {cmd::kChangeShapeKind, 7, 0, 4, 3},   {cmd::kSatinSewing, 1, 5, 0, 0},
+      {cmd::kAreaTatami, 1, 5, 0, 0},        {cmd::kAddNeedlePoint, 2, 5, 4, 3},
+      {cmd::kSplitFeedElement, 2, 5, 4, 3},  {cmd::kMovePointGroup, 2, 5, 4, 3},
+      {cmd::kMovePointGroupKeys, 2, 5, 0, 3}, {cmd::kJoinPointSewing, 7, 5, 0, 0},
+      {cmd::kChangeSewingOrder, 1, 5, 4, 3}, {cmd::kPresserHeight, 7, 5, 0, 0},
+      {cmd::kPolyline, 7, 5, 4, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    ReleaseAllTools(0);
+    g_ToolStep = 7;
+    g_InputPointCount = 5;
+    g_ToolPickCount = 4;
+    g_PickedElementCount = 3;
+    g_CurElementKind = 2;
+    const int cleared = g_NeedlePointSelectionCleared;
+    ASSERT_TRUE(RunToolCommand(c.command));
+    EXPECT_EQ(g_ToolStep, c.step);
+    EXPECT_EQ(g_ToolStepCopy, c.step);
+    EXPECT_EQ(g_InputPointCount, c.pointCount);
+    EXPECT_EQ(g_ToolPickCount, c.pickCount);
+    EXPECT_EQ(g_NeedlePointSelectionCleared - cleared,
+              c.command == cmd::kDeleteShapePoint ? 1 : 0);
+    EXPECT_EQ(g_CurElementKind, c.command == cmd::kChangeSewingOrder ? 0 : 2);
+    EXPECT_EQ(g_PickedElementCount, c.picked);
+    if (c.command == cmd::kPresserHeight) EXPECT_EQ(g_CommandParamPending, 1);
+  }
+  // Released, the two-point tools and the keyboard group move drop their
+  // picks again.
+  for (int command : {cmd::kJoinPointSewing, cmd::kMovePointGroupKeys}) {
+    SCOPED_TRACE(command);
+    ReleaseAllTools(0);
+    ASSERT_TRUE(RunToolCommand(command));
+    g_ToolPickCount = 2;
+    ASSERT_TRUE(RunToolCommand(command));
+    EXPECT_EQ(g_ToolState, sq5::kStateIdle);
+    EXPECT_EQ(g_ToolPickCount, 0);
+  }
+  // A satin behind a shape-input button returns to that shape tool.
+  ReleaseAllTools(0);
+  g_TwoOutlineShapeTool = 0;
+  ASSERT_TRUE(RunToolCommand(cmd::kPolygon));
+  ASSERT_TRUE(RunToolCommand(cmd::kSatinSewing));
+  EXPECT_EQ(g_ToolState, sq5::kStateShape);
+  EXPECT_EQ(g_TwoOutlineShapeTool, sq5::kSubPolygon);
+}
+
+// Satin chained behind a polyline: while its outlines are picked the
+// editor is in the sewing state; cancelling goes back to the polyline.
+TEST_F(ToolRoutingTest, CancellingAChainedSatinReturnsToTheShapeTool) {
+  ReleaseAllTools(0);
+  ASSERT_TRUE(RunToolCommand(sq5::cmd::kPolyline));
+  ASSERT_TRUE(RunToolCommand(sq5::cmd::kSatinSewing));
+  ASSERT_EQ(g_SubTool2, sq5::kSubSatin);
+  // The shape is made: the satin picks its outlines.
+  g_ToolState = sq5::kStateSewing;
+  g_SubTool = sq5::kSubSatin;
+  g_PointerActive = 1;
+  host.guidance.clear();
+  CancelFunction(0);
+  EXPECT_EQ(g_ToolState, sq5::kStateShape);
+  EXPECT_EQ(g_SubTool, sq5::kSubPolyline);
+  EXPECT_EQ(g_SubTool2, sq5::kSubSatin);
+  EXPECT_FALSE(host.guidance.empty());
+  EXPECT_EQ(host.guidance.back(), 0);
+}
+
 }  // namespace

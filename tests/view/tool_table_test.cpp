@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -13,6 +14,7 @@
 
 #include "app/command_ids.h"
 #include "app/editor_globals.h"
+#include "app/message_tables.h"
 #include "app/settings.h"
 #include "scripted_host.h"
 #include "view/command_router.h"
@@ -196,6 +198,28 @@ TEST_F(ToolTableTest, ARegisteredToolServesItsKeysUntilTheReset) {
   sq5::ResetToolTable();
   EXPECT_FALSE(sq5::HasTool(state, sub));
   EXPECT_STREQ(sq5::ToolAt(state, sub).Name(), "none");
+}
+
+// A tool whose sub-tool has no row in the table gives its own guidance
+// (cut to the status pane's 499 characters); without an answer there is
+// none.
+class GuidingTool : public sq5::Tool {
+ public:
+  const char* Name() const override { return "guiding"; }
+  std::optional<std::string> StatusText(int step) override {
+    if (step == 2) return std::string(600, 'x');
+    return "step " + std::to_string(step);
+  }
+};
+
+TEST_F(ToolTableTest, AToolWithoutASubToolRowGivesItsOwnGuidance) {
+  static GuidingTool tool;
+  sq5::RegisterTool(sq5::kStatePlaceSubPattern, sq5::kAnySubTool, &tool);
+  sq5::SetToolState(sq5::kStatePlaceSubPattern, sq5::kNoSubTool);
+  EXPECT_EQ(sq5::GuidanceText(1), "step 1");
+  EXPECT_EQ(sq5::GuidanceText(2), std::string(kPromptBufferSize - 1, 'x'));
+  sq5::SetToolState(sq5::kStateTranslate, sq5::kNoSubTool);
+  EXPECT_EQ(sq5::GuidanceText(1), "");
 }
 
 }  // namespace
