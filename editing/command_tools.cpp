@@ -268,6 +268,7 @@ int& g_OriginNeedle = g_EditingState.originNeedle;
 class SecondOrigin : public MachineCommandTool {
  public:
   const char* Name() const override { return "second origin"; }
+  void Begin(int) override { Input().pickPending = 0; }
   // The picks are the command's place: the needle points stay hidden.
   std::optional<int> NeedlePointDisplay() override { return 0; }
   // The place picked, as a cross that drawing again takes away.
@@ -332,6 +333,7 @@ IntPoint& g_ReferencePick = g_EditingState.referencePick;
 class ScaleReference : public MachineCommandTool {
  public:
   const char* Name() const override { return "scale reference point"; }
+  void Begin(int) override { Input().pickPending = 0; }
   // The picks are the command's place: the needle points stay hidden.
   std::optional<int> NeedlePointDisplay() override { return 0; }
   // The place picked, as a cross that drawing again takes away.
@@ -383,6 +385,7 @@ class DeleteCommands : public MachineCommandTool {
         canvas.CommandMark(static_cast<CMachine*>(picked));
     return true;
   }
+  void Begin(int) override { g_PickedElementCount = 0; }
   // The picks are the command's place: the needle points stay hidden.
   std::optional<int> NeedlePointDisplay() override { return 0; }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
@@ -587,6 +590,15 @@ class ChangeParameter : public MachineCommandTool {
     canvas.ParameterChangeMarkers();
     return true;
   }
+  // The change goes through the command information window, which lives
+  // while the tool is selected.
+  void Begin(int) override {
+    HostShowGuidance(0);
+    SetPointerActive(1);
+    Editor().infoWindows().OpenCommandInfoForChange();
+    Input().pickPending = 0;
+  }
+  void End(int) override { OnCancelFunction(); }
   void Click(const ToolEvent& e) override {
     // A column under the button-down point is dragged; else the command
     // whose mark holds it is the one to change.

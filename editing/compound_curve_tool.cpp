@@ -38,6 +38,7 @@ bool IsOpenKind(int kind) {
 class CompositeCurve : public Tool {
  public:
   const char* Name() const override { return "compound curve"; }
+  void Begin(int) override { g_PickedElementCount = 0; }
   // The input points and their figure.
   bool Overlay(OverlayCanvas& canvas) override {
     canvas.ShapeInputFigure();

@@ -42,6 +42,7 @@ CShape* PickedCornerShape() {
 class CornerArc : public Tool {
  public:
   const char* Name() const override { return "corner arc"; }
+  void Begin(int) override { Input().pickPending = 0; }
   // The picked corner with the markers around it.
   bool Overlay(OverlayCanvas& canvas) override {
     if (Input().pickPending == 1) canvas.PickedCorner({g_CurPointScreenX, g_CurPointScreenY});

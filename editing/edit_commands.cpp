@@ -13,7 +13,6 @@
 #include "view/input_dispatch.h"
 #include "view/point_selection.h"
 #include "view/tool_host.h"
-#include "view/tool_handlers.h"
 #include "view/view_globals.h"
 
 namespace sq5 {
@@ -65,14 +64,6 @@ void EditCommands::TranslateCommand() { sq5::TranslateCommand(); }
 
 void InstallEditCommands() {
   Editor().Install(Commands());
-  SetToolHandler(ToolId::TransformReferencePointClick, [](const ToolCall& call) {
-    TransformReferencePointClick(call.x, call.y);
-    return 0;
-  });
-  SetToolHandler(ToolId::TranslateAllData, [](const ToolCall& call) {
-    TranslateAllData(call.x, call.y);
-    return 0;
-  });
   ViewInputHooks().trackAreaRectangle = TrackAreaRectangle;
   ViewInputHooks().lastInputPoint = [](IntPoint* out) {
     const auto n = static_cast<size_t>(g_InputPointCount);
@@ -84,8 +75,6 @@ void InstallEditCommands() {
 
 void UninstallEditCommands() {
   Editor().Uninstall(Commands());
-  SetToolHandler(ToolId::TransformReferencePointClick, nullptr);
-  SetToolHandler(ToolId::TranslateAllData, nullptr);
   ViewInputHooks().trackAreaRectangle = nullptr;
   ViewInputHooks().lastInputPoint = nullptr;
 }

@@ -6,6 +6,7 @@
 #include "editing/compound_curve_tool.h"
 #include "editing/corner_arc_tool.h"
 #include "editing/element_split.h"
+#include "editing/identical_points_tool.h"
 #include "editing/needle_point_tools.h"
 #include "editing/needle_trace_tool.h"
 #include "editing/point_group_move.h"
@@ -20,10 +21,10 @@
 #include "editing/shape_point_edits.h"
 #include "editing/shape_split.h"
 #include "editing/sub_pattern.h"
+#include "editing/transforms.h"
 #include "app/document_session.h"
 #include "app/model_conformance.h"
 #include "editing/spline_conversion.h"
-#include "view/tool_handlers.h"
 #include "view/tool_ids.h"
 #include "view/tool_table.h"
 
@@ -114,6 +115,14 @@ const std::vector<ToolFamily>& EditingToolFamilies() {
        {{kStateMachineCommand, kSubPresserLiftFeed}}},
       {"command insertion", &InsertCommandTool, {{kStateMachineCommand, kAnySubTool}}},
       {"needle-point trace", &NeedlePointTraceTool, {{kStateNeedlePointTrace, kAnySubTool}}},
+      {"identical needle points",
+       &IdenticalPointsTool,
+       {{kStateSewingChange, kSubIdenticalPoints}}},
+      {"transform reference points",
+       &TransformReferencePointTool,
+       {{kStateScale, kAnySubTool}, {kStateMirror, kAnySubTool}}},
+      {"rotation reference point", &RotationReferencePointTool, {{kStateRotate, kAnySubTool}}},
+      {"origin move", &OriginMoveTool, {{kStateMoveOrigin, kAnySubTool}}},
   };
   return families;
 }
@@ -130,11 +139,6 @@ void RegisterEditingTools() {
   g_ConformanceHooks.cleanSplineShapes = [](CVRD42KDoc* doc) {
     return doc != nullptr ? CleanSplineShapes(*doc) : 0;
   };
-  // The point-group move's drag reaches it from the view's mouse moves.
-  SetToolHandler(ToolId::PointGroupMoveTool, [](const ToolCall& call) {
-    PointGroupDrag({call.x, call.y}, {call.zx, call.zy});
-    return 0;
-  });
 }
 
 }  // namespace sq5

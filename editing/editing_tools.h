@@ -1,7 +1,7 @@
 // The editing tools: one file per tool family in this folder, each giving
 // its Tool and the tool states and sub-tools it serves. RegisterEditingTools
-// puts every family into the view's tool table, over the placeholder the
-// view keeps for that family until it is built here.
+// puts every family into the view's tool table (the transforms' reference
+// points and the origin move over the view's plain modal state).
 #pragma once
 
 #include <utility>

@@ -137,6 +137,8 @@ namespace {
 class SplitElement : public NeedlePointTool {
  public:
   const char* Name() const override { return "split element"; }
+  void Begin(int) override { Input().pickPending = 0; }
+  void End(int) override { Input().pickPending = 0; }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
     if (g_ShiftLatch != 0 && Input().pickPending != 0) return AfterButtonUp::kRefreshEditState;
     CSewing* element = nullptr;
@@ -211,7 +213,7 @@ bool TakeFeedSplitStart(int vx, int vy) {
     g_InputPointCount = 0;
     g_FeedInsertElement = e;
   }
-  g_ToolStep = 3;
+  g_ToolStep = kStepEnterPoint;
   ResetPointInputState(1);
   SetPointerActive(1);
   HostShowGuidance(1);
@@ -282,6 +284,7 @@ int FinishFeedSplit() {
 class SplitFeed : public NeedlePointTool {
  public:
   const char* Name() const override { return "split feed"; }
+  void Begin(int) override { Input().step = kStepPickPoint; }
   // The pointer snaps while the split's start is chosen.
   bool Move(const ToolEvent& e) override {
     InputHooks& hooks = ViewInputHooks();

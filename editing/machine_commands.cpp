@@ -113,37 +113,85 @@ bool TrimAtFeedAllowed() {
   return g_ModelTable[g_ModelIndex].trimAfterFeedAllowed != 0;
 }
 
-int CommandKindOfSubTool(int subTool) {
-  switch (subTool) {
-    case kSubSecondOrigin: return kCmdSecondOrigin;
-    case kSubStop: return kCmdStop;
-    case kSubThreadTrim: return kCmdThreadTrim;
-    case kSubClampReverse: return kCmdClampReverse;
-    case kSubPresserHeight: return kCmdPresserHeight;
-    case kSubOneRotation: return kCmdOneRotation;
-    case kSubExternalOutput: return kCmdExternalOutput;
-    case kSubExternalInput: return kCmdExternalInput;
-    case kSubDelay: return kCmdDelay;
-    case kSubThirdTension: return kCmdThirdTension;
-    case kSubColourChange: return kCmdColourChange;
-    case kSubMark1: return kCmdMark1;
-    case kSubMark2: return kCmdMark2;
-    case kSubActiveTension: return kCmdActiveTension;
-    case kSubAreaDivision: return kCmdAreaDivision;
-    case kSubKnifeDrive: return g_KnifeKind != 0 ? kCmdKnifeCorner : kCmdKnifeCentre;
-    case kSubEasing: return kCmdEasing;
-    case kSubPresserIncrement: return kCmdPresserIncrement;
-    case kSubMachineStop: return kCmdMachineStop;
-    case kSubSewingSpeedCommand: return kCmdSewingSpeed;
-    case kSubFeedSpeedCommand: return kCmdFeedSpeed;
-    case kSubNeedleBarRotation: return kCmdNeedleBarRotation;
-    case kSubPresserLiftFeed: return kCmdPresserLiftFeed;
-    case kSubActiveTension2: return kCmdActiveTension2;
-    case kSubThicknessDetection: return kCmdThicknessDetection;
-    case kSubOption1: return kCmdOption1;
-    case kSubOption2: return kCmdOption2;
-    default: return 0;
+namespace {
+
+// What a command tool puts into the new command's values.
+enum class CommandValues {
+  kNone,            // the kind alone
+  kParameter,       // the first value: g_CommandParameter
+  kColourNumber,    // the first value: g_CommandParameter + 1 (colours count from 1)
+  kTwoParameters,   // both values: g_CommandParameter and g_CommandParameter2
+  kPresserLift,     // the fourth value: the low byte of g_FeedPresserLiftFlags
+};
+
+// The command tools of tool state 140: the kind each inserts (the knife
+// drive's second kind with g_KnifeKind set) and the values it gives it.
+struct CommandToolRow {
+  int subTool;
+  int kind;
+  int kindWithKnifeKind;
+  CommandValues values;
+};
+
+constexpr CommandToolRow kCommandTools[] = {
+    {kSubSecondOrigin, kCmdSecondOrigin, kCmdSecondOrigin, CommandValues::kNone},
+    {kSubStop, kCmdStop, kCmdStop, CommandValues::kTwoParameters},
+    {kSubThreadTrim, kCmdThreadTrim, kCmdThreadTrim, CommandValues::kNone},
+    {kSubClampReverse, kCmdClampReverse, kCmdClampReverse, CommandValues::kNone},
+    {kSubPresserHeight, kCmdPresserHeight, kCmdPresserHeight, CommandValues::kParameter},
+    {kSubOneRotation, kCmdOneRotation, kCmdOneRotation, CommandValues::kNone},
+    {kSubExternalOutput, kCmdExternalOutput, kCmdExternalOutput, CommandValues::kParameter},
+    {kSubExternalInput, kCmdExternalInput, kCmdExternalInput, CommandValues::kParameter},
+    {kSubDelay, kCmdDelay, kCmdDelay, CommandValues::kParameter},
+    {kSubThirdTension, kCmdThirdTension, kCmdThirdTension, CommandValues::kNone},
+    {kSubColourChange, kCmdColourChange, kCmdColourChange, CommandValues::kColourNumber},
+    {kSubMark1, kCmdMark1, kCmdMark1, CommandValues::kNone},
+    {kSubMark2, kCmdMark2, kCmdMark2, CommandValues::kNone},
+    {kSubActiveTension, kCmdActiveTension, kCmdActiveTension, CommandValues::kParameter},
+    {kSubAreaDivision, kCmdAreaDivision, kCmdAreaDivision, CommandValues::kNone},
+    {kSubKnifeDrive, kCmdKnifeCentre, kCmdKnifeCorner, CommandValues::kNone},
+    {kSubEasing, kCmdEasing, kCmdEasing, CommandValues::kParameter},
+    {kSubPresserIncrement, kCmdPresserIncrement, kCmdPresserIncrement, CommandValues::kParameter},
+    {kSubMachineStop, kCmdMachineStop, kCmdMachineStop, CommandValues::kParameter},
+    {kSubSewingSpeedCommand, kCmdSewingSpeed, kCmdSewingSpeed, CommandValues::kParameter},
+    {kSubFeedSpeedCommand, kCmdFeedSpeed, kCmdFeedSpeed, CommandValues::kParameter},
+    {kSubNeedleBarRotation, kCmdNeedleBarRotation, kCmdNeedleBarRotation,
+     CommandValues::kParameter},
+    {kSubPresserLiftFeed, kCmdPresserLiftFeed, kCmdPresserLiftFeed, CommandValues::kPresserLift},
+    {kSubActiveTension2, kCmdActiveTension2, kCmdActiveTension2, CommandValues::kParameter},
+    {kSubThicknessDetection, kCmdThicknessDetection, kCmdThicknessDetection,
+     CommandValues::kTwoParameters},
+    {kSubOption1, kCmdOption1, kCmdOption1, CommandValues::kParameter},
+    {kSubOption2, kCmdOption2, kCmdOption2, CommandValues::kParameter},
+};
+
+const CommandToolRow* CommandToolOf(int subTool) {
+  for (const CommandToolRow& row : kCommandTools)
+    if (row.subTool == subTool) return &row;
+  return nullptr;
+}
+
+void GiveValues(CMachine* c, CommandValues values) {
+  switch (values) {
+    case CommandValues::kNone: break;
+    case CommandValues::kParameter: c->parameter1 = g_CommandParameter; break;
+    case CommandValues::kColourNumber: c->parameter1 = g_CommandParameter + 1; break;
+    case CommandValues::kTwoParameters:
+      c->parameter1 = g_CommandParameter;
+      c->parameter2 = static_cast<uint32_t>(g_CommandParameter2);
+      break;
+    case CommandValues::kPresserLift:
+      c->fourthValue = static_cast<uint32_t>(g_FeedPresserLiftFlags & 0xFF);
+      break;
   }
+}
+
+}  // namespace
+
+int CommandKindOfSubTool(int subTool) {
+  const CommandToolRow* row = CommandToolOf(subTool);
+  if (row == nullptr) return 0;
+  return g_KnifeKind != 0 ? row->kindWithKnifeKind : row->kind;
 }
 
 CMachine* NewMachineCommand(CSewing* element, CMachine* afterCommand, int needleIndex) {
@@ -162,34 +210,7 @@ CMachine* NewMachineCommand(CSewing* element, CMachine* afterCommand, int needle
   if (c == nullptr) return nullptr;
   c->flag = 1;
   c->kind = static_cast<uint8_t>(kind);
-  switch (g_SubTool) {
-    case kSubPresserHeight:
-    case kSubExternalOutput:
-    case kSubExternalInput:
-    case kSubDelay:
-    case kSubActiveTension:
-    case kSubEasing:
-    case kSubPresserIncrement:
-    case kSubMachineStop:
-    case kSubSewingSpeedCommand:
-    case kSubFeedSpeedCommand:
-    case kSubNeedleBarRotation:
-    case kSubActiveTension2:
-    case kSubOption1:
-    case kSubOption2: c->parameter1 = g_CommandParameter; break;
-    case kSubColourChange:
-      c->parameter1 = g_CommandParameter + 1;
-      break;
-    case kSubStop: case kSubThicknessDetection:
-      c->parameter1 = g_CommandParameter;
-      c->parameter2 = static_cast<uint32_t>(g_CommandParameter2);
-      break;
-    case kSubPresserLiftFeed:
-      c->fourthValue = static_cast<uint32_t>(g_FeedPresserLiftFlags & 0xFF);
-      break;
-    default:
-      break;
-  }
+  GiveValues(c, CommandToolOf(g_SubTool)->values);
   if (position == 3) {
     LinkCommandAfter(c, afterCommand);
     c->needleIndex = -1;

@@ -253,6 +253,7 @@ class DeleteNeedlePoints : public NeedlePointTool {
     if (Input().pickPending == 1) canvas.SelectedNeedlePoints();
     return true;
   }
+  void Begin(int) override { Input().step = kStepPickPoint; }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
     if (!ShiftPick() && Input().step == kStepPickPoint) ToggleDeletePoint(e.x, e.y);
     return AfterButtonUp::kRefreshEditState;
@@ -362,6 +363,7 @@ class MoveNeedlePointOne : public NeedlePointTool {
                                  InputPointScreenOr0(0));
     return true;
   }
+  void Begin(int) override { Input().step = kStepPickPoint; }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
     if (ShiftPick() || Input().step != kStepPickPoint) return AfterButtonUp::kRefreshEditState;
     if (g_NeedleEdit.skipButtonUpMove != 0) {
@@ -531,6 +533,7 @@ class AddNeedlePoints : public NeedlePointTool {
       canvas.InputPolyline(true);
     return true;
   }
+  void Begin(int) override { Input().step = kStepPickPoint; }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
     if (ShiftPick() || Input().pointCount != 0 || Input().step != kStepPickPoint)
       return AfterButtonUp::kRefreshEditState;

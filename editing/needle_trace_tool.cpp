@@ -1,9 +1,13 @@
 #include "editing/needle_trace_tool.h"
 
+#include <optional>
+#include <utility>
+
 #include "app/current_setting_block.h"
 #include "app/document.h"
 #include "app/editor_globals.h"
 #include "editing/picks.h"
+#include "view/command_router.h"
 #include "view/identical_points.h"
 #include "view/overlay_canvas.h"
 #include "view/pointer.h"
@@ -31,14 +35,30 @@ class NeedlePointTrace : public Tool {
     if (Input().pickPending == 1) canvas.PointerPointMarkers();
     return true;
   }
+  std::optional<int> NeedlePointDisplay() override { return 1; }
+  // The trace window ends the trace (or lets it run on); without the
+  // window the state ends.
+  bool EndOnCancel() override {
+    if (windowEnd_) {
+      windowEnd_();
+      return true;
+    }
+    ResetToolState(2);
+    return true;
+  }
+  std::function<int()> windowEnd_;
 };
 
-}  // namespace
-
-Tool& NeedlePointTraceTool() {
+NeedlePointTrace& Trace() {
   static NeedlePointTrace tool;
   return tool;
 }
+
+}  // namespace
+
+Tool& NeedlePointTraceTool() { return Trace(); }
+
+void SetTraceWindowEnd(std::function<int()> end) { Trace().windowEnd_ = std::move(end); }
 
 void SelectNeedlePointAtCursor(int vx, int vy) {
   CSewing* element = nullptr;

@@ -3,11 +3,17 @@
 // the trace command starts with the pointer on a needle point.
 #pragma once
 
+#include <functional>
+
 #include "view/tool.h"
 
 namespace sq5 {
 
 Tool& NeedlePointTraceTool();
+// The trace window tells the tool how it ends the trace (Esc, the cancel
+// command, the end of the input): the window decides whether the trace
+// stops or runs on. An empty function removes it.
+void SetTraceWindowEnd(std::function<int()> end);
 
 // The needle point under (vx, vy) (view units) becomes the current point of
 // the trace; nothing when there is none. The keyboard coordinate window

@@ -131,11 +131,24 @@ std::vector<IntPoint> MovesOf(IntPoint* moves, int count) {
   return out;
 }
 
+// The start of an outline fill: the first outline is picked (step 1);
+// chained behind a shape tool, the fill returns to that tool.
+void BeginOutlinePick() {
+  g_ToolStep = 1;
+  g_PickedElementCount = 0;
+  if (g_ToolState == kStateShape) g_TwoOutlineShapeTool = g_SubTool;
+}
+
 // Satin and horizontal zigzag.
 class TwoSides : public Tool {
  public:
   TwoSides(const char* name, int code) : name_(name), code_(code) {}
   const char* Name() const override { return name_; }
+  // Step 1: the first outline is picked.
+  void Begin(int) override {
+    BeginOutlinePick();
+    Input().pickCount = 0;
+  }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
     if (Input().step != kStepMoreOutlines) {
       PickOutline(e.x, e.y);
@@ -201,6 +214,7 @@ class TwoSides : public Tool {
 class AreaTatami : public Tool {
  public:
   const char* Name() const override { return "area tatami"; }
+  void Begin(int) override { BeginOutlinePick(); }
   void Click(const ToolEvent& e) override {
     if (Input().step != kStepDirection) return;
     if (g_InputPointCount >= 2) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "app/command_ids.h"
 #include "app/document.h"
 #include "app/document_globals.h"
 #include "app/edit_transaction.h"
@@ -251,6 +252,15 @@ void Commit(IntPoint d) {
 class PointGroupMove : public NeedlePointTool {
  public:
   const char* Name() const override { return "point-group move"; }
+  void Begin(int command) override {
+    Input().step = kStepBandSelect;
+    End(command);
+  }
+  // The keyboard variant starts without a picked group.
+  void End(int command) override {
+    Input().pickPending = 0;
+    if (command == cmd::kMovePointGroupKeys) Input().pickCount = 0;
+  }
   // The left-button drag moves the picked group (or draws the band).
   bool Move(const ToolEvent& e) override {
     if (e.leftButton) PointGroupDrag({e.x, e.y}, {e.zx, e.zy});

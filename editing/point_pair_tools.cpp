@@ -127,6 +127,12 @@ void RunPointSpeed() {
 // the edit runs when the second is fixed, then both picks end.
 class TwoPointTool : public NeedlePointTool {
  public:
+  // Nothing picked yet when the button goes down or up.
+  static void ClearPicks() {
+    g_ToolPickPending = 0;
+    g_PickedElementCount = 0;
+    g_ToolPickCount = 0;
+  }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
     if (!(g_ShiftLatch != 0 && Input().pickPending != 0)) PickPending(e.x, e.y);
     return AfterButtonUp::kRefreshEditState;
@@ -176,6 +182,8 @@ class TwoPointTool : public NeedlePointTool {
 class PointSpeed : public TwoPointTool {
  public:
   const char* Name() const override { return "speed between two points"; }
+  void Begin(int) override { ClearPicks(); }
+  void End(int) override { ClearPicks(); }
 
  protected:
   bool Pickable(const CSewing& e) const override {
@@ -310,6 +318,8 @@ std::vector<CSewing*> Stretch(CSewing* first, CSewing* second) {
 class JoinPoints : public TwoPointTool {
  public:
   const char* Name() const override { return "join two points"; }
+  void Begin(int) override { ClearPicks(); }
+  void End(int) override { ClearPicks(); }
 
  protected:
   bool Pickable(const CSewing& e) const override { return e.kind != kSewFeed; }

@@ -48,6 +48,12 @@ constexpr int kMsgFeedNotMade = 74;
 class SewingChange : public Tool {
  public:
   const char* Name() const override { return "sewing change"; }
+  // In the sewing-change state the pointer's move does nothing and the
+  // needle points hide; as the sewing delete the view decides.
+  bool Move(const ToolEvent&) override { return g_ToolState == kStateSewingChange; }
+  std::optional<int> NeedlePointDisplay() override {
+    return g_ToolState == kStateSewingChange ? std::optional<int>(0) : std::nullopt;
+  }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
     CSewing* hit = g_SubTool == kSubFeedSpeed ? PickFeedPathAt(e.x, e.y, nullptr, nullptr)
                                    : FindPointUnderCursor(e.x, e.y, nullptr, nullptr);

@@ -588,6 +588,10 @@ int PreparePendingSewing(CShape& shape, std::vector<PreparedSewing>* prepared) {
   return PrepareByCode(code, shape, g_ShowConfirmWindow == 1 ? 1 : 0, prepared);
 }
 
+// The step of the outline fills once the first outline is taken: the
+// second side (satin, horizontal zigzag) or the holes (area tatami).
+constexpr int kStepNextOutline = 2;
+
 bool StartOutlinePick(CShape* shape) {
   const int pending = g_SubTool2;
   if (pending != kSubSatin && pending != kSubAreaTatami && pending != kSubHorizontalZigzag)
@@ -605,7 +609,7 @@ bool StartOutlinePick(CShape* shape) {
   g_ToolPickCount = 1;
   g_ToolPickList.push_back(shape);
   g_ToolPickIndexes.push_back(0);
-  g_ToolStep = 2;
+  g_ToolStep = kStepNextOutline;
   const bool closed = shape->kind == kShapePolygon || shape->kind == kShapeClosedSpline ||
                       shape->kind == kShapeClosedCompound;
   HostShowGuidance(pending != kSubAreaTatami && closed ? 2 : 1);

@@ -102,6 +102,13 @@ class SewingOrderChange : public Tool {
   enum Step { kStepPickElements = 1, kStepPickTarget = 2 };
 
   const char* Name() const override { return "sewing order change"; }
+  // Step 1 picks the elements; a current sewing element is not taken over.
+  void Begin(int) override {
+    Input().step = 1;
+    if (g_CurElementKind == 2) g_CurElementKind = 0;
+  }
+  bool Move(const ToolEvent&) override { return true; }
+  std::optional<int> NeedlePointDisplay() override { return 0; }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
     if (Input().step == kStepPickElements) {
       CSewing* hit = HitAnyNeedlePoint(e.x, e.y);

@@ -107,6 +107,7 @@ bool Unchangeable(const CShape& s) {
 class ChangeShapeKind : public Tool {
  public:
   const char* Name() const override { return "shape-kind change"; }
+  void Begin(int) override { Input().pointCount = 0; }
   // The input points and their figure.
   bool Overlay(OverlayCanvas& canvas) override {
     canvas.ShapeInputFigure();

@@ -270,6 +270,10 @@ enum ShapePointStep { kStepPickPoint = 2, kStepEnterPoint = 3, kStepFinishing = 
 class DeleteShapePoints : public Tool {
  public:
   const char* Name() const override { return "delete shape points"; }
+  void Begin(int) override {
+    ++g_NeedlePointSelectionCleared;
+    Input().step = kStepPickPoint;
+  }
   // The points selected for deletion.
   bool Overlay(OverlayCanvas& canvas) override {
     if (Input().step == kStepPickPoint && InputPointScreenCount() >= 1) canvas.SelectedShapePoints();
@@ -375,6 +379,7 @@ bool DrawPickedShapePoint(const ToolInput& in, OverlayCanvas& canvas) {
 class AddShapePoints : public Tool {
  public:
   const char* Name() const override { return "add shape point"; }
+  void Begin(int) override { Input().step = kStepPickPoint; }
   // After the pick: the picked point and the points added behind it.
   bool Overlay(OverlayCanvas& canvas) override { return DrawPickedShapePoint(Input(), canvas); }
   void Click(const ToolEvent& e) override {
@@ -424,6 +429,7 @@ class AddShapePoints : public Tool {
 class MoveShapePoints : public Tool {
  public:
   const char* Name() const override { return "move shape point"; }
+  void Begin(int) override { Input().step = kStepPickPoint; }
   // After the pick: the point being moved.
   bool Overlay(OverlayCanvas& canvas) override { return DrawPickedShapePoint(Input(), canvas); }
   void Click(const ToolEvent& e) override {

@@ -136,6 +136,7 @@ enum SplitShapeStep { kStepPickShape = 1, kStepPlacePoints = 2 };
 class SplitShape : public Tool {
  public:
   const char* Name() const override { return "split shape"; }
+  void Begin(int) override { Input().step = kStepPickShape; }
   // While the split points are placed: a cross at each one placed.
   bool Overlay(OverlayCanvas& canvas) override {
     if (Input().step == kStepPlacePoints) {

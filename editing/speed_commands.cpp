@@ -270,6 +270,10 @@ class PresserHeight : public MachineCommandTool {
     canvas.PointerPointMarkers();
     canvas.PickedNeedlePoint(0, false);
     return true;
+  void Begin(int) override {
+    Input().pickCount = 0;
+    Input().pickPending = 0;
+    g_CommandParamPending = 1;
   }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
     if (g_ShiftLatch != 0) return AfterButtonUp::kRefreshEditState;

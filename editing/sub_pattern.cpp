@@ -11,6 +11,7 @@
 #include "app/document_session.h"
 #include "app/editor_globals.h"
 #include "app/file_formats.h"
+#include "app/message_tables.h"
 #include "app/model_conformance.h"
 #include "app/model_table.h"
 #include "app/notifications.h"
@@ -32,6 +33,8 @@
 #include "view/edit_rules.h"
 #include "view/editor_context.h"
 #include "view/finders.h"
+#include "view/input_dispatch.h"
+#include "view/input_status.h"
 #include "view/paint_state.h"
 #include "view/snap.h"
 #include "view/tool_host.h"
@@ -171,12 +174,32 @@ std::unique_ptr<CSUBDoc> ReadAndConvert(const std::string& path, int medium) {
   return sub;
 }
 
+// The placement's steps: the insert position picked among the sewing
+// elements (when both patterns have sewing), then the copy placed.
+enum SubPatternStep { kStepPickInsertPosition = 1, kStepPlaceCopy = 2 };
+
 class PlaceSubPattern : public Tool {
  public:
   const char* Name() const override { return "sub-pattern placement"; }
   bool IsModal() const override { return true; }
+  // While the copy is placed its frame follows the pointer.
+  bool Move(const ToolEvent& e) override {
+    if (Input().step != kStepPlaceCopy) return true;
+    InputHooks& hooks = ViewInputHooks();
+    if (hooks.trackAreaRectangle) hooks.trackAreaRectangle(e.x, e.y, e.zx, e.zy, e.rawX, e.rawY);
+    if (hooks.detectSnapPoint) hooks.detectSnapPoint(e.zx, e.zy);
+    return true;
+  }
+  bool EndInput(int) override {
+    EndModalInput(true, false);
+    return true;
+  }
+  // One guidance text per step.
+  std::optional<std::string> StatusText(int step) override {
+    return std::string(TableTextAt(g_SewingPasteGuidance, step));
+  }
   void Click(const ToolEvent& e) override {
-    if (g_ToolStep != 2 || CheckEditTarget(g_PickedElement) != 0) return;
+    if (g_ToolStep != kStepPlaceCopy || CheckEditTarget(g_PickedElement) != 0) return;
     // The selection is dragged from the clicked point; Enter or the paste
     // command places a copy there.
     g_AreaSelection.target = {e.x, e.y};
@@ -186,17 +209,18 @@ class PlaceSubPattern : public Tool {
     HostRedraw();
   }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
-    if (g_ToolStep != 1) return AfterButtonUp::kRefreshEditState;
+    if (g_ToolStep != kStepPickInsertPosition) return AfterButtonUp::kRefreshEditState;
     if (FindPointUnderCursor(e.x, e.y, nullptr, nullptr) != nullptr || PickOriginMark(e.x, e.y) == 0)
       g_ToolPickPending = 1;
     return AfterButtonUp::kRefreshEditState;
   }
   AfterFinish Finish(const ToolEvent&) override {
-    if (g_ToolStep != 1 || g_ToolPickPending == 0) return AfterFinish::kLeaveAsIs;
+    if (g_ToolStep != kStepPickInsertPosition || g_ToolPickPending == 0)
+      return AfterFinish::kLeaveAsIs;
     g_PickedElement = CurrentSewing();
     if (CheckEditTarget(g_PickedElement) == 0) {
-      g_ToolStep = 2;
-      g_ToolStepCopy = 2;
+      g_ToolStep = kStepPlaceCopy;
+      g_ToolStepCopy = kStepPlaceCopy;
       g_ToolPickPending = 0;
       HostShowGuidance(1);
     }
@@ -316,11 +340,11 @@ int AddSubPattern(const std::string& path, int medium) {
   const bool edittedHasSewing = doc != nullptr && !doc->sewingList.IsEmpty();
   const bool subHasSewing = !g_EditingState.subPatternDoc->sewingList.IsEmpty();
   if (!edittedHasSewing || !subHasSewing) {
-    g_ToolStep = 2;
+    g_ToolStep = kStepPlaceCopy;
     g_ToolPickPending = 0;
     HostShowGuidance(1);
   } else {
-    g_ToolStep = 1;
+    g_ToolStep = kStepPickInsertPosition;
     g_ToolPickPending = 1;
     HostShowGuidance(0);
   }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "app/current_setting_block.h"
@@ -32,6 +33,7 @@
 #include "view/command_marks_restack.h"
 #include "view/command_router.h"
 #include "view/edit_rules.h"
+#include "view/input_status.h"
 #include "view/editor_context.h"
 #include "view/tool_host.h"
 #include "view/tool_ids.h"
@@ -872,5 +874,80 @@ void TransformReferencePointClick(int x, int y) {
   }
   HostRedraw();
 }
+
+namespace {
+
+// The reference points of scaling, rotation and mirroring: a click places
+// one (not while the rotation's tentative preview shows).
+class ReferencePoints : public Tool {
+ public:
+  explicit ReferencePoints(bool rotation) : rotation_(rotation) {}
+  const char* Name() const override { return "transform reference points"; }
+  bool IsModal() const override { return true; }
+  void Click(const ToolEvent& e) override {
+    if (g_RotateTentative != nullptr) return;
+    // The click may clear the Shift latch; the dispatcher keeps it.
+    const int shift = g_ShiftLatch;
+    TransformReferencePointClick(e.x, e.y);
+    g_ShiftLatch = shift;
+    g_CursorKind = 1;
+  }
+  bool EndInput(int) override {
+    EndModalInput(false, rotation_);
+    return true;
+  }
+  // The rotation's window ends it: the dialog takes a tentative rotation
+  // back and closes, else the state ends.
+  bool EndOnCancel() override {
+    if (!rotation_) return false;
+    if (g_RotateTentative != nullptr && tentativeEnd_) {
+      tentativeEnd_();
+      return true;
+    }
+    ResetToolState(2);
+    return true;
+  }
+  std::function<void()> tentativeEnd_;
+
+ private:
+  bool rotation_;
+};
+
+ReferencePoints& Rotation() {
+  static ReferencePoints tool(true);
+  return tool;
+}
+
+// The origin move: the click (in device units) gives the new origin.
+class OriginMove : public Tool {
+ public:
+  const char* Name() const override { return "origin move"; }
+  bool IsModal() const override { return true; }
+  void Click(const ToolEvent& e) override {
+    const int shift = g_ShiftLatch;
+    TranslateAllData(e.rawX, e.rawY);
+    g_ShiftLatch = shift;
+  }
+  bool EndInput(int) override {
+    EndModalInput(false, false);
+    return true;
+  }
+};
+
+}  // namespace
+
+Tool& TransformReferencePointTool() {
+  static ReferencePoints tool(false);
+  return tool;
+}
+
+Tool& RotationReferencePointTool() { return Rotation(); }
+
+Tool& OriginMoveTool() {
+  static OriginMove tool;
+  return tool;
+}
+
+void SetTentativeRotationEnd(std::function<void()> end) { Rotation().tentativeEnd_ = std::move(end); }
 
 }  // namespace sq5

@@ -5,6 +5,10 @@
 // no undo step.
 #pragma once
 
+#include <functional>
+
+#include "view/tool.h"
+
 class CMltLine;
 
 namespace sq5 {
@@ -31,6 +35,19 @@ int MirrorData();
 void TransformReferencePointClick(int x, int y);
 // The origin-move click: every element moves by (-x, -y).
 void TranslateAllData(int x, int y);
+// The tools of the reference-point clicks: scaling and mirroring (tool
+// states 10 and 13), rotation (11, also the end of its tentative preview)
+// and the origin move (22). Each ends its input itself: the tool state
+// reset, the undo buttons refreshed (the rotation also frees the menus and
+// bars it locked).
+Tool& TransformReferencePointTool();
+Tool& RotationReferencePointTool();
+Tool& OriginMoveTool();
+// The rotation dialog tells the rotation tool how its tentative rotation
+// is taken back (as the dialog's Cancel does): Esc while the preview shows
+// ends it through the dialog. An empty function removes it.
+void SetTentativeRotationEnd(std::function<void()> end);
+
 // The segment table of a compound curve whose points were reversed: last
 // segment first, its count one more (it now holds the start point), the
 // former first one less.

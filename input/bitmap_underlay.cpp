@@ -68,6 +68,13 @@ class BitmapRegistrationTool final : public Tool {
   void Cancel() override {
     if (EndBitmapRegistration() != 0) HostRedraw();
   }
+  bool EndInput(int) override {
+    Cancel();
+    return true;
+  }
+  std::optional<std::string> StatusText(int step) override {
+    return std::string(TableTextAt(g_MoveRotateGuidance, step));
+  }
   // The red crosses of a move, the circles and lines of a rotation.
   bool Overlay(OverlayCanvas& canvas) override {
     const BitmapUnderlayState& s = g_BitmapUnderlay;

@@ -18,6 +18,7 @@
 #include "editing/sewing_creation.h"
 #include "kernel/rounding.h"
 #include "view/finders.h"
+#include "view/tool.h"
 #include "view/tool_ids.h"
 #include "view/view_globals.h"
 #include "platform/state_reset.h"
@@ -137,7 +138,7 @@ int GetKeyboardInputKind() {
 
 int IsKeyboardInputBlocked(int source) {
   const int state = g_ToolState, sub = g_SubTool;
-  const bool step3 = g_ToolStep == 3;
+  const bool step3 = g_ToolStep == sq5::kStepTakePoint;
   const bool window = source == 3;
   bool accepted = false;
   if (state == kStateShape && In(sub, {kSubPolyline, kSubCircle, kSubArc, kSubPolygon,

@@ -426,15 +426,15 @@ void ResetToolState(int mode) {
   const int previous = g_ToolState;
   // Mode 2 treats every state as the cut state: the selection and area
   // state are cleared and a modal state ends, other states are kept.
-  const int state = mode == 2 ? 20 : previous;
+  const int state = mode == 2 ? sq5::kStateCutSelection : previous;
   if (sq5::ToolAt(state, g_SubTool).IsModal()) {
-    if (state != 21 && sq5::DocumentHasData()) {
+    if (state != sq5::kStateCopySelection && sq5::DocumentHasData()) {
       sq5::PublishEditMenuMode(1);
       sq5::Editor().undo().RefreshUndo();
       sq5::Editor().undo().RefreshRedo(0);
     }
     sq5::PublishEditMenuMode(2);
-    if (!(state == 21 && mode == 0)) {
+    if (!(state == sq5::kStateCopySelection && mode == 0)) {
       if (sq5::ToolAt(previous, g_SubTool).IsModal()) g_ToolState = sq5::kStateIdle;
       g_AreaSelected = 0;
       sq5::EmptySelectionLists();
@@ -448,29 +448,11 @@ void ResetToolState(int mode) {
   sq5::HostRedraw();
 }
 
-int (*g_EndTraceFunction)() = nullptr;
-void (*g_EndTentativeRotation)() = nullptr;
-
 void OnCancelFunction() {
   using namespace sq5;
-  if (g_ToolState == kStateNeedlePointTrace && g_EndTraceFunction != nullptr) {
-    // The trace window ends the trace, or lets it run on.
-    g_EndTraceFunction();
-    return;
-  }
-  if (g_ToolState == kStateSewingOrderWindow || g_ToolState == kStateRotate ||
-      g_ToolState == kStateNeedlePointTrace) {
-    // The state's own window ends it (sewing order, rotation, trace): the
-    // rotation dialog takes a tentative rotation back and closes.
-    if (g_ToolState == kStateSewingOrderWindow) Editor().editCommands().CloseSewingOrderDialog();
-    if (g_ToolState == kStateRotate && g_RotateTentative != nullptr &&
-        g_EndTentativeRotation != nullptr) {
-      g_EndTentativeRotation();
-      return;
-    }
-    if (g_ToolState != kStateIdle) ResetToolState(2);
-    return;
-  }
+  // A tool that its own window ends (the rotation's preview, the trace,
+  // the sewing-order window) ends itself.
+  if (CurrentTool().EndOnCancel()) return;
   if (IsCommandMoveCopy()) {
     HostLockMenus(0);
     HostSetButtonChecked(g_SubTool == kSubCopyCommands ? kBtnCommandCopy : kBtnCommandMove,

@@ -48,14 +48,9 @@ bool IsInsertionCommand(int id);
 
 }  // namespace sq5
 
-// Cancel function (1277).
+// Cancel function (1277): a tool that its own window ends ends itself
+// (Tool::EndOnCancel), else the running function is cancelled.
 void OnCancelFunction();
-// Installed by the needle-point trace window while it is open: ends the
-// trace as the cancel function asks (nothing while the trace runs).
-extern int (*g_EndTraceFunction)();
-// Ends the tentative rotation of the open rotation dialog (as its Cancel)
-// and closes it; installed by the dialog.
-extern void (*g_EndTentativeRotation)();
 // Cancels the running function: pointer off, tool input ended, selection
 // emptied; flag 1 also repaints.
 void CancelFunction(int flag);

@@ -13,7 +13,6 @@
 #include "view/input_status.h"
 #include "view/snap.h"
 #include "view/tool_fallbacks.h"
-#include "view/tool_handlers.h"
 #include "view/tool_host.h"
 #include "view/tool_ids.h"
 #include "view/tool_table.h"

@@ -42,7 +42,7 @@ bool CollectsPoints() {
 // The tools whose input is a list of picked needle points.
 bool PicksNeedlePoints() {
   return g_SubTool == kSubDeleteNeedlePoint ||
-         (g_SubTool == kSubMoveSelectedPoints && g_ToolStep != 3);
+         (g_SubTool == kSubMoveSelectedPoints && g_ToolStep != kStepTakePoint);
 }
 
 }  // namespace
@@ -90,6 +90,19 @@ void FinishCurrentInput(int keepSelection) {
   if (keepSelection == 0 && g_ShiftLatch == 0) EmptySelectionLists();
   if (CurrentTool().EndInput(keepSelection)) return;
   FallbackEndInput(keepSelection);
+}
+
+void EndModalInput(bool dataChanged, bool unlockBars) {
+  if (dataChanged) sq5::PublishDocumentData(DocumentHasData() ? 0 : 1);
+  if (unlockBars) {
+    HostLockMenus(0);
+    HostLockToolbars(0);
+  }
+  ResetToolState(2);
+  Editor().undo().RefreshUndo();
+  Editor().undo().RefreshRedo(0);
+  HostShowPrompt(-1);
+  g_ToolPickPending = 0;
 }
 
 

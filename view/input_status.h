@@ -21,6 +21,12 @@ void UndoLastInputPoint();
 // Esc (keepSelection 0) and before a mode or layer change (1): ends the
 // input in progress.
 void FinishCurrentInput(int keepSelection);
+// The end of a modal tool's input (the transforms' reference points, the
+// origin move, the cut or copy selection, the sub-pattern placement): the
+// tool state reset, the undo buttons refreshed, the prompt and the pick
+// cleared. `dataChanged`: the menus learn first whether the pattern has
+// data; `unlockBars`: the menus and tool bars the tool locked are freed.
+void EndModalInput(bool dataChanged, bool unlockBars);
 // 1 when the edit document holds a shape, point shape, sewing element or
 // machine command.
 int DocumentHasData();

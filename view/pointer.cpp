@@ -17,6 +17,7 @@
 #include "view/marks.h"
 #include "view/paint_state.h"
 #include "view/tool_host.h"
+#include "view/tool.h"
 #include "view/tool_ids.h"
 #include "view/view_globals.h"
 #include "view/input_status.h"
@@ -329,8 +330,9 @@ void StepSewingElement(CVRD42KDoc& doc, int type) {
       target = type == kPointerPrevious ? before(current) : nullptr;
       if (target == nullptr) {
         // Before the first element: the origin in the idle state (and in
-        // sub-tool 50 at step 2), else the first element.
-        if (g_ToolState == kStateIdle || (g_SubTool == kSubSewingOrder && g_ToolStep == 2))
+        // the sewing-order change at its target step), else the first element.
+        if (g_ToolState == kStateIdle ||
+            (g_SubTool == kSubSewingOrder && g_ToolStep == sq5::kStepPickTarget))
           toNone = true;
         else target = list.GetHeadPosition();
         if (!toNone && target == current) return;
@@ -650,9 +652,9 @@ void MovePointer(int type) {
     return;
   }
   if (g_SubTool == kSubDeleteNeedlePoint ||
-      (g_SubTool == kSubMoveSelectedPoints && g_ToolStep == 2)) {
+      (g_SubTool == kSubMoveSelectedPoints && g_ToolStep == sq5::kStepPickTarget)) {
     StepWithinSewing(*doc, type, false, false);
-  } else if (g_SubTool == kSubMovePointRange && g_ToolStep == 2) {
+  } else if (g_SubTool == kSubMovePointRange && g_ToolStep == sq5::kStepPickTarget) {
     StepWithinSewing(*doc, type, true, false);
   } else if (g_SubTool == kSubChangeParameter) {
     StepCommand(*doc, type);

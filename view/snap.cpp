@@ -12,6 +12,7 @@
 #include "view/edit_rules.h"
 #include "view/finders.h"
 #include "view/tool_host.h"
+#include "view/tool.h"
 #include "view/tool_ids.h"
 #include "view/view_globals.h"
 
@@ -131,7 +132,7 @@ void ResetPointInputState(int enable) {
   if (enable != 1) return;
   bool o = false, s = false, p = false;
   const int state = g_ToolState, sub = g_SubTool;
-  const bool step3 = g_ToolStep == 3;
+  const bool step3 = g_ToolStep == sq5::kStepTakePoint;
   if ((state >= sq5::kStateScale && state <= sq5::kStateDeleteArea) ||
       (state >= sq5::kStateCutSelection && state <= sq5::kStateMoveOrigin) ||
       state == sq5::kStatePlaceSubPattern || state == sq5::kStateBitmapRegistration) {

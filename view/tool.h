@@ -73,6 +73,13 @@ ToolInput SharedToolInput();
 // entries.
 std::vector<IntPoint>& SharedInputPoints();
 
+// The steps of the running tool that the view and the keyboard windows
+// read: the point tools pick their point (the sewing-order change its
+// target) at kStepPickTarget and take the point's new place at
+// kStepTakePoint.
+inline constexpr int kStepPickTarget = 2;
+inline constexpr int kStepTakePoint = 3;
+
 // A tool's answer to a yes-or-no question of the view.
 enum class ToolAnswer { kUndecided, kNo, kYes };
 
@@ -95,9 +102,6 @@ class Tool {
 
   // A short name for diagnostics and tests.
   virtual const char* Name() const = 0;
-  // True for an entry of the view that only forwards its events to the
-  // operation slots of tool_handlers.h (or takes none).
-  virtual bool IsPlaceholder() const { return false; }
 
   // Event 10: a click (mouse, digitizer or keyboard windows).
   virtual void Click(const ToolEvent& /*event*/) {}
@@ -133,7 +137,8 @@ class Tool {
   virtual bool EndInput(int /*keepSelection*/) { return false; }
   // Draws the tool's preview and marks; false when the view draws them.
   virtual bool Overlay(OverlayCanvas& /*canvas*/) { return false; }
-  // The guidance text of the step; nullopt when the view's table gives it.
+  // The guidance text of the step of a tool whose sub-tool has no row in
+  // the tool table (tool_ids.h; the row's text comes first); nullopt: none.
   virtual std::optional<std::string> StatusText(int /*step*/) { return std::nullopt; }
   // 1 when the needle points are shown while the tool runs, 0 when not;
   // nullopt when the view decides.
@@ -141,6 +146,22 @@ class Tool {
   // The tool's input is a list of entered points (with `atPointStep`:
   // also the tools that take one point after a pick, at that step).
   virtual ToolAnswer TakesInputPoints(bool /*atPointStep*/) { return ToolAnswer::kUndecided; }
+
+  // The start and the end of a tool's own work.
+
+  // The tool's button was pressed (RunToolCommand, after the selection):
+  // the tool's start-up (its first step, its picks cleared); by default
+  // none. `command` is the button's command id (two buttons may choose one
+  // tool).
+  virtual void Begin(int /*command*/) {}
+  // The tool's button was released (RunToolCommand after the selection
+  // let it go): what the tool clears on the way out.
+  virtual void End(int /*command*/) {}
+  // Esc or the Cancel command (OnCancelFunction) while a tool runs that
+  // its own window ends (the rotation's tentative preview, the trace, the
+  // sewing-order window): true when the tool ended its work; false for the
+  // view's general cancel.
+  virtual bool EndOnCancel() { return false; }
 
  private:
   ToolInput input_;

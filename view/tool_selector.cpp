@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <iterator>
+#include <utility>
 
 #include "app/command_ids.h"
 #include "app/document.h"
@@ -117,12 +118,7 @@ constexpr ToolCommand kTable[] = {
     {cmd::kPerfAutoPattern, 6, kStateMachineCommand, kSubNeedleBarRotation},
 };
 
-bool NoCurrent() { return false; }
-
 }  // namespace
-
-bool (*g_CurrentIsShape)() = NoCurrent;
-bool (*g_CurrentIsListedSewing)() = NoCurrent;
 
 const ToolCommand* FindToolCommand(int id) {
   for (const ToolCommand& entry : kTable)
@@ -144,8 +140,6 @@ namespace {
 const TextTable* GuidanceBlock(int block) {
   if (block == 10583) return &g_NeedlePointAddGuidance;
   if (block == 10586) return &g_CommandMoveGuidance;
-  if (block == 10610) return &g_SewingPasteGuidance;
-  if (block == 10620) return &g_MoveRotateGuidance;
   const int i = (block - 10100) / 10;
   if (block < 10100 || (block - 10100) % 10 != 0 || i >= kGuidanceTableCount) return nullptr;
   return &g_GuidanceTables[i];
@@ -255,16 +249,21 @@ int ToolNameIndex(int code) {
 std::string GuidanceText(int step) {
   const TextTable* table = nullptr;
   int index = 0;
+  std::string text;
   if (const SubToolRow* texts = FindSubToolRow(g_SubTool)) {
+    // The sub-tool's row in the tool table.
     if (texts->guidance == 0) return std::string();
     table = GuidanceBlock(texts->guidance);
     index = texts->indexed ? step : 0;
-  } else if (g_ToolState == kStatePlaceSubPattern || g_ToolState == kStateBitmapRegistration) {
-    table = GuidanceBlock(g_ToolState == kStatePlaceSubPattern ? 10610 : 10620);
-    index = step;
+    if (table == nullptr) return std::string();
+    text = TableTextAt(*table, index);
+  } else if (std::optional<std::string> own = CurrentTool().StatusText(step)) {
+    // A tool without a sub-tool (sub-pattern placement, bitmap
+    // registration) gives its own.
+    text = std::move(*own);
+  } else {
+    return std::string();
   }
-  if (table == nullptr) return std::string();
-  std::string text = TableTextAt(*table, index);
   // The status pane's buffer holds 499 characters.
   if (text.size() > kPromptBufferSize - 1) text.resize(kPromptBufferSize - 1);
   return text;
@@ -403,117 +402,6 @@ int CanSelectTool(int group, int id) {
   return 0;
 }
 
-namespace {
-
-bool PickIfShapeIn110() {
-  return sq5::g_CurrentIsShape() && g_ToolState == sq5::kStateSewing;
-}
-
-void ExtraWork(int id, int selected) {
-  using sq5::g_CurrentIsListedSewing;
-  using sq5::g_CurrentIsShape;
-  switch (id) {
-    case cmd::kClosedCompound:
-    case cmd::kOpenCompound:
-      if (selected) g_PickedElementCount = 0;
-      break;
-    case cmd::kAddShapePoint:
-    case cmd::kMoveShapePoint:
-    case cmd::kDeleteNeedlePoint:
-    case cmd::kMoveNeedlePoint:
-    case cmd::kAddNeedlePoint:
-    case cmd::kSplitFeedElement:
-      if (selected) g_ToolStep = 2;
-      break;
-    case cmd::kDeleteShapePoint:
-      if (selected) { ++g_NeedlePointSelectionCleared; g_ToolStep = 2; }
-      break;
-    case cmd::kSplitShape:
-      if (selected) { g_ToolStep = 1; g_ToolPickPending = g_CurrentIsShape(); }
-      break;
-    case cmd::kOffsetShape:
-      if (selected) g_ToolPickPending = g_CurrentIsShape();
-      break;
-    case cmd::kChangeShapeKind:
-      if (selected) { g_InputPointCount = 0; g_ToolPickPending = g_CurrentIsShape(); }
-      break;
-    case cmd::kCornerArc:
-    case cmd::kSecondOrigin:
-    case cmd::kScaleReferencePoint:
-      if (selected) g_ToolPickPending = 0;
-      break;
-    case cmd::kNormalSewing:
-    case cmd::kZigzagSewing:
-    case cmd::kMultipleSewing:
-    case cmd::kStaggeredSewing:
-      if (selected) g_ToolPickPending = PickIfShapeIn110();
-      break;
-    case cmd::kSatinSewing:
-    case cmd::kAreaTatami:
-    case cmd::kHorizontalZigzag:
-      if (selected) {
-        g_ToolStep = 1;
-        g_PickedElementCount = 0;
-        if (id != cmd::kAreaTatami) g_ToolPickCount = 0;
-        if (PickIfShapeIn110()) g_ToolPickPending = 1;
-        else if (g_ToolState == sq5::kStateShape) g_TwoOutlineShapeTool = g_SubTool;
-      }
-      break;
-    case cmd::kBackTack:
-    case cmd::kDeleteSewing:
-    case cmd::kChangeSewingAttributes:
-    case cmd::kChangeSewingPitch:
-    case cmd::kChangeSewingSpeed:
-    case cmd::kChangeSewingDirection:
-    case cmd::kPerfSewingDirection:
-      if (selected) g_ToolPickPending = g_CurrentIsListedSewing();
-      break;
-    case cmd::kJoinPointSewing:
-    case cmd::kPointSewingSpeed:
-      g_ToolPickPending = 0; g_PickedElementCount = 0; g_ToolPickCount = 0;
-      break;
-    case cmd::kSplitSewingElement: g_ToolPickPending = 0; break;
-    case cmd::kMovePointGroup:
-    case cmd::kMovePointGroupKeys:
-      if (selected) g_ToolStep = 2;
-      g_ToolPickPending = 0;
-      if (id == cmd::kMovePointGroupKeys) g_ToolPickCount = 0;
-      break;
-    case cmd::kChangeSewingOrder:
-    case cmd::kPerfSewingOrder:
-      if (selected) {
-        g_ToolStep = 1;
-        if (g_CurElementKind == 2) {
-          if (g_CurrentIsListedSewing()) g_ToolPickPending = 1;
-          else g_CurElementKind = 0;
-        }
-      }
-      break;
-    case cmd::kPresserHeight:
-      if (selected) { g_ToolPickCount = 0; g_ToolPickPending = 0; g_CommandParamPending = 1; }
-      break;
-    case cmd::kDeleteMachineCommand:
-      if (selected) g_PickedElementCount = 0;
-      break;
-    case cmd::kChangeParameter:
-      // The change goes through the command information window, which
-      // lives while the tool is selected.
-      if (selected) {
-        sq5::HostShowGuidance(0);
-        SetPointerActive(1);
-        sq5::Editor().infoWindows().OpenCommandInfoForChange();
-        g_ToolPickPending = 0;
-      } else {
-        OnCancelFunction();
-      }
-      break;
-    default:
-      break;
-  }
-}
-
-}  // namespace
-
 bool RunToolCommand(int id) {
   const sq5::ToolCommand* entry = FindToolCommand(id);
   if (entry == nullptr) return false;
@@ -522,7 +410,11 @@ bool RunToolCommand(int id) {
   if ((entry->group == 2 || entry->group == 4) && CanSelectTool(entry->group, id) == 0)
     return true;
   const int selected = SelectTool(entry->group, id) != 0 ? 1 : 0;
-  ExtraWork(id, selected);
+  // The tool of the button starts (or, released, tidies up) its own work;
+  // a sewing button chained behind a shape button starts the sewing's.
+  sq5::Tool& tool = sq5::ToolAt(entry->state, entry->subTool);
+  if (selected) tool.Begin(id);
+  else tool.End(id);
   // The step the tool starts in is the one a cancel returns it to.
   if (selected) g_ToolStepCopy = g_ToolStep;
   return true;

@@ -22,11 +22,6 @@ const ToolCommand* FindToolCommand(int id);
 // Every tool command, in table order.
 const ToolCommand* ToolCommands(int* count);
 
-// Whether the element being edited is a shape / a sewing element with a
-// list position (the view's current-element state decides).
-extern bool (*g_CurrentIsShape)();
-extern bool (*g_CurrentIsListedSewing)();
-
 // The twelve sewing buttons and their enable state by the shape button
 // pressed (a new shape of an input button carries only some sewing kinds;
 // any other shape button, or none, allows all).

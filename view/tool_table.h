@@ -1,7 +1,8 @@
 // The tool table: from a tool state and sub-tool (named in tool_ids.h) to
-// the Tool that serves them. The view registers its own states and three
-// placeholders (view_tools.cpp); the editing and input libraries register
-// their tools (editing/editing_tools.h, input/bitmap_underlay.h).
+// the Tool that serves them. The view registers its own states
+// (view_tools.cpp); the editing and input libraries register their tools
+// (editing/editing_tools.h, input/bitmap_underlay.h), some over the view's
+// entry of their state.
 #pragma once
 
 #include <vector>
@@ -29,7 +30,7 @@ Tool& CurrentTool();
 bool HasTool(int state, int subTool);
 // Every entry, ordered by state and sub-tool.
 std::vector<ToolEntry> ToolTable();
-// Back to the view's own entries and placeholders (tests).
+// Back to the view's own entries (tests).
 void ResetToolTable();
 
 // Sets g_ToolState, g_SubTool and g_SubTool2.

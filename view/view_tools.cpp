@@ -1,25 +1,21 @@
-// The view's entries of the tool table: its own states (idle, the modal
-// states entered by commands) and the three tools whose work another
-// library installs into the operation slots of tool_handlers.h: the
-// reference points of the scale, rotation and mirror dialogs and the origin
-// move (editing/edit_commands.cpp), and the identical needle points, which
-// take no events. The editing and input libraries register their tools over
-// the rest (editing/editing_tools.h, input/bitmap_underlay.h).
+// The view's own entries of the tool table: the idle state, the modal
+// states entered by commands (the transforms, the area delete, the origin
+// move: the editing library registers its tools over the reference-point
+// and origin-move states), the cut and copy selection with its paste
+// target, the sewing-order window and the bitmap registration (the input
+// library registers its tool over it).
 #include "view/view_tools.h"
 
-#include <functional>
-#include <memory>
 #include <utility>
-#include <vector>
 
 #include "app/document.h"
 #include "app/editor_globals.h"
 #include "view/command_column.h"
+#include "view/command_router.h"
 #include "view/editor_context.h"
 #include "view/input_dispatch.h"
 #include "view/input_status.h"
 #include "view/paint_state.h"
-#include "view/tool_handlers.h"
 #include "view/tool_host.h"
 #include "view/tool_ids.h"
 #include "view/tool_table.h"
@@ -28,56 +24,7 @@
 namespace sq5 {
 namespace {
 
-// Calls an operation slot; the tools may clear g_ShiftLatch, the
-// dispatchers keep it.
-void Call(const ToolEvent& e, ToolId tool, int event, int x, int y) {
-  ToolCall call{tool, e.context, event, x, y};
-  const int shift = g_ShiftLatch;
-  InvokeTool(call);
-  g_ShiftLatch = shift;
-}
-
 bool Shift() { return g_ShiftLatch != 0; }
-
-using ClickFn = std::function<void(const ToolEvent&)>;
-using UpFn = std::function<AfterButtonUp(const ToolEvent&)>;
-using FinishFn = std::function<AfterFinish(const ToolEvent&)>;
-using KeyFn = std::function<bool(const ToolEvent&, int)>;
-
-// A tool made of its routes; events without a route are ignored.
-class RoutedTool : public Tool {
- public:
-  struct Routes {
-    ClickFn click;
-    UpFn up;
-    FinishFn finish;
-    KeyFn key;
-  };
-  RoutedTool(const char* name, bool placeholder, bool modal, Routes routes)
-      : name_(name), placeholder_(placeholder), modal_(modal), routes_(std::move(routes)) {}
-
-  const char* Name() const override { return name_; }
-  bool IsPlaceholder() const override { return placeholder_; }
-  bool IsModal() const override { return modal_; }
-  void Click(const ToolEvent& e) override {
-    if (routes_.click) routes_.click(e);
-  }
-  AfterButtonUp ButtonUp(const ToolEvent& e) override {
-    return routes_.up ? routes_.up(e) : AfterButtonUp::kRefreshEditState;
-  }
-  AfterFinish Finish(const ToolEvent& e) override {
-    return routes_.finish ? routes_.finish(e) : AfterFinish::kEndInput;
-  }
-  bool Key(const ToolEvent& e, int code) override {
-    return routes_.key ? routes_.key(e, code) : false;
-  }
-
- private:
-  const char* name_;
-  bool placeholder_;
-  bool modal_;
-  Routes routes_;
-};
 
 // The idle click: the reference point of the distance display, the start
 // of the zoom rectangle and, without Shift, a selection or the command
@@ -116,106 +63,135 @@ bool EndColumnDrag() {
   return true;
 }
 
-struct Family {
-  const char* name;
-  bool placeholder;
-  bool modal;
-  RoutedTool::Routes routes;
-  std::vector<std::pair<int, int>> keys;  // (state, sub-tool)
+// The idle state: clicks pick, select and start the zoom rectangle or a
+// command-column drag.
+class IdleTool : public Tool {
+ public:
+  const char* Name() const override { return "idle"; }
+  void Click(const ToolEvent& e) override { IdleClick(e.x, e.y); }
+  AfterButtonUp ButtonUp(const ToolEvent& e) override {
+    InputHooks& hooks = ViewInputHooks();
+    if (Shift()) {
+      CancelCommandColumnDrag();
+      if (hooks.toggleSelectionAt != nullptr) hooks.toggleSelectionAt(e.context, e.x, e.y);
+      return AfterButtonUp::kNothing;
+    }
+    if (hooks.hasSelection && hooks.hasSelection() != 0) return AfterButtonUp::kNothing;
+    // A command mark picked into the open information window; else the
+    // dragged column is dropped, or the element under the cursor becomes
+    // current.
+    if (Editor().infoWindows().PickCommandInInfoMode(e.x, e.y) != 0) {
+      CancelCommandColumnDrag();
+      return AfterButtonUp::kRefreshEditState;
+    }
+    if (!EndColumnDrag() && hooks.pickAtCursor != nullptr) hooks.pickAtCursor(e.x, e.y);
+    return AfterButtonUp::kRefreshEditState;
+  }
+  // The distance reference mark is part of the view's painting.
+  bool Move(const ToolEvent&) override {
+    if (g_DistanceMode && g_ReferencePointSet) HostRedraw();
+    return true;
+  }
 };
 
-std::vector<Family> Families() {
-  const auto redraw = [](const ToolEvent&) { HostRedraw(); };
-  const auto states = [](std::initializer_list<int> list) {
-    std::vector<std::pair<int, int>> keys;
-    for (int state : list) keys.push_back({state, kAnySubTool});
-    return keys;
-  };
-  return {
-      // The view's own states.
-      {"idle", false, false,
-       {[](const ToolEvent& e) { IdleClick(e.x, e.y); },
-        [](const ToolEvent& e) {
-          InputHooks& hooks = ViewInputHooks();
-          if (Shift()) {
-            CancelCommandColumnDrag();
-            if (hooks.toggleSelectionAt != nullptr) hooks.toggleSelectionAt(e.context, e.x, e.y);
-            return AfterButtonUp::kNothing;
-          }
-          if (hooks.hasSelection && hooks.hasSelection() != 0) return AfterButtonUp::kNothing;
-          // A command mark picked into the open information window; else
-          // the dragged column is dropped, or the element under the cursor
-          // becomes current.
-          if (Editor().infoWindows().PickCommandInInfoMode(e.x, e.y) != 0) {
-            CancelCommandColumnDrag();
-            return AfterButtonUp::kRefreshEditState;
-          }
-          if (!EndColumnDrag() && hooks.pickAtCursor != nullptr) hooks.pickAtCursor(e.x, e.y);
-          return AfterButtonUp::kRefreshEditState;
-        },
-        nullptr, nullptr},
-       states({kStateIdle})},
-      {"modal state", false, true, {}, states({kStateTranslate, kStateDeleteArea})},
-      {"sewing-order window", false, true,
-       {nullptr,
-        [](const ToolEvent& e) {
-          if (Editor().infoWindows().PickCommandInInfoMode(e.x, e.y) != 0)
-            return AfterButtonUp::kRefreshEditState;
-          if (CSewing* element = FindPointUnderCursor(e.x, e.y, nullptr, nullptr))
-            Editor().editCommands().SelectSewingOrderElement(element);
-          return AfterButtonUp::kRefreshEditState;
-        },
-        nullptr, nullptr},
-       states({kStateSewingOrderWindow})},
-      {"paste target", false, true,
-       {[](const ToolEvent&) {
-          // A selection that does not fit the model cannot be pasted:
-          // message 83, and the cut or copy ends.
-          if (Editor().editCommands().AreaSelectClick() == -1) {
-            HostMessage(83);
-            FinishCurrentInput(0);
-          } else {
-            Editor().editCommands().EndAreaSelection();
-          }
-          HostRedraw();
-        },
-        nullptr, nullptr, nullptr},
-       states({kStateCutSelection, kStateCopySelection})},
-      {"bitmap registration", false, false, {redraw, nullptr, nullptr, nullptr},
-       states({kStateBitmapRegistration})},
-      // Placeholders whose operations other libraries install.
-      {"transform reference points", true, true,
-       {[](const ToolEvent& e) {
-          // Not while the rotation dialog's tentative rotation is shown.
-          if (g_RotateTentative != nullptr) return;
-          Call(e, ToolId::TransformReferencePointClick, 10, e.x, e.y);
-          g_CursorKind = 1;
-        },
-        nullptr, nullptr, nullptr},
-       states({kStateScale, kStateRotate, kStateMirror})},
-      {"origin move", true, true,
-       {[](const ToolEvent& e) { Call(e, ToolId::TranslateAllData, 10, e.rawX, e.rawY); },
-        nullptr, nullptr, nullptr},
-       states({kStateMoveOrigin})},
-      {"identical needle points", true, false, {}, {{kStateSewingChange, kSubIdenticalPoints}}},
-  };
-}
+// A state a command entered that takes no clicks of its own (translation,
+// area delete; the transforms' reference points and the origin move until
+// the editing library registers their tools).
+class ModalStateTool : public Tool {
+ public:
+  const char* Name() const override { return "modal state"; }
+  bool IsModal() const override { return true; }
+};
+
+// The sewing-order window: a click picks the element into its list; the
+// cancel closes it.
+class SewingOrderWindowTool : public Tool {
+ public:
+  const char* Name() const override { return "sewing-order window"; }
+  bool IsModal() const override { return true; }
+  AfterButtonUp ButtonUp(const ToolEvent& e) override {
+    if (Editor().infoWindows().PickCommandInInfoMode(e.x, e.y) != 0)
+      return AfterButtonUp::kRefreshEditState;
+    if (CSewing* element = FindPointUnderCursor(e.x, e.y, nullptr, nullptr))
+      Editor().editCommands().SelectSewingOrderElement(element);
+    return AfterButtonUp::kRefreshEditState;
+  }
+  bool EndOnCancel() override {
+    Editor().editCommands().CloseSewingOrderDialog();
+    ResetToolState(2);
+    return true;
+  }
+};
+
+// Edit > Cut and Edit > Copy: the selection's frame follows the pointer
+// (once the reference point is set, with the pick position "clicked
+// point"), a click places the paste target.
+class PasteTargetTool : public Tool {
+ public:
+  const char* Name() const override { return "paste target"; }
+  bool IsModal() const override { return true; }
+  void Click(const ToolEvent&) override {
+    // A selection that does not fit the model cannot be pasted: message
+    // 83, and the cut or copy ends.
+    if (Editor().editCommands().AreaSelectClick() == -1) {
+      HostMessage(83);
+      FinishCurrentInput(0);
+    } else {
+      Editor().editCommands().EndAreaSelection();
+    }
+    HostRedraw();
+  }
+  bool Move(const ToolEvent& e) override {
+    if (g_CutCopyPickPosition != 1 || g_ReferencePointSet) {
+      InputHooks& hooks = ViewInputHooks();
+      if (hooks.trackAreaRectangle) hooks.trackAreaRectangle(e.x, e.y, e.zx, e.zy, e.rawX, e.rawY);
+      if (hooks.detectSnapPoint) hooks.detectSnapPoint(e.zx, e.zy);
+    }
+    return true;
+  }
+  // Before a mode or layer change a placed selection stays.
+  bool EndInput(int keepSelection) override {
+    if (keepSelection == 1 && g_AreaSelected) return true;
+    EndModalInput(true, false);
+    return true;
+  }
+};
+
+// The bitmap registration until the input library registers its tool: a
+// click redraws.
+class BitmapRegistrationTool : public Tool {
+ public:
+  const char* Name() const override { return "bitmap registration"; }
+  void Click(const ToolEvent&) override { HostRedraw(); }
+  bool EndInput(int) override {
+    Cancel();
+    return true;
+  }
+};
 
 }  // namespace
 
 void RegisterViewTools() {
   // Made once; the table refers to them for the rest of the program.
-  static const std::vector<std::pair<std::unique_ptr<Tool>, std::vector<std::pair<int, int>>>>
-      tools = [] {
-        std::vector<std::pair<std::unique_ptr<Tool>, std::vector<std::pair<int, int>>>> made;
-        for (Family& family : Families())
-          made.emplace_back(std::make_unique<RoutedTool>(family.name, family.placeholder,
-                                                         family.modal, std::move(family.routes)),
-                            family.keys);
-        return made;
-      }();
-  for (const auto& [tool, keys] : tools)
-    for (const auto& [state, sub] : keys) RegisterTool(state, sub, tool.get());
+  static IdleTool idle;
+  static ModalStateTool modal;
+  static SewingOrderWindowTool sewingOrder;
+  static PasteTargetTool pasteTarget;
+  static BitmapRegistrationTool bitmap;
+  const std::pair<int, Tool*> entries[] = {
+      {kStateIdle, &idle},
+      {kStateScale, &modal},
+      {kStateRotate, &modal},
+      {kStateTranslate, &modal},
+      {kStateMirror, &modal},
+      {kStateDeleteArea, &modal},
+      {kStateMoveOrigin, &modal},
+      {kStateCutSelection, &pasteTarget},
+      {kStateCopySelection, &pasteTarget},
+      {kStateSewingOrderWindow, &sewingOrder},
+      {kStateBitmapRegistration, &bitmap},
+  };
+  for (const auto& [state, tool] : entries) RegisterTool(state, kAnySubTool, tool);
 }
 
 }  // namespace sq5

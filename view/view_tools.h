@@ -1,5 +1,6 @@
-// The view's own entries of the tool table and the placeholders whose
-// operations other libraries install (see view_tools.cpp).
+// The view's own entries of the tool table: the idle state, the modal
+// states commands enter, the cut and copy selection, the sewing-order
+// window and the bitmap registration (see view_tools.cpp).
 #pragma once
 
 namespace sq5 {

@@ -14,6 +14,7 @@
 #include "app/startup.h"
 #include "dialogs/needle_trace.h"
 #include "dialogs/ui/keyboard_controls.h"
+#include "editing/needle_trace_tool.h"
 #include "view/command_router.h"
 #include "view/editor_context.h"
 #include "view/identical_points.h"
@@ -103,8 +104,8 @@ HTRACE_DLG::~HTRACE_DLG() {
 int HTRACE_DLG::Open(QWidget* view) {
   if (g_TraceWindow != nullptr) return 0;
   (new HTRACE_DLG(view))->show();
-  // The view's cancel function ends the trace through the window.
-  g_EndTraceFunction = [] { return g_TraceWindow != nullptr ? g_TraceWindow->EndTrace() : 0; };
+  // The trace tool's cancel ends the trace through the window.
+  sq5::SetTraceWindowEnd([] { return g_TraceWindow != nullptr ? g_TraceWindow->EndTrace() : 0; });
   return 1;
 }
 

@@ -19,6 +19,7 @@
 #include "dialogs/field_checks.h"
 #include "dialogs/transforms.h"
 #include "view/bar_commands.h"
+#include "editing/transforms.h"
 #include "view/command_router.h"
 #include "view/editor_context.h"
 #include "view/tool_host.h"
@@ -179,10 +180,10 @@ int SPN_DLG::Open(QWidget* view) {
   }
   auto* dialog = new SPN_DLG(view);
   dialog->show();
-  // The view's cancel function ends the tentative rotation as Cancel does.
-  g_EndTentativeRotation = [] {
+  // The rotation tool's cancel ends the tentative rotation as Cancel does.
+  sq5::SetTentativeRotationEnd([] {
     if (SPN_DLG* open = OpenRotationDialog()) open->OnCancel();
-  };
+  });
   return 1;
 }
 

@@ -28,6 +28,7 @@
 #include "view/input_dispatch.h"
 #include "view/input_status.h"
 #include "view/tool_host.h"
+#include "view/tool.h"
 #include "view/tool_ids.h"
 #include "view/view_globals.h"
 #include "platform/ui/window_place.h"
@@ -182,7 +183,8 @@ void CKeybord_DLG::FillKeyboardRowsFromSelection(int index) {
   Refresh(true, false);
   // Kind 3: the moving point's row takes the focus.
   if (GetKeyboardInputKind() == kKindMovePoint && rows_.current >= 0) FocusRowX(rows_.current);
-  if (GetKeyboardInputKind() == kKindMoveSet && g_ToolStep == 3) EnablePaging(false);
+  if (GetKeyboardInputKind() == kKindMoveSet && g_ToolStep == sq5::kStepTakePoint)
+    EnablePaging(false);
 }
 
 void CKeybord_DLG::Refresh(bool focusNewRow, bool keepFocus) {
@@ -431,7 +433,7 @@ bool CKeybord_DLG::CanFocusRowEdit(int r, bool x) {
     case kKindMovePoint:
       return g_ToolPickPending == 0 || !readOnly;
     case kKindMoveSet:
-      return g_ToolStep != 3 || !readOnly;
+      return g_ToolStep != sq5::kStepTakePoint || !readOnly;
     case kKindDeletePoints:
     case kKindPickNeedle:
       return true;
@@ -918,7 +920,7 @@ void CKeybord_DLG::OnRowBox(int r) {
         box->setChecked(!nowChecked);
         return;
       }
-      if (kind == kKindMoveSet && g_ToolStep == 3) {
+      if (kind == kKindMoveSet && g_ToolStep == sq5::kStepTakePoint) {
         box->setChecked(!nowChecked);
         return;
       }

@@ -625,7 +625,8 @@ TEST_F(ShapeEditTest, TheShapeEditToolsServeTheirSubTools) {
   sq5::RegisterEditingTools();
   for (const int sub : {7, 8, 10, 11, 12, 13, 15, 16}) {
     SCOPED_TRACE(sub);
-    EXPECT_FALSE(sq5::ToolAt(100, sub).IsPlaceholder());
+    EXPECT_TRUE(sq5::HasTool(100, sub));
+    EXPECT_STRNE(sq5::ToolAt(100, sub).Name(), "none");
   }
   sq5::ResetToolTable();
 }

@@ -1,9 +1,9 @@
-// The editing tools answer the view's questions (view/tool.h) as the view's
-// own rows (view/tool_fallbacks.h) answered them before the tools took
-// them over: whether the needle points show, whether the clicks are input
-// points, and what the pointer's move does. Every tool of every family,
-// at each step it uses, with the distance display and the automatic
-// perforation on and off.
+// The tools answer the view's questions (view/tool.h) as the view's own
+// rows per tool state answered them before the tools took them over:
+// whether the needle points show, whether the clicks are input points, and
+// what the pointer's move does. Every tool of the table (the view's and the
+// editing families'), at each step it uses, with the distance display and
+// the automatic perforation on and off.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,6 +15,7 @@
 #include "view/input_dispatch.h"
 #include "view/overlay_canvas.h"
 #include "view/tool_fallbacks.h"
+#include "view/tool_selector.h"
 #include "view/tool_table.h"
 #include "view/view_globals.h"
 
@@ -40,43 +41,77 @@ class ToolAnswersTest : public sq5_test::EditingFixture {
   }
 };
 
+// The needle-point display of a state and sub-tool as the view's rows gave
+// it.
+int ViewRowNeedlePointDisplay(int state, int sub) {
+  switch (state) {
+    case sq5::kStateNeedlePoint:
+      return sub == sq5::kSubSplitFeed ? g_DistanceMode : 1;
+    case sq5::kStateSewingChange:
+      return sub == sq5::kSubIdenticalPoints ? 1 : 0;
+    case sq5::kStateNeedlePointTrace:
+      return 1;
+    case sq5::kStateMachineCommand:
+      if (sub == sq5::kSubScaleReference || sub == sq5::kSubSecondOrigin ||
+          sub == sq5::kSubDeleteCommand)
+        return 0;
+      return g_AutoPerforationMode != 0 ? 0 : 1;
+    default:
+      return g_DistanceMode;
+  }
+}
+
+// The snaps of a mouse move (without the left button) as the view's rows
+// did them.
+int ViewRowMoveSnaps(int state, int sub, int step) {
+  switch (state) {
+    case sq5::kStateIdle:
+    case sq5::kStateSewingChange:
+      return 0;
+    case sq5::kStateCutSelection:
+    case sq5::kStateCopySelection:
+      return g_CutCopyPickPosition != 1 || g_ReferencePointSet ? 1 : 0;
+    case sq5::kStatePlaceSubPattern:
+      return step == 2 ? 1 : 0;
+    case sq5::kStateNeedlePoint:
+      return sub == sq5::kSubSplitFeed && step == 2 ? 1 : 0;
+    default:
+      return 1;
+  }
+}
+
 TEST_F(ToolAnswersTest, EveryAnswerIsTheViewsOwn) {
   int answered = 0;
-  for (const sq5::ToolFamily& family : sq5::EditingToolFamilies()) {
-    for (const auto& [state, key] : family.keys) {
-      const int sub = key == sq5::kAnySubTool ? 0 : key;
-      for (int step : {0, 1, 2, 3, 9, 10, 11, 21}) {
-        for (int flag : {0, 1}) {
-          SCOPED_TRACE(std::string(family.name) + " state " + std::to_string(state) + "/" +
-                       std::to_string(sub) + " step " + std::to_string(step) + " flags " +
-                       std::to_string(flag));
-          sq5::SetToolState(state, sub);
-          g_ToolStep = step;
-          g_DistanceMode = flag;
-          g_AutoPerforationMode = flag;
-          sq5::Tool& tool = sq5::CurrentTool();
-          if (const std::optional<int> shown = tool.NeedlePointDisplay()) {
-            ++answered;
-            EXPECT_EQ(*shown, sq5::FallbackNeedlePointDisplay());
-          }
-          for (bool atPointStep : {false, true}) {
-            const sq5::ToolAnswer takes = tool.TakesInputPoints(atPointStep);
-            if (takes == sq5::ToolAnswer::kUndecided) continue;
-            ++answered;
-            EXPECT_EQ(takes == sq5::ToolAnswer::kYes, sq5::FallbackTakesInputPoints(atPointStep));
-          }
-          sq5::ToolEvent move;
-          move.x = move.zx = 40;
-          move.y = move.zy = 60;
-          g_snaps = 0;
-          if (tool.Move(move)) {
-            ++answered;
-            const int ownSnaps = g_snaps;
-            g_snaps = 0;
-            sq5::FallbackMove(move);
-            EXPECT_EQ(ownSnaps, g_snaps);
-          }
+  for (const sq5::ToolEntry& entry : sq5::ToolTable()) {
+    const int state = entry.state;
+    const int sub = entry.subTool == sq5::kAnySubTool ? 0 : entry.subTool;
+    for (int step : {0, 1, 2, 3, 9, 10, 11, 21}) {
+      for (int flag : {0, 1}) {
+        SCOPED_TRACE(std::string(entry.tool->Name()) + " state " + std::to_string(state) + "/" +
+                     std::to_string(sub) + " step " + std::to_string(step) + " flags " +
+                     std::to_string(flag));
+        sq5::SetToolState(state, sub);
+        g_ToolStep = step;
+        g_DistanceMode = flag;
+        g_AutoPerforationMode = flag;
+        g_CutCopyPickPosition = flag;
+        sq5::Tool& tool = sq5::CurrentTool();
+        ASSERT_EQ(&tool, entry.tool);
+        if (tool.NeedlePointDisplay()) ++answered;
+        EXPECT_EQ(sq5::ToolShowsNeedlePoints(), ViewRowNeedlePointDisplay(state, sub));
+        for (bool atPointStep : {false, true}) {
+          const sq5::ToolAnswer takes = tool.TakesInputPoints(atPointStep);
+          if (takes == sq5::ToolAnswer::kUndecided) continue;
+          ++answered;
+          EXPECT_EQ(takes == sq5::ToolAnswer::kYes, sq5::FallbackTakesInputPoints(atPointStep));
         }
+        sq5::ToolEvent move;
+        move.x = move.zx = 40;
+        move.y = move.zy = 60;
+        g_snaps = 0;
+        if (tool.Move(move)) ++answered;
+        else sq5::FallbackMove(move);
+        EXPECT_EQ(g_snaps, ViewRowMoveSnaps(state, sub, step));
       }
     }
   }

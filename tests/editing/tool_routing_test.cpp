@@ -8,6 +8,12 @@
 
 #include "app/command_ids.h"
 #include "editing/editing_tools.h"
+#include "platform/message_box.h"
+#include "view/input_status.h"
+#include "view/command_router.h"
+#include "editing/area_selection.h"
+#include "editing/transforms.h"
+#include "editing/needle_trace_tool.h"
 #include "tests/editing/editing_fixture.h"
 #include "view/input_dispatch.h"
 #include "view/tool_ids.h"
@@ -52,9 +58,6 @@ TEST_F(ToolRoutingTest, EveryToolStateAndSubToolHasATool) {
     EXPECT_TRUE(sq5::HasTool(state, sub));
     EXPECT_STRNE(sq5::ToolAt(state, sub).Name(), "none");
     EXPECT_FALSE(sq5::ToolAt(state, sub).IsModal());
-    // Only the identical needle points keep the view's placeholder.
-    EXPECT_EQ(sq5::ToolAt(state, sub).IsPlaceholder(),
-              state == sq5::kStateSewingChange && sub == sq5::kSubIdenticalPoints);
   }
   // The states entered by commands; exactly the ones ResetToolState leaves
   // are modal.
@@ -102,6 +105,200 @@ TEST_F(ToolRoutingTest, FinishOfAnInputWithTooFewPointsIsRefusedAndKeepsThePoint
     EXPECT_EQ(g_InputPointCount, 1);
     EXPECT_EQ(host.beeps, beeps + 1);
   }
+}
+
+// The dispatchers reach the reference-point tools of scaling, rotation and
+// mirroring (not while the rotation's tentative preview shows: no question)
+// and the origin move (the pattern moves by the clicked point); the
+// translation state takes no click.
+TEST_F(ToolRoutingTest, DispatchReachesTheTransformAndOriginTools) {
+  for (int state : {sq5::kStateScale, sq5::kStateRotate, sq5::kStateMirror}) {
+    SCOPED_TRACE(state);
+    sq5::SetToolState(state, sq5::kNoSubTool);
+    g_PointerActive = 1;
+    int preview = 0;
+    g_RotateTentative = &preview;
+    sq5::DispatchLeftClick(nullptr, sq5::kSourceMouse, 10, 20);
+    EXPECT_TRUE(host.confirmations.empty());
+    EXPECT_EQ(g_ToolState, state);
+    g_RotateTentative = nullptr;
+    host.answers = {sq5::kIdNo};
+    sq5::DispatchLeftClick(nullptr, sq5::kSourceMouse, 10, 20);
+    EXPECT_EQ(host.confirmations, (std::vector<int>{28}));
+    EXPECT_EQ(sq5::g_AreaSelection.refPoint1, (IntPoint{10, 20}));
+    EXPECT_EQ(g_CursorKind, 1);
+    host.confirmations.clear();
+  }
+  sq5::SetToolState(sq5::kStateTranslate, sq5::kNoSubTool);
+  sq5::DispatchLeftClick(nullptr, sq5::kSourceMouse, 10, 20);
+  EXPECT_TRUE(host.confirmations.empty());
+  EXPECT_EQ(g_ToolState, sq5::kStateTranslate);
+
+  CSewing* element = AppendSewing(doc, {{100, 100}, {200, 100}});
+  const IntPoint start = element->startPoint;
+  sq5::SetToolState(sq5::kStateMoveOrigin, sq5::kNoSubTool);
+  sq5::DispatchLeftClick(nullptr, sq5::kSourceMouse, 10, 20);
+  EXPECT_EQ(element->startPoint, (IntPoint{start.x - 10, start.y - 20}));
+  EXPECT_EQ(g_ToolState, sq5::kStateIdle);
+}
+
+// The end of the input (Esc, a mode or layer change) in the modal states:
+// each tool resets the state and the undo buttons, the rotation frees the
+// menus it locked, the cut and copy keep a placed selection before a mode
+// change.
+TEST_F(ToolRoutingTest, TheModalToolsEndTheirInput) {
+  const struct {
+    int state;
+    int keepSelection;
+    int areaSelected;
+    int stateAfter;
+    int menusLocked;
+  } cases[] = {
+      {sq5::kStateScale, 0, 0, sq5::kStateIdle, 1},
+      {sq5::kStateRotate, 0, 0, sq5::kStateIdle, 0},
+      {sq5::kStateMirror, 0, 0, sq5::kStateIdle, 1},
+      {sq5::kStateMoveOrigin, 0, 0, sq5::kStateIdle, 1},
+      {sq5::kStatePlaceSubPattern, 0, 0, sq5::kStateIdle, 1},
+      {sq5::kStateCutSelection, 0, 1, sq5::kStateIdle, 1},
+      {sq5::kStateCopySelection, 1, 0, sq5::kStateIdle, 1},
+      {sq5::kStateCopySelection, 1, 1, sq5::kStateCopySelection, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.state) + " keep " + std::to_string(c.keepSelection));
+    sq5::SetToolState(c.state, sq5::kNoSubTool);
+    g_AreaSelected = c.areaSelected;
+    g_ToolPickPending = 1;
+    host.menusLocked = 1;
+    host.prompts.clear();
+    sq5::FinishCurrentInput(c.keepSelection);
+    EXPECT_EQ(g_ToolState, c.stateAfter);
+    EXPECT_EQ(host.menusLocked, c.menusLocked);
+    if (c.stateAfter == sq5::kStateIdle) {
+      EXPECT_EQ(g_ToolPickPending, 0);
+      EXPECT_EQ(host.prompts, (std::vector<int>{-1}));
+    }
+  }
+}
+
+// The cancel command in the states whose window ends them: the rotation's
+// tentative preview is taken back by its dialog, the trace by its window;
+// without them the state ends. Scaling has no window to end it: the general
+// cancel releases the tools.
+TEST_F(ToolRoutingTest, TheCancelEndsTheStatesThroughTheirWindows) {
+  int rotationEnds = 0, traceEnds = 0;
+  sq5::SetTentativeRotationEnd([&] { ++rotationEnds; });
+  sq5::SetTraceWindowEnd([&] {
+    ++traceEnds;
+    return 0;
+  });
+  int preview = 0;
+  sq5::SetToolState(sq5::kStateRotate, sq5::kNoSubTool);
+  g_RotateTentative = &preview;
+  OnCancelFunction();
+  EXPECT_EQ(rotationEnds, 1);
+  EXPECT_EQ(g_ToolState, sq5::kStateRotate);
+  g_RotateTentative = nullptr;
+  OnCancelFunction();
+  EXPECT_EQ(rotationEnds, 1);
+  EXPECT_EQ(g_ToolState, sq5::kStateIdle);
+
+  sq5::SetToolState(sq5::kStateNeedlePointTrace, sq5::kNoSubTool);
+  OnCancelFunction();
+  EXPECT_EQ(traceEnds, 1);
+  EXPECT_EQ(g_ToolState, sq5::kStateNeedlePointTrace);
+  sq5::SetTraceWindowEnd(nullptr);
+  OnCancelFunction();
+  EXPECT_EQ(g_ToolState, sq5::kStateIdle);
+  sq5::SetTentativeRotationEnd(nullptr);
+
+  sq5::SetToolState(sq5::kStateScale, sq5::kNoSubTool);
+  g_CheckedToolCmd[0] = 0;
+  OnCancelFunction();
+  EXPECT_EQ(g_ToolState, sq5::kStateIdle);
+}
+
+// A tool button starts its tool's own work (its first step, its picks
+// cleared) and the step it starts in is the one a cancel returns to; a
+// released button lets the tool tidy up.
+TEST_F(ToolRoutingTest, AButtonStartsItsToolsWork) {
+  AppendSewing(doc, {{0, 0}, {100, 0}, {200, 0}}, kSewNormal);
+  namespace cmd = sq5::cmd;
+  // Selecting also cancels the tool's input first (its own Cancel clears
+  // some of the values); 7, 5, 4 and 3 are what the test leaves before.
+  const struct {
+    int command;
+    int step;
+    int pointCount;
+    int pickCount;
+    int picked;
+  } cases[] = {
+      {cmd::kAddShapePoint, 2, 5, 4, 3},     {cmd::kMoveShapePoint, 2, 5, 4, 3},
+      {cmd::kDeleteShapePoint, 2, 0, 4, 3},  {cmd::kSplitShape, 1, 0, 0, 3},
+      {cmd::kChangeShapeKind, 7, 0, 4, 3},   {cmd::kSatinSewing, 1, 5, 0, 0},
+      {cmd::kAreaTatami, 1, 5, 0, 0},        {cmd::kAddNeedlePoint, 2, 5, 4, 3},
+      {cmd::kSplitFeedElement, 2, 5, 4, 3},  {cmd::kMovePointGroup, 2, 5, 4, 3},
+      {cmd::kMovePointGroupKeys, 2, 5, 0, 3}, {cmd::kJoinPointSewing, 7, 5, 0, 0},
+      {cmd::kChangeSewingOrder, 1, 5, 4, 3}, {cmd::kPresserHeight, 7, 5, 0, 0},
+      {cmd::kPolyline, 7, 5, 4, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    ReleaseAllTools(0);
+    g_ToolStep = 7;
+    g_InputPointCount = 5;
+    g_ToolPickCount = 4;
+    g_PickedElementCount = 3;
+    g_CurElementKind = 2;
+    const int cleared = g_NeedlePointSelectionCleared;
+    ASSERT_TRUE(RunToolCommand(c.command));
+    EXPECT_EQ(g_ToolStep, c.step);
+    EXPECT_EQ(g_ToolStepCopy, c.step);
+    EXPECT_EQ(g_InputPointCount, c.pointCount);
+    EXPECT_EQ(g_ToolPickCount, c.pickCount);
+    EXPECT_EQ(g_NeedlePointSelectionCleared - cleared,
+              c.command == cmd::kDeleteShapePoint ? 1 : 0);
+    EXPECT_EQ(g_CurElementKind, c.command == cmd::kChangeSewingOrder ? 0 : 2);
+    EXPECT_EQ(g_PickedElementCount, c.picked);
+    if (c.command == cmd::kPresserHeight) EXPECT_EQ(g_CommandParamPending, 1);
+  }
+  // Released, the two-point tools and the keyboard group move drop their
+  // picks again.
+  for (int command : {cmd::kJoinPointSewing, cmd::kMovePointGroupKeys}) {
+    SCOPED_TRACE(command);
+    ReleaseAllTools(0);
+    ASSERT_TRUE(RunToolCommand(command));
+    g_ToolPickCount = 2;
+    ASSERT_TRUE(RunToolCommand(command));
+    EXPECT_EQ(g_ToolState, sq5::kStateIdle);
+    EXPECT_EQ(g_ToolPickCount, 0);
+  }
+  // A satin behind a shape-input button returns to that shape tool.
+  ReleaseAllTools(0);
+  g_TwoOutlineShapeTool = 0;
+  ASSERT_TRUE(RunToolCommand(cmd::kPolygon));
+  ASSERT_TRUE(RunToolCommand(cmd::kSatinSewing));
+  EXPECT_EQ(g_ToolState, sq5::kStateShape);
+  EXPECT_EQ(g_TwoOutlineShapeTool, sq5::kSubPolygon);
+}
+
+// Satin chained behind a polyline: while its outlines are picked the
+// editor is in the sewing state; cancelling goes back to the polyline.
+TEST_F(ToolRoutingTest, CancellingAChainedSatinReturnsToTheShapeTool) {
+  ReleaseAllTools(0);
+  ASSERT_TRUE(RunToolCommand(sq5::cmd::kPolyline));
+  ASSERT_TRUE(RunToolCommand(sq5::cmd::kSatinSewing));
+  ASSERT_EQ(g_SubTool2, sq5::kSubSatin);
+  // The shape is made: the satin picks its outlines.
+  g_ToolState = sq5::kStateSewing;
+  g_SubTool = sq5::kSubSatin;
+  g_PointerActive = 1;
+  host.guidance.clear();
+  CancelFunction(0);
+  EXPECT_EQ(g_ToolState, sq5::kStateShape);
+  EXPECT_EQ(g_SubTool, sq5::kSubPolyline);
+  EXPECT_EQ(g_SubTool2, sq5::kSubSatin);
+  EXPECT_FALSE(host.guidance.empty());
+  EXPECT_EQ(host.guidance.back(), 0);
 }
 
 }  // namespace

@@ -13,7 +13,6 @@
 #include "view/input_dispatch.h"
 #include "view/editor_context.h"
 #include "view/module_state.h"
-#include "view/tool_handlers.h"
 #include "view/tool_table.h"
 #include "view/view_globals.h"
 #include "tests/support/scripted_providers.h"
@@ -26,7 +25,6 @@ class InputFollowupsTest : public ::testing::Test {
   void SetUp() override {
     sq5_test::ResetAllState();
     sq5_test::ResetProviders();
-    sq5::ClearToolHandlers();
     sq5::ViewInputHooks() = sq5::InputHooks{};
     sq5::ViewInputHooks().documentHasData = [] { return 1; };
     g_UndoLimitReached[0] = g_UndoLimitReached[1] = 0;
@@ -36,7 +34,6 @@ class InputFollowupsTest : public ::testing::Test {
   }
   void TearDown() override {
     sq5_test::ResetProviders();
-    sq5::ClearToolHandlers();
     sq5::ViewInputHooks() = sq5::InputHooks{};
     g_UndoLimitReached[0] = g_UndoLimitReached[1] = 0;
     g_PreviewState = 0;

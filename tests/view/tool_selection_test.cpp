@@ -96,25 +96,6 @@ TEST_F(ToolSelectionTest, SewingPressedFirstChainsBehindTheShapeInput) {
   }
 }
 
-// Satin chained behind a polyline: while its outlines are picked the
-// editor is in the sewing state; cancelling goes back to the polyline.
-TEST_F(ToolSelectionTest, CancellingAChainedSatinReturnsToTheShapeTool) {
-  sq5::RouteViewCommand(1154);  // polyline
-  sq5::RouteViewCommand(1170);  // satin
-  ASSERT_EQ(g_SubTool2, 22);
-  // The shape is made: the satin picks its outlines.
-  g_ToolState = 110;
-  g_SubTool = 22;
-  g_PointerActive = 1;
-  host.guidance.clear();
-  CancelFunction(0);
-  EXPECT_EQ(g_ToolState, 100);
-  EXPECT_EQ(g_SubTool, 1);
-  EXPECT_EQ(g_SubTool2, 22);
-  EXPECT_FALSE(host.guidance.empty());
-  EXPECT_EQ(host.guidance.back(), 0);
-}
-
 TEST_F(ToolSelectionTest, AlwaysWorkRunsAlsoWhenTheButtonIsReleased) {
   sq5::RouteViewCommand(1247);
   g_ToolPickCount = 3;

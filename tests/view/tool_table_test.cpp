@@ -1,11 +1,12 @@
 // The tool table: the numbers of the tool states and sub-tools, each once
-// with its row; the view's own states and placeholders; the dispatchers
+// with its row; the view's own states; the dispatchers
 // hand click, button-up, finish and the arrow keys to the tool of the
 // current state and sub-tool, and a registered tool replaces the entry of
 // its keys. (The editing tools' entries: tests/editing/tool_routing_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -13,11 +14,11 @@
 
 #include "app/command_ids.h"
 #include "app/editor_globals.h"
+#include "app/message_tables.h"
 #include "app/settings.h"
 #include "scripted_host.h"
 #include "view/command_router.h"
 #include "view/input_dispatch.h"
-#include "view/tool_handlers.h"
 #include "view/tool_ids.h"
 #include "view/tool_selector.h"
 #include "view/tool_table.h"
@@ -26,8 +27,6 @@
 
 namespace {
 
-using sq5::ToolId;
-
 class ToolTableTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -35,22 +34,10 @@ class ToolTableTest : public ::testing::Test {
     g_Zoom = 1.0;
     g_GridSnap = 0;
     sq5::ResetToolTable();
-    sq5::ClearToolHandlers();
     sq5::ViewInputHooks() = sq5::InputHooks{};
-    // Every operation slot records what reached it.
-    for (int i = 0; i < static_cast<int>(ToolId::Count); ++i) {
-      sq5::SetToolHandler(static_cast<ToolId>(i), [this](const sq5::ToolCall& call) {
-        calls.push_back({call.tool, call.event});
-        return 0;
-      });
-    }
   }
-  void TearDown() override {
-    sq5::ClearToolHandlers();
-    sq5::ResetToolTable();
-  }
+  void TearDown() override { sq5::ResetToolTable(); }
   sq5::test::ScriptedHost host;
-  std::vector<std::pair<ToolId, int>> calls;
 };
 
 // Every state and sub-tool number is named once; every sub-tool has one
@@ -95,9 +82,9 @@ TEST_F(ToolTableTest, TheViewServesItsOwnStates) {
     EXPECT_TRUE(sq5::HasTool(entry.state, sq5::kNoSubTool)) << entry.state;
     EXPECT_EQ(sq5::ToolAt(entry.state, sq5::kNoSubTool).IsModal(), entry.modal) << entry.state;
   }
-  EXPECT_TRUE(sq5::HasTool(sq5::kStateSewingChange, sq5::kSubIdenticalPoints));
   for (const auto& [state, sub] :
        {std::pair{sq5::kStateShape, sq5::kSubPolyline}, {sq5::kStateSewing, sq5::kSubFeed},
+        {sq5::kStateSewingChange, sq5::kSubIdenticalPoints},
         {sq5::kStateNeedlePoint, sq5::kSubPointGroupMove},
         {sq5::kStateMachineCommand, sq5::kSubStop}, {sq5::kStatePlaceSubPattern, 0},
         {sq5::kStateNeedlePointTrace, 0}, {60, 0}}) {
@@ -124,31 +111,6 @@ TEST_F(ToolTableTest, EveryToolButtonSelectsTheToolOfItsState) {
   EXPECT_EQ(g_ToolState, 100);
   EXPECT_EQ(g_SubTool, 1);
   EXPECT_EQ(g_SubTool2, 23);
-}
-
-// The dispatchers reach the operation slots of the view's placeholders:
-// the reference points of the scale, rotation and mirror dialogs (not while
-// a tentative rotation is shown) and the origin move.
-TEST_F(ToolTableTest, DispatchReachesTheOperationsOfThePlaceholders) {
-  const struct {
-    int state;
-    std::vector<std::pair<ToolId, int>> expected;
-  } cases[] = {
-      {sq5::kStateScale, {{ToolId::TransformReferencePointClick, 10}}},
-      {sq5::kStateRotate, {{ToolId::TransformReferencePointClick, 10}}},
-      {sq5::kStateMirror, {{ToolId::TransformReferencePointClick, 10}}},
-      {sq5::kStateMoveOrigin, {{ToolId::TranslateAllData, 10}}},
-      {sq5::kStateTranslate, {}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.state);
-    calls.clear();
-    sq5::SetToolState(c.state, sq5::kNoSubTool);
-    g_PointerActive = 1;
-    sq5::DispatchLeftClick(nullptr, sq5::kSourceMouse, 10, 20);
-    sq5::DispatchButtonUp(nullptr, sq5::kSourceMouse, 10, 20);
-    EXPECT_EQ(calls, c.expected);
-  }
 }
 
 class RecordingTool : public sq5::Tool {
@@ -212,15 +174,16 @@ TEST_F(ToolTableTest, DispatchReachesTheToolOfTheStateAndSubTool) {
   sq5::DispatchLeftClick(nullptr, sq5::kSourceMouse, 1, 2);
   EXPECT_EQ(anySub.clicks, (std::vector<std::pair<int, int>>{{1, 2}}));
   EXPECT_EQ(own.clicks.size(), 1u);
-  EXPECT_TRUE(calls.empty());
 }
 
-TEST_F(ToolTableTest, ARegisteredToolReplacesThePlaceholderOfItsKeys) {
+// A registered tool serves its keys until the table is reset to the view's
+// own entries.
+TEST_F(ToolTableTest, ARegisteredToolServesItsKeysUntilTheReset) {
   const int state = sq5::kStateSewingChange, sub = sq5::kSubIdenticalPoints;
-  EXPECT_TRUE(sq5::ToolAt(state, sub).IsPlaceholder());
+  EXPECT_FALSE(sq5::HasTool(state, sub));
   RecordingTool tool;
   sq5::RegisterTool(state, sub, &tool);
-  EXPECT_FALSE(sq5::ToolAt(state, sub).IsPlaceholder());
+  EXPECT_TRUE(sq5::HasTool(state, sub));
   sq5::SetToolState(state, sub);
   sq5::DispatchLeftClick(nullptr, sq5::kSourceMouse, 30, -40);
   ASSERT_EQ(tool.clicks.size(), 1u);
@@ -232,10 +195,31 @@ TEST_F(ToolTableTest, ARegisteredToolReplacesThePlaceholderOfItsKeys) {
   EXPECT_EQ(g_InputPointCount, 0);
   CancelFunction(0);
   EXPECT_EQ(tool.cancels, 1);
-  EXPECT_TRUE(calls.empty());
   sq5::ResetToolTable();
-  EXPECT_TRUE(sq5::ToolAt(state, sub).IsPlaceholder());
-  EXPECT_STREQ(sq5::ToolAt(state, sub).Name(), "identical needle points");
+  EXPECT_FALSE(sq5::HasTool(state, sub));
+  EXPECT_STREQ(sq5::ToolAt(state, sub).Name(), "none");
+}
+
+// A tool whose sub-tool has no row in the table gives its own guidance
+// (cut to the status pane's 499 characters); without an answer there is
+// none.
+class GuidingTool : public sq5::Tool {
+ public:
+  const char* Name() const override { return "guiding"; }
+  std::optional<std::string> StatusText(int step) override {
+    if (step == 2) return std::string(600, 'x');
+    return "step " + std::to_string(step);
+  }
+};
+
+TEST_F(ToolTableTest, AToolWithoutASubToolRowGivesItsOwnGuidance) {
+  static GuidingTool tool;
+  sq5::RegisterTool(sq5::kStatePlaceSubPattern, sq5::kAnySubTool, &tool);
+  sq5::SetToolState(sq5::kStatePlaceSubPattern, sq5::kNoSubTool);
+  EXPECT_EQ(sq5::GuidanceText(1), "step 1");
+  EXPECT_EQ(sq5::GuidanceText(2), std::string(kPromptBufferSize - 1, 'x'));
+  sq5::SetToolState(sq5::kStateTranslate, sq5::kNoSubTool);
+  EXPECT_EQ(sq5::GuidanceText(1), "");
 }
 
 }  // namespace

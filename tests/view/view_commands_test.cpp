@@ -17,6 +17,8 @@
 #include "view/click_selection.h"
 #include "view/command_router.h"
 #include "view/editor_context.h"
+#include "view/tool.h"
+#include "view/tool_table.h"
 #include "view/view_commands.h"
 #include "view/view_globals.h"
 #include "tests/support/scripted_providers.h"
@@ -177,8 +179,17 @@ TEST_F(ViewCommandsTest, APageSetUpChangeMarksThePatternModified) {
   g_PatternModified = 0;
 }
 
+// A tool that shows the needle points while it runs.
+class ShowsNeedlePoints : public sq5::Tool {
+ public:
+  const char* Name() const override { return "shows needle points"; }
+  std::optional<int> NeedlePointDisplay() override { return 1; }
+};
+
 // The needle-point switch: off keeps the points while the tool needs them.
 TEST_F(ViewCommandsTest, TheNeedlePointSwitchFollowsTheTool) {
+  static ShowsNeedlePoints tool;
+  sq5::RegisterTool(120, 41, &tool);
   g_NeedlePointDisplay = 0;
   g_ShowNeedlePoints = 0;
   sq5::RouteViewCommand(sq5::cmd::kNeedlePoints);
@@ -194,6 +205,7 @@ TEST_F(ViewCommandsTest, TheNeedlePointSwitchFollowsTheTool) {
   sq5::RouteViewCommand(sq5::cmd::kNeedlePoints);
   sq5::RouteViewCommand(sq5::cmd::kNeedlePoints);
   EXPECT_EQ(g_ShowNeedlePoints, 0);
+  sq5::ResetToolTable();
 }
 
 // The trace refuses a pattern without sewing data.

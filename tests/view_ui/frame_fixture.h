@@ -37,7 +37,6 @@
 #include "platform/resource_text.h"
 #include "view/editor_context.h"
 #include "input/bitmap_controller.h"
-#include "view/tool_handlers.h"
 #include "platform/ui/dialog_registry.h"
 #include "view/ui/vrd42k_view.h"
 #include "view/view_globals.h"
@@ -87,7 +86,6 @@ class FrameTestBase : public ::testing::Test {
     // tests run in parallel processes.
     std::snprintf(g_WorkFolder, sizeof g_WorkFolder, "%s", folder.c_str());
     sq5_test::ResetProviders();
-    sq5::ClearToolHandlers();
     LoadBundle("ENG");
     sq5::SetModelMasterFolder(SQ5_BINARY_DIR "/bin");
     answers.clear();
@@ -106,7 +104,6 @@ class FrameTestBase : public ::testing::Test {
   void TearDown() override {
     frame.reset();
     sq5::SetMessageBoxHandler({});
-    sq5::ClearToolHandlers();
     sq5_test::ResetProviders();
     delete g_Layer1Doc;
     sq5_test::ResetAllState();

@@ -40,7 +40,6 @@
 #include "view/input_status.h"
 #include "view/paint_state.h"
 #include "view/tool.h"
-#include "view/tool_handlers.h"
 #include "view/tool_selector.h"
 #include "view/tool_table.h"
 #include "view/snap.h"
@@ -931,25 +930,24 @@ TEST_F(InputFrameTest, TheParameterChangeToolPicksAChainHeadClickedInPlace) {
 // not fit the model with message 83.
 TEST_F(InputFrameTest, TransformAndAreaClicksFollowTheirConditions) {
   OpenPattern();
-  int transformClicks = 0;
-  sq5::SetToolHandler(sq5::ToolId::TransformReferencePointClick, [&](const sq5::ToolCall&) {
-    ++transformClicks;
-    return 0;
-  });
+  // A click the tool takes places a reference point and asks whether to
+  // transform about it (the answer OK ends the state, nothing transformed).
   for (int state : {10, 11, 13}) {
     SCOPED_TRACE(state);
-    transformClicks = 0;
     sq5::SetToolState(state, 0);
+    const size_t asked = boxes.size();
     int openDialog = 0;
     g_RotateTentative = &openDialog;
     g_CursorKind = 0;
     Click(ModelPoint(5, 5));
-    EXPECT_EQ(transformClicks, 0);
+    EXPECT_EQ(boxes.size(), asked);
     EXPECT_EQ(g_CursorKind, 0);
+    EXPECT_EQ(g_ToolState, state);
     g_RotateTentative = nullptr;
     Click(ModelPoint(5, 5));
-    EXPECT_EQ(transformClicks, 1);
+    EXPECT_EQ(boxes.size(), asked + 1);
     EXPECT_EQ(g_CursorKind, 1);
+    EXPECT_EQ(g_ToolState, 0);
   }
 
   std::vector<std::string> calls;

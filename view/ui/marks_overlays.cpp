@@ -4,7 +4,6 @@
 
 #include "app/editor_globals.h"
 #include "view/identical_points.h"
-#include "view/tool_fallbacks.h"
 #include "view/tool_table.h"
 #include "view/paint_state.h"
 #include "view/ui/layer_markers.h"
@@ -169,7 +168,7 @@ void DrawToolOverlay(QPainter* dc) {
   if (g_PickPointCount > 0) return;  // the pending two-point pick draws its own marks
   // The tool draws its own preview and marks.
   QtOverlayCanvas canvas(dc);
-  if (!CurrentTool().Overlay(canvas)) FallbackOverlay(canvas);
+  CurrentTool().Overlay(canvas);
 }
 
 void QtOverlayCanvas::CurrentSewing(CSewing* sewing) { DrawSewing(dc_, sewing, 0); }

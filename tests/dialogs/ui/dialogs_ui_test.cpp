@@ -1002,6 +1002,8 @@ TEST_F(DialogsUiTest, TraceTimerStepsToTheLastPointAndStops) {
   }
   g_KeyboardWindow = &keyboard;
   WriteProfileInt("HTRACE", "HTRACE_SEL", 22);
+  // The trace tool ends the trace through its window.
+  sq5::RegisterEditingTools();
   HTRACE_DLG::Open(nullptr);
   HTRACE_DLG* trace = g_TraceWindow;
   ASSERT_NE(trace, nullptr);
