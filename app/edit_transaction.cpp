@@ -5,6 +5,7 @@
 
 #include "app/document.h"
 #include "app/document_globals.h"
+#include "app/notifications.h"
 
 namespace sq5 {
 
@@ -119,7 +120,7 @@ void EditTransaction::Rollback() {
   }
   g_PatternModified = patternModified_;
   g_SewingDataChanged = sewingDataChanged_;
-  if (changed && g_UndoHooks.finishRestore) g_UndoHooks.finishRestore(kUndoRestoreExtra);
+  if (changed) Publish(Notice::PatternRestored, kRestoreFinished, kUndoRestoreExtra);
   EnableUndo(g_UndoAvailable);
   EnableRedo(g_RedoAvailable);
 }

@@ -184,7 +184,6 @@ int SaveActiveLayer(int mode, bool* done) {
     if (!g_LayerHooks.savePatternInPlace || g_LayerHooks.savePatternInPlace() != 0) return -1;
     g_PatternModified = 0;
   }
-  if (mode == 1 && g_LayerHooks.closeActiveWindow) g_LayerHooks.closeActiveWindow();
   if (CanLinkLayerFile() == -1) {
     Message(kMsgCannotLink);
     *done = true;
@@ -263,13 +262,13 @@ void SwapLayerState(int internal) {
   sq5::StoreCore(leaving);
   if (g_LayerHooks.storeViewState) g_LayerHooks.storeViewState(leaving);
   if (entering == 1 && g_Layer2InUse == 0) {
-    if (g_LayerHooks.prepareFirstLayer2) g_LayerHooks.prepareFirstLayer2();
+    sq5::Publish(sq5::Notice::LayerSwitched, sq5::kFirstLayer2);
     const int model = sq5::g_stored[0].modelIndex;
     const uint8_t clampReverse = g_Layer1PatternSettings.clampReverse;
     ResetEditorGlobals(1);
     LoadSewingConditionSettings(model, clampReverse);
     if (g_Layer2Doc != nullptr) g_Layer2Doc->OnNewDocument();
-    if (g_LayerHooks.updateExtents) g_LayerHooks.updateExtents();
+    sq5::Publish(sq5::Notice::LayerSwitched, sq5::kLayer2Emptied);
     g_NewPattern = 1;
     g_PatternModified = 0;
     g_DataFilePath[0] = '\0';
@@ -279,7 +278,7 @@ void SwapLayerState(int internal) {
     if (g_LayerHooks.restoreViewState) g_LayerHooks.restoreViewState(entering);
   }
   g_EditDoc = entering == 1 ? static_cast<CVRD42KDoc*>(g_Layer2Doc) : g_Layer1Doc;
-  if (g_LayerHooks.afterSwap) g_LayerHooks.afterSwap();
+  sq5::Publish(sq5::Notice::LayerSwitched, sq5::kLayerSwapped);
 }
 
 void RefreshLayerMenus() { sq5::Publish(sq5::Notice::LayerSwitched, sq5::kLayerMenus); }
@@ -287,8 +286,6 @@ void RefreshLayerMenus() { sq5::Publish(sq5::Notice::LayerSwitched, sq5::kLayerM
 int SwitchLayer(int mode) {
   using sq5::Message;
   if (g_Layer2InUse == 0) return mode == 2 ? 2 : 0;
-  if ((mode == 0 || mode == 1) && g_LayerHooks.rememberOffset)
-    g_LayerHooks.rememberOffset(g_Layer2Offset);
   const bool layer1Modified = g_PatternModified != 0;
   if (mode == 1) {
     if (g_ActiveLayer == 2) {
@@ -355,8 +352,7 @@ int AskSaveLayerChanges(int overwrite, int noCancel) {
   std::string text;
   if (g_Layer2InUse != 0) text = g_ActiveLayer == 2 ? "[Layer 2]" : "[Layer 1]";
   text += GetConfirmText(overwrite != 0 ? sq5::kConfirmOverwrite : sq5::kConfirmSave);
-  const bool yesNo = noCancel == 1 ||
-                     (g_LayerHooks.openingLinkedFile && g_LayerHooks.openingLinkedFile());
+  const bool yesNo = noCancel == 1;
   return sq5::UserConfirm(overwrite != 0 ? sq5::kConfirmOverwrite : sq5::kConfirmSave, text,
                          yesNo ? sq5::kMbYesNo : sq5::kMbYesNoCancel);
 }

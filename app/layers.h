@@ -7,8 +7,9 @@
 // This module switches the layers and keeps the state that belongs to the
 // application core (pattern settings, file path, model, modified flags).
 // The state of the view and the tools and the save commands are reached
-// through LayerHooks, installed by the view; the layer window and the menus
-// follow the LayerSwitched notices (app/notifications.h).
+// through LayerHooks, installed by the view; the view, the layer window and
+// the menus follow the LayerSwitched notices (app/notifications.h): the
+// first entry to layer 2, the emptied layer-2 document, the swap done.
 #pragma once
 
 #include <functional>
@@ -34,13 +35,6 @@ struct LayerHooks {
   std::function<void(int layerIndex)> storeViewState;
   std::function<void(int layerIndex)> restoreViewState;
   std::function<void(bool geometry)> shareViewState;
-  // First use of layer 2: tools released, template state taken over.
-  std::function<void()> prepareFirstLayer2;
-  // After the swap: bars, display points, title, tool-state fix-ups,
-  // information windows, markers, repaint.
-  std::function<void()> afterSwap;
-  // Extents after the layer-2 document was emptied.
-  std::function<void()> updateExtents;
   // The stored current medium of a layer (3: ROM writer).
   std::function<int(int layerIndex)> storedMedium;
   // Save commands: 0 when the pattern can be saved in place, else a reason
@@ -49,18 +43,8 @@ struct LayerHooks {
   std::function<int()> getSaveAsReason;
   std::function<int()> savePatternAs;
   std::function<int()> savePatternInPlace;
-  // The frame's closing step for the active window (close of the main
-  // window).
-  std::function<void()> closeActiveWindow;
-  // The offset kept for the companion-file save.
-  std::function<void(IntPoint offset)> rememberOffset;
-  // While the linked layer file is being opened (Yes/No only).
-  std::function<bool()> openingLinkedFile;
   // The machine-data writer of the edit document.
   std::function<int(int argument)> writePatternToDevice;
-  // The drive letters of the floppy and the media drive ("A:" ...).
-  std::function<std::string()> floppyDrive;
-  std::function<std::string()> mediaDrive;
 };
 extern LayerHooks g_LayerHooks;
 

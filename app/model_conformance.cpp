@@ -15,6 +15,7 @@
 #include "platform/path_helpers.h"
 #include "app/model_limits.h"
 #include "app/model_table.h"
+#include "app/notifications.h"
 #include "app/pattern_header.h"
 #include "app/undo.h"
 #include "platform/message_box.h"
@@ -48,9 +49,7 @@ int Confirm(int n, int buttons) {
 }
 bool ConfirmOk(int n) { return Confirm(n, kMbOkCancel) == kIdOk; }
 
-void Repaint() {
-  if (g_ConformanceHooks.repaint) g_ConformanceHooks.repaint();
-}
+void Repaint() { Publish(Notice::DocumentChanged, kPatternConformed); }
 void MakeCurrent(int kind, CObject* element) {
   if (g_ConformanceHooks.makeCurrent) g_ConformanceHooks.makeCurrent(kind, element);
 }
@@ -559,10 +558,6 @@ int DeleteZeroStepFeeds() {
       }
   }
   for (CSewing* s : feeds) {
-    if (g_ConformanceHooks.deleteSewing) {
-      g_ConformanceHooks.deleteSewing(s);
-      continue;
-    }
     while (!s->chainHeads.empty()) sq5::DeleteMachineCommand(*doc, s->chainHeads.front());
     if (POSITION pos = doc->sewingList.Find(s)) doc->sewingList.RemoveAt(pos);
     delete s->attribute;
@@ -614,15 +609,13 @@ int CheckModelLimits(int index, int reference, int increment, int presserReferen
     UpdateActiveTension2Limits(index);
     if (g_ConformanceHooks.validatePresserIncrement)
       presserReference = g_ConformanceHooks.validatePresserIncrement(presserReference, vector);
-    if (g_ConformanceHooks.showPresserIncrementValue)
-      g_ConformanceHooks.showPresserIncrementValue(presserReference);
+    sq5::Publish(sq5::Notice::ModelChanged, sq5::kPresserReference, presserReference);
     g_PresserHeightBase = presserReference;
   }
   if (g_ConformanceHooks.canShiftPresserIncrements &&
       g_ConformanceHooks.canShiftPresserIncrements(presserReference) == 0)
     Message(483);
-  if (apply != 0 && g_ConformanceHooks.updatePresserHeightLimits)
-    g_ConformanceHooks.updatePresserHeightLimits();
+  if (apply != 0) sq5::Publish(sq5::Notice::ModelChanged, sq5::kPresserLimits);
   if (!(format == 1 || format == 31 || (format == 30 && vectorVersion >= 2)))
     ResetStopParameters();
   DeleteZeroStepFeeds();

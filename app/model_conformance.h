@@ -9,7 +9,10 @@
 // editing tools and the output code (element deletion and splitting, the
 // presser-increment rules, the checks of the output writers) is reached
 // through ConformanceHooks; the view installs them. An unset hook is taken
-// as "nothing to do" (checks pass, nothing is split or shown).
+// as "nothing to do" (checks pass, nothing is split or shown). The new
+// presser reference, its limits and the repaint after a check changed the
+// pattern are told on the notification channel (ModelChanged
+// kPresserReference and kPresserLimits, DocumentChanged kPatternConformed).
 #pragma once
 
 #include <functional>
@@ -37,16 +40,10 @@ struct ConformanceHooks {
   std::function<int(int reference)> canShiftPresserIncrements;
   std::function<int(int reference)> shiftPresserIncrements;
   std::function<int(int value, int show)> validatePresserIncrement;
-  std::function<void(int value)> showPresserIncrementValue;
-  std::function<void()> updatePresserHeightLimits;
   // The spline clean-up of a read document: negative on failure.
   std::function<int(CVRD42KDoc*)> cleanSplineShapes;
-  // Removes a sewing element with its linked neighbours; unset: the element
-  // alone is unlinked and freed.
-  std::function<void(CSewing*)> deleteSewing;
   // The element (kind 1 shape, 2 sewing element) becomes current.
   std::function<void(int kind, CObject* element)> makeCurrent;
-  std::function<void()> repaint;
 };
 extern ConformanceHooks g_ConformanceHooks;
 

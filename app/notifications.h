@@ -21,6 +21,8 @@ enum class Notice : int {
   LayerSwitched,
   ModelChanged,
   ToolChanged,
+  PatternRestored,
+  StateReset,
 };
 
 // Which part of a kind changed, with its new value.
@@ -40,8 +42,11 @@ inline constexpr int kRedoCommand = 1;
 //     (value 1) or discarded (0).
 inline constexpr int kDocumentData = 0;
 inline constexpr int kEditMenuMode = 1;
+//   kPatternConformed: a model check changed the pattern (the view
+//     repaints).
 inline constexpr int kDocumentCommands = 2;
 inline constexpr int kBackgroundBitmap = 3;
+inline constexpr int kPatternConformed = 4;
 // SelectionChanged:
 //   kCurrentElement: the current element or its points changed (the element
 //     information window refills).
@@ -50,8 +55,16 @@ inline constexpr int kCurrentElement = 0;
 //   kActiveLayer: the active layer is shown (value: the layer number, 1 or 2);
 //   kLayerMenus: the menus, toolbars and Undo/Redo follow the newly active
 //     layer.
+//   kFirstLayer2: layer 2 is entered for the first time (its view share
+//     starts afresh; the tools are released);
+//   kLayerSwapped: the layers were swapped (bars, display points, title,
+//     tool state, information windows, markers, repaint);
+//   kLayer2Emptied: the layer-2 document was emptied (the extents follow).
 inline constexpr int kActiveLayer = 0;
 inline constexpr int kLayerMenus = 1;
+inline constexpr int kFirstLayer2 = 2;
+inline constexpr int kLayerSwapped = 3;
+inline constexpr int kLayer2Emptied = 4;
 // ToolChanged:
 //   kDigitizerInput: the digitizer input mode ended (value 0; its bar goes);
 //   kToolSelection: a tool was selected or released (the keyboard windows
@@ -61,6 +74,39 @@ inline constexpr int kLayerMenus = 1;
 inline constexpr int kDigitizerInput = 0;
 inline constexpr int kToolSelection = 1;
 inline constexpr int kBitmapRegistration = 2;
+// PatternRestored: the edit document was loaded back from a snapshot (the
+// value is the undo mode of app/undo.h) or a failed rescale put the pattern
+// back, in this order within one restore:
+//   kRestoreLoaded: title, bars, display points and the last element;
+//   (then the recorded element is made current)
+//   kRestoreRefresh: selection and markers reset, menus, extents, scroll
+//     sizes;
+//   kRestoreFinished: tool resets, repaint, keyboard window;
+//   kRescaleUndone: a failed rescale restored the pattern (the current
+//     element and the display points are chosen again).
+inline constexpr int kRestoreLoaded = 0;
+inline constexpr int kRestoreRefresh = 1;
+inline constexpr int kRestoreFinished = 2;
+inline constexpr int kRescaleUndone = 3;
+// StateReset: the editor globals were reset (ResetEditorGlobals; value:
+// partial 1 or full 0), after their own resets: the frame ends its input
+// (digitizer bar, two-point pick, port), the template data goes.
+inline constexpr int kEditorGlobalsReset = 0;
+
+// ModelChanged:
+//   kResolutionChanging: the pattern's resolution is about to change to
+//     the value (g_Resolution still holds the old one; the background
+//     bitmap keeps its physical place);
+//   kPatternRescaled: the pattern was converted to the new resolution (the
+//     total stitch count is shown again).
+//   kPresserReference: the presser-height reference of the read pattern
+//     (value) is shown;
+//   kPresserLimits: the limits of the presser-height reference follow the
+//     pattern's presser increments.
+inline constexpr int kResolutionChanging = 0;
+inline constexpr int kPatternRescaled = 1;
+inline constexpr int kPresserReference = 2;
+inline constexpr int kPresserLimits = 3;
 
 struct Notification {
   Notice kind = Notice::DocumentChanged;

@@ -15,6 +15,7 @@
 #include "kernel/rounding.h"
 #include "platform/path_helpers.h"
 #include "app/model_table.h"
+#include "app/notifications.h"
 #include "app/pattern_header.h"
 #include "app/pattern_memento.h"
 #include "app/settings.h"
@@ -463,10 +464,10 @@ void Finish(CVRD42KDoc& doc, const Conversion& c, bool backedUp) {
   LimitSpeedsToModel(doc, c.maxSpeed);
   if (g_RescaleHooks.relinkFeedElements) g_RescaleHooks.relinkFeedElements();
   if (backedUp && g_RescaleHooks.mergeCommandBackup) g_RescaleHooks.mergeCommandBackup();
-  if (g_RescaleHooks.resolutionChanged) g_RescaleHooks.resolutionChanged(g_Resolution, c.r1);
+  Publish(Notice::ModelChanged, kResolutionChanging, c.r1);
   g_Resolution = c.r1;
   g_PatternSettings.machineDataCode = 10;
-  if (g_RescaleHooks.showElementNumber) g_RescaleHooks.showElementNumber();
+  Publish(Notice::ModelChanged, kPatternRescaled, c.r1);
 }
 
 }  // namespace
@@ -518,7 +519,7 @@ int RescaleToResolution(int newResolution, int noAreaPrompt) {
   }
   if (ApplyingPass(*doc, c) != 0) {
     memento.Restore(*doc);
-    if (g_RescaleHooks.patternRestored) g_RescaleHooks.patternRestored();
+    Publish(Notice::PatternRestored, kRescaleUndone);
     return 1;
   }
   Finish(*doc, c, backup);

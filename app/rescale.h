@@ -7,7 +7,10 @@
 //
 // Recomputing needle drops on a shape and the other editing-tool services
 // are reached through RescaleHooks (installed by the view); without them a
-// recomputation counts as failed and the trial computations as passed.
+// recomputation counts as failed and the trial computations as passed. The
+// resolution change, the converted pattern and a pattern put back after a
+// failed pass are told on the notification channel (ModelChanged
+// kResolutionChanging and kPatternRescaled, PatternRestored kRescaleUndone).
 #pragma once
 
 #include <cstdint>
@@ -50,16 +53,8 @@ struct RescaleHooks {
   // MCNRESET: the command backup of all elements, and its merge back.
   std::function<void()> backupCommands;
   std::function<void()> mergeCommandBackup;
-  // Shows the total stitch count.
-  std::function<void()> showElementNumber;
   // The kernel's or memory error of a result code.
   std::function<void(int code)> showErrorMessage;
-  // After a failed applying pass restored the pattern: the current element
-  // and the display points are chosen again.
-  std::function<void()> patternRestored;
-  // The resolution is about to change from `oldResolution` to
-  // `newResolution` (the background bitmap keeps its physical place).
-  std::function<void(int oldResolution, int newResolution)> resolutionChanged;
 };
 extern RescaleHooks g_RescaleHooks;
 

@@ -134,8 +134,6 @@ void ResetEditorGlobals(int partial);
 // First step of the second start-up phase; `viewDocument` is the view's
 // document.
 void LoadMachineOutputSettings(CVRD42KDoc* viewDocument);
-// Start values of the saved editor-state records before a file preview.
-void ResetDialogDefaults();
 // The floppy drive's text from [FD] FD_DRIVE: "A:" for 0, "B:" for 1 ...
 void GetFloppyDeviceText(char (&text)[kDeviceTextSize]);
 

@@ -3,6 +3,7 @@
 
 #include "app/current_setting_block.h"
 #include "app/editor_globals.h"
+#include "app/notifications.h"
 #include "app/settings.h"
 #include "app/settings_hooks.h"
 #include "app/settings_profile.h"
@@ -108,14 +109,7 @@ void ResetEditorGlobals(int partial) {
   }
   g_Active1Mode = profile.GetInt("NUI_DLG", "ACTIVE1_MODE", 0) == 1 ? 0 : 1;
   g_Active2Mode = profile.GetInt("NUI_DLG", "ACTIVE2_MODE", 0) == 1 ? 0 : 1;
-  if (g_SettingsHooks.endFrameInput) g_SettingsHooks.endFrameInput();
-  if (g_SettingsHooks.resetTemplateData) g_SettingsHooks.resetTemplateData();
-}
-
-void ResetDialogDefaults() {
-  if (g_SettingsHooks.resetSavedStateRecords) {
-    g_SettingsHooks.resetSavedStateRecords();
-  }
+  sq5::Publish(sq5::Notice::StateReset, sq5::kEditorGlobalsReset, partial);
 }
 
 void GetFloppyDeviceText(char (&text)[kDeviceTextSize]) {

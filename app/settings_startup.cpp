@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/editor_globals.h"
+#include "app/layers.h"
 #include "app/model_table.h"
 #include "app/settings.h"
 #include "app/settings_hooks.h"
@@ -96,21 +97,17 @@ void LoadMachineOutputSettings(CVRD42KDoc* viewDocument) {
   g_Layer2OffsetMm[0] = g_Layer2OffsetMm[1] = 0.0;
   g_Layer2InUse = 0;
   g_Layer1Doc = g_EditDoc = viewDocument;
-  g_Layer2Doc = g_SettingsHooks.createLayer2Document
-                    ? g_SettingsHooks.createLayer2Document()
-                    : nullptr;
+  g_Layer2Doc = sq5::CreateLayer2Document();
 
   const sq5::ProfileDocument profile = LoadProfile();
   ReadOptions(profile);
   g_NeedleDisplayEmphasis = profile.GetInt("NUI_DLG", "NDLDISPEMPH", 0);
   g_SplineCornerAngleWork = 160;
-  if (g_SettingsHooks.resetImportState) g_SettingsHooks.resetImportState();
   for (int i = 0; i < kMcnPrintFlagCount; ++i) {
     g_McnPrintFlags[i] = profile.GetInt("MCN_OUT_DLG", g_McnPrintKeyNames[i],
                                         i < kMcnKindFlagCount ? 1 : 0);
   }
   g_McnResetMode = profile.GetInt("NUI_DLG", "MCNRESET", 0);
-  if (g_SettingsHooks.initPointSelection) g_SettingsHooks.initPointSelection();
 }
 
 void LoadMachineSettings() {

@@ -157,7 +157,12 @@ void SnapshotMissing() {
   g_UndoAvailable = 0;
   int32_t* s = Counters();
   for (int i = 0; i < kUndoPending; ++i) s[i] = -1;
-  if (g_UndoHooks.snapshotMissing) g_UndoHooks.snapshotMissing();
+  // The data menus and the Edit menu follow the pattern left.
+  const CVRD42KDoc* doc = GetEditDoc();
+  const bool empty = doc == nullptr || (doc->shapeList.IsEmpty() && doc->sewingList.IsEmpty() &&
+                                        doc->pointShapeList.IsEmpty());
+  PublishDocumentData(empty ? 1 : 0);
+  PublishEditMenuMode(2);
   Message(kMsgUndoFileMissing);
 }
 
@@ -202,7 +207,7 @@ int Restore(int mode) {
     result = mode == kUndoUndo ? StepForUndo() : StepForRedo();
     if (result == -1) g_UndoAvailable = 0;
   }
-  if (g_UndoHooks.finishRestore) g_UndoHooks.finishRestore(mode);
+  Publish(Notice::PatternRestored, kRestoreFinished, mode);
   EnableUndo(g_UndoAvailable);
   return result;
 }
@@ -221,10 +226,10 @@ void RecordCurrentElement(const CVRD42KDoc& doc, int32_t* kind, int32_t* positio
 }
 
 void ShowRestoredPattern(const CVRD42KDoc& doc, int mode, int32_t kind, int32_t position) {
-  if (g_UndoHooks.showLoadedPattern) g_UndoHooks.showLoadedPattern(mode);
+  Publish(Notice::PatternRestored, kRestoreLoaded, mode);
   if (kind >= 1 && kind <= 3 && g_UndoHooks.makeCurrent)
     g_UndoHooks.makeCurrent(kind, ElementAt(doc, kind, position));
-  if (g_UndoHooks.refreshAfterRestore) g_UndoHooks.refreshAfterRestore(mode);
+  Publish(Notice::PatternRestored, kRestoreRefresh, mode);
 }
 
 std::string UndoSnapshotPath(int number, int layerIndex) {

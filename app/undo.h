@@ -7,10 +7,12 @@
 // bookkeeping of the current element; one extra snapshot slot, shared by
 // both layers, lets an operation try something out and come back.
 //
-// The engine decides and stores; what it needs of the window (menu items,
-// the current element, the bars and the repaint after a restore) it asks
-// through UndoHooks, which the view installs. Unset hooks do nothing, so the
-// engine runs on its own in tests.
+// The engine decides and stores; what it needs of the window (whether the
+// limit message is held back, the current element) it asks through
+// UndoHooks, which the view installs; a restore is told as PatternRestored
+// notices (app/notifications.h), which the view follows with its bars,
+// menus and repaint. Unset hooks do nothing, so the engine runs on its own
+// in tests.
 #pragma once
 
 #include <cstdint>
@@ -64,18 +66,10 @@ struct UndoHooks {
   // The current element: its kind (0 none, 1 shape, 2 sewing element,
   // 3 point shape) and its position in its list (null: none).
   std::function<void(int* kind, POSITION* pos)> currentElement;
-  // After a snapshot was loaded: title, bars, the last element current and
-  // the display points.
-  std::function<void(int mode)> showLoadedPattern;
-  // Makes the element at pos of the list of kind current (pos null: no
+  // Between the kRestoreLoaded and kRestoreRefresh notices of a restore:
+  // makes the element at pos of the list of kind current (pos null: no
   // current sewing element) and shows its information.
   std::function<void(int kind, POSITION pos)> makeCurrent;
-  // Selection and marker reset, menus, extents and scroll sizes.
-  std::function<void(int mode)> refreshAfterRestore;
-  // The last step of a restore: tool resets, repaint, keyboard window.
-  std::function<void(int mode)> finishRestore;
-  // The snapshot file was missing: the data menus and the Edit menu.
-  std::function<void()> snapshotMissing;
 };
 extern UndoHooks g_UndoHooks;
 
@@ -89,9 +83,10 @@ std::string ExtraSnapshotPath();
 // position in its list of doc (-1: a sewing element but none current; 1:
 // not found).
 void RecordCurrentElement(const CVRD42KDoc& doc, int32_t* kind, int32_t* position);
-// The window's share of loading the edit document anew (through
-// UndoHooks): title, bars, display points, the recorded element current
-// again, selection and markers reset, menus and extents.
+// The window's share of loading the edit document anew (the
+// kRestoreLoaded notice, the recorded element current again through
+// UndoHooks, the kRestoreRefresh notice): title, bars, display points,
+// selection and markers reset, menus and extents.
 void ShowRestoredPattern(const CVRD42KDoc& doc, int mode, int32_t kind, int32_t position);
 
 // The active layer's index (0 or 1).

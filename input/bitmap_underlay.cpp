@@ -7,7 +7,6 @@
 #include "app/message_tables.h"
 #include "app/notifications.h"
 #include "app/pattern_header.h"
-#include "app/rescale.h"
 #include "app/settings.h"
 #include "app/settings_profile.h"
 #include "kernel/arcs.h"
@@ -384,7 +383,11 @@ void RegisterBitmapUnderlay() {
   static BitmapRegistrationTool tool;
   RegisterTool(kStateBitmapRegistration, kAnySubTool, &tool);
   RegisterCompanionFile({"bitmap", "BMP", SaveBitmapCompanion, LoadBitmapCompanion});
-  g_RescaleHooks.resolutionChanged = RescaleBitmapCentre;
+  // The picture keeps its physical place when the resolution changes.
+  static Subscription resolution;
+  resolution = Subscribe(Notice::ModelChanged, [](const Notification& n) {
+    if (n.part == kResolutionChanging) RescaleBitmapCentre(g_Resolution, n.value);
+  });
 }
 
 int ApplyPixelSize(int* failedField) {

@@ -16,11 +16,15 @@
 namespace sq5 {
 
 DigitizerModeState g_DigitizerModeState;
+DigitizerInputState g_DigitizerInputState;
 
 void ResetDigitizerModeState() { g_DigitizerModeState = DigitizerModeState{}; }
 
 namespace {
-const StateReset kDigitizerModeReset("input/digitizer", kStateOrderInput, [] { ResetDigitizerModeState(); });
+const StateReset kDigitizerModeReset("input/digitizer", kStateOrderInput, [] {
+  ResetDigitizerModeState();
+  g_DigitizerInputState = DigitizerInputState{};
+});
 }  // namespace
 
 namespace {

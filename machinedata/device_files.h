@@ -38,6 +38,17 @@ struct DeviceFileState {
   int previewDevice = 0;     // 0 ROM writer, 1 hard disk, 2 floppy, 3 media
   int lastInputDevice = 0;
   int previewWithoutDocument = 0;
+  // The browse the launcher resumes after a preview: 1 the template
+  // command's (cleared after every launcher run); and the device of the
+  // last read (1 hard disk, 2 floppy, 3 media card).
+  int browseResume = 0;
+  int browseDevice[2]{0, 0};
+  // The read command is repeated for a medium being previewed.
+  int repeatRead = 0;
+  int deviceReadState = 0;
+  // Whether the preview's previous and next buttons work.
+  int previewHasPrev = 0;
+  int previewHasNext = 0;
 };
 
 extern DeviceFileState g_DeviceFileState;
@@ -45,6 +56,12 @@ inline auto& g_DataFileName = g_DeviceFileState.dataFileName;
 inline int& g_InputSeriesChoice = g_DeviceFileState.inputSeriesChoice;
 inline int& g_StandardFormatTensionBase = g_DeviceFileState.standardFormatTensionBase;
 inline int& g_SavingOnExit = g_DeviceFileState.savingOnExit;
+inline int& g_BrowseResume = g_DeviceFileState.browseResume;
+inline int (&g_BrowseDevice)[2] = g_DeviceFileState.browseDevice;
+inline int& g_RepeatRead = g_DeviceFileState.repeatRead;
+inline int& g_DeviceReadState = g_DeviceFileState.deviceReadState;
+inline int& g_PreviewHasPrev = g_DeviceFileState.previewHasPrev;
+inline int& g_PreviewHasNext = g_DeviceFileState.previewHasNext;
 
 namespace sq5 {
 

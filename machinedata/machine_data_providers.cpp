@@ -56,6 +56,18 @@ void MachineDataInput::DeletePreviewTempFile() { sq5::DeletePreviewTempFile(); }
 int MachineDataInput::PreviewTempFileMissing() { return sq5::PreviewTempFileMissing() ? 1 : 0; }
 void MachineDataInput::RestoreEditorStateAfterPreview() { sq5::RestoreEditorStateAfterPreview(); }
 void MachineDataInput::DestroyPreviewSnapshot() { sq5::DestroyPreviewSnapshot(); }
+int MachineDataInput::BrowseResume() { return g_BrowseResume; }
+void MachineDataInput::SetBrowseResume(int resume) { g_BrowseResume = resume; }
+int MachineDataInput::BrowseDevice() { return g_BrowseDevice[0]; }
+void MachineDataInput::SetBrowseDevice(int device) { g_BrowseDevice[0] = device; }
+int MachineDataInput::RepeatRead() { return g_RepeatRead; }
+void MachineDataInput::SetRepeatRead(int repeat) { g_RepeatRead = repeat; }
+int MachineDataInput::DeviceReadState() { return g_DeviceReadState; }
+void MachineDataInput::SetDeviceReadState(int state) { g_DeviceReadState = state; }
+int MachineDataInput::PreviewHasPrev() { return g_PreviewHasPrev; }
+void MachineDataInput::SetPreviewHasPrev(int has) { g_PreviewHasPrev = has; }
+int MachineDataInput::PreviewHasNext() { return g_PreviewHasNext; }
+void MachineDataInput::SetPreviewHasNext(int has) { g_PreviewHasNext = has; }
 
 int MachineDataInput::CheckFileBeforeOpen(const char* path, int* modelIndex) {
   *modelIndex = -1;

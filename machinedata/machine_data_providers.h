@@ -36,6 +36,18 @@ class MachineDataInput final : public MachineDataInputProvider {
   int SetDeviceFileFromName(const char* fileName, const char* ext) override;
   int ReadDeviceFileInto(CVRD42KDoc* doc) override;
   void OnlineConnection() override;
+  int BrowseResume() override;
+  void SetBrowseResume(int resume) override;
+  int BrowseDevice() override;
+  void SetBrowseDevice(int device) override;
+  int RepeatRead() override;
+  void SetRepeatRead(int repeat) override;
+  int DeviceReadState() override;
+  void SetDeviceReadState(int state) override;
+  int PreviewHasPrev() override;
+  void SetPreviewHasPrev(int has) override;
+  int PreviewHasNext() override;
+  void SetPreviewHasNext(int has) override;
 };
 
 class MachineDataOutput final : public MachineDataOutputProvider {

@@ -26,7 +26,6 @@
 #include "platform/state_reset.h"
 #include "view/bar_preview.h"
 #include "view/editor_context.h"
-#include "view/module_state.h"
 #include "view/tool_host.h"
 #include "view/tool_selector.h"
 #include "view/view_globals.h"

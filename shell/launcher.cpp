@@ -17,9 +17,9 @@
 #include "app/notifications.h"
 #include "app/settings.h"
 #include "app/startup.h"
+#include "machinedata/device_files.h"
 #include "view/command_router.h"
 #include "view/editor_context.h"
-#include "view/module_state.h"
 #include "platform/ui/dialog_registry.h"
 #include "view/view_globals.h"
 

@@ -35,7 +35,6 @@
 #include "app/notifications.h"
 #include "app/pattern_header.h"
 #include "app/settings.h"
-#include "app/settings_hooks.h"
 #include "app/settings_profile.h"
 #include "app/startup.h"
 #include "app/user_host.h"
@@ -213,7 +212,6 @@ CMainFrame::~CMainFrame() {
   sq5::g_RotationHooks = {};
   sq5::SetRotationFeedRunCollector(nullptr);
   UninstallTemplateDialogs();
-  g_SettingsHooks.endFrameInput = nullptr;
   QObject::disconnect(qApp, &QApplication::focusChanged, this, nullptr);
 }
 
@@ -255,10 +253,9 @@ void CMainFrame::InstallFrameHooks() {
   }));
   // The editor reset ends a digitizer input that is still running: the
   // bar's end button does the whole of it.
-  QPointer<CMainFrame> owner(this);
-  g_SettingsHooks.endFrameInput = [owner] {
-    if (owner != nullptr) owner->EndDigitizerInput();
-  };
+  subscriptions_.push_back(sq5::Subscribe(sq5::Notice::StateReset, [this](const sq5::Notification& n) {
+    if (n.part == sq5::kEditorGlobalsReset) EndDigitizerInput();
+  }));
 }
 
 int CMainFrame::OnCreate() {

@@ -15,6 +15,7 @@
 #include "app/startup.h"
 #include "exchange/dat_records.h"
 #include "machinedata/conversion_state.h"
+#include "machinedata/device_files.h"
 #include "machinedata/media_preview.h"
 #include "view/bar_preview.h"
 #include "view/command_router.h"
@@ -28,7 +29,6 @@
 #include "templates/template_state.h"
 #include "templates/tool_convert.h"
 #include "templates/tool_run.h"
-#include "view/module_state.h"
 #include "view/scroll_extents.h"
 #include "view/tool_host.h"
 #include "view/tool_selector.h"
@@ -288,6 +288,15 @@ void TemplateEngineProvider::CommitTemplateSettings(int flag) {
 
 void TemplateEngineProvider::TemplateCommand() { OnTemplateCommand(); }
 
+int TemplateEngineProvider::TemplateRequest() { return g_TemplateRequest; }
+void TemplateEngineProvider::SetTemplateRequest(int request) { g_TemplateRequest = request; }
+void TemplateEngineProvider::SetTemplateSelection(int first, int second) {
+  g_TemplateSelection[0] = first;
+  g_TemplateSelection[1] = second;
+}
+int TemplateEngineProvider::TemplateCancelled() { return g_TemplateCancelled; }
+void TemplateEngineProvider::SetTemplateCancelled(int cancelled) { g_TemplateCancelled = cancelled; }
+
 void TemplateEngineProvider::ResumeFromParameterData() {
   TemplateState& s = g_TemplateState;
   s.pendingState = 0;
@@ -332,7 +341,7 @@ sq5::CompanionResult LoadTemplateCompanion() {
 struct LayerChain {
   bool installed = false;
   std::function<void(int)> store, restore;
-  std::function<void()> reset;
+  sq5::Subscription reset;
   TemplateState stored[2];
 };
 LayerChain& Chain() {
@@ -347,12 +356,9 @@ void ChainLayerHooks() {
   c.store = sq5::g_LayerHooks.storeViewState;
   c.restore = sq5::g_LayerHooks.restoreViewState;
   // The editor's resets (new, close, another model) drop the template.
-  c.reset = g_SettingsHooks.resetTemplateData;
-  g_SettingsHooks.resetTemplateData = [] {
-    LayerChain& chain = Chain();
-    if (chain.reset) chain.reset();
-    Provider().ResetTemplateData();
-  };
+  c.reset = sq5::Subscribe(sq5::Notice::StateReset, [](const sq5::Notification& n) {
+    if (n.part == sq5::kEditorGlobalsReset) Provider().ResetTemplateData();
+  });
   sq5::g_LayerHooks.storeViewState = [](int layer) {
     LayerChain& chain = Chain();
     if (chain.store) chain.store(layer);
@@ -370,7 +376,6 @@ void UnchainLayerHooks() {
   if (!c.installed) return;
   sq5::g_LayerHooks.storeViewState = c.store;
   sq5::g_LayerHooks.restoreViewState = c.restore;
-  g_SettingsHooks.resetTemplateData = c.reset;
   c = LayerChain{};
 }
 

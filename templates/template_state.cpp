@@ -15,10 +15,10 @@
 #include "app/settings.h"
 #include "app/text_checks.h"
 #include "kernel/rounding.h"
+#include "machinedata/device_files.h"
 #include "platform/c_number.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
-#include "view/module_state.h"
 #include "platform/state_reset.h"
 #include "templates/tool_run.h"
 

@@ -17,7 +17,6 @@
 #include "view/bar_commands.h"
 #include "view/command_router.h"
 #include "view/editor_context.h"
-#include "view/module_state.h"
 #include "view/tool_host.h"
 #include "view/tool_selector.h"
 #include "view/view_globals.h"
@@ -41,7 +40,7 @@ bool FileExists(const char* path) {
   return path[0] != '\0' && sq5::IsRegularFile(path);
 }
 
-bool TemplateBrowsing() { return g_BrowseResume == 1; }
+bool TemplateBrowsing() { return Editor().machineDataInput().BrowseResume() == 1; }
 
 // Leaves the print preview the previewed pattern is shown in.
 void ClosePreviewWindow() { RouteViewCommand(cmd::kClosePrintPreview); }
@@ -103,12 +102,13 @@ bool PrepareSource(int number) {
 }
 
 void ShowPreviewed(bool forward) {
+  MachineDataInputProvider& input = Editor().machineDataInput();
   if (forward) {
-    g_PreviewHasPrev = 1;
-    g_PreviewHasNext = Editor().machineDataInput().HasNextPreview() ? 1 : 0;
+    input.SetPreviewHasPrev(1);
+    input.SetPreviewHasNext(input.HasNextPreview() ? 1 : 0);
   } else {
-    g_PreviewHasNext = 1;
-    g_PreviewHasPrev = Editor().machineDataInput().HasPrevPreview() ? 1 : 0;
+    input.SetPreviewHasNext(1);
+    input.SetPreviewHasPrev(input.HasPrevPreview() ? 1 : 0);
   }
   Editor().editCommands().SelectLastElement();
   UpdateDrawingExtents();
@@ -129,7 +129,8 @@ void StepPreview(bool forward) {
                                       : Editor().machineDataInput().PrevPreviewNumber())
                            : -1;
     if (number < 0) {
-      (forward ? g_PreviewHasNext : g_PreviewHasPrev) = 0;
+      if (forward) Editor().machineDataInput().SetPreviewHasNext(0);
+      else Editor().machineDataInput().SetPreviewHasPrev(0);
       for (; moved > 0; --moved) {
         if (forward) Editor().machineDataInput().PrevPreviewNumber();
         else Editor().machineDataInput().NextPreviewNumber();
@@ -226,8 +227,8 @@ void OnPreviewOpen() {
 }
 
 bool PreviewButtonEnabled(int id) {
-  if (id == kBtnPreviewPrev) return g_PreviewHasPrev != 0;
-  if (id == kBtnPreviewNext) return g_PreviewHasNext != 0;
+  if (id == kBtnPreviewPrev) return Editor().machineDataInput().PreviewHasPrev() != 0;
+  if (id == kBtnPreviewNext) return Editor().machineDataInput().PreviewHasNext() != 0;
   return true;
 }
 
@@ -296,13 +297,14 @@ int RestoreBrowsedDocument() {
 }
 
 void ResumeBrowseInput() {
-  if (g_BrowseResume == 1) {
+  sq5::MachineDataInputProvider& input = sq5::Editor().machineDataInput();
+  if (input.BrowseResume() == 1) {
     sq5::RouteViewCommand(sq5::cmd::kTemplateInput);
     return;
   }
-  if (g_BrowseResume != 0) return;
+  if (input.BrowseResume() != 0) return;
   static constexpr int kReadCommands[] = {sq5::cmd::kRomDataList, sq5::cmd::kHdInput,
                                           sq5::cmd::kFdInput, sq5::cmd::kMediaInput};
-  const int device = g_BrowseDevice[0];
+  const int device = input.BrowseDevice();
   if (device >= 0 && device < 4) sq5::RouteViewCommand(kReadCommands[device]);
 }

@@ -117,14 +117,24 @@ void InstallUndo() {
   h.limitMessageHeldBack = UndoLimitMessageHeldBack;
   h.settingsToDocument = [](CVRD42KDoc* doc) { Editor().machineDataInput().ExchangeDocumentSettings(1, doc); };
   h.currentElement = CurrentElement;
-  h.showLoadedPattern = ShowLoadedPattern;
   h.makeCurrent = MakeCurrent;
-  h.refreshAfterRestore = RefreshAfterRestore;
-  h.finishRestore = FinishRestore;
-  h.snapshotMissing = [] {
-    sq5::PublishDocumentData(EditDocumentIsEmpty() ? 1 : 0);
-    sq5::PublishEditMenuMode(2);
-  };
+  // The view's share of a restore, step by step.
+  static Subscription restored;
+  restored = Subscribe(Notice::PatternRestored, [](const Notification& n) {
+    if (n.part == kRestoreLoaded) ShowLoadedPattern(n.value);
+    if (n.part == kRestoreRefresh) RefreshAfterRestore(n.value);
+    if (n.part == kRestoreFinished) FinishRestore(n.value);
+    if (n.part == kRescaleUndone) {
+      Editor().editCommands().SelectLastElement();
+      RescaleScreenPoints();
+    }
+  });
+  // The total stitch count of a pattern converted to another resolution.
+  static Subscription rescaled;
+  rescaled = Subscribe(Notice::ModelChanged, [](const Notification& n) {
+    if (n.part != kPatternRescaled) return;
+    if (CVRD42KDoc* doc = GetEditDoc()) ShowNeedleTotal(*doc);
+  });
   static EngineUndo engine;
   Editor().Install(engine);
 }
@@ -156,22 +166,21 @@ void InstallConformance() {
   c.canShiftPresserIncrements = CanShiftPresserIncrements;
   c.shiftPresserIncrements = ShiftPresserIncrements;
   c.validatePresserIncrement = ValidatePresserIncrement;
-  c.showPresserIncrementValue = ShowPresserIncrementValue;
-  c.updatePresserHeightLimits = [] {
-    GetPresserIncrementRange(&g_PresserHeightBaseMin, &g_PresserHeightBaseMax);
-  };
   c.makeCurrent = MakeElementCurrent;
-  c.repaint = HostRedraw;
+  // The presser reference and its limits after a read; the repaint after a
+  // check changed the pattern.
+  static Subscription presser;
+  presser = Subscribe(Notice::ModelChanged, [](const Notification& n) {
+    if (n.part == kPresserReference) ShowPresserIncrementValue(n.value);
+    if (n.part == kPresserLimits) GetPresserIncrementRange(&g_PresserHeightBaseMin, &g_PresserHeightBaseMax);
+  });
+  static Subscription conformed;
+  conformed = Subscribe(Notice::DocumentChanged, [](const Notification& n) {
+    if (n.part == kPatternConformed) HostRedraw();
+  });
   RescaleHooks& r = g_RescaleHooks;
   r.restackCommandMarks = RestackCommandMarks;
-  r.showElementNumber = [] {
-    if (CVRD42KDoc* doc = GetEditDoc()) ShowNeedleTotal(*doc);
-  };
   r.showErrorMessage = ShowResultMessage;
-  r.patternRestored = [] {
-    Editor().editCommands().SelectLastElement();
-    RescaleScreenPoints();
-  };
 }
 
 void InstallSelection() {
@@ -241,7 +250,6 @@ void InstallEditingServices() {
   InstallSelection();
   InstallLayerViewHooks();
   g_SettingsHooks.resetEditingState = ResetEditingState;
-  g_SettingsHooks.createLayer2Document = CreateLayer2Document;
   g_GetOtherLayerDoc = GetLayerDoc;
 }
 

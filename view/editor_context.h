@@ -9,8 +9,9 @@
 // with Uninstall before it goes). Until a module is installed its slot
 // holds a placeholder: a null object named Placeholder...Provider whose
 // IsPlaceholder() is true and whose methods do the plain nothing written
-// beside them here (nothing to read, nothing to save, no port open), so the
-// editor runs and is testable on its own. A placeholder is never a build of
+// beside them here (nothing to read, nothing to save, no port open; a value
+// the view hands over to the module is kept as it was set, from the
+// module's start value), so the editor runs and is testable on its own. A placeholder is never a build of
 // the module: the work that builds the module replaces it with the real
 // provider, and updates the list of placeholders in the providers test.
 #pragma once
@@ -115,6 +116,24 @@ class MachineDataInputProvider : public Provider {
   virtual void ExchangeDocumentSettings(int toDocument, CVRD42KDoc* doc);
   // The edited pattern is sent through OnlineWorkFilePath() (app/settings.h).
   virtual void OnlineConnection() = 0;  // 1294
+  // The machine-data state the launcher loop, the preview bar and the
+  // start-up sequence hand over: the browse the launcher resumes (1 the
+  // template command's), the device of the last read (1 hard disk, 2
+  // floppy, 3 media card), the repeated read of a previewed medium, the
+  // state of a device read, and whether the preview's previous and next
+  // buttons work.
+  virtual int BrowseResume() = 0;
+  virtual void SetBrowseResume(int resume) = 0;
+  virtual int BrowseDevice() = 0;
+  virtual void SetBrowseDevice(int device) = 0;
+  virtual int RepeatRead() = 0;
+  virtual void SetRepeatRead(int repeat) = 0;
+  virtual int DeviceReadState() = 0;
+  virtual void SetDeviceReadState(int state) = 0;
+  virtual int PreviewHasPrev() = 0;
+  virtual void SetPreviewHasPrev(int has) = 0;
+  virtual int PreviewHasNext() = 0;
+  virtual void SetPreviewHasNext(int has) = 0;
   // Checks a file the open command is about to read: the kind of a DAT
   // file (with the model plain vector data is read for, into *modelIndex;
   // -1 the reader's choice) and the image kind of a HEX file. 0 to read it,
@@ -232,6 +251,10 @@ class InputAidProvider : public Provider {
   virtual void CancelCommandDone() {}
   // Whether the digitizer's port is open (its input mode is on).
   virtual bool DigitizerPortOpen() { return false; }
+  // The digitizer input asked for at start-up (cleared by the start-up
+  // sequence).
+  virtual int DigitizerPending() = 0;
+  virtual void SetDigitizerPending(int pending) = 0;
 };
 
 // ---- Template sewing
@@ -247,6 +270,15 @@ class TemplateProvider : public Provider {
   // pattern read from data (origin 3), without re-entry and without asking
   // before the pattern is replaced.
   virtual void ResumeFromParameterData() = 0;
+  // The hand-over to the next template command: what it is asked for (1
+  // after a new pattern, 2 new pattern, 3 data read, 5 read data at
+  // start-up; 0 none), the selection it starts from, and whether its
+  // dialog was cancelled.
+  virtual int TemplateRequest() = 0;
+  virtual void SetTemplateRequest(int request) = 0;
+  virtual void SetTemplateSelection(int first, int second) = 0;
+  virtual int TemplateCancelled() = 0;
+  virtual void SetTemplateCancelled(int cancelled) = 0;
 };
 
 // ---- Edit commands: selection, paste, delete, transforms, sewing order
@@ -344,6 +376,26 @@ class PlaceholderMachineDataInputProvider final : public MachineDataInputProvide
   void RestoreEditorStateAfterPreview() override {}
   void DestroyPreviewSnapshot() override {}
   void OnlineConnection() override {}
+  int BrowseResume() override { return browseResume_; }
+  void SetBrowseResume(int resume) override { browseResume_ = resume; }
+  int BrowseDevice() override { return browseDevice_; }
+  void SetBrowseDevice(int device) override { browseDevice_ = device; }
+  int RepeatRead() override { return repeatRead_; }
+  void SetRepeatRead(int repeat) override { repeatRead_ = repeat; }
+  int DeviceReadState() override { return deviceReadState_; }
+  void SetDeviceReadState(int state) override { deviceReadState_ = state; }
+  int PreviewHasPrev() override { return previewHasPrev_; }
+  void SetPreviewHasPrev(int has) override { previewHasPrev_ = has; }
+  int PreviewHasNext() override { return previewHasNext_; }
+  void SetPreviewHasNext(int has) override { previewHasNext_ = has; }
+
+ private:
+  int browseResume_ = 0;
+  int browseDevice_ = 0;
+  int repeatRead_ = 0;
+  int deviceReadState_ = 0;
+  int previewHasPrev_ = 0;
+  int previewHasNext_ = 0;
 };
 
 // Without a writer the pattern's own file is the only place it is saved to.
@@ -374,6 +426,11 @@ class PlaceholderInputAidProvider final : public InputAidProvider {
   void OpenKeyboardWindow() override {}
   void ToggleKeyboardDialog() override {}
   void OpenBitmapWindow() override {}
+  int DigitizerPending() override { return digitizerPending_; }
+  void SetDigitizerPending(int pending) override { digitizerPending_ = pending; }
+
+ private:
+  int digitizerPending_ = 0;
 };
 
 class PlaceholderTemplateProvider final : public TemplateProvider {
@@ -384,6 +441,19 @@ class PlaceholderTemplateProvider final : public TemplateProvider {
   void CommitTemplateSettings(int) override {}
   void TemplateCommand() override {}
   void ResumeFromParameterData() override {}
+  int TemplateRequest() override { return templateRequest_; }
+  void SetTemplateRequest(int request) override { templateRequest_ = request; }
+  void SetTemplateSelection(int first, int second) override {
+    templateSelection_[0] = first;
+    templateSelection_[1] = second;
+  }
+  int TemplateCancelled() override { return templateCancelled_; }
+  void SetTemplateCancelled(int cancelled) override { templateCancelled_ = cancelled; }
+
+ private:
+  int templateRequest_ = 0;
+  int templateSelection_[2]{0, 0};
+  int templateCancelled_ = 0;
 };
 
 // The placeholder still makes the last element current (SelectLastElementOf),
@@ -437,7 +507,11 @@ class ProviderSlot {
   void Uninstall(const Interface& provider) {
     if (installed_ == &provider) installed_ = nullptr;
   }
-  void Reset() { installed_ = nullptr; }
+  // Back to a fresh placeholder (the values it keeps at their start).
+  void Reset() {
+    installed_ = nullptr;
+    placeholder_ = Placeholder{};
+  }
 
  private:
   Interface* installed_ = nullptr;

@@ -202,18 +202,20 @@ void InstallLayerViewHooks() {
   h.restoreViewState = Restore;
   h.shareViewState = Share;
   // The first entry to layer 2 releases every tool button before the
-  // editor globals are reset, so no button stays shown pressed.
-  h.prepareFirstLayer2 = [] {
-    ReleaseAllTools(0);
-    g_states[1] = ViewLayerState{};
-  };
-  h.afterSwap = AfterSwap;
-  // Menus, toolbars and Undo/Redo for the newly active layer.
+  // editor globals are reset, so no button stays shown pressed. After the
+  // swap the view refreshes (before the window's title, which subscribes
+  // later); menus, toolbars and Undo/Redo follow the newly active layer;
+  // the extents follow the emptied layer-2 document.
   static Subscription layerMenus;
   layerMenus = Subscribe(Notice::LayerSwitched, [](const Notification& n) {
+    if (n.part == kFirstLayer2) {
+      ReleaseAllTools(0);
+      g_states[1] = ViewLayerState{};
+    }
+    if (n.part == kLayerSwapped) AfterSwap();
     if (n.part == kLayerMenus) RefreshMenus();
+    if (n.part == kLayer2Emptied) UpdateDrawingExtents();
   });
-  h.updateExtents = UpdateDrawingExtents;
   h.storedMedium = [](int index) { return g_states[index].medium; };
   h.getSaveAsReason = [] { return Editor().machineDataOutput().GetSaveAsReason(0); };
   h.savePatternAs = [] { return Editor().saveAs().SavePatternAs(0); };

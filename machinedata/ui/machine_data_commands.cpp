@@ -35,7 +35,6 @@
 #include "view/command_router.h"
 #include "view/editor_context.h"
 #include "view/marks_points.h"
-#include "view/module_state.h"
 #include "view/ui/info_windows.h"
 #include "view/ui/preview_bar.h"
 #include "view/ui/vrd42k_view.h"
@@ -66,8 +65,8 @@ void AfterRead(CVRD42KView* view) {
   ShowTitle(view);
   DeletePreviewTempFile();
   if ((g_FileFormat == 421 || g_FileFormat == 422) && IsModelCode101or201(g_ModelIndex)) {
-    g_TemplateSelection[0] = g_TemplateSelection[1] = 0;
-    g_TemplateRequest = 3;
+    Editor().templates().SetTemplateSelection(0, 0);
+    Editor().templates().SetTemplateRequest(3);
     g_TemplateGuard = 0;
     RouteViewCommand(cmd::kTemplateInput);
     g_TemplateGuard = 1;

@@ -10,6 +10,7 @@
 
 #include "app/document_dump.h"
 #include "app/editor_globals.h"
+#include "app/notifications.h"
 #include "app/rescale.h"
 #include "app/settings.h"
 #include "tests/support/numbered_messages.h"
@@ -152,7 +153,9 @@ TEST_F(Rescale, AFailureHalfWayRestoresThePatternByteForByte) {
     return 1;
   };
   int restored = 0;
-  sq5::g_RescaleHooks.patternRestored = [&] { ++restored; };
+  sq5::Subscription restoredNotice = sq5::Subscribe(sq5::Notice::PatternRestored, [&](const sq5::Notification& n) {
+    if (n.part == sq5::kRescaleUndone) ++restored;
+  });
   const std::string before = sq5::DumpDocument(doc_);
   EXPECT_EQ(RescaleToResolution(200, 0), 1);
   EXPECT_EQ(regenerations, 1);

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <set>
 
+#include "app/document.h"
 #include "app/editor_globals.h"
+#include "app/notifications.h"
 #include "app/settings_fixture.h"
 #include "platform/profile_file.h"
 
@@ -83,12 +85,13 @@ TEST_F(SettingsTest, OptionsAndPrintFlagsAtStartUp) {
       "[MCN_OUT_DLG]\nSTP=0\nPRM_NRV=1\n");
   int hooks = 0;
   g_SettingsHooks.initTemplateState = [&] { ++hooks; };
-  g_SettingsHooks.resetImportState = [&] { ++hooks; };
-  g_SettingsHooks.initPointSelection = [&] { ++hooks; };
   g_UndoState[1][0] = 5;
   g_ActiveLayer = 2;
   LoadMachineOutputSettings(nullptr);
-  EXPECT_EQ(hooks, 3);
+  EXPECT_EQ(hooks, 1);
+  // The layer-2 document is made afresh.
+  ASSERT_NE(g_Layer2Doc, nullptr);
+  EXPECT_TRUE(g_Layer2Doc->sewingList.IsEmpty());
   EXPECT_EQ(g_CutCopyPickPosition, 0);
   EXPECT_EQ(g_SplineCornerAngle, 120);
   EXPECT_EQ(g_PltP1.x, -5);
@@ -155,8 +158,9 @@ TEST_F(SettingsTest, ResetOfTheEditorGlobals) {
   g_SettingsHooks.resetEditingState = [&](int partial) {
     calls.push_back("editing" + std::to_string(partial));
   };
-  g_SettingsHooks.endFrameInput = [&] { calls.push_back("frame"); };
-  g_SettingsHooks.resetTemplateData = [&] { calls.push_back("template"); };
+  sq5::Subscription resetNotice = sq5::Subscribe(sq5::Notice::StateReset, [&](const sq5::Notification& n) {
+    if (n.part == sq5::kEditorGlobalsReset) calls.push_back("reset" + std::to_string(n.value));
+  });
   g_PatternSettings.pitchNormal = 2000;
   std::strcpy(g_PatternSettings.comment, "old");
   g_GridShown = 1;
@@ -188,7 +192,7 @@ TEST_F(SettingsTest, ResetOfTheEditorGlobals) {
   EXPECT_EQ(g_ColourBandNa[11].to, 99);
   EXPECT_EQ(g_ColourBandAt[19].colour, 0u);
   EXPECT_EQ(g_ColourBandNa[2].colour, 176u | 0u << 8 | 224u << 16);
-  EXPECT_EQ(calls, (std::vector<std::string>{"editing1", "frame", "template"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"editing1", "reset1"}));
 
   // A full reset also clears the grid switches; while a preview is shown
   // the layer offset stays.

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "app/editor_globals.h"
+#include "app/notifications.h"
 #include "app/pattern_header.h"
 #include "app/rescale.h"
 #include "input/bitmap_commands.h"
@@ -41,7 +42,6 @@ class UnderlayTest : public BitmapTest {
   void TearDown() override {
     sq5::ResetToolTable();
     sq5::UnregisterCompanionFile("bitmap");
-    sq5::g_RescaleHooks.resolutionChanged = nullptr;
     BitmapTest::TearDown();
   }
   // A w x h 8-bit picture, white with a black top-left and a red top-right
@@ -350,7 +350,7 @@ TEST_F(UnderlayTest, LoadSaveDiscardAndCompanionFile) {
   EXPECT_TRUE(SameRgb(bmp().ColourAt(5, 0), kRed));
   // A change of resolution from 100 to 50 micrometres keeps the place:
   // the centre doubles in the finer units.
-  sq5::g_RescaleHooks.resolutionChanged(100, 50);
+  sq5::Publish(sq5::Notice::ModelChanged, sq5::kResolutionChanging, 50);
   EXPECT_EQ(state().centreX, 80);
 }
 

@@ -45,7 +45,6 @@
 #include "view/command_router.h"
 #include "view/identical_points.h"
 #include "view/marks_points.h"
-#include "view/module_state.h"
 #include "view/paint_state.h"
 #include "view/scroll_extents.h"
 #include "view/ui/info_windows.h"
@@ -127,6 +126,16 @@ TEST(ResetAllState, PutsEveryLowerSubsystemStructBack) {
   g_SewingDataChanged = 1;
   g_UndoLimitReached[1] = 1;
   g_BrowseDevice[0] = 2;
+  g_BrowseDevice[1] = 3;
+  g_BrowseResume = 1;
+  g_RepeatRead = 1;
+  g_DeviceReadState = 1;
+  g_PreviewHasPrev = 1;
+  g_PreviewHasNext = 1;
+  g_DigitizerPending = 1;
+  g_TemplateRequest = 3;
+  g_TemplateSelection[0] = g_TemplateSelection[1] = 4;
+  g_TemplateCancelled = 1;
   g_SelectedSewings.AddTail(nullptr);
   sq5::g_SelectionRect.upper = {5, 5};
   g_ScrollCentreOffsetY = 9;
@@ -172,6 +181,17 @@ TEST(ResetAllState, PutsEveryLowerSubsystemStructBack) {
   EXPECT_EQ(g_SewingDataChanged, 0);
   EXPECT_EQ(g_UndoLimitReached[1], 0);
   EXPECT_EQ(g_BrowseDevice[0], 0);
+  EXPECT_EQ(g_BrowseDevice[1], 0);
+  EXPECT_EQ(g_BrowseResume, 0);
+  EXPECT_EQ(g_RepeatRead, 0);
+  EXPECT_EQ(g_DeviceReadState, 0);
+  EXPECT_EQ(g_PreviewHasPrev, 0);
+  EXPECT_EQ(g_PreviewHasNext, 0);
+  EXPECT_EQ(g_DigitizerPending, 0);
+  EXPECT_EQ(g_TemplateRequest, 0);
+  EXPECT_EQ(g_TemplateSelection[0], 0);
+  EXPECT_EQ(g_TemplateSelection[1], 0);
+  EXPECT_EQ(g_TemplateCancelled, 0);
   EXPECT_TRUE(g_SelectedSewings.IsEmpty());
   EXPECT_EQ(sq5::g_SelectionRect.upper, (IntPoint{0, 0}));
   EXPECT_EQ(g_ScrollCentreOffsetY, 0);
@@ -266,7 +286,7 @@ TEST(ResetAllState, EveryStateFileRegistersItsReset) {
       "app/current settings", "app/document", "app/editor", "app/layers",
       "app/message tables", "app/model master", "app/model table",
       "app/pattern settings", "app/settings", "app/start-up",
-      "view/click selection", "view/default printer", "view/identical points", "view/layers", "view/modules",
+      "view/click selection", "view/default printer", "view/identical points", "view/layers",
       "view/paint", "view/point markers", "view/scroll extents", "view/view",
       "editing/editing",
       "machinedata/conversion", "machinedata/device files", "machinedata/media preview",

@@ -141,6 +141,19 @@ class ScriptedMachineDataInput final : public sq5::MachineDataInputProvider {
   int ReadDeviceFileInto(CVRD42KDoc* doc) override {
     return readDeviceFileInto ? readDeviceFileInto(doc) : fallback().ReadDeviceFileInto(doc);
   }
+  // The handed-over values are kept where they were: never scripted.
+  int BrowseResume() override { return fallback().BrowseResume(); }
+  void SetBrowseResume(int resume) override { fallback().SetBrowseResume(resume); }
+  int BrowseDevice() override { return fallback().BrowseDevice(); }
+  void SetBrowseDevice(int device) override { fallback().SetBrowseDevice(device); }
+  int RepeatRead() override { return fallback().RepeatRead(); }
+  void SetRepeatRead(int repeat) override { fallback().SetRepeatRead(repeat); }
+  int DeviceReadState() override { return fallback().DeviceReadState(); }
+  void SetDeviceReadState(int state) override { fallback().SetDeviceReadState(state); }
+  int PreviewHasPrev() override { return fallback().PreviewHasPrev(); }
+  void SetPreviewHasPrev(int has) override { fallback().SetPreviewHasPrev(has); }
+  int PreviewHasNext() override { return fallback().PreviewHasNext(); }
+  void SetPreviewHasNext(int has) override { fallback().SetPreviewHasNext(has); }
 
   std::function<int(const char*, int*)> checkFileBeforeOpen;
   std::function<int(const char*, const char*)> setDeviceFileFromName;
@@ -272,6 +285,9 @@ class ScriptedInputAid final : public sq5::InputAidProvider {
   bool DigitizerPortOpen() override {
     return digitizerPortOpen ? digitizerPortOpen() : fallback().DigitizerPortOpen();
   }
+  // The handed-over value is kept where it was: never scripted.
+  int DigitizerPending() override { return fallback().DigitizerPending(); }
+  void SetDigitizerPending(int pending) override { fallback().SetDigitizerPending(pending); }
   void ResetKeyboardRows(int keepFocus) override {
     resetKeyboardRows ? resetKeyboardRows(keepFocus) : fallback().ResetKeyboardRows(keepFocus);
   }
@@ -340,6 +356,14 @@ class ScriptedTemplate final : public sq5::TemplateProvider {
   void ResumeFromParameterData() override {
     resumeFromParameterData ? resumeFromParameterData() : fallback().ResumeFromParameterData();
   }
+  // The handed-over values are kept where they were: never scripted.
+  int TemplateRequest() override { return fallback().TemplateRequest(); }
+  void SetTemplateRequest(int request) override { fallback().SetTemplateRequest(request); }
+  void SetTemplateSelection(int first, int second) override {
+    fallback().SetTemplateSelection(first, second);
+  }
+  int TemplateCancelled() override { return fallback().TemplateCancelled(); }
+  void SetTemplateCancelled(int cancelled) override { fallback().SetTemplateCancelled(cancelled); }
 
   std::function<int()> loadControlFiles;
   std::function<void()> resetTemplateData;
@@ -559,11 +583,12 @@ class ScriptedProviders {
 
  private:
   // Installs the double over the provider installed now, which then does
-  // what the script leaves open.
+  // what the script leaves open (the context's placeholder too: the values
+  // the view handed over to it stay).
   template <class Double, class Interface>
   static Double& Installed(Double& d, Interface& current) {
     if (&current == &d) return d;
-    d.SetFallback(current.IsPlaceholder() ? nullptr : &current);
+    d.SetFallback(&current);
     sq5::Editor().Install(d);
     return d;
   }

@@ -23,7 +23,6 @@
 #include "view/command_router.h"
 #include "view/input_dispatch.h"
 #include "view/editor_context.h"
-#include "view/module_state.h"
 #include "view/view_globals.h"
 #include "tests/support/scripted_providers.h"
 #include "tests/support/reset_all_state.h"
@@ -51,9 +50,11 @@ class BarPreviewTest : public ::testing::Test {
     std::snprintf(g_WorkFolder, sizeof g_WorkFolder, "%s", dir_.path().c_str());
     g_InstanceNumber = 7;
     g_PreviewState = 1;
-    g_PreviewHasPrev = g_PreviewHasNext = 1;
-    g_BrowseResume = 0;
-    g_BrowseDevice[0] = g_BrowseDevice[1] = 1;
+    sq5::MachineDataInputProvider& input = sq5::Editor().machineDataInput();
+    input.SetPreviewHasPrev(1);
+    input.SetPreviewHasNext(1);
+    input.SetBrowseResume(0);
+    input.SetBrowseDevice(1);
     g_BrowseAgain = 0;
     g_CurrentMedium = 1;
     g_DataFileFlag = 0;
@@ -147,8 +148,8 @@ TEST_F(BarPreviewTest, NextOnTheLastPatternShows402AndTheShownPatternStays) {
   EXPECT_EQ(host.messages, std::vector<int>{402});
   EXPECT_TRUE(reads.empty());
   EXPECT_EQ(list.cursor, 2);
-  EXPECT_EQ(g_PreviewHasNext, 0);
-  EXPECT_EQ(g_PreviewHasPrev, 1);
+  EXPECT_EQ(sq5::Editor().machineDataInput().PreviewHasNext(), 0);
+  EXPECT_EQ(sq5::Editor().machineDataInput().PreviewHasPrev(), 1);
   EXPECT_EQ(ShownFile(), "UXM00007.M3");
   EXPECT_EQ(doc_.sewingList.GetCount(), 1);
 }
@@ -165,15 +166,15 @@ TEST_F(BarPreviewTest, ReachingTheEndAfterSkipsKeepsCursorAndPathOnTheShownPatte
   EXPECT_EQ(ShownFile(), "UXM00005.M3");
   sq5::RouteViewCommand(722);
   EXPECT_EQ(reads.back(), "UXM00003.M3");
-  EXPECT_EQ(g_PreviewHasNext, 1);
-  EXPECT_EQ(g_PreviewHasPrev, 0);
+  EXPECT_EQ(sq5::Editor().machineDataInput().PreviewHasNext(), 1);
+  EXPECT_EQ(sq5::Editor().machineDataInput().PreviewHasPrev(), 0);
 }
 
 TEST_F(BarPreviewTest, PreviousOnTheFirstPatternShows401) {
   Browse({3, 5}, 0, {3, 5});
   sq5::RouteViewCommand(722);
   EXPECT_EQ(host.messages, std::vector<int>{401});
-  EXPECT_EQ(g_PreviewHasPrev, 0);
+  EXPECT_EQ(sq5::Editor().machineDataInput().PreviewHasPrev(), 0);
   EXPECT_EQ(list.cursor, 0);
 }
 
@@ -186,8 +187,8 @@ TEST_F(BarPreviewTest, AFailedReadSkipsToTheNextNumber) {
   EXPECT_EQ(reads, (std::vector<std::string>{"UXM00005.M3", "UXM00007.M3"}));
   EXPECT_TRUE(host.messages.empty());
   EXPECT_EQ(list.cursor, 2);
-  EXPECT_EQ(g_PreviewHasPrev, 1);
-  EXPECT_EQ(g_PreviewHasNext, 0);
+  EXPECT_EQ(sq5::Editor().machineDataInput().PreviewHasPrev(), 1);
+  EXPECT_EQ(sq5::Editor().machineDataInput().PreviewHasNext(), 0);
   EXPECT_EQ(ShownFile(), "UXM00007.M3");
   EXPECT_GT(host.redraws, redraws);
   EXPECT_EQ(repeats, 0);
@@ -247,7 +248,7 @@ TEST_F(BarPreviewTest, BackReopensThePatternOfBeforeFromTheWorkFile) {
   before.sewingList.AddTail(doctest::MakeSewing(kSewPoint, nullptr, {0, 0}, {{0, 0}}));
   before.sewingList.AddTail(doctest::MakeSewing(kSewPoint, nullptr, {5, 5}, {{5, 5}}));
   ASSERT_EQ(before.OnSaveDocument(sq5::PreviewWorkFilePath().c_str()), 1);
-  g_BrowseDevice[0] = 2;
+  sq5::Editor().machineDataInput().SetBrowseDevice(2);
   EXPECT_EQ(RestoreBrowsedDocument(), 0);
   EXPECT_EQ(doc_.sewingList.GetCount(), 2);
   EXPECT_FALSE(std::filesystem::exists(sq5::PreviewWorkFilePath()));
@@ -270,7 +271,7 @@ TEST_F(BarPreviewTest, BackWithAnUnreadableWorkFileShows403) {
 
 TEST_F(BarPreviewTest, BackWhenBrowsingAgainStartsAnEmptyPatternAndKeepsTemplateLists) {
   g_BrowseAgain = 1;
-  g_BrowseResume = 1;  // template browsing keeps its list
+  sq5::Editor().machineDataInput().SetBrowseResume(1);  // template browsing keeps its list
   EXPECT_EQ(RestoreBrowsedDocument(), 0);
   EXPECT_EQ(doc_.sewingList.GetCount(), 0);
   EXPECT_EQ(list.clears, 0);
@@ -283,14 +284,14 @@ TEST_F(BarPreviewTest, ResumeBrowseInputSendsTheSourcesCommand) {
       {1, 1, 1292}, {0, 0, 1258}, {0, 1, 1234}, {0, 2, 1221}, {0, 3, 1290}};
   for (const auto& c : cases) {
     routed.clear();
-    g_BrowseResume = c.resume;
-    g_BrowseDevice[0] = c.device;
+    sq5::Editor().machineDataInput().SetBrowseResume(c.resume);
+    sq5::Editor().machineDataInput().SetBrowseDevice(c.device);
     ResumeBrowseInput();
     EXPECT_EQ(routed, std::vector<int>{c.command}) << c.resume << "/" << c.device;
   }
   routed.clear();
-  g_BrowseResume = 0;
-  g_BrowseDevice[0] = 7;
+  sq5::Editor().machineDataInput().SetBrowseResume(0);
+  sq5::Editor().machineDataInput().SetBrowseDevice(7);
   ResumeBrowseInput();
   EXPECT_TRUE(routed.empty());
 }
@@ -332,7 +333,7 @@ TEST_F(BarPreviewTest, OpenFromTemplateBrowsingCommitsAndReturnsToTemplateInput)
       calls.push_back("commit" + std::to_string(flag));
     };
     sq5_test::Scripted().templates().resumeFromParameterData = [&] { calls.push_back("resume"); };
-    g_BrowseResume = 1;
+    sq5::Editor().machineDataInput().SetBrowseResume(1);
     g_FileFormat = format;
     sq5::RouteViewCommand(720);
     const bool data = format != 410;
@@ -343,12 +344,12 @@ TEST_F(BarPreviewTest, OpenFromTemplateBrowsingCommitsAndReturnsToTemplateInput)
 }
 
 TEST_F(BarPreviewTest, PreviousAndNextFollowTheList) {
-  g_PreviewHasPrev = 0;
-  g_PreviewHasNext = 1;
+  sq5::Editor().machineDataInput().SetPreviewHasPrev(0);
+  sq5::Editor().machineDataInput().SetPreviewHasNext(1);
   EXPECT_FALSE(sq5::PreviewButtonEnabled(722));
   EXPECT_TRUE(sq5::PreviewButtonEnabled(723));
-  g_PreviewHasPrev = 1;
-  g_PreviewHasNext = 0;
+  sq5::Editor().machineDataInput().SetPreviewHasPrev(1);
+  sq5::Editor().machineDataInput().SetPreviewHasNext(0);
   EXPECT_TRUE(sq5::PreviewButtonEnabled(722));
   EXPECT_FALSE(sq5::PreviewButtonEnabled(723));
   EXPECT_TRUE(sq5::PreviewButtonEnabled(720));

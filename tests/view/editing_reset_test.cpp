@@ -73,10 +73,10 @@ TEST_F(EditingReset, ResetEditorGlobalsLeavesNoToolStateExtentsOrMarkers) {
 }
 
 TEST_F(EditingReset, StartUpGetsARealLayer2Document) {
-  ASSERT_TRUE(g_SettingsHooks.createLayer2Document);
-  CLAY2Doc* layer2 = g_SettingsHooks.createLayer2Document();
-  ASSERT_NE(layer2, nullptr);
-  EXPECT_TRUE(layer2->sewingList.IsEmpty());
+  g_Layer2Doc = nullptr;
+  LoadMachineOutputSettings(nullptr);
+  ASSERT_NE(g_Layer2Doc, nullptr);
+  EXPECT_TRUE(g_Layer2Doc->sewingList.IsEmpty());
 }
 
 TEST_F(EditingReset, ScrollExtentsFollowTheSewingAreaAndAreCapped) {

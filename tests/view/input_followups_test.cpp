@@ -12,7 +12,6 @@
 #include "view/command_router.h"
 #include "view/input_dispatch.h"
 #include "view/editor_context.h"
-#include "view/module_state.h"
 #include "view/tool_table.h"
 #include "view/view_globals.h"
 #include "tests/support/scripted_providers.h"
@@ -103,8 +102,8 @@ TEST_F(InputFollowupsTest, AcceptedClickRefillsTheOpenKeyboardWindows) {
 TEST_F(InputFollowupsTest, EscInAPreviewReturnsToTheDevicesList) {
   int hdReads = 0;
   sq5::RegisterCommandHandler(1234, [&hdReads] { ++hdReads; });
-  g_BrowseResume = 0;
-  g_BrowseDevice[0] = g_BrowseDevice[1] = 1;  // hard disk
+  sq5::Editor().machineDataInput().SetBrowseResume(0);
+  sq5::Editor().machineDataInput().SetBrowseDevice(1);  // hard disk
   sq5::OnKeyUp(nullptr, sq5::kVkEscape);
   EXPECT_EQ(hdReads, 0);
   g_PreviewState = 1;

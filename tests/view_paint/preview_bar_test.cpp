@@ -14,7 +14,7 @@
 #include "resources/qres_writer.h"
 #include "view/command_router.h"
 #include "view/editor_context.h"
-#include "view/module_state.h"
+#include "view/editor_context.h"
 #include "view/ui/preview_bar.h"
 
 namespace {
@@ -36,7 +36,8 @@ class PreviewBarTest : public ::testing::Test {
   void TearDown() override {
     for (int id : {720, 721, 722, 723}) sq5::RegisterCommandHandler(id, nullptr);
     sq5::ActiveLanguageLibrary().Unload();
-    g_PreviewHasPrev = g_PreviewHasNext = 0;
+    sq5::Editor().machineDataInput().SetPreviewHasPrev(0);
+    sq5::Editor().machineDataInput().SetPreviewHasNext(0);
   }
   static QString Text(const sq5::PreviewBar& bar, int id) {
     QPushButton* button = bar.Button(id);
@@ -61,16 +62,16 @@ TEST_F(PreviewBarTest, EachTemplateHasItsButtons) {
 }
 
 TEST_F(PreviewBarTest, PreviousAndNextFollowTheListAndButtonsRouteTheirCommands) {
-  g_PreviewHasPrev = 0;
-  g_PreviewHasNext = 1;
+  sq5::Editor().machineDataInput().SetPreviewHasPrev(0);
+  sq5::Editor().machineDataInput().SetPreviewHasNext(1);
   sq5::PreviewBar bar(sq5::kPreviewBrowseBar);
   EXPECT_FALSE(bar.Button(722)->isEnabled());
   EXPECT_TRUE(bar.Button(723)->isEnabled());
   bar.Button(723)->click();
   bar.Button(721)->click();
   EXPECT_EQ(routed, (std::vector<int>{723, 721}));
-  g_PreviewHasPrev = 1;
-  g_PreviewHasNext = 0;
+  sq5::Editor().machineDataInput().SetPreviewHasPrev(1);
+  sq5::Editor().machineDataInput().SetPreviewHasNext(0);
   bar.UpdateButtons();
   EXPECT_TRUE(bar.Button(722)->isEnabled());
   EXPECT_FALSE(bar.Button(723)->isEnabled());

@@ -25,7 +25,6 @@
 #include "tests/view_ui/frame_fixture.h"
 #include "view/bar_preview.h"
 #include "view/command_router.h"
-#include "view/module_state.h"
 
 namespace {
 

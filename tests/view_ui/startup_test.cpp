@@ -34,12 +34,14 @@
 #include "app/master_table_reader.h"
 #include "app/model_table.h"
 #include "app/startup.h"
+#include "input/digitizer_mode.h"
+#include "machinedata/device_files.h"
 #include "shell/main_frame.h"
+#include "templates/template_state.h"
 #include "app/command_ids.h"
 #include "tests/view_ui/frame_fixture.h"
 #include "view/command_router.h"
 #include "view/editor_context.h"
-#include "view/module_state.h"
 #include "platform/ui/dialog_registry.h"
 #include "view/ui/vrd42k_view.h"
 #include "view/view_globals.h"
@@ -340,7 +342,7 @@ TEST_F(StartupTest, ABrowseThatPreviewsAFileRepeatsTheLastReadCommand) {
   };
   sq5_test::Scripted().machineDataInput().repeatLastReadCommand = [&] {
     ++repeats;
-    EXPECT_EQ(g_RepeatRead, 1);
+    EXPECT_EQ(sq5::Editor().machineDataInput().RepeatRead(), 1);
     EXPECT_EQ(g_PreviewState, 1);
   };
   sq5_test::Scripted().machineDataInput().readPatternFromDevice = [&] { return ++reads, 0; };
@@ -366,8 +368,8 @@ TEST_F(StartupTest, AFailedDeviceReadBringsTheLauncherBackAndASecondReadGoesOn) 
   struct Seen { int state, suppressed; };
   std::vector<Seen> seen;
   sq5_test::Scripted().machineDataInput().readPatternFromDevice = [&] {
-    seen.push_back({g_DeviceReadState, g_PaintSuppressed});
-    g_DeviceReadState = 9;
+    seen.push_back({sq5::Editor().machineDataInput().DeviceReadState(), g_PaintSuppressed});
+    sq5::Editor().machineDataInput().SetDeviceReadState(9);
     g_MediaDriveWork = 1;
     const int r = readResults[seen.size() - 1];
     if (r == 0) g_NewPattern = 0;
@@ -489,7 +491,9 @@ TEST_F(StartupTest, NewForATemplateSewingModelRunsTheTemplateCommand) {
     sq5_test::Scripted().templates().resetTemplateData = [&] { ++resets; };
     std::vector<std::pair<int, int>> runs;  // request, guard during the command
     MakeFrame();
-    sq5::RegisterCommandHandler(1292, [&] { runs.emplace_back(g_TemplateRequest, g_TemplateGuard); });
+    sq5::RegisterCommandHandler(1292, [&] {
+      runs.emplace_back(sq5::Editor().templates().TemplateRequest(), g_TemplateGuard);
+    });
     templateCommandInstalled = true;
     steps = {{"BUTTON_DLG", Click(394)}};
     ASSERT_TRUE(RunStartup());
@@ -503,7 +507,7 @@ TEST_F(StartupTest, NewForATemplateSewingModelRunsTheTemplateCommand) {
     EXPECT_EQ(runs[0].second, 0);
     EXPECT_EQ(resets, 1);
     EXPECT_EQ(g_TemplateGuard, 1);
-    EXPECT_EQ(g_TemplateRequest, 0);
+    EXPECT_EQ(sq5::Editor().templates().TemplateRequest(), 0);
   }
 }
 

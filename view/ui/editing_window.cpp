@@ -38,19 +38,19 @@ void InstallLayerWindow(const QPointer<QWidget>& view) {
   h.endBusyInput = [] { return g_LayerWindow != nullptr ? g_LayerWindow->EndBusyInput(0) : 0; };
   // The layer window shows the active layer number; the command shown in
   // the command information window is cleared.
+  // The title follows the layer swap; the view's own refresh (subscribed
+  // before, in InstallLayerViewHooks) runs first.
   static Subscription layerShown;
-  layerShown = Subscribe(Notice::LayerSwitched, [](const Notification& n) {
+  layerShown = Subscribe(Notice::LayerSwitched, [view](const Notification& n) {
+    if (n.part == kLayerSwapped) {
+      if (auto* v = qobject_cast<CVRD42KView*>(view.data()))
+        v->UpdateWindowTitle(EditedFileName().c_str(), g_SeriesName, g_ModelName);
+      return;
+    }
     if (n.part != kActiveLayer) return;
     if (g_LayerWindow != nullptr) g_LayerWindow->ShowLayer(n.value);
     g_InfoCommand = nullptr;
   });
-  // The title follows the layer; the view's own refresh runs first.
-  std::function<void()> afterSwap = h.afterSwap;
-  h.afterSwap = [view, afterSwap] {
-    if (afterSwap) afterSwap();
-    if (auto* v = qobject_cast<CVRD42KView*>(view.data()))
-      v->UpdateWindowTitle(EditedFileName().c_str(), g_SeriesName, g_ModelName);
-  };
 }
 
 // The two-layer editing as the view's layer provider: the switch of the

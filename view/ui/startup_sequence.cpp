@@ -27,7 +27,6 @@
 #include "view/command_router.h"
 #include "view/editor_context.h"
 #include "view/input_status.h"
-#include "view/module_state.h"
 #include "view/tool_selector.h"
 #include "view/ui/frame_controls.h"
 #include "view/ui/start_settings.h"
@@ -89,7 +88,7 @@ void ClearUndoAndRedo() {
 bool RunLauncher(CVRD42KView* view) {
   sq5::FrameControls* frame = view->frameControls();
   if (frame == nullptr || frame->RunLauncherLoop() != 0) return false;
-  g_BrowseResume = 0;
+  sq5::Editor().machineDataInput().SetBrowseResume(0);
   return true;
 }
 
@@ -116,7 +115,7 @@ bool BrowseMedium(CVRD42KView* view) {
       // A file of the medium is being previewed: the read command goes on.
       WriteBackMediaDrive();
       g_PreviewState = 1;
-      g_RepeatRead = 1;
+      sq5::Editor().machineDataInput().SetRepeatRead(1);
       sq5::Editor().machineDataInput().RepeatLastReadCommand();
     }
     break;
@@ -129,7 +128,7 @@ bool BrowseMedium(CVRD42KView* view) {
 // is ending.
 bool ReadFromDevice(CVRD42KView* view) {
   g_PaintSuppressed = 1;
-  g_DeviceReadState = 0;
+  sq5::Editor().machineDataInput().SetDeviceReadState(0);
   int r = sq5::Editor().machineDataInput().ReadPatternFromDevice();
   while (r != 0) {
     WriteBackMediaDrive();
@@ -141,7 +140,7 @@ bool ReadFromDevice(CVRD42KView* view) {
     if (!BrowseMedium(view)) return false;
     if (g_DeviceReadPending != 1) break;
     g_PaintSuppressed = 1;
-    g_DeviceReadState = 0;
+    sq5::Editor().machineDataInput().SetDeviceReadState(0);
     r = sq5::Editor().machineDataInput().ReadPatternFromDevice();
   }
   if (g_BrowseAgain != 1) ClearUndoAndRedo();
@@ -171,21 +170,20 @@ bool RunStartupTemplate() {
   if (!WantsTemplateRun()) return true;
   if (g_NewPattern == 1) {
     sq5::Editor().templates().ResetTemplateData();
-    g_TemplateRequest = 2;
+    sq5::Editor().templates().SetTemplateRequest(2);
   } else {
     // The dialog starts from the parameter data read.
     sq5::Editor().templates().ResumeFromParameterData();
-    g_TemplateSelection[0] = 0;
-    g_TemplateSelection[1] = 0;
-    g_TemplateRequest = 5;
+    sq5::Editor().templates().SetTemplateSelection(0, 0);
+    sq5::Editor().templates().SetTemplateRequest(5);
   }
   // Only this run's Cancel counts.
-  g_TemplateCancelled = 0;
+  sq5::Editor().templates().SetTemplateCancelled(0);
   g_TemplateGuard = 0;
   sq5::RouteViewCommand(sq5::cmd::kTemplateInput);
   g_TemplateGuard = 1;
-  if (g_TemplateRequest != 3) g_TemplateRequest = 0;
-  return g_TemplateCancelled != 1;
+  if (sq5::Editor().templates().TemplateRequest() != 3) sq5::Editor().templates().SetTemplateRequest(0);
+  return sq5::Editor().templates().TemplateCancelled() != 1;
 }
 
 }  // namespace
@@ -252,7 +250,7 @@ int ReturnToStartDialog(CVRD42KView* view, int afterFailedRead) {
     RouteViewCommand(cmd::kClosePrintPreview);
   }
   g_PreviewState = 0;
-  g_DeviceReadState = 0;
+  sq5::Editor().machineDataInput().SetDeviceReadState(0);
   if (afterFailedRead == 1) sq5::UserMessage(kMsgBackToStart, GetMessageText(kMsgBackToStart));
   // The second layer is left behind.
   if (g_ActiveLayer == 2) {
@@ -292,7 +290,7 @@ void CVRD42KView::RunStartupSequence() {
   if (QWidget* frame = window()) frame->showMaximized();
   LoadMachineOutputSettings(g_Layer1Doc);
   SetWorkFolderFromCurrentFolder(this);
-  g_DigitizerPending = 0;
+  sq5::Editor().inputAids().SetDigitizerPending(0);
   g_DocumentSourceFlag = 1;
   g_PaintSuppressed = 1;
   if (LoadModelMaster() != 0 || sq5::Editor().templates().LoadControlFiles() == -1) {

@@ -39,7 +39,6 @@
 #include "view/command_router.h"
 #include "view/input_dispatch.h"
 #include "view/editor_context.h"
-#include "view/module_state.h"
 #include "view/pattern_companions.h"
 #include "view/input_status.h"
 #include "platform/ui/dialog_registry.h"
@@ -377,8 +376,8 @@ namespace {
 void RunTemplateOnParameterData() {
   if ((g_FileFormat != 421 && g_FileFormat != 422) || !sq5::IsModelCode101or201(g_ModelIndex)) return;
   sq5::Editor().templates().ResumeFromParameterData();
-  g_TemplateSelection[0] = g_TemplateSelection[1] = 0;
-  g_TemplateRequest = 3;
+  sq5::Editor().templates().SetTemplateSelection(0, 0);
+  sq5::Editor().templates().SetTemplateRequest(3);
   g_TemplateGuard = 0;
   sq5::RouteViewCommand(cmd::kTemplateInput);
   g_TemplateGuard = 1;
@@ -584,9 +583,9 @@ void CVRD42KView::OnNewPattern() {
   // template-sewing model starts in its template dialog (the command does
   // nothing for the other models).
   sq5::Editor().templates().ResetTemplateData();
-  g_TemplateRequest = 1;
+  sq5::Editor().templates().SetTemplateRequest(1);
   g_TemplateGuard = 0;
   sq5::RouteViewCommand(cmd::kTemplateInput);
-  g_TemplateRequest = 0;
+  sq5::Editor().templates().SetTemplateRequest(0);
   g_TemplateGuard = 1;
 }

@@ -42,7 +42,7 @@
 #include "view/command_router.h"
 #include "view/editor_context.h"
 #include "app/document_globals.h"
-#include "view/module_state.h"
+#include "machinedata/device_files.h"
 #include "view/view_globals.h"
 
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
