@@ -242,7 +242,6 @@ void InstallEditingServices() {
   InstallLayerViewHooks();
   g_SettingsHooks.resetEditingState = ResetEditingState;
   g_SettingsHooks.createLayer2Document = CreateLayer2Document;
-  g_GetOtherLayerDoc = GetLayerDoc;
 }
 
 }  // namespace sq5
