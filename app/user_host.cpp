@@ -27,4 +27,29 @@ int UserConfirm(int k, const std::string& text, int buttons, std::string_view ca
 
 int UserRunDialog(int d) { return g_userHost != nullptr ? g_userHost->RunDialog(d) : 2; }
 
+bool UserHost::HasWindow(int) { return false; }
+int UserHost::RunWindow(int, const WindowRequest&) { return kNoWindow; }
+int UserHost::OpenWindow(int) { return kNoWindow; }
+void UserHost::CloseWindow(int) {}
+void UserHost::KeepWindowsPainting() {}
+bool UserHost::HasDefaultPrinter() { return false; }
+
+bool UserHasWindow(int w) { return g_userHost != nullptr && g_userHost->HasWindow(w); }
+
+int UserRunWindow(int w, const WindowRequest& request) {
+  return g_userHost != nullptr ? g_userHost->RunWindow(w, request) : kNoWindow;
+}
+
+int UserOpenWindow(int w) { return g_userHost != nullptr ? g_userHost->OpenWindow(w) : kNoWindow; }
+
+void UserCloseWindow(int w) {
+  if (g_userHost != nullptr) g_userHost->CloseWindow(w);
+}
+
+void UserKeepWindowsPainting() {
+  if (g_userHost != nullptr) g_userHost->KeepWindowsPainting();
+}
+
+bool UserHasDefaultPrinter() { return g_userHost != nullptr && g_userHost->HasDefaultPrinter(); }
+
 }  // namespace sq5

@@ -19,6 +19,7 @@
 #include "app/message_tables.h"
 #include "app/settings.h"
 #include "app/settings_profile.h"
+#include "app/user_host.h"
 #include "machinedata/conversion_state.h"
 #include "machinedata/device_files.h"
 #include "machinedata/file_formats.h"
@@ -40,8 +41,6 @@ namespace fs = std::filesystem;
 namespace sq5 {
 
 FreeSpaceQuery g_FreeSpaceQuery = StatvfsFreeSpace;
-std::function<int(const std::string&, int, int)> g_TransferPatternToRom;
-std::function<int(const std::string&, int, int)> g_ReadRomPattern;
 
 namespace {
 
@@ -221,7 +220,7 @@ int WritePatternToDevice(int keepSource) {
       ShowDataMessage(kMsgSystemIo);
       return kWriteError;
     }
-  } else if (!g_TransferPatternToRom) {
+  } else if (!UserHasWindow(kWindowRomTransfer)) {
     ShowDataMessage(kMsgNotSupported);
     return kWriteStopped;
   }
@@ -273,7 +272,7 @@ int WritePatternToDevice(int keepSource) {
 
   if (medium == 3) {
     const int romType = g_FileFormat == 16 ? 16 : 11;
-    if (g_TransferPatternToRom(written, romType, g_DataFileFlag) != 0) return kWriteStopped;
+    if (UserRunWindow(kWindowRomTransfer, {written, romType, g_DataFileFlag}) != 0) return kWriteStopped;
   } else {
     // The space the final file takes, less what the file it replaces frees.
     const int64_t needed = FileLength(written);
@@ -349,7 +348,7 @@ int ReadDeviceFileInto(CVRD42KDoc& doc, FileReadFacts* facts, std::vector<FileNo
 
   if (medium == 3) {
     // The ROM writer gives the pattern of the slot as a one-pattern image.
-    if (!g_ReadRomPattern || (format != 11 && format != 16)) {
+    if (!UserHasWindow(kWindowRomRead) || (format != 11 && format != 16)) {
       ShowDataMessage(kMsgNotSupported);
       return kReadRefused;
     }
@@ -358,7 +357,7 @@ int ReadDeviceFileInto(CVRD42KDoc& doc, FileReadFacts* facts, std::vector<FileNo
       return kReadRefused;
     }
     source = work.path() + (format == 11 ? "/ROMDATA.HEX" : "/ROMDATA.QJ");
-    if (g_ReadRomPattern(source, format, g_DataFileFlag) != 0) return kReadRefused;
+    if (UserRunWindow(kWindowRomRead, {source, format, g_DataFileFlag}) != 0) return kReadRefused;
   } else {
     if (!DriveReady(medium)) {
       ShowDataMessage(kMsgNoDisk);

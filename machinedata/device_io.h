@@ -10,6 +10,11 @@
 // fresh name before it is renamed over the target: a failed write leaves
 // the old target as it was. Reading reads the whole file on its own first:
 // a refused or damaged file leaves the pattern being edited as it was.
+//
+// The ROM writer (medium 3) is reached through its windows, run by the user
+// host (app/user_host.h: kWindowRomTransfer puts the one-pattern image into
+// the device, kWindowRomRead takes a slot out into an image); without them
+// the ROM writer is not available (message 141).
 #pragma once
 
 #include <cstdint>
@@ -31,13 +36,6 @@ enum DeviceWriteResult : int { kWriteDone = 0, kWriteStopped = 1, kWriteError = 
 using FreeSpaceQuery = std::function<int64_t(const std::string& folder)>;
 extern FreeSpaceQuery g_FreeSpaceQuery;
 int64_t StatvfsFreeSpace(const std::string& folder);
-
-// The ROM writer link (the serial ROM writer): sends the one-pattern image
-// at `imagePath` of ROM type 11 or 16 into slot `slot` of the ROM, and reads
-// slot `slot` into an image file. 0 done, non-zero failed (its message
-// shown). Unset: the ROM writer is not available (message 141).
-extern std::function<int(const std::string& imagePath, int romType, int slot)> g_TransferPatternToRom;
-extern std::function<int(const std::string& imagePath, int romType, int slot)> g_ReadRomPattern;
 
 // The work folder of one write or read: created exclusively under the
 // program's work folder, removed with everything in it when it goes.

@@ -24,8 +24,6 @@
 
 namespace sq5 {
 
-std::function<void()> g_RunOnlineConnection;
-
 int MachineDataInput::ReadPatternFromDevice() { return sq5::ReadPatternFromDevice(); }
 int MachineDataInput::ReadFromMedia() { return sq5::ReadFromMedia(); }
 
@@ -42,9 +40,9 @@ void MachineDataInput::RepeatLastReadCommand() {
   }
 }
 
-void MachineDataInput::OnlineConnection() {
-  if (g_RunOnlineConnection) g_RunOnlineConnection();
-}
+// The choice of what is sent and the transfer window, through the user
+// host; without them nothing happens.
+void MachineDataInput::OnlineConnection() { UserRunWindow(kWindowOnlineConnection); }
 
 int MachineDataInput::NextPreviewNumber() { return sq5::NextPreviewNumber(); }
 int MachineDataInput::PrevPreviewNumber() { return sq5::PrevPreviewNumber(); }

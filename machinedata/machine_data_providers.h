@@ -4,16 +4,9 @@
 // tool install them at start (InstallMachineDataProviders).
 #pragma once
 
-#include <functional>
-
 #include "view/editor_context.h"
 
 namespace sq5 {
-
-// The online-connection command (the choice of what is sent, the transfer
-// window): its windows install it at frame creation. Unset, the command
-// does nothing.
-extern std::function<void()> g_RunOnlineConnection;
 
 class MachineDataInput final : public MachineDataInputProvider {
  public:

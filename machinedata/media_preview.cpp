@@ -16,6 +16,7 @@
 #include "app/pattern_header.h"
 #include "app/settings.h"
 #include "app/text_checks.h"
+#include "app/user_host.h"
 #include "machinedata/conversion_state.h"
 #include "machinedata/device_files.h"
 #include "machinedata/device_io.h"
@@ -31,8 +32,6 @@
 #include "view/view_globals.h"
 
 namespace sq5 {
-
-PreviewStarter g_StartMachineDataPreview = nullptr;
 
 namespace {
 
@@ -308,9 +307,10 @@ int ReadFromMedia() {
       const int read = ReadPatternFromDevice();
       g_CurrentMedium = medium;
       if (read == kReadDone) {
-        // A preview window that cannot be shown is a failed preview: the
-        // pattern of before comes back.
-        if (g_StartMachineDataPreview == nullptr || g_StartMachineDataPreview()) return kMediaPreviewShown;
+        // The preview window (the user host's; without one the pattern is
+        // shown in the view only). A preview window that cannot be shown is
+        // a failed preview: the pattern of before comes back.
+        if (UserOpenWindow(kWindowMachineDataPreview) != 0) return kMediaPreviewShown;
         ShowDataMessage(kMsgPreviewFailed);
       }
     }

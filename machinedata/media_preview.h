@@ -47,11 +47,6 @@ void DestroyPreviewSnapshot();
 bool PreviewTempFileMissing();
 void DeletePreviewTempFile();
 
-// Starting the preview window; set by the window layer. Returns false when
-// it could not be shown. Unset: the pattern is shown in the view only.
-using PreviewStarter = bool (*)();
-extern PreviewStarter g_StartMachineDataPreview;
-
 // Results of ReadFromMedia.
 enum MediaReadResult : int {
   kMediaPreviewShown = 0,

@@ -1,7 +1,10 @@
 #include "shell/frame_user_host.h"
 
+#include <QCoreApplication>
+
 #include "platform/message_box.h"
 #include "platform/ui/dialog_registry.h"
+#include "view/ui/print_page.h"
 #include "view/ui/vrd42k_view.h"
 
 FrameUserHost::FrameUserHost(CVRD42KView* view) : view_(view) { sq5::SetUserHost(this); }
@@ -22,3 +25,19 @@ int FrameUserHost::Confirm(int k, const std::string& text, int buttons,
 }
 
 int FrameUserHost::RunDialog(int d) { return sq5::RunRegisteredDialog(d, view_); }
+
+bool FrameUserHost::HasWindow(int w) { return sq5::HasRegisteredWindow(w); }
+
+int FrameUserHost::RunWindow(int w, const sq5::WindowRequest& request) {
+  return sq5::RunRegisteredWindow(w, view_, request);
+}
+
+int FrameUserHost::OpenWindow(int w) { return sq5::OpenRegisteredWindow(w, view_); }
+
+void FrameUserHost::CloseWindow(int w) { sq5::CloseRegisteredWindow(w); }
+
+void FrameUserHost::KeepWindowsPainting() {
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+bool FrameUserHost::HasDefaultPrinter() { return sq5::HasDefaultPrinter(); }

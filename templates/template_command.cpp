@@ -12,6 +12,7 @@
 #include "app/settings.h"
 #include "app/settings_hooks.h"
 #include "app/settings_profile.h"
+#include "app/user_host.h"
 #include "app/startup.h"
 #include "exchange/dat_records.h"
 #include "machinedata/conversion_state.h"
@@ -35,13 +36,8 @@
 #include "view/zoom.h"
 #include "view/zoom.h"
 
-std::function<void(int kind)> g_TemplateDialogRunner;
-std::function<bool()> g_StartTemplatePreview;
-std::function<void()> g_EndTemplatePreview;
-std::function<bool()> g_HasDefaultPrinter;
-
 int CheckDefaultPrinter(int show) {
-  if (g_HasDefaultPrinter && g_HasDefaultPrinter()) return 1;
+  if (sq5::UserHasDefaultPrinter()) return 1;
   if (show != 0) sq5::ShowMessageBox(nullptr, TemplateMessage(397), "", sq5::kMbOk);
   return 0;
 }
@@ -86,7 +82,7 @@ void EndTemplatePreview() {
   if (g_TemplatePreview == 0) return;
   g_TemplatePreview = 0;
   g_BrowseResume = 0;
-  if (g_EndTemplatePreview) g_EndTemplatePreview();
+  sq5::UserCloseWindow(sq5::kWindowTemplatePreview);
 }
 
 // A preview that cannot be shown: the pattern of before comes back from
@@ -164,7 +160,7 @@ int ApplyTemplateResult() {
     UpdateScrollExtents(0, 1);
     Redraw();
     FreeToolConversion(conv);
-    if (g_StartTemplatePreview && !g_StartTemplatePreview()) {
+    if (sq5::UserOpenWindow(sq5::kWindowTemplatePreview) == 0) {
       AbandonTemplatePreview();
       return -1;
     }
@@ -236,8 +232,7 @@ int OnTemplateCommand() {
   }
   s.reentry = 0;
   s.dialogResult = 0;
-  if (!g_TemplateDialogRunner) return -1;
-  g_TemplateDialogRunner(kind);
+  sq5::UserRunDialog(kind == kTemplateKfn ? kDialogTemplateKfn : kDialogTemplateYvk);
   int result = 0;
   const int origin = g_TemplateRequest != 0 ? g_TemplateRequest : s.documentOrigin;
   if (s.dialogResult == 0) {

@@ -4,26 +4,19 @@
 // command router call.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "view/editor_context.h"
 
-// Runs the template dialog of a model kind (1 buttonhole, 2 button sewing)
-// modally; the outcome is left in the template state. Installed by the
-// window layer; unset, the command does nothing.
-extern std::function<void(int kind)> g_TemplateDialogRunner;
-
-// The print preview of a template run: shows the bar of the preview (OK,
-// Back) over the view, which shows the result; false when it cannot be
-// shown. Installed by the window layer; unset, the result is only shown in
-// the view. g_EndTemplatePreview takes the bar away again.
-extern std::function<bool()> g_StartTemplatePreview;
-extern std::function<void()> g_EndTemplatePreview;
-// Whether the printing has a default printer; installed by the window
-// layer (unset: none). A template preview needs one.
-extern std::function<bool()> g_HasDefaultPrinter;
-// Non-zero when there is a default printer; otherwise, with `show` set,
+// The template dialogs of the two model kinds, run through the user host
+// (app/user_host.h) as registered dialogs; the outcome is left in the
+// template state. The print preview of a template run is the window
+// kWindowTemplatePreview (the bar of the preview, OK and Back, over the view
+// that shows the result); without it the result is only shown in the view.
+inline constexpr int kDialogTemplateKfn = 219;
+inline constexpr int kDialogTemplateYvk = 220;
+// Non-zero when the printing has a default printer (the user host's
+// answer; a template preview needs one); otherwise, with `show` set,
 // message 397.
 int CheckDefaultPrinter(int show);
 

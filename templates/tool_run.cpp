@@ -10,11 +10,10 @@
 #include "app/pattern_header.h"
 #include "app/settings.h"
 #include "app/settings_profile.h"
+#include "app/user_host.h"
 #include "platform/child_process.h"
 #include "platform/file_system.h"
 #include "templates/template_state.h"
-
-std::function<void()> g_TemplateWaitHook;
 
 namespace {
 
@@ -120,9 +119,9 @@ int RunConsoleTool(const char* programName, std::string* text) {
   if (seconds <= 0) seconds = 60;
   o.timeLimitMilliseconds = seconds * 1000;
   o.graceMilliseconds = 2000;
-  o.whileWaiting = [] {
-    if (g_TemplateWaitHook) g_TemplateWaitHook();
-  };
+  // About every 20 ms while the generator runs: the windows keep painting
+  // (the user host's), input waits.
+  o.whileWaiting = [] { sq5::UserKeepWindowsPainting(); };
   const sq5::ChildRunResult r = sq5::RunChildProcess(o);
   switch (r.status) {
     case sq5::kChildExited:

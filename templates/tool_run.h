@@ -3,7 +3,6 @@
 // judgement of the result file it leaves behind.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "templates/param_table.h"
@@ -28,10 +27,6 @@ struct ToolResultStats {
   int16_t pointKinds = 0;
   int16_t minX = 32767, minY = 32767, maxX = -32768, maxY = -32768;
 };
-
-// Called about every 20 ms while a generator runs (the window layer keeps
-// painting there); empty: nothing.
-extern std::function<void()> g_TemplateWaitHook;
 
 // The private run folder of this copy (created 0700 inside its work folder
 // on first use, and again when it disappeared); empty when none can be

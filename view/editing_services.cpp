@@ -250,7 +250,6 @@ void InstallEditingServices() {
   InstallSelection();
   InstallLayerViewHooks();
   g_SettingsHooks.resetEditingState = ResetEditingState;
-  g_GetOtherLayerDoc = GetLayerDoc;
 }
 
 }  // namespace sq5

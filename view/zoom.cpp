@@ -16,7 +16,9 @@
 #include "app/document.h"
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
+#include "app/layers.h"
 #include "kernel/rounding.h"
+#include "platform/task_pool.h"
 #include "view/command_marks_restack.h"
 #include "view/image_layer_hooks.h"
 #include "view/marks_points.h"
@@ -26,9 +28,6 @@
 namespace sq5 {
 
 ImageLayerHooks g_ImageLayerHooks;
-
-CVRD42KDoc* (*g_GetOtherLayerDoc)() = nullptr;
-void (*g_RunTasks)(size_t, const std::function<void(size_t)>&) = nullptr;
 
 namespace {
 
@@ -270,11 +269,11 @@ WidePoint ZoomRunningSums(const IntPoint* steps, size_t count, WidePoint from, I
   return {x, y};
 }
 
-// Runs task(i) for i in [0, count) through g_RunTasks when it is set and
-// the work is large enough, else one after another here.
+// Runs task(i) for i in [0, count) on the task pool's threads when the
+// work is large enough, else one after another here.
 void RunRescaleTasks(size_t count, size_t points, const std::function<void(size_t)>& task) {
-  if (g_RunTasks != nullptr && count > 1 && points >= kSharedRescale) {
-    g_RunTasks(count, task);
+  if (count > 1 && points >= kSharedRescale) {
+    RunTasks(count, task);
     return;
   }
   for (size_t i = 0; i < count; ++i) task(i);
@@ -404,11 +403,8 @@ void RescaleScreenPoints() {
   ComputeZoomFromCanvas();
   const bool shiftEdit = g_ActiveLayer == 2 && g_PreviewState == 0;
   RescaleDocumentPoints(doc, shiftEdit ? 1 : 0);
-  if (sq5::g_GetOtherLayerDoc != nullptr) {
-    CVRD42KDoc* other = sq5::g_GetOtherLayerDoc();
-    if (other != nullptr && other != doc)
-      RescaleDocumentPoints(other, g_ActiveLayer == 1 ? 1 : 0);
-  }
+  if (CVRD42KDoc* other = GetLayerDoc(); other != nullptr && other != doc)
+    RescaleDocumentPoints(other, g_ActiveLayer == 1 ? 1 : 0);
   const IntPoint current = sq5::Zoomed(g_CurPointPosX, g_CurPointPosY);
   g_CurPointScreenX = current.x;
   g_CurPointScreenY = current.y;

@@ -6,9 +6,6 @@
 // recomputed once per change.
 #pragma once
 
-#include <cstddef>
-#include <functional>
-
 class CVRD42KDoc;
 
 // A point of the scrolled canvas (scroll positions).
@@ -46,14 +43,5 @@ void DeviceToView(int px, int py, int* vx, int* vy);
 void ViewToModel(int vx, int vy, int* x, int* y);
 // Model units to device pixels (for tests and rubber bands).
 void ModelToDevice(int x, int y, int* px, int* py);
-
-// The other layer's document, set by the layer code (null: one layer).
-extern CVRD42KDoc* (*g_GetOtherLayerDoc)();
-
-// Runs task(i) for every i in [0, count) and returns when all are done; set
-// by the window to share the tasks out over its drawing threads (null: one
-// after another on the calling thread). The rescale of a large pattern's
-// screen points goes through it.
-extern void (*g_RunTasks)(size_t count, const std::function<void(size_t)>& task);
 
 }  // namespace sq5

@@ -23,6 +23,7 @@
 #include "app/pattern_header.h"
 #include "app/settings.h"
 #include "app/settings_profile.h"
+#include "app/user_host.h"
 #include "machinedata/device_files.h"
 #include "machinedata/device_io.h"
 #include "machinedata/media_preview.h"
@@ -378,7 +379,7 @@ void RegisterMachineDataCommands(CVRD42KView* view) {
   RegisterCommandHandler(cmd::kMediaOutput, [view] { OnDeviceOutput(view, kDeviceMedia); });
   if (!HasCommandHandler(cmd::kClosePrintPreview))
     RegisterCommandHandler(cmd::kClosePrintPreview, ClosePreviewWindow);
-  g_StartMachineDataPreview = StartPreviewWindow;
+  RegisterModelessWindow(kWindowMachineDataPreview, {[](QWidget*) { return StartPreviewWindow(); }, {}});
   // The read and write dialogs by template, as the launcher runs them.
   for (int device : {kDeviceHardDisk, kDeviceFloppy, kDeviceMedia}) {
     RegisterDialog(device == kDeviceHardDisk ? 181 : device == kDeviceFloppy ? 167 : 209,

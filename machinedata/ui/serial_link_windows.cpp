@@ -13,9 +13,9 @@
 #include "app/editor_globals.h"
 #include "app/pattern_header.h"
 #include "app/settings.h"
+#include "app/user_host.h"
 #include "dialogs/ui/dialog_form.h"
 #include "machinedata/device_io.h"
-#include "machinedata/machine_data_providers.h"
 #include "machinedata/rom_operations.h"
 #include "machinedata/ui/mis_online_dlg.h"
 #include "app/message_tables.h"
@@ -23,6 +23,7 @@
 #include "platform/file_lock.h"
 #include "platform/file_system.h"
 #include "platform/message_box.h"
+#include "platform/ui/dialog_registry.h"
 #include "view/ui/file_filters.h"
 #include "view/ui/myfiledlg.h"
 #include "machinedata/serial_settings.h"
@@ -331,17 +332,19 @@ void RunHexFileCommand(bool readDevice) {
 void RegisterSerialLinkCommands() {
   RegisterCommandHandler(cmd::kHexFileInput, [] { RunHexFileCommand(true); });
   RegisterCommandHandler(cmd::kHexFileTransfer, [] { RunHexFileCommand(false); });
-  g_RunOnlineConnection = [] {
+  // The windows the machine data run through the user host; each opens
+  // over the active window.
+  RegisterWindow(kWindowOnlineConnection, [](QWidget*, const WindowRequest&) {
     ResetToolState(2);
-    RunOnlineConnection(QApplication::activeWindow(),
-                        [](const std::string& path) { return WriteOnlineWorkFile(path); });
-  };
-  g_TransferPatternToRom = [](const std::string& imagePath, int romType, int) {
-    return TransferImageToRomWriter(QApplication::activeWindow(), imagePath, romType) == 0 ? 0 : -1;
-  };
-  g_ReadRomPattern = [](const std::string& imagePath, int romType, int slot) {
-    return ReadRomWriterPattern(QApplication::activeWindow(), imagePath, romType, slot) == 0 ? 0 : -1;
-  };
+    return RunOnlineConnection(QApplication::activeWindow(),
+                               [](const std::string& path) { return WriteOnlineWorkFile(path); });
+  });
+  RegisterWindow(kWindowRomTransfer, [](QWidget*, const WindowRequest& r) {
+    return TransferImageToRomWriter(QApplication::activeWindow(), r.path, r.kind) == 0 ? 0 : -1;
+  });
+  RegisterWindow(kWindowRomRead, [](QWidget*, const WindowRequest& r) {
+    return ReadRomWriterPattern(QApplication::activeWindow(), r.path, r.kind, r.number) == 0 ? 0 : -1;
+  });
 }
 
 }  // namespace sq5

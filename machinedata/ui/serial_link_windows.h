@@ -39,9 +39,10 @@ bool TransferHexFileToRom(QWidget* parent, const std::string& path);
 
 // Gives the HEX-file commands (1283 read the device into a file, 1284
 // write a file into the device) their handlers: the file dialog, then the
-// command body. Installs the online-connection command of the machine-data
-// provider and the ROM writer's hand-over of the device read and write
-// (g_ReadRomPattern, g_TransferPatternToRom), each with its wait window.
+// command body. Registers the windows the machine data run through the user
+// host: the online-connection command and the ROM writer's hand-over of the
+// device read and write (kWindowRomRead, kWindowRomTransfer), each with its
+// wait window.
 void RegisterSerialLinkCommands();
 
 // The ROM writer of the settings ([ROM], the port of "COM n") as the target

@@ -22,4 +22,50 @@ int RunRegisteredDialog(int templateId, QWidget* parent) {
 
 bool HasRegisteredDialog(int templateId) { return Runners().count(templateId) != 0; }
 
+void UnregisterDialog(int templateId) { Runners().erase(templateId); }
+
+namespace {
+std::map<int, WindowRunner>& Windows() {
+  static std::map<int, WindowRunner> windows;
+  return windows;
+}
+std::map<int, ModelessWindow>& ModelessWindows() {
+  static std::map<int, ModelessWindow> windows;
+  return windows;
+}
+}  // namespace
+
+void RegisterWindow(int id, WindowRunner runner) { Windows()[id] = std::move(runner); }
+
+bool HasRegisteredWindow(int id) {
+  auto it = Windows().find(id);
+  return it != Windows().end() && it->second;
+}
+
+int RunRegisteredWindow(int id, QWidget* parent, const WindowRequest& request) {
+  auto it = Windows().find(id);
+  if (it == Windows().end() || !it->second) return kNoWindow;
+  return it->second(parent, request);
+}
+
+void RegisterModelessWindow(int id, ModelessWindow window) {
+  ModelessWindows()[id] = std::move(window);
+}
+
+int OpenRegisteredWindow(int id, QWidget* parent) {
+  auto it = ModelessWindows().find(id);
+  if (it == ModelessWindows().end() || !it->second.open) return kNoWindow;
+  return it->second.open(parent) ? 1 : 0;
+}
+
+void CloseRegisteredWindow(int id) {
+  auto it = ModelessWindows().find(id);
+  if (it != ModelessWindows().end() && it->second.close) it->second.close();
+}
+
+void UnregisterWindow(int id) {
+  Windows().erase(id);
+  ModelessWindows().erase(id);
+}
+
 }  // namespace sq5

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -14,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -32,8 +30,10 @@
 #include "app/model_table.h"
 #include "app/settings.h"
 #include "app/startup.h"
+#include "app/user_host.h"
 #include "platform/c_number.h"
 #include "platform/message_box.h"
+#include "platform/ui/dialog_registry.h"
 #include "templates/template_command.h"
 #include "templates/template_files.h"
 #include "templates/template_state.h"
@@ -726,43 +726,38 @@ CDlgTpYVK1::CDlgTpYVK1(QWidget* parent) : TemplateDialog(parent, kTemplateYvk) {
 CDlgTpKFN1::CDlgTpKFN1(QWidget* parent) : TemplateDialog(parent, kTemplateKfn) {}
 
 void InstallTemplateDialogs(QWidget* mainWindow) {
-  g_TemplateDialogRunner = [mainWindow](int kind) {
-    if (kind == kTemplateKfn) {
-      CDlgTpKFN1 dialog(mainWindow);
-      dialog.DoModal();
-    } else if (kind == kTemplateYvk) {
-      CDlgTpYVK1 dialog(mainWindow);
-      dialog.DoModal();
-    }
-  };
+  sq5::RegisterDialog(CDlgTpKFN1::kTemplate, [mainWindow](QWidget*) {
+    CDlgTpKFN1 dialog(mainWindow);
+    return dialog.DoModal();
+  });
+  sq5::RegisterDialog(CDlgTpYVK1::kTemplate, [mainWindow](QWidget*) {
+    CDlgTpYVK1 dialog(mainWindow);
+    return dialog.DoModal();
+  });
   // The template preview: the bar (OK, Back) over the view that shows it.
   static QPointer<sq5::PreviewBar> bar;
-  g_StartTemplatePreview = [mainWindow] {
+  sq5::ModelessWindow preview;
+  preview.open = [mainWindow](QWidget*) {
     if (bar != nullptr) bar->deleteLater();
     bar = new sq5::PreviewBar(sq5::kPreviewOpenBar, mainWindow);
     bar->setWindowFlags(Qt::Tool);
     bar->show();
     return true;
   };
-  g_EndTemplatePreview = [] {
+  preview.close = [] {
     if (bar == nullptr) return;
     bar->hide();
     bar->deleteLater();
     bar = nullptr;
   };
-  g_HasDefaultPrinter = [] { return !QPrinterInfo::defaultPrinter().isNull(); };
-  // While a generator runs the windows keep painting; input waits (a
-  // second template command is refused while the run is busy).
-  g_TemplateWaitHook = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+  sq5::RegisterModelessWindow(sq5::kWindowTemplatePreview, std::move(preview));
   InstallTemplateSewing();
 }
 
 void UninstallTemplateDialogs() {
-  if (g_EndTemplatePreview) g_EndTemplatePreview();
-  g_StartTemplatePreview = nullptr;
-  g_EndTemplatePreview = nullptr;
-  g_HasDefaultPrinter = nullptr;
-  g_TemplateDialogRunner = nullptr;
-  g_TemplateWaitHook = nullptr;
+  sq5::UnregisterDialog(CDlgTpKFN1::kTemplate);
+  sq5::UnregisterDialog(CDlgTpYVK1::kTemplate);
+  sq5::CloseRegisteredWindow(sq5::kWindowTemplatePreview);
+  sq5::UnregisterWindow(sq5::kWindowTemplatePreview);
   UninstallTemplateSewing();
 }

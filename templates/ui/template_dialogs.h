@@ -112,8 +112,8 @@ class CDlgTpKFN1 : public TemplateDialog {
   explicit CDlgTpKFN1(QWidget* parent);
 };
 
-// Installs the template sewing into the editor: the provider, the dialog
-// runner (the dialogs with `mainWindow` as parent) and the wait hook that
-// keeps the windows painting while a generator runs.
+// Installs the template sewing into the editor: the provider, the two
+// dialogs (with `mainWindow` as parent) and the preview bar as registered
+// dialogs and window (platform/ui/dialog_registry.h).
 void InstallTemplateDialogs(QWidget* mainWindow);
 void UninstallTemplateDialogs();

@@ -282,7 +282,7 @@ TEST(ResetAllState, PutsEveryHigherSubsystemStructBack) {
 TEST(ResetAllState, EveryStateFileRegistersItsReset) {
   const std::vector<std::string> names = sq5::RegisteredStateNames();
   const std::vector<std::string> expected = {
-      "platform/code page",
+      "platform/code page", "platform/task pool",
       "app/current settings", "app/document", "app/editor", "app/layers",
       "app/message tables", "app/model master", "app/model table",
       "app/pattern settings", "app/settings", "app/start-up",

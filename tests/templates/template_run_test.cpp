@@ -18,6 +18,7 @@
 #include "templates/template_run.h"
 #include "templates/template_shapes.h"
 #include "templates/tool_convert.h"
+#include "tests/support/scripted_user.h"
 #include "tests/templates/template_fixture.h"
 
 namespace {
@@ -220,7 +221,8 @@ TEST_F(TemplateRun, GeneratorThatHangsIsStoppedAtTheTimeLimit) {
   g_TemplateFiles.programFolder = tools;
   g_TemplateFiles.timeLimitSeconds = 1;
   int waits = 0, secondCommand = 0;
-  g_TemplateWaitHook = [&] {
+  sq5_test::ScriptedUser user;
+  user.keepWindowsPainting = [&] {
     ++waits;
     // The window keeps handling events: a second template command is
     // refused while the run is busy.
@@ -228,7 +230,6 @@ TEST_F(TemplateRun, GeneratorThatHangsIsStoppedAtTheTimeLimit) {
   };
   std::string text;
   EXPECT_EQ(GenerateTemplateStitches(kTemplateYvk, t, true, &text), -1);
-  g_TemplateWaitHook = nullptr;
   EXPECT_EQ(text, "M368M367Yvk_make");
   EXPECT_FALSE(sq5::PathExists(TemplateRunPath("Yvk514_outdt.bin")));
   EXPECT_GT(waits, 0);  // the window was served while waiting

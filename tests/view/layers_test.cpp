@@ -271,7 +271,6 @@ TEST_F(LayersTest, AModifiedLayer1WhoseLayerFileCannotBeLinkedStopsTheClose) {
   EXPECT_EQ(boxes.shown, (std::vector<std::string>{"M521"}));
   EXPECT_EQ(g_Layer2InUse, 1);
   EXPECT_EQ(GetLayerDoc(), static_cast<CVRD42KDoc*>(g_Layer2Doc));
-  EXPECT_EQ(sq5::g_GetOtherLayerDoc(), static_cast<CVRD42KDoc*>(g_Layer2Doc));
 }
 
 TEST_F(LayersTest, UndoItemsFollowTheLayerEntered) {

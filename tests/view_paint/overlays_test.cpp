@@ -48,7 +48,7 @@ class Overlays : public ::testing::Test {
     g_CurElementKind = 2;
   }
   void TearDown() override {
-    sq5::g_GetOtherLayerDoc = nullptr;
+    g_Layer2Doc = nullptr;
     sq5_test::ResetAllState();
   }
   CSewing* First() { return doc_.sewingList.GetHead(); }
@@ -284,14 +284,13 @@ TEST_F(Overlays, CommandInsertionBeforeTheFirstElementShowsTheOrigin) {
 }
 
 TEST_F(Overlays, OtherLayerPointMarkerFollowsTheRunningNeedleNumber) {
-  CVRD42KDoc other;
+  CLAY2Doc other;
   // A feed is not counted: needle 1 here is needle 1 of the other's
   // first non-feed element.
   other.sewingList.AddTail(Sewing(kSewFeed, {0, 0}, {{0, 0}, {0, 200}}));
   other.sewingList.AddTail(Sewing(kSewNormal, {0, 200}, {{0, 0}, {50, 0}, {50, 0}}));
-  static CVRD42KDoc* otherDoc = nullptr;
-  otherDoc = &other;
-  sq5::g_GetOtherLayerDoc = [] { return otherDoc; };
+  // Layer 1 is edited: the other layer is layer 2.
+  g_Layer2Doc = &other;
   IntPoint p{};
   EXPECT_EQ(sq5::MatchingLayerPoint(First(), 1, &p), other.sewingList.GetTail());
   EXPECT_EQ(p.x, 50);

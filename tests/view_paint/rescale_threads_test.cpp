@@ -11,6 +11,7 @@
 
 #include "app/editor_globals.h"
 #include "kernel/rounding.h"
+#include "platform/task_pool.h"
 #include "tests/support/reset_all_state.h"
 #include "tests/view_paint/drawing_fixture.h"
 #include "view/ui/paint_dc.h"
@@ -66,10 +67,10 @@ TEST(RescaleOnThreads, LargePatternGetsTheRunningSumsOfOneThread) {
         points.push_back({RoundHalfAway(double(x) * c.zoom), RoundHalfAway(double(y) * c.zoom)});
       }
     }
-    for (auto* run : {static_cast<decltype(sq5::g_RunTasks)>(nullptr), &sq5::RunOnBandThreads}) {
-      sq5::g_RunTasks = run;
+    for (int threads : {1, 0}) {
+      sq5::g_TaskPoolState.threads = threads;
       RescaleDocumentPoints(&doc, c.layerShift);
-      EXPECT_TRUE(ViewPoints(doc) == expected) << (run ? "on threads" : "on one thread");
+      EXPECT_TRUE(ViewPoints(doc) == expected) << (threads == 0 ? "on threads" : "on one thread");
       const CSewing* last = doc.sewingList.GetTail();
       const CMachine* stop = last->chainHeads.at(0);
       ASSERT_NE(stop, nullptr);
@@ -77,7 +78,7 @@ TEST(RescaleOnThreads, LargePatternGetsTheRunningSumsOfOneThread) {
       EXPECT_EQ(stop->markPoint, (IntPoint{at.x + stop->anchorPoint.x, at.y + stop->anchorPoint.y}));
     }
   }
-  sq5::g_RunTasks = nullptr;
+  sq5::g_TaskPoolState.threads = 0;
   g_Layer2Offset = {0, 0};
 }
 
@@ -143,8 +144,8 @@ TEST(RescaleOnThreads, ChangedPatternGetsItsOwnRunningSums) {
          delete first;
        }},
   };
-  for (auto* run : {static_cast<decltype(sq5::g_RunTasks)>(nullptr), &sq5::RunOnBandThreads}) {
-    sq5::g_RunTasks = run;
+  for (int threads : {1, 0}) {
+    sq5::g_TaskPoolState.threads = threads;
     CVRD42KDoc doc;
     BuildLargePattern(doc);
     for (const Case& c : cases) {
@@ -154,11 +155,11 @@ TEST(RescaleOnThreads, ChangedPatternGetsItsOwnRunningSums) {
         g_Zoom = layerShift ? 0.37 : 1.5;
         RescaleDocumentPoints(&doc, layerShift);
         EXPECT_TRUE(ViewPoints(doc) == SummedHere(doc, g_Zoom, layerShift))
-            << (run ? "on threads" : "on one thread") << ", layer shift " << layerShift;
+            << (threads == 0 ? "on threads" : "on one thread") << ", layer shift " << layerShift;
       }
     }
   }
-  sq5::g_RunTasks = nullptr;
+  sq5::g_TaskPoolState.threads = 0;
   g_Layer2Offset = {0, 0};
 }
 

@@ -1,6 +1,7 @@
 #include "view/ui/layer_markers.h"
 
 #include "app/editor_globals.h"
+#include "app/layers.h"
 #include "kernel/rounding.h"
 #include "view/identical_points.h"
 #include "view/ui/paint_dc.h"
@@ -12,11 +13,7 @@
 namespace sq5 {
 
 CVRD42KDoc* OtherLayerDocument() {
-  CVRD42KDoc* other = nullptr;
-  if (g_GetOtherLayerDoc != nullptr)
-    other = g_GetOtherLayerDoc();
-  else
-    other = g_ActiveLayer == 2 ? g_Layer1Doc : static_cast<CVRD42KDoc*>(g_Layer2Doc);
+  CVRD42KDoc* other = GetLayerDoc();
   return other == GetEditDoc() ? nullptr : other;
 }
 

@@ -950,15 +950,6 @@ void FlushDirectPlots(QPainter* painter) {
   if (t_batch.painter == painter) DrawBatch(t_batch);
 }
 
-void RunOnBandThreads(size_t count, const std::function<void(size_t)>& task) {
-  const int threads = std::min<int64_t>(std::min(kMaxThreads, QThread::idealThreadCount()), int64_t(count));
-  if (threads < 2) {
-    for (size_t i = 0; i < count; ++i) task(i);
-    return;
-  }
-  RunOnBandPool(threads - 1, count, task);
-}
-
 void FillImage(QImage* image, QRgb colour) {
   const int height = image->height();
   const int threads = std::min(kMaxThreads, QThread::idealThreadCount());

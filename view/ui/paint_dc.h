@@ -134,10 +134,6 @@ class DirectPlotBatch {
 };
 void FlushDirectPlots(QPainter* painter);
 
-// task(i) for every i in [0, count), shared out over the calling thread and
-// the band threads; returns when every task is done (for g_RunTasks).
-void RunOnBandThreads(size_t count, const std::function<void(size_t)>& task);
-
 // The whole image in an opaque colour, as QImage::fill writes it; a large
 // 32-bit image in bands on the band threads.
 void FillImage(QImage* image, QRgb colour);

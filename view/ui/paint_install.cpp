@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "app/editor_globals.h"
+#include "app/layers.h"
 #include "view/ui/editing_window.h"
 #include "view/ui/info_windows.h"
 #include "view/ui/layer_markers.h"
@@ -24,8 +25,8 @@ namespace {
 // The other layer's shapes, stitches and marks, drawn through the same
 // painters with it as the edit document for the duration.
 void PaintOtherLayer(QPainter& painter) {
-  if (g_ShowBothLayers == 0 || g_GetOtherLayerDoc == nullptr) return;
-  CVRD42KDoc* other = g_GetOtherLayerDoc();
+  if (g_ShowBothLayers == 0) return;
+  CVRD42KDoc* other = GetLayerDoc();
   if (other == nullptr || other == g_EditDoc) return;
   CVRD42KDoc* saved = g_EditDoc;
   const int savedLayer = g_ActiveLayer;
@@ -63,7 +64,6 @@ void PaintIdleOverlays(QPainter& painter) {
 
 void InstallPatternPainters() {
   InstallDefaultPainters();
-  g_RunTasks = RunOnBandThreads;
   RegisterPatternStages();
 }
 

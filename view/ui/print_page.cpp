@@ -12,6 +12,7 @@
 #include <QPrintPreviewDialog>
 #include <QPointer>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -621,6 +622,8 @@ bool PrintToPdf(const QString& path) {
   QFile file(path);
   return file.exists() && file.size() > 0;
 }
+
+bool HasDefaultPrinter() { return !QPrinterInfo::defaultPrinter().isNull(); }
 
 namespace {
 

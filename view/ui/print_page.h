@@ -42,6 +42,8 @@ void PrintPattern(QPainter& painter, double pixelsPerTenthMm);
 void PrintOnPrinter(QPrinter& printer);
 // Prints to a PDF file (tests, the replay tool). True when written.
 bool PrintToPdf(const QString& path);
+// Whether the system has a default printer.
+bool HasDefaultPrinter();
 
 // The print and print-preview commands of the view.
 void RegisterPrintCommands(QWidget* view);

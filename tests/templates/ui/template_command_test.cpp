@@ -37,6 +37,8 @@
 #include "templates/ui/template_dialogs.h"
 #include "tests/templates/template_fixture.h"
 #include "tests/support/scripted_providers.h"
+#include "tests/support/scripted_user.h"
+#include "platform/ui/dialog_registry.h"
 #include "machinedata/machine_data_providers.h"
 #include "view/bar_preview.h"
 #include "view/command_router.h"
@@ -77,9 +79,16 @@ class TemplateCommand : public sq5_test::TemplateFixture {
     doc_.OnNewDocument();
     g_EditDoc = &doc_;
     InstallTemplateDialogs(nullptr);
+    // The dialogs and the preview bar run from the registry, as the main
+    // frame's user host runs them.
+    user_.emplace();
+    user_->dialog = [](int d) { return sq5::RunRegisteredDialog(d, nullptr); };
+    user_->openWindow = [](int w) { return sq5::OpenRegisteredWindow(w, nullptr); };
+    user_->closeWindow = [](int w) { sq5::CloseRegisteredWindow(w); };
   }
   void TearDown() override {
     UninstallTemplateDialogs();
+    user_.reset();
     numbered_.reset();
     sq5::ResetMessageTables();  // the real tables freed while they are installed
     g_MessageTable = fixtureMessages_;
@@ -108,6 +117,7 @@ class TemplateCommand : public sq5_test::TemplateFixture {
     return d->findChild<QLineEdit*>(QStringLiteral("ctl%1").arg(id));
   }
   std::optional<sq5_test::NumberedMessages> numbered_;
+  std::optional<sq5_test::ScriptedUser> user_;
   TextTable fixtureMessages_ = nullptr;
   TextTable fixtureConfirms_ = nullptr;
   CVRD42KDoc doc_;
@@ -314,7 +324,7 @@ class TemplatePreview : public TemplateCommand {
     UseModel(kTemplateYvk);
     std::snprintf(g_WorkFolder, sizeof g_WorkFolder, "%s", work_.c_str());
     sq5::Editor().Install(input_);
-    g_HasDefaultPrinter = [this] { return printer_; };
+    user_->hasDefaultPrinter = [this] { return printer_; };
     sq5::RegisterCommandHandler(sq5::cmd::kTemplateInput, [] { sq5::Editor().templates().TemplateCommand(); });
   }
   void TearDown() override {
@@ -463,7 +473,7 @@ TEST_F(TemplatePreview, APreviewThatCannotBeShownBringsThePatternOfBefore) {
   ASSERT_EQ(doc_.OnOpenDocument(SQ5_SOURCE_DIR "/tests/fixtures/documents/golden_v6.sqd"), 1);
   const int sewings = static_cast<int>(doc_.sewingList.GetCount());
   ASSERT_GT(sewings, 0);
-  g_StartTemplatePreview = [] { return false; };
+  user_->openWindow = [](int) { return 0; };
   WithDialogs({[&](TemplateDialog* d) {
                  ChooseFlatTwoPasses(d);
                  d->OnPreview();

@@ -1,0 +1,109 @@
+#include "platform/task_pool.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/state_reset.h"
+
+namespace sq5 {
+
+TaskPoolState g_TaskPoolState;
+
+namespace {
+
+const StateReset kTaskPoolReset("platform/task pool", kStateOrderPlatform,
+                                [] { g_TaskPoolState = TaskPoolState{}; });
+
+// Threads (the calling one among them) by the machine.
+constexpr int kMaxThreads = 4;
+
+// The kept threads: each takes the next job of the queue; they end with
+// the program.
+class Pool {
+ public:
+  ~Pool() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+
+  // Runs `job` on `helpers` threads of the pool (started when fewer are
+  // kept).
+  void Start(int helpers, const std::function<void()>& job) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      while (static_cast<int>(threads_.size()) < helpers) threads_.emplace_back([this] { Serve(); });
+      for (int h = 0; h < helpers; ++h) jobs_.push_back(&job);
+    }
+    wake_.notify_all();
+  }
+
+ private:
+  void Serve() {
+    for (;;) {
+      const std::function<void()>* job = nullptr;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+        if (jobs_.empty()) return;
+        job = jobs_.front();
+        jobs_.pop_front();
+      }
+      (*job)();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<const std::function<void()>*> jobs_;
+  std::vector<std::thread> threads_;
+  bool stopping_ = false;
+};
+
+Pool& ThePool() {
+  static Pool pool;
+  return pool;
+}
+
+int MachineThreads() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return std::min(kMaxThreads, cores == 0 ? 1 : static_cast<int>(cores));
+}
+
+}  // namespace
+
+void RunTasks(size_t count, const std::function<void(size_t)>& task) {
+  const int limit = g_TaskPoolState.threads > 0 ? g_TaskPoolState.threads : MachineThreads();
+  const int threads = static_cast<int>(std::min<size_t>(static_cast<size_t>(limit), count));
+  if (threads < 2) {
+    for (size_t i = 0; i < count; ++i) task(i);
+    return;
+  }
+  const int helpers = threads - 1;
+  std::atomic<size_t> next{0};
+  std::mutex doneMutex;
+  std::condition_variable doneWake;
+  int running = helpers;
+  const auto work = [&next, &task, count] {
+    for (size_t i = next++; i < count; i = next++) task(i);
+  };
+  const std::function<void()> job = [&] {
+    work();
+    std::lock_guard<std::mutex> lock(doneMutex);
+    if (--running == 0) doneWake.notify_one();
+  };
+  ThePool().Start(helpers, job);
+  work();
+  std::unique_lock<std::mutex> lock(doneMutex);
+  doneWake.wait(lock, [&running] { return running == 0; });
+}
+
+}  // namespace sq5

@@ -1,0 +1,25 @@
+// Work shared out over a few threads kept for the program: the tasks of one
+// call are taken in turn by the calling thread and the pool's threads, so
+// a thread done early takes the next task. Tasks of one call must not
+// depend on each other's order; each writes only its own results.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+namespace sq5 {
+
+// task(i) for every i in [0, count); returns when every task is done. Uses
+// as many threads as the machine has cores, at most four (the calling one
+// among them), and no more than there are tasks; with one, the tasks run
+// one after another on the calling thread.
+void RunTasks(size_t count, const std::function<void(size_t)>& task);
+
+// The most threads RunTasks uses: 0 by the machine (as above), 1 every
+// task on the calling thread (a comparison with one walk sets it).
+struct TaskPoolState {
+  int threads = 0;
+};
+extern TaskPoolState g_TaskPoolState;
+
+}  // namespace sq5
