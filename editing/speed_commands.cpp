@@ -270,6 +270,7 @@ class PresserHeight : public MachineCommandTool {
     canvas.PointerPointMarkers();
     canvas.PickedNeedlePoint(0, false);
     return true;
+  }
   void Begin(int) override {
     Input().pickCount = 0;
     Input().pickPending = 0;
