@@ -52,6 +52,12 @@ inline constexpr int kCurrentElement = 0;
 //     layer.
 inline constexpr int kActiveLayer = 0;
 inline constexpr int kLayerMenus = 1;
+// ModelChanged:
+//   kTensionReferenceShown, kTensionIncrementShown: the active-tension
+//     reference (increment) value of the model's limits is shown in its
+//     field of the active-tension bar (value: the value).
+inline constexpr int kTensionReferenceShown = 0;
+inline constexpr int kTensionIncrementShown = 1;
 // ToolChanged:
 //   kDigitizerInput: the digitizer input mode ended (value 0; its bar goes);
 //   kToolSelection: a tool was selected or released (the keyboard windows
