@@ -120,7 +120,12 @@ DocumentSession* g_activeSession = nullptr;
 DocumentSession* ActiveDocumentSession() { return g_activeSession; }
 void SetActiveDocumentSession(DocumentSession* session) { g_activeSession = session; }
 
-ReadShapeRepairs g_ReadShapeRepairs;
+namespace {
+ReadShapeRepairs g_readRepairs;
+}  // namespace
+
+void RegisterReadRepairs(const ReadShapeRepairs& repairs) { g_readRepairs = repairs; }
+const ReadShapeRepairs& RegisteredReadRepairs() { return g_readRepairs; }
 
 namespace {
 // The confirmations of closing with an edited bitmap, saving before the
@@ -238,8 +243,7 @@ int ReadDocumentFile(const std::string& path, CVRD42KDoc& doc, std::string* fail
     read = format.read(path, probe, local);
     if (read == 0 && options.accept != nullptr) read = options.accept(probe);
     // A spline without a usable step refuses the file.
-    if (read == 0 && g_ReadShapeRepairs.cleanSplines != nullptr &&
-        g_ReadShapeRepairs.cleanSplines(probe) < 0)
+    if (read == 0 && g_readRepairs.cleanSplines != nullptr && g_readRepairs.cleanSplines(probe) < 0)
       read = kMsgInvalidSpline;
     if (read == 0 && options.notices != nullptr)
       options.notices->insert(options.notices->end(), shown.begin(), shown.end());
@@ -258,9 +262,9 @@ int ReadDocumentFile(const std::string& path, CVRD42KDoc& doc, std::string* fail
   }
   CVRD42KDoc::releaseImageLayer = release;
   // Data of other programs and machines: the shapes follow the sewing read.
-  if (read == 0 && g_ReadShapeRepairs.syncShapeEnds != nullptr &&
+  if (read == 0 && g_readRepairs.syncShapeEnds != nullptr &&
       format.read != PatternDocumentFormat().read)
-    g_ReadShapeRepairs.syncShapeEnds(doc);
+    g_readRepairs.syncShapeEnds(doc);
   return read;
 }
 

@@ -129,16 +129,19 @@ class DocumentSession {
 DocumentSession* ActiveDocumentSession();
 void SetActiveDocumentSession(DocumentSession* session);
 
-// The repairs of the shapes of a file just read, installed by the editing
-// module (null: none): the spline clean-up, negative when a spline holds
-// no usable step (the file is then refused with message 183), and, for
-// every format but the pattern document, the shape ends moved onto the
-// sewing read (it shows its own message when it corrected a shape).
+// The read repairs, beside the file formats: the repairs of the shapes of
+// a file just read, registered by the editing module (null: none): the
+// spline clean-up, negative when a spline holds no usable step (the file is
+// then refused with message 183), and, for every format but the pattern
+// document, the shape ends moved onto the sewing read (it shows its own
+// message when it corrected a shape).
 struct ReadShapeRepairs {
   int (*cleanSplines)(CVRD42KDoc&) = nullptr;
   int (*syncShapeEnds)(CVRD42KDoc&) = nullptr;
 };
-extern ReadShapeRepairs g_ReadShapeRepairs;
+// Registers the repairs in place of those before; empty ones remove them.
+void RegisterReadRepairs(const ReadShapeRepairs& repairs);
+const ReadShapeRepairs& RegisteredReadRepairs();
 inline constexpr int kMsgInvalidSpline = 183;
 
 // Reads the file at path into doc through its format. The file is read on

@@ -19,6 +19,7 @@
 #include "platform/file_lock.h"
 #include "platform/file_system.h"
 #include "platform/message_box.h"
+#include "app/user_host.h"
 #include "platform/paths.h"
 #include "platform/state_reset.h"
 
@@ -68,9 +69,7 @@ std::unique_ptr<MachineModelRecord[]>& OwnedTable() {
   return table;
 }
 
-void ShowMessageNumber(int n) {
-  sq5::ShowMessageBox(nullptr, GetMessageText(n), kAppCaption, sq5::kMbOk);
-}
+void ShowMessageNumber(int n) { sq5::UserMessage(n, GetMessageText(n)); }
 
 bool IsSeparator(char c) {
   return c == ' ' || c == ',' || c == '\t' || c == '\n';
@@ -161,7 +160,7 @@ void ReportMissingFoldFile(const std::string& modelName) {
   text += modelName;
   text += ' ';
   text += GetMessageText(kMsgCloseParen);
-  sq5::ShowMessageBox(nullptr, text, kAppCaption, sq5::kMbOk);
+  sq5::UserMessage(0, text);
 }
 
 // Field 11: "DUMMY" (any case) is none; otherwise a plain file that exists

@@ -19,6 +19,7 @@
 #include "app/pattern_header.h"
 #include "app/undo.h"
 #include "platform/message_box.h"
+#include "app/user_host.h"
 
 namespace sq5 {
 
@@ -43,10 +44,8 @@ bool FormatIs(std::initializer_list<int> formats) {
 bool StandardFormat() { return FormatIs({40, 410, 420, 421, 422, 423, 424}); }
 bool VectorFormat() { return FormatIs({30, 31}); }
 
-void Message(int n) { ShowMessageBox(nullptr, GetMessageText(n), kAppCaption, kMbOk); }
-int Confirm(int n, int buttons) {
-  return ShowMessageBox(nullptr, GetConfirmText(n), kAppCaption, buttons);
-}
+void Message(int n) { UserMessage(n, GetMessageText(n)); }
+int Confirm(int n, int buttons) { return UserConfirm(n, GetConfirmText(n), buttons); }
 bool ConfirmOk(int n) { return Confirm(n, kMbOkCancel) == kIdOk; }
 
 void Repaint() { Publish(Notice::DocumentChanged, kPatternConformed); }

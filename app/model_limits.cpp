@@ -10,11 +10,11 @@
 #include "app/edit_transaction.h"
 #include "app/editor_globals.h"
 #include "app/model_table.h"
+#include "app/notifications.h"
 #include "app/pattern_header.h"
+#include "app/undo.h"
 
 namespace sq5 {
-
-ModelLimitHooks g_ModelLimitHooks;
 
 namespace {
 
@@ -61,27 +61,17 @@ bool Outside(const MachineModelRecord& model, long long total) {
   return total < model.activeTensionMin || total > model.activeTensionMax;
 }
 
-// A clamp is one edit (app/edit_transaction.h); its undo snapshot goes
-// through the hook.
+// A clamp is one edit (app/edit_transaction.h) with the undo snapshot of
+// the edited layer.
 UndoSnapshotFunction ClampSnapshot() {
-  return [](int mode) {
-    return g_ModelLimitHooks.saveUndoSnapshot != nullptr ? g_ModelLimitHooks.saveUndoSnapshot(mode)
-                                                         : 0;
-  };
+  return [](int mode) { return ::SaveUndoSnapshot(mode); };
 }
 
 int FinishClamp(bool changed) {
   if (!changed) return 3;
-  if (g_ModelLimitHooks.noteEditChange != nullptr) g_ModelLimitHooks.noteEditChange(8);
+  g_EditChangeFlags |= 8;
   g_PatternModified = 1;
   return 0;
-}
-
-void ShowValue(int field, int value) {
-  if (g_ModelLimitHooks.setBarField == nullptr) return;
-  char text[16];
-  std::snprintf(text, sizeof text, "%d", value);
-  g_ModelLimitHooks.setBarField(field, text);
 }
 
 }  // namespace
@@ -297,6 +287,10 @@ void StepActiveTensionIncrement(int index) {
   ShowActiveTensionIncrement(value);
 }
 
-void ShowActiveTensionReference(int value) { sq5::ShowValue(sq5::kFieldTensionReference, value); }
+void ShowActiveTensionReference(int value) {
+  sq5::Publish(sq5::Notice::ModelChanged, sq5::kTensionReferenceShown, value);
+}
 
-void ShowActiveTensionIncrement(int value) { sq5::ShowValue(sq5::kFieldTensionIncrement, value); }
+void ShowActiveTensionIncrement(int value) {
+  sq5::Publish(sq5::Notice::ModelChanged, sq5::kTensionIncrementShown, value);
+}

@@ -19,21 +19,11 @@ class CVRD42KDoc;
 
 namespace sq5 {
 
-// What these functions need of the modules above them. The undo engine and
-// the change flags belong to the editing side and the bar fields to the
-// window; this module may not reach either, so the view installs these
-// hooks when it registers its commands. Unset hooks do nothing.
-struct ModelLimitHooks {
-  // Undo snapshot of the edited layer (mode 0 before an edit).
-  int (*saveUndoSnapshot)(int mode) = nullptr;
-  // Ors change kinds into the editor's change flags (8: commands changed).
-  void (*noteEditChange)(int bits) = nullptr;
-  // Writes a text into a dialog-bar field.
-  void (*setBarField)(int field, const char* text) = nullptr;
-};
-extern ModelLimitHooks g_ModelLimitHooks;
-
-// Controls of the active-tension dialog bar.
+// A clamp takes the undo snapshot of the edited layer first and notes
+// change 8 (commands changed) in the editor's change flags; a value shown
+// is published (app/notifications.h: ModelChanged, kTensionReferenceShown
+// or kTensionIncrementShown), and the view writes it into its field of the
+// active-tension dialog bar:
 inline constexpr int kFieldTensionReference = 718;
 inline constexpr int kFieldTensionIncrement = 1330;
 

@@ -106,7 +106,12 @@ inline constexpr int kEditorGlobalsReset = 0;
 inline constexpr int kResolutionChanging = 0;
 inline constexpr int kPatternRescaled = 1;
 inline constexpr int kPresserReference = 2;
+//   kTensionReferenceShown, kTensionIncrementShown: the active-tension
+//     reference (increment) value of the model's limits is shown in its
+//     field of the active-tension bar (value: the value).
 inline constexpr int kPresserLimits = 3;
+inline constexpr int kTensionReferenceShown = 4;
+inline constexpr int kTensionIncrementShown = 5;
 
 struct Notification {
   Notice kind = Notice::DocumentChanged;

@@ -21,6 +21,7 @@
 #include "app/settings.h"
 #include "kernel/needle_drops.h"
 #include "platform/message_box.h"
+#include "app/user_host.h"
 
 
 namespace sq5 {
@@ -47,7 +48,7 @@ const MachineModelRecord& Model(int index) {
   return record != nullptr ? *record : kNone;
 }
 
-void Message(int n) { ShowMessageBox(nullptr, GetMessageText(n), kAppCaption, kMbOk); }
+void Message(int n) { UserMessage(n, GetMessageText(n)); }
 
 // The conversion of one call: factor, resolutions and the target's limits.
 struct Conversion {
@@ -500,8 +501,7 @@ int RescaleToResolution(int newResolution, int noAreaPrompt) {
   const bool backup = g_McnResetMode != 0;
   if (backup && g_RescaleHooks.backupCommands) g_RescaleHooks.backupCommands();
   if (noAreaPrompt == 0 && OutsideEditArea(*doc, target) &&
-      ShowMessageBox(nullptr, GetConfirmText(kConfirmOutsideArea), kAppCaption, kMbYesNo) !=
-          kIdYes)
+      UserConfirm(kConfirmOutsideArea, GetConfirmText(kConfirmOutsideArea), kMbYesNo) != kIdYes)
     return 1;
   const int64_t g = std::gcd(int64_t{g_Resolution}, int64_t{newResolution});
   c.n = g_Resolution / g;
@@ -509,8 +509,7 @@ int RescaleToResolution(int newResolution, int noAreaPrompt) {
   c.changed = newResolution != g_Resolution;
   bool mark = false;
   if (CheckingPass(*doc, c, &mark) != 0) return 1;
-  if (mark && ShowMessageBox(nullptr, GetConfirmText(kConfirmDataChanges), kAppCaption,
-                             kMbYesNo) != kIdYes)
+  if (mark && UserConfirm(kConfirmDataChanges, GetConfirmText(kConfirmDataChanges), kMbYesNo) != kIdYes)
     return 1;
   PatternMemento memento;
   if (!memento.Take(*doc)) {

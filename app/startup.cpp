@@ -12,6 +12,7 @@
 #include "app/settings_profile.h"
 #include "platform/file_system.h"
 #include "platform/message_box.h"
+#include "app/user_host.h"
 #include "platform/state_reset.h"
 
 StartupState g_StartupState;
@@ -29,9 +30,7 @@ sq5::HelpTopicHandler& HelpHandlerSlot() {
   return handler;
 }
 
-void ShowMessageNumber(int n) {
-  sq5::ShowMessageBox(nullptr, GetMessageText(n), kAppCaption, sq5::kMbOk);
-}
+void ShowMessageNumber(int n) { sq5::UserMessage(n, GetMessageText(n)); }
 
 template <size_t N>
 bool StoreText(char (&target)[N], std::string_view text) {

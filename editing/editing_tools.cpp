@@ -134,8 +134,7 @@ void RegisterEditingTools() {
   g_ConformanceHooks.splitElementsAtSpeedCommands = [] { SplitElementsAtSpeedCommands(); };
   // The shapes of a file read: splines without their tiny steps, and (data
   // of other programs and machines) the shape ends on the sewing read.
-  g_ReadShapeRepairs.cleanSplines = CleanSplineShapesSilently;
-  g_ReadShapeRepairs.syncShapeEnds = SyncShapeEndsToSewing;
+  RegisterReadRepairs({CleanSplineShapesSilently, SyncShapeEndsToSewing});
   g_ConformanceHooks.cleanSplineShapes = [](CVRD42KDoc* doc) {
     return doc != nullptr ? CleanSplineShapes(*doc) : 0;
   };

@@ -120,8 +120,7 @@ void RegisterDxfFormat() {
   // that replaced it hands over the picture it made.
   if (CVRD42KDoc::releaseImageLayer == nullptr) CVRD42KDoc::releaseImageLayer = sq5::ReleaseAndTakePendingImageLayer;
   // The view's extents hold the picture; undo and redo keep it.
-  sq5::g_ImageLayerHooks.bounds = sq5::ImageLayerBounds;
-  sq5::g_ImageLayerHooks.switchInUse = sq5::SwitchImageLayer;
+  sq5::RegisterImageLayer({sq5::ImageLayerBounds, sq5::SwitchImageLayer});
   if (CVRD42KDoc::pendingImageLayer == nullptr)
     CVRD42KDoc::pendingImageLayer = [](int discard) {
       const bool made = sq5::g_PendingImageLayer.inUse;

@@ -118,7 +118,7 @@ int PutPatternIntoImageFile(const std::string& written, const std::string& targe
   if (result == kRomCancelled) return kWriteStopped;
   if (result != 0) {
     if (!rom.detail.empty())
-      ShowMessageBox(nullptr, std::string(GetMessageText(result)) + "\n" + rom.detail, kAppCaption, kMbOk);
+      ShowDataMessageText(result, std::string(GetMessageText(result)) + "\n" + rom.detail);
     else
       ShowDataMessage(result);
     return kWriteStopped;

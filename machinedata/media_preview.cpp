@@ -292,7 +292,7 @@ int ReadFromMedia() {
     } else {
       const std::string text = std::string(GetMessageText(kMsgFileMissing)) + "\n" +
                                GetConfirmText(kConfirmStartFromFirst);
-      if (ShowMessageBox(nullptr, text, kAppCaption, kMbOkCancel) != kIdOk) {
+      if (UserConfirm(kConfirmStartFromFirst, text, kMbOkCancel) != kIdOk) {
         result = kMediaDeclined;
       } else if (S().previewNumbers.empty()) {
         ShowDataMessage(kMsgNothingOfKind);

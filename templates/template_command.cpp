@@ -38,13 +38,13 @@
 
 int CheckDefaultPrinter(int show) {
   if (sq5::UserHasDefaultPrinter()) return 1;
-  if (show != 0) sq5::ShowMessageBox(nullptr, TemplateMessage(397), "", sq5::kMbOk);
+  if (show != 0) sq5::UserMessage(0, TemplateMessage(397), "");
   return 0;
 }
 
 namespace {
 
-void Show(const std::string& text) { sq5::ShowMessageBox(nullptr, text, "", sq5::kMbOk); }
+void Show(const std::string& text) { sq5::UserMessage(0, text, ""); }
 
 bool HasData(const CVRD42KDoc& doc) {
   return !doc.shapeList.IsEmpty() || !doc.pointShapeList.IsEmpty() || !doc.sewingList.IsEmpty();
@@ -148,7 +148,7 @@ int ApplyTemplateResult() {
   std::string text;
   while (NextConversionNotice(conv, &counter, &text)) Show(text);
   if (FormatChangedParameterReport(conv, &text) &&
-      sq5::ShowMessageBox(nullptr, text, "", sq5::kMbYesNo) == sq5::kIdYes)
+      sq5::UserConfirm(0, text, sq5::kMbYesNo, "") == sq5::kIdYes)
   {
     if (slot != nullptr && slot->kind == kTemplateKfn) ShowHelpTopic(27001);
     else ShowHelpTopic(27002);
@@ -216,7 +216,7 @@ int OnTemplateCommand() {
     }
     if (doc != nullptr && s.askBeforeReplace && HasData(*doc) && g_SewingDataChanged != 0) {
       const char* c = GetConfirmText(54);
-      if (sq5::ShowMessageBox(nullptr, c != nullptr ? c : "", "", sq5::kMbYesNo) != sq5::kIdYes) return 1;
+      if (sq5::UserConfirm(54, c != nullptr ? c : "", sq5::kMbYesNo, "") != sq5::kIdYes) return 1;
     }
     ReleaseLayerAlignment();
   }

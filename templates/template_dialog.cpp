@@ -14,6 +14,7 @@
 #include "kernel/rounding.h"
 #include "platform/c_number.h"
 #include "platform/message_box.h"
+#include "app/user_host.h"
 #include "templates/template_dat.h"
 #include "templates/template_files.h"
 #include "templates/template_run.h"
@@ -30,7 +31,7 @@ const sq5::StateReset kTemplateDialogReset("templates/template dialogs", sq5::kS
   g_dialogData[1] = TemplateDialogData{};
 });
 
-void Show(const std::string& text) { sq5::ShowMessageBox(nullptr, text, "", sq5::kMbOk); }
+void Show(const std::string& text) { sq5::UserMessage(0, text, ""); }
 
 const TemplateSlot& ActiveSlot() {
   const TemplateState& s = g_TemplateState;
@@ -579,7 +580,7 @@ int SaveTemplateFile(int kind, const TemplateShapeDef& row, const std::string& p
       return 1;
     }
     const std::string question = r == 1 || r == 2 ? TemplateConfirm(76) : TemplateConfirm(75);
-    if (sq5::ShowMessageBox(nullptr, question, "", sq5::kMbYesNo) != sq5::kIdYes) return 1;
+    if (sq5::UserConfirm(0, question, sq5::kMbYesNo, "") != sq5::kIdYes) return 1;
   }
   if (WriteParamTableFile(path, kSecHeader | kSecCounts | kSecNumbers | kSecDefs | kSecValues, s.pending) == 1)
     return 0;

@@ -12,12 +12,13 @@
 #include "platform/c_number.h"
 #include "platform/file_system.h"
 #include "platform/message_box.h"
+#include "app/user_host.h"
 #include "platform/paths.h"
 #include "templates/template_state.h"
 
 namespace {
 
-void Show(const std::string& text) { sq5::ShowMessageBox(nullptr, text, "", sq5::kMbOk); }
+void Show(const std::string& text) { sq5::UserMessage(0, text, ""); }
 
 const MachineModelRecord* TemplateModel() { return GetModelRecord(GetTemplateModelIndex()); }
 
@@ -136,7 +137,7 @@ int TemplateFilePath(bool forSaving, const char* numberText, std::string* path) 
   *path = folder + name;
   if (!forSaving) return 0;
   if (sq5::IsEnterableFolder(folder)) return 0;
-  if (sq5::ShowMessageBox(nullptr, TemplateConfirm(45), "", sq5::kMbOkCancel) != sq5::kIdOk) return 4;
+  if (sq5::UserConfirm(0, TemplateConfirm(45), sq5::kMbOkCancel, "") != sq5::kIdOk) return 4;
   if (sq5::MakeFolders(folder) != 0) {
     Show(TemplateMessage(166));
     return 3;

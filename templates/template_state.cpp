@@ -18,6 +18,7 @@
 #include "machinedata/device_files.h"
 #include "platform/c_number.h"
 #include "platform/message_box.h"
+#include "app/user_host.h"
 #include "platform/paths.h"
 #include "platform/state_reset.h"
 #include "templates/tool_run.h"
@@ -62,7 +63,7 @@ int KindOfModel(int modelIndex) {
   return kTemplateNone;
 }
 
-void ShowText(const std::string& text) { sq5::ShowMessageBox(nullptr, text, "", sq5::kMbOk); }
+void ShowText(const std::string& text) { sq5::UserMessage(0, text, ""); }
 
 std::string MessageWithName(int message, const char* name) {
   return TemplateMessage(message) + " ( " + name + " )";

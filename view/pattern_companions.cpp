@@ -17,13 +17,7 @@ constexpr int kMsgLayerNotLinkable = 521;
 constexpr int kMsgLinkedFileMissing = 510;
 
 // In the view's message window while there is one.
-void ShowLinkMessage(int k) {
-  if (CurrentToolHost() != nullptr) {
-    HostMessageText(k, GetMessageText(k));
-    return;
-  }
-  ShowMessageBox(nullptr, GetMessageText(k), kAppCaption, kMbOk);
-}
+void ShowLinkMessage(int k) { HostMessageText(k, GetMessageText(k)); }
 
 }  // namespace
 

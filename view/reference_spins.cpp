@@ -99,14 +99,16 @@ void OnSpinPresserValue(int delta) {
   RefreshCommandInfo();
 }
 
-void InstallModelLimitHooks() {
-  g_ModelLimitHooks.saveUndoSnapshot = [](int mode) { return Editor().undo().SaveUndoSnapshot(mode); };
-  g_ModelLimitHooks.noteEditChange = [](int bits) { g_EditChangeFlags |= bits; };
-  g_ModelLimitHooks.setBarField = [](int field, const char* text) { HostSetBarField(field, text); };
-}
-
 void RegisterReferenceSpins() {
-  InstallModelLimitHooks();
+  // The active-tension values the model's limits show go into their fields
+  // of the bar.
+  static Subscription tensionShown;
+  tensionShown = Subscribe(Notice::ModelChanged, [](const Notification& n) {
+    if (n.part != kTensionReferenceShown && n.part != kTensionIncrementShown) return;
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", n.value);
+    HostSetBarField(n.part == kTensionReferenceShown ? kFieldTensionReference : kFieldTensionIncrement, text);
+  });
   RegisterSpinHandler(kSpinTensionReference, OnSpinTensionReference);
   RegisterSpinHandler(kSpinTensionIncrement, OnSpinTensionIncrement);
   RegisterSpinHandler(kSpinPresserValue, OnSpinPresserValue);

@@ -28,9 +28,9 @@ void OnSpinTensionReference(int delta);
 void OnSpinTensionIncrement(int delta);
 void OnSpinPresserValue(int delta);
 
-// Installs the model-limit hooks (undo snapshot, change flags, bar fields)
-// and registers the three spins with the command router (idempotent).
+// Writes the active-tension values the model's limits publish into their
+// bar fields, and registers the three spins with the command router
+// (idempotent).
 void RegisterReferenceSpins();
-void InstallModelLimitHooks();
 
 }  // namespace sq5

@@ -278,10 +278,10 @@ namespace {
 class ImageLayerOff {
  public:
   ImageLayerOff()
-      : wasOn_(sq5::g_ImageLayerHooks.switchInUse != nullptr &&
-               sq5::g_ImageLayerHooks.switchInUse(false)) {}
+      : wasOn_(sq5::RegisteredImageLayer().switchInUse != nullptr &&
+               sq5::RegisteredImageLayer().switchInUse(false)) {}
   ~ImageLayerOff() {
-    if (wasOn_) sq5::g_ImageLayerHooks.switchInUse(true);
+    if (wasOn_) sq5::RegisteredImageLayer().switchInUse(true);
   }
   ImageLayerOff(const ImageLayerOff&) = delete;
   ImageLayerOff& operator=(const ImageLayerOff&) = delete;

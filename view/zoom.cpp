@@ -27,7 +27,12 @@
 
 namespace sq5 {
 
-ImageLayerHooks g_ImageLayerHooks;
+namespace {
+ImageLayerAccess g_imageLayer;
+}  // namespace
+
+void RegisterImageLayer(const ImageLayerAccess& access) { g_imageLayer = access; }
+const ImageLayerAccess& RegisteredImageLayer() { return g_imageLayer; }
 
 namespace {
 
@@ -473,8 +478,8 @@ void UpdateViewExtents() {
   }
   // The picture a DXF import put under the pattern is part of the extents.
   IntPoint pictureUpper{}, pictureLower{};
-  if (sq5::g_ImageLayerHooks.bounds != nullptr &&
-      sq5::g_ImageLayerHooks.bounds(m, &pictureUpper, &pictureLower)) {
+  const sq5::ImageLayerAccess& picture = sq5::RegisteredImageLayer();
+  if (picture.bounds != nullptr && picture.bounds(m, &pictureUpper, &pictureLower)) {
     if (empty) {
       upper = pictureUpper;
       lower = pictureLower;

@@ -2,6 +2,7 @@
 // fit checks over the commands in pattern order, and the clamps.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -11,29 +12,39 @@
 #include "app/editor_globals.h"
 #include "app/model_limits.h"
 #include "app/model_table.h"
+#include "app/notifications.h"
 #include "app/pattern_header.h"
+#include "app/settings.h"
+#include "app/undo.h"
+#include "tests/platform/temp_dir.h"
 #include "tests/support/one_model_fixture.h"
 
 namespace {
 
 int g_undoCalls = 0;
-int g_changeBits = 0;
 std::map<int, std::string> g_fields;
 
 class ModelLimits : public sq5_test::OneModelFixture {
  protected:
   void SetUp() override {
     OneModelFixture::SetUp();
-    g_undoCalls = g_changeBits = 0;
+    std::snprintf(g_WorkFolder, sizeof g_WorkFolder, "%s", work_.path().c_str());
+    g_undoCalls = 0;
     g_fields.clear();
-    sq5::g_ModelLimitHooks.saveUndoSnapshot = [](int) { return ++g_undoCalls; };
-    sq5::g_ModelLimitHooks.noteEditChange = [](int bits) { g_changeBits |= bits; };
-    sq5::g_ModelLimitHooks.setBarField = [](int field, const char* text) { g_fields[field] = text; };
+    // An undo snapshot stored makes Undo available; the values shown go
+    // to their bar fields.
+    undo_ = sq5::Subscribe(sq5::Notice::UndoStateChanged, [](const sq5::Notification& n) {
+      if (n.part == sq5::kUndoCommand && n.value == 1) ++g_undoCalls;
+    });
+    shown_ = sq5::Subscribe(sq5::Notice::ModelChanged, [](const sq5::Notification& n) {
+      g_fields[n.part == sq5::kTensionReferenceShown ? sq5::kFieldTensionReference
+                                                     : sq5::kFieldTensionIncrement] =
+          std::to_string(n.value);
+    });
   }
-  void TearDown() override {
-    OneModelFixture::TearDown();
-    sq5::g_ModelLimitHooks = {};
-  }
+  sq5test::TempDir work_;
+  sq5::Subscription undo_;
+  sq5::Subscription shown_;
 };
 
 struct RangeCase {
@@ -159,11 +170,11 @@ TEST_F(ModelLimits, ClampsWriteUndoFirstAndReportChanges) {
   EXPECT_EQ(high->parameter1, 100);
   EXPECT_EQ(fine->parameter1, 20);
   EXPECT_EQ(g_undoCalls, 1);
-  EXPECT_EQ(g_changeBits, 8);
+  EXPECT_EQ(g_EditChangeFlags, 8);
   EXPECT_EQ(g_PatternModified, 1);
-  g_changeBits = 0;
+  g_EditChangeFlags = 0;
   EXPECT_EQ(ClampActiveTensionCommands(0, 100), 3);  // nothing left to change
-  EXPECT_EQ(g_changeBits, 0);
+  EXPECT_EQ(g_EditChangeFlags, 0);
 
   // Tension 2: last tension 20 (needle 2) + value 80 + reference 100 +
   // increment 10 = 210 -> value 200 - 20 - 100 - 10 = 70.
@@ -173,7 +184,7 @@ TEST_F(ModelLimits, ClampsWriteUndoFirstAndReportChanges) {
   EXPECT_EQ(t2->parameter1, 70);
   EXPECT_EQ(t2low->parameter1, -130);
   EXPECT_EQ(CheckActiveTension2Fits(0, 10), 3);
-  EXPECT_EQ(g_changeBits, 8);
+  EXPECT_EQ(g_EditChangeFlags, 8);
 }
 
 TEST_F(ModelLimits, IncrementStepsIntoItsLimitsAndShowsOnlyAChange) {

@@ -2,13 +2,18 @@
 // 1331, 950) and the correction-point mode command (20016).
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+
 #include "app/document.h"
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
 #include "app/model_table.h"
 #include "app/pattern_header.h"
+#include "app/settings.h"
 #include "platform/message_box.h"
 #include "scripted_host.h"
+#include "tests/platform/temp_dir.h"
 #include "tests/support/one_model_fixture.h"
 #include "view/command_router.h"
 #include "view/paint_state.h"
@@ -21,17 +26,15 @@
 
 namespace {
 
-int g_undoCalls = 0;
-
 class ReferenceSpins : public sq5_test::OneModelFixture {
  protected:
   void SetUp() override {
     sq5_test::ResetAllState();
     sq5_test::ResetProviders();
-    sq5_test::Scripted().undo().saveUndoSnapshot = [](int) { return ++g_undoCalls; };
-    g_undoCalls = 0;
     sq5::RegisterCoreCommands();
     OneModelFixture::SetUp();
+    // The undo engine stores its snapshots here, one file each.
+    std::snprintf(g_WorkFolder, sizeof g_WorkFolder, "%s", work_.path().c_str());
     g_PresserHeightBase = 100;
     g_EditChangeFlags = 0;
     g_SewingDataChanged = 0;
@@ -41,6 +44,14 @@ class ReferenceSpins : public sq5_test::OneModelFixture {
     sq5_test::ResetProviders();
   }
 
+  // The undo snapshots stored.
+  int Snapshots() const {
+    int n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(work_.path())) n += entry.is_regular_file();
+    return n;
+  }
+
+  sq5test::TempDir work_;
   sq5::test::ScriptedHost host;
 };
 
@@ -74,7 +85,7 @@ TEST_F(ReferenceSpins, OutOfRangeReferenceAsksAndYesClamps) {
   sq5::RouteSpin(719, 1);
   EXPECT_EQ(host.confirmations, std::vector<int>{63});
   EXPECT_EQ(tension->parameter1, 150);
-  EXPECT_EQ(g_undoCalls, 0);
+  EXPECT_EQ(Snapshots(), 0);
   // With No the range is still read from the values: 0..50, 100 refused.
   EXPECT_EQ(g_ActiveTensionBase, 100);
 
@@ -82,7 +93,7 @@ TEST_F(ReferenceSpins, OutOfRangeReferenceAsksAndYesClamps) {
   sq5::RouteSpin(719, 1);
   EXPECT_EQ(host.confirmations, (std::vector<int>{63, 63}));
   EXPECT_EQ(tension->parameter1, 100);
-  EXPECT_EQ(g_undoCalls, 1);
+  EXPECT_EQ(Snapshots(), 1);
   EXPECT_EQ(g_EditChangeFlags & 8, 8);
   EXPECT_EQ(g_SewingDataChanged, 1);
   EXPECT_EQ(g_ActiveTensionBase, 99);  // now within 0..100
