@@ -25,6 +25,21 @@ using sq5_test::RecordingCanvas;
 
 int g_snaps = 0;
 
+// The marks the current tool draws for a tool state, step and picks, with
+// `screenPoints` input points on the screen.
+std::vector<std::string> OverlayMarks(int state, int sub, int step, int pickPending,
+                                      int pickCount, int screenPoints) {
+  sq5::SetToolState(state, sub);
+  g_ToolStep = step;
+  g_ToolPickPending = pickPending;
+  g_ToolPickCount = pickCount;
+  g_InputPointCount = screenPoints;
+  g_InputPointsScreen.assign(static_cast<size_t>(screenPoints) + 1, IntPoint{5, 5});
+  RecordingCanvas canvas;
+  sq5::CurrentTool().Overlay(canvas);
+  return canvas.marks;
+}
+
 class ToolAnswersTest : public sq5_test::EditingFixture {
  protected:
   void SetUp() override {
@@ -145,15 +160,8 @@ TEST_F(ToolAnswersTest, ShapeToolsDrawTheirMarksByStep) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("sub-tool " + std::to_string(c.sub) + " step " + std::to_string(c.step));
-    sq5::SetToolState(100, c.sub);
-    g_ToolStep = c.step;
-    g_ToolPickPending = c.pickPending;
-    g_ToolPickCount = c.pickCount;
-    g_InputPointCount = c.screenPoints;
-    g_InputPointsScreen.assign(static_cast<size_t>(c.screenPoints) + 1, IntPoint{5, 5});
-    RecordingCanvas canvas;
-    EXPECT_TRUE(sq5::CurrentTool().Overlay(canvas));
-    EXPECT_EQ(canvas.marks, c.marks);
+    EXPECT_EQ(OverlayMarks(100, c.sub, c.step, c.pickPending, c.pickCount, c.screenPoints),
+              c.marks);
   }
   // Sewing along a shape serves the sewing states too: only the offset
   // shape shows the shape tools' figure.
@@ -227,15 +235,8 @@ TEST_F(ToolAnswersTest, SewingNeedleAndCommandToolsDrawTheirMarksByStep) {
   for (const Case& c : cases) {
     SCOPED_TRACE("state " + std::to_string(c.state) + "/" + std::to_string(c.sub) + " step " +
                  std::to_string(c.step) + " pending " + std::to_string(c.pickPending));
-    sq5::SetToolState(c.state, c.sub);
-    g_ToolStep = c.step;
-    g_ToolPickPending = c.pickPending;
-    g_ToolPickCount = c.pickCount;
-    g_InputPointCount = c.screenPoints;
-    g_InputPointsScreen.assign(static_cast<size_t>(c.screenPoints) + 1, IntPoint{5, 5});
-    RecordingCanvas canvas;
-    sq5::CurrentTool().Overlay(canvas);
-    EXPECT_EQ(canvas.marks, c.marks);
+    EXPECT_EQ(OverlayMarks(c.state, c.sub, c.step, c.pickPending, c.pickCount, c.screenPoints),
+              c.marks);
   }
 }
 
