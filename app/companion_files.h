@@ -5,8 +5,8 @@
 // settings block (g_PatternSettings). The subsystem that owns a companion
 // registers it at start-up (input the bitmap, templates the template data);
 // the pattern's save and open go through the registry in the order of
-// registration (view/pattern_companions.h), so no lower layer calls the
-// owner itself.
+// registration (SaveLoadCompanionFiles below), so no lower layer calls
+// the owner itself.
 #pragma once
 
 #include <functional>
@@ -50,6 +50,21 @@ const std::vector<CompanionFile>& CompanionFiles();
 // The companion path of a pattern path: its last three characters replaced
 // by `extension` ("BMP", "TP"); empty when it does not fit a link (512).
 std::string CompanionPath(const std::string& patternPath, const char* extension);
+
+// Saving and loading the companions of a pattern document: the files of
+// the registry in the order of registration, and the link to the file of
+// the second layer, recorded in the pattern's settings block (and so in
+// the document's header) when the pattern is saved, and checked again when
+// it is opened.
+// save 1: writes the companions beside `patternPath` and records their
+// links (only for the editor's own document, g_FileFormat 1); a layer 2
+// that cannot be linked writes nothing (kCompanionCancelled), nor does a
+// companion that refuses the save. save 0:
+// loads the linked companions of the pattern just opened. clearBitmapLink
+// 1 forgets the links of companions not written with layer 2 (the bitmap)
+// while layer 2 is saved.
+CompanionResult SaveLoadCompanionFiles(const std::string& patternPath, int save,
+                                       int clearBitmapLink);
 
 // Sets a link of the pattern's settings to `path`.
 template <size_t N>

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <utility>
 
+#include "app/companion_files.h"
 #include "app/document.h"
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
@@ -63,7 +64,7 @@ bool DocumentSession::NotWritableInPlace() {
 bool DocumentSession::SaveFileWithCompanions() {
   companionFailed_ = false;
   if (GetEditDoc() == nullptr) return false;
-  const int companions = host_.SaveCompanionFiles(g_DataFilePath);
+  const int companions = SaveLoadCompanionFiles(g_DataFilePath, 1, g_SaveLayerRelations);
   if (companions != 0 && companions != -1) return false;
   companionFailed_ = companions == -1;
   int message = 0;

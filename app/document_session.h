@@ -63,8 +63,6 @@ class SessionHost {
   // 0 when the pattern can be written back where it came from, else the
   // reason that forces Save As.
   virtual int SaveAsReason() = 0;
-  // Saves the companion files beside path; 0 when saved.
-  virtual int SaveCompanionFiles(const std::string& path) = 0;
   // Writes the pattern back to the device it came from; 0 when written.
   virtual int WriteToDevice() = 0;
   virtual bool BitmapEdited() = 0;

@@ -78,7 +78,6 @@
 #include "view/editor_context.h"
 #include "templates/template_state.h"
 #include "view/paint_state.h"
-#include "view/pattern_companions.h"
 #include "view/tool_ids.h"
 #include "view/tool_table.h"
 #include "view/tool_selector.h"
@@ -653,9 +652,6 @@ class FrameSessionHost : public sq5::SessionHost {
     return DialogResult(sq5::Editor().saveAs().ExportDxf());
   }
   int SaveAsReason() override { return sq5::Editor().machineDataOutput().GetSaveAsReason(0); }
-  int SaveCompanionFiles(const std::string& path) override {
-    return sq5::SaveLoadCompanionFiles(path, 1, g_SaveLayerRelations);
-  }
   int WriteToDevice() override {
     // Layer 2 is written with its offset removed.
     return g_ActiveLayer == 2 ? WriteLayerPatternToDevice(0)

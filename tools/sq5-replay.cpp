@@ -69,7 +69,7 @@
 #include "platform/resource_text.h"
 #include "platform/state_reset.h"
 #include "view/paint_state.h"
-#include "view/pattern_companions.h"
+#include "app/companion_files.h"
 #include "view/editor_context.h"
 #include "view/ui/vrd42k_view.h"
 #include "view/view_globals.h"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/companion_files.h"
 #include "app/document.h"
 #include "app/document_dump.h"
 #include "app/document_globals.h"
@@ -41,12 +42,22 @@ const char* QuestionName(int confirmation, int buttons) {
 }
 
 // A host that answers from a script and writes what it is asked to into a
-// log; the companion files and the Save As dialog really write files. It
-// is the user host too, for the session's questions.
+// log; the Save As dialog really writes files. It is the user host too,
+// for the session's questions, and registers a companion file that logs
+// the pattern it is saved with and answers `companions`.
 class ScriptedSessionHost : public sq5::SessionHost, public sq5::UserHost {
  public:
-  explicit ScriptedSessionHost(const sq5test::TempDir& dir) : dir_(dir) { sq5::SetUserHost(this); }
+  explicit ScriptedSessionHost(const sq5test::TempDir& dir) : dir_(dir) {
+    sq5::SetUserHost(this);
+    sq5::RegisterCompanionFile({"scripted", "TST", [this](const std::string&, int) {
+                                  const std::string pattern = g_DataFilePath;
+                                  log.push_back("companions " +
+                                                pattern.substr(pattern.rfind('/') + 1));
+                                  return static_cast<sq5::CompanionResult>(companions);
+                                }, nullptr});
+  }
   ~ScriptedSessionHost() override {
+    sq5::UnregisterCompanionFile("scripted");
     if (sq5::CurrentUserHost() == this) sq5::SetUserHost(nullptr);
   }
 
@@ -73,10 +84,6 @@ class ScriptedSessionHost : public sq5::SessionHost, public sq5::UserHost {
     return SaveAs();
   }
   int SaveAsReason() override { return saveAsReason; }
-  int SaveCompanionFiles(const std::string& path) override {
-    log.push_back("companions " + path.substr(path.rfind('/') + 1));
-    return companions;
-  }
   int WriteToDevice() override {
     log.push_back("device");
     return device;
@@ -129,6 +136,7 @@ class DocumentSessionTest : public ::testing::Test {
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
       std::filesystem::remove(entry.path());
     SetUp();
+    host.reset();  // its companion goes before the next one registers
     host = std::make_unique<ScriptedSessionHost>(dir);
   }
 

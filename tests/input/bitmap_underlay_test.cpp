@@ -11,7 +11,7 @@
 #include "input/bitmap_underlay.h"
 #include "input/bmp_fixture.h"
 #include "tests/support/recording_canvas.h"
-#include "view/pattern_companions.h"
+#include "app/companion_files.h"
 #include "view/input_dispatch.h"
 #include "view/input_status.h"
 #include "app/document_globals.h"

@@ -15,7 +15,6 @@
 #include "scripted_host.h"
 #include "tests/platform/temp_dir.h"
 #include "tests/support/reset_all_state.h"
-#include "view/pattern_companions.h"
 
 namespace {
 

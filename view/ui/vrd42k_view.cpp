@@ -39,7 +39,7 @@
 #include "view/command_router.h"
 #include "view/input_dispatch.h"
 #include "view/editor_context.h"
-#include "view/pattern_companions.h"
+#include "app/companion_files.h"
 #include "view/input_status.h"
 #include "platform/ui/dialog_registry.h"
 #include "view/tool_ids.h"
