@@ -9,11 +9,13 @@
 #include "app/editor_globals.h"
 #include "app/file_formats.h"
 #include "app/layers.h"
+#include "app/message_tables.h"
 #include "app/model_table.h"
 #include "app/pattern_header.h"
 #include "app/settings.h"
 #include "app/user_host.h"
 #include "platform/message_box.h"
+#include "platform/resource_text.h"
 
 namespace sq5 {
 
@@ -48,6 +50,16 @@ void TakeDocumentContents(CVRD42KDoc& from, CVRD42KDoc& to) {
   to.SetModifiedFlag(from.IsModified());
 }
 
+// The pattern file could not be written (a full disk, a folder that takes
+// no file): the message and the system's reason are shown.
+void ReportWriteFailure(int message, const std::string& reason) {
+  std::string text = GetMessageText(message);
+  std::string shown;
+  if (!reason.empty() && Utf8ToUiCodePage(CurrentUiCodePage(), reason, &shown))
+    text += (text.empty() ? "" : "\n\n") + shown;
+  UserMessage(message, text);
+}
+
 }  // namespace
 
 // A pattern read from a plain file of a format that is only read (a plot)
@@ -70,7 +82,7 @@ bool DocumentSession::SaveFileWithCompanions() {
   int message = 0;
   std::string reason;
   if (WriteCurrentDocument(&message, &reason)) return true;
-  host_.ReportWriteFailure(message, reason);
+  ReportWriteFailure(message, reason);
   return false;
 }
 
@@ -79,6 +91,7 @@ bool DocumentSession::SaveFileWithCompanions() {
 // changed.
 SaveOutcome DocumentSession::SaveAsLoop(bool dxfExport) {
   for (;;) {
+    before_ = {g_DataFilePath, g_CurrentMedium, g_FileFormat, g_DocFileFormat};
     switch (dxfExport ? host_.ExportDxf() : host_.SaveAs()) {
       case SaveAsDialogResult::kExported:
         return SaveOutcome::kWritten;
@@ -88,7 +101,10 @@ SaveOutcome DocumentSession::SaveAsLoop(bool dxfExport) {
         return SaveOutcome::kCancelled;
       case SaveAsDialogResult::kPathChosen:
         if (!SaveFileWithCompanions()) {
-          host_.ChosenPathNotWritten();
+          CopyPath(g_DataFilePath, sizeof g_DataFilePath, before_.path);
+          g_CurrentMedium = before_.medium;
+          g_FileFormat = before_.format;
+          g_DocFileFormat = before_.docFormat;
           return SaveOutcome::kFailed;
         }
         break;

@@ -75,12 +75,6 @@ class SessionHost {
   // Save As wrote the pattern to g_DataFilePath, which is now its file:
   // the window title names it.
   virtual void SavedUnderNewName() {}
-  // The pattern file could not be written (a full disk, a folder that
-  // takes no file): the message and the system's reason are shown.
-  virtual void ReportWriteFailure(int /*message*/, const std::string& /*reason*/) {}
-  // The path Save As chose was not written: the pattern's file is the one
-  // it had before (path, medium, format state).
-  virtual void ChosenPathNotWritten() {}
 };
 
 class DocumentSession {
@@ -117,6 +111,13 @@ class DocumentSession {
   bool NotWritableInPlace();
 
   SessionHost& host_;
+  // The pattern's file before the Save As dialog named another (path,
+  // medium, format state): a chosen path that was not written gives it
+  // back.
+  struct {
+    std::string path;
+    int medium = 0, format = 0, docFormat = 0;
+  } before_;
   // The last save wrote the pattern but a companion file (template,
   // bitmap) failed, its message shown.
   bool companionFailed_ = false;

@@ -644,11 +644,9 @@ class FrameSessionHost : public sq5::SessionHost {
   explicit FrameSessionHost(CMainFrame* frame) : frame_(frame) {}
 
   sq5::SaveAsDialogResult SaveAs() override {
-    RememberFile();
     return DialogResult(sq5::Editor().saveAs().SavePatternAs(0));
   }
   sq5::SaveAsDialogResult ExportDxf() override {
-    RememberFile();
     return DialogResult(sq5::Editor().saveAs().ExportDxf());
   }
   int SaveAsReason() override { return sq5::Editor().machineDataOutput().GetSaveAsReason(0); }
@@ -661,19 +659,6 @@ class FrameSessionHost : public sq5::SessionHost {
   bool BitmapUnderlayLoaded() override { return sq5::g_BitmapUnderlay.loaded == 1; }
   bool EditingHoldsOpen() override { return CloseBlockedByEditing(); }
   int ReturnToFirstLayer() override { return sq5::Editor().layers().SwitchLayer(1); }
-  void ReportWriteFailure(int message, const std::string& reason) override {
-    std::string text = GetMessageText(message);
-    std::string shown;
-    if (!reason.empty() && sq5::Utf8ToUiCodePage(sq5::CurrentUiCodePage(), reason, &shown))
-      text += (text.empty() ? "" : "\n\n") + shown;
-    sq5::UserMessage(message, text);
-  }
-  void ChosenPathNotWritten() override {
-    std::memcpy(g_DataFilePath, before_.path, sizeof before_.path);
-    g_CurrentMedium = before_.medium;
-    g_FileFormat = before_.format;
-    g_DocFileFormat = before_.docFormat;
-  }
   void SavedUnderNewName() override {
     const std::string path = g_DataFilePath;
     const std::string name = path.substr(path.find_last_of('/') + 1);
@@ -684,14 +669,6 @@ class FrameSessionHost : public sq5::SessionHost {
   }
 
  private:
-  // The pattern's file before the dialog named another, for a path that
-  // turns out not to be writable.
-  void RememberFile() {
-    std::memcpy(before_.path, g_DataFilePath, sizeof before_.path);
-    before_.medium = g_CurrentMedium;
-    before_.format = g_FileFormat;
-    before_.docFormat = g_DocFileFormat;
-  }
   static sq5::SaveAsDialogResult DialogResult(sq5::SaveAsResult result) {
     switch (result) {
       case sq5::kSaveAsSaved: return sq5::SaveAsDialogResult::kSaved;
@@ -703,10 +680,6 @@ class FrameSessionHost : public sq5::SessionHost {
   }
 
   CMainFrame* frame_;
-  struct {
-    char path[sizeof g_DataFilePath];
-    int medium, format, docFormat;
-  } before_{};
 };
 
 bool CMainFrame::CloseAllowed() { return session_->MayClose(); }

@@ -317,13 +317,16 @@ TEST_F(DocumentSessionTest, SaveAsUntilSavedOrCancelled) {
   EXPECT_EQ(g_NewPattern, 0);
   EXPECT_EQ(g_PatternModified, 0);
 
-  // A save that stops after the path was chosen is reported.
+  // A save that stops after the path was chosen is reported, and the
+  // pattern's file is the one it had before the dialog.
   host->log.clear();
   host->saveAs = {SaveAsDialogResult::kPathChosen};
   host->companions = -2;
   g_PatternModified = 1;
+  std::strcpy(g_DataFilePath, dir.File("pattern.SQD").c_str());
   EXPECT_EQ(sq5::DocumentSession(*host).SaveAs(), SaveOutcome::kFailed);
   EXPECT_EQ(g_PatternModified, 1);
+  EXPECT_EQ(std::string(g_DataFilePath), dir.File("pattern.SQD"));
 
   // A companion file that was not written (its message shown) does not
   // keep the pattern from being saved.
