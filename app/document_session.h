@@ -1,11 +1,12 @@
 // The document session: the decisions of opening, saving, Save As and
 // closing the pattern (which questions are asked, what is written where,
 // when the modified flag clears), kept apart from the window. The main
-// frame and the view call it; what it needs of the window and of the
-// modules above the core (the questions, the Save As dialog, the companion
-// files, the device writer, the state of the editing tools) it asks
-// through SessionHost, so its table of decisions runs and is tested
-// without Qt.
+// frame and the view call it. It asks its questions through the user host
+// and writes the companion files through their registry
+// (app/companion_files.h); what it needs of the window and of the modules
+// above the core (the Save As dialog, the device writer, the bitmap
+// underlay, the state of the editing tools) it asks through SessionHost,
+// so its table of decisions runs and is tested without Qt.
 //
 // Files are read and written through the file-format registry
 // (app/file_formats.h) by their extension; a path whose extension no
