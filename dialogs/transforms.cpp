@@ -36,8 +36,6 @@ bool ScaleInRange(double value) { return value >= 10.0 && value <= 1000.00001; }
 
 }  // namespace
 
-RotationHooks g_RotationHooks;
-
 void CommitMirror(int axisIndex, int orderIndex) {
   static const int kAxes[] = {10, 20, 40, 30};
   if (axisIndex >= 0 && axisIndex < 4) g_MirrorAxis = kAxes[axisIndex];

@@ -4,7 +4,6 @@
 // wrote, or the control id of the failing field (its message shown).
 #pragma once
 
-#include <functional>
 #include <string>
 
 namespace sq5 {
@@ -39,17 +38,5 @@ std::string FormatAngle(double degrees);
 bool ReadRotationAngle(void* owner, std::string* text, int step, double* angle);
 // Reference radio 0 "none" stores 1 in g_RotateReference, radio 1 stores 0.
 void CommitRotation(double angle, int referenceIndex, int rangeIndex);
-
-// The rotation operations of the editing tools that the rotation dialog
-// calls: collect the selection into the rotation work lists (0 done),
-// rotate by the settings (mode 0 tentatively, 1 finally, 2 wait for the
-// reference click) and empty the work lists. Installed at start-up by the
-// module that builds them; unset members do nothing.
-struct RotationHooks {
-  std::function<int()> collectSelection;
-  std::function<int(int mode)> rotate;
-  std::function<void()> clearWorkLists;
-};
-extern RotationHooks g_RotationHooks;
 
 }  // namespace sq5

@@ -113,13 +113,9 @@ void CGRIDINP::keyPressEvent(QKeyEvent* event) {
 
 namespace {
 
-// The edit commands (cut, copy, paste, delete, the transforms) and the
-// rotation dialog's operations.
+// The edit commands (cut, copy, paste, delete, the transforms).
 void InstallEditCommands() {
   sq5::InstallEditCommands();
-  sq5::g_RotationHooks.collectSelection = sq5::CollectRotationSelection;
-  sq5::g_RotationHooks.rotate = sq5::RotateData;
-  sq5::g_RotationHooks.clearWorkLists = sq5::ClearRotationSelection;
   sq5::InstallRotationFeedRunCollector();
 }
 
@@ -208,7 +204,6 @@ CMainFrame::~CMainFrame() {
   subscriptions_.clear();
   sq5::Editor().Uninstall(*saveAsDialog_);
   sq5::UninstallEditCommands();
-  sq5::g_RotationHooks = {};
   sq5::SetRotationFeedRunCollector(nullptr);
   UninstallTemplateDialogs();
   QObject::disconnect(qApp, &QApplication::focusChanged, this, nullptr);

@@ -160,7 +160,7 @@ SPN_DLG::SPN_DLG(QWidget* view) : FormDialog(view, "SPN_DLG", 10200, 6007), view
   // Construction and opening.
   CheckIndex(reference_, g_RotateReference == 1 ? 0 : 1);
   edit->setText(QString::fromStdString(FormatAngle(g_RotateAngle)));
-  if (g_RotationHooks.collectSelection) g_RotationHooks.collectSelection();
+  CollectRotationSelection();
   Editor().undo().SaveUndoSnapshot(10);
   g_ToolState = kStateRotate;
   HostLockMenus(1);
@@ -203,7 +203,7 @@ bool SPN_DLG::ApplyAngle(int step, bool fromOk) {
   CommitRotation(angle, CheckedIndex(reference_), CheckedIndex(range_));
   if (fromOk) return true;
   Editor().undo().SaveUndoSnapshot(11);
-  if (g_RotationHooks.rotate) g_RotationHooks.rotate(0);
+  RotateData(0);
   previewed_ = true;
   // Restoring the pattern refreshed the data commands: the dialog's locks
   // stay in force.
@@ -233,13 +233,13 @@ void SPN_DLG::OnOK() {
   if (!ApplyAngle(0, true)) return;
   if (previewed_) Editor().undo().SaveUndoSnapshot(11);
   if (g_RotateReference == 1) {
-    if (g_RotationHooks.rotate) g_RotationHooks.rotate(1);
+    RotateData(1);
     Close();
     g_PatternModified = 1;
     return;
   }
   // The rotate tool takes the reference click; the locks stay.
-  if (g_RotationHooks.rotate) g_RotationHooks.rotate(2);
+  RotateData(2);
   HostLockMenus(1);
   HostLockToolbars(1);
   g_RotateTentative = nullptr;
@@ -269,7 +269,7 @@ void SPN_DLG::OnCancel() {
 }
 
 void SPN_DLG::Close() {
-  if (g_RotationHooks.clearWorkLists) g_RotationHooks.clearWorkLists();
+  ClearRotationSelection();
   HostLockMenus(0);
   HostLockToolbars(0);
   if (EditDocumentIsEmpty()) sq5::PublishDocumentData(1);

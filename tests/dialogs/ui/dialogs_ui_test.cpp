@@ -46,6 +46,13 @@
 #include "dialogs/ui/trace_dlg.h"
 #include "dialogs/ui/transform_dlgs.h"
 #include "dialogs/transforms.h"
+#include "app/document_dump.h"
+#include "app/undo.h"
+#include "editing/join_neighbours.h"
+#include "editing/selection_edit.h"
+#include "view/editing_services.h"
+#include <cmath>
+#include <cstdio>
 #include "app/document.h"
 #include "app/elements.h"
 #include "tests/view/scripted_host.h"
@@ -894,38 +901,50 @@ TEST_F(DialogsUiTest, ReferenceModeClickRewritesLimitsAndValue) {
   EXPECT_EQ(GetProfileInt("NUI_DLG", "ACTIVE1_MODE", -1), 1);
 }
 
-// An undo provider that keeps the one spare snapshot of a stand-in
-// pattern (its angle), as the real undo engine keeps the pattern file.
-class SpareSnapshotUndo final : public sq5::UndoProvider {
- public:
-  explicit SpareSnapshotUndo(double* pattern) : pattern_(pattern) {}
-  int SaveUndoSnapshot(int mode) override {
-    if (mode == 10) spare_ = *pattern_;
-    if (mode == 11) *pattern_ = spare_;
-    modes.push_back(mode);
-    return 0;
-  }
-  void RefreshUndo() override {}
-  void RefreshRedo(int) override {}
-  int UndoAtNewestStep() override { return 0; }
-  std::vector<int> modes;
-
- private:
-  double* pattern_;
-  double spare_ = 0;
-};
-
+// The rotation dialog on a real pattern of one point sewing, with the undo
+// engine keeping the spare snapshot the preview starts from.
 TEST_F(DialogsUiTest, RotationPreviewStartsFromTheOpeningPatternAndCancelRestoresIt) {
   LoadBundle("ENG");
-  double pattern = 5.0;  // the pattern's own angle
-  SpareSnapshotUndo undo(&pattern);
-  sq5::Editor().Install(undo);
-  std::vector<int> rotations;
-  sq5::g_RotationHooks.rotate = [&](int mode) {
-    rotations.push_back(mode);
-    if (mode != 2) pattern += g_RotateAngle;
-    return 0;
+  sq5::InstallEditingServices();
+  const std::string work = fs::temp_directory_path() / ("sq5_rotation_" + std::to_string(::getpid()));
+  fs::create_directories(work);
+  std::snprintf(g_WorkFolder, sizeof g_WorkFolder, "%s", work.c_str());
+  g_InstanceNumber = 1;
+  CVRD42KDoc doc;
+  g_ActiveLayer = 1;
+  g_Layer1Doc = g_EditDoc = &doc;
+  ResetUndoState();
+  CSewing* element = NewSewing();
+  element->flag = 1;
+  element->kind = kSewPoint;
+  auto* attribute = NewAtrPntSew();
+  attribute->speed = 1500;
+  element->attribute = attribute;
+  element->needleCount = 3;
+  element->steps.assign(3, IntPoint{500, 0});
+  element->pointCodes.assign(3, 0);
+  element->startPoint = {1000, 0};
+  sq5::RefreshSewingGeometry(*element);
+  doc.sewingList.AddTail(element);
+  sq5::RegluePosition(doc, element);
+  // The elements as the engine writes and reads them back (the display
+  // points filled), to compare the restored pattern with.
+  sq5::Editor().undo().SaveUndoSnapshot(10);
+  sq5::Editor().undo().SaveUndoSnapshot(11);
+  const auto elements = [&doc] {
+    const std::string dump = sq5::DumpDocument(doc);
+    return dump.substr(dump.find("\nshapes "));
   };
+  const std::string opening = elements();
+  // Where the first needle point is now, rounded to a tenth of a millimetre
+  // against the rotation's own rounding.
+  const auto start = [&doc] {
+    const IntPoint p = doc.sewingList.GetHead()->startPoint;
+    return std::pair<int, int>{static_cast<int>(std::lround(p.x / 10.0)) * 10,
+                               static_cast<int>(std::lround(p.y / 10.0)) * 10};
+  };
+  const int undoSteps = g_UndoState[sq5::ActiveUndoLayer()][sq5::kUndoSteps];
+
   g_RotateAngle = 10.0;
   g_RotateReference = 1;
   g_TransformRange = 0;
@@ -933,29 +952,34 @@ TEST_F(DialogsUiTest, RotationPreviewStartsFromTheOpeningPatternAndCancelRestore
   SPN_DLG* dialog = OpenRotationDialog();
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(g_ToolState, 11);
-  EXPECT_EQ(undo.modes, std::vector<int>{10});
   // A second open only repaints.
   SPN_DLG::Open(nullptr);
   EXPECT_EQ(g_RotateTentative, dialog);
   // Without the preview box the spin only steps the text.
   dialog->OnSpin404(-1);
   EXPECT_EQ(EditOf(dialog, 400)->text(), QStringLiteral("11.000"));
-  EXPECT_TRUE(rotations.empty());
+  EXPECT_EQ(elements(), opening);
   dialog->findChild<QCheckBox*>(QStringLiteral("ctl539"))->click();
-  EXPECT_EQ(pattern, 16.0);
+  EXPECT_NE(elements(), opening);
   EXPECT_FALSE(dialog->Radio(382)->isEnabled());
+  // Each preview turns the opening pattern, not the one turned before:
+  // 90 then 180 degrees leave it at 180, not at 11 + 90 + 180.
+  EditOf(dialog, 400)->setText(QStringLiteral("89"));
   dialog->OnSpin404(-1);
+  EXPECT_EQ(start(), (std::pair<int, int>{0, 1000}));
+  EditOf(dialog, 400)->setText(QStringLiteral("179"));
   dialog->OnSpin404(-1);
-  EXPECT_EQ(pattern, 18.0);  // from the opening pattern each time, not 5 + 11 + 12 + 13
-  EXPECT_EQ(g_RotateAngle, 13.0);
+  EXPECT_EQ(start(), (std::pair<int, int>{-1000, 0}));
+  EXPECT_EQ(g_RotateAngle, 180.0);
   dialog->OnCancel();
   QApplication::processEvents();
-  EXPECT_EQ(pattern, 5.0);
+  EXPECT_EQ(elements(), opening);
   EXPECT_EQ(g_RotateAngle, 10.0);
   EXPECT_EQ(g_RotateTentative, nullptr);
-  EXPECT_EQ(rotations, (std::vector<int>{0, 0, 0}));
+  EXPECT_EQ(g_UndoState[sq5::ActiveUndoLayer()][sq5::kUndoSteps], undoSteps);
 
-  // The preview refuses a clicked reference point; OK rotates finally.
+  // The preview refuses a clicked reference point; OK rotates finally, in
+  // one undo step.
   SPN_DLG::Open(nullptr);
   dialog = OpenRotationDialog();
   ASSERT_NE(dialog, nullptr);
@@ -964,18 +988,18 @@ TEST_F(DialogsUiTest, RotationPreviewStartsFromTheOpeningPatternAndCancelRestore
   dialog->findChild<QCheckBox*>(QStringLiteral("ctl539"))->click();
   EXPECT_EQ(boxes.size(), 1u);
   EXPECT_FALSE(dialog->findChild<QCheckBox*>(QStringLiteral("ctl539"))->isChecked());
+  EXPECT_EQ(elements(), opening);
   dialog->Radio(382)->setChecked(true);
-  EditOf(dialog, 400)->setText(QStringLiteral("-30"));
+  EditOf(dialog, 400)->setText(QStringLiteral("-90"));
   g_PatternModified = 0;
-  rotations.clear();
   dialog->OnOK();
   QApplication::processEvents();
-  EXPECT_EQ(rotations, std::vector<int>{1});
-  EXPECT_EQ(pattern, -25.0);
+  EXPECT_EQ(start(), (std::pair<int, int>{0, -1000}));
   EXPECT_EQ(g_PatternModified, 1);
   EXPECT_EQ(g_RotateTentative, nullptr);
-  sq5::g_RotationHooks = {};
-  sq5::Editor().Uninstall(undo);
+  EXPECT_EQ(g_UndoState[sq5::ActiveUndoLayer()][sq5::kUndoSteps], undoSteps + 1);
+  g_EditDoc = g_Layer1Doc = nullptr;
+  fs::remove_all(work);
 }
 
 TEST_F(DialogsUiTest, TraceTimerStepsToTheLastPointAndStops) {
