@@ -1,0 +1,143 @@
+// A change of resolution or model with the editor's own services: outline
+// sewing on a shape is recomputed at the new resolution with the pitch the
+// new model allows, its commands survive when the command backup is on,
+// and a recomputation that cannot be done puts the pattern back.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/current_setting_block.h"
+#include "app/document.h"
+#include "app/document_dump.h"
+#include "app/editor_globals.h"
+#include "app/model_table.h"
+#include "app/pattern_header.h"
+#include "app/rescale.h"
+#include "editing/editing_tools.h"
+#include "editing/machine_commands.h"
+#include "editing/shape_input_tool.h"
+#include "kernel/needle_drops.h"
+#include "tests/editing/editing_fixture.h"
+#include "view/tool_ids.h"
+#include "view/view_globals.h"
+
+namespace {
+
+using namespace sq5;
+
+class RescaleSewingTest : public sq5_test::EditingFixture {
+ protected:
+  void SetUp() override {
+    EditingFixture::SetUp();
+    sq5::RegisterEditingTools();
+    model.largestPitch = 12.7f;
+    model.maxSewSpeed = 3000;
+    model.editArea[0] = -1000000, model.editArea[1] = 1000000;
+    model.editArea[2] = 1000000, model.editArea[3] = -1000000;
+    models[0] = models[1] = model;
+    g_ModelTable = models;
+    g_ModelCount = 2;
+    g_ModelIndex = 0;
+    g_TargetModelIndex = 1;
+    g_McnResetMode = 0;
+  }
+  void TearDown() override {
+    sq5::g_RescaleHooks = {};
+    EditingFixture::TearDown();
+  }
+  // A polyline through the points with normal sewing at the 2 mm pitch.
+  CSewing* NormalOnPolyline(const std::vector<IntPoint>& points) {
+    g_ToolState = kStateShape;
+    g_SubTool = kSubPolyline;
+    g_SubTool2 = 23;
+    for (const IntPoint& p : points) {
+      g_InputPointX = g_InputPointZoomedX = p.x;
+      g_InputPointY = g_InputPointZoomedY = p.y;
+      sq5::ShapeInputClick();
+    }
+    EXPECT_EQ(sq5::FinishShapeInput(), 0);
+    g_ToolState = kStateIdle;
+    g_SubTool = g_SubTool2 = kNoSubTool;
+    return doc.sewingList.IsEmpty() ? nullptr : doc.sewingList.GetTail();
+  }
+  void StopAt(CSewing* e, int needle) {
+    g_SubTool = kSubStop;
+    g_CommandInsertPosition = 1;
+    g_CurElementKind = 2;
+    g_CurSewingPos = doc.sewingList.Find(e);
+    g_CurNeedleIndex = needle;
+    ASSERT_NE(sq5::NewMachineCommand(e, nullptr, needle), nullptr);
+    g_SubTool = kNoSubTool;
+  }
+
+  MachineModelRecord models[2]{};
+};
+
+// 0.1 mm to 0.2 mm on a model whose largest pitch (1.6 mm) is below the
+// element's 2 mm: the element is made again on the converted shape, needle
+// for needle as the kernel computes it there, with 1.6 mm stored; a stop
+// command in the middle of the element is kept by the command backup.
+TEST_F(RescaleSewingTest, OutlineSewingIsRecomputedOnTheConvertedShape) {
+  CSewing* e = NormalOnPolyline({{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}});
+  ASSERT_NE(e, nullptr);
+  ASSERT_GT(e->needleCount, 4);
+  g_McnResetMode = 1;
+  StopAt(e, 2);
+  models[1].resolution = 0.2f;
+  models[1].largestPitch = 1.6f;
+  host.answers = {sq5::kIdYes};
+
+  ASSERT_EQ(RescaleToResolution(200, 0), 0);
+  EXPECT_EQ(host.confirmations, (std::vector<int>{38}));
+  EXPECT_EQ(g_Resolution, 200);
+  ASSERT_EQ(doc.shapeList.GetCount(), 1);
+  ASSERT_EQ(doc.sewingList.GetCount(), 1);
+  ASSERT_EQ(doc.sewingList.GetHead(), e);
+  EXPECT_EQ(e->kind, kSewNormal);
+  EXPECT_EQ(e->sourceShape, doc.shapeList.GetHead());
+  EXPECT_EQ(e->AttributeAs<CAtrNormal>()->pitch, 1600);
+
+  const IntPoint list[4] = {{0, 0}, {500, 0}, {0, 500}, {-500, 0}};
+  const double pitch = 1600.0 / 200;
+  std::vector<IntPoint> drops(kNeedleBufferSize + 1);
+  std::vector<int> codes(kNeedleBufferSize + 1);
+  int count = 0;
+  ASSERT_EQ(GenerateNeedleDrops(&pitch, 4, list, kMaxNeedleMoves, &count, drops.data(),
+                                codes.data(), 1, 0), 0);
+  ASSERT_EQ(e->needleCount, count + 1);
+  for (int i = 0; i < count; ++i) {
+    const IntPoint step = e->steps[static_cast<size_t>(i) + 1];
+    EXPECT_EQ(step, drops[static_cast<size_t>(i)]) << i;
+    EXPECT_LE(std::abs(step.x) * 200, 1600) << i;
+    EXPECT_LE(std::abs(step.y) * 200, 1600) << i;
+  }
+  EXPECT_EQ(e->endPoint, (IntPoint{0, 500}));
+  EXPECT_EQ(g_TotalStitchCount, e->needleCount);
+  ASSERT_EQ(doc.commandList.GetCount(), 1);
+  const CMachine* stop = doc.commandList.GetHead();
+  EXPECT_EQ(stop->kind, kCmdStop);
+  EXPECT_EQ(stop->owner, e);
+  EXPECT_EQ(stop->needleIndex, 2);
+  EXPECT_TRUE(doc.backupCommandList.IsEmpty());
+}
+
+// A normal element without a shape whose stitches collapse at the new
+// resolution cannot be made again: the change fails after the shape's
+// element was already converted, and the pattern is put back as it was.
+TEST_F(RescaleSewingTest, ARecomputationThatCannotBeDoneRestoresThePattern) {
+  NormalOnPolyline({{0, 0}, {1000, 0}});
+  AppendSewing(doc, {{1000, 0}, {1001, 0}, {1002, 0}}, kSewNormal);
+  g_TotalStitchCount = doc.sewingList.GetHead()->needleCount + 3;
+  const int total = g_TotalStitchCount;
+  models[1].resolution = 0.2f;
+  const std::string before = sq5::DumpDocument(doc);
+
+  EXPECT_EQ(RescaleToResolution(200, 0), 1);
+  EXPECT_EQ(sq5::DumpDocument(doc), before);
+  EXPECT_EQ(g_Resolution, 100);
+  EXPECT_EQ(g_TotalStitchCount, total);
+}
+
+}  // namespace
