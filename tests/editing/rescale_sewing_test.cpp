@@ -17,6 +17,8 @@
 #include "app/rescale.h"
 #include "editing/editing_tools.h"
 #include "editing/machine_commands.h"
+#include "editing/sewing_creation.h"
+#include "editing/shapes.h"
 #include "editing/shape_input_tool.h"
 #include "kernel/needle_drops.h"
 #include "tests/editing/editing_fixture.h"
@@ -121,6 +123,39 @@ TEST_F(RescaleSewingTest, OutlineSewingIsRecomputedOnTheConvertedShape) {
   EXPECT_EQ(stop->owner, e);
   EXPECT_EQ(stop->needleIndex, 2);
   EXPECT_TRUE(doc.backupCommandList.IsEmpty());
+}
+
+// A compound curve (a polyline part and an arc part): its converted copy
+// keeps the parts, so the check accepts it, and the element is made again
+// on the converted curve with the pitch the new model allows.
+TEST_F(RescaleSewingTest, SewingOnACompoundCurveIsRecomputed) {
+  const std::vector<IntPoint> list{{0, 0}, {500, 0}, {300, 300}, {300, -300}, {0, 0}};
+  const std::vector<ShapeSegment> parts{{kSegmentPolyline, 2}, {kSegmentArc, 2}};
+  CShape* shape = NewShapeFromPoints(kShapeOpenCompound, 4, list.data(), 2, parts.data());
+  ASSERT_NE(shape, nullptr);
+  doc.shapeList.AddTail(shape);
+  CSewing* e = NewSewingAlongShape(*shape, kSewNormal, 0, 0, nullptr, nullptr);
+  ASSERT_NE(e, nullptr);
+  models[1].resolution = 0.2f;
+  models[1].largestPitch = 1.6f;
+  host.answers = {kIdYes};
+
+  ASSERT_EQ(RescaleToResolution(200, 0), 0);
+  EXPECT_TRUE(host.messages.empty());
+  EXPECT_EQ(host.confirmations, (std::vector<int>{38}));
+  EXPECT_EQ(shape->kind, kShapeOpenCompound);
+  ASSERT_NE(shape->segmentTable, nullptr);
+  EXPECT_EQ(shape->segmentTable->segmentKinds.size(), 2u);
+  EXPECT_EQ(e->sourceShape, shape);
+  EXPECT_EQ(e->AttributeAs<CAtrNormal>()->pitch, 1600);
+  IntPoint at = e->startPoint;
+  for (size_t i = 1; i < e->steps.size(); ++i) {
+    EXPECT_LE(std::abs(e->steps[i].x) * 200, 1600) << i;
+    EXPECT_LE(std::abs(e->steps[i].y) * 200, 1600) << i;
+    at = {at.x + e->steps[i].x, at.y + e->steps[i].y};
+  }
+  EXPECT_EQ(at, e->endPoint);
+  EXPECT_EQ(e->endPoint, (IntPoint{550, 0}));
 }
 
 // A normal element without a shape whose stitches collapse at the new
