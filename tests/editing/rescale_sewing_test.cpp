@@ -158,6 +158,40 @@ TEST_F(RescaleSewingTest, SewingOnACompoundCurveIsRecomputed) {
   EXPECT_EQ(e->endPoint, (IntPoint{550, 0}));
 }
 
+// Two outline elements with a feed between them, both recomputed: the
+// needle path stays joined (each element starts where the one before it
+// ends, the feed runs from the first element's end to the second's start).
+TEST_F(RescaleSewingTest, TheNeedlePathStaysJoinedAroundRecomputedElements) {
+  NormalOnPolyline({{0, 0}, {1000, 0}, {1000, 1000}});
+  CSewing* feed = AppendSewing(doc, {{1000, 1000}, {1500, 1500}, {2000, 2000}}, kSewFeed);
+  g_CurSewingPos = doc.sewingList.Find(feed);
+  NormalOnPolyline({{2000, 2000}, {3000, 2000}});
+  ASSERT_EQ(doc.sewingList.GetCount(), 3);
+  models[1].resolution = 0.2f;
+  models[1].largestPitch = 1.6f;
+  host.answers = {kIdYes};
+
+  ASSERT_EQ(RescaleToResolution(200, 0), 0);
+  ASSERT_EQ(doc.sewingList.GetCount(), 3);
+  const CSewing* previous = nullptr;
+  for (const CSewing* e : doc.sewingList) {
+    IntPoint at = e->startPoint;
+    for (size_t i = 1; i < e->steps.size(); ++i) at = {at.x + e->steps[i].x, at.y + e->steps[i].y};
+    EXPECT_EQ(at, e->endPoint) << int{e->kind};
+    if (previous != nullptr) {
+      EXPECT_EQ((IntPoint{e->startPoint.x - previous->endPoint.x,
+                          e->startPoint.y - previous->endPoint.y}),
+                e->steps[0]) << int{e->kind};
+      if (previous->kind == kSewFeed || e->kind == kSewFeed)
+        EXPECT_EQ(e->startPoint, previous->endPoint) << int{e->kind};
+    }
+    previous = e;
+  }
+  EXPECT_EQ(doc.sewingList.GetHead()->endPoint, (IntPoint{500, 500}));
+  EXPECT_EQ(doc.sewingList.GetTail()->startPoint, (IntPoint{1000, 1000}));
+  EXPECT_EQ(doc.sewingList.GetTail()->endPoint, (IntPoint{1500, 1000}));
+}
+
 // A normal element without a shape whose stitches collapse at the new
 // resolution cannot be made again: the change fails after the shape's
 // element was already converted, and the pattern is put back as it was.
