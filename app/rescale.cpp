@@ -215,7 +215,11 @@ int CheckShapeSewingForResolution(CSewing& s, CShape* scaled, const Conversion& 
 int CheckingPass(CVRD42KDoc& doc, const Conversion& c, bool* mark) {
   if (c.changed) {
     for (CShape* shape : doc.shapeList) {
-      CShape copy;
+      // The copy has its own part table (a computation on it may merge or
+      // drop its parts); it is freed with the copy.
+      struct ScaledCopy : CShape {
+        ~ScaledCopy() override { delete segmentTable; }
+      } copy;
       copy.kind = shape->kind;
       copy.maxPoint = shape->maxPoint;
       copy.minPoint = shape->minPoint;
@@ -223,7 +227,8 @@ int CheckingPass(CVRD42KDoc& doc, const Conversion& c, bool* mark) {
       copy.endPoint = shape->endPoint;
       copy.points = shape->points;
       copy.pointCount = shape->pointCount;
-      copy.segmentTable = nullptr;
+      copy.segmentTable =
+          shape->segmentTable != nullptr ? new CMltLine(*shape->segmentTable) : nullptr;
       ScaleShape(copy, c);
       const bool invalid = g_RescaleHooks.getShapeExtent && g_RescaleHooks.getShapeExtent(&copy) != 0;
       if (invalid) {

@@ -6,8 +6,9 @@
 // is still the old one while this runs.
 //
 // Recomputing needle drops on a shape and the other editing-tool services
-// are reached through RescaleHooks (installed by the view); without them a
-// recomputation counts as failed and the trial computations as passed. The
+// are reached through RescaleHooks (installed at start-up by the view and
+// the editing tools); without them a recomputation counts as failed and the
+// trial computations as passed. The
 // resolution change, the converted pattern and a pattern put back after a
 // failed pass are told on the notification channel (ModelChanged
 // kResolutionChanging and kPatternRescaled, PatternRestored kRescaleUndone).

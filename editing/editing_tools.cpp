@@ -24,6 +24,13 @@
 #include "editing/transforms.h"
 #include "app/document_session.h"
 #include "app/model_conformance.h"
+#include "app/current_setting_block.h"
+#include "app/rescale.h"
+#include "editing/join_neighbours.h"
+#include "editing/machine_commands.h"
+#include "editing/sewing_attributes.h"
+#include "editing/sewing_creation.h"
+#include "editing/shapes.h"
 #include "editing/spline_conversion.h"
 #include "view/tool_ids.h"
 #include "view/tool_table.h"
@@ -127,6 +134,52 @@ const std::vector<ToolFamily>& EditingToolFamilies() {
   return families;
 }
 
+namespace {
+
+// A computation of a rescale on a shape: with the element's own conditions
+// and the pitches the rescale asks for; the current conditions are kept.
+template <typename Compute>
+int WithRescalePitches(const CSewing& e, const SewingPitches& p, Compute compute) {
+  const CurrentSettingBlock kept = g_CurrentSettings;
+  LoadAttributeSettings(e);
+  if (e.kind == kSewNormal) {
+    g_CurrentSewingPitch = p.pitch;
+  } else {
+    g_CurrentZigzagPitch = p.zigzagPitch;
+    g_CurrentZigzagWidth = p.width;
+  }
+  const int result = compute();
+  g_CurrentSettings = kept;
+  return result;
+}
+
+void InstallRescaleWork() {
+  RescaleHooks& r = g_RescaleHooks;
+  r.getShapeExtent = [](CShape* shape) {
+    IntPoint upper{}, lower{};
+    return GetShapeExtent(*shape, &upper, &lower);
+  };
+  r.computeSewingSteps = [](CShape* shape, CSewing* e, const SewingPitches& p, int) {
+    if (shape == nullptr) return 1;
+    SewingSteps trial;
+    return WithRescalePitches(*e, p, [&] { return ComputeSewingSteps(*shape, e->kind, 1, 0, &trial); });
+  };
+  r.regenerateSewing = [](CSewing* e, const SewingPitches& p, int) {
+    return WithRescalePitches(*e, p, [&] { return RegenerateSewing(e->sourceShape, e); });
+  };
+  r.rebuildDependentSewing = RebuildDependentSewing;
+  r.backupCommands = [] {
+    ClearCommandBackup();
+    BackupCommands(nullptr);
+  };
+  r.mergeCommandBackup = [] {
+    MergeCommandChains(nullptr, 0);
+    ClearCommandBackup();
+  };
+}
+
+}  // namespace
+
 void RegisterEditingTools() {
   for (const ToolFamily& family : EditingToolFamilies())
     for (const auto& [state, subTool] : family.keys) RegisterTool(state, subTool, &family.tool());
@@ -138,6 +191,8 @@ void RegisterEditingTools() {
   g_ConformanceHooks.cleanSplineShapes = [](CVRD42KDoc* doc) {
     return doc != nullptr ? CleanSplineShapes(*doc) : 0;
   };
+  // A change of resolution or model recomputes outline sewing on its shape.
+  InstallRescaleWork();
 }
 
 }  // namespace sq5

@@ -15,6 +15,7 @@
 #include "view/bar_commands.h"
 #include "view/bar_preview.h"
 #include "view/click_selection.h"
+#include "view/edit_rules.h"
 #include "view/command_marks_restack.h"
 #include "view/identical_points.h"
 #include "view/input_dispatch.h"
@@ -181,6 +182,8 @@ void InstallConformance() {
   RescaleHooks& r = g_RescaleHooks;
   r.restackCommandMarks = RestackCommandMarks;
   r.showErrorMessage = ShowResultMessage;
+  r.sewingLinkClass = [](const CSewing* e) { return SewingLinkClass(*e); };
+  r.relinkFeedElements = RelinkFeedElements;
 }
 
 void InstallSelection() {
