@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "app/notifications.h"
 #include "app/settings_profile.h"
 #include "platform/c_number.h"
 #include "platform/message_box.h"
@@ -93,11 +94,6 @@ BlockSlot* SlotOfBlock(int block) {
     if (slot.block == block) return &slot;
   }
   return nullptr;
-}
-
-sq5::PromptHandler& PromptHandlerSlot() {
-  static sq5::PromptHandler handler;
-  return handler;
 }
 
 void ShowLanguageError(const std::string& text) {
@@ -282,15 +278,7 @@ const char* GetFileFilterText(int kind, int n) {
 }
 
 void ShowPromptText(int n) {
-  char buffer[kPromptBufferSize] = "";
-  if (n >= 0) {
-    const std::string_view cut = sq5::TruncateUiText(
-        sq5::CurrentUiCodePage(), sq5::TableTextAt(g_PromptTextTable, n),
-        kPromptBufferSize - 1);
-    std::memcpy(buffer, cut.data(), cut.size());
-    buffer[cut.size()] = '\0';
-  }
-  if (PromptHandlerSlot()) PromptHandlerSlot()(buffer);
+  sq5::Publish(sq5::Notice::ToolChanged, sq5::kPromptShown, n);
 }
 
 namespace sq5 {
@@ -347,8 +335,10 @@ const char* TableTextAt(const TextTable& table, int n) {
   return table[n];
 }
 
-void SetPromptHandler(PromptHandler handler) {
-  PromptHandlerSlot() = std::move(handler);
+std::string PromptText(int n) {
+  if (n < 0) return {};
+  return std::string(TruncateUiText(CurrentUiCodePage(), TableTextAt(g_PromptTextTable, n),
+                                    kPromptBufferSize - 1));
 }
 
 void ResetMessageTables() {

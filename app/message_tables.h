@@ -131,7 +131,9 @@ const char* GetDialogTitleText(int n);
 const char* GetTemplateTabText(int n);
 const char* GetShapeNameText(int n);
 const char* GetFileFilterText(int kind, int n);
-// n >= 0 shows prompt n in the status bar's first pane; n < 0 clears it.
+// n >= 0 shows prompt n in the status bar's first pane; n < 0 clears it:
+// a ToolChanged notice (kPromptShown, value n) that the main frame shows
+// as PromptText(n).
 void ShowPromptText(int n);
 
 namespace sq5 {
@@ -155,10 +157,9 @@ int TextTableSize(const TextTable& table);
 // Text n of a table, or an empty text beyond it.
 const char* TableTextAt(const TextTable& table, int n);
 
-// Where ShowPromptText sends its text (the main frame installs this); an
-// empty text clears the pane.
-using PromptHandler = std::function<void(const char* text)>;
-void SetPromptHandler(PromptHandler handler);
+// Prompt n as the status bar's pane shows it, cut to the prompt buffer;
+// empty for n < 0 (the pane cleared) or beyond the table.
+std::string PromptText(int n);
 
 // Frees the tables, forgets their sizes and unloads the library (tests).
 void ResetMessageTables();

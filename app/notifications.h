@@ -70,10 +70,13 @@ inline constexpr int kLayer2Emptied = 4;
 //   kToolSelection: a tool was selected or released (the keyboard windows
 //     follow it);
 //   kBitmapRegistration: the bitmap registration (state 40) ended (value 0;
-//     the bitmap window's buttons work again).
+//     the bitmap window's buttons work again);
+//   kPromptShown: the status bar's prompt is prompt n of the prompt table
+//     (value n; -1 clears it; app/message_tables.h gives its text).
 inline constexpr int kDigitizerInput = 0;
 inline constexpr int kToolSelection = 1;
 inline constexpr int kBitmapRegistration = 2;
+inline constexpr int kPromptShown = 3;
 // PatternRestored: the edit document was loaded back from a snapshot (the
 // value is the undo mode of app/undo.h) or a failed rescale put the pattern
 // back, in this order within one restore:

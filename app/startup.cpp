@@ -25,11 +25,6 @@ constexpr char kRecentSection[] = "Recent File List";
 constexpr char kTablesUnusable[] =
     "[LangErr No3] \n Character string acquisition error. (-1)";
 
-sq5::HelpTopicHandler& HelpHandlerSlot() {
-  static sq5::HelpTopicHandler handler = nullptr;
-  return handler;
-}
-
 void ShowMessageNumber(int n) { sq5::UserMessage(n, GetMessageText(n)); }
 
 template <size_t N>
@@ -70,7 +65,7 @@ void ShowHelpTopic(int topic) {
     ShowMessageNumber(kMsgHelpFileMissing);
     return;
   }
-  if (HelpHandlerSlot() != nullptr) HelpHandlerSlot()(g_HelpFilePath, topic);
+  sq5::UserRunWindow(sq5::kWindowHelp, {g_HelpFilePath, 0, topic});
 }
 
 namespace sq5 {
@@ -229,10 +224,6 @@ void RecentFileList::Remove(int index) {
 RecentFileList& ApplicationRecentFiles() {
   static RecentFileList list;
   return list;
-}
-
-void SetHelpTopicHandler(HelpTopicHandler handler) {
-  HelpHandlerSlot() = handler;
 }
 
 void ResetStartupGlobals() {

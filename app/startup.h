@@ -120,11 +120,6 @@ class RecentFileList {
 };
 RecentFileList& ApplicationRecentFiles();
 
-// Where ShowHelpTopic sends a topic once its page exists (the window layer
-// installs the help window).
-using HelpTopicHandler = void (*)(const std::string& helpPath, int topic);
-void SetHelpTopicHandler(HelpTopicHandler handler);
-
 // Clears the start-up globals (tests).
 void ResetStartupGlobals();
 

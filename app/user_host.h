@@ -37,6 +37,9 @@ enum UserWindow : int {
   // preview.
   kWindowMachineDataPreview = 4,
   kWindowTemplatePreview = 5,
+  // The help window at a topic's page (request: the help folder as the
+  // path, the topic as the number), left open beside the view; 0 at once.
+  kWindowHelp = 6,
 };
 
 class UserHost {

@@ -65,7 +65,7 @@ CVRD42KApp::CVRD42KApp(int& argc, char** argv, std::string programFolder)
 
 CVRD42KApp::~CVRD42KApp() {
   delete m_pMainWnd.data();
-  sq5::SetHelpTopicHandler(nullptr);
+  sq5::UninstallHelpWindow();
   sq5::SetMessageBoxHandler(nullptr);
 }
 

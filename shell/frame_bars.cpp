@@ -401,9 +401,10 @@ void CMainFrame::BuildStatusBar() {
     indicator->setEnabled(false);
     statusBar()->addPermanentWidget(indicator);
   }
-  sq5::SetPromptHandler([this](const char* text) {
+  subscriptions_.push_back(sq5::Subscribe(sq5::Notice::ToolChanged, [this](const sq5::Notification& n) {
+    if (n.part != sq5::kPromptShown) return;
     std::string utf8;
-    sq5::UiCodePageToUtf8(sq5::CurrentUiCodePage(), text ? text : "", &utf8);
+    sq5::UiCodePageToUtf8(sq5::CurrentUiCodePage(), sq5::PromptText(n.value), &utf8);
     ShowStatusText(QString::fromStdString(utf8));
-  });
+  }));
 }

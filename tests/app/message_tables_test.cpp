@@ -1,4 +1,5 @@
 #include "app/message_tables.h"
+#include "app/notifications.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +66,6 @@ class MessageTablesTest : public ::testing::Test {
   void TearDown() override {
     sq5_test::ResetAllState();
     sq5::SetMessageBoxHandler(previous_);
-    sq5::SetPromptHandler(nullptr);
   }
 
   // Writes the strings as the bundle of `language` in the test folder.
@@ -224,8 +224,12 @@ TEST_F(MessageTablesTest, FileFiltersByKind) {
 TEST_F(MessageTablesTest, PromptsAreCutToTheirBuffer) {
   strings_[10591 + 2] = std::string(600, 'p');
   ASSERT_EQ(LoadTables(), 0);
+  // The pane shows the text of the prompt the notice names.
   std::vector<std::string> pane;
-  sq5::SetPromptHandler([&pane](const char* text) { pane.push_back(text); });
+  sq5::Subscription prompts =
+      sq5::Subscribe(sq5::Notice::ToolChanged, [&pane](const sq5::Notification& n) {
+        if (n.part == sq5::kPromptShown) pane.push_back(sq5::PromptText(n.value));
+      });
   ShowPromptText(0);
   ShowPromptText(2);
   ShowPromptText(-1);

@@ -18,6 +18,7 @@
 #include "app/startup_test_support.h"
 #include "platform/profile_file.h"
 #include "tests/support/reset_all_state.h"
+#include "tests/support/scripted_user.h"
 
 namespace {
 
@@ -245,9 +246,13 @@ TEST_F(StartupTest, SettingsMoveToTheUserFolderWhenTheProgramFolderIsReadOnly) {
 TEST_F(StartupTest, HelpTopicNeedsItsPage) {
   SetLangSel("2");
   ASSERT_TRUE(Start().ok);
-  static std::vector<int> topicsShown;
-  topicsShown.clear();
-  sq5::SetHelpTopicHandler([](const std::string&, int topic) { topicsShown.push_back(topic); });
+  std::vector<int> topicsShown;
+  sq5_test::ScriptedUser user;
+  user.runWindow = [&](int w, const sq5::WindowRequest& request) {
+    EXPECT_EQ(w, sq5::kWindowHelp);
+    topicsShown.push_back(request.number);
+    return 0;
+  };
   ShowHelpTopic(3001);  // no help folder at all
   const std::string folder = program_ + "/help/SQ-5_ENG";
   std::filesystem::create_directories(folder);
@@ -265,7 +270,6 @@ TEST_F(StartupTest, HelpTopicNeedsItsPage) {
   EXPECT_EQ(messages_.shown, std::vector<std::string>{sq5test::MessageId(49)});
   EXPECT_EQ(sq5::HelpTopicPagePath("/h", 25002), "/h/25002.html");
   EXPECT_EQ(sq5::HelpTopicPagePath("/h", kHelpSearchTopic), "/h/index.html");
-  sq5::SetHelpTopicHandler(nullptr);
 }
 
 TEST_F(StartupTest, RecentFilesKeepFourNewestFirst) {

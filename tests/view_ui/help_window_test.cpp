@@ -36,7 +36,7 @@ class HelpWindowTest : public FrameFixture {
     sq5::InstallHelpWindow();
   }
   void TearDown() override {
-    sq5::SetHelpTopicHandler(nullptr);
+    sq5::UninstallHelpWindow();
     FrameFixture::TearDown();  // the window goes with the frame
   }
   static QString Page(sq5::HelpWindow* window) {

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <functional>
 
+#include "app/user_host.h"
+#include "platform/ui/dialog_registry.h"
 #include "shell/bar_layout.h"
 #include "shell/bar_tables.h"
 #include "shell/tool_seigyo_dlg.h"
@@ -115,10 +117,13 @@ TEST_F(ToolSeigyoTest, HelpButtonOpensItsTopic) {
   std::ofstream(help / "7002.html") << "<html></html>";
   std::strncpy(g_HelpFilePath, help.c_str(), sizeof g_HelpFilePath - 1);
   g_HelpTopicShown = 0;
-  sq5::SetHelpTopicHandler(&RecordHelpTopic);
+  sq5::RegisterWindow(sq5::kWindowHelp, [](QWidget*, const sq5::WindowRequest& request) {
+    RecordHelpTopic(request.path, request.number);
+    return 0;
+  });
   TOOL_SEIGYO dialog(frame.get(), BarLookup());
   dialog.findChild<QPushButton*>(QStringLiteral("button397"))->click();
-  sq5::SetHelpTopicHandler(nullptr);
+  sq5::UnregisterWindow(sq5::kWindowHelp);
   EXPECT_EQ(g_HelpTopicShown, 7002);
   EXPECT_TRUE(boxes.empty());
 }

@@ -20,6 +20,8 @@
 #include "app/command_ids.h"
 #include "app/message_tables.h"
 #include "app/startup.h"
+#include "app/user_host.h"
+#include "platform/ui/dialog_registry.h"
 #include "platform/resource_bundle.h"
 
 namespace sq5 {
@@ -189,7 +191,14 @@ void HelpWindow::UpdateTitle() {
   setWindowTitle(page.isEmpty() ? help : help + QStringLiteral(" - ") + page);
 }
 
-void InstallHelpWindow() { SetHelpTopicHandler(&OpenHelp); }
+void InstallHelpWindow() {
+  RegisterWindow(kWindowHelp, [](QWidget*, const WindowRequest& request) {
+    OpenHelp(request.path, request.number);
+    return 0;
+  });
+}
+
+void UninstallHelpWindow() { UnregisterWindow(kWindowHelp); }
 
 HelpWindow* CurrentHelpWindow() { return HelpWindowSlot().data(); }
 

@@ -42,6 +42,7 @@ class HelpWindow : public QWidget {
 
 // Makes the help window the place where ShowHelpTopic sends its topics.
 void InstallHelpWindow();
+void UninstallHelpWindow();
 // The help window once a topic was shown (null before, and after the
 // window it belonged to was closed for good).
 HelpWindow* CurrentHelpWindow();
