@@ -265,9 +265,9 @@ IntPoint& g_OriginPick = g_EditingState.originPick;
 CSewing*& g_OriginFeed = g_EditingState.originFeed;
 int& g_OriginNeedle = g_EditingState.originNeedle;
 
-class SecondOrigin : public MachineCommandTool {
+// The tools that pick a place rather than needle points.
+class PlacePickTool : public MachineCommandTool {
  public:
-  const char* Name() const override { return "second origin"; }
   void Begin(int) override { Input().pickPending = 0; }
   // The picks are the command's place: the needle points stay hidden.
   std::optional<int> NeedlePointDisplay() override { return 0; }
@@ -277,6 +277,11 @@ class SecondOrigin : public MachineCommandTool {
       canvas.CrossMark({g_CurPointScreenX, g_CurPointScreenY}, OverlayMode::kInvert);
     return true;
   }
+};
+
+class SecondOrigin : public PlacePickTool {
+ public:
+  const char* Name() const override { return "second origin"; }
   void Click(const ToolEvent& e) override {
     CVRD42KDoc* doc = GetEditDoc();
     if (doc == nullptr) return;
@@ -330,18 +335,9 @@ class SecondOrigin : public MachineCommandTool {
 
 IntPoint& g_ReferencePick = g_EditingState.referencePick;
 
-class ScaleReference : public MachineCommandTool {
+class ScaleReference : public PlacePickTool {
  public:
   const char* Name() const override { return "scale reference point"; }
-  void Begin(int) override { Input().pickPending = 0; }
-  // The picks are the command's place: the needle points stay hidden.
-  std::optional<int> NeedlePointDisplay() override { return 0; }
-  // The place picked, as a cross that drawing again takes away.
-  bool Overlay(OverlayCanvas& canvas) override {
-    if (Input().pickPending == 1)
-      canvas.CrossMark({g_CurPointScreenX, g_CurPointScreenY}, OverlayMode::kInvert);
-    return true;
-  }
   void Click(const ToolEvent& e) override {
     const IntPoint origin = LayerOrigin();
     if (e.x == origin.x && e.y == origin.y) {
