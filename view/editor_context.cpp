@@ -33,33 +33,33 @@ void MachineDataInputProvider::ExchangeDocumentSettings(int toDocument, CVRD42KD
 }
 
 void EditorContext::Reset() {
-  undo_.Reset();
-  layers_.Reset();
-  machineDataInput_.Reset();
-  machineDataOutput_.Reset();
-  saveAs_.Reset();
-  inputAids_.Reset();
-  templates_.Reset();
-  editCommands_.Reset();
-  infoWindows_.Reset();
+  ResetProvider<UndoProvider>();
+  ResetProvider<LayerProvider>();
+  ResetProvider<MachineDataInputProvider>();
+  ResetProvider<MachineDataOutputProvider>();
+  ResetProvider<SaveAsProvider>();
+  ResetProvider<InputAidProvider>();
+  ResetProvider<TemplateProvider>();
+  ResetProvider<EditCommandProvider>();
+  ResetProvider<InfoWindowProvider>();
 }
 
 std::vector<std::string> EditorContext::Placeholders() const {
   const struct {
     const char* name;
-    const Provider& provider;
-  } slots[] = {{"undo", undo_.get()},
-               {"layers", layers_.get()},
-               {"machine data input", machineDataInput_.get()},
-               {"machine data output", machineDataOutput_.get()},
-               {"save as", saveAs_.get()},
-               {"input aids", inputAids_.get()},
-               {"template sewing", templates_.get()},
-               {"edit commands", editCommands_.get()},
-               {"info windows", infoWindows_.get()}};
+    bool placeholder;
+  } slots[] = {{"undo", HoldsPlaceholder<UndoProvider>()},
+               {"layers", HoldsPlaceholder<LayerProvider>()},
+               {"machine data input", HoldsPlaceholder<MachineDataInputProvider>()},
+               {"machine data output", HoldsPlaceholder<MachineDataOutputProvider>()},
+               {"save as", HoldsPlaceholder<SaveAsProvider>()},
+               {"input aids", HoldsPlaceholder<InputAidProvider>()},
+               {"template sewing", HoldsPlaceholder<TemplateProvider>()},
+               {"edit commands", HoldsPlaceholder<EditCommandProvider>()},
+               {"info windows", HoldsPlaceholder<InfoWindowProvider>()}};
   std::vector<std::string> names;
   for (const auto& slot : slots)
-    if (slot.provider.IsPlaceholder()) names.emplace_back(slot.name);
+    if (slot.placeholder) names.emplace_back(slot.name);
   return names;
 }
 

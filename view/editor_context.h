@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/providers.h"
+
 class CVRD42KDoc;
 class CSewing;
 
@@ -61,13 +63,6 @@ enum MediaBrowseResult : int {
   kMediaNothingTaken = 1,
   kMediaNothingTakenAgain = 2,
   kMediaPreviewing = 3,
-};
-
-// Common base of the providers: whether this one is a placeholder.
-class Provider {
- public:
-  virtual ~Provider() = default;
-  virtual bool IsPlaceholder() const { return false; }
 };
 
 // ---- Undo
@@ -490,82 +485,55 @@ class PlaceholderInfoWindowProvider final : public InfoWindowProvider {
   bool CommandInfoOpen() override { return false; }
 };
 
-// One provider slot: the installed provider, else the placeholder.
-template <class Interface, class Placeholder>
-class ProviderSlot {
- public:
-  Interface& get() {
-    if (installed_ != nullptr) return *installed_;
-    return placeholder_;
-  }
-  const Interface& get() const {
-    if (installed_ != nullptr) return *installed_;
-    return placeholder_;
-  }
-  void Install(Interface& provider) { installed_ = &provider; }
-  // Back to the placeholder, when `provider` is still the installed one.
-  void Uninstall(const Interface& provider) {
-    if (installed_ == &provider) installed_ = nullptr;
-  }
-  // Back to a fresh placeholder (the values it keeps at their start).
-  void Reset() {
-    installed_ = nullptr;
-    placeholder_ = Placeholder{};
-  }
+SQ5_PROVIDER(UndoProvider, PlaceholderUndoProvider, "undo");
+SQ5_PROVIDER(LayerProvider, PlaceholderLayerProvider, "layers");
+SQ5_PROVIDER(MachineDataInputProvider, PlaceholderMachineDataInputProvider, "machine data input");
+SQ5_PROVIDER(MachineDataOutputProvider, PlaceholderMachineDataOutputProvider, "machine data output");
+SQ5_PROVIDER(SaveAsProvider, PlaceholderSaveAsProvider, "save as");
+SQ5_PROVIDER(InputAidProvider, PlaceholderInputAidProvider, "input aids");
+SQ5_PROVIDER(TemplateProvider, PlaceholderTemplateProvider, "template sewing");
+SQ5_PROVIDER(EditCommandProvider, PlaceholderEditCommandProvider, "edit commands");
+SQ5_PROVIDER(InfoWindowProvider, PlaceholderInfoWindowProvider, "info windows");
 
- private:
-  Interface* installed_ = nullptr;
-  Placeholder placeholder_;
-};
-
+// The view's providers in one place: each accessor is Provided<...>() of
+// platform/providers.h, and Install/Uninstall name the interface.
 class EditorContext {
  public:
-  UndoProvider& undo() { return undo_.get(); }
-  LayerProvider& layers() { return layers_.get(); }
-  MachineDataInputProvider& machineDataInput() { return machineDataInput_.get(); }
-  MachineDataOutputProvider& machineDataOutput() { return machineDataOutput_.get(); }
-  SaveAsProvider& saveAs() { return saveAs_.get(); }
-  InputAidProvider& inputAids() { return inputAids_.get(); }
-  TemplateProvider& templates() { return templates_.get(); }
-  EditCommandProvider& editCommands() { return editCommands_.get(); }
-  InfoWindowProvider& infoWindows() { return infoWindows_.get(); }
+  UndoProvider& undo() { return Provided<UndoProvider>(); }
+  LayerProvider& layers() { return Provided<LayerProvider>(); }
+  MachineDataInputProvider& machineDataInput() { return Provided<MachineDataInputProvider>(); }
+  MachineDataOutputProvider& machineDataOutput() { return Provided<MachineDataOutputProvider>(); }
+  SaveAsProvider& saveAs() { return Provided<SaveAsProvider>(); }
+  InputAidProvider& inputAids() { return Provided<InputAidProvider>(); }
+  TemplateProvider& templates() { return Provided<TemplateProvider>(); }
+  EditCommandProvider& editCommands() { return Provided<EditCommandProvider>(); }
+  InfoWindowProvider& infoWindows() { return Provided<InfoWindowProvider>(); }
 
-  void Install(UndoProvider& p) { undo_.Install(p); }
-  void Install(LayerProvider& p) { layers_.Install(p); }
-  void Install(MachineDataInputProvider& p) { machineDataInput_.Install(p); }
-  void Install(MachineDataOutputProvider& p) { machineDataOutput_.Install(p); }
-  void Install(SaveAsProvider& p) { saveAs_.Install(p); }
-  void Install(InputAidProvider& p) { inputAids_.Install(p); }
-  void Install(TemplateProvider& p) { templates_.Install(p); }
-  void Install(EditCommandProvider& p) { editCommands_.Install(p); }
-  void Install(InfoWindowProvider& p) { infoWindows_.Install(p); }
+  void Install(UndoProvider& p) { InstallProvider<UndoProvider>(p); }
+  void Install(LayerProvider& p) { InstallProvider<LayerProvider>(p); }
+  void Install(MachineDataInputProvider& p) { InstallProvider<MachineDataInputProvider>(p); }
+  void Install(MachineDataOutputProvider& p) { InstallProvider<MachineDataOutputProvider>(p); }
+  void Install(SaveAsProvider& p) { InstallProvider<SaveAsProvider>(p); }
+  void Install(InputAidProvider& p) { InstallProvider<InputAidProvider>(p); }
+  void Install(TemplateProvider& p) { InstallProvider<TemplateProvider>(p); }
+  void Install(EditCommandProvider& p) { InstallProvider<EditCommandProvider>(p); }
+  void Install(InfoWindowProvider& p) { InstallProvider<InfoWindowProvider>(p); }
 
-  void Uninstall(const UndoProvider& p) { undo_.Uninstall(p); }
-  void Uninstall(const LayerProvider& p) { layers_.Uninstall(p); }
-  void Uninstall(const MachineDataInputProvider& p) { machineDataInput_.Uninstall(p); }
-  void Uninstall(const MachineDataOutputProvider& p) { machineDataOutput_.Uninstall(p); }
-  void Uninstall(const SaveAsProvider& p) { saveAs_.Uninstall(p); }
-  void Uninstall(const InputAidProvider& p) { inputAids_.Uninstall(p); }
-  void Uninstall(const TemplateProvider& p) { templates_.Uninstall(p); }
-  void Uninstall(const EditCommandProvider& p) { editCommands_.Uninstall(p); }
-  void Uninstall(const InfoWindowProvider& p) { infoWindows_.Uninstall(p); }
+  void Uninstall(const UndoProvider& p) { UninstallProvider<UndoProvider>(p); }
+  void Uninstall(const LayerProvider& p) { UninstallProvider<LayerProvider>(p); }
+  void Uninstall(const MachineDataInputProvider& p) { UninstallProvider<MachineDataInputProvider>(p); }
+  void Uninstall(const MachineDataOutputProvider& p) { UninstallProvider<MachineDataOutputProvider>(p); }
+  void Uninstall(const SaveAsProvider& p) { UninstallProvider<SaveAsProvider>(p); }
+  void Uninstall(const InputAidProvider& p) { UninstallProvider<InputAidProvider>(p); }
+  void Uninstall(const TemplateProvider& p) { UninstallProvider<TemplateProvider>(p); }
+  void Uninstall(const EditCommandProvider& p) { UninstallProvider<EditCommandProvider>(p); }
+  void Uninstall(const InfoWindowProvider& p) { UninstallProvider<InfoWindowProvider>(p); }
 
-  // Every slot back to its placeholder (tests, a new start).
+  // Every provider back to its placeholder (tests, a new start).
   void Reset();
-  // Names of the providers that still hold their placeholder, in the order
-  // declared here ("undo", "layers", ...).
+  // Names of the view's providers that still hold their placeholder, in
+  // the order declared here ("undo", "layers", ...).
   std::vector<std::string> Placeholders() const;
-
- private:
-  ProviderSlot<UndoProvider, PlaceholderUndoProvider> undo_;
-  ProviderSlot<LayerProvider, PlaceholderLayerProvider> layers_;
-  ProviderSlot<MachineDataInputProvider, PlaceholderMachineDataInputProvider> machineDataInput_;
-  ProviderSlot<MachineDataOutputProvider, PlaceholderMachineDataOutputProvider> machineDataOutput_;
-  ProviderSlot<SaveAsProvider, PlaceholderSaveAsProvider> saveAs_;
-  ProviderSlot<InputAidProvider, PlaceholderInputAidProvider> inputAids_;
-  ProviderSlot<TemplateProvider, PlaceholderTemplateProvider> templates_;
-  ProviderSlot<EditCommandProvider, PlaceholderEditCommandProvider> editCommands_;
-  ProviderSlot<InfoWindowProvider, PlaceholderInfoWindowProvider> infoWindows_;
 };
 
 // The editor's context: handed to the view and, through the tool host, to
