@@ -17,11 +17,6 @@ std::vector<FileFormat>& Registry() {
   return formats;
 }
 
-TemplatePatternEngine& TemplateEngine() {
-  static TemplatePatternEngine engine;
-  return engine;
-}
-
 }  // namespace
 
 std::string UpperExtension(const std::string& path) {
@@ -56,10 +51,6 @@ const FileFormat* FindFileFormat(const std::string& path) {
   }
   return nullptr;
 }
-
-void RegisterTemplatePatternEngine(const TemplatePatternEngine& engine) { TemplateEngine() = engine; }
-
-const TemplatePatternEngine& RegisteredTemplatePatternEngine() { return TemplateEngine(); }
 
 const FileFormat& PatternDocumentFormat() { return kPatternDocument; }
 

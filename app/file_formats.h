@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/providers.h"
+
 class CVRD42KDoc;
 
 // A message that a successful read still has to show: its number and its
@@ -104,27 +106,38 @@ const FileFormat& PatternDocumentFormat();
 // extension as its own document).
 const FileFormat& FileFormatOrDocument(const std::string& path);
 
+namespace sq5 {
+
 // The template engine's part of the sewing standard format's parameter
 // data (kind 1 or 2: the records of the two generator families): the
 // records are filled from the current template before they are written,
 // and the template is run from the records read to build the sewing
-// elements. The template subsystem registers it; without it a parameter
-// file cannot be run and the records are written as they stand.
-struct TemplatePatternEngine {
+// elements. The template subsystem provides it; without it (the
+// placeholder) a parameter file cannot be run and the records are written
+// as they stand.
+class TemplatePatternProvider : public Provider {
+ public:
   // Fills the records of `kind` from the current template: 0 or a message
   // number.
-  std::function<int(int kind)> fillRecords;
+  virtual int FillRecords(int kind) = 0;
   // Runs the template from the records of `kind` read and builds its
   // elements into the document being read; reference: the file's
   // active-tension value, valueOut receives the value checked against the
   // model. 0, 1 values corrected, or a negative result with the reader's
   // error set.
-  std::function<int(int kind, int reference, int* valueOut)> runTemplate;
+  virtual int RunTemplate(int kind, int reference, int* valueOut) = 0;
 };
-// Registers the engine in place of the one before; an empty one removes it.
-void RegisterTemplatePatternEngine(const TemplatePatternEngine& engine);
-// The registered engine (empty members: none).
-const TemplatePatternEngine& RegisteredTemplatePatternEngine();
+
+class PlaceholderTemplatePatternProvider final : public TemplatePatternProvider {
+ public:
+  bool IsPlaceholder() const override { return true; }
+  int FillRecords(int) override { return 0; }
+  int RunTemplate(int, int, int*) override { return -1; }
+};
+
+SQ5_PROVIDER(TemplatePatternProvider, PlaceholderTemplatePatternProvider, "template pattern engine");
+
+}  // namespace sq5
 
 // The format code (g_FileFormat) of a file the open command chose, by its
 // extension: 1 the editor's own document (SQD, VRD, VR2), 20 DXF, 50 PLT,

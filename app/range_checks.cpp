@@ -10,6 +10,7 @@
 #include "app/model_table.h"
 #include "app/range_checks.h"
 #include "kernel/rounding.h"
+#include "app/user_host.h"
 #include "platform/message_box.h"
 
 namespace {
@@ -57,7 +58,7 @@ std::string FormatRangeMessage(const char* text, double minimum,
 
 }  // namespace
 
-int ValidateMmValue(void* owner, int field, float value, float minimum,
+int ValidateMmValue(void* /*owner*/, int field, float value, float minimum,
                     float maximum, int* result, int* confirmed) {
   *result = 0;
   if (value < minimum || value > maximum || std::isnan(value)) {
@@ -68,7 +69,7 @@ int ValidateMmValue(void* owner, int field, float value, float minimum,
         field == kCornerArcField
             ? std::string(text)
             : FormatRangeMessage(text, minimum, maximum);
-    sq5::ShowMessageBox(owner, shown, kAppCaption, sq5::kMbOk);
+    sq5::UserMessage(message >= 0 ? message : 0, shown);
     return 1;
   }
   const long long v = ToMicrons(value);
@@ -82,8 +83,8 @@ int ValidateMmValue(void* owner, int field, float value, float minimum,
   *result = static_cast<int>(v - r);
   if (*confirmed != 0) return 2;
   const int answer =
-      sq5::ShowMessageBox(owner, GetConfirmText(kRoundedToResolutionConfirm),
-                          kAppCaption, sq5::kMbOkCancel);
+      sq5::UserConfirm(kRoundedToResolutionConfirm, GetConfirmText(kRoundedToResolutionConfirm),
+                       sq5::kMbOkCancel);
   if (answer == sq5::kIdCancel) return 1;
   *confirmed = 1;
   return 2;

@@ -9,6 +9,7 @@
 #include "app/message_tables.h"
 #include "app/range_checks.h"
 #include "app/text_checks.h"
+#include "app/user_host.h"
 #include "kernel/rounding.h"
 #include "app/message_tables.h"
 #include "app/model_table.h"
@@ -207,16 +208,15 @@ std::string FormatMessage(const char* text, std::initializer_list<double> values
   return out;
 }
 
-int ShowErrorText(void* owner, const std::string& text) {
-  return ShowMessageBox(owner, text, kAppCaption, kMbOk);
+// The boxes go to the user host, which stands them over the active window.
+int ShowErrorText(void* /*owner*/, const std::string& text) { return UserMessage(0, text); }
+
+int ShowErrorMessage(void* /*owner*/, int message) {
+  return UserMessage(message, GetMessageText(message));
 }
 
-int ShowErrorMessage(void* owner, int message) {
-  return ShowErrorText(owner, GetMessageText(message));
-}
-
-int ShowConfirmation(void* owner, int confirmation, int buttons) {
-  return ShowMessageBox(owner, GetConfirmText(confirmation), kAppCaption, buttons);
+int ShowConfirmation(void* /*owner*/, int confirmation, int buttons) {
+  return UserConfirm(confirmation, GetConfirmText(confirmation), buttons);
 }
 
 int CurrentModelLargestSpeed() {

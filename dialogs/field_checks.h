@@ -106,7 +106,9 @@ int FeedCodeFromComboIndex(int index);
 // message text, in order; nothing else is taken as a format, so a bundle
 // text is never handed to printf.
 std::string FormatMessage(const char* text, std::initializer_list<double> values);
-// Shows error-table message n (plain) and returns the box's answer.
+// Shows error-table message n (plain) through the user host and returns
+// the box's answer. The owner is the dialog asking; the host stands the box
+// over the active window, which is that dialog.
 int ShowErrorMessage(void* owner, int message);
 int ShowErrorText(void* owner, const std::string& text);
 // Shows confirmation n with the given buttons and returns the answer.

@@ -669,13 +669,13 @@ int InterpretTemplateParameterData(DatText& text, int format, int* valueOut) {
   const int kind = format == 421 ? 1 : 2;
   const int records = ReadTemplateParameterRecords(text, kind);
   if (records < 0) return -1;
-  // The template engine registered beside the file formats runs it.
-  const TemplatePatternEngine& engine = RegisteredTemplatePatternEngine();
-  if (!engine.runTemplate) {
+  // The template engine provided beside the file formats runs it.
+  if (sq5::HoldsPlaceholder<sq5::TemplatePatternProvider>()) {
     g_DataErrorCode = kDatTemplateContext;
     return -3;
   }
-  const int run = engine.runTemplate(kind, valueOut != nullptr ? *valueOut : -1, valueOut);
+  const int run = sq5::Provided<sq5::TemplatePatternProvider>().RunTemplate(
+      kind, valueOut != nullptr ? *valueOut : -1, valueOut);
   if (run < 0) return run;
   if (run == 1) ShowDatNotice(kDatValuesCorrected);
   g_DataErrorCode = 0;
@@ -711,10 +711,9 @@ int WriteIntegerRecord(DatOutput& out, int code, const ParameterRecord& r) {
 // written; without the template engine they are written as they stand.
 // 0, or -1 with the engine's message in g_DataErrorCode.
 int FillRecordsForWriting(int kind) {
-  const TemplatePatternEngine& engine = RegisteredTemplatePatternEngine();
-  if (!engine.fillRecords) return 0;
+  if (sq5::HoldsPlaceholder<sq5::TemplatePatternProvider>()) return 0;
   ResetParameterRecords(kind);
-  const int code = engine.fillRecords(kind);
+  const int code = sq5::Provided<sq5::TemplatePatternProvider>().FillRecords(kind);
   if (code == 0) return 0;
   g_DataErrorCode = code;
   return -1;

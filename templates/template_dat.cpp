@@ -854,17 +854,27 @@ int RunTemplateFromRecords(int kind, int reference, int* valueOut) {
 
 }  // namespace
 
-void RegisterDatTemplateEngine() {
-  TemplatePatternEngine engine;
-  engine.runTemplate = [](int kind, int reference, int* valueOut) {
-    return RunTemplateFromRecords(kind, reference, valueOut);
-  };
-  engine.fillRecords = [](int kind) {
+namespace {
+
+class DatTemplateEngine final : public sq5::TemplatePatternProvider {
+ public:
+  int FillRecords(int kind) override {
     const int r = kind == kTemplateKfn ? FillKfnParameterRecords() : FillYvkParameterRecords();
     // Without a template in the document the records stay as they are.
     return r == -2 ? 0 : r;
-  };
-  RegisterTemplatePatternEngine(engine);
+  }
+  int RunTemplate(int kind, int reference, int* valueOut) override {
+    return RunTemplateFromRecords(kind, reference, valueOut);
+  }
+};
+
+DatTemplateEngine& Engine() {
+  static DatTemplateEngine engine;
+  return engine;
 }
 
-void UnregisterDatTemplateEngine() { RegisterTemplatePatternEngine(TemplatePatternEngine{}); }
+}  // namespace
+
+void RegisterDatTemplateEngine() { sq5::InstallProvider<sq5::TemplatePatternProvider>(Engine()); }
+
+void UnregisterDatTemplateEngine() { sq5::UninstallProvider<sq5::TemplatePatternProvider>(Engine()); }

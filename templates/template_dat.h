@@ -54,7 +54,8 @@ int ComputeKfnParameters(int modelIndex, int reference, TemplateParameterSet& se
 // 394 (no outline for the pattern).
 int FillYvkParameterRecords();
 int FillKfnParameterRecords();
-// Registers the template engine of the DAT reader and writer beside the
-// file formats (RegisterTemplatePatternEngine), and removes it.
+// Installs the template engine of the DAT reader and writer beside the
+// file formats (TemplatePatternProvider of app/file_formats.h), and removes
+// it.
 void RegisterDatTemplateEngine();
 void UnregisterDatTemplateEngine();

@@ -17,6 +17,7 @@
 #include "app/message_tables.h"
 #include "app/serial_ports.h"
 #include "app/settings.h"
+#include "app/user_host.h"
 #include "platform/message_box.h"
 #include "platform/ui/two_columns.h"
 
@@ -219,7 +220,7 @@ void ENV_DLG::OnOK() {
   s.onlineWait = index(kOnlineWait) + 1;
   const EnvCheck check = CheckEnvSettings(s);
   if (check.message != 0) {
-    ShowMessageBox(this, GetMessageText(check.message), kAppCaption, kMbOk);
+    UserMessage(check.message, GetMessageText(check.message));
     FinishOK(check.control);
     return;
   }

@@ -60,8 +60,8 @@ enum DialogTextIndex {
   kTxNoFields = 13,
 };
 
-void ShowText(QWidget* owner, const std::string& text) {
-  if (!text.empty()) sq5::ShowMessageBox(owner, text, "", sq5::kMbOk);
+void ShowText(QWidget* /*owner*/, const std::string& text) {
+  if (!text.empty()) sq5::UserMessage(0, text, "");
 }
 
 // The file dialog of Open and Save for a template kept as a separate file:

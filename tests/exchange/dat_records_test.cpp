@@ -150,16 +150,19 @@ TEST_F(DatTest, ParameterFileRunsThroughTheTemplateHook) {
   // Without the template engine the file is refused and the pattern stays.
   EXPECT_EQ(Read(text, kept.doc), kDatTemplateContext);
   EXPECT_EQ(kept.doc.sewingList.GetCount(), 1);
-  int seenReference = 0;
-  TemplatePatternEngine engine;
-  engine.runTemplate = [&](int kind, int reference, int* valueOut) {
-    EXPECT_EQ(kind, 2);
-    EXPECT_EQ(g_YvkRecords.shapes[1].k, 101);
-    seenReference = reference;
-    *valueOut = reference;
-    return 1;  // values corrected
-  };
-  RegisterTemplatePatternEngine(engine);
+  struct Engine final : sq5::TemplatePatternProvider {
+    int seenReference = 0;
+    int FillRecords(int) override { return 0; }
+    int RunTemplate(int kind, int reference, int* valueOut) override {
+      EXPECT_EQ(kind, 2);
+      EXPECT_EQ(g_YvkRecords.shapes[1].k, 101);
+      seenReference = reference;
+      *valueOut = reference;
+      return 1;  // values corrected
+    }
+  } engine;
+  sq5::InstallProvider<sq5::TemplatePatternProvider>(engine);
+  int& seenReference = engine.seenReference;
   // The engine's run builds the elements; this one builds none.
   EXPECT_EQ(Read(text, doc), 0);
   EXPECT_EQ(seenReference, 30);

@@ -26,10 +26,10 @@ class DatTest : public MachineDataTest {
       notices.push_back(message);
       return sq5::kIdOk;
     };
-    RegisterTemplatePatternEngine(TemplatePatternEngine{});
+    sq5::ResetProvider<sq5::TemplatePatternProvider>();
   }
   void TearDown() override {
-    RegisterTemplatePatternEngine(TemplatePatternEngine{});
+    sq5::ResetProvider<sq5::TemplatePatternProvider>();
     MachineDataTest::TearDown();
   }
   // Reads text with the model; 0 or the message number.
