@@ -14,8 +14,8 @@
 // step. Rollback (or leaving the scope without Commit) puts all of it back:
 // a failed or refused edit leaves the document and the undo history as they
 // were. When the document did change, the window is brought back in line as
-// after an undo (UndoHooks); an edit that changed nothing of the document
-// leaves the window alone.
+// after an undo (UndoEditorProvider); an edit that changed nothing of the
+// document leaves the window alone.
 //
 // At the undo limit the snapshot is refused and the edit still goes ahead
 // without an undo step, as it does outside a transaction. A document whose

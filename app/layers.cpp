@@ -18,7 +18,6 @@
 #include "platform/path_helpers.h"
 #include "app/pattern_header.h"
 #include "app/settings.h"
-#include "app/settings_hooks.h"
 #include "app/settings_profile.h"
 #include "app/model_table.h"
 #include "platform/message_box.h"
@@ -26,8 +25,6 @@
 #include "platform/state_reset.h"
 
 namespace sq5 {
-
-LayerHooks g_LayerHooks;
 
 namespace {
 
@@ -171,17 +168,17 @@ int SaveActiveLayer(int mode, bool* done) {
   const int answer = AskSaveLayerChanges(0, mode == 2 ? 1 : 0);
   if (answer == kIdCancel) return -1;
   if (answer != kIdYes) return 0;
-  const bool saveAs = g_NewPattern != 0 ||
-                      (g_LayerHooks.getSaveAsReason && g_LayerHooks.getSaveAsReason() != 0);
+  LayerSaveProvider& save = Provided<LayerSaveProvider>();
+  const bool saveAs = g_NewPattern != 0 || save.GetSaveAsReason() != 0;
   if (saveAs) {
     for (;;) {
-      const int r = g_LayerHooks.savePatternAs ? g_LayerHooks.savePatternAs() : -1;
+      const int r = save.SavePatternAs();
       if (r == 0) break;
       if (r == -1) return -1;
     }
     CopyText(g_Layer2FilePath, sizeof g_Layer2FilePath, g_DataFilePath);
   } else {
-    if (!g_LayerHooks.savePatternInPlace || g_LayerHooks.savePatternInPlace() != 0) return -1;
+    if (save.SavePatternInPlace() != 0) return -1;
     g_PatternModified = 0;
   }
   if (CanLinkLayerFile() == -1) {
@@ -218,9 +215,17 @@ int StoredPatternModified(int layerIndex) {
 
 void SetStoredPatternModified(int layerIndex) { g_stored[layerIndex == 1 ? 1 : 0].patternModified = 1; }
 
-}  // namespace sq5
+void StoreLayerViewState(int layerIndex) {
+  Provided<LayerViewStateProvider>().StoreViewState(layerIndex);
+  Publish(Notice::LayerSwitched, kLayerStateStored, layerIndex);
+}
 
-using sq5::g_LayerHooks;
+void RestoreLayerViewState(int layerIndex) {
+  Provided<LayerViewStateProvider>().RestoreViewState(layerIndex);
+  Publish(Notice::LayerSwitched, kLayerStateRestored, layerIndex);
+}
+
+}  // namespace sq5
 
 CVRD42KDoc* GetLayerDoc() {
   return g_ActiveLayer == 2 ? g_Layer1Doc : static_cast<CVRD42KDoc*>(g_Layer2Doc);
@@ -228,9 +233,7 @@ CVRD42KDoc* GetLayerDoc() {
 
 IntPoint GetLayerOffset(IntPoint* out, int scaled) {
   IntPoint result{0, 0};
-  const bool preview =
-      g_SettingsHooks.isPreviewShown ? g_SettingsHooks.isPreviewShown() : false;
-  if (g_ActiveLayer == 2 && !preview) {
+  if (g_ActiveLayer == 2) {
     result = g_Layer2Offset;
     if (scaled != 0)
       result = {RoundHalfAway(result.x * g_Zoom), RoundHalfAway(result.y * g_Zoom)};
@@ -240,8 +243,8 @@ IntPoint GetLayerOffset(IntPoint* out, int scaled) {
 }
 
 int ToggleActiveLayer(int internal) {
-  if (g_LayerHooks.endBusyInput && g_LayerHooks.endBusyInput() != 0) return -1;
-  if (g_LayerHooks.finishCurrentInput) g_LayerHooks.finishCurrentInput(1);
+  if (sq5::Provided<sq5::LayerWindowProvider>().EndBusyInput() != 0) return -1;
+  sq5::Provided<sq5::LayerViewStateProvider>().FinishCurrentInput(1);
   if (g_ActiveLayer != 1 && g_ActiveLayer != 2) return -2;
   g_ActiveLayer = g_ActiveLayer == 1 ? 2 : 1;
   sq5::Publish(sq5::Notice::LayerSwitched, sq5::kActiveLayer, g_ActiveLayer);
@@ -253,14 +256,13 @@ int ToggleActiveLayer(int internal) {
 void SwapLayerState(int internal) {
   const int entering = g_ActiveLayer == 2 ? 1 : 0;
   const int leaving = 1 - entering;
-  if (g_LayerHooks.shareViewState)
-    g_LayerHooks.shareViewState(g_ShowBothLayers != 0 && internal == 0);
+  sq5::Provided<sq5::LayerViewStateProvider>().ShareViewState(g_ShowBothLayers != 0 && internal == 0);
   for (int i = 0; i < 2; ++i) {
     sq5::StoredSettings(i).gridShown = g_GridShown;
     sq5::StoredSettings(i).gridSnap = g_GridSnap;
   }
   sq5::StoreCore(leaving);
-  if (g_LayerHooks.storeViewState) g_LayerHooks.storeViewState(leaving);
+  sq5::StoreLayerViewState(leaving);
   if (entering == 1 && g_Layer2InUse == 0) {
     sq5::Publish(sq5::Notice::LayerSwitched, sq5::kFirstLayer2);
     const int model = sq5::g_stored[0].modelIndex;
@@ -275,7 +277,7 @@ void SwapLayerState(int internal) {
     g_Layer2InUse = 1;
   } else {
     sq5::RestoreCore(entering);
-    if (g_LayerHooks.restoreViewState) g_LayerHooks.restoreViewState(entering);
+    sq5::RestoreLayerViewState(entering);
   }
   g_EditDoc = entering == 1 ? static_cast<CVRD42KDoc*>(g_Layer2Doc) : g_Layer1Doc;
   sq5::Publish(sq5::Notice::LayerSwitched, sq5::kLayerSwapped);
@@ -333,7 +335,7 @@ void ClearLayer2() {
 int CanLinkLayerFile() {
   if (g_SaveLayerRelations != 1) return 1;
   if (g_Layer2FilePath[0] == '\0') return g_Layer2InUse != 0 ? -1 : 0;
-  if (g_LayerHooks.storedMedium && g_LayerHooks.storedMedium(1) == 3) return -1;
+  if (sq5::Provided<sq5::LayerViewStateProvider>().StoredMedium(1) == 3) return -1;
   const std::string path = g_Layer2FilePath;
   if (sq5::OnDrive(path, sq5::DriveLetter("FD", "FD_DRIVE")) ||
       sq5::OnDrive(path, sq5::DriveLetter("MEDIA", "MEDIA_DRIVE_WK")))
@@ -387,7 +389,7 @@ int WriteLayerPatternFile(const char* path, int* message) {
 
 int WriteLayerPatternToDevice(int argument) {
   return sq5::WithOffsetRemoved(true, [&] {
-    return g_LayerHooks.writePatternToDevice ? g_LayerHooks.writePatternToDevice(argument) : 1;
+    return sq5::Provided<sq5::LayerSaveProvider>().WritePatternToDevice(argument);
   });
 }
 

@@ -6,16 +6,22 @@
 //
 // This module switches the layers and keeps the state that belongs to the
 // application core (pattern settings, file path, model, modified flags).
-// The state of the view and the tools and the save commands are reached
-// through LayerHooks, installed by the view; the view, the layer window and
-// the menus follow the LayerSwitched notices (app/notifications.h): the
-// first entry to layer 2, the emptied layer-2 document, the swap done.
+// What it needs of the modules above comes through three providers
+// (platform/providers.h): the view's share of the per-layer state
+// (LayerViewStateProvider), the layer window's end of a busy input
+// (LayerWindowProvider) and the save commands (LayerSaveProvider). The
+// view, the layer window and the menus follow the LayerSwitched notices
+// (app/notifications.h): the first entry to layer 2, the emptied layer-2
+// document, the swap done; the modules that keep a per-layer state of
+// their own (the template, the keyboard coordinate mode) store and restore
+// it on the kLayerStateStored and kLayerStateRestored notices, which follow
+// the view's share.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "kernel/kernel_types.h"
+#include "platform/providers.h"
 
 class CSewing;
 class CVRD42KDoc;
@@ -23,30 +29,81 @@ class CLAY2Doc;
 
 namespace sq5 {
 
-struct LayerHooks {
-  // The layer window's check: 1 when it found and ended an input in
-  // progress (the switch then does not take place).
-  std::function<int()> endBusyInput;
+// The view's and the tools' share of the per-layer state.
+class LayerViewStateProvider : public Provider {
+ public:
   // Ends the input in progress before a layer change.
-  std::function<void(int keepSelection)> finishCurrentInput;
-  // The view's and tools' share of the per-layer state: stored for layer
-  // index 0/1, restored from it; the values both layers share copied into
-  // both stored records (with the view geometry when `geometry` is set).
-  std::function<void(int layerIndex)> storeViewState;
-  std::function<void(int layerIndex)> restoreViewState;
-  std::function<void(bool geometry)> shareViewState;
+  virtual void FinishCurrentInput(int keepSelection) = 0;
+  // Stored for layer index 0/1, restored from it; the values both layers
+  // share copied into both stored records (with the view geometry when
+  // `geometry` is set).
+  virtual void StoreViewState(int layerIndex) = 0;
+  virtual void RestoreViewState(int layerIndex) = 0;
+  virtual void ShareViewState(bool geometry) = 0;
   // The stored current medium of a layer (3: ROM writer).
-  std::function<int(int layerIndex)> storedMedium;
-  // Save commands: 0 when the pattern can be saved in place, else a reason
-  // for Save As; Save As (0 saved, -1 cancelled, other: ask again); save in
-  // place (0 saved).
-  std::function<int()> getSaveAsReason;
-  std::function<int()> savePatternAs;
-  std::function<int()> savePatternInPlace;
-  // The machine-data writer of the edit document.
-  std::function<int(int argument)> writePatternToDevice;
+  virtual int StoredMedium(int layerIndex) = 0;
 };
-extern LayerHooks g_LayerHooks;
+
+// The layer window's share of a layer switch.
+class LayerWindowProvider : public Provider {
+ public:
+  // 1 when the layer window found and ended an input in progress (the
+  // switch then does not take place), else 0.
+  virtual int EndBusyInput() = 0;
+};
+
+// The save commands a layer switch offers before it leaves layer 2.
+class LayerSaveProvider : public Provider {
+ public:
+  // 0 when the pattern can be saved in place, else a reason for Save As.
+  virtual int GetSaveAsReason() = 0;
+  // Save As: 0 saved, -1 cancelled, other: ask again.
+  virtual int SavePatternAs() = 0;
+  // Save in place: 0 saved.
+  virtual int SavePatternInPlace() = 0;
+  // The machine-data writer of the edit document.
+  virtual int WritePatternToDevice(int argument) = 0;
+};
+
+// Without a view: no input to end, nothing stored or restored, no medium.
+class PlaceholderLayerViewStateProvider final : public LayerViewStateProvider {
+ public:
+  bool IsPlaceholder() const override { return true; }
+  void FinishCurrentInput(int) override {}
+  void StoreViewState(int) override {}
+  void RestoreViewState(int) override {}
+  void ShareViewState(bool) override {}
+  int StoredMedium(int) override { return 0; }
+};
+
+// Without a layer window no input is busy.
+class PlaceholderLayerWindowProvider final : public LayerWindowProvider {
+ public:
+  bool IsPlaceholder() const override { return true; }
+  int EndBusyInput() override { return 0; }
+};
+
+// Without save commands nothing is saved: Save As is cancelled, a save in
+// place and a device write fail.
+class PlaceholderLayerSaveProvider final : public LayerSaveProvider {
+ public:
+  bool IsPlaceholder() const override { return true; }
+  int GetSaveAsReason() override { return 0; }
+  int SavePatternAs() override { return -1; }
+  int SavePatternInPlace() override { return 1; }
+  int WritePatternToDevice(int) override { return 1; }
+};
+
+SQ5_PROVIDER(LayerViewStateProvider, PlaceholderLayerViewStateProvider, "layer view state");
+SQ5_PROVIDER(LayerWindowProvider, PlaceholderLayerWindowProvider, "layer window");
+SQ5_PROVIDER(LayerSaveProvider, PlaceholderLayerSaveProvider, "layer save");
+
+// The per-layer state of the view and of the modules above it stored for
+// layer index 0/1 (the view's share, then the kLayerStateStored notice),
+// and restored from it (the view's share, then kLayerStateRestored). The
+// core's own share is not part of it.
+void StoreLayerViewState(int layerIndex);
+void RestoreLayerViewState(int layerIndex);
 
 // The layer-2 document, made at start-up and owned here.
 CLAY2Doc* CreateLayer2Document();
@@ -62,8 +119,8 @@ void SetStoredPatternModified(int layerIndex);
 
 // The document of the other layer.
 CVRD42KDoc* GetLayerDoc();
-// The layer offset while layer 2 is active and no preview is shown, else
-// (0, 0); scaled: in view units.
+// The layer offset while layer 2 is active, else (0, 0); scaled: in view
+// units.
 IntPoint GetLayerOffset(IntPoint* out, int scaled);
 // Switches the layer: -1 an input was ended instead, -2 no valid layer,
 // else 0. internal: 0 the user's switch, 1 closing, saving or loading.

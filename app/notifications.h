@@ -60,11 +60,17 @@ inline constexpr int kCurrentElement = 0;
 //   kLayerSwapped: the layers were swapped (bars, display points, title,
 //     tool state, information windows, markers, repaint);
 //   kLayer2Emptied: the layer-2 document was emptied (the extents follow).
+//   kLayerStateStored, kLayerStateRestored: the per-layer state of the
+//     layer index of the value (0 or 1) was stored (restored) by the view;
+//     the modules above keep their own share of it (StoreLayerViewState,
+//     app/layers.h).
 inline constexpr int kActiveLayer = 0;
 inline constexpr int kLayerMenus = 1;
 inline constexpr int kFirstLayer2 = 2;
 inline constexpr int kLayerSwapped = 3;
 inline constexpr int kLayer2Emptied = 4;
+inline constexpr int kLayerStateStored = 5;
+inline constexpr int kLayerStateRestored = 6;
 // ToolChanged:
 //   kDigitizerInput: the digitizer input mode ended (value 0; its bar goes);
 //   kToolSelection: a tool was selected or released (the keyboard windows
@@ -94,7 +100,11 @@ inline constexpr int kRescaleUndone = 3;
 // StateReset: the editor globals were reset (ResetEditorGlobals; value:
 // partial 1 or full 0), after their own resets: the frame ends its input
 // (digitizer bar, two-point pick, port), the template data goes.
+//   kEditingStateReset: within ResetEditorGlobals, right after the view
+//     reset its editing state and before the settings' own resets (value:
+//     partial 1 or full 0): the keyboard switches go back to their start.
 inline constexpr int kEditorGlobalsReset = 0;
+inline constexpr int kEditingStateReset = 1;
 
 // ModelChanged:
 //   kResolutionChanging: the pattern's resolution is about to change to

@@ -5,7 +5,6 @@
 
 #include "app/current_setting_block.h"
 #include "app/editor_globals.h"
-#include "app/settings_hooks.h"
 #include "platform/state_reset.h"
 
 SettingsState::SettingsState() {
@@ -24,8 +23,6 @@ SettingsState::SettingsState() {
 
 SettingsState g_SettingsState;
 int32_t& g_MediaDriveWork = g_CurrentSettings.mediaDriveWork;
-
-SettingsHooks g_SettingsHooks;
 
 void sq5::ResetOptionDefaults() {
   const SettingsState fresh;

@@ -80,9 +80,8 @@ void ReadColourBands(const sq5::ProfileDocument& profile, bool na,
 void ResetEditorGlobals(int partial) {
   const sq5::ProfileDocument profile =
       sq5::ProfileFile(GetProfileName()).Load();
-  if (g_SettingsHooks.resetEditingState) {
-    g_SettingsHooks.resetEditingState(partial);
-  }
+  sq5::Provided<sq5::EditingStateResetProvider>().ResetEditingState(partial);
+  sq5::Publish(sq5::Notice::StateReset, sq5::kEditingStateReset, partial);
   if (partial == 0) {
     g_GridShown = 0;
     g_GridSnap = 0;
@@ -101,9 +100,7 @@ void ResetEditorGlobals(int partial) {
   ReadColourBands(profile, false, g_ColourBandAt);
   ReadColourBands(profile, true, g_ColourBandNa);
   g_NeutralDisplayColour = 160u | 160u << 8 | 160u << 16;
-  const bool preview =
-      g_SettingsHooks.isPreviewShown && g_SettingsHooks.isPreviewShown();
-  if (g_ActiveLayer == 2 && !preview) {
+  if (g_ActiveLayer == 2) {
     g_Layer2Offset = {0, 0};
     g_Layer2OffsetMm[0] = g_Layer2OffsetMm[1] = 0.0;
   }

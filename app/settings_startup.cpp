@@ -86,7 +86,7 @@ void LoadMachineOutputSettings(CVRD42KDoc* viewDocument) {
   g_HdDataFolder[0] = '\0';
   g_UxmRomFileName[0] = g_UxmRomFileExt[0] = '\0';
   g_QjRomFileName[0] = g_QjRomFileExt[0] = '\0';
-  if (g_SettingsHooks.initTemplateState) g_SettingsHooks.initTemplateState();
+  sq5::Provided<sq5::TemplateStateProvider>().InitTemplateState();
   ResetUndoState();
 
   g_ActiveLayer = 1;

@@ -17,8 +17,6 @@
 
 namespace sq5 {
 
-UndoHooks g_UndoHooks;
-
 namespace {
 
 void Message(int n) { ShowMessageBox(nullptr, GetMessageText(n), kAppCaption, kMbOk); }
@@ -47,7 +45,7 @@ POSITION ElementAt(const CVRD42KDoc& doc, int kind, int position) {
 bool PassLimit(int32_t* s) {
   const int current = s[kUndoCurrent];
   if (current < kUndoWarnFrom) return true;
-  if (g_UndoHooks.limitMessageHeldBack && g_UndoHooks.limitMessageHeldBack()) {
+  if (Provided<UndoEditorProvider>().LimitMessageHeldBack()) {
     s[kUndoPending] = 1;
     g_UndoLimitReached[ActiveUndoLayer()] = 1;
   } else {
@@ -123,7 +121,7 @@ int Save(int mode) {
   const PatternHeader header = doc->header;
   const uint8_t version = doc->version;
   doc->CopySettingsToHeader();
-  if (g_UndoHooks.settingsToDocument) g_UndoHooks.settingsToDocument(doc);
+  Provided<UndoEditorProvider>().SettingsToDocument(doc);
   // Saving writes a temporary file and renames it: a failure leaves the
   // document as it was, the edit goes ahead, only its undo step is lost.
   if (doc->OnSaveDocument(path.c_str()) == 0) {
@@ -217,7 +215,7 @@ int Restore(int mode) {
 void RecordCurrentElement(const CVRD42KDoc& doc, int32_t* kind, int32_t* position) {
   int k = 0;
   POSITION pos = nullptr;
-  if (g_UndoHooks.currentElement) g_UndoHooks.currentElement(&k, &pos);
+  Provided<UndoEditorProvider>().CurrentElement(&k, &pos);
   *kind = k;
   *position = 1;
   if (k == 1) *position = PositionNumber(doc.shapeList, pos);
@@ -227,8 +225,8 @@ void RecordCurrentElement(const CVRD42KDoc& doc, int32_t* kind, int32_t* positio
 
 void ShowRestoredPattern(const CVRD42KDoc& doc, int mode, int32_t kind, int32_t position) {
   Publish(Notice::PatternRestored, kRestoreLoaded, mode);
-  if (kind >= 1 && kind <= 3 && g_UndoHooks.makeCurrent)
-    g_UndoHooks.makeCurrent(kind, ElementAt(doc, kind, position));
+  if (kind >= 1 && kind <= 3)
+    Provided<UndoEditorProvider>().MakeCurrent(kind, ElementAt(doc, kind, position));
   Publish(Notice::PatternRestored, kRestoreRefresh, mode);
 }
 

@@ -8,18 +8,18 @@
 // both layers, lets an operation try something out and come back.
 //
 // The engine decides and stores; what it needs of the window (whether the
-// limit message is held back, the current element) it asks through
-// UndoHooks, which the view installs; a restore is told as PatternRestored
-// notices (app/notifications.h), which the view follows with its bars,
-// menus and repaint. Unset hooks do nothing, so the engine runs on its own
-// in tests.
+// limit message is held back, the current element) it asks through the
+// UndoEditorProvider (platform/providers.h), which the view installs; a
+// restore is told as PatternRestored notices (app/notifications.h), which
+// the view follows with its bars, menus and repaint. Its placeholder does
+// nothing, so the engine runs on its own in tests.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "platform/archive_list.h"
+#include "platform/providers.h"
 
 class CVRD42KDoc;
 
@@ -56,36 +56,50 @@ inline constexpr int kMsgUndoLimit = 535;
 inline constexpr int kMsgUndoFailed = 536;
 inline constexpr int kMsgUndoFileMissing = 499;
 
-struct UndoHooks {
+// What the engine asks of the editing window (the view installs it).
+class UndoEditorProvider : public Provider {
+ public:
   // True while an input of a tool that holds the limit message back runs
   // (the engine then marks the layer in g_UndoLimitReached).
-  std::function<bool()> limitMessageHeldBack;
+  virtual bool LimitMessageHeldBack() = 0;
   // Copies what the machine-data side keeps of the pattern settings into
   // the document (after the header was filled from g_PatternSettings).
-  std::function<void(CVRD42KDoc*)> settingsToDocument;
+  virtual void SettingsToDocument(CVRD42KDoc* doc) = 0;
   // The current element: its kind (0 none, 1 shape, 2 sewing element,
   // 3 point shape) and its position in its list (null: none).
-  std::function<void(int* kind, POSITION* pos)> currentElement;
+  virtual void CurrentElement(int* kind, POSITION* pos) = 0;
   // Between the kRestoreLoaded and kRestoreRefresh notices of a restore:
   // makes the element at pos of the list of kind current (pos null: no
   // current sewing element) and shows its information.
-  std::function<void(int kind, POSITION pos)> makeCurrent;
+  virtual void MakeCurrent(int kind, POSITION pos) = 0;
 };
-extern UndoHooks g_UndoHooks;
+
+// Without a window: the limit message is never held back, nothing is
+// copied, no element is current and none is made current.
+class PlaceholderUndoEditorProvider final : public UndoEditorProvider {
+ public:
+  bool IsPlaceholder() const override { return true; }
+  bool LimitMessageHeldBack() override { return false; }
+  void SettingsToDocument(CVRD42KDoc*) override {}
+  void CurrentElement(int*, POSITION*) override {}
+  void MakeCurrent(int, POSITION) override {}
+};
+
+SQ5_PROVIDER(UndoEditorProvider, PlaceholderUndoEditorProvider, "undo editor");
 
 // File of sequence snapshot `number` of layer index 0 or 1, and of the extra
 // snapshot, in g_WorkFolder for g_InstanceNumber.
 std::string UndoSnapshotPath(int number, int layerIndex);
 std::string ExtraSnapshotPath();
 
-// The bookkeeping of the current element (through UndoHooks): its kind
+// The bookkeeping of the current element (through UndoEditorProvider): its kind
 // (0 none, 1 shape, 2 sewing element, 3 point shape) and its 1-based
 // position in its list of doc (-1: a sewing element but none current; 1:
 // not found).
 void RecordCurrentElement(const CVRD42KDoc& doc, int32_t* kind, int32_t* position);
 // The window's share of loading the edit document anew (the
 // kRestoreLoaded notice, the recorded element current again through
-// UndoHooks, the kRestoreRefresh notice): title, bars, display points,
+// UndoEditorProvider, the kRestoreRefresh notice): title, bars, display points,
 // selection and markers reset, menus and extents.
 void ShowRestoredPattern(const CVRD42KDoc& doc, int mode, int32_t kind, int32_t position);
 

@@ -12,8 +12,7 @@
 #include "app/pattern_header.h"
 #include "app/text_checks.h"
 #include "app/editor_globals.h"
-#include "app/layers.h"
-#include "app/settings_hooks.h"
+#include "app/notifications.h"
 #include "editing/editing_state.h"
 #include "editing/sewing_creation.h"
 #include "kernel/rounding.h"
@@ -38,55 +37,44 @@ const StateReset kKeyboardInputReset("input/keyboard", kStateOrderInput, [] { Re
 
 namespace {
 
-// The layer hooks' store and restore with the coordinate mode added.
-struct StoreWithKeyboardMode {
-  std::function<void(int)> inner;
-  void operator()(int layer) const {
-    if (inner) inner(layer);
-    if (layer == 0 || layer == 1) g_KeyboardInputState.layerCoordMode[layer] = g_KeyboardCoordMode;
-  }
-};
-struct RestoreWithKeyboardMode {
-  std::function<void(int)> inner;
-  void operator()(int layer) const {
-    if (inner) inner(layer);
-    if (layer == 0 || layer == 1) g_KeyboardCoordMode = g_KeyboardInputState.layerCoordMode[layer];
-  }
-};
-
-}  // namespace
-
-namespace {
-
-// The editor reset with the keyboard switches added: no picked row, the
-// add/move dialog's switch at its start value (off) and the dialog closed.
-struct ResetWithKeyboardState {
-  std::function<void(int)> inner;
+// The keyboard module's shares of the layer switch and of the editor reset:
+// notices that follow the view's own share (app/layers.h,
+// app/settings_hooks.h). Each chain call subscribes anew, so the share runs
+// after those of the modules chained before it.
+struct KeyboardChains {
+  Subscription layerSwitch;
+  Subscription editorReset;
   std::function<void()> closeMoveDialog;
-  void operator()(int partial) const {
-    if (inner) inner(partial);
-    g_KeyboardPickedIndex = -1;
-    g_KeyboardMoveDialogOn = 0;
-    if (closeMoveDialog) closeMoveDialog();
-  }
 };
+KeyboardChains& Chains() {
+  static KeyboardChains chains;
+  return chains;
+}
 
 }  // namespace
 
 void ChainKeyboardStateIntoEditorReset(std::function<void()> closeMoveDialog) {
-  if (auto* chained = g_SettingsHooks.resetEditingState.target<ResetWithKeyboardState>()) {
-    chained->closeMoveDialog = std::move(closeMoveDialog);
-    return;
-  }
-  g_SettingsHooks.resetEditingState =
-      ResetWithKeyboardState{g_SettingsHooks.resetEditingState, std::move(closeMoveDialog)};
+  KeyboardChains& c = Chains();
+  c.closeMoveDialog = std::move(closeMoveDialog);
+  if (c.editorReset.Active()) return;
+  // The editor reset with the keyboard switches added: no picked row, the
+  // add/move dialog's switch at its start value (off) and the dialog closed.
+  c.editorReset = Subscribe(Notice::StateReset, [](const Notification& n) {
+    if (n.part != kEditingStateReset) return;
+    g_KeyboardPickedIndex = -1;
+    g_KeyboardMoveDialogOn = 0;
+    if (Chains().closeMoveDialog) Chains().closeMoveDialog();
+  });
 }
 
 void ChainKeyboardModeIntoLayerSwitch() {
-  if (g_LayerHooks.storeViewState.target<StoreWithKeyboardMode>() == nullptr)
-    g_LayerHooks.storeViewState = StoreWithKeyboardMode{g_LayerHooks.storeViewState};
-  if (g_LayerHooks.restoreViewState.target<RestoreWithKeyboardMode>() == nullptr)
-    g_LayerHooks.restoreViewState = RestoreWithKeyboardMode{g_LayerHooks.restoreViewState};
+  // The layer's coordinate mode stored and restored after the view's share.
+  Chains().layerSwitch = Subscribe(Notice::LayerSwitched, [](const Notification& n) {
+    const int layer = n.value;
+    if (layer != 0 && layer != 1) return;
+    if (n.part == kLayerStateStored) g_KeyboardInputState.layerCoordMode[layer] = g_KeyboardCoordMode;
+    if (n.part == kLayerStateRestored) g_KeyboardCoordMode = g_KeyboardInputState.layerCoordMode[layer];
+  });
 }
 
 namespace {

@@ -44,11 +44,15 @@ inline IntPoint& g_KeyboardRefPoint = g_KeyboardInputState.refPoint;
 
 void ResetKeyboardInputState();
 // The coordinate mode belongs to the editing state of a layer: the layer
-// switch stores and restores it (chained into the layer hooks once).
+// switch stores and restores it after the view's share and the shares
+// chained before (the kLayerStateStored and kLayerStateRestored notices,
+// app/notifications.h; a second call moves the share last, it never runs
+// twice).
 void ChainKeyboardModeIntoLayerSwitch();
 // The editor reset (ResetEditorGlobals) also clears the picked row and
 // gives the add/move dialog's switch its start value, off; the dialog, when
-// open, closes through `closeMoveDialog` (chained into the reset once).
+// open, closes through `closeMoveDialog` (after the view's share: the
+// kEditingStateReset notice; a second call replaces `closeMoveDialog`).
 void ChainKeyboardStateIntoEditorReset(std::function<void()> closeMoveDialog);
 
 // The kind of the current tool (g_ToolState, g_SubTool).

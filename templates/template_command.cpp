@@ -332,10 +332,11 @@ sq5::CompanionResult LoadTemplateCompanion() {
 }
 
 // Each editing layer keeps its own template: the layer switch stores the
-// leaving layer's state and restores the entering one's.
+// leaving layer's state and restores the entering one's, after the view's
+// share (the kLayerStateStored and kLayerStateRestored notices).
 struct LayerChain {
   bool installed = false;
-  std::function<void(int)> store, restore;
+  sq5::Subscription layerSwitch;
   sq5::Subscription reset;
   TemplateState stored[2];
 };
@@ -344,43 +345,44 @@ LayerChain& Chain() {
   return chain;
 }
 
-void ChainLayerHooks() {
+void ChainLayerShare() {
   LayerChain& c = Chain();
   if (c.installed) return;
   c.installed = true;
-  c.store = sq5::g_LayerHooks.storeViewState;
-  c.restore = sq5::g_LayerHooks.restoreViewState;
   // The editor's resets (new, close, another model) drop the template.
   c.reset = sq5::Subscribe(sq5::Notice::StateReset, [](const sq5::Notification& n) {
     if (n.part == sq5::kEditorGlobalsReset) Provider().ResetTemplateData();
   });
-  sq5::g_LayerHooks.storeViewState = [](int layer) {
+  c.layerSwitch = sq5::Subscribe(sq5::Notice::LayerSwitched, [](const sq5::Notification& n) {
+    const int layer = n.value;
+    if (layer != 0 && layer != 1) return;
     LayerChain& chain = Chain();
-    if (chain.store) chain.store(layer);
-    if (layer == 0 || layer == 1) chain.stored[layer] = g_TemplateState;
-  };
-  sq5::g_LayerHooks.restoreViewState = [](int layer) {
-    LayerChain& chain = Chain();
-    if (chain.restore) chain.restore(layer);
-    if (layer == 0 || layer == 1) g_TemplateState = chain.stored[layer];
-  };
+    if (n.part == sq5::kLayerStateStored) chain.stored[layer] = g_TemplateState;
+    if (n.part == sq5::kLayerStateRestored) g_TemplateState = chain.stored[layer];
+  });
 }
 
-void UnchainLayerHooks() {
+void UnchainLayerShare() {
   LayerChain& c = Chain();
   if (!c.installed) return;
-  sq5::g_LayerHooks.storeViewState = c.store;
-  sq5::g_LayerHooks.restoreViewState = c.restore;
   c = LayerChain{};
 }
+
+// The template state at its start, for the start-up step of the settings.
+class TemplateStateStart final : public sq5::TemplateStateProvider {
+ public:
+  void InitTemplateState() override { ::InitTemplateState(); }
+};
 
 }  // namespace
 
 void InstallTemplateSewing() {
   // A provider installed before (a test's double) stays in place.
   if (sq5::Editor().templates().IsPlaceholder()) sq5::Editor().Install(Provider());
-  ChainLayerHooks();
-  if (!g_SettingsHooks.initTemplateState) g_SettingsHooks.initTemplateState = [] { InitTemplateState(); };
+  ChainLayerShare();
+  static TemplateStateStart templateStateStart;
+  if (sq5::HoldsPlaceholder<sq5::TemplateStateProvider>())
+    sq5::InstallProvider<sq5::TemplateStateProvider>(templateStateStart);
   RegisterDatTemplateEngine();
   sq5::RegisterCompanionFile({"template", "TP", SaveTemplateCompanion, LoadTemplateCompanion});
 }
@@ -389,6 +391,6 @@ void UninstallTemplateSewing() {
   sq5::Editor().Uninstall(Provider());
   UnregisterDatTemplateEngine();
   sq5::UnregisterCompanionFile("template");
-  UnchainLayerHooks();
+  UnchainLayerShare();
   RemoveTemplateRunFolder();
 }

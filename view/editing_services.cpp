@@ -113,12 +113,20 @@ class EngineUndo final : public UndoProvider {
   int UndoAtNewestStep() override { return sq5::UndoAtNewestStep(); }
 };
 
+// What the undo engine asks of the editing window.
+class ViewUndoEditor final : public UndoEditorProvider {
+ public:
+  bool LimitMessageHeldBack() override { return UndoLimitMessageHeldBack(); }
+  void SettingsToDocument(CVRD42KDoc* doc) override {
+    Editor().machineDataInput().ExchangeDocumentSettings(1, doc);
+  }
+  void CurrentElement(int* kind, POSITION* pos) override { sq5::CurrentElement(kind, pos); }
+  void MakeCurrent(int kind, POSITION pos) override { sq5::MakeCurrent(kind, pos); }
+};
+
 void InstallUndo() {
-  UndoHooks& h = g_UndoHooks;
-  h.limitMessageHeldBack = UndoLimitMessageHeldBack;
-  h.settingsToDocument = [](CVRD42KDoc* doc) { Editor().machineDataInput().ExchangeDocumentSettings(1, doc); };
-  h.currentElement = CurrentElement;
-  h.makeCurrent = MakeCurrent;
+  static ViewUndoEditor undoEditor;
+  InstallProvider<UndoEditorProvider>(undoEditor);
   // The view's share of a restore, step by step.
   static Subscription restored;
   restored = Subscribe(Notice::PatternRestored, [](const Notification& n) {
@@ -237,6 +245,12 @@ void ResetEditingState(int partial) {
   g_DragOffset = {0, 0};
 }
 
+// The view's share of the editor reset.
+class ViewEditingStateReset final : public EditingStateResetProvider {
+ public:
+  void ResetEditingState(int partial) override { sq5::ResetEditingState(partial); }
+};
+
 }  // namespace
 
 bool UndoLimitMessageHeldBack() {
@@ -252,7 +266,8 @@ void InstallEditingServices() {
   InstallConformance();
   InstallSelection();
   InstallLayerViewHooks();
-  g_SettingsHooks.resetEditingState = ResetEditingState;
+  static ViewEditingStateReset editingStateReset;
+  InstallProvider<EditingStateResetProvider>(editingStateReset);
 }
 
 }  // namespace sq5

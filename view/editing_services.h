@@ -1,5 +1,5 @@
 // Installs the undo engine, the two-layer editing and the click selection
-// into the view's service slots and the settings hooks, and gives the
+// into the view's service slots and the app's providers, and gives the
 // engines of the application core what they ask of the view (the current
 // element, the bars, the tool state). Called once when the view is made.
 #pragma once

@@ -195,12 +195,40 @@ namespace {
 const sq5::StateReset kLayerViewReset("view/layers", sq5::kStateOrderView, [] { ResetLayerViewStates(); });
 }  // namespace
 
+namespace {
+
+// The view's share of the per-layer state.
+class ViewLayerShare final : public LayerViewStateProvider {
+ public:
+  void FinishCurrentInput(int keepSelection) override { sq5::FinishCurrentInput(keepSelection); }
+  void StoreViewState(int layerIndex) override { Store(layerIndex); }
+  void RestoreViewState(int layerIndex) override { Restore(layerIndex); }
+  void ShareViewState(bool geometry) override { Share(geometry); }
+  int StoredMedium(int layerIndex) override { return g_states[layerIndex].medium; }
+};
+
+// The save commands offered by a layer switch.
+class ViewSaveCommands final : public LayerSaveProvider {
+ public:
+  int GetSaveAsReason() override { return Editor().machineDataOutput().GetSaveAsReason(0); }
+  int SavePatternAs() override { return Editor().saveAs().SavePatternAs(0); }
+  // As the save command: companion files and the pattern, layer 2 without
+  // its offset, or the device the pattern came from.
+  int SavePatternInPlace() override {
+    if (DocumentSession* session = ActiveDocumentSession())
+      return session->SaveInPlace() == SaveOutcome::kWritten ? 0 : 1;
+    return WriteCurrentDocument() ? 0 : 1;
+  }
+  int WritePatternToDevice(int argument) override {
+    return Editor().machineDataOutput().WritePatternToDevice(argument);
+  }
+};
+
+}  // namespace
+
 void InstallLayerViewHooks() {
-  LayerHooks& h = g_LayerHooks;
-  h.finishCurrentInput = FinishCurrentInput;
-  h.storeViewState = Store;
-  h.restoreViewState = Restore;
-  h.shareViewState = Share;
+  static ViewLayerShare share;
+  InstallProvider<LayerViewStateProvider>(share);
   // The first entry to layer 2 releases every tool button before the
   // editor globals are reset, so no button stays shown pressed. After the
   // swap the view refreshes (before the window's title, which subscribes
@@ -216,17 +244,8 @@ void InstallLayerViewHooks() {
     if (n.part == kLayerMenus) RefreshMenus();
     if (n.part == kLayer2Emptied) UpdateDrawingExtents();
   });
-  h.storedMedium = [](int index) { return g_states[index].medium; };
-  h.getSaveAsReason = [] { return Editor().machineDataOutput().GetSaveAsReason(0); };
-  h.savePatternAs = [] { return Editor().saveAs().SavePatternAs(0); };
-  // As the save command: companion files and the pattern, layer 2 without
-  // its offset, or the device the pattern came from.
-  h.savePatternInPlace = [] {
-    if (DocumentSession* session = ActiveDocumentSession())
-      return session->SaveInPlace() == SaveOutcome::kWritten ? 0 : 1;
-    return WriteCurrentDocument() ? 0 : 1;
-  };
-  h.writePatternToDevice = [](int argument) { return Editor().machineDataOutput().WritePatternToDevice(argument); };
+  static ViewSaveCommands saveCommands;
+  InstallProvider<LayerSaveProvider>(saveCommands);
 }
 
 }  // namespace sq5

@@ -12,6 +12,7 @@
 #include "app/settings.h"
 #include "app/settings_hooks.h"
 #include "app/settings_profile.h"
+#include "platform/providers.h"
 #include "platform/temp_dir.h"
 #include "tests/support/reset_all_state.h"
 
@@ -42,12 +43,17 @@ class SettingsTest : public ::testing::Test {
     g_ModelTable = models_;
     g_ModelCount = 2;
     g_ModelIndex = 0;
-    g_SettingsHooks = {};
+    ResetSettingsProviders();
   }
   void TearDown() override {
-    g_SettingsHooks = {};
+    ResetSettingsProviders();
     sq5_test::ResetAllState();
     SetProfileName("");
+  }
+
+  static void ResetSettingsProviders() {
+    sq5::ResetProvider<sq5::EditingStateResetProvider>();
+    sq5::ResetProvider<sq5::TemplateStateProvider>();
   }
 
   void WriteIni(const std::string& text) {

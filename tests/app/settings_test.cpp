@@ -10,6 +10,7 @@
 #include "app/notifications.h"
 #include "app/settings_fixture.h"
 #include "platform/profile_file.h"
+#include "tests/support/scripted_app_hooks.h"
 
 namespace {
 
@@ -84,7 +85,8 @@ TEST_F(SettingsTest, OptionsAndPrintFlagsAtStartUp) {
       "[PFAT_DLG]\nPF_OFST_X=1.5\nPF_OFST_Y=-2.0\n"
       "[MCN_OUT_DLG]\nSTP=0\nPRM_NRV=1\n");
   int hooks = 0;
-  g_SettingsHooks.initTemplateState = [&] { ++hooks; };
+  sq5_test::ScriptedTemplateState templateState;
+  templateState.initTemplateState = [&] { ++hooks; };
   g_UndoState[1][0] = 5;
   g_ActiveLayer = 2;
   LoadMachineOutputSettings(nullptr);
@@ -155,7 +157,8 @@ TEST_F(SettingsTest, ResetOfTheEditorGlobals) {
   WriteIni("[FD]\nFD_DRIVE=1\n[NUI_DLG]\nACTIVE1_MODE=1\nACTIVE2_MODE=2\n"
            "[IROWAKE]\nAT_S01_F=3\nAT_S01_RCOL=511\nNA_S12_T=99\n");
   std::vector<std::string> calls;
-  g_SettingsHooks.resetEditingState = [&](int partial) {
+  sq5_test::ScriptedEditingStateReset editingState;
+  editingState.resetEditingState = [&](int partial) {
     calls.push_back("editing" + std::to_string(partial));
   };
   sq5::Subscription resetNotice = sq5::Subscribe(sq5::Notice::StateReset, [&](const sq5::Notification& n) {
@@ -194,16 +197,35 @@ TEST_F(SettingsTest, ResetOfTheEditorGlobals) {
   EXPECT_EQ(g_ColourBandNa[2].colour, 176u | 0u << 8 | 224u << 16);
   EXPECT_EQ(calls, (std::vector<std::string>{"editing1", "reset1"}));
 
-  // A full reset also clears the grid switches; while a preview is shown
-  // the layer offset stays.
-  g_SettingsHooks.isPreviewShown = [] { return true; };
-  g_Layer2Offset = {7, 7};
+  // A full reset also clears the grid switches.
   WriteIni("[FD]\nFD_DRIVE=99\n");
   ResetEditorGlobals(0);
   EXPECT_EQ(g_GridShown, 0);
-  EXPECT_EQ(g_Layer2Offset.x, 7);
   EXPECT_STREQ(g_DeviceText, "A:");
   g_ActiveLayer = 1;
+}
+
+// The modules that add to the view's share of the editor reset (the
+// keyboard switches) run right after it, before the settings' own resets.
+TEST_F(SettingsTest, EditingStateNoticeFollowsTheViewShareBeforeTheOwnResets) {
+  std::vector<std::string> calls;
+  sq5_test::ScriptedEditingStateReset editingState;
+  editingState.resetEditingState = [&](int partial) {
+    calls.push_back("view" + std::to_string(partial));
+  };
+  sq5::Subscription notices = sq5::Subscribe(sq5::Notice::StateReset, [&](const sq5::Notification& n) {
+    if (n.part == sq5::kEditingStateReset)
+      calls.push_back("editing" + std::to_string(n.value) + (g_Zoom == 2.5 ? " zoom kept" : ""));
+    if (n.part == sq5::kEditorGlobalsReset) calls.push_back("globals" + std::to_string(n.value));
+  });
+  g_Zoom = 2.5;
+  ResetEditorGlobals(0);
+  EXPECT_EQ(calls, (std::vector<std::string>{"view0", "editing0 zoom kept", "globals0"}));
+  // Without a view the notice still comes.
+  calls.clear();
+  editingState.resetEditingState = nullptr;
+  ResetEditorGlobals(1);
+  EXPECT_EQ(calls, (std::vector<std::string>{"editing1", "globals1"}));
 }
 
 TEST_F(SettingsTest, DataFolderFallsBackToTheSettings) {

@@ -49,7 +49,7 @@ class EditingFixture : public ::testing::Test {
     g_ShowConfirmWindow = 0;
   }
   void TearDown() override {
-    sq5::g_UndoHooks = {};
+    sq5::ResetProvider<sq5::UndoEditorProvider>();
     ResetProviders();
     ResetAllState();
   }

@@ -71,7 +71,7 @@ class SelectionEditTest : public ::testing::Test {
   }
   void TearDown() override {
     sq5::UninstallEditCommands();
-    sq5::g_UndoHooks = {};
+    sq5::ResetProvider<sq5::UndoEditorProvider>();
     sq5_test::ResetProviders();
     sq5_test::ResetAllState();
   }

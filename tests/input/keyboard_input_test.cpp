@@ -13,6 +13,7 @@
 #include "editing/editing_state.h"
 #include "input/keyboard_input.h"
 #include "tests/support/reset_all_state.h"
+#include "tests/support/scripted_app_hooks.h"
 #include "tests/view/scripted_host.h"
 #include "view/view_globals.h"
 
@@ -179,21 +180,20 @@ TEST_F(KeyboardInput, InsertIntoFullTablesIsRefused) {
 }
 
 TEST_F(KeyboardInput, EachLayerKeepsItsCoordinateMode) {
-  const LayerHooks saved = g_LayerHooks;
+  sq5_test::ScriptedLayerViewState view;
   int inner = 0;
-  g_LayerHooks.storeViewState = [&inner](int) { ++inner; };
-  g_LayerHooks.restoreViewState = [&inner](int) { ++inner; };
+  view.storeViewState = [&inner](int) { ++inner; };
+  view.restoreViewState = [&inner](int) { ++inner; };
   ChainKeyboardModeIntoLayerSwitch();
   ChainKeyboardModeIntoLayerSwitch();  // once only
   g_KeyboardCoordMode = 1;
-  g_LayerHooks.storeViewState(0);   // leaving layer 1 in relative mode
-  g_LayerHooks.restoreViewState(1); // layer 2 starts absolute
+  StoreLayerViewState(0);   // leaving layer 1 in relative mode
+  RestoreLayerViewState(1); // layer 2 starts absolute
   EXPECT_EQ(g_KeyboardCoordMode, 0);
-  g_LayerHooks.storeViewState(1);
-  g_LayerHooks.restoreViewState(0);
+  StoreLayerViewState(1);
+  RestoreLayerViewState(0);
   EXPECT_EQ(g_KeyboardCoordMode, 1);
   EXPECT_EQ(inner, 4);  // the view's own store and restore still run
-  g_LayerHooks = saved;
 }
 
 }  // namespace

@@ -285,14 +285,14 @@ TEST_F(TemplateLayers, EachLayerKeepsItsOwnTemplate) {
   UseModel(kTemplateYvk);
   g_TemplateState.templatePresent = 1;
   g_TemplateState.current.SetShapeNumber(14);
-  sq5::g_LayerHooks.storeViewState(0);  // leaving layer 1
+  sq5::StoreLayerViewState(0);  // leaving layer 1
   g_TemplateState = TemplateState{};     // layer 2 has none
   g_TemplateState.current.SetShapeNumber(3);
-  sq5::g_LayerHooks.storeViewState(1);
-  sq5::g_LayerHooks.restoreViewState(0);  // back on layer 1
+  sq5::StoreLayerViewState(1);
+  sq5::RestoreLayerViewState(0);  // back on layer 1
   EXPECT_EQ(g_TemplateState.templatePresent, 1);
   EXPECT_EQ(g_TemplateState.current.ShapeNumber(), 14);
-  sq5::g_LayerHooks.restoreViewState(1);
+  sq5::RestoreLayerViewState(1);
   EXPECT_EQ(g_TemplateState.current.ShapeNumber(), 3);
   UninstallTemplateSewing();
 }

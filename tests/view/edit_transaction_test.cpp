@@ -1,4 +1,4 @@
-// Edits as transactions over the undo snapshots, with the view's undo hooks
+// Edits as transactions over the undo snapshots, with the view's undo editor
 // installed and real snapshot files: a refused or failed edit leaves the
 // document (its dump), the undo counters, the snapshot files and the
 // Undo/Redo items as they were, even with a redo range it would have cut;
@@ -56,7 +56,7 @@ class EditTransactionTest : public ::testing::Test {
     g_StartupDone = 1;
   }
   void TearDown() override {
-    sq5::g_UndoHooks = {};
+    sq5::ResetProvider<sq5::UndoEditorProvider>();
     sq5_test::ResetProviders();
     sq5_test::ResetAllState();
   }

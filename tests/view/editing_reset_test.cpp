@@ -33,7 +33,7 @@ class EditingReset : public ::testing::Test {
     g_EditDoc = &doc;
   }
   void TearDown() override {
-    g_SettingsHooks = {};
+    sq5::ResetProvider<sq5::EditingStateResetProvider>();
     sq5_test::ResetProviders();
     sq5_test::ResetAllState();
     sq5::EmptySelectionLists();

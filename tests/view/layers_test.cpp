@@ -25,6 +25,7 @@
 #include "view/editor_context.h"
 #include "view/view_globals.h"
 #include "view/zoom.h"
+#include "tests/support/scripted_app_hooks.h"
 #include "tests/support/scripted_providers.h"
 #include "tests/support/reset_all_state.h"
 
@@ -54,9 +55,12 @@ class LayersTest : public ::testing::Test {
     g_StartupDone = 1;
   }
   void TearDown() override {
-    sq5::g_LayerHooks = {};
-    sq5::g_UndoHooks = {};
-    g_SettingsHooks = {};
+    sq5::ResetProvider<sq5::LayerViewStateProvider>();
+    sq5::ResetProvider<sq5::LayerWindowProvider>();
+    sq5::ResetProvider<sq5::LayerSaveProvider>();
+    sq5::ResetProvider<sq5::UndoEditorProvider>();
+    sq5::ResetProvider<sq5::EditingStateResetProvider>();
+    sq5::ResetProvider<sq5::TemplateStateProvider>();
     sq5_test::ResetProviders();
     sq5_test::ResetAllState();
   }
@@ -127,7 +131,7 @@ TEST_F(LayersTest, FirstSwitchGivesAnEmptyPatternAndTheWayBackRestoresLayer1) {
   EXPECT_EQ(g_Zoom, zoom2);
 }
 
-TEST_F(LayersTest, LayerOffsetOnlyOnLayer2WithoutPreview) {
+TEST_F(LayersTest, LayerOffsetOnlyOnLayer2) {
   g_Layer2Offset = {1000, -20};
   g_Zoom = 0.5;
   EXPECT_EQ(GetLayerOffset(nullptr, 0).x, 0);
@@ -138,8 +142,23 @@ TEST_F(LayersTest, LayerOffsetOnlyOnLayer2WithoutPreview) {
   EXPECT_EQ(out.y, -20);
   EXPECT_EQ(GetLayerOffset(nullptr, 1).x, 500);
   EXPECT_EQ(GetLayerOffset(nullptr, 1).y, -10);
-  g_SettingsHooks.isPreviewShown = [] { return true; };
-  EXPECT_EQ(GetLayerOffset(nullptr, 0).x, 0);
+}
+
+// The modules above the view keep their per-layer state on the notices
+// that follow the view's share, for the same layer index.
+TEST_F(LayersTest, LayerStateNoticesFollowTheViewShare) {
+  std::vector<std::string> calls;
+  sq5_test::ScriptedLayerViewState view;
+  view.storeViewState = [&](int i) { calls.push_back("view store " + std::to_string(i)); };
+  view.restoreViewState = [&](int i) { calls.push_back("view restore " + std::to_string(i)); };
+  sq5::Subscription notices = sq5::Subscribe(sq5::Notice::LayerSwitched, [&](const sq5::Notification& n) {
+    if (n.part == sq5::kLayerStateStored) calls.push_back("stored " + std::to_string(n.value));
+    if (n.part == sq5::kLayerStateRestored) calls.push_back("restored " + std::to_string(n.value));
+  });
+  ASSERT_EQ(ToggleActiveLayer(1), 0);  // the first entry to layer 2 restores nothing
+  ASSERT_EQ(ToggleActiveLayer(1), 0);
+  EXPECT_EQ(calls, (std::vector<std::string>{"view store 0", "stored 0", "view store 1", "stored 1",
+                                             "view restore 0", "restored 0"}));
 }
 
 TEST_F(LayersTest, Layer2IsSavedWithoutItsOffsetAndReloadedWithIt) {
@@ -173,7 +192,8 @@ TEST_F(LayersTest, DeviceOutputHoldsTheOffsetRemovedFlag) {
   AddSewing(*g_Layer2Doc, kSewNormal, {1500, 0}, 3);
   g_Layer2Offset = {1000, 0};
   int seenStart = 0, seenFlag = 0;
-  sq5::g_LayerHooks.writePatternToDevice = [&](int) {
+  sq5_test::ScriptedLayerSave save;
+  save.writePatternToDevice = [&](int) {
     seenStart = g_Layer2Doc->sewingList.GetHead()->startPoint.x;
     seenFlag = g_LayerOffsetRemoved;
     return 0;
@@ -230,7 +250,8 @@ TEST_F(LayersTest, LeavingTwoLayerEditingAsksForAModifiedLayer2) {
   ASSERT_EQ(ToggleActiveLayer(1), 0);
   EXPECT_EQ(sq5::StoredPatternModified(1), 1);
   int saves = 0;
-  sq5::g_LayerHooks.savePatternAs = [&] {
+  sq5_test::ScriptedLayerSave save;
+  save.savePatternAs = [&] {
     ++saves;
     std::strcpy(g_DataFilePath, "/data/second.sqd");
     return 0;

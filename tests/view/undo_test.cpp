@@ -49,7 +49,7 @@ class UndoTest : public ::testing::Test {
     g_StartupDone = 1;
   }
   void TearDown() override {
-    sq5::g_UndoHooks = {};
+    sq5::ResetProvider<sq5::UndoEditorProvider>();
     sq5_test::ResetProviders();
     sq5_test::ResetAllState();
   }

@@ -33,9 +33,15 @@ std::string EditedFileName() {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The layer window ends an input it runs before the layer switches.
+class LayerWindowBusyInput final : public LayerWindowProvider {
+ public:
+  int EndBusyInput() override { return g_LayerWindow != nullptr ? g_LayerWindow->EndBusyInput(0) : 0; }
+};
+
 void InstallLayerWindow(const QPointer<QWidget>& view) {
-  LayerHooks& h = g_LayerHooks;
-  h.endBusyInput = [] { return g_LayerWindow != nullptr ? g_LayerWindow->EndBusyInput(0) : 0; };
+  static LayerWindowBusyInput busyInput;
+  InstallProvider<LayerWindowProvider>(busyInput);
   // The layer window shows the active layer number; the command shown in
   // the command information window is cleared.
   // The title follows the layer swap; the view's own refresh (subscribed
