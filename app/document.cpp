@@ -9,6 +9,7 @@
 #include "app/document_check.h"
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
+#include "app/image_layer.h"
 #include "app/range_checks.h"
 #include "app/text_checks.h"
 #include "kernel/rounding.h"
@@ -16,9 +17,6 @@
 #include "app/model_table.h"
 #include "app/pitch_clamp.h"
 #include "app/settings.h"
-
-void (*CVRD42KDoc::releaseImageLayer)() = nullptr;
-bool (*CVRD42KDoc::pendingImageLayer)(int discard) = nullptr;
 
 namespace {
 
@@ -241,7 +239,8 @@ void CVRD42KDoc::DeleteElements() {
 
 void CVRD42KDoc::DeleteContents() {
   DeleteElements();
-  if (releaseImageLayer != nullptr) releaseImageLayer();
+  // The picture under the pattern of a DXF import (app/image_layer.h).
+  sq5::ReleaseDocumentImageLayer();
   CDocument::DeleteContents();
 }
 

@@ -23,6 +23,8 @@ class CVRD42KDoc : public CDocument {
 
   int OnNewDocument() override;
   int OnOpenDocument(const char* path) override;
+  // The elements deleted and the picture under the pattern released, unless
+  // it is kept (app/image_layer.h).
   void DeleteContents() override;
   void Serialize(CArchive& ar) override;
 
@@ -59,14 +61,6 @@ class CVRD42KDoc : public CDocument {
   // origin when withOrigin is set). Returns 0; 1 with zero corners when all
   // three lists are empty.
   int GetDataBounds(int withOrigin, IntPoint* upper, IntPoint* lower) const;
-
-  // Called by DeleteContents to release the image layer of DXF import when
-  // that module is linked in; null otherwise.
-  static void (*releaseImageLayer)();
-  // Whether a DXF read made a picture that was not handed over yet
-  // (installed with releaseImageLayer; null otherwise); discard 1 drops it.
-  // A sub-pattern read asks it: its document does not take the picture.
-  static bool (*pendingImageLayer)(int discard);
 
   uint8_t version = 0;
   // Set once the lengths of a version 1 or 2 document are in 0.001 mm

@@ -8,6 +8,7 @@
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
 #include "app/file_formats.h"
+#include "app/image_layer.h"
 #include "app/layers.h"
 #include "app/message_tables.h"
 #include "app/model_table.h"
@@ -92,7 +93,7 @@ bool DocumentSession::SaveFileWithCompanions() {
 SaveOutcome DocumentSession::SaveAsLoop(bool dxfExport) {
   for (;;) {
     before_ = {g_DataFilePath, g_CurrentMedium, g_FileFormat, g_DocFileFormat};
-    switch (dxfExport ? host_.ExportDxf() : host_.SaveAs()) {
+    switch (dxfExport ? host().ExportDxf() : host().SaveAs()) {
       case SaveAsDialogResult::kExported:
         return SaveOutcome::kWritten;
       case SaveAsDialogResult::kSaved:
@@ -113,7 +114,7 @@ SaveOutcome DocumentSession::SaveAsLoop(bool dxfExport) {
     }
     g_NewPattern = 0;
     g_PatternModified = 0;
-    host_.SavedUnderNewName();
+    host().SavedUnderNewName();
     return SaveOutcome::kWritten;
   }
 }
@@ -124,7 +125,7 @@ SaveOutcome DocumentSession::SaveInPlace() {
   const int medium = g_CurrentMedium;
   if (medium < 0 || medium > 4) return SaveAsLoop();
   const bool written =
-      medium == 0 ? SaveFileWithCompanions() : host_.WriteToDevice() == 0;
+      medium == 0 ? SaveFileWithCompanions() : host().WriteToDevice() == 0;
   if (!written) return SaveOutcome::kFailed;
   g_PatternModified = 0;
   return SaveOutcome::kWritten;
@@ -136,13 +137,6 @@ DocumentSession* g_activeSession = nullptr;
 
 DocumentSession* ActiveDocumentSession() { return g_activeSession; }
 void SetActiveDocumentSession(DocumentSession* session) { g_activeSession = session; }
-
-namespace {
-ReadShapeRepairs g_readRepairs;
-}  // namespace
-
-void RegisterReadRepairs(const ReadShapeRepairs& repairs) { g_readRepairs = repairs; }
-const ReadShapeRepairs& RegisteredReadRepairs() { return g_readRepairs; }
 
 namespace {
 // The confirmations of closing with an edited bitmap, saving before the
@@ -164,13 +158,13 @@ int DocumentSession::Ask(SessionQuestion question) {
 }
 
 bool DocumentSession::OfferSave() {
-  if (host_.BitmapEdited() && Ask(SessionQuestion::kCloseEditedBitmap) != kIdYes)
+  if (host().BitmapEdited() && Ask(SessionQuestion::kCloseEditedBitmap) != kIdYes)
     return false;
   if (!g_PatternModified) return true;
   const int answer = Ask(SessionQuestion::kSaveChanges);
   if (answer == kIdNo) return true;
   if (answer != kIdYes) return false;
-  const bool saveAs = g_NewPattern || host_.SaveAsReason() != 0 || NotWritableInPlace();
+  const bool saveAs = g_NewPattern || host().SaveAsReason() != 0 || NotWritableInPlace();
   companionFailed_ = false;
   // The pattern is saved; a companion that was not leaves the pattern in
   // place, so that the user sees what was said before it goes.
@@ -178,9 +172,9 @@ bool DocumentSession::OfferSave() {
 }
 
 bool DocumentSession::MayClose() {
-  if (host_.EditingHoldsOpen()) return false;
-  if (host_.ReturnToFirstLayer() != 0) return false;
-  if (host_.BitmapEdited() && Ask(SessionQuestion::kCloseEditedBitmap) != kIdYes)
+  if (host().EditingHoldsOpen()) return false;
+  if (host().ReturnToFirstLayer() != 0) return false;
+  if (host().BitmapEdited() && Ask(SessionQuestion::kCloseEditedBitmap) != kIdYes)
     return false;
   if (!g_PatternModified) return true;
   const int answer = Ask(SessionQuestion::kSaveBeforeClosing);
@@ -188,7 +182,7 @@ bool DocumentSession::MayClose() {
   if (answer == kIdYes) {
     // Yes: the pattern goes back where it came from, or through Save As
     // when it has no place of its own.
-    const bool saveAs = g_NewPattern || host_.SaveAsReason() != 0 || NotWritableInPlace();
+    const bool saveAs = g_NewPattern || host().SaveAsReason() != 0 || NotWritableInPlace();
     companionFailed_ = false;
     return (saveAs ? SaveAsLoop() : SaveInPlace()) == SaveOutcome::kWritten && !companionFailed_;
   }
@@ -202,7 +196,7 @@ SaveOutcome DocumentSession::Save() {
   if (g_PatternModified) {
     // A new pattern, one that cannot go back in place and an older
     // document file are written through Save As.
-    if (g_NewPattern || host_.SaveAsReason() != 0 || IsOlderDocumentName(g_DataFilePath) ||
+    if (g_NewPattern || host().SaveAsReason() != 0 || IsOlderDocumentName(g_DataFilePath) ||
         NotWritableInPlace())
       return SaveAsLoop();
     const int answer = Ask(SessionQuestion::kOverwrite);
@@ -212,7 +206,7 @@ SaveOutcome DocumentSession::Save() {
   }
   // Unchanged: only the editor's own file with a bitmap underlay, on
   // request.
-  if (g_FileFormat != 1 || !host_.BitmapUnderlayLoaded())
+  if (g_FileFormat != 1 || !host().BitmapUnderlayLoaded())
     return SaveOutcome::kNotWritten;
   if (Ask(SessionQuestion::kSaveUnchanged) != kIdYes) return SaveOutcome::kNotWritten;
   return SaveInPlace();
@@ -241,8 +235,7 @@ int ReadDocumentFile(const std::string& path, CVRD42KDoc& doc, std::string* fail
   // probe leaves the edited document's image layer alone.
   // Only the edited document owns the image layer: the probe neither
   // releases it while it is read nor when it goes.
-  void (*const release)() = CVRD42KDoc::releaseImageLayer;
-  CVRD42KDoc::releaseImageLayer = nullptr;
+  const bool keptBefore = ImageLayerKept();
   // An import applies the model it reads for (its sewing conditions, edit
   // area and resolution) before it knows whether the file is usable: a
   // refused file leaves the pattern being edited its own settings.
@@ -251,6 +244,7 @@ int ReadDocumentFile(const std::string& path, CVRD42KDoc& doc, std::string* fail
   const int viewWidth = g_ViewWidth, viewHeight = g_ViewHeight;
   int read = 0;
   {
+    const KeepImageLayer keep;
     CVRD42KDoc probe;
     // What the reader has to show after a success is handed on only when
     // the file became the pattern.
@@ -260,7 +254,7 @@ int ReadDocumentFile(const std::string& path, CVRD42KDoc& doc, std::string* fail
     read = format.read(path, probe, local);
     if (read == 0 && options.accept != nullptr) read = options.accept(probe);
     // A spline without a usable step refuses the file.
-    if (read == 0 && g_readRepairs.cleanSplines != nullptr && g_readRepairs.cleanSplines(probe) < 0)
+    if (read == 0 && Provided<ReadRepairProvider>().CleanSplines(probe) < 0)
       read = kMsgInvalidSpline;
     if (read == 0 && options.notices != nullptr)
       options.notices->insert(options.notices->end(), shown.begin(), shown.end());
@@ -272,16 +266,14 @@ int ReadDocumentFile(const std::string& path, CVRD42KDoc& doc, std::string* fail
       g_ViewWidth = viewWidth;
       g_ViewHeight = viewHeight;
     } else {
-      CVRD42KDoc::releaseImageLayer = release;
+      // The edited document releases its picture as it would outside.
+      const KeepImageLayer asBefore(keptBefore);
       TakeDocumentContents(probe, doc);
-      CVRD42KDoc::releaseImageLayer = nullptr;
     }
   }
-  CVRD42KDoc::releaseImageLayer = release;
   // Data of other programs and machines: the shapes follow the sewing read.
-  if (read == 0 && g_readRepairs.syncShapeEnds != nullptr &&
-      format.read != PatternDocumentFormat().read)
-    g_readRepairs.syncShapeEnds(doc);
+  if (read == 0 && format.read != PatternDocumentFormat().read)
+    Provided<ReadRepairProvider>().SyncShapeEnds(doc);
   return read;
 }
 

@@ -5,8 +5,8 @@
 // and writes the companion files through their registry
 // (app/companion_files.h); what it needs of the window and of the modules
 // above the core (the Save As dialog, the device writer, the bitmap
-// underlay, the state of the editing tools) it asks through SessionHost,
-// so its table of decisions runs and is tested without Qt.
+// underlay, the state of the editing tools) it asks the provided
+// SessionProvider, so its table of decisions runs and is tested without Qt.
 //
 // Files are read and written through the file-format registry
 // (app/file_formats.h) by their extension; a path whose extension no
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/file_formats.h"
+#include "platform/providers.h"
 
 class CVRD42KDoc;
 struct FileFormat;
@@ -55,9 +56,10 @@ enum class SaveOutcome {
   kFailed,      // a write failed; what was written stays written
 };
 
-class SessionHost {
+// What the session needs of the window and the modules above the core; the
+// main frame provides it.
+class SessionProvider : public Provider {
  public:
-  virtual ~SessionHost() = default;
   virtual SaveAsDialogResult SaveAs() = 0;
   // The save dialog of File > DXF export.
   virtual SaveAsDialogResult ExportDxf() { return SaveAsDialogResult::kCancelled; }
@@ -78,10 +80,25 @@ class SessionHost {
   virtual void SavedUnderNewName() {}
 };
 
+// Without a frame: no Save As dialog (cancelled), nothing forces Save As,
+// no device is written (failed), no bitmap, nothing holds the pattern open
+// and the first layer is the edited one.
+class PlaceholderSessionProvider final : public SessionProvider {
+ public:
+  bool IsPlaceholder() const override { return true; }
+  SaveAsDialogResult SaveAs() override { return SaveAsDialogResult::kCancelled; }
+  int SaveAsReason() override { return 0; }
+  int WriteToDevice() override { return 1; }
+  bool BitmapEdited() override { return false; }
+  bool BitmapUnderlayLoaded() override { return false; }
+  bool EditingHoldsOpen() override { return false; }
+  int ReturnToFirstLayer() override { return 0; }
+};
+
+SQ5_PROVIDER(SessionProvider, PlaceholderSessionProvider, "document session");
+
 class DocumentSession {
  public:
-  explicit DocumentSession(SessionHost& host) : host_(host) {}
-
   // Closing the main window: whether it may close, after the questions
   // and the save they lead to.
   bool MayClose();
@@ -110,8 +127,8 @@ class DocumentSession {
   int Ask(SessionQuestion question);
   bool SaveFileWithCompanions();
   bool NotWritableInPlace();
+  static SessionProvider& host() { return Provided<SessionProvider>(); }
 
-  SessionHost& host_;
   // The pattern's file before the Save As dialog named another (path,
   // medium, format state): a chosen path that was not written gives it
   // back.
@@ -130,18 +147,27 @@ DocumentSession* ActiveDocumentSession();
 void SetActiveDocumentSession(DocumentSession* session);
 
 // The read repairs, beside the file formats: the repairs of the shapes of
-// a file just read, registered by the editing module (null: none): the
-// spline clean-up, negative when a spline holds no usable step (the file is
-// then refused with message 183), and, for every format but the pattern
-// document, the shape ends moved onto the sewing read (it shows its own
-// message when it corrected a shape).
-struct ReadShapeRepairs {
-  int (*cleanSplines)(CVRD42KDoc&) = nullptr;
-  int (*syncShapeEnds)(CVRD42KDoc&) = nullptr;
+// a file just read, provided by the editing module.
+class ReadRepairProvider : public Provider {
+ public:
+  // The spline clean-up, negative when a spline holds no usable step (the
+  // file is then refused with message 183).
+  virtual int CleanSplines(CVRD42KDoc& doc) = 0;
+  // For every format but the pattern document: the shape ends moved onto
+  // the sewing read (it shows its own message when it corrected a shape).
+  virtual int SyncShapeEnds(CVRD42KDoc& doc) = 0;
 };
-// Registers the repairs in place of those before; empty ones remove them.
-void RegisterReadRepairs(const ReadShapeRepairs& repairs);
-const ReadShapeRepairs& RegisteredReadRepairs();
+
+// Without the editing module the shapes are taken as read.
+class PlaceholderReadRepairProvider final : public ReadRepairProvider {
+ public:
+  bool IsPlaceholder() const override { return true; }
+  int CleanSplines(CVRD42KDoc&) override { return 0; }
+  int SyncShapeEnds(CVRD42KDoc&) override { return 0; }
+};
+
+SQ5_PROVIDER(ReadRepairProvider, PlaceholderReadRepairProvider, "read repairs");
+
 inline constexpr int kMsgInvalidSpline = 183;
 
 // Reads the file at path into doc through its format. The file is read on

@@ -2,6 +2,7 @@
 
 #include "app/document.h"
 #include "app/document_globals.h"
+#include "app/image_layer.h"
 #include "platform/archive.h"
 
 namespace sq5 {
@@ -52,13 +53,13 @@ bool PatternMemento::Matches(CVRD42KDoc& doc) const {
 
 void PatternMemento::Restore(CVRD42KDoc& doc, bool keepImageLayer) const {
   const int startup = g_StartupDone;
-  void (*release)() = CVRD42KDoc::releaseImageLayer;
-  if (keepImageLayer) CVRD42KDoc::releaseImageLayer = nullptr;
-  doc.DeleteContents();
-  MemoryArchiveStream stream(bytes_.data(), bytes_.size());
-  CArchive ar(stream, CArchive::load);
-  doc.LoadFromArchive(ar);
-  CVRD42KDoc::releaseImageLayer = release;
+  {
+    const KeepImageLayer keep(keepImageLayer || ImageLayerKept());
+    doc.DeleteContents();
+    MemoryArchiveStream stream(bytes_.data(), bytes_.size());
+    CArchive ar(stream, CArchive::load);
+    doc.LoadFromArchive(ar);
+  }
   doc.version = version_;
   g_StartupDone = startup;
   g_PatternSettings = settings_;

@@ -40,5 +40,25 @@ int CollectRotationFeedRun(const CVRD42KDoc& doc, const CSewing* element,
 }
 
 namespace sq5 {
-void InstallRotationFeedRunCollector() { SetRotationFeedRunCollector(&CollectRotationFeedRun); }
+
+namespace {
+
+class FeedRunWalk final : public RotationFeedRunProvider {
+ public:
+  int CollectRotationFeedRun(const CVRD42KDoc& doc, const CSewing* element,
+                             std::vector<POSITION>* positions) override {
+    return ::CollectRotationFeedRun(doc, element, positions);
+  }
+};
+
+FeedRunWalk& Walk() {
+  static FeedRunWalk walk;
+  return walk;
+}
+
+}  // namespace
+
+void InstallRotationFeedRunCollector() { InstallProvider<RotationFeedRunProvider>(Walk()); }
+void UninstallRotationFeedRunCollector() { UninstallProvider<RotationFeedRunProvider>(Walk()); }
+
 }  // namespace sq5

@@ -20,8 +20,10 @@ int CollectRotationFeedRun(const CVRD42KDoc& doc, const CSewing* element,
                            std::vector<POSITION>* positions);
 
 namespace sq5 {
-// Gives the editing tools the walk (the direction reversal and the
-// sewing-order moves take the run with the element); the frame calls it
-// once at start-up and takes it out with SetRotationFeedRunCollector(null).
+// Provides the editing tools the walk (RotationFeedRunProvider: the
+// direction reversal and the sewing-order moves take the run with the
+// element); the frame calls it once at start-up and takes it out again with
+// UninstallRotationFeedRunCollector before it goes.
 void InstallRotationFeedRunCollector();
+void UninstallRotationFeedRunCollector();
 }  // namespace sq5

@@ -29,11 +29,6 @@ constexpr int kTemplateZigzag = 117;
 constexpr int kTemplateStaggered = 206;
 constexpr int kTemplateSpeed = 127;
 
-PerforationGenerator& Generator() {
-  static PerforationGenerator generator;
-  return generator;
-}
-
 }  // namespace
 
 PitchChangeRows PitchChangeRowsFor(int kind) {
@@ -182,13 +177,8 @@ int CommitPerforationOffsets(void* owner, const std::string& x, const std::strin
   return 0;
 }
 
-void SetPerforationGenerator(PerforationGenerator generator) {
-  Generator() = std::move(generator);
-}
-
 int RunPerforationGenerator(void* owner) {
-  if (!Generator()) return 1;
-  const int result = Generator()();
+  const int result = Provided<PerforationGeneratorProvider>().GeneratePerforationPattern();
   if (result == -2) ShowErrorMessage(owner, kMsgTooManyImagingPoints);
   if (result == -1) ShowConfirmation(owner, kConfirmNoCorrectionPoint, kMbOk);
   if (result == 0) ShowConfirmation(owner, kConfirmPerforationDone, kMbOk);

@@ -6,8 +6,9 @@
 #pragma once
 
 #include <array>
-#include <functional>
 #include <string>
+
+#include "platform/providers.h"
 
 namespace sq5 {
 
@@ -61,10 +62,26 @@ ShapeChangeRadios ShapeChangeRadiosFor(ShapeChangeCase pickedItem);
 // Perforation offsets: X (400) and Y (408) in mm with one decimal.
 std::array<std::string, 2> PerforationOffsetStart();
 int CommitPerforationOffsets(void* owner, const std::string& x, const std::string& y);
-// Runs the installed generator after the offsets were committed and shows
-// its report; returns the generator's result (1 when none is installed).
-using PerforationGenerator = std::function<int()>;
-void SetPerforationGenerator(PerforationGenerator generator);
+// The automatic perforation pattern that the offset dialog's OK runs: the
+// dialog commands provide it when they register the dialog.
+class PerforationGeneratorProvider : public Provider {
+ public:
+  // 0 created; -1 no correction point; -2 too many of them; -99 a feed
+  // could not be made (editing/perforation.h). 1: nothing generated.
+  virtual int GeneratePerforationPattern() = 0;
+};
+
+class PlaceholderPerforationGeneratorProvider final : public PerforationGeneratorProvider {
+ public:
+  bool IsPlaceholder() const override { return true; }
+  int GeneratePerforationPattern() override { return 1; }
+};
+
+SQ5_PROVIDER(PerforationGeneratorProvider, PlaceholderPerforationGeneratorProvider,
+             "perforation generator");
+
+// Runs the provided generator after the offsets were committed and shows
+// its report; returns the generator's result (1 when none is provided).
 int RunPerforationGenerator(void* owner);
 
 }  // namespace sq5

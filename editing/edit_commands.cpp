@@ -36,16 +36,16 @@ void EditCommands::DeleteSelection() { DeleteElements(); }
 void EditCommands::ReverseSelectedElements() { sq5::ReverseSelectedElements(); }
 void EditCommands::SetEasingOnAllElements() { sq5::SetEasingOnAllElements(); }
 void EditCommands::OpenSewingOrderDialog() {
-  if (SewingOrderWindow* window = InstalledSewingOrderWindow()) window->Open();
+  Provided<SewingOrderWindow>().Open();
 }
 void EditCommands::RebuildSewingOrderList() {
-  if (SewingOrderWindow* window = InstalledSewingOrderWindow()) window->Rebuild();
+  Provided<SewingOrderWindow>().Rebuild();
 }
 void EditCommands::CloseSewingOrderDialog() {
-  if (SewingOrderWindow* window = InstalledSewingOrderWindow()) window->Close();
+  Provided<SewingOrderWindow>().Close();
 }
 void EditCommands::SelectSewingOrderElement(CSewing* element) {
-  if (SewingOrderWindow* window = InstalledSewingOrderWindow()) window->Select(element);
+  Provided<SewingOrderWindow>().Select(element);
 }
 void EditCommands::SelectLastElement() {
   if (CVRD42KDoc* doc = GetEditDoc()) SelectLastElementOf(*doc);

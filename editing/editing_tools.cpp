@@ -187,7 +187,12 @@ void RegisterEditingTools() {
   g_ConformanceHooks.splitElementsAtSpeedCommands = [] { SplitElementsAtSpeedCommands(); };
   // The shapes of a file read: splines without their tiny steps, and (data
   // of other programs and machines) the shape ends on the sewing read.
-  RegisterReadRepairs({CleanSplineShapesSilently, SyncShapeEndsToSewing});
+  struct ReadRepairs final : ReadRepairProvider {
+    int CleanSplines(CVRD42KDoc& doc) override { return CleanSplineShapesSilently(doc); }
+    int SyncShapeEnds(CVRD42KDoc& doc) override { return SyncShapeEndsToSewing(doc); }
+  };
+  static ReadRepairs readRepairs;
+  InstallProvider<ReadRepairProvider>(readRepairs);
   g_ConformanceHooks.cleanSplineShapes = [](CVRD42KDoc* doc) {
     return doc != nullptr ? CleanSplineShapes(*doc) : 0;
   };

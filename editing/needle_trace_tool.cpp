@@ -1,7 +1,6 @@
 #include "editing/needle_trace_tool.h"
 
 #include <optional>
-#include <utility>
 
 #include "app/current_setting_block.h"
 #include "app/document.h"
@@ -39,14 +38,9 @@ class NeedlePointTrace : public Tool {
   // The trace window ends the trace (or lets it run on); without the
   // window the state ends.
   bool EndOnCancel() override {
-    if (windowEnd_) {
-      windowEnd_();
-      return true;
-    }
-    ResetToolState(2);
+    if (!Provided<TraceWindowProvider>().EndTrace()) ResetToolState(2);
     return true;
   }
-  std::function<int()> windowEnd_;
 };
 
 NeedlePointTrace& Trace() {
@@ -57,8 +51,6 @@ NeedlePointTrace& Trace() {
 }  // namespace
 
 Tool& NeedlePointTraceTool() { return Trace(); }
-
-void SetTraceWindowEnd(std::function<int()> end) { Trace().windowEnd_ = std::move(end); }
 
 void SelectNeedlePointAtCursor(int vx, int vy) {
   CSewing* element = nullptr;

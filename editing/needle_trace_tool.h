@@ -3,17 +3,29 @@
 // the trace command starts with the pointer on a needle point.
 #pragma once
 
-#include <functional>
-
+#include "platform/providers.h"
 #include "view/tool.h"
 
 namespace sq5 {
 
 Tool& NeedlePointTraceTool();
-// The trace window tells the tool how it ends the trace (Esc, the cancel
-// command, the end of the input): the window decides whether the trace
-// stops or runs on. An empty function removes it.
-void SetTraceWindowEnd(std::function<int()> end);
+// The trace window ends the trace for the tool (Esc, the cancel command,
+// the end of the input): the window decides whether the trace stops or runs
+// on. The window module provides it when the window first opens.
+class TraceWindowProvider : public Provider {
+ public:
+  // The window ended (or went on with) the trace; false when there is no
+  // window to do it, and the tool ends its state itself.
+  virtual bool EndTrace() = 0;
+};
+
+class PlaceholderTraceWindowProvider final : public TraceWindowProvider {
+ public:
+  bool IsPlaceholder() const override { return true; }
+  bool EndTrace() override { return false; }
+};
+
+SQ5_PROVIDER(TraceWindowProvider, PlaceholderTraceWindowProvider, "trace window");
 
 // The needle point under (vx, vy) (view units) becomes the current point of
 // the trace; nothing when there is none. The keyboard coordinate window

@@ -289,34 +289,16 @@ int AutoSewingOrder() {
   return 0;
 }
 
-namespace {
-SewingOrderWindow*& WindowSlot() {
-  static SewingOrderWindow* window = nullptr;
-  return window;
-}
-RotationFeedRunCollector& CollectorSlot() {
-  static RotationFeedRunCollector collect = nullptr;
-  return collect;
-}
-}  // namespace
-
-void SetRotationFeedRunCollector(RotationFeedRunCollector collect) { CollectorSlot() = collect; }
-RotationFeedRunCollector InstalledRotationFeedRunCollector() { return CollectorSlot(); }
-
 std::vector<CSewing*> PerforationFeedRun(CSewing* element) {
   std::vector<CSewing*> run;
   CVRD42KDoc* doc = Doc();
-  if (g_PerforationVariant != 1 || doc == nullptr || element == nullptr || CollectorSlot() == nullptr)
-    return run;
+  if (g_PerforationVariant != 1 || doc == nullptr || element == nullptr) return run;
   std::vector<POSITION> positions;
-  CollectorSlot()(*doc, element, &positions);
+  Provided<RotationFeedRunProvider>().CollectRotationFeedRun(*doc, element, &positions);
   for (POSITION p : positions)
     if (p != nullptr) run.push_back(doc->sewingList.GetAt(p));
   return run;
 }
-
-void SetSewingOrderWindow(SewingOrderWindow* window) { WindowSlot() = window; }
-SewingOrderWindow* InstalledSewingOrderWindow() { return WindowSlot(); }
 
 std::vector<CSewing*> SewingOrderItems() {
   std::vector<CSewing*> items;

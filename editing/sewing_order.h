@@ -11,6 +11,7 @@
 
 #include "app/elements.h"
 #include "platform/archive_list.h"
+#include "platform/providers.h"
 #include "view/tool.h"
 
 class CVRD42KDoc;
@@ -48,34 +49,55 @@ std::vector<CSewing*> SewingOrderItems();
 // moved; 1 nothing to do (the same item, a feed, no such item).
 int MoveOrderItem(int from, int to);
 
-// The sewing-order window (tool state 23): the window module installs it at
-// frame creation; the edit commands open it, rebuild its list and select an
-// element's entry through it.
-class SewingOrderWindow {
+// The sewing-order window (tool state 23): the window module provides it
+// at frame creation; the edit commands open it, rebuild its list and select
+// an element's entry through it. Without the window nothing opens.
+class SewingOrderWindow : public Provider {
  public:
-  virtual ~SewingOrderWindow() = default;
   virtual void Open() = 0;
   virtual void Rebuild() = 0;
   virtual void Select(CSewing* element) = 0;
   // Ends tool state 23 and closes the window.
   virtual void Close() = 0;
 };
-// Null takes it out again.
-void SetSewingOrderWindow(SewingOrderWindow* window);
-SewingOrderWindow* InstalledSewingOrderWindow();
 
 // The run of feeds that belongs to an element on the perforation toolbar:
 // the feeds right before it of which one carries a needle-bar rotation, from
 // the farthest such feed on (list positions, in sewing order). The dialogs
-// module owns the walk (CollectRotationFeedRun) and installs it at start-up;
-// null takes it out again (no run is then collected).
-using RotationFeedRunCollector = int (*)(const CVRD42KDoc& doc, const CSewing* element,
-                                         std::vector<POSITION>* positions);
-void SetRotationFeedRunCollector(RotationFeedRunCollector collect);
-RotationFeedRunCollector InstalledRotationFeedRunCollector();
+// module owns the walk (CollectRotationFeedRun) and provides it at
+// start-up; without it no run is collected.
+class RotationFeedRunProvider : public Provider {
+ public:
+  // Fills `positions` with the run of `element`; the number of positions.
+  virtual int CollectRotationFeedRun(const CVRD42KDoc& doc, const CSewing* element,
+                                     std::vector<POSITION>* positions) = 0;
+};
 // The feeds that move and turn with `element`: its run while the
 // perforation toolbar is in use (g_PerforationVariant 1), else none.
 std::vector<CSewing*> PerforationFeedRun(CSewing* element);
+
+class PlaceholderSewingOrderWindow final : public SewingOrderWindow {
+ public:
+  bool IsPlaceholder() const override { return true; }
+  void Open() override {}
+  void Rebuild() override {}
+  void Select(CSewing*) override {}
+  void Close() override {}
+};
+
+// No run: the element moves and turns alone.
+class PlaceholderRotationFeedRunProvider final : public RotationFeedRunProvider {
+ public:
+  bool IsPlaceholder() const override { return true; }
+  int CollectRotationFeedRun(const CVRD42KDoc&, const CSewing*,
+                             std::vector<POSITION>* positions) override {
+    positions->clear();
+    return 0;
+  }
+};
+
+SQ5_PROVIDER(SewingOrderWindow, PlaceholderSewingOrderWindow, "sewing-order window");
+SQ5_PROVIDER(RotationFeedRunProvider, PlaceholderRotationFeedRunProvider, "rotation feed runs");
 
 // The automatic order as one edit with its undo step (the sewing-order
 // window's button). 0 done, 1 failed and rolled back.

@@ -11,6 +11,7 @@
 #include "app/document_session.h"
 #include "app/editor_globals.h"
 #include "app/file_formats.h"
+#include "app/image_layer.h"
 #include "app/message_tables.h"
 #include "app/model_conformance.h"
 #include "app/model_table.h"
@@ -54,12 +55,8 @@ constexpr int kMsgParameterData = 340;
 // The picture a DXF read makes of its picture layers: a sub-pattern read
 // leaves it pending (its document does not take it); whether there is one,
 // and dropping it.
-bool PicturePending() {
-  return CVRD42KDoc::pendingImageLayer != nullptr && CVRD42KDoc::pendingImageLayer(0);
-}
-void DiscardPendingPicture() {
-  if (CVRD42KDoc::pendingImageLayer != nullptr) CVRD42KDoc::pendingImageLayer(1);
-}
+bool PicturePending() { return Provided<ImageLayerProvider>().Pending(false); }
+void DiscardPendingPicture() { Provided<ImageLayerProvider>().Pending(true); }
 
 // The parameter data of the two template models (a DAT file of kind 421 or
 // 422 for a model of code 101 or 201) holds no stitches to add: message 340.
@@ -328,7 +325,7 @@ int AddSubPattern(const std::string& path, int medium) {
     return 1;
   }
   // The picture the read made becomes the pattern's picture.
-  if (PicturePending() && CVRD42KDoc::releaseImageLayer != nullptr) CVRD42KDoc::releaseImageLayer();
+  if (PicturePending()) ReleaseDocumentImageLayer();
   // A placement of the previous sub-pattern ends before its document goes:
   // nothing may still point into it.
   if (g_ToolState == kStatePlaceSubPattern) ResetToolState(2);

@@ -900,14 +900,11 @@ class ReferencePoints : public Tool {
   // back and closes, else the state ends.
   bool EndOnCancel() override {
     if (!rotation_) return false;
-    if (g_RotateTentative != nullptr && tentativeEnd_) {
-      tentativeEnd_();
+    if (g_RotateTentative != nullptr && Provided<TentativeRotationProvider>().EndTentativeRotation())
       return true;
-    }
     ResetToolState(2);
     return true;
   }
-  std::function<void()> tentativeEnd_;
 
  private:
   bool rotation_;
@@ -947,7 +944,5 @@ Tool& OriginMoveTool() {
   static OriginMove tool;
   return tool;
 }
-
-void SetTentativeRotationEnd(std::function<void()> end) { Rotation().tentativeEnd_ = std::move(end); }
 
 }  // namespace sq5

@@ -5,8 +5,7 @@
 // no undo step.
 #pragma once
 
-#include <functional>
-
+#include "platform/providers.h"
 #include "view/tool.h"
 
 class CMltLine;
@@ -43,10 +42,24 @@ void TranslateAllData(int x, int y);
 Tool& TransformReferencePointTool();
 Tool& RotationReferencePointTool();
 Tool& OriginMoveTool();
-// The rotation dialog tells the rotation tool how its tentative rotation
-// is taken back (as the dialog's Cancel does): Esc while the preview shows
-// ends it through the dialog. An empty function removes it.
-void SetTentativeRotationEnd(std::function<void()> end);
+// The rotation dialog takes the tentative rotation back for the rotation
+// tool (as the dialog's Cancel does): Esc while the preview shows ends it
+// through the dialog. The dialog module provides it when the dialog first
+// opens.
+class TentativeRotationProvider : public Provider {
+ public:
+  // The dialog took the tentative rotation back; false when there is no
+  // dialog to do it, and the tool ends its state itself.
+  virtual bool EndTentativeRotation() = 0;
+};
+
+class PlaceholderTentativeRotationProvider final : public TentativeRotationProvider {
+ public:
+  bool IsPlaceholder() const override { return true; }
+  bool EndTentativeRotation() override { return false; }
+};
+
+SQ5_PROVIDER(TentativeRotationProvider, PlaceholderTentativeRotationProvider, "tentative rotation");
 
 // The segment table of a compound curve whose points were reversed: last
 // segment first, its count one more (it now holds the start point), the

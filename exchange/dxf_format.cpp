@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "app/image_layer.h"
 #include "app/model_table.h"
 #include "exchange/dat_format.h"
 #include "exchange/dxf_image_layer.h"
@@ -12,7 +13,6 @@
 #include "exchange/dxf_input.h"
 #include "exchange/import_model.h"
 #include "kernel/arcs.h"
-#include "view/image_layer_hooks.h"
 #include "machinedata/file_formats.h"
 #include "platform/file_lock.h"
 
@@ -109,6 +109,25 @@ int WriteDxfFile(const std::string& path, CVRD42KDoc& doc, const FileFormatOptio
   return WriteWholeFile(path, WriteDxf(doc, resolution), &error) ? 0 : FileFailure(doc, path, error, true);
 }
 
+namespace {
+// The picture under the pattern that a DXF read makes: the edited document
+// releases it, and a DXF read that replaced it hands over the picture it
+// made; the view's extents hold it; undo and redo keep it.
+class DxfImageLayer final : public ImageLayerProvider {
+ public:
+  void Release() override { ReleaseAndTakePendingImageLayer(); }
+  bool Pending(bool discard) override {
+    const bool made = g_PendingImageLayer.inUse;
+    if (discard) g_PendingImageLayer = ImageLayerState{};
+    return made;
+  }
+  bool Bounds(int m, IntPoint* upper, IntPoint* lower) override {
+    return ImageLayerBounds(m, upper, lower);
+  }
+  bool SwitchInUse(bool inUse) override { return SwitchImageLayer(inUse); }
+};
+}  // namespace
+
 }  // namespace sq5
 
 void RegisterDxfFormat() {
@@ -116,15 +135,6 @@ void RegisterDxfFormat() {
   if (done) return;
   done = true;
   RegisterFileFormat({"DXF", ".DXF", sq5::ReadDxfFile, sq5::WriteDxfFile});
-  // The edited document releases the picture under the pattern; a DXF read
-  // that replaced it hands over the picture it made.
-  if (CVRD42KDoc::releaseImageLayer == nullptr) CVRD42KDoc::releaseImageLayer = sq5::ReleaseAndTakePendingImageLayer;
-  // The view's extents hold the picture; undo and redo keep it.
-  sq5::RegisterImageLayer({sq5::ImageLayerBounds, sq5::SwitchImageLayer});
-  if (CVRD42KDoc::pendingImageLayer == nullptr)
-    CVRD42KDoc::pendingImageLayer = [](int discard) {
-      const bool made = sq5::g_PendingImageLayer.inUse;
-      if (discard != 0) sq5::g_PendingImageLayer = sq5::ImageLayerState{};
-      return made;
-    };
+  static sq5::DxfImageLayer imageLayer;
+  sq5::InstallProvider<sq5::ImageLayerProvider>(imageLayer);
 }

@@ -123,7 +123,7 @@ void InstallEditCommands() {
 
 CMainFrame::CMainFrame()
     : sessionHost_(std::make_unique<FrameSessionHost>(this)),
-      session_(std::make_unique<sq5::DocumentSession>(*sessionHost_)) {
+      session_(std::make_unique<sq5::DocumentSession>()) {
   setObjectName(QStringLiteral("CMainFrame"));
   setAcceptDrops(true);
   view_ = new CVRD42KView(this);
@@ -204,7 +204,7 @@ CMainFrame::~CMainFrame() {
   subscriptions_.clear();
   sq5::Editor().Uninstall(*saveAsDialog_);
   sq5::UninstallEditCommands();
-  sq5::SetRotationFeedRunCollector(nullptr);
+  sq5::UninstallRotationFeedRunCollector();
   UninstallTemplateDialogs();
   QObject::disconnect(qApp, &QApplication::focusChanged, this, nullptr);
 }
@@ -632,11 +632,18 @@ bool CloseBlockedByEditing() {
 
 }  // namespace
 
-// What the document session asks of the frame: the questions as message
-// boxes of this window, the rest from the providers of the editor context.
-class FrameSessionHost : public sq5::SessionHost {
+// What the document session asks of the frame (its SessionProvider): the
+// Save As dialog, the device writer and the layers from the providers of
+// the editor context, the bitmap and the tools' state, the window title.
+// It is provided while the frame lives.
+class FrameSessionHost : public sq5::SessionProvider {
  public:
-  explicit FrameSessionHost(CMainFrame* frame) : frame_(frame) {}
+  explicit FrameSessionHost(CMainFrame* frame) : frame_(frame) {
+    sq5::InstallProvider<sq5::SessionProvider>(*this);
+  }
+  ~FrameSessionHost() override { sq5::UninstallProvider<sq5::SessionProvider>(*this); }
+  FrameSessionHost(const FrameSessionHost&) = delete;
+  FrameSessionHost& operator=(const FrameSessionHost&) = delete;
 
   sq5::SaveAsDialogResult SaveAs() override {
     return DialogResult(sq5::Editor().saveAs().SavePatternAs(0));

@@ -50,6 +50,7 @@
 #include "app/document.h"
 #include "app/document_session.h"
 #include "app/document_dump.h"
+#include "app/image_layer.h"
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
 #include "app/layers.h"
@@ -276,10 +277,12 @@ struct Failure {
 // view.
 std::string PatternDump(const std::string& path) {
   CVRD42KDoc doc;
-  void (*release)() = CVRD42KDoc::releaseImageLayer;
-  CVRD42KDoc::releaseImageLayer = nullptr;
-  const int read = doc.OnOpenDocument(path.c_str());
-  CVRD42KDoc::releaseImageLayer = release;
+  // The pattern read on the side leaves the editor's picture alone.
+  int read = 0;
+  {
+    const sq5::KeepImageLayer keep;
+    read = doc.OnOpenDocument(path.c_str());
+  }
   if (read == 0) throw Failure{"cannot read pattern " + path + ": " + doc.LastFailure()};
   // What a save writes of the editor rather than of the pattern: the date
   // it stamps and the view it keeps (canvas size, scroll position, the

@@ -17,12 +17,12 @@
 #include "app/notifications.h"
 #include "app/pattern_header.h"
 #include "app/editor_globals.h"
+#include "app/image_layer.h"
 #include "app/startup.h"
 #include "app/undo.h"
 #include "view/bar_commands.h"
 #include "view/bar_preview.h"
 #include "view/command_router.h"
-#include "view/image_layer_hooks.h"
 #include "view/presser_increments.h"
 #include "view/reference_spins.h"
 #include "view/editor_context.h"
@@ -278,10 +278,9 @@ namespace {
 class ImageLayerOff {
  public:
   ImageLayerOff()
-      : wasOn_(sq5::RegisteredImageLayer().switchInUse != nullptr &&
-               sq5::RegisteredImageLayer().switchInUse(false)) {}
+      : wasOn_(sq5::Provided<sq5::ImageLayerProvider>().SwitchInUse(false)) {}
   ~ImageLayerOff() {
-    if (wasOn_) sq5::RegisteredImageLayer().switchInUse(true);
+    if (wasOn_) sq5::Provided<sq5::ImageLayerProvider>().SwitchInUse(true);
   }
   ImageLayerOff(const ImageLayerOff&) = delete;
   ImageLayerOff& operator=(const ImageLayerOff&) = delete;

@@ -16,23 +16,16 @@
 #include "app/document.h"
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
+#include "app/image_layer.h"
 #include "app/layers.h"
 #include "kernel/rounding.h"
 #include "platform/task_pool.h"
 #include "view/command_marks_restack.h"
-#include "view/image_layer_hooks.h"
 #include "view/marks_points.h"
 #include "view/tool_host.h"
 #include "view/view_globals.h"
 
 namespace sq5 {
-
-namespace {
-ImageLayerAccess g_imageLayer;
-}  // namespace
-
-void RegisterImageLayer(const ImageLayerAccess& access) { g_imageLayer = access; }
-const ImageLayerAccess& RegisteredImageLayer() { return g_imageLayer; }
 
 namespace {
 
@@ -478,8 +471,7 @@ void UpdateViewExtents() {
   }
   // The picture a DXF import put under the pattern is part of the extents.
   IntPoint pictureUpper{}, pictureLower{};
-  const sq5::ImageLayerAccess& picture = sq5::RegisteredImageLayer();
-  if (picture.bounds != nullptr && picture.bounds(m, &pictureUpper, &pictureLower)) {
+  if (sq5::Provided<sq5::ImageLayerProvider>().Bounds(m, &pictureUpper, &pictureLower)) {
     if (empty) {
       upper = pictureUpper;
       lower = pictureLower;

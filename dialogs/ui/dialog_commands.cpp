@@ -33,6 +33,18 @@ void Register() {
   });
 }
 
+// The offset dialog's OK runs the automatic perforation pattern of the
+// editing tools.
+class PerforationPatternGenerator final : public PerforationGeneratorProvider {
+ public:
+  int GeneratePerforationPattern() override { return sq5::GeneratePerforationPattern(); }
+};
+
+PerforationPatternGenerator& PerforationGenerator() {
+  static PerforationPatternGenerator generator;
+  return generator;
+}
+
 }  // namespace
 
 void RegisterParameterDialogs() {
@@ -67,7 +79,7 @@ void RegisterParameterDialogs() {
   Register<SB_PFAT_DLG>();
   // The automatic perforation pattern: its tool command opens the offset
   // dialog, whose OK runs the generator of the editing tools.
-  SetPerforationGenerator(&GeneratePerforationPattern);
+  InstallProvider<PerforationGeneratorProvider>(PerforationGenerator());
   RegisterDialog(cmd::kPerfAutoPattern, [](QWidget* parent) {
     SB_PFAT_DLG dialog(parent);
     return dialog.DoModal();

@@ -286,11 +286,10 @@ void CSewingOrderDlg::closeEvent(QCloseEvent* event) {
 
 void RegisterSewingOrderWindow(QWidget* view) {
   auto* window = new CSewingOrderDlg(view);
-  SetSewingOrderWindow(window);
-  SewingOrderWindow* installed = window;
-  QObject::connect(window, &QObject::destroyed, [installed] {
-    if (InstalledSewingOrderWindow() == installed) SetSewingOrderWindow(nullptr);
-  });
+  InstallProvider<SewingOrderWindow>(*window);
+  const SewingOrderWindow* installed = window;
+  QObject::connect(window, &QObject::destroyed,
+                   [installed] { UninstallProvider<SewingOrderWindow>(*installed); });
 }
 
 }  // namespace sq5

@@ -33,6 +33,20 @@ constexpr int kInterval = 634;
 // Everything that the running state disables (the up-down too).
 constexpr int kStoppedOnly[] = {kInterval, 394, 396, 401, 407, 404, 2};
 
+// The trace tool's cancel ends the trace through the open window.
+class TraceWindowEnd final : public TraceWindowProvider {
+ public:
+  bool EndTrace() override {
+    if (g_TraceWindow != nullptr) g_TraceWindow->EndTrace();
+    return true;
+  }
+};
+
+TraceWindowEnd& WindowEnd() {
+  static TraceWindowEnd end;
+  return end;
+}
+
 }  // namespace
 
 HTRACE_DLG::HTRACE_DLG(QWidget* view) : FormDialog(view, "HTRACE_DLG", 65320, 7007) {
@@ -105,7 +119,7 @@ int HTRACE_DLG::Open(QWidget* view) {
   if (g_TraceWindow != nullptr) return 0;
   (new HTRACE_DLG(view))->show();
   // The trace tool's cancel ends the trace through the window.
-  sq5::SetTraceWindowEnd([] { return g_TraceWindow != nullptr ? g_TraceWindow->EndTrace() : 0; });
+  InstallProvider<TraceWindowProvider>(WindowEnd());
   return 1;
 }
 

@@ -40,6 +40,21 @@ void AddSpinRow(QGridLayout* grid, QLabel* caption, QLineEdit* edit, QWidget* up
   grid->addWidget(upDown, row, 2);
 }
 
+// The rotation tool's cancel takes the tentative rotation back as the
+// dialog's Cancel does.
+class TentativeRotationEnd final : public TentativeRotationProvider {
+ public:
+  bool EndTentativeRotation() override {
+    if (SPN_DLG* open = OpenRotationDialog()) open->OnCancel();
+    return true;
+  }
+};
+
+TentativeRotationEnd& RotationEnd() {
+  static TentativeRotationEnd end;
+  return end;
+}
+
 }  // namespace
 
 // MIL_DLG -------------------------------------------------------------------
@@ -181,9 +196,7 @@ int SPN_DLG::Open(QWidget* view) {
   auto* dialog = new SPN_DLG(view);
   dialog->show();
   // The rotation tool's cancel ends the tentative rotation as Cancel does.
-  sq5::SetTentativeRotationEnd([] {
-    if (SPN_DLG* open = OpenRotationDialog()) open->OnCancel();
-  });
+  InstallProvider<TentativeRotationProvider>(RotationEnd());
   return 1;
 }
 

@@ -17,6 +17,8 @@
 #include "app/document_session.h"
 #include "app/editor_globals.h"
 #include "app/file_formats.h"
+#include "app/image_layer.h"
+#include "app/pattern_memento.h"
 #include "app/settings.h"
 #include "app/user_host.h"
 #include "platform/message_box.h"
@@ -45,9 +47,10 @@ const char* QuestionName(int confirmation, int buttons) {
 // log; the Save As dialog really writes files. It is the user host too,
 // for the session's questions, and registers a companion file that logs
 // the pattern it is saved with and answers `companions`.
-class ScriptedSessionHost : public sq5::SessionHost, public sq5::UserHost {
+class ScriptedSessionHost : public sq5::SessionProvider, public sq5::UserHost {
  public:
   explicit ScriptedSessionHost(const sq5test::TempDir& dir) : dir_(dir) {
+    sq5::InstallProvider<sq5::SessionProvider>(*this);
     sq5::SetUserHost(this);
     sq5::RegisterCompanionFile({"scripted", "TST", [this](const std::string&, int) {
                                   const std::string pattern = g_DataFilePath;
@@ -59,6 +62,7 @@ class ScriptedSessionHost : public sq5::SessionHost, public sq5::UserHost {
   ~ScriptedSessionHost() override {
     sq5::UnregisterCompanionFile("scripted");
     if (sq5::CurrentUserHost() == this) sq5::SetUserHost(nullptr);
+    sq5::UninstallProvider<sq5::SessionProvider>(*this);
   }
 
   int Message(int, const std::string&, std::string_view) override { return sq5::kIdOk; }
@@ -204,7 +208,7 @@ TEST_F(DocumentSessionTest, CloseDecisions) {
     host->saveAs = c.saveAs;
     host->companions = c.companions;
     host->device = c.device;
-    sq5::DocumentSession session(*host);
+    sq5::DocumentSession session;
     EXPECT_EQ(session.MayClose(), c.closes) << c.what;
     EXPECT_EQ(host->log, c.log) << c.what;
     EXPECT_TRUE(host->answers.empty() && host->saveAs.empty()) << c.what;
@@ -227,7 +231,7 @@ TEST_F(DocumentSessionTest, CancelForgetsTheLayer2LinkOnlyWhileLayer2IsUnused) {
     g_Layer2InUse = c.inUse;
     std::strcpy(g_Layer2FilePath, "/data/layer2.VRD");
     host->answers = {sq5::kIdCancel};
-    EXPECT_FALSE(sq5::DocumentSession(*host).MayClose());
+    EXPECT_FALSE(sq5::DocumentSession().MayClose());
     EXPECT_EQ(g_Layer2FilePath[0] != '\0', c.kept) << c.activeLayer << c.inUse;
   }
 }
@@ -284,7 +288,7 @@ TEST_F(DocumentSessionTest, SaveDecisions) {
     host->answers = c.answers;
     host->saveAs = c.saveAs;
     std::strcpy(g_DataFilePath, c.file[0] ? dir.File(c.file).c_str() : "");
-    EXPECT_EQ(sq5::DocumentSession(*host).Save(), c.outcome) << c.what;
+    EXPECT_EQ(sq5::DocumentSession().Save(), c.outcome) << c.what;
     EXPECT_EQ(host->log, c.log) << c.what;
     EXPECT_EQ(g_PatternModified, c.modifiedAfter) << c.what;
     if (c.outcome == SaveOutcome::kWritten) {
@@ -299,7 +303,7 @@ TEST_F(DocumentSessionTest, SaveDecisions) {
 TEST_F(DocumentSessionTest, SaveWritesTheOpenPatternThroughItsFormat) {
   g_PatternModified = 1;
   host->answers = {sq5::kIdYes};
-  ASSERT_EQ(sq5::DocumentSession(*host).Save(), SaveOutcome::kWritten);
+  ASSERT_EQ(sq5::DocumentSession().Save(), SaveOutcome::kWritten);
   ASSERT_TRUE(doc.OnSaveDocument(dir.File("direct.SQD").c_str()));
   EXPECT_EQ(doctest::ReadFile(dir.File("pattern.SQD")), doctest::ReadFile(dir.File("direct.SQD")));
   CVRD42KDoc back;
@@ -311,7 +315,7 @@ TEST_F(DocumentSessionTest, SaveAsUntilSavedOrCancelled) {
   g_NewPattern = 1;
   g_PatternModified = 1;
   host->saveAs = {SaveAsDialogResult::kAskAgain, SaveAsDialogResult::kPathChosen};
-  EXPECT_EQ(sq5::DocumentSession(*host).SaveAs(), SaveOutcome::kWritten);
+  EXPECT_EQ(sq5::DocumentSession().SaveAs(), SaveOutcome::kWritten);
   EXPECT_EQ(host->log, (Log{"saveas", "saveas", "companions chosen.SQD"}));
   EXPECT_TRUE(Written("chosen.SQD"));
   EXPECT_EQ(g_NewPattern, 0);
@@ -324,7 +328,7 @@ TEST_F(DocumentSessionTest, SaveAsUntilSavedOrCancelled) {
   host->companions = -2;
   g_PatternModified = 1;
   std::strcpy(g_DataFilePath, dir.File("pattern.SQD").c_str());
-  EXPECT_EQ(sq5::DocumentSession(*host).SaveAs(), SaveOutcome::kFailed);
+  EXPECT_EQ(sq5::DocumentSession().SaveAs(), SaveOutcome::kFailed);
   EXPECT_EQ(g_PatternModified, 1);
   EXPECT_EQ(std::string(g_DataFilePath), dir.File("pattern.SQD"));
 
@@ -333,9 +337,32 @@ TEST_F(DocumentSessionTest, SaveAsUntilSavedOrCancelled) {
   std::filesystem::remove(dir.File("chosen.SQD"));
   host->saveAs = {SaveAsDialogResult::kPathChosen};
   host->companions = -1;
-  EXPECT_EQ(sq5::DocumentSession(*host).SaveAs(), SaveOutcome::kWritten);
+  EXPECT_EQ(sq5::DocumentSession().SaveAs(), SaveOutcome::kWritten);
   EXPECT_TRUE(Written("chosen.SQD"));
   EXPECT_EQ(g_PatternModified, 0);
+}
+
+// Without a frame to provide what the session asks of it, a changed pattern
+// is neither lost nor written: there is no Save As dialog (the close is
+// refused), no device is written (the save failed), and the flags stay.
+TEST_F(DocumentSessionTest, WithoutAFrameAChangedPatternIsKeptUnwritten) {
+  sq5::UninstallProvider<sq5::SessionProvider>(*host);
+  g_NewPattern = 1;
+  g_PatternModified = 1;
+  host->answers = {sq5::kIdYes};
+  EXPECT_FALSE(sq5::DocumentSession().MayClose());
+  EXPECT_EQ(host->log, (Log{"save?"}));
+  EXPECT_EQ(g_PatternModified, 1);
+  EXPECT_EQ(sq5::DocumentSession().SaveAs(), SaveOutcome::kCancelled);
+
+  host->log.clear();
+  g_NewPattern = 0;
+  g_CurrentMedium = 1;
+  host->answers = {sq5::kIdYes};
+  EXPECT_EQ(sq5::DocumentSession().Save(), SaveOutcome::kFailed);
+  EXPECT_EQ(host->log, (Log{"overwrite?"}));
+  EXPECT_EQ(g_PatternModified, 1);
+  EXPECT_FALSE(Written("pattern.SQD"));
 }
 
 // DXF export: a drawing written leaves the pattern new and changed, with
@@ -345,7 +372,7 @@ TEST_F(DocumentSessionTest, DxfExportKeepsThePatternsFileUnlessItSavesAsSaveAs) 
   g_PatternModified = 1;
   const std::string path = g_DataFilePath;
   host->saveAs = {SaveAsDialogResult::kAskAgain, SaveAsDialogResult::kExported};
-  EXPECT_EQ(sq5::DocumentSession(*host).ExportDxf(), SaveOutcome::kWritten);
+  EXPECT_EQ(sq5::DocumentSession().ExportDxf(), SaveOutcome::kWritten);
   EXPECT_EQ(host->log, (Log{"dxf", "saveas", "dxf", "saveas"}));
   EXPECT_EQ(g_NewPattern, 1);
   EXPECT_EQ(g_PatternModified, 1);
@@ -353,7 +380,7 @@ TEST_F(DocumentSessionTest, DxfExportKeepsThePatternsFileUnlessItSavesAsSaveAs) 
 
   host->log.clear();
   host->saveAs = {SaveAsDialogResult::kPathChosen};
-  EXPECT_EQ(sq5::DocumentSession(*host).ExportDxf(), SaveOutcome::kWritten);
+  EXPECT_EQ(sq5::DocumentSession().ExportDxf(), SaveOutcome::kWritten);
   EXPECT_EQ(host->log, (Log{"dxf", "saveas", "companions chosen.SQD"}));
   EXPECT_TRUE(Written("chosen.SQD"));
   EXPECT_EQ(g_NewPattern, 0);
@@ -385,6 +412,56 @@ TEST_F(DocumentSessionTest, ReadingAFileCostsTheEditedPatternNothingWhenItIsRefu
   EXPECT_STREQ(g_HdDataFolder, "/data");
   EXPECT_EQ(g_NewPattern, 0);
   EXPECT_EQ(g_PatternModified, 0);
+}
+
+// A picture under the pattern that counts its releases, provided while it
+// lives.
+class CountedImageLayer final : public sq5::ImageLayerProvider {
+ public:
+  CountedImageLayer() { sq5::InstallProvider<sq5::ImageLayerProvider>(*this); }
+  ~CountedImageLayer() override { sq5::UninstallProvider<sq5::ImageLayerProvider>(*this); }
+  void Release() override { ++releases; }
+  bool Pending(bool) override { return false; }
+  bool Bounds(int, IntPoint*, IntPoint*) override { return false; }
+  bool SwitchInUse(bool) override { return false; }
+  int releases = 0;
+};
+
+// The picture under the pattern goes with the edited document's contents
+// only: a refused read keeps it, a read that replaces the pattern releases
+// it once (the probe that read the file never), a restore that keeps it
+// and anything done while it is kept leave it.
+TEST_F(DocumentSessionTest, OnlyTheEditedDocumentReleasesThePictureUnderThePattern) {
+  CountedImageLayer picture;
+  {
+    std::FILE* f = std::fopen(dir.File("broken.SQD").c_str(), "wb");
+    std::fputs("\x06 not a pattern", f);
+    std::fclose(f);
+  }
+  std::string failure;
+  EXPECT_EQ(sq5::ReadDocumentFile(dir.File("broken.SQD"), doc, &failure),
+            kMsgDocumentUnreadable);
+  EXPECT_EQ(picture.releases, 0);
+  const std::string golden = doctest::FixturePath("golden_v6.sqd");
+  EXPECT_EQ(sq5::ReadDocumentFile(golden, doc, &failure), 0);
+  EXPECT_EQ(picture.releases, 1);
+  {
+    const sq5::KeepImageLayer keep;
+    EXPECT_EQ(sq5::ReadDocumentFile(golden, doc, &failure), 0);
+    doc.DeleteContents();
+  }
+  EXPECT_EQ(picture.releases, 1);
+  EXPECT_FALSE(sq5::ImageLayerKept());
+
+  ASSERT_EQ(sq5::ReadDocumentFile(golden, doc, &failure), 0);
+  sq5::PatternMemento memento;
+  ASSERT_TRUE(memento.Take(doc));
+  picture.releases = 0;
+  memento.Restore(doc, true);
+  EXPECT_EQ(picture.releases, 0);
+  memento.Restore(doc);
+  EXPECT_EQ(picture.releases, 1);
+  EXPECT_FALSE(sq5::ImageLayerKept());
 }
 
 TEST(FileFormatRegistry, TheDocumentIsRegisteredAndUnknownExtensionsAreDocuments) {

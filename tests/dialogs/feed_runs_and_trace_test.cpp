@@ -120,7 +120,7 @@ class PerforationRunTest : public DialogFixture {
     g_PerforationVariant = 1;
   }
   void TearDown() override {
-    sq5::SetRotationFeedRunCollector(nullptr);
+    sq5::UninstallRotationFeedRunCollector();
     g_PerforationVariant = 0;
     g_EditDoc = keptDoc_;
     DialogFixture::TearDown();

@@ -3,6 +3,7 @@
 #include "dialogs/sewing_changes.h"
 
 #include "tests/dialogs/dialog_fixture.h"
+#include "tests/support/scripted_slots.h"
 
 namespace {
 
@@ -134,13 +135,13 @@ TEST_F(SewingChangesTest, GeneratorResultsAreReported) {
     int result;
     std::vector<std::string> boxes;
   } cases[] = {{-2, {"M563"}}, {-1, {"C147"}}, {0, {"C148"}}, {-99, {}}};
+  sq5_test::ScriptedPerforationGenerator generator;
   for (const auto& c : cases) {
     boxes.clear();
-    sq5::SetPerforationGenerator([&] { return c.result; });
+    generator.generate = [&] { return c.result; };
     EXPECT_EQ(sq5::RunPerforationGenerator(nullptr), c.result);
     EXPECT_EQ(boxes, c.boxes) << c.result;
   }
-  sq5::SetPerforationGenerator({});
 }
 
 }  // namespace

@@ -573,7 +573,7 @@ TEST_F(ShapeEditTest, FilesReadHaveTheirSplinesCleanedAndForeignShapesFollowTheS
   EXPECT_EQ(sq5::ReadDocumentFile(tiny, doc, &failure), sq5::kMsgInvalidSpline);
   EXPECT_TRUE(host.messages.empty());
   EXPECT_TRUE(Saved() == before);
-  sq5::RegisterReadRepairs({});
+  sq5::ResetProvider<sq5::ReadRepairProvider>();
   sq5::ResetToolTable();
 }
 

@@ -23,6 +23,7 @@
 #include "editing/sewing_attributes.h"
 #include "editing/sub_pattern.h"
 #include "tests/editing/editing_fixture.h"
+#include "tests/support/scripted_slots.h"
 #include "tests/support/scripted_providers.h"
 #include "view/click_selection.h"
 #include "view/command_router.h"
@@ -262,13 +263,14 @@ int g_shownPicture = 0;
 int g_pendingPicture = 0;
 
 TEST_F(SubPatternTest, ThePictureOfADxfReadFollowsTheAdd) {
-  CVRD42KDoc::releaseImageLayer = [] {
+  sq5_test::ScriptedImageLayer picture;
+  picture.release = [] {
     g_shownPicture = g_pendingPicture;
     g_pendingPicture = 0;
   };
-  CVRD42KDoc::pendingImageLayer = [](int discard) {
+  picture.pending = [](bool discard) {
     const bool made = g_pendingPicture != 0;
-    if (discard != 0) g_pendingPicture = 0;
+    if (discard) g_pendingPicture = 0;
     return made;
   };
   Append(doc, {{0, 0}, {100, 0}});
@@ -301,8 +303,6 @@ TEST_F(SubPatternTest, ThePictureOfADxfReadFollowsTheAdd) {
     EXPECT_EQ(g_pendingPicture, 0);
     if (g_ToolState == 30) ResetToolState(2);
   }
-  CVRD42KDoc::releaseImageLayer = nullptr;
-  CVRD42KDoc::pendingImageLayer = nullptr;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // a real tool, and the dispatchers reach it.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "editing/transforms.h"
 #include "editing/needle_trace_tool.h"
 #include "tests/editing/editing_fixture.h"
+#include "tests/support/scripted_slots.h"
 #include "view/input_dispatch.h"
 #include "view/tool_ids.h"
 #include "view/tool_selector.h"
@@ -186,11 +188,13 @@ TEST_F(ToolRoutingTest, TheModalToolsEndTheirInput) {
 // cancel releases the tools.
 TEST_F(ToolRoutingTest, TheCancelEndsTheStatesThroughTheirWindows) {
   int rotationEnds = 0, traceEnds = 0;
-  sq5::SetTentativeRotationEnd([&] { ++rotationEnds; });
-  sq5::SetTraceWindowEnd([&] {
+  auto rotationDialog = std::make_unique<sq5_test::ScriptedTentativeRotation>();
+  rotationDialog->endTentativeRotation = [&] { ++rotationEnds; };
+  auto traceWindow = std::make_unique<sq5_test::ScriptedTraceWindow>();
+  traceWindow->endTrace = [&] {
     ++traceEnds;
     return 0;
-  });
+  };
   int preview = 0;
   sq5::SetToolState(sq5::kStateRotate, sq5::kNoSubTool);
   g_RotateTentative = &preview;
@@ -206,10 +210,10 @@ TEST_F(ToolRoutingTest, TheCancelEndsTheStatesThroughTheirWindows) {
   OnCancelFunction();
   EXPECT_EQ(traceEnds, 1);
   EXPECT_EQ(g_ToolState, sq5::kStateNeedlePointTrace);
-  sq5::SetTraceWindowEnd(nullptr);
+  traceWindow.reset();
   OnCancelFunction();
   EXPECT_EQ(g_ToolState, sq5::kStateIdle);
-  sq5::SetTentativeRotationEnd(nullptr);
+  rotationDialog.reset();
 
   sq5::SetToolState(sq5::kStateScale, sq5::kNoSubTool);
   g_CheckedToolCmd[0] = 0;

@@ -1248,7 +1248,7 @@ TEST_F(InputFrameTest, AButtonUpInTheSewingOrderStateSelectsTheElementsEntry) {
   frame->OnCommand(cmd::kSewingOrderDialog);
   QApplication::processEvents();
   ASSERT_EQ(g_ToolState, 23);
-  auto* window = dynamic_cast<QWidget*>(sq5::InstalledSewingOrderWindow());
+  auto* window = dynamic_cast<QWidget*>(&sq5::Provided<sq5::SewingOrderWindow>());
   ASSERT_NE(window, nullptr);
   auto* list = window->findChild<QListWidget*>();
   ASSERT_NE(list, nullptr);
@@ -1273,7 +1273,7 @@ TEST_F(InputFrameTest, AButtonUpInTheSewingOrderStateSelectsTheElementsEntry) {
   QApplication::processEvents();
   EXPECT_EQ(g_ToolState, 0);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  auto* left = dynamic_cast<QWidget*>(sq5::InstalledSewingOrderWindow());
+  auto* left = dynamic_cast<QWidget*>(&sq5::Provided<sq5::SewingOrderWindow>());
   EXPECT_TRUE(left == nullptr || !left->isVisible());
 }
 
