@@ -290,10 +290,12 @@ void TrackAreaRectangle(int x, int y, int, int, int px, int py) {
   const SelectionRect& r = g_SelectionRect;
   const IntPoint lower{x - g_AreaSelection.half.x, y - g_AreaSelection.half.y};
   const IntPoint upper{lower.x + (r.upper.x - r.lower.x), lower.y + (r.upper.y - r.lower.y)};
-  ToolHost* host = CurrentToolHost();
-  const int width = host != nullptr ? host->ClientWidth() : 0;
-  const int height = host != nullptr ? host->ClientHeight() : 0;
-  const bool inside = host == nullptr || (px > 5 && py > 5 && px < width - 5 && py < height - 5);
+  // Without a view the frame is always inside.
+  const ToolHost& host = Provided<ToolHost>();
+  const int width = host.ClientWidth();
+  const int height = host.ClientHeight();
+  const bool inside = HoldsPlaceholder<ToolHost>() ||
+                      (px > 5 && py > 5 && px < width - 5 && py < height - 5);
   AreaSelectionState& a = g_AreaSelection;
   if (inside) {
     a.frameShown = true;

@@ -49,7 +49,7 @@ int CheckPasteFitsModel();
 void PickPasteTarget();
 // The mouse moved in the cut, copy or placement state: the frame follows
 // (x, y) data units; it is hidden while the cursor (px, py) is within 5
-// pixels of the client border.
+// pixels of the view's client border (without a view it always shows).
 void TrackAreaRectangle(int x, int y, int zx, int zy, int px, int py);
 
 // The layer document the selection was taken on.

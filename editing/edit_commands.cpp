@@ -24,6 +24,26 @@ EditCommands& Commands() {
   return commands;
 }
 
+// The cut and copy area's rubber band and the current tool's last input
+// point, for the view's input.
+class EditingInput final : public EditingInputProvider {
+ public:
+  void TrackAreaRectangle(int x, int y, int zx, int zy, int px, int py) override {
+    sq5::TrackAreaRectangle(x, y, zx, zy, px, py);
+  }
+  bool LastInputPoint(IntPoint* out) override {
+    const auto n = static_cast<size_t>(g_InputPointCount);
+    if (g_InputPointCount <= 0 || n >= g_InputPoints.size()) return false;
+    *out = g_InputPoints[n];
+    return true;
+  }
+};
+
+EditingInput& TheEditingInput() {
+  static EditingInput input;
+  return input;
+}
+
 }  // namespace
 
 void EditCommands::SelectAfterDelete() { sq5::SelectAfterDelete(); }
@@ -64,19 +84,12 @@ void EditCommands::TranslateCommand() { sq5::TranslateCommand(); }
 
 void InstallEditCommands() {
   Editor().Install(Commands());
-  ViewInputHooks().trackAreaRectangle = TrackAreaRectangle;
-  ViewInputHooks().lastInputPoint = [](IntPoint* out) {
-    const auto n = static_cast<size_t>(g_InputPointCount);
-    if (g_InputPointCount <= 0 || n >= g_InputPoints.size()) return false;
-    *out = g_InputPoints[n];
-    return true;
-  };
+  InstallProvider<EditingInputProvider>(TheEditingInput());
 }
 
 void UninstallEditCommands() {
   Editor().Uninstall(Commands());
-  ViewInputHooks().trackAreaRectangle = nullptr;
-  ViewInputHooks().lastInputPoint = nullptr;
+  UninstallProvider<EditingInputProvider>(TheEditingInput());
 }
 
 }  // namespace sq5

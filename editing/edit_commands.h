@@ -42,8 +42,8 @@ class EditCommands final : public EditCommandProvider {
 };
 
 // Installs the edit commands into the editor context, the reference-point
-// and origin-move clicks into the tool handlers and the frame that follows
-// the cursor into the view's input hooks.
+// and origin-move clicks into the tool handlers, and the frame that follows
+// the cursor and the last input point as the view's EditingInputProvider.
 void InstallEditCommands();
 // Takes them out again (the frame goes).
 void UninstallEditCommands();

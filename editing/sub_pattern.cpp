@@ -182,9 +182,8 @@ class PlaceSubPattern : public Tool {
   // While the copy is placed its frame follows the pointer.
   bool Move(const ToolEvent& e) override {
     if (Input().step != kStepPlaceCopy) return true;
-    InputHooks& hooks = ViewInputHooks();
-    if (hooks.trackAreaRectangle) hooks.trackAreaRectangle(e.x, e.y, e.zx, e.zy, e.rawX, e.rawY);
-    if (hooks.detectSnapPoint) hooks.detectSnapPoint(e.zx, e.zy);
+    Provided<EditingInputProvider>().TrackAreaRectangle(e.x, e.y, e.zx, e.zy, e.rawX, e.rawY);
+    Provided<InputServicesProvider>().DetectSnapPoint(e.zx, e.zy);
     return true;
   }
   bool EndInput(int) override {

@@ -109,8 +109,8 @@ void OnButton(int button) {
       }
     }
   } else if (button == 4) {
-    if (s.calibState == 2 && g_PickPointCount == 0 && ViewInputHooks().undoLastInputPoint)
-      ViewInputHooks().undoLastInputPoint();
+    if (s.calibState == 2 && g_PickPointCount == 0)
+      Provided<InputServicesProvider>().UndoLastInputPoint();
   } else if (button == 8) {
     if (s.calibState == 2 && g_PickPointCount == 0) CancelTool(nullptr, kSourceDigitizer);
   }

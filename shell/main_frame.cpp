@@ -132,7 +132,7 @@ CMainFrame::CMainFrame()
   sq5::RegisterEditingTools();
   InstallEditCommands();
   view_->setObjectName(QStringLiteral("CVRD42KView"));
-  view_->SetFrameControls(this);
+  sq5::InstallProvider<sq5::FrameControls>(*this);
   setCentralWidget(view_);
   InstallSaveAsFallback();
   OnCreate();
@@ -207,6 +207,7 @@ CMainFrame::~CMainFrame() {
   sq5::UninstallRotationFeedRunCollector();
   UninstallTemplateDialogs();
   QObject::disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+  sq5::UninstallProvider<sq5::FrameControls>(*this);
 }
 
 void CMainFrame::SetEditMenuState(int mode) {

@@ -51,7 +51,7 @@ bool HasData(const CVRD42KDoc& doc) {
 }
 
 void Redraw() {
-  if (sq5::ToolHost* host = sq5::CurrentToolHost()) host->Redraw();
+  sq5::Provided<sq5::ToolHost>().Redraw();
 }
 
 // A template is built on layer 2 at the origin of layer 1: an alignment

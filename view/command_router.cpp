@@ -311,10 +311,9 @@ void RegisterCoreCommands() {
   for (const auto& entry : pointer) {
     const int code = entry.code;
     RegisterCommandHandler(entry.id, [code] {
-      InputHooks& hooks = ViewInputHooks();
-      if (hooks.hasSelection && hooks.hasSelection() != 0) return;
+      if (Provided<SelectionInputProvider>().HasSelection() != 0) return;
       const int shift = g_ShiftLatch;
-      if (hooks.movePointer) hooks.movePointer(code);
+      Provided<InputServicesProvider>().MovePointer(code);
       g_ShiftLatch = shift;
     });
   }

@@ -194,11 +194,18 @@ void InstallConformance() {
   r.relinkFeedElements = RelinkFeedElements;
 }
 
+class ViewSelectionInput final : public SelectionInputProvider {
+ public:
+  int HasSelection() override { return sq5::HasSelection(); }
+  void ToggleSelectionAt(void* context, int vx, int vy) override {
+    sq5::ToggleSelectionAt(context, vx, vy);
+  }
+  void FinishCurrentInput(int keepSelection) override { sq5::FinishCurrentInput(keepSelection); }
+};
+
 void InstallSelection() {
-  InputHooks& input = ViewInputHooks();
-  input.hasSelection = HasSelection;
-  input.toggleSelectionAt = [](void* dc, int vx, int vy) { ToggleSelectionAt(dc, vx, vy); };
-  input.finishCurrentInput = FinishCurrentInput;
+  static ViewSelectionInput selection;
+  InstallProvider<SelectionInputProvider>(selection);
 }
 
 // The editing state ResetEditorGlobals leaves to the view: tool state and

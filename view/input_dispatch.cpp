@@ -23,9 +23,7 @@ namespace sq5 {
 namespace {
 
 
-bool HasSelectionNow() {
-  return ViewInputHooks().hasSelection && ViewInputHooks().hasSelection() != 0;
-}
+bool HasSelectionNow() { return Provided<SelectionInputProvider>().HasSelection() != 0; }
 
 // A point the keyboard coordinate window gives the needle-point move
 // tool from a row nobody edited stays as typed (the needle's own place).
@@ -37,11 +35,8 @@ bool UneditedKeyboardRowOfPointMove(int source) {
 }
 
 void SnapClick(int source, int* x, int* y) {
-  InputHooks& hooks = ViewInputHooks();
   const auto gridSnap = [&] {
-    if (!g_GridSnap) return;
-    if (hooks.snapToGrid) hooks.snapToGrid(x, y);
-    else SnapToGrid(x, y);
+    if (g_GridSnap) SnapToGrid(x, y);
   };
   if (g_ToolState == kStateIdle) {
     if (!g_DistanceMode) return;
@@ -66,11 +61,6 @@ bool KeyboardDialogRefused() {
 
 }  // namespace
 
-InputHooks& ViewInputHooks() {
-  static InputHooks hooks;
-  return hooks;
-}
-
 void ShowMousePosition(int x, int y) {
   char text[64];
   const float scale = static_cast<float>(g_Resolution) / 1000.0f;
@@ -89,9 +79,8 @@ void OnMouseMove(void* /*context*/, int px, int py, bool leftButton) {
   ViewToModel(vx, vy, &x, &y);
   const int zx = RoundHalfAway(x * g_Zoom), zy = RoundHalfAway(y * g_Zoom);
   ShowMousePosition(x, y);
-  InputHooks& hooks = ViewInputHooks();
   if (g_DistanceMode) {
-    if (hooks.detectDistanceSnapPoint) hooks.detectDistanceSnapPoint(zx, zy);
+    Provided<InputServicesProvider>().DetectDistanceSnapPoint(zx, zy);
     if (g_SnapKind >= 1) ShowRelativePosition(1, g_SnapPointX, g_SnapPointY);
     else ShowRelativePosition(1, x, y);
   }
@@ -197,8 +186,7 @@ void ShowUndoLimitMessage() {
 
 void DispatchButtonUp(void* context, int /*source*/, int vx, int vy) {
   if (g_PickPointCount > 0) return;
-  InputHooks& hooks = ViewInputHooks();
-  if (hooks.documentHasData && hooks.documentHasData() == 0) return;
+  if (Provided<InputServicesProvider>().DocumentHasData() == 0) return;
   const AfterButtonUp after = CurrentTool().ButtonUp(ToolEvent{context, 0, vx, vy});
   if (after == AfterButtonUp::kNothing) return;
   if (after == AfterButtonUp::kLimitMessageOnly) {
@@ -233,10 +221,9 @@ void CancelTool(void* context, int source) {
 }
 
 void OnKeyDown(void* context, int key) {
-  InputHooks& hooks = ViewInputHooks();
   switch (key) {
     case kVkBack:
-      if (hooks.undoLastInputPoint) hooks.undoLastInputPoint();
+      Provided<InputServicesProvider>().UndoLastInputPoint();
       return;
     case kVkReturn:
       if (g_ToolState == kStateIdle) return;
@@ -263,7 +250,7 @@ void OnKeyDown(void* context, int key) {
     case kVkShift: g_ShiftLatch = 1; g_KeyShift = 1; return;
     case kVkControl: g_KeyCtrl = 1; return;
     case kVkEscape:
-      if (hooks.finishCurrentInput) hooks.finishCurrentInput(0);
+      Provided<SelectionInputProvider>().FinishCurrentInput(0);
       return;
     case kVkSpace: g_KeySpace = 1; return;
     case kVkLeft: case kVkUp: case kVkRight: case kVkDown: {
@@ -274,7 +261,7 @@ void OnKeyDown(void* context, int key) {
       if (HasSelectionNow()) return;
       const int code = key == kVkLeft ? 2 : key == kVkUp ? 3 : key == kVkRight ? 0 : 1;
       const int shift = g_ShiftLatch;
-      if (hooks.movePointer) hooks.movePointer(code);
+      Provided<InputServicesProvider>().MovePointer(code);
       g_ShiftLatch = shift;
       return;
     }

@@ -138,7 +138,7 @@ double Millimetres(int64_t units) {
 // last click when the tools above the view do not tell it.
 IntPoint LastInputPoint() {
   IntPoint p{g_LastClickX, g_LastClickY};
-  if (ViewInputHooks().lastInputPoint) ViewInputHooks().lastInputPoint(&p);
+  Provided<EditingInputProvider>().LastInputPoint(&p);
   return p;
 }
 
@@ -323,15 +323,23 @@ int DocumentHasData() {
              : 1;
 }
 
-void InstallInputHooks() {
-  InputHooks& hooks = ViewInputHooks();
-  hooks.undoLastInputPoint = UndoLastInputPoint;
-  hooks.finishCurrentInput = FinishCurrentInput;
-  hooks.movePointer = PointerCommand;
-  hooks.documentHasData = DocumentHasData;
-  hooks.pickAtCursor = PickAtCursor;
-  hooks.detectSnapPoint = DetectSnapPoint;
-  hooks.detectDistanceSnapPoint = DetectMeasurePoint;
+namespace {
+
+class ViewInputServices final : public InputServicesProvider {
+ public:
+  void UndoLastInputPoint() override { sq5::UndoLastInputPoint(); }
+  void MovePointer(int code) override { PointerCommand(code); }
+  int DocumentHasData() override { return sq5::DocumentHasData(); }
+  bool PickAtCursor(int vx, int vy) override { return sq5::PickAtCursor(vx, vy); }
+  void DetectSnapPoint(int zx, int zy) override { ::DetectSnapPoint(zx, zy); }
+  void DetectDistanceSnapPoint(int zx, int zy) override { ::DetectMeasurePoint(zx, zy); }
+};
+
+}  // namespace
+
+void InstallInputServices() {
+  static ViewInputServices services;
+  InstallProvider<InputServicesProvider>(services);
 }
 
 }  // namespace sq5

@@ -1,9 +1,11 @@
 // The input services behind the keys of the editing view: Backspace takes
 // back the last input point, Esc ends the input in progress, the arrow keys
-// move the element pointer; and the two questions the dispatchers ask (is
-// there pattern data, is there a selection). InstallInputHooks() puts them
-// into the view's input hooks (input_dispatch.h); the view does so when it
-// is created.
+// move the element pointer; the question the dispatchers ask (is there
+// pattern data), the pick under the cursor and the snap points of the
+// mouse move. InstallInputServices() installs them as the view's
+// InputServicesProvider (input_dispatch.h); the view does so when it is
+// created. Esc reaches FinishCurrentInput through the editing services'
+// SelectionInputProvider, with the selection (view/editing_services.cpp).
 #pragma once
 
 #include "view/finders.h"
@@ -69,6 +71,6 @@ void SetCurrentElementKind(const CShape* shape, const CPntShape* pointShape);
 // list positions name (none: everything cleared).
 void ShowCurrentElementInfo();
 
-void InstallInputHooks();
+void InstallInputServices();
 
 }  // namespace sq5

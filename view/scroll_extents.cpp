@@ -25,10 +25,10 @@ int CanvasSide(int viewSize, int client) {
 }  // namespace
 
 void UpdateScrollExtents(int recentre, int rescalePoints) {
-  sq5::ToolHost* host = sq5::CurrentToolHost();
-  int clientWidth = host ? host->ClientWidth() : 800;
-  int clientHeight = host ? host->ClientHeight() : 600;
-  const int bar = host ? host->ScrollBarExtent() : 16;
+  const sq5::ToolHost& host = sq5::Provided<sq5::ToolHost>();
+  int clientWidth = host.ClientWidth();
+  int clientHeight = host.ClientHeight();
+  const int bar = host.ScrollBarExtent();
   if (clientWidth < g_CanvasWidth) clientWidth += bar;
   if (clientHeight < g_CanvasHeight) clientHeight += bar;
   const int width = CanvasSide(g_ViewWidth, clientWidth);

@@ -12,8 +12,7 @@ namespace sq5 {
 
 void FallbackMove(const ToolEvent& e) {
   // The input tools snap the pointer to the points it passes.
-  InputHooks& hooks = ViewInputHooks();
-  if (hooks.detectSnapPoint) hooks.detectSnapPoint(e.zx, e.zy);
+  Provided<InputServicesProvider>().DetectSnapPoint(e.zx, e.zy);
 }
 
 void FallbackEndInput(int) { CancelFunction(0); }

@@ -1,14 +1,17 @@
 // The one boundary between the editing tools (and the view's own core
 // logic) and the window. Tools never reach a widget: they beep, write
 // guidance, prompts and bar fields, lock menus and toolbars and ask for a
-// redraw through this interface. The view implements it; tests implement
-// it with scripted answers. Messages, confirmations and dialogs are
-// questions to the user: the Host... wrappers below ask them through the
-// user host (app/user_host.h).
+// redraw through this provider. The view widget installs itself while it
+// exists; tests install scripted hosts. Without a view the placeholder
+// does nothing and gives the client size of 800 x 600 pixels with 16-pixel
+// scroll bars. Messages, confirmations and dialogs are questions to the
+// user: the Host... wrappers below ask them through the user host
+// (app/user_host.h).
 #pragma once
 
 #include <string>
 
+#include "platform/providers.h"
 #include "view/editor_context.h"
 
 namespace sq5 {
@@ -32,10 +35,8 @@ enum BarField {
   kBarFieldModeName2 = 957,
 };
 
-class ToolHost {
+class ToolHost : public Provider {
  public:
-  virtual ~ToolHost() = default;
-
   // The refusal beep.
   virtual void Beep() = 0;
   // The standard system beep that acknowledges an accepted input point.
@@ -67,11 +68,27 @@ class ToolHost {
   EditorContext& editor() { return Editor(); }
 };
 
-// The host in use (null: every call is a no-op).
-ToolHost* CurrentToolHost();
-void SetToolHost(ToolHost* host);
+class PlaceholderToolHost final : public ToolHost {
+ public:
+  bool IsPlaceholder() const override { return true; }
+  void Beep() override {}
+  void StandardBeep() override {}
+  void ShowGuidance(int) override {}
+  void ShowPrompt(int) override {}
+  void SetBarField(int, const std::string&) override {}
+  void LockMenus(int) override {}
+  void LockToolbars(int) override {}
+  void SetButtonChecked(int, bool) override {}
+  void SetButtonEnabled(int, bool) override {}
+  void Redraw() override {}
+  void SetScrollState(int, int, int, int) override {}
+  int ClientWidth() const override { return 800; }
+  int ClientHeight() const override { return 600; }
+  int ScrollBarExtent() const override { return 16; }
+};
+SQ5_PROVIDER(ToolHost, PlaceholderToolHost, "tool host");
 
-// Convenience wrappers that tolerate a missing host. Messages and
+// Convenience wrappers over Provided<ToolHost>(). Messages and
 // confirmations take their text from the message tables and, like the
 // dialogs, go to the user host (app/user_host.h): message k (kMbOk),
 // confirmation k with the buttons of platform/message_box.h, the modal

@@ -42,8 +42,7 @@ void IdleClick(int x, int y) {
   g_ZoomRect[1] = g_ZoomRect[3] = g_InputPointZoomedY;
   if (g_ZoomRectShown) HostRedraw();
   g_ZoomRectShown = 0;
-  InputHooks& hooks = ViewInputHooks();
-  if (Shift() || (hooks.hasSelection && hooks.hasSelection() != 0)) return;
+  if (Shift() || Provided<SelectionInputProvider>().HasSelection() != 0) return;
   if (g_ColumnDragHead != nullptr) {
     CancelCommandColumnDrag();
     HostRedraw();
@@ -70,13 +69,13 @@ class IdleTool : public Tool {
   const char* Name() const override { return "idle"; }
   void Click(const ToolEvent& e) override { IdleClick(e.x, e.y); }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
-    InputHooks& hooks = ViewInputHooks();
+    SelectionInputProvider& selection = Provided<SelectionInputProvider>();
     if (Shift()) {
       CancelCommandColumnDrag();
-      if (hooks.toggleSelectionAt != nullptr) hooks.toggleSelectionAt(e.context, e.x, e.y);
+      selection.ToggleSelectionAt(e.context, e.x, e.y);
       return AfterButtonUp::kNothing;
     }
-    if (hooks.hasSelection && hooks.hasSelection() != 0) return AfterButtonUp::kNothing;
+    if (selection.HasSelection() != 0) return AfterButtonUp::kNothing;
     // A command mark picked into the open information window; else the
     // dragged column is dropped, or the element under the cursor becomes
     // current.
@@ -84,7 +83,7 @@ class IdleTool : public Tool {
       CancelCommandColumnDrag();
       return AfterButtonUp::kRefreshEditState;
     }
-    if (!EndColumnDrag() && hooks.pickAtCursor != nullptr) hooks.pickAtCursor(e.x, e.y);
+    if (!EndColumnDrag()) Provided<InputServicesProvider>().PickAtCursor(e.x, e.y);
     return AfterButtonUp::kRefreshEditState;
   }
   // The distance reference mark is part of the view's painting.
@@ -143,9 +142,8 @@ class PasteTargetTool : public Tool {
   }
   bool Move(const ToolEvent& e) override {
     if (g_CutCopyPickPosition != 1 || g_ReferencePointSet) {
-      InputHooks& hooks = ViewInputHooks();
-      if (hooks.trackAreaRectangle) hooks.trackAreaRectangle(e.x, e.y, e.zx, e.zy, e.rawX, e.rawY);
-      if (hooks.detectSnapPoint) hooks.detectSnapPoint(e.zx, e.zy);
+      Provided<EditingInputProvider>().TrackAreaRectangle(e.x, e.y, e.zx, e.zy, e.rawX, e.rawY);
+      Provided<InputServicesProvider>().DetectSnapPoint(e.zx, e.zy);
     }
     return true;
   }

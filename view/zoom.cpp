@@ -29,18 +29,9 @@ namespace sq5 {
 
 namespace {
 
-int ClientWidth() {
-  ToolHost* host = CurrentToolHost();
-  return host ? host->ClientWidth() : 800;
-}
-int ClientHeight() {
-  ToolHost* host = CurrentToolHost();
-  return host ? host->ClientHeight() : 600;
-}
-int ScrollBarExtent() {
-  ToolHost* host = CurrentToolHost();
-  return host ? host->ScrollBarExtent() : 16;
-}
+int ClientWidth() { return Provided<ToolHost>().ClientWidth(); }
+int ClientHeight() { return Provided<ToolHost>().ClientHeight(); }
+int ScrollBarExtent() { return Provided<ToolHost>().ScrollBarExtent(); }
 
 CVRD42KDoc* EditDocument() {
   if (g_PreviewState != 0 && g_EditDoc != nullptr) return g_EditDoc;
@@ -149,10 +140,9 @@ void ResetCanvasToClient() {
 }
 
 void ComputeZoomFromCanvas() {
-  sq5::ToolHost* host = sq5::CurrentToolHost();
-  if (g_PreviewState != 1 && host != nullptr)
-    host->SetScrollState(g_CanvasWidth, g_CanvasHeight, g_ScrollPosX,
-                         g_ScrollPosY);
+  if (g_PreviewState != 1)
+    sq5::Provided<sq5::ToolHost>().SetScrollState(g_CanvasWidth, g_CanvasHeight, g_ScrollPosX,
+                                                  g_ScrollPosY);
   g_Zoom = sq5::FitZoom(g_CanvasWidth, g_CanvasHeight);
   g_ViewOffsetX = RoundHalfAway(g_ViewCentreX * g_Zoom);
   g_ViewOffsetY = RoundHalfAway(g_ViewCentreY * g_Zoom);

@@ -952,7 +952,7 @@ void CKeybord_DLG::OnRowBox(int r) {
         if (g_SubTool != kSubEasing) g_PointerOnNeedle = 1;
       }
       g_CurNeedleIndex = i;
-      if (ViewInputHooks().movePointer) ViewInputHooks().movePointer(4);
+      Provided<InputServicesProvider>().MovePointer(4);
       g_KeyboardPickedIndex = -1;
       rows_.dispatch = 0;
       if (g_ShowBothLayers == 1) HostRedraw();

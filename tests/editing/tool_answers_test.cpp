@@ -6,12 +6,14 @@
 // the automatic perforation on and off.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "editing/editing_tools.h"
 #include "tests/editing/editing_fixture.h"
 #include "tests/support/recording_canvas.h"
+#include "tests/support/scripted_view_slots.h"
 #include "view/input_dispatch.h"
 #include "view/overlay_canvas.h"
 #include "view/tool_fallbacks.h"
@@ -47,13 +49,15 @@ class ToolAnswersTest : public sq5_test::EditingFixture {
     sq5::ResetToolTable();
     sq5::RegisterEditingTools();
     g_snaps = 0;
-    sq5::ViewInputHooks().detectSnapPoint = [](int, int) { ++g_snaps; };
+    input.emplace();
+    input->detectSnapPoint = [](int, int) { ++g_snaps; };
   }
   void TearDown() override {
-    sq5::ViewInputHooks().detectSnapPoint = nullptr;
+    input.reset();
     sq5::ResetToolTable();
     EditingFixture::TearDown();
   }
+  std::optional<sq5_test::ScriptedInputServices> input;
 };
 
 // The needle-point display of a state and sub-tool as the view's rows gave

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "platform/clock.h"
 #include "tests/serial/pty_pair.h"
 #include "tests/support/reset_all_state.h"
+#include "tests/support/scripted_view_slots.h"
 #include "tests/view/scripted_host.h"
 #include "view/bar_commands.h"
 #include "view/input_dispatch.h"
@@ -181,11 +183,12 @@ class DigitizerMode : public ::testing::Test {
     RegisterTool(100, 1, &tool);
     g_ToolState = 100;
     g_SubTool = 1;
-    ViewInputHooks().undoLastInputPoint = [] { ++undos; };
+    input.emplace();
+    input->undoLastInputPoint = [] { ++undos; };
     undos = 0;
   }
   void TearDown() override {
-    ViewInputHooks().undoLastInputPoint = nullptr;
+    input.reset();
     ResetToolTable();
     sq5_test::ResetAllState();
   }
@@ -213,6 +216,7 @@ class DigitizerMode : public ::testing::Test {
 
   test::ScriptedHost host;
   RecordingTool tool;
+  std::optional<sq5_test::ScriptedInputServices> input;
   std::vector<IntPoint> pointer;
   static inline int undos = 0;
 };

@@ -4,6 +4,7 @@
 // in a machine-data preview going back to the device's list.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "app/document.h"
@@ -16,6 +17,7 @@
 #include "view/view_globals.h"
 #include "tests/support/scripted_providers.h"
 #include "tests/support/reset_all_state.h"
+#include "tests/support/scripted_view_slots.h"
 
 namespace {
 
@@ -24,8 +26,9 @@ class InputFollowupsTest : public ::testing::Test {
   void SetUp() override {
     sq5_test::ResetAllState();
     sq5_test::ResetProviders();
-    sq5::ViewInputHooks() = sq5::InputHooks{};
-    sq5::ViewInputHooks().documentHasData = [] { return 1; };
+    sq5_test::ResetViewInputProviders();
+    input.emplace();
+    input->documentHasData = [] { return 1; };
     g_UndoLimitReached[0] = g_UndoLimitReached[1] = 0;
     g_ActiveLayer = 1;
     sq5_test::Scripted().menuState().enableUndo = [this](int f) { undo.push_back(f); };
@@ -33,11 +36,13 @@ class InputFollowupsTest : public ::testing::Test {
   }
   void TearDown() override {
     sq5_test::ResetProviders();
-    sq5::ViewInputHooks() = sq5::InputHooks{};
+    input.reset();
+    sq5_test::ResetViewInputProviders();
     g_UndoLimitReached[0] = g_UndoLimitReached[1] = 0;
     g_PreviewState = 0;
   }
   sq5::test::ScriptedHost host;
+  std::optional<sq5_test::ScriptedInputServices> input;
   std::vector<int> undo, redo;
 };
 

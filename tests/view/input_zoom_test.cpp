@@ -24,6 +24,7 @@
 #include "view/view_globals.h"
 #include "view/zoom.h"
 #include "tests/support/reset_all_state.h"
+#include "tests/support/scripted_view_slots.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ class InputZoomTest : public ::testing::Test {
     sq5_test::ResetAllState();
     g_Zoom = 1.0;
     sq5::ResetToolTable();
-    sq5::ViewInputHooks() = sq5::InputHooks{};
+    sq5_test::ResetViewInputProviders();
     g_EditDoc = &doc;
     g_Resolution = 100;  // 0.1 mm per data unit
     g_EditArea[0] = -100000; g_EditArea[1] = 50000;
@@ -103,10 +104,7 @@ TEST_F(InputZoomTest, GridAndSnapPointsReplaceTheClickedPoint) {
   RecordShapeClicks();
   SelectTool(0, 1154);
   g_GridSnap = 1;
-  sq5::ViewInputHooks().snapToGrid = [](int* x, int* y) {
-    *x = (*x + 5) / 10 * 10;
-    *y = (*y + 5) / 10 * 10;
-  };
+  g_GridPitch = 1000;  // 1 mm = 10 data units
   sq5::DispatchLeftClick(nullptr, sq5::kSourceMouse, 123, 77);
   g_SnapKind = 1; g_SnapPointX = 5; g_SnapPointY = 6;
   sq5::DispatchLeftClick(nullptr, sq5::kSourceMouse, 123, 77);
@@ -277,7 +275,8 @@ TEST_F(InputZoomTest, SewingDisplayPointsFollowTheZoom) {
 TEST_F(InputZoomTest, ArrowKeysMoveThePointerWithoutASelection) {
   static std::vector<int> codes;
   codes.clear();
-  sq5::ViewInputHooks().movePointer = [](int code) { codes.push_back(code); };
+  sq5_test::ScriptedInputServices input;
+  input.movePointer = [](int code) { codes.push_back(code); };
   sq5::OnKeyDown(nullptr, sq5::kVkUp);
   sq5::OnKeyDown(nullptr, sq5::kVkDown);
   sq5::OnKeyDown(nullptr, sq5::kVkLeft);

@@ -17,11 +17,11 @@ namespace sq5::test {
 class ScriptedHost : public ToolHost, public UserHost {
  public:
   ScriptedHost() {
-    SetToolHost(this);
+    InstallProvider<ToolHost>(*this);
     SetUserHost(this);
   }
   ~ScriptedHost() override {
-    SetToolHost(nullptr);
+    ResetProvider<ToolHost>();
     if (CurrentUserHost() == this) SetUserHost(nullptr);
   }
 

@@ -11,6 +11,7 @@
 #include "view/tool_selector.h"
 #include "view/view_globals.h"
 #include "tests/support/reset_all_state.h"
+#include "tests/support/scripted_view_slots.h"
 
 namespace {
 
@@ -147,14 +148,16 @@ TEST_F(ToolSelectionTest, PointerCommandsMoveThePointerUnlessASelectionExists) {
   static std::vector<int> codes;
   static int selection = 0;
   codes.clear();
-  sq5::ViewInputHooks().movePointer = [](int code) { codes.push_back(code); };
-  sq5::ViewInputHooks().hasSelection = [] { return selection; };
+  sq5_test::ScriptedInputServices input;
+  sq5_test::ScriptedSelectionInput selected;
+  input.movePointer = [](int code) { codes.push_back(code); };
+  selected.hasSelection = [] { return selection; };
   for (int id : {1227, 1228, 1229, 1230}) sq5::RouteViewCommand(id);
   EXPECT_EQ(codes, (std::vector<int>{3, 2, 1, 0}));
   selection = 1;
   sq5::RouteViewCommand(1230);
   EXPECT_EQ(codes.size(), 4u);
-  sq5::ViewInputHooks() = sq5::InputHooks{};
+  sq5_test::ResetViewInputProviders();
 }
 
 TEST_F(ToolSelectionTest, OriginMoveSetsStateAndPrompt) {

@@ -24,6 +24,7 @@
 #include "view/tool_table.h"
 #include "view/view_globals.h"
 #include "tests/support/reset_all_state.h"
+#include "tests/support/scripted_view_slots.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ class ToolTableTest : public ::testing::Test {
     g_Zoom = 1.0;
     g_GridSnap = 0;
     sq5::ResetToolTable();
-    sq5::ViewInputHooks() = sq5::InputHooks{};
+    sq5_test::ResetViewInputProviders();
   }
   void TearDown() override { sq5::ResetToolTable(); }
   sq5::test::ScriptedHost host;
@@ -148,7 +149,8 @@ TEST_F(ToolTableTest, ArrowKeysGoToTheToolThatTakesThem) {
   int moves = 0;
   static int* counter = nullptr;
   counter = &moves;
-  sq5::ViewInputHooks().movePointer = [](int) { ++*counter; };
+  sq5_test::ScriptedInputServices input;
+  input.movePointer = [](int) { ++*counter; };
   sq5::SetToolState(sq5::kStateNeedlePoint, sq5::kSubMoveNeedlePoint);
   sq5::OnKeyDown(nullptr, sq5::kVkRight);
   EXPECT_EQ(tool.keys, (std::vector<int>{12, 22}));

@@ -33,6 +33,7 @@
 #include "app/notifications.h"
 #include "app/startup.h"
 #include "shell/bar_tables.h"
+#include "tests/support/scripted_view_slots.h"
 #include "tests/view_ui/frame_fixture.h"
 #include "view/click_selection.h"
 #include "view/command_router.h"
@@ -1054,7 +1055,8 @@ TEST_F(InputFrameTest, MouseMoveShowsTheDistanceAndTheOffsetFromTheLastPoint) {
   g_DistanceMode = 1;
   Click(ModelPoint(0, 0));
   EXPECT_EQ(g_ReferencePointSet, 1);
-  sq5::ViewInputHooks().detectDistanceSnapPoint = [](int, int) { g_SnapKind = 0; };
+  sq5_test::ScriptedInputServices input;
+  input.detectDistanceSnapPoint = [](int, int) { g_SnapKind = 0; };
   int px = 0, py = 0;
   sq5::ModelToDevice(300, 400, &px, &py);
   Move(QPoint(px, py), Qt::NoButton);
@@ -1071,7 +1073,7 @@ TEST_F(InputFrameTest, MouseMoveShowsTheDistanceAndTheOffsetFromTheLastPoint) {
   EXPECT_GE(offset->width() - 10,
             offset->fontMetrics().horizontalAdvance(QStringLiteral("(-1234.567, -1234.567)")));
   g_DistanceMode = 0;
-  sq5::ViewInputHooks().detectDistanceSnapPoint = nullptr;
+  input.detectDistanceSnapPoint = nullptr;
 
   RecordingTool tool;
   sq5::RegisterTool(110, 20, &tool);
@@ -1083,12 +1085,11 @@ TEST_F(InputFrameTest, MouseMoveShowsTheDistanceAndTheOffsetFromTheLastPoint) {
   int snaps = 0;
   static int* snapCounter = nullptr;
   snapCounter = &snaps;
-  sq5::ViewInputHooks().detectSnapPoint = [](int, int) { ++*snapCounter; };
+  input.detectSnapPoint = [](int, int) { ++*snapCounter; };
   Move(QPoint(px, py), Qt::NoButton);
   EXPECT_NEAR(Field(686).toDouble(), (mx - lastX) * r, 0.002);
   EXPECT_NEAR(Field(687).toDouble(), (my - lastY) * r, 0.002);
   EXPECT_EQ(snaps, 1);
-  sq5::ViewInputHooks().detectSnapPoint = nullptr;
 }
 
 }  // namespace
@@ -1483,7 +1484,8 @@ TEST_F(InputFrameTest, TheCancelFunctionClearsTheDistanceReadOut) {
   OpenPattern();
   g_DistanceMode = 1;
   Click(ModelPoint(0, 0));
-  sq5::ViewInputHooks().detectDistanceSnapPoint = [](int, int) { g_SnapKind = 0; };
+  sq5_test::ScriptedInputServices input;
+  input.detectDistanceSnapPoint = [](int, int) { g_SnapKind = 0; };
   Move(ModelPoint(300, 400), Qt::NoButton);
   ASSERT_FALSE(Field(955).isEmpty());
   ASSERT_FALSE(Field(954).isEmpty());
@@ -1491,7 +1493,6 @@ TEST_F(InputFrameTest, TheCancelFunctionClearsTheDistanceReadOut) {
   EXPECT_EQ(g_DistanceMode, 0);
   EXPECT_TRUE(Field(955).isEmpty());
   EXPECT_TRUE(Field(954).isEmpty());
-  sq5::ViewInputHooks().detectDistanceSnapPoint = nullptr;
 }
 
 // A cut carried to the second layer becomes a copy there, and its target is

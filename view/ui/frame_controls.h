@@ -1,17 +1,19 @@
 // What the view asks of its main frame: bar fields and buttons, menu and
 // toolbar locks, the status line, the context menu and the start-up
-// launcher. The main frame
-// implements it; the view never includes the frame's class.
+// launcher. The main frame provides it while it exists; the view never
+// includes the frame's class. Without a frame the placeholder does
+// nothing, and its launcher tells that the program is ending.
 #pragma once
 
 #include <QPoint>
 #include <QString>
 
+#include "platform/providers.h"
+
 namespace sq5 {
 
-class FrameControls {
+class FrameControls : public Provider {
  public:
-  virtual ~FrameControls() = default;
   virtual void SetBarFieldText(int field, const QString& text) = 0;
   virtual void SetBarButtonChecked(int id, bool checked) = 0;
   virtual void SetBarButtonEnabled(int id, bool enabled) = 0;
@@ -24,5 +26,21 @@ class FrameControls {
   // program is ending (Exit).
   virtual int RunLauncherLoop() = 0;
 };
+
+class PlaceholderFrameControls final : public FrameControls {
+ public:
+  bool IsPlaceholder() const override { return true; }
+  void SetBarFieldText(int, const QString&) override {}
+  void SetBarButtonChecked(int, bool) override {}
+  void SetBarButtonEnabled(int, bool) override {}
+  void LockMenus(int) override {}
+  void LockToolbars(int) override {}
+  void ShowStatusText(const QString&) override {}
+  void ShowContextMenu(const QPoint&) override {}
+  void SetFrameTitle(const QString&) override {}
+  // No launcher to run: the program is ending.
+  int RunLauncherLoop() override { return 1; }
+};
+SQ5_PROVIDER(FrameControls, PlaceholderFrameControls, "frame controls");
 
 }  // namespace sq5

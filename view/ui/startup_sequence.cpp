@@ -83,11 +83,10 @@ void ClearUndoAndRedo() {
 }
 
 // The launcher (shown by the main frame) until it chose an action, then the
-// browse resume cleared. False when the program is ending; a view without a
-// frame has no launcher to run.
-bool RunLauncher(CVRD42KView* view) {
-  sq5::FrameControls* frame = view->frameControls();
-  if (frame == nullptr || frame->RunLauncherLoop() != 0) return false;
+// browse resume cleared. False when the program is ending; without a frame
+// there is no launcher to run.
+bool RunLauncher() {
+  if (sq5::Provided<sq5::FrameControls>().RunLauncherLoop() != 0) return false;
   sq5::Editor().machineDataInput().SetBrowseResume(0);
   return true;
 }
@@ -108,7 +107,7 @@ bool BrowseMedium(CVRD42KView* view) {
       g_PreviewState = -1;
       sq5::PublishDocumentData(0);
       g_DeviceReadPending = 0;
-      if (!RunLauncher(view)) return false;
+      if (!RunLauncher()) return false;
       continue;
     }
     if (r == 3) {
@@ -136,7 +135,7 @@ bool ReadFromDevice(CVRD42KView* view) {
     g_BrowseAgain = 0;
     // The launcher is a window of its own: the view paints behind it.
     g_PaintSuppressed = 0;
-    if (!RunLauncher(view)) return false;
+    if (!RunLauncher()) return false;
     if (!BrowseMedium(view)) return false;
     if (g_DeviceReadPending != 1) break;
     g_PaintSuppressed = 1;
@@ -213,7 +212,7 @@ int RunStartDialogLoop(CVRD42KView* view) {
     ShowNeedleNumber(0);
     view->UpdateWindowTitle(DocumentFileName().c_str(), g_SeriesName, g_ModelName);
   }
-  if (!RunLauncher(view)) return -1;
+  if (!RunLauncher()) return -1;
   if (!BrowseMedium(view)) return -1;
   if (g_DeviceReadPending == 1 && !ReadFromDevice(view)) return -1;
   g_PointerNeedleMark = 0;

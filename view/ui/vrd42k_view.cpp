@@ -66,6 +66,9 @@ namespace {
 
 CVRD42KView* g_activeView = nullptr;
 
+// The main frame's bars, menus, status line and title.
+sq5::FrameControls& Frame() { return sq5::Provided<sq5::FrameControls>(); }
+
 // "The specified file does not exist".
 constexpr int kMsgFileMissing = 49;
 
@@ -99,7 +102,7 @@ CVRD42KView::CVRD42KView(QWidget* parent) : QAbstractScrollArea(parent) {
   g_StartupDone = 0;
   g_RestoreBarLayout = 0;
   g_activeView = this;
-  sq5::SetToolHost(this);
+  sq5::InstallProvider<sq5::ToolHost>(*this);
   // The modeless windows open beside the view.
   sq5::SetToolWindowAnchor(this);
   sq5::InstallDefaultPainters();
@@ -114,13 +117,13 @@ CVRD42KView::CVRD42KView(QWidget* parent) : QAbstractScrollArea(parent) {
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   sq5::RegisterCoreCommands();
-  sq5::InstallInputHooks();
+  sq5::InstallInputServices();
   RegisterViewCommands();
 }
 
 CVRD42KView::~CVRD42KView() {
   if (g_activeView == this) g_activeView = nullptr;
-  if (sq5::CurrentToolHost() == this) sq5::SetToolHost(nullptr);
+  sq5::UninstallProvider<sq5::ToolHost>(*this);
 }
 
 bool CVRD42KView::OnCommand(int id) { return sq5::RouteViewCommand(id); }
@@ -152,39 +155,37 @@ void CVRD42KView::StandardBeep() {
 }
 
 void CVRD42KView::ShowGuidance(int step) {
-  if (!frame_) return;
-  frame_->ShowStatusText(step < 0 ? QString() : FromUi(sq5::GuidanceText(step)));
+  Frame().ShowStatusText(step < 0 ? QString() : FromUi(sq5::GuidanceText(step)));
 }
 
 void CVRD42KView::ShowPrompt(int n) {
-  if (!frame_) return;
   if (n < 0) {
-    frame_->ShowStatusText(QString());
+    Frame().ShowStatusText(QString());
     return;
   }
-  frame_->ShowStatusText(FromUi(sq5::TableTextAt(g_PromptTextTable, n)));
+  Frame().ShowStatusText(FromUi(sq5::TableTextAt(g_PromptTextTable, n)));
 }
 
 // The core's texts are in the bundle's code page (the mode names of the
 // bar are CP932 in Japanese).
 void CVRD42KView::SetBarField(int field, const std::string& text) {
-  if (frame_) frame_->SetBarFieldText(field, FromUi(text));
+  Frame().SetBarFieldText(field, FromUi(text));
 }
 
 void CVRD42KView::LockMenus(int lock) {
-  if (frame_) frame_->LockMenus(lock);
+  Frame().LockMenus(lock);
 }
 
 void CVRD42KView::LockToolbars(int lock) {
-  if (frame_) frame_->LockToolbars(lock);
+  Frame().LockToolbars(lock);
 }
 
 void CVRD42KView::SetButtonChecked(int command, bool checked) {
-  if (frame_) frame_->SetBarButtonChecked(command, checked);
+  Frame().SetBarButtonChecked(command, checked);
 }
 
 void CVRD42KView::SetButtonEnabled(int command, bool enabled) {
-  if (frame_) frame_->SetBarButtonEnabled(command, enabled);
+  Frame().SetBarButtonEnabled(command, enabled);
 }
 
 void CVRD42KView::Redraw() { viewport()->update(); }
@@ -316,8 +317,8 @@ void CVRD42KView::mousePressEvent(QMouseEvent* event) {
     leftDown_ = true;
     sq5::OnLButtonDown(this, p.x(), p.y());
   } else if (event->button() == Qt::RightButton) {
-    if (sq5::OnRButtonDown(this) == 1 && frame_)
-      frame_->ShowContextMenu(event->globalPosition().toPoint());
+    if (sq5::OnRButtonDown(this) == 1)
+      Frame().ShowContextMenu(event->globalPosition().toPoint());
   }
   ApplyCursor();
 }
@@ -538,7 +539,6 @@ void CVRD42KView::RefreshAfterRead() {
 
 void CVRD42KView::UpdateWindowTitle(const char* documentName, const char*,
                                     const char* modelName) {
-  if (!frame_) return;
   // The document name is a file name; the kind and model names come from
   // the model table and the pattern file, which hold CP932 whatever the
   // language of the bundle.
@@ -552,7 +552,7 @@ void CVRD42KView::UpdateWindowTitle(const char* documentName, const char*,
       modelName != nullptr ? QString::fromStdString(sq5::Cp932ToUtf8(modelName)) : QString();
   title += QStringLiteral("  :  <%1>  <%2>  ").arg(kind, model);
   if (g_Layer2InUse) title += QStringLiteral("[Layer %1]").arg(g_ActiveLayer);
-  frame_->SetFrameTitle(title);
+  Frame().SetFrameTitle(title);
 }
 
 void CVRD42KView::OnNewPattern() {

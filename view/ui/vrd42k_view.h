@@ -2,8 +2,9 @@
 // persistent canvas image (so that elements are redrawn in place and
 // rubber bands are drawn with an inverting raster operation), receives
 // every command of the menus, toolbars, accelerators and context menu, and
-// turns mouse, wheel and keys into tool events. It is the tool host of the
-// editing tools.
+// turns mouse, wheel and keys into tool events. It provides the tool host
+// of the editing tools (view/tool_host.h) while it exists, and reaches the
+// main frame through the frame controls (view/ui/frame_controls.h).
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -11,8 +12,6 @@
 #include <vector>
 
 #include "view/tool_host.h"
-
-namespace sq5 { class FrameControls; }
 
 class QPainter;
 
@@ -22,9 +21,6 @@ class CVRD42KView : public QAbstractScrollArea, public sq5::ToolHost {
  public:
   explicit CVRD42KView(QWidget* parent = nullptr);
   ~CVRD42KView() override;
-
-  void SetFrameControls(sq5::FrameControls* frame) { frame_ = frame; }
-  sq5::FrameControls* frameControls() const { return frame_; }
 
   // Runs a command by id (menus, toolbars, accelerators, context menu).
   bool OnCommand(int id);
@@ -92,7 +88,6 @@ class CVRD42KView : public QAbstractScrollArea, public sq5::ToolHost {
   void OpenStartupOrChosenFile();
   void OnNewPattern();
 
-  sq5::FrameControls* frame_ = nullptr;
   QImage canvas_;
   QSize lastClient_;
   bool startupQueued_ = false;
