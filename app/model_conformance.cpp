@@ -23,8 +23,6 @@
 
 namespace sq5 {
 
-ConformanceHooks g_ConformanceHooks;
-
 namespace {
 
 const MachineModelRecord& Model(int index) {
@@ -50,7 +48,7 @@ bool ConfirmOk(int n) { return Confirm(n, kMbOkCancel) == kIdOk; }
 
 void Repaint() { Publish(Notice::DocumentChanged, kPatternConformed); }
 void MakeCurrent(int kind, CObject* element) {
-  if (g_ConformanceHooks.makeCurrent) g_ConformanceHooks.makeCurrent(kind, element);
+  Provided<ConformanceViewProvider>().MakeCurrent(kind, element);
 }
 int ChangeFlags() { return g_EditChangeFlags; }
 
@@ -248,8 +246,7 @@ int ConformChecks(int index, EdgeZigzagConversion& zigzag) {
     }
     return kConformSewingRange;
   }
-  if (g_ConformanceHooks.checkCoordinateRange &&
-      g_ConformanceHooks.checkCoordinateRange(&doc, 1) != 0)
+  if (Provided<OutputCheckProvider>().CheckCoordinateRange(&doc, 1) != 0)
     return kConformCoordinates;
   if (doc.sewingList.IsEmpty()) {
     Message(76);
@@ -287,11 +284,10 @@ int ConformChecks(int index, EdgeZigzagConversion& zigzag) {
     if (!ConfirmOk(63)) return NoteSewingChange(), kConformActiveTension;
     ClampActiveTensionCommands(g_ModelIndex, g_ActiveTensionBase);
   }
-  if (FormatIs({1, 30, 31}) && g_ConformanceHooks.canShiftPresserIncrements &&
-      g_ConformanceHooks.canShiftPresserIncrements(g_PresserHeightBase) == 0) {
+  if (FormatIs({1, 30, 31}) &&
+      Provided<ConformanceViewProvider>().CanShiftPresserIncrements(g_PresserHeightBase) == 0) {
     if (!ConfirmOk(120)) return NoteSewingChange(), kConformPresser;
-    if (g_ConformanceHooks.shiftPresserIncrements)
-      g_ConformanceHooks.shiftPresserIncrements(g_PresserHeightBase);
+    Provided<ConformanceViewProvider>().ShiftPresserIncrements(g_PresserHeightBase);
   }
   if (VectorFormat()) {
     const int length = CheckVectorElementLengths(doc, Format() == 30 ? 0x3FFF : 0xFFFFF);
@@ -306,15 +302,13 @@ int ConformChecks(int index, EdgeZigzagConversion& zigzag) {
     Message(6);
     return kConformPitch;
   }
-  if (g_ConformanceHooks.checkCommandsBeforeSave &&
-      g_ConformanceHooks.checkCommandsBeforeSave(&doc) == 0)
+  if (Provided<OutputCheckProvider>().CheckCommandsBeforeSave(&doc) == 0)
     return NoteSewingChange(), kConformCommandCheck;
   if (Model(index).clampReverseAvailable == 0) g_ClampReverse = 0;
   if (Format() == 423 || Format() == 424) {
     if (HasBackTackOfKind(doc, 0) && !ConfirmOk(80)) return NoteSewingChange(), kConformBackTack;
-    const auto& build = Format() == 423 ? g_ConformanceHooks.buildEasingTable
-                                        : g_ConformanceHooks.buildSeamTable;
-    const int table = build ? build(&doc) : 0;
+    StandardTableProvider& tables = Provided<StandardTableProvider>();
+    const int table = Format() == 423 ? tables.BuildEasingTable(&doc) : tables.BuildSeamTable(&doc);
     if (table < 0) return NoteSewingChange(), -1;
     if (table > 0 && !ConfirmOk(Format() == 423 ? 68 : 69))
       return NoteSewingChange(), kConformEmptySection;
@@ -325,9 +319,8 @@ int ConformChecks(int index, EdgeZigzagConversion& zigzag) {
 void ConformConversions(int index) {
   CVRD42KDoc& doc = *Doc();
   if (!VectorFormat() && HasRepeatedSpeedCommands() == 9) RemoveRepeatedSpeedCommands();
-  if (!FormatIs({30, 31, 423}) && CountSpeedCommands(doc) == 2 &&
-      g_ConformanceHooks.splitElementsAtSpeedCommands)
-    g_ConformanceHooks.splitElementsAtSpeedCommands();
+  if (!FormatIs({30, 31, 423}) && CountSpeedCommands(doc) == 2)
+    Provided<ConformanceEditingProvider>().SplitElementsAtSpeedCommands();
   if (!VectorFormat() && HasStopParameters() == 9) ResetStopParameters();
   if (Model(index).modelCode == 0 && HasCommandsBeyondPlainModel(0) == 9)
     DeleteCommandsBeyondPlainModel();
@@ -388,8 +381,6 @@ int HasBackTackOfKind(const CVRD42KDoc& doc, int kind) {
 }
 
 }  // namespace sq5
-
-using sq5::g_ConformanceHooks;
 
 // --- active tension ----------------------------------------------------------
 
@@ -606,13 +597,13 @@ int CheckModelLimits(int index, int reference, int increment, int presserReferen
   if (CheckActiveTension2Fits(index, increment) == 0) Message(556);
   if (apply != 0) {
     UpdateActiveTension2Limits(index);
-    if (g_ConformanceHooks.validatePresserIncrement)
-      presserReference = g_ConformanceHooks.validatePresserIncrement(presserReference, vector);
+    presserReference = sq5::Provided<sq5::ConformanceViewProvider>().ValidatePresserIncrement(
+        presserReference, vector);
     sq5::Publish(sq5::Notice::ModelChanged, sq5::kPresserReference, presserReference);
     g_PresserHeightBase = presserReference;
   }
-  if (g_ConformanceHooks.canShiftPresserIncrements &&
-      g_ConformanceHooks.canShiftPresserIncrements(presserReference) == 0)
+  if (sq5::Provided<sq5::ConformanceViewProvider>().CanShiftPresserIncrements(
+          presserReference) == 0)
     Message(483);
   if (apply != 0) sq5::Publish(sq5::Notice::ModelChanged, sq5::kPresserLimits);
   if (!(format == 1 || format == 31 || (format == 30 && vectorVersion >= 2)))
@@ -640,8 +631,7 @@ int ConformPatternToModel(int index) {
 }
 
 int SanitizeLoadedPattern(CVRD42KDoc* document) {
-  if (g_ConformanceHooks.cleanSplineShapes && g_ConformanceHooks.cleanSplineShapes(document) < 0)
-    return 1;
+  if (sq5::Provided<sq5::ConformanceEditingProvider>().CleanSplineShapes(document) < 0) return 1;
   DeleteZeroStepFeeds();
   MaskByteCommandParameters();
   FixFeedPitches();

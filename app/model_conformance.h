@@ -5,17 +5,20 @@
 // (SanitizeLoadedPattern). All work on the edited document (GetEditDoc).
 //
 // The file format and the edit flags are the editor's own (g_FileFormat,
-// g_EditChangeFlags, g_SewingDataChanged). What belongs to the view, the
-// editing tools and the output code (element deletion and splitting, the
-// presser-increment rules, the checks of the output writers) is reached
-// through ConformanceHooks; the view installs them. An unset hook is taken
-// as "nothing to do" (checks pass, nothing is split or shown). The new
+// g_EditChangeFlags, g_SewingDataChanged). What belongs to higher modules is
+// reached through providers (platform/providers.h), one per module that
+// provides it: the view's presser-increment rules and current element
+// (ConformanceViewProvider), the editing tools' speed-command split and
+// spline clean-up (ConformanceEditingProvider), the machine-data checks
+// before output (OutputCheckProvider) and the exchange formats' easing and
+// seam tables (StandardTableProvider). Their placeholders take everything as
+// "nothing to do": checks pass, nothing is split, shifted or shown. The new
 // presser reference, its limits and the repaint after a check changed the
 // pattern are told on the notification channel (ModelChanged
 // kPresserReference and kPresserLimits, DocumentChanged kPatternConformed).
 #pragma once
 
-#include <functional>
+#include "platform/providers.h"
 
 class CObject;
 class CSewing;
@@ -25,27 +28,89 @@ class CVRD42KDoc;
 
 namespace sq5 {
 
-struct ConformanceHooks {
+// The view: the presser-increment rules (kind 20) and the element a check
+// makes current.
+class ConformanceViewProvider : public Provider {
+ public:
+  // 1 when the reference plus every presser increment stays in range, 0
+  // when the increments would have to be shifted.
+  virtual int CanShiftPresserIncrements(int reference) = 0;
+  // Clamps the increments to the reference (after an undo snapshot).
+  virtual void ShiftPresserIncrements(int reference) = 0;
+  // The reference when it is valid, else 0 (with a message when show is
+  // set).
+  virtual int ValidatePresserIncrement(int value, int show) = 0;
+  // The element (kind 1 shape, 2 sewing element) becomes current.
+  virtual void MakeCurrent(int kind, CObject* element) = 0;
+};
+
+// Nothing to shift, every reference kept, nothing made current.
+class PlaceholderConformanceViewProvider final : public ConformanceViewProvider {
+ public:
+  bool IsPlaceholder() const override { return true; }
+  int CanShiftPresserIncrements(int) override { return 1; }
+  void ShiftPresserIncrements(int) override {}
+  int ValidatePresserIncrement(int value, int) override { return value; }
+  void MakeCurrent(int, CObject*) override {}
+};
+
+// The editing tools: the speed-command split and the spline clean-up.
+class ConformanceEditingProvider : public Provider {
+ public:
+  // Splits the sewing elements at their inner speed commands.
+  virtual void SplitElementsAtSpeedCommands() = 0;
+  // The spline clean-up of a read document: negative on failure.
+  virtual int CleanSplineShapes(CVRD42KDoc* document) = 0;
+};
+
+// Nothing split, nothing cleaned.
+class PlaceholderConformanceEditingProvider final : public ConformanceEditingProvider {
+ public:
+  bool IsPlaceholder() const override { return true; }
+  void SplitElementsAtSpeedCommands() override {}
+  int CleanSplineShapes(CVRD42KDoc*) override { return 0; }
+};
+
+// The machine-data checks before output.
+class OutputCheckProvider : public Provider {
+ public:
   // Non-zero when an element leaves the machine type's coordinate range
   // (the check shows its own message when show is set).
-  std::function<int(CVRD42KDoc*, int show)> checkCoordinateRange;
-  // The speed-command split of the sewing elements.
-  std::function<void()> splitElementsAtSpeedCommands;
+  virtual int CheckCoordinateRange(CVRD42KDoc* document, int show) = 0;
   // The command questions before output: 0 when the user cancelled.
-  std::function<int(CVRD42KDoc*)> checkCommandsBeforeSave;
-  // Tables of the sewing-standard variants: negative failed, positive asks.
-  std::function<int(CVRD42KDoc*)> buildEasingTable;
-  std::function<int(CVRD42KDoc*)> buildSeamTable;
-  // Presser-increment rules (kind 20).
-  std::function<int(int reference)> canShiftPresserIncrements;
-  std::function<int(int reference)> shiftPresserIncrements;
-  std::function<int(int value, int show)> validatePresserIncrement;
-  // The spline clean-up of a read document: negative on failure.
-  std::function<int(CVRD42KDoc*)> cleanSplineShapes;
-  // The element (kind 1 shape, 2 sewing element) becomes current.
-  std::function<void(int kind, CObject* element)> makeCurrent;
+  virtual int CheckCommandsBeforeSave(CVRD42KDoc* document) = 0;
 };
-extern ConformanceHooks g_ConformanceHooks;
+
+// Every check passes.
+class PlaceholderOutputCheckProvider final : public OutputCheckProvider {
+ public:
+  bool IsPlaceholder() const override { return true; }
+  int CheckCoordinateRange(CVRD42KDoc*, int) override { return 0; }
+  int CheckCommandsBeforeSave(CVRD42KDoc*) override { return 1; }
+};
+
+// The exchange formats: the tables of the sewing-standard variants.
+class StandardTableProvider : public Provider {
+ public:
+  // Negative failed, positive asks (an empty section), 0 built.
+  virtual int BuildEasingTable(CVRD42KDoc* document) = 0;
+  virtual int BuildSeamTable(CVRD42KDoc* document) = 0;
+};
+
+// Both tables built without a question.
+class PlaceholderStandardTableProvider final : public StandardTableProvider {
+ public:
+  bool IsPlaceholder() const override { return true; }
+  int BuildEasingTable(CVRD42KDoc*) override { return 0; }
+  int BuildSeamTable(CVRD42KDoc*) override { return 0; }
+};
+
+SQ5_PROVIDER(ConformanceViewProvider, PlaceholderConformanceViewProvider,
+             "conformance: presser increments and current element");
+SQ5_PROVIDER(ConformanceEditingProvider, PlaceholderConformanceEditingProvider,
+             "conformance: speed split and spline clean-up");
+SQ5_PROVIDER(OutputCheckProvider, PlaceholderOutputCheckProvider, "output checks");
+SQ5_PROVIDER(StandardTableProvider, PlaceholderStandardTableProvider, "easing and seam tables");
 
 // Results of ConformPatternToModel.
 enum ConformResult {

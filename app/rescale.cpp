@@ -26,7 +26,9 @@
 
 namespace sq5 {
 
-RescaleHooks g_RescaleHooks;
+int PlaceholderRescaleViewProvider::SewingLinkClass(const CSewing* element) {
+  return element->kind == kSewBackTack && element->baseElement != nullptr ? 0 : 2;
+}
 
 int64_t ScaleCoordinate(int64_t v, int64_t n, int64_t m) {
   if (n == m) return v;
@@ -73,10 +75,7 @@ bool Redivided(const CSewing& s) { return KindIn(s, {1, 5, 6, 11}); }
 bool PitchSewing(const CSewing& s) { return KindIn(s, {2, 5, 6, 11}); }
 bool Outline(const CSewing& s) { return KindIn(s, {3, 4, 10}); }
 
-int LinkClass(const CSewing* s) {
-  if (g_RescaleHooks.sewingLinkClass) return g_RescaleHooks.sewingLinkClass(s);
-  return s->kind == kSewBackTack && s->baseElement != nullptr ? 0 : 2;
-}
+int LinkClass(const CSewing* s) { return Provided<RescaleViewProvider>().SewingLinkClass(s); }
 
 // A relative point list ([0] absolute, then moves) through its absolute
 // positions: rounding errors never add up along it.
@@ -111,10 +110,9 @@ void ScaleShape(CShape& shape, const Conversion& c) {
 }
 
 int Trial(CShape* shape, CSewing* s, const SewingPitches& p, int resolution) {
-  if (!g_RescaleHooks.computeSewingSteps) return 0;
   const int32_t saved = g_Resolution;
   g_Resolution = resolution;
-  const int result = g_RescaleHooks.computeSewingSteps(shape, s, p, resolution);
+  const int result = Provided<RescaleEditingProvider>().ComputeSewingSteps(shape, s, p, resolution);
   g_Resolution = saved;
   return result;
 }
@@ -230,7 +228,7 @@ int CheckingPass(CVRD42KDoc& doc, const Conversion& c, bool* mark) {
       copy.segmentTable =
           shape->segmentTable != nullptr ? new CMltLine(*shape->segmentTable) : nullptr;
       ScaleShape(copy, c);
-      const bool invalid = g_RescaleHooks.getShapeExtent && g_RescaleHooks.getShapeExtent(&copy) != 0;
+      const bool invalid = Provided<RescaleEditingProvider>().GetShapeExtent(&copy) != 0;
       if (invalid) {
         Message(kMsgShapeInvalid);
         return 1;
@@ -269,7 +267,7 @@ void ScaleSewingElement(CSewing& s, const CSewing* before, const Conversion& c) 
     s.steps[0] = before == nullptr ? IntPoint{0, 0}
                                    : IntPoint{s.startPoint.x - before->endPoint.x,
                                               s.startPoint.y - before->endPoint.y};
-  if (g_RescaleHooks.restackCommandMarks) g_RescaleHooks.restackCommandMarks(&s);
+  Provided<RescaleViewProvider>().RestackCommandMarks(&s);
 }
 
 void FitFeedPitch(CSewing& s, const Conversion& c) {
@@ -314,7 +312,7 @@ int Redivide(CVRD42KDoc& doc, CSewing& s, const Conversion& c) {
     const KernelResult result =
         NormalizeNeedleMoves(s.startPoint.x, s.startPoint.y, 2, &count, moves.data(), 0, nullptr);
     if (result != kKernelOk) {
-      if (g_RescaleHooks.showErrorMessage) g_RescaleHooks.showErrorMessage(result);
+      Provided<RescaleViewProvider>().ShowErrorMessage(result);
       return 1;
     }
     const int before = static_cast<int>(s.steps.size());
@@ -344,10 +342,9 @@ bool HasStepBeyondPitchAt(const CSewing& s, const Conversion& c) {
 }
 
 int Regenerate(CSewing& s, const SewingPitches& p, const Conversion& c) {
-  if (!g_RescaleHooks.regenerateSewing) return 1;
   const int32_t saved = g_Resolution;
   g_Resolution = c.r1;
-  const int result = g_RescaleHooks.regenerateSewing(&s, p, c.r1);
+  const int result = Provided<RescaleEditingProvider>().RegenerateSewing(&s, p, c.r1);
   g_Resolution = saved;
   return result != 0 ? 1 : 0;
 }
@@ -405,8 +402,7 @@ int ApplyingPass(CVRD42KDoc& doc, const Conversion& c) {
         if (s->kind == kSewFeed) FitFeedPitch(*s, c);
         if (Outline(*s) && RefitSewingToModel(*s, c) != 0) return 1;
       }
-      if (link == 1 && g_RescaleHooks.rebuildDependentSewing)
-        g_RescaleHooks.rebuildDependentSewing(s);
+      if (link == 1) Provided<RescaleEditingProvider>().RebuildDependentSewing(s);
     }
     before = s;
   }
@@ -468,8 +464,8 @@ bool BothNuxm() {
 
 void Finish(CVRD42KDoc& doc, const Conversion& c, bool backedUp) {
   LimitSpeedsToModel(doc, c.maxSpeed);
-  if (g_RescaleHooks.relinkFeedElements) g_RescaleHooks.relinkFeedElements();
-  if (backedUp && g_RescaleHooks.mergeCommandBackup) g_RescaleHooks.mergeCommandBackup();
+  Provided<RescaleViewProvider>().RelinkFeedElements();
+  if (backedUp) Provided<RescaleEditingProvider>().MergeCommandBackup();
   Publish(Notice::ModelChanged, kResolutionChanging, c.r1);
   g_Resolution = c.r1;
   g_PatternSettings.machineDataCode = 10;
@@ -504,7 +500,7 @@ int RescaleToResolution(int newResolution, int noAreaPrompt) {
     return 0;
   }
   const bool backup = g_McnResetMode != 0;
-  if (backup && g_RescaleHooks.backupCommands) g_RescaleHooks.backupCommands();
+  if (backup) Provided<RescaleEditingProvider>().BackupCommands();
   if (noAreaPrompt == 0 && OutsideEditArea(*doc, target) &&
       UserConfirm(kConfirmOutsideArea, GetConfirmText(kConfirmOutsideArea), kMbYesNo) != kIdYes)
     return 1;
@@ -518,7 +514,7 @@ int RescaleToResolution(int newResolution, int noAreaPrompt) {
     return 1;
   PatternMemento memento;
   if (!memento.Take(*doc)) {
-    if (g_RescaleHooks.showErrorMessage) g_RescaleHooks.showErrorMessage(3);
+    Provided<RescaleViewProvider>().ShowErrorMessage(3);
     return 1;
   }
   if (ApplyingPass(*doc, c) != 0) {

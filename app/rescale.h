@@ -6,18 +6,20 @@
 // is still the old one while this runs.
 //
 // Recomputing needle drops on a shape and the other editing-tool services
-// are reached through RescaleHooks (installed at start-up by the view and
-// the editing tools); without them a recomputation counts as failed and the
-// trial computations as passed. The
-// resolution change, the converted pattern and a pattern put back after a
-// failed pass are told on the notification channel (ModelChanged
-// kResolutionChanging and kPatternRescaled, PatternRestored kRescaleUndone).
+// are reached through providers (platform/providers.h) that the editing
+// tools (RescaleEditingProvider) and the view (RescaleViewProvider) install
+// at start-up; with their placeholders a recomputation counts as failed, the
+// trial computations and shape extents as passed, and nothing is relinked,
+// restacked, backed up or shown. The resolution change, the converted
+// pattern and a pattern put back after a failed pass are told on the
+// notification channel (ModelChanged kResolutionChanging and
+// kPatternRescaled, PatternRestored kRescaleUndone).
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 #include "kernel/kernel_types.h"
+#include "platform/providers.h"
 
 class CSewing;
 class CShape;
@@ -36,28 +38,64 @@ struct SewingPitches {
   int32_t width = 0;
 };
 
-struct RescaleHooks {
+// The editing tools: needle drops on a shape and the command backup.
+class RescaleEditingProvider : public Provider {
+ public:
   // Shape extent of a (scaled) shape: non-zero when the shape is invalid.
-  std::function<int(CShape*)> getShapeExtent;
+  virtual int GetShapeExtent(CShape* shape) = 0;
   // Trial computation of an element's needle drops on a shape with the
   // pitches at a resolution: 0 success.
-  std::function<int(CShape*, CSewing*, const SewingPitches&, int resolution)> computeSewingSteps;
+  virtual int ComputeSewingSteps(CShape* shape, CSewing* element, const SewingPitches& pitches,
+                                 int resolution) = 0;
   // Recomputes an element on its shape with the pitches at a resolution:
   // 0 success.
-  std::function<int(CSewing*, const SewingPitches&, int resolution)> regenerateSewing;
-  // 0 back-tack of a linked base, 1 linked piece with dependents, 2 or 3
-  // stand-alone; unset: 0 for a back-tack with a base element, else 2.
-  std::function<int(const CSewing*)> sewingLinkClass;
-  std::function<void(CSewing*)> rebuildDependentSewing;
-  std::function<void()> relinkFeedElements;
-  std::function<void(CSewing*)> restackCommandMarks;
+  virtual int RegenerateSewing(CSewing* element, const SewingPitches& pitches, int resolution) = 0;
+  // Rebuilds the elements that depend on a linked piece.
+  virtual void RebuildDependentSewing(CSewing* element) = 0;
   // MCNRESET: the command backup of all elements, and its merge back.
-  std::function<void()> backupCommands;
-  std::function<void()> mergeCommandBackup;
-  // The kernel's or memory error of a result code.
-  std::function<void(int code)> showErrorMessage;
+  virtual void BackupCommands() = 0;
+  virtual void MergeCommandBackup() = 0;
 };
-extern RescaleHooks g_RescaleHooks;
+
+// Every shape valid and every trial passed, every recomputation failed,
+// nothing rebuilt or backed up.
+class PlaceholderRescaleEditingProvider final : public RescaleEditingProvider {
+ public:
+  bool IsPlaceholder() const override { return true; }
+  int GetShapeExtent(CShape*) override { return 0; }
+  int ComputeSewingSteps(CShape*, CSewing*, const SewingPitches&, int) override { return 0; }
+  int RegenerateSewing(CSewing*, const SewingPitches&, int) override { return 1; }
+  void RebuildDependentSewing(CSewing*) override {}
+  void BackupCommands() override {}
+  void MergeCommandBackup() override {}
+};
+
+// The view: element links, command marks and result messages.
+class RescaleViewProvider : public Provider {
+ public:
+  // 0 back-tack of a linked base, 1 linked piece with dependents, 2 or 3
+  // stand-alone.
+  virtual int SewingLinkClass(const CSewing* element) = 0;
+  virtual void RelinkFeedElements() = 0;
+  virtual void RestackCommandMarks(CSewing* element) = 0;
+  // The kernel's or memory error of a result code.
+  virtual void ShowErrorMessage(int code) = 0;
+};
+
+// The link class from the element alone (0 for a back-tack with a base
+// element, else 2); nothing relinked, restacked or shown.
+class PlaceholderRescaleViewProvider final : public RescaleViewProvider {
+ public:
+  bool IsPlaceholder() const override { return true; }
+  int SewingLinkClass(const CSewing* element) override;
+  void RelinkFeedElements() override {}
+  void RestackCommandMarks(CSewing*) override {}
+  void ShowErrorMessage(int) override {}
+};
+
+SQ5_PROVIDER(RescaleEditingProvider, PlaceholderRescaleEditingProvider,
+             "rescale: sewing recomputation");
+SQ5_PROVIDER(RescaleViewProvider, PlaceholderRescaleViewProvider, "rescale: links and marks");
 
 // A coordinate in old steps at the factor n/m, rounded half away from zero.
 int64_t ScaleCoordinate(int64_t v, int64_t n, int64_t m);

@@ -153,38 +153,56 @@ int WithRescalePitches(const CSewing& e, const SewingPitches& p, Compute compute
   return result;
 }
 
-void InstallRescaleWork() {
-  RescaleHooks& r = g_RescaleHooks;
-  r.getShapeExtent = [](CShape* shape) {
+// Needle drops on a shape and the command backup for a rescale.
+class RescaleEditing final : public RescaleEditingProvider {
+ public:
+  int GetShapeExtent(CShape* shape) override {
     IntPoint upper{}, lower{};
-    return GetShapeExtent(*shape, &upper, &lower);
-  };
-  r.computeSewingSteps = [](CShape* shape, CSewing* e, const SewingPitches& p, int) {
+    return sq5::GetShapeExtent(*shape, &upper, &lower);
+  }
+  int ComputeSewingSteps(CShape* shape, CSewing* e, const SewingPitches& p, int) override {
     if (shape == nullptr) return 1;
     SewingSteps trial;
-    return WithRescalePitches(*e, p, [&] { return ComputeSewingSteps(*shape, e->kind, 1, 0, &trial); });
-  };
-  r.regenerateSewing = [](CSewing* e, const SewingPitches& p, int) {
-    return WithRescalePitches(*e, p, [&] { return RegenerateSewing(e->sourceShape, e); });
-  };
-  r.rebuildDependentSewing = RebuildDependentSewing;
-  r.backupCommands = [] {
+    return WithRescalePitches(
+        *e, p, [&] { return sq5::ComputeSewingSteps(*shape, e->kind, 1, 0, &trial); });
+  }
+  int RegenerateSewing(CSewing* e, const SewingPitches& p, int) override {
+    return WithRescalePitches(*e, p, [&] { return sq5::RegenerateSewing(e->sourceShape, e); });
+  }
+  void RebuildDependentSewing(CSewing* e) override { sq5::RebuildDependentSewing(e); }
+  void BackupCommands() override {
     ClearCommandBackup();
-    BackupCommands(nullptr);
-  };
-  r.mergeCommandBackup = [] {
+    sq5::BackupCommands(nullptr);
+  }
+  void MergeCommandBackup() override {
     MergeCommandChains(nullptr, 0);
     ClearCommandBackup();
-  };
+  }
+};
+
+void InstallRescaleWork() {
+  static RescaleEditing rescale;
+  InstallProvider<RescaleEditingProvider>(rescale);
 }
+
+// The speed-command split and the spline clean-up for the model checks.
+class ConformanceEditing final : public ConformanceEditingProvider {
+ public:
+  void SplitElementsAtSpeedCommands() override { sq5::SplitElementsAtSpeedCommands(); }
+  int CleanSplineShapes(CVRD42KDoc* doc) override {
+    return doc != nullptr ? sq5::CleanSplineShapes(*doc) : 0;
+  }
+};
 
 }  // namespace
 
 void RegisterEditingTools() {
   for (const ToolFamily& family : EditingToolFamilies())
     for (const auto& [state, subTool] : family.keys) RegisterTool(state, subTool, &family.tool());
-  // A change of machine model splits the elements at inner speed commands.
-  g_ConformanceHooks.splitElementsAtSpeedCommands = [] { SplitElementsAtSpeedCommands(); };
+  // A change of machine model splits the elements at inner speed commands;
+  // an opened file has its splines cleaned up.
+  static ConformanceEditing conformance;
+  InstallProvider<ConformanceEditingProvider>(conformance);
   // The shapes of a file read: splines without their tiny steps, and (data
   // of other programs and machines) the shape ends on the sewing read.
   struct ReadRepairs final : ReadRepairProvider {
@@ -193,9 +211,6 @@ void RegisterEditingTools() {
   };
   static ReadRepairs readRepairs;
   InstallProvider<ReadRepairProvider>(readRepairs);
-  g_ConformanceHooks.cleanSplineShapes = [](CVRD42KDoc* doc) {
-    return doc != nullptr ? CleanSplineShapes(*doc) : 0;
-  };
   // A change of resolution or model recomputes outline sewing on its shape.
   InstallRescaleWork();
 }

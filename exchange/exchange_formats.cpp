@@ -6,16 +6,26 @@
 #include "exchange/dxf_format.h"
 #include "exchange/vector_format.h"
 
+namespace {
+
+// The easing and seam tables of the sewing-standard variants, which the
+// model check before output builds (and asks about an empty section).
+class StandardTables final : public sq5::StandardTableProvider {
+ public:
+  int BuildEasingTable(CVRD42KDoc* doc) override {
+    return doc != nullptr ? ::BuildEasingTable(*doc) : -1;
+  }
+  int BuildSeamTable(CVRD42KDoc* doc) override {
+    return doc != nullptr ? ::BuildSeamTable(*doc) : -1;
+  }
+};
+
+}  // namespace
+
 void RegisterExchangeFormats() {
   RegisterDatFormat();
   RegisterVectorFormats();
   RegisterDxfFormat();
-  // The easing and seam tables of the sewing-standard variants, which the
-  // model check before output builds (and asks about an empty section).
-  sq5::g_ConformanceHooks.buildEasingTable = [](CVRD42KDoc* doc) {
-    return doc != nullptr ? BuildEasingTable(*doc) : -1;
-  };
-  sq5::g_ConformanceHooks.buildSeamTable = [](CVRD42KDoc* doc) {
-    return doc != nullptr ? BuildSeamTable(*doc) : -1;
-  };
+  static StandardTables tables;
+  sq5::InstallProvider<sq5::StandardTableProvider>(tables);
 }

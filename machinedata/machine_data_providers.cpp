@@ -181,19 +181,28 @@ int MachineDataOutput::CheckDataFolderWritable() {
 int MachineDataOutput::GetSaveAsReason(int) { return sq5::GetSaveAsReason(); }
 int MachineDataOutput::WritePatternToDevice(int flag) { return sq5::WritePatternToDevice(flag); }
 
+namespace {
+
+// The model conformance before a write runs the command checks and the
+// coordinate range of the type.
+class OutputChecks final : public OutputCheckProvider {
+ public:
+  int CheckCoordinateRange(CVRD42KDoc* doc, int show) override {
+    return sq5::CheckCoordinateRange(*doc, show);
+  }
+  int CheckCommandsBeforeSave(CVRD42KDoc* doc) override {
+    return ::CheckCommandsBeforeSave(*doc, GetModelRecord(g_ModelIndex));
+  }
+};
+
+}  // namespace
+
 void InstallMachineDataProviders() {
   static MachineDataInput input;
   static MachineDataOutput output;
-  // The model conformance before a write runs the command checks and the
-  // coordinate range of the type (hooks set before, by tests, stay).
-  ConformanceHooks& hooks = g_ConformanceHooks;
-  if (!hooks.checkCommandsBeforeSave)
-    hooks.checkCommandsBeforeSave = [](CVRD42KDoc* doc) {
-      return CheckCommandsBeforeSave(*doc, GetModelRecord(g_ModelIndex));
-    };
-  if (!hooks.checkCoordinateRange)
-    hooks.checkCoordinateRange = [](CVRD42KDoc* doc, int show) { return CheckCoordinateRange(*doc, show); };
+  static OutputChecks checks;
   // A provider installed before (a test double) stays.
+  if (HoldsPlaceholder<OutputCheckProvider>()) InstallProvider<OutputCheckProvider>(checks);
   if (Editor().machineDataInput().IsPlaceholder()) Editor().Install(input);
   if (Editor().machineDataOutput().IsPlaceholder()) Editor().Install(output);
 }

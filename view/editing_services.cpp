@@ -170,12 +170,31 @@ void ShowResultMessage(int code) {
   HostMessage(code == 3 ? 85 : code == 4 ? 86 : code == 11 ? 83 : 84);
 }
 
+// The presser-increment rules and the current element for the model checks.
+class ConformanceView final : public ConformanceViewProvider {
+ public:
+  int CanShiftPresserIncrements(int reference) override {
+    return ::CanShiftPresserIncrements(reference);
+  }
+  void ShiftPresserIncrements(int reference) override { ::ShiftPresserIncrements(reference); }
+  int ValidatePresserIncrement(int value, int show) override {
+    return ::ValidatePresserIncrement(value, show);
+  }
+  void MakeCurrent(int kind, CObject* element) override { MakeElementCurrent(kind, element); }
+};
+
+// The element links, command marks and result messages for a rescale.
+class RescaleView final : public RescaleViewProvider {
+ public:
+  int SewingLinkClass(const CSewing* element) override { return sq5::SewingLinkClass(*element); }
+  void RelinkFeedElements() override { sq5::RelinkFeedElements(); }
+  void RestackCommandMarks(CSewing* element) override { ::RestackCommandMarks(element); }
+  void ShowErrorMessage(int code) override { ShowResultMessage(code); }
+};
+
 void InstallConformance() {
-  ConformanceHooks& c = g_ConformanceHooks;
-  c.canShiftPresserIncrements = CanShiftPresserIncrements;
-  c.shiftPresserIncrements = ShiftPresserIncrements;
-  c.validatePresserIncrement = ValidatePresserIncrement;
-  c.makeCurrent = MakeElementCurrent;
+  static ConformanceView conformance;
+  InstallProvider<ConformanceViewProvider>(conformance);
   // The presser reference and its limits after a read; the repaint after a
   // check changed the pattern.
   static Subscription presser;
@@ -187,11 +206,8 @@ void InstallConformance() {
   conformed = Subscribe(Notice::DocumentChanged, [](const Notification& n) {
     if (n.part == kPatternConformed) HostRedraw();
   });
-  RescaleHooks& r = g_RescaleHooks;
-  r.restackCommandMarks = RestackCommandMarks;
-  r.showErrorMessage = ShowResultMessage;
-  r.sewingLinkClass = [](const CSewing* e) { return SewingLinkClass(*e); };
-  r.relinkFeedElements = RelinkFeedElements;
+  static RescaleView rescale;
+  InstallProvider<RescaleViewProvider>(rescale);
 }
 
 class ViewSelectionInput final : public SelectionInputProvider {

@@ -17,6 +17,7 @@
 #include "tests/platform/temp_dir.h"
 #include "tests/support/numbered_messages.h"
 #include "tests/support/one_model_fixture.h"
+#include "tests/support/scripted_conformance.h"
 
 namespace {
 
@@ -40,10 +41,10 @@ class Conformance : public sq5_test::OneModelFixture {
     format_ = 1;
     changeFlags_ = 0;
     sewingChanged_ = 0;
-    sq5::g_ConformanceHooks = {};
+    scripted_.Renew();
   }
   void TearDown() override {
-    sq5::g_ConformanceHooks = {};
+    scripted_.Renew();
     OneModelFixture::TearDown();
   }
 
@@ -68,6 +69,7 @@ class Conformance : public sq5_test::OneModelFixture {
 
   sq5test::TempDir work_;
   sq5_test::NumberedMessages boxes;
+  sq5_test::ScriptedConformance scripted_;
   int& format_ = g_FileFormat;
   int& changeFlags_ = g_EditChangeFlags;
   int& sewingChanged_ = g_SewingDataChanged;
@@ -93,7 +95,7 @@ TEST_F(Conformance, EachRefusalWithItsMessage) {
       {"coordinate range of the machine type",
        [this] {
          AddSewing();
-         sq5::g_ConformanceHooks.checkCoordinateRange = [](CVRD42KDoc*, int) { return 1; };
+         scripted_.outputChecks().checkCoordinateRange = [](CVRD42KDoc*, int) { return 1; };
        },
        1, {}},
       {"no sewing element", [] {}, 2, {"M76"}},
@@ -159,7 +161,7 @@ TEST_F(Conformance, EachRefusalWithItsMessage) {
       {"presser increments",
        [this] {
          AddSewing();
-         sq5::g_ConformanceHooks.canShiftPresserIncrements = [](int) { return 0; };
+         scripted_.view().canShiftPresserIncrements = [](int) { return 0; };
          boxes.Answer(120, sq5::kIdCancel);
        },
        15, {"C120"}},
@@ -191,7 +193,7 @@ TEST_F(Conformance, EachRefusalWithItsMessage) {
       {"command check cancelled",
        [this] {
          AddSewing();
-         sq5::g_ConformanceHooks.checkCommandsBeforeSave = [](CVRD42KDoc*) { return 0; };
+         scripted_.outputChecks().checkCommandsBeforeSave = [](CVRD42KDoc*) { return 0; };
        },
        7, {}},
       {"back-tack in the easing format",
@@ -205,7 +207,7 @@ TEST_F(Conformance, EachRefusalWithItsMessage) {
        [this] {
          format_ = 424;
          AddSewing();
-         sq5::g_ConformanceHooks.buildSeamTable = [](CVRD42KDoc*) { return 1; };
+         scripted_.tables().buildSeamTable = [](CVRD42KDoc*) { return 1; };
          boxes.Answer(69, sq5::kIdCancel);
        },
        10, {"C69"}},

@@ -15,6 +15,7 @@
 #include "app/settings.h"
 #include "tests/support/numbered_messages.h"
 #include "tests/support/one_model_fixture.h"
+#include "tests/support/scripted_conformance.h"
 
 namespace {
 
@@ -39,10 +40,10 @@ class Rescale : public sq5_test::OneModelFixture {
     g_PatternOrigin = {3, -3};
     g_TotalStitchCount = 0;
     g_McnResetMode = 0;
-    sq5::g_RescaleHooks = {};
+    scripted_.Renew();
   }
   void TearDown() override {
-    sq5::g_RescaleHooks = {};
+    scripted_.Renew();
     OneModelFixture::TearDown();
   }
 
@@ -104,6 +105,7 @@ class Rescale : public sq5_test::OneModelFixture {
 
   MachineModelRecord models_[2]{};
   sq5_test::NumberedMessages boxes;
+  sq5_test::ScriptedRescale scripted_;
 };
 
 TEST(RescaleRounding, HalvesRoundAwayFromZero) {
@@ -148,7 +150,7 @@ TEST_F(Rescale, AFailureHalfWayRestoresThePatternByteForByte) {
   // and has to be recomputed; the recomputation fails.
   Add(kSewNormal, Normal(2000), {1, 0}, {{0, 0}, {1, 0}});
   int regenerations = 0;
-  sq5::g_RescaleHooks.regenerateSewing = [&](CSewing*, const sq5::SewingPitches&, int) {
+  scripted_.editing().regenerateSewing = [&](CSewing*, const sq5::SewingPitches&, int) {
     ++regenerations;
     return 1;
   };
@@ -165,6 +167,30 @@ TEST_F(Rescale, AFailureHalfWayRestoresThePatternByteForByte) {
   EXPECT_EQ(g_PatternOrigin.x, 3);
   EXPECT_EQ(g_PatternOrigin.y, -3);
   EXPECT_EQ(g_TotalStitchCount, 8);
+}
+
+TEST_F(Rescale, WithoutTheEditingToolsARecomputationFailsAndThePatternStays) {
+  BuildPattern();
+  // The same element as above has to be recomputed; nothing is installed
+  // that could recompute it.
+  Add(kSewNormal, Normal(2000), {1, 0}, {{0, 0}, {1, 0}});
+  const std::string before = sq5::DumpDocument(doc_);
+  EXPECT_EQ(RescaleToResolution(200, 0), 1);
+  EXPECT_EQ(sq5::DumpDocument(doc_), before);
+  EXPECT_EQ(g_Resolution, 100);
+}
+
+TEST_F(Rescale, WithoutTheViewABackTackOfABaseElementIsLeftToItsBase) {
+  CSewing* base = Add(kSewPoint, NewAtrPntSew(), {0, 0}, {{0, 0}, {10, 0}});
+  CSewing* tied = Add(kSewBackTack, NewAtrPntSew(), {10, 0}, {{0, 0}, {-4, 0}, {4, 0}});
+  tied->baseElement = base;
+  CSewing* alone = Add(kSewBackTack, NewAtrPntSew(), {10, 0}, {{0, 0}, {-4, 0}, {4, 0}});
+  ASSERT_EQ(RescaleToResolution(50, 0), 0);
+  EXPECT_EQ(base->steps[1].x, 20);
+  EXPECT_EQ(tied->steps[1].x, -4);
+  EXPECT_EQ(tied->startPoint.x, 10);
+  EXPECT_EQ(alone->steps[1].x, -8);
+  EXPECT_EQ(alone->startPoint.x, 20);
 }
 
 TEST_F(Rescale, AFeedLosesCollapsedPointsAndKeepsOnlyItsEndCommands) {

@@ -46,7 +46,8 @@ class RescaleSewingTest : public sq5_test::EditingFixture {
     g_McnResetMode = 0;
   }
   void TearDown() override {
-    sq5::g_RescaleHooks = {};
+    sq5::ResetProvider<sq5::RescaleEditingProvider>();
+    sq5::ResetProvider<sq5::RescaleViewProvider>();
     EditingFixture::TearDown();
   }
   // A polyline through the points with normal sewing at the 2 mm pitch.

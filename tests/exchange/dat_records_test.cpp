@@ -256,13 +256,14 @@ TEST_F(DatTest, EmptyAreasAreReported) {
   EXPECT_EQ(g_EasingRecords[0].length, 0.0);
   EXPECT_DOUBLE_EQ(g_EasingRecords[1].length, 10.0);
   EXPECT_EQ(BuildSeamTable(b.doc), 1);
-  // The model check before output reaches both tables through its hooks.
-  sq5::g_ConformanceHooks = {};
+  // The model check before output reaches both tables through the provider
+  // the formats install.
+  sq5::ResetProvider<sq5::StandardTableProvider>();
   RegisterExchangeFormats();
-  ASSERT_TRUE(sq5::g_ConformanceHooks.buildEasingTable && sq5::g_ConformanceHooks.buildSeamTable);
-  EXPECT_EQ(sq5::g_ConformanceHooks.buildEasingTable(&b.doc), 1);
-  EXPECT_EQ(sq5::g_ConformanceHooks.buildSeamTable(&b.doc), 1);
-  sq5::g_ConformanceHooks = {};
+  ASSERT_FALSE(sq5::HoldsPlaceholder<sq5::StandardTableProvider>());
+  EXPECT_EQ(sq5::Provided<sq5::StandardTableProvider>().BuildEasingTable(&b.doc), 1);
+  EXPECT_EQ(sq5::Provided<sq5::StandardTableProvider>().BuildSeamTable(&b.doc), 1);
+  sq5::ResetProvider<sq5::StandardTableProvider>();
 }
 
 }  // namespace
