@@ -233,7 +233,7 @@ CVRD42KDoc* GetLayerDoc() {
 
 IntPoint GetLayerOffset(IntPoint* out, int scaled) {
   IntPoint result{0, 0};
-  if (g_ActiveLayer == 2) {
+  if (g_ActiveLayer == 2 && !sq5::Provided<sq5::LayerViewStateProvider>().PreviewShown()) {
     result = g_Layer2Offset;
     if (scaled != 0)
       result = {RoundHalfAway(result.x * g_Zoom), RoundHalfAway(result.y * g_Zoom)};

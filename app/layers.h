@@ -42,6 +42,9 @@ class LayerViewStateProvider : public Provider {
   virtual void ShareViewState(bool geometry) = 0;
   // The stored current medium of a layer (3: ROM writer).
   virtual int StoredMedium(int layerIndex) = 0;
+  // Whether a preview is shown (g_PreviewState not 0): the layer-2 offset
+  // then neither applies nor is reset.
+  virtual bool PreviewShown() = 0;
 };
 
 // The layer window's share of a layer switch.
@@ -74,6 +77,7 @@ class PlaceholderLayerViewStateProvider final : public LayerViewStateProvider {
   void RestoreViewState(int) override {}
   void ShareViewState(bool) override {}
   int StoredMedium(int) override { return 0; }
+  bool PreviewShown() override { return false; }
 };
 
 // Without a layer window no input is busy.

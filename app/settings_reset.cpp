@@ -3,6 +3,7 @@
 
 #include "app/current_setting_block.h"
 #include "app/editor_globals.h"
+#include "app/layers.h"
 #include "app/notifications.h"
 #include "app/settings.h"
 #include "app/settings_hooks.h"
@@ -100,7 +101,7 @@ void ResetEditorGlobals(int partial) {
   ReadColourBands(profile, false, g_ColourBandAt);
   ReadColourBands(profile, true, g_ColourBandNa);
   g_NeutralDisplayColour = 160u | 160u << 8 | 160u << 16;
-  if (g_ActiveLayer == 2) {
+  if (g_ActiveLayer == 2 && !sq5::Provided<sq5::LayerViewStateProvider>().PreviewShown()) {
     g_Layer2Offset = {0, 0};
     g_Layer2OffsetMm[0] = g_Layer2OffsetMm[1] = 0.0;
   }

@@ -21,7 +21,6 @@
 namespace sq5 {
 
 ClickSelectionState g_ClickSelectionState;
-SelectionPainter g_SelectionPainter;
 
 namespace {
 
@@ -98,11 +97,11 @@ bool SelectionEmpty() {
 }
 
 void Draw(void* dc, CShape* shape, CPntShape* point, CSewing* sewing, int kind) {
-  if (g_SelectionPainter.drawElement) g_SelectionPainter.drawElement(dc, shape, point, sewing, kind);
+  Provided<SelectionPainter>().DrawElement(dc, shape, point, sewing, kind);
 }
 
 void DrawRect(void* dc) {
-  if (g_SelectionPainter.drawDottedRect) g_SelectionPainter.drawDottedRect(dc, g_SelectionRectView);
+  Provided<SelectionPainter>().DrawDottedRect(dc, g_SelectionRectView);
 }
 
 template <class T>

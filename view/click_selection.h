@@ -4,7 +4,7 @@
 // relatives (a shape's sewing elements, a sewing element's source shape);
 // clicking a selected element removes it with its relatives again.
 //
-// Drawing goes through SelectionPainter, installed by the view's window;
+// Drawing goes through the SelectionPainter provider of the view's window;
 // the context is the window's drawing context, passed through untouched.
 #pragma once
 
@@ -13,6 +13,7 @@
 
 #include "kernel/kernel_types.h"
 #include "platform/archive_list.h"
+#include "platform/providers.h"
 
 class CShape;
 class CSewing;
@@ -47,14 +48,28 @@ inline CTypedPtrList<CPntShape*>& g_SelectedPointShapes = sq5::g_ClickSelectionS
 
 namespace sq5 {
 
-struct SelectionPainter {
+class SelectionPainter : public Provider {
+ public:
   // Draws a shape, point shape or sewing element (the others null) in a
   // highlight kind (0 current, 1 normal).
-  std::function<void(void* dc, CShape*, CPntShape*, CSewing*, int kind)> drawElement;
-  // The dotted rectangle around the selection (view units).
-  std::function<void(void* dc, const SelectionRect& view)> drawDottedRect;
+  virtual void DrawElement(void* dc, CShape* shape, CPntShape* point, CSewing* sewing,
+                           int kind) = 0;
+  // The dotted rectangle around the selection (view units); the view's
+  // window paints it itself from g_SelectionRectView.
+  virtual void DrawDottedRect(void* dc, const SelectionRect& view) {
+    (void)dc;
+    (void)view;
+  }
 };
-extern SelectionPainter g_SelectionPainter;
+
+// Without a window nothing is drawn.
+class PlaceholderSelectionPainter final : public SelectionPainter {
+ public:
+  bool IsPlaceholder() const override { return true; }
+  void DrawElement(void*, CShape*, CPntShape*, CSewing*, int) override {}
+};
+
+SQ5_PROVIDER(SelectionPainter, PlaceholderSelectionPainter, "selection painter");
 
 // Elements found under a view position.
 struct ClickHit {

@@ -205,6 +205,7 @@ class ViewLayerShare final : public LayerViewStateProvider {
   void RestoreViewState(int layerIndex) override { Restore(layerIndex); }
   void ShareViewState(bool geometry) override { Share(geometry); }
   int StoredMedium(int layerIndex) override { return g_states[layerIndex].medium; }
+  bool PreviewShown() override { return g_PreviewState != 0; }
 };
 
 // The save commands offered by a layer switch.

@@ -197,10 +197,15 @@ TEST_F(SettingsTest, ResetOfTheEditorGlobals) {
   EXPECT_EQ(g_ColourBandNa[2].colour, 176u | 0u << 8 | 224u << 16);
   EXPECT_EQ(calls, (std::vector<std::string>{"editing1", "reset1"}));
 
-  // A full reset also clears the grid switches.
+  // A full reset also clears the grid switches; while a preview is shown
+  // the layer offset stays.
+  sq5_test::ScriptedLayerViewState viewState;
+  viewState.previewShown = [] { return true; };
+  g_Layer2Offset = {7, 7};
   WriteIni("[FD]\nFD_DRIVE=99\n");
   ResetEditorGlobals(0);
   EXPECT_EQ(g_GridShown, 0);
+  EXPECT_EQ(g_Layer2Offset.x, 7);
   EXPECT_STREQ(g_DeviceText, "A:");
   g_ActiveLayer = 1;
 }

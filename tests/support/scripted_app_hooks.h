@@ -55,12 +55,14 @@ class ScriptedLayerViewState final : public ScriptedOver<sq5::LayerViewStateProv
   int StoredMedium(int layerIndex) override {
     return storedMedium ? storedMedium(layerIndex) : previous().StoredMedium(layerIndex);
   }
+  bool PreviewShown() override { return previewShown ? previewShown() : previous().PreviewShown(); }
 
   std::function<void(int)> finishCurrentInput;
   std::function<void(int)> storeViewState;
   std::function<void(int)> restoreViewState;
   std::function<void(bool)> shareViewState;
   std::function<int(int)> storedMedium;
+  std::function<bool()> previewShown;
 };
 
 class ScriptedLayerSave final : public ScriptedOver<sq5::LayerSaveProvider> {

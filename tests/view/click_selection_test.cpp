@@ -18,6 +18,17 @@
 
 namespace {
 
+// Keeps the dotted rectangles the selection asks for.
+class RectPainter final : public sq5::SelectionPainter {
+ public:
+  explicit RectPainter(std::vector<sq5::SelectionRect>& rects) : rects_(rects) {}
+  void DrawElement(void*, CShape*, CPntShape*, CSewing*, int) override {}
+  void DrawDottedRect(void*, const sq5::SelectionRect& r) override { rects_.push_back(r); }
+
+ private:
+  std::vector<sq5::SelectionRect>& rects_;
+};
+
 class ClickSelection : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -27,13 +38,11 @@ class ClickSelection : public ::testing::Test {
     sq5::EmptySelectionLists();
     g_EditDoc = &doc;
     g_Zoom = 1.0;
-    sq5::g_SelectionPainter.drawDottedRect = [this](void*, const sq5::SelectionRect& r) {
-      rects.push_back(r);
-    };
+    sq5::InstallProvider<sq5::SelectionPainter>(painter);
   }
   void TearDown() override {
     sq5::EmptySelectionLists();
-    sq5::g_SelectionPainter = {};
+    sq5::ResetProvider<sq5::SelectionPainter>();
     g_EditDoc = nullptr;
     g_Zoom = 0.0;
     sq5_test::ResetProviders();
@@ -75,6 +84,7 @@ class ClickSelection : public ::testing::Test {
   sq5::test::ScriptedHost host;
   CVRD42KDoc doc;
   std::vector<sq5::SelectionRect> rects;
+  RectPainter painter{rects};
 };
 
 TEST_F(ClickSelection, AShapeComesAndGoesWithItsSewing) {

@@ -131,7 +131,7 @@ TEST_F(LayersTest, FirstSwitchGivesAnEmptyPatternAndTheWayBackRestoresLayer1) {
   EXPECT_EQ(g_Zoom, zoom2);
 }
 
-TEST_F(LayersTest, LayerOffsetOnlyOnLayer2) {
+TEST_F(LayersTest, LayerOffsetOnlyOnLayer2WithoutPreview) {
   g_Layer2Offset = {1000, -20};
   g_Zoom = 0.5;
   EXPECT_EQ(GetLayerOffset(nullptr, 0).x, 0);
@@ -142,6 +142,11 @@ TEST_F(LayersTest, LayerOffsetOnlyOnLayer2) {
   EXPECT_EQ(out.y, -20);
   EXPECT_EQ(GetLayerOffset(nullptr, 1).x, 500);
   EXPECT_EQ(GetLayerOffset(nullptr, 1).y, -10);
+  // The view tells whether a preview is shown: then there is no offset.
+  g_PreviewState = 1;
+  EXPECT_EQ(GetLayerOffset(nullptr, 0).x, 0);
+  g_PreviewState = 0;
+  EXPECT_EQ(GetLayerOffset(nullptr, 0).x, 1000);
 }
 
 // The modules above the view keep their per-layer state on the notices

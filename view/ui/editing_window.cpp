@@ -161,6 +161,22 @@ void PaintSelection(QPainter& painter) {
   painter.restore();
 }
 
+namespace {
+
+// Selected elements are drawn while the view's paint draws the selection.
+class WindowSelectionPainter final : public SelectionPainter {
+ public:
+  void DrawElement(void* dc, CShape* shape, CPntShape* point, CSewing* sewing,
+                   int kind) override {
+    if (dc == nullptr || dc != g_paintInProgress) return;
+    QPainter* painter = g_paintInProgress;
+    if (sewing != nullptr) DrawSewing(painter, sewing, kind);
+    else DrawElement(painter, shape, point, kind);
+  }
+};
+
+}  // namespace
+
 void InstallEditingWindow(QWidget* view) {
   QPointer<QWidget> guarded(view);
   InstallLayerWindow(guarded);
@@ -169,13 +185,8 @@ void InstallEditingWindow(QWidget* view) {
   Editor().Install(layers);
   // Selected elements are drawn by the view's paint (PaintSelection); the
   // click only asks for the repaint.
-  g_SelectionPainter.drawElement = [](void* dc, CShape* shape, CPntShape* point, CSewing* sewing,
-                                      int kind) {
-    if (dc == nullptr || dc != g_paintInProgress) return;
-    QPainter* painter = g_paintInProgress;
-    if (sewing != nullptr) DrawSewing(painter, sewing, kind);
-    else DrawElement(painter, shape, point, kind);
-  };
+  static WindowSelectionPainter selectionPainter;
+  InstallProvider<SelectionPainter>(selectionPainter);
 }
 
 }  // namespace sq5
