@@ -10,6 +10,7 @@
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
 #include "app/message_tables.h"
+#include "app/user_host.h"
 #include "app/notifications.h"
 #include "app/range_checks.h"
 #include "app/text_checks.h"
@@ -67,7 +68,7 @@ void RestoreCore(int index) {
   std::memcpy(g_DataFilePath, s.dataFilePath, sizeof g_DataFilePath);
 }
 
-void Message(int n) { ShowMessageBox(nullptr, GetMessageText(n), kAppCaption, kMbOk); }
+void Message(int n) { UserMessage(n, GetMessageText(n)); }
 
 void CopyText(char* to, size_t size, const char* from) {
   std::strncpy(to, from, size - 1);

@@ -9,17 +9,17 @@
 #include "app/notifications.h"
 #include "app/range_checks.h"
 #include "app/text_checks.h"
+#include "app/user_host.h"
 #include "kernel/rounding.h"
 #include "platform/path_helpers.h"
 #include "app/pattern_header.h"
 #include "app/settings.h"
-#include "platform/message_box.h"
 
 namespace sq5 {
 
 namespace {
 
-void Message(int n) { ShowMessageBox(nullptr, GetMessageText(n), kAppCaption, kMbOk); }
+void Message(int n) { UserMessage(n, GetMessageText(n)); }
 
 int32_t* Counters() { return g_UndoState[ActiveUndoLayer()]; }
 
@@ -187,7 +187,7 @@ int Restore(int mode) {
   {
     CSUBDoc probe;
     if (probe.OnOpenDocument(path.c_str()) == 0) {
-      ShowMessageBox(nullptr, probe.LastFailure(), kAppCaption, kMbOk);
+      UserMessage(0, probe.LastFailure());
       return -1;
     }
   }

@@ -136,7 +136,7 @@ TEST_F(EditTransactionTest, ARolledBackEditLeavesDocumentAndUndoHistoryAsTheyWer
     // taken back by loading the copy.
     EXPECT_EQ(doc.sewingList.GetHead() == first, !c.change) << c.what;
   }
-  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_TRUE(host.messageTexts.empty());
   // The history still works: Undo goes back to the state before the second
   // edit.
   sq5::RouteViewCommand(57643);
@@ -187,7 +187,7 @@ TEST_F(EditTransactionTest, AtTheUndoLimitTheEditGoesAheadWithoutAStep) {
   const Counters counters = Layer(0);
   Edit(2);
   EXPECT_EQ(doc.sewingList.GetCount(), 1);
-  EXPECT_EQ(boxes.shown, std::vector<std::string>{"M535"});
+  EXPECT_EQ(host.messageTexts, std::vector<std::string>{"M535"});
   EXPECT_EQ(Layer(0)[sq5::kUndoCurrent], counters[sq5::kUndoCurrent]);
 }
 

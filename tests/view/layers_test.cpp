@@ -265,7 +265,7 @@ TEST_F(LayersTest, LeavingTwoLayerEditingAsksForAModifiedLayer2) {
   // Back to the start dialog: message 520, layer 2 is entered and saved
   // (the save question goes to the user host).
   EXPECT_EQ(SwitchLayer(2), 0);
-  EXPECT_EQ(boxes.shown, (std::vector<std::string>{"M520"}));
+  EXPECT_EQ(host.messageTexts, (std::vector<std::string>{"M520"}));
   EXPECT_EQ(host.confirmations, std::vector<int>{23});
   EXPECT_EQ(host.confirmationTexts, std::vector<std::string>{"[Layer 2]C23"});
   EXPECT_EQ(saves, 1);
@@ -278,10 +278,10 @@ TEST_F(LayersTest, LeavingTwoLayerEditingAsksForAModifiedLayer2) {
   g_EditDoc = &doc1;
   ASSERT_EQ(ToggleActiveLayer(1), 0);
   ASSERT_EQ(ToggleActiveLayer(1), 0);
-  boxes.shown.clear();
+  host.messageTexts.clear();
   host.confirmations.clear();
   EXPECT_EQ(SwitchLayer(0), 0);
-  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_TRUE(host.messageTexts.empty());
   EXPECT_TRUE(host.confirmations.empty());
   EXPECT_EQ(g_Layer2InUse, 0);
   EXPECT_EQ(g_ActiveLayer, 1);
@@ -294,7 +294,7 @@ TEST_F(LayersTest, AModifiedLayer1WhoseLayerFileCannotBeLinkedStopsTheClose) {
   g_PatternModified = 1;
   std::strcpy(g_Layer2FilePath, "/data/second.dxf");
   EXPECT_EQ(SwitchLayer(0), 2);
-  EXPECT_EQ(boxes.shown, (std::vector<std::string>{"M521"}));
+  EXPECT_EQ(host.messageTexts, (std::vector<std::string>{"M521"}));
   EXPECT_EQ(g_Layer2InUse, 1);
   EXPECT_EQ(GetLayerDoc(), static_cast<CVRD42KDoc*>(g_Layer2Doc));
 }

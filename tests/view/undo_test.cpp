@@ -123,7 +123,7 @@ TEST_F(UndoTest, TwoEditsThenUndoAndRedo) {
   sq5::RouteViewCommand(57644);
   EXPECT_EQ(Elements(), 2);
   EXPECT_EQ(redoItem, 0);
-  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_TRUE(host.messageTexts.empty());
 }
 
 TEST_F(UndoTest, AnEditAfterUndoDiscardsTheRedoRange) {
@@ -160,13 +160,13 @@ TEST_F(UndoTest, LimitNumbers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.current);
-    boxes.shown.clear();
+    host.messageTexts.clear();
     g_UndoLimitReached[0] = 0;
     for (int i = 0; i < 6; ++i) g_UndoState[0][i] = c.current;
     g_ToolState = c.heldBack ? 100 : 0;
     g_SubTool = c.heldBack ? 12 : 0;
     EXPECT_EQ(SaveUndoSnapshot(0), c.result);
-    EXPECT_EQ(boxes.shown, c.shown);
+    EXPECT_EQ(host.messageTexts, c.shown);
     EXPECT_EQ(g_UndoState[0][sq5::kUndoPending], c.pending);
     EXPECT_EQ(g_UndoLimitReached[0], c.pending);
     if (c.result < 0) {
@@ -177,10 +177,10 @@ TEST_F(UndoTest, LimitNumbers) {
     }
   }
   // Without the limit check (mode 3) the save goes on silently.
-  boxes.shown.clear();
+  host.messageTexts.clear();
   for (int i = 0; i < 6; ++i) g_UndoState[0][i] = 9990;
   EXPECT_EQ(SaveUndoSnapshot(3), 9991);
-  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_TRUE(host.messageTexts.empty());
 }
 
 TEST_F(UndoTest, UndoOnLayer2ReadsOnlyLayer2Files) {
@@ -207,7 +207,7 @@ TEST_F(UndoTest, ASnapshotThatCannotBeWrittenKeepsTheEditedDocument) {
   const std::string before = sq5::DumpDocument(doc1);
   std::snprintf(g_WorkFolder, sizeof g_WorkFolder, "%s", dir.File("missing/folder").c_str());
   EXPECT_EQ(SaveUndoSnapshot(0), 1);
-  EXPECT_EQ(boxes.shown, (std::vector<std::string>{"M536"}));
+  EXPECT_EQ(host.messageTexts, (std::vector<std::string>{"M536"}));
   EXPECT_EQ(sq5::DumpDocument(doc1), before);
   EXPECT_EQ(g_UndoAvailable, 0);
   EXPECT_EQ(undoItem, 0);
@@ -227,17 +227,17 @@ TEST_F(UndoTest, AMissingOrDamagedSnapshotLeavesThePattern) {
   g_UndoState[0][sq5::kUndoNewest] = 5;  // not at the newest step: plain undo
   const std::string before = sq5::DumpDocument(doc1);
   sq5::RouteViewCommand(57643);
-  EXPECT_EQ(boxes.shown, (std::vector<std::string>{"M499"}));
+  EXPECT_EQ(host.messageTexts, (std::vector<std::string>{"M499"}));
   EXPECT_EQ(Layer(0), (Counters{-1, -1, -1, -1, -1, -1, 0}));
   EXPECT_EQ(g_UndoAvailable, 0);
   EXPECT_EQ(sq5::DumpDocument(doc1), before);
 
-  boxes.shown.clear();
+  host.messageTexts.clear();
   g_UndoState[0][0] = g_UndoState[0][1] = g_UndoState[0][2] = 0;
   g_UndoState[0][3] = 5;
   sq5test::WriteText(sq5::UndoSnapshotPath(0, 0), "not a pattern");
   sq5::RouteViewCommand(57643);
-  EXPECT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(host.messageTexts.size(), 1u);
   EXPECT_EQ(sq5::DumpDocument(doc1), before);
 }
 

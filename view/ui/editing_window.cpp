@@ -170,8 +170,8 @@ class WindowSelectionPainter final : public SelectionPainter {
                    int kind) override {
     if (dc == nullptr || dc != g_paintInProgress) return;
     QPainter* painter = g_paintInProgress;
-    if (sewing != nullptr) DrawSewing(painter, sewing, kind);
-    else DrawElement(painter, shape, point, kind);
+    if (sewing != nullptr) ::DrawSewing(painter, sewing, kind);
+    else ::DrawElement(painter, shape, point, kind);
   }
 };
 
