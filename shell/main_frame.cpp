@@ -122,7 +122,7 @@ void InstallEditCommands() {
 }  // namespace
 
 CMainFrame::CMainFrame()
-    : sessionHost_(std::make_unique<FrameSessionHost>(this)),
+    : sessionProvider_(std::make_unique<FrameSessionProvider>(this)),
       session_(std::make_unique<sq5::DocumentSession>()) {
   setObjectName(QStringLiteral("CMainFrame"));
   setAcceptDrops(true);
@@ -637,14 +637,14 @@ bool CloseBlockedByEditing() {
 // Save As dialog, the device writer and the layers from the providers of
 // the editor context, the bitmap and the tools' state, the window title.
 // It is provided while the frame lives.
-class FrameSessionHost : public sq5::SessionProvider {
+class FrameSessionProvider : public sq5::SessionProvider {
  public:
-  explicit FrameSessionHost(CMainFrame* frame) : frame_(frame) {
+  explicit FrameSessionProvider(CMainFrame* frame) : frame_(frame) {
     sq5::InstallProvider<sq5::SessionProvider>(*this);
   }
-  ~FrameSessionHost() override { sq5::UninstallProvider<sq5::SessionProvider>(*this); }
-  FrameSessionHost(const FrameSessionHost&) = delete;
-  FrameSessionHost& operator=(const FrameSessionHost&) = delete;
+  ~FrameSessionProvider() override { sq5::UninstallProvider<sq5::SessionProvider>(*this); }
+  FrameSessionProvider(const FrameSessionProvider&) = delete;
+  FrameSessionProvider& operator=(const FrameSessionProvider&) = delete;
 
   sq5::SaveAsDialogResult SaveAs() override {
     return DialogResult(sq5::Editor().saveAs().SavePatternAs(0));

@@ -22,7 +22,7 @@ class QLabel;
 class QMenu;
 class QToolBar;
 class CVRD42KView;
-class FrameSessionHost;
+class FrameSessionProvider;
 class FrameUserHost;
 namespace sq5 {
 struct ToolBarLayout;
@@ -141,7 +141,7 @@ class CMainFrame : public QMainWindow, public sq5::FrameControls {
 
  private:
 
-  std::unique_ptr<FrameSessionHost> sessionHost_;
+  std::unique_ptr<FrameSessionProvider> sessionProvider_;
   std::unique_ptr<sq5::DocumentSession> session_;
   CVRD42KView* view_ = nullptr;
   // Asks the core's questions of the user while the frame is up.

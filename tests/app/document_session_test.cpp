@@ -47,9 +47,9 @@ const char* QuestionName(int confirmation, int buttons) {
 // log; the Save As dialog really writes files. It is the user host too,
 // for the session's questions, and registers a companion file that logs
 // the pattern it is saved with and answers `companions`.
-class ScriptedSessionHost : public sq5::SessionProvider, public sq5::UserHost {
+class ScriptedSession : public sq5::SessionProvider, public sq5::UserHost {
  public:
-  explicit ScriptedSessionHost(const sq5test::TempDir& dir) : dir_(dir) {
+  explicit ScriptedSession(const sq5test::TempDir& dir) : dir_(dir) {
     sq5::InstallProvider<sq5::SessionProvider>(*this);
     sq5::SetUserHost(this);
     sq5::RegisterCompanionFile({"scripted", "TST", [this](const std::string&, int) {
@@ -59,7 +59,7 @@ class ScriptedSessionHost : public sq5::SessionProvider, public sq5::UserHost {
                                   return static_cast<sq5::CompanionResult>(companions);
                                 }, nullptr});
   }
-  ~ScriptedSessionHost() override {
+  ~ScriptedSession() override {
     sq5::UnregisterCompanionFile("scripted");
     if (sq5::CurrentUserHost() == this) sq5::SetUserHost(nullptr);
     sq5::UninstallProvider<sq5::SessionProvider>(*this);
@@ -141,12 +141,12 @@ class DocumentSessionTest : public ::testing::Test {
       std::filesystem::remove(entry.path());
     SetUp();
     host.reset();  // its companion goes before the next one registers
-    host = std::make_unique<ScriptedSessionHost>(dir);
+    host = std::make_unique<ScriptedSession>(dir);
   }
 
   sq5test::TempDir dir;
   CVRD42KDoc doc;
-  std::unique_ptr<ScriptedSessionHost> host = std::make_unique<ScriptedSessionHost>(dir);
+  std::unique_ptr<ScriptedSession> host = std::make_unique<ScriptedSession>(dir);
 };
 
 // Closing: what holds the window, which questions come, what is saved where.
