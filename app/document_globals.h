@@ -27,6 +27,9 @@ struct DocumentState {
   // by the open command (its state, 0 after the launcher).
   int documentSourceFlag = 0;
   int openCommandState = 0;
+  // True while a KeepImageLayer (app/image_layer.h) lives: a document that
+  // empties itself leaves the picture under the pattern alone.
+  bool keepImageLayer = false;
 };
 
 extern DocumentState g_DocumentState;

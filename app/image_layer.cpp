@@ -1,18 +1,18 @@
 #include "app/image_layer.h"
 
+#include "app/document_globals.h"
+
 namespace sq5 {
 
-namespace {
-bool g_keepImageLayer = false;
-}  // namespace
+KeepImageLayer::KeepImageLayer(bool keep) : before_(g_DocumentState.keepImageLayer) {
+  g_DocumentState.keepImageLayer = keep;
+}
+KeepImageLayer::~KeepImageLayer() { g_DocumentState.keepImageLayer = before_; }
 
-KeepImageLayer::KeepImageLayer(bool keep) : before_(g_keepImageLayer) { g_keepImageLayer = keep; }
-KeepImageLayer::~KeepImageLayer() { g_keepImageLayer = before_; }
-
-bool ImageLayerKept() { return g_keepImageLayer; }
+bool ImageLayerKept() { return g_DocumentState.keepImageLayer; }
 
 void ReleaseDocumentImageLayer() {
-  if (!g_keepImageLayer) Provided<ImageLayerProvider>().Release();
+  if (!g_DocumentState.keepImageLayer) Provided<ImageLayerProvider>().Release();
 }
 
 }  // namespace sq5

@@ -18,6 +18,7 @@
 #include "editing/editing_state.h"
 #include "editing/join_neighbours.h"
 #include "editing/sewing_attributes.h"
+#include "kernel/needle_drops.h"
 #include "tests/platform/temp_dir.h"
 #include "tests/support/reset_all_state.h"
 #include "tests/support/scripted_providers.h"
@@ -85,5 +86,24 @@ class EditingFixture : public ::testing::Test {
   MachineModelRecord model{};
   CVRD42KDoc doc;
 };
+
+// The needle drops the kernel makes along a polyline at a pitch in data
+// units: the steps and point codes a normal sewing of it holds after its
+// first point.
+struct PolylineDrops {
+  std::vector<IntPoint> steps;
+  std::vector<int> codes;
+};
+inline PolylineDrops DropsAlong(const IntPoint* points, int count, double pitch) {
+  PolylineDrops drops{std::vector<IntPoint>(kNeedleBufferSize + 1),
+                      std::vector<int>(kNeedleBufferSize + 1)};
+  int n = 0;
+  EXPECT_EQ(GenerateNeedleDrops(&pitch, count, points, kMaxNeedleMoves, &n, drops.steps.data(),
+                                drops.codes.data(), 1, 0),
+            0);
+  drops.steps.resize(static_cast<size_t>(n));
+  drops.codes.resize(static_cast<size_t>(n));
+  return drops;
+}
 
 }  // namespace sq5_test

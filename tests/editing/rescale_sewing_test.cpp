@@ -103,16 +103,11 @@ TEST_F(RescaleSewingTest, OutlineSewingIsRecomputedOnTheConvertedShape) {
   EXPECT_EQ(e->AttributeAs<CAtrNormal>()->pitch, 1600);
 
   const IntPoint list[4] = {{0, 0}, {500, 0}, {0, 500}, {-500, 0}};
-  const double pitch = 1600.0 / 200;
-  std::vector<IntPoint> drops(kNeedleBufferSize + 1);
-  std::vector<int> codes(kNeedleBufferSize + 1);
-  int count = 0;
-  ASSERT_EQ(GenerateNeedleDrops(&pitch, 4, list, kMaxNeedleMoves, &count, drops.data(),
-                                codes.data(), 1, 0), 0);
-  ASSERT_EQ(e->needleCount, count + 1);
-  for (int i = 0; i < count; ++i) {
-    const IntPoint step = e->steps[static_cast<size_t>(i) + 1];
-    EXPECT_EQ(step, drops[static_cast<size_t>(i)]) << i;
+  const sq5_test::PolylineDrops drops = sq5_test::DropsAlong(list, 4, 1600.0 / 200);
+  ASSERT_EQ(e->needleCount, static_cast<int>(drops.steps.size()) + 1);
+  for (size_t i = 0; i < drops.steps.size(); ++i) {
+    const IntPoint step = e->steps[i + 1];
+    EXPECT_EQ(step, drops.steps[i]) << i;
     EXPECT_LE(std::abs(step.x) * 200, 1600) << i;
     EXPECT_LE(std::abs(step.y) * 200, 1600) << i;
   }

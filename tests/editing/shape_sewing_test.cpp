@@ -133,16 +133,11 @@ TEST_F(ShapeSewingTest, PolylineWithPendingNormalSewingHasTheKernelsStitches) {
   EXPECT_EQ(e->sourceShape, doc.shapeList.GetHead());
 
   const IntPoint list[4] = {{0, 0}, {1000, 0}, {0, 1000}, {-1000, 0}};
-  const double pitch = 2000 / 100;
-  std::vector<IntPoint> drops(kNeedleBufferSize + 1);
-  std::vector<int> codes(kNeedleBufferSize + 1);
-  int count = 0;
-  ASSERT_EQ(GenerateNeedleDrops(&pitch, 4, list, kMaxNeedleMoves, &count, drops.data(),
-                                codes.data(), 1, 0), 0);
-  ASSERT_EQ(e->needleCount, count + 1);
-  for (int i = 0; i < count; ++i) {
-    EXPECT_EQ(e->steps[static_cast<size_t>(i) + 1], drops[static_cast<size_t>(i)]) << i;
-    EXPECT_EQ(e->pointCodes[static_cast<size_t>(i) + 1], codes[static_cast<size_t>(i)]) << i;
+  const sq5_test::PolylineDrops drops = sq5_test::DropsAlong(list, 4, 2000 / 100);
+  ASSERT_EQ(e->needleCount, static_cast<int>(drops.steps.size()) + 1);
+  for (size_t i = 0; i < drops.steps.size(); ++i) {
+    EXPECT_EQ(e->steps[i + 1], drops.steps[i]) << i;
+    EXPECT_EQ(e->pointCodes[i + 1], drops.codes[i]) << i;
   }
   EXPECT_EQ(e->endPoint, (IntPoint{0, 1000}));
   const auto* attribute = e->AttributeAs<CAtrNormal>();

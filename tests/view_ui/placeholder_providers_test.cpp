@@ -7,13 +7,36 @@
 #include <string>
 #include <vector>
 
-#include "tests/view_ui/frame_fixture.h"
+#include "app/document_session.h"
+#include "app/file_formats.h"
+#include "app/image_layer.h"
+#include "app/layers.h"
+#include "app/model_conformance.h"
+#include "app/rescale.h"
+#include "app/settings_hooks.h"
+#include "app/undo.h"
+#include "dialogs/sewing_changes.h"
+#include "editing/needle_trace_tool.h"
+#include "editing/sewing_order.h"
+#include "editing/transforms.h"
 #include "platform/providers.h"
+#include "tests/view_ui/frame_fixture.h"
+#include "view/click_selection.h"
 #include "view/editor_context.h"
+#include "view/input_dispatch.h"
+#include "view/tool_host.h"
+#include "view/ui/frame_controls.h"
 
 namespace {
 
 using sq5_test::FrameFixture;
+
+// Asks every provided interface once, so that the registry's list names
+// each one still holding its placeholder, also one nothing has asked yet.
+template <class... Interfaces>
+void AskEach() {
+  (sq5::HoldsPlaceholder<Interfaces>(), ...);
+}
 
 class PlaceholderProviders : public FrameFixture {};
 
@@ -26,12 +49,24 @@ TEST_F(PlaceholderProviders, RemainingPlaceholdersAreTheListedOnes) {
   const std::vector<std::string> expected = {};
   EXPECT_EQ(remaining, expected);
 
-  // Every interface a lower layer asked for so far, not only the view's.
+  // Every provided interface, not only the view's.
+  using namespace sq5;
+  AskEach<SessionProvider, ReadRepairProvider, TemplatePatternProvider, ImageLayerProvider,
+          LayerViewStateProvider, LayerWindowProvider, LayerSaveProvider, ConformanceViewProvider,
+          ConformanceEditingProvider, OutputCheckProvider, StandardTableProvider,
+          RescaleEditingProvider, RescaleViewProvider, EditingStateResetProvider,
+          TemplateStateProvider, UndoEditorProvider, PerforationGeneratorProvider,
+          TraceWindowProvider, SewingOrderWindow, RotationFeedRunProvider,
+          TentativeRotationProvider, SelectionPainter, InputServicesProvider,
+          SelectionInputProvider, EditingInputProvider, ToolHost, FrameControls>();
   const std::vector<std::string> all = sq5::PlaceholderProviders();
   std::cout << "Interfaces still holding their placeholder:";
   for (const std::string& name : all) std::cout << " [" << name << "]";
   std::cout << "\n";
-  EXPECT_EQ(all, expected);
+  // The rotation dialog and the trace window provide their end of the tool
+  // when they first open: until then no window takes the cancel.
+  const std::vector<std::string> untilTheirWindowOpens = {"tentative rotation", "trace window"};
+  EXPECT_EQ(all, untilTheirWindowOpens);
 
   // Put back, the context holds nothing but placeholders.
   sq5::ResetProviders();
