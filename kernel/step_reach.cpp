@@ -189,12 +189,12 @@ StepReach ReachOfSteps(const IntPoint* steps, size_t count) {
   return PlainReach(steps, count, StepReach{});
 }
 
-// A plain loop the compiler turns into vector code for each processor
-// kind; the fitting one is chosen when the program starts.
-#if defined(SQ5_STEP_REACH_SSE41)
-__attribute__((target_clones("avx2", "sse4.1", "default")))
-#endif
-void RangeOfValues(const int32_t* values, size_t count, int32_t* low, int32_t* high) {
+namespace {
+
+// A plain loop the compiler turns into vector code for each processor kind
+// it is compiled for below.
+__attribute__((always_inline)) inline void PlainRange(const int32_t* values, size_t count,
+                                                      int32_t* low, int32_t* high) {
   int32_t lo = 0, hi = 0;
   for (size_t i = 0; i < count; ++i) {
     lo = std::min(lo, values[i]);
@@ -202,4 +202,40 @@ void RangeOfValues(const int32_t* values, size_t count, int32_t* low, int32_t* h
   }
   *low = lo;
   *high = hi;
+}
+
+void RangeDefault(const int32_t* values, size_t count, int32_t* low, int32_t* high) {
+  PlainRange(values, count, low, high);
+}
+
+#if defined(SQ5_STEP_REACH_SSE41)
+__attribute__((target("sse4.1"))) void RangeSse41(const int32_t* values, size_t count,
+                                                  int32_t* low, int32_t* high) {
+  PlainRange(values, count, low, high);
+}
+
+__attribute__((target("avx2"))) void RangeAvx2(const int32_t* values, size_t count,
+                                               int32_t* low, int32_t* high) {
+  PlainRange(values, count, low, high);
+}
+#endif
+
+using RangeFunction = void (*)(const int32_t*, size_t, int32_t*, int32_t*);
+
+// The fitting kind, chosen once when it is first needed. (A plain function
+// pointer, not the compiler's multi-versioning: clang 14 leaves the
+// function's own name undefined for its callers in other files.)
+RangeFunction ChooseRange() {
+#if defined(SQ5_STEP_REACH_SSE41)
+  if (HasAvx2()) return RangeAvx2;
+  if (HasSse41()) return RangeSse41;
+#endif
+  return RangeDefault;
+}
+
+}  // namespace
+
+void RangeOfValues(const int32_t* values, size_t count, int32_t* low, int32_t* high) {
+  static const RangeFunction range = ChooseRange();
+  range(values, count, low, high);
 }
