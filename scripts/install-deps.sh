@@ -9,7 +9,7 @@ packages=(
   libgl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  fonts-ipafont-gothic fonts-wqy-microhei
+  fonts-dejavu-core fonts-liberation2 fonts-ipafont-gothic fonts-wqy-microhei
   python3-ezdxf srecord socat imagemagick xvfb xauth xdotool
   hp2xx gnuplot-nox poppler-utils libdxflib-dev
   qt6-translations-l10n

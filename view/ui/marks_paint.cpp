@@ -17,6 +17,7 @@
 #include "kernel/rounding.h"
 #include "view/identical_points.h"
 #include "view/marks.h"
+#include "view/ui/faces.h"
 #include "view/ui/paint_dc.h"
 
 using sq5::kMarkHalfSize;
@@ -40,23 +41,13 @@ IntPoint LeaderAnchor(const CMachine& command) {
   return command.markPoint;  // no needle point: no leader line to draw
 }
 
-const QFont& MarkFont() {
-  static const QFont font = [] {
-    QFont f(QStringLiteral("Monospace"));
-    f.setStyleHint(QFont::TypeWriter);
-    f.setPixelSize(12);
-    return f;
-  }();
-  return font;
-}
-
 // The letter with its cell's top-left at view point (x, y), upright on the
 // device whatever the mapping.
 void DrawLetter(QPainter* dc, int x, int y, const char* letter) {
   const QPoint device = dc->transform().map(QPoint(x, y));
   const QTransform saved = dc->transform();
   dc->resetTransform();
-  dc->setFont(MarkFont());
+  dc->setFont(sq5::CommandLetterFont());
   dc->setPen(QColor(255, 255, 255));
   dc->drawText(QRect(device.x(), device.y(), 10, 14), Qt::AlignLeft | Qt::AlignTop,
                QString::fromLatin1(letter));

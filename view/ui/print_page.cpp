@@ -36,6 +36,7 @@
 #include "view/edit_rules.h"
 #include "view/marks.h"
 #include "view/tool_host.h"
+#include "view/ui/faces.h"
 #include "view/view_globals.h"
 
 namespace sq5 {
@@ -68,6 +69,14 @@ QString Label(int k) {
   if (text == nullptr) return QString();
   if (!UiCodePageToUtf8(CurrentUiCodePage(), text, &utf8)) return QString::fromLatin1(text);
   return QString::fromStdString(utf8);
+}
+
+// The page's face (the installed face for the one the bundle names) at a
+// size in page units.
+QFont PageFont(int pixelSize) {
+  QFont font(PrintFace(Label(6), CurrentUiCodePage()));
+  font.setPixelSize(pixelSize);
+  return font;
 }
 
 QString CodePage(const char* text) {
@@ -314,10 +323,8 @@ void ParameterTexts(const CMachine& c, std::string* first, std::string* second) 
 }
 
 void DrawCommandMarks(QPainter& p, const CVRD42KDoc& doc) {
-  QFont markFont(Label(6));
-  markFont.setPixelSize(40);
-  QFont paramFont(Label(6));
-  paramFont.setPixelSize(30);
+  const QFont markFont = PageFont(40);
+  const QFont paramFont = PageFont(30);
   for (const CMachine* c : doc.commandList) {
     if (c == nullptr) continue;
     const MarkRule* rule = RuleOf(c->kind);
@@ -464,8 +471,7 @@ void PrintPattern(QPainter& painter, double k) {
   // Header: device y downwards, window origin (0, 0).
   painter.save();
   painter.setTransform(QTransform(k, 0, 0, k, 0, 0));
-  QFont font(Label(6));
-  font.setPixelSize(35);
+  QFont font = PageFont(35);
   // The header's lines are 35 units apart: a face whose lines are taller
   // (the Japanese and Chinese ones) is taken smaller, so the lines do not
   // run into each other.
