@@ -21,9 +21,12 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <utility>
 
 #include "app/command_ids.h"
 #include "app/document.h"
@@ -145,6 +148,38 @@ CMainFrame::CMainFrame()
 }
 
 namespace {
+
+// Calls `done` once, from the event loop, after a paint of `widget` that
+// came while its window was on the screen (exposed): what it painted has
+// been put on the screen then, not only into the window's back buffer.
+class PaintedOnScreenWatch : public QObject {
+ public:
+  PaintedOnScreenWatch(QWidget* widget, std::function<void()> done)
+      : QObject(widget), widget_(widget), done_(std::move(done)) {
+    widget->installEventFilter(this);
+    widget->update();
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != widget_ || event->type() != QEvent::Paint || fired_) return false;
+    const QWindow* window = widget_->window()->windowHandle();
+    if (window == nullptr || !window->isExposed()) return false;
+    fired_ = true;
+    // Queued: the paint and the flush to the screen that follows it end
+    // first.
+    QTimer::singleShot(0, this, [this] {
+      widget_->removeEventFilter(this);
+      done_();
+      deleteLater();
+    });
+    return false;
+  }
+
+ private:
+  QWidget* widget_;
+  std::function<void()> done_;
+  bool fired_ = false;
+};
 
 // Watches a bar that comes and goes (the digitizer bar): when showing it
 // made the window taller (the bars and palettes leave the view no room to
@@ -810,9 +845,13 @@ QMainWindow* CreateMainFrame() {
   // window under a virtual display).
   if (const char* state = std::getenv("SQ5_STATE"); state != nullptr && *state != '\0') {
     frame->stateReport_ = QString::fromLocal8Bit(state);
+    // Ready once the pattern opened at the start is on the screen: the
+    // first paint of the view after the start-up, in a window shown.
     QObject::connect(frame->view(), &CVRD42KView::startupFinished, frame, [frame] {
-      frame->reportReady_ = true;
-      frame->WriteStateReport();
+      new PaintedOnScreenWatch(frame->view()->viewport(), [frame] {
+        frame->reportReady_ = true;
+        frame->WriteStateReport();
+      });
     });
   }
   if (const char* shot = std::getenv("SQ5_SCREENSHOT"); shot != nullptr && *shot != '\0') {

@@ -97,6 +97,22 @@ def dark(pixels, width, x, y):
     return max(pixels[i], pixels[i + 1], pixels[i + 2]) < 80
 
 
+def painted(image, rect):
+    """Whether the view rectangle shows the view's drawing: most of it is
+    the canvas's white. A screen the window has not been drawn on yet (or
+    with no window) reads black, which must not pass for a drawing."""
+    width, _, pixels = image
+    x0, y0, w, h = rect
+    white = total = 0
+    for y in range(y0 + 2, y0 + h - 2, 5):
+        for x in range(x0 + 2, x0 + w - 2, 5):
+            i = (y * width + x) * 3
+            total += 1
+            if min(pixels[i], pixels[i + 1], pixels[i + 2]) >= 240:
+                white += 1
+    return total > 0 and 2 * white > total
+
+
 def longest_run(image, rect, horizontal, gap=4):
     """The longest line of dark pixels (stitches are drawn black; the edit
     area is blue, the axes light grey) along rows or columns of the view
@@ -148,7 +164,8 @@ def start(language, work):
     os.makedirs(folder)
     # The program, its bundles and the model table in a folder of their own,
     # so that its settings file is written there. The other programs beside
-    # it are left out. The program is linked rather than copied (a sanitizer
+    # it are left out, and so is a settings file an earlier run left beside
+    # it: the program starts from the settings written below. The program is linked rather than copied (a sanitizer
     # build is large) and copied only where the file system refuses a link;
     # data files are copied, as the program may write them.
     source = os.path.dirname(PROGRAM)
@@ -162,14 +179,20 @@ def start(language, work):
                 continue
             except OSError:
                 pass
-        elif os.access(path, os.X_OK):
+        elif os.access(path, os.X_OK) or name.upper() == 'SQ-5V5.INI':
             continue
         shutil.copy(path, folder)
     with open(os.path.join(folder, 'SQ-5v5.INI'), 'w') as f:
         f.write(f'[LANG]\nLANG_SEL={language}\n')
     state = os.path.join(folder, 'state.txt')
     xdotool('mousemove', 0, 0)  # away from where the window will be
-    env = dict(os.environ, SQ5_STATE=state, ASAN_OPTIONS='detect_leaks=0')
+    # Its home, configuration and cache folders in the work folder too: no
+    # settings, instance counter or data folder of another run is seen.
+    home = os.path.join(folder, 'home')
+    os.makedirs(home)
+    env = dict(os.environ, SQ5_STATE=state, ASAN_OPTIONS='detect_leaks=0', HOME=home,
+               XDG_CONFIG_HOME=os.path.join(home, '.config'),
+               XDG_CACHE_HOME=os.path.join(home, '.cache'))
     process = subprocess.Popen([os.path.join(folder, 'SQ-5'), PATTERN], env=env)
     return folder, state, process
 
@@ -290,18 +313,24 @@ def check_language(language, work):
         view = tuple(int(v) for v in state['view'].split())
         # The first element runs along the bottom from (0, 0) to (1200, 0)
         # and up the right side to (1200, 600): the longest dark row and
-        # column of the picture. On a loaded machine the first paint can
-        # follow the ready mark by a moment: look again for a while.
+        # column of the picture. The program reports ready once the view
+        # has been drawn on the screen; the picture is still taken again
+        # for a while until the view shows its drawing.
         end = time.monotonic() + 20.0
         while True:
             image = screenshot(os.path.join(folder, 'initial.ppm'))
-            row = longest_run(image, view, True)
-            column = longest_run(image, view, False)
+            drawn = painted(image, view)
+            row = longest_run(image, view, True) if drawn else (0, 0, 0, 0)
+            column = longest_run(image, view, False) if drawn else (0, 0, 0, 0)
             if (row[0] >= 20 and column[0] >= 20) or time.monotonic() > end:
                 break
             time.sleep(0.5)
         zoom = fit_zoom(view[2], view[3])
-        print(f'{name}: view {view}, bottom {row}, right side {column}, fit zoom {zoom:.4f}')
+        print(f'{name}: view {view}, drawn {drawn}, bottom {row}, right side {column}, '
+              f'fit zoom {zoom:.4f}')
+        if not drawn:
+            fail(f'{name}: the view is not drawn on the screen after the ready mark')
+            return
         if row[0] < 20 or column[0] < 20:
             fail(f'{name}: no pattern drawn at Initial display')
             return

@@ -18,6 +18,10 @@ rm -f "$work/SQ-5v5.INI"
 if [ -n "$language" ]; then
   printf '[LANG]\nLANG_SEL=%s\n' "$language" > "$work/SQ-5v5.INI"
 fi
+# Home, configuration and cache folders of its own: no settings, instance
+# counter or data folder of another run is seen.
+mkdir -p "$work/home"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache"
 shot="$work/main_window.png"
 SQ5_SCREENSHOT="$shot" timeout 90 xvfb-run -a -s "-screen 0 1600x1000x24" \
   "$work/SQ-5" "$pattern" || true
