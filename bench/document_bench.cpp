@@ -22,6 +22,10 @@ namespace {
 
 constexpr int kNeedles = 1000;
 constexpr int kShapePoints = 100;
+// Elements run along x in rows of this many (about 1,000,000 units long),
+// each row 2,000 units above the one before: the largest pattern stays
+// within the coordinate limit.
+constexpr int kRowElements = 1000;
 
 std::string BenchPath(const char* name) {
   return "/tmp/sq5_document_bench_" + std::to_string(getpid()) + "_" + name;
@@ -44,6 +48,13 @@ void BuildPattern(CVRD42KDoc& doc, int elements) {
   doc.header.resolution = 50;
   IntPoint at{0, 0};
   for (int e = 0; e < elements; ++e) {
+    // A new row: the element's first needle step jumps to its start.
+    IntPoint jump{0, 0};
+    if (e > 0 && e % kRowElements == 0) {
+      const IntPoint rowStart{0, (e / kRowElements) * 2000};
+      jump = {rowStart.x - at.x, rowStart.y - at.y};
+      at = rowStart;
+    }
     CShape* shape = NewShape();
     shape->flag = 1;
     shape->kind = 1;
@@ -66,8 +77,8 @@ void BuildPattern(CVRD42KDoc& doc, int elements) {
     shape->sewingCount = 1;
     sewing->needleCount = kNeedles;
     for (int i = 0; i < kNeedles; ++i) {
-      IntPoint step = i == 0 ? IntPoint{0, 0} : IntPoint{1, (i % 2) ? 1 : -1};
-      at = {at.x + step.x, at.y + step.y};
+      const IntPoint step = i == 0 ? jump : IntPoint{1, (i % 2) ? 1 : -1};
+      if (i > 0) at = {at.x + step.x, at.y + step.y};
       sewing->steps.push_back(step);
       sewing->displayPoints.push_back(at);
       sewing->pointCodes.push_back(i % 7);

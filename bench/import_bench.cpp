@@ -39,21 +39,23 @@
 
 namespace {
 
-const std::filesystem::path& Folder() {
-  static const std::filesystem::path folder = [] {
-    std::filesystem::path f = std::filesystem::temp_directory_path() / ("sq5_import_bench_" + std::to_string(getpid()));
-    std::filesystem::create_directories(f);
-    return f;
-  }();
-  return folder;
-}
-
-struct Cleanup {
-  ~Cleanup() {
+// The run's folder of files, removed with everything in it at the end. The
+// path lives in the object that removes it: a guard of its own would run
+// after a function's static copy of the path had already gone.
+struct RunFolder {
+  std::filesystem::path path = std::filesystem::temp_directory_path() /
+                               ("sq5_import_bench_" + std::to_string(getpid()));
+  RunFolder() { std::filesystem::create_directories(path); }
+  ~RunFolder() {
     std::error_code e;
-    std::filesystem::remove_all(Folder(), e);
+    std::filesystem::remove_all(path, e);
   }
-} g_Cleanup;
+};
+
+const std::filesystem::path& Folder() {
+  static const RunFolder folder;
+  return folder.path;
+}
 
 struct Numbers {
   uint64_t state = 12345;
