@@ -34,14 +34,14 @@ TEST(Faces, ThePrintFaceStandsForTheBundlesFace) {
     const char* face;
   };
   const Case cases[] = {
-      {"\xEF\xBC\xAD\xEF\xBC\xB3 \xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF", kCodePageJapanese,
+      {"\xEF\xBC\xAD\xEF\xBC\xB3 \xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF", sq5::kCodePageJapanese,
        "IPAGothic"},  // the Japanese bundle's face
-      {"Arial", kCodePageJapanese, "Liberation Sans"},
-      {" arial ", kCodePageJapanese, "Liberation Sans"},
-      {"SimSun", kCodePageChinese, "WenQuanYi Micro Hei"},
+      {"Arial", sq5::kCodePageJapanese, "Liberation Sans"},
+      {" arial ", sq5::kCodePageJapanese, "Liberation Sans"},
+      {"SimSun", sq5::kCodePageChinese, "WenQuanYi Micro Hei"},
       // A face the table does not know, or none: by the texts' code page.
-      {"Some Face", kCodePageJapanese, "IPAGothic"},
-      {"", kCodePageChinese, "WenQuanYi Micro Hei"},
+      {"Some Face", sq5::kCodePageJapanese, "IPAGothic"},
+      {"", sq5::kCodePageChinese, "WenQuanYi Micro Hei"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(sq5::PrintFace(QString::fromUtf8(c.bundleFace), c.codePage).toStdString(), c.face)
