@@ -267,9 +267,14 @@ TEST_F(ConvertToolTest, AddedStitchesAreToldOnce) {
   ASSERT_NE(first, std::string::npos) << err_;
   EXPECT_EQ(err_.find("sq5-convert: ", first + 1), std::string::npos) << err_;
   EXPECT_EQ(CountAddedStitches(b.doc, 12), 7);
-  EXPECT_NE(err_.find("written"), std::string::npos) << err_;
-  EXPECT_NE(err_.find(" 7 stitches more"), std::string::npos) << err_;
+  // The words of the English bundle when it is beside the tool, else the
+  // message's number.
+  if (err_.find("message 580") == std::string::npos) {
+    EXPECT_NE(err_.find("written"), std::string::npos) << err_;
+    EXPECT_NE(err_.find(" 7 stitches more"), std::string::npos) << err_;
+  }
   EXPECT_EQ(err_.find("Maximum pitch exceeded"), std::string::npos) << err_;
+  EXPECT_EQ(err_.find("message 83"), std::string::npos) << err_;
   EXPECT_TRUE(std::filesystem::exists(Path("long.M3")));
   // The type that holds them says nothing.
   ASSERT_EQ(Convert("--model UXM-2516 long.sqd long.M3"), 0) << err_;
