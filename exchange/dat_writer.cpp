@@ -50,6 +50,12 @@ struct Writer {
   int easing = 0;
   bool areaClosed = false, notFeed = true, backTackWritten = false;
   int failure = 0;  // message number of a failure
+  // The points of the line motion the reader takes as one element: G01
+  // points go on in one element, across the editor's elements, while the
+  // speed, the pitch and the thread stay (absolute, the first the point
+  // the motion starts at).
+  std::vector<IntPoint> linePoints;
+  int lineSpeed = 0, linePitch = 0;
 
   // millimetres of a coordinate: resolution x value / 1000, single precision.
   std::string Millimetres(int32_t value) const {
@@ -96,6 +102,19 @@ struct Writer {
     const bool begin = forceNew || code != prevCode ||
                        (feed ? feedCode != lastFeedCode : speed != lastSpeed) ||
                        pitch != lastPitch || areaWritten || splineRestart;
+    if (code == "G01") {
+      // A block that starts with a thread number starts an element.
+      const bool goesOn = !linePoints.empty() && prevCode == "G01" && speed == lineSpeed &&
+                          pitch == linePitch && !(begin && pendingColour != 0);
+      if (!goesOn) {
+        linePoints.assign(1, prevPos);
+        lineSpeed = speed;
+        linePitch = pitch;
+      }
+      linePoints.push_back(pos);
+    } else {
+      linePoints.clear();
+    }
     if (begin) {
       if (!NewBlock()) return false;
       WritePitchWord();
@@ -363,12 +382,12 @@ int FindInitialEasingAmount(const CVRD42KDoc& doc, int amount) {
 // The reader sews a line or a spline written as its vertices again: from
 // the point the motion starts at, through the vertices, at the pitch, with
 // the kernel and the needle-point capacity of the editor's own sewing, in
-// the units of the model it reads for. Vertices far from the element's
-// needle points (a shape moved away from its sewing) need more needle
-// points than that; such an element is refused here with the reader's
+// the units of the model it reads for; consecutive line elements it takes
+// as one (Writer::linePoints). Vertices far from the element's needle
+// points (a shape moved away from its sewing), or lines that together need
+// more needle points than that, are refused here with the reader's
 // message, so that no file is written that the reader refuses.
-bool ReaderCanSew(Writer& w, bool spline, IntPoint start, const std::vector<IntPoint>& vertices,
-                  size_t first, size_t last) {
+bool ReaderCanSew(Writer& w, bool spline, const std::vector<IntPoint>& absolute) {
   const int readResolution = w.readResolution;
   const auto units = [&](IntPoint p) {
     const auto axis = [&](int32_t v) {
@@ -378,10 +397,11 @@ bool ReaderCanSew(Writer& w, bool spline, IntPoint start, const std::vector<IntP
     };
     return IntPoint{axis(p.x), axis(p.y)};
   };
-  std::vector<IntPoint> points{units(start)};
+  if (absolute.size() < 2) return true;
+  std::vector<IntPoint> points{units(absolute.front())};
   IntPoint at = points.front();
-  for (size_t i = first; i <= last && i < vertices.size(); ++i) {
-    const IntPoint p = units(vertices[i]);
+  for (size_t i = 1; i < absolute.size(); ++i) {
+    const IntPoint p = units(absolute[i]);
     // The reader drops a repeated point of a line.
     if (!spline && p == at) continue;
     points.push_back(IntPoint{p.x - at.x, p.y - at.y});
@@ -404,6 +424,14 @@ bool ReaderCanSew(Writer& w, bool spline, IntPoint start, const std::vector<IntP
   if (rc != kKernelTooManyPoints) return true;
   w.failure = kDatTooManyNeedlePoints;
   return false;
+}
+
+// A spline written from `start` through vertices[first..last].
+bool ReaderCanSewSpline(Writer& w, IntPoint start, const std::vector<IntPoint>& vertices,
+                        size_t first, size_t last) {
+  std::vector<IntPoint> points{start};
+  for (size_t i = first; i <= last && i < vertices.size(); ++i) points.push_back(vertices[i]);
+  return ReaderCanSew(w, true, points);
 }
 
 // Writes the pieces of one element. False on failure (w.failure set).
@@ -470,16 +498,18 @@ bool WriteElement(Writer& w, const CSewing& e, int kind, const std::vector<IntPo
                            ChainAt(e, i) != nullptr;
           if (end && !pointAt(i)) return false;
         }
+        if (!ReaderCanSew(w, false, w.linePoints)) return false;
         break;
       }
       const std::vector<IntPoint> v = Vertices(*shape);
-      if (!ReaderCanSew(w, kind == 5, needles.front(), v, 1, v.size() - 1)) return false;
+      if (kind == 5 && !ReaderCanSewSpline(w, needles.front(), v, 1, v.size() - 1)) return false;
       if (kind == 5 && w.prevCode == "G26") w.splineRestart = true;
       w.code = kind == 1 ? "G01" : "G26";
       for (size_t i = 1; i < v.size(); ++i) {
         w.pos = v[i];
         if (!w.WritePoint()) return false;
       }
+      if (kind == 1 && !ReaderCanSew(w, false, w.linePoints)) return false;
       break;
     }
     case 2:
@@ -537,7 +567,7 @@ bool WriteElement(Writer& w, const CSewing& e, int kind, const std::vector<IntPo
             if (!w.WritePoint()) return false;
           }
         } else {
-          if (!ReaderCanSew(w, segKind == kSegmentSpline, w.pos, v, at + 1, at + moves))
+          if (segKind == kSegmentSpline && !ReaderCanSewSpline(w, w.pos, v, at + 1, at + moves))
             return false;
           if (segKind == kSegmentSpline && w.prevCode == "G26") w.splineRestart = true;
           w.code = segKind == kSegmentSpline ? "G26" : "G01";
@@ -545,6 +575,7 @@ bool WriteElement(Writer& w, const CSewing& e, int kind, const std::vector<IntPo
             w.pos = v[at + k];
             if (!w.WritePoint()) return false;
           }
+          if (segKind != kSegmentSpline && !ReaderCanSew(w, false, w.linePoints)) return false;
         }
         at += moves;
       }

@@ -240,6 +240,13 @@ const std::vector<std::pair<const char*, Build>>& MadePatterns() {
          m.Feed({400, 400});
          m.Line({{400, 400}, {400, 200}, {200, 200}});
        }},
+      {"long-joined-lines",
+       [](PatternMaker& m) {
+         // Two lines of some 5000 stitches each, the second going on where
+         // the first ends.
+         m.Line({{0, 0}, {150000, 0}});
+         m.Line({{150000, 0}, {150000, 150000}});
+       }},
       {"far-shape",
        [](PatternMaker& m) {
          // A polyline whose points lie 91 m from its sewing (the shape
@@ -550,9 +557,10 @@ TEST_F(EveryWriterReadsBack, OrIsRefusedWithAMessageAndNoFile) {
   }
   // The cases that were written once and refused on reading: machine data
   // with a date that is no date carry no date and read back; a step beyond
-  // what the vector files' and the DAT reader take, and a shape the DAT
-  // reader cannot sew again, are refused at writing with the reader's
-  // message.
+  // what the vector files' and the DAT reader take, and shapes the DAT
+  // reader cannot sew again (one far from its sewing, lines that together
+  // need more needle points than it computes), are refused at writing with
+  // the reader's message.
   for (const char* model : {"ZLX-1306", "UXM-2516"})
     EXPECT_EQ(outcome[Describe({"golden_v6 with the date 202}", ".M3", model})], 0) << model;
   for (const char* model : models) {
@@ -561,6 +569,8 @@ TEST_F(EveryWriterReadsBack, OrIsRefusedWithAMessageAndNoFile) {
     EXPECT_EQ(outcome[Describe({"old_v5 with a step of 1703936", ".DAT", model})], 161) << model;
   }
   EXPECT_EQ(outcome[Describe({"far-shape", ".DAT", "UXM-2516"})], 86);
+  // Lines that go on one from the other are one element to the DAT reader.
+  EXPECT_EQ(outcome[Describe({"long-joined-lines", ".DAT", "UXM-2516"})], 86);
   // Every writer wrote something that came back.
   for (const FileFormat& format : FileFormats())
     if (format.write != nullptr && format.read != nullptr) {
