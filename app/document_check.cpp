@@ -274,6 +274,12 @@ void CheckHeaderValues(const PatternHeader& h) {
   InRange("grid print style", h.gridPrintStyle, 0, 1);
 }
 
+void CheckDocumentLengths(const CVRD42KDoc& document) {
+  CheckHeaderValues(document.header);
+  for (const CSewing* sewing : document.sewingList)
+    if (sewing->attribute != nullptr) CheckAttributeValues(*sewing->attribute);
+}
+
 LoadedSewingSummary SummarizeLoadedSewing(const CSewing& sewing) {
   LoadedSewingSummary s;
   s.sewing = &sewing;

@@ -28,7 +28,9 @@ void CopyPath(char* target, size_t capacity, const std::string& path) {
 }
 
 // Moves the elements, the header and the version of `from` into `to`,
-// whose own contents are deleted first; `from` is left empty.
+// whose own contents are deleted first; `from` is left empty. Whether the
+// lengths of an old version were already turned into 0.001 mm goes with
+// the header, so that they are never turned twice.
 void TakeDocumentContents(CVRD42KDoc& from, CVRD42KDoc& to) {
   to.DeleteContents();
   for (CShape* s : from.shapeList) to.shapeList.AddTail(s);
@@ -44,6 +46,7 @@ void TakeDocumentContents(CVRD42KDoc& from, CVRD42KDoc& to) {
   to.unownedObjects = std::move(from.unownedObjects);
   from.unownedObjects.clear();
   to.version = from.version;
+  to.unitsUpgraded = from.unitsUpgraded;
   to.header = from.header;
   from.header.docCommandHead = nullptr;
   to.SetTitle(from.GetTitle());

@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "app/document.h"
+#include "app/document_check.h"
 #include "app/settings.h"
 #include "platform/file_lock.h"
 #include "platform/file_system.h"
@@ -128,12 +129,36 @@ int ReadPatternDocument(const std::string& path, CVRD42KDoc& doc, const FileForm
       if (const int error = sq5::OpenForReadingError(path)) return FileErrorMessage(error, false, path);
     return kMsgDocumentUnreadable;
   }
-  // Every reader hands over lengths in 0.001 mm.
+  // Every reader hands over lengths in 0.001 mm. The lengths an old
+  // version held in 0.01 mm are checked again once they are ten times
+  // larger: a length beyond what can be set would be refused by every later
+  // read of the pattern, so it is refused here.
+  const bool older = !doc.unitsUpgraded;
   doc.UpgradeDocumentUnits();
+  if (older && doc.unitsUpgraded) {
+    try {
+      sq5::CheckDocumentLengths(doc);
+    } catch (const CArchiveException& e) {
+      void (CDocument::*set)(int, const std::string&) = &FailureText::SetFailure;
+      (doc.*set)(e.m_cause, e.Describe());
+      doc.DeleteContents();
+      return kMsgDocumentUnreadable;
+    }
+  }
   return 0;
 }
 
 int WritePatternDocument(const std::string& path, CVRD42KDoc& doc, const FileFormatOptions&) {
+  // Only what the reader takes back is written: a length beyond its range
+  // (header or sewing attribute) refuses the save, naming the field, and
+  // the file stays as it was.
+  try {
+    sq5::CheckDocumentLengths(doc);
+  } catch (const CArchiveException& e) {
+    void (CDocument::*set)(int, const std::string&) = &FailureText::SetFailure;
+    (doc.*set)(e.m_cause, e.Describe());
+    return kMsgDocumentWriteFailed;
+  }
   if (doc.OnSaveDocument(path.c_str())) return 0;
   if (IsFileFailure(doc, "cannot write "))
     if (const int error = sq5::WriteTargetError(path)) return FileErrorMessage(error, true, path);

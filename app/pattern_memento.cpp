@@ -34,6 +34,7 @@ bool PatternMemento::Take(CVRD42KDoc& doc, bool verify) {
   // The copy must read back, or the way back would lose the pattern.
   if (verify && !ReadsBack()) return false;
   version_ = doc.version;
+  unitsUpgraded_ = doc.unitsUpgraded;
   settings_ = g_PatternSettings;
   hadCommandHead_ = g_DocCommandHead != nullptr;
   return true;
@@ -61,6 +62,9 @@ void PatternMemento::Restore(CVRD42KDoc& doc, bool keepImageLayer) const {
     doc.LoadFromArchive(ar);
   }
   doc.version = version_;
+  // The lengths read back are those of the pattern, already in 0.001 mm
+  // when it was an old version's: never turned again.
+  doc.unitsUpgraded = unitsUpgraded_;
   g_StartupDone = startup;
   g_PatternSettings = settings_;
   g_DocCommandHead = hadCommandHead_ ? doc.header.docCommandHead : nullptr;

@@ -33,6 +33,7 @@ class PatternMemento {
  private:
   std::vector<unsigned char> bytes_;
   uint8_t version_ = 0;
+  bool unitsUpgraded_ = false;
   PatternSettings settings_{};
   bool hadCommandHead_ = false;
 };

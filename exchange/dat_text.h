@@ -31,6 +31,9 @@ enum DatMessage : int {
   kDatCoordinateLimit = 161,
   kDatPitchData = 162,
   kDatMemory = 167,
+  // The largest number of needle points that can be calculated was
+  // exceeded (the kernel's refusal, which the reader shows).
+  kDatTooManyNeedlePoints = 86,
   kDatNoSewing = 168,
   kDatShapeInvalid = 242,
   kDatFaultyGroups = 329,

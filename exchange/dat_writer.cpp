@@ -2,14 +2,19 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <vector>
 
 #include "exchange/dat_interpret.h"
 #include "exchange/dat_records.h"
 #include "exchange/dat_text.h"
 #include "kernel/arcs.h"
+#include "kernel/needle_drops.h"
+#include "kernel/spline_drops.h"
 #include "kernel/rounding.h"
 #include "machinedata/command_rules.h"
 #include "machinedata/conversion_state.h"
@@ -33,6 +38,7 @@ struct Writer {
   DatOutput* out = nullptr;
   const MachineModelRecord* model = nullptr;
   int resolution = 100;  // 0.001 mm per unit
+  int readResolution = 100;  // 0.001 mm per unit of the model read for
   int maxSpeed = 0;
   IntPoint pos{}, prevPos{}, centre{};
   std::string code = "   ", prevCode = "   ";
@@ -44,6 +50,12 @@ struct Writer {
   int easing = 0;
   bool areaClosed = false, notFeed = true, backTackWritten = false;
   int failure = 0;  // message number of a failure
+  // The points of the line motion the reader takes as one element: G01
+  // points go on in one element, across the editor's elements, while the
+  // speed, the pitch and the thread stay (absolute, the first the point
+  // the motion starts at).
+  std::vector<IntPoint> linePoints;
+  int lineSpeed = 0, linePitch = 0;
 
   // millimetres of a coordinate: resolution x value / 1000, single precision.
   std::string Millimetres(int32_t value) const {
@@ -68,8 +80,21 @@ struct Writer {
     return true;
   }
 
+  // The reader takes a coordinate within 1,048,575 units of the model it
+  // reads for (message 161, the group left out otherwise): a point beyond
+  // that refuses the file with the reader's message.
+  bool Readable(int32_t value) {
+    const double units = std::strtod(Millimetres(value).c_str(), nullptr) * 1000.0 / readResolution;
+    if (std::fabs(units) <= 1048575.0) return true;
+    failure = kDatCoordinateLimit;
+    return false;
+  }
+
   // One point of the current motion at pos (for arcs with the centre).
   bool WritePoint() {
+    if (!Readable(pos.x) || !Readable(pos.y)) return false;
+    if ((code == "G02" || code == "G03") && (!Readable(centre.x) || !Readable(centre.y)))
+      return false;
     const bool feed = code == "G00";
     // Feed codes are compared between feed blocks and speeds between
     // sewing blocks only, so that a value of the other kind never splits
@@ -77,6 +102,19 @@ struct Writer {
     const bool begin = forceNew || code != prevCode ||
                        (feed ? feedCode != lastFeedCode : speed != lastSpeed) ||
                        pitch != lastPitch || areaWritten || splineRestart;
+    if (code == "G01") {
+      // A block that starts with a thread number starts an element.
+      const bool goesOn = !linePoints.empty() && prevCode == "G01" && speed == lineSpeed &&
+                          pitch == linePitch && !(begin && pendingColour != 0);
+      if (!goesOn) {
+        linePoints.assign(1, prevPos);
+        lineSpeed = speed;
+        linePitch = pitch;
+      }
+      linePoints.push_back(pos);
+    } else {
+      linePoints.clear();
+    }
     if (begin) {
       if (!NewBlock()) return false;
       WritePitchWord();
@@ -341,6 +379,61 @@ int FindInitialEasingAmount(const CVRD42KDoc& doc, int amount) {
   return amount;
 }
 
+// The reader sews a line or a spline written as its vertices again: from
+// the point the motion starts at, through the vertices, at the pitch, with
+// the kernel and the needle-point capacity of the editor's own sewing, in
+// the units of the model it reads for; consecutive line elements it takes
+// as one (Writer::linePoints). Vertices far from the element's needle
+// points (a shape moved away from its sewing), or lines that together need
+// more needle points than that, are refused here with the reader's
+// message, so that no file is written that the reader refuses.
+bool ReaderCanSew(Writer& w, bool spline, const std::vector<IntPoint>& absolute) {
+  const int readResolution = w.readResolution;
+  const auto units = [&](IntPoint p) {
+    const auto axis = [&](int32_t v) {
+      return static_cast<int32_t>(std::clamp<int64_t>(
+          std::llround(static_cast<double>(v) * w.resolution / readResolution), INT32_MIN / 2,
+          INT32_MAX / 2));
+    };
+    return IntPoint{axis(p.x), axis(p.y)};
+  };
+  if (absolute.size() < 2) return true;
+  std::vector<IntPoint> points{units(absolute.front())};
+  IntPoint at = points.front();
+  for (size_t i = 1; i < absolute.size(); ++i) {
+    const IntPoint p = units(absolute[i]);
+    // The reader drops a repeated point of a line.
+    if (!spline && p == at) continue;
+    points.push_back(IntPoint{p.x - at.x, p.y - at.y});
+    at = p;
+  }
+  if (points.size() < 2) return true;
+  const double pitch = static_cast<double>(w.pitch) / readResolution;
+  if (!(pitch > 0)) return true;
+  std::vector<IntPoint> out(kNeedleBufferSize);
+  std::vector<int> codes(kNeedleBufferSize);
+  int n = 0;
+  const int mode = w.model != nullptr ? w.model->pitchDivisionMode : 1;
+  const int division = w.model != nullptr ? w.model->pitchDivisionCount : 0;
+  const int count = static_cast<int>(points.size());
+  const KernelResult rc =
+      spline ? GenerateSplineNeedleDrops(&pitch, count, points.data(), kMaxNeedleMoves, &n,
+                                         out.data(), codes.data(), mode, division)
+             : GenerateNeedleDrops(&pitch, count, points.data(), kMaxNeedleMoves, &n, out.data(),
+                                   codes.data(), mode, division);
+  if (rc != kKernelTooManyPoints) return true;
+  w.failure = kDatTooManyNeedlePoints;
+  return false;
+}
+
+// A spline written from `start` through vertices[first..last].
+bool ReaderCanSewSpline(Writer& w, IntPoint start, const std::vector<IntPoint>& vertices,
+                        size_t first, size_t last) {
+  std::vector<IntPoint> points{start};
+  for (size_t i = first; i <= last && i < vertices.size(); ++i) points.push_back(vertices[i]);
+  return ReaderCanSew(w, true, points);
+}
+
 // Writes the pieces of one element. False on failure (w.failure set).
 bool WriteElement(Writer& w, const CSewing& e, int kind, const std::vector<IntPoint>& needles,
                   bool plainTack, bool nextPlainTack) {
@@ -405,15 +498,18 @@ bool WriteElement(Writer& w, const CSewing& e, int kind, const std::vector<IntPo
                            ChainAt(e, i) != nullptr;
           if (end && !pointAt(i)) return false;
         }
+        if (!ReaderCanSew(w, false, w.linePoints)) return false;
         break;
       }
       const std::vector<IntPoint> v = Vertices(*shape);
+      if (kind == 5 && !ReaderCanSewSpline(w, needles.front(), v, 1, v.size() - 1)) return false;
       if (kind == 5 && w.prevCode == "G26") w.splineRestart = true;
       w.code = kind == 1 ? "G01" : "G26";
       for (size_t i = 1; i < v.size(); ++i) {
         w.pos = v[i];
         if (!w.WritePoint()) return false;
       }
+      if (kind == 1 && !ReaderCanSew(w, false, w.linePoints)) return false;
       break;
     }
     case 2:
@@ -471,12 +567,15 @@ bool WriteElement(Writer& w, const CSewing& e, int kind, const std::vector<IntPo
             if (!w.WritePoint()) return false;
           }
         } else {
+          if (segKind == kSegmentSpline && !ReaderCanSewSpline(w, w.pos, v, at + 1, at + moves))
+            return false;
           if (segKind == kSegmentSpline && w.prevCode == "G26") w.splineRestart = true;
           w.code = segKind == kSegmentSpline ? "G26" : "G01";
           for (int k = 1; k <= moves; ++k) {
             w.pos = v[at + k];
             if (!w.WritePoint()) return false;
           }
+          if (segKind != kSegmentSpline && !ReaderCanSew(w, false, w.linePoints)) return false;
         }
         at += moves;
       }
@@ -600,6 +699,8 @@ int WriteStandardFormat(CVRD42KDoc& doc, int format, const MachineModelRecord* m
   w.resolution = doc.header.resolution > 0 ? doc.header.resolution
                                            : model != nullptr ? RoundHalfAway(model->resolution * 1000.0)
                                                               : 100;
+  w.readResolution =
+      model != nullptr ? std::max(1, RoundHalfAway(model->resolution * 1000.0)) : w.resolution;
   w.maxSpeed = model != nullptr ? model->maxSewSpeed : doc.header.maxSewSpeed;
   // Header: the program-start line and the first block.
   out.text = "\t%\r\nN00001\t";

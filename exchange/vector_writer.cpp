@@ -92,6 +92,8 @@ class VectorWriter {
   VectorWriter(CVRD42KDoc& doc, int format, int modelIndex) : doc_(doc), format_(format) {
     res_ = doc.header.resolution > 0 ? doc.header.resolution : 100;
     modelIndex_ = modelIndex >= 0 ? modelIndex : FindDocumentModel(doc);
+    if (const MachineModelRecord* model = GetModelRecord(modelIndex_))
+      readRes_ = std::max(1, static_cast<int>(std::lround(model->resolution * 1000.0)));
   }
 
   int Run(std::string* out) {
@@ -122,6 +124,17 @@ class VectorWriter {
 
  private:
   P Conv(IntPoint p) const { return P{ToVectorUnits(p.x, res_), ToVectorUnits(p.y, res_)}; }
+
+  // The reader takes a pattern whose needle points and shape points lie
+  // within 0xFFFFF units of the model the file names on each axis (its
+  // extent check): a point beyond that refuses the export, as the reader
+  // would refuse the file.
+  void CheckReach(const P& p) {
+    for (int64_t v : {p.x, p.y}) {
+      const int64_t units = FromVectorUnits(v, readRes_);
+      if (units > kReadableExtent || units < -kReadableExtent) overflow_ = true;
+    }
+  }
 
   void Header(size_t name, size_t model, size_t folding, std::string* out) {
     vec::Bytes h;
@@ -212,6 +225,7 @@ class VectorWriter {
     r.U16(static_cast<uint16_t>(points.size()));
     r.U16(0);
     for (const P& p : points) {
+      CheckReach(p);
       const P d{p.x - cur_.x, p.y - cur_.y};
       // A point that its field cannot hold refuses the export; nothing wraps.
       const int64_t limit = format_ == kVectorVdt ? 32767 : INT32_MAX;
@@ -326,6 +340,8 @@ class VectorWriter {
       if (needles.empty()) continue;
       end = needles.back();
       if (e->kind == kSewTack) continue;
+      for (const IntPoint& p : needles) CheckReach(Conv(p));
+      if (overflow_) return kVecExtentLimit;
       if (Conv(needles[0]) != cur_) {
         const int pitch = FeedPitch();
         ShapeRecord(3, 1, 0, pitch, 0, {Conv(needles[0])});
@@ -582,6 +598,8 @@ class VectorWriter {
   int lastSpeed_ = -1;
   bool firstRun_ = true;
   bool overflow_ = false;
+  static constexpr int64_t kReadableExtent = 0xFFFFF;
+  int readRes_ = 100;  // 0.001 mm per unit of the model read back
 };
 
 }  // namespace

@@ -17,20 +17,23 @@ std::string FieldText(const char* text, size_t capacity) {
   return out;
 }
 
-// "YYYY/MM/DD hh:mm:ss" to "YYMMDDhhmmss"; empty stays empty.
+bool IsDigits(const std::string& text) {
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// "YYYY/MM/DD hh:mm:ss" to "YYMMDDhhmmss"; empty stays empty. A date that
+// does not give twelve digits (a character other than a digit where one
+// belongs) is written empty, as the date of a pattern that has none: the
+// reader takes only digits.
 std::string DateDigits(const char* date) {
   if (date[0] == 0) return "";
   static const int kPositions[] = {2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18};
   std::string out;
   const size_t length = strnlen(date, 32);
   for (int p : kPositions) out += static_cast<size_t>(p) < length ? date[p] : '0';
-  return out;
-}
-
-bool IsDigits(const std::string& text) {
-  for (char c : text)
-    if (c < '0' || c > '9') return false;
-  return true;
+  return IsDigits(out) ? out : "";
 }
 
 }  // namespace

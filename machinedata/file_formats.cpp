@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "app/editor_globals.h"
 #include "app/pattern_header.h"
 #include "machinedata/class0.h"
 #include "machinedata/class1.h"
@@ -102,8 +103,14 @@ bool HasSewing(const CVRD42KDoc& doc) {
 void NoteAddedStitches(const CVRD42KDoc& doc, int modelIndex, const FileFormatOptions& options) {
   const MachineModelRecord* model = GetModelRecord(modelIndex);
   if (options.notices == nullptr || model == nullptr) return;
-  if (CountAddedStitches(doc, model->machineType) > 0)
-    options.notices->push_back(FileNotice{kMsgStitchesAdded, {}});
+  const int added = CountAddedStitches(doc, model->machineType);
+  if (added <= 0) return;
+  // The text with the number of stitches added (no number: the text as
+  // the bundle has it).
+  std::string text = GetMessageText(kMsgStitchesAdded);
+  if (const size_t at = text.find("%d"); at != std::string::npos)
+    text.replace(at, 2, std::to_string(added));
+  options.notices->push_back(FileNotice{kMsgStitchesAdded, text});
 }
 
 }  // namespace

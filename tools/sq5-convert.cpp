@@ -66,6 +66,17 @@ std::string MessageText(int code) {
   return utf8;
 }
 
+// A notice's own text (in the bundle's code page, its numbers filled in),
+// else its message.
+std::string NoticeText(const FileNotice& notice) {
+  if (notice.text.empty()) return MessageText(notice.message);
+  std::string utf8;
+  if (!g_MessagesLoaded ||
+      !sq5::UiCodePageToUtf8(sq5::ActiveLanguageLibrary().codePage(), notice.text, &utf8))
+    utf8 = notice.text;
+  return utf8;
+}
+
 bool ParseNumber(const char* text, int* value) {
   char* end = nullptr;
   const long v = std::strtol(text, &end, 10);
@@ -173,12 +184,9 @@ int main(int argc, char** argv) {
   options.notices = &notices;
   int code = input->read(paths[0], doc, options);
   std::string reason = code != 0 ? doc.LastFailure() : std::string();
-  // With --model the data are written for that model, so a document that
-  // names another model the table lacks is still taken; one that names none
-  // (a zero-filled or foreign file) is not.
-  if (code == 0 && input->read == PatternDocumentFormat().read &&
-      (modelName == nullptr || doc.header.seriesName[0] == 0 || doc.header.modelName[0] == 0))
-    code = AcceptDocumentModel(doc);
+  // A pattern document is taken only as the editor's open takes it, with
+  // its own model in the table, whatever the output and the --model.
+  if (code == 0 && input->read == PatternDocumentFormat().read) code = AcceptDocumentModel(doc);
   if (code == 0) {
     if (output->write == PatternDocumentFormat().write && input->read != PatternDocumentFormat().read)
       FillImportedHeader(doc, options.modelIndex);
@@ -186,8 +194,7 @@ int main(int argc, char** argv) {
     if (code != 0) reason = doc.LastFailure();
   }
   for (const FileNotice& notice : notices)
-    std::fprintf(stderr, "sq5-convert: %s\n",
-                 notice.text.empty() ? MessageText(notice.message).c_str() : notice.text.c_str());
+    std::fprintf(stderr, "sq5-convert: %s\n", NoticeText(notice).c_str());
   if (code != 0) {
     std::fprintf(stderr, "sq5-convert: %s%s%s\n", MessageText(code).c_str(),
                  reason.empty() ? "" : ": ", reason.c_str());

@@ -827,8 +827,14 @@ class Replay {
     // Its own dialog first, as for `model`: an answer given before the
     // line is for the template dialog that parameter data opens after it.
     answers_.push_front({line_, false, {"ok", "fileNameEdit=" + path}});
+    // Every open the editor takes names the file in the frame's title; a
+    // refused one leaves the pattern, its path and its title as they were.
+    // The title is cleared first, so that a refused open of the file that
+    // is already the current pattern fails as any refused open does.
+    frame_->setWindowTitle(QString());
     Trigger(sq5::cmd::kFileOpen, "open");
-    if (std::string(g_DataFilePath) != path) throw Failure{"the pattern was not opened: " + path};
+    if (std::string(g_DataFilePath) != path || frame_->windowTitle().isEmpty())
+      throw Failure{"the pattern was not opened: " + path};
   }
 
   // A value written into the run's settings file, as a user edits it

@@ -18,6 +18,7 @@
 #include "app/editor_globals.h"
 #include "app/file_formats.h"
 #include "app/image_layer.h"
+#include "app/master_table_reader.h"
 #include "app/pattern_memento.h"
 #include "app/settings.h"
 #include "app/user_host.h"
@@ -412,6 +413,89 @@ TEST_F(DocumentSessionTest, ReadingAFileCostsTheEditedPatternNothingWhenItIsRefu
   EXPECT_STREQ(g_HdDataFolder, "/data");
   EXPECT_EQ(g_NewPattern, 0);
   EXPECT_EQ(g_PatternModified, 0);
+}
+
+// The lines of a pattern's dump that make the pattern: the model, the
+// resolution and every length of the header, and the element lists. What
+// a save stamps or takes from the editor's settings (the dates, the texts
+// and page set-up an older version does not hold, the view) is left out.
+std::string PatternOf(const CVRD42KDoc& doc) {
+  static const char* const kHeader[] = {
+      "seriesName",    "modelName",      "machineType",   "resolution",  "sewingAreaX",
+      "sewingAreaY",   "minSewPitch",    "maxSewPitch",   "minFeedPitch", "maxFeedPitch",
+      "pitchNormal",   "pitchFeed",      "pitchZigzag",   "widthZigzag", "pitchSatin",
+      "pitchTatami",   "offsetDistance", "offsetValue2",  "gridPitch",   "patternOrigin"};
+  const std::string dump = sq5::DumpDocument(doc);
+  const size_t elements = dump.find("\nshapes ");
+  std::string out;
+  size_t at = 0;
+  while (at < elements) {
+    const size_t end = dump.find('\n', at);
+    const std::string line = dump.substr(at, end - at);
+    at = end + 1;
+    for (const char* key : kHeader)
+      if (line.rfind(std::string("  ") + key + " ", 0) == 0) out += line + "\n";
+  }
+  return out + (elements == std::string::npos ? "" : dump.substr(elements + 1));
+}
+
+// Every document fixture, of every version, opened as the editor opens it
+// (the session's read with the model check, the header taken into the
+// settings), saved by File > Save and opened again: the saved file opens,
+// as the same pattern, and saving it once more writes the same file. An
+// old version's lengths are turned into 0.001 mm once, also when the
+// pattern went through the undo copy in between.
+TEST_F(DocumentSessionTest, EveryFixtureOpensSavesAndOpensAgainAsTheSamePattern) {
+  sq5::SetModelMasterFolder(SQ5_SOURCE_DIR "/resources/models");
+  FileFormatOptions editorsOpen;
+  editorsOpen.accept = AcceptDocumentModel;
+  int opened = 0;
+  for (const char* name : {"golden_v6.sqd", "old_v1.sqd", "old_v2.sqd", "old_v3.sqd", "old_v4.sqd",
+                           "old_v5.sqd", "old_schema1.sqd", "old_schema2.sqd"}) {
+    SCOPED_TRACE(name);
+    NextCase();
+    ASSERT_EQ(LoadModelMaster(), 0);
+    std::string failure;
+    CVRD42KDoc first;
+    if (sq5::ReadDocumentFile(doctest::FixturePath(name), first, &failure, editorsOpen, nullptr) != 0)
+      continue;  // the editor does not open it: nothing to save
+    ++opened;
+    // What the editor does with a document it opened.
+    doc.DeleteContents();
+    ASSERT_EQ(sq5::ReadDocumentFile(doctest::FixturePath(name), doc, &failure, editorsOpen, nullptr), 0);
+    doc.CopyHeaderToSettings();
+    const PatternSettings settings = g_PatternSettings;
+    {
+      // An edit's undo copy taken and put back.
+      sq5::PatternMemento memento;
+      ASSERT_TRUE(memento.Take(doc));
+      memento.Restore(doc);
+      EXPECT_EQ(AcceptDocumentModel(doc), 0);
+      doc.CopyHeaderToSettings();
+      EXPECT_EQ(g_PatternSettings.resolution, settings.resolution);
+      EXPECT_EQ(g_PatternSettings.maxSewPitch, settings.maxSewPitch);
+      EXPECT_EQ(g_PatternSettings.pitchNormal, settings.pitchNormal);
+    }
+    const std::string pattern = PatternOf(doc);
+    for (const char* file : {"saved.SQD", "again.SQD"}) {
+      std::strcpy(g_DataFilePath, dir.File(file).c_str());
+      g_FileFormat = 1;
+      g_PatternModified = 1;
+      host->answers = {sq5::kIdYes};
+      ASSERT_EQ(sq5::DocumentSession().Save(), SaveOutcome::kWritten) << file;
+      CVRD42KDoc back;
+      ASSERT_EQ(sq5::ReadDocumentFile(dir.File(file), back, &failure, editorsOpen, nullptr), 0)
+          << file << ": " << failure;
+      EXPECT_EQ(PatternOf(back), pattern) << file;
+      // The saved file becomes the pattern being edited, as the open does.
+      doc.DeleteContents();
+      ASSERT_EQ(sq5::ReadDocumentFile(dir.File(file), doc, &failure, editorsOpen, nullptr), 0);
+      doc.CopyHeaderToSettings();
+    }
+    EXPECT_EQ(PatternOf(doc), pattern);
+  }
+  EXPECT_GE(opened, 6);
+  sq5::SetModelMasterFolder("");
 }
 
 // A picture under the pattern that counts its releases, provided while it

@@ -10,7 +10,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -237,6 +240,26 @@ const std::vector<std::pair<const char*, Build>>& MadePatterns() {
          m.Feed({400, 400});
          m.Line({{400, 400}, {400, 200}, {200, 200}});
        }},
+      {"long-joined-lines",
+       [](PatternMaker& m) {
+         // Two lines of some 5000 stitches each, the second going on where
+         // the first ends.
+         m.Line({{0, 0}, {150000, 0}});
+         m.Line({{150000, 0}, {150000, 150000}});
+       }},
+      {"far-shape",
+       [](PatternMaker& m) {
+         // A polyline whose points lie 91 m from its sewing (the shape
+         // moved on its own, as a file of another program may hold it).
+         CSewing* e = m.Line({{-300, -200}, {200, -200}, {200, 100}});
+         if (e == nullptr || e->sourceShape == nullptr) return;
+         CShape& shape = *e->sourceShape;
+         constexpr int32_t kAway = 910000;
+         shape.points[0].x += kAway;
+         for (IntPoint* p : {&shape.startPoint, &shape.endPoint, &shape.maxPoint, &shape.minPoint})
+           p->x += kAway;
+         for (IntPoint& p : shape.displayPoints) p.x += kAway;
+       }},
       {"commands",
        [](PatternMaker& m) {
          m.Command(nullptr, -1, kCmdSecondOrigin);
@@ -344,6 +367,33 @@ class EveryWriterReadsBack : public sq5test::MachineDataTest {
       EXPECT_EQ(WritePatternDocument(path, doc, {}), 0) << name;
       out.emplace_back(name, path);
     }
+    // A created date with a character that is no digit in it (byte 610 of
+    // the golden document, the year's last digit, made a brace).
+    {
+      std::ifstream in(FixturePath("golden_v6.sqd"), std::ios::binary);
+      std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      EXPECT_EQ(bytes.substr(607, 19), "2024/01/02 03:04:05");
+      bytes[610] = '}';
+      const std::string path = dir_.File("date-not-digits.sqd");
+      std::ofstream(path, std::ios::binary) << bytes;
+      out.emplace_back("golden_v6 with the date 202}", path);
+    }
+    // The pattern of old_v5 with a needle step of 1,703,936 units after it:
+    // within the document's coordinate limit, beyond what a vector file's
+    // reader takes.
+    {
+      CSUBDoc doc;
+      doc.OnNewDocument();
+      EXPECT_EQ(ReadPatternDocument(FixturePath("old_v5.sqd"), doc, {}), 0);
+      {
+        PatternMaker maker(doc);
+        const IntPoint end = doc.sewingList.GetTail()->endPoint;
+        maker.Through(kSewPoint, {end, {end.x + 1703936, end.y}});
+      }
+      const std::string path = dir_.File("long-step.sqd");
+      EXPECT_EQ(WritePatternDocument(path, doc, {}), 0);
+      out.emplace_back("old_v5 with a step of 1703936", path);
+    }
     return out;
   }
 
@@ -371,6 +421,8 @@ TEST_F(EveryWriterReadsBack, OrIsRefusedWithAMessageAndNoFile) {
   // doubled records), the two ROM types, and a model without machine data.
   const char* models[] = {"ZLX-1306", "UXM-2516", "UXM-2210", "UXM-1010", "QJ-0502", "NUXM-2516"};
   std::map<std::string, int> refusals, readBack;
+  // What each write gave: 0 written and read back, else its message.
+  std::map<std::string, int> outcome;
   for (const auto& [name, source] : Sources()) {
     for (const FileFormat& format : FileFormats()) {
       if (format.write == nullptr) continue;
@@ -400,6 +452,7 @@ TEST_F(EveryWriterReadsBack, OrIsRefusedWithAMessageAndNoFile) {
           FileFormatOptions options;
           options.modelIndex = model;
           const int written = format.write(path, doc, options);
+          outcome[Describe(w)] = written;
           if (written != 0) {
             EXPECT_GT(written, 0) << "a refusal names its message";
             EXPECT_FALSE(std::filesystem::exists(path)) << "refused with " << written;
@@ -418,7 +471,10 @@ TEST_F(EveryWriterReadsBack, OrIsRefusedWithAMessageAndNoFile) {
           readOptions.modelIndex = model;
           const int read = reader->read(path, back, readOptions);
           EXPECT_EQ(read, 0) << "written with success, refused on reading";
-          if (read != 0) continue;
+          if (read != 0) {
+            outcome[Describe(w)] = -read;
+            continue;
+          }
           ++readBack[ext];
           const int type = GetModelRecord(model)->machineType;
           const auto want = SplitDrops(doc, StepLimit(ext, type));
@@ -499,12 +555,76 @@ TEST_F(EveryWriterReadsBack, OrIsRefusedWithAMessageAndNoFile) {
       }
     }
   }
+  // The cases that were written once and refused on reading: machine data
+  // with a date that is no date carry no date and read back; a step beyond
+  // what the vector files' and the DAT reader take, and shapes the DAT
+  // reader cannot sew again (one far from its sewing, lines that together
+  // need more needle points than it computes), are refused at writing with
+  // the reader's message.
+  for (const char* model : {"ZLX-1306", "UXM-2516"})
+    EXPECT_EQ(outcome[Describe({"golden_v6 with the date 202}", ".M3", model})], 0) << model;
+  for (const char* model : models) {
+    EXPECT_EQ(outcome[Describe({"old_v5 with a step of 1703936", ".VD2", model})], 161) << model;
+    EXPECT_EQ(outcome[Describe({"old_v5 with a step of 1703936", ".VDT", model})], 161) << model;
+    EXPECT_EQ(outcome[Describe({"old_v5 with a step of 1703936", ".DAT", model})], 161) << model;
+  }
+  EXPECT_EQ(outcome[Describe({"far-shape", ".DAT", "UXM-2516"})], 86);
+  // Lines that go on one from the other are one element to the DAT reader.
+  EXPECT_EQ(outcome[Describe({"long-joined-lines", ".DAT", "UXM-2516"})], 86);
   // Every writer wrote something that came back.
   for (const FileFormat& format : FileFormats())
     if (format.write != nullptr && format.read != nullptr) {
       const std::string first(format.extensions, std::strcspn(format.extensions, " "));
       EXPECT_GT(readBack[first], 0) << first;
     }
+}
+
+// An old version's lengths are checked once they are in 0.001 mm: a
+// version-2 document whose largest sewing pitch of 799,132 hundredths of a
+// millimetre becomes 7,991,320 is refused on reading, and a document that
+// holds a length beyond its range (header or sewing attribute) is not
+// written, as its reader would refuse it.
+TEST_F(EveryWriterReadsBack, OldVersionsLengthsAreCheckedAfterTheirUpgrade) {
+  std::ifstream in(FixturePath("old_v2.sqd"), std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The largest sewing pitch lies at byte 91 of that version's header.
+  int32_t stored = 0;
+  std::memcpy(&stored, bytes.data() + 91, 4);
+  ASSERT_EQ(stored, 12700);
+  const int32_t pitch = 799132;
+  std::memcpy(bytes.data() + 91, &pitch, 4);
+  const std::string path = dir_.File("pitch_v2.sqd");
+  std::ofstream(path, std::ios::binary) << bytes;
+  CSUBDoc refused;
+  refused.OnNewDocument();
+  EXPECT_EQ(ReadPatternDocument(path, refused, {}), kMsgDocumentUnreadable);
+  EXPECT_NE(refused.LastFailure().find("largest sewing pitch is 7991320"), std::string::npos)
+      << refused.LastFailure();
+  EXPECT_TRUE(refused.sewingList.IsEmpty());
+
+  CSUBDoc doc;
+  doc.OnNewDocument();
+  ASSERT_EQ(ReadPatternDocument(FixturePath("old_v2.sqd"), doc, {}), 0);
+  EXPECT_EQ(doc.header.maxSewPitch, 127000);
+  const std::string out = dir_.File("pitch.sqd");
+  doc.header.maxSewPitch = 7991320;
+  EXPECT_EQ(WritePatternDocument(out, doc, {}), kMsgDocumentWriteFailed);
+  EXPECT_NE(doc.LastFailure().find("largest sewing pitch"), std::string::npos) << doc.LastFailure();
+  EXPECT_FALSE(std::filesystem::exists(out));
+  doc.header.maxSewPitch = 127000;
+  CAtrNormal* normal = nullptr;
+  for (CSewing* e : doc.sewingList)
+    if (normal == nullptr) normal = e->AttributeAs<CAtrNormal>();
+  ASSERT_NE(normal, nullptr);
+  const int32_t kept = normal->pitch;
+  normal->pitch = 7991320;
+  EXPECT_EQ(WritePatternDocument(out, doc, {}), kMsgDocumentWriteFailed);
+  EXPECT_FALSE(std::filesystem::exists(out));
+  normal->pitch = kept;
+  EXPECT_EQ(WritePatternDocument(out, doc, {}), 0);
+  CSUBDoc back;
+  back.OnNewDocument();
+  EXPECT_EQ(ReadPatternDocument(out, back, {}), 0);
 }
 
 }  // namespace

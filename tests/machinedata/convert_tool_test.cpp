@@ -6,8 +6,10 @@
 #include <fstream>
 #include <iterator>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
+#include "app/master_table_reader.h"
 #include "common/run_program.h"
 #include "machinedata/file_formats.h"
 #include "machinedata/machinedata_fixture.h"
@@ -141,30 +143,79 @@ TEST_F(ConvertToolTest, EveryFixtureWrittenAsMachineDataReadsBack) {
 }
 
 // A vector file names the model it was written for: the one of --model,
-// else the document's own; a document whose model is not in the table is
-// refused (the reader would refuse the file), leaving no file.
+// else the document's own.
 TEST_F(ConvertToolTest, VectorFilesNameAModelTheReaderKnows) {
   PatternBuilder b;
   b.Polyline({{0, 0}, {100, 0}, {100, 80}}, 20);
   std::snprintf(b.doc.header.seriesName, sizeof b.doc.header.seriesName, "UXM");
-  std::snprintf(b.doc.header.modelName, sizeof b.doc.header.modelName, "UXM-9999");
+  std::snprintf(b.doc.header.modelName, sizeof b.doc.header.modelName, "UXM-2516");
+  b.doc.header.machineType = 15;
   b.doc.header.resolution = 100;
-  ASSERT_EQ(WritePatternDocument(Path("odd.sqd"), b.doc, {}), 0);
+  ASSERT_EQ(WritePatternDocument(Path("own.sqd"), b.doc, {}), 0);
   for (const char* ext : {".VDT", ".VD2"}) {
     const std::string target = std::string("p") + ext;
-    EXPECT_EQ(Convert("odd.sqd " + target), 1) << ext;
-    EXPECT_FALSE(std::filesystem::exists(Path(target))) << ext;
-    ASSERT_EQ(Convert("--model UXM-1306 odd.sqd " + target), 0) << ext << err_;
+    ASSERT_EQ(Convert("own.sqd " + target), 0) << ext << err_;
+    {
+      std::ifstream file(Path(target), std::ios::binary);
+      const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+      EXPECT_NE(bytes.find(std::string("UXM-2516\0", 9)), std::string::npos) << ext;
+    }
+    ASSERT_EQ(Convert("--model UXM-1306 own.sqd " + target), 0) << ext << err_;
     std::ifstream file(Path(target), std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     EXPECT_NE(bytes.find(std::string("UXM-1306\0", 9)), std::string::npos) << ext;
-    EXPECT_EQ(bytes.find("9999"), std::string::npos) << ext;
+    EXPECT_EQ(bytes.find("2516"), std::string::npos) << ext;
     ASSERT_EQ(Convert(target + " back.sqd"), 0) << ext << err_;
     CSUBDoc back;
     ASSERT_EQ(ReadPatternDocument(Path("back.sqd"), back, {}), 0);
     EXPECT_STREQ(back.header.modelName, "UXM-1306") << ext;
     EXPECT_EQ(SewnDrops(back), SewnDrops(b.doc)) << ext;
   }
+}
+
+// A document is taken as the editor's open takes it: one whose model the
+// model table does not have is refused for every output, whatever model
+// --model names, and no file is left.
+TEST_F(ConvertToolTest, DocumentOfAModelNotInTheTableIsRefusedForEveryOutput) {
+  PatternBuilder b;
+  b.Polyline({{0, 0}, {100, 0}, {100, 80}}, 20);
+  std::snprintf(b.doc.header.seriesName, sizeof b.doc.header.seriesName, "UXM");
+  std::snprintf(b.doc.header.modelName, sizeof b.doc.header.modelName, "UXM-9999");
+  b.doc.header.machineType = 15;
+  b.doc.header.resolution = 100;
+  ASSERT_EQ(WritePatternDocument(Path("odd.sqd"), b.doc, {}), 0);
+  for (const char* target : {"out.sqd", "out.M3", "out.DAT", "out.VDT", "out.VD2", "out.DXF"}) {
+    for (const char* model : {"", "--model UXM-2516 ", "--model ZLX-1306 "}) {
+      SCOPED_TRACE(std::string(model) + target);
+      EXPECT_EQ(Convert(std::string(model) + "odd.sqd " + target), 1) << err_;
+      EXPECT_NE(err_.find("sq5-convert: "), std::string::npos);
+      EXPECT_FALSE(std::filesystem::exists(Path(target)));
+    }
+  }
+}
+
+// An old version's lengths are turned into 0.001 mm once: its document
+// written again opens as the editor opens it. One whose lengths are beyond
+// their range once turned (a largest sewing pitch of 799,132 hundredths of
+// a millimetre) is refused, and nothing is written.
+TEST_F(ConvertToolTest, OldVersionsAreUpgradedOnceAndCheckedAfterwards) {
+  const std::string fixtures = SQ5_SOURCE_DIR "/tests/fixtures/documents/";
+  for (const char* name : {"old_v1.sqd", "old_v2.sqd"}) {
+    ASSERT_EQ(Convert(fixtures + name + " new.sqd"), 0) << name << err_;
+    CSUBDoc doc;
+    ASSERT_EQ(ReadPatternDocument(Path("new.sqd"), doc, {}), 0) << name;
+    EXPECT_EQ(doc.header.resolution, 100) << name;
+    EXPECT_EQ(AcceptDocumentModel(doc), 0) << name;
+    ASSERT_EQ(Convert("new.sqd again.sqd"), 0) << name << err_;
+  }
+  std::ifstream in(fixtures + "old_v2.sqd", std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const int32_t pitch = 799132;  // the largest sewing pitch, at byte 91
+  std::memcpy(bytes.data() + 91, &pitch, 4);
+  std::ofstream(Path("pitch.sqd"), std::ios::binary) << bytes;
+  EXPECT_EQ(Convert("pitch.sqd out.sqd"), 1);
+  EXPECT_NE(err_.find("largest sewing pitch"), std::string::npos) << err_;
+  EXPECT_FALSE(std::filesystem::exists(Path("out.sqd")));
 }
 
 // Parameter data of a template model are written from the template the
@@ -201,18 +252,30 @@ TEST_F(ConvertToolTest, ImportedPatternsGetTheirModelsHeader) {
 }
 
 // A type whose records hold shorter steps than the pattern's writes more
-// stitches: the tool says so once, and succeeds.
+// stitches: the tool says so once, in words that say the data were
+// written and how many stitches they hold more, and succeeds.
 TEST_F(ConvertToolTest, AddedStitchesAreToldOnce) {
   PatternBuilder b;
   b.Polyline({{0, 0}, {400, 0}, {400, 300}}, 100);  // 10 mm stitches
   std::snprintf(b.doc.header.seriesName, sizeof b.doc.header.seriesName, "UXM");
   std::snprintf(b.doc.header.modelName, sizeof b.doc.header.modelName, "UXM-2516");
+  b.doc.header.machineType = 15;
+  b.doc.header.resolution = 100;
   ASSERT_EQ(WritePatternDocument(Path("long.sqd"), b.doc, {}), 0);
   ASSERT_EQ(Convert("--model UXM-2210 long.sqd long.M3"), 0) << err_;
   const size_t first = err_.find("sq5-convert: ");
   ASSERT_NE(first, std::string::npos) << err_;
   EXPECT_EQ(err_.find("sq5-convert: ", first + 1), std::string::npos) << err_;
   EXPECT_EQ(CountAddedStitches(b.doc, 12), 7);
+  // The words of the English bundle when it is beside the tool, else the
+  // message's number.
+  if (err_.find("message 580") == std::string::npos) {
+    EXPECT_NE(err_.find("written"), std::string::npos) << err_;
+    EXPECT_NE(err_.find(" 7 stitches more"), std::string::npos) << err_;
+  }
+  EXPECT_EQ(err_.find("Maximum pitch exceeded"), std::string::npos) << err_;
+  EXPECT_EQ(err_.find("message 83"), std::string::npos) << err_;
+  EXPECT_TRUE(std::filesystem::exists(Path("long.M3")));
   // The type that holds them says nothing.
   ASSERT_EQ(Convert("--model UXM-2516 long.sqd long.M3"), 0) << err_;
   EXPECT_TRUE(err_.empty()) << err_;
