@@ -239,9 +239,11 @@ TEST_F(PrintPage, EveryPaperPrintsAtItsOwnSize) {
     const QString text = QString::fromLatin1(file.readAll());
     const QRegularExpressionMatch m = mediaBox.match(text);
     ASSERT_TRUE(m.hasMatch());
+    // The PDF gives the page in whole points: within half a point (0.18
+    // mm) of the paper, where the standard size near it is 1 mm off.
     const double toMm = 25.4 / 72.0;
-    EXPECT_NEAR((m.captured(3).toDouble() - m.captured(1).toDouble()) * toMm, c.width, 0.1);
-    EXPECT_NEAR((m.captured(4).toDouble() - m.captured(2).toDouble()) * toMm, c.height, 0.1);
+    EXPECT_NEAR((m.captured(3).toDouble() - m.captured(1).toDouble()) * toMm, c.width, 0.2);
+    EXPECT_NEAR((m.captured(4).toDouble() - m.captured(2).toDouble()) * toMm, c.height, 0.2);
   }
 }
 
