@@ -1,7 +1,9 @@
 #include "editing/along_shape_tool.h"
 
+#include "app/command_ids.h"
 #include "app/document.h"
 #include "app/editor_globals.h"
+#include "editing/picks.h"
 #include "editing/sewing_creation.h"
 #include "view/click_selection.h"
 #include "view/overlay_canvas.h"
@@ -17,6 +19,13 @@ namespace {
 class AlongShape : public Tool {
  public:
   const char* Name() const override { return "sewing along a shape"; }
+  // The button went down: a current shape is the pick, for the offset at
+  // once, for a sewing only in its own state (not chained behind a shape
+  // input, whose shape it sews when that is finished).
+  void Begin(int command) override {
+    const bool own = command == cmd::kOffsetShape || g_ToolState == kStateSewing;
+    g_ToolPickPending = own && CurrentShapeElement() != nullptr ? 1 : 0;
+  }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
     const ClickHit hit = FindElementAt(e.x, e.y);
     if (hit.shape != nullptr) {

@@ -131,12 +131,16 @@ std::vector<IntPoint> MovesOf(IntPoint* moves, int count) {
   return out;
 }
 
-// The start of an outline fill: the first outline is picked (step 1);
-// chained behind a shape tool, the fill returns to that tool.
+// The start of an outline fill: the first outline is picked (step 1), in
+// the fill's own state a current shape is that pick already; chained
+// behind a shape tool, the fill returns to that tool.
 void BeginOutlinePick() {
   g_ToolStep = 1;
   g_PickedElementCount = 0;
-  if (g_ToolState == kStateShape) g_TwoOutlineShapeTool = g_SubTool;
+  if (g_ToolState == kStateSewing && CurrentShapeElement() != nullptr)
+    g_ToolPickPending = 1;
+  else if (g_ToolState == kStateShape)
+    g_TwoOutlineShapeTool = g_SubTool;
 }
 
 // Satin and horizontal zigzag.

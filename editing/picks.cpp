@@ -131,6 +131,17 @@ CSewing* SewingAt(POSITION pos) {
 
 CSewing* CurrentSewing() { return SewingAt(g_CurSewingPos); }
 
+CShape* CurrentShapeElement() {
+  CVRD42KDoc* doc = GetEditDoc();
+  return doc != nullptr && g_CurElementKind == 1 && g_CurShapePos != nullptr
+             ? doc->shapeList.GetAt(g_CurShapePos)
+             : nullptr;
+}
+
+CSewing* CurrentListedSewing() {
+  return g_CurElementKind == 2 ? CurrentSewing() : nullptr;
+}
+
 void PickNeedlePoint(CSewing* element, int index) {
   MakeElementCurrent(2, element);
   g_CurNeedleIndex = index;

@@ -37,6 +37,11 @@ IntPoint LayerOrigin();
 CSewing* SewingAt(POSITION pos);
 // The current sewing element (g_CurSewingPos), or null.
 CSewing* CurrentSewing();
+// The current element when it is a shape, else null.
+CShape* CurrentShapeElement();
+// The current element when it is a sewing element with a position in the
+// sewing list, else null.
+CSewing* CurrentListedSewing();
 // Makes needle point `index` of `element` the current point of a pick.
 void PickNeedlePoint(CSewing* element, int index);
 // A pick of the pattern level (the origin mark): no current element.

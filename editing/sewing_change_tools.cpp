@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "app/command_ids.h"
 #include "app/current_setting_block.h"
 #include "app/document.h"
 #include "app/edit_transaction.h"
@@ -48,6 +49,24 @@ constexpr int kMsgFeedNotMade = 74;
 class SewingChange : public Tool {
  public:
   const char* Name() const override { return "sewing change"; }
+  // The current sewing element, when it has its place in the list, is the
+  // pick already; the feed-speed change takes only a feed, and another
+  // current element stops being current.
+  void Begin(int command) override {
+    CSewing* current = CurrentListedSewing();
+    if (command != cmd::kChangeFeedSpeed) {
+      g_ToolPickPending = current != nullptr ? 1 : 0;
+      return;
+    }
+    g_ToolPickPending = 0;
+    if (g_CurElementKind != 2) return;
+    if (current != nullptr && current->kind == kSewFeed) {
+      g_ToolPickPending = 1;
+    } else {
+      g_CurElementKind = 0;
+      HostRedraw();
+    }
+  }
   // In the sewing-change state the pointer's move does nothing and the
   // needle points hide; as the sewing delete the view decides.
   bool Move(const ToolEvent&) override { return g_ToolState == kStateSewingChange; }

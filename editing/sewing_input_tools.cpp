@@ -17,6 +17,7 @@
 #include "app/document_globals.h"
 #include "view/click_selection.h"
 #include "view/command_router.h"
+#include "view/editor_context.h"
 #include "view/edit_rules.h"
 #include "view/overlay_canvas.h"
 #include "view/paint_state.h"
@@ -56,7 +57,11 @@ void ShowNeedleTotal(int extra) {
   HostSetBarField(kBarFieldTotalNeedles, std::to_string(g_TotalStitchCount + extra));
 }
 
+// The end of every finish, made or cancelled: an open coordinate window
+// starts the next input's list (its first row is absolute again), the
+// pointer mode goes off.
 void EndInput() {
+  Editor().inputAids().ResetKeyboardRows(0);
   SetPointerActive(0);
   HostRedraw();
 }

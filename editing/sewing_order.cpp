@@ -102,10 +102,13 @@ class SewingOrderChange : public Tool {
   enum Step { kStepPickElements = 1, kStepPickTarget = 2 };
 
   const char* Name() const override { return "sewing order change"; }
-  // Step 1 picks the elements; a current sewing element is not taken over.
+  // Step 1 picks the elements: a current sewing element with its place in
+  // the list is that pick already; one without stops being current.
   void Begin(int) override {
     Input().step = 1;
-    if (g_CurElementKind == 2) g_CurElementKind = 0;
+    if (g_CurElementKind != 2) return;
+    if (CurrentListedSewing() != nullptr) g_ToolPickPending = 1;
+    else g_CurElementKind = 0;
   }
   bool Move(const ToolEvent&) override { return true; }
   std::optional<int> NeedlePointDisplay() override { return 0; }

@@ -15,6 +15,7 @@
 #include "editing/element_delete.h"
 #include "editing/join_neighbours.h"
 #include "editing/machine_commands.h"
+#include "editing/picks.h"
 #include "editing/sewing_attributes.h"
 #include "editing/sewing_creation.h"
 #include "editing/shape_points.h"
@@ -107,7 +108,15 @@ bool Unchangeable(const CShape& s) {
 class ChangeShapeKind : public Tool {
  public:
   const char* Name() const override { return "shape-kind change"; }
-  void Begin(int) override { Input().pointCount = 0; }
+  // No input points; a current shape is the pick already.
+  void Begin(int) override {
+    Input().pointCount = 0;
+    if (CShape* shape = CurrentShapeElement()) {
+      g_PickedShape = shape;
+      g_PickedElement = nullptr;
+      Input().pickPending = 1;
+    }
+  }
   // The input points and their figure.
   bool Overlay(OverlayCanvas& canvas) override {
     canvas.ShapeInputFigure();

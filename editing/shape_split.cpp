@@ -136,7 +136,11 @@ enum SplitShapeStep { kStepPickShape = 1, kStepPlacePoints = 2 };
 class SplitShape : public Tool {
  public:
   const char* Name() const override { return "split shape"; }
-  void Begin(int) override { Input().step = kStepPickShape; }
+  // The shape is picked first; a current shape is that pick already.
+  void Begin(int) override {
+    Input().step = kStepPickShape;
+    Input().pickPending = CurrentShape() != nullptr ? 1 : 0;
+  }
   // While the split points are placed: a cross at each one placed.
   bool Overlay(OverlayCanvas& canvas) override {
     if (Input().step == kStepPlacePoints) {

@@ -407,10 +407,14 @@ int CheckRelativeParameterText(const char* text, const ParamDef& def, int* lower
   if (text == nullptr) return 1;
   while (*text == ' ' || *text == '\t') ++text;
   if (*text == '\0' || !ParseDecimalText(text, static_cast<int>(std::strlen(text)))) return 1;
+  // As CheckParamText, at scale 1: the truncated value against the
+  // bounds, which are themselves allowed.
   double v = sq5::AtofC(text);
   v += v >= 0 ? 1e-11 : -1e-11;
   if (std::fabs(std::fmod(v, 1.0)) > 1e-10) return 3;
-  if (v < lo || v > hi) return 2;
+  if (v > 32767 || v < -32768) return 2;
+  const int n = TruncateTolerant(v);
+  if (n < lo || n > hi) return 2;
   return 0;
 }
 

@@ -15,6 +15,8 @@
 #include "editing/area_selection.h"
 #include "editing/transforms.h"
 #include "editing/needle_trace_tool.h"
+#include "editing/sewing_creation.h"
+#include "editing/shapes.h"
 #include "tests/editing/editing_fixture.h"
 #include "tests/support/scripted_slots.h"
 #include "view/input_dispatch.h"
@@ -283,6 +285,85 @@ TEST_F(ToolRoutingTest, AButtonStartsItsToolsWork) {
   ASSERT_TRUE(RunToolCommand(cmd::kSatinSewing));
   EXPECT_EQ(g_ToolState, sq5::kStateShape);
   EXPECT_EQ(g_TwoOutlineShapeTool, sq5::kSubPolygon);
+}
+
+// The rows of the tool-selection table that take the current element
+// over: the button goes down with the element as its pending pick, so a
+// finish acts on it at once. The shape tools and the outline fills take a
+// current shape (the sewing tools only in their own state, not behind a
+// shape input), the back-tack and sewing-change tools a current sewing
+// element that has its place in the list, the feed-speed change only a
+// feed; the sewing-order change takes the current element or, without a
+// list position, makes it stop being current.
+TEST_F(ToolRoutingTest, AButtonTakesOverTheCurrentElement) {
+  namespace cmd = sq5::cmd;
+  const IntPoint list[3] = {{0, 0}, {100, 0}, {0, 50}};
+  CShape* shape = sq5::NewShapeFromPoints(kShapePolyline, 3, list, 0, nullptr);
+  ASSERT_NE(shape, nullptr);
+  doc.shapeList.AddTail(shape);
+  CSewing* point = AppendSewing(doc, {{0, 0}, {100, 0}, {200, 0}}, kSewPoint);
+  CSewing* feed = AppendSewing(doc, {{200, 0}, {300, 0}}, kSewFeed);
+  enum Current { kShape, kPoint, kFeed, kUnlisted, kNone };
+  const auto makeCurrent = [&](Current c) {
+    g_CurElementKind = 0;
+    g_CurShapePos = nullptr;
+    g_CurSewingPos = nullptr;
+    if (c == kShape) sq5::MakeElementCurrent(1, shape);
+    if (c == kPoint) sq5::MakeElementCurrent(2, point);
+    if (c == kFeed) sq5::MakeElementCurrent(2, feed);
+    if (c == kUnlisted) g_CurElementKind = 2;
+  };
+  const struct {
+    int command;
+    Current current;
+    int pending;
+    int kindAfter;
+  } cases[] = {
+      {cmd::kSplitShape, kShape, 1, 1},          {cmd::kSplitShape, kPoint, 0, 2},
+      {cmd::kOffsetShape, kShape, 1, 1},         {cmd::kOffsetShape, kNone, 0, 0},
+      {cmd::kChangeShapeKind, kShape, 1, 1},     {cmd::kChangeShapeKind, kPoint, 0, 2},
+      {cmd::kNormalSewing, kShape, 1, 1},        {cmd::kNormalSewing, kPoint, 0, 2},
+      {cmd::kZigzagSewing, kShape, 1, 1},        {cmd::kMultipleSewing, kShape, 1, 1},
+      {cmd::kStaggeredSewing, kShape, 1, 1},     {cmd::kSatinSewing, kShape, 1, 1},
+      {cmd::kAreaTatami, kShape, 1, 1},          {cmd::kHorizontalZigzag, kShape, 1, 1},
+      {cmd::kSatinSewing, kPoint, 0, 2},         {cmd::kBackTack, kPoint, 1, 2},
+      {cmd::kBackTack, kUnlisted, 0, 2},         {cmd::kBackTack, kShape, 0, 1},
+      {cmd::kDeleteSewing, kPoint, 1, 2},        {cmd::kChangeSewingAttributes, kPoint, 1, 2},
+      {cmd::kChangeSewingPitch, kPoint, 1, 2},   {cmd::kChangeSewingSpeed, kPoint, 1, 2},
+      {cmd::kChangeSewingDirection, kPoint, 1, 2}, {cmd::kPerfSewingDirection, kPoint, 1, 2},
+      {cmd::kChangeFeedSpeed, kFeed, 1, 2},      {cmd::kChangeFeedSpeed, kPoint, 0, 0},
+      {cmd::kChangeFeedSpeed, kShape, 0, 1},     {cmd::kChangeSewingOrder, kPoint, 1, 2},
+      {cmd::kChangeSewingOrder, kUnlisted, 0, 0}, {cmd::kChangeSewingOrder, kShape, 0, 1},
+      {cmd::kPerfSewingOrder, kPoint, 1, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.command << " current " << c.current);
+    ReleaseAllTools(0);
+    makeCurrent(c.current);
+    g_ToolPickPending = 1 - c.pending;
+    ASSERT_TRUE(RunToolCommand(c.command));
+    EXPECT_EQ(g_ToolPickPending, c.pending);
+    EXPECT_EQ(g_CurElementKind, c.kindAfter);
+  }
+  // The shape-kind change takes the current shape as its picked shape.
+  ReleaseAllTools(0);
+  makeCurrent(kShape);
+  g_PickedShape = nullptr;
+  g_PickedElement = point;
+  ASSERT_TRUE(RunToolCommand(cmd::kChangeShapeKind));
+  EXPECT_EQ(g_PickedShape, shape);
+  EXPECT_EQ(g_PickedElement, nullptr);
+  // Chained behind a shape input, a sewing button leaves the current shape
+  // alone: it sews the shape that input makes.
+  for (int command : {cmd::kNormalSewing, cmd::kSatinSewing}) {
+    SCOPED_TRACE(command);
+    ReleaseAllTools(0);
+    makeCurrent(kShape);
+    ASSERT_TRUE(RunToolCommand(cmd::kPolyline));
+    ASSERT_TRUE(RunToolCommand(command));
+    EXPECT_EQ(g_ToolState, sq5::kStateShape);
+    EXPECT_EQ(g_ToolPickPending, 0);
+  }
 }
 
 // Satin chained behind a polyline: while its outlines are picked the

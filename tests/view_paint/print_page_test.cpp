@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -207,6 +208,43 @@ TEST_F(PrintPage, APdfRenderedWithPdftoppm) {
   const int cx = image.width() / 2, cy = image.height() / 2;
   EXPECT_GT(DarkIn(image, QRect(cx - 3, cy - 3, 7, 7)), 0);
   EXPECT_EQ(DarkIn(image, QRect(0, 0, 8, image.height())), 0);
+}
+
+// Every paper of the page set-up, both ways round, printed to PDF: the
+// page is the paper's own size, not a standard size near it (B4 is
+// 250 x 354 mm here, where ISO B4 is 250 x 353), so that the drawing laid
+// out for the paper sits centred on it.
+TEST_F(PrintPage, EveryPaperPrintsAtItsOwnSize) {
+  AddLine({-1000, -1000}, {1000, 1000});
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const struct {
+    int paper, orientation;
+    double width, height;  // mm
+  } cases[] = {
+      {8, 1, 297, 420}, {8, 2, 420, 297},  // A3
+      {9, 1, 210, 297}, {9, 2, 297, 210},  // A4
+      {12, 1, 250, 354}, {12, 2, 354, 250},  // B4
+  };
+  const QRegularExpression mediaBox(
+      QStringLiteral(R"(/MediaBox\s*\[\s*([-0-9.]+)\s+([-0-9.]+)\s+([-0-9.]+)\s+([-0-9.]+)\s*\])"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "paper " << c.paper << " orientation " << c.orientation);
+    g_PatternSettings.paperSize = static_cast<int16_t>(c.paper);
+    g_PatternSettings.orientation = static_cast<int16_t>(c.orientation);
+    const QString pdf = dir.filePath(QStringLiteral("paper%1_%2.pdf").arg(c.paper).arg(c.orientation));
+    ASSERT_TRUE(sq5::PrintToPdf(pdf));
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLatin1(file.readAll());
+    const QRegularExpressionMatch m = mediaBox.match(text);
+    ASSERT_TRUE(m.hasMatch());
+    // The PDF gives the page in whole points: within half a point (0.18
+    // mm) of the paper, where the standard size near it is 1 mm off.
+    const double toMm = 25.4 / 72.0;
+    EXPECT_NEAR((m.captured(3).toDouble() - m.captured(1).toDouble()) * toMm, c.width, 0.2);
+    EXPECT_NEAR((m.captured(4).toDouble() - m.captured(2).toDouble()) * toMm, c.height, 0.2);
+  }
 }
 
 }  // namespace

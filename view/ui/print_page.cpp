@@ -607,7 +607,10 @@ void PrintOnPrinter(QPrinter& printer) {
   int W = 0, H = 0;
   PrintPageSize(s.paperSize, 1, &W, &H);
   printer.setFullPage(true);
-  printer.setPageSize(QPageSize(QSizeF(W / 10.0, H / 10.0), QPageSize::Millimeter));
+  // The paper's own size: a size near a standard one (B4 250 x 354 mm) is
+  // not replaced by it, the layout is computed for this one.
+  printer.setPageSize(QPageSize(QSizeF(W / 10.0, H / 10.0), QPageSize::Millimeter, QString(),
+                                QPageSize::ExactMatch));
   printer.setPageOrientation(s.orientation == 1 ? QPageLayout::Portrait : QPageLayout::Landscape);
   printer.setColorMode(s.printFlags[3] == 2 ? QPrinter::Color : QPrinter::GrayScale);
   QPainter painter(&printer);

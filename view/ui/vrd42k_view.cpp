@@ -515,10 +515,13 @@ void CVRD42KView::OpenStartupOrChosenFile() {
 
 void CVRD42KView::RefreshAfterRead() {
   sq5::EditorContext& editor = sq5::Editor();
-  // Nothing to undo or redo in the data just read; the data commands
-  // show it.
+  // Nothing to undo or redo in the data just read, and the edits of the
+  // pattern before no longer count towards the undo limit; the data
+  // commands show it.
   g_UndoAvailable = 0;
+  editor.undo().RefreshUndo();
   g_RedoAvailable = 0;
+  editor.undo().RefreshRedo(1);
   sq5::PublishDocumentData(0);
   sq5::PublishEditMenuMode(2);
   if (sq5::EditDocumentIsEmpty()) sq5::PublishDocumentData(1);
@@ -573,6 +576,12 @@ void CVRD42KView::OnNewPattern() {
   g_DataFilePath[0] = '\0';
   g_FileFormat = 0;
   g_DocFileFormat = 0;
+  // A new pattern has nothing to undo or redo, and the edits of the
+  // pattern before no longer count towards the undo limit.
+  g_UndoAvailable = 0;
+  sq5::Editor().undo().RefreshUndo();
+  g_RedoAvailable = 0;
+  sq5::Editor().undo().RefreshRedo(1);
   ResetCanvasToClient();
   UpdateDrawingExtents();
   // A new pattern has no file yet: the title shows its document name.
