@@ -57,10 +57,10 @@ CompanionResult SaveLoadCompanionFiles(const std::string& patternPath, int save,
   CompanionResult result = kCompanionDone;
   if (save == 1) {
     if (g_FileFormat != 1) return kCompanionDone;
-    if (g_ActiveLayer == 1 && CanLinkLayerFile() == -1) {
-      ShowLinkMessage(kMsgLayerNotLinkable);
-      return kCompanionCancelled;
-    }
+    // A layer-2 file that cannot be linked is said, and the pattern is
+    // saved without the link: it never keeps layer 1 from being saved.
+    const bool linkable = g_ActiveLayer == 1 && CanLinkLayerFile() != -1;
+    if (g_ActiveLayer == 1 && !linkable) ShowLinkMessage(kMsgLayerNotLinkable);
     for (const CompanionFile& companion : CompanionFiles()) {
       if (!companion.save) continue;
       const CompanionResult saved =
@@ -69,7 +69,7 @@ CompanionResult SaveLoadCompanionFiles(const std::string& patternPath, int save,
       if (saved != kCompanionDone) result = kCompanionError;
     }
     if (g_ActiveLayer == 1) {
-      if (g_SaveLayerRelations && g_Layer2FilePath[0] != '\0') {
+      if (linkable && g_SaveLayerRelations && g_Layer2FilePath[0] != '\0') {
         SetCompanionLink(s.layerFile, g_Layer2FilePath);
         s.layerOffset = g_Layer2Offset;
       } else {

@@ -57,9 +57,10 @@ std::string CompanionPath(const std::string& patternPath, const char* extension)
 // the document's header) when the pattern is saved, and checked again when
 // it is opened.
 // save 1: writes the companions beside `patternPath` and records their
-// links (only for the editor's own document, g_FileFormat 1); a layer 2
-// that cannot be linked writes nothing (kCompanionCancelled), nor does a
-// companion that refuses the save. save 0:
+// links (only for the editor's own document, g_FileFormat 1); a layer-2
+// file that cannot be linked is said (message 521) and the pattern is
+// saved without the link; a companion that refuses the save writes nothing
+// (kCompanionCancelled). save 0:
 // loads the linked companions of the pattern just opened. clearBitmapLink
 // 1 forgets the links of companions not written with layer 2 (the bitmap)
 // while layer 2 is saved.

@@ -157,7 +157,11 @@ int DocumentSession::Ask(SessionQuestion question) {
                            : question == Q::kSaveBeforeClosing ? kConfirmSaveOnExit
                                                                : kConfirmSaveUnchanged;
   const int buttons = question == Q::kSaveBeforeClosing ? kMbYesNoCancel : kMbYesNo;
-  return UserConfirm(confirmation, GetConfirmText(confirmation), buttons);
+  // Saving an unchanged pattern overwrites its file: the question names it.
+  const std::string text = question == Q::kSaveUnchanged
+                               ? TextNamingFile(GetConfirmText(confirmation), g_DataFilePath)
+                               : std::string(GetConfirmText(confirmation));
+  return UserConfirm(confirmation, text, buttons);
 }
 
 bool DocumentSession::OfferSave() {

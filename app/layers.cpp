@@ -30,7 +30,6 @@ namespace sq5 {
 namespace {
 
 constexpr int kMsgSwitchToLayer2 = 520;
-constexpr int kMsgCannotLink = 521;
 constexpr int kConfirmOverwrite = 26;
 constexpr int kConfirmSave = 23;
 
@@ -163,8 +162,7 @@ long long RunningNumber(const CVRD42KDoc& doc, const CSewing* element, int index
 
 // Step 5 of SwitchLayer: the save prompt of the active, modified layer.
 // 0 go on, otherwise the result to return.
-int SaveActiveLayer(int mode, bool* done) {
-  *done = false;
+int SaveActiveLayer(int mode) {
   if (g_PatternModified == 0) return 0;
   const int answer = AskSaveLayerChanges(0, mode == 2 ? 1 : 0);
   if (answer == kIdCancel) return -1;
@@ -182,12 +180,16 @@ int SaveActiveLayer(int mode, bool* done) {
     if (save.SavePatternInPlace() != 0) return -1;
     g_PatternModified = 0;
   }
-  if (CanLinkLayerFile() == -1) {
-    Message(kMsgCannotLink);
-    *done = true;
-    return 2;
-  }
+  // A layer-2 file that cannot be linked keeps nobody from leaving: layer
+  // 1's own save says so and writes no link.
   return 0;
+}
+
+// Whether the layer-2 document holds anything to link.
+bool Layer2HoldsData() {
+  const CVRD42KDoc* doc = g_Layer2Doc;
+  return doc != nullptr && (!doc->shapeList.IsEmpty() || !doc->sewingList.IsEmpty() ||
+                            !doc->pointShapeList.IsEmpty() || !doc->commandList.IsEmpty());
 }
 
 }  // namespace
@@ -289,17 +291,14 @@ void RefreshLayerMenus() { sq5::Publish(sq5::Notice::LayerSwitched, sq5::kLayerM
 int SwitchLayer(int mode) {
   using sq5::Message;
   if (g_Layer2InUse == 0) return mode == 2 ? 2 : 0;
-  const bool layer1Modified = g_PatternModified != 0;
+  // A layer-2 file that cannot be linked does not hold the user here: the
+  // save of layer 1 that may follow says so and saves without the link.
   if (mode == 1) {
     if (g_ActiveLayer == 2) {
       sq5::CopyText(g_Layer2FilePath, sizeof g_Layer2FilePath, g_DataFilePath);
     } else if (sq5::StoredPatternModified(1) != 0) {
       ToggleActiveLayer(1);
     } else {
-      if (layer1Modified && CanLinkLayerFile() == -1) {
-        Message(sq5::kMsgCannotLink);
-        return 2;
-      }
       ClearLayer2();
       return 0;
     }
@@ -309,17 +308,11 @@ int SwitchLayer(int mode) {
       if (mode == 2) Message(sq5::kMsgSwitchToLayer2);
       ToggleActiveLayer(1);
     } else {
-      if (mode == 0 && layer1Modified && CanLinkLayerFile() == -1) {
-        Message(sq5::kMsgCannotLink);
-        return 2;
-      }
       ClearLayer2();
       return mode == 2 ? 2 : 0;
     }
   }
-  bool done = false;
-  const int saved = sq5::SaveActiveLayer(mode, &done);
-  if (saved != 0 || done) return saved;
+  if (const int saved = sq5::SaveActiveLayer(mode); saved != 0) return saved;
   ClearLayer2();
   if (mode != 2) ToggleActiveLayer(1);
   return 0;
@@ -335,7 +328,8 @@ void ClearLayer2() {
 
 int CanLinkLayerFile() {
   if (g_SaveLayerRelations != 1) return 1;
-  if (g_Layer2FilePath[0] == '\0') return g_Layer2InUse != 0 ? -1 : 0;
+  // An empty layer 2 has nothing to link.
+  if (g_Layer2FilePath[0] == '\0') return g_Layer2InUse != 0 && sq5::Layer2HoldsData() ? -1 : 0;
   if (sq5::Provided<sq5::LayerViewStateProvider>().StoredMedium(1) == 3) return -1;
   const std::string path = g_Layer2FilePath;
   if (sq5::OnDrive(path, sq5::DriveLetter("FD", "FD_DRIVE")) ||
@@ -354,7 +348,9 @@ int CanLinkLayerFile() {
 int AskSaveLayerChanges(int overwrite, int noCancel) {
   std::string text;
   if (g_Layer2InUse != 0) text = g_ActiveLayer == 2 ? "[Layer 2]" : "[Layer 1]";
-  text += GetConfirmText(overwrite != 0 ? sq5::kConfirmOverwrite : sq5::kConfirmSave);
+  // The overwrite question names the file it overwrites.
+  text += overwrite != 0 ? sq5::TextNamingFile(GetConfirmText(sq5::kConfirmOverwrite), g_DataFilePath)
+                         : std::string(GetConfirmText(sq5::kConfirmSave));
   const bool yesNo = noCancel == 1;
   return sq5::UserConfirm(overwrite != 0 ? sq5::kConfirmOverwrite : sq5::kConfirmSave, text,
                          yesNo ? sq5::kMbYesNo : sq5::kMbYesNoCancel);

@@ -134,11 +134,13 @@ void SwapLayerState(int internal);
 // LayerSwitched (kLayerMenus).
 void RefreshLayerMenus();
 // Leaves two-layer editing with save prompts: mode 0 close command, 1
-// closing the main window, 2 back to the start dialog. 0 done, 2 stop
-// closing, -1 cancelled or failed.
+// closing the main window, 2 back to the start dialog. 0 done, 2 (mode 2
+// only) layer 2 was not in use or is cleared, -1 cancelled or failed. A
+// layer-2 file that cannot be linked never stops it.
 int SwitchLayer(int mode);
 void ClearLayer2();
-// 1 relation not saved, 0 the layer files can be linked, -1 they cannot.
+// 1 relation not saved, 0 the layer files can be linked (or layer 2 holds
+// nothing to link), -1 they cannot.
 int CanLinkLayerFile();
 int AskSaveLayerChanges(int overwrite, int noCancel);
 // Moves the layer-2 data (not the display points).

@@ -347,6 +347,16 @@ void ResetMessageTables() {
   SetCurrentUiCodePage(kCodePageJapanese);
 }
 
+std::string TextNamingFile(const std::string& text, const std::string& path) {
+  std::string name;
+  if (!Utf8ToUiCodePage(CurrentUiCodePage(), path, &name)) name = path;
+  std::string out = text;
+  const size_t at = out.find("%s");
+  if (at != std::string::npos) out.replace(at, 2, name);
+  else out += (out.empty() ? "" : "\n\n") + name;
+  return out;
+}
+
 }  // namespace sq5
 
 namespace {

@@ -164,4 +164,9 @@ std::string PromptText(int n);
 // Frees the tables, forgets their sizes and unloads the library (tests).
 void ResetMessageTables();
 
+// A question about the file `path` (as the file system names it): its "%s"
+// becomes the path in the texts' code page; a text without "%s" gets the
+// path on a line of its own after it.
+std::string TextNamingFile(const std::string& text, const std::string& path);
+
 }  // namespace sq5

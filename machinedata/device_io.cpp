@@ -214,7 +214,8 @@ int WritePatternToDevice(int keepSource) {
     }
     if ((medium == 1 || medium == 2 || medium == 4) && !imageName &&
         fs::exists(target, ec) &&
-        AskDataConfirmation(kConfirmOverwrite, kMbOkCancel) != kIdOk)
+        UserConfirm(kConfirmOverwrite, TextNamingFile(GetConfirmText(kConfirmOverwrite), target),
+                    kMbOkCancel) != kIdOk)
       return kWriteError;
     if (fs::exists(target, ec) && !IsRegularFile(target)) {
       ShowDataMessage(kMsgSystemIo);
@@ -460,7 +461,10 @@ int ReadPatternFromDevice() {
   CheckModelLimits(g_ModelIndex, facts.activeTension,
                    facts.hasActiveTension2 ? facts.activeTension2 : g_ActiveTension2Base,
                    doc->header.presserHeightBase, 1, facts.vectorVersion);
-  g_PatternModified = 0;
+  // A drawing or a plot gave the shapes only: the pattern made of them is
+  // held by nothing but the editor until it is saved as a pattern (Save
+  // goes to Save As, closing offers to save it).
+  g_PatternModified = format == 20 || format == 50 ? 1 : 0;
   g_NewPattern = 0;
   Editor().editCommands().SelectLastElement();
   ShowDialogBarValues(0);

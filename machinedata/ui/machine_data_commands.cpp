@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QPushButton>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -193,14 +194,28 @@ namespace {
 
 // The write dialog (run by runDialog) until the pattern was written or the
 // dialog was cancelled; a written pattern leaves nothing to undo or redo.
+// The output is a copy for the machine: the pattern keeps its own file
+// (Save still writes that one, or asks for one where it has none), and it
+// counts as saved only when the output went to that very file.
 void WriteUntilWritten(CVRD42KView* view, const std::function<int()>& runDialog) {
-  const int remembered = g_CurrentMedium;
+  const CurrentDataFile own{g_DataFilePath, g_DataFileName, g_FileFormat,
+                            g_DocFileFormat, g_DataFileFlag,  g_CurrentMedium};
+  char ownDevice[sizeof g_DeviceText];
+  std::memcpy(ownDevice, g_DeviceText, sizeof ownDevice);
+  const auto restoreOwnFile = [&] {
+    RestoreDataFile(own);
+    std::memcpy(g_DeviceText, ownDevice, sizeof g_DeviceText);
+  };
   for (;;) {
     if (runDialog() != 1) {
-      g_CurrentMedium = remembered;
+      restoreOwnFile();
       return;
     }
-    if (WriteLayerPatternToDevice(0) == 0) {
+    const std::string target = g_DataFilePath;
+    const int targetSlot = g_DataFileFlag;
+    if (WriteLayerPatternToDevice(1) == 0) {
+      restoreOwnFile();
+      if (g_NewPattern == 0 && target == own.path && targetSlot == own.flag) g_PatternModified = 0;
       g_UndoAvailable = 0;
       Editor().undo().RefreshUndo();
       g_RedoAvailable = 0;

@@ -330,4 +330,18 @@ TEST_F(MessageTablesTest, LoadsTheChosenBundleBesideTheProgram) {
   EXPECT_EQ(shown_.size(), 2u);
 }
 
+// A question that overwrites a file names it: in place of "%s", in the
+// texts' code page, or on a line of its own after a text without one.
+TEST_F(MessageTablesTest, QuestionsNameTheFileTheyOverwrite) {
+  sq5::SetCurrentUiCodePage(932);
+  EXPECT_EQ(sq5::TextNamingFile("Overwrite it?\n\n%s", "/hd/UXM/UXM00012.M3"),
+            "Overwrite it?\n\n/hd/UXM/UXM00012.M3");
+  EXPECT_EQ(sq5::TextNamingFile("Overwrite it?", "/p/first.SQD"), "Overwrite it?\n\n/p/first.SQD");
+  // A Japanese folder name is shown in the bundle's code page (CP932).
+  std::string expected;
+  ASSERT_TRUE(sq5::Utf8ToUiCodePage(932, "/\xe5\x9b\xb3/a.SQD", &expected));
+  EXPECT_EQ(sq5::TextNamingFile("%s?", "/\xe5\x9b\xb3/a.SQD"), expected + "?");
+  EXPECT_NE(expected, "/\xe5\x9b\xb3/a.SQD");
+}
+
 }  // namespace

@@ -212,6 +212,7 @@ TEST_F(LayersTest, DeviceOutputHoldsTheOffsetRemovedFlag) {
 
 TEST_F(LayersTest, WhichLayerFilesCanBeLinked) {
   g_Layer2InUse = 1;
+  AddSewing(*g_Layer2Doc, kSewNormal, {0, 0}, 3);
   const struct {
     const char* path;
     int result;
@@ -224,6 +225,10 @@ TEST_F(LayersTest, WhichLayerFilesCanBeLinked) {
     std::strcpy(g_Layer2FilePath, c.path);
     EXPECT_EQ(CanLinkLayerFile(), c.result);
   }
+  // A layer 2 in use that holds nothing has nothing to link: no refusal.
+  g_Layer2Doc->DeleteContents();
+  g_Layer2FilePath[0] = '\0';
+  EXPECT_EQ(CanLinkLayerFile(), 0);
   g_SaveLayerRelations = 0;
   EXPECT_EQ(CanLinkLayerFile(), 1);
 }
@@ -288,15 +293,38 @@ TEST_F(LayersTest, LeavingTwoLayerEditingAsksForAModifiedLayer2) {
   EXPECT_EQ(SwitchLayer(2), 2);  // nothing in use
 }
 
-TEST_F(LayersTest, AModifiedLayer1WhoseLayerFileCannotBeLinkedStopsTheClose) {
+// A layer-2 file that cannot be linked never keeps the user in: closing
+// and leaving go on (layer 1's own save says that the link is not saved).
+TEST_F(LayersTest, ALayerFileThatCannotBeLinkedDoesNotStopLeaving) {
+  for (const int mode : {0, 1}) {
+    SCOPED_TRACE(mode);
+    ASSERT_EQ(ToggleActiveLayer(1), 0);
+    AddSewing(*g_Layer2Doc, kSewNormal, {0, 0}, 3);
+    ASSERT_EQ(ToggleActiveLayer(1), 0);
+    g_PatternModified = 1;
+    std::strcpy(g_Layer2FilePath, "/data/second.dxf");
+    EXPECT_EQ(SwitchLayer(mode), 0);
+    EXPECT_TRUE(host.messageTexts.empty());
+    EXPECT_EQ(g_Layer2InUse, 0);
+    EXPECT_EQ(g_ActiveLayer, 1);
+  }
+  // Layer 2 changed and saved under a name that cannot be linked: the close
+  // goes on back to layer 1.
   ASSERT_EQ(ToggleActiveLayer(1), 0);
-  ASSERT_EQ(ToggleActiveLayer(1), 0);
+  AddSewing(*g_Layer2Doc, kSewNormal, {0, 0}, 3);
   g_PatternModified = 1;
-  std::strcpy(g_Layer2FilePath, "/data/second.dxf");
-  EXPECT_EQ(SwitchLayer(0), 2);
-  EXPECT_EQ(host.messageTexts, (std::vector<std::string>{"M521"}));
-  EXPECT_EQ(g_Layer2InUse, 1);
-  EXPECT_EQ(GetLayerDoc(), static_cast<CVRD42KDoc*>(g_Layer2Doc));
+  ASSERT_EQ(ToggleActiveLayer(1), 0);
+  sq5_test::ScriptedLayerSave save;
+  save.savePatternAs = [&] {
+    std::strcpy(g_DataFilePath, "/data/second.dxf");
+    return 0;
+  };
+  host.answers = {sq5::kIdYes};
+  EXPECT_EQ(SwitchLayer(0), 0);
+  EXPECT_TRUE(host.messageTexts.empty());
+  EXPECT_STREQ(g_Layer2FilePath, "/data/second.dxf");
+  EXPECT_EQ(g_Layer2InUse, 0);
+  EXPECT_EQ(g_ActiveLayer, 1);
 }
 
 TEST_F(LayersTest, UndoItemsFollowTheLayerEntered) {

@@ -11,6 +11,8 @@
 #include "app/companion_files.h"
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
+#include "app/elements.h"
+#include "app/layers.h"
 #include "app/pattern_header.h"
 #include "scripted_host.h"
 #include "tests/platform/temp_dir.h"
@@ -130,15 +132,26 @@ TEST_F(PatternCompanionsTest, OnlyThePatternDocumentAndALinkableLayerSave) {
   EXPECT_EQ(sq5::SaveLoadCompanionFiles("/p/A.SQD", 1, 0), kCompanionDone);
   EXPECT_TRUE(log.empty());
   EXPECT_STREQ(g_PatternSettings.layerFile, "/old.SQD");
-  // A second layer in use without a file to link: refused with 521 before
-  // any companion.
+  // A second layer in use that holds nothing: nothing to link, nothing
+  // said.
   g_FileFormat = 1;
   g_SaveLayerRelations = 1;
   g_Layer2InUse = 1;
   g_Layer2FilePath[0] = '\0';
-  EXPECT_EQ(sq5::SaveLoadCompanionFiles("/p/A.SQD", 1, 0), kCompanionCancelled);
-  EXPECT_TRUE(log.empty());
+  g_Layer2Doc = sq5::CreateLayer2Document();
+  EXPECT_EQ(sq5::SaveLoadCompanionFiles("/p/A.SQD", 1, 0), kCompanionDone);
+  EXPECT_EQ(log, std::vector<std::string>{"first save /p/A.AAA 0"});
+  EXPECT_TRUE(host.messages.empty());
+  // It holds data without a file to link: 521 says so, and the companions
+  // and the pattern are saved without a link.
+  log.clear();
+  g_Layer2Doc->sewingList.AddTail(NewSewing());
+  std::snprintf(g_PatternSettings.layerFile, sizeof g_PatternSettings.layerFile, "%s", "/old.SQD");
+  EXPECT_EQ(sq5::SaveLoadCompanionFiles("/p/A.SQD", 1, 0), kCompanionDone);
+  EXPECT_EQ(log, std::vector<std::string>{"first save /p/A.AAA 0"});
   EXPECT_EQ(host.messages, std::vector<int>{521});
+  EXPECT_STREQ(g_PatternSettings.layerFile, "");
+  log.clear();
   // Layer 2 is saved with the flag that forgets the links (no check).
   g_ActiveLayer = 2;
   EXPECT_EQ(sq5::SaveLoadCompanionFiles("/p/B.SQD", 1, 1), kCompanionDone);

@@ -26,9 +26,14 @@ namespace sq5 {
 
 namespace {
 
-// The file name of the edited layer's pattern (empty for a new one).
+// The file name of the edited layer's pattern; a pattern without a file
+// shows its document's name, as a new pattern does.
 std::string EditedFileName() {
   const std::string path = g_DataFilePath;
+  if (path.empty()) {
+    const CVRD42KDoc* doc = GetEditDoc();
+    return doc != nullptr ? doc->GetTitle() : std::string();
+  }
   const size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
