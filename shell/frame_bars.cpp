@@ -317,16 +317,47 @@ void CMainFrame::FitPalettesToScreen() {
   }
 }
 
-void CMainFrame::RefreshPaletteHover() {
-  const QPoint pointer = QCursor::pos();
-  QWidget* under = QApplication::widgetAt(pointer);
+void CMainFrame::RefreshPaletteHover(bool pointerInView) {
+  QWidget* under = pointerInView ? nullptr : QApplication::widgetAt(QCursor::pos());
+  bool cleared = false;
   for (QToolButton* button : findChildren<QToolButton*>()) {
     if (!button->objectName().startsWith(QLatin1String("paletteButton"))) continue;
     const bool hovered = button == under && button->isVisible() && QApplication::activeModalWidget() == nullptr;
     if (button->testAttribute(Qt::WA_UnderMouse) == hovered) continue;
     button->setAttribute(Qt::WA_UnderMouse, hovered);
     button->update();
+    cleared = cleared || !hovered;
   }
+  // The button's description goes with its frame, and the guidance shows
+  // again.
+  if (cleared) statusBar()->clearMessage();
+}
+
+namespace {
+
+// The pointer in the view: a palette button it left while a dialog or a
+// menu was over it may still think the pointer on it.
+class ViewPointerWatch : public QObject {
+ public:
+  ViewPointerWatch(QObject* parent, std::function<void()> refresh)
+      : QObject(parent), refresh_(std::move(refresh)) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove ||
+        event->type() == QEvent::MouseButtonPress)
+      refresh_();
+    return false;
+  }
+
+ private:
+  std::function<void()> refresh_;
+};
+
+}  // namespace
+
+void CMainFrame::WatchPaletteHover() {
+  if (view_ == nullptr) return;
+  auto* watch = new ViewPointerWatch(this, [this] { RefreshPaletteHover(true); });
+  view_->viewport()->installEventFilter(watch);
 }
 
 void CMainFrame::WatchPalettesFit() {

@@ -143,6 +143,7 @@ CMainFrame::CMainFrame()
   sq5::RegisterSubPatternCommand(view_);
   sq5::RegisterSewingOrderWindow(view_);
   KeepSizeAroundBar(bar(sq5::kBarDigitizer));
+  WatchPaletteHover();
 }
 
 namespace {

@@ -114,7 +114,9 @@ class CMainFrame : public QMainWindow, public sq5::FrameControls {
   // The palette buttons show the raised frame of a button under the
   // pointer only where the pointer is now (a dialog or menu that opened
   // over a button leaves it no leave event).
-  void RefreshPaletteHover();
+  // pointerInView: the pointer is known to be in the view.
+  void RefreshPaletteHover(bool pointerInView = false);
+  void WatchPaletteHover();
   void WatchPalettesFit();
   // Hiding `toolBar` again gives back the height its showing added.
   void KeepSizeAroundBar(QToolBar* toolBar);

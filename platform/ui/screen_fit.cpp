@@ -1,9 +1,12 @@
 #include "platform/ui/screen_fit.h"
 
 #include <QApplication>
+#include <QBoxLayout>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSpacerItem>
 #include <QStyle>
 #include <QWidget>
 #include <algorithm>
@@ -55,6 +58,19 @@ void FitOnScreen(QWidget* window, QSize wanted) {
   at.setX(std::clamp(at.x(), outer.left(), std::max(outer.left(), outer.right() + 1 - (size.width() + frame.left() + frame.right()))));
   at.setY(std::clamp(at.y(), outer.top(), std::max(outer.top(), outer.bottom() + 1 - (size.height() + frame.top() + frame.bottom()))));
   window->move(at);
+}
+
+void KeepTitleWhole(QWidget* window) {
+  auto* layout = window != nullptr ? qobject_cast<QBoxLayout*>(window->layout()) : nullptr;
+  if (layout == nullptr) return;
+  QFont bold = window->font();
+  bold.setBold(true);
+  // The frame's icon and its three buttons, with the title's margins.
+  constexpr int kFrameButtons = 140;
+  const int width = std::min(QFontMetrics(bold).horizontalAdvance(window->windowTitle()) + kFrameButtons,
+                             ScreenRoom(window).width());
+  const QMargins m = layout->contentsMargins();
+  layout->addItem(new QSpacerItem(width - m.left() - m.right(), 0, QSizePolicy::Fixed, QSizePolicy::Fixed));
 }
 
 ScrollingPage::ScrollingPage(QWidget* parent) : QScrollArea(parent) {

@@ -29,6 +29,11 @@ QRect ScreenRoom(const QWidget* window = nullptr);
 // `wanted` is the size it would like (its current size when empty).
 void FitOnScreen(QWidget* window, QSize wanted = QSize());
 
+// Widens a window with a box layout so far that the window manager shows
+// its whole title (in a bold font, beside the frame's icon and buttons),
+// within the room of its screen. Called once the title is set.
+void KeepTitleWhole(QWidget* window);
+
 // A page area that shows its page whole where there is room and scrolls
 // it where there is not: its minimum is a few lines high and as wide as
 // the page needs, its size hint the page's own.

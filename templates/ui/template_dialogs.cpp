@@ -465,9 +465,6 @@ TemplateDialog::TemplateDialog(QWidget* parent, int kind)
   // The pages are always built; a kept tab (after a preview) is shown.
   const int first = CreatePages(0, 0);
   ShowPage(saved.tab >= 0 ? saved.tab : first);
-  // As large as the pages ask where the screen has room, else as large as
-  // the room (the pages scroll).
-  resize(sizeHint().boundedTo(sq5::ScreenRoom(parent).size()).expandedTo(minimumSizeHint()));
 }
 
 QComboBox* TemplateDialog::shapeCombo() const { return combos_[kind_ == kTemplateYvk ? series_ : 0]; }

@@ -20,6 +20,7 @@
 #include <unistd.h>
 #include <sstream>
 
+#include "app/command_ids.h"
 #include "app/model_table.h"
 #include "app/settings.h"
 #include "app/user_host.h"
@@ -27,11 +28,9 @@
 #include "templates/template_state.h"
 #include "platform/ui/dialog_registry.h"
 #include "platform/ui/screen_fit.h"
-#include "shell/bar_layout.h"
+#include "shell/bar_tables.h"
 #include "view/ui/help_window.h"
 #include "tests/view_ui/frame_fixture.h"
-
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 namespace {
 
@@ -159,6 +158,28 @@ TEST_F(WindowSizes, EveryWindowFitsTheScreenInEachLanguage) {
                     [] { sq5::Editor().templates().TemplateCommand(); });
     }
 
+    // The windows the commands open: the modal ones as above, the ones
+    // that stay beside the view measured once shown, then closed.
+    using namespace sq5::cmd;
+    for (int command : {kToolbars, kKeyboardInput, kLayers, kImportBitmap, kElementInfo, kCommandInfo,
+                        kNeedlePointTrace, kRotate, kSewingOrderDialog, kFileOpen, kFileSaveAs, kDxfExport,
+                        kManagementInfo, kPageSetup, kVersion}) {
+      std::set<QWidget*> before;
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible()) before.insert(w);
+      const std::string what = "command " + std::to_string(command);
+      MeasureModals(what, [&] { frame->OnCommand(command); });
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || before.count(w) != 0 || w->windowType() == Qt::Popup ||
+            w->windowType() == Qt::ToolTip)
+          continue;
+        MeasureModal(w, what);
+        w->close();
+      }
+      frame->OnCommand(kCancelFunction);
+      QApplication::processEvents();
+    }
+
     // The help window opens inside the screen's free area with its title
     // bar in sight, and fits.
     sq5::InstallHelpWindow();
@@ -166,9 +187,12 @@ TEST_F(WindowSizes, EveryWindowFitsTheScreenInEachLanguage) {
     QApplication::processEvents();
     sq5::HelpWindow* help = sq5::CurrentHelpWindow();
     ASSERT_NE(help, nullptr);
+    // Its frame (placed by its top left corner) with room for a title bar.
     const QRect free = QApplication::primaryScreen()->availableGeometry();
-    EXPECT_TRUE(free.contains(help->frameGeometry())) << language;
-    EXPECT_GE(help->geometry().top(), free.top() + sq5::WindowFrameMargins().top()) << language;
+    const QMargins frameMargins = sq5::WindowFrameMargins();
+    const QRect outer(help->pos(), help->size().grownBy(frameMargins));
+    EXPECT_TRUE(free.contains(outer)) << language << " help window framed at " << outer.x() << ","
+                                      << outer.y() << " " << Show(outer.size());
     EXPECT_TRUE(Fits(MinimumOf(help))) << language << " help at least " << Show(MinimumOf(help));
     help->close();
     sq5::UninstallHelpWindow();
