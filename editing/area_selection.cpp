@@ -269,8 +269,13 @@ void PickPasteTarget() {
   const IntPoint click{g_InputPointX, g_InputPointY};
   if (g_CutCopyPickPosition == 1 && g_ReferencePointSet == 0) {
     const SelectionRect& r = g_SelectionRect;
-    if (click.x < r.lower.x || click.x > r.upper.x || click.y < r.lower.y || click.y > r.upper.y)
+    // The reference point lies on the source (the selection, or the
+    // current element when nothing was selected): a click beside it is
+    // refused with the beep.
+    if (click.x < r.lower.x || click.x > r.upper.x || click.y < r.lower.y || click.y > r.upper.y) {
+      HostBeep();
       return;
+    }
     g_AreaSelection.reference = click;
     g_AreaSelection.half = {click.x - r.lower.x, click.y - r.lower.y};
     g_ReferencePointSet = 1;

@@ -34,6 +34,7 @@
 #include "view/edit_rules.h"
 #include "view/editor_context.h"
 #include "view/finders.h"
+#include "view/identical_points.h"
 #include "view/input_dispatch.h"
 #include "view/input_status.h"
 #include "view/paint_state.h"
@@ -109,6 +110,9 @@ class KeptEditorState {
     g_CurSewingPos = sewingPos_;
     g_CurPointShapePos = pointShapePos_;
     g_CurNeedleIndex = needleIndex_;
+    // The bar's needle total is the edited pattern's again (converting the
+    // sub-pattern showed its own).
+    if (editDoc_ != nullptr) ShowNeedleTotal(*editDoc_);
   }
 
   int modelIndex() const { return modelIndex_; }

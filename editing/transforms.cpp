@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -13,6 +16,7 @@
 #include "app/edit_transaction.h"
 #include "app/editor_globals.h"
 #include "app/layers.h"
+#include "app/message_tables.h"
 #include "app/model_table.h"
 #include "app/pattern_header.h"
 #include "app/settings.h"
@@ -158,26 +162,50 @@ IntPoint ScalePoint(IntPoint p, double fx, double fy, IntPoint ref) {
   return {ref.x + RoundHalfAway((p.x - ref.x) * fx), ref.y + RoundHalfAway((p.y - ref.y) * fy)};
 }
 
-// The pitch and stitch checks before anything changes (message 6).
-bool ScalePitchesFit(double fx, double fy, IntPoint ref) {
+// The pitch and stitch checks before anything changes (message 6). A
+// refusal names, in `detail`, the element (its sewing kind and its number
+// in the sewing order), the value it would get and the limits it breaks.
+bool ScalePitchesFit(double fx, double fy, IntPoint ref, std::string* detail) {
   const double f = std::sqrt(fx * fx + fy * fy) / std::sqrt(2.0);
   const int r = g_Resolution > 0 ? g_Resolution : 1;
   const int64_t m = RoundHalfAway(static_cast<double>(g_MaxSewPitch) / r);
   const MachineModelRecord* model = GetModelRecord(g_ModelIndex);
   const bool zeroAllowed = model != nullptr && model->samePointAllowed != 0;
   const auto within = [](int64_t v, int64_t lo, int64_t hi) { return v >= lo && v <= hi; };
+  const CVRD42KDoc* doc = GetEditDoc();
+  // "<kind> <number>: <value> mm (<low> - <high> mm)", lengths in µm.
+  const auto refuse = [&](const CSewing* e, double value, double low, double high) {
+    int number = 0;
+    if (doc != nullptr) {
+      for (const CSewing* s : doc->sewingList) {
+        ++number;
+        if (s == e) break;
+      }
+    }
+    char text[160];
+    std::snprintf(text, sizeof text, "%s %d: %.3f mm (%.3f - %.3f mm)",
+                  TableTextAt(g_SewingKindTable, e->kind), number, value / 1000.0, low / 1000.0,
+                  high / 1000.0);
+    if (detail != nullptr) *detail = text;
+    return false;
+  };
   for (const CSewing* e : g_SelectedSewings) {
     if (ScaleProtected(*e) || e->kind == kSewFeed || SewingLinkClass(*e) == 0 || Regenerated(*e))
       continue;
     if (e->kind == kSewNormal) {
-      if (const auto* a = e->AttributeAs<CAtrNormal>())
-        if (!within(ScaledLength(a->pitch, f), g_MinSewPitch, g_MaxSewPitch)) return false;
+      if (const auto* a = e->AttributeAs<CAtrNormal>()) {
+        const int64_t pitch = ScaledLength(a->pitch, f);
+        if (!within(pitch, g_MinSewPitch, g_MaxSewPitch))
+          return refuse(e, static_cast<double>(pitch), g_MinSewPitch, g_MaxSewPitch);
+      }
     } else if (e->kind == kSewZigzag || e->kind == kSewStaggered) {
       if (const auto* a = e->AttributeAs<CAtrJigzag>()) {
         const int64_t k = e->kind == kSewZigzag ? 1 : 2;
-        if (!within(ScaledLength(a->zigzagPitch, f), g_MinSewPitch, 2 * int64_t{g_MaxSewPitch}) ||
-            !within(ScaledLength(a->width, f), g_MinSewPitch, k * g_MaxSewPitch))
-          return false;
+        const int64_t pitch = ScaledLength(a->zigzagPitch, f), width = ScaledLength(a->width, f);
+        if (!within(pitch, g_MinSewPitch, 2 * int64_t{g_MaxSewPitch}))
+          return refuse(e, static_cast<double>(pitch), g_MinSewPitch, 2.0 * g_MaxSewPitch);
+        if (!within(width, g_MinSewPitch, k * g_MaxSewPitch))
+          return refuse(e, static_cast<double>(width), g_MinSewPitch, static_cast<double>(k * g_MaxSewPitch));
       }
     }
     const std::vector<IntPoint> points =
@@ -185,8 +213,10 @@ bool ScalePitchesFit(double fx, double fy, IntPoint ref) {
     for (size_t i = 1; i < points.size(); ++i) {
       const int64_t dx = int64_t{points[i].x} - points[i - 1].x;
       const int64_t dy = int64_t{points[i].y} - points[i - 1].y;
-      if (std::llabs(dx) > m || std::llabs(dy) > m) return false;
-      if (dx == 0 && dy == 0 && !(e->kind == kSewPoint && zeroAllowed)) return false;
+      const double stitch = static_cast<double>(std::max(std::llabs(dx), std::llabs(dy))) * r;
+      if (std::llabs(dx) > m || std::llabs(dy) > m)
+        return refuse(e, stitch, zeroAllowed && e->kind == kSewPoint ? 0 : r, g_MaxSewPitch);
+      if (dx == 0 && dy == 0 && !(e->kind == kSewPoint && zeroAllowed)) return refuse(e, 0, r, g_MaxSewPitch);
     }
   }
   return true;
@@ -281,8 +311,8 @@ int ScaleData() {
   }
   const IntPoint ref = g_AreaSelection.scaleRefPoint;
   const auto scale = [&](IntPoint p) { return ScalePoint(p, fx, fy, ref); };
-  if (!ScalePitchesFit(fx, fy, ref)) {
-    HostMessage(6);
+  if (std::string detail; !ScalePitchesFit(fx, fy, ref, &detail)) {
+    HostMessageText(6, std::string(GetMessageText(6)) + "\n\n" + detail);
     return 1;
   }
   if (!InRange(scale(g_SelectionRect.lower)) || !InRange(scale(g_SelectionRect.upper))) {

@@ -28,6 +28,7 @@
 #include "platform/file_lock.h"
 #include "platform/file_system.h"
 #include "platform/message_box.h"
+#include "platform/resource_text.h"
 #include "view/bar_commands.h"
 #include "view/bar_preview.h"
 #include "view/editor_context.h"
@@ -206,7 +207,12 @@ int WritePatternToDevice(int keepSource) {
     const fs::path folder = fs::path(target).parent_path();
     std::error_code ec;
     if (!folder.empty() && !fs::is_directory(folder, ec)) {
-      if (AskDataConfirmation(kConfirmCreateFolder, kMbOkCancel) != kIdOk) return kWriteStopped;
+      // The question names the folder it would make.
+      std::string shown;
+      if (!Utf8ToUiCodePage(CurrentUiCodePage(), folder.string(), &shown)) shown = folder.string();
+      if (UserConfirm(kConfirmCreateFolder, std::string(GetConfirmText(kConfirmCreateFolder)) + "\n\n" + shown,
+                      kMbOkCancel) != kIdOk)
+        return kWriteStopped;
       if (!fs::create_directories(folder, ec) && !fs::is_directory(folder, ec)) {
         ShowDataMessage(kMsgFolderNotCreated);
         return kWriteStopped;

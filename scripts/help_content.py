@@ -542,9 +542,13 @@ PAGES = {
         see=[]),
     6009: dict(
         caption=10400,
-        purpose=T('パターンを対称に変換する軸と縫い順を決めます。',
-                  'Sets the axis of the mirror image and the sewing order.',
-                  '设置镜像变换的对称轴和缝制顺序。'),
+        purpose=T('選んだ要素（選択がなければ現在の要素）の対称なコピーを加える軸と縫い順を決めます。'
+                  '元の要素はそのまま残り、コピーはデータの最後に加わります。',
+                  'Sets the axis and the sewing order of the mirrored copies that are added of the '
+                  'selected elements (the current element when nothing is selected). The elements '
+                  'themselves stay as they are; the copies are added after all the data.',
+                  '设置对所选要素（未选择时为当前要素）添加镜像副本时的对称轴和缝制顺序。'
+                  '原要素保持不变，副本添加在所有数据之后。'),
         fields=[(10407, T('縫い順を変えません。', 'The sewing order stays.', '不改变缝制顺序。')),
                 (10408, T('縫い順を逆にします。', 'The sewing order is reversed.', '反转缝制顺序。'))],
         steps=[T('値を選び、「OK」を押します。', 'Choose the values and press OK.', '选择数值后按“确定”。')],
@@ -859,12 +863,15 @@ PAGES = {
                  'then press the right button; with no hole press the right button at once.',
                  '点击外形内部不缝制的孔的形状（再次点击即取消），然后按右键；没有孔时直接按右键。'),
                T('基準線の 2 点をクリックします。列は 1 点目から 2 点目の方向へ進み、2 点の間の帯だけが縫われます。'
-                 '領域全体を埋めるには、1 点目を領域の一方の端に、2 点目を反対側の端に置きます。',
+                 '領域全体を埋めるには、1 点目を領域の一方の端に、2 点目を反対側の端に置きます。'
+                 '2 点目の後は何も起こりません。右クリックで確定すると領域が埋められます。',
                  'Click the two points of the base line: the rows advance from the first point towards the second, '
                  'and only the band between the two points is filled. To fill the whole area, put the first point '
-                 'at one edge of the area and the second at the opposite edge.',
+                 'at one edge of the area and the second at the opposite edge. Nothing happens after the second '
+                 'point until you confirm with the right button, which fills the area.',
                  '点击基准线的两点：各行从第一点向第二点推进，只缝制两点之间的带状区域。'
-                 '要填满整个区域，请把第一点放在区域的一端，第二点放在相对的另一端。')] + ATTRIBUTE_STEPS[2:],
+                 '要填满整个区域，请把第一点放在区域的一端，第二点放在相对的另一端。'
+                 '点击第二点后不会有变化，按右键确定后才填满区域。')] + ATTRIBUTE_STEPS[2:],
         see=[18004]),
     32003: dict(
         caption=65220,
@@ -882,9 +889,10 @@ PAGES = {
         fields=[(12101, T('返す針数です。', 'How many stitches are sewn back.', '倒缝的针数。')),
                 (12102, T('始め・終わり・両方のどこに付けるかです。', 'At the start, the end or both.', '在起点、终点或两端。')),
                 (12106, T('1 回返すか 2 回返すかです。', 'Single or double back-tack.', '单次或双次倒缝。')), (12109, SPEED)],
-        steps=own_steps(1172, T('返し縫いを入れる縫いデータ要素をクリックします。',
-                                        'Click the sewing element to put the back-tack into.',
-                                        '点击要加入倒缝的缝制要素。')), see=[18002]),
+        steps=own_steps(1172, T('返し縫いを入れる縫いデータ要素をクリックし、右クリックで確定します（クリックだけでは何も起こりません）。',
+                                        'Click the sewing element to put the back-tack into, then confirm with the '
+                                        'right button (the click alone does nothing yet).',
+                                        '点击要加入倒缝的缝制要素，然后按右键确定（仅点击不会有变化）。')), see=[18002]),
     18007: dict(
         caption=14100,
         purpose=T('空送り（針を落とさない移動）の値を決めます。',

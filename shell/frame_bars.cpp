@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QMenu>
 #include <QSignalBlocker>
 #include <QCheckBox>
@@ -14,8 +15,11 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <cstdlib>
 #include <cstring>
 
@@ -34,6 +38,7 @@
 #include "platform/message_box.h"
 #include "platform/profile_file.h"
 #include "platform/resource_text.h"
+#include "platform/ui/screen_fit.h"
 #include "shell/bar_icons.h"
 #include "shell/bar_layout.h"
 #include "shell/bar_tables.h"
@@ -244,6 +249,125 @@ void CMainFrame::PlaceBarsByDefault() {
   place(Qt::LeftToolBarArea, layout.left);
 }
 
+namespace {
+
+// Calls the frame's fit once after palettes were shown or hidden.
+class PaletteFitWatch : public QObject {
+ public:
+  PaletteFitWatch(QObject* parent, std::function<void()> fit) : QObject(parent), fit_(std::move(fit)) {}
+
+  bool eventFilter(QObject*, QEvent* event) override {
+    if ((event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) && !pending_) {
+      pending_ = true;
+      QTimer::singleShot(0, this, [this] {
+        pending_ = false;
+        fit_();
+      });
+    }
+    return false;
+  }
+
+ private:
+  std::function<void()> fit_;
+  bool pending_ = false;
+};
+
+}  // namespace
+
+void CMainFrame::FitPalettesToScreen() {
+  // The palettes on the left side, in their default order.
+  std::vector<QToolBar*> palettes;
+  for (const std::vector<int>& column : sq5::FrameDefaultBarLayout().left)
+    for (int id : column)
+      if (QToolBar* b = bar(id); b != nullptr && toolBarArea(b) == Qt::LeftToolBarArea) palettes.push_back(b);
+  if (palettes.empty()) return;
+  const int room = sq5::ScreenRoom(this).height();
+  // The digitizer bar adds a line of its own while its input runs.
+  const QToolBar* digitizer = bar(sq5::kBarDigitizer);
+  const int reserve = digitizer != nullptr && digitizer->isHidden() ? digitizer->sizeHint().height() : 0;
+  const auto fits = [&] {
+    layout()->invalidate();
+    return minimumSizeHint().height() + reserve <= room;
+  };
+  if (fits()) return;
+  int total = 0, tallest = 0;
+  for (QToolBar* b : palettes) {
+    if (b->isHidden()) continue;
+    total += b->sizeHint().height();
+    tallest = std::max(tallest, b->sizeHint().height());
+  }
+  const int count = static_cast<int>(palettes.size());
+  for (int columns = 2; columns <= count; ++columns) {
+    // Each column filled in order up to an even share of the height.
+    const int share = std::max(tallest, (total + columns - 1) / columns);
+    for (QToolBar* b : palettes)
+      if (toolBarBreak(b)) removeToolBarBreak(b);
+    int height = 0, used = 1;
+    for (QToolBar* b : palettes) {
+      const int h = b->isHidden() ? 0 : b->sizeHint().height();
+      if (height > 0 && h > 0 && height + h > share && used < columns) {
+        addToolBarBreak(Qt::LeftToolBarArea);
+        height = 0;
+        ++used;
+      }
+      addToolBar(Qt::LeftToolBarArea, b);
+      height += h;
+    }
+    if (fits()) return;
+  }
+}
+
+void CMainFrame::RefreshPaletteHover(bool pointerInView) {
+  QWidget* under = pointerInView ? nullptr : QApplication::widgetAt(QCursor::pos());
+  bool cleared = false;
+  for (QToolButton* button : findChildren<QToolButton*>()) {
+    if (!button->objectName().startsWith(QLatin1String("paletteButton"))) continue;
+    const bool hovered = button == under && button->isVisible() && QApplication::activeModalWidget() == nullptr;
+    if (button->testAttribute(Qt::WA_UnderMouse) == hovered) continue;
+    button->setAttribute(Qt::WA_UnderMouse, hovered);
+    button->update();
+    cleared = cleared || !hovered;
+  }
+  // The button's description goes with its frame, and the guidance shows
+  // again.
+  if (cleared) statusBar()->clearMessage();
+}
+
+namespace {
+
+// The pointer in the view: a palette button it left while a dialog or a
+// menu was over it may still think the pointer on it.
+class ViewPointerWatch : public QObject {
+ public:
+  ViewPointerWatch(QObject* parent, std::function<void()> refresh)
+      : QObject(parent), refresh_(std::move(refresh)) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove ||
+        event->type() == QEvent::MouseButtonPress)
+      refresh_();
+    return false;
+  }
+
+ private:
+  std::function<void()> refresh_;
+};
+
+}  // namespace
+
+void CMainFrame::WatchPaletteHover() {
+  if (view_ == nullptr) return;
+  auto* watch = new ViewPointerWatch(this, [this] { RefreshPaletteHover(true); });
+  view_->viewport()->installEventFilter(watch);
+}
+
+void CMainFrame::WatchPalettesFit() {
+  auto* watch = new PaletteFitWatch(this, [this] { FitPalettesToScreen(); });
+  for (const std::vector<int>& column : sq5::FrameDefaultBarLayout().left)
+    for (int id : column)
+      if (QToolBar* b = bar(id)) b->installEventFilter(watch);
+  if (QToolBar* b = bar(sq5::kBarDigitizer)) b->installEventFilter(watch);
+}
+
 QLineEdit* CMainFrame::AddField(QWidget* parent, QHBoxLayout* layout, int id, int width) {
   auto* field = new QLineEdit(parent);
   field->setObjectName(QStringLiteral("field%1").arg(id));
@@ -389,9 +513,14 @@ void CMainFrame::BuildStatusBar() {
   messagePane_ = new QLabel(statusBar());
   messagePane_->setObjectName(QStringLiteral("pane0"));
   statusBar()->addWidget(messagePane_, 1);
-  // The indicators kana, caps lock, num lock and scroll lock.
+  // The indicators kana, caps lock, num lock and scroll lock; kana only in
+  // the Japanese program (a lock of the Japanese keyboards).
   int pane = 1;
   for (int id : {59142, 59137, 59138, 59139}) {
+    if (id == 59142 && sq5::ActiveLanguageLibrary().language() != "JPN") {
+      ++pane;
+      continue;
+    }
     std::string text;
     sq5::ActiveLanguageLibrary().LoadString(id, &text);
     std::string utf8;

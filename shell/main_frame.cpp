@@ -35,6 +35,7 @@
 #include "app/editor_globals.h"
 #include "app/layers.h"
 #include "app/message_tables.h"
+#include "app/model_table.h"
 #include "app/notifications.h"
 #include "app/pattern_header.h"
 #include "app/settings.h"
@@ -145,6 +146,7 @@ CMainFrame::CMainFrame()
   sq5::RegisterSubPatternCommand(view_);
   sq5::RegisterSewingOrderWindow(view_);
   KeepSizeAroundBar(bar(sq5::kBarDigitizer));
+  WatchPaletteHover();
 }
 
 namespace {
@@ -274,10 +276,17 @@ void CMainFrame::InstallFrameHooks() {
       a->setEnabled(n.value != 0);
   }));
   subscriptions_.push_back(sq5::Subscribe(sq5::Notice::DocumentChanged, [this](const sq5::Notification& n) {
-    if (n.part == sq5::kDocumentData) EnableDataMenus(n.value);
+    if (n.part == sq5::kDocumentData) {
+      EnableDataMenus(n.value);
+      ApplyTemplateInputState();
+    }
     if (n.part == sq5::kEditMenuMode) SetEditMenuState(n.value);
   }));
   subscriptions_.push_back(sq5::Subscribe(sq5::Notice::ToolChanged, [this](const sq5::Notification& n) {
+    if (n.part == sq5::kToolSelection) {
+      RefreshPaletteHover();
+      ApplyTemplateInputState();
+    }
     if (n.part != sq5::kDigitizerInput || n.value != 0) return;
     if (QToolBar* b = bar(sq5::kBarDigitizer)) b->hide();
   }));
@@ -321,6 +330,11 @@ int CMainFrame::OnCreate() {
     LoadBarState();
   }
   if (QAction* a = action(cmd::kMovePointGroupKeys)) a->setVisible(false);
+  FitPalettesToScreen();
+  WatchPalettesFit();
+  // Whoever enables Template input, the model decides.
+  if (QAction* a = action(cmd::kTemplateInput))
+    connect(a, &QAction::changed, this, [this] { ApplyTemplateInputState(); });
   return 0;
 }
 
@@ -515,6 +529,13 @@ void CMainFrame::EnableDataMenus(int grey) {
   // opens).
   for (int flag = 0; flag < 8; ++flag)
     if (flag != kMenuFlagCancelFunction) g_MenuStateFlags[flag] = grey != 0 ? 1 : 0;
+  // Paste has something to place only while a cut, copy or sub-pattern
+  // waits at its picked target.
+  const bool pasteWaits = g_AreaSelected != 0 && (g_ToolState == sq5::kStateCutSelection ||
+                                                  g_ToolState == sq5::kStateCopySelection ||
+                                                  g_ToolState == sq5::kStatePlaceSubPattern);
+  if (QAction* a = action(cmd::kEditPaste)) a->setEnabled(grey == 0 && pasteWaits);
+  g_MenuStateFlags[kMenuFlagPaste] = grey == 0 && pasteWaits ? 0 : 1;
   if (QAction* a = action(1277)) a->setEnabled(true);
   // Undo and redo as far as there is something to undo or redo.
   if (QAction* a = action(57643)) a->setEnabled(grey == 0 && g_UndoAvailable != 0);
@@ -775,6 +796,33 @@ void CMainFrame::EndDigitizerInput() {
   // closed); without its handler the port is closed here.
   if (!sq5::RouteViewCommand(kCommandEndDigitizer)) sq5::Editor().inputAids().CloseDigitizerPort();
   digitizer->hide();
+}
+
+bool CMainFrame::event(QEvent* event) {
+  if (event->type() == QEvent::WindowUnblocked || event->type() == QEvent::WindowActivate) {
+    QTimer::singleShot(0, this, [this] {
+      RefreshPaletteHover();
+      ApplyTemplateInputState();  // a dialog may have changed the model
+    });
+  }
+  return QMainWindow::event(event);
+}
+
+void CMainFrame::ApplyTemplateInputState() {
+  QAction* a = action(cmd::kTemplateInput);
+  if (a == nullptr || applyingTemplateInput_) return;
+  const bool templates = sq5::IsModelCode101or201(g_ModelIndex) != 0;
+  applyingTemplateInput_ = true;
+  if (!templates && a->isEnabled()) {
+    templateInputHeld_ = true;
+    a->setEnabled(false);
+  } else if (templates && templateInputHeld_) {
+    templateInputHeld_ = false;
+    a->setEnabled(true);
+  } else if (a->isEnabled()) {
+    templateInputHeld_ = false;
+  }
+  applyingTemplateInput_ = false;
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

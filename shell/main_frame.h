@@ -94,6 +94,7 @@ class CMainFrame : public QMainWindow, public sq5::FrameControls {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool event(QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
@@ -106,6 +107,17 @@ class CMainFrame : public QMainWindow, public sq5::FrameControls {
   static QString BarCaption(int index);
   QWidget* BuildPalette(const sq5::ToolBarLayout& entry, QWidget* parent);
   void PlaceBarsByDefault();
+  // Splits the palettes of the left side into as many columns as keep the
+  // window's least height within its screen (with a line for the digitizer
+  // bar to come); watched again whenever a palette is shown or hidden.
+  void FitPalettesToScreen();
+  // The palette buttons show the raised frame of a button under the
+  // pointer only where the pointer is now (a dialog or menu that opened
+  // over a button leaves it no leave event).
+  // pointerInView: the pointer is known to be in the view.
+  void RefreshPaletteHover(bool pointerInView = false);
+  void WatchPaletteHover();
+  void WatchPalettesFit();
   // Hiding `toolBar` again gives back the height its showing added.
   void KeepSizeAroundBar(QToolBar* toolBar);
   void BuildDialogBars();
@@ -155,6 +167,11 @@ class CMainFrame : public QMainWindow, public sq5::FrameControls {
   QLabel* messagePane_ = nullptr;
   CGRIDINP* gridEdit_ = nullptr;
   int toolbarsLocked_ = 0;
+  // Template input is greyed on a model without template sewing; held: it
+  // was enabled otherwise, and comes back with a template model.
+  void ApplyTemplateInputState();
+  bool templateInputHeld_ = false;
+  bool applyingTemplateInput_ = false;
   QString stateReport_;
   bool reportReady_ = false;
   friend QMainWindow* CreateMainFrame();

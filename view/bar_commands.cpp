@@ -348,6 +348,9 @@ void ShowDialogBarValues(int keep) {
   HostSetButtonChecked(kBtnGridDisplay, g_GridShown != 0);
   HostSetButtonChecked(kBtnGridSnap, g_GridSnap != 0);
   HostSetButtonChecked(kBtnInputRelative, g_InputPointRelative == 1);
+  // The presser mode as the sewing conditions and the presser dialogs have
+  // it (pressed: absolute values).
+  HostSetButtonChecked(kBtnPresserMode, g_PresserIncrementMode == 0);
   ReleaseAllTools(keep);
 }
 

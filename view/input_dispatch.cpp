@@ -126,6 +126,13 @@ void OnLButtonUp(void* context, int px, int py) {
 }
 
 int OnRButtonDown(void* context) {
+  // The sub-pattern's copy, once clicked into place, is confirmed by the
+  // right button as by Enter, as its guidance says; the context menu does
+  // not open over the placement.
+  if (g_ToolState == kStatePlaceSubPattern && g_ToolStep == 2) {
+    if (g_AreaSelected) OnKeyDown(context, kVkReturn);
+    return 0;
+  }
   if ((g_PointerActive || g_ToolPickPending || g_ToolState == kStateBitmapRegistration) &&
       g_SubTool != kSubPointGroupMove) {
     CancelTool(context, kSourceMouse);

@@ -16,6 +16,7 @@
 #include "app/message_tables.h"
 #include "platform/resource_bundle.h"
 #include "platform/resource_text.h"
+#include "platform/ui/screen_fit.h"
 
 namespace sq5 {
 
@@ -47,6 +48,10 @@ FormDialog::FormDialog(QWidget* parent, const char* className, int textBase, int
 }
 
 int FormDialog::DoModal() {
+  // As large as it asks where its screen has room, else as large as the
+  // room (its page areas scroll).
+  if (!testAttribute(Qt::WA_Resized))
+    resize(sizeHint().boundedTo(ScreenRoom(parentWidget()).size()).expandedTo(minimumSizeHint()));
   const int result = exec();
   return result == QDialog::Rejected ? 2 : result;
 }

@@ -10,6 +10,7 @@
 #include "app/model_table.h"
 #include "app/pattern_header.h"
 #include "platform/code_page.h"
+#include "platform/ui/screen_fit.h"
 
 namespace sq5 {
 
@@ -27,6 +28,9 @@ ModelChoiceDialog::ModelChoiceDialog(QWidget* parent, const char* className, int
   auto* grid = new QGridLayout;
   kinds_ = NewCombo(414);
   models_ = NewCombo(417);
+  // As wide as their longest names, whichever list the kind puts in.
+  kinds_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  models_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   resolution_ = new QLabel(this);
   Name(resolution_, 460);
   grid->addWidget(NewLabel(1), 0, 0);
@@ -57,6 +61,7 @@ void ModelChoiceDialog::AddButtons(bool cancel) {
     NewButtons(layout_, 4, 5, 6);
   else
     NewButtonRow(layout_, Text(4), QString(), QString());
+  KeepTitleWhole(this);
 }
 
 void ModelChoiceDialog::FillModels(int kind, int entry) {

@@ -15,6 +15,7 @@
 #include "app/message_tables.h"
 #include "app/pattern_header.h"
 #include "dialogs/field_checks.h"
+#include "platform/ui/screen_fit.h"
 
 using namespace sq5;
 
@@ -35,8 +36,15 @@ enum Text {
 NUI_DLG::NUI_DLG(QWidget* parent) : FormDialog(parent, "NUI_DLG", kTextBase, kHelpTopic) {
   const SewingConditionForm form = LoadSewingConditionForm(&languageAtOpen_);
   auto* layout = new QVBoxLayout(this);
-  auto* columns = new QHBoxLayout;
-  layout->addLayout(columns);
+  // The two columns scroll where the screen is too short for them; the
+  // buttons stay below in sight.
+  auto* page = new ScrollingPage(this);
+  auto* body = new QWidget(page);
+  body->setObjectName(QStringLiteral("conditions"));
+  auto* columns = new QHBoxLayout(body);
+  columns->setContentsMargins(0, 0, 0, 0);
+  page->setWidget(body);
+  layout->addWidget(page, 1);
 
   // An edit with its caption in a grid row; `upDown` 0 for none.
   const auto edit = [&](QGridLayout* grid, int row, int caption, int control, int maxLength,

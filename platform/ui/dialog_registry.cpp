@@ -24,6 +24,13 @@ bool HasRegisteredDialog(int templateId) { return Runners().count(templateId) !=
 
 void UnregisterDialog(int templateId) { Runners().erase(templateId); }
 
+std::vector<int> RegisteredDialogIds() {
+  std::vector<int> ids;
+  for (const auto& [id, runner] : Runners())
+    if (runner) ids.push_back(id);
+  return ids;
+}
+
 namespace {
 std::map<int, WindowRunner>& Windows() {
   static std::map<int, WindowRunner> windows;
@@ -66,6 +73,20 @@ void CloseRegisteredWindow(int id) {
 void UnregisterWindow(int id) {
   Windows().erase(id);
   ModelessWindows().erase(id);
+}
+
+std::vector<int> RegisteredWindowIds() {
+  std::vector<int> ids;
+  for (const auto& [id, runner] : Windows())
+    if (runner) ids.push_back(id);
+  return ids;
+}
+
+std::vector<int> RegisteredModelessWindowIds() {
+  std::vector<int> ids;
+  for (const auto& [id, window] : ModelessWindows())
+    if (window.open) ids.push_back(id);
+  return ids;
 }
 
 }  // namespace sq5

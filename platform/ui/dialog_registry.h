@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "platform/window_request.h"
 
@@ -22,6 +23,8 @@ int RunRegisteredDialog(int templateId, QWidget* parent);
 bool HasRegisteredDialog(int templateId);
 // Forgets the dialog of templateId (its module goes).
 void UnregisterDialog(int templateId);
+// The ids of the dialogs known, in increasing order.
+std::vector<int> RegisteredDialogIds();
 
 // A window that works on what it is given and returns its result.
 using WindowRunner = std::function<int(QWidget* parent, const WindowRequest& request)>;
@@ -42,5 +45,8 @@ int OpenRegisteredWindow(int id, QWidget* parent);
 void CloseRegisteredWindow(int id);
 // Forgets window `id` (its module goes).
 void UnregisterWindow(int id);
+// The ids of the windows known (run and modeless), in increasing order.
+std::vector<int> RegisteredWindowIds();
+std::vector<int> RegisteredModelessWindowIds();
 
 }  // namespace sq5

@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 #include "app/editor_globals.h"
@@ -34,6 +35,7 @@
 #include "platform/c_number.h"
 #include "platform/message_box.h"
 #include "platform/ui/dialog_registry.h"
+#include "platform/ui/screen_fit.h"
 #include "templates/template_command.h"
 #include "templates/template_files.h"
 #include "templates/template_state.h"
@@ -389,8 +391,14 @@ TemplateDialog::TemplateDialog(QWidget* parent, int kind)
   // The caption: the template title and the model.
   QString caption = sq5::UiText(GetTemplateTabText(0));
   if (const MachineModelRecord* m = GetModelRecord(GetTemplateModelIndex())) {
+    // The model table's names carry their series already ("KFN-2630"):
+    // the series is put before a name only where it lacks it.
     char buffer[96];
-    std::snprintf(buffer, sizeof buffer, " ( %s-%s )", m->seriesName, m->modelName);
+    const size_t series = strnlen(m->seriesName, sizeof m->seriesName);
+    if (series > 0 && std::strncmp(m->modelName, m->seriesName, series) == 0)
+      std::snprintf(buffer, sizeof buffer, " ( %s )", m->modelName);
+    else
+      std::snprintf(buffer, sizeof buffer, " ( %s-%s )", m->seriesName, m->modelName);
     caption += sq5::UiText(buffer);
   }
   setWindowTitle(caption);
@@ -471,8 +479,11 @@ QWidget* TemplateDialog::FieldWidget(int slot) const {
 }
 
 void TemplateDialog::DestroyPages() {
+  // Each tab is the scrolling area that holds its page.
+  std::vector<QWidget*> areas;
+  for (int i = 0; i < tabs_->count(); ++i) areas.push_back(tabs_->widget(i));
   while (tabs_->count() > 0) tabs_->removeTab(0);
-  for (TemplatePropertyPage* p : pages_) delete p;
+  for (QWidget* area : areas) delete area;
   pages_.clear();
 }
 
@@ -486,10 +497,14 @@ int TemplateDialog::CreatePages(int mode, int keep) {
   const int pageCount = kind_ == kTemplateKfn ? 4 : 2;
   const int tabTexts[2][4] = {{1, 2, 3, 4}, {5, 6, 0, 0}};
   for (int p = 0; p < pageCount; ++p) {
-    auto* page = new TemplatePropertyPage(tabs_, row_->pages[p], kind_, p, layout_, row_->pattern);
+    // The page scrolls where the screen is too short for it; the buttons
+    // below the tabs stay in sight.
+    auto* area = new sq5::ScrollingPage(tabs_);
+    auto* page = new TemplatePropertyPage(area, row_->pages[p], kind_, p, layout_, row_->pattern);
+    area->setWidget(page);
     connect(page, &TemplatePropertyPage::PageEvent, this, [this](int e) { OnPageEvent(e); });
     pages_.push_back(page);
-    tabs_->addTab(page, sq5::UiText(GetTemplateTabText(tabTexts[kind_ == kTemplateKfn ? 0 : 1][p])));
+    tabs_->addTab(area, sq5::UiText(GetTemplateTabText(tabTexts[kind_ == kTemplateKfn ? 0 : 1][p])));
   }
   LoadPageValues();
   if (kind_ == kTemplateKfn) {

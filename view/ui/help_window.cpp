@@ -22,6 +22,7 @@
 #include "app/startup.h"
 #include "app/user_host.h"
 #include "platform/ui/dialog_registry.h"
+#include "platform/ui/screen_fit.h"
 #include "platform/resource_bundle.h"
 
 namespace sq5 {
@@ -83,7 +84,10 @@ void OpenHelp(const std::string& folder, int topic) {
   QPointer<HelpWindow>& window = HelpWindowSlot();
   if (window.isNull()) {
     window = new HelpWindow(owner);
-    window->setGeometry(0, 0, 1024, 768);
+    // At the top left of the screen's free area, its title bar in sight,
+    // no larger than the screen leaves room for.
+    window->move(ScreenRoom(owner).topLeft());
+    FitOnScreen(window, QSize(1024, 768));
   } else {
     MoveTo(window, owner);
   }

@@ -19,6 +19,7 @@
 #include "view/ui/marks_paint.h"
 #include "view/view_globals.h"
 #include "platform/state_reset.h"
+#include "platform/ui/screen_fit.h"
 #include "platform/ui/window_place.h"
 
 ELMINF_DLG* g_ElementInfoDlg = nullptr;
@@ -108,6 +109,7 @@ ELMINF_DLG::ELMINF_DLG(QWidget* parent) : QDialog(parent) {
   }
   close_ = new QPushButton(DialogText(sq5::kElementInfoClose));
   layout->addWidget(close_);
+  sq5::KeepTitleWhole(this);
   connect(close_, &QPushButton::clicked, this, &ELMINF_DLG::reject);
 }
 
@@ -138,6 +140,7 @@ MCNINF_DLG::MCNINF_DLG(QWidget* parent, int mode) : QDialog(parent), changeMode(
     button_->setText(DialogText(sq5::kCommandInfoChange));
   button_->setEnabled(changeMode != 1);
   layout->addWidget(button_);
+  sq5::KeepTitleWhole(this);
   if (changeMode != 1) {
     connect(button_, &QPushButton::clicked, this, &MCNINF_DLG::reject);
   } else {

@@ -45,7 +45,13 @@ MYFILEDLG::MYFILEDLG(QWidget* parent, bool open, const QString& folder, const QS
   auto* panel = new QGroupBox(PanelText(0), this);
   panel->setObjectName(QStringLiteral("devicePanel"));
   auto* column = new QVBoxLayout(panel);
-  column->addWidget(new QLabel(PanelText(1) + QLatin1Char('\n') + PanelText(2), panel));
+  // The two lines tell how to read by pattern number: an open dialog's
+  // alone.
+  if (open) {
+    auto* lines = new QLabel(PanelText(1) + QLatin1Char('\n') + PanelText(2), panel);
+    lines->setObjectName(QStringLiteral("devicePanelLines"));
+    column->addWidget(lines);
+  }
   const int ids[3] = {539, 543, 548};
   for (int i = 0; i < 3; ++i) {
     devices_[i] = new QPushButton(PanelText(3 + i), panel);
