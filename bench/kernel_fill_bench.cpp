@@ -6,6 +6,7 @@
 // Saw: a 200 mm square whose sides are saw-toothed with teeth 2 mm deep,
 // 500 to 8000 vertices in all (the cost of many edges in each band).
 // Satin: two parallel wavy outlines of 5000 * s points each.
+// Huge circle: a stretch of a circle whose bands are far taller than it.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -149,6 +150,34 @@ void BM_TatamiFillStar(benchmark::State& state) {
   state.counters["needle_points"] = static_cast<double>(points);
 }
 BENCHMARK(BM_TatamiFillStar)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// A circle through three almost collinear points (a radius of some 307
+// million units), as a stored document can hold one, filled over the 600
+// units inside its edge at the middle point: the bands span the whole
+// circle while rows are emitted only in that stretch (nine rows, 2,442
+// drops), and the cost must follow the rows, not the bands' height.
+void BM_TatamiFillHugeCircle(benchmark::State& state) {
+  const std::vector<IntPoint> abs = {{-669, -477}, {-1145, -954}, {-1622, -1432}};
+  int64_t points = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<IntPoint> rel = Relative(abs);
+    ShapeDesc desc{kShapeCircle, static_cast<int>(rel.size()), rel.data(), 0, nullptr};
+    ShapeListNode node{nullptr, &desc};
+    IntPoint a{-1145, -954}, b{-1570, -530};
+    state.ResumeTiming();
+    RunNode* runs = nullptr;
+    int r = GenerateTatamiFill(&node, &a, &b, 67, 324, 907, &runs);
+    state.PauseTiming();
+    if (r != 0) state.SkipWithError("fill failed");
+    points = 0;
+    for (RunNode* x = runs; x; x = x->next) points += x->count;
+    FreeRunList(runs);
+    state.ResumeTiming();
+  }
+  state.counters["needle_points"] = static_cast<double>(points);
+}
+BENCHMARK(BM_TatamiFillHugeCircle)->Unit(benchmark::kMillisecond);
 
 void BM_Satin(benchmark::State& state) {
   int n = static_cast<int>(state.range(0));

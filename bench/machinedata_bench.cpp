@@ -2,6 +2,16 @@
 // data (type 15), and converting its document file to machine data, next
 // to writing and reading the same bytes with one fwrite and one fread.
 //
+// The conversion runs on several kinds of pattern (the argument): 0 the
+// straight runs below; 1 the view benchmark's pattern (1,000 rows of 1,000
+// zigzag drops, each sewn from a polyline of 21 vertices and ending in a
+// trim); 2 to 5 plots of 1,000, 5,000, 25,000 and 125,000 two-point
+// strokes imported as the PLT import makes them (the drops show in the
+// `drops` counter). Each is measured beside reading its document file and
+// writing its machine data's bytes with the sync (BM_PlainReadAndWriteSynced
+// of the same argument): the ratio of the two is the conversion's cost over
+// its floor, and it must not grow with the pattern's size.
+//
 // The program keeps freed memory for reuse as the editor does
 // (platform/memory_reuse.h): each iteration reads into the document the
 // previous one filled, as reopening or browsing patterns does.
@@ -11,12 +21,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "app/document.h"
 #include "app/file_formats.h"
+#include "exchange/plt_import.h"
 #include "fuzz/machinedata_models.h"
 #include "machinedata/file_formats.h"
 #include "platform/memory_reuse.h"
+#include "platform/message_box.h"
 
 namespace {
 
@@ -164,53 +177,162 @@ void BM_PlainRead(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
 
-// What `sq5-convert PATTERN.SQD PATTERN.M3` does after its start-up: the
-// 1,000,000-drop pattern read from its document file into a new document
-// and written as class-1 machine data, through the file-format registry;
-// beside the same bytes read and written plainly (one fread of the
-// document file into a buffer allocated for it, one fwrite of the machine
-// data). Each iteration reads into a document of its own, as the tool does.
-bool g_DocumentWritten = false;
+// What `sq5-convert PATTERN.SQD PATTERN.M3` does after its start-up: a
+// pattern read from its document file into a new document and written as
+// class-1 machine data, through the file-format registry; beside the same
+// bytes read and written plainly (one fread of the document file into a
+// buffer allocated for it, one fwrite of the machine data and the sync).
+// Each iteration reads into a document of its own, as the tool does.
 
-std::string& DocumentPath() {
-  static std::string path = [] {
-    g_DocumentWritten = true;
-    const std::string p = BenchPath("convert.SQD");
-    // A pattern file holds the screen points beside the stored ones.
-    CSUBDoc& doc = Pattern();
-    for (CShape* shape : doc.shapeList) shape->displayPoints.assign(shape->points.size(), {0, 0});
-    for (CSewing* s : doc.sewingList) s->displayPoints.assign(s->steps.size(), {0, 0});
-    if (FindFileFormat(p)->write(p, doc, FileFormatOptions{}) != 0) std::abort();
-    return p;
-  }();
-  return path;
+// The view benchmark's pattern: rows of 1,000 zigzag drops 20 units apart,
+// each sewn from a polyline of 21 vertices (every 50 drops) and ending in a
+// thread trim.
+void BuildZigzagPattern(CVRD42KDoc& doc) {
+  doc.OnNewDocument();
+  IntPoint last{0, 0};
+  for (int r = 0; r < 1000; ++r) {
+    CSewing* s = NewSewing();
+    s->kind = kSewNormal;
+    s->attribute = NewAtrNormal();
+    s->needleCount = 1000;
+    const IntPoint start{0, r * 20};
+    s->startPoint = start;
+    s->steps.push_back({start.x - last.x, start.y - last.y});
+    IntPoint p = start;
+    for (int i = 1; i < 1000; ++i) {
+      const IntPoint step{20, (i % 2) != 0 ? 8 : -8};
+      s->steps.push_back(step);
+      p = {p.x + step.x, p.y + step.y};
+    }
+    s->pointCodes.assign(1000, 0);
+    s->endPoint = p;
+    s->minPoint = {0, start.y};
+    s->maxPoint = {p.x, start.y + 8};
+    last = p;
+    CShape* shape = NewShape();
+    shape->flag = 1;
+    shape->kind = kShapePolyline;
+    IntPoint previous{0, 0};
+    for (int v = 0; v <= 20; ++v) {
+      const IntPoint at{v * 50 * 20, r * 20};
+      shape->points.push_back({at.x - previous.x, at.y - previous.y});
+      previous = at;
+    }
+    shape->pointCount = 21;
+    shape->startPoint = start;
+    shape->endPoint = previous;
+    shape->minPoint = start;
+    shape->maxPoint = previous;
+    shape->sewings.push_back(s);
+    shape->sewingCount = 1;
+    s->flag = 1;
+    s->sourceShape = shape;
+    doc.shapeList.AddTail(shape);
+    doc.sewingList.AddTail(s);
+    CMachine* c = NewMachine();
+    c->flag = 1;
+    c->kind = kCmdThreadTrim;
+    c->owner = s;
+    c->needleIndex = 999;
+    s->chainHeads.push_back(c);
+    s->chainNeedleIndexes.push_back(999);
+    s->commandPointCount = 1;
+    doc.commandList.AddTail(c);
+  }
+}
+
+// A plot of `strokes` two-point strokes over 1 m square (plotter units of
+// 25 um), as the import benchmark makes it.
+std::string Plot(int strokes) {
+  uint64_t state = 12345;
+  auto next = [&state](double range) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<double>(state >> 11) / 9007199254740992.0 * range;
+  };
+  std::string text = "IN;SP1;";
+  char buffer[96];
+  for (int i = 0; i < strokes; ++i) {
+    const int x = static_cast<int>(next(40000)), y = static_cast<int>(next(40000));
+    std::snprintf(buffer, sizeof buffer, "PU%d,%d;PD%d,%d;", x, y, x + 40 + static_cast<int>(next(160)),
+                  y + static_cast<int>(next(160)));
+    text += buffer;
+  }
+  return text + "PU;SP0;";
+}
+
+constexpr int kPlotStrokes[] = {1000, 5000, 25000, 125000};
+
+struct ConversionCase {
+  std::string document;  // the pattern's document file
+  std::string bytes;     // its machine data
+  double drops = 0;
+};
+
+std::vector<std::string> g_DocumentFiles;
+
+// The document file of a pattern kind and its machine data, made once.
+ConversionCase& Case(int kind) {
+  static ConversionCase cases[2 + std::size(kPlotStrokes)];
+  ConversionCase& c = cases[kind];
+  if (!c.document.empty()) return c;
+  c.document = BenchPath(("convert" + std::to_string(kind) + ".SQD").c_str());
+  g_DocumentFiles.push_back(c.document);
+  CSUBDoc* made = nullptr;
+  CSUBDoc local;
+  if (kind == 0) {
+    made = &Pattern();
+  } else if (kind == 1) {
+    InstallFuzzModels();
+    BuildZigzagPattern(local);
+    made = &local;
+  } else {
+    InstallFuzzModels();
+    local.OnNewDocument();
+    if (sq5::ImportPlt(Plot(kPlotStrokes[kind - 2]), c.document, "", kType15Model, local, nullptr,
+                       nullptr) < 0)
+      std::abort();
+    made = &local;
+  }
+  // A pattern file holds the screen points beside the stored ones.
+  for (CShape* shape : made->shapeList) shape->displayPoints.assign(shape->points.size(), {0, 0});
+  for (CSewing* s : made->sewingList) s->displayPoints.assign(s->steps.size(), {0, 0});
+  if (FindFileFormat(c.document)->write(c.document, *made, FileFormatOptions{}) != 0) std::abort();
+  // The machine data as the conversion writes it, from the file read back.
+  CSUBDoc back;
+  back.OnNewDocument();
+  FileFormatOptions options;
+  options.modelIndex = kType15Model;
+  if (FindFileFormat(c.document)->read(c.document, back, options) != 0 ||
+      ConvertToMachineData(back, kType15Model, false, &c.bytes) != 0)
+    std::abort();
+  for (const CSewing* s : back.sewingList) c.drops += s->needleCount;
+  return c;
 }
 
 void BM_ConvertDocumentToClass1(benchmark::State& state) {
-  const std::string& in = DocumentPath();
+  ConversionCase& c = Case(int(state.range(0)));
   const std::string out = BenchPath("convert.M3");
   FileFormatOptions options;
   options.modelIndex = kType15Model;
   for (auto _ : state) {
     CSUBDoc doc;
     doc.OnNewDocument();
-    if (FindFileFormat(in)->read(in, doc, options) != 0 ||
+    if (FindFileFormat(c.document)->read(c.document, doc, options) != 0 ||
         FindFileFormat(out)->write(out, doc, options) != 0)
       state.SkipWithError("conversion failed");
   }
+  state.counters["drops"] = c.drops;
   std::remove(out.c_str());
 }
-BENCHMARK(BM_ConvertDocumentToClass1)->Unit(benchmark::kMillisecond);
 
 // The pattern read into memory and the machine data's bytes written in one
 // go; `synced` also waits until they are on disk (fsync), as the product
 // must before it reports a file written.
 void PlainReadAndWrite(benchmark::State& state, bool synced) {
-  const std::string& in = DocumentPath();
-  const std::string& bytes = MachineDataBytes();
+  ConversionCase& c = Case(int(state.range(0)));
   const std::string out = BenchPath("plain_convert");
   for (auto _ : state) {
-    FILE* f = std::fopen(in.c_str(), "rb");
+    FILE* f = std::fopen(c.document.c_str(), "rb");
     std::fseek(f, 0, SEEK_END);
     const size_t size = size_t(std::ftell(f));
     std::fseek(f, 0, SEEK_SET);
@@ -219,29 +341,46 @@ void PlainReadAndWrite(benchmark::State& state, bool synced) {
     std::fclose(f);
     benchmark::DoNotOptimize(data.data());
     f = std::fopen(out.c_str(), "wb");
-    if (f == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size())
+    if (f == nullptr || std::fwrite(c.bytes.data(), 1, c.bytes.size(), f) != c.bytes.size())
       state.SkipWithError("write failed");
     if (f != nullptr && synced && (std::fflush(f) != 0 || ::fsync(fileno(f)) != 0))
       state.SkipWithError("sync failed");
     if (f != nullptr) std::fclose(f);
   }
+  state.counters["drops"] = c.drops;
   std::remove(out.c_str());
 }
 void BM_PlainReadAndWrite(benchmark::State& state) { PlainReadAndWrite(state, false); }
-BENCHMARK(BM_PlainReadAndWrite)->Unit(benchmark::kMillisecond);
 void BM_PlainReadAndWriteSynced(benchmark::State& state) { PlainReadAndWrite(state, true); }
-BENCHMARK(BM_PlainReadAndWriteSynced)->Unit(benchmark::kMillisecond);
+
+// Each kind of pattern's conversion right beside its floor.
+void ConversionPairs() {
+  for (int kind = 0; kind < int(2 + std::size(kPlotStrokes)); ++kind) {
+    benchmark::RegisterBenchmark("BM_ConvertDocumentToClass1", BM_ConvertDocumentToClass1)
+        ->Arg(kind)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_PlainReadAndWriteSynced", BM_PlainReadAndWriteSynced)
+        ->Arg(kind)->Unit(benchmark::kMillisecond);
+  }
+  benchmark::RegisterBenchmark("BM_PlainReadAndWrite", BM_PlainReadAndWrite)
+      ->Arg(0)->Unit(benchmark::kMillisecond);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   sq5::KeepFreedMemoryForReuse();
+  // The plot import's notes (what it dropped or joined) are answered OK.
+  sq5::SetMessageBoxHandler([](void*, const std::string& text, const std::string&, int) {
+    if (!text.empty()) std::fprintf(stderr, "message: %s\n", text.c_str());
+    return static_cast<int>(sq5::kIdOk);
+  });
   RegisterMachineDataFormats();
   RegisterElementClasses();
+  ConversionPairs();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  if (g_DocumentWritten) std::remove(DocumentPath().c_str());
+  for (const std::string& path : g_DocumentFiles) std::remove(path.c_str());
   return 0;
 }

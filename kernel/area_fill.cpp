@@ -193,28 +193,37 @@ ScanEdge* MakeEdge(const IntPoint* pts, int lower, int upper) {
   return e;
 }
 
-// Moves the edge up by one scan line (its x only; the caller adds 1 to y).
-void AdvanceEdge(ScanEdge* e) {
-  int s = e->octant <= 1 ? 1 : -1;
+// Floor of a / b for b > 0.
+__int128 FloorDiv(__int128 a, __int128 b) {
+  __int128 q = a / b;
+  return (a % b != 0 && a < 0) ? q - 1 : q;
+}
+
+// Moves the edge up by n scan lines (its x only; the caller adds n to y), to
+// the x and error that n single-line Bresenham steps leave. A steep edge
+// takes one step a line, a shallow one its steps along x up to and
+// including the one that climbs a line; no step passes the upper end's x.
+// The error lies within (2 minor - 2 major, 2 minor] before every step, so
+// the number of climbing steps follows from the sum of the straight ones.
+void AdvanceEdgeBy(ScanEdge* e, int64_t n) {
+  if (n <= 0) return;
+  const __int128 straight = e->straightStep;                     // 2 minor
+  const __int128 twoMajor = straight - e->diagonalStep;          // 2 major
+  const int s = e->octant <= 1 ? 1 : -1;
+  const __int128 err = e->error;
   if (e->octant == 1 || e->octant == 2) {
-    if (e->error > 0) {
-      e->x += s;
-      e->error += e->diagonalStep;
-    } else {
-      e->error += e->straightStep;
-    }
+    // One step along y a line; x moves on a step taken with a positive error.
+    __int128 total = err + straight * n;
+    __int128 k = -FloorDiv(-(total - straight), twoMajor);  // ceil
+    e->error = static_cast<int64_t>(total - twoMajor * k);
+    e->x = static_cast<int32_t>(e->x + s * static_cast<int64_t>(k));
     return;
   }
-  int64_t n = 1;
-  if (e->error <= 0) {
-    // Whole number of straight steps needed to make the error positive.
-    int64_t k = (-e->error) / e->straightStep + 1;
-    e->error += k * e->straightStep;
-    n += k;
-  }
-  e->error += e->diagonalStep;
-  int64_t nx = e->x + s * n;
-  // Never step past the upper end (a shallow edge's last line).
+  // Shallow: every line ends on the step taken with a positive error; the
+  // steps along x up to the n-th such step.
+  __int128 steps = FloorDiv(twoMajor * (n - 1) - err, straight) + 2;
+  e->error = static_cast<int64_t>(err + straight * steps - twoMajor * n);
+  __int128 nx = e->x + s * steps;
   if ((s > 0 && nx > e->upperX) || (s < 0 && nx < e->upperX)) nx = e->upperX;
   e->x = static_cast<int32_t>(nx);
 }
@@ -394,22 +403,36 @@ KernelResult EmitRow(Sweep* s, int r, IntPoint left, IntPoint right) {
   return StorePoint(s, E);
 }
 
+// Fills band m between L and R, whose x follow their edges up one scan line
+// at a time; only the lines within the fill's stretch on the row grid emit a
+// row, so the edges jump from one such line to the next and then to the
+// band's upper line.
 KernelResult FillBand(Sweep* s, int m, ScanEdge* L, ScanEdge* R) {
-  int y0 = KeyY(*s, m);
-  int y1 = KeyY(*s, m + 1);
-  for (int y = y0; y < y1; ++y) {
-    AdvanceEdge(L);
-    AdvanceEdge(R);
-    int xL = L->x;
-    int xR = R->x;
-    L->y += 1;
-    R->y += 1;
-    int64_t dy = static_cast<int64_t>(y) - s->yStart;
-    if (y >= s->yStart && y <= s->yEnd && dy % s->linePitch == 0) {
-      KernelResult r = EmitRow(s, static_cast<int>(dy / s->linePitch), IntPoint{xL, y}, IntPoint{xR, y});
-      if (r != 0) return r;
-    }
+  const int64_t y0 = KeyY(*s, m);
+  const int64_t y1 = KeyY(*s, m + 1);
+  const int64_t pitch = s->linePitch;
+  int64_t advanced = 0;  // lines the edges have moved up in this band
+  auto moveTo = [&](int64_t lines) {
+    if (lines <= advanced) return;
+    AdvanceEdgeBy(L, lines - advanced);
+    AdvanceEdgeBy(R, lines - advanced);
+    L->y += static_cast<int32_t>(lines - advanced);
+    R->y += static_cast<int32_t>(lines - advanced);
+    advanced = lines;
+  };
+  // The first line at or above both y0 and the stretch's start on the grid.
+  int64_t from = std::max<int64_t>(y0, s->yStart);
+  int64_t off = (from - s->yStart) % pitch;
+  if (off != 0) from += pitch - off;
+  const int64_t last = std::min<int64_t>(y1 - 1, s->yEnd);
+  for (int64_t y = from; y <= last; y += pitch) {
+    moveTo(y - y0 + 1);
+    KernelResult r = EmitRow(s, static_cast<int>((y - s->yStart) / pitch),
+                             IntPoint{L->x, static_cast<int32_t>(y)},
+                             IntPoint{R->x, static_cast<int32_t>(y)});
+    if (r != 0) return r;
   }
+  moveTo(y1 - y0);
   return kKernelOk;
 }
 

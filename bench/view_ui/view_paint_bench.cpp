@@ -17,16 +17,22 @@
 // 1920x1080 with an element selected, repainted through the widget's own
 // paint (every paint stage, the overlays and the copy of the canvas to the
 // window's surface), and a wheel step over the view with that repaint;
-// beside them the wheel step alone and the repaint of the zoomed view alone.
+// beside them the wheel step alone and the repaint of the zoomed view alone,
+// and their floor: the same lines drawn by a plain line rasterizer
+// (BM_WindowFloor).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QImage>
@@ -345,6 +351,61 @@ CVRD42KView* ProgramView() {
   return view;
 }
 
+// The floor of BM_WindowRepaint and BM_WindowWheelStep: the same needle
+// polylines and shape outlines of the window's pattern at the view's fitted
+// zoom, each segment drawn by integer Bresenham straight into the bits of
+// an image of the view's size (cleared first), on one thread. The ratios
+// BM_WindowRepaint / BM_WindowFloor and BM_WindowWheelStep / BM_WindowFloor
+// are the figures to read; run under `taskset -c N` for one core.
+void PlotSegment(uint32_t* bits, int stride, int width, int height, int x0, int y0, int x1,
+                 int y1, uint32_t colour) {
+  const int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
+  const int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+  int error = dx + dy;
+  for (;;) {
+    if (unsigned(x0) < unsigned(width) && unsigned(y0) < unsigned(height))
+      bits[size_t(y0) * size_t(stride) + size_t(x0)] = colour;
+    if (x0 == x1 && y0 == y1) break;
+    const int e2 = 2 * error;
+    if (e2 >= dy) {
+      error += dy;
+      x0 += sx;
+    }
+    if (e2 <= dx) {
+      error += dx;
+      y0 += sy;
+    }
+  }
+}
+
+void PlotPolyline(QImage* image, const std::vector<IntPoint>& points, size_t count, int left,
+                  int top, uint32_t colour) {
+  uint32_t* bits = reinterpret_cast<uint32_t*>(image->bits());
+  const int stride = int(image->bytesPerLine() / 4);
+  for (size_t i = 1; i < count && i < points.size(); ++i)
+    PlotSegment(bits, stride, image->width(), image->height(), points[i - 1].x - left,
+                top - points[i - 1].y, points[i].x - left, top - points[i].y, colour);
+}
+
+void BM_WindowFloor(benchmark::State& state) {
+  CVRD42KView* view = ProgramView();
+  QImage image(view->viewport()->size(), QImage::Format_RGB32);
+  const int left = g_ScrollPosX + g_ViewOffsetX - g_CanvasWidth / 2;
+  const int top = g_CanvasHeight / 2 + g_ViewOffsetY - g_ScrollPosY;
+  CVRD42KDoc* doc = GetEditDoc();
+  for (auto _ : state) {
+    image.fill(Qt::white);
+    for (CShape* shape : doc->shapeList)
+      PlotPolyline(&image, shape->displayPoints, size_t(std::max(shape->pointCount, 0)), left, top,
+                   qRgb(0, 0, 255));
+    for (CSewing* s : doc->sewingList)
+      PlotPolyline(&image, s->displayPoints, s->displayPoints.size(), left, top, qRgb(0, 0, 0));
+    benchmark::DoNotOptimize(image.constBits());
+  }
+  state.counters["needle_drops"] = 1000000;
+}
+BENCHMARK(BM_WindowFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_WindowRepaint(benchmark::State& state) {
   CVRD42KView* view = ProgramView();
   for (auto _ : state) view->viewport()->repaint();
@@ -410,6 +471,19 @@ BENCHMARK(BM_WindowZoomedRepaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
+  // --write_pattern=FILE: only writes the window's 1,000,000-drop pattern
+  // file (for the program's own figures in a real window,
+  // real_window_paint.py).
+  if (argc == 2 && std::strncmp(argv[1], "--write_pattern=", 16) == 0) {
+    RegisterElementClasses();
+    const std::filesystem::path target(argv[1] + 16);
+    const std::filesystem::path folder = ProgramFolder();
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(WritePatternFile(folder.string()), target,
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::remove_all(folder);
+    return 0;
+  }
   qputenv("QT_QPA_PLATFORM", "offscreen");
   // The program's allocator settings and application object, started with
   // the pattern file; its window is made by the first BM_Window*

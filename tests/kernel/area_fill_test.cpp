@@ -212,4 +212,32 @@ TEST(AreaFill, RotatedDirectionFillsInsideCircle) {
   FreeRunList(runs);
 }
 
+TEST(AreaFill, StretchOfAHugeCircleIsFilledRowByRow) {
+  // Three almost collinear points make a circle of a radius of some 307
+  // million units; the fill covers the 600 units inside its edge at the
+  // middle point, nine rows, while the sweep's bands span the whole circle.
+  Outline circle({{-669, -477}, {-1145, -954}, {-1622, -1432}}, kShapeCircle);
+  IntPoint a{-1145, -954}, b{-1570, -530};
+  RunNode* runs = nullptr;
+  ASSERT_EQ(GenerateTatamiFill(&circle.node, &a, &b, 67, 324, 907, &runs), 0);
+  const double cx = -217291340.5, cy = 216834182.5, radius = 306973134.79;
+  const double ux = (b.x - a.x) / std::hypot(b.x - a.x, b.y - a.y);
+  const double uy = (b.y - a.y) / std::hypot(b.x - a.x, b.y - a.y);
+  std::map<long, int> rows;
+  size_t points = 0;
+  for (const auto& element : Absolute(runs)) {
+    for (IntPoint p : element) {
+      EXPECT_LE(std::hypot(p.x - cx, p.y - cy), radius + 2.0);
+      const double along = (p.x - a.x) * ux + (p.y - a.y) * uy;
+      EXPECT_GE(along, -2.0);
+      EXPECT_LE(along, 602.0);
+      ++rows[std::lround(along / 67.0)];
+      ++points;
+    }
+  }
+  EXPECT_EQ(rows.size(), 9u);
+  EXPECT_GT(points, 1000u);
+  FreeRunList(runs);
+}
+
 }  // namespace

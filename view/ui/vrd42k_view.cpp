@@ -12,7 +12,11 @@
 #include <QStyle>
 #include <QTimer>
 #include <QWheelEvent>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "app/command_ids.h"
 #include "app/document.h"
@@ -241,8 +245,40 @@ void CVRD42KView::RenderCanvas() {
   DrawDragFeedback(painter);
 }
 
+namespace {
+
+// SQ5_PAINT_LOG=<file>: every repaint of the view and every wheel step
+// (the zoom and the new screen points, without the repaint that follows)
+// appends a line "paint MS" or "wheel MS" with its wall-clock time in
+// milliseconds.
+std::FILE* PaintLog() {
+  static std::FILE* log = [] {
+    const char* path = std::getenv("SQ5_PAINT_LOG");
+    return path != nullptr && *path != '\0' ? std::fopen(path, "a") : nullptr;
+  }();
+  return log;
+}
+
+class TimedStep {
+ public:
+  explicit TimedStep(const char* what) : what_(what), start_(std::chrono::steady_clock::now()) {}
+  ~TimedStep() {
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start_;
+    std::fprintf(PaintLog(), "%s %.3f\n", what_, took.count());
+    std::fflush(PaintLog());
+  }
+
+ private:
+  const char* what_;
+  std::chrono::steady_clock::time_point start_;
+};
+
+}  // namespace
+
 void CVRD42KView::paintEvent(QPaintEvent*) {
   if (g_PaintSuppressed) return;
+  std::optional<TimedStep> timed;
+  if (PaintLog() != nullptr) timed.emplace("paint");
   if (g_StartupDone == 0 && !startupQueued_) {
     // The second start-up phase opens modal dialogs: it runs from the
     // event loop after this paint, never inside it.
@@ -342,6 +378,8 @@ void CVRD42KView::wheelEvent(QWheelEvent* event) {
   const QPoint p = event->position().toPoint();
   const int delta = event->angleDelta().y();
   if (delta == 0) return;
+  std::optional<TimedStep> timed;
+  if (PaintLog() != nullptr) timed.emplace("wheel");
   OnMouseWheel(delta, p.x(), p.y());
   event->accept();
 }
