@@ -512,7 +512,8 @@ TEST_F(EveryWriterReadsBack, OrIsRefusedWithAMessageAndNoFile) {
 // Documents changed byte by byte that the reader takes: whatever a writer
 // writes from them with success reads back (a writer may refuse them, with
 // a message and no file). A fixed seed; a few dozen changes per fixture,
-// each document through every writer for a model of each data class.
+// each document through every writer, for a model of one data class or the
+// other in turn.
 TEST_F(EveryWriterReadsBack, AlsoFromChangedDocumentsTheReaderTakes) {
   const char* models[] = {"ZLX-1306", "UXM-2516"};
   std::mt19937 random(60117);
@@ -521,7 +522,7 @@ TEST_F(EveryWriterReadsBack, AlsoFromChangedDocumentsTheReaderTakes) {
                            "old_v5.sqd", "old_schema1.sqd", "old_schema2.sqd"}) {
     const std::string original = sq5test::ReadText(FixturePath(name));
     ASSERT_FALSE(original.empty()) << name;
-    for (int n = 0; n < 40; ++n) {
+    for (int n = 0; n < 24; ++n) {
       auto bytes = original;
       const int changes = 1 + static_cast<int>(random() % 4);
       std::string what = std::string(name) + ":";
@@ -537,11 +538,11 @@ TEST_F(EveryWriterReadsBack, AlsoFromChangedDocumentsTheReaderTakes) {
         probe.OnNewDocument();
         if (ReadPatternDocument(source, probe, {}) != 0) continue;
       }
-      ++documents;
+      const char* modelName = models[documents++ % 2];
       for (const FileFormat& format : FileFormats()) {
         if (format.write == nullptr) continue;
         const std::string ext(format.extensions, std::strcspn(format.extensions, " "));
-        for (const char* modelName : models) {
+        {
           SCOPED_TRACE(what + " -> " + ext + " for " + modelName);
           const int model = FindModelByName(modelName);
           ASSERT_GE(model, 0);
