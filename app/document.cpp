@@ -266,7 +266,12 @@ int CVRD42KDoc::OnNewDocument() {
 }
 
 int CVRD42KDoc::OnOpenDocument(const char* path) {
-  return CDocument::OnOpenDocument(path) ? 1 : 0;
+  if (!CDocument::OnOpenDocument(path)) return 0;
+  // A file's values that the pattern derives from its elements are taken
+  // from the elements (an undo snapshot, the editor's own copy, is taken
+  // back as it was).
+  sq5::RepairDerivedValues(*this);
+  return 1;
 }
 
 // --- the stored form -------------------------------------------------------
@@ -301,7 +306,7 @@ void CVRD42KDoc::SerializeDocument(CArchive& ar) {
   LoadMiddle(ar, h);
   if (version >= 2) LoadManagement(ar, h);
   LoadCompanions(ar, h, version);
-  sq5::CheckHeaderValues(h);
+  sq5::CheckHeaderValues(h, sq5::UnitsOfLoadedHeader(version, false));
   // The sewing elements' arrays summed up for the checks as each element
   // is read, while they are still in the cache.
   std::vector<sq5::LoadedSewingSummary> sewings;

@@ -22,6 +22,9 @@ class CVRD42KDoc : public CDocument {
   ~CVRD42KDoc() override;
 
   int OnNewDocument() override;
+  // Reads the file; the values derived from the elements (total stitch
+  // count, display points no single zoom gives) are set from them
+  // (sq5::RepairDerivedValues). Returns 1, or 0 when the file is refused.
   int OnOpenDocument(const char* path) override;
   // The elements deleted and the picture under the pattern released, unless
   // it is kept (app/image_layer.h).

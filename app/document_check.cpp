@@ -3,12 +3,16 @@
 // object) is verified here once, so that a damaged file is refused instead
 // of being trusted.
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "app/document.h"
 #include "app/document_check.h"
+#include "app/stored_ranges.h"
+#include "kernel/rounding.h"
 #include "kernel/step_reach.h"
 #include "platform/pointer_indexes.h"
 
@@ -21,26 +25,31 @@ namespace {
 // --- stored values against their ranges -------------------------------------
 //
 // A value no program of this system writes (a position beyond the
-// coordinate limit, a code outside its table, a margin or pitch outside
-// what can be set) refuses the file with the field named; a value that is
-// only unusual (a pitch outside the model's own range, a speed) is kept.
-
-// Pitches, widths and radii in 0.001 mm: none reaches past the coordinate
-// limit (an old pattern's header may hold a largest pitch of some 100 mm,
-// unusual but kept).
-constexpr int64_t kLargestPitch = kCoordLimit;
+// coordinate limit, a code outside its table, a speed, pitch or setting
+// outside what can be set) refuses the file with the field named; the
+// ranges are those of app/stored_ranges.h. A value that is only unusual (a
+// pitch outside the model's own range) is kept.
 
 [[noreturn]] void RefuseValue(const std::string& field, int64_t value, int64_t low, int64_t high) {
   Refuse(field + " is " + std::to_string(value) + ", outside " + std::to_string(low) + " to " +
          std::to_string(high));
 }
 
+// The visitor of the reader: the first value outside its range refuses the
+// file (the name joined only then: these checks run for every element of a
+// large pattern).
+struct RefuseOutside {
+  void operator()(std::string_view field, std::string_view part, int64_t value, int64_t low,
+                  int64_t high) const {
+    if (value < low || value > high) RefuseValue(std::string(field).append(part), value, low, high);
+  }
+};
+
 void InRange(std::string_view field, int64_t value, int64_t low, int64_t high) {
-  if (value < low || value > high) RefuseValue(std::string(field), value, low, high);
+  RefuseOutside{}(field, {}, value, low, high);
 }
 
-// A position named by `field` and `part` (joined only for a refusal: these
-// checks run for every element of a large pattern).
+// A position named by `field` and `part`.
 void Position(std::string_view field, IntPoint p, std::string_view part = {}) {
   const auto check = [&](int32_t value, const char* axis) {
     if (value < -kCoordLimit || value > kCoordLimit)
@@ -48,13 +57,6 @@ void Position(std::string_view field, IntPoint p, std::string_view part = {}) {
   };
   check(p.x, " x");
   check(p.y, " y");
-}
-
-void Pitch(std::string_view field, int64_t value) { InRange(field, value, 0, kLargestPitch); }
-
-void Box(std::string_view what, IntPoint upper, IntPoint lower) {
-  Position(what, upper, " upper corner");
-  Position(what, lower, " lower corner");
 }
 
 // Needle or shape points: the first is where the list starts (absolute, or
@@ -90,28 +92,6 @@ IntPoint Walk(const std::string& what, const std::vector<IntPoint>& steps, IntPo
   return IntPoint{static_cast<int32_t>(x), static_cast<int32_t>(y)};
 }
 
-void CheckAttributeValues(const CObject& a) {
-  const CRuntimeClass* cls = a.GetRuntimeClass();
-  if (cls == &CAtrGap::runtimeClass) {
-    Pitch("feed pitch", static_cast<const CAtrGap&>(a).pitch);
-  } else if (cls == &CAtrNormal::runtimeClass) {
-    Pitch("sewing pitch", static_cast<const CAtrNormal&>(a).pitch);
-  } else if (cls == &CAtrJigzag::runtimeClass) {
-    const auto& z = static_cast<const CAtrJigzag&>(a);
-    Pitch("zigzag normal pitch", z.normalPitch);
-    Pitch("zigzag pitch", z.zigzagPitch);
-    Pitch("zigzag width", z.width);
-  } else if (cls == &CAtrSaten::runtimeClass) {
-    const auto& z = static_cast<const CAtrSaten&>(a);
-    Pitch("satin normal pitch", z.normalPitch);
-    Pitch("satin pitch", z.satinPitch);
-  } else if (cls == &CAtrTatami::runtimeClass) {
-    const auto& z = static_cast<const CAtrTatami&>(a);
-    Pitch("tatami normal pitch", z.normalPitch);
-    Pitch("tatami pitch", z.tatamiPitch);
-  }
-}
-
 // A point code: 0 a vertex, +-k a point on segment k of at most a list's
 // points, 10000 a single-needle mark, -1 no codes.
 void CheckPointCode(int32_t code) {
@@ -136,10 +116,7 @@ void CheckShape(const CShape& e) {
   if (e.sewingCount != uint8_t(e.sewings.size())) Refuse("shape sewing count differs");
   for (const CSewing* sewing : e.sewings)
     if (sewing == nullptr) Refuse("empty entry in a shape's sewing elements");
-  InRange("shape kind", e.kind, 0, 9);
-  Box("shape box", e.maxPoint, e.minPoint);
-  Position("shape start point", e.startPoint);
-  Position("shape end point", e.endPoint);
+  sq5::VisitElementValues(e, RefuseOutside{});
   Walk("shape", e.points, IntPoint{0, 0}, true);
   if (e.segmentTable != nullptr) {
     int64_t sum = 0;
@@ -152,11 +129,11 @@ void CheckPntShape(const CPntShape& e) {
   if (e.pointCount < 0 || e.displayPoints.size() != size_t(e.pointCount) ||
       e.points.size() != size_t(e.pointCount))
     Refuse("point shape arrays differ from its point count");
-  Box("point shape box", e.maxPoint, e.minPoint);
+  sq5::VisitElementValues(e, RefuseOutside{});
   for (const IntPoint& p : e.points) Position("point shape point", p);
 }
 
-void CheckSewing(const CSewing& e, const sq5::LoadedSewingSummary* summary) {
+void CheckSewing(const CSewing& e, const sq5::LoadedSewingSummary* summary, int lengthFactor) {
   size_t n = size_t(e.needleCount);
   if (e.needleCount < 0 || e.displayPoints.size() != n || e.pointCodes.size() != n ||
       e.steps.size() != n)
@@ -168,10 +145,7 @@ void CheckSewing(const CSewing& e, const sq5::LoadedSewingSummary* summary) {
     if (head == nullptr) Refuse("empty command chain head");
   for (int32_t index : e.chainNeedleIndexes)
     if (index < 0 || index >= e.needleCount) Refuse("command needle index outside the element");
-  InRange("sewing kind", e.kind, 0, kSewHorizontalZigzag);
-  Box("sewing box", e.maxPoint, e.minPoint);
-  Position("sewing start point", e.startPoint);
-  Position("sewing end point", e.endPoint);
+  sq5::VisitElementValues(e, RefuseOutside{});
   // The codes checked one by one only when one lies outside the common range.
   int32_t lowCode = 0, highCode = 0;
   if (summary != nullptr) {
@@ -182,22 +156,25 @@ void CheckSewing(const CSewing& e, const sq5::LoadedSewingSummary* summary) {
   }
   if (lowCode < -kMaxListPoints || highCode > kMaxListPoints)
     for (int32_t code : e.pointCodes) CheckPointCode(code);
-  if (e.attribute != nullptr) CheckAttributeValues(*e.attribute);
+  if (e.attribute != nullptr)
+    sq5::VisitAttributeValues(*e.attribute,
+                              lengthFactor != 1 && sq5::AttributeUpgradedWithUnits(e) ? lengthFactor : 1,
+                              RefuseOutside{});
 }
 
 void CheckMachine(const CMachine& e) {
   if (e.owner != nullptr && e.needleIndex != -1 &&
       (e.needleIndex < 0 || e.needleIndex >= e.owner->needleCount))
     Refuse("command needle index outside its element");
-  InRange("command kind", e.kind, 0, kCmdOption2);
+  sq5::VisitElementValues(e, RefuseOutside{});
 }
 
-void CheckObject(const CObject* object, const sq5::LoadedSewingSummary* summary) {
+void CheckObject(const CObject* object, const sq5::LoadedSewingSummary* summary, int lengthFactor) {
   const CRuntimeClass* cls = object->GetRuntimeClass();
   if (cls == &CShape::runtimeClass) CheckShape(*static_cast<const CShape*>(object));
   else if (cls == &CMltLine::runtimeClass) CheckMltLine(*static_cast<const CMltLine*>(object));
   else if (cls == &CPntShape::runtimeClass) CheckPntShape(*static_cast<const CPntShape*>(object));
-  else if (cls == &CSewing::runtimeClass) CheckSewing(*static_cast<const CSewing*>(object), summary);
+  else if (cls == &CSewing::runtimeClass) CheckSewing(*static_cast<const CSewing*>(object), summary, lengthFactor);
   else if (cls == &CMachine::runtimeClass) CheckMachine(*static_cast<const CMachine*>(object));
 }
 
@@ -241,37 +218,188 @@ class Owners {
   std::vector<const CObject*> others_;
 };
 
+// --- values derived from others --------------------------------------------
+
+// Calls f(display point, absolute x, absolute y) for every point that has a
+// display point: shape points (their list is relative), point-shape points,
+// and needle drops (an element's start point plus its steps 1 to i).
+template <class F>
+void ForEachDisplayed(const CVRD42KDoc& doc, F&& f) {
+  for (const CShape* e : doc.shapeList) {
+    int64_t x = 0, y = 0;
+    for (size_t i = 0; i < e->points.size() && i < e->displayPoints.size(); ++i) {
+      x = i == 0 ? e->points[0].x : x + e->points[i].x;
+      y = i == 0 ? e->points[0].y : y + e->points[i].y;
+      f(e->displayPoints[i], x, y);
+    }
+  }
+  for (const CPntShape* e : doc.pointShapeList)
+    for (size_t i = 0; i < e->points.size() && i < e->displayPoints.size(); ++i)
+      f(e->displayPoints[i], e->points[i].x, e->points[i].y);
+  for (const CSewing* e : doc.sewingList) {
+    int64_t x = e->startPoint.x, y = e->startPoint.y;
+    for (size_t i = 0; i < e->steps.size() && i < e->displayPoints.size(); ++i) {
+      if (i > 0) {
+        x += e->steps[i].x;
+        y += e->steps[i].y;
+      }
+      f(e->displayPoints[i], x, y);
+    }
+  }
+}
+
+// Display points are the points times the zoom they were made at, rounded:
+// the zoom is taken from the coordinate farthest from zero (where its
+// rounding weighs least), and every display point must lie within one
+// view unit of its point times that zoom, and within the view's range.
+bool DisplayPointsOfOneZoom(const CVRD42KDoc& doc) {
+  int64_t far = 0, farDisplay = 0;
+  ForEachDisplayed(doc, [&](IntPoint d, int64_t x, int64_t y) {
+    if (std::llabs(x) > std::llabs(far)) far = x, farDisplay = d.x;
+    if (std::llabs(y) > std::llabs(far)) far = y, farDisplay = d.y;
+  });
+  const double zoom = far != 0 ? static_cast<double>(farDisplay) / static_cast<double>(far) : 0.0;
+  bool fits = true;
+  ForEachDisplayed(doc, [&](IntPoint d, int64_t x, int64_t y) {
+    if (!fits) return;
+    const auto near = [&](int32_t shown, int64_t at) {
+      return std::llabs(int64_t{shown}) <= sq5::kLargestViewValue &&
+             std::llabs(int64_t{shown} - RoundHalfAway(static_cast<double>(at) * zoom)) <= 1;
+    };
+    fits = near(d.x, x) && near(d.y, y);
+  });
+  return fits;
+}
+
+// Needle drops of every element but feeds.
+int32_t DerivedStitchCount(const CVRD42KDoc& doc) {
+  int64_t total = 0;
+  for (const CSewing* e : doc.sewingList)
+    if (e->kind != kSewFeed) total += e->needleCount;
+  return static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX));
+}
+
+int32_t Narrow(int64_t v) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
 }  // namespace
 
 namespace sq5 {
 
-void CheckHeaderValues(const PatternHeader& h) {
-  InRange("resolution", h.resolution, 0, 1000);
-  Position("extents upper corner", h.dataMaxPoint);
-  Position("extents lower corner", h.dataMinPoint);
-  Position("origin", h.patternOrigin);
-  InRange("layer offset x", h.layerOffset.x, -2 * int64_t{kCoordLimit}, 2 * int64_t{kCoordLimit});
-  InRange("layer offset y", h.layerOffset.y, -2 * int64_t{kCoordLimit}, 2 * int64_t{kCoordLimit});
-  const struct {
-    const char* name;
-    int32_t value;
-  } pitches[] = {{"smallest sewing pitch", h.minSewPitch},  {"largest sewing pitch", h.maxSewPitch},
-                 {"smallest feed pitch", h.minFeedPitch},   {"largest feed pitch", h.maxFeedPitch},
-                 {"normal pitch", h.pitchNormal},           {"feed pitch", h.pitchFeed},
-                 {"zigzag pitch", h.pitchZigzag},           {"zigzag width", h.widthZigzag},
-                 {"satin pitch", h.pitchSatin},             {"tatami pitch", h.pitchTatami},
-                 {"staggered pitch", h.pitchStaggered},     {"staggered width", h.widthStaggered},
-                 {"corner radius", h.cornerRadius},         {"horizontal-zigzag pitch", h.pitchHorizontalZigzag}};
-  for (const auto& p : pitches) Pitch(p.name, p.value);
-  static const char* const kSides[] = {"left", "top", "right", "bottom"};
-  for (int i = 0; i < 4; ++i) InRange(std::string(kSides[i]) + " margin", h.margins[i], 0, 50);
-  static const char* const kFlags[] = {"print axes flag", "print edit size flag",
-                                       "print needle points flag", "colour mode",
-                                       "print management information flag"};
-  for (int i = 0; i < 5; ++i) InRange(kFlags[i], h.printFlags[i], 0, i == 3 ? 2 : 1);
-  InRange("sewing-line width", h.sewingLineWidth, 0, 5);
-  InRange("shape-line width", h.shapeLineWidth, 0, 5);
-  InRange("grid print style", h.gridPrintStyle, 0, 1);
+HeaderUnits UnitsOfLoadedHeader(int version, bool upgraded) {
+  HeaderUnits units;
+  if (!upgraded && version >= 1 && version <= 2) units.lengths = 10;
+  if (!upgraded && version == 2) units.version2 = 10;
+  return units;
+}
+
+bool AttributeUpgradedWithUnits(const CSewing& s) {
+  switch (s.kind) {
+    case kSewFeed: return s.AttributeAs<CAtrGap>() != nullptr;
+    case kSewNormal: return s.AttributeAs<CAtrNormal>() != nullptr;
+    case kSewZigzag:
+    case kSewStaggered: return s.AttributeAs<CAtrJigzag>() != nullptr;
+    case kSewSatin:
+    case kSewHorizontalZigzag: return s.AttributeAs<CAtrSaten>() != nullptr;
+    case kSewAreaTatami: return s.AttributeAs<CAtrTatami>() != nullptr;
+    default: return false;
+  }
+}
+
+void CheckHeaderValues(const PatternHeader& h, HeaderUnits units) {
+  VisitHeaderValues(h, units, RefuseOutside{});
+}
+
+void RepairDerivedValues(CVRD42KDoc& doc) {
+  doc.header.totalStitchCount = DerivedStitchCount(doc);
+  if (DisplayPointsOfOneZoom(doc)) return;
+  // Display points that no zoom gives: made again from the points at zoom
+  // 1, as the machine-data readers make them (the view makes them at its
+  // own zoom when it shows the pattern).
+  for (CShape* e : doc.shapeList) {
+    int64_t x = 0, y = 0;
+    for (size_t i = 0; i < e->points.size(); ++i) {
+      x = i == 0 ? e->points[0].x : x + e->points[i].x;
+      y = i == 0 ? e->points[0].y : y + e->points[i].y;
+      e->displayPoints[i] = IntPoint{Narrow(x), Narrow(y)};
+    }
+  }
+  for (CPntShape* e : doc.pointShapeList) e->displayPoints = e->points;
+  for (CSewing* e : doc.sewingList) {
+    int64_t x = e->startPoint.x, y = e->startPoint.y;
+    for (size_t i = 0; i < e->steps.size(); ++i) {
+      if (i > 0) {
+        x += e->steps[i].x;
+        y += e->steps[i].y;
+      }
+      e->displayPoints[i] = IntPoint{Narrow(x), Narrow(y)};
+    }
+  }
+}
+
+std::string FirstImpossibleValue(const CVRD42KDoc& doc) {
+  std::string found;
+  const auto collect = [&](std::string_view field, std::string_view part, int64_t value,
+                           int64_t low, int64_t high) {
+    if (found.empty() && (value < low || value > high))
+      found = std::string(field).append(part) + " is " + std::to_string(value) + ", outside " +
+              std::to_string(low) + " to " + std::to_string(high);
+  };
+  const HeaderUnits units = UnitsOfLoadedHeader(doc.version, doc.unitsUpgraded);
+  VisitHeaderValues(doc.header, units, collect);
+  const auto element = [&](const CObject* object) {
+    if (object == nullptr) return;
+    VisitElementValues(*object, collect);
+    const CRuntimeClass* cls = object->GetRuntimeClass();
+    if (cls == &CSewing::runtimeClass) {
+      const auto& e = *static_cast<const CSewing*>(object);
+      if (e.attribute != nullptr)
+        VisitAttributeValues(*e.attribute,
+                             units.lengths != 1 && AttributeUpgradedWithUnits(e) ? units.lengths : 1,
+                             collect);
+      for (int32_t code : e.pointCodes)
+        if (code != kPointCodeSingleNeedle) collect("point code", "", code, -kMaxListPoints, kMaxListPoints);
+    } else if (cls == &CPntShape::runtimeClass) {
+      for (const IntPoint& p : static_cast<const CPntShape*>(object)->points)
+        VisitPosition(collect, "point shape point", p);
+    } else if (cls == &CShape::runtimeClass) {
+      const auto& e = *static_cast<const CShape*>(object);
+      int64_t x = 0, y = 0;
+      for (size_t i = 0; i < e.points.size(); ++i) {
+        x = i == 0 ? e.points[0].x : x + e.points[i].x;
+        y = i == 0 ? e.points[0].y : y + e.points[i].y;
+        collect("shape point", " x", x, -kCoordLimit, kCoordLimit);
+        collect("shape point", " y", y, -kCoordLimit, kCoordLimit);
+      }
+      if (e.segmentTable != nullptr)
+        for (uint8_t kind : e.segmentTable->segmentKinds)
+          if (kind != kSegmentPolyline && kind != kSegmentArc && kind != kSegmentSpline)
+            collect("segment kind", "", kind, kSegmentPolyline, kSegmentPolyline);
+    }
+  };
+  for (const CShape* e : doc.shapeList) element(e);
+  for (const CPntShape* e : doc.pointShapeList) element(e);
+  for (const CSewing* e : doc.sewingList) element(e);
+  for (const CMachine* e : doc.commandList) element(e);
+  // Objects only referenced (an attribute among them belongs to no element
+  // and is neither upgraded nor used).
+  for (const CObject* e : doc.unownedObjects)
+    if (!IsAttributeClass(e->GetRuntimeClass())) element(e);
+  int64_t x = 0, y = 0;
+  for (const CSewing* e : doc.sewingList)
+    for (const IntPoint& step : e->steps) {
+      x += step.x;
+      y += step.y;
+      collect("needle point", " x", x, -kCoordLimit, kCoordLimit);
+      collect("needle point", " y", y, -kCoordLimit, kCoordLimit);
+    }
+  if (!found.empty()) return found;
+  if (doc.header.totalStitchCount != DerivedStitchCount(doc))
+    return "total stitch count is " + std::to_string(doc.header.totalStitchCount) + ", not " +
+           std::to_string(DerivedStitchCount(doc));
+  if (!DisplayPointsOfOneZoom(doc)) return "display points of no single zoom";
+  return {};
 }
 
 void CheckDocumentLengths(const CVRD42KDoc& document) {
@@ -303,7 +431,9 @@ std::vector<CObject*> CheckLoadedPattern(const CVRD42KDoc& doc,
     if (next < sewings.size() && sewings[next].sewing == object) return &sewings[next++];
     return nullptr;
   };
-  for (size_t i = first; i < loaded.size(); ++i) CheckObject(loaded[i], summaryOf(loaded[i]));
+  const int lengthFactor = UnitsOfLoadedHeader(doc.version, doc.unitsUpgraded).lengths;
+  for (size_t i = first; i < loaded.size(); ++i)
+    CheckObject(loaded[i], summaryOf(loaded[i]), lengthFactor);
 
   Owners owners(loaded, first);
   for (const CShape* shape : doc.shapeList) {

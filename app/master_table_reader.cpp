@@ -15,6 +15,7 @@
 #include "app/editor_globals.h"
 #include "app/message_tables.h"
 #include "app/range_checks.h"
+#include "app/stored_ranges.h"
 #include "app/text_checks.h"
 #include "platform/file_lock.h"
 #include "platform/file_system.h"
@@ -57,6 +58,9 @@ constexpr int kMaxKindName = 10;
 constexpr int kMaxFoldFileName = 256;
 constexpr size_t kMaxModelMasterSize = size_t{16} << 20;
 constexpr int kMinSewSpeed = 100;
+// The speed edits hold four digits, and a pattern document stores no faster
+// speed (app/stored_ranges.h): a model faster than that is not taken.
+constexpr int kMaxSewSpeed = static_cast<int>(sq5::kLargestSewSpeed);
 
 std::string& MasterFolderSetting() {
   static std::string folder;
@@ -231,7 +235,8 @@ bool LeadingFields(const std::vector<std::string>& f, ParsedModelLine* out) {
   if (!PitchFitsResolution(f[7], f[8])) return false;
   r.largestPitch = static_cast<float>(std::atof(f[7].c_str()) * 1.00000001);
   r.resolution = static_cast<float>(std::atof(f[8].c_str()) * 1.00000001);
-  if (!UnsignedField(f[9], &r.maxSewSpeed) || r.maxSewSpeed < kMinSewSpeed) {
+  if (!UnsignedField(f[9], &r.maxSewSpeed) || r.maxSewSpeed < kMinSewSpeed ||
+      r.maxSewSpeed > kMaxSewSpeed) {
     return false;
   }
   return true;

@@ -369,6 +369,7 @@ TEST_F(DocumentTest, ImpossibleValuesAreRefusedWithTheFieldNamed) {
       {"sewing kind", [&](CVRD42KDoc& d) { normalOf(d)->kind = 200; }},
       {"sewing box", [&](CVRD42KDoc& d) { normalOf(d)->maxPoint.y = 2000000001; }},
       {"sewing pitch", [&](CVRD42KDoc& d) { normalOf(d)->AttributeAs<CAtrNormal>()->pitch = 67110864; }},
+      {"sewing speed", [&](CVRD42KDoc& d) { normalOf(d)->AttributeAs<CAtrNormal>()->speed = 9175040; }},
       {"shape point 1", [](CVRD42KDoc& d) { At(d.shapeList, 0)->points[1].x = 2000000000; }},
       {"shape kind", [](CVRD42KDoc& d) { At(d.shapeList, 0)->kind = 77; }},
       {"segment kind", [](CVRD42KDoc& d) { At(d.shapeList, 0)->segmentTable->segmentKinds[0] = 2; }},
@@ -381,12 +382,13 @@ TEST_F(DocumentTest, ImpossibleValuesAreRefusedWithTheFieldNamed) {
     EXPECT_NE(failure.find(c.field), std::string::npos) << c.field << ": " << failure;
   }
   // Unusual, not impossible: a pitch beyond the model's range, the widest
-  // margins, a paper code printed as A4, a speed, the coordinate limit itself.
+  // margins, a paper code printed as A4, a speed beyond the model's, the
+  // coordinate limit itself.
   const Case unusual[] = {
       {"pitch", [](CVRD42KDoc& d) { d.header.pitchNormal = 30000; }},
       {"margins", [](CVRD42KDoc& d) { for (int& m : d.header.margins) m = 50; }},
       {"paper", [](CVRD42KDoc& d) { d.header.paperSize = 77; }},
-      {"speed", [&](CVRD42KDoc& d) { normalOf(d)->AttributeAs<CAtrNormal>()->speed = 99999; }},
+      {"speed", [&](CVRD42KDoc& d) { normalOf(d)->AttributeAs<CAtrNormal>()->speed = 9999; }},
       {"origin", [](CVRD42KDoc& d) { d.header.patternOrigin = {2000000, -2000000}; }},
   };
   for (const Case& c : unusual) EXPECT_EQ(ReloadBroken(c.change), 1) << c.field;
@@ -483,7 +485,7 @@ TEST_F(DocumentTest, LongChainsAndLargeListsLoadAndSave) {
   for (int i = 0; i < kCount; ++i) {
     CMachine* c = NewMachine();
     c->kind = kCmdSewingSpeed;
-    c->parameter1 = i;
+    c->parameter1 = i % 10000;  // a speed of at most four digits
     c->needleIndex = -1;
     c->prev = prev;
     if (prev) prev->next = c; else doc.header.docCommandHead = c;
@@ -497,7 +499,7 @@ TEST_F(DocumentTest, LongChainsAndLargeListsLoadAndSave) {
   EXPECT_EQ(again.commandList.GetCount(), kCount);
   EXPECT_EQ(again.sewingList.GetCount(), kCount);
   int n = 0;
-  for (CMachine* c = again.header.docCommandHead; c != nullptr; c = c->next) ASSERT_EQ(c->parameter1, n++);
+  for (CMachine* c = again.header.docCommandHead; c != nullptr; c = c->next) ASSERT_EQ(c->parameter1, n++ % 10000);
   EXPECT_EQ(n, kCount);
   EXPECT_EQ(SaveBytes(again), bytes);
 }

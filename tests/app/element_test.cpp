@@ -112,7 +112,7 @@ TEST(ElementTest, EveryFieldSurvivesStoringAndLoading) {
   tatami->objects = {shape, nullptr};
   CSewing* sewing = doctest::MakeSewing(kSewAreaTatami, tatami, {1, 2}, {{1, 2}, {2, 0}});
   sewing->sourceShape = shape;
-  sewing->editState = -5;
+  sewing->editState = 5;
   sewing->noScaleFlag = 1;
   sewing->backTackFlags = 3;
   shape->sewings = {sewing};
@@ -126,7 +126,7 @@ TEST(ElementTest, EveryFieldSurvivesStoringAndLoading) {
   command->needleIndex = 1;
   command->anchorPoint = {3, 2};
   command->markPoint = {90, 60};
-  command->parameter2 = 0xFFFFFFFF;
+  command->parameter2 = 0xFF;
   command->thirdValue = 2;
   command->fourthValue = 3;
   sewing->chainHeads = {command};
@@ -151,10 +151,10 @@ TEST(ElementTest, EveryFieldSurvivesStoringAndLoading) {
   EXPECT_EQ(s->linkedShape, s);
   EXPECT_EQ(w->AttributeAs<CAtrTatami>()->objects[0], s);
   EXPECT_EQ(w->AttributeAs<CAtrTatami>()->objects[1], nullptr);
-  EXPECT_EQ(w->editState, -5);
+  EXPECT_EQ(w->editState, 5);
   EXPECT_EQ(At(again.sewingList, 1)->attribute, nullptr);
   EXPECT_EQ(At(again.commandList, 0)->owner, w);
-  EXPECT_EQ(At(again.commandList, 0)->parameter2, 0xFFFFFFFFu);
+  EXPECT_EQ(At(again.commandList, 0)->parameter2, 0xFFu);
 }
 
 }  // namespace

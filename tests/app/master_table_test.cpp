@@ -78,6 +78,7 @@ TEST_F(MasterTableTest, LinesThatAreRefused) {
       {2, "3"},   {2, "x"},          {3, "1.2.3"},  {6, "abc"},
       {7, "-1"},  {7, "0.25"},       {8, "0"},      {8, "0.0001"},
       {8, "x"},   {9, "99"},         {9, "1e3"},    {9, "99999999999"},
+      {9, "10000"},  // faster than a pattern document stores
       {11, "MISSING.DAT"},           {12, "256"},   {12, "x"},
       {16, "ELEVENCHARS"},           {3, "99999999"},
   };
@@ -92,6 +93,7 @@ TEST_F(MasterTableTest, LinesThatAreRefused) {
   EXPECT_EQ(Check(Line({{0, "KFN"}, {2, "0"}})), ModelLineResult::kValid);
   EXPECT_EQ(Check(Line({{0, "KFN"}, {2, "10"}})), ModelLineResult::kInvalid);
   EXPECT_EQ(Check(Line({{1, "ABCDEFGHIJKLMNOPQRST"}})), ModelLineResult::kValid);
+  EXPECT_EQ(Check(Line({{9, "9999"}})), ModelLineResult::kValid);
   EXPECT_EQ(Check(Line({{11, "FOLD.DAT"}})), ModelLineResult::kValid);
   EXPECT_EQ(Check(Line({{11, "dummy"}})), ModelLineResult::kValid);
   EXPECT_EQ(Check("# UXM comment"), ModelLineResult::kComment);

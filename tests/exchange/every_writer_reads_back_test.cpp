@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -625,6 +626,73 @@ TEST_F(EveryWriterReadsBack, OldVersionsLengthsAreCheckedAfterTheirUpgrade) {
   CSUBDoc back;
   back.OnNewDocument();
   EXPECT_EQ(ReadPatternDocument(out, back, {}), 0);
+}
+
+// Documents changed byte by byte that the reader takes: whatever a writer
+// writes from them with success reads back (a writer may refuse them, with
+// a message and no file). A fixed seed; a few dozen changes per fixture,
+// each document through every writer, for a model of one data class or the
+// other in turn.
+TEST_F(EveryWriterReadsBack, AlsoFromChangedDocumentsTheReaderTakes) {
+  const char* models[] = {"ZLX-1306", "UXM-2516"};
+  std::mt19937 random(60117);
+  int documents = 0, written = 0;
+  for (const char* name : {"golden_v6.sqd", "old_v1.sqd", "old_v2.sqd", "old_v3.sqd", "old_v4.sqd",
+                           "old_v5.sqd", "old_schema1.sqd", "old_schema2.sqd"}) {
+    const std::string original = sq5test::ReadText(FixturePath(name));
+    ASSERT_FALSE(original.empty()) << name;
+    for (int n = 0; n < 24; ++n) {
+      auto bytes = original;
+      const int changes = 1 + static_cast<int>(random() % 4);
+      std::string what = std::string(name) + ":";
+      for (int c = 0; c < changes; ++c) {
+        const size_t at = random() % bytes.size();
+        bytes[at] = static_cast<char>(random());
+        what += " " + std::to_string(at) + "=" + std::to_string(static_cast<unsigned char>(bytes[at]));
+      }
+      const std::string source = dir_.File("changed.sqd");
+      sq5test::WriteText(source, bytes);
+      {
+        CSUBDoc probe;
+        probe.OnNewDocument();
+        if (ReadPatternDocument(source, probe, {}) != 0) continue;
+      }
+      const char* modelName = models[documents++ % 2];
+      for (const FileFormat& format : FileFormats()) {
+        if (format.write == nullptr) continue;
+        const std::string ext(format.extensions, std::strcspn(format.extensions, " "));
+        {
+          SCOPED_TRACE(what + " -> " + ext + " for " + modelName);
+          const int model = FindModelByName(modelName);
+          ASSERT_GE(model, 0);
+          CSUBDoc doc;
+          doc.OnNewDocument();
+          ASSERT_EQ(ReadPatternDocument(source, doc, {}), 0);
+          const std::string path = dir_.File("out" + ext);
+          std::filesystem::remove(path);
+          FileFormatOptions options;
+          options.modelIndex = model;
+          const int result = format.write(path, doc, options);
+          if (result != 0) {
+            EXPECT_GT(result, 0) << "a refusal names its message";
+            EXPECT_FALSE(std::filesystem::exists(path)) << "refused with " << result;
+            continue;
+          }
+          ++written;
+          const FileFormat* reader = FindFileFormat(path);
+          ASSERT_NE(reader, nullptr);
+          if (reader->read == nullptr) continue;
+          CSUBDoc back;
+          back.OnNewDocument();
+          FileFormatOptions readOptions;
+          readOptions.modelIndex = model;
+          EXPECT_EQ(reader->read(path, back, readOptions), 0) << "written with success, refused on reading";
+        }
+      }
+    }
+  }
+  EXPECT_GT(documents, 20);
+  EXPECT_GT(written, 100);
 }
 
 }  // namespace

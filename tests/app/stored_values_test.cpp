@@ -1,0 +1,279 @@
+// Every value a pattern document stores is read only within the range this
+// system writes it in: each field's bounds are accepted and the value one
+// past them refused with the field named; values derived from the elements
+// are set from them; and documents changed byte by byte either are refused
+// or hold only values the system writes.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/document.h"
+#include "app/document_check.h"
+#include "app/document_globals.h"
+#include "app/editor_globals.h"
+#include "app/file_formats.h"
+#include "app/stored_ranges.h"
+#include "document_test_support.h"
+
+namespace {
+
+using doctest::Fixture;
+using doctest::LoadBytes;
+using doctest::SaveBytes;
+
+template <class T>
+T* At(CTypedPtrList<T*>& list, int index) {
+  return list.GetAt(list.FindIndex(index));
+}
+
+class StoredValuesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { g_StartupDone = 1; }
+  void TearDown() override { g_StartupDone = 0; }
+};
+
+// Opens bytes as a pattern file, as the open command reads one (the
+// lengths of an old version upgraded). Returns 1 or 0.
+int Open(CVRD42KDoc& doc, const std::vector<unsigned char>& bytes) {
+  static const std::string path =
+      ::testing::TempDir() + "/" + std::to_string(getpid()) + "_stored_values.sqd";
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  const int result = ReadPatternDocument(path, doc, {}) == 0 ? 1 : 0;
+  std::remove(path.c_str());
+  return result;
+}
+
+// The golden pattern with one change, saved and opened again. Returns the
+// result of the open; `failure` gets the reason of a refusal.
+int Reload(const std::function<void(CVRD42KDoc&)>& change, std::string* failure,
+           CVRD42KDoc* again) {
+  CVRD42KDoc doc;
+  EXPECT_EQ(LoadBytes(doc, Fixture("golden_v6.sqd")), 1);
+  change(doc);
+  const auto bytes = SaveBytes(doc);
+  const int result = Open(*again, bytes);
+  *failure = again->LastFailure();
+  return result;
+}
+
+CSewing* Sewing(CVRD42KDoc& d, int index) { return At(d.sewingList, index); }
+CMachine* Command(CVRD42KDoc& d, int index) { return At(d.commandList, index); }
+
+// The golden pattern's elements: sewing 0 a feed, 1 normal, 2 back-tack,
+// 4 point sewing, 6 area tatami; commands 0 second origin, 1 sewing speed,
+// 2 thread trim, 3 stop.
+struct Field {
+  const char* name;  // as the refusal names it
+  int64_t low, high;
+  std::function<void(CVRD42KDoc&, int64_t)> set;
+};
+
+const std::vector<Field>& Fields() {
+  using namespace sq5;
+  const int64_t area = int64_t{kCoordLimit} * 100;  // the golden resolution
+  const int64_t view = kLargestViewValue;
+  static const std::vector<Field> fields = {
+      {"resolution", 0, 1000, [](CVRD42KDoc& d, int64_t v) { d.header.resolution = int32_t(v); }},
+      {"sewing area x", -2 * area, 2 * area,
+       [](CVRD42KDoc& d, int64_t v) { d.header.sewingAreaX = int32_t(v); }},
+      {"sewing area y", -2 * area, 2 * area,
+       [](CVRD42KDoc& d, int64_t v) { d.header.sewingAreaY = int32_t(v); }},
+      {"edit area left", -area, area, [](CVRD42KDoc& d, int64_t v) { d.header.editArea[0] = int32_t(v); }},
+      {"edit area bottom", -area, area, [](CVRD42KDoc& d, int64_t v) { d.header.editArea[3] = int32_t(v); }},
+      {"canvas width", 0, view, [](CVRD42KDoc& d, int64_t v) { d.header.canvasWidth = int32_t(v); }},
+      {"canvas height", 0, view, [](CVRD42KDoc& d, int64_t v) { d.header.canvasHeight = int32_t(v); }},
+      {"scroll position x", -view, view, [](CVRD42KDoc& d, int64_t v) { d.header.scrollPosX = int32_t(v); }},
+      {"scroll position y", -view, view, [](CVRD42KDoc& d, int64_t v) { d.header.scrollPosY = int32_t(v); }},
+      {"bitmap position x", -kCoordLimit, kCoordLimit,
+       [](CVRD42KDoc& d, int64_t v) { d.header.bitmapPosition.x = int32_t(v); }},
+      {"bitmap position y", -kCoordLimit, kCoordLimit,
+       [](CVRD42KDoc& d, int64_t v) { d.header.bitmapPosition.y = int32_t(v); }},
+      {"largest sewing speed", 0, kLargestSewSpeed,
+       [](CVRD42KDoc& d, int64_t v) { d.header.maxSewSpeed = int32_t(v); }},
+      {"feed speed", 0, kLargestFeedSpeedCode,
+       [](CVRD42KDoc& d, int64_t v) { d.header.feedSpeedDefault = uint8_t(v); }},
+      {"clamp reverse", 0, 1, [](CVRD42KDoc& d, int64_t v) { d.header.clampReverse = uint8_t(v); }},
+      {"machine-data code", 0, 255, [](CVRD42KDoc& d, int64_t v) { d.header.machineDataCode = int32_t(v); }},
+      {"offset distance", 0, 1000, [](CVRD42KDoc& d, int64_t v) { d.header.offsetDistance = int32_t(v); }},
+      {"second offset value", 0, 1000, [](CVRD42KDoc& d, int64_t v) { d.header.offsetValue2 = int32_t(v); }},
+      {"grid pitch", 0, kCoordLimit, [](CVRD42KDoc& d, int64_t v) { d.header.gridPitch = int32_t(v); }},
+      {"spare length", 0, kCoordLimit, [](CVRD42KDoc& d, int64_t v) { d.header.spare = int32_t(v); }},
+      {"grid shown flag", 0, 1, [](CVRD42KDoc& d, int64_t v) { d.header.gridShown = int32_t(v); }},
+      {"grid snap flag", 0, 1, [](CVRD42KDoc& d, int64_t v) { d.header.gridSnap = int32_t(v); }},
+      {"grid printed flag", 0, 1, [](CVRD42KDoc& d, int64_t v) { d.header.gridPrinted = uint32_t(v); }},
+      {"active-tension reference", -kLargestSetting, kLargestSetting,
+       [](CVRD42KDoc& d, int64_t v) { d.header.activeTensionBase = int32_t(v); }},
+      {"active-tension lowest value", -kLargestSetting, kLargestSetting,
+       [](CVRD42KDoc& d, int64_t v) { d.header.activeTensionBaseMin = int32_t(v); }},
+      {"active-tension highest value", -kLargestSetting, kLargestSetting,
+       [](CVRD42KDoc& d, int64_t v) { d.header.activeTensionBaseMax = int32_t(v); }},
+      {"presser-height reference", -kLargestSetting, kLargestSetting,
+       [](CVRD42KDoc& d, int64_t v) { d.header.presserHeightBase = int32_t(v); }},
+      {"presser-height lowest value", -kLargestSetting, kLargestSetting,
+       [](CVRD42KDoc& d, int64_t v) { d.header.presserHeightBaseMin = int32_t(v); }},
+      {"presser-height highest value", -kLargestSetting, kLargestSetting,
+       [](CVRD42KDoc& d, int64_t v) { d.header.presserHeightBaseMax = int32_t(v); }},
+      // Sewing elements and their attributes.
+      {"sewing flag", 0, 1, [](CVRD42KDoc& d, int64_t v) { Sewing(d, 1)->flag = uint32_t(v); }},
+      {"sewing spare value", 0, 255, [](CVRD42KDoc& d, int64_t v) { Sewing(d, 1)->editState = int32_t(v); }},
+      {"no-scale flag", 0, 1, [](CVRD42KDoc& d, int64_t v) { Sewing(d, 1)->noScaleFlag = uint32_t(v); }},
+      {"back-tack flags", 0, 3, [](CVRD42KDoc& d, int64_t v) { Sewing(d, 2)->backTackFlags = uint8_t(v); }},
+      {"sewing speed", 0, kLargestSewSpeed,
+       [](CVRD42KDoc& d, int64_t v) { Sewing(d, 1)->AttributeAs<CAtrNormal>()->speed = int32_t(v); }},
+      {"sewing speed", 0, kLargestSewSpeed,
+       [](CVRD42KDoc& d, int64_t v) { Sewing(d, 4)->AttributeAs<CAtrPntSew>()->speed = int32_t(v); }},
+      {"feed speed", 0, kLargestFeedSpeedCode,
+       [](CVRD42KDoc& d, int64_t v) { Sewing(d, 0)->AttributeAs<CAtrGap>()->speed = int32_t(v); }},
+      {"normal sewing third value", 0, 1,
+       [](CVRD42KDoc& d, int64_t v) { Sewing(d, 1)->AttributeAs<CAtrNormal>()->thirdValue = uint32_t(v); }},
+      {"back-tack count", 0, kMaxListPoints,
+       [](CVRD42KDoc& d, int64_t v) { Sewing(d, 2)->AttributeAs<CAtrPntSew>()->backTackCount = int32_t(v); }},
+      {"tatami point 1 x", -kCoordLimit, kCoordLimit,
+       [](CVRD42KDoc& d, int64_t v) { Sewing(d, 6)->AttributeAs<CAtrTatami>()->point1.x = int32_t(v); }},
+      {"tatami point 2 y", -kCoordLimit, kCoordLimit,
+       [](CVRD42KDoc& d, int64_t v) { Sewing(d, 6)->AttributeAs<CAtrTatami>()->point2.y = int32_t(v); }},
+      // Shapes.
+      {"shape flag", 0, 1, [](CVRD42KDoc& d, int64_t v) { At(d.shapeList, 0)->flag = uint32_t(v); }},
+      {"point shape flag", 0, 1, [](CVRD42KDoc& d, int64_t v) { At(d.pointShapeList, 0)->flag = uint32_t(v); }},
+      // Commands.
+      {"command flag", 0, 1, [](CVRD42KDoc& d, int64_t v) { Command(d, 2)->flag = uint32_t(v); }},
+      {"command mark box upper corner x", -view, view,
+       [](CVRD42KDoc& d, int64_t v) { Command(d, 2)->maxPoint.x = int32_t(v); }},
+      {"command mark box lower corner y", -view, view,
+       [](CVRD42KDoc& d, int64_t v) { Command(d, 2)->minPoint.y = int32_t(v); }},
+      {"command anchor x", -view, view, [](CVRD42KDoc& d, int64_t v) { Command(d, 2)->anchorPoint.x = int32_t(v); }},
+      {"command mark y", -view, view, [](CVRD42KDoc& d, int64_t v) { Command(d, 2)->markPoint.y = int32_t(v); }},
+      {"command parameter 1", 0, kLargestSewSpeed,
+       [](CVRD42KDoc& d, int64_t v) { Command(d, 1)->parameter1 = int32_t(v); }},
+      {"command parameter 1", -kLargestSetting, kLargestSetting,
+       [](CVRD42KDoc& d, int64_t v) { Command(d, 3)->parameter1 = int32_t(v); }},
+      {"command parameter 2", 0, 255, [](CVRD42KDoc& d, int64_t v) { Command(d, 3)->parameter2 = uint32_t(v); }},
+      {"command third value", 0, 255, [](CVRD42KDoc& d, int64_t v) { Command(d, 3)->thirdValue = uint32_t(v); }},
+      {"command fourth value", 0, 255, [](CVRD42KDoc& d, int64_t v) { Command(d, 3)->fourthValue = uint32_t(v); }},
+  };
+  return fields;
+}
+
+// Each field at both bounds loads; one past a bound is refused, the
+// refusal naming the field.
+TEST_F(StoredValuesTest, EachFieldIsReadUpToItsBoundsAndRefusedPastThem) {
+  for (const Field& f : Fields()) {
+    SCOPED_TRACE(f.name);
+    for (const int64_t v : {f.low, f.high}) {
+      std::string failure;
+      CVRD42KDoc again;
+      EXPECT_EQ(Reload([&](CVRD42KDoc& d) { f.set(d, v); }, &failure, &again), 1)
+          << v << ": " << failure;
+      EXPECT_EQ(sq5::FirstImpossibleValue(again), "") << v;
+    }
+    // One past each bound (an unsigned field stores -1 as its largest
+    // value: refused by the upper bound, under the same name).
+    for (const int64_t v : {f.low - 1, f.high + 1}) {
+      std::string failure;
+      CVRD42KDoc again;
+      EXPECT_EQ(Reload([&](CVRD42KDoc& d) { f.set(d, v); }, &failure, &again), 0) << v;
+      EXPECT_NE(failure.find(f.name), std::string::npos) << v << ": " << failure;
+      EXPECT_EQ(again.LastFailureCause(), CArchiveException::badIndex) << v;
+    }
+  }
+}
+
+// Values the pattern derives from its elements are set from them on
+// reading: the total stitch count (needle drops of all but feeds), and
+// display points that no single zoom gives (made again at zoom 1). Display
+// points of one zoom are kept as stored.
+TEST_F(StoredValuesTest, DerivedValuesAreSetFromTheElements) {
+  std::string failure;
+  CVRD42KDoc again;
+  ASSERT_EQ(Reload([](CVRD42KDoc& d) { d.header.totalStitchCount = 9175040; }, &failure, &again), 1)
+      << failure;
+  EXPECT_EQ(again.header.totalStitchCount, 24);
+
+  CVRD42KDoc golden;
+  ASSERT_EQ(LoadBytes(golden, Fixture("golden_v6.sqd")), 1);
+  EXPECT_EQ(Sewing(golden, 1)->displayPoints[2].x, 2 * 200);  // zoom 2, as stored
+  ASSERT_EQ(Reload([](CVRD42KDoc& d) { Sewing(d, 1)->displayPoints[2].x += 7; }, &failure, &again), 1)
+      << failure;
+  EXPECT_EQ(sq5::FirstImpossibleValue(again), "");
+  const CSewing* normal = Sewing(again, 1);
+  IntPoint at = normal->startPoint;
+  for (size_t i = 0; i < normal->steps.size(); ++i) {
+    if (i > 0) at = IntPoint{at.x + normal->steps[i].x, at.y + normal->steps[i].y};
+    EXPECT_EQ(normal->displayPoints[i], at) << i;
+  }
+  EXPECT_EQ(At(again.shapeList, 0)->displayPoints[0], (IntPoint{100, 100}));
+  EXPECT_EQ(At(again.pointShapeList, 0)->displayPoints[1], (IntPoint{20, 30}));
+}
+
+// Documents of versions 1 and 2 hold lengths in 0.01 mm: a length is judged
+// as it will be once upgraded, ten times what is stored.
+TEST_F(StoredValuesTest, OldVersionsAreJudgedInTheirUpgradedUnits) {
+  auto bytes = Fixture("old_v2.sqd");
+  // Version byte, names of 11 and 21 bytes, machine type, the resolution as
+  // one byte, sewing area, canvas, scroll position, extents, origin and the
+  // clamp-reverse byte: the largest sewing pitch follows the smallest.
+  const size_t largestPitch = 1 + 11 + 21 + 4 + 1 + 8 + 8 + 8 + 16 + 8 + 1 + 4;
+  ASSERT_EQ(doctest::IntAt(bytes, largestPitch), 12700);
+  const auto withPitch = [&](int32_t v) {
+    std::memcpy(&bytes[largestPitch], &v, 4);
+    return bytes;
+  };
+  CVRD42KDoc doc;
+  EXPECT_EQ(Open(doc, withPitch(kCoordLimit / 10)), 1) << doc.LastFailure();
+  EXPECT_EQ(doc.header.maxSewPitch, kCoordLimit);
+  EXPECT_EQ(sq5::FirstImpossibleValue(doc), "");
+  EXPECT_EQ(LoadBytes(doc, withPitch(kCoordLimit / 10 + 1)), 0);
+  EXPECT_NE(doc.LastFailure().find("largest sewing pitch is 2000010"), std::string::npos)
+      << doc.LastFailure();
+}
+
+// Every fixture with 1 to 4 bytes changed, a few hundred times each: a
+// document that is read holds only values the system writes (after the
+// upgrade of an old version), and saved again it reads back the same.
+TEST_F(StoredValuesTest, ChangedDocumentsAreRefusedOrHoldOnlyValuesTheSystemWrites) {
+  std::mt19937 random(60117);
+  int accepted = 0, refused = 0;
+  for (const char* name : {"golden_v6.sqd", "old_v1.sqd", "old_v2.sqd", "old_v3.sqd", "old_v4.sqd",
+                           "old_v5.sqd", "old_schema1.sqd", "old_schema2.sqd"}) {
+    const auto original = Fixture(name);
+    ASSERT_FALSE(original.empty()) << name;
+    for (int n = 0; n < 200; ++n) {
+      auto bytes = original;
+      const int changes = 1 + static_cast<int>(random() % 4);
+      std::string what = std::string(name) + ":";
+      for (int c = 0; c < changes; ++c) {
+        const size_t at = random() % bytes.size();
+        bytes[at] = static_cast<unsigned char>(random());
+        what += " " + std::to_string(at) + "=" + std::to_string(bytes[at]);
+      }
+      CSUBDoc doc;
+      if (Open(doc, bytes) == 0) {
+        ++refused;
+        continue;
+      }
+      ++accepted;
+      EXPECT_EQ(sq5::FirstImpossibleValue(doc), "") << what;
+      const auto saved = SaveBytes(doc);
+      CSUBDoc again;
+      ASSERT_EQ(Open(again, saved), 1) << what << ": " << again.LastFailure();
+      EXPECT_EQ(sq5::FirstImpossibleValue(again), "") << what;
+      EXPECT_EQ(SaveBytes(again), saved) << what;
+    }
+  }
+  // Both outcomes occur: the property is not proven on nothing.
+  EXPECT_GT(accepted, 150);
+  EXPECT_GT(refused, 150);
+}
+
+}  // namespace
