@@ -1,10 +1,10 @@
 #include "exchange/dat_writer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <vector>
@@ -12,9 +12,11 @@
 #include "exchange/dat_interpret.h"
 #include "exchange/dat_records.h"
 #include "exchange/dat_text.h"
+#include "app/rescale.h"
 #include "kernel/arcs.h"
 #include "kernel/needle_drops.h"
 #include "kernel/spline_drops.h"
+#include "kernel/outline_drops.h"
 #include "kernel/rounding.h"
 #include "machinedata/command_rules.h"
 #include "machinedata/conversion_state.h"
@@ -278,6 +280,84 @@ bool ArcCentre(IntPoint a, IntPoint m, IntPoint b, IntPoint* centre, int* side) 
   return true;
 }
 
+// The needle moves the reader makes of a circle written as the two arcs
+// from start to split and back about centre, turning by side: it makes
+// each arc's middle point from the centre (its arc code tells the way) and
+// stitches the chain of both arcs at the pitch it reads, each arc on its
+// own. -1 when it could not.
+int ReadBackCircleMoves(const Writer& w, IntPoint start, IntPoint split, IntPoint centre, int side) {
+  const int direction = side == 1 ? 1 : 0;
+  const int there[6] = {start.x, start.y, split.x, split.y, centre.x, centre.y};
+  const int back[6] = {split.x, split.y, start.x, start.y, centre.x, centre.y};
+  int first[6], second[6];
+  if (MakeArcFromCentre(direction, there, first) != kKernelOk ||
+      MakeArcFromCentre(direction, back, second) != kKernelOk)
+    return -1;
+  const IntPoint chain[5] = {start,
+                             {first[2] - start.x, first[3] - start.y},
+                             {split.x - first[2], split.y - first[3]},
+                             {second[2] - split.x, second[3] - split.y},
+                             {start.x - second[2], start.y - second[3]}};
+  // The pitch word as the reader takes it: whole units of the model, within
+  // its largest pitch.
+  const double written = std::strtod(Format("%.3f", static_cast<float>(w.pitch / 1000.0)).c_str(), nullptr);
+  int pitchValue = RoundHalfAway(written * 1000.0);
+  if (w.model != nullptr)
+    pitchValue = ClampRoundToMultiple(pitchValue, w.resolution, RoundHalfAway(w.model->largestPitch * 1000.0));
+  const double pitch = pitchValue / static_cast<double>(w.resolution);
+  const int mode = w.model != nullptr ? w.model->pitchDivisionMode : 1;
+  const int division = w.model != nullptr ? w.model->pitchDivisionCount : 0;
+  std::vector<IntPoint> moves(kNeedleBufferSize);
+  std::vector<int> codes(kNeedleBufferSize);
+  int n = 0;
+  if (GenerateArcNeedleDrops(1, &pitch, 5, chain, kMaxNeedleMoves, &n, moves.data(), codes.data(), mode,
+                             division) != kKernelOk)
+    return -1;
+  // A move of nothing adds no needle point.
+  return static_cast<int>(std::count_if(moves.begin(), moves.begin() + n,
+                                        [](IntPoint m) { return m != IntPoint{0, 0}; }));
+}
+
+// Where a circle is split into the two arcs it is written as. The reader
+// divides each arc on its own and rounds each count up, so the circle's
+// stitches come back only when the two arcs share the slack of the
+// circle's last stitch between them: the circle's own needle point half-way
+// round does that, and otherwise points near it whose arcs share the slack
+// in other ways are tried. Each candidate is checked against what the
+// reader will make of it. False when none gives the circle's count.
+bool FindCircleSplit(const Writer& w, const std::vector<IntPoint>& v, const std::vector<IntPoint>& needles,
+                     IntPoint centre, int side, IntPoint* split) {
+  const int n = static_cast<int>(needles.size()) - 1;
+  if (n < 2 || w.pitch <= 0) return false;
+  const IntPoint start = v[0];
+  auto fits = [&](IntPoint p) {
+    return p != start && ReadBackCircleMoves(w, start, p, centre, side) == n;
+  };
+  if (fits(needles[static_cast<size_t>(n / 2)])) {
+    *split = needles[static_cast<size_t>(n / 2)];
+    return true;
+  }
+  double cx = 0, cy = 0;
+  if (CircleFrom3Points(v[0].x, v[0].y, v[1].x, v[1].y, v[2].x, v[2].y, &cx, &cy) != kKernelOk) return false;
+  const double r = std::hypot(start.x - cx, start.y - cy);
+  const double a0 = std::atan2(start.y - cy, start.x - cx);
+  const double turn = side == 1 ? 1.0 : -1.0;
+  const double stitches = kTwoPi * r / (w.pitch / static_cast<double>(w.resolution));
+  const double slack = std::clamp(n - stitches, 0.0, 1.0);
+  for (int k : {n / 2, (n + 1) / 2, n / 2 - 1, n / 2 + 1}) {
+    if (k < 1 || k >= n) continue;
+    for (double share : {0.5, 0.25, 0.75, 0.125, 0.875, 0.0, 1.0}) {
+      const double a = a0 + turn * kTwoPi * (k - share * slack) / stitches;
+      const IntPoint p{RoundHalfAway(cx + r * std::cos(a)), RoundHalfAway(cy + r * std::sin(a))};
+      if (fits(p)) {
+        *split = p;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 // Absolute shape vertices; a closed kind gets its first vertex again.
 std::vector<IntPoint> Vertices(const CShape& shape) {
   std::vector<IntPoint> v = AbsoluteShapePoints(shape);
@@ -517,11 +597,22 @@ bool WriteElement(Writer& w, const CSewing& e, int kind, const std::vector<IntPo
       if (shape == nullptr || HasChainInside(e, 0, last)) return asPoints(1, last);
       std::vector<IntPoint> v = AbsoluteShapePoints(*shape);
       if (kind == 2) {
-        if (v.size() < 3) {
+        // A circle: the arc to a point of it and the arc back, about the
+        // same centre, split where the reader gets the circle's stitches
+        // back; where no point does, its needle points as they are.
+        int side = 0;
+        if (v.size() < 3 || !ArcCentre(v[0], v[1], v[2], &w.centre, &side)) {
           w.failure = kDatArc;
           return false;
         }
-        v.resize(3);
+        IntPoint split{};
+        if (!FindCircleSplit(w, v, needles, w.centre, side, &split)) return asPoints(1, last);
+        w.code = side == 1 ? "G03" : "G02";
+        w.pos = split;
+        if (!w.WritePoint()) return false;
+        w.pos = v[0];
+        if (!w.WritePoint()) return false;
+        break;
       }
       for (size_t i = 0; i + 2 < v.size(); i += 2) {
         int side = 0;
@@ -532,10 +623,6 @@ bool WriteElement(Writer& w, const CSewing& e, int kind, const std::vector<IntPo
         w.code = side == 1 ? "G03" : "G02";
         w.pos = v[i + 2];
         if (!w.WritePoint()) return false;
-        if (kind == 2) {
-          w.pos = v[0];
-          if (!w.WritePoint()) return false;
-        }
       }
       break;
     }

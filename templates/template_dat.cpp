@@ -641,9 +641,6 @@ void FromRect(ParameterRecord& out, const TemplateOutlineRecord& r, int k, int p
   out.flags = 1;
 }
 
-double Current(int kind, int n, int type = 0) {
-  return TemplateTableValue(kind, g_TemplateState.current, n, type);
-}
 
 // The codes of a buttonhole pattern: (first end, second end); false when none.
 bool KfnCodes(int pattern, int* first, int* second) {
@@ -667,7 +664,11 @@ int FillYvkParameterRecords() {
   const TemplateOutlineRecord* button = FindRecord(records, 100);
   // Never read a rectangle that the pattern's figure does not have.
   if (button == nullptr) return 394;
-  const int pattern = static_cast<int>(std::lround(Current(kTemplateYvk, 1)));
+  // The values the outline was built from: the pattern's defaults with the
+  // template over them.
+  TemplateValues values;
+  if (LoadTemplateValues(kTemplateYvk, g_TemplateState.current, &values) != 0) return 394;
+  const int pattern = values.pattern;
   int code = -1;
   bool wrapCodes = false;
   if (pattern == 0) code = 112, wrapCodes = true;
@@ -679,28 +680,28 @@ int FillYvkParameterRecords() {
   if (code < 0) return 394;
   const int base = TemplateBase();
   YvkParameterSlots& y = g_YvkRecords;
-  FromRect(y.shapes[0], *button, 100, code, static_cast<int>(std::lround(Current(kTemplateYvk, 25))) - base,
-           static_cast<int>(std::lround(Current(kTemplateYvk, 27))));
-  const bool wrapping = std::lround(Current(kTemplateYvk, 16)) == 1 && wrapCodes;
+  FromRect(y.shapes[0], *button, 100, code, static_cast<int>(std::lround(values.Get(25))) - base,
+           static_cast<int>(std::lround(values.Get(27))));
+  const bool wrapping = std::lround(values.Get(16)) == 1 && wrapCodes;
   if (wrapping) {
     for (int k = 0; k < 3; ++k) {
       const TemplateOutlineRecord* area = FindRecord(records, 101 + k);
       if (area == nullptr) return 394;
       FromRect(y.shapes[1 + k], *area, 101 + k, 200 + k,
-               static_cast<int>(std::lround(Current(kTemplateYvk, 26))) - base,
-               static_cast<int>(std::lround(Current(kTemplateYvk, 28))));
+               static_cast<int>(std::lround(values.Get(26))) - base,
+               static_cast<int>(std::lround(values.Get(28))));
       if (k > 0) y.shapes[1 + k].flags = 0;
     }
   }
   y.m67 = ParameterRecord{};
   y.m67.k = 100;
-  y.m67.x = Current(kTemplateYvk, 5);
+  y.m67.x = values.Get(5);
   if (wrapping) {
     const int pitch[3] = {20, 22, 24};
     for (int k = 0; k < 3; ++k) {
       y.reals[k] = ParameterRecord{};
       y.reals[k].k = 101 + k;
-      y.reals[k].x = Current(kTemplateYvk, pitch[k]);
+      y.reals[k].x = values.Get(pitch[k]);
     }
   }
   return 0;
@@ -710,14 +711,16 @@ int FillKfnParameterRecords() {
   std::vector<TemplateOutlineRecord> records;
   const int r = DatOutline(kTemplateKfn, records);
   if (r != 0) return r;
-  const int pattern = static_cast<int>(std::lround(Current(kTemplateKfn, 1)));
+  TemplateValues values;
+  if (LoadTemplateValues(kTemplateKfn, g_TemplateState.current, &values) != 0) return 394;
+  const int pattern = values.pattern;
   int fc = 0, sc = 0;
   if (!KfnCodes(pattern, &fc, &sc)) return 394;
   const TemplateOutlineRecord *r1 = FindRecord(records, 1), *r2 = FindRecord(records, 2),
                               *r3 = FindRecord(records, 3), *r4 = FindRecord(records, 4);
   if (r1 == nullptr || r2 == nullptr || r3 == nullptr || r4 == nullptr) return 394;
   const int base = TemplateBase();
-  auto value = [](int n) { return static_cast<int>(std::lround(Current(kTemplateKfn, n))); };
+  auto value = [&](int n) { return static_cast<int>(std::lround(values.Get(n))); };
   const int speed = value(64);
   KfnParameterSlots& k = g_KfnRecords;
   FromRect(k.shapes[3], *r1, 1, 1, value(41) - base, speed);
@@ -734,19 +737,19 @@ int FillKfnParameterRecords() {
     if (r5 == nullptr || r6 == nullptr) return 394;
     FromRect(k.shapes[5], *r5, 5, 5, value(45) - base, speed);
     FromRect(k.shapes[6], *r6, 6, 5, value(45) - base, speed);
-    real(2, 6, Current(kTemplateKfn, 7));
+    real(2, 6, values.Get(7));
   }
   if (sc == 9) {
     const TemplateOutlineRecord* r10 = FindRecord(records, 10);
     if (r10 == nullptr) return 394;
     FromRect(k.shapes[1], *r10, 10, 9, value(46) - base, speed);
-    real(5, 10, Current(kTemplateKfn, 21));
+    real(5, 10, values.Get(21));
   }
-  real(0, 1, Current(kTemplateKfn, 7));
-  real(3, 3, Current(kTemplateKfn, 7));
+  real(0, 1, values.Get(7));
+  real(3, 3, values.Get(7));
   auto barTack = [](int code) { return code == 3 || code == 6 || code == 7 || code == 8 || code == 9; };
-  if (barTack(fc)) real(1, 2, Current(kTemplateKfn, 21));
-  if (barTack(sc)) real(4, 4, Current(kTemplateKfn, 21));
+  if (barTack(fc)) real(1, 2, values.Get(21));
+  if (barTack(sc)) real(4, 4, values.Get(21));
   auto countOf = [&](int code) {
     if (code == 4) return 4 * value(19) + 5;
     if (code == 5) return 4 * value(15) + 5;

@@ -2,38 +2,56 @@
 // sewing) or the overcast rows and ends (buttonhole), in millimetres.
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "templates/template_state.h"
 #include "templates/tool_convert.h"
 
 namespace {
 
-// Parameter values of a table as displayed values (value / Bairitu); the
-// control table lends its numbers and definitions to a table without them.
-class ParamView {
- public:
-  ParamView(int kind, ParamTable& t) : kind_(kind), t_(t) {}
-  double Get(int number, int type = 0) const {
-    const ParamTable* lists = &t_;
-    if (t_.sewNumbers.empty() && ControlTable(kind_) != nullptr) lists = ControlTable(kind_);
-    const int16_t col = FindParamColumn(number, type, *lists);
-    // The pattern number of a template that the dialog built is in its
-    // header, not among its fields.
-    if (col < 0) return number == 1 && type == 0 ? t_.ShapeNumber() : 0;
-    const std::vector<ParamDef>& defs = type == 0 ? lists->sewDefs : lists->machineDefs;
-    const double b = static_cast<size_t>(col) < defs.size() && defs[col].Bairitu != 0 ? defs[col].Bairitu : 1;
-    if (type == 0) {
-      if (t_.rows.empty() || static_cast<size_t>(col) >= t_.rows[0].size()) return 0;
-      return t_.rows[0][col] / b;
-    }
-    if (static_cast<size_t>(col) >= t_.machineValues.size()) return 0;
-    return t_.machineValues[col] / b;
-  }
+// The table whose numbers and definitions a table's values go by: its own,
+// or the control table's when it has none.
+const ParamTable& ListsOf(int kind, const ParamTable& t) {
+  if (t.sewNumbers.empty() && ControlTable(kind) != nullptr) return *ControlTable(kind);
+  return t;
+}
 
- private:
-  int kind_;
-  ParamTable& t_;
-};
+// A parameter's displayed value (stored / Bairitu) in row `row` of `values`
+// by the lists of `lists`; false when the table does not hold it.
+bool RowValue(const ParamTable& lists, const ParamTable& values, int row, int number, int type,
+              double* out) {
+  const int16_t col = FindParamColumn(number, type, lists);
+  if (col < 0) return false;
+  const std::vector<ParamDef>& defs = type == 0 ? lists.sewDefs : lists.machineDefs;
+  const double b = static_cast<size_t>(col) < defs.size() && defs[col].Bairitu != 0 ? defs[col].Bairitu : 1;
+  if (type == 0) {
+    if (row < 0 || static_cast<size_t>(row) >= values.rows.size() ||
+        static_cast<size_t>(col) >= values.rows[row].size())
+      return false;
+    *out = values.rows[row][col] / b;
+    return true;
+  }
+  if (static_cast<size_t>(col) >= values.machineValues.size()) return false;
+  *out = values.machineValues[col] / b;
+  return true;
+}
+
+// Every sewing parameter of row `row` into `values`, over what it holds.
+void Overlay(const ParamTable& lists, const ParamTable& table, int row, TemplateValues& values) {
+  const int n = std::min<int>(static_cast<int>(lists.sewNumbers.size()), lists.S);
+  for (int i = 0; i < n; ++i) {
+    double v = 0;
+    if (RowValue(lists, table, row, lists.sewNumbers[i], 0, &v)) values.sew[lists.sewNumbers[i]] = v;
+  }
+}
+
+// The pattern number of a table: parameter 1, or the header's for a
+// template that the dialog built (its pattern is not among its fields).
+int PatternOf(int kind, const ParamTable& t) {
+  double v = 0;
+  if (RowValue(ListsOf(kind, t), t, 0, 1, 0, &v)) return static_cast<int>(std::lround(v));
+  return t.ShapeNumber();
+}
 
 bool Le(double a, double b) { return a <= b + 1e-6; }
 
@@ -88,7 +106,7 @@ TemplateOutlineRecord Arc(double cx, double cy, double sx, double sy, double ex,
   return c;
 }
 
-int BuildYvk(const ParamView& v, int datMode, std::vector<TemplateOutlineRecord>& out) {
+int BuildYvk(const TemplateValues& v, int datMode, std::vector<TemplateOutlineRecord>& out) {
   const int pattern = static_cast<int>(std::lround(v.Get(1)));
   const double p6 = v.Get(6), p7 = v.Get(7), p8 = v.Get(8), p9 = v.Get(9), p10 = v.Get(10);
   const double p11 = v.Get(11), p12 = v.Get(12), p13 = v.Get(13), p14 = v.Get(14), p15 = v.Get(15);
@@ -191,7 +209,7 @@ bool KfnEnds(int pattern, int* first, int* second) {
   return true;
 }
 
-int BuildKfn(const ParamView& v, int datMode, std::vector<TemplateOutlineRecord>& out) {
+int BuildKfn(const TemplateValues& v, int datMode, std::vector<TemplateOutlineRecord>& out) {
   const int pattern = static_cast<int>(std::lround(v.Get(1)));
   int first = 0, second = 0;
   if (!KfnEnds(pattern, &first, &second)) return 0;
@@ -289,13 +307,45 @@ int BuildKfn(const ParamView& v, int datMode, std::vector<TemplateOutlineRecord>
 }  // namespace
 
 double TemplateTableValue(int kind, ParamTable& t, int number, int type) {
-  return ParamView(kind, t).Get(number, type);
+  const ParamTable& lists = ListsOf(kind, t);
+  double v = 0;
+  if (RowValue(lists, t, 0, number, type, &v)) return v;
+  // The pattern number of a template that the dialog built is in its
+  // header, not among its fields.
+  return number == 1 && type == 0 && FindParamColumn(1, 0, lists) < 0 ? t.ShapeNumber() : 0;
+}
+
+int LoadTemplateValues(int kind, ParamTable& t, TemplateValues* values) {
+  *values = TemplateValues{};
+  ParamTable* control = ControlTable(kind);
+  if (control == nullptr) return 394;
+  const int pattern = PatternOf(kind, t);
+  values->pattern = pattern;
+  // The pattern's defaults: its row of the control file, from memory while
+  // the control table holds its rows, else read for this alone.
+  if (control->Has(kSecValues) && !control->sewNumbers.empty()) {
+    if (pattern < 0 || static_cast<size_t>(pattern) >= control->rows.size()) return 144;
+    Overlay(*control, *control, pattern, *values);
+  } else {
+    ParamTable row;
+    const std::string path = g_TemplateFiles.programFolder + "/" + TemplateControlFileName(kind);
+    const int r = ReadParamTableFileRow(path, kSecCounts | kSecNumbers | kSecDefs | kSecValues, pattern, row);
+    if (r == -1) return 167;
+    if (r == -4 || r == -10) return 171;
+    if (r != 1) return 144;
+    Overlay(row, row, 0, *values);
+  }
+  // Over them what the template holds.
+  Overlay(ListsOf(kind, t), t, 0, *values);
+  values->sew[1] = pattern;
+  return 0;
 }
 
 int BuildTemplateOutline(int kind, int datMode, std::vector<TemplateOutlineRecord>& records) {
   records.clear();
-  ParamView view(kind, TableInUse());
-  if (kind == kTemplateYvk) return BuildYvk(view, datMode, records);
-  if (kind == kTemplateKfn) return BuildKfn(view, datMode, records);
-  return 394;
+  if (kind != kTemplateYvk && kind != kTemplateKfn) return 394;
+  TemplateValues values;
+  if (const int r = LoadTemplateValues(kind, TableInUse(), &values)) return r;
+  if (kind == kTemplateYvk) return BuildYvk(values, datMode, records);
+  return BuildKfn(values, datMode, records);
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -92,8 +93,25 @@ int NextConversionNotice(const ToolConversion& conv, int* counter, std::string* 
 int GetSewingExtent(const CVRD42KDoc& doc, IntPoint* low, IntPoint* high);
 void FreeToolConversion(ToolConversion& conv);
 
-// The outline figure of the template in the table in use (run mode); 0, or
-// 394 when the pattern has no outline builder, 167.
+// The sewing parameters of a template as its outline is built from them
+// (displayed values, stored / Bairitu): the pattern's defaults from its row
+// of the control file, overlaid by row 0 of the template's table; 0 for a
+// parameter that neither holds. Parameter 1 is the pattern number.
+struct TemplateValues {
+  int pattern = -1;
+  std::map<int, double> sew;
+  double Get(int number) const {
+    const auto it = sew.find(number);
+    return it == sew.end() ? 0.0 : it->second;
+  }
+};
+// 0, or the message of the failure: 167 out of memory, 171 the control file
+// cannot be read, 144 it is damaged or has no row for the pattern, 394 not
+// a template model.
+int LoadTemplateValues(int kind, ParamTable& t, TemplateValues* values);
+// The outline figure of the template in the table in use (run mode), from
+// the values LoadTemplateValues gives: 0 (no records for a pattern without
+// an outline), or its failure.
 int BuildTemplateOutline(int kind, int datMode, std::vector<TemplateOutlineRecord>& records);
 // A parameter's displayed value (stored / Bairitu) in row 0 of a table; the
 // control table lends its lists to a table without them. 0 when absent.

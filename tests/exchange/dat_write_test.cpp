@@ -13,6 +13,8 @@
 #include "common/run_program.h"
 #include "dat_test_support.h"
 #include "exchange/dat_text.h"
+#include "kernel/arcs.h"
+#include "kernel/outline_drops.h"
 
 namespace sq5test {
 namespace {
@@ -182,6 +184,123 @@ TEST_F(DatTest, ArcsAreWrittenInTheirOwnDirection) {
   ASSERT_EQ(Read(text, back), 0);
   ASSERT_EQ(back.shapeList.GetCount(), 1);
   EXPECT_EQ(AbsoluteShapePoints(*back.shapeList.GetHead()), AbsoluteShapePoints(*shape));
+}
+
+// A circle through three points at the given angles (degrees) about
+// centre, sewn as the editor sews it for the model: the kernel's needle
+// drops at the pitch with the model's division.
+CSewing* SewnCircle(PatternBuilder& b, const MachineModelRecord& model, IntPoint centre, int radius,
+                    const std::vector<double>& degrees, int pitchMicrons) {
+  std::vector<IntPoint> v;
+  for (double d : degrees)
+    v.push_back(IntPoint{centre.x + static_cast<int32_t>(std::lround(radius * std::cos(d * M_PI / 180))),
+                         centre.y + static_cast<int32_t>(std::lround(radius * std::sin(d * M_PI / 180)))});
+  const std::vector<IntPoint> moves = {v[0], {v[1].x - v[0].x, v[1].y - v[0].y}, {v[2].x - v[1].x, v[2].y - v[1].y}};
+  const double pitch = pitchMicrons / (model.resolution * 1000.0);
+  const int mode = model.pitchDivisionMode, division = mode == 1 ? 0 : model.pitchDivisionCount;
+  std::vector<IntPoint> out(kNeedleBufferSize);
+  std::vector<int> codes(kNeedleBufferSize);
+  int n = 0;
+  EXPECT_EQ(GenerateArcNeedleDrops(0, &pitch, 3, moves.data(), kMaxNeedleMoves, &n, out.data(), codes.data(),
+                                   mode, division),
+            kKernelOk);
+  std::vector<IntPoint> needles{v[0]};
+  std::vector<int32_t> needleCodes{0};
+  for (int i = 0; i < n; ++i) {
+    if (out[i] == IntPoint{0, 0}) continue;
+    needles.push_back(IntPoint{needles.back().x + out[i].x, needles.back().y + out[i].y});
+    needleCodes.push_back(codes[i]);
+  }
+  CAtrNormal* a = NewAtrNormal();
+  a->pitch = pitchMicrons;
+  return b.AddElement(kSewNormal, a, needles, needleCodes, b.AddShape(kShapeCircle, v));
+}
+
+// A circle is written as two arcs, which the reader stitches one by one,
+// each arc rounding its stitches up: split where the shape's third point
+// happens to be, it came back with a stitch more. It comes back with the
+// stitches it had, as an arc all round the same circle.
+TEST_F(DatTest, SewnCircleKeepsItsNeedleCount) {
+  struct Case {
+    const char* model;
+    int radius;
+    std::vector<double> degrees;  // the circle's three points
+    int pitch;                    // micrometres
+  };
+  const Case cases[] = {
+      // 64 stitches of 2 mm; the third point 110 degrees round.
+      {"UXM-2516", 202, {0, 40, 110}, 2000},
+      {"UXM-2516", 202, {180, 200, 340}, 2000},
+      {"UXM-2516", 150, {90, 100, 300}, 2000},
+      {"UXM-2516", 57, {10, 200, 260}, 2000},
+      {"UXM-2516", 1000, {45, 90, 135}, 3000},
+      // Just under 100 stitches: the last one nearly a whole stitch.
+      {"UXM-2516", 318, {0, 40, 110}, 2000},
+      // Equal division.
+      {"UXM-0604", 202, {0, 40, 110}, 2000},
+      {"UXM-0604", 133, {300, 10, 20}, 2500},
+      // Another resolution.
+      {"QJ-0502", 404, {0, 40, 110}, 2000},
+      {"QJ-0502", 97, {270, 0, 30}, 1500},
+  };
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.model) + " radius " + std::to_string(c.radius);
+    const MachineModelRecord& model = *GetModelRecord(FindModelByName(c.model));
+    PatternBuilder b;
+    b.Feed({{2000, 2000}});
+    const CSewing* circle = SewnCircle(b, model, IntPoint{2000 - c.radius, 2000}, c.radius, c.degrees, c.pitch);
+    if (c.radius == 202 && c.pitch == 2000) {
+      ASSERT_EQ(circle->needleCount, 65) << what;  // 64 stitches
+    }
+    b.doc.header.resolution = static_cast<int32_t>(std::lround(model.resolution * 1000.0));
+    std::string text;
+    ASSERT_EQ(WriteStandardFormat(b.doc, 410, &model, &text), 0) << what;
+    CSUBDoc back;
+    back.OnNewDocument();
+    ASSERT_EQ(Read(text, back, c.model), 0) << what << "\n" << text;
+    ASSERT_EQ(back.sewingList.GetCount(), 2) << what << "\n" << text;
+    const CSewing* read = back.sewingList.GetTail();
+    EXPECT_EQ(read->needleCount, circle->needleCount) << what << "\n" << text;
+    EXPECT_EQ(read->startPoint, circle->startPoint) << what;
+    EXPECT_EQ(read->endPoint, circle->endPoint) << what;
+    ASSERT_NE(read->sourceShape, nullptr) << what << "\n" << text;
+    EXPECT_EQ(read->sourceShape->kind, kShapeArc) << what;
+    // Every needle point on the circle through the shape's three points.
+    const std::vector<IntPoint> v = AbsoluteShapePoints(*circle->sourceShape);
+    double cx = 0, cy = 0;
+    ASSERT_EQ(CircleFrom3Points(v[0].x, v[0].y, v[1].x, v[1].y, v[2].x, v[2].y, &cx, &cy), kKernelOk);
+    const double r = std::hypot(v[0].x - cx, v[0].y - cy);
+    const std::vector<std::pair<int, int>> got = SewnDrops(back);
+    for (const auto& [x, y] : got) EXPECT_NEAR(std::hypot(x - cx, y - cy), r, 2.0) << what;
+    // With equal division the stitches are the circle's own.
+    if (model.pitchDivisionMode == 1) {
+      const std::vector<std::pair<int, int>> want = SewnDrops(b.doc);
+      ASSERT_EQ(got.size(), want.size()) << what;
+      for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_LE(std::abs(got[i].first - want[i].first), 1) << what << " needle " << i;
+        EXPECT_LE(std::abs(got[i].second - want[i].second), 1) << what << " needle " << i;
+      }
+    }
+  }
+}
+
+// A circle whose stitches do not follow its pitch (sewn at another pitch)
+// cannot come back from two arcs with its stitches: it is written as its
+// needle points.
+TEST_F(DatTest, CircleWhoseStitchesArcsCannotCarryIsWrittenAsItsNeedlePoints) {
+  const MachineModelRecord& model = *GetModelRecord(FindModelByName("UXM-2516"));
+  PatternBuilder b;
+  b.Feed({{2000, 2000}});
+  CSewing* circle = SewnCircle(b, model, IntPoint{1798, 2000}, 202, {0, 40, 110}, 2000);
+  circle->AttributeAs<CAtrNormal>()->pitch = 3000;
+  b.doc.header.resolution = 100;
+  const std::string text = Write(b.doc);
+  EXPECT_EQ(text.find("G02"), std::string::npos) << text;
+  EXPECT_EQ(text.find("G03"), std::string::npos) << text;
+  CSUBDoc back;
+  back.OnNewDocument();
+  ASSERT_EQ(Read(text, back), 0) << text;
+  EXPECT_EQ(SewnDrops(back), SewnDrops(b.doc));
 }
 
 // A line longer than 950 characters continues in a block of coordinates

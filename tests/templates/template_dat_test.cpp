@@ -10,6 +10,8 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <sstream>
 #include <string>
 
 #include "app/file_formats.h"
@@ -217,6 +219,87 @@ int SlotOf(int kind, int pattern, int number, int fieldKind) {
     if (layout[i].number == number && layout[i].kind == fieldKind) return i;
   return -1;
 }
+
+// The words of the first block of `text` that holds `code` ("M66 K101"):
+// letter -> number text.
+std::map<char, std::string> BlockWords(const std::string& text, const std::string& code) {
+  std::map<char, std::string> words;
+  const size_t at = text.find(code);
+  if (at == std::string::npos) return words;
+  const size_t end = text.find('\r', at);
+  std::istringstream block(text.substr(at, end - at));
+  std::string word;
+  while (block >> word)
+    if (word.size() > 1) words[word[0]] = word.substr(1);
+  return words;
+}
+
+TEST_F(TemplateDat, WrappingTemplateFromTheDialogKeepsItsAreasThroughAFile) {
+  // Each pattern with wrapping, made in the dialog with wrapping on and a
+  // swing of 0.6 mm: the first area is as wide as the holes (the shank)
+  // plus twice the swing, about the button's centre; the file read back
+  // gives the swing again, without a correction, and the dialog accepts it.
+  struct Case {
+    int pattern;
+    const char *x, *width;
+  };
+  const Case cases[] = {{0, "-1.100", "2.200"},  // shank 1.0 mm, centred on 0
+                        {1, "-2.200", "4.400"},  // holes 3.2 mm apart, first at 1.6 mm
+                        {3, "-2.200", "4.400"},
+                        {4, "-2.200", "4.400"},
+                        {6, "-0.600", "1.200"}};  // two holes above each other at 0
+  for (const Case& c : cases) {
+    const std::string what = "pattern " + std::to_string(c.pattern);
+    UseModel(kTemplateYvk);
+    ASSERT_EQ(PrepareTemplateTables(kTemplateYvk, false), 0);
+    const TemplateShapeDef* row = FindYvkShapeDefByPattern(c.pattern, nullptr);
+    ASSERT_NE(row, nullptr);
+    std::vector<PageText>& texts = DialogData(kTemplateYvk).texts.at(static_cast<size_t>(c.pattern));
+    const size_t wrapping = static_cast<size_t>(SlotOf(kTemplateYvk, c.pattern, 16, 0));
+    const size_t swing = static_cast<size_t>(SlotOf(kTemplateYvk, c.pattern, 17, 0));
+    texts.at(wrapping).radio = 1;
+    texts.at(swing).text = "0.6";
+    std::vector<FieldState> states;
+    ASSERT_EQ(CheckTemplateValues(kTemplateYvk, *row, false, states).result & 1, 0) << what;
+    ASSERT_EQ(BuildPendingTable(kTemplateYvk, *row, states), 0) << what;
+    g_TemplateState.pendingState = 1;
+    CommitTemplateSettings(true);
+
+    CVRD42KDoc doc;
+    doc.OnNewDocument();
+    doc.header.activeTensionBase = g_TemplateState.templateSlots[0].tensionBase;
+    std::string text;
+    ASSERT_EQ(WriteStandardFormat(doc, 422, GetModelRecord(g_ModelIndex), &text), 0) << what;
+    std::map<char, std::string> area = BlockWords(text, "M66 K101");
+    EXPECT_EQ(area['X'], c.x) << what << "\n" << text;
+    EXPECT_EQ(area['I'], c.width) << what << "\n" << text;
+
+    CVRD42KDoc back;
+    back.OnNewDocument();
+    notices_.clear();
+    ASSERT_EQ(Read(text, back, kTemplateYvk), 0) << what << " " << g_DataErrorCode << "\n" << text;
+    EXPECT_EQ(g_TemplateAdjustFlags, 0) << what;
+    EXPECT_TRUE(notices_.empty()) << what;
+    EXPECT_EQ(g_LastDatComputation.pattern, c.pattern) << what;
+    EXPECT_NEAR(TemplateTableValue(kTemplateYvk, g_TemplateState.standard, 17), 0.6, 1e-9) << what;
+    EXPECT_NEAR(TemplateTableValue(kTemplateYvk, g_TemplateState.standard, 16), 1, 1e-9) << what;
+
+    // The dialog on the document read starts from the file and accepts it.
+    g_TemplateState = TemplateState{};
+    InitTemplateState();
+    UseModel(kTemplateYvk);
+    g_TemplateState.pendingState = 0;
+    ASSERT_EQ(PrepareTemplateTables(kTemplateYvk, false), 0);
+    const std::vector<PageText>& shown = DialogData(kTemplateYvk).texts.at(static_cast<size_t>(c.pattern));
+    EXPECT_EQ(shown.at(swing).text, "0.600") << what;
+    EXPECT_EQ(shown.at(wrapping).radio, 1) << what;
+    const CheckOutcome check = CheckTemplateValues(kTemplateYvk, *row, false, states);
+    EXPECT_EQ(check.result & 1, 0) << what << " " << check.message;
+    g_TemplateState = TemplateState{};
+    InitTemplateState();
+  }
+}
+
 
 TEST_F(TemplateDat, DialogAfterParameterDataStartsFromTheDataRead) {
   const std::string text =
