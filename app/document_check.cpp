@@ -403,9 +403,14 @@ std::string FirstImpossibleValue(const CVRD42KDoc& doc) {
 }
 
 void CheckDocumentLengths(const CVRD42KDoc& document) {
-  CheckHeaderValues(document.header);
+  const HeaderUnits units = UnitsOfLoadedHeader(document.version, document.unitsUpgraded);
+  CheckHeaderValues(document.header, units);
   for (const CSewing* sewing : document.sewingList)
-    if (sewing->attribute != nullptr) CheckAttributeValues(*sewing->attribute);
+    if (sewing->attribute != nullptr)
+      VisitAttributeValues(
+          *sewing->attribute,
+          units.lengths != 1 && AttributeUpgradedWithUnits(*sewing) ? units.lengths : 1,
+          RefuseOutside{});
 }
 
 LoadedSewingSummary SummarizeLoadedSewing(const CSewing& sewing) {
