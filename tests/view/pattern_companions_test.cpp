@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/companion_files.h"
+#include "app/document.h"
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
 #include "app/elements.h"

@@ -91,11 +91,15 @@ class MachineDataCommandsTest : public sq5_test::FrameFixture {
 TEST_F(MachineDataCommandsTest, WritesAndReadsThroughTheHardDiskDialogs) {
   const auto drops = EditPattern(300);
   g_PatternModified = 1;
+  const std::string ownFile = g_DataFilePath;
   EXPECT_EQ(Run(cmd::kHdOutput, {Type("7")}), 1);
   const fs::path written = hd / "UXM/UXM00007.M3";
   ASSERT_TRUE(fs::is_regular_file(written));
   EXPECT_EQ(boxes, std::vector<std::string>{GetConfirmText(45)});
-  EXPECT_EQ(g_PatternModified, 0);
+  // The machine data are a copy: the pattern keeps its own file and is
+  // still to be saved there.
+  EXPECT_EQ(g_PatternModified, 1);
+  EXPECT_EQ(std::string(g_DataFilePath), ownFile);
 
   EditPattern(500);
   g_PatternModified = 0;
