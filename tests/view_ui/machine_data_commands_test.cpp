@@ -94,7 +94,9 @@ TEST_F(MachineDataCommandsTest, WritesAndReadsThroughTheHardDiskDialogs) {
   EXPECT_EQ(Run(cmd::kHdOutput, {Type("7")}), 1);
   const fs::path written = hd / "UXM/UXM00007.M3";
   ASSERT_TRUE(fs::is_regular_file(written));
-  EXPECT_EQ(boxes, std::vector<std::string>{GetConfirmText(45)});
+  // The question to make the kind's folder names it.
+  EXPECT_EQ(boxes, std::vector<std::string>{std::string(GetConfirmText(45)) + "\n\n" +
+                                            written.parent_path().string()});
   EXPECT_EQ(g_PatternModified, 0);
 
   EditPattern(500);
