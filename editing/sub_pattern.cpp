@@ -1,6 +1,7 @@
 #include "editing/sub_pattern.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -34,7 +35,6 @@
 #include "view/edit_rules.h"
 #include "view/editor_context.h"
 #include "view/finders.h"
-#include "view/identical_points.h"
 #include "view/input_dispatch.h"
 #include "view/input_status.h"
 #include "view/paint_state.h"
@@ -112,7 +112,9 @@ class KeptEditorState {
     g_CurNeedleIndex = needleIndex_;
     // The bar's needle total is the edited pattern's again (converting the
     // sub-pattern showed its own).
-    if (editDoc_ != nullptr) ShowNeedleTotal(*editDoc_);
+    char total[16];
+    std::snprintf(total, sizeof total, "%7d", static_cast<int>(g_TotalStitchCount));
+    HostSetBarField(kBarFieldTotalNeedles, total);
   }
 
   int modelIndex() const { return modelIndex_; }

@@ -174,10 +174,10 @@ TEST_F(DeviceIoTest, WritesEachKindAndReadsItBack) {
     EXPECT_EQ(fs::path(g_DataFilePath), c.path);
     // A model that wants a thread trim at the end offers it first (and it
     // is put in); the kind's folder does not exist yet: made after the
-    // question.
+    // question, which names it.
     ASSERT_EQ(sq5::WritePatternToDevice(0), sq5::kWriteDone);
     ASSERT_FALSE(boxes.empty());
-    EXPECT_EQ(boxes.back(), GetConfirmText(45));
+    EXPECT_EQ(boxes.back(), std::string(GetConfirmText(45)) + "\n\n" + c.path.parent_path().string());
     for (size_t i = 0; i + 1 < boxes.size(); ++i) EXPECT_EQ(boxes[i], GetConfirmText(40));
     ASSERT_TRUE(fs::is_regular_file(c.path));
     EXPECT_EQ(g_PatternModified, 0);

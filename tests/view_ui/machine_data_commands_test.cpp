@@ -95,7 +95,9 @@ TEST_F(MachineDataCommandsTest, WritesAndReadsThroughTheHardDiskDialogs) {
   EXPECT_EQ(Run(cmd::kHdOutput, {Type("7")}), 1);
   const fs::path written = hd / "UXM/UXM00007.M3";
   ASSERT_TRUE(fs::is_regular_file(written));
-  EXPECT_EQ(boxes, std::vector<std::string>{GetConfirmText(45)});
+  // The question to make the kind's folder names it.
+  EXPECT_EQ(boxes, std::vector<std::string>{std::string(GetConfirmText(45)) + "\n\n" +
+                                            written.parent_path().string()});
   // The machine data are a copy: the pattern keeps its own file and is
   // still to be saved there.
   EXPECT_EQ(g_PatternModified, 1);

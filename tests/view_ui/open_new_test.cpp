@@ -160,9 +160,11 @@ TEST_P(OpenInEveryLanguageTest, ACommandLinePatternShowsItsSettingsFittedAndTitl
   EXPECT_NEAR(right - left, 1200 * FitZoom(2540, 1640), 2);
   EXPECT_NEAR(bottom - top, 800 * FitZoom(2540, 1640), 2);
 
+  // Within a device pixel (at least 0.2 mm).
   MovePointerTo(600, 400);
-  EXPECT_NEAR(Field(529).toDouble(), 60.0, 0.2);
-  EXPECT_NEAR(Field(535).toDouble(), 40.0, 0.2);
+  const double pixel = std::max(0.2, 0.1 / FitZoom(2540, 1640)) + 1e-9;
+  EXPECT_NEAR(Field(529).toDouble(), 60.0, pixel);
+  EXPECT_NEAR(Field(535).toDouble(), 40.0, pixel);
 
   const QString title = frame->windowTitle();
   EXPECT_TRUE(title.contains(QStringLiteral("stitches.sqd"))) << title.toStdString();

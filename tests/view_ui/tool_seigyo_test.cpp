@@ -163,17 +163,22 @@ TEST_F(ToolSeigyoTest, TextsComeFromTheBundleOfTheLanguage) {
 TEST_F(ToolSeigyoTest, DefaultPlacesFollowTheComputedLines) {
   MakeFrame();
   const sq5::DefaultBarLayout layout = sq5::FrameDefaultBarLayout();
-  const auto check = [&](const sq5::DockLines& lines, Qt::ToolBarArea area) {
+  // `split`: more lines may start where the screen is too short for the
+  // computed ones (the palettes' column split to fit).
+  const auto check = [&](const sq5::DockLines& lines, Qt::ToolBarArea area, bool split) {
     for (size_t line = 0; line < lines.size(); ++line)
       for (size_t i = 0; i < lines[line].size(); ++i) {
         QToolBar* bar = frame->bar(lines[line][i]);
         ASSERT_NE(bar, nullptr);
         EXPECT_EQ(frame->toolBarArea(bar), area) << std::hex << lines[line][i];
-        EXPECT_EQ(frame->toolBarBreak(bar), line > 0 && i == 0) << std::hex << lines[line][i];
+        if (line > 0 && i == 0)
+          EXPECT_TRUE(frame->toolBarBreak(bar)) << std::hex << lines[line][i];
+        else if (!split)
+          EXPECT_FALSE(frame->toolBarBreak(bar)) << std::hex << lines[line][i];
       }
   };
-  check(layout.top, Qt::TopToolBarArea);
-  check(layout.left, Qt::LeftToolBarArea);
+  check(layout.top, Qt::TopToolBarArea, false);
+  check(layout.left, Qt::LeftToolBarArea, true);
   // The palettes are four buttons wide: the shape-input palette's fifth
   // button sits under its first.
   QWidget* first = frame->bar(0xE802)->findChild<QWidget*>(QStringLiteral("paletteButton1154"));
