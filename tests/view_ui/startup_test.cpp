@@ -440,8 +440,10 @@ TEST_F(StartupTest, OpeningAPatternFileLeavesUndoAndRedoGreyed) {
   EXPECT_FALSE(g_Layer1Doc->sewingList.IsEmpty());
   EXPECT_EQ(g_UndoAvailable, 0);
   EXPECT_EQ(g_RedoAvailable, 0);
-  EXPECT_EQ(undoRefreshes, 1);
-  EXPECT_EQ(redoRefreshes, (std::vector<int>{1}));
+  // The open's own refresh after the read, then the launcher's: both reset
+  // the counters (Redo with its reset flag).
+  EXPECT_EQ(undoRefreshes, 2);
+  EXPECT_EQ(redoRefreshes, (std::vector<int>{1, 1}));
   EXPECT_TRUE(frame->windowTitle().startsWith(QStringLiteral("golden_v6.sqd"))) <<
       frame->windowTitle().toStdString();
 }
