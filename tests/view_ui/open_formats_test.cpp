@@ -153,7 +153,8 @@ TEST_F(OpenFormatsTest, OpensTheExchangeFormats) {
     EXPECT_EQ(CountsOf(*g_Layer1Doc), CountsOf(expected));
     EXPECT_EQ(std::string(g_DataFilePath), c.path.string());
     EXPECT_EQ(g_FileFormat, c.format);
-    EXPECT_EQ(g_PatternModified, 0);
+    // A plot is no pattern document yet: it stays to be saved.
+    EXPECT_EQ(g_PatternModified, c.format == 50 ? 1 : 0);
     EXPECT_EQ(g_NewPattern, 0);
     EXPECT_EQ(g_ActiveTensionBase, c.tension);
     EXPECT_EQ(frame->barField(sq5::kFieldTensionReference)->text(), QString::number(c.tension));
