@@ -62,6 +62,30 @@ std::vector<IntPoint> Octagon(int cx, int cy, int r) {
   return pts;
 }
 
+// Fills one shape of `abs` points between the base line `a`-`b` on every
+// iteration (the shape's copy made outside the timing) and reports the
+// needle points of the last fill.
+void FillOneShape(benchmark::State& state, int kind, const std::vector<IntPoint>& abs, IntPoint a,
+                  IntPoint b, int linePitch, int stitchPitch, int maxPitch) {
+  int64_t points = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<IntPoint> rel = Relative(abs);
+    ShapeDesc desc{kind, static_cast<int>(rel.size()), rel.data(), 0, nullptr};
+    ShapeListNode node{nullptr, &desc};
+    state.ResumeTiming();
+    RunNode* runs = nullptr;
+    int r = GenerateTatamiFill(&node, &a, &b, linePitch, stitchPitch, maxPitch, &runs);
+    state.PauseTiming();
+    if (r != 0) state.SkipWithError("fill failed");
+    points = 0;
+    for (RunNode* x = runs; x; x = x->next) points += x->count;
+    FreeRunList(runs);
+    state.ResumeTiming();
+  }
+  state.counters["needle_points"] = static_cast<double>(points);
+}
+
 void BM_TatamiFill(benchmark::State& state) {
   int s = static_cast<int>(state.range(0));
   int side = 10000 * s;  // 100 mm * s in 0.01 mm
@@ -99,24 +123,7 @@ void BM_TatamiFillSaw(benchmark::State& state) {
   const int vertices = static_cast<int>(state.range(0));
   const int side = 20000;  // 200 mm in 0.01 mm
   const std::vector<IntPoint> saw = WavySquare(vertices, side);
-  int64_t points = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    std::vector<IntPoint> rel = Relative(saw);
-    ShapeDesc desc{kShapePolygon, static_cast<int>(rel.size()), rel.data(), 0, nullptr};
-    ShapeListNode node{nullptr, &desc};
-    IntPoint a{side / 2, -10}, b{side / 2, side + 10};
-    state.ResumeTiming();
-    RunNode* runs = nullptr;
-    int r = GenerateTatamiFill(&node, &a, &b, 30, 300, 1270, &runs);
-    state.PauseTiming();
-    if (r != 0) state.SkipWithError("fill failed");
-    points = 0;
-    for (RunNode* x = runs; x; x = x->next) points += x->count;
-    FreeRunList(runs);
-    state.ResumeTiming();
-  }
-  state.counters["needle_points"] = static_cast<double>(points);
+  FillOneShape(state, kShapePolygon, saw, {side / 2, -10}, {side / 2, side + 10}, 30, 300, 1270);
 }
 BENCHMARK(BM_TatamiFillSaw)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
@@ -130,24 +137,7 @@ void BM_TatamiFillStar(benchmark::State& state) {
     star.push_back({side / 2 + static_cast<int>(r * std::cos(a)), side / 2 + static_cast<int>(r * std::sin(a))});
   }
   star.push_back(star.front());
-  int64_t points = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    std::vector<IntPoint> rel = Relative(star);
-    ShapeDesc desc{kShapePolygon, static_cast<int>(rel.size()), rel.data(), 0, nullptr};
-    ShapeListNode node{nullptr, &desc};
-    IntPoint a{side / 2, -10}, b{side / 2, side + 10};
-    state.ResumeTiming();
-    RunNode* runs = nullptr;
-    int r = GenerateTatamiFill(&node, &a, &b, 30, 300, 1270, &runs);
-    state.PauseTiming();
-    if (r != 0) state.SkipWithError("fill failed");
-    points = 0;
-    for (RunNode* x = runs; x; x = x->next) points += x->count;
-    FreeRunList(runs);
-    state.ResumeTiming();
-  }
-  state.counters["needle_points"] = static_cast<double>(points);
+  FillOneShape(state, kShapePolygon, star, {side / 2, -10}, {side / 2, side + 10}, 30, 300, 1270);
 }
 BENCHMARK(BM_TatamiFillStar)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
@@ -158,24 +148,7 @@ BENCHMARK(BM_TatamiFillStar)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 // drops), and the cost must follow the rows, not the bands' height.
 void BM_TatamiFillHugeCircle(benchmark::State& state) {
   const std::vector<IntPoint> abs = {{-669, -477}, {-1145, -954}, {-1622, -1432}};
-  int64_t points = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    std::vector<IntPoint> rel = Relative(abs);
-    ShapeDesc desc{kShapeCircle, static_cast<int>(rel.size()), rel.data(), 0, nullptr};
-    ShapeListNode node{nullptr, &desc};
-    IntPoint a{-1145, -954}, b{-1570, -530};
-    state.ResumeTiming();
-    RunNode* runs = nullptr;
-    int r = GenerateTatamiFill(&node, &a, &b, 67, 324, 907, &runs);
-    state.PauseTiming();
-    if (r != 0) state.SkipWithError("fill failed");
-    points = 0;
-    for (RunNode* x = runs; x; x = x->next) points += x->count;
-    FreeRunList(runs);
-    state.ResumeTiming();
-  }
-  state.counters["needle_points"] = static_cast<double>(points);
+  FillOneShape(state, kShapeCircle, abs, {-1145, -954}, {-1570, -530}, 67, 324, 907);
 }
 BENCHMARK(BM_TatamiFillHugeCircle)->Unit(benchmark::kMillisecond);
 
