@@ -25,6 +25,7 @@
 #include "app/settings.h"
 #include "app/settings_profile.h"
 #include "app/user_host.h"
+#include "dialogs/ui/dialog_form.h"
 #include "machinedata/device_files.h"
 #include "machinedata/device_io.h"
 #include "machinedata/media_preview.h"
@@ -37,6 +38,7 @@
 #include "view/command_router.h"
 #include "view/editor_context.h"
 #include "view/marks_points.h"
+#include "view/ui/frame_controls.h"
 #include "view/ui/info_windows.h"
 #include "view/ui/preview_bar.h"
 #include "view/ui/vrd42k_view.h"
@@ -196,8 +198,9 @@ namespace {
 // dialog was cancelled; a written pattern leaves nothing to undo or redo.
 // The output is a copy for the machine: the pattern keeps its own file
 // (Save still writes that one, or asks for one where it has none), and it
-// counts as saved only when the output went to that very file.
-void WriteUntilWritten(CVRD42KView* view, const std::function<int()>& runDialog) {
+// counts as saved only when the output went to that very file. Returns
+// the file written, empty when the dialog was cancelled.
+std::string WriteUntilWritten(CVRD42KView* view, const std::function<int()>& runDialog) {
   const CurrentDataFile own{g_DataFilePath, g_DataFileName, g_FileFormat,
                             g_DocFileFormat, g_DataFileFlag,  g_CurrentMedium};
   char ownDevice[sizeof g_DeviceText];
@@ -209,7 +212,7 @@ void WriteUntilWritten(CVRD42KView* view, const std::function<int()>& runDialog)
   for (;;) {
     if (runDialog() != 1) {
       restoreOwnFile();
-      return;
+      return {};
     }
     const std::string target = g_DataFilePath;
     const int targetSlot = g_DataFileFlag;
@@ -221,9 +224,19 @@ void WriteUntilWritten(CVRD42KView* view, const std::function<int()>& runDialog)
       g_RedoAvailable = 0;
       Editor().undo().RefreshRedo(1);
       ShowTitle(view);
-      return;
+      return target;
     }
   }
+}
+
+constexpr int kTextHdWritten = 18206;  // "Written: %s"
+
+// The file a hard-disk write wrote, in the status bar's message pane (a
+// pattern maker writes many numbers in a row, so no box to close).
+void ShowWrittenFile(const std::string& path) {
+  QString text = DialogText(kTextHdWritten);
+  text.replace(QStringLiteral("%s"), QString::fromStdString(path));
+  Provided<FrameControls>().ShowStatusText(text);
 }
 
 }  // namespace
@@ -231,10 +244,11 @@ void WriteUntilWritten(CVRD42KView* view, const std::function<int()>& runDialog)
 void OnDeviceOutput(CVRD42KView* view, int device) {
   ResetToolState(2);
   if (device == kDeviceMedia) g_MediaDriveWork = GetProfileInt("MEDIA", "MEDIA_DRIVE_WK", 0);
-  WriteUntilWritten(view, [view, device] {
+  const std::string written = WriteUntilWritten(view, [view, device] {
     MachineDataWriteDialog dialog(view, device);
     return dialog.DoModal();
   });
+  if (device == kDeviceHardDisk && !written.empty()) ShowWrittenFile(written);
 }
 
 namespace {

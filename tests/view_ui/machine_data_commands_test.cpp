@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -86,15 +87,22 @@ class MachineDataCommandsTest : public sq5_test::FrameFixture {
   fs::path hd;
 };
 
-// Hard-disk output writes pattern 7 of the UXM series as UXM data; the
+// Hard-disk output writes pattern 7 of the UXM series as UXM data and
+// names the file in the status bar (a cancelled output names none); the
 // hard-disk input reads it back as the pattern being edited.
 TEST_F(MachineDataCommandsTest, WritesAndReadsThroughTheHardDiskDialogs) {
   const auto drops = EditPattern(300);
   g_PatternModified = 1;
   const std::string ownFile = g_DataFilePath;
+  auto* status = frame->findChild<QLabel*>(QStringLiteral("pane0"));
+  ASSERT_NE(status, nullptr);
+  status->clear();
+  EXPECT_EQ(Run(cmd::kHdOutput, {Cancel()}), 1);
+  EXPECT_EQ(status->text(), QString());
   EXPECT_EQ(Run(cmd::kHdOutput, {Type("7")}), 1);
   const fs::path written = hd / "UXM/UXM00007.M3";
   ASSERT_TRUE(fs::is_regular_file(written));
+  EXPECT_EQ(status->text().toStdString(), "Written: " + written.string());
   // The question to make the kind's folder names it.
   EXPECT_EQ(boxes, std::vector<std::string>{std::string(GetConfirmText(45)) + "\n\n" +
                                             written.parent_path().string()});
