@@ -23,10 +23,6 @@ struct DocumentState {
   // The format code the pattern was loaded or last saved with (0 none):
   // what decides whether Save writes in place.
   int docFileFormat = 0;
-  // Set by the start-up sequence (1: the first pattern comes from it) and
-  // by the open command (its state, 0 after the launcher).
-  int documentSourceFlag = 0;
-  int openCommandState = 0;
   // True while a KeepImageLayer (app/image_layer.h) lives: a document that
   // empties itself leaves the picture under the pattern alone.
   bool keepImageLayer = false;
@@ -41,5 +37,3 @@ inline auto& g_DataFilePath = g_DocumentState.dataFilePath;
 inline int& g_CurrentMedium = g_DocumentState.currentMedium;
 inline int& g_FileFormat = g_DocumentState.fileFormat;
 inline int& g_DocFileFormat = g_DocumentState.docFileFormat;
-inline int& g_DocumentSourceFlag = g_DocumentState.documentSourceFlag;
-inline int& g_OpenCommandState = g_DocumentState.openCommandState;

@@ -16,15 +16,12 @@
 namespace sq5 {
 
 DigitizerModeState g_DigitizerModeState;
-DigitizerInputState g_DigitizerInputState;
 
 void ResetDigitizerModeState() { g_DigitizerModeState = DigitizerModeState{}; }
 
 namespace {
-const StateReset kDigitizerModeReset("input/digitizer", kStateOrderInput, [] {
-  ResetDigitizerModeState();
-  g_DigitizerInputState = DigitizerInputState{};
-});
+const StateReset kDigitizerModeReset("input/digitizer", kStateOrderInput,
+                                      [] { ResetDigitizerModeState(); });
 }  // namespace
 
 namespace {

@@ -33,13 +33,6 @@ struct DigitizerModeState {
 extern DigitizerModeState g_DigitizerModeState;
 void ResetDigitizerModeState();
 
-// The digitizer input asked for at start-up (the start-up sequence clears
-// it); outside the mode's state, which a new calibration resets.
-struct DigitizerInputState {
-  int digitizerPending = 0;
-};
-extern DigitizerInputState g_DigitizerInputState;
-
 // The magnification field: 0 and the value on success; 94 when it is
 // empty, zero or not a number of at most five digits.
 int CheckMagnificationText(const char* text, int* value);
@@ -65,4 +58,3 @@ IntPoint DigitizerToPattern(IntPoint raw);
 
 }  // namespace sq5
 
-inline int& g_DigitizerPending = sq5::g_DigitizerInputState.digitizerPending;

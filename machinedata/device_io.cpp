@@ -25,6 +25,8 @@
 #include "machinedata/file_formats.h"
 #include "machinedata/hex_image.h"
 #include "machinedata/rom_operations.h"
+#include "platform/child_process.h"
+#include "platform/clock.h"
 #include "platform/file_lock.h"
 #include "platform/file_system.h"
 #include "platform/message_box.h"
@@ -137,10 +139,9 @@ PrivateWorkFolder::PrivateWorkFolder() {
   std::string base = g_WorkFolder;
   std::error_code ec;
   if (base.empty()) base = fs::temp_directory_path(ec).string();
-  char name[64];
-  std::snprintf(name, sizeof name, "/SQ5W%.3dXXXXXX", g_InstanceNumber);
-  std::string pattern = base + name;
-  if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  char prefix[32];
+  std::snprintf(prefix, sizeof prefix, "SQ5W%.3d", g_InstanceNumber);
+  path_ = MakePrivateFolder(base, prefix);
 }
 
 PrivateWorkFolder::~PrivateWorkFolder() {
@@ -333,8 +334,7 @@ const FileFormat* ReaderOf(const std::string& source, const std::string& key) {
 void StampFileTimes(CVRD42KDoc& doc, const std::string& path) {
   const PathStatus status = StatusOf(path);
   if (!status.exists) return;
-  std::tm local{};
-  localtime_r(&status.modified, &local);
+  const std::tm local = LocalTime(status.modified);
   char text[sizeof doc.header.createdDate];
   if (std::strftime(text, sizeof text, "%Y/%m/%d %H:%M:%S", &local) == 0) return;
   std::memcpy(doc.header.createdDate, text, sizeof text);

@@ -16,6 +16,7 @@
 #include "machinedata/data_header.h"
 #include "machinedata/element_plan.h"
 #include "machinedata/hex_image.h"
+#include "platform/clock.h"
 #include "platform/file_lock.h"
 
 namespace {
@@ -41,9 +42,7 @@ class ForcedModel {
 int Failure(int fallback) { return g_DataErrorCode != 0 ? g_DataErrorCode : fallback; }
 
 void StampManagementDate(PatternHeader& h) {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+  const std::tm local = sq5::LocalTime(std::time(nullptr));
   char* target = h.createdDate[0] == 0 ? h.createdDate : h.updatedDate;
   if (std::strftime(target, sizeof h.createdDate, "%Y/%m/%d %H:%M:%S", &local) == 0) target[0] = 0;
 }

@@ -28,6 +28,12 @@ Clock& SystemClock() {
   return clock;
 }
 
+std::tm LocalTime(std::time_t t) {
+  std::tm local{};
+  localtime_r(&t, &local);
+  return local;
+}
+
 FastClock::FastClock(int factor, int minSleepMicros)
     : factor_(factor < 1 ? 1 : factor), minSleepMicros_(minSleepMicros) {}
 

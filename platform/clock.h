@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 
 namespace sq5 {
 
@@ -18,6 +19,10 @@ class Clock {
 
 // The steady system clock.
 Clock& SystemClock();
+
+// The calendar time `t` in the system's time zone (what dates written into
+// patterns show).
+std::tm LocalTime(std::time_t t);
 
 // A clock that runs `factor` times faster than the system clock: a sleep of
 // N ms takes N / factor real milliseconds (but at least `minSleepMicros`,

@@ -87,7 +87,6 @@ void BUTTON_DLG::OnNew() {
 }
 
 void BUTTON_DLG::OnOpen() {
-  g_OpenCommandState = 0;
   int r;
   do {
     r = sq5::OpenPatternFileFromLauncher();

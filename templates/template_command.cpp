@@ -285,12 +285,6 @@ void TemplateEngineProvider::TemplateCommand() { OnTemplateCommand(); }
 
 int TemplateEngineProvider::TemplateRequest() { return g_TemplateRequest; }
 void TemplateEngineProvider::SetTemplateRequest(int request) { g_TemplateRequest = request; }
-void TemplateEngineProvider::SetTemplateSelection(int first, int second) {
-  g_TemplateSelection[0] = first;
-  g_TemplateSelection[1] = second;
-}
-int TemplateEngineProvider::TemplateCancelled() { return g_TemplateCancelled; }
-void TemplateEngineProvider::SetTemplateCancelled(int cancelled) { g_TemplateCancelled = cancelled; }
 
 void TemplateEngineProvider::ResumeFromParameterData() {
   TemplateState& s = g_TemplateState;

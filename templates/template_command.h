@@ -36,9 +36,6 @@ class TemplateEngineProvider final : public sq5::TemplateProvider {
   void ResumeFromParameterData() override;
   int TemplateRequest() override;
   void SetTemplateRequest(int request) override;
-  void SetTemplateSelection(int first, int second) override;
-  int TemplateCancelled() override;
-  void SetTemplateCancelled(int cancelled) override;
 };
 
 // Installs the provider (once) and the engine's hooks: the settings loader's

@@ -60,18 +60,13 @@ struct TemplateFiles {
   // 1 while a template dialog or generator run is in progress.
   int runBusy = 0;
   // What the next template command is asked for (1 after a new pattern,
-  // 2 new pattern, 3 data read, 5 read data at start-up; 0 none), the
-  // selection it starts from, and whether its dialog was cancelled.
+  // 2 new pattern, 3 data read, 5 read data at start-up; 0 none).
   int templateRequest = 0;
-  int templateSelection[2]{0, 0};
-  int templateCancelled = 0;
 };
 extern TemplateFiles g_TemplateFiles;
 
 inline int& g_TemplateRunBusy = g_TemplateFiles.runBusy;
 inline int& g_TemplateRequest = g_TemplateFiles.templateRequest;
-inline int (&g_TemplateSelection)[2] = g_TemplateFiles.templateSelection;
-inline int& g_TemplateCancelled = g_TemplateFiles.templateCancelled;
 
 // File names of a model kind (1 or 2); empty for another kind.
 const char* TemplateParameterFileName(int kind);

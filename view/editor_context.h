@@ -246,10 +246,6 @@ class InputAidProvider : public Provider {
   virtual void CancelCommandDone() {}
   // Whether the digitizer's port is open (its input mode is on).
   virtual bool DigitizerPortOpen() { return false; }
-  // The digitizer input asked for at start-up (cleared by the start-up
-  // sequence).
-  virtual int DigitizerPending() = 0;
-  virtual void SetDigitizerPending(int pending) = 0;
 };
 
 // ---- Template sewing
@@ -267,13 +263,9 @@ class TemplateProvider : public Provider {
   virtual void ResumeFromParameterData() = 0;
   // The hand-over to the next template command: what it is asked for (1
   // after a new pattern, 2 new pattern, 3 data read, 5 read data at
-  // start-up; 0 none), the selection it starts from, and whether its
-  // dialog was cancelled.
+  // start-up; 0 none).
   virtual int TemplateRequest() = 0;
   virtual void SetTemplateRequest(int request) = 0;
-  virtual void SetTemplateSelection(int first, int second) = 0;
-  virtual int TemplateCancelled() = 0;
-  virtual void SetTemplateCancelled(int cancelled) = 0;
 };
 
 // ---- Edit commands: selection, paste, delete, transforms, sewing order
@@ -421,11 +413,6 @@ class PlaceholderInputAidProvider final : public InputAidProvider {
   void OpenKeyboardWindow() override {}
   void ToggleKeyboardDialog() override {}
   void OpenBitmapWindow() override {}
-  int DigitizerPending() override { return digitizerPending_; }
-  void SetDigitizerPending(int pending) override { digitizerPending_ = pending; }
-
- private:
-  int digitizerPending_ = 0;
 };
 
 class PlaceholderTemplateProvider final : public TemplateProvider {
@@ -438,17 +425,9 @@ class PlaceholderTemplateProvider final : public TemplateProvider {
   void ResumeFromParameterData() override {}
   int TemplateRequest() override { return templateRequest_; }
   void SetTemplateRequest(int request) override { templateRequest_ = request; }
-  void SetTemplateSelection(int first, int second) override {
-    templateSelection_[0] = first;
-    templateSelection_[1] = second;
-  }
-  int TemplateCancelled() override { return templateCancelled_; }
-  void SetTemplateCancelled(int cancelled) override { templateCancelled_ = cancelled; }
 
  private:
   int templateRequest_ = 0;
-  int templateSelection_[2]{0, 0};
-  int templateCancelled_ = 0;
 };
 
 // The placeholder still makes the last element current (SelectLastElementOf),

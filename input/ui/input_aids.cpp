@@ -138,9 +138,6 @@ void InputAids::ResetKeyboardRows(int keepFocus) {
 
 int InputAids::KeyboardWindowOpen() { return KeyboardWindow() != nullptr ? 1 : 0; }
 
-int InputAids::DigitizerPending() { return g_DigitizerPending; }
-void InputAids::SetDigitizerPending(int pending) { g_DigitizerPending = pending; }
-
 int InputAids::KeyboardRowEdited() {
   const CKeybord_DLG* w = KeyboardWindow();
   return w != nullptr ? w->HasEditedRow() : 0;

@@ -51,8 +51,6 @@ class InputAids final : public QObject, public InputAidProvider {
   int KeyboardRowEdited() override;
   void CancelCommandDone() override;
   bool DigitizerPortOpen() override { return link_.IsOpen(); }
-  int DigitizerPending() override;
-  void SetDigitizerPending(int pending) override;
 
   // The add/move dialog for the tools that add or move one point, when its
   // switch is on and the coordinate window is closed. 1 opened.

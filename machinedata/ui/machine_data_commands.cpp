@@ -69,7 +69,6 @@ void AfterRead(CVRD42KView* view) {
   ShowTitle(view);
   DeletePreviewTempFile();
   if ((g_FileFormat == 421 || g_FileFormat == 422) && IsModelCode101or201(g_ModelIndex)) {
-    Editor().templates().SetTemplateSelection(0, 0);
     Editor().templates().SetTemplateRequest(3);
     g_TemplateGuard = 0;
     RouteViewCommand(cmd::kTemplateInput);

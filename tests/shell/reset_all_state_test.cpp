@@ -118,7 +118,6 @@ TEST(ResetAllState, PutsEveryLowerSubsystemStructBack) {
   g_CurrentMedium = 2;
   g_FileFormat = 10;
   g_DocFileFormat = 10;
-  g_DocumentSourceFlag = 1;
   g_SettingsState.lastProfileError = 5;
   g_TemplateGuard = 0;
   g_PointerNeedleMark = 1;
@@ -132,10 +131,7 @@ TEST(ResetAllState, PutsEveryLowerSubsystemStructBack) {
   g_DeviceReadState = 1;
   g_PreviewHasPrev = 1;
   g_PreviewHasNext = 1;
-  g_DigitizerPending = 1;
   g_TemplateRequest = 3;
-  g_TemplateSelection[0] = g_TemplateSelection[1] = 4;
-  g_TemplateCancelled = 1;
   g_SelectedSewings.AddTail(nullptr);
   sq5::g_SelectionRect.upper = {5, 5};
   g_ScrollCentreOffsetY = 9;
@@ -173,7 +169,6 @@ TEST(ResetAllState, PutsEveryLowerSubsystemStructBack) {
   EXPECT_EQ(g_CurrentMedium, 0);
   EXPECT_EQ(g_FileFormat, 0);
   EXPECT_EQ(g_DocFileFormat, 0);
-  EXPECT_EQ(g_DocumentSourceFlag, 0);
   EXPECT_EQ(g_SettingsState.lastProfileError, 0);
   EXPECT_EQ(g_TemplateGuard, 1);
   EXPECT_EQ(g_PointerNeedleMark, 0);
@@ -187,11 +182,7 @@ TEST(ResetAllState, PutsEveryLowerSubsystemStructBack) {
   EXPECT_EQ(g_DeviceReadState, 0);
   EXPECT_EQ(g_PreviewHasPrev, 0);
   EXPECT_EQ(g_PreviewHasNext, 0);
-  EXPECT_EQ(g_DigitizerPending, 0);
   EXPECT_EQ(g_TemplateRequest, 0);
-  EXPECT_EQ(g_TemplateSelection[0], 0);
-  EXPECT_EQ(g_TemplateSelection[1], 0);
-  EXPECT_EQ(g_TemplateCancelled, 0);
   EXPECT_TRUE(g_SelectedSewings.IsEmpty());
   EXPECT_EQ(sq5::g_SelectionRect.upper, (IntPoint{0, 0}));
   EXPECT_EQ(g_ScrollCentreOffsetY, 0);

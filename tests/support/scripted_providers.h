@@ -285,9 +285,6 @@ class ScriptedInputAid final : public sq5::InputAidProvider {
   bool DigitizerPortOpen() override {
     return digitizerPortOpen ? digitizerPortOpen() : fallback().DigitizerPortOpen();
   }
-  // The handed-over value is kept where it was: never scripted.
-  int DigitizerPending() override { return fallback().DigitizerPending(); }
-  void SetDigitizerPending(int pending) override { fallback().SetDigitizerPending(pending); }
   void ResetKeyboardRows(int keepFocus) override {
     resetKeyboardRows ? resetKeyboardRows(keepFocus) : fallback().ResetKeyboardRows(keepFocus);
   }
@@ -359,11 +356,6 @@ class ScriptedTemplate final : public sq5::TemplateProvider {
   // The handed-over values are kept where they were: never scripted.
   int TemplateRequest() override { return fallback().TemplateRequest(); }
   void SetTemplateRequest(int request) override { fallback().SetTemplateRequest(request); }
-  void SetTemplateSelection(int first, int second) override {
-    fallback().SetTemplateSelection(first, second);
-  }
-  int TemplateCancelled() override { return fallback().TemplateCancelled(); }
-  void SetTemplateCancelled(int cancelled) override { fallback().SetTemplateCancelled(cancelled); }
 
   std::function<int()> loadControlFiles;
   std::function<void()> resetTemplateData;

@@ -34,7 +34,6 @@
 #include "app/master_table_reader.h"
 #include "app/model_table.h"
 #include "app/startup.h"
-#include "input/digitizer_mode.h"
 #include "machinedata/device_files.h"
 #include "shell/main_frame.h"
 #include "templates/template_state.h"
@@ -96,8 +95,6 @@ class StartupTest : public sq5_test::FrameTestBase {
     g_FileFormat = 0;
     g_TemplateRequest = 0;
     g_TemplateGuard = 1;
-    g_TemplateCancelled = 0;
-    g_TemplateSelection[0] = g_TemplateSelection[1] = 0;
     newDialog = [](QWidget*) { return 1; };
     steps.clear();
     acting = false;
@@ -231,7 +228,6 @@ TEST_F(StartupTest, StartChecksTheDataFolderAndKeepsThisCopysWorkFolder) {
     ++loads;
     return 0;
   };
-  g_DigitizerPending = 1;
   const std::string work = g_WorkFolder;
   steps = {{"BUTTON_DLG", Click(394)}};
   MakeFrame();
@@ -239,8 +235,6 @@ TEST_F(StartupTest, StartChecksTheDataFolderAndKeepsThisCopysWorkFolder) {
   EXPECT_EQ(loads, 1);
   EXPECT_EQ(checks, 1);
   EXPECT_EQ(g_PaintSuppressed, 0);
-  EXPECT_EQ(g_DigitizerPending, 0);
-  EXPECT_EQ(g_DocumentSourceFlag, 1);
   EXPECT_STREQ(g_WorkFolder, work.c_str());
   EXPECT_TRUE(boxes.empty());
 }
@@ -421,7 +415,6 @@ TEST_F(StartupTest, OpeningAPatternFileLeavesUndoAndRedoGreyed) {
   int undoRefreshes = 0;
   std::vector<int> redoRefreshes;
   g_UndoAvailable = g_RedoAvailable = 1;
-  g_OpenCommandState = 4;
   // The first open is cancelled in the file dialog: the launcher stays.
   steps = {{"BUTTON_DLG", Click(397)}, {"MYFILEDLG", Reject()},
            {"BUTTON_DLG", Click(397)}, {"MYFILEDLG", ChooseFile(kPattern)}};
@@ -434,7 +427,6 @@ TEST_F(StartupTest, OpeningAPatternFileLeavesUndoAndRedoGreyed) {
   EXPECT_FALSE(frame->action(sq5::cmd::kEditPaste)->isEnabled());
   EXPECT_TRUE(steps.empty());
   EXPECT_EQ(unscriptedLaunchers, 0);
-  EXPECT_EQ(g_OpenCommandState, 0);
   EXPECT_STREQ(g_DataFilePath, kPattern);
   ASSERT_NE(g_Layer1Doc, nullptr);
   EXPECT_FALSE(g_Layer1Doc->sewingList.IsEmpty());
@@ -513,14 +505,13 @@ TEST_F(StartupTest, NewForATemplateSewingModelRunsTheTemplateCommand) {
   }
 }
 
-TEST_F(StartupTest, TemplateRunOnReadDataAndItsCancel) {
+TEST_F(StartupTest, TemplateRunOnReadData) {
   // Sewing-standard data of a template model read from a device: the
-  // template dialog takes it over (request 5, selections cleared); its
-  // Cancel leaves the view as the read left it.
-  const struct { int format; bool cancel; int leaveRequest; bool runs; } cases[] = {
-      {421, false, 0, true}, {422, true, 0, true}, {421, false, 3, true}, {410, false, 0, false}};
+  // template dialog takes it over (request 5).
+  const struct { int format; int leaveRequest; bool runs; } cases[] = {
+      {421, 0, true}, {422, 0, true}, {421, 3, true}, {410, 0, false}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.format * 10 + c.cancel);
+    SCOPED_TRACE(c.format * 10 + c.leaveRequest);
     TearDown();
     SetUp();
     const int model = ModelIndexOfCode(201);
@@ -531,8 +522,6 @@ TEST_F(StartupTest, TemplateRunOnReadDataAndItsCancel) {
       g_FileFormat = c.format;
       return 0;
     };
-    g_TemplateSelection[0] = g_TemplateSelection[1] = 4;
-    g_TemplateCancelled = 1;  // from an earlier run
     int lastSelections = 0;
     std::vector<int> greyed;
     std::vector<int> requests;
@@ -543,9 +532,6 @@ TEST_F(StartupTest, TemplateRunOnReadDataAndItsCancel) {
     sq5_test::Scripted().menuState().enableDataMenus = [&](int grey) { greyed.push_back(grey); };
     sq5::RegisterCommandHandler(1292, [&] {
       requests.push_back(g_TemplateRequest);
-      EXPECT_EQ(g_TemplateSelection[0], 0);
-      EXPECT_EQ(g_TemplateSelection[1], 0);
-      if (c.cancel) g_TemplateCancelled = 1;
       if (c.leaveRequest) g_TemplateRequest = c.leaveRequest;
     });
     templateCommandInstalled = true;
@@ -553,14 +539,13 @@ TEST_F(StartupTest, TemplateRunOnReadDataAndItsCancel) {
     ASSERT_TRUE(RunStartup());
     EXPECT_EQ(requests, c.runs ? std::vector<int>{5} : std::vector<int>{});
     EXPECT_EQ(g_TemplateRequest, c.leaveRequest);
-    // Steps after the template run clear the pending device read; a
-    // cancelled run skips them.
-    EXPECT_EQ(g_DeviceReadPending, c.cancel ? 1 : 0);
+    // Steps after the template run clear the pending device read.
+    EXPECT_EQ(g_DeviceReadPending, 0);
     // Those steps also make the last element current and grey the data
     // commands of the (empty) pattern; the frame behind the launcher shows
     // them greyed already.
-    EXPECT_EQ(lastSelections, c.cancel ? 0 : 1);
-    EXPECT_EQ(std::count(greyed.begin(), greyed.end(), 1), c.cancel ? 1 : 2);
+    EXPECT_EQ(lastSelections, 1);
+    EXPECT_EQ(std::count(greyed.begin(), greyed.end(), 1), 2);
   }
 }
 

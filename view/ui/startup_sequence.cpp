@@ -164,25 +164,21 @@ bool WantsTemplateRun() {
 }
 
 // Opens the template dialog of the two template-sewing models for a new
-// pattern or for their sewing-standard data. False when it was cancelled.
-bool RunStartupTemplate() {
-  if (!WantsTemplateRun()) return true;
+// pattern or for their sewing-standard data.
+void RunStartupTemplate() {
+  if (!WantsTemplateRun()) return;
   if (g_NewPattern == 1) {
     sq5::Editor().templates().ResetTemplateData();
     sq5::Editor().templates().SetTemplateRequest(2);
   } else {
     // The dialog starts from the parameter data read.
     sq5::Editor().templates().ResumeFromParameterData();
-    sq5::Editor().templates().SetTemplateSelection(0, 0);
     sq5::Editor().templates().SetTemplateRequest(5);
   }
-  // Only this run's Cancel counts.
-  sq5::Editor().templates().SetTemplateCancelled(0);
   g_TemplateGuard = 0;
   sq5::RouteViewCommand(sq5::cmd::kTemplateInput);
   g_TemplateGuard = 1;
   if (sq5::Editor().templates().TemplateRequest() != 3) sq5::Editor().templates().SetTemplateRequest(0);
-  return sq5::Editor().templates().TemplateCancelled() != 1;
 }
 
 }  // namespace
@@ -217,7 +213,7 @@ int RunStartDialogLoop(CVRD42KView* view) {
   if (g_DeviceReadPending == 1 && !ReadFromDevice(view)) return -1;
   g_PointerNeedleMark = 0;
   view->UpdateWindowTitle(DocumentFileName().c_str(), g_SeriesName, g_ModelName);
-  if (!RunStartupTemplate()) return 1;
+  RunStartupTemplate();
   // The commands that need data are greyed for an empty pattern.
   if (EditDocumentIsEmpty()) sq5::PublishDocumentData(1);
   g_DeviceReadPending = 0;
@@ -289,8 +285,6 @@ void CVRD42KView::RunStartupSequence() {
   if (QWidget* frame = window()) frame->showMaximized();
   LoadMachineOutputSettings(g_Layer1Doc);
   SetWorkFolderFromCurrentFolder(this);
-  sq5::Editor().inputAids().SetDigitizerPending(0);
-  g_DocumentSourceFlag = 1;
   g_PaintSuppressed = 1;
   if (LoadModelMaster() != 0 || sq5::Editor().templates().LoadControlFiles() == -1) {
     // The table's or the control files' message was shown: the program

@@ -415,7 +415,6 @@ namespace {
 void RunTemplateOnParameterData() {
   if ((g_FileFormat != 421 && g_FileFormat != 422) || !sq5::IsModelCode101or201(g_ModelIndex)) return;
   sq5::Editor().templates().ResumeFromParameterData();
-  sq5::Editor().templates().SetTemplateSelection(0, 0);
   sq5::Editor().templates().SetTemplateRequest(3);
   g_TemplateGuard = 0;
   sq5::RouteViewCommand(cmd::kTemplateInput);

@@ -106,8 +106,7 @@ namespace sq5 {
 // medium, reading from a device, with the launcher again after a failed
 // read), the template dialog of the template-sewing models and the view
 // prepared for editing. The second start-up phase runs it, and so does
-// the view after a close. 0 done; 1 the template dialog was cancelled (the
-// view is left as it is); -1 the program is ending.
+// the view after a close. 0 done; -1 the program is ending.
 int RunStartDialogLoop(CVRD42KView* view);
 // Back to the empty start state after a failed or abandoned read: the
 // edited pattern emptied (during a preview the previewed one), the tools
