@@ -25,6 +25,7 @@
 
 #include "app/document.h"
 #include "app/file_formats.h"
+#include "bench/row_shapes.h"
 #include "exchange/plt_import.h"
 #include "fuzz/machinedata_models.h"
 #include "machinedata/file_formats.h"
@@ -209,24 +210,7 @@ void BuildZigzagPattern(CVRD42KDoc& doc) {
     s->minPoint = {0, start.y};
     s->maxPoint = {p.x, start.y + 8};
     last = p;
-    CShape* shape = NewShape();
-    shape->flag = 1;
-    shape->kind = kShapePolyline;
-    IntPoint previous{0, 0};
-    for (int v = 0; v <= 20; ++v) {
-      const IntPoint at{v * 50 * 20, r * 20};
-      shape->points.push_back({at.x - previous.x, at.y - previous.y});
-      previous = at;
-    }
-    shape->pointCount = 21;
-    shape->startPoint = start;
-    shape->endPoint = previous;
-    shape->minPoint = start;
-    shape->maxPoint = previous;
-    shape->sewings.push_back(s);
-    shape->sewingCount = 1;
-    s->flag = 1;
-    s->sourceShape = shape;
+    CShape* shape = sq5bench::RowPolylineShape(r, s);
     doc.shapeList.AddTail(shape);
     doc.sewingList.AddTail(s);
     CMachine* c = NewMachine();

@@ -45,6 +45,7 @@
 #include "app/editor_globals.h"
 #include "app/master_table_reader.h"
 #include "app/settings.h"
+#include "bench/row_shapes.h"
 #include "platform/memory_reuse.h"
 #include "platform/message_box.h"
 #include "shell/app_object.h"
@@ -259,26 +260,9 @@ std::string WritePatternFile(const std::string& folder) {
   doc.commandList.RemoveAll();
   int row = 0;
   for (CSewing* s : made->sewingList) {
-    CShape* shape = NewShape();
-    shape->flag = 1;
-    shape->kind = kShapePolyline;
-    IntPoint previous{0, 0};
-    for (int v = 0; v <= 20; ++v) {
-      const IntPoint at{v * 50 * 20, row * 20};
-      shape->points.push_back({at.x - previous.x, at.y - previous.y});
-      previous = at;
-    }
-    shape->pointCount = 21;
+    CShape* shape = sq5bench::RowPolylineShape(row, s);
     shape->displayPoints.assign(21, IntPoint{0, 0});  // made anew for the view's zoom
     s->displayPoints.assign(s->steps.size(), IntPoint{0, 0});
-    shape->startPoint = {0, row * 20};
-    shape->endPoint = previous;
-    shape->minPoint = {0, row * 20};
-    shape->maxPoint = previous;
-    shape->sewings.push_back(s);
-    shape->sewingCount = 1;
-    s->flag = 1;
-    s->sourceShape = shape;
     doc.shapeList.AddTail(shape);
     doc.sewingList.AddTail(s);
     ++row;
