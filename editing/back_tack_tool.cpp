@@ -29,7 +29,7 @@ class BackTack : public Tool {
   const char* Name() const override { return "back-tack"; }
   // The current sewing element, when it has its place in the list, is the
   // pick already.
-  void Begin(int) override { g_ToolPickPending = CurrentListedSewing() != nullptr ? 1 : 0; }
+  void Begin(int) override { g_ToolPickPending = CurrentNeedleElement() != nullptr ? 1 : 0; }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
     CSewing* element = nullptr;
     int index = 0;

@@ -36,8 +36,6 @@ void NegateIfPositive(CSewing& e, int i) {
 
 }  // namespace
 
-CSewing* CurrentNeedleElement() { return g_CurElementKind == 2 ? CurrentSewing() : nullptr; }
-
 IntPoint NeedlePosition(const CSewing& element, int i) {
   IntPoint p = element.startPoint;
   for (int k = 1; k <= i && static_cast<size_t>(k) < element.steps.size(); ++k)

@@ -17,8 +17,6 @@ namespace sq5 {
 // The bound of every coordinate an edit may produce.
 inline constexpr int kEditLimit = 2000000;
 
-// The sewing element at the current list position, or null.
-CSewing* CurrentNeedleElement();
 // Absolute position of needle point i.
 IntPoint NeedlePosition(const CSewing& element, int i);
 // True when the model lets two consecutive needle drops coincide.

@@ -52,7 +52,7 @@ bool Find(int vx, int vy, bool wholeFeeds, CSewing** element, int* index) {
 
 bool KeyboardPickedNeedle(CSewing** element, int* index) {
   if (g_KeyboardPickedIndex < 0) return false;
-  CSewing* e = g_CurElementKind == 2 ? CurrentSewing() : nullptr;
+  CSewing* e = CurrentNeedleElement();
   if (e == nullptr || g_KeyboardPickedIndex >= e->needleCount ||
       static_cast<size_t>(g_KeyboardPickedIndex) >= e->displayPoints.size())
     return false;
@@ -138,9 +138,7 @@ CShape* CurrentShapeElement() {
              : nullptr;
 }
 
-CSewing* CurrentListedSewing() {
-  return g_CurElementKind == 2 ? CurrentSewing() : nullptr;
-}
+CSewing* CurrentNeedleElement() { return g_CurElementKind == 2 ? CurrentSewing() : nullptr; }
 
 void PickNeedlePoint(CSewing* element, int index) {
   MakeElementCurrent(2, element);

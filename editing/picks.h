@@ -41,7 +41,7 @@ CSewing* CurrentSewing();
 CShape* CurrentShapeElement();
 // The current element when it is a sewing element with a position in the
 // sewing list, else null.
-CSewing* CurrentListedSewing();
+CSewing* CurrentNeedleElement();
 // Makes needle point `index` of `element` the current point of a pick.
 void PickNeedlePoint(CSewing* element, int index);
 // A pick of the pattern level (the origin mark): no current element.

@@ -53,7 +53,7 @@ class SewingChange : public Tool {
   // pick already; the feed-speed change takes only a feed, and another
   // current element stops being current.
   void Begin(int command) override {
-    CSewing* current = CurrentListedSewing();
+    CSewing* current = CurrentNeedleElement();
     if (command != cmd::kChangeFeedSpeed) {
       g_ToolPickPending = current != nullptr ? 1 : 0;
       return;

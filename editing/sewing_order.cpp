@@ -107,7 +107,7 @@ class SewingOrderChange : public Tool {
   void Begin(int) override {
     Input().step = 1;
     if (g_CurElementKind != 2) return;
-    if (CurrentListedSewing() != nullptr) g_ToolPickPending = 1;
+    if (CurrentNeedleElement() != nullptr) g_ToolPickPending = 1;
     else g_CurElementKind = 0;
   }
   bool Move(const ToolEvent&) override { return true; }

@@ -57,11 +57,6 @@ IntPoint LayerOffset() {
   return offset;
 }
 
-CShape* EditedShape() {
-  CVRD42KDoc* doc = GetEditDoc();
-  if (doc == nullptr || g_CurElementKind != 1 || g_CurShapePos == nullptr) return nullptr;
-  return doc->shapeList.GetAt(g_CurShapePos);
-}
 CPntShape* EditedPointShape() {
   CVRD42KDoc* doc = GetEditDoc();
   if (doc == nullptr || g_CurElementKind != 3 || g_CurPointShapePos == nullptr) return nullptr;
@@ -69,7 +64,7 @@ CPntShape* EditedPointShape() {
 }
 int PointCountOfEdited() {
   if (const CPntShape* p = EditedPointShape()) return static_cast<int>(p->points.size());
-  if (const CShape* s = EditedShape()) return s->pointCount;
+  if (const CShape* s = CurrentShapeElement()) return s->pointCount;
   return 0;
 }
 
@@ -180,7 +175,7 @@ int KeyboardPickedPoint(IntPoint* display, IntPoint* data) {
     g_CurPointStep = i == 0 ? p->points[0] : Sub(p->points[i], p->points[i - 1]);
     return k;
   }
-  CShape* shape = EditedShape();
+  CShape* shape = CurrentShapeElement();
   if (shape == nullptr || static_cast<size_t>(k) >= shape->points.size() ||
       static_cast<size_t>(k) >= shape->displayPoints.size())
     return -1;
@@ -527,7 +522,7 @@ int CheckShapePointDelete() {
       return Refuse(91);
     return 0;
   }
-  CShape* shape = EditedShape();
+  CShape* shape = CurrentShapeElement();
   if (shape == nullptr) return Refuse(0);
   const int n = shape->pointCount;
   const int kind = shape->kind;
@@ -563,7 +558,7 @@ int CheckShapePointDelete() {
 }
 
 int DeleteShapePoint() {
-  CShape* shape = EditedShape();
+  CShape* shape = CurrentShapeElement();
   if (shape == nullptr) {
     ClearSelection();
     return 1;
@@ -692,7 +687,7 @@ int CheckShapePointAdd() {
       return refuse();
     return 0;
   }
-  const CShape* shape = EditedShape();
+  const CShape* shape = CurrentShapeElement();
   if (shape == nullptr || m < 1) return refuse();
   const int n = shape->pointCount;
   const std::vector<IntPoint> abs = ShapeAbsolutePoints(*shape);
@@ -715,7 +710,7 @@ int CheckShapePointAdd() {
 }
 
 int AddShapePoint() {
-  CShape* shape = EditedShape();
+  CShape* shape = CurrentShapeElement();
   if (shape == nullptr) return 1;
   const int n = shape->pointCount;
   const int k = g_CurNeedleIndex;
@@ -796,7 +791,7 @@ int CheckShapePointMove(IntPoint to) {
     if (absolute && k < n - 1 && to == p->points[static_cast<size_t>(k) + 1]) return result(1);
     return result(0);
   }
-  const CShape* shape = EditedShape();
+  const CShape* shape = CurrentShapeElement();
   if (shape == nullptr || k < 0 || k >= shape->pointCount) return result(1);
   const int n = shape->pointCount;
   const std::vector<IntPoint> abs = ShapeAbsolutePoints(*shape);
@@ -839,7 +834,7 @@ int CheckShapePointMove(IntPoint to) {
 }
 
 int MoveShapePoint() {
-  CShape* shape = EditedShape();
+  CShape* shape = CurrentShapeElement();
   if (shape == nullptr) return 1;
   const int n = shape->pointCount;
   const int k = g_CurNeedleIndex;

@@ -12,6 +12,7 @@
 #include "editing/command_copies.h"
 #include "editing/editing_state.h"
 #include "editing/element_delete.h"
+#include "editing/picks.h"
 #include "editing/sewing_attributes.h"
 #include "editing/sewing_creation.h"
 #include "editing/shape_points.h"
@@ -139,7 +140,7 @@ class SplitShape : public Tool {
   // The shape is picked first; a current shape is that pick already.
   void Begin(int) override {
     Input().step = kStepPickShape;
-    Input().pickPending = CurrentShape() != nullptr ? 1 : 0;
+    Input().pickPending = CurrentShapeElement() != nullptr ? 1 : 0;
   }
   // While the split points are placed: a cross at each one placed.
   bool Overlay(OverlayCanvas& canvas) override {
@@ -176,7 +177,7 @@ class SplitShape : public Tool {
     return AfterButtonUp::kRefreshEditState;
   }
   AfterFinish Finish(const ToolEvent&) override {
-    CShape* shape = CurrentShape();
+    CShape* shape = CurrentShapeElement();
     if (Input().step != kStepPlacePoints) {
       if (Input().pickPending == 0 || shape == nullptr) return AfterFinish::kEndInput;
       SetPointerActive(1);
@@ -211,11 +212,6 @@ class SplitShape : public Tool {
   void Cancel() override { End(); }
 
  private:
-  static CShape* CurrentShape() {
-    CVRD42KDoc* doc = GetEditDoc();
-    if (doc == nullptr || g_CurElementKind != 1 || g_CurShapePos == nullptr) return nullptr;
-    return doc->shapeList.GetAt(g_CurShapePos);
-  }
   void End() {
     Input().step = kStepPickShape;
     Input().pickPending = 0;

@@ -204,10 +204,6 @@ __attribute__((always_inline)) inline void PlainRange(const int32_t* values, siz
   *high = hi;
 }
 
-void RangeDefault(const int32_t* values, size_t count, int32_t* low, int32_t* high) {
-  PlainRange(values, count, low, high);
-}
-
 #if defined(SQ5_STEP_REACH_SSE41)
 __attribute__((target("sse4.1"))) void RangeSse41(const int32_t* values, size_t count,
                                                   int32_t* low, int32_t* high) {
@@ -220,22 +216,15 @@ __attribute__((target("avx2"))) void RangeAvx2(const int32_t* values, size_t cou
 }
 #endif
 
-using RangeFunction = void (*)(const int32_t*, size_t, int32_t*, int32_t*);
-
-// The fitting kind, chosen once when it is first needed. (A plain function
-// pointer, not the compiler's multi-versioning: clang 14 leaves the
-// function's own name undefined for its callers in other files.)
-RangeFunction ChooseRange() {
-#if defined(SQ5_STEP_REACH_SSE41)
-  if (HasAvx2()) return RangeAvx2;
-  if (HasSse41()) return RangeSse41;
-#endif
-  return RangeDefault;
-}
-
 }  // namespace
 
+// The fitting kind, chosen as ReachOfSteps chooses its own. (Not the
+// compiler's multi-versioning: clang 14 leaves the function's own name
+// undefined for its callers in other files.)
 void RangeOfValues(const int32_t* values, size_t count, int32_t* low, int32_t* high) {
-  static const RangeFunction range = ChooseRange();
-  range(values, count, low, high);
+#if defined(SQ5_STEP_REACH_SSE41)
+  if (HasAvx2()) return RangeAvx2(values, count, low, high);
+  if (HasSse41()) return RangeSse41(values, count, low, high);
+#endif
+  PlainRange(values, count, low, high);
 }

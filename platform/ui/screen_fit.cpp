@@ -29,20 +29,13 @@ QMargins WindowFrameMargins() {
   return margins;
 }
 
-namespace {
-
-QScreen* ScreenOf(const QWidget* window) {
-  if (window != nullptr && window->screen() != nullptr) return window->screen();
-  return QGuiApplication::primaryScreen();
+QRect ScreenArea(const QWidget* window) {
+  const QScreen* screen = window != nullptr ? window->screen() : nullptr;
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  return screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
 }
 
-}  // namespace
-
-QRect ScreenRoom(const QWidget* window) {
-  QScreen* screen = ScreenOf(window);
-  if (screen == nullptr) return QRect(0, 0, 1024, 700);
-  return screen->availableGeometry() - WindowFrameMargins();
-}
+QRect ScreenRoom(const QWidget* window) { return ScreenArea(window) - WindowFrameMargins(); }
 
 void FitOnScreen(QWidget* window, QSize wanted) {
   if (window == nullptr) return;

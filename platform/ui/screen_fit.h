@@ -19,6 +19,10 @@ namespace sq5 {
 // is shown yet.
 QMargins WindowFrameMargins();
 
+// The available geometry (without the desktop's panels) of the screen of
+// `window`, the primary screen when null.
+QRect ScreenArea(const QWidget* window = nullptr);
+
 // The area of the screen of `window` (the primary screen when null) that a
 // window's inside may take: the available geometry (without the panels)
 // less the frame.

@@ -1,10 +1,8 @@
 #include "platform/ui/window_place.h"
 
 #include <QEvent>
-#include <QGuiApplication>
 #include <QPointer>
 #include <QRect>
-#include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
@@ -12,6 +10,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include "platform/ui/screen_fit.h"
 
 namespace sq5 {
 
@@ -52,12 +52,6 @@ class PlaceWatch : public QObject {
   std::string key_;
   QPoint place_;
 };
-
-QRect ScreenArea(const QWidget* near) {
-  const QScreen* screen = near != nullptr ? near->screen() : QGuiApplication::primaryScreen();
-  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
-  return screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-}
 
 }  // namespace
 
