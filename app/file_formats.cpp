@@ -129,22 +129,10 @@ int ReadPatternDocument(const std::string& path, CVRD42KDoc& doc, const FileForm
       if (const int error = sq5::OpenForReadingError(path)) return FileErrorMessage(error, false, path);
     return kMsgDocumentUnreadable;
   }
-  // Every reader hands over lengths in 0.001 mm. The lengths an old
-  // version held in 0.01 mm are checked again once they are ten times
-  // larger: a length beyond what can be set would be refused by every later
-  // read of the pattern, so it is refused here.
-  const bool older = !doc.unitsUpgraded;
+  // Every reader hands over lengths in 0.001 mm. The reader has already
+  // judged an old version's lengths as they are once ten times larger
+  // (sq5::UnitsOfLoadedHeader), so the upgrade gives none beyond its range.
   doc.UpgradeDocumentUnits();
-  if (older && doc.unitsUpgraded) {
-    try {
-      sq5::CheckDocumentLengths(doc);
-    } catch (const CArchiveException& e) {
-      void (CDocument::*set)(int, const std::string&) = &FailureText::SetFailure;
-      (doc.*set)(e.m_cause, e.Describe());
-      doc.DeleteContents();
-      return kMsgDocumentUnreadable;
-    }
-  }
   return 0;
 }
 
