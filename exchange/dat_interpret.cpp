@@ -31,13 +31,12 @@ enum DatElementType { kTypeLine = 1, kTypeArc = 3, kTypePoint = 4, kTypeSpline =
 
 // The inch factor: 25.4 in single precision, widened.
 constexpr double kInch = 25.399999618530273;
-constexpr double kCoordinateLimit = 1048575.0;
 
 // Message of a kernel result, as the editing tools show it.
 int KernelMessage(int result) {
   switch (result) {
     case kKernelNoMemory: return 85;
-    case kKernelTooManyPoints: return 86;
+    case kKernelTooManyPoints: return kDatTooManyNeedlePoints;
     case kKernelPitchTooLong: return 83;
     default: return 84;
   }
@@ -196,7 +195,7 @@ int ReadDatCoordinate(DatText& text, int letter, double* accumulator, int32_t* o
   double v = n.value * 1000.0 / g_DatRead.resolution;
   if (g_DatState.metricMode == 0) v *= kInch;
   if (g_DatState.absoluteMode == 0) v += *accumulator;
-  if (!(std::fabs(v) <= kCoordinateLimit)) {
+  if (!(std::fabs(v) <= kDatLargestCoordinate)) {
     g_DataErrorCode = kDatCoordinateLimit;
     return 0;
   }

@@ -26,6 +26,10 @@ struct DatReadContext {
 
 extern DatReadContext g_DatRead;
 
+// The largest coordinate the reader takes on each axis, in units of the
+// model it reads for (message 161 beyond it).
+inline constexpr double kDatLargestCoordinate = 1048575.0;
+
 // Messages the reader and the writer show without failing (329, 346, 143,
 // 149, 341): the message table's text, without a caption, through the user
 // host (app/user_host.h).

@@ -82,12 +82,12 @@ struct Writer {
     return true;
   }
 
-  // The reader takes a coordinate within 1,048,575 units of the model it
-  // reads for (message 161, the group left out otherwise): a point beyond
-  // that refuses the file with the reader's message.
+  // The reader takes a coordinate within kDatLargestCoordinate units of the
+  // model it reads for (message 161, the group left out otherwise): a point
+  // beyond that refuses the file with the reader's message.
   bool Readable(int32_t value) {
     const double units = std::strtod(Millimetres(value).c_str(), nullptr) * 1000.0 / readResolution;
-    if (std::fabs(units) <= 1048575.0) return true;
+    if (std::fabs(units) <= kDatLargestCoordinate) return true;
     failure = kDatCoordinateLimit;
     return false;
   }
