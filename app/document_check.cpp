@@ -30,9 +30,14 @@ namespace {
 // ranges are those of app/stored_ranges.h. A value that is only unusual (a
 // pitch outside the model's own range) is kept.
 
+// "<field> is <value>, outside <low> to <high>".
+std::string OutsideText(const std::string& field, int64_t value, int64_t low, int64_t high) {
+  return field + " is " + std::to_string(value) + ", outside " + std::to_string(low) + " to " +
+         std::to_string(high);
+}
+
 [[noreturn]] void RefuseValue(const std::string& field, int64_t value, int64_t low, int64_t high) {
-  Refuse(field + " is " + std::to_string(value) + ", outside " + std::to_string(low) + " to " +
-         std::to_string(high));
+  Refuse(OutsideText(field, value, low, high));
 }
 
 // The visitor of the reader: the first value outside its range refuses the
@@ -157,9 +162,7 @@ void CheckSewing(const CSewing& e, const sq5::LoadedSewingSummary* summary, int 
   if (lowCode < -kMaxListPoints || highCode > kMaxListPoints)
     for (int32_t code : e.pointCodes) CheckPointCode(code);
   if (e.attribute != nullptr)
-    sq5::VisitAttributeValues(*e.attribute,
-                              lengthFactor != 1 && sq5::AttributeUpgradedWithUnits(e) ? lengthFactor : 1,
-                              RefuseOutside{});
+    sq5::VisitAttributeValues(*e.attribute, sq5::AttributeLengthFactor(e, lengthFactor), RefuseOutside{});
 }
 
 void CheckMachine(const CMachine& e) {
@@ -294,6 +297,10 @@ HeaderUnits UnitsOfLoadedHeader(int version, bool upgraded) {
   return units;
 }
 
+namespace {
+
+// True when the upgrade of a version 1 or 2 document turns the attribute's
+// lengths into 0.001 mm: the attribute of its sewing kind.
 bool AttributeUpgradedWithUnits(const CSewing& s) {
   switch (s.kind) {
     case kSewFeed: return s.AttributeAs<CAtrGap>() != nullptr;
@@ -305,6 +312,12 @@ bool AttributeUpgradedWithUnits(const CSewing& s) {
     case kSewAreaTatami: return s.AttributeAs<CAtrTatami>() != nullptr;
     default: return false;
   }
+}
+
+}  // namespace
+
+int AttributeLengthFactor(const CSewing& sewing, int lengths) {
+  return lengths != 1 && AttributeUpgradedWithUnits(sewing) ? lengths : 1;
 }
 
 void CheckHeaderValues(const PatternHeader& h, HeaderUnits units) {
@@ -343,8 +356,7 @@ std::string FirstImpossibleValue(const CVRD42KDoc& doc) {
   const auto collect = [&](std::string_view field, std::string_view part, int64_t value,
                            int64_t low, int64_t high) {
     if (found.empty() && (value < low || value > high))
-      found = std::string(field).append(part) + " is " + std::to_string(value) + ", outside " +
-              std::to_string(low) + " to " + std::to_string(high);
+      found = OutsideText(std::string(field).append(part), value, low, high);
   };
   const HeaderUnits units = UnitsOfLoadedHeader(doc.version, doc.unitsUpgraded);
   VisitHeaderValues(doc.header, units, collect);
@@ -355,9 +367,7 @@ std::string FirstImpossibleValue(const CVRD42KDoc& doc) {
     if (cls == &CSewing::runtimeClass) {
       const auto& e = *static_cast<const CSewing*>(object);
       if (e.attribute != nullptr)
-        VisitAttributeValues(*e.attribute,
-                             units.lengths != 1 && AttributeUpgradedWithUnits(e) ? units.lengths : 1,
-                             collect);
+        VisitAttributeValues(*e.attribute, AttributeLengthFactor(e, units.lengths), collect);
       for (int32_t code : e.pointCodes)
         if (code != kPointCodeSingleNeedle) collect("point code", "", code, -kMaxListPoints, kMaxListPoints);
     } else if (cls == &CPntShape::runtimeClass) {
@@ -407,10 +417,8 @@ void CheckDocumentLengths(const CVRD42KDoc& document) {
   CheckHeaderValues(document.header, units);
   for (const CSewing* sewing : document.sewingList)
     if (sewing->attribute != nullptr)
-      VisitAttributeValues(
-          *sewing->attribute,
-          units.lengths != 1 && AttributeUpgradedWithUnits(*sewing) ? units.lengths : 1,
-          RefuseOutside{});
+      VisitAttributeValues(*sewing->attribute, AttributeLengthFactor(*sewing, units.lengths),
+                           RefuseOutside{});
 }
 
 LoadedSewingSummary SummarizeLoadedSewing(const CSewing& sewing) {
