@@ -25,14 +25,10 @@
 
 namespace {
 
+using doctest::At;
 using doctest::Fixture;
 using doctest::LoadBytes;
 using doctest::SaveBytes;
-
-template <class T>
-T* At(CTypedPtrList<T*>& list, int index) {
-  return list.GetAt(list.FindIndex(index));
-}
 
 class StoredValuesTest : public ::testing::Test {
  protected:
