@@ -225,10 +225,12 @@ class Owners {
 
 // Calls f(display point, absolute x, absolute y) for every point that has a
 // display point: shape points (their list is relative), point-shape points,
-// and needle drops (an element's start point plus its steps 1 to i).
-template <class F>
-void ForEachDisplayed(const CVRD42KDoc& doc, F&& f) {
-  for (const CShape* e : doc.shapeList) {
+// and needle drops (an element's start point plus its steps 1 to i). The
+// display point is handed over as the document holds it: changeable when
+// the document is.
+template <class Doc, class F>
+void ForEachDisplayed(Doc& doc, F&& f) {
+  for (auto* e : doc.shapeList) {
     int64_t x = 0, y = 0;
     for (size_t i = 0; i < e->points.size() && i < e->displayPoints.size(); ++i) {
       x = i == 0 ? e->points[0].x : x + e->points[i].x;
@@ -236,10 +238,10 @@ void ForEachDisplayed(const CVRD42KDoc& doc, F&& f) {
       f(e->displayPoints[i], x, y);
     }
   }
-  for (const CPntShape* e : doc.pointShapeList)
+  for (auto* e : doc.pointShapeList)
     for (size_t i = 0; i < e->points.size() && i < e->displayPoints.size(); ++i)
       f(e->displayPoints[i], e->points[i].x, e->points[i].y);
-  for (const CSewing* e : doc.sewingList) {
+  for (auto* e : doc.sewingList) {
     int64_t x = e->startPoint.x, y = e->startPoint.y;
     for (size_t i = 0; i < e->steps.size() && i < e->displayPoints.size(); ++i) {
       if (i > 0) {
@@ -330,25 +332,7 @@ void RepairDerivedValues(CVRD42KDoc& doc) {
   // Display points that no zoom gives: made again from the points at zoom
   // 1, as the machine-data readers make them (the view makes them at its
   // own zoom when it shows the pattern).
-  for (CShape* e : doc.shapeList) {
-    int64_t x = 0, y = 0;
-    for (size_t i = 0; i < e->points.size(); ++i) {
-      x = i == 0 ? e->points[0].x : x + e->points[i].x;
-      y = i == 0 ? e->points[0].y : y + e->points[i].y;
-      e->displayPoints[i] = IntPoint{Narrow(x), Narrow(y)};
-    }
-  }
-  for (CPntShape* e : doc.pointShapeList) e->displayPoints = e->points;
-  for (CSewing* e : doc.sewingList) {
-    int64_t x = e->startPoint.x, y = e->startPoint.y;
-    for (size_t i = 0; i < e->steps.size(); ++i) {
-      if (i > 0) {
-        x += e->steps[i].x;
-        y += e->steps[i].y;
-      }
-      e->displayPoints[i] = IntPoint{Narrow(x), Narrow(y)};
-    }
-  }
+  ForEachDisplayed(doc, [](IntPoint& d, int64_t x, int64_t y) { d = IntPoint{Narrow(x), Narrow(y)}; });
 }
 
 std::string FirstImpossibleValue(const CVRD42KDoc& doc) {
