@@ -30,9 +30,14 @@ namespace {
 // ranges are those of app/stored_ranges.h. A value that is only unusual (a
 // pitch outside the model's own range) is kept.
 
+// "<field> is <value>, outside <low> to <high>".
+std::string OutsideText(const std::string& field, int64_t value, int64_t low, int64_t high) {
+  return field + " is " + std::to_string(value) + ", outside " + std::to_string(low) + " to " +
+         std::to_string(high);
+}
+
 [[noreturn]] void RefuseValue(const std::string& field, int64_t value, int64_t low, int64_t high) {
-  Refuse(field + " is " + std::to_string(value) + ", outside " + std::to_string(low) + " to " +
-         std::to_string(high));
+  Refuse(OutsideText(field, value, low, high));
 }
 
 // The visitor of the reader: the first value outside its range refuses the
@@ -157,9 +162,7 @@ void CheckSewing(const CSewing& e, const sq5::LoadedSewingSummary* summary, int 
   if (lowCode < -kMaxListPoints || highCode > kMaxListPoints)
     for (int32_t code : e.pointCodes) CheckPointCode(code);
   if (e.attribute != nullptr)
-    sq5::VisitAttributeValues(*e.attribute,
-                              lengthFactor != 1 && sq5::AttributeUpgradedWithUnits(e) ? lengthFactor : 1,
-                              RefuseOutside{});
+    sq5::VisitAttributeValues(*e.attribute, sq5::AttributeLengthFactor(e, lengthFactor), RefuseOutside{});
 }
 
 void CheckMachine(const CMachine& e) {
@@ -222,10 +225,12 @@ class Owners {
 
 // Calls f(display point, absolute x, absolute y) for every point that has a
 // display point: shape points (their list is relative), point-shape points,
-// and needle drops (an element's start point plus its steps 1 to i).
-template <class F>
-void ForEachDisplayed(const CVRD42KDoc& doc, F&& f) {
-  for (const CShape* e : doc.shapeList) {
+// and needle drops (an element's start point plus its steps 1 to i). The
+// display point is handed over as the document holds it: changeable when
+// the document is.
+template <class Doc, class F>
+void ForEachDisplayed(Doc& doc, F&& f) {
+  for (auto* e : doc.shapeList) {
     int64_t x = 0, y = 0;
     for (size_t i = 0; i < e->points.size() && i < e->displayPoints.size(); ++i) {
       x = i == 0 ? e->points[0].x : x + e->points[i].x;
@@ -233,10 +238,10 @@ void ForEachDisplayed(const CVRD42KDoc& doc, F&& f) {
       f(e->displayPoints[i], x, y);
     }
   }
-  for (const CPntShape* e : doc.pointShapeList)
+  for (auto* e : doc.pointShapeList)
     for (size_t i = 0; i < e->points.size() && i < e->displayPoints.size(); ++i)
       f(e->displayPoints[i], e->points[i].x, e->points[i].y);
-  for (const CSewing* e : doc.sewingList) {
+  for (auto* e : doc.sewingList) {
     int64_t x = e->startPoint.x, y = e->startPoint.y;
     for (size_t i = 0; i < e->steps.size() && i < e->displayPoints.size(); ++i) {
       if (i > 0) {
@@ -294,6 +299,10 @@ HeaderUnits UnitsOfLoadedHeader(int version, bool upgraded) {
   return units;
 }
 
+namespace {
+
+// True when the upgrade of a version 1 or 2 document turns the attribute's
+// lengths into 0.001 mm: the attribute of its sewing kind.
 bool AttributeUpgradedWithUnits(const CSewing& s) {
   switch (s.kind) {
     case kSewFeed: return s.AttributeAs<CAtrGap>() != nullptr;
@@ -307,6 +316,12 @@ bool AttributeUpgradedWithUnits(const CSewing& s) {
   }
 }
 
+}  // namespace
+
+int AttributeLengthFactor(const CSewing& sewing, int lengths) {
+  return lengths != 1 && AttributeUpgradedWithUnits(sewing) ? lengths : 1;
+}
+
 void CheckHeaderValues(const PatternHeader& h, HeaderUnits units) {
   VisitHeaderValues(h, units, RefuseOutside{});
 }
@@ -317,25 +332,7 @@ void RepairDerivedValues(CVRD42KDoc& doc) {
   // Display points that no zoom gives: made again from the points at zoom
   // 1, as the machine-data readers make them (the view makes them at its
   // own zoom when it shows the pattern).
-  for (CShape* e : doc.shapeList) {
-    int64_t x = 0, y = 0;
-    for (size_t i = 0; i < e->points.size(); ++i) {
-      x = i == 0 ? e->points[0].x : x + e->points[i].x;
-      y = i == 0 ? e->points[0].y : y + e->points[i].y;
-      e->displayPoints[i] = IntPoint{Narrow(x), Narrow(y)};
-    }
-  }
-  for (CPntShape* e : doc.pointShapeList) e->displayPoints = e->points;
-  for (CSewing* e : doc.sewingList) {
-    int64_t x = e->startPoint.x, y = e->startPoint.y;
-    for (size_t i = 0; i < e->steps.size(); ++i) {
-      if (i > 0) {
-        x += e->steps[i].x;
-        y += e->steps[i].y;
-      }
-      e->displayPoints[i] = IntPoint{Narrow(x), Narrow(y)};
-    }
-  }
+  ForEachDisplayed(doc, [](IntPoint& d, int64_t x, int64_t y) { d = IntPoint{Narrow(x), Narrow(y)}; });
 }
 
 std::string FirstImpossibleValue(const CVRD42KDoc& doc) {
@@ -343,8 +340,7 @@ std::string FirstImpossibleValue(const CVRD42KDoc& doc) {
   const auto collect = [&](std::string_view field, std::string_view part, int64_t value,
                            int64_t low, int64_t high) {
     if (found.empty() && (value < low || value > high))
-      found = std::string(field).append(part) + " is " + std::to_string(value) + ", outside " +
-              std::to_string(low) + " to " + std::to_string(high);
+      found = OutsideText(std::string(field).append(part), value, low, high);
   };
   const HeaderUnits units = UnitsOfLoadedHeader(doc.version, doc.unitsUpgraded);
   VisitHeaderValues(doc.header, units, collect);
@@ -355,9 +351,7 @@ std::string FirstImpossibleValue(const CVRD42KDoc& doc) {
     if (cls == &CSewing::runtimeClass) {
       const auto& e = *static_cast<const CSewing*>(object);
       if (e.attribute != nullptr)
-        VisitAttributeValues(*e.attribute,
-                             units.lengths != 1 && AttributeUpgradedWithUnits(e) ? units.lengths : 1,
-                             collect);
+        VisitAttributeValues(*e.attribute, AttributeLengthFactor(e, units.lengths), collect);
       for (int32_t code : e.pointCodes)
         if (code != kPointCodeSingleNeedle) collect("point code", "", code, -kMaxListPoints, kMaxListPoints);
     } else if (cls == &CPntShape::runtimeClass) {
@@ -407,10 +401,8 @@ void CheckDocumentLengths(const CVRD42KDoc& document) {
   CheckHeaderValues(document.header, units);
   for (const CSewing* sewing : document.sewingList)
     if (sewing->attribute != nullptr)
-      VisitAttributeValues(
-          *sewing->attribute,
-          units.lengths != 1 && AttributeUpgradedWithUnits(*sewing) ? units.lengths : 1,
-          RefuseOutside{});
+      VisitAttributeValues(*sewing->attribute, AttributeLengthFactor(*sewing, units.lengths),
+                           RefuseOutside{});
 }
 
 LoadedSewingSummary SummarizeLoadedSewing(const CSewing& sewing) {

@@ -10,8 +10,6 @@
 
 class CVRD42KDoc;
 
-class CVRD42KDoc;
-
 namespace sq5 {
 
 // Checks the values of a freshly loaded header against their ranges

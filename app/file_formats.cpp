@@ -107,6 +107,12 @@ struct FailureText : CDocument {
   using CDocument::SetFailure;
 };
 
+// Records the system's reason for a failed read or write in the document.
+void RecordFailure(CDocument& doc, int cause, const std::string& text) {
+  void (CDocument::*set)(int, const std::string&) = &FailureText::SetFailure;
+  (doc.*set)(cause, text);
+}
+
 bool IsFileFailure(const CDocument& doc, const char* prefix) {
   return doc.LastFailureCause() == CArchiveException::genericException &&
          doc.LastFailure().rfind(prefix, 0) == 0;
@@ -115,8 +121,7 @@ bool IsFileFailure(const CDocument& doc, const char* prefix) {
 }  // namespace
 
 int FileFailure(CVRD42KDoc& doc, const std::string& path, int error, bool writing) {
-  void (CDocument::*set)(int, const std::string&) = &FailureText::SetFailure;
-  (doc.*set)(CArchiveException::genericException,
+  RecordFailure(doc, CArchiveException::genericException,
              std::string(writing ? "cannot write " : "cannot read ") + path + ": " + sq5::FileErrorText(error));
   return FileErrorMessage(error, writing, path);
 }
@@ -129,22 +134,10 @@ int ReadPatternDocument(const std::string& path, CVRD42KDoc& doc, const FileForm
       if (const int error = sq5::OpenForReadingError(path)) return FileErrorMessage(error, false, path);
     return kMsgDocumentUnreadable;
   }
-  // Every reader hands over lengths in 0.001 mm. The lengths an old
-  // version held in 0.01 mm are checked again once they are ten times
-  // larger: a length beyond what can be set would be refused by every later
-  // read of the pattern, so it is refused here.
-  const bool older = !doc.unitsUpgraded;
+  // Every reader hands over lengths in 0.001 mm. The reader has already
+  // judged an old version's lengths as they are once ten times larger
+  // (sq5::UnitsOfLoadedHeader), so the upgrade gives none beyond its range.
   doc.UpgradeDocumentUnits();
-  if (older && doc.unitsUpgraded) {
-    try {
-      sq5::CheckDocumentLengths(doc);
-    } catch (const CArchiveException& e) {
-      void (CDocument::*set)(int, const std::string&) = &FailureText::SetFailure;
-      (doc.*set)(e.m_cause, e.Describe());
-      doc.DeleteContents();
-      return kMsgDocumentUnreadable;
-    }
-  }
   return 0;
 }
 
@@ -155,8 +148,7 @@ int WritePatternDocument(const std::string& path, CVRD42KDoc& doc, const FileFor
   try {
     sq5::CheckDocumentLengths(doc);
   } catch (const CArchiveException& e) {
-    void (CDocument::*set)(int, const std::string&) = &FailureText::SetFailure;
-    (doc.*set)(e.m_cause, e.Describe());
+    RecordFailure(doc, e.m_cause, e.Describe());
     return kMsgDocumentWriteFailed;
   }
   if (doc.OnSaveDocument(path.c_str())) return 0;

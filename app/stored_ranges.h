@@ -148,9 +148,11 @@ void VisitHeaderValues(const PatternHeader& h, HeaderUnits units, Visit&& visit)
   visit("grid print style", "", h.gridPrintStyle, 0, 1);
 }
 
-// True when the upgrade of a version 1 or 2 document turns the attribute's
-// lengths into 0.001 mm: the attribute of its sewing kind.
-bool AttributeUpgradedWithUnits(const CSewing& sewing);
+// The factor that turns the sewing element's attribute lengths into 0.001
+// mm, the header's length factor being `lengths`: `lengths` for the
+// attribute of its sewing kind (the one the upgrade of a version 1 or 2
+// document multiplies), else 1.
+int AttributeLengthFactor(const CSewing& sewing, int lengths);
 
 // The values of one attribute; `factor` as for the header's lengths (10
 // for an attribute that the upgrade of an old document will multiply).

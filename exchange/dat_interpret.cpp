@@ -31,13 +31,12 @@ enum DatElementType { kTypeLine = 1, kTypeArc = 3, kTypePoint = 4, kTypeSpline =
 
 // The inch factor: 25.4 in single precision, widened.
 constexpr double kInch = 25.399999618530273;
-constexpr double kCoordinateLimit = 1048575.0;
 
 // Message of a kernel result, as the editing tools show it.
 int KernelMessage(int result) {
   switch (result) {
     case kKernelNoMemory: return 85;
-    case kKernelTooManyPoints: return 86;
+    case kKernelTooManyPoints: return kDatTooManyNeedlePoints;
     case kKernelPitchTooLong: return 83;
     default: return 84;
   }
@@ -196,7 +195,7 @@ int ReadDatCoordinate(DatText& text, int letter, double* accumulator, int32_t* o
   double v = n.value * 1000.0 / g_DatRead.resolution;
   if (g_DatState.metricMode == 0) v *= kInch;
   if (g_DatState.absoluteMode == 0) v += *accumulator;
-  if (!(std::fabs(v) <= kCoordinateLimit)) {
+  if (!(std::fabs(v) <= kDatLargestCoordinate)) {
     g_DataErrorCode = kDatCoordinateLimit;
     return 0;
   }
@@ -453,6 +452,28 @@ int AddDatPoint(CSewing* sewing, CShape* shape, int type, const IntPoint* middle
   return AddConvertedPoint(nullptr, sewing, 0, type == kTypePoint ? g_DatState.keepRepeatedPoints : 0);
 }
 
+}  // namespace
+
+KernelResult StitchDatChain(int shapeKind, double pitch, int count, const IntPoint* points,
+                            const MachineModelRecord* model, std::vector<IntPoint>* moves,
+                            std::vector<int>* codes, int* n) {
+  moves->assign(kNeedleBufferSize, IntPoint{});
+  codes->assign(kNeedleBufferSize, 0);
+  *n = 0;
+  const int mode = model != nullptr ? model->pitchDivisionMode : 1;
+  const int division = model != nullptr ? model->pitchDivisionCount : 0;
+  if (shapeKind == kShapeArc)
+    return GenerateArcNeedleDrops(1, &pitch, count, points, kMaxNeedleMoves, n, moves->data(),
+                                  codes->data(), mode, division);
+  if (shapeKind == kShapeOpenSpline)
+    return GenerateSplineNeedleDrops(&pitch, count, points, kMaxNeedleMoves, n, moves->data(),
+                                     codes->data(), mode, division);
+  return GenerateNeedleDrops(&pitch, count, points, kMaxNeedleMoves, n, moves->data(), codes->data(),
+                             mode, division);
+}
+
+namespace {
+
 // The needle points of a shape element at the current pitch; the points
 // beyond those the element holds are added.
 int StitchImportedSewing(CSewing* sewing, CShape* shape) {
@@ -460,21 +481,11 @@ int StitchImportedSewing(CSewing* sewing, CShape* shape) {
   const double pitch = (a != nullptr ? a->pitch : g_ConversionState.pitch) /
                        static_cast<double>(g_DatRead.resolution);
   const int count = static_cast<int>(shape->points.size());
-  std::vector<IntPoint> out(kNeedleBufferSize);
-  std::vector<int> codes(kNeedleBufferSize);
+  std::vector<IntPoint> out;
+  std::vector<int> codes;
   int n = 0;
-  const int mode = g_DatRead.model != nullptr ? g_DatRead.model->pitchDivisionMode : 1;
-  const int division = g_DatRead.model != nullptr ? g_DatRead.model->pitchDivisionCount : 0;
-  KernelResult rc;
-  if (shape->kind == kShapeArc)
-    rc = GenerateArcNeedleDrops(1, &pitch, count, shape->points.data(), kMaxNeedleMoves, &n,
-                                out.data(), codes.data(), mode, division);
-  else if (shape->kind == kShapeOpenSpline)
-    rc = GenerateSplineNeedleDrops(&pitch, count, shape->points.data(), kMaxNeedleMoves, &n,
-                                   out.data(), codes.data(), mode, division);
-  else
-    rc = GenerateNeedleDrops(&pitch, count, shape->points.data(), kMaxNeedleMoves, &n,
-                             out.data(), codes.data(), mode, division);
+  const KernelResult rc = StitchDatChain(shape->kind, pitch, count, shape->points.data(), g_DatRead.model,
+                                         &out, &codes, &n);
   if (rc != kKernelOk) {
     g_DataErrorCode = KernelMessage(rc);
     return 0;

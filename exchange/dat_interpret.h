@@ -5,10 +5,12 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/document.h"
 #include "app/model_table.h"
 #include "exchange/dat_text.h"
+#include "kernel/kernel_types.h"
 
 // What one interpretation reads with: the target model's values.
 struct DatReadContext {
@@ -25,6 +27,20 @@ struct DatReadContext {
 };
 
 extern DatReadContext g_DatRead;
+
+// The largest coordinate the reader takes on each axis, in units of the
+// model it reads for (message 161 beyond it).
+inline constexpr double kDatLargestCoordinate = 1048575.0;
+
+// The needle moves the reader makes of a chain of points (the first
+// absolute, each further one a step) at `pitch` in units of the model: an
+// arc chain for kShapeArc, a spline for kShapeOpenSpline, else a line,
+// divided as the model divides its pitch (as model 1 without one). The
+// kernel's result; the moves and their codes in `moves` and `codes`, `*n`
+// of them.
+KernelResult StitchDatChain(int shapeKind, double pitch, int count, const IntPoint* points,
+                            const MachineModelRecord* model, std::vector<IntPoint>* moves,
+                            std::vector<int>* codes, int* n);
 
 // Messages the reader and the writer show without failing (329, 346, 143,
 // 149, 341): the message table's text, without a caption, through the user

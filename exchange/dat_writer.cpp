@@ -14,9 +14,6 @@
 #include "exchange/dat_text.h"
 #include "app/rescale.h"
 #include "kernel/arcs.h"
-#include "kernel/needle_drops.h"
-#include "kernel/spline_drops.h"
-#include "kernel/outline_drops.h"
 #include "kernel/rounding.h"
 #include "machinedata/command_rules.h"
 #include "machinedata/conversion_state.h"
@@ -82,12 +79,12 @@ struct Writer {
     return true;
   }
 
-  // The reader takes a coordinate within 1,048,575 units of the model it
-  // reads for (message 161, the group left out otherwise): a point beyond
-  // that refuses the file with the reader's message.
+  // The reader takes a coordinate within kDatLargestCoordinate units of the
+  // model it reads for (message 161, the group left out otherwise): a point
+  // beyond that refuses the file with the reader's message.
   bool Readable(int32_t value) {
     const double units = std::strtod(Millimetres(value).c_str(), nullptr) * 1000.0 / readResolution;
-    if (std::fabs(units) <= 1048575.0) return true;
+    if (std::fabs(units) <= kDatLargestCoordinate) return true;
     failure = kDatCoordinateLimit;
     return false;
   }
@@ -305,14 +302,10 @@ int ReadBackCircleMoves(const Writer& w, IntPoint start, IntPoint split, IntPoin
   if (w.model != nullptr)
     pitchValue = ClampRoundToMultiple(pitchValue, w.resolution, RoundHalfAway(w.model->largestPitch * 1000.0));
   const double pitch = pitchValue / static_cast<double>(w.resolution);
-  const int mode = w.model != nullptr ? w.model->pitchDivisionMode : 1;
-  const int division = w.model != nullptr ? w.model->pitchDivisionCount : 0;
-  std::vector<IntPoint> moves(kNeedleBufferSize);
-  std::vector<int> codes(kNeedleBufferSize);
+  std::vector<IntPoint> moves;
+  std::vector<int> codes;
   int n = 0;
-  if (GenerateArcNeedleDrops(1, &pitch, 5, chain, kMaxNeedleMoves, &n, moves.data(), codes.data(), mode,
-                             division) != kKernelOk)
-    return -1;
+  if (StitchDatChain(kShapeArc, pitch, 5, chain, w.model, &moves, &codes, &n) != kKernelOk) return -1;
   // A move of nothing adds no needle point.
   return static_cast<int>(std::count_if(moves.begin(), moves.begin() + n,
                                         [](IntPoint m) { return m != IntPoint{0, 0}; }));
@@ -490,17 +483,12 @@ bool ReaderCanSew(Writer& w, bool spline, const std::vector<IntPoint>& absolute)
   if (points.size() < 2) return true;
   const double pitch = static_cast<double>(w.pitch) / readResolution;
   if (!(pitch > 0)) return true;
-  std::vector<IntPoint> out(kNeedleBufferSize);
-  std::vector<int> codes(kNeedleBufferSize);
+  std::vector<IntPoint> out;
+  std::vector<int> codes;
   int n = 0;
-  const int mode = w.model != nullptr ? w.model->pitchDivisionMode : 1;
-  const int division = w.model != nullptr ? w.model->pitchDivisionCount : 0;
-  const int count = static_cast<int>(points.size());
-  const KernelResult rc =
-      spline ? GenerateSplineNeedleDrops(&pitch, count, points.data(), kMaxNeedleMoves, &n,
-                                         out.data(), codes.data(), mode, division)
-             : GenerateNeedleDrops(&pitch, count, points.data(), kMaxNeedleMoves, &n, out.data(),
-                                   codes.data(), mode, division);
+  const KernelResult rc = StitchDatChain(spline ? kShapeOpenSpline : kShapePolyline, pitch,
+                                         static_cast<int>(points.size()), points.data(), w.model,
+                                         &out, &codes, &n);
   if (rc != kKernelTooManyPoints) return true;
   w.failure = kDatTooManyNeedlePoints;
   return false;

@@ -22,6 +22,11 @@ namespace sq5 {
 inline constexpr int kVectorVdt = 1;
 inline constexpr int kVectorVd2 = 2;
 
+// The extent the reader takes: every needle point and shape point within
+// this many units of the model the file names, on each axis
+// (kVecExtentLimit beyond it).
+inline constexpr int32_t kVecLargestExtent = 0xFFFFF;
+
 // Message numbers (indexes into the message table) of the vector files.
 enum VectorMessage : int {
   kVecTempFile = 115,          // a temporary file cannot be created

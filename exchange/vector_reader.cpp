@@ -686,7 +686,7 @@ class VectorReader {
     SnapEndsToReverseSewing(doc_);
     MergeEmptyFeeds(doc_, &stitches);
     for (int32_t v : {hi.x, hi.y, lo.x, lo.y})
-      if (v > 0xFFFFF || v < -0xFFFFF) return kVecExtentLimit;
+      if (v > kVecLargestExtent || v < -kVecLargestExtent) return kVecExtentLimit;
     PatternHeader& h = doc_.header;
     h.dataMaxPoint = hi;
     h.dataMinPoint = lo;

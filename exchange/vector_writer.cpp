@@ -126,13 +126,12 @@ class VectorWriter {
   P Conv(IntPoint p) const { return P{ToVectorUnits(p.x, res_), ToVectorUnits(p.y, res_)}; }
 
   // The reader takes a pattern whose needle points and shape points lie
-  // within 0xFFFFF units of the model the file names on each axis (its
-  // extent check): a point beyond that refuses the export, as the reader
-  // would refuse the file.
+  // within kVecLargestExtent units of the model the file names: a point
+  // beyond that refuses the export, as the reader would refuse the file.
   void CheckReach(const P& p) {
     for (int64_t v : {p.x, p.y}) {
       const int64_t units = FromVectorUnits(v, readRes_);
-      if (units > kReadableExtent || units < -kReadableExtent) overflow_ = true;
+      if (units > kVecLargestExtent || units < -kVecLargestExtent) overflow_ = true;
     }
   }
 
@@ -598,7 +597,6 @@ class VectorWriter {
   int lastSpeed_ = -1;
   bool firstRun_ = true;
   bool overflow_ = false;
-  static constexpr int64_t kReadableExtent = 0xFFFFF;
   int readRes_ = 100;  // 0.001 mm per unit of the model read back
 };
 

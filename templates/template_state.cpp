@@ -381,18 +381,29 @@ void SetPendingParamRecord(ParamTable& target, int position, const ParamTable& s
   }
 }
 
-int CheckParamText(const char* text, const ParamDef& def) {
+namespace {
+
+// A typed value times `scale`, truncated, against the bounds `lo` and `hi`
+// (themselves allowed) and, when `unit` is above 1, its multiples: 0, or 1
+// not a number, 2 out of range, 3 not whole or not a multiple.
+int CheckScaledText(const char* text, int scale, int lo, int hi, int unit) {
   if (text == nullptr) return 1;
   while (*text == ' ' || *text == '\t') ++text;
   if (*text == '\0' || !ParseDecimalText(text, static_cast<int>(std::strlen(text)))) return 1;
-  double v = sq5::AtofC(text) * def.Bairitu;
+  double v = sq5::AtofC(text) * scale;
   v += v >= 0 ? 1e-11 : -1e-11;
   if (std::fabs(std::fmod(v, 1.0)) > 1e-10) return 3;
   if (v > 32767 || v < -32768) return 2;
   const int n = TruncateTolerant(v);
-  if (n < def.MinData || n > def.MaxData) return 2;
-  if (def.Unit > 1 && n % def.Unit != 0) return 3;
+  if (n < lo || n > hi) return 2;
+  if (unit > 1 && n % unit != 0) return 3;
   return 0;
+}
+
+}  // namespace
+
+int CheckParamText(const char* text, const ParamDef& def) {
+  return CheckScaledText(text, def.Bairitu, def.MinData, def.MaxData, def.Unit);
 }
 
 int CheckRelativeParameterText(const char* text, const ParamDef& def, int* lower, int* upper) {
@@ -404,18 +415,8 @@ int CheckRelativeParameterText(const char* text, const ParamDef& def, int* lower
   }
   if (lower != nullptr) *lower = lo;
   if (upper != nullptr) *upper = hi;
-  if (text == nullptr) return 1;
-  while (*text == ' ' || *text == '\t') ++text;
-  if (*text == '\0' || !ParseDecimalText(text, static_cast<int>(std::strlen(text)))) return 1;
-  // As CheckParamText, at scale 1: the truncated value against the
-  // bounds, which are themselves allowed.
-  double v = sq5::AtofC(text);
-  v += v >= 0 ? 1e-11 : -1e-11;
-  if (std::fabs(std::fmod(v, 1.0)) > 1e-10) return 3;
-  if (v > 32767 || v < -32768) return 2;
-  const int n = TruncateTolerant(v);
-  if (n < lo || n > hi) return 2;
-  return 0;
+  // As CheckParamText, at scale 1 and with no unit.
+  return CheckScaledText(text, 1, lo, hi, 1);
 }
 
 int GetActiveTensionLimits(int* lower, int* upper, int* present) {

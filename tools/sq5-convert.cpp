@@ -58,23 +58,26 @@ bool LoadMessages(const std::string& folder) {
 
 bool g_MessagesLoaded = false;
 
+// A text in the bundle's code page as UTF-8 (as it is when no bundle is
+// loaded or it does not convert).
+std::string BundleTextToUtf8(const std::string& text) {
+  std::string utf8;
+  if (!g_MessagesLoaded || !sq5::UiCodePageToUtf8(sq5::ActiveLanguageLibrary().codePage(), text, &utf8))
+    return text;
+  return utf8;
+}
+
 std::string MessageText(int code) {
   const char* text = g_MessagesLoaded ? GetMessageText(code) : "";
   if (text == nullptr || text[0] == 0) return "message " + std::to_string(code);
-  std::string utf8;
-  if (!sq5::UiCodePageToUtf8(sq5::ActiveLanguageLibrary().codePage(), text, &utf8)) utf8 = text;
-  return utf8;
+  return BundleTextToUtf8(text);
 }
 
 // A notice's own text (in the bundle's code page, its numbers filled in),
 // else its message.
 std::string NoticeText(const FileNotice& notice) {
   if (notice.text.empty()) return MessageText(notice.message);
-  std::string utf8;
-  if (!g_MessagesLoaded ||
-      !sq5::UiCodePageToUtf8(sq5::ActiveLanguageLibrary().codePage(), notice.text, &utf8))
-    utf8 = notice.text;
-  return utf8;
+  return BundleTextToUtf8(notice.text);
 }
 
 bool ParseNumber(const char* text, int* value) {

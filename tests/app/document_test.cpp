@@ -17,15 +17,11 @@
 
 namespace {
 
+using doctest::At;
 using doctest::Fixture;
 using doctest::IntAt;
 using doctest::LoadBytes;
 using doctest::SaveBytes;
-
-template <class T>
-T* At(CTypedPtrList<T*>& list, int index) {
-  return list.GetAt(list.FindIndex(index));
-}
 
 class DocumentTest : public ::testing::Test {
  protected:

@@ -14,6 +14,12 @@
 
 namespace doctest {
 
+// The element at `index` of a document list.
+template <class T>
+T* At(CTypedPtrList<T*>& list, int index) {
+  return list.GetAt(list.FindIndex(index));
+}
+
 inline std::string FixturePath(const std::string& name) {
   return std::string(SQ5_SOURCE_DIR) + "/tests/fixtures/documents/" + name;
 }

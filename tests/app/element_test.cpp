@@ -10,10 +10,7 @@
 
 namespace {
 
-template <class T>
-T* At(CTypedPtrList<T*>& list, int index) {
-  return list.GetAt(list.FindIndex(index));
-}
+using doctest::At;
 
 TEST(ElementTest, ClassesCarryTheirStoredNamesAndSchemas) {
   RegisterElementClasses();

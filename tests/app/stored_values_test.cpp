@@ -22,17 +22,14 @@
 #include "app/file_formats.h"
 #include "app/stored_ranges.h"
 #include "document_test_support.h"
+#include "tests/support/changed_bytes.h"
 
 namespace {
 
+using doctest::At;
 using doctest::Fixture;
 using doctest::LoadBytes;
 using doctest::SaveBytes;
-
-template <class T>
-T* At(CTypedPtrList<T*>& list, int index) {
-  return list.GetAt(list.FindIndex(index));
-}
 
 class StoredValuesTest : public ::testing::Test {
  protected:
@@ -250,13 +247,7 @@ TEST_F(StoredValuesTest, ChangedDocumentsAreRefusedOrHoldOnlyValuesTheSystemWrit
     ASSERT_FALSE(original.empty()) << name;
     for (int n = 0; n < 200; ++n) {
       auto bytes = original;
-      const int changes = 1 + static_cast<int>(random() % 4);
-      std::string what = std::string(name) + ":";
-      for (int c = 0; c < changes; ++c) {
-        const size_t at = random() % bytes.size();
-        bytes[at] = static_cast<unsigned char>(random());
-        what += " " + std::to_string(at) + "=" + std::to_string(bytes[at]);
-      }
+      const std::string what = sq5_test::ChangeSomeBytes(bytes, random, name);
       CSUBDoc doc;
       if (Open(doc, bytes) == 0) {
         ++refused;

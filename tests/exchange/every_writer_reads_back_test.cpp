@@ -37,6 +37,7 @@
 #include "machinedata/file_formats.h"
 #include "machinedata/machinedata_fixture.h"
 #include "tests/platform/temp_dir.h"
+#include "tests/support/changed_bytes.h"
 #include "tests/support/scripted_providers.h"
 #include "view/editing_services.h"
 #include "view/paint_state.h"
@@ -643,13 +644,7 @@ TEST_F(EveryWriterReadsBack, AlsoFromChangedDocumentsTheReaderTakes) {
     ASSERT_FALSE(original.empty()) << name;
     for (int n = 0; n < 24; ++n) {
       auto bytes = original;
-      const int changes = 1 + static_cast<int>(random() % 4);
-      std::string what = std::string(name) + ":";
-      for (int c = 0; c < changes; ++c) {
-        const size_t at = random() % bytes.size();
-        bytes[at] = static_cast<char>(random());
-        what += " " + std::to_string(at) + "=" + std::to_string(static_cast<unsigned char>(bytes[at]));
-      }
+      const std::string what = sq5_test::ChangeSomeBytes(bytes, random, name);
       const std::string source = dir_.File("changed.sqd");
       sq5test::WriteText(source, bytes);
       {

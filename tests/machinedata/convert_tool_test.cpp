@@ -28,10 +28,7 @@ class ConvertToolTest : public MachineDataTest {
     CSewing* line = b.Polyline({{-100, 0}, {0, 60}, {80, 0}}, 20);
     b.Command(line, line->needleCount - 1, kCmdThreadTrim);
     b.Points({{90, 10}, {100, 0}});
-    std::snprintf(b.doc.header.seriesName, sizeof b.doc.header.seriesName, "UXM");
-    std::snprintf(b.doc.header.modelName, sizeof b.doc.header.modelName, "UXM-2516");
-    b.doc.header.machineType = 15;
-    b.doc.header.resolution = 100;  // the model's 0.1 mm: a pattern of the model table
+    NameModel(b.doc, "UXM-2516");
     drops_ = SewnDrops(b.doc);
     ASSERT_EQ(WritePatternDocument(Path("a.sqd"), b.doc, {}), 0);
   }
@@ -40,6 +37,14 @@ class ConvertToolTest : public MachineDataTest {
     MachineDataTest::TearDown();
   }
   std::string Path(const std::string& name) const { return (folder_ / name).string(); }
+  // Names a model of the UXM series (machine type 15) as the document's,
+  // at the series' 0.1 mm: a pattern of the model table when it has the model.
+  static void NameModel(CVRD42KDoc& doc, const char* model) {
+    std::snprintf(doc.header.seriesName, sizeof doc.header.seriesName, "UXM");
+    std::snprintf(doc.header.modelName, sizeof doc.header.modelName, "%s", model);
+    doc.header.machineType = 15;
+    doc.header.resolution = 100;
+  }
   // Runs the tool; its exit code, with its standard error in err_.
   int Convert(const std::string& arguments) {
     const int code = RunProgramIn(folder_, "/bin/sh",
@@ -147,10 +152,7 @@ TEST_F(ConvertToolTest, EveryFixtureWrittenAsMachineDataReadsBack) {
 TEST_F(ConvertToolTest, VectorFilesNameAModelTheReaderKnows) {
   PatternBuilder b;
   b.Polyline({{0, 0}, {100, 0}, {100, 80}}, 20);
-  std::snprintf(b.doc.header.seriesName, sizeof b.doc.header.seriesName, "UXM");
-  std::snprintf(b.doc.header.modelName, sizeof b.doc.header.modelName, "UXM-2516");
-  b.doc.header.machineType = 15;
-  b.doc.header.resolution = 100;
+  NameModel(b.doc, "UXM-2516");
   ASSERT_EQ(WritePatternDocument(Path("own.sqd"), b.doc, {}), 0);
   for (const char* ext : {".VDT", ".VD2"}) {
     const std::string target = std::string("p") + ext;
@@ -179,10 +181,7 @@ TEST_F(ConvertToolTest, VectorFilesNameAModelTheReaderKnows) {
 TEST_F(ConvertToolTest, DocumentOfAModelNotInTheTableIsRefusedForEveryOutput) {
   PatternBuilder b;
   b.Polyline({{0, 0}, {100, 0}, {100, 80}}, 20);
-  std::snprintf(b.doc.header.seriesName, sizeof b.doc.header.seriesName, "UXM");
-  std::snprintf(b.doc.header.modelName, sizeof b.doc.header.modelName, "UXM-9999");
-  b.doc.header.machineType = 15;
-  b.doc.header.resolution = 100;
+  NameModel(b.doc, "UXM-9999");
   ASSERT_EQ(WritePatternDocument(Path("odd.sqd"), b.doc, {}), 0);
   for (const char* target : {"out.sqd", "out.M3", "out.DAT", "out.VDT", "out.VD2", "out.DXF"}) {
     for (const char* model : {"", "--model UXM-2516 ", "--model ZLX-1306 "}) {
@@ -257,10 +256,7 @@ TEST_F(ConvertToolTest, ImportedPatternsGetTheirModelsHeader) {
 TEST_F(ConvertToolTest, AddedStitchesAreToldOnce) {
   PatternBuilder b;
   b.Polyline({{0, 0}, {400, 0}, {400, 300}}, 100);  // 10 mm stitches
-  std::snprintf(b.doc.header.seriesName, sizeof b.doc.header.seriesName, "UXM");
-  std::snprintf(b.doc.header.modelName, sizeof b.doc.header.modelName, "UXM-2516");
-  b.doc.header.machineType = 15;
-  b.doc.header.resolution = 100;
+  NameModel(b.doc, "UXM-2516");
   ASSERT_EQ(WritePatternDocument(Path("long.sqd"), b.doc, {}), 0);
   ASSERT_EQ(Convert("--model UXM-2210 long.sqd long.M3"), 0) << err_;
   const size_t first = err_.find("sq5-convert: ");
