@@ -10,7 +10,6 @@
 namespace sq5 {
 namespace {
 
-bool IsCompound(int kind) { return kind == kShapeOpenCompound || kind == kShapeClosedCompound; }
 bool IsSpline(int kind) { return kind == kShapeOpenSpline || kind == kShapeClosedSpline; }
 
 int PointCountOf(const CShape& shape) { return static_cast<int>(shape.points.size()); }

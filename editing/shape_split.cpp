@@ -36,7 +36,6 @@ bool IsClosed(int kind) {
   return kind == kShapeCircle || kind == kShapePolygon || kind == kShapeClosedSpline ||
          kind == kShapeClosedCompound;
 }
-bool IsCompound(int kind) { return kind == kShapeOpenCompound || kind == kShapeClosedCompound; }
 
 // The kind of a piece: the open kind of the shape's, or for a compound
 // curve the kind of its only part.

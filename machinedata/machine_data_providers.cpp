@@ -87,12 +87,6 @@ namespace {
 constexpr int kMsgDxfOnDevice = 336;
 constexpr int kMsgPltOnDevice = 550;
 
-// The name with its last three characters replaced.
-std::string Replaced(std::string name, const char* tail) {
-  if (name.size() >= 3) name.resize(name.size() - 3);
-  return name + tail;
-}
-
 // The short name of the ROM-image kinds and of the extension otherwise.
 std::string ShortNameOf(const std::string& ext, std::string* name) {
   if (g_FileFormat == 11 && ext == g_UxmRomFileExt) {

@@ -54,7 +54,7 @@ bool ReadCurrentFolder(std::string* folder) {
 // was prepared in the first phase and is kept, so that two running copies
 // never share work files; the current folder is the work folder only when
 // none could be prepared.
-void SetWorkFolderFromCurrentFolder(CVRD42KView* view) {
+void SetWorkFolderFromCurrentFolder() {
   std::string folder;
   if (!ReadCurrentFolder(&folder)) {
     sq5::UserMessage(kMsgCurrentFolderUnreadable, GetMessageText(kMsgCurrentFolderUnreadable));
@@ -94,7 +94,7 @@ bool RunLauncher() {
 // Browses the medium of the last input dialog while the launcher asks for
 // it (a media input cancelled during a preview). False when the program
 // is ending.
-bool BrowseMedium(CVRD42KView* view) {
+bool BrowseMedium() {
   while (g_BrowseAgain == 1) {
     g_EditDoc = GetEditDoc();
     const int r = sq5::Editor().machineDataInput().ReadFromMedia();
@@ -136,7 +136,7 @@ bool ReadFromDevice(CVRD42KView* view) {
     // The launcher is a window of its own: the view paints behind it.
     g_PaintSuppressed = 0;
     if (!RunLauncher()) return false;
-    if (!BrowseMedium(view)) return false;
+    if (!BrowseMedium()) return false;
     if (g_DeviceReadPending != 1) break;
     g_PaintSuppressed = 1;
     sq5::Editor().machineDataInput().SetDeviceReadState(0);
@@ -209,7 +209,7 @@ int RunStartDialogLoop(CVRD42KView* view) {
     view->UpdateWindowTitle(DocumentFileName().c_str(), g_SeriesName, g_ModelName);
   }
   if (!RunLauncher()) return -1;
-  if (!BrowseMedium(view)) return -1;
+  if (!BrowseMedium()) return -1;
   if (g_DeviceReadPending == 1 && !ReadFromDevice(view)) return -1;
   g_PointerNeedleMark = 0;
   view->UpdateWindowTitle(DocumentFileName().c_str(), g_SeriesName, g_ModelName);
@@ -284,7 +284,7 @@ void CVRD42KView::RunStartupSequence() {
   startupRunning_ = true;
   if (QWidget* frame = window()) frame->showMaximized();
   LoadMachineOutputSettings(g_Layer1Doc);
-  SetWorkFolderFromCurrentFolder(this);
+  SetWorkFolderFromCurrentFolder();
   g_PaintSuppressed = 1;
   if (LoadModelMaster() != 0 || sq5::Editor().templates().LoadControlFiles() == -1) {
     // The table's or the control files' message was shown: the program
