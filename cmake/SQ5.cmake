@@ -61,6 +61,12 @@ function(sq5_test_suite name)
     set(environment sq5_test_environment)
   endif()
   add_executable(${name} ${A_SOURCES} $<TARGET_OBJECTS:${environment}>)
+  if(SQ5_SANITIZE)
+    # A suite's leak suppressions (for system libraries' own caches) reach
+    # the sanitizer runtime only when the program exports them; the default
+    # linker exports nothing the runtime refers to only weakly.
+    target_link_options(${name} PRIVATE "LINKER:--export-dynamic-symbol=__lsan_default_suppressions")
+  endif()
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
