@@ -9,13 +9,19 @@
 //   sew), and dxflib reading the same file with its geometry kept in
 //   vectors (when libdxflib-dev is installed).
 // - PLT: N two-point strokes. Measured: `sq5-convert` to .SQD, the import
-//   alone, and hp2xx converting the same plot to EPS (when installed).
+//   alone, and hp2xx converting the same plot to EPS (when installed);
+//   the converter and hp2xx also in turn, pair by pair, for their ratio.
 //
 // Wall-clock times; the growth shows in the N series (a linear import
 // takes about ten times as long for ten times the entities).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -249,9 +255,73 @@ void BM_Hp2xx(benchmark::State& state) {
   Run(state, "hp2xx -q -m eps -f " + (Folder() / "out.eps").string() + " " + in.string() + " >/dev/null 2>&1");
 }
 
+// Runs a program with its output thrown away; its wall time in seconds,
+// or -1 when it could not run or failed.
+double TimedRun(const std::vector<std::string>& words) {
+  std::vector<char*> argv;
+  for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// The converter to .SQD and hp2xx to EPS on the same plot, the two in turn
+// within each iteration (the order changing each time) so that both run
+// on the same machine: the counters give the median of each and of their
+// ratio pair by pair (`ratio`, the converter over hp2xx).
+void BM_PltConvertVsHp2xx(benchmark::State& state) {
+  if (std::system("command -v hp2xx >/dev/null 2>&1") != 0) {
+    state.SkipWithError("hp2xx is not installed (scripts/install-deps.sh)");
+    return;
+  }
+  const auto in = PltFile(state.range(0));
+  const std::vector<std::string> ours = {SQ5_CONVERT, "--model", "UXM-2516", in.string(),
+                                         (Folder() / "pair.SQD").string()};
+  const std::vector<std::string> peer = {"hp2xx", "-q", "-m", "eps", "-f", (Folder() / "pair.eps").string(),
+                                         in.string()};
+  std::vector<double> a, b, ratios;
+  bool oursFirst = true;
+  for (auto _ : state) {
+    const double first = TimedRun(oursFirst ? ours : peer);
+    const double second = TimedRun(oursFirst ? peer : ours);
+    if (first < 0 || second < 0) {
+      state.SkipWithError("a run failed");
+      return;
+    }
+    a.push_back(oursFirst ? first : second);
+    b.push_back(oursFirst ? second : first);
+    ratios.push_back(a.back() / b.back());
+    oursFirst = !oursFirst;
+  }
+  state.counters["sq5_ms"] = Median(a) * 1e3;
+  state.counters["hp2xx_ms"] = Median(b) * 1e3;
+  state.counters["ratio"] = Median(ratios);
+  Label(state);
+}
+
 void Sizes(benchmark::internal::Benchmark* b) {
   for (int64_t n : {1000, 5000, 10000, 50000}) b->Arg(n);
   b->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+// Plots also at five times the largest, for the growth.
+void PltSizes(benchmark::internal::Benchmark* b) {
+  Sizes(b);
+  b->Arg(250000);
 }
 void DxfSizes(benchmark::internal::Benchmark* b) {
   Sizes(b);
@@ -263,9 +333,10 @@ BENCHMARK(BM_DxfImport)->Apply(DxfSizes);
 #ifdef SQ5_HAVE_DXFLIB
 BENCHMARK(BM_Dxflib)->Apply(DxfSizes);
 #endif
-BENCHMARK(BM_PltConvert)->Apply(Sizes);
-BENCHMARK(BM_PltImport)->Apply(Sizes);
-BENCHMARK(BM_Hp2xx)->Apply(Sizes);
+BENCHMARK(BM_PltConvert)->Apply(PltSizes);
+BENCHMARK(BM_PltImport)->Apply(PltSizes);
+BENCHMARK(BM_Hp2xx)->Apply(PltSizes);
+BENCHMARK(BM_PltConvertVsHp2xx)->Apply(PltSizes)->Iterations(10);
 
 }  // namespace
 

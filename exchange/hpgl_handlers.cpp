@@ -45,6 +45,12 @@ int SetSwitch(const std::vector<double>& v, int* target) {
 }  // namespace
 
 int HpglInterpreter::Dispatch(const std::string& m, const std::string& parameters) {
+  // The pen moves, nearly every command of a plot: straight to their
+  // handler, their numbers in one list kept between commands.
+  if (m.size() == 2 && m[0] == 'P' && (m[1] == 'U' || m[1] == 'D' || m[1] == 'A' || m[1] == 'R')) {
+    if (!ParseNumbers(parameters, &penNumbers_)) return 1;
+    return PenMove(m, penNumbers_);
+  }
   if (In(m, kNoEffect)) return 3;
   if (!In(m, kNormalTable)) return 2;
   const bool textual = In(m, {"LB", "BL", "DT"});

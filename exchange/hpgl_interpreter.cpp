@@ -22,6 +22,17 @@ bool IsNumberCharacter(unsigned char c, bool pe) {
   return pe && (c == ':' || c == '<' || c == '=' || c == '>');
 }
 
+// How a command's parameter text is taken, decided once its two letters
+// are there.
+enum class Take { kNumbers, kEncoded, kOneCharacter, kLabel, kQuoted };
+
+Take TakeOf(const std::string& m) {
+  if (m == "SM" || m == "DT") return Take::kOneCharacter;
+  if (m == "LB" || m == "BL") return Take::kLabel;
+  if (m == "CO" || m == "MG") return Take::kQuoted;
+  return m == "PE" ? Take::kEncoded : Take::kNumbers;
+}
+
 }  // namespace
 
 HpglInterpreter::HpglInterpreter(const HpglSettings& settings) : settings_(settings) {
@@ -95,41 +106,51 @@ int HpglInterpreter::Run(const char* text, size_t length) {
     if (text[i] == '\n') ++line;
     ++i;
   };
+  Take take = Take::kNumbers;
   while (i < length) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     if (mnemonic.size() < 2) {
       if (IsLetter(c)) {
         if (mnemonic.empty()) commandLine = line;
         mnemonic.push_back(static_cast<char>(c >= 'a' ? c - 'a' + 'A' : c));
+        if (mnemonic.size() == 2) take = TakeOf(mnemonic);
       }
       consume();
       continue;
     }
-    if (mnemonic == "SM" || mnemonic == "DT") {
-      parameters.push_back(static_cast<char>(c));
-      consume();
-      finish();
-    } else if (mnemonic == "LB" || mnemonic == "BL") {
-      parameters.push_back(static_cast<char>(c));
-      consume();
-      if (static_cast<char>(c) == s_.terminator) finish();
-    } else if (mnemonic == "CO" || mnemonic == "MG") {
-      if (!quoted) {
-        if (c == '"') {
-          quoted = true;
-          parameters.push_back('"');
-        }
-        consume();
-      } else {
+    switch (take) {
+      case Take::kOneCharacter:
         parameters.push_back(static_cast<char>(c));
         consume();
-        if (c == '"') finish();
-      }
-    } else if (IsNumberCharacter(c, mnemonic == "PE")) {
-      parameters.push_back(static_cast<char>(c));
-      consume();
-    } else {
-      finish();  // the character starts over
+        finish();
+        break;
+      case Take::kLabel:
+        parameters.push_back(static_cast<char>(c));
+        consume();
+        if (static_cast<char>(c) == s_.terminator) finish();
+        break;
+      case Take::kQuoted:
+        if (!quoted) {
+          if (c == '"') {
+            quoted = true;
+            parameters.push_back('"');
+          }
+          consume();
+        } else {
+          parameters.push_back(static_cast<char>(c));
+          consume();
+          if (c == '"') finish();
+        }
+        break;
+      case Take::kNumbers:
+      case Take::kEncoded:
+        if (IsNumberCharacter(c, take == Take::kEncoded)) {
+          parameters.push_back(static_cast<char>(c));
+          consume();
+        } else {
+          finish();  // the character starts over
+        }
+        break;
     }
   }
   // A command still open at the end is dropped.
@@ -146,12 +167,27 @@ int HpglInterpreter::Run(const char* text, size_t length) {
 
 bool HpglInterpreter::ParseNumbers(const std::string& text, std::vector<double>* out) {
   out->clear();
+  const char* const data = text.data();
+  const size_t size = text.size();
   size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && (text[i] == ' ' || text[i] == ',')) ++i;
-    if (i >= text.size()) break;
+  while (i < size) {
+    while (i < size && (data[i] == ' ' || data[i] == ',')) ++i;
+    if (i >= size) break;
     size_t j = i;
-    while (j < text.size() && text[j] != ' ' && text[j] != ',') ++j;
+    while (j < size && data[j] != ' ' && data[j] != ',') ++j;
+    // A whole number of up to 15 digits is exact as a double and keeps
+    // its value through the rounding to 4 decimals: read directly.
+    size_t k = i + (data[i] == '+' || data[i] == '-' ? 1 : 0);
+    if (k < j && j - k <= 15) {
+      int64_t whole = 0;
+      while (k < j && data[k] >= '0' && data[k] <= '9') whole = whole * 10 + (data[k++] - '0');
+      if (k == j) {
+        const double v = static_cast<double>(whole);
+        out->push_back(data[i] == '-' ? -v : v);
+        i = j;
+        continue;
+      }
+    }
     const std::string piece = text.substr(i, j - i);
     char* end = nullptr;
     errno = 0;

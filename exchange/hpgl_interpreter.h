@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kernel/kernel_types.h"
@@ -100,6 +101,12 @@ class HpglInterpreter {
   static bool ParseNumbers(const std::string& text, std::vector<double>* out);
 
   const std::vector<HpglShape>& shapes() const { return shapes_; }
+  // The shapes, handed over: the interpreter keeps none.
+  std::vector<HpglShape> TakeShapes() {
+    std::vector<HpglShape> out = std::move(shapes_);
+    shapes_.clear();
+    return out;
+  }
   const std::vector<HpglCommandError>& errors() const { return errors_; }
   HpglState& state() { return s_; }
 
@@ -146,6 +153,7 @@ class HpglInterpreter {
   HpglState s_;
   std::vector<HpglShape> shapes_;
   std::vector<HpglCommandError> errors_;
+  std::vector<double> penNumbers_;  // the numbers of the pen move in hand
 };
 
 // Appends the errors of a run to the log file: a heading with the date

@@ -26,17 +26,18 @@ class NearestEnds {
   // ends[i] holds the two ends (start, end) of shape i.
   NearestEnds(const std::vector<std::pair<IntPoint, IntPoint>>& ends, Key key, Bound lowerBound)
       : key_(key), bound_(lowerBound) {
-    entries_.reserve(ends.size() * 2);
+    std::vector<Entry> entries;
+    entries.reserve(ends.size() * 2);
     for (size_t i = 0; i < ends.size(); ++i) {
-      entries_.push_back(Entry{ends[i].first, static_cast<uint32_t>(i)});
-      entries_.push_back(Entry{ends[i].second, static_cast<uint32_t>(i)});
+      entries.push_back(Entry{ends[i].first, static_cast<uint32_t>(i)});
+      entries.push_back(Entry{ends[i].second, static_cast<uint32_t>(i)});
     }
-    nodes_.resize(entries_.size());
-    Build(0, entries_.size());
+    nodes_.resize(entries.size());
+    Build(entries, 0, entries.size());
     where_.assign(ends.size() * 2, 0);
-    for (size_t i = 0; i < entries_.size(); ++i) {
-      const size_t slot = size_t{entries_[i].shape} * 2;
-      where_[where_[slot] == 0 ? slot : slot + 1] = i + 1;
+    for (size_t i = 0; i < nodes_.size(); ++i) {
+      const size_t slot = size_t{nodes_[i].shape} * 2;
+      where_[where_[slot] == 0 ? slot : slot + 1] = static_cast<uint32_t>(i + 1);
     }
   }
 
@@ -44,7 +45,7 @@ class NearestEnds {
   // shape among equal keys); false when every shape was removed.
   bool Nearest(IntPoint at, size_t* shape) {
     best_ = Best{};
-    Search(0, entries_.size(), at);
+    Search(0, nodes_.size(), at);
     if (!best_.found) return false;
     *shape = best_.shape;
     return true;
@@ -54,7 +55,7 @@ class NearestEnds {
   void Remove(size_t shape) {
     for (size_t k = 0; k < 2; ++k) {
       const size_t at = where_[shape * 2 + k];
-      if (at != 0) Kill(0, entries_.size(), at - 1);
+      if (at != 0) Kill(0, nodes_.size(), at - 1, static_cast<uint32_t>(shape));
     }
   }
 
@@ -63,10 +64,14 @@ class NearestEnds {
     IntPoint p;
     uint32_t shape;
   };
+  // One entry of the tree with what its subtree holds, together, so that
+  // a step of the search reads one place.
   struct Node {
-    IntPoint lo, hi;            // box of the entries below
+    IntPoint p;                 // the entry at this node
+    uint32_t shape = 0;
     uint32_t alive = 0;         // entries below still there
     uint32_t first = UINT32_MAX;  // the smallest shape number among them
+    IntPoint lo, hi;            // box of the entries below
     uint8_t axis = 0;
     bool dead = false;          // the entry at this node was removed
   };
@@ -76,20 +81,20 @@ class NearestEnds {
     uint32_t shape = UINT32_MAX;
   };
 
-  void Build(size_t b, size_t e) {
+  void Build(std::vector<Entry>& entries, size_t b, size_t e) {
     if (b >= e) return;
-    IntPoint lo = entries_[b].p, hi = entries_[b].p;
+    IntPoint lo = entries[b].p, hi = entries[b].p;
     for (size_t i = b; i < e; ++i) {
-      lo = IntPoint{std::min(lo.x, entries_[i].p.x), std::min(lo.y, entries_[i].p.y)};
-      hi = IntPoint{std::max(hi.x, entries_[i].p.x), std::max(hi.y, entries_[i].p.y)};
+      lo = IntPoint{std::min(lo.x, entries[i].p.x), std::min(lo.y, entries[i].p.y)};
+      hi = IntPoint{std::max(hi.x, entries[i].p.x), std::max(hi.y, entries[i].p.y)};
     }
     // Split along the wider side of the box.
     const uint8_t axis = int64_t{hi.x} - lo.x >= int64_t{hi.y} - lo.y ? 0 : 1;
     const size_t mid = b + (e - b) / 2;
     // One comparison per axis: the axis is not chosen again for each pair.
-    const auto first = entries_.begin() + static_cast<ptrdiff_t>(b);
-    const auto nth = entries_.begin() + static_cast<ptrdiff_t>(mid);
-    const auto last = entries_.begin() + static_cast<ptrdiff_t>(e);
+    const auto first = entries.begin() + static_cast<ptrdiff_t>(b);
+    const auto nth = entries.begin() + static_cast<ptrdiff_t>(mid);
+    const auto last = entries.begin() + static_cast<ptrdiff_t>(e);
     if (axis == 0)
       std::nth_element(first, nth, last, [](const Entry& l, const Entry& r) {
         return l.p.x < r.p.x || (l.p.x == r.p.x && l.shape < r.shape);
@@ -98,40 +103,45 @@ class NearestEnds {
       std::nth_element(first, nth, last, [](const Entry& l, const Entry& r) {
         return l.p.y < r.p.y || (l.p.y == r.p.y && l.shape < r.shape);
       });
-    Build(b, mid);
-    Build(mid + 1, e);
+    Build(entries, b, mid);
+    Build(entries, mid + 1, e);
     Node& n = nodes_[mid];
+    n.p = entries[mid].p;
+    n.shape = entries[mid].shape;
     n.lo = lo;
     n.hi = hi;
     n.axis = axis;
-    Update(b, e);
+    n.alive = static_cast<uint32_t>(e - b);
+    n.first = First(b, e);
   }
 
-  // Count and smallest shape of the subtree over [b, e), from its children.
-  void Update(size_t b, size_t e) {
+  // The smallest shape still there in the subtree over [b, e), from its
+  // own entry and its children.
+  uint32_t First(size_t b, size_t e) const {
+    const size_t mid = b + (e - b) / 2;
+    const Node& n = nodes_[mid];
+    uint32_t first = n.dead ? UINT32_MAX : n.shape;
+    if (b < mid) first = std::min(first, nodes_[b + (mid - b) / 2].first);
+    if (mid + 1 < e) first = std::min(first, nodes_[mid + 1 + (e - mid - 1) / 2].first);
+    return first;
+  }
+
+  // Removes the entry at `index` (of `shape`): one less below every node
+  // on its way; the smallest shape is made again only where it was this.
+  // False when it was removed already.
+  bool Kill(size_t b, size_t e, size_t index, uint32_t shape) {
+    if (b >= e) return false;
     const size_t mid = b + (e - b) / 2;
     Node& n = nodes_[mid];
-    n.alive = n.dead ? 0 : 1;
-    n.first = n.dead ? UINT32_MAX : entries_[mid].shape;
-    for (const auto& [cb, ce] : {std::pair{b, mid}, std::pair{mid + 1, e}}) {
-      if (cb >= ce) continue;
-      const Node& c = nodes_[cb + (ce - cb) / 2];
-      n.alive += c.alive;
-      n.first = std::min(n.first, c.first);
-    }
-  }
-
-  void Kill(size_t b, size_t e, size_t index) {
-    if (b >= e) return;
-    const size_t mid = b + (e - b) / 2;
     if (index == mid) {
-      nodes_[mid].dead = true;
-    } else if (index < mid) {
-      Kill(b, mid, index);
-    } else {
-      Kill(mid + 1, e, index);
+      if (n.dead) return false;
+      n.dead = true;
+    } else if (!(index < mid ? Kill(b, mid, index, shape) : Kill(mid + 1, e, index, shape))) {
+      return false;
     }
-    Update(b, e);
+    --n.alive;
+    if (n.first == shape) n.first = First(b, e);
+    return true;
   }
 
   // Whether a candidate (key, shape) beats the best so far.
@@ -152,10 +162,10 @@ class NearestEnds {
       if (best_.key < bound || (!(bound < best_.key) && best_.shape <= n.first)) return;
     }
     if (!n.dead) {
-      const auto key = key_(at, entries_[mid].p);
-      if (Better(key, entries_[mid].shape)) best_ = Best{true, key, entries_[mid].shape};
+      const auto key = key_(at, n.p);
+      if (Better(key, n.shape)) best_ = Best{true, key, n.shape};
     }
-    const int32_t split = n.axis == 0 ? entries_[mid].p.x : entries_[mid].p.y;
+    const int32_t split = n.axis == 0 ? n.p.x : n.p.y;
     const int32_t here = n.axis == 0 ? at.x : at.y;
     if (here < split) {
       Search(b, mid, at);
@@ -168,9 +178,8 @@ class NearestEnds {
 
   Key key_;
   Bound bound_;
-  std::vector<Entry> entries_;
   std::vector<Node> nodes_;
-  std::vector<size_t> where_;  // per shape and end: index + 1 in entries_
+  std::vector<uint32_t> where_;  // per shape and end: index + 1 in nodes_
   Best best_;
 };
 

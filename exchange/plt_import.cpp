@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <unordered_set>
+#include <utility>
 
 #include "app/editor_globals.h"
 #include "app/model_table.h"
@@ -82,33 +82,38 @@ void RemoveRepeatedPltPoints(PltPlot& plot) {
 
 void RemoveDuplicatePltShapes(PltPlot& plot) {
   // A stroke goes when an earlier one of its page has the same points: the
-  // first of equal strokes stays, found through a hash of page and points.
-  struct Key {
-    const HpglShape* shape;
-    bool operator==(const Key& other) const {
-      return shape->page == other.shape->page && shape->points == other.shape->points;
-    }
-  };
-  struct Hash {
-    size_t operator()(const Key& k) const {
-      uint64_t h = 1469598103934665603ull ^ static_cast<uint32_t>(k.shape->page);
-      for (const IntPoint& p : k.shape->points) {
-        h = (h ^ static_cast<uint32_t>(p.x)) * 1099511628211ull;
-        h = (h ^ static_cast<uint32_t>(p.y)) * 1099511628211ull;
-      }
-      return static_cast<size_t>(h ^ (h >> 29));
-    }
-  };
+  // first of equal strokes stays, found through a hash of page and points
+  // in an open table of shape numbers (one slot array, no node per shape).
   std::vector<HpglShape>& list = plot.shapes;
-  std::vector<bool> duplicate(list.size(), false);
-  {
-    std::unordered_set<Key, Hash> seen;
-    seen.reserve(list.size());
-    for (size_t i = 0; i < list.size(); ++i) duplicate[i] = !seen.insert(Key{&list[i]}).second;
-  }
+  auto hash = [](const HpglShape& s) {
+    uint64_t h = 1469598103934665603ull ^ static_cast<uint32_t>(s.page);
+    for (const IntPoint& p : s.points) {
+      h = (h ^ static_cast<uint32_t>(p.x)) * 1099511628211ull;
+      h = (h ^ static_cast<uint32_t>(p.y)) * 1099511628211ull;
+    }
+    return h ^ (h >> 29);
+  };
+  size_t slots = 16;
+  while (slots < list.size() * 2) slots *= 2;
+  // The kept shapes move to the front as they are found: the table holds
+  // their new numbers + 1 (0 a free slot), `hashes` their hashes.
+  std::vector<uint32_t> table(slots, 0);
+  std::vector<uint64_t> hashes(list.size());
   size_t kept = 0;
   for (size_t i = 0; i < list.size(); ++i) {
-    if (duplicate[i]) continue;
+    const uint64_t h = hash(list[i]);
+    bool duplicate = false;
+    size_t at = h & (slots - 1);
+    for (; table[at] != 0; at = (at + 1) & (slots - 1)) {
+      const size_t other = table[at] - 1;
+      if (hashes[other] == h && list[other].page == list[i].page && list[other].points == list[i].points) {
+        duplicate = true;
+        break;
+      }
+    }
+    if (duplicate) continue;
+    table[at] = static_cast<uint32_t>(kept + 1);
+    hashes[kept] = h;
     if (kept != i) list[kept] = std::move(list[i]);
     ++kept;
   }
@@ -254,9 +259,10 @@ void Widen(IntPoint& hi, IntPoint& lo, IntPoint p) {
 }
 
 // The shapes and point groups as document elements; display point 0 holds
-// the page while tagged is set.
-bool BuildPltElements(const PltPlot& plot, CVRD42KDoc& doc, bool tagged) {
-  for (const HpglShape& s : plot.shapes) {
+// the page while tagged is set. The plot's point lists become the display
+// points (the plot keeps none).
+bool BuildPltElements(PltPlot& plot, CVRD42KDoc& doc, bool tagged) {
+  for (HpglShape& s : plot.shapes) {
     CShape* shape = NewShape();
     if (shape == nullptr) return false;
     doc.shapeList.AddTail(shape);
@@ -264,32 +270,33 @@ bool BuildPltElements(const PltPlot& plot, CVRD42KDoc& doc, bool tagged) {
     shape->kind = static_cast<uint8_t>(s.kind == 4 ? kShapePolygon : kShapePolyline);
     shape->pointCount = static_cast<int32_t>(s.points.size());
     IntPoint hi = s.points.front(), lo = s.points.front();
+    shape->points.reserve(s.points.size());
     for (size_t i = 0; i < s.points.size(); ++i) {
       const IntPoint p = s.points[i];
       shape->points.push_back(i == 0 ? p : IntPoint{p.x - s.points[i - 1].x, p.y - s.points[i - 1].y});
       Widen(hi, lo, p);
     }
-    shape->displayPoints = s.points;
-    if (tagged) shape->displayPoints[0] = IntPoint{s.page, 0};
     shape->maxPoint = hi;
     shape->minPoint = lo;
     shape->startPoint = s.points.front();
     shape->endPoint = s.points.back();
+    shape->displayPoints = std::move(s.points);
+    if (tagged) shape->displayPoints[0] = IntPoint{s.page, 0};
   }
-  for (const PltPointGroup& g : plot.points) {
+  for (PltPointGroup& g : plot.points) {
     if (g.points.empty()) continue;
     CPntShape* points = NewPntShape();
     if (points == nullptr) return false;
     doc.pointShapeList.AddTail(points);
     points->flag = 1;
     points->pointCount = static_cast<int32_t>(g.points.size());
-    points->points = g.points;
-    points->displayPoints = g.points;
-    if (tagged) points->displayPoints[0] = IntPoint{g.page, 0};
     IntPoint hi = g.points.front(), lo = g.points.front();
     for (const IntPoint& p : g.points) Widen(hi, lo, p);
     points->maxPoint = hi;
     points->minPoint = lo;
+    points->points = g.points;
+    points->displayPoints = std::move(g.points);
+    if (tagged) points->displayPoints[0] = IntPoint{g.page, 0};
   }
   return true;
 }
@@ -343,11 +350,10 @@ int ImportPlt(const std::string& text, const std::string& dataPath, const std::s
   *report = PltImportReport{};
   BeginImport(doc, modelIndex);
 
-  // The whole text and one NUL, which ends a last numeric command.
-  std::string buffer = text;
-  buffer.push_back('\0');
+  // The whole text and the NUL behind it, which ends a last numeric
+  // command.
   HpglInterpreter interpreter(PltSettingsForModel(modelIndex));
-  const int run = interpreter.Run(buffer.data(), buffer.size());
+  const int run = interpreter.Run(text.c_str(), text.size() + 1);
   if (run < 0) {
     report->messages.push_back(kPltNotPlt);
     return -1;
@@ -360,7 +366,7 @@ int ImportPlt(const std::string& text, const std::string& dataPath, const std::s
     partly = true;
   }
   PltPlot plot;
-  plot.shapes = interpreter.shapes();
+  plot.shapes = interpreter.TakeShapes();
   plot.resolution = doc.header.resolution;
   RemoveRepeatedPltPoints(plot);
   RemoveDuplicatePltShapes(plot);

@@ -21,13 +21,24 @@ void KeepFreedMemoryForReuse() {
 #endif
 }
 
-void GrowHeapInLargePages() {
+int LargePageHeapMegabytesFor(unsigned long long inputBytes) {
+  const unsigned long long megabytes = inputBytes / 1024 * kLargePageMegabytesPerInputMegabyte / 1024;
+  if (megabytes < 48) return 48;
+  return megabytes > kLargestLargePageHeapMegabytes ? kLargestLargePageHeapMegabytes : static_cast<int>(megabytes);
+}
+
+void GrowHeapInLargePages(int megabytes) {
 #if defined(__GLIBC__) && defined(MADV_HUGEPAGE)
-  // The heap grown once by kLargePageHeapMegabytes (the allocator's pad
-  // on the next growth), and that range marked for large pages: the first
-  // touch of each 2 MB then costs one fault instead of 512. Later growth
-  // is ordinary.
-  mallopt(M_TOP_PAD, kLargePageHeapMegabytes << 20);
+  if (megabytes <= 0) return;
+  if (megabytes > kLargestLargePageHeapMegabytes) megabytes = kLargestLargePageHeapMegabytes;
+  // Freed memory at the top beyond the trim threshold goes back to the
+  // system: the threshold above the range keeps it.
+  if (megabytes >= kRetainedFreeMegabytes) mallopt(M_TRIM_THRESHOLD, (megabytes + 16) << 20);
+  // The heap grown once by `megabytes` (the allocator's pad on the next
+  // growth), and that range marked for large pages: the first touch of
+  // each 2 MB then costs one fault instead of 512. Later growth is
+  // ordinary.
+  mallopt(M_TOP_PAD, megabytes << 20);
   char* const before = static_cast<char*>(sbrk(0));
   void* volatile probe = malloc(size_t{1} << 20);  // volatile: not elided with its free
   char* const after = static_cast<char*>(sbrk(0));
@@ -38,6 +49,8 @@ void GrowHeapInLargePages() {
   const uintptr_t to = reinterpret_cast<uintptr_t>(after) & ~(page - 1);
   if (before != reinterpret_cast<char*>(-1) && to > from)
     madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+  (void)megabytes;
 #endif
 }
 

@@ -17,16 +17,25 @@ namespace sq5 {
 // no such settings.
 void KeepFreedMemoryForReuse();
 
-// Grows the allocator's heap once by kLargePageHeapMegabytes and asks the
-// system to back that range with large pages where it can. For a program
-// that builds a large pattern once and exits (the converter): each first
-// touch of fresh memory is a page fault, and with 4 KB pages the faults of
-// a large import cost as much as the import. Call after
-// KeepFreedMemoryForReuse (the trim threshold keeps the range).
-void GrowHeapInLargePages();
+// Grows the allocator's heap once by `megabytes` and asks the system to
+// back that range with large pages where it can. For a program that builds
+// a large pattern once and exits (the converter): each first touch of
+// fresh memory is a page fault, and with 4 KB pages the faults of a large
+// import cost as much as the import. Only what is touched is given memory,
+// so the range may be generous. Call after KeepFreedMemoryForReuse; a range
+// beyond kRetainedFreeMegabytes raises the trim threshold above it, so that
+// the range stays.
+void GrowHeapInLargePages(int megabytes = 48);
+
+// The large-page heap for a program that reads a file of `inputBytes`
+// into a pattern: kLargePageMegabytesPerInputMegabyte times the file (a
+// plot's text grows most, some 40 times, into shapes and sewing), at
+// least 48 MB and at most kLargestLargePageHeapMegabytes.
+int LargePageHeapMegabytesFor(unsigned long long inputBytes);
 
 inline constexpr int kRetainedFreeMegabytes = 64;
-inline constexpr int kLargePageHeapMegabytes = 48;
+inline constexpr int kLargePageMegabytesPerInputMegabyte = 48;
+inline constexpr int kLargestLargePageHeapMegabytes = 1024;
 inline constexpr int kLargestHeapBlockMegabytes = 32;
 
 }  // namespace sq5

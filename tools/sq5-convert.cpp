@@ -4,6 +4,7 @@
 // success, 1 when the input or the conversion is refused (the message on
 // standard error), 2 on bad arguments.
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -129,10 +130,8 @@ void FillImportedHeader(CVRD42KDoc& doc, int modelIndex) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The allocator as the editor sets it; the heap in large pages, as a
-  // large file is read into fresh memory once.
+  // The allocator as the editor sets it.
   sq5::KeepFreedMemoryForReuse();
-  sq5::GrowHeapInLargePages();
   RegisterMachineDataFormats();
   RegisterExchangeFormats();
   const char* modelName = nullptr;
@@ -155,6 +154,11 @@ int main(int argc, char** argv) {
   const FileFormat* output = FindFileFormat(paths[1]);
   if (input == nullptr || input->read == nullptr || output == nullptr || output->write == nullptr)
     return Usage();
+  // The heap in large pages, as large as the input's pattern may need: it
+  // is built once into fresh memory.
+  std::error_code sizeError;
+  const auto inputBytes = std::filesystem::file_size(paths[0], sizeError);
+  sq5::GrowHeapInLargePages(sq5::LargePageHeapMegabytesFor(sizeError ? 0 : inputBytes));
 
   const std::string folder = sq5::ModelMasterFolder();
   g_MessagesLoaded = LoadMessages(folder);

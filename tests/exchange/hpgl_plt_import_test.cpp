@@ -3,6 +3,8 @@
 // package's tests and from gnuplot, with the error log they leave.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -338,6 +340,82 @@ TEST_F(PltImportTest, ConverterReadsPlots) {
   EXPECT_EQ(RunProgramIn(folder_, "/bin/sh",
                          {"-c", SQ5_BINARY_DIR "/bin/sq5-convert a.VDT c.PLT 2>err.txt"}),
             2);  // plots are not written
+}
+
+std::string FileBytes(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// The documents that plots import into, byte for byte as saved: the plots
+// of tests/fixtures/plt and the hp2xx package's test plots, through the
+// converter (centred, ordered, sewn) and in this process with other
+// choices, each saved document against its fixture NAME.sqd there. With
+// SQ5_WRITE_PLT_FIXTURES=1 in the environment the saved documents become
+// the fixtures (to be made again only where the import is meant to change).
+TEST_F(PltImportTest, SavedDocumentsStayTheSame) {
+  const std::filesystem::path fixtures = SQ5_SOURCE_DIR "/tests/fixtures/plt";
+  const std::filesystem::path hp2xx = "/usr/share/doc/hp2xx/hp-tests";
+  const bool write = std::getenv("SQ5_WRITE_PLT_FIXTURES") != nullptr;
+  PltChoices asIs = AsIs();
+  PltChoices corners;
+  corners.pitch = 1500;
+  corners.speed = 3;
+  corners.divisionMode = 1;
+  PltChoices firstPage;
+  firstPage.pages = {1};
+  firstPage.needleDrops = 1;
+  struct Case {
+    std::filesystem::path plot;
+    const char* fixture;
+    const PltChoices* choices;  // null: through the converter
+  } cases[] = {
+      {fixtures / "strokes.plt", "strokes", nullptr},
+      {fixtures / "strokes.plt", "strokes_as_is", &asIs},
+      {fixtures / "strokes.plt", "strokes_corners", &corners},
+      {fixtures / "mixed.plt", "mixed", nullptr},
+      {fixtures / "mixed.plt", "mixed_as_is", &asIs},
+      {fixtures / "mixed.plt", "mixed_first_page", &firstPage},
+      {hp2xx / "arcs.hp", "hp2xx_arcs", nullptr},
+      {hp2xx / "pages.hp", "hp2xx_pages", nullptr},
+      {hp2xx / "iw.hp", "hp2xx_iw", nullptr},
+      {hp2xx / "fwedges.plt", "hp2xx_fwedges", nullptr},
+      {hp2xx / "lo.hp", "hp2xx_lo", &corners},
+  };
+  int compared = 0;
+  for (const Case& c : cases) {
+    if (!std::filesystem::exists(c.plot)) continue;  // hp2xx is not installed
+    const std::filesystem::path saved = folder_ / (std::string(c.fixture) + ".SQD");
+    if (c.choices == nullptr) {
+      std::filesystem::copy_file(c.plot, folder_ / "in.plt", std::filesystem::copy_options::overwrite_existing);
+      ASSERT_EQ(RunProgramIn(folder_, "/bin/sh",
+                             {"-c", SQ5_BINARY_DIR "/bin/sq5-convert --model UXM-2516 in.plt " + saved.filename().string() +
+                                        " 2>err.txt"}),
+                0)
+          << c.fixture;
+    } else {
+      const int oldDivision = g_PitchDivisionMode, oldShapePoints = g_ShapePointNeedleMode;
+      g_PitchDivisionMode = c.choices == &corners ? 1 : 0;
+      g_ShapePointNeedleMode = c.choices == &corners ? 1 : 0;
+      const int result = Import(FileBytes(c.plot), *c.choices);
+      g_PitchDivisionMode = oldDivision;
+      g_ShapePointNeedleMode = oldShapePoints;
+      ASSERT_GE(result, 0) << c.fixture;
+      ASSERT_EQ(PatternDocumentFormat().write(saved.string(), doc_, FileFormatOptions{}), 0) << c.fixture;
+    }
+    const std::filesystem::path fixture = fixtures / (std::string(c.fixture) + ".sqd");
+    if (write) {
+      std::filesystem::copy_file(saved, fixture, std::filesystem::copy_options::overwrite_existing);
+      continue;
+    }
+    const std::string bytes = FileBytes(saved), expected = FileBytes(fixture);
+    ASSERT_FALSE(expected.empty()) << fixture;
+    const auto [at, unused] = std::mismatch(bytes.begin(), bytes.end(), expected.begin(), expected.end());
+    EXPECT_TRUE(bytes == expected) << c.fixture << ": " << bytes.size() << " bytes against " << expected.size()
+                                   << " in " << fixture << ", the first difference at byte " << (at - bytes.begin());
+    ++compared;
+  }
+  if (!write) EXPECT_GE(compared, 6);
 }
 
 }  // namespace
