@@ -60,6 +60,7 @@
 #include "app/settings.h"
 #include "app/settings_profile.h"
 #include "app/undo.h"
+#include "platform/child_process.h"
 #include "platform/code_page.h"
 #include "shell/frame_factory.h"
 #include "shell/main_frame.h"
@@ -1264,12 +1265,12 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "%s:%d: %s\n", script.c_str(), bad.line, bad.why.c_str());
     return 2;
   }
-  char pattern[] = "/tmp/sq5-replay-XXXXXX";
-  if (::mkdtemp(pattern) == nullptr) {
+  const std::string folder = sq5::MakePrivateFolder("/tmp", "sq5-replay-");
+  if (folder.empty()) {
     std::fprintf(stderr, "sq5-replay: no temporary folder\n");
     return 2;
   }
-  const fs::path work(pattern);
+  const fs::path work(folder);
   // The run's folder is the home of this run: what the editor keeps in the
   // user's folders (the first start's data folder) stays in the run.
   const fs::path home = work / "home";
