@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 
 #include "dialogs/ui/dialog_form.h"
 #include "input/keyboard_rows.h"
@@ -68,6 +69,10 @@ class CKeybord_DLG : public sq5::FormDialog {
   bool IsRowEditable(int index);
   void Click(int index, bool moving);
   bool Rejected() const;
+  // A row box text of a new point ("*") or of where the next one goes (">").
+  static bool IsMark(const std::string& box);
+  // The tool adds or deletes shape points of a circle (no OK then).
+  static bool IsCircleShapePointEdit();
   void InsertTyped(int index);
   bool Correct(int index);
   void AfterTableEdit(int focusIndex);
