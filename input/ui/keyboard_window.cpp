@@ -3,6 +3,7 @@
 // keyboard kind says.
 #include "input/ui/keyboard_window.h"
 
+#include <QAbstractScrollArea>
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -12,8 +13,10 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 
 #include "app/current_setting_block.h"
+#include "app/document.h"
 #include "app/editor_globals.h"
 #include "app/startup.h"
 #include "dialogs/ui/keyboard_controls.h"
@@ -28,6 +31,7 @@
 #include "view/tool.h"
 #include "view/tool_ids.h"
 #include "view/view_globals.h"
+#include "view/zoom.h"
 #include "platform/ui/window_place.h"
 
 using namespace sq5;
@@ -37,7 +41,53 @@ namespace {
 constexpr int kPagingControls[] = {kPageFirst, kPageBack10, kPageBack1, kPageOn1, kPageOn10,
                                    kPageLast};
 
+// Half the side of the square kept in sight around a point entered: its
+// mark and a little room to see where the next one goes.
+constexpr int kPointRoom = 12;
+
+// Where on the screen a data point of the view is drawn.
+QPoint OnScreen(QWidget* surface, IntPoint p) {
+  int px = 0, py = 0;
+  ModelToDevice(p.x, p.y, &px, &py);
+  return surface->mapToGlobal(QPoint(px, py));
+}
+
+// The drawing surface of the view the window belongs to.
+QWidget* Surface(QWidget* view) {
+  auto* area = qobject_cast<QAbstractScrollArea*>(view);
+  return area != nullptr ? area->viewport() : view;
+}
+
 }  // namespace
+
+std::vector<QRect> CKeybord_DLG::PointsInSight(bool withPattern) const {
+  std::vector<QRect> rects;
+  QWidget* view = parentWidget();
+  if (view == nullptr) return rects;
+  QWidget* surface = Surface(view);
+  const int count = std::min<int>(g_InputPointCount, static_cast<int>(g_InputPoints.size()) - 1);
+  for (int i = 1; i <= count; ++i) {
+    const QPoint at = OnScreen(surface, g_InputPoints[static_cast<size_t>(i)]);
+    rects.emplace_back(at - QPoint(kPointRoom, kPointRoom), QSize(2 * kPointRoom + 1, 2 * kPointRoom + 1));
+  }
+  const CVRD42KDoc* doc = GetEditDoc();
+  IntPoint upper{}, lower{};
+  if (withPattern && doc != nullptr && doc->GetDataBounds(0, &upper, &lower) == 0)
+    rects.push_back(QRect(OnScreen(surface, {lower.x, upper.y}), OnScreen(surface, {upper.x, lower.y}))
+                        .normalized()
+                        .adjusted(-kPointRoom, -kPointRoom, kPointRoom, kPointRoom));
+  return rects;
+}
+
+void CKeybord_DLG::KeepPointsInSight() {
+  // Only a point entered under the window moves it; the pattern's box
+  // then helps choose where it goes.
+  const std::vector<QRect> points = PointsInSight(false);
+  const QRect taken = frameGeometry();
+  if (std::none_of(points.begin(), points.end(), [&](const QRect& r) { return taken.intersects(r); }))
+    return;
+  sq5::KeepToolWindowClearOf(this, "CKeybord_DLG", PointsInSight(true));
+}
 
 bool CKeybord_DLG::IsMark(const std::string& box) { return box == "*" || box == ">"; }
 
@@ -147,7 +197,8 @@ CKeybord_DLG::CKeybord_DLG(QWidget* view) : FormDialog(view, "CKeybord_DLG", 317
   bottom->addWidget(help);
   EnablePaging(false);
   g_KeyboardWindow = this;
-  sq5::PlaceToolWindow(this, "CKeybord_DLG");
+  // Where it hides none of the points entered nor the pattern.
+  sq5::PlaceToolWindowClearOf(this, "CKeybord_DLG", PointsInSight(true));
 }
 
 CKeybord_DLG::~CKeybord_DLG() {
@@ -176,6 +227,7 @@ void CKeybord_DLG::FillKeyboardRowsFromSelection(int index) {
   if (GetKeyboardInputKind() == kKindMovePoint && rows_.current >= 0) FocusRowX(rows_.current);
   if (GetKeyboardInputKind() == kKindMoveSet && g_ToolStep == sq5::kStepTakePoint)
     EnablePaging(false);
+  KeepPointsInSight();
 }
 
 void CKeybord_DLG::Refresh(bool focusNewRow, bool keepFocus) {
