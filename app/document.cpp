@@ -13,6 +13,7 @@
 #include "app/range_checks.h"
 #include "app/text_checks.h"
 #include "kernel/rounding.h"
+#include "platform/clock.h"
 #include "platform/path_helpers.h"
 #include "app/model_table.h"
 #include "app/pitch_clamp.h"
@@ -587,9 +588,7 @@ int CVRD42KDoc::CopyHeaderToSettings() {
 }
 
 int CVRD42KDoc::StampDate() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+  const std::tm local = sq5::LocalTime(std::time(nullptr));
   char* target = g_NewPattern ? g_PatternSettings.createdDate : g_PatternSettings.updatedDate;
   if (std::strftime(target, sizeof g_PatternSettings.createdDate, "%Y/%m/%d %H:%M:%S", &local) ==
       0)

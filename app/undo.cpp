@@ -128,10 +128,7 @@ int Save(int mode) {
     doc->header = header;
     doc->version = version;
     Message(kMsgUndoFailed);
-    g_UndoAvailable = 0;
-    RefreshUndo();
-    g_RedoAvailable = 0;
-    RefreshRedo(1);
+    ResetUndoAndRedo();
     return number;
   }
   int32_t kind = 0, position = 0;
@@ -295,4 +292,11 @@ void RefreshRedo(int reset) {
   if (reset == 0) return;
   int32_t* s = g_UndoState[sq5::ActiveUndoLayer()];
   s[sq5::kUndoNewest] = s[sq5::kUndoRedoNumber] = s[sq5::kUndoRedoSteps] = -1;
+}
+
+void ResetUndoAndRedo() {
+  g_UndoAvailable = 0;
+  RefreshUndo();
+  g_RedoAvailable = 0;
+  RefreshRedo(1);
 }

@@ -128,3 +128,7 @@ void RefreshUndo();
 // Redo enabled when a redo step is available; otherwise greyed and, with
 // reset, the layer's newest number, redo number and redo steps -1.
 void RefreshRedo(int reset);
+// Nothing left to undo or redo (a new pattern, data just read, written as
+// machine data or rescaled): Undo and Redo greyed and the edited layer's
+// counters reset.
+void ResetUndoAndRedo();

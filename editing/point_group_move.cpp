@@ -210,13 +210,11 @@ void HandSelectionToKeyboardWindow() {
 }
 
 // The point-group move's steps: a band is drawn, the button went down on
-// the selection, the selection is dragged, the arrow keys move it. Step 20
-// is tested but no code sets it.
+// the selection, the selection is dragged, the arrow keys move it.
 enum PointGroupStep {
   kStepBandSelect = 2,
   kStepPressedOnSelection = 10,
   kStepDraggingGroup = 11,
-  kStepNeverSet = 20,
   kStepMovingByKeys = 21,
 };
 
@@ -267,7 +265,7 @@ class PointGroupMove : public NeedlePointTool {
     return true;
   }
   void Click(const ToolEvent& e) override {
-    if (Input().step == kStepNeverSet || Input().step == kStepMovingByKeys) return;
+    if (Input().step == kStepMovingByKeys) return;
     EnsureBlocks();
     HideBand();
     HidePreview();
@@ -286,8 +284,7 @@ class PointGroupMove : public NeedlePointTool {
     }
   }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
-    if (Input().step == kStepNeverSet || Input().step == kStepMovingByKeys ||
-        Input().pickPending == 0)
+    if (Input().step == kStepMovingByKeys || Input().pickPending == 0)
       return AfterButtonUp::kLimitMessageOnly;
     EnsureBlocks();
     const IntPoint d = g_NeedleEdit.groupOffset;
@@ -369,7 +366,7 @@ class PointGroupMove : public NeedlePointTool {
 
 void PointGroupDrag(IntPoint data, IntPoint view) {
   ToolInput& in = PointGroupMoveTool().Input();
-  if (in.step == kStepNeverSet || in.step == kStepMovingByKeys || in.pickPending == 0) return;
+  if (in.step == kStepMovingByKeys || in.pickPending == 0) return;
   if (in.step == kStepPressedOnSelection) {
     g_NeedleEdit.groupOffset = {0, 0};
     in.step = kStepDraggingGroup;

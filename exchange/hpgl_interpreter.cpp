@@ -9,6 +9,7 @@
 
 #include "kernel/arcs.h"
 #include "kernel/rounding.h"
+#include "platform/clock.h"
 #include "platform/file_system.h"
 
 namespace sq5 {
@@ -348,9 +349,7 @@ int WriteHpglErrorLog(const std::string& logPath, const std::string& dataPath,
   FILE* file = std::fopen(logPath.c_str(), "a");
   if (file == nullptr) return -1;
   char stamp[32] = "";
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+  const std::tm local = LocalTime(std::time(nullptr));
   std::strftime(stamp, sizeof stamp, "%Y/%m/%d %H:%M:%S", &local);
   bool ok = std::fprintf(file, "%s %s\n", stamp, dataPath.c_str()) > 0;
   for (size_t i = 0; ok && i < errors.size(); ++i)

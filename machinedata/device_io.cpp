@@ -19,6 +19,7 @@
 #include "app/message_tables.h"
 #include "app/settings.h"
 #include "app/settings_profile.h"
+#include "app/undo.h"
 #include "app/user_host.h"
 #include "machinedata/conversion_state.h"
 #include "machinedata/device_files.h"
@@ -495,12 +496,7 @@ bool WriteOnlineWorkFile(const std::string& path) {
   NameDataFile(path, model != nullptr && model->vector2Output != 0 ? 31 : 30, &before);
   const bool written = WriteLayerPatternToDevice(1) == kWriteDone;
   RestoreDataFile(before);
-  if (written) {
-    g_UndoAvailable = 0;
-    Editor().undo().RefreshUndo();
-    g_RedoAvailable = 0;
-    Editor().undo().RefreshRedo(1);
-  }
+  if (written) ResetUndoAndRedo();
   return written;
 }
 

@@ -17,6 +17,7 @@
 #include "app/notifications.h"
 #include "app/settings.h"
 #include "app/startup.h"
+#include "app/undo.h"
 #include "machinedata/device_files.h"
 #include "view/command_router.h"
 #include "view/editor_context.h"
@@ -98,10 +99,7 @@ void BUTTON_DLG::OnOpen() {
     // The Edit menu as after a read; nothing to undo or redo in the file
     // just opened.
     sq5::PublishEditMenuMode(2);
-    g_UndoAvailable = 0;
-    sq5::Editor().undo().RefreshUndo();
-    g_RedoAvailable = 0;
-    sq5::Editor().undo().RefreshRedo(1);
+    ResetUndoAndRedo();
   }
   done(kChosen);
 }

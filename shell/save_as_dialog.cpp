@@ -14,6 +14,7 @@
 #include "app/model_table.h"
 #include "app/pattern_header.h"
 #include "app/settings.h"
+#include "app/undo.h"
 #include "app/user_host.h"
 #include "exchange/dat_format.h"
 #include "machinedata/device_files.h"
@@ -73,14 +74,6 @@ QString FilterExtension(const QString& filter) {
   return m.hasMatch() ? m.captured(1) : QStringLiteral(".SQD");
 }
 
-// Machine data and exchange files keep no history of the edits.
-void DiscardHistory() {
-  g_UndoAvailable = 0;
-  Editor().undo().RefreshUndo();
-  g_RedoAvailable = 0;
-  Editor().undo().RefreshRedo(1);
-}
-
 // A DAT file: vector data or the parameter data of the model's code, by
 // the entries the filter offered (both: the user is asked), written
 // through the machine-data output.
@@ -107,7 +100,8 @@ SaveAsResult SaveStandardFormat(const std::string& path, const MachineModelRecor
   std::snprintf(g_DataFileName, sizeof g_DataFileName, "%s", name.c_str());
   g_CurrentMedium = 0;
   if (WriteLayerPatternToDevice(0) != 0) return kSaveAsAskAgain;
-  DiscardHistory();
+  // Machine data and exchange files keep no history of the edits.
+  ResetUndoAndRedo();
   return kSaveAsSaved;
 }
 
@@ -164,7 +158,7 @@ SaveAsResult SaveChosenPath(const std::string& path, const std::function<void(in
   g_CurrentMedium = 0;
   g_FileFormat = ext == ".DAT" ? DatFormatForModel(model) : OpenFormatCode(path);
   g_DocFileFormat = g_FileFormat;
-  DiscardHistory();
+  ResetUndoAndRedo();
   return kSaveAsSaved;
 }
 
@@ -217,7 +211,7 @@ SaveAsResult PatternSaveAsDialog::Run(bool dxfExport) {
     if (Editor().machineDataOutput().WriteNamedToDevice(numbered.toLocal8Bit().constData(),
                                                         ext.toLocal8Bit().constData()) != 0)
       return kSaveAsAskAgain;
-    DiscardHistory();
+    ResetUndoAndRedo();
     return kSaveAsSaved;
   }
   QString path = chosen;

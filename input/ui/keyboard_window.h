@@ -5,7 +5,11 @@
 // this window shows it and turns typing and buttons into tool input.
 #pragma once
 
+#include <QRect>
+
 #include <array>
+#include <string>
+#include <vector>
 
 #include "dialogs/ui/dialog_form.h"
 #include "input/keyboard_rows.h"
@@ -68,6 +72,10 @@ class CKeybord_DLG : public sq5::FormDialog {
   bool IsRowEditable(int index);
   void Click(int index, bool moving);
   bool Rejected() const;
+  // A row box text of a new point ("*") or of where the next one goes (">").
+  static bool IsMark(const std::string& box);
+  // The tool adds or deletes shape points of a circle (no OK then).
+  static bool IsCircleShapePointEdit();
   void InsertTyped(int index);
   bool Correct(int index);
   void AfterTableEdit(int focusIndex);
@@ -95,6 +103,12 @@ class CKeybord_DLG : public sq5::FormDialog {
   void RefocusEditedRow();
   // An edit of page row r gained the focus from the user.
   bool OnRowEditFocus(int r, bool x);
+  // The screen rectangles the window leaves in sight: the points the tool
+  // holds and, with `withPattern`, the box of the pattern edited.
+  std::vector<QRect> PointsInSight(bool withPattern) const;
+  // A point entered under the window: it moves to a corner of the view
+  // that leaves the points in sight (not when the user placed it).
+  void KeepPointsInSight();
 
   bool programmaticFocus_ = false;
   bool focusedX_ = true;  // the focused row's edit last focused was X

@@ -24,6 +24,7 @@
 #include "app/pattern_header.h"
 #include "app/settings.h"
 #include "app/settings_profile.h"
+#include "app/undo.h"
 #include "app/user_host.h"
 #include "dialogs/ui/dialog_form.h"
 #include "machinedata/device_files.h"
@@ -218,10 +219,7 @@ std::string WriteUntilWritten(CVRD42KView* view, const std::function<int()>& run
     if (WriteLayerPatternToDevice(1) == 0) {
       restoreOwnFile();
       if (g_NewPattern == 0 && target == own.path && targetSlot == own.flag) g_PatternModified = 0;
-      g_UndoAvailable = 0;
-      Editor().undo().RefreshUndo();
-      g_RedoAvailable = 0;
-      Editor().undo().RefreshRedo(1);
+      ResetUndoAndRedo();
       ShowTitle(view);
       return target;
     }
@@ -375,10 +373,7 @@ void OnModelResolution(CVRD42KView* view) {
   UpdateExtentsKeepingZoom();
   UpdateScrollExtents(1, 1);
   // Nothing to undo or redo in the pattern rescaled.
-  g_UndoAvailable = 0;
-  Editor().undo().RefreshUndo();
-  g_RedoAvailable = 0;
-  Editor().undo().RefreshRedo(1);
+  ResetUndoAndRedo();
   // The command window shows no command of the pattern before, the point
   // markers go, and a template of the model before goes with it.
   g_InfoCommand = nullptr;

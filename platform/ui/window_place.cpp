@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <map>
 #include <string>
@@ -23,6 +24,12 @@ constexpr int kGap = 20;
 QPointer<QWidget>& Anchor() {
   static QPointer<QWidget> anchor;
   return anchor;
+}
+
+// The windows placed, while they live.
+std::vector<QPointer<QWidget>>& Placed() {
+  static std::vector<QPointer<QWidget>> placed;
+  return placed;
 }
 
 // The places the user moved windows to, by key.
@@ -59,8 +66,27 @@ void SetToolWindowAnchor(QWidget* anchor) { Anchor() = anchor; }
 
 void ForgetToolWindowPlaces() { MovedPlaces().clear(); }
 
+namespace {
+
+// Moves `window` to `place` and watches it there: a move away from it by
+// the user is kept for `key`.
+void MoveTo(QWidget* window, const char* key, QPoint place) {
+  for (QObject* old : window->findChildren<QObject*>(QStringLiteral("sq5PlaceWatch"), Qt::FindDirectChildrenOnly)) {
+    window->removeEventFilter(old);
+    delete old;
+  }
+  window->installEventFilter(new PlaceWatch(window, key, place));
+  window->move(place);
+  std::vector<QPointer<QWidget>>& placed = Placed();
+  placed.erase(std::remove_if(placed.begin(), placed.end(), [](const QPointer<QWidget>& w) { return w.isNull(); }),
+               placed.end());
+  if (std::find(placed.begin(), placed.end(), window) == placed.end()) placed.push_back(window);
+}
+
+}  // namespace
+
 void PlaceToolWindow(QWidget* window, const char* key) {
-  static std::vector<QPointer<QWidget>> placed;
+  const std::vector<QPointer<QWidget>>& placed = Placed();
   window->adjustSize();
   const QSize size = window->size();
   QWidget* anchor = Anchor().data();
@@ -99,15 +125,86 @@ void PlaceToolWindow(QWidget* window, const char* key) {
   // Always on the screen.
   place.setX(std::clamp(place.x(), screen.left(), std::max(screen.left(), screen.right() - size.width())));
   place.setY(std::clamp(place.y(), screen.top(), std::max(screen.top(), screen.bottom() - size.height())));
-  window->move(place);
-  for (QObject* old : window->findChildren<QObject*>(QStringLiteral("sq5PlaceWatch"), Qt::FindDirectChildrenOnly)) {
-    window->removeEventFilter(old);
-    delete old;
+  MoveTo(window, key, place);
+}
+
+QPoint ClearCornerPlace(const QRect& view, const QSize& frame, const QRect& screen,
+                        const std::vector<QRect>& keepClear, const std::vector<QRect>& others,
+                        int gap) {
+  const auto onScreen = [&](QPoint p) {
+    p.setX(std::clamp(p.x(), screen.left(), std::max(screen.left(), screen.right() + 1 - frame.width())));
+    p.setY(std::clamp(p.y(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - frame.height())));
+    return p;
+  };
+  const int left = view.left() + gap, right = view.right() + 1 - gap - frame.width();
+  const int top = view.top() + gap, bottom = view.bottom() + 1 - gap - frame.height();
+  const QPoint corners[] = {onScreen({right, top}), onScreen({right, bottom}), onScreen({left, top}),
+                            onScreen({left, bottom})};
+  const auto overlap = [&](QPoint p, const std::vector<QRect>& rects) {
+    const QRect r(p, frame);
+    int64_t area = 0;
+    for (const QRect& k : rects) {
+      const QRect both = r.intersected(k);
+      // A point (an empty or one-pixel rectangle) counts as one pixel.
+      if (r.intersects(k) || (k.width() <= 1 && k.height() <= 1 && r.contains(k.topLeft())))
+        area += std::max<int64_t>(1, int64_t{both.width()} * both.height());
+    }
+    return area;
+  };
+  for (const QPoint& p : corners)
+    if (overlap(p, keepClear) == 0 && overlap(p, others) == 0) return p;
+  QPoint best = corners[0];
+  int64_t least = std::numeric_limits<int64_t>::max();
+  for (const QPoint& p : corners) {
+    const int64_t a = overlap(p, keepClear);
+    if (a < least) least = a, best = p;
   }
-  window->installEventFilter(new PlaceWatch(window, key, place));
-  placed.erase(std::remove_if(placed.begin(), placed.end(), [](const QPointer<QWidget>& w) { return w.isNull(); }),
-               placed.end());
-  placed.push_back(window);
+  return best;
+}
+
+namespace {
+
+// The corner of the view clear of `keepClear` for `window` (shown or not).
+QPoint ClearPlaceFor(QWidget* window, const std::vector<QRect>& keepClear) {
+  QWidget* anchor = Anchor().data();
+  const QMargins margins = window->isVisible()
+                               ? QMargins(window->geometry().left() - window->frameGeometry().left(),
+                                          window->geometry().top() - window->frameGeometry().top(),
+                                          window->frameGeometry().right() - window->geometry().right(),
+                                          window->frameGeometry().bottom() - window->geometry().bottom())
+                               : WindowFrameMargins();
+  const QSize frame = window->size().grownBy(margins);
+  std::vector<QRect> others;
+  for (const QPointer<QWidget>& other : Placed())
+    if (!other.isNull() && other != window && other->isVisible()) others.push_back(other->frameGeometry());
+  const QRect view(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
+  return ClearCornerPlace(view, frame, ScreenArea(anchor), keepClear, others, kGap);
+}
+
+bool AnchorShown() { return Anchor() != nullptr && Anchor()->isVisible(); }
+
+}  // namespace
+
+void PlaceToolWindowClearOf(QWidget* window, const char* key, const std::vector<QRect>& keepClear) {
+  if (MovedPlaces().count(key) != 0 || !AnchorShown()) {
+    PlaceToolWindow(window, key);
+    return;
+  }
+  window->adjustSize();
+  MoveTo(window, key, ClearPlaceFor(window, keepClear));
+}
+
+bool KeepToolWindowClearOf(QWidget* window, const char* key, const std::vector<QRect>& keepClear) {
+  if (!window->isVisible() || MovedPlaces().count(key) != 0 || !AnchorShown()) return false;
+  const QRect taken = window->frameGeometry();
+  if (std::none_of(keepClear.begin(), keepClear.end(), [&](const QRect& k) {
+        return taken.intersects(k) || (k.width() <= 1 && k.height() <= 1 && taken.contains(k.topLeft()));
+      }))
+    return false;
+  const QPoint place = ClearPlaceFor(window, keepClear);
+  if (place == window->pos()) return false;
+  MoveTo(window, key, place);
+  return true;
 }
 
 }  // namespace sq5

@@ -5,6 +5,12 @@
 // it was put, for the rest of the session.
 #pragma once
 
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+#include <vector>
+
 class QWidget;
 
 namespace sq5 {
@@ -17,5 +23,28 @@ void SetToolWindowAnchor(QWidget* anchor);
 void PlaceToolWindow(QWidget* window, const char* key);
 // Forgets the places the user gave (a new session of the tests).
 void ForgetToolWindowPlaces();
+
+// A window that must not hide what the user enters in the view (the points
+// typed in the keyboard window): `keepClear` are the screen rectangles of
+// what it must leave in sight. It opens at the first corner of the view,
+// top right, bottom right, top left, bottom left, that covers none of them
+// (nor, where one is free of them too, another window placed there),
+// else at the corner that covers the least of them; a place the user gave
+// it is kept.
+void PlaceToolWindowClearOf(QWidget* window, const char* key, const std::vector<QRect>& keepClear);
+// The same for a window already shown that now covers one of `keepClear`
+// (a point was just entered under it): it moves to such a corner, unless
+// the user moved it. True when it moved.
+bool KeepToolWindowClearOf(QWidget* window, const char* key, const std::vector<QRect>& keepClear);
+
+// The rule of both: the place (top left of the frame) of a window whose
+// frame is `frame` large, inside `view` at `gap` from its edges and inside
+// `screen`, at the first corner (top right, bottom right, top left, bottom
+// left) whose rectangle meets none of `keepClear` nor of `others`, else
+// the first that meets none of `keepClear`, else the one whose overlap
+// with `keepClear` is smallest (the earlier corner on a tie).
+QPoint ClearCornerPlace(const QRect& view, const QSize& frame, const QRect& screen,
+                        const std::vector<QRect>& keepClear, const std::vector<QRect>& others,
+                        int gap);
 
 }  // namespace sq5

@@ -34,6 +34,7 @@
 #include "app/master_table_reader.h"
 #include "app/model_table.h"
 #include "app/startup.h"
+#include "app/undo.h"
 #include "machinedata/device_files.h"
 #include "shell/main_frame.h"
 #include "templates/template_state.h"
@@ -192,6 +193,15 @@ class StartupTest : public sq5_test::FrameTestBase {
   bool templateCommandInstalled = false;
 };
 
+// The edited layer's undo counters set to a history, and checked to be
+// reset: nothing to undo, nothing to redo.
+void FillUndoCounters() {
+  for (int i = 0; i < sq5::kUndoPending; ++i) g_UndoState[sq5::ActiveUndoLayer()][i] = 5;
+}
+void ExpectUndoCountersReset() {
+  for (int i = 0; i < sq5::kUndoPending; ++i) EXPECT_EQ(g_UndoState[sq5::ActiveUndoLayer()][i], -1) << i;
+}
+
 TEST_F(StartupTest, FailingControlFilesEndTheProgramBeforeTheLauncher) {
   // The child runs the start in the application's own event loop; the end
   // of the program is the end of that loop with code 0.
@@ -340,12 +350,10 @@ TEST_F(StartupTest, ABrowseThatPreviewsAFileRepeatsTheLastReadCommand) {
     EXPECT_EQ(g_PreviewState, 1);
   };
   sq5_test::Scripted().machineDataInput().readPatternFromDevice = [&] { return ++reads, 0; };
-  int undoRefreshes = 0;
   g_PreviewState = 1;
   g_UndoAvailable = 1;
   steps = {{"BUTTON_DLG", Click(562)}};
-  MakeFrame();  // the view installs the undo engine; the counters replace it
-  sq5_test::Scripted().undo().refreshUndo = [&] { ++undoRefreshes; };
+  MakeFrame();
   ASSERT_TRUE(RunStartup());
   EXPECT_EQ(repeats, 1);
   EXPECT_EQ(GetProfileInt("MEDIA", "MEDIA_DRIVE_WK", 0), 2);
@@ -353,7 +361,6 @@ TEST_F(StartupTest, ABrowseThatPreviewsAFileRepeatsTheLastReadCommand) {
   // The browse goes on: the pending read runs, but the undo state is left
   // to the browse.
   EXPECT_EQ(reads, 1);
-  EXPECT_EQ(undoRefreshes, 0);
   EXPECT_EQ(g_UndoAvailable, 1);
 }
 
@@ -369,14 +376,11 @@ TEST_F(StartupTest, AFailedDeviceReadBringsTheLauncherBackAndASecondReadGoesOn) 
     if (r == 0) g_NewPattern = 0;
     return r;
   };
-  int undoRefreshes = 0;
-  std::vector<int> redoRefreshes;
   g_UndoAvailable = g_RedoAvailable = 1;
   inputResults = {1, 1};
   steps = {{"BUTTON_DLG", Click(562)}, {"BUTTON_DLG", Click(566)}};
-  MakeFrame();  // the view installs the undo engine; the counters replace it
-  sq5_test::Scripted().undo().refreshUndo = [&] { ++undoRefreshes; };
-  sq5_test::Scripted().undo().refreshRedo = [&](int n) { redoRefreshes.push_back(n); };
+  MakeFrame();
+  FillUndoCounters();
   frame->action(sq5::cmd::kEditPaste)->setEnabled(true);
   ASSERT_TRUE(RunStartup());
   // The Edit menu as after a read: nothing to paste in the new pattern.
@@ -393,8 +397,7 @@ TEST_F(StartupTest, AFailedDeviceReadBringsTheLauncherBackAndASecondReadGoesOn) 
   EXPECT_EQ(g_DeviceReadPending, 0);
   EXPECT_EQ(g_UndoAvailable, 0);
   EXPECT_EQ(g_RedoAvailable, 0);
-  EXPECT_EQ(undoRefreshes, 1);
-  EXPECT_EQ(redoRefreshes, (std::vector<int>{1}));
+  ExpectUndoCountersReset();
 }
 
 TEST_F(StartupTest, AFailedDeviceReadFollowedByNewReadsNothingMore) {
@@ -412,15 +415,12 @@ TEST_F(StartupTest, AFailedDeviceReadFollowedByNewReadsNothingMore) {
 }
 
 TEST_F(StartupTest, OpeningAPatternFileLeavesUndoAndRedoGreyed) {
-  int undoRefreshes = 0;
-  std::vector<int> redoRefreshes;
   g_UndoAvailable = g_RedoAvailable = 1;
   // The first open is cancelled in the file dialog: the launcher stays.
   steps = {{"BUTTON_DLG", Click(397)}, {"MYFILEDLG", Reject()},
            {"BUTTON_DLG", Click(397)}, {"MYFILEDLG", ChooseFile(kPattern)}};
-  MakeFrame();  // the view installs the undo engine; the counters replace it
-  sq5_test::Scripted().undo().refreshUndo = [&] { ++undoRefreshes; };
-  sq5_test::Scripted().undo().refreshRedo = [&](int n) { redoRefreshes.push_back(n); };
+  MakeFrame();
+  FillUndoCounters();
   frame->action(sq5::cmd::kEditPaste)->setEnabled(true);
   ASSERT_TRUE(RunStartup());
   // The Edit menu as after a read: nothing to paste in the new pattern.
@@ -432,10 +432,9 @@ TEST_F(StartupTest, OpeningAPatternFileLeavesUndoAndRedoGreyed) {
   EXPECT_FALSE(g_Layer1Doc->sewingList.IsEmpty());
   EXPECT_EQ(g_UndoAvailable, 0);
   EXPECT_EQ(g_RedoAvailable, 0);
-  // The open's own refresh after the read, then the launcher's: both reset
-  // the counters (Redo with its reset flag).
-  EXPECT_EQ(undoRefreshes, 2);
-  EXPECT_EQ(redoRefreshes, (std::vector<int>{1, 1}));
+  // The open's own refresh after the read and the launcher's reset the
+  // counters (Redo with its reset flag).
+  ExpectUndoCountersReset();
   EXPECT_TRUE(frame->windowTitle().startsWith(QStringLiteral("golden_v6.sqd"))) <<
       frame->windowTitle().toStdString();
 }

@@ -86,4 +86,80 @@ TEST_F(WindowPlaceTest, AWindowMovedByTheUserReopensWhereItWasPut) {
   EXPECT_NEAR(other->frameGeometry().right(), ViewRect().right() - 20, 10);
 }
 
+// The corner a window takes to leave points in sight: the first of top
+// right, bottom right, top left, bottom left that covers none of them (and
+// none of the other windows where it can), else the least covering one;
+// always on the screen.
+TEST(ClearCornerPlace, TakesTheFirstCornerThatLeavesThePointsInSight) {
+  const QRect view(100, 50, 1000, 600);  // x 100..1099, y 50..649
+  const QRect screen(0, 0, 1366, 768);
+  const QSize frame(300, 200);
+  const QPoint topRight(1099 + 1 - 20 - 300, 70), bottomRight(780, 649 + 1 - 20 - 200);
+  const QPoint topLeft(120, 70), bottomLeft(120, 430);
+  const auto dot = [](int x, int y) { return QRect(x - 5, y - 5, 11, 11); };
+  const struct {
+    const char* what;
+    std::vector<QRect> keepClear;
+    std::vector<QRect> others;
+    QPoint expected;
+  } cases[] = {
+      {"nothing to leave in sight", {}, {}, topRight},
+      {"a point under the top right corner", {dot(900, 150)}, {}, bottomRight},
+      {"points under both right corners", {dot(900, 150), dot(1000, 500)}, {}, topLeft},
+      {"points under three corners", {dot(900, 150), dot(1000, 500), dot(200, 100)}, {}, bottomLeft},
+      {"the pattern's box over the right half", {QRect(600, 50, 500, 600)}, {}, topLeft},
+      {"another window at the top left: the bottom left is free of both",
+       {dot(900, 150), dot(1000, 500)}, {QRect(120, 70, 300, 300)}, bottomLeft},
+      {"no corner free of both: the points come first",
+       {dot(900, 150), dot(1000, 500), dot(200, 600)}, {QRect(110, 60, 300, 300)}, topLeft},
+      {"every corner covers some: the least covering one",
+       {QRect(780, 70, 300, 200), QRect(780, 430, 300, 200), QRect(120, 70, 300, 200), dot(200, 500)}, {},
+       bottomLeft},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(sq5::ClearCornerPlace(view, frame, screen, c.keepClear, c.others, 20), c.expected) << c.what;
+  // A view reaching past the screen: the corner is pulled onto it.
+  const QRect wide(-200, 50, 1800, 600);
+  EXPECT_EQ(sq5::ClearCornerPlace(wide, frame, screen, {}, {}, 20), QPoint(1366 - 300, 70));
+}
+
+TEST_F(WindowPlaceTest, AWindowMovesOffAPointEnteredUnderItUnlessTheUserPlacedIt) {
+  const QRect v = ViewRect();
+  auto window = std::make_unique<QWidget>();
+  window->setFixedSize(QSize(v.width() / 4, v.height() / 4));
+  sq5::PlaceToolWindowClearOf(window.get(), "clear", {});
+  window->show();
+  QApplication::processEvents();
+  const QRect opened = window->frameGeometry();
+  EXPECT_NEAR(opened.right(), v.right() - 20, 10);
+  // A point elsewhere leaves it where it is.
+  const QRect elsewhere(v.center(), QSize(5, 5));
+  EXPECT_FALSE(sq5::KeepToolWindowClearOf(window.get(), "clear", {elsewhere}));
+  EXPECT_EQ(window->frameGeometry(), opened);
+  // A point under it: it goes to the bottom right corner, off the point.
+  const QRect under(opened.center(), QSize(5, 5));
+  EXPECT_TRUE(sq5::KeepToolWindowClearOf(window.get(), "clear", {elsewhere, under}));
+  QApplication::processEvents();
+  EXPECT_FALSE(window->frameGeometry().intersects(under));
+  EXPECT_NEAR(window->frameGeometry().bottom(), v.bottom() - 20, 10);
+  EXPECT_TRUE(v.contains(window->frameGeometry()));
+  // Our own move is not the user's: the window still follows the points.
+  const QRect under2(window->frameGeometry().center(), QSize(5, 5));
+  EXPECT_TRUE(sq5::KeepToolWindowClearOf(window.get(), "clear", {under, under2}));
+  QApplication::processEvents();
+  // Moved by the user, it stays where it was put.
+  const QPoint put = v.topLeft() + QPoint(40, 40);
+  window->move(put);
+  QApplication::processEvents();
+  const QRect over(window->frameGeometry().center(), QSize(5, 5));
+  EXPECT_FALSE(sq5::KeepToolWindowClearOf(window.get(), "clear", {over}));
+  EXPECT_EQ(window->pos(), put);
+  // And opens there again.
+  window.reset();
+  window = std::make_unique<QWidget>();
+  window->setFixedSize(QSize(100, 80));
+  sq5::PlaceToolWindowClearOf(window.get(), "clear", {over});
+  EXPECT_EQ(window->pos(), put);
+}
+
 }  // namespace

@@ -22,6 +22,7 @@
 #include "app/settings.h"
 #include "app/settings_profile.h"
 #include "app/startup.h"
+#include "app/undo.h"
 #include "app/user_host.h"
 #include "view/bar_commands.h"
 #include "view/command_router.h"
@@ -76,10 +77,7 @@ void WriteBackMediaDrive() {
 // just read.
 void ClearUndoAndRedo() {
   sq5::PublishEditMenuMode(2);
-  g_UndoAvailable = 0;
-  sq5::Editor().undo().RefreshUndo();
-  g_RedoAvailable = 0;
-  sq5::Editor().undo().RefreshRedo(1);
+  ResetUndoAndRedo();
 }
 
 // The launcher (shown by the main frame) until it chose an action, then the

@@ -33,6 +33,7 @@
 #include "app/pattern_header.h"
 #include "app/settings.h"
 #include "app/startup.h"
+#include "app/undo.h"
 #include "app/user_host.h"
 #include "platform/code_page.h"
 #include "platform/message_box.h"
@@ -555,10 +556,7 @@ void CVRD42KView::RefreshAfterRead() {
   // Nothing to undo or redo in the data just read, and the edits of the
   // pattern before no longer count towards the undo limit; the data
   // commands show it.
-  g_UndoAvailable = 0;
-  editor.undo().RefreshUndo();
-  g_RedoAvailable = 0;
-  editor.undo().RefreshRedo(1);
+  ResetUndoAndRedo();
   sq5::PublishDocumentData(0);
   sq5::PublishEditMenuMode(2);
   if (sq5::EditDocumentIsEmpty()) sq5::PublishDocumentData(1);
@@ -615,10 +613,7 @@ void CVRD42KView::OnNewPattern() {
   g_DocFileFormat = 0;
   // A new pattern has nothing to undo or redo, and the edits of the
   // pattern before no longer count towards the undo limit.
-  g_UndoAvailable = 0;
-  sq5::Editor().undo().RefreshUndo();
-  g_RedoAvailable = 0;
-  sq5::Editor().undo().RefreshRedo(1);
+  ResetUndoAndRedo();
   ResetCanvasToClient();
   UpdateDrawingExtents();
   // A new pattern has no file yet: the title shows its document name.

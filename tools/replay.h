@@ -1,0 +1,221 @@
+// sq5-replay's player: the lines of a script played against the editor's
+// main frame as a user works in it. Its actions and window controls are in
+// replay_actions.cpp, the answers to the windows the editor opens in
+// replay_answers.cpp, the expectations in replay_expect.cpp.
+#pragma once
+
+#include <QApplication>
+#include <QEvent>
+#include <QPoint>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <chrono>
+#include <cstddef>
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "replay_messages.h"
+#include "replay_run.h"
+#include "replay_script.h"
+
+class CMainFrame;
+class CVRD42KView;
+
+namespace replay {
+
+namespace fs = std::filesystem;
+
+// The name a window is known by in scripts and failures: its object name
+// (the editor's windows carry their class name), else its class.
+std::string WindowName(const QWidget* window);
+
+// An answer given ahead of the window it is for, in the order of the
+// lines: a dialog's, or the start window's.
+struct Answer {
+  int line = 0;
+  bool launcher = false;
+  std::vector<std::string> words;  // dialog: ok|cancel, FIELD=VALUE...; launcher: new M|open F|cancel
+};
+
+class Replay {
+ public:
+  Replay(EditorRun* run, RunAbort* abort, fs::path scriptFolder, fs::path work);
+  ~Replay();
+
+  void Run(const Line& line);
+
+  // Answers still queued at the end.
+  size_t PendingAnswers() const { return boxAnswers_.size() + answers_.size(); }
+
+ private:
+  static int Int(const std::string& text);
+
+  // The frame and view of the editor run (anew after a restart).
+  void Attach();
+
+  // The answer of a "dialog" line; a field value "@/name" is a file of the
+  // run's own folder.
+  std::vector<std::string> DialogAnswer(const std::vector<std::string>& w) const;
+
+  // "@/name" is a file of this run's own folder (removed at the end);
+  // other relative paths are relative to the script's folder.
+  std::string Path(const std::string& word) const;
+
+  static void Settle();
+
+  // Every message box of the editor, whatever shows it: its message or
+  // confirmation numbers (by its text; the number the frame's user host
+  // asked it under too, its boxes owned by the view), then the script's
+  // answer or the first button.
+  int OnMessageBox(void* owner, const std::string& text, int buttons);
+
+  // While a script runs the main frame is the active window, as when a
+  // user works in it, unless a line said `deactivate`; a modal window or
+  // another window of the editor that is active stays so.
+  void KeepFrameActive();
+
+  void Deactivate();
+
+  // Runs every few milliseconds, in whatever event loop is running: the
+  // modal window open is answered by the next answer given, or fails its
+  // line when none was given.
+  void Watch();
+
+  // A modal window answered by the next answer given for it.
+  void AnswerModal(QWidget* target);
+
+  // The start window: New with the new-pattern dialog answered for the
+  // model, Open with the file dialog answered with the file, or closed
+  // (it comes back, and takes the next answer).
+  void AnswerLauncher(QWidget* launcher, const Answer& answer);
+
+  // Fills a field found by its object name as a user does: text fields,
+  // spin boxes, combo boxes (an item chosen by its text, the end of its
+  // text, or its data), check and radio buttons (1/0, clicked when that
+  // changes them), so that the dialog follows a choice as it does a user's.
+  static bool SetField(QWidget* window, const std::string& name, const std::string& value);
+
+  // The answer of the new-pattern dialog for a model (its model name or
+  // its index in the model table): the model's kind, then the model, with
+  // the edit size the dialog shows for it.
+  static std::vector<std::string> NewPatternAnswer(const std::string& name);
+
+  // The new-pattern dialog answered as a user answers it. Its own dialog
+  // first: an answer given before the line is for the template dialog that
+  // a template-sewing model opens after it.
+  void Model(const std::string& name);
+
+  void Open(const std::string& path);
+
+  // A value written into the run's settings file, as a user edits it
+  // between two runs of the editor; "@/NAME" is a path of the run's folder.
+  // The editor reads most values when it uses them; what it reads only at
+  // its start needs a `restart` after.
+  void Setting(const std::string& section, const std::string& key, const std::string& value);
+
+  // The editor ends and starts again on the same settings file and run
+  // folder; the script goes on with `model` or `open`.
+  void Restart();
+
+  // Time passes while the editor runs on: what a device sends on its own
+  // (digitizer packets) is taken meanwhile.
+  static void Wait(int ms);
+
+  // A modeless window closed by its close box.
+  void CloseWindow(const std::string& name);
+
+  // Add sub-pattern with its file dialog answered with the path; the
+  // placement must have started.
+  void SubPattern(const std::string& path);
+
+  // The page the print command prints, into a PDF file.
+  static void Print(const std::string& path);
+
+  // As Save As does once its file dialog chose the path: the companion
+  // files, then the pattern; the file becomes the current one. The pattern
+  // of the layer being edited, as the editor writes it (layer 2 without
+  // its offset).
+  static void Save(const std::string& path);
+
+  // Presses a command as a user would: through its action when it has one
+  // (a greyed action cannot be pressed), else through the frame's router
+  // (commands of the palettes and bar buttons).
+  void Trigger(int id, const std::string& what);
+
+  void Command(const std::string& word);
+
+  QPoint DevicePoint(int x, int y) const;
+
+  void Send(QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons, QPoint p,
+            Qt::KeyboardModifiers modifiers);
+
+  void Click(Qt::MouseButton button, int x, int y, bool shift);
+
+  void Move(int x, int y, Qt::MouseButtons buttons);
+
+  void Drag(int x1, int y1, int x2, int y2);
+
+  void KeyEvent(QEvent::Type type, Qt::Key key, Qt::KeyboardModifiers mods);
+
+  void Key(const std::string& word);
+
+  // A control of the open modeless window whose class name is `window`
+  // (CKeybord_DLG, CKBIN1_DLG), found by its object name.
+  template <class W>
+  W* WindowControl(const std::string& window, const std::string& name) {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (!top->isVisible() || WindowName(top) != window) continue;
+      if (W* control = top->findChild<W*>(QString::fromStdString(name))) return control;
+    }
+    throw Failure{"no " + name + " in an open " + window};
+  }
+
+  // Types TEXT into a field of a modeless window and presses Enter there.
+  void Type(const std::string& window, const std::string& name, const std::string& text);
+
+  // Clicks a button of a modeless window.
+  void Press(const std::string& window, const std::string& name);
+
+  void Expect(const std::vector<std::string>& w);
+
+  // The element lists of a pattern's dump (from its "shapes" line on)
+  // against the text of file EXPECTED.
+  void ExpectElements(const std::string& file, const std::string& expectedFile);
+
+  static void CheckCurrentIndex(int index);
+
+  EditorRun* run_;
+  RunAbort* abort_;
+  CMainFrame* frame_ = nullptr;
+  CVRD42KView* view_ = nullptr;
+  fs::path folder_;
+  fs::path work_;
+  QTimer watch_;
+  bool acting_ = false;
+  QPointer<QWidget> pressing_;
+  std::deque<int> boxAnswers_;
+  std::deque<Answer> answers_;
+  struct Shown {
+    std::string text;
+    std::vector<int> numbers;
+  };
+  std::vector<Shown> shown_;
+  size_t seenShown_ = 0;
+  size_t viewMessagesAtBox_ = 0;
+  MessageTexts texts_;
+  int line_ = 0;
+  bool active_ = true;
+  QPointer<QWidget> unanswered_;
+  std::chrono::steady_clock::time_point unansweredSince_;
+  int seenBeeps_ = 0;
+};
+
+// The dump of a pattern file without what a save stamps or keeps of the
+// view.
+std::string PatternDump(const std::string& path);
+
+}  // namespace replay

@@ -1,0 +1,278 @@
+#include "replay.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+
+#include <cstring>
+
+#include "app/command_ids.h"
+#include "app/companion_files.h"
+#include "app/document_globals.h"
+#include "app/document_session.h"
+#include "app/editor_globals.h"
+#include "app/settings_profile.h"
+#include "platform/message_box.h"
+#include "shell/main_frame.h"
+#include "view/tool_ids.h"
+#include "view/ui/print_page.h"
+#include "view/ui/vrd42k_view.h"
+#include "view/view_globals.h"
+#include "view/zoom.h"
+#include "replay_commands.h"
+
+namespace replay {
+
+Replay::Replay(EditorRun* run, RunAbort* abort, fs::path scriptFolder, fs::path work)
+    : run_(run), abort_(abort), folder_(std::move(scriptFolder)), work_(std::move(work)) {
+  Attach();
+  sq5::SetMessageBoxHandler([this](void* owner, const std::string& text, const std::string&,
+                                   int buttons) { return OnMessageBox(owner, text, buttons); });
+  QObject::connect(&watch_, &QTimer::timeout, [this] { Watch(); });
+  watch_.start(5);
+}
+
+Replay::~Replay() { sq5::SetMessageBoxHandler({}); }
+
+void Replay::Run(const Line& line) {
+  const auto& w = line.words;
+  const std::string& verb = w[0];
+  line_ = line.number;
+  KeepFrameActive();
+  if (verb == "model") Model(w[1]);
+  else if (verb == "open") Open(Path(w[1]));
+  else if (verb == "subpattern") SubPattern(Path(w[1]));
+  else if (verb == "save") Save(Path(w[1]));
+  else if (verb == "print") Print(Path(w[1]));
+  else if (verb == "command") Command(w[1]);
+  else if (verb == "click") Click(Qt::LeftButton, Int(w[1]), Int(w[2]), w.size() == 4);
+  else if (verb == "rclick") Click(Qt::RightButton, Int(w[1]), Int(w[2]), w.size() == 4);
+  else if (verb == "move") Move(Int(w[1]), Int(w[2]), Qt::NoButton);
+  else if (verb == "drag") Drag(Int(w[1]), Int(w[2]), Int(w[3]), Int(w[4]));
+  else if (verb == "key") Key(w[1]);
+  else if (verb == "type") Type(w[1], w[2], w[3]);
+  else if (verb == "press") Press(w[1], w[2]);
+  else if (verb == "close") CloseWindow(w[1]);
+  else if (verb == "answer") boxAnswers_.push_back(AnswerNames().at(w[1]));
+  else if (verb == "dialog") answers_.push_back({line.number, false, DialogAnswer(w)});
+  else if (verb == "launcher") answers_.push_back({line.number, true, {w.begin() + 1, w.end()}});
+  else if (verb == "setting") Setting(w[1], w[2], w[3]);
+  else if (verb == "restart") Restart();
+  else if (verb == "deactivate") Deactivate();
+  else if (verb == "wait") Wait(Int(w[1]));
+  else if (verb == "activate") active_ = true;
+  else if (verb == "expect") Expect(w);
+  Settle();
+  KeepFrameActive();
+}
+
+int Replay::Int(const std::string& text) {
+  int v = 0;
+  ToInt(text, &v);
+  return v;
+}
+
+void Replay::Attach() {
+  frame_ = run_->frame();
+  view_ = frame_->view();
+  seenBeeps_ = 0;
+  texts_.Load();
+}
+
+std::string Replay::Path(const std::string& word) const {
+  if (word.rfind("@/", 0) == 0) return (work_ / word.substr(2)).lexically_normal().string();
+  const fs::path p(word);
+  return (p.is_absolute() ? p : folder_ / p).lexically_normal().string();
+}
+
+void Replay::Settle() {
+  for (int i = 0; i < 5; ++i) {
+    QApplication::sendPostedEvents();
+    QApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+}
+
+void Replay::Model(const std::string& name) {
+  answers_.push_front({line_, false, NewPatternAnswer(name)});
+  Trigger(sq5::cmd::kFileNew, "model");
+}
+
+void Replay::Open(const std::string& path) {
+  if (!fs::exists(path)) throw Failure{"no file " + path};
+  // Its own dialog first, as for `model`: an answer given before the
+  // line is for the template dialog that parameter data opens after it.
+  answers_.push_front({line_, false, {"ok", "fileNameEdit=" + path}});
+  // Every open the editor takes names the file in the frame's title; a
+  // refused one leaves the pattern, its path and its title as they were.
+  // The title is cleared first, so that a refused open of the file that
+  // is already the current pattern fails as any refused open does.
+  frame_->setWindowTitle(QString());
+  Trigger(sq5::cmd::kFileOpen, "open");
+  if (std::string(g_DataFilePath) != path || frame_->windowTitle().isEmpty())
+    throw Failure{"the pattern was not opened: " + path};
+}
+
+void Replay::Setting(const std::string& section, const std::string& key, const std::string& value) {
+  const std::string v = value.rfind("@/", 0) == 0 ? Path(value) : value;
+  if (WriteProfileString(section.c_str(), key.c_str(), v.c_str()) == 0)
+    throw Failure{"the settings file could not be written (" + GetProfileName() + ")"};
+}
+
+void Replay::Restart() {
+  if (QApplication::activeModalWidget() != nullptr) throw Failure{"a window is open"};
+  answers_.clear();
+  boxAnswers_.clear();
+  frame_ = nullptr;
+  view_ = nullptr;
+  run_->End();
+  std::string error;
+  if (!run_->Start(&error)) throw Failure{"the editor did not start again: " + error};
+  Attach();
+  viewMessagesAtBox_ = 0;
+  seenShown_ = shown_.size();
+}
+
+void Replay::Wait(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+void Replay::CloseWindow(const std::string& name) {
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (!top->isVisible() || top == frame_ || WindowName(top) != name) continue;
+    if (top->isModal()) throw Failure{name + " is modal: a dialog line answers it"};
+    top->close();
+    QApplication::processEvents();
+    return;
+  }
+  throw Failure{"no open window " + name};
+}
+
+void Replay::SubPattern(const std::string& path) {
+  if (!fs::exists(path)) throw Failure{"no file " + path};
+  answers_.push_back({line_, false, {"ok", "fileNameEdit=" + path}});
+  Trigger(sq5::cmd::kAddSubPattern, "subpattern");
+  if (g_ToolState != sq5::kStatePlaceSubPattern)
+    throw Failure{"the sub-pattern was not added: " + path};
+}
+
+void Replay::Print(const std::string& path) {
+  if (!sq5::PrintToPdf(QString::fromStdString(path))) throw Failure{"could not print to " + path};
+}
+
+void Replay::Save(const std::string& path) {
+  if (GetEditDoc() == nullptr) throw Failure{"no pattern to save"};
+  if (path.size() >= sizeof g_DataFilePath) throw Failure{"path too long"};
+  std::strcpy(g_DataFilePath, path.c_str());
+  // Save As makes the pattern a document of the editor's own kind before
+  // its companions (the template, the bitmap) are written.
+  g_FileFormat = 1;
+  g_DocFileFormat = 1;
+  // A companion that failed has said so; only a second-layer link that
+  // cannot be saved keeps the pattern from being written.
+  if (sq5::SaveLoadCompanionFiles(g_DataFilePath, 1, g_SaveLayerRelations) ==
+          sq5::kCompanionCancelled ||
+      !sq5::WriteCurrentDocument())
+    throw Failure{"could not save " + path};
+  // As Save As leaves the editor: the pattern is a document on the disk.
+  g_CurrentMedium = 0;
+  g_FileFormat = 1;
+  g_DocFileFormat = 1;
+  g_NewPattern = 0;
+  g_PatternModified = 0;
+}
+
+void Replay::Trigger(int id, const std::string& what) {
+  if (QAction* a = frame_->action(id)) {
+    if (!a->isEnabled()) throw Failure{what + ": command " + std::to_string(id) + " is greyed"};
+    a->trigger();
+  } else if (QAbstractButton* b = frame_->barButton(id)) {
+    if (!b->isEnabled()) throw Failure{what + ": button " + std::to_string(id) + " is greyed"};
+    b->click();
+  } else {
+    frame_->OnCommand(id);
+  }
+}
+
+void Replay::Command(const std::string& word) {
+  int id = 0;
+  CommandId(word, &id);
+  Trigger(id, "command " + word);
+}
+
+QPoint Replay::DevicePoint(int x, int y) const {
+  int px = 0, py = 0;
+  sq5::ModelToDevice(x, y, &px, &py);
+  return {px, py};
+}
+
+void Replay::Send(QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons, QPoint p,
+          Qt::KeyboardModifiers modifiers) {
+  QWidget* target = view_->viewport();
+  QMouseEvent event(type, QPointF(p), QPointF(target->mapToGlobal(p)), button, buttons,
+                    modifiers);
+  QApplication::sendEvent(target, &event);
+}
+
+void Replay::Click(Qt::MouseButton button, int x, int y, bool shift) {
+  const QPoint p = DevicePoint(x, y);
+  if (shift) KeyEvent(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+  const Qt::KeyboardModifiers mods = shift ? Qt::ShiftModifier : Qt::NoModifier;
+  Send(QEvent::MouseButtonPress, button, button, p, mods);
+  Settle();
+  Send(QEvent::MouseButtonRelease, button, Qt::NoButton, p, mods);
+  if (shift) KeyEvent(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+}
+
+void Replay::Move(int x, int y, Qt::MouseButtons buttons) {
+  Send(QEvent::MouseMove, Qt::NoButton, buttons, DevicePoint(x, y), Qt::NoModifier);
+}
+
+void Replay::Drag(int x1, int y1, int x2, int y2) {
+  Send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, DevicePoint(x1, y1),
+       Qt::NoModifier);
+  Move(x2, y2, Qt::LeftButton);
+  Send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, DevicePoint(x2, y2),
+       Qt::NoModifier);
+}
+
+void Replay::KeyEvent(QEvent::Type type, Qt::Key key, Qt::KeyboardModifiers mods) {
+  QKeyEvent event(type, key, mods);
+  QApplication::sendEvent(view_, &event);
+}
+
+void Replay::Key(const std::string& word) {
+  const bool shift = word.rfind("Shift+", 0) == 0;
+  const Qt::Key key = KeyNames().at(shift ? word.substr(6) : word);
+  if (shift) KeyEvent(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+  const Qt::KeyboardModifiers mods = shift ? Qt::ShiftModifier : Qt::NoModifier;
+  KeyEvent(QEvent::KeyPress, key, mods);
+  KeyEvent(QEvent::KeyRelease, key, mods);
+  if (shift) KeyEvent(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+}
+
+void Replay::Type(const std::string& window, const std::string& name, const std::string& text) {
+  QLineEdit* edit = WindowControl<QLineEdit>(window, name);
+  edit->window()->activateWindow();
+  edit->setFocus();
+  edit->selectAll();
+  edit->del();
+  for (QChar c : QString::fromStdString(text)) {
+    QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(edit, &key);
+  }
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(edit, &enter);
+  QApplication::processEvents();
+}
+
+void Replay::Press(const std::string& window, const std::string& name) {
+  WindowControl<QAbstractButton>(window, name)->click();
+  QApplication::processEvents();
+}
+
+}  // namespace replay
