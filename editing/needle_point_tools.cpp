@@ -249,9 +249,8 @@ class DeleteNeedlePoints : public NeedlePointTool {
  public:
   const char* Name() const override { return "delete needle points"; }
   // The selected points.
-  bool Overlay(OverlayCanvas& canvas) override {
+  void Overlay(OverlayCanvas& canvas) override {
     if (Input().pickPending == 1) canvas.SelectedNeedlePoints();
-    return true;
   }
   void Begin(int) override { Input().step = kStepPickPoint; }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
@@ -352,16 +351,15 @@ int MoveLinkedNeighbourEnd(CSewing& e, int c, IntPoint d, IntPoint target) {
 class MoveNeedlePointOne : public NeedlePointTool {
  public:
   // The clicks after the pick are the points to add or the target.
-  ToolAnswer TakesInputPoints(bool atPointStep) override {
-    return atPointStep && Input().step == kStepEnterPoint ? ToolAnswer::kYes : ToolAnswer::kNo;
+  bool TakesInputPoints(bool atPointStep) override {
+    return atPointStep && Input().step == kStepEnterPoint;
   }
   const char* Name() const override { return "move needle point"; }
   // The markers around the point under the pointer, the picked point red.
-  bool Overlay(OverlayCanvas& canvas) override {
+  void Overlay(OverlayCanvas& canvas) override {
     if (Input().pickPending == 1)
       canvas.CurrentPointMarkers({g_CurPointScreenX, g_CurPointScreenY}, -1,
                                  InputPointScreenOr0(0));
-    return true;
   }
   void Begin(int) override { Input().step = kStepPickPoint; }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
@@ -517,21 +515,20 @@ void KeepEasingAtStart(CSewing* e) {
 class AddNeedlePoints : public NeedlePointTool {
  public:
   // The clicks after the pick are the points to add or the target.
-  ToolAnswer TakesInputPoints(bool atPointStep) override {
-    return atPointStep && Input().step == kStepEnterPoint ? ToolAnswer::kYes : ToolAnswer::kNo;
+  bool TakesInputPoints(bool atPointStep) override {
+    return atPointStep && Input().step == kStepEnterPoint;
   }
   const char* Name() const override { return "add needle point"; }
   // The picked point with the markers around it and the points after it:
   // on a feed the feed being input, else the line through them.
-  bool Overlay(OverlayCanvas& canvas) override {
-    if (Input().pickPending != 1) return true;
+  void Overlay(OverlayCanvas& canvas) override {
+    if (Input().pickPending != 1) return;
     const IntPoint picked = InputPointScreenOr0(0);
     canvas.CurrentPointMarkers(picked, g_CurNeedleIndex, picked);
     if (CurrentElementIsFeed())
       canvas.FeedInput(true);
     else
       canvas.InputPolyline(true);
-    return true;
   }
   void Begin(int) override { Input().step = kStepPickPoint; }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
@@ -660,16 +657,15 @@ void SetRangePicks(CSewing* e, int start, int current, int count) {
 class MoveSelectedNeedlePoints : public NeedlePointTool {
  public:
   // The clicks after the pick are the points to add or the target.
-  ToolAnswer TakesInputPoints(bool atPointStep) override {
-    return atPointStep && Input().step == kStepEnterPoint ? ToolAnswer::kYes : ToolAnswer::kNo;
+  bool TakesInputPoints(bool atPointStep) override {
+    return atPointStep && Input().step == kStepEnterPoint;
   }
   const char* Name() const override { return "move selected needle points"; }
   // The selected points and the circle at the first of them picked.
-  bool Overlay(OverlayCanvas& canvas) override {
-    if (Input().pickPending != 1) return true;
+  void Overlay(OverlayCanvas& canvas) override {
+    if (Input().pickPending != 1) return;
     canvas.SelectedNeedlePoints();
     canvas.FirstPickCircle();
-    return true;
   }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
     if (ShiftPick() || Input().step != kStepPickPoint) return AfterButtonUp::kRefreshEditState;
@@ -750,13 +746,12 @@ class MoveSelectedNeedlePoints : public NeedlePointTool {
 class MoveNeedlePointRange : public NeedlePointTool {
  public:
   // The clicks after the pick are the points to add or the target.
-  ToolAnswer TakesInputPoints(bool atPointStep) override {
-    return atPointStep && Input().step == kStepEnterPoint ? ToolAnswer::kYes : ToolAnswer::kNo;
+  bool TakesInputPoints(bool atPointStep) override {
+    return atPointStep && Input().step == kStepEnterPoint;
   }
   const char* Name() const override { return "move needle-point range"; }
-  bool Overlay(OverlayCanvas& canvas) override {
+  void Overlay(OverlayCanvas& canvas) override {
     if (Input().pickPending == 1) canvas.NeedlePointRange();
-    return true;
   }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
     if (ShiftPick() || Input().step != kStepPickPoint) return AfterButtonUp::kRefreshEditState;

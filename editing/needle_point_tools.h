@@ -18,9 +18,9 @@ namespace sq5 {
 // needle points, and the pointer's moves leave the snap alone.
 class NeedlePointTool : public Tool {
  public:
-  bool Move(const ToolEvent&) override { return true; }
-  std::optional<int> NeedlePointDisplay() override { return 1; }
-  ToolAnswer TakesInputPoints(bool) override { return ToolAnswer::kNo; }
+  void Move(const ToolEvent&) override {}
+  bool NeedlePointDisplay() override { return true; }
+  bool TakesInputPoints(bool) override { return false; }
 };
 
 // The steps of the needle-point tools that pick a point and then take

@@ -1,7 +1,7 @@
 // The tools answer the view's questions (view/tool.h) as the view's own
 // rows per tool state answered them before the tools took them over:
-// whether the needle points show, whether the clicks are input points, and
-// what the pointer's move does, how the input ends. Every tool of the table
+// whether the needle points show, whether the clicks are input points,
+// what the pointer's move does and how the input ends. Every tool of the table
 // (the view's and the editing families'), at each step it uses, with the
 // distance display and the automatic perforation on and off.
 #include <gtest/gtest.h>
@@ -18,7 +18,6 @@
 #include "view/input_dispatch.h"
 #include "view/input_status.h"
 #include "view/overlay_canvas.h"
-#include "view/tool_fallbacks.h"
 #include "view/tool_selector.h"
 #include "view/tool_table.h"
 #include "view/view_globals.h"
@@ -143,7 +142,6 @@ void ViewRowEndInput(int state, int keepSelection) {
 }
 
 TEST_F(ToolAnswersTest, EveryAnswerIsTheViewsOwn) {
-  int answered = 0;
   for (const sq5::ToolEntry& entry : sq5::ToolTable()) {
     const int state = entry.state;
     const int sub = entry.subTool == sq5::kAnySubTool ? 0 : entry.subTool;
@@ -159,27 +157,21 @@ TEST_F(ToolAnswersTest, EveryAnswerIsTheViewsOwn) {
         g_CutCopyPickPosition = flag;
         sq5::Tool& tool = sq5::CurrentTool();
         ASSERT_EQ(&tool, entry.tool);
-        if (tool.NeedlePointDisplay()) ++answered;
+        EXPECT_EQ(tool.NeedlePointDisplay() ? 1 : 0, ViewRowNeedlePointDisplay(state, sub));
         EXPECT_EQ(sq5::ToolShowsNeedlePoints(), ViewRowNeedlePointDisplay(state, sub));
-        for (bool atPointStep : {false, true}) {
-          const sq5::ToolAnswer takes = tool.TakesInputPoints(atPointStep);
-          if (takes != sq5::ToolAnswer::kUndecided) ++answered;
-          const bool taken = takes == sq5::ToolAnswer::kUndecided
-                                 ? sq5::FallbackTakesInputPoints(atPointStep)
-                                 : takes == sq5::ToolAnswer::kYes;
-          EXPECT_EQ(taken, ViewRowTakesInputPoints(state, sub, step, atPointStep)) << atPointStep;
-        }
+        for (bool atPointStep : {false, true})
+          EXPECT_EQ(tool.TakesInputPoints(atPointStep),
+                    ViewRowTakesInputPoints(state, sub, step, atPointStep))
+              << atPointStep;
         sq5::ToolEvent move;
         move.x = move.zx = 40;
         move.y = move.zy = 60;
         g_snaps = 0;
-        if (tool.Move(move)) ++answered;
-        else sq5::FallbackMove(move);
+        tool.Move(move);
         EXPECT_EQ(g_snaps, ViewRowMoveSnaps(state, sub, step));
       }
     }
   }
-  EXPECT_GT(answered, 0);
 }
 
 // What the end of the input leaves behind: the state, the input, the
@@ -225,7 +217,7 @@ TEST_F(ToolAnswersTest, EveryToolEndsItsInputAsTheViewDid) {
                      std::to_string(sub) + " keep " + std::to_string(keep) + " area " +
                      std::to_string(area));
         start(state, sub, area);
-        if (!sq5::CurrentTool().EndInput(keep)) sq5::FallbackEndInput(keep);
+        sq5::CurrentTool().EndInput(keep);
         const std::string byTool = after();
         start(state, sub, area);
         ViewRowEndInput(state, keep);
@@ -270,11 +262,11 @@ TEST_F(ToolAnswersTest, ShapeToolsDrawTheirMarksByStep) {
   // shape shows the shape tools' figure.
   sq5::SetToolState(100, 14);
   RecordingCanvas offset;
-  EXPECT_TRUE(sq5::CurrentTool().Overlay(offset));
+  sq5::CurrentTool().Overlay(offset);
   EXPECT_EQ(offset.marks, std::vector<std::string>{"figure"});
   sq5::SetToolState(110, 23);
   RecordingCanvas sewing;
-  EXPECT_TRUE(sq5::CurrentTool().Overlay(sewing));
+  sq5::CurrentTool().Overlay(sewing);
   EXPECT_TRUE(sewing.marks.empty());
 }
 
