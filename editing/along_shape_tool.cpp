@@ -47,9 +47,8 @@ class AlongShape : public Tool {
     return AfterFinish::kEndInput;
   }
   // The offset shape is a shape tool: the shape tools' input figure.
-  bool Overlay(OverlayCanvas& canvas) override {
+  void Overlay(OverlayCanvas& canvas) override {
     if (g_SubTool == kSubOffsetShape) canvas.ShapeInputFigure();
-    return true;
   }
 };
 

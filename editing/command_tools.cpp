@@ -234,13 +234,12 @@ void FinishInsertion() {
 
 }  // namespace
 
-std::optional<int> MachineCommandTool::NeedlePointDisplay() {
-  return g_AutoPerforationMode != 0 ? 0 : 1;
+bool MachineCommandTool::NeedlePointDisplay() {
+  return g_AutoPerforationMode == 0;
 }
 
-bool MachineCommandTool::Overlay(OverlayCanvas& canvas) {
+void MachineCommandTool::Overlay(OverlayCanvas& canvas) {
   if (Input().pickPending == 1) canvas.CommandInsertionMarks();
-  return true;
 }
 
 namespace {
@@ -270,12 +269,11 @@ class PlacePickTool : public MachineCommandTool {
  public:
   void Begin(int) override { Input().pickPending = 0; }
   // The picks are the command's place: the needle points stay hidden.
-  std::optional<int> NeedlePointDisplay() override { return 0; }
+  bool NeedlePointDisplay() override { return false; }
   // The place picked, as a cross that drawing again takes away.
-  bool Overlay(OverlayCanvas& canvas) override {
+  void Overlay(OverlayCanvas& canvas) override {
     if (Input().pickPending == 1)
       canvas.CrossMark({g_CurPointScreenX, g_CurPointScreenY}, OverlayMode::kInvert);
-    return true;
   }
 };
 
@@ -375,15 +373,14 @@ class DeleteCommands : public MachineCommandTool {
   const char* Name() const override { return "delete commands"; }
   // The picks are kept in the list alone (the pick counter is the move and
   // copy tools' source-or-destination step): every listed command.
-  bool Overlay(OverlayCanvas& canvas) override {
+  void Overlay(OverlayCanvas& canvas) override {
     for (CObject* picked : Input().picks)
       if (picked != nullptr && picked->GetRuntimeClass() == &CMachine::runtimeClass)
         canvas.CommandMark(static_cast<CMachine*>(picked));
-    return true;
   }
   void Begin(int) override { g_PickedElementCount = 0; }
   // The picks are the command's place: the needle points stay hidden.
-  std::optional<int> NeedlePointDisplay() override { return 0; }
+  bool NeedlePointDisplay() override { return false; }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
     CMachine* c = FindCommandAt(e.x, e.y);
     if (c == nullptr) return AfterButtonUp::kRefreshEditState;
@@ -435,9 +432,8 @@ class DeleteCommands : public MachineCommandTool {
 class MoveCopyCommands : public MachineCommandTool {
  public:
   const char* Name() const override { return "command move and copy"; }
-  bool Overlay(OverlayCanvas& canvas) override {
+  void Overlay(OverlayCanvas& canvas) override {
     canvas.MoveCopyCommandMarks();
-    return true;
   }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
     CSewing* element = nullptr;
@@ -580,11 +576,10 @@ class ChangeParameter : public MachineCommandTool {
  public:
   const char* Name() const override { return "command parameter change"; }
   // The chain of the command being changed and the markers of its point.
-  bool Overlay(OverlayCanvas& canvas) override {
-    if (Input().pickPending != 1) return true;
+  void Overlay(OverlayCanvas& canvas) override {
+    if (Input().pickPending != 1) return;
     if (g_ToolCommandChain != nullptr) canvas.CommandMarkChain(g_ToolCommandChain);
     canvas.ParameterChangeMarkers();
-    return true;
   }
   // The change goes through the command information window, which lives
   // while the tool is selected.

@@ -17,8 +17,8 @@ namespace sq5 {
 // picked the overlay shows where the command goes.
 class MachineCommandTool : public Tool {
  public:
-  std::optional<int> NeedlePointDisplay() override;
-  bool Overlay(OverlayCanvas& canvas) override;
+  bool NeedlePointDisplay() override;
+  void Overlay(OverlayCanvas& canvas) override;
 };
 
 Tool& InsertCommandTool();

@@ -40,9 +40,8 @@ class CompositeCurve : public Tool {
   const char* Name() const override { return "compound curve"; }
   void Begin(int) override { g_PickedElementCount = 0; }
   // The input points and their figure.
-  bool Overlay(OverlayCanvas& canvas) override {
+  void Overlay(OverlayCanvas& canvas) override {
     canvas.ShapeInputFigure();
-    return true;
   }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
     CShape* shape = ShapeOutlineAt(e.x, e.y);

@@ -44,10 +44,9 @@ class CornerArc : public Tool {
   const char* Name() const override { return "corner arc"; }
   void Begin(int) override { Input().pickPending = 0; }
   // The picked corner with the markers around it.
-  bool Overlay(OverlayCanvas& canvas) override {
+  void Overlay(OverlayCanvas& canvas) override {
     if (Input().pickPending == 1) canvas.PickedCorner({g_CurPointScreenX, g_CurPointScreenY});
     canvas.ShapeInputFigure();
-    return true;
   }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
     if (g_ShiftLatch != 0) return AfterButtonUp::kRefreshEditState;

@@ -157,11 +157,10 @@ class SplitElement : public NeedlePointTool {
     return AfterFinish::kEndInput;
   }
   // The markers around the point under the pointer.
-  bool Overlay(OverlayCanvas& canvas) override {
-    if (Input().pickPending != 1) return true;
+  void Overlay(OverlayCanvas& canvas) override {
+    if (Input().pickPending != 1) return;
     const IntPoint at{g_CurPointScreenX, g_CurPointScreenY};
     canvas.CurrentPointMarkers(at, -1, at);
-    return true;
   }
 };
 
@@ -286,12 +285,11 @@ class SplitFeed : public NeedlePointTool {
   const char* Name() const override { return "split feed"; }
   void Begin(int) override { Input().step = kStepPickPoint; }
   // The pointer snaps while the split's start is chosen.
-  bool Move(const ToolEvent& e) override {
+  void Move(const ToolEvent& e) override {
     if (Input().step == kStepPickPoint) Provided<InputServicesProvider>().DetectSnapPoint(e.zx, e.zy);
-    return true;
   }
   // The needle points show only with the distance display.
-  std::optional<int> NeedlePointDisplay() override { return g_DistanceMode != 0 ? 1 : 0; }
+  bool NeedlePointDisplay() override { return g_DistanceMode != 0; }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
     if ((g_ShiftLatch != 0 && Input().pickPending != 0) || Input().pointCount != 0 ||
         Input().step != kStepPickPoint)
@@ -320,12 +318,11 @@ class SplitFeed : public NeedlePointTool {
     return AfterFinish::kEndInput;
   }
   // The start picked and, on a feed, the feed being input.
-  bool Overlay(OverlayCanvas& canvas) override {
-    if (Input().pickPending != 1) return true;
+  void Overlay(OverlayCanvas& canvas) override {
+    if (Input().pickPending != 1) return;
     canvas.RedPointMarker(InputPointScreenOr0(0));
     canvas.CurrentNeedleLayerMarker();
     if (CurrentElementIsFeed()) canvas.FeedInput(false);
-    return true;
   }
 };
 

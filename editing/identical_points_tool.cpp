@@ -8,12 +8,11 @@ namespace {
 class IdenticalPoints : public Tool {
  public:
   const char* Name() const override { return "identical needle points"; }
-  bool Move(const ToolEvent&) override { return true; }
-  std::optional<int> NeedlePointDisplay() override { return 1; }
+  void Move(const ToolEvent&) override {}
+  bool NeedlePointDisplay() override { return true; }
   // The points the check found.
-  bool Overlay(OverlayCanvas& canvas) override {
+  void Overlay(OverlayCanvas& canvas) override {
     if (Input().pickPending == 1) canvas.IdenticalPointMarks();
-    return true;
   }
 };
 

@@ -178,4 +178,36 @@ void FinishNeedleEdit(CSewing* element) {
   HostRedraw();
 }
 
+int MoveLinkedNeighbourEnd(CSewing& e, int c, IntPoint d, IntPoint target) {
+  const auto movable = [](const CSewing* s) {
+    return s != nullptr && s->kind != kSewFeed && s->kind != kSewBackTack && s->needleCount >= 2;
+  };
+  const int n = e.needleCount;
+  if (c == 0) {
+    CSewing* p = NextElement(&e, 1, 0);
+    if (!movable(p) || p->endPoint != IntPoint{target.x - d.x, target.y - d.y}) return 0;
+    const int last = p->needleCount - 1;
+    MarkEditedPoint(*p, last);
+    e.steps[0] = {e.steps[0].x - d.x, e.steps[0].y - d.y};
+    IntPoint& step = p->steps[static_cast<size_t>(last)];
+    step = {step.x + d.x, step.y + d.y};
+    RefreshSewingGeometry(*p);
+    RestackCommandMarks(p);
+    MarkElementEdited(*p);
+    return 1;
+  }
+  if (c == n - 1) {
+    CSewing* q = NextElement(&e, 0, 0);
+    if (!movable(q) || q->startPoint != IntPoint{target.x - d.x, target.y - d.y}) return 0;
+    MarkEditedPoint(*q, 0);
+    q->startPoint = target;
+    q->steps[1] = {q->steps[1].x - d.x, q->steps[1].y - d.y};
+    RefreshSewingGeometry(*q);
+    RestackCommandMarks(q);
+    MarkElementEdited(*q);
+    return 2;
+  }
+  return 0;
+}
+
 }  // namespace sq5

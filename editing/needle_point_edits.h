@@ -56,6 +56,11 @@ void RemoveChainsAt(CSewing& element, const std::vector<bool>& removed);
 // Chains with an index above `after` (all when after < 0) move up by k.
 void ShiftChainIndexes(CSewing& element, int after, int k);
 
+// Linked ends: the coinciding end of the neighbouring element follows a
+// moved first or last point c of `element` (moved by d to `target`): 1 the
+// previous element's end moved, 2 the next one's start, 0 neither.
+int MoveLinkedNeighbourEnd(CSewing& element, int c, IntPoint d, IntPoint target);
+
 // After an edit of the needle points: the speed command at the new last
 // point goes, one at point 0 sets the element's speed.
 void TidyEndSpeedCommands(CSewing& element);

@@ -1,10 +1,12 @@
 // The needle-point tools of tool state 120 that change the drops of one
-// sewing element: delete selected points (sub-tool 40), move one point
-// (41), add points after or before a picked point (42), move a set of
-// selected points (46) or a range of points (47) by the offset from the
-// first selected point (or the range start) to a clicked target. Each edit runs in
-// one EditTransaction: every check comes first, so a refused edit leaves
-// neither a change nor an undo step.
+// sewing element: delete selected points (sub-tool 40,
+// needle_point_delete.cpp), move one point (41, needle_point_move.cpp),
+// add points after or before a picked point (42, needle_point_add.cpp),
+// move a set of selected points (46) or a range of points (47) by the
+// offset from the first selected point (or the range start) to a clicked
+// target (needle_point_range_moves.cpp); what they share is in
+// needle_point_picks.h. Each edit runs in one EditTransaction: every check
+// comes first, so a refused edit leaves neither a change nor an undo step.
 #pragma once
 
 #include <vector>
@@ -18,9 +20,9 @@ namespace sq5 {
 // needle points, and the pointer's moves leave the snap alone.
 class NeedlePointTool : public Tool {
  public:
-  bool Move(const ToolEvent&) override { return true; }
-  std::optional<int> NeedlePointDisplay() override { return 1; }
-  ToolAnswer TakesInputPoints(bool) override { return ToolAnswer::kNo; }
+  void Move(const ToolEvent&) override {}
+  bool NeedlePointDisplay() override { return true; }
+  bool TakesInputPoints(bool) override { return false; }
 };
 
 // The steps of the needle-point tools that pick a point and then take

@@ -1,7 +1,5 @@
 #include "editing/needle_trace_tool.h"
 
-#include <optional>
-
 #include "app/current_setting_block.h"
 #include "app/document.h"
 #include "app/editor_globals.h"
@@ -30,11 +28,10 @@ class NeedlePointTrace : public Tool {
     return AfterButtonUp::kRefreshEditState;
   }
   // The markers around the point under the pointer.
-  bool Overlay(OverlayCanvas& canvas) override {
+  void Overlay(OverlayCanvas& canvas) override {
     if (Input().pickPending == 1) canvas.PointerPointMarkers();
-    return true;
   }
-  std::optional<int> NeedlePointDisplay() override { return 1; }
+  bool NeedlePointDisplay() override { return true; }
   // The trace window ends the trace (or lets it run on); without the
   // window the state ends.
   bool EndOnCancel() override {

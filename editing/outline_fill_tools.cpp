@@ -203,11 +203,10 @@ class TwoSides : public Tool {
     Input().step = kStepFirstOutline;
   }
   // The points picked on the outlines.
-  bool Overlay(OverlayCanvas& canvas) override {
-    if (Input().step != kStepMoreOutlines) return true;
+  void Overlay(OverlayCanvas& canvas) override {
+    if (Input().step != kStepMoreOutlines) return;
     const int n = std::min(Input().pickCount, InputPointScreenCount());
     for (int i = 1; i <= n; ++i) canvas.RedPointMarker(InputPointScreenOr0(i));
-    return true;
   }
 
  private:
@@ -289,16 +288,15 @@ class AreaTatami : public Tool {
   }
   // The hole outlines picked, and the two direction points with the line
   // between them, drawn so that drawing them again takes them away.
-  bool Overlay(OverlayCanvas& canvas) override {
+  void Overlay(OverlayCanvas& canvas) override {
     if (Input().step != kStepFirstOutline)
       for (int k = 1; k < ToolPickListCount(); ++k)
         if (CShape* shape = PickedOutline(k)) canvas.ShapeOutline(shape);
-    if (Input().step != kStepDirection || InputPointScreenCount() < 2) return true;
+    if (Input().step != kStepDirection || InputPointScreenCount() < 2) return;
     const IntPoint a = InputPointScreenOr0(1), b = InputPointScreenOr0(2);
     canvas.CrossMark(a, OverlayMode::kInvert);
     canvas.CrossMark(b, OverlayMode::kInvert);
     canvas.InvertedLine(a, b);
-    return true;
   }
 };
 

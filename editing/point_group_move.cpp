@@ -260,9 +260,8 @@ class PointGroupMove : public NeedlePointTool {
     if (command == cmd::kMovePointGroupKeys) Input().pickCount = 0;
   }
   // The left-button drag moves the picked group (or draws the band).
-  bool Move(const ToolEvent& e) override {
+  void Move(const ToolEvent& e) override {
     if (e.leftButton) PointGroupDrag({e.x, e.y}, {e.zx, e.zy});
-    return true;
   }
   void Click(const ToolEvent& e) override {
     if (Input().step == kStepMovingByKeys) return;
@@ -356,9 +355,8 @@ class PointGroupMove : public NeedlePointTool {
     ResetPointSelectionIndices(g_PointGroupSelection);
   }
   // The selected points (moved while the move is previewed).
-  bool Overlay(OverlayCanvas& canvas) override {
+  void Overlay(OverlayCanvas& canvas) override {
     canvas.PointGroupSelection();
-    return true;
   }
 };
 

@@ -163,12 +163,11 @@ class TwoPointTool : public NeedlePointTool {
   }
   void Cancel() override { ClearToolPicks(); }
   // The markers around the point under the pointer and the points fixed.
-  bool Overlay(OverlayCanvas& canvas) override {
-    if (Input().pickPending != 1) return true;
+  void Overlay(OverlayCanvas& canvas) override {
+    if (Input().pickPending != 1) return;
     const IntPoint at{g_CurPointScreenX, g_CurPointScreenY};
     canvas.CurrentPointMarkers(at, -1, at);
     for (int k = 0; k < 2; ++k) canvas.PickedNeedlePoint(k, true);
-    return true;
   }
 
  protected:

@@ -68,10 +68,13 @@ class SewingChange : public Tool {
     }
   }
   // In the sewing-change state the pointer's move does nothing and the
-  // needle points hide; as the sewing delete the view decides.
-  bool Move(const ToolEvent&) override { return g_ToolState == kStateSewingChange; }
-  std::optional<int> NeedlePointDisplay() override {
-    return g_ToolState == kStateSewingChange ? std::optional<int>(0) : std::nullopt;
+  // needle points hide; as the sewing delete the pointer snaps and the
+  // needle points follow the distance display.
+  void Move(const ToolEvent& e) override {
+    if (g_ToolState != kStateSewingChange) Tool::Move(e);
+  }
+  bool NeedlePointDisplay() override {
+    return g_ToolState != kStateSewingChange && Tool::NeedlePointDisplay();
   }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
     CSewing* hit = g_SubTool == kSubFeedSpeed ? PickFeedPathAt(e.x, e.y, nullptr, nullptr)

@@ -139,7 +139,7 @@ class PointInput : public Tool {
       : name_(name), click_(click), finish_(finish), overlay_(overlay) {}
   const char* Name() const override { return name_; }
   // Every click is an input point.
-  ToolAnswer TakesInputPoints(bool) override { return ToolAnswer::kYes; }
+  bool TakesInputPoints(bool) override { return true; }
   void Click(const ToolEvent&) override { click_(); }
   AfterFinish Finish(const ToolEvent&) override {
     if (g_InputPointCount < 2) {
@@ -152,9 +152,8 @@ class PointInput : public Tool {
   }
   void Cancel() override { SetPointerActive(0); }
   // The points entered so far.
-  bool Overlay(OverlayCanvas& canvas) override {
+  void Overlay(OverlayCanvas& canvas) override {
     overlay_(canvas);
-    return true;
   }
 
  private:

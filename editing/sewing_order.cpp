@@ -110,8 +110,8 @@ class SewingOrderChange : public Tool {
     if (CurrentNeedleElement() != nullptr) g_ToolPickPending = 1;
     else g_CurElementKind = 0;
   }
-  bool Move(const ToolEvent&) override { return true; }
-  std::optional<int> NeedlePointDisplay() override { return 0; }
+  void Move(const ToolEvent&) override {}
+  bool NeedlePointDisplay() override { return false; }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
     if (Input().step == kStepPickElements) {
       CSewing* hit = HitAnyNeedlePoint(e.x, e.y);
@@ -169,8 +169,8 @@ class SewingOrderChange : public Tool {
   }
   void Cancel() override { g_OrderTarget = nullptr; }
   // The element picked first, or the start of the list.
-  bool Overlay(OverlayCanvas& canvas) override {
-    if (Input().step != kStepPickTarget || Input().pickPending != 1) return true;
+  void Overlay(OverlayCanvas& canvas) override {
+    if (Input().step != kStepPickTarget || Input().pickPending != 1) return;
     CObject* picked = nullptr;
     int needle = 0;
     if (ToolPick(0, &picked, &needle) && picked != nullptr &&
@@ -178,7 +178,6 @@ class SewingOrderChange : public Tool {
       canvas.CurrentSewing(static_cast<CSewing*>(picked));
     else
       canvas.SewingListStart();
-    return true;
   }
 
  private:

@@ -130,11 +130,10 @@ class ShapeInput : public Tool {
     return AfterFinish::kEndInput;
   }
   // Every click is an input point.
-  ToolAnswer TakesInputPoints(bool) override { return ToolAnswer::kYes; }
+  bool TakesInputPoints(bool) override { return true; }
   // The input points and their figure.
-  bool Overlay(OverlayCanvas& canvas) override {
+  void Overlay(OverlayCanvas& canvas) override {
     canvas.ShapeInputFigure();
-    return true;
   }
 };
 

@@ -118,9 +118,8 @@ class ChangeShapeKind : public Tool {
     }
   }
   // The input points and their figure.
-  bool Overlay(OverlayCanvas& canvas) override {
+  void Overlay(OverlayCanvas& canvas) override {
     canvas.ShapeInputFigure();
-    return true;
   }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
     POSITION node = nullptr;

@@ -270,10 +270,9 @@ class DeleteShapePoints : public Tool {
     Input().step = kStepPickPoint;
   }
   // The points selected for deletion.
-  bool Overlay(OverlayCanvas& canvas) override {
+  void Overlay(OverlayCanvas& canvas) override {
     if (Input().step == kStepPickPoint && InputPointScreenCount() >= 1) canvas.SelectedShapePoints();
     canvas.ShapeInputFigure();
-    return true;
   }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
     if (g_ShiftLatch != 0 && Input().pickPending != 0) return AfterButtonUp::kRefreshEditState;
@@ -365,10 +364,9 @@ void EndPointInput(ToolInput& in) {
 
 // Once a shape point is picked: the picked point and the shape input's
 // figure of the points behind it.
-bool DrawPickedShapePoint(const ToolInput& in, OverlayCanvas& canvas) {
+void DrawPickedShapePoint(const ToolInput& in, OverlayCanvas& canvas) {
   if (in.step == kStepEnterPoint) canvas.PickedShapePoint(InputPointScreenOr0(0), g_CurNeedleIndex);
   canvas.ShapeInputFigure();
-  return true;
 }
 
 class AddShapePoints : public Tool {
@@ -376,14 +374,14 @@ class AddShapePoints : public Tool {
   const char* Name() const override { return "add shape point"; }
   void Begin(int) override { Input().step = kStepPickPoint; }
   // After the pick: the picked point and the points added behind it.
-  bool Overlay(OverlayCanvas& canvas) override { return DrawPickedShapePoint(Input(), canvas); }
+  void Overlay(OverlayCanvas& canvas) override { DrawPickedShapePoint(Input(), canvas); }
   void Click(const ToolEvent& e) override {
     if (g_ShiftLatch != 0 || Input().step != kStepEnterPoint) return;
     ShapeInputClick(Input(), {e.x, e.y}, {e.zx, e.zy});
   }
   // The clicks after the pick are the points to insert.
-  ToolAnswer TakesInputPoints(bool atPointStep) override {
-    return atPointStep && Input().step == kStepEnterPoint ? ToolAnswer::kYes : ToolAnswer::kNo;
+  bool TakesInputPoints(bool atPointStep) override {
+    return atPointStep && Input().step == kStepEnterPoint;
   }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
     if (Input().pointCount != 0 || Input().step == kStepEnterPoint ||
@@ -426,7 +424,7 @@ class MoveShapePoints : public Tool {
   const char* Name() const override { return "move shape point"; }
   void Begin(int) override { Input().step = kStepPickPoint; }
   // After the pick: the point being moved.
-  bool Overlay(OverlayCanvas& canvas) override { return DrawPickedShapePoint(Input(), canvas); }
+  void Overlay(OverlayCanvas& canvas) override { DrawPickedShapePoint(Input(), canvas); }
   void Click(const ToolEvent& e) override {
     if (g_ShiftLatch != 0 || Input().step != kStepEnterPoint) return;
     if (KeyboardRowLeftUnedited(e.source)) {
@@ -479,8 +477,8 @@ class MoveShapePoints : public Tool {
     g_SkipNextButtonUp = 0;
   }
   // The click after the pick is the point's new place.
-  ToolAnswer TakesInputPoints(bool atPointStep) override {
-    return atPointStep && Input().step == kStepEnterPoint ? ToolAnswer::kYes : ToolAnswer::kNo;
+  bool TakesInputPoints(bool atPointStep) override {
+    return atPointStep && Input().step == kStepEnterPoint;
   }
 };
 

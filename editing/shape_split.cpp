@@ -142,7 +142,7 @@ class SplitShape : public Tool {
     Input().pickPending = CurrentShapeElement() != nullptr ? 1 : 0;
   }
   // While the split points are placed: a cross at each one placed.
-  bool Overlay(OverlayCanvas& canvas) override {
+  void Overlay(OverlayCanvas& canvas) override {
     if (Input().step == kStepPlacePoints) {
       const int shown = InputPointScreenCount();
       if (Input().pickPending == 1 && Input().pickCount >= 1 && shown >= 1)
@@ -151,7 +151,6 @@ class SplitShape : public Tool {
         canvas.CrossMark(InputPointScreenOr0(2), OverlayMode::kInvert);
     }
     canvas.ShapeInputFigure();
-    return true;
   }
   void Click(const ToolEvent& e) override {
     if (Input().step != kStepPlacePoints) return;

@@ -265,11 +265,10 @@ class PresserHeight : public MachineCommandTool {
  public:
   const char* Name() const override { return "presser height command"; }
   // The point under the pointer and the first point picked.
-  bool Overlay(OverlayCanvas& canvas) override {
-    if (Input().pickPending != 1) return true;
+  void Overlay(OverlayCanvas& canvas) override {
+    if (Input().pickPending != 1) return;
     canvas.PointerPointMarkers();
     canvas.PickedNeedlePoint(0, false);
-    return true;
   }
   void Begin(int) override {
     Input().pickCount = 0;

@@ -186,18 +186,16 @@ class PlaceSubPattern : public Tool {
   const char* Name() const override { return "sub-pattern placement"; }
   bool IsModal() const override { return true; }
   // While the copy is placed its frame follows the pointer.
-  bool Move(const ToolEvent& e) override {
-    if (Input().step != kStepPlaceCopy) return true;
+  void Move(const ToolEvent& e) override {
+    if (Input().step != kStepPlaceCopy) return;
     Provided<EditingInputProvider>().TrackAreaRectangle(e.x, e.y, e.zx, e.zy, e.rawX, e.rawY);
     Provided<InputServicesProvider>().DetectSnapPoint(e.zx, e.zy);
-    return true;
   }
-  bool EndInput(int) override {
+  void EndInput(int) override {
     EndModalInput(true, false);
-    return true;
   }
   // One guidance text per step.
-  std::optional<std::string> StatusText(int step) override {
+  std::string StatusText(int step) override {
     return std::string(TableTextAt(g_SewingPasteGuidance, step));
   }
   void Click(const ToolEvent& e) override {

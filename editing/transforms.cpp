@@ -922,9 +922,8 @@ class ReferencePoints : public Tool {
     g_ShiftLatch = shift;
     g_CursorKind = 1;
   }
-  bool EndInput(int) override {
+  void EndInput(int) override {
     EndModalInput(false, rotation_);
-    return true;
   }
   // The rotation's window ends it: the dialog takes a tentative rotation
   // back and closes, else the state ends.
@@ -955,9 +954,8 @@ class OriginMove : public Tool {
     TranslateAllData(e.rawX, e.rawY);
     g_ShiftLatch = shift;
   }
-  bool EndInput(int) override {
+  void EndInput(int) override {
     EndModalInput(false, false);
-    return true;
   }
 };
 

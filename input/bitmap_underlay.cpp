@@ -67,23 +67,22 @@ class BitmapRegistrationTool final : public Tool {
   void Cancel() override {
     if (EndBitmapRegistration() != 0) HostRedraw();
   }
-  bool EndInput(int) override {
+  void EndInput(int) override {
     Cancel();
-    return true;
   }
-  std::optional<std::string> StatusText(int step) override {
+  std::string StatusText(int step) override {
     return std::string(TableTextAt(g_MoveRotateGuidance, step));
   }
   // The red crosses of a move, the circles and lines of a rotation.
-  bool Overlay(OverlayCanvas& canvas) override {
+  void Overlay(OverlayCanvas& canvas) override {
     const BitmapUnderlayState& s = g_BitmapUnderlay;
-    if (s.registrationStep == 0) return true;
+    if (s.registrationStep == 0) return;
     if (s.registrationKind == 1) {
       canvas.RegistrationCross(Zoomed(s.pointA));
       if (s.registrationStep == 2) canvas.RegistrationCross(Zoomed(s.pointB));
-      return true;
+      return;
     }
-    if (s.registrationKind != 2) return true;
+    if (s.registrationKind != 2) return;
     canvas.RegistrationCircle(Zoomed(s.pointA));
     if (s.registrationStep >= 2) {
       canvas.RegistrationCircle(Zoomed(s.pointC));
@@ -93,7 +92,6 @@ class BitmapRegistrationTool final : public Tool {
       canvas.RegistrationCircle(Zoomed(s.pointB));
       canvas.RegistrationLine(Zoomed(s.pointC), Zoomed(s.pointB));
     }
-    return true;
   }
 };
 

@@ -12,7 +12,6 @@
 #include "view/editor_context.h"
 #include "view/input_status.h"
 #include "view/snap.h"
-#include "view/tool_fallbacks.h"
 #include "view/tool_host.h"
 #include "view/tool_ids.h"
 #include "view/tool_table.h"
@@ -99,15 +98,14 @@ void OnMouseMove(void* /*context*/, int px, int py, bool leftButton) {
     HostRedraw();
     return;
   }
-  // The tool follows the pointer (snap, rubber band, drag); the view's
-  // rows serve the tools that leave it.
+  // The tool follows the pointer (snap, rubber band, drag).
   ToolEvent event;
   event.source = kSourceMouse;
   event.x = x, event.y = y;
   event.rawX = px, event.rawY = py;
   event.zx = zx, event.zy = zy;
   event.leftButton = leftButton;
-  if (!CurrentTool().Move(event)) FallbackMove(event);
+  CurrentTool().Move(event);
 }
 
 void OnLButtonDown(void* context, int px, int py) {

@@ -21,7 +21,6 @@
 #include "view/pointer.h"
 #include "view/snap.h"
 #include "view/editor_context.h"
-#include "view/tool_fallbacks.h"
 #include "view/tool_host.h"
 #include "view/tool_ids.h"
 #include "view/tool_table.h"
@@ -88,8 +87,7 @@ void FinishCurrentInput(int keepSelection) {
     if (g_ToolState == kStateNeedlePointTrace) return;
   }
   if (keepSelection == 0 && g_ShiftLatch == 0) EmptySelectionLists();
-  if (CurrentTool().EndInput(keepSelection)) return;
-  FallbackEndInput(keepSelection);
+  CurrentTool().EndInput(keepSelection);
 }
 
 void EndModalInput(bool dataChanged, bool unlockBars) {
@@ -118,14 +116,7 @@ namespace {
 // The tools whose input is a list of entered points: the shape inputs,
 // feed, point sewing, repeat input; with `atPointStep` also the point
 // moves and additions while they wait for the point.
-bool TakesPoints(bool atPointStep) {
-  switch (CurrentTool().TakesInputPoints(atPointStep)) {
-    case ToolAnswer::kYes: return true;
-    case ToolAnswer::kNo: return false;
-    case ToolAnswer::kUndecided: break;
-  }
-  return FallbackTakesInputPoints(atPointStep);
-}
+bool TakesPoints(bool atPointStep) { return CurrentTool().TakesInputPoints(atPointStep); }
 
 // Millimetres of a data-unit length, in single precision as the bars show
 // them.

@@ -6,13 +6,14 @@
 // the refused finish, the undo buttons) stays in the dispatchers.
 //
 // A tool answers the questions the view asks about the running tool (the
-// mouse move, the cancel, the needle-point display, the overlay, the
-// status text and the predicates below). Each answer has an "undecided"
-// value: the caller then runs the view's own code for the state
-// (view/tool_fallbacks.h), so that a tool family moves over one by one.
+// mouse move, the end of the input, the needle-point display, the overlay,
+// the status text and the predicates below). The base class gives the
+// answer of the tools that do nothing special (view/tool.cpp): the pointer
+// snaps, the end of the input cancels the running function, the needle
+// points follow the distance display, the status text is the sub-tool's
+// guidance row.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,9 +81,6 @@ std::vector<IntPoint>& SharedInputPoints();
 inline constexpr int kStepPickTarget = 2;
 inline constexpr int kStepTakePoint = 3;
 
-// A tool's answer to a yes-or-no question of the view.
-enum class ToolAnswer { kUndecided, kNo, kYes };
-
 // What the button-up dispatcher does after the tool: the undo-button
 // refresh of a pending pick and the edit-limit message, only the message,
 // or nothing at all.
@@ -126,26 +124,27 @@ class Tool {
   // placement, needle-point trace).
   virtual bool IsModal() const { return false; }
 
-  // The questions of the view. Each default is "undecided": the caller
-  // then runs its own code for the state (tool_fallbacks.h).
+  // The questions of the view.
 
-  // The mouse moved (event: model, view and device point, left button);
-  // false when the tool leaves the move to the view.
-  virtual bool Move(const ToolEvent& /*event*/) { return false; }
-  // The cancel of a finished input (FinishCurrentInput): false when the
-  // tool leaves it to the view.
-  virtual bool EndInput(int /*keepSelection*/) { return false; }
-  // Draws the tool's preview and marks; false when the view draws them.
-  virtual bool Overlay(OverlayCanvas& /*canvas*/) { return false; }
-  // The guidance text of the step of a tool whose sub-tool has no row in
-  // the tool table (tool_ids.h; the row's text comes first); nullopt: none.
-  virtual std::optional<std::string> StatusText(int /*step*/) { return std::nullopt; }
-  // 1 when the needle points are shown while the tool runs, 0 when not;
-  // nullopt when the view decides.
-  virtual std::optional<int> NeedlePointDisplay() { return std::nullopt; }
+  // The mouse moved (event: model, view and device point, left button).
+  // By default the pointer snaps to the points it passes.
+  virtual void Move(const ToolEvent& event);
+  // The end of the input (FinishCurrentInput: Esc, a mode or layer
+  // change). By default the running function is cancelled (CancelFunction).
+  virtual void EndInput(int keepSelection);
+  // Draws the tool's preview and marks; by default none.
+  virtual void Overlay(OverlayCanvas& /*canvas*/) {}
+  // The guidance text of a step. By default the text of the current
+  // sub-tool's row in the tool table (tool_ids.h; the whole block's first
+  // text when the row is not indexed by step), empty without a row.
+  virtual std::string StatusText(int step);
+  // True when the needle points are shown while the tool runs. By default
+  // with the distance display.
+  virtual bool NeedlePointDisplay();
   // The tool's input is a list of entered points (with `atPointStep`:
-  // also the tools that take one point after a pick, at that step).
-  virtual ToolAnswer TakesInputPoints(bool /*atPointStep*/) { return ToolAnswer::kUndecided; }
+  // also the tools that take one point after a pick, at that step). By
+  // default not.
+  virtual bool TakesInputPoints(bool /*atPointStep*/) { return false; }
 
   // The start and the end of a tool's own work.
 

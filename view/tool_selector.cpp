@@ -2,7 +2,6 @@
 #include "view/snap.h"
 
 #include <algorithm>
-#include <optional>
 #include <string>
 #include <iterator>
 #include <utility>
@@ -17,7 +16,6 @@
 #include "view/editor_context.h"
 #include "view/identical_points.h"
 #include "view/paint_state.h"
-#include "view/tool_fallbacks.h"
 #include "view/tool_host.h"
 #include "view/tool_ids.h"
 #include "view/tool_table.h"
@@ -137,14 +135,6 @@ namespace sq5 {
 namespace {
 
 
-const TextTable* GuidanceBlock(int block) {
-  if (block == 10583) return &g_NeedlePointAddGuidance;
-  if (block == 10586) return &g_CommandMoveGuidance;
-  const int i = (block - 10100) / 10;
-  if (block < 10100 || (block - 10100) % 10 != 0 || i >= kGuidanceTableCount) return nullptr;
-  return &g_GuidanceTables[i];
-}
-
 // The sewing buttons in the column order of the table below.
 constexpr int kSewingButtons[kSewingButtonCount] = {
     cmd::kPointSewing, cmd::kNormalSewing, cmd::kZigzagSewing, cmd::kSatinSewing,
@@ -247,23 +237,7 @@ int ToolNameIndex(int code) {
 }
 
 std::string GuidanceText(int step) {
-  const TextTable* table = nullptr;
-  int index = 0;
-  std::string text;
-  if (const SubToolRow* texts = FindSubToolRow(g_SubTool)) {
-    // The sub-tool's row in the tool table.
-    if (texts->guidance == 0) return std::string();
-    table = GuidanceBlock(texts->guidance);
-    index = texts->indexed ? step : 0;
-    if (table == nullptr) return std::string();
-    text = TableTextAt(*table, index);
-  } else if (std::optional<std::string> own = CurrentTool().StatusText(step)) {
-    // A tool without a sub-tool (sub-pattern placement, bitmap
-    // registration) gives its own.
-    text = std::move(*own);
-  } else {
-    return std::string();
-  }
+  std::string text = CurrentTool().StatusText(step);
   // The status pane's buffer holds 499 characters.
   if (text.size() > kPromptBufferSize - 1) text.resize(kPromptBufferSize - 1);
   return text;
@@ -280,8 +254,7 @@ void ShowModeTexts() {
 }
 
 int ToolShowsNeedlePoints() {
-  if (const std::optional<int> shown = CurrentTool().NeedlePointDisplay()) return *shown;
-  return FallbackNeedlePointDisplay();
+  return CurrentTool().NeedlePointDisplay() ? 1 : 0;
 }
 
 }  // namespace sq5

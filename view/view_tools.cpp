@@ -87,9 +87,8 @@ class IdleTool : public Tool {
     return AfterButtonUp::kRefreshEditState;
   }
   // The distance reference mark is part of the view's painting.
-  bool Move(const ToolEvent&) override {
+  void Move(const ToolEvent&) override {
     if (g_DistanceMode && g_ReferencePointSet) HostRedraw();
-    return true;
   }
 };
 
@@ -140,18 +139,16 @@ class PasteTargetTool : public Tool {
     }
     HostRedraw();
   }
-  bool Move(const ToolEvent& e) override {
+  void Move(const ToolEvent& e) override {
     if (g_CutCopyPickPosition != 1 || g_ReferencePointSet) {
       Provided<EditingInputProvider>().TrackAreaRectangle(e.x, e.y, e.zx, e.zy, e.rawX, e.rawY);
       Provided<InputServicesProvider>().DetectSnapPoint(e.zx, e.zy);
     }
-    return true;
   }
   // Before a mode or layer change a placed selection stays.
-  bool EndInput(int keepSelection) override {
-    if (keepSelection == 1 && g_AreaSelected) return true;
+  void EndInput(int keepSelection) override {
+    if (keepSelection == 1 && g_AreaSelected) return;
     EndModalInput(true, false);
-    return true;
   }
 };
 
@@ -161,10 +158,7 @@ class BitmapRegistrationTool : public Tool {
  public:
   const char* Name() const override { return "bitmap registration"; }
   void Click(const ToolEvent&) override { HostRedraw(); }
-  bool EndInput(int) override {
-    Cancel();
-    return true;
-  }
+  void EndInput(int) override { Cancel(); }
 };
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "app/pattern_memento.h"
 #include "editing/command_copies.h"
 #include "editing/editing_state.h"
+#include "editing/editing_tools.h"
 #include "editing/element_shape_split.h"
 #include "editing/element_split.h"
 #include "editing/join_neighbours.h"
@@ -34,6 +35,7 @@
 #include "view/tool_host.h"
 #include "view/paint_state.h"
 #include "view/tool.h"
+#include "view/tool_table.h"
 #include "view/view_globals.h"
 
 namespace {
@@ -44,6 +46,7 @@ class NeedlePointTest : public sq5_test::EditingFixture {
  protected:
   void SetUp() override {
     EditingFixture::SetUp();
+    sq5::RegisterEditingTools();
     model.samePointAllowed = 0;
     g_EditMarginMinX = g_EditMarginMaxX = g_EditMarginMinY = g_EditMarginMaxY = 0;
     g_EditDeleteAbsolute = g_EditAddAbsolute = g_EditMoveAbsolute = 1;
@@ -72,6 +75,7 @@ class NeedlePointTest : public sq5_test::EditingFixture {
     b->steps[0] = {b->startPoint.x - a->endPoint.x, b->startPoint.y - a->endPoint.y};
   }
   void TearDown() override {
+    sq5::ResetToolTable();
     g_EditDeleteAbsolute = g_EditAddAbsolute = g_EditMoveAbsolute = 0;
     g_JunctionNonLinked = 0;
     EditingFixture::TearDown();

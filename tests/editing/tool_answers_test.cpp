@@ -1,9 +1,9 @@
 // The tools answer the view's questions (view/tool.h) as the view's own
 // rows per tool state answered them before the tools took them over:
-// whether the needle points show, whether the clicks are input points, and
-// what the pointer's move does. Every tool of the table (the view's and the
-// editing families'), at each step it uses, with the distance display and
-// the automatic perforation on and off.
+// whether the needle points show, whether the clicks are input points,
+// what the pointer's move does and how the input ends. Every tool of the table
+// (the view's and the editing families'), at each step it uses, with the
+// distance display and the automatic perforation on and off.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -14,9 +14,10 @@
 #include "tests/editing/editing_fixture.h"
 #include "tests/support/recording_canvas.h"
 #include "tests/support/scripted_view_slots.h"
+#include "view/command_router.h"
 #include "view/input_dispatch.h"
+#include "view/input_status.h"
 #include "view/overlay_canvas.h"
-#include "view/tool_fallbacks.h"
 #include "view/tool_selector.h"
 #include "view/tool_table.h"
 #include "view/view_globals.h"
@@ -99,8 +100,48 @@ int ViewRowMoveSnaps(int state, int sub, int step) {
   }
 }
 
+// Whether the clicks are input points as the view's rows answered it: the
+// shape inputs, feed, point sewing and repeat input take a list of points;
+// with `atPointStep` also the tools that take one point after a pick, at
+// that step.
+bool ViewRowTakesInputPoints(int state, int sub, int step, bool atPointStep) {
+  if (state == sq5::kStateIdle) return false;
+  if ((sub >= sq5::kSubPolyline && sub <= sq5::kSubClosedSpline) || sub == sq5::kSubPointData ||
+      sub == sq5::kSubFeed || sub == sq5::kSubPointSewing || sub == sq5::kSubRepeatInput)
+    return true;
+  return atPointStep && sq5::PlacesPointAtPointStep(sub) && step == sq5::kStepTakePoint;
+}
+
+// The end of the input (FinishCurrentInput after its checks) as the view's
+// rows did it: the modal states end their state (the rotation frees the
+// bars it locked, the placements publish the data), the cut and copy keep a
+// placed selection before a mode change, the bitmap registration ends
+// through its own cancel; every other state cancels the running function.
+void ViewRowEndInput(int state, int keepSelection) {
+  switch (state) {
+    case sq5::kStateScale: case sq5::kStateMirror: case sq5::kStateMoveOrigin:
+      sq5::EndModalInput(false, false);
+      return;
+    case sq5::kStateRotate:
+      sq5::EndModalInput(false, true);
+      return;
+    case sq5::kStatePlaceSubPattern:
+      sq5::EndModalInput(true, false);
+      return;
+    case sq5::kStateCutSelection: case sq5::kStateCopySelection:
+      if (keepSelection == 1 && g_AreaSelected) return;
+      sq5::EndModalInput(true, false);
+      return;
+    case sq5::kStateBitmapRegistration:
+      sq5::CurrentTool().Cancel();
+      return;
+    default:
+      CancelFunction(0);
+      return;
+  }
+}
+
 TEST_F(ToolAnswersTest, EveryAnswerIsTheViewsOwn) {
-  int answered = 0;
   for (const sq5::ToolEntry& entry : sq5::ToolTable()) {
     const int state = entry.state;
     const int sub = entry.subTool == sq5::kAnySubTool ? 0 : entry.subTool;
@@ -116,25 +157,75 @@ TEST_F(ToolAnswersTest, EveryAnswerIsTheViewsOwn) {
         g_CutCopyPickPosition = flag;
         sq5::Tool& tool = sq5::CurrentTool();
         ASSERT_EQ(&tool, entry.tool);
-        if (tool.NeedlePointDisplay()) ++answered;
+        EXPECT_EQ(tool.NeedlePointDisplay() ? 1 : 0, ViewRowNeedlePointDisplay(state, sub));
         EXPECT_EQ(sq5::ToolShowsNeedlePoints(), ViewRowNeedlePointDisplay(state, sub));
-        for (bool atPointStep : {false, true}) {
-          const sq5::ToolAnswer takes = tool.TakesInputPoints(atPointStep);
-          if (takes == sq5::ToolAnswer::kUndecided) continue;
-          ++answered;
-          EXPECT_EQ(takes == sq5::ToolAnswer::kYes, sq5::FallbackTakesInputPoints(atPointStep));
-        }
+        for (bool atPointStep : {false, true})
+          EXPECT_EQ(tool.TakesInputPoints(atPointStep),
+                    ViewRowTakesInputPoints(state, sub, step, atPointStep))
+              << atPointStep;
         sq5::ToolEvent move;
         move.x = move.zx = 40;
         move.y = move.zy = 60;
         g_snaps = 0;
-        if (tool.Move(move)) ++answered;
-        else sq5::FallbackMove(move);
+        tool.Move(move);
         EXPECT_EQ(g_snaps, ViewRowMoveSnaps(state, sub, step));
       }
     }
   }
-  EXPECT_GT(answered, 0);
+}
+
+// What the end of the input leaves behind: the state, the input, the
+// picks, the bars, the prompts and the guidance.
+std::string EndOfInput() {
+  std::string text;
+  for (int v : {g_ToolState, g_SubTool, g_ToolStep, g_InputPointCount, g_ToolPickPending,
+                g_ToolPickCount, g_PointerActive, g_AreaSelected})
+    text += std::to_string(v) + " ";
+  return text;
+}
+
+TEST_F(ToolAnswersTest, EveryToolEndsItsInputAsTheViewDid) {
+  const auto start = [&](int state, int sub, int areaSelected) {
+    // No tool button down: a command tool's restart presses its own again.
+    ReleaseAllTools(0);
+    sq5::SetToolState(state, sub);
+    g_ToolStep = 3;
+    g_ToolStepCopy = 2;
+    g_PointerActive = 1;
+    g_InputPointCount = 2;
+    g_ToolPickPending = 1;
+    g_ToolPickCount = 0;
+    g_AreaSelected = areaSelected;
+    host.menusLocked = host.toolbarsLocked = 1;
+    host.prompts.clear();
+    host.guidance.clear();
+  };
+  const auto after = [&] {
+    std::string text = EndOfInput() + "bars " + std::to_string(host.menusLocked) + " " +
+                       std::to_string(host.toolbarsLocked) + " prompts";
+    for (int n : host.prompts) text += " " + std::to_string(n);
+    text += " guidance";
+    for (int n : host.guidance) text += " " + std::to_string(n);
+    return text;
+  };
+  for (const sq5::ToolEntry& entry : sq5::ToolTable()) {
+    const int state = entry.state;
+    const int sub = entry.subTool == sq5::kAnySubTool ? 0 : entry.subTool;
+    for (int keep : {0, 1}) {
+      for (int area : {0, 1}) {
+        SCOPED_TRACE(std::string(entry.tool->Name()) + " state " + std::to_string(state) + "/" +
+                     std::to_string(sub) + " keep " + std::to_string(keep) + " area " +
+                     std::to_string(area));
+        start(state, sub, area);
+        sq5::CurrentTool().EndInput(keep);
+        const std::string byTool = after();
+        start(state, sub, area);
+        ViewRowEndInput(state, keep);
+        const std::string byView = after();
+        EXPECT_EQ(byTool, byView);
+      }
+    }
+  }
 }
 
 // The shape tools draw their own marks; what they ask for follows their
@@ -171,11 +262,11 @@ TEST_F(ToolAnswersTest, ShapeToolsDrawTheirMarksByStep) {
   // shape shows the shape tools' figure.
   sq5::SetToolState(100, 14);
   RecordingCanvas offset;
-  EXPECT_TRUE(sq5::CurrentTool().Overlay(offset));
+  sq5::CurrentTool().Overlay(offset);
   EXPECT_EQ(offset.marks, std::vector<std::string>{"figure"});
   sq5::SetToolState(110, 23);
   RecordingCanvas sewing;
-  EXPECT_TRUE(sq5::CurrentTool().Overlay(sewing));
+  sq5::CurrentTool().Overlay(sewing);
   EXPECT_TRUE(sewing.marks.empty());
 }
 

@@ -247,7 +247,7 @@ TEST_F(UnderlayTest, RegistrationMarksFollowTheKindAndStep) {
     state().registrationKind = c.kind;
     state().registrationStep = c.step;
     sq5_test::RecordingCanvas canvas;
-    EXPECT_TRUE(sq5::CurrentTool().Overlay(canvas));
+    sq5::CurrentTool().Overlay(canvas);
     EXPECT_EQ(canvas.marks, c.marks);
   }
   state().registrationStep = 0;

@@ -16,6 +16,7 @@
 #include "view/command_router.h"
 #include "view/identical_points.h"
 #include "view/input_status.h"
+#include "view/tool_table.h"
 #include "view/paint_state.h"
 #include "view/snap.h"
 #include "view/view_globals.h"
@@ -151,9 +152,24 @@ TEST_F(InputStatusTest, CurrentElementValuesFollowTheCurrentPositions) {
   EXPECT_EQ(g_CurSewingNeedleCount, 0);
 }
 
+// A point tool as the editing tools answer: a list of input points, or one
+// point at the point step.
+class PointTool : public sq5::Tool {
+ public:
+  explicit PointTool(bool list) : list_(list) {}
+  const char* Name() const override { return "point tool"; }
+  bool TakesInputPoints(bool atPointStep) override {
+    return list_ || (atPointStep && Input().step == sq5::kStepTakePoint);
+  }
+
+ private:
+  bool list_;
+};
+
 // The relative read-out of the point-move tools adds the offset their
 // points were dragged by; the other point tools show the plain offset.
 TEST_F(InputStatusTest, RelativeReadOutAddsTheDragOffsetOfTheMoveTools) {
+  static PointTool onePoint(false), pointList(true);
   g_Resolution = 100;
   g_LastClickX = 10;
   g_LastClickY = 20;
@@ -167,6 +183,7 @@ TEST_F(InputStatusTest, RelativeReadOutAddsTheDragOffsetOfTheMoveTools) {
       {120, 42, 3, 0, "0.200", "0.200"},  {100, 1, 2, 1, "0.200", "0.200"},
   };
   for (const auto& c : cases) {
+    sq5::RegisterTool(c.state, c.sub, c.state == 100 && c.sub == 1 ? &pointList : &onePoint);
     g_ToolState = c.state;
     g_SubTool = c.sub;
     g_ToolStep = c.step;
@@ -176,6 +193,7 @@ TEST_F(InputStatusTest, RelativeReadOutAddsTheDragOffsetOfTheMoveTools) {
     EXPECT_EQ(host.fields[sq5::kBarFieldRelativeX], c.x) << c.sub;
     EXPECT_EQ(host.fields[sq5::kBarFieldRelativeY], c.y) << c.sub;
   }
+  sq5::ResetToolTable();
 }
 
 // Cancelling a needle-point tool with picks: the tool goes back to its

@@ -202,19 +202,19 @@ TEST_F(ToolTableTest, ARegisteredToolServesItsKeysUntilTheReset) {
   EXPECT_STREQ(sq5::ToolAt(state, sub).Name(), "none");
 }
 
-// A tool whose sub-tool has no row in the table gives its own guidance
-// (cut to the status pane's 499 characters); without an answer there is
-// none.
+// A tool gives its own guidance (cut to the status pane's 499
+// characters); a tool that leaves it gives its sub-tool row's, none
+// without a row.
 class GuidingTool : public sq5::Tool {
  public:
   const char* Name() const override { return "guiding"; }
-  std::optional<std::string> StatusText(int step) override {
+  std::string StatusText(int step) override {
     if (step == 2) return std::string(600, 'x');
     return "step " + std::to_string(step);
   }
 };
 
-TEST_F(ToolTableTest, AToolWithoutASubToolRowGivesItsOwnGuidance) {
+TEST_F(ToolTableTest, AToolGivesItsOwnGuidanceOrItsSubToolRows) {
   static GuidingTool tool;
   sq5::RegisterTool(sq5::kStatePlaceSubPattern, sq5::kAnySubTool, &tool);
   sq5::SetToolState(sq5::kStatePlaceSubPattern, sq5::kNoSubTool);
@@ -222,6 +222,25 @@ TEST_F(ToolTableTest, AToolWithoutASubToolRowGivesItsOwnGuidance) {
   EXPECT_EQ(sq5::GuidanceText(2), std::string(kPromptBufferSize - 1, 'x'));
   sq5::SetToolState(sq5::kStateTranslate, sq5::kNoSubTool);
   EXPECT_EQ(sq5::GuidanceText(1), "");
+  // The rows: a block of ten by step, the whole block's first text, the
+  // two blocks of their own, a row without guidance.
+  const struct {
+    int subTool;
+    const TextTable* table;
+    int step, index;
+  } rows[] = {
+      {sq5::kSubClosedCompound, &g_GuidanceTables[7], 2, 2},
+      {sq5::kSubPolygon, &g_GuidanceTables[3], 2, 0},
+      {sq5::kSubSplitFeed, &g_NeedlePointAddGuidance, 1, 1},
+      {sq5::kSubMoveCommands, &g_CommandMoveGuidance, 1, 1},
+      {sq5::kSubPointGroupMove, nullptr, 1, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.subTool);
+    sq5::SetToolState(sq5::FindSubToolRow(row.subTool)->state, row.subTool);
+    EXPECT_EQ(sq5::GuidanceText(row.step),
+              row.table != nullptr ? std::string(sq5::TableTextAt(*row.table, row.index)) : "");
+  }
 }
 
 }  // namespace

@@ -183,7 +183,7 @@ TEST_F(ViewCommandsTest, APageSetUpChangeMarksThePatternModified) {
 class ShowsNeedlePoints : public sq5::Tool {
  public:
   const char* Name() const override { return "shows needle points"; }
-  std::optional<int> NeedlePointDisplay() override { return 1; }
+  bool NeedlePointDisplay() override { return true; }
 };
 
 // The needle-point switch: off keeps the points while the tool needs them.

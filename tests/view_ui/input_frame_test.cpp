@@ -90,9 +90,11 @@ constexpr const char* kPattern = SQ5_SOURCE_DIR "/tests/fixtures/documents/golde
 
 // A point-collecting tool that records what reaches it: each click adds an
 // input point (the first one starts the input), a finish ends the input.
+// It stands for an input tool: every click is an input point.
 class RecordingTool : public sq5::Tool {
  public:
   const char* Name() const override { return "recording"; }
+  bool TakesInputPoints(bool) override { return true; }
   void Click(const sq5::ToolEvent& e) override {
     events.push_back("click " + std::to_string(e.x) + " " + std::to_string(e.y));
     if (g_InputPointCount == 0) SetPointerActive(1);
