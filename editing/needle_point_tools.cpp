@@ -10,6 +10,7 @@
 #include "app/document_globals.h"
 #include "app/edit_transaction.h"
 #include "app/editor_globals.h"
+#include "app/message_ids.h"
 #include "app/pattern_header.h"
 #include "editing/edit_target.h"
 #include "editing/editing_state.h"
@@ -301,7 +302,7 @@ int CheckMovedPointSteps(const CSewing& e, int c, IntPoint target) {
       tooLong = CheckNeighbourElementStep(e, c, target) != 0;
   }
   g_EditRefused = tooLong ? 1 : 0;
-  if (tooLong) HostMessage(6);
+  if (tooLong) HostMessage(kMsgSewingPitchOutOfRange);
   return tooLong ? 1 : 0;
 }
 
@@ -402,7 +403,7 @@ class MoveNeedlePointOne : public NeedlePointTool {
     if (element->kind == kSewFeed && g_EditDeleteAbsolute == 1) {
       CSewing* previous = NextElement(element, 1, 0);
       if ((c == 0 && !IsFeed(previous)) || (c == n - 1 && !IsLastElement(element))) {
-        HostMessage(78);
+        HostMessage(kMsgPointNotMovable);
         g_EditRefused = 1;
         Input().clickRefused = 1;
         return;
@@ -476,7 +477,7 @@ int CheckAddFinish(const CSewing& e, int c) {
   if (g_EditAddAbsolute != 0 && after && c < n - 1) {
     const IntPoint next = NeedlePosition(e, c + 1);
     if (e.kind != kSewFeed && IsStepTooLong(last.x, last.y, next.x, next.y) != 0) {
-      HostMessage(6);
+      HostMessage(kMsgSewingPitchOutOfRange);
       return 1;
     }
     if ((e.kind == kSewFeed || !CoincidentPointsAllowed()) && last == next) {
@@ -507,7 +508,7 @@ void KeepEasingAtStart(CSewing* e) {
       g_CommandParameter = parameter;
       const int subTool = g_SubTool;
       g_SubTool = kSubEasing;
-      if (!SetOrInsertEasing(e)) HostMessage(80);
+      if (!SetOrInsertEasing(e)) HostMessage(kMsgCommandNotMade);
       g_SubTool = subTool;
       g_CommandParameter = kept;
       return;
@@ -591,14 +592,14 @@ int CheckPointsMove(const CSewing& e, const std::vector<bool>& selected, IntPoin
     for (size_t i = 1; i < steps.size(); ++i)
       if (std::llabs(int64_t{steps[i].x}) * g_Resolution > g_MaxSewPitch ||
           std::llabs(int64_t{steps[i].y}) * g_Resolution > g_MaxSewPitch) {
-        HostMessage(6);
+        HostMessage(kMsgSewingPitchOutOfRange);
         return 1;
       }
     if (g_JunctionNonLinked == 0 &&
         ((selected[0] && CheckNeighbourElementStep(e, 0, Plus(e.startPoint, d)) != 0) ||
          (selected[static_cast<size_t>(n) - 1] &&
           CheckNeighbourElementStep(e, n - 1, Plus(e.endPoint, d)) != 0))) {
-      HostMessage(6);
+      HostMessage(kMsgSewingPitchOutOfRange);
       return 1;
     }
   }
@@ -644,7 +645,7 @@ int MoveSelectedPoints(CSewing* e, const std::vector<bool>& selected, IntPoint d
 // point may move (message 78).
 int CheckFeedEnds(const CSewing& e, bool first, bool last) {
   if (e.kind != kSewFeed || !(first || (last && !IsLastElement(&e)))) return 0;
-  HostMessage(78);
+  HostMessage(kMsgPointNotMovable);
   g_EditRefused = 1;
   return 1;
 }
@@ -853,11 +854,11 @@ int CheckNeedlePointDelete(const CSewing& e, const std::vector<bool>& selected) 
   g_EditRefused = 1;
   if (e.kind == kSewFeed && absolute &&
       (selected[0] || (selected[static_cast<size_t>(n) - 1] && !IsLastElement(&e)))) {
-    HostMessage(79);
+    HostMessage(kMsgPointNotDeletable);
     return 1;
   }
   if (!absolute && k != n && selected[0] && e.steps[0] == IntPoint{0, 0}) {
-    HostMessage(91);
+    HostMessage(kMsgFirstPointZero);
     return 1;
   }
   if (e.kind != kSewFeed && absolute) {
@@ -871,9 +872,9 @@ int CheckNeedlePointDelete(const CSewing& e, const std::vector<bool>& selected) 
       if (IsStepTooLong(a.x, a.y, b.x, b.y) == 0) continue;
       char number[16];
       std::snprintf(number, sizeof number, "%4d", i + 1);
-      const std::string text = std::string(GetMessageText(6)) + "\n\n" +
-                               GetMessageText(108) + number;
-      HostMessageText(6, text);
+      const std::string text = std::string(GetMessageText(kMsgSewingPitchOutOfRange)) + "\n\n" +
+                               GetMessageText(kMsgNeedleCountInvalid) + number;
+      HostMessageText(kMsgSewingPitchOutOfRange, text);
       g_EditRefused = 1;
       return 1;
     }
@@ -904,7 +905,7 @@ int DeleteSelectedNeedlePoints(int quiet) {
       const int kind = e->kind == kSewFeed ? kCmdFeedSpeed : kCmdSewingSpeed;
       for (int i = n - 1; i >= 1; --i) {
         if (selected[static_cast<size_t>(i)]) continue;
-        if (FindCommandAtPoint(kind, e, i) != nullptr && HostConfirm(127, kMbOkCancel) != kIdOk)
+        if (FindCommandAtPoint(kind, e, i) != nullptr && HostConfirm(kConfirmDeleteSpeedAtLastPoint, kMbOkCancel) != kIdOk)
           return 1;
         break;
       }
