@@ -18,6 +18,7 @@
 
 #include "app/current_setting_block.h"
 #include "app/editor_globals.h"
+#include "app/message_ids.h"
 #include "app/startup.h"
 #include "dialogs/ui/keyboard_controls.h"
 #include "editing/editing_state.h"
@@ -505,9 +506,9 @@ bool CKeybord_DLG::ValidateValue(int r, bool x) {
   const CoordCheckResult result = CheckTypedCoordinate(text, base);
   int message = 0;
   switch (result.check) {
-    case CoordCheck::kNotNumber: message = 235; break;
-    case CoordCheck::kTooManyDecimals: message = 420; break;
-    case CoordCheck::kOutOfRange: message = 233; break;
+    case CoordCheck::kNotNumber: message = kMsgRealNumber; break;
+    case CoordCheck::kTooManyDecimals: message = kMsgThreeDecimalsAtMost; break;
+    case CoordCheck::kOutOfRange: message = kMsgBeyondSystemEditSize; break;
     default: break;
   }
   if (message != 0) {
@@ -519,7 +520,7 @@ bool CKeybord_DLG::ValidateValue(int r, bool x) {
   }
   double v = result.value;
   if (result.check == CoordCheck::kOffGrid) {
-    if (HostConfirm(108, kMbOkCancel) != kIdOk) {
+    if (HostConfirm(kConfirmRoundInputToResolution, kMbOkCancel) != kIdOk) {
       edit->setFocus();
       edit->selectAll();
       return false;
@@ -716,7 +717,7 @@ void CKeybord_DLG::InsertTyped(int index) {
   const PosXY row = rows_.rows[index];
   const PointEdit result = InsertInputPoint(index, row.x, row.y);
   if (result != PointEdit::kDone) {
-    if (result == PointEdit::kTableFull) HostMessage(92);
+    if (result == PointEdit::kTableFull) HostMessage(kMsgTooManyInputPoints);
     else HostBeep();
     FocusRowX(index);
     return;
@@ -848,7 +849,7 @@ void CKeybord_DLG::OnDeleteClicked() {
     delete_->setChecked(false);
     return;
   }
-  if (g_ShowConfirmWindow == 1 && HostConfirm(110, kMbOkCancel) != kIdOk) {
+  if (g_ShowConfirmWindow == 1 && HostConfirm(kConfirmDeleteKeyboardData, kMbOkCancel) != kIdOk) {
     delete_->setChecked(false);
     return;
   }
@@ -976,7 +977,7 @@ void CKeybord_DLG::OnPageNumberEnter() {
   const std::string text = TrimBlanks(CodePageText(pageEdit_->text()));
   if (text.empty()) return;
   if (text.find_first_not_of("0123456789") != std::string::npos || text.size() > 9) {
-    HostMessage(235);
+    HostMessage(kMsgRealNumber);
     pageEdit_->setFocus();
     return;
   }
