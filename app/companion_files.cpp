@@ -3,6 +3,7 @@
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
 #include "app/layers.h"
+#include "app/message_ids.h"
 #include "app/message_tables.h"
 #include "app/pattern_header.h"
 #include "app/user_host.h"
@@ -11,9 +12,6 @@
 namespace sq5 {
 
 namespace {
-
-constexpr int kMsgLayerNotLinkable = 521;
-constexpr int kMsgLinkedFileMissing = 510;
 
 void ShowLinkMessage(int k) { UserMessage(k, GetMessageText(k)); }
 

@@ -10,6 +10,7 @@
 #include "app/file_formats.h"
 #include "app/image_layer.h"
 #include "app/layers.h"
+#include "app/message_ids.h"
 #include "app/message_tables.h"
 #include "app/model_table.h"
 #include "app/pattern_header.h"
@@ -141,21 +142,13 @@ DocumentSession* g_activeSession = nullptr;
 DocumentSession* ActiveDocumentSession() { return g_activeSession; }
 void SetActiveDocumentSession(DocumentSession* session) { g_activeSession = session; }
 
-namespace {
-// The confirmations of closing with an edited bitmap, saving before the
-// window closes and saving an unchanged pattern.
-constexpr int kConfirmSaveOnExit = 22;
-constexpr int kConfirmCloseEditedBitmap = 67;
-constexpr int kConfirmSaveUnchanged = 26;
-}  // namespace
-
 int DocumentSession::Ask(SessionQuestion question) {
   using Q = SessionQuestion;
   if (question == Q::kOverwrite) return AskSaveLayerChanges(1, 0);
   if (question == Q::kSaveChanges) return AskSaveLayerChanges(0, 0);
   const int confirmation = question == Q::kCloseEditedBitmap ? kConfirmCloseEditedBitmap
                            : question == Q::kSaveBeforeClosing ? kConfirmSaveOnExit
-                                                               : kConfirmSaveUnchanged;
+                                                               : kConfirmOverwriteChanged;
   const int buttons = question == Q::kSaveBeforeClosing ? kMbYesNoCancel : kMbYesNo;
   // Saving an unchanged pattern overwrites its file: the question names it.
   const std::string text = question == Q::kSaveUnchanged
@@ -234,7 +227,7 @@ int ReadDocumentFile(const std::string& path, CVRD42KDoc& doc, std::string* fail
                      const FileFormatOptions& options, const FileFormat* chosen) {
   failure->clear();
   const FileFormat& format = chosen != nullptr ? *chosen : FileFormatOrDocument(path);
-  if (format.read == nullptr) return kMsgDocumentUnreadable;
+  if (format.read == nullptr) return kMsgFileFormat;
   // Reading empties the document first: a file that turns out to be
   // damaged must not cost the pattern being edited, so it is read on its
   // own and only a complete read replaces the edited document. It is read
@@ -294,7 +287,7 @@ void RecordOpenedDocument(const std::string& path, const std::string& folder) {
 bool WriteCurrentDocument(int* message, std::string* reason) {
   int ignored = 0;
   int& why = message != nullptr ? *message : ignored;
-  why = kMsgDocumentWriteFailed;
+  why = kMsgSystemIo;
   CVRD42KDoc* doc = GetEditDoc();
   if (doc == nullptr) return false;
   doc->PrepareForSave();

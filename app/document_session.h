@@ -168,8 +168,6 @@ class PlaceholderReadRepairProvider final : public ReadRepairProvider {
 
 SQ5_PROVIDER(ReadRepairProvider, PlaceholderReadRepairProvider, "read repairs");
 
-inline constexpr int kMsgInvalidSpline = 183;
-
 // Reads the file at path into doc through its format. The file is read on
 // its own first, so a file that is refused costs the pattern in doc
 // nothing: then the result is the message number and *failure what was

@@ -4,6 +4,7 @@
 
 #include "app/document.h"
 #include "app/document_check.h"
+#include "app/message_ids.h"
 #include "app/settings.h"
 #include "platform/file_lock.h"
 #include "platform/file_system.h"
@@ -78,22 +79,22 @@ int OpenFormatCode(const std::string& path) {
 int FileErrorMessage(int error, bool writing, const std::string& path) {
   switch (error) {
     case ENOENT:
-      return writing ? 119 : 49;  // the folder / the file does not exist
+      return writing ? sq5::kMsgFolderNotFound : sq5::kMsgFileMissing;
     case ENOTDIR:
-      return 119;  // the specified folder cannot be found
+      return sq5::kMsgFolderNotFound;
     case ENAMETOOLONG:
-      return 145;  // the path is invalid
+      return sq5::kMsgBadPath;
     case EACCES: case EPERM: case EROFS:
-      if (!writing) return 379;  // the file cannot be accessed
-      return sq5::PathExists(path) ? 378 : 152;  // the file is read-only / write protected
+      if (!writing) return sq5::kMsgNoAccess;
+      return sq5::PathExists(path) ? sq5::kMsgReadOnlyFile : sq5::kMsgWriteProtected;
     case EISDIR: case sq5::kNotRegularFile:
-      return writing ? 170 : 376;  // the file cannot be created / read in
+      return writing ? sq5::kMsgFileNotCreated : sq5::kMsgFileUnreadable;
     case ENOSPC: case EDQUOT: case EFBIG:
-      return writing ? 153 : 118;  // not enough disk space / the file size was exceeded
+      return writing ? sq5::kMsgDiskFull : sq5::kMsgFileSizeExceeded;
     case EMFILE: case ENFILE:
-      return 124;  // too many open files
+      return sq5::kMsgTooManyOpenFiles;
     default:
-      return writing ? kMsgDocumentWriteFailed : 171;  // system I/O error / file open error
+      return writing ? sq5::kMsgSystemIo : sq5::kMsgOpenError;
   }
 }
 
@@ -132,7 +133,7 @@ int ReadPatternDocument(const std::string& path, CVRD42KDoc& doc, const FileForm
     // why, the document's failure holds the system's text.
     if (IsFileFailure(doc, "cannot open "))
       if (const int error = sq5::OpenForReadingError(path)) return FileErrorMessage(error, false, path);
-    return kMsgDocumentUnreadable;
+    return sq5::kMsgFileFormat;
   }
   // Every reader hands over lengths in 0.001 mm. The reader has already
   // judged an old version's lengths as they are once ten times larger
@@ -149,10 +150,10 @@ int WritePatternDocument(const std::string& path, CVRD42KDoc& doc, const FileFor
     sq5::CheckDocumentLengths(doc);
   } catch (const CArchiveException& e) {
     RecordFailure(doc, e.m_cause, e.Describe());
-    return kMsgDocumentWriteFailed;
+    return sq5::kMsgSystemIo;
   }
   if (doc.OnSaveDocument(path.c_str())) return 0;
   if (IsFileFailure(doc, "cannot write "))
     if (const int error = sq5::WriteTargetError(path)) return FileErrorMessage(error, true, path);
-  return kMsgDocumentWriteFailed;
+  return sq5::kMsgSystemIo;
 }

@@ -146,12 +146,6 @@ SQ5_PROVIDER(TemplatePatternProvider, PlaceholderTemplatePatternProvider, "templ
 // (M3 and any other extension).
 int OpenFormatCode(const std::string& path);
 
-// Message numbers of the pattern document's refusals.
-inline constexpr int kMsgDocumentUnreadable = 144;
-inline constexpr int kMsgDocumentWriteFailed = 169;
-// "The specified file kind cannot be written."
-inline constexpr int kMsgKindNotWritable = 322;
-
 // The message that names why a file could not be read (`writing` false) or
 // written, by the system's error (errno value): a missing file or folder,
 // a file that cannot be accessed, a read-only file, something that is not

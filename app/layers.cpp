@@ -9,6 +9,7 @@
 #include "app/file_formats.h"
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
+#include "app/message_ids.h"
 #include "app/message_tables.h"
 #include "app/user_host.h"
 #include "app/notifications.h"
@@ -28,10 +29,6 @@
 namespace sq5 {
 
 namespace {
-
-constexpr int kMsgSwitchToLayer2 = 520;
-constexpr int kConfirmOverwrite = 26;
-constexpr int kConfirmSave = 23;
 
 // The core's share of a layer's stored state (the pattern settings are
 // kept in g_Layer1PatternSettings / g_Layer2PatternSettings).
@@ -349,10 +346,10 @@ int AskSaveLayerChanges(int overwrite, int noCancel) {
   std::string text;
   if (g_Layer2InUse != 0) text = g_ActiveLayer == 2 ? "[Layer 2]" : "[Layer 1]";
   // The overwrite question names the file it overwrites.
-  text += overwrite != 0 ? sq5::TextNamingFile(GetConfirmText(sq5::kConfirmOverwrite), g_DataFilePath)
-                         : std::string(GetConfirmText(sq5::kConfirmSave));
+  text += overwrite != 0 ? sq5::TextNamingFile(GetConfirmText(sq5::kConfirmOverwriteChanged), g_DataFilePath)
+                         : std::string(GetConfirmText(sq5::kConfirmSaveChanges));
   const bool yesNo = noCancel == 1;
-  return sq5::UserConfirm(overwrite != 0 ? sq5::kConfirmOverwrite : sq5::kConfirmSave, text,
+  return sq5::UserConfirm(overwrite != 0 ? sq5::kConfirmOverwriteChanged : sq5::kConfirmSaveChanges, text,
                          yesNo ? sq5::kMbYesNo : sq5::kMbYesNoCancel);
 }
 
@@ -365,13 +362,13 @@ void MoveLayer2Data(int dx, int dy) {
 int WriteLayerPatternFile(const char* path, int* message) {
   int ignored = 0;
   int& why = message != nullptr ? *message : ignored;
-  why = kMsgDocumentWriteFailed;
+  why = sq5::kMsgSystemIo;
   CVRD42KDoc* doc = GetEditDoc();
   if (doc == nullptr) return 0;
   // A format that is only read (a plot) is never written.
   const FileFormat& format = FileFormatOrDocument(path);
   if (format.write == nullptr) {
-    why = kMsgKindNotWritable;
+    why = sq5::kMsgKindNotWritable;
     return 0;
   }
   const int written = sq5::WithOffsetRemoved(false, [&] {

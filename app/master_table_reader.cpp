@@ -13,6 +13,7 @@
 
 #include "app/document.h"
 #include "app/editor_globals.h"
+#include "app/message_ids.h"
 #include "app/message_tables.h"
 #include "app/range_checks.h"
 #include "app/stored_ranges.h"
@@ -36,14 +37,6 @@ const ModelTypeEntry g_ModelTypeTable[kModelGroupCount] = {
     {"FYT", 0},  {"ZW", 0}};
 
 namespace {
-
-// Message numbers of the master table.
-constexpr int kMsgLinesSkipped = 287;
-constexpr int kMsgNoMaster = 544;
-constexpr int kMsgNoFoldFile = 311;
-constexpr int kMsgOpenParen = 284;
-constexpr int kMsgModel = 285;
-constexpr int kMsgCloseParen = 286;
 
 // The groups in the order of g_ModelTable; ZLX 3 comes before ZLX 2.
 const ModelTypeEntry kGroupedOrder[kModelGroupCount] = {
@@ -156,15 +149,15 @@ void CopyText(char (&target)[N], const std::string& text) {
 }
 
 void ReportMissingFoldFile(const std::string& modelName) {
-  std::string text = GetMessageText(kMsgNoFoldFile);
-  text += GetMessageText(kMsgOpenParen);
+  std::string text = GetMessageText(sq5::kMsgNoFoldFile);
+  text += GetMessageText(sq5::kMsgOpenParen);
   text += ' ';
-  text += GetMessageText(kMsgModel);
+  text += GetMessageText(sq5::kMsgModel);
   text += ' ';
   text += modelName;
   text += ' ';
-  text += GetMessageText(kMsgCloseParen);
-  sq5::UserMessage(0, text);
+  text += GetMessageText(sq5::kMsgCloseParen);
+  sq5::UserMessage(sq5::kMsgOwnText, text);
 }
 
 // Field 11: "DUMMY" (any case) is none; otherwise a plain file that exists
@@ -277,7 +270,7 @@ int CountModelMasterLines(const std::string& folder,
       case ModelLineResult::kInvalid: skipped = true; break;
     }
   }
-  if (skipped) ShowMessageNumber(kMsgLinesSkipped);
+  if (skipped) ShowMessageNumber(sq5::kMsgLinesSkipped);
   return count;
 }
 
@@ -395,19 +388,19 @@ int LoadModelMaster() {
       !folder.empty() && ReadModelLines(folder + "/" + kModelMasterFileName, &lines);
   const int count = read ? CountModelMasterLines(folder, lines) : 0;
   if (count <= 0) {
-    ShowMessageNumber(kMsgNoMaster);
+    ShowMessageNumber(sq5::kMsgNoMaster);
     return 1;
   }
   std::vector<ParsedModelLine> parsed;
   if (!ParseModelMasterFile(folder, lines, count, &parsed)) {
     // The folder changed between the passes (a fold file vanished).
-    ShowMessageNumber(kMsgNoMaster);
+    ShowMessageNumber(sq5::kMsgNoMaster);
     return 1;
   }
   const std::vector<ParsedModelLine> grouped = SortModelTable(parsed);
   FindGroupDefaultModels(grouped);
   if (!BuildModelTable(grouped)) {
-    ShowMessageNumber(kMsgNoMaster);
+    ShowMessageNumber(sq5::kMsgNoMaster);
     return 1;
   }
   FillDataKindModels();
@@ -438,7 +431,7 @@ int AcceptDocumentModel(const CVRD42KDoc& document) {
   PatternHeader header = document.header;
   // 0.01 mm in those versions, until the units are upgraded
   if (document.version <= 2 && !document.unitsUpgraded) header.resolution *= 10;
-  return IsDocModelInMaster(header) != 0 ? 0 : kMsgModelNotInTable;
+  return IsDocModelInMaster(header) != 0 ? 0 : sq5::kMsgTypeNotSupported;
 }
 
 namespace sq5 {

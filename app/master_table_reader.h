@@ -47,12 +47,10 @@ int IsDocModelInMaster(const PatternHeader& header);
 // The same for a pattern document's header; 0 for no document.
 class CVRD42KDoc;
 int IsDocModelInMaster(const CVRD42KDoc* document);
-// Message 141: the pattern's model is not in the model table.
-inline constexpr int kMsgModelNotInTable = 141;
 // The check a pattern document read from a file passes before it is taken
 // (the editor's open, the developer tools): 0 when its model is in the
 // model table (the resolution of versions 1 and 2 is in 0.01 mm), else
-// kMsgModelNotInTable. A file that is no pattern document reads as one of
+// kMsgTypeNotSupported. A file that is no pattern document reads as one of
 // the oldest version with a model no table has, and is refused here.
 int AcceptDocumentModel(const CVRD42KDoc& document);
 

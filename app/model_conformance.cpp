@@ -8,6 +8,7 @@
 #include "app/document.h"
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
+#include "app/message_ids.h"
 #include "app/message_tables.h"
 #include "app/range_checks.h"
 #include "app/text_checks.h"
@@ -239,21 +240,21 @@ int ConformChecks(int index, EdgeZigzagConversion& zigzag) {
   const MachineModelRecord& model = Model(index);
   if (const int range = CheckSewingRange(doc); range != 0) {
     if (range == 1) {
-      Message(538);
+      Message(kMsgBeyondSewingArea);
       Repaint();
     } else {
-      Message(541);
+      Message(kMsgScalePointOutside);
     }
     return kConformSewingRange;
   }
   if (Provided<OutputCheckProvider>().CheckCoordinateRange(&doc, 1) != 0)
     return kConformCoordinates;
   if (doc.sewingList.IsEmpty()) {
-    Message(76);
+    Message(kMsgNoSewingData);
     return kConformNoSewing;
   }
   if (VectorFormat() && EdgeZigzagConversion::Any(doc)) {
-    const int answer = Confirm(140, kMbYesNoCancel);
+    const int answer = Confirm(kConfirmConvertEdgeZigzag, kMbYesNoCancel);
     if (answer == kIdCancel) return kConformEdgeZigzag;
     if (answer == kIdYes) {
       SaveUndoSnapshot(0);
@@ -261,56 +262,56 @@ int ConformChecks(int index, EdgeZigzagConversion& zigzag) {
     }
   }
   if (Format() == 423 && HasZigzagElements(doc)) {
-    Message(395);
+    Message(kMsgZigzagNotSavable);
     return kConformZigzagNotAllowed;
   }
   if (model.samePointAllowed == 0 && HasSamePointNeedleDrops() == 9) {
-    Message(312);
+    Message(kMsgSamePointDrops);
     return kConformSamePoint;
   }
   if (model.trimAfterFeedAllowed == 0 && HasTrimAfterFeed() == 9) {
-    Message(313);
+    Message(kMsgTrimAfterFeed);
     return kConformTrimAfterFeed;
   }
-  if (!FormatIs({30, 31, 423}) && CountSpeedCommands(doc) == 2 && !ConfirmOk(126))
+  if (!FormatIs({30, 31, 423}) && CountSpeedCommands(doc) == 2 && !ConfirmOk(kConfirmSplitForSpeedCommands))
     return kConformSpeedSplit;
-  if (model.modelCode == 0 && HasCommandsBeyondPlainModel(1) == 9 && !ConfirmOk(65))
+  if (model.modelCode == 0 && HasCommandsBeyondPlainModel(1) == 9 && !ConfirmOk(kConfirmDeleteUnsupportedCommands))
     return kConformPlainModelCommands;
-  if (StandardFormat() && HasCommandsBeyondStandardFormat(1) == 9 && !ConfirmOk(65))
+  if (StandardFormat() && HasCommandsBeyondStandardFormat(1) == 9 && !ConfirmOk(kConfirmDeleteUnsupportedCommands))
     return kConformStandardCommands;
-  if (!VectorFormat() && HasStopParameters() == 9 && !ConfirmOk(125))
+  if (!VectorFormat() && HasStopParameters() == 9 && !ConfirmOk(kConfirmResetStopParameters))
     return kConformStopParameters;
   if (model.modelCode != 0 && CheckActiveTensionFits(g_ModelIndex, g_ActiveTensionBase) == 0) {
-    if (!ConfirmOk(63)) return NoteSewingChange(), kConformActiveTension;
+    if (!ConfirmOk(kConfirmClampActiveTension)) return NoteSewingChange(), kConformActiveTension;
     ClampActiveTensionCommands(g_ModelIndex, g_ActiveTensionBase);
   }
   if (FormatIs({1, 30, 31}) &&
       Provided<ConformanceViewProvider>().CanShiftPresserIncrements(g_PresserHeightBase) == 0) {
-    if (!ConfirmOk(120)) return NoteSewingChange(), kConformPresser;
+    if (!ConfirmOk(kConfirmClampPresserHeight)) return NoteSewingChange(), kConformPresser;
     Provided<ConformanceViewProvider>().ShiftPresserIncrements(g_PresserHeightBase);
   }
   if (VectorFormat()) {
     const int length = CheckVectorElementLengths(doc, Format() == 30 ? 0x3FFF : 0xFFFFF);
     if (length != 0) {
       const bool suggestV2 = Format() == 30 && Model(g_ModelIndex).vector2Output != 0;
-      Message(length == 1 ? (suggestV2 ? 546 : 539) : (suggestV2 ? 547 : 540));
+      Message(length == 1 ? (suggestV2 ? kMsgVectorSewingTooLong : kMsgSewingTooLong) : (suggestV2 ? kMsgVectorFeedTooLong : kMsgFeedTooLong));
       Repaint();
       return kConformVectorLength;
     }
   }
   if (HasStepBeyondMaxPitch(doc) != 0) {
-    Message(6);
+    Message(kMsgSewingPitchOutOfRange);
     return kConformPitch;
   }
   if (Provided<OutputCheckProvider>().CheckCommandsBeforeSave(&doc) == 0)
     return NoteSewingChange(), kConformCommandCheck;
   if (Model(index).clampReverseAvailable == 0) g_ClampReverse = 0;
   if (Format() == 423 || Format() == 424) {
-    if (HasBackTackOfKind(doc, 0) && !ConfirmOk(80)) return NoteSewingChange(), kConformBackTack;
+    if (HasBackTackOfKind(doc, 0) && !ConfirmOk(kConfirmSaveWithBackTacks)) return NoteSewingChange(), kConformBackTack;
     StandardTableProvider& tables = Provided<StandardTableProvider>();
     const int table = Format() == 423 ? tables.BuildEasingTable(&doc) : tables.BuildSeamTable(&doc);
     if (table < 0) return NoteSewingChange(), -1;
-    if (table > 0 && !ConfirmOk(Format() == 423 ? 68 : 69))
+    if (table > 0 && !ConfirmOk(Format() == 423 ? kConfirmSaveFeedOnlySections : kConfirmSaveStitchlessSections))
       return NoteSewingChange(), kConformEmptySection;
   }
   return kConformOk;
@@ -391,7 +392,7 @@ int IsOutsideActiveTensionRange(int index, int value) {
 
 int ValidateActiveTensionValue(int index, int value, int show) {
   if (value >= 0 && IsOutsideActiveTensionRange(index, value) == 0) return value;
-  if (show != 0) sq5::Message(value < 0 ? 333 : 334);
+  if (show != 0) sq5::Message(value < 0 ? sq5::kMsgTensionReferenceNotSet : sq5::kMsgTensionReferenceRange);
   return sq5::Model(index).activeTensionDefault;
 }
 
@@ -401,7 +402,7 @@ int IsIncrementOutOfRange(int value) {
 
 int ValidateActiveTension2Increment(int, int value, int show) {
   if (IsIncrementOutOfRange(value) == 0) return value;
-  if (show != 0) sq5::Message(556);
+  if (show != 0) sq5::Message(sq5::kMsgTension2Range);
   return 0;
 }
 
@@ -579,22 +580,22 @@ int CheckModelLimits(int index, int reference, int increment, int presserReferen
   const int show = sq5::FormatIs({10, 11, 16, 20, 50}) ? 0 : 1;
   const MachineModelRecord& model = sq5::Model(index);
   const bool vector = sq5::VectorFormat();
-  if (model.samePointAllowed == 0 && HasSamePointNeedleDrops() == 9) Message(330);
-  if (model.trimAfterFeedAllowed == 0 && HasTrimAfterFeed() == 9) Message(331);
-  if (model.modelCode == 0 && HasCommandsBeyondPlainModel(0) == 9) Message(332);
+  if (model.samePointAllowed == 0 && HasSamePointNeedleDrops() == 9) Message(sq5::kMsgSamePointDropsEntered);
+  if (model.trimAfterFeedAllowed == 0 && HasTrimAfterFeed() == 9) Message(sq5::kMsgTrimAfterFeedInserted);
+  if (model.modelCode == 0 && HasCommandsBeyondPlainModel(0) == 9) Message(sq5::kMsgUnsupportedCommands);
   if (apply != 0) {
     reference = ValidateActiveTensionValue(index, reference, show);
     ShowActiveTensionReference(reference);
     g_ActiveTensionBase = reference;
   }
-  if (CheckActiveTensionFits(index, reference) == 0) Message(335);
+  if (CheckActiveTensionFits(index, reference) == 0) Message(sq5::kMsgTensionRange);
   if (apply != 0) {
     UpdateActiveTensionLimits(index);
     increment = ValidateActiveTension2Increment(index, increment, vector ? 1 : 0);
     ShowActiveTensionIncrement(increment);
     g_ActiveTension2Base = increment;
   }
-  if (CheckActiveTension2Fits(index, increment) == 0) Message(556);
+  if (CheckActiveTension2Fits(index, increment) == 0) Message(sq5::kMsgTension2Range);
   if (apply != 0) {
     UpdateActiveTension2Limits(index);
     presserReference = sq5::Provided<sq5::ConformanceViewProvider>().ValidatePresserIncrement(
@@ -604,7 +605,7 @@ int CheckModelLimits(int index, int reference, int increment, int presserReferen
   }
   if (sq5::Provided<sq5::ConformanceViewProvider>().CanShiftPresserIncrements(
           presserReference) == 0)
-    Message(483);
+    Message(sq5::kMsgPresserRange);
   if (apply != 0) sq5::Publish(sq5::Notice::ModelChanged, sq5::kPresserLimits);
   if (!(format == 1 || format == 31 || (format == 30 && vectorVersion >= 2)))
     ResetStopParameters();

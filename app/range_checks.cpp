@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/editor_globals.h"
+#include "app/message_ids.h"
 #include "app/message_tables.h"
 #include "app/model_table.h"
 #include "app/range_checks.h"
@@ -16,12 +17,19 @@
 namespace {
 
 // Message table entry of each field code.
-constexpr int kFieldMessage[] = {8,  9,  10,  11,  43,  44,  45,  46, 47,
-                                 48, 103, 104, 105, 274, 275, 276, 488};
+constexpr int kFieldMessage[] = {
+    sq5::kMsgMinimumPitchOutsideModel,   sq5::kMsgMaximumPitchOutsideModel,
+    sq5::kMsgMaximumFeedPitchOutsideModel, sq5::kMsgMaximumSpeedOutsideModel,
+    sq5::kMsgSewingPitchOutsideModel,    sq5::kMsgFeedPitchOutsideModel,
+    sq5::kMsgZigzagPitchOutsideModel,    sq5::kMsgSatinPitchOutsideModel,
+    sq5::kMsgTatamiPitchOutsideModel,    sq5::kMsgNormalPitchOutsideModel,
+    sq5::kMsgZigzagWidthOutsideModel,    sq5::kMsgOffsetOutsideModel,
+    sq5::kMsgMultipleOffsetOutsideModel, sq5::kMsgStaggeredPitchOutsideModel,
+    sq5::kMsgStaggeredWidthOutsideModel, sq5::kMsgCornerRadius,
+    sq5::kMsgHorizontalZigzagPitchOutsideModel};
 constexpr int kFieldCount =
     static_cast<int>(sizeof kFieldMessage / sizeof kFieldMessage[0]);
 constexpr int kCornerArcField = 15;
-constexpr int kRoundedToResolutionConfirm = 19;
 
 // Truncation toward zero of value x 1000.0001, saturating.
 long long ToMicrons(float value) {
@@ -69,7 +77,7 @@ int ValidateMmValue(void* /*owner*/, int field, float value, float minimum,
         field == kCornerArcField
             ? std::string(text)
             : FormatRangeMessage(text, minimum, maximum);
-    sq5::UserMessage(message >= 0 ? message : 0, shown);
+    sq5::UserMessage(message >= 0 ? message : sq5::kMsgOwnText, shown);
     return 1;
   }
   const long long v = ToMicrons(value);
@@ -83,7 +91,7 @@ int ValidateMmValue(void* /*owner*/, int field, float value, float minimum,
   *result = static_cast<int>(v - r);
   if (*confirmed != 0) return 2;
   const int answer =
-      sq5::UserConfirm(kRoundedToResolutionConfirm, GetConfirmText(kRoundedToResolutionConfirm),
+      sq5::UserConfirm(sq5::kConfirmRoundToResolution, GetConfirmText(sq5::kConfirmRoundToResolution),
                        sq5::kMbOkCancel);
   if (answer == sq5::kIdCancel) return 1;
   *confirmed = 1;

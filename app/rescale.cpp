@@ -9,6 +9,7 @@
 #include "app/document.h"
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
+#include "app/message_ids.h"
 #include "app/message_tables.h"
 #include "app/range_checks.h"
 #include "app/text_checks.h"
@@ -37,12 +38,6 @@ int64_t ScaleCoordinate(int64_t v, int64_t n, int64_t m) {
 }
 
 namespace {
-
-constexpr int kMsgShapeInvalid = 240;
-constexpr int kMsgPitchBeyond = 241;
-constexpr int kMsgNeedleError = 67;
-constexpr int kConfirmOutsideArea = 37;
-constexpr int kConfirmDataChanges = 38;
 
 const MachineModelRecord& Model(int index) {
   static const MachineModelRecord kNone{};
@@ -128,14 +123,14 @@ int CheckElementForResolution(const CSewing& s, const Conversion& c, bool* chang
       *changed = true;
     } else if (c.StepBeyond(d, c.pitch1000)) {
       if (PitchSewing(s)) {
-        Message(kMsgPitchBeyond);
+        Message(kMsgModelPitchBeyond);
         return 1;
       }
       *changed = true;
     }
   }
   if (Redivided(s) && points.size() - lost < 2) {
-    Message(kMsgNeedleError);
+    Message(kMsgNeedleCalculation);
     return 1;
   }
   return 0;
@@ -164,7 +159,7 @@ int CheckElementForModel(CSewing& s, const Conversion& c, bool* changed) {
   for (size_t i = 1; i < s.steps.size(); ++i) {
     if (!c.StepBeyond(s.steps[i], P) || s.kind == kSewFeed) continue;
     if (PitchSewing(s)) {
-      Message(kMsgPitchBeyond);
+      Message(kMsgModelPitchBeyond);
       return 1;
     }
     *changed = true;
@@ -230,7 +225,7 @@ int CheckingPass(CVRD42KDoc& doc, const Conversion& c, bool* mark) {
       ScaleShape(copy, c);
       const bool invalid = Provided<RescaleEditingProvider>().GetShapeExtent(&copy) != 0;
       if (invalid) {
-        Message(kMsgShapeInvalid);
+        Message(kMsgModelShapesInvalid);
         return 1;
       }
       if (shape->sewings.empty() || shape->sewings[0] == nullptr) continue;
@@ -502,7 +497,7 @@ int RescaleToResolution(int newResolution, int noAreaPrompt) {
   const bool backup = g_McnResetMode != 0;
   if (backup) Provided<RescaleEditingProvider>().BackupCommands();
   if (noAreaPrompt == 0 && OutsideEditArea(*doc, target) &&
-      UserConfirm(kConfirmOutsideArea, GetConfirmText(kConfirmOutsideArea), kMbYesNo) != kIdYes)
+      UserConfirm(kConfirmOutsideSewingArea, GetConfirmText(kConfirmOutsideSewingArea), kMbYesNo) != kIdYes)
     return 1;
   const int64_t g = std::gcd(int64_t{g_Resolution}, int64_t{newResolution});
   c.n = g_Resolution / g;
@@ -510,7 +505,7 @@ int RescaleToResolution(int newResolution, int noAreaPrompt) {
   c.changed = newResolution != g_Resolution;
   bool mark = false;
   if (CheckingPass(*doc, c, &mark) != 0) return 1;
-  if (mark && UserConfirm(kConfirmDataChanges, GetConfirmText(kConfirmDataChanges), kMbYesNo) != kIdYes)
+  if (mark && UserConfirm(kConfirmSewingDataChanges, GetConfirmText(kConfirmSewingDataChanges), kMbYesNo) != kIdYes)
     return 1;
   PatternMemento memento;
   if (!memento.Take(*doc)) {

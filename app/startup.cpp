@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/editor_globals.h"
+#include "app/message_ids.h"
 #include "app/message_tables.h"
 #include "app/settings.h"
 #include "app/settings_profile.h"
@@ -62,7 +63,7 @@ std::string FullPathOf(const std::string& file, const std::string& startFolder) 
 void ShowHelpTopic(int topic) {
   if (g_HelpFilePath[0] == '\0' ||
       !sq5::IsRegularFile(sq5::HelpTopicPagePath(g_HelpFilePath, topic))) {
-    ShowMessageNumber(kMsgHelpFileMissing);
+    ShowMessageNumber(sq5::kMsgFileMissing);
     return;
   }
   sq5::UserRunWindow(sq5::kWindowHelp, {g_HelpFilePath, 0, topic});

@@ -38,13 +38,6 @@ inline char (&g_HelpFilePath)[sq5::kPathBufferSize] = g_StartupState.helpFilePat
 // Number of files on the recent-file list.
 inline constexpr int kRecentFileCount = 4;
 
-// Messages of the first phase.
-inline constexpr int kMsgCurrentFolderUnreadable = 99;
-inline constexpr int kMsgHelpFileMissing = 49;
-inline constexpr int kMsgDriveNotSet = 489;
-inline constexpr int kMsgFolderNotSet = 490;
-inline constexpr int kMsgProgramPathUnknown = 491;
-
 // Topic numbers with a meaning of their own: the contents page and the
 // contents page with the search field (Help menu).
 inline constexpr int kHelpContentsTopic = 0;

@@ -5,6 +5,7 @@
 
 #include "app/document.h"
 #include "app/editor_globals.h"
+#include "app/message_ids.h"
 #include "app/message_tables.h"
 #include "app/notifications.h"
 #include "app/range_checks.h"
@@ -184,7 +185,7 @@ int Restore(int mode) {
   {
     CSUBDoc probe;
     if (probe.OnOpenDocument(path.c_str()) == 0) {
-      UserMessage(0, probe.LastFailure());
+      UserMessage(kMsgOwnText, probe.LastFailure());
       return -1;
     }
   }

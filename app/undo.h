@@ -51,11 +51,6 @@ inline constexpr int kUndoWarnFrom = 9987;
 // ... and at this one the save is refused.
 inline constexpr int kUndoLimit = 9998;
 
-// Messages of the engine.
-inline constexpr int kMsgUndoLimit = 535;
-inline constexpr int kMsgUndoFailed = 536;
-inline constexpr int kMsgUndoFileMissing = 499;
-
 // What the engine asks of the editing window (the view installs it).
 class UndoEditorProvider : public Provider {
  public:

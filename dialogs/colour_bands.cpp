@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "app/message_ids.h"
 #include "app/range_checks.h"
 #include "app/text_checks.h"
 #include "kernel/rounding.h"

@@ -14,11 +14,6 @@ namespace sq5 {
 inline constexpr int kBandsPerGroup = 20;
 inline constexpr int kBandRows = 2 * kBandsPerGroup;  // AT 0..19, NA 20..39
 
-// Error-table messages of the checks.
-inline constexpr int kMsgBandRange = 494;
-inline constexpr int kMsgBandReversed = 495;
-inline constexpr int kMsgBandOverlap = 496;
-
 struct ColourBandRow {
   std::string from;  // the texts as typed ("" for an unused end)
   std::string to;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/current_setting_block.h"
+#include "app/message_ids.h"
 #include "app/model_table.h"
 #include "app/pattern_header.h"
 #include "app/settings.h"
@@ -19,7 +20,6 @@ namespace sq5 {
 namespace {
 
 constexpr int kValue = 400;
-constexpr int kMsgNeedleBarRotation = 470;
 
 std::string Number(const char* format, double value) {
   char text[32];
@@ -81,11 +81,11 @@ void ReferenceBounds(ReferenceParameter kind, int tensionInForce, int* r, int* l
 int RangeMessage(ReferenceParameter kind) {
   switch (kind) {
     case ReferenceParameter::ActiveTension:
-      return 300;
+      return kMsgActiveTensionValueRange;
     case ReferenceParameter::ActiveTension2:
-      return 557;
+      return kMsgActiveTension2IncrementRange;
     default:
-      return 479;
+      return kMsgPresserValueRange;
   }
 }
 

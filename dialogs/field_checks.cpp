@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/editor_globals.h"
+#include "app/message_ids.h"
 #include "app/message_tables.h"
 #include "app/range_checks.h"
 #include "app/text_checks.h"
@@ -149,7 +150,7 @@ bool FieldReader::Decimal(int control, const std::string& text, int maxDecimals,
                           int decimalsMessage, double* out) {
   if (failed_ != 0) return false;
   if (IsBlank(text) || !ParseDecimalText(text.data(), TextLength(text)) || text.back() == '.')
-    return FailWith(control, kMsgRealValue);
+    return FailWith(control, kMsgRealNumber);
   const size_t point = text.find('.');
   if (point != std::string::npos && static_cast<int>(text.size() - point - 1) > maxDecimals)
     return Fail(control, FormatMessage(GetMessageText(decimalsMessage), {double(maxDecimals)}));
@@ -209,7 +210,7 @@ std::string FormatMessage(const char* text, std::initializer_list<double> values
 }
 
 // The boxes go to the user host, which stands them over the active window.
-int ShowErrorText(void* /*owner*/, const std::string& text) { return UserMessage(0, text); }
+int ShowErrorText(void* /*owner*/, const std::string& text) { return UserMessage(kMsgOwnText, text); }
 
 int ShowErrorMessage(void* /*owner*/, int message) {
   return UserMessage(message, GetMessageText(message));

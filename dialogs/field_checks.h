@@ -11,15 +11,9 @@
 #include <initializer_list>
 #include <string>
 
-namespace sq5 {
+#include "app/message_ids.h"
 
-// Error-table messages of the common checks.
-inline constexpr int kMsgPositiveReal = 4;      // empty or malformed mm
-inline constexpr int kMsgPositiveInteger = 5;   // empty or malformed count
-inline constexpr int kMsgSpeedRange = 24;       // sewing speed out of range
-inline constexpr int kMsgNeedleSpeedRange = 37; // needle-point speed
-inline constexpr int kMsgSignedInteger = 273;   // empty or malformed signed
-inline constexpr int kMsgRealValue = 235;       // not a real number
+namespace sq5 {
 
 // Number of entries of a feed-speed combo box (50 down to 1).
 inline constexpr int kFeedSpeedEntries = 50;

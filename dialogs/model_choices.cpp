@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/message_ids.h"
 #include "app/model_table.h"
 #include "app/range_checks.h"
 #include "app/text_checks.h"
@@ -79,23 +80,22 @@ void PreselectModel(const ModelChoices& choices, const char* series, const char*
 
 int ReadNewPatternEditSize(const std::string (&texts)[4], int modelIndex, int64_t (&units)[4],
                            int* field) {
-  constexpr int kMsgNoEditSize = 0, kMsgOutsideSewable = 1, kMsgDecimals = 234, kMsgReal = 235;
   for (int i = 0; i < 4; ++i)
     if (texts[i].empty()) return *field = i, kMsgNoEditSize;
   for (int i = 0; i < 4; ++i)
     if (ParseDecimalText(texts[i].c_str(), static_cast<int>(texts[i].size())) == 0)
-      return *field = i, kMsgReal;
+      return *field = i, kMsgRealNumber;
   for (int i = 0; i < 4; ++i) {
     const size_t point = texts[i].find('.');
     if (point == std::string::npos) continue;
     const size_t after = texts[i].size() - point - 1;
-    if (after == 0) return *field = i, kMsgReal;
-    if (after >= 4) return *field = i, kMsgDecimals;
+    if (after == 0) return *field = i, kMsgRealNumber;
+    if (after >= 4) return *field = i, kMsgThreeDecimals;
   }
   for (int i = 0; i < 4; ++i)
     units[i] = static_cast<int64_t>(std::strtod(texts[i].c_str(), nullptr) * 1.000000000000001 * 1000.0);
   const int failed = CheckAreaCornersInRange(units[0], units[1], units[2], units[3], modelIndex);
-  if (failed != 0) return *field = failed - 1, kMsgOutsideSewable;
+  if (failed != 0) return *field = failed - 1, kMsgEditSizeOutsideSewable;
   return -1;
 }
 

@@ -9,6 +9,7 @@
 #include "app/current_setting_block.h"
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
+#include "app/message_ids.h"
 #include "app/range_checks.h"
 #include "app/text_checks.h"
 #include "kernel/rounding.h"
@@ -20,12 +21,6 @@
 namespace sq5 {
 namespace {
 
-constexpr int kMsgOutsideSewingArea = 1;
-constexpr int kMsgSystemLimit = 20;
-constexpr int kMsgThreeDecimals = 234;
-constexpr int kMsgNoComma = 270;
-constexpr int kMsgLayerMoveTooLarge = 508;
-constexpr int kConfirmRounded = 19;
 constexpr int kControlAlignX = 1047;
 constexpr int kControlAlignY = 1048;
 
@@ -50,7 +45,7 @@ int CommitEditArea(void* owner, const std::array<std::string, 4>& texts) {
       return control;
     }
     if (!ParsesAsDecimal(text)) {
-      ShowErrorMessage(owner, kMsgRealValue);
+      ShowErrorMessage(owner, kMsgRealNumber);
       return control;
     }
     const size_t point = text.find('.');
@@ -63,7 +58,7 @@ int CommitEditArea(void* owner, const std::array<std::string, 4>& texts) {
   const int failing =
       CheckAreaCornersInRange(values[0], values[1], values[2], values[3], g_ModelIndex);
   if (failing >= 1 && failing <= 4) {
-    ShowErrorMessage(owner, kMsgOutsideSewingArea);
+    ShowErrorMessage(owner, kMsgEditSizeOutsideSewable);
     return kEditAreaControls[static_cast<size_t>(failing - 1)];
   }
   for (size_t i = 0; i < values.size(); ++i) g_EditArea[i] = static_cast<int32_t>(values[i]);
@@ -90,11 +85,11 @@ int CommitManagementInfo(void* owner, const std::string& comment, const std::str
 int CommitLayerAlignment(void* owner, const std::string& x, const std::string& y, int stepUnits,
                          double limitX, double limitY) {
   if (!ParsesAsDecimal(x)) {
-    ShowErrorMessage(owner, kMsgRealValue);
+    ShowErrorMessage(owner, kMsgRealNumber);
     return kControlAlignX;
   }
   if (!ParsesAsDecimal(y)) {
-    ShowErrorMessage(owner, kMsgRealValue);
+    ShowErrorMessage(owner, kMsgRealNumber);
     return kControlAlignY;
   }
   const int step = stepUnits > 0 ? stepUnits : 1;
@@ -105,7 +100,7 @@ int CommitLayerAlignment(void* owner, const std::string& x, const std::string& y
   for (int i = 0; i < 2; ++i) {
     int64_t units = static_cast<int64_t>(std::atof(texts[i]->c_str()) * kMmToMicron);
     if (units % step != 0) {
-      if (ShowConfirmation(owner, kConfirmRounded, kMbOkCancel) == kIdCancel)
+      if (ShowConfirmation(owner, kConfirmRoundToResolution, kMbOkCancel) == kIdCancel)
         return controls[i];
       units -= units % step;  // toward zero
     }
@@ -124,7 +119,7 @@ bool StepAlignmentField(void* owner, std::string* text, int delta) {
   const bool parses = ParseDecimalText(text->data(), static_cast<int>(text->size())) != 0;
   const double value = parses ? std::atof(text->c_str()) : 0.0;
   if (!parses || value < -16383.0 || value > 16383.00001) {
-    ShowErrorMessage(owner, kMsgSystemLimit);
+    ShowErrorMessage(owner, kMsgCoordinateLimit);
     return false;
   }
   char out[48];

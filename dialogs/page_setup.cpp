@@ -4,16 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/message_ids.h"
 #include "app/settings_profile.h"
 #include "app/text_checks.h"
 
 namespace sq5 {
 namespace {
-
-constexpr int kMsgPositiveInteger = 5;
-constexpr int kMsgPositiveReal = 4;
-constexpr int kMsgMarginRange = 272;
-constexpr int kMsgSpacingRange = 486;
 
 std::string Cut(const std::string& text, size_t n) { return text.substr(0, n); }
 

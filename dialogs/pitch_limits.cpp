@@ -1,6 +1,7 @@
 #include "dialogs/pitch_limits.h"
 
 #include "app/document_globals.h"
+#include "app/message_ids.h"
 #include "app/range_checks.h"
 #include "app/text_checks.h"
 #include "kernel/rounding.h"
@@ -12,7 +13,6 @@
 namespace sq5 {
 namespace {
 
-constexpr int kMsgBelowSewingPitch = 16;
 constexpr int kControl = 408;
 
 }  // namespace
@@ -27,7 +27,7 @@ int CommitLargestSewingPitch(void* owner, const std::string& text) {
                  &value))
     return r.failedField();
   if (value < g_PitchNormal) {
-    r.FailWith(kControl, kMsgBelowSewingPitch);
+    r.FailWith(kControl, kMsgPitchOutsideLimits);
     return kControl;
   }
   g_MaxSewPitch = value;

@@ -5,6 +5,7 @@
 
 #include "app/current_setting_block.h"
 #include "app/editor_globals.h"
+#include "app/message_ids.h"
 #include "app/range_checks.h"
 #include "app/text_checks.h"
 #include "kernel/rounding.h"
@@ -14,12 +15,6 @@
 namespace sq5 {
 namespace {
 
-constexpr int kMsgAngle = 96;
-constexpr int kMsgBackTackCount = 35;
-constexpr int kMsgBackTackTaken = 75;
-constexpr int kMsgLayerCount = 40;
-constexpr int kMsgRepeatCount = 302;
-constexpr int kMsgCornerRadius = 276;
 constexpr double kOffsetLimitUnits = 256000.0;
 
 std::string Mm(int64_t units) { return FormatMillimetres(units); }
@@ -187,7 +182,7 @@ int CommitCorner(FieldReader& r, AttributeForm& f) {
   std::string& text = f.text(400);
   if (!r.Texts({{400, &text, FieldKind::Mm}})) return r.failedField();
   if (text.back() == '.') {
-    r.FailWith(400, kMsgRealValue);
+    r.FailWith(400, kMsgRealNumber);
     return r.failedField();
   }
   const size_t point = text.find('.');

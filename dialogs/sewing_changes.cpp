@@ -5,6 +5,7 @@
 
 #include "app/current_setting_block.h"
 #include "app/editor_globals.h"
+#include "app/message_ids.h"
 #include "app/range_checks.h"
 #include "app/text_checks.h"
 #include "kernel/rounding.h"
@@ -18,11 +19,6 @@
 namespace sq5 {
 namespace {
 
-constexpr int kMsgOffsetDecimals = 562;
-constexpr int kMsgOffsetRange = 561;
-constexpr int kMsgTooManyImagingPoints = 563;
-constexpr int kConfirmNoCorrectionPoint = 147;
-constexpr int kConfirmPerforationDone = 148;
 constexpr double kOffsetLimit = 15.0;
 constexpr int kTemplateNormal = 116;
 constexpr int kTemplateZigzag = 117;
@@ -149,7 +145,7 @@ int CommitPerforationOffsets(void* owner, const std::string& x, const std::strin
   for (int i = 0; i < 2; ++i) {
     const std::string& t = *texts[i];
     if (t.empty() || !ParseDecimalText(t.data(), static_cast<int>(t.size()))) {
-      r.FailWith(controls[i], kMsgRealValue);
+      r.FailWith(controls[i], kMsgRealNumber);
       return controls[i];
     }
   }

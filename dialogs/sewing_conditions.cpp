@@ -7,6 +7,7 @@
 #include "app/current_setting_block.h"
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
+#include "app/message_ids.h"
 #include "app/notifications.h"
 #include "app/range_checks.h"
 #include "app/text_checks.h"
@@ -23,13 +24,6 @@
 namespace sq5 {
 namespace {
 
-constexpr int kMsgCornerRadius = 276;
-constexpr int kMsgAngle = 96;
-constexpr int kMsgPltRange = 551;
-constexpr int kMsgCharSize = 552;
-constexpr int kMsgReference = 307;
-constexpr int kMsgIncrement = 555;
-constexpr int kMsgLanguageChanged = 532;
 constexpr int kPltLimit = 2000000;
 
 enum class Kind { Unsigned, Decimal, Signed };

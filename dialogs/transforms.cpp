@@ -6,6 +6,7 @@
 
 #include "app/current_setting_block.h"
 #include "app/layers.h"
+#include "app/message_ids.h"
 #include "app/pattern_header.h"
 #include "app/text_checks.h"
 #include "dialogs/field_checks.h"
@@ -17,9 +18,6 @@ namespace {
 
 constexpr int kX = 400;
 constexpr int kY = 408;
-constexpr int kMsgCoordinateLimit = 20;
-constexpr int kMsgScaleRange = 53;
-constexpr int kMsgAngleRange = 36;
 constexpr double kMoveLimit = 400000.0;
 
 std::string Format(const char* format, double value) {

@@ -6,6 +6,7 @@
 #include "app/document.h"
 #include "app/edit_transaction.h"
 #include "app/editor_globals.h"
+#include "app/message_ids.h"
 #include "editing/edit_target.h"
 #include "editing/editing_state.h"
 #include "editing/join_neighbours.h"
@@ -116,7 +117,7 @@ int CreateBackTack(CSewing* owner) {
   const int wanted = g_CurrentBackTackPosition == 0 ? 1 : g_CurrentBackTackPosition == 1 ? 2 : 3;
   if ((wanted & g_BackTackTargetFlags) != 0 || owner->needleCount < 2) {
     ErrorBeep();
-    HostMessage(75);
+    HostMessage(kMsgBackTackTaken);
     return 2;
   }
   EditTransaction edit(&SaveEditSnapshot);
@@ -126,7 +127,7 @@ int CreateBackTack(CSewing* owner) {
   CSewing* made = NewBackTackSewing(owner, &at);
   if (made == nullptr) {
     edit.Rollback();
-    HostMessage(68);
+    HostMessage(kMsgSewingNotMade);
     return 1;
   }
   edit.Commit();

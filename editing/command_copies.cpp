@@ -2,6 +2,7 @@
 
 #include "app/document.h"
 #include "app/editor_globals.h"
+#include "app/message_ids.h"
 #include "editing/machine_commands.h"
 #include "view/tool_host.h"
 
@@ -30,7 +31,7 @@ CMachine* CopyHeadTo(const CMachine& source, CSewing* destination, int n) {
 int CopyChainTo(const CMachine* head, CSewing* destination, int n) {
   CMachine* copy = CopyHeadTo(*head, destination, n);
   if (copy == nullptr || CopyCommandChain(head, copy) != 0) {
-    HostMessage(80);
+    HostMessage(kMsgCommandNotMade);
     return -1;
   }
   g_EditChangeFlags |= 0x80;

@@ -11,6 +11,7 @@
 #include "app/edit_transaction.h"
 #include "app/editor_globals.h"
 #include "app/layers.h"
+#include "app/message_ids.h"
 #include "app/model_limits.h"
 #include "app/model_table.h"
 #include "app/notifications.h"
@@ -72,14 +73,14 @@ int ParameterTemplateOfKind(int kind) {
 // The confirmation asked before a command without parameters.
 int ConfirmationOfSubTool(int subTool) {
   switch (subTool) {
-    case kSubThreadTrim: return 9;
-    case kSubClampReverse: return 10;
-    case kSubOneRotation: return 13;
-    case kSubThirdTension: return 16;
-    case kSubMark1: return 14;
-    case kSubMark2: return 15;
-    case kSubAreaDivision: return 60;
-    case kSubKnifeDrive: return g_KnifeKind != 0 ? 62 : 61;
+    case kSubThreadTrim: return kConfirmInsertThreadTrim;
+    case kSubClampReverse: return kConfirmInsertClampReverse;
+    case kSubOneRotation: return kConfirmInsertOneRotation;
+    case kSubThirdTension: return kConfirmInsertThirdTension;
+    case kSubMark1: return kConfirmInsertMark1;
+    case kSubMark2: return kConfirmInsertMark2;
+    case kSubAreaDivision: return kConfirmInsertAreaDivision;
+    case kSubKnifeDrive: return g_KnifeKind != 0 ? kConfirmInsertKnifeDrive2 : kConfirmInsertKnifeDrive;
     default: return 0;
   }
 }
@@ -196,7 +197,7 @@ void FinishInsertion() {
     const int p = g_CommandInsertPosition;
     if ((p == 0 || p == 1 || p == 4) && g_SubTool == kSubThreadTrim && IsFeed(current) &&
         !TrimAtFeedAllowed()) {
-      HostMessage(318);
+      HostMessage(kMsgTrimAtFeedPoint);
       return;
     }
     if (g_ShowConfirmWindow == 1 &&
@@ -219,7 +220,7 @@ void FinishInsertion() {
   CMachine* made = NewMachineCommand(after != nullptr ? nullptr : current, after, n);
   if (made == nullptr) {
     edit.Rollback();
-    HostMessage(80);
+    HostMessage(kMsgCommandNotMade);
     done();
     return;
   }
@@ -309,7 +310,7 @@ class SecondOrigin : public PlacePickTool {
   }
   AfterFinish Finish(const ToolEvent&) override {
     if (g_ToolPickPending == 0) return AfterFinish::kEndInput;
-    if (g_ShowConfirmWindow != 1 || HostConfirm(12, kMbOkCancel) == kIdOk) {
+    if (g_ShowConfirmWindow != 1 || HostConfirm(kConfirmInsertSecondOrigin, kMbOkCancel) == kIdOk) {
       EditTransaction edit(Snapshot());
       if (edit.Begin()) {
         BeginEdit();
@@ -319,7 +320,7 @@ class SecondOrigin : public PlacePickTool {
           g_PatternModified = 1;
         } else {
           edit.Rollback();
-          HostMessage(80);
+          HostMessage(kMsgCommandNotMade);
         }
       }
     }
@@ -340,7 +341,7 @@ class ScaleReference : public PlacePickTool {
     const IntPoint origin = LayerOrigin();
     if (e.x == origin.x && e.y == origin.y) {
       ErrorBeep();
-      HostMessage(64);
+      HostMessage(kMsgInputPointInvalid);
       return;
     }
     g_ReferencePick = {e.x, e.y};
@@ -350,7 +351,7 @@ class ScaleReference : public PlacePickTool {
   }
   AfterFinish Finish(const ToolEvent&) override {
     if (g_ToolPickPending == 0) return AfterFinish::kEndInput;
-    if (g_ShowConfirmWindow != 1 || HostConfirm(18, kMbOkCancel) == kIdOk) {
+    if (g_ShowConfirmWindow != 1 || HostConfirm(kConfirmScaleReferencePoint, kMbOkCancel) == kIdOk) {
       EditTransaction edit(Snapshot());
       if (edit.Begin()) {
         g_PatternOrigin = g_ReferencePick;
@@ -402,7 +403,7 @@ class DeleteCommands : public MachineCommandTool {
   AfterFinish Finish(const ToolEvent&) override {
     CVRD42KDoc* doc = GetEditDoc();
     if (doc == nullptr || g_ToolPickList.empty()) return AfterFinish::kEndInput;
-    if (g_ShowConfirmWindow == 1 && HostConfirm(17, kMbOkCancel) != kIdOk) {
+    if (g_ShowConfirmWindow == 1 && HostConfirm(kConfirmDeleteCommand, kMbOkCancel) != kIdOk) {
       End();
       return AfterFinish::kEndInput;
     }
@@ -470,7 +471,7 @@ class MoveCopyCommands : public MachineCommandTool {
     const int n = target != nullptr ? g_CurNeedleIndex : 0;
     if (g_ToolPickCount == 0) {
       if (HasCommandKind(0, target, n, nullptr) == 0) {
-        HostMessage(533);
+        HostMessage(kMsgNoCommandThere);
         g_ToolPickPending = 0;
         return AfterFinish::kLeaveAsIs;
       }
@@ -485,7 +486,7 @@ class MoveCopyCommands : public MachineCommandTool {
     g_CommandInsertPosition = 2;
     if (CheckSecondOriginOrder() != 0) return AfterFinish::kLeaveAsIs;
     const bool move = g_SubTool == kSubMoveCommands;
-    if (g_ShowConfirmWindow != 1 || HostConfirm(move ? 145 : 141, kMbOkCancel) == kIdOk) {
+    if (g_ShowConfirmWindow != 1 || HostConfirm(move ? kConfirmMoveCommands : kConfirmCopyCommands, kMbOkCancel) == kIdOk) {
       EditTransaction edit(Snapshot());
       if (edit.Begin()) {
         BeginEdit();
@@ -495,7 +496,7 @@ class MoveCopyCommands : public MachineCommandTool {
         for (CMachine* c = g_ToolCommandChain; c != nullptr; c = c->next) source.push_back(c);
         if (CopyCommandsToPoint(g_ToolCommandChain, target, n, &head, &refused) != 0) {
           edit.Rollback();
-          HostMessage(534);
+          HostMessage(kMsgCommandsNotCopied);
         } else if (head == nullptr) {
           edit.Rollback();
         } else {
@@ -665,7 +666,7 @@ class ChangeParameter : public MachineCommandTool {
         g_FeedPresserLiftFlags = static_cast<int32_t>(c->fourthValue & 0xFF);
         break;
       default:
-        HostMessage(71);
+        HostMessage(kMsgSelectedElementInvalid);
         return;
     }
     if (RunCommandParameterDialog(c->kind) == kIdCancel) return;
@@ -828,7 +829,7 @@ CMachine* InsertSecondOriginPoint(CSewing* feed, int n, int x, int y) {
         g_InputPointCount = kept;
       }
       if (made == nullptr) {
-        HostMessage(74);
+        HostMessage(kMsgFeedNotMade);
         return nullptr;
       }
       if (first != nullptr) {
@@ -855,7 +856,7 @@ CMachine* InsertSecondOriginPoint(CSewing* feed, int n, int x, int y) {
     DeleteCommandChain(head);
     deleted = true;
   }
-  if (deleted) HostConfirm(35, kMbOk);
+  if (deleted) HostConfirm(kConfirmCommandsBeforeDeleted, kMbOk);
   return made;
 }
 

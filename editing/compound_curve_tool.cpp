@@ -9,6 +9,7 @@
 #include "app/document_globals.h"
 #include "app/edit_transaction.h"
 #include "app/editor_globals.h"
+#include "app/message_ids.h"
 #include "editing/editing_state.h"
 #include "editing/picks.h"
 #include "editing/sewing_creation.h"
@@ -61,7 +62,7 @@ class CompositeCurve : public Tool {
       ErrorBeep();
       return AfterFinish::kEndInput;
     }
-    if (g_ShowConfirmWindow == 1 && HostConfirm(29, kMbOkCancel) != kIdOk) {
+    if (g_ShowConfirmWindow == 1 && HostConfirm(kConfirmMakeCompoundCurve, kMbOkCancel) != kIdOk) {
       End();
       return AfterFinish::kEndInput;
     }
@@ -114,19 +115,19 @@ int CheckCompositePick(const CShape& shape) {
   const std::vector<CObject*>& picks = CompositeCurveTool().Input().picks;
   if (!IsOpenKind(shape.kind)) {
     ErrorBeep();
-    HostMessage(71);
+    HostMessage(kMsgSelectedElementInvalid);
     return 1;
   }
   if (std::find(picks.begin(), picks.end(), &shape) != picks.end()) {
     ErrorBeep();
-    HostMessage(89);
+    HostMessage(kMsgAlreadySelected);
     return 1;
   }
   int total = shape.pointCount;
   for (CObject* picked : picks) total += static_cast<CShape*>(picked)->pointCount - 1;
   if (total > kMaxInputPoints) {
     ErrorBeep();
-    HostMessage(537);
+    HostMessage(kMsgCompoundCurveTooLarge);
     return 1;
   }
   return 0;

@@ -7,6 +7,7 @@
 #include "app/document_globals.h"
 #include "app/edit_transaction.h"
 #include "app/editor_globals.h"
+#include "app/message_ids.h"
 #include "app/pattern_header.h"
 #include "editing/sewing_creation.h"
 #include "editing/shape_points.h"
@@ -74,7 +75,7 @@ class CornerArc : public Tool {
     CShape* shape = PickedCornerShape();
     if (shape == nullptr || CheckCornerArcPoint(*shape, g_CurNeedleIndex) != 0) {
       ErrorBeep();
-      HostMessage(279);
+      HostMessage(kMsgPointNotSelectable);
       Input().finishRefused = 1;
       return AfterFinish::kEndInput;
     }
@@ -149,8 +150,8 @@ int ApplyCornerArc(CShape* shape, int k) {
   if (code != 0) {
     std::free(out);
     std::free(outParts);
-    if (code == 10) HostMessage(289);
-    else if (code == 2) HostMessage(288);
+    if (code == 10) HostMessage(kMsgRadiusTooLarge);
+    else if (code == 2) HostMessage(kMsgArcNotMade);
     else ShowErrorMessage(code);
     return 1;
   }

@@ -10,6 +10,7 @@
 #include "app/current_setting_block.h"
 #include "app/document_globals.h"
 #include "app/layers.h"
+#include "app/message_ids.h"
 #include "app/model_conformance.h"
 #include "app/notifications.h"
 #include "app/pattern_header.h"
@@ -302,11 +303,11 @@ int CheckRelativeDeleteRange(CSewing* element, IntPoint* offset) {
   while (pos != nullptr) {
     const CSewing* e = doc->sewingList.GetNext(pos);
     if (!boxFits(e->minPoint, e->maxPoint)) {
-      HostMessage(42);
+      HostMessage(kMsgSystemEditSizeExceeded);
       return 1;
     }
     if (e->sourceShape != nullptr && !boxFits(e->sourceShape->minPoint, e->sourceShape->maxPoint)) {
-      HostMessage(42);
+      HostMessage(kMsgSystemEditSizeExceeded);
       return 2;
     }
   }

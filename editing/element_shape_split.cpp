@@ -8,6 +8,7 @@
 #include "app/document_globals.h"
 #include "app/edit_transaction.h"
 #include "app/editor_globals.h"
+#include "app/message_ids.h"
 #include "editing/back_tack_tool.h"
 #include "editing/command_copies.h"
 #include "editing/edit_target.h"
@@ -61,7 +62,7 @@ CShape* HalfShape(int kind, int count, const IntPoint* points, int segCount,
     }
   }
   if (newKind == 0) {
-    HostMessage(61);
+    HostMessage(kMsgShapeNotMade);
     return nullptr;
   }
   return NewShapeFromPoints(newKind, count, points, parts, parts > 0 ? segments : nullptr);
@@ -114,7 +115,7 @@ int SplitWithShape(CSewing* e, int c) {
   };
   if (result != 0) {
     release();
-    HostMessage(319);
+    HostMessage(kMsgNotSplittableThere);
     return -1;
   }
   CShape* first = HalfShape(kind, count1, list1, seg1, segments1);
@@ -134,7 +135,7 @@ int SplitWithShape(CSewing* e, int c) {
   CSewing* b1 = startTack && before != nullptr && before->baseElement == e ? before : nullptr;
   CSewing* b2 = endTack && after != nullptr && after->baseElement == e ? after : nullptr;
   if ((startTack && b1 == nullptr) || (endTack && b2 == nullptr)) {
-    HostMessage(68);
+    HostMessage(kMsgSewingNotMade);
     return -1;
   }
   g_CurSewingPos = doc->sewingList.Find(b2 != nullptr ? b2 : e);
@@ -147,7 +148,7 @@ int SplitWithShape(CSewing* e, int c) {
     int kernel = 0;
     parts2[k] = NewSewingAlongShape(*halves[k], kSewNormal, 1, 0, &at, &kernel);
     if (parts2[k] == nullptr) {
-      HostMessage(68);
+      HostMessage(kMsgSewingNotMade);
       return -1;
     }
     g_TotalStitchCount += parts2[k]->needleCount;
@@ -157,11 +158,11 @@ int SplitWithShape(CSewing* e, int c) {
   CSewing* s2 = parts2[1];
   if (s1->needleCount != c + 1 || s2->needleCount != n - c) return 1;
   if (b1 != nullptr && !RebuildBackTack(b1, s1, 0, c)) {
-    HostMessage(68);
+    HostMessage(kMsgSewingNotMade);
     return -1;
   }
   if (b2 != nullptr && !RebuildBackTack(b2, s2, 1, n - c)) {
-    HostMessage(68);
+    HostMessage(kMsgSewingNotMade);
     return -1;
   }
   if (CopyCommandsToParts(e, s1, s2, c) != 0) return -1;
@@ -224,7 +225,7 @@ int SplitElementFinish() {
   if (doc == nullptr || g_ToolPickPending == 0 || e == nullptr || CheckEditTarget(e) != 0)
     return -1;
   if (!ShapeSplitAllowed(*e, c)) return SplitElementPlain(e, c) == 0 ? 0 : -1;
-  if (g_ShowConfirmWindow == 1 && HostConfirm(6, kMbOkCancel) != kIdOk) return -1;
+  if (g_ShowConfirmWindow == 1 && HostConfirm(kConfirmSplitElement, kMbOkCancel) != kIdOk) return -1;
   // The element by its place in the list: a rolled-back edit restores the
   // pattern as new objects.
   int index = 0;

@@ -7,6 +7,7 @@
 #include "app/document_globals.h"
 #include "app/edit_transaction.h"
 #include "app/editor_globals.h"
+#include "app/message_ids.h"
 #include "app/pattern_header.h"
 #include "editing/edit_target.h"
 #include "editing/editing_state.h"
@@ -110,7 +111,7 @@ void MakeSecondCurrent(CSewing* second) { MakeElementCurrent(2, second); }
 
 int SplitElementPlain(CSewing* e, int n) {
   if (g_ShowConfirmWindow == 1 &&
-      HostConfirm(e->kind == kSewFeed ? 6 : 66, kMbOkCancel) != kIdOk)
+      HostConfirm(e->kind == kSewFeed ? kConfirmSplitElement : kConfirmSplitToPointSewing, kMbOkCancel) != kIdOk)
     return 1;
   EditTransaction edit(&SaveEditSnapshot);
   if (!edit.Begin()) return 1;

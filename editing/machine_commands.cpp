@@ -6,6 +6,7 @@
 #include "app/current_setting_block.h"
 #include "app/document.h"
 #include "app/editor_globals.h"
+#include "app/message_ids.h"
 #include "app/model_table.h"
 #include "app/pattern_header.h"
 #include "editing/picks.h"
@@ -369,7 +370,7 @@ int CopyCommandsToPoint(CMachine* source, CSewing* e, int n, CMachine** newHead,
   if (doc == nullptr || source == nullptr) return 0;
   for (CMachine* c = source; c != nullptr; c = c->next) {
     if (IsCommandRefusedAt(c, e, n) == 0) continue;
-    if (HostConfirm(g_SubTool == kSubMoveCommands ? 146 : 142, kMbYesNo) != kIdYes) return 0;
+    if (HostConfirm(g_SubTool == kSubMoveCommands ? kConfirmMovePastSewingSpeed : kConfirmCopyPastSewingSpeed, kMbYesNo) != kIdYes) return 0;
     break;
   }
   // A new chain needs a slot the element may not have room for.
@@ -443,7 +444,7 @@ void DeleteMachineCommand(CMachine* c) {
       for (size_t k = 0; k < owner->chainHeads.size(); ++k)
         if (owner->chainHeads[k] == c) slot = static_cast<int>(k);
       if (slot < 0) {
-        HostMessage(81);
+        HostMessage(kMsgCommandNotDeleted);
         return;
       }
       if (next != nullptr) {
@@ -524,7 +525,7 @@ int CheckSecondOriginOrder() {
       break;
   }
   if (!refused) return 0;
-  HostMessage(73);
+  HostMessage(kMsgBeforeSecondOrigin);
   return 1;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/message_ids.h"
 #include "app/current_setting_block.h"
 #include "app/document.h"
 #include "app/document_globals.h"
@@ -95,7 +96,7 @@ int CheckAddFinish(ToolInput& in, const CSewing& e, int c) {
   if (g_EditAddAbsolute != 0 && after && c < n - 1) {
     const IntPoint next = NeedlePosition(e, c + 1);
     if (e.kind != kSewFeed && IsStepTooLong(last.x, last.y, next.x, next.y) != 0) {
-      HostMessage(6);
+      HostMessage(kMsgSewingPitchOutOfRange);
       return 1;
     }
     if ((e.kind == kSewFeed || !CoincidentPointsAllowed()) && last == next) {
@@ -126,7 +127,7 @@ void KeepEasingAtStart(CSewing* e) {
       g_CommandParameter = parameter;
       const int subTool = g_SubTool;
       g_SubTool = kSubEasing;
-      if (!SetOrInsertEasing(e)) HostMessage(80);
+      if (!SetOrInsertEasing(e)) HostMessage(kMsgCommandNotMade);
       g_SubTool = subTool;
       g_CommandParameter = kept;
       return;

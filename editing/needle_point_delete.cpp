@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/message_ids.h"
 #include "app/current_setting_block.h"
 #include "app/document.h"
 #include "app/document_globals.h"
@@ -161,11 +162,11 @@ int CheckNeedlePointDelete(const CSewing& e, const std::vector<bool>& selected) 
   g_EditRefused = 1;
   if (e.kind == kSewFeed && absolute &&
       (selected[0] || (selected[static_cast<size_t>(n) - 1] && !IsLastElement(&e)))) {
-    HostMessage(79);
+    HostMessage(kMsgPointNotDeletable);
     return 1;
   }
   if (!absolute && k != n && selected[0] && e.steps[0] == IntPoint{0, 0}) {
-    HostMessage(91);
+    HostMessage(kMsgFirstPointZero);
     return 1;
   }
   if (e.kind != kSewFeed && absolute) {
@@ -179,9 +180,9 @@ int CheckNeedlePointDelete(const CSewing& e, const std::vector<bool>& selected) 
       if (IsStepTooLong(a.x, a.y, b.x, b.y) == 0) continue;
       char number[16];
       std::snprintf(number, sizeof number, "%4d", i + 1);
-      const std::string text = std::string(GetMessageText(6)) + "\n\n" +
-                               GetMessageText(108) + number;
-      HostMessageText(6, text);
+      const std::string text = std::string(GetMessageText(kMsgSewingPitchOutOfRange)) + "\n\n" +
+                               GetMessageText(kMsgNeedleCountInvalid) + number;
+      HostMessageText(kMsgSewingPitchOutOfRange, text);
       g_EditRefused = 1;
       return 1;
     }
@@ -212,7 +213,7 @@ int DeleteSelectedNeedlePoints(int quiet) {
       const int kind = e->kind == kSewFeed ? kCmdFeedSpeed : kCmdSewingSpeed;
       for (int i = n - 1; i >= 1; --i) {
         if (selected[static_cast<size_t>(i)]) continue;
-        if (FindCommandAtPoint(kind, e, i) != nullptr && HostConfirm(127, kMbOkCancel) != kIdOk)
+        if (FindCommandAtPoint(kind, e, i) != nullptr && HostConfirm(kConfirmDeleteSpeedAtLastPoint, kMbOkCancel) != kIdOk)
           return 1;
         break;
       }

@@ -5,6 +5,7 @@
 #include "app/document.h"
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
+#include "app/message_ids.h"
 #include "app/model_table.h"
 #include "app/pattern_header.h"
 #include "editing/editing_state.h"
@@ -73,7 +74,7 @@ int CheckFollowingElementsShift(const CSewing* element, int dx, int dy) {
     const CSewing* e = doc->sewingList.GetNext(pos);
     if (!InRange({e->maxPoint.x + dx, e->maxPoint.y + dy}) ||
         !InRange({e->minPoint.x + dx, e->minPoint.y + dy})) {
-      HostMessage(42);
+      HostMessage(kMsgSystemEditSizeExceeded);
       return 1;
     }
   }
@@ -83,7 +84,7 @@ int CheckFollowingElementsShift(const CSewing* element, int dx, int dy) {
 int CheckPositionsInRange(const std::vector<IntPoint>& positions) {
   for (const IntPoint& p : positions)
     if (!InRange(p)) {
-      HostMessage(93);
+      HostMessage(kMsgSystemAreaExceeded);
       g_EditRefused = 1;
       return 1;
     }
@@ -118,7 +119,7 @@ bool AppendInputPoint(IntPoint p, IntPoint view, bool checkPitch, bool coinciden
   if (n >= kMaxInputPoints) {
     ErrorBeep();
     g_EditRefused = 1;
-    HostMessage(92);
+    HostMessage(kMsgTooManyInputPoints);
     return false;
   }
   const IntPoint q = g_InputPoints[static_cast<size_t>(n)];

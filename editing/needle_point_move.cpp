@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/message_ids.h"
 #include "app/current_setting_block.h"
 #include "app/document.h"
 #include "app/document_globals.h"
@@ -58,7 +59,7 @@ int CheckMovedPointSteps(const CSewing& e, int c, IntPoint target) {
       tooLong = CheckNeighbourElementStep(e, c, target) != 0;
   }
   g_EditRefused = tooLong ? 1 : 0;
-  if (tooLong) HostMessage(6);
+  if (tooLong) HostMessage(kMsgSewingPitchOutOfRange);
   return tooLong ? 1 : 0;
 }
 
@@ -125,7 +126,7 @@ class MoveNeedlePointOne : public NeedlePointTool {
     if (element->kind == kSewFeed && g_EditDeleteAbsolute == 1) {
       CSewing* previous = NextElement(element, 1, 0);
       if ((c == 0 && !IsFeed(previous)) || (c == n - 1 && !IsLastElement(element))) {
-        HostMessage(78);
+        HostMessage(kMsgPointNotMovable);
         g_EditRefused = 1;
         Input().clickRefused = 1;
         return;

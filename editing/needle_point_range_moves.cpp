@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/message_ids.h"
 #include "app/current_setting_block.h"
 #include "app/document.h"
 #include "app/document_globals.h"
@@ -64,14 +65,14 @@ int CheckPointsMove(const CSewing& e, const std::vector<bool>& selected, IntPoin
     for (size_t i = 1; i < steps.size(); ++i)
       if (std::llabs(int64_t{steps[i].x}) * g_Resolution > g_MaxSewPitch ||
           std::llabs(int64_t{steps[i].y}) * g_Resolution > g_MaxSewPitch) {
-        HostMessage(6);
+        HostMessage(kMsgSewingPitchOutOfRange);
         return 1;
       }
     if (g_JunctionNonLinked == 0 &&
         ((selected[0] && CheckNeighbourElementStep(e, 0, Plus(e.startPoint, d)) != 0) ||
          (selected[static_cast<size_t>(n) - 1] &&
           CheckNeighbourElementStep(e, n - 1, Plus(e.endPoint, d)) != 0))) {
-      HostMessage(6);
+      HostMessage(kMsgSewingPitchOutOfRange);
       return 1;
     }
   }
@@ -117,7 +118,7 @@ int MoveSelectedPoints(CSewing* e, const std::vector<bool>& selected, IntPoint d
 // point may move (message 78).
 int CheckFeedEnds(const CSewing& e, bool first, bool last) {
   if (e.kind != kSewFeed || !(first || (last && !IsLastElement(&e)))) return 0;
-  HostMessage(78);
+  HostMessage(kMsgPointNotMovable);
   g_EditRefused = 1;
   return 1;
 }

@@ -7,6 +7,7 @@
 #include "app/document.h"
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
+#include "app/message_ids.h"
 #include "app/pattern_header.h"
 #include "editing/editing_state.h"
 #include "editing/join_neighbours.h"
@@ -111,7 +112,7 @@ CShape* PendingOutline(bool (*accepted)(const CShape&)) {
   CShape* shape = g_ToolPickPending != 0 ? CurrentShape() : nullptr;
   if (shape == nullptr || accepted(*shape)) return shape;
   ErrorBeep();
-  HostMessage(71);
+  HostMessage(kMsgSelectedElementInvalid);
   g_ToolPickPending = 0;
   return nullptr;
 }
@@ -249,7 +250,7 @@ class AreaTatami : public Tool {
                  shape->maxPoint.y > outer->maxPoint.y || shape->minPoint.x < outer->minPoint.x ||
                  shape->minPoint.y < outer->minPoint.y) {
         ErrorBeep();
-        HostMessage(71);
+        HostMessage(kMsgSelectedElementInvalid);
       } else {
         g_ToolPickList.push_back(shape);
         g_ToolPickIndexes.push_back(0);
@@ -461,7 +462,7 @@ int CreateOutlineFill() {
       delete e->attribute;
       delete e;
     }
-    HostMessage(68);
+    HostMessage(kMsgSewingNotMade);
     return 1;
   };
   if (kind == kSewSatin || kind == kSewHorizontalZigzag) {

@@ -7,6 +7,7 @@
 #include "app/document_globals.h"
 #include "app/edit_transaction.h"
 #include "app/editor_globals.h"
+#include "app/message_ids.h"
 #include "app/pattern_header.h"
 #include "app/settings.h"
 #include "app/undo.h"
@@ -119,7 +120,7 @@ int GeneratePerforationPattern() {
   const auto fail = [&] {
     edit.Rollback();
     g_CommandParameter = keptParameter;
-    HostMessage(74);
+    HostMessage(kMsgFeedNotMade);
     return -99;
   };
   // The feeds of an earlier generation go first.

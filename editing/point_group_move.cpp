@@ -11,6 +11,7 @@
 #include "app/document_globals.h"
 #include "app/edit_transaction.h"
 #include "app/editor_globals.h"
+#include "app/message_ids.h"
 #include "editing/editing_state.h"
 #include "editing/join_neighbours.h"
 #include "editing/needle_point_edits.h"
@@ -390,7 +391,7 @@ int CheckPointGroupMove(IntPoint d) {
       for (size_t i = 1; i < steps.size(); ++i)
         if (std::llabs(int64_t{steps[i].x}) * g_Resolution > kGroupStepLimit ||
             std::llabs(int64_t{steps[i].y}) * g_Resolution > kGroupStepLimit) {
-          HostMessage(6);
+          HostMessage(kMsgSewingPitchOutOfRange);
           g_EditRefused = 1;
           return 1;
         }

@@ -8,6 +8,7 @@
 #include "app/document_globals.h"
 #include "app/edit_transaction.h"
 #include "app/editor_globals.h"
+#include "app/message_ids.h"
 #include "app/pattern_header.h"
 #include "editing/edit_target.h"
 #include "editing/element_split.h"
@@ -120,7 +121,7 @@ void RunPointSpeed() {
       edit.Commit();
     }
   }
-  if (result != 0) HostMessage(68);
+  if (result != 0) HostMessage(kMsgSewingNotMade);
 }
 
 // A tool of two fixed points: a pick by button-up, fixed by the finish;
@@ -142,13 +143,13 @@ class TwoPointTool : public NeedlePointTool {
     if (Input().pickPending == 0 || e == nullptr) return AfterFinish::kEndInput;
     const int c = g_CurNeedleIndex;
     if (!Pickable(*e)) {
-      HostMessage(71);
+      HostMessage(kMsgSelectedElementInvalid);
       return AfterFinish::kEndInput;
     }
     if (Input().pickCount == 1) {
       const Fixed f = FixedPick(0);
       if (f.element == e && f.index == c) {
-        HostMessage(97);
+        HostMessage(kMsgSamePoint);
         return AfterFinish::kEndInput;
       }
       if (RefuseSecond(*e, c, f)) return AfterFinish::kEndInput;
@@ -190,7 +191,7 @@ class PointSpeed : public TwoPointTool {
   }
   bool RefuseSecond(const CSewing& e, int c, const Fixed& f) const override {
     if (f.element == &e || IsSpeedRangeEmpty(&e, c, f.element, f.index) == 0) return false;
-    HostMessage(100);
+    HostMessage(kMsgPointInvalid);
     return true;
   }
   void Run(const Fixed&, const Fixed&) override {
@@ -324,15 +325,15 @@ class JoinPoints : public TwoPointTool {
   bool Pickable(const CSewing& e) const override { return e.kind != kSewFeed; }
   void Run(const Fixed& p, const Fixed& q) override {
     int kept = 0;
-    if ((g_ShowConfirmWindow != 1 || HostConfirm(1, kMbOkCancel) == kIdOk) &&
+    if ((g_ShowConfirmWindow != 1 || HostConfirm(kConfirmJoinPointSewing, kMbOkCancel) == kIdOk) &&
         p.element != q.element) {
       const bool pFirst = ListIndex(p.element) < ListIndex(q.element);
       if (ApplyJoinPoints(pFirst ? p.element : q.element, pFirst ? q.element : p.element, &kept) ==
           1)
-        HostMessage(68);
+        HostMessage(kMsgSewingNotMade);
     }
     EndPicks();
-    if (kept != 0) HostMessageText(53, GetConfirmText(53));
+    if (kept != 0) HostMessageText(kMsgScaleRange, GetConfirmText(kConfirmPointsKept));
   }
 };
 
@@ -492,11 +493,11 @@ int ApplyJoinPoints(CSewing* first, CSewing* second, int* someFeedKept) {
   for (CSewing* s : stretch) {
     if (s->kind != kSewFeed) continue;
     if (!askedSpeed && HasConvertibleFeedCommand(s, kCmdFeedSpeed) != 0) {
-      if (HostConfirm(128, kMbOkCancel) != kIdOk) return 2;
+      if (HostConfirm(kConfirmDeleteFeedSpeedCommands, kMbOkCancel) != kIdOk) return 2;
       askedSpeed = true;
     }
     if (!askedLift && HasConvertibleFeedCommand(s, kCmdPresserLiftFeed) != 0) {
-      if (HostConfirm(143, kMbOkCancel) != kIdOk) return 2;
+      if (HostConfirm(kConfirmCopyPastPresserLift, kMbOkCancel) != kIdOk) return 2;
       askedLift = true;
     }
     if (askedSpeed && askedLift) break;

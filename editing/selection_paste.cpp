@@ -8,6 +8,7 @@
 #include "app/edit_transaction.h"
 #include "app/editor_globals.h"
 #include "app/layers.h"
+#include "app/message_ids.h"
 #include "app/model_table.h"
 #include "app/notifications.h"
 #include "app/pattern_header.h"
@@ -473,7 +474,7 @@ void PasteSelection(int mode) {
   const int64_t dx = int64_t{g_AreaSelection.target.x} - g_AreaSelection.reference.x;
   const int64_t dy = int64_t{g_AreaSelection.target.y} - g_AreaSelection.reference.y;
   if (!BoxFitsMoved(g_SelectionRect, dx, dy)) {
-    HostMessage(42);
+    HostMessage(kMsgSystemEditSizeExceeded);
     ResetToolState(mode);
     g_AreaSelected = 0;
     Editor().undo().RefreshUndo();
@@ -508,7 +509,7 @@ void CommitSelectionMove(int mode) {
   const int64_t dx = int64_t{g_AreaSelection.target.x} - g_AreaSelection.reference.x;
   const int64_t dy = int64_t{g_AreaSelection.target.y} - g_AreaSelection.reference.y;
   if (!BoxFitsMoved(g_SelectionRect, dx, dy)) {
-    HostMessage(42);
+    HostMessage(kMsgSystemEditSizeExceeded);
     ResetToolState(mode);
     Editor().undo().RefreshUndo();
     Editor().undo().RefreshRedo(0);

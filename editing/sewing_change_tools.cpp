@@ -9,6 +9,7 @@
 #include "app/edit_transaction.h"
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
+#include "app/message_ids.h"
 #include "editing/area_selection.h"
 #include "editing/edit_target.h"
 #include "editing/editing_state.h"
@@ -38,13 +39,6 @@
 namespace sq5 {
 
 namespace {
-
-constexpr int kConfirmDeleteSewing = 2;
-constexpr int kConfirmDirection = 5;
-constexpr int kConfirmSewingOrder = 7;
-constexpr int kConfirmMoveSpeedCommand = 121;
-constexpr int kMsgCommandNotMade = 80;
-constexpr int kMsgFeedNotMade = 74;
 
 class SewingChange : public Tool {
  public:
@@ -214,8 +208,8 @@ int RunChangeDialog() {
   if (g_ShowConfirmWindow == 0) return kIdOk;
   switch (sub) {
     case kSubDeleteSewing: return HostConfirm(kConfirmDeleteSewing, kMbOkCancel);
-    case kSubSewingOrder: return HostConfirm(kConfirmSewingOrder, kMbOkCancel);
-    case kSubSewingDirection: return HostConfirm(kConfirmDirection, kMbOkCancel);
+    case kSubSewingOrder: return HostConfirm(kConfirmChangeSewingOrder, kMbOkCancel);
+    case kSubSewingDirection: return HostConfirm(kConfirmChangeDirection, kMbOkCancel);
     default: return kIdOk;
   }
 }

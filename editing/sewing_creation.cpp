@@ -9,6 +9,7 @@
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
 #include "app/layers.h"
+#include "app/message_ids.h"
 #include "app/model_table.h"
 #include "app/pattern_header.h"
 #include "editing/compound_curve_tool.h"
@@ -124,11 +125,11 @@ int CheckSewingInsertPosition() {
       const bool backTackFollows = current->baseElement == nullptr &&
                                    (current->backTackFlags == 2 || current->backTackFlags == 3);
       if (startBackTack || backTackFollows) {
-        HostMessage(72);
+        HostMessage(kMsgSewingBetweenBackTacks);
         refused = 1;
       }
     } else if (HasSecondOrigin(*doc) && g_DocCommandHead == nullptr) {
-      HostMessage(73);
+      HostMessage(kMsgBeforeSecondOrigin);
       refused = 1;
     }
   }
@@ -253,7 +254,7 @@ int ComputeSewingStepsEx(CShape& shape, int kind, int useDialogValues, int mode,
            : result == kKernelTooManyPoints ? 4 : 3;
   }
   if (count == 1 && steps[0].x == 0 && steps[0].y == 0) {
-    if (!quiet) HostMessage(67);
+    if (!quiet) HostMessage(kMsgNeedleCalculation);
     return 3;
   }
   if (kind == kSewZigzag || kind == kSewStaggered) {
@@ -512,7 +513,7 @@ int PrepareMultiple(CShape& shape, int useDialogValues, std::vector<PreparedSewi
   PreparedSewing first;
   int kernel = 0;
   if (!PrepareSewingAlongShape(shape, g_CurrentLayerType, useDialogValues, 0, &first, &kernel)) {
-    HostMessage(68);
+    HostMessage(kMsgSewingNotMade);
     return 1;
   }
   const CShape& base = *first.shape;
@@ -523,7 +524,7 @@ int PrepareMultiple(CShape& shape, int useDialogValues, std::vector<PreparedSewi
     g_CurrentOffsetAmount = (layer - 1) * d;
     CShape* offset = MakeOffsetShape(base);
     if (offset == nullptr) {
-      HostMessage(70);
+      HostMessage(kMsgOffsetNotMade);
       result = 1;
       break;
     }
@@ -531,7 +532,7 @@ int PrepareMultiple(CShape& shape, int useDialogValues, std::vector<PreparedSewi
     if (!PrepareSewingAlongShape(*offset, g_CurrentLayerType, useDialogValues, 0, &next, &kernel)) {
       delete offset->segmentTable;
       delete offset;
-      HostMessage(69);
+      HostMessage(kMsgMultipleSewingNotMade);
       result = 1;
       break;
     }
@@ -555,7 +556,7 @@ int PrepareByCode(int code, CShape& shape, int useDialogValues,
   PreparedSewing p;
   int kernel = 0;
   if (!PrepareSewingAlongShape(shape, kind, useDialogValues, 0, &p, &kernel)) {
-    HostMessage(68);
+    HostMessage(kMsgSewingNotMade);
     return 1;
   }
   prepared->push_back(std::move(p));
@@ -628,7 +629,7 @@ int CreateSewingFromShape(CShape* shape) {
   if (code == 14) {
     CShape* offset = MakeOffsetShape(*shape);
     if (offset == nullptr) {
-      HostMessage(70);
+      HostMessage(kMsgOffsetNotMade);
       result = 1;
     } else {
       if (!pending) SnapshotBeforeChange();

@@ -7,6 +7,7 @@
 #include "app/current_setting_block.h"
 #include "app/document.h"
 #include "app/editor_globals.h"
+#include "app/message_ids.h"
 #include "app/model_table.h"
 #include "editing/editing_state.h"
 #include "editing/join_neighbours.h"
@@ -75,7 +76,7 @@ void AddSewingPoint(int limit) {
   if (n >= limit) {
     ErrorBeep();
     g_EditRefused = 1;
-    if (limit == kMaxInputPoints) HostMessage(92);
+    if (limit == kMaxInputPoints) HostMessage(kMsgTooManyInputPoints);
     return;
   }
   if (n >= 1) {
@@ -112,7 +113,7 @@ int AddPointSewing(int useDialogValues) {
   if (doc == nullptr) return 1;
   CSewing* e = NewSewingFromInputPoints(0, PreviousEnd(), useDialogValues);
   if (e == nullptr) {
-    HostMessage(68);
+    HostMessage(kMsgSewingNotMade);
     return 1;
   }
   BeginEdit();
@@ -272,7 +273,7 @@ void FeedInputClick() {
   if (g_InputPointCount >= kMaxInputPoints) {
     ErrorBeep();
     g_EditRefused = 1;
-    HostMessage(92);
+    HostMessage(kMsgTooManyInputPoints);
     return;
   }
   const int n = ++g_InputPointCount;
@@ -320,7 +321,7 @@ int FeedInputFinish() {
   }
   CSewing* feed = NewSewingFromInputPoints(1, {0, 0}, useDialogValues);
   if (feed == nullptr) {
-    HostMessage(74);
+    HostMessage(kMsgFeedNotMade);
     EndInput();
     return 1;
   }

@@ -9,6 +9,7 @@
 #include "app/edit_transaction.h"
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
+#include "app/message_ids.h"
 #include "editing/edit_target.h"
 #include "editing/editing_state.h"
 #include "editing/picks.h"
@@ -146,7 +147,7 @@ class SewingOrderChange : public Tool {
     }
     CSewing* target = g_OrderTarget;
     if (target != nullptr && g_SelectedSewings.Find(target) != nullptr) {
-      HostMessage(71);
+      HostMessage(kMsgSelectedElementInvalid);
       ClearTarget();
       return AfterFinish::kEndInput;
     }

@@ -7,6 +7,7 @@
 #include "app/document_globals.h"
 #include "app/edit_transaction.h"
 #include "app/editor_globals.h"
+#include "app/message_ids.h"
 #include "editing/editing_state.h"
 #include "editing/sewing_creation.h"
 #include "editing/shape_points.h"
@@ -75,7 +76,7 @@ int Check() {
     const bool closed = kind == kShapePolygon || kind == kShapeClosedSpline ||
                         (shape != nullptr && shape->kind == kShapeClosedCompound);
     if (closed && shape != nullptr && g_CurNeedleIndex == shape->pointCount - 1) {
-      HostMessage(182);
+      HostMessage(kMsgClosedFigureLastPoint);
       return 1;
     }
   }
@@ -84,7 +85,7 @@ int Check() {
       (total == kMaxInputPoints && (g_SubTool == kSubPolygon || g_SubTool == kSubClosedSpline) &&
        In(n) != In(1))) {
     ErrorBeep();
-    HostMessage(92);
+    HostMessage(kMsgTooManyInputPoints);
     return 1;
   }
   int refused = 0;
@@ -159,7 +160,7 @@ void ShapeInputClick(ToolInput& in, IntPoint at, IntPoint zoomed) {
   if (in.pointCount == 0 && in.secondTool != 0 && CheckSewingInsertPosition() != 0) return;
   if (in.pointCount >= kMaxInputPoints + 1) {
     ErrorBeep();
-    HostMessage(92);
+    HostMessage(kMsgTooManyInputPoints);
     return;
   }
   const int n = ++in.pointCount;
@@ -245,7 +246,7 @@ int FinishShapeInput() {
   else shape = NewShapeFromInput();
   if (shape == nullptr && pointShape == nullptr) {
     g_InputPointCount = keptCount;
-    HostMessage(61);
+    HostMessage(kMsgShapeNotMade);
     return 1;
   }
   PendingSewing pending;

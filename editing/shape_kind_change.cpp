@@ -10,6 +10,7 @@
 #include "app/edit_transaction.h"
 #include "app/editor_globals.h"
 #include "app/layers.h"
+#include "app/message_ids.h"
 #include "app/settings.h"
 #include "editing/editing_state.h"
 #include "editing/element_delete.h"
@@ -155,7 +156,7 @@ class ChangeShapeKind : public Tool {
                                           : element->kind != kSewFeed && element->kind != kSewPoint;
     if (refused) {
       ErrorBeep();
-      HostMessage(271);
+      HostMessage(kMsgKindNotChangeable);
       Input().pickPending = 0;
       return AfterFinish::kEndInput;
     }
@@ -380,7 +381,7 @@ CShape* NewShapeFromSewing(CSewing* element, int kind) {
     UpdateShapeScreenPoints(shape, nullptr);
     IntPoint upper{}, lower{};
     if (const int code = GetShapeExtent(*shape, &upper, &lower); code != 0) {
-      if (code == 2 || code == 4 || code == 10) HostMessage(242);
+      if (code == 2 || code == 4 || code == 10) HostMessage(kMsgShapeInvalid);
       else ShowErrorMessage(code);
       delete shape;
       return nullptr;

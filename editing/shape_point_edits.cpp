@@ -9,6 +9,7 @@
 #include "app/edit_transaction.h"
 #include "app/editor_globals.h"
 #include "app/layers.h"
+#include "app/message_ids.h"
 #include "app/settings.h"
 #include "editing/editing_state.h"
 #include "editing/element_delete.h"
@@ -797,7 +798,7 @@ int CheckShapePointMove(IntPoint to) {
   if (to == P(k)) return 2;
   if (IsClosed(shape->kind) && k == n - 1) {
     ErrorBeep();
-    HostMessage(182);
+    HostMessage(kMsgClosedFigureLastPoint);
     return 2;
   }
   if (!SplineContext(*shape, k)) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/editor_globals.h"
+#include "app/message_ids.h"
 #include "editing/editing_state.h"
 #include "editing/sewing_attributes.h"
 #include "editing/sewing_creation.h"
@@ -156,7 +157,7 @@ int HasDegenerateArcs(const CShape& shape, int showMessage) {
       first += count;
     }
   }
-  if (result != 0 && showMessage != 0) HostMessage(30);
+  if (result != 0 && showMessage != 0) HostMessage(kMsgCircleCentreNotFound);
   return result;
 }
 
@@ -230,7 +231,7 @@ int CommitEditedShape(CShape* shape, CShape* copy) {
   if (HasDegenerateArcs(*copy, 1) != 0) {
     HostRedraw();
   } else if (const int extent = GetShapeExtent(*copy, &upper, &lower); extent != 0) {
-    if (extent == 2 || extent == 4 || extent == 10) HostMessage(242);
+    if (extent == 2 || extent == 4 || extent == 10) HostMessage(kMsgShapeInvalid);
     else ShowErrorMessage(extent);
     HostRedraw();
   } else {

@@ -8,6 +8,7 @@
 #include "app/document_globals.h"
 #include "app/edit_transaction.h"
 #include "app/editor_globals.h"
+#include "app/message_ids.h"
 #include "editing/back_tack_tool.h"
 #include "editing/command_copies.h"
 #include "editing/editing_state.h"
@@ -71,7 +72,7 @@ bool SewPieces(const std::vector<CShape*>& pieces, int kind, std::vector<CSewing
     int result = 0;
     CSewing* e = NewSewingAlongShape(*piece, kind, 1, 0, &at, &result);
     if (e == nullptr) {
-      HostMessage(68);
+      HostMessage(kMsgSewingNotMade);
       return false;
     }
     g_CurSewingPos = at;
@@ -192,7 +193,7 @@ class SplitShape : public Tool {
       Input().pickPending = 0;
       return AfterFinish::kLeaveAsIs;
     }
-    if (g_ShowConfirmWindow != 1 || HostConfirm(6, kMbOkCancel) == kIdOk) {
+    if (g_ShowConfirmWindow != 1 || HostConfirm(kConfirmSplitElement, kMbOkCancel) == kIdOk) {
       EditTransaction edit(&SaveEditSnapshot);
       if (edit.Begin()) {
         BeginEdit();

@@ -6,6 +6,7 @@
 #include "app/document.h"
 #include "app/editor_globals.h"
 #include "app/current_setting_block.h"
+#include "app/message_ids.h"
 #include "app/pattern_header.h"
 #include "editing/shape_points.h"
 #include "kernel/extents.h"
@@ -94,7 +95,7 @@ CShape* NewShapeFromPoints(int kind, int count, const IntPoint* points, int part
                            const ShapeSegment* parts) {
   CShape* shape = NewShape();
   if (shape == nullptr) {
-    HostMessage(62);
+    HostMessage(kMsgShapeMemory);
     return nullptr;
   }
   shape->kind = static_cast<uint8_t>(kind);
@@ -108,7 +109,7 @@ CShape* NewShapeFromPoints(int kind, int count, const IntPoint* points, int part
       return nullptr;
     }
   }
-  if (FinishShapeRecord(*shape, g_SubTool == kSubCornerArc ? 288 : 242) != 0) {
+  if (FinishShapeRecord(*shape, g_SubTool == kSubCornerArc ? kMsgArcNotMade : kMsgShapeInvalid) != 0) {
     DeleteShape(shape);
     return nullptr;
   }
@@ -119,7 +120,7 @@ CShape* NewShapeFromPoints(int kind, int count, const IntPoint* points, int part
 CPntShape* NewPointShapeFromPoints(int count, const IntPoint* points) {
   CPntShape* shape = NewPntShape();
   if (shape == nullptr) {
-    HostMessage(62);
+    HostMessage(kMsgShapeMemory);
     return nullptr;
   }
   shape->flag = 1;
@@ -252,7 +253,7 @@ CShape* MakeOffsetShape(const CShape& source) {
   }
   CShape* shape = NewShape();
   if (shape == nullptr) {
-    HostMessage(88);
+    HostMessage(kMsgElementMemory);
     return nullptr;
   }
   shape->flag = source.flag;
@@ -262,7 +263,7 @@ CShape* MakeOffsetShape(const CShape& source) {
     if (segCount > 1) {
       shape->segmentTable = NewPartTable(segCount, segments);
       if (shape->segmentTable == nullptr) {
-        HostMessage(88);
+        HostMessage(kMsgElementMemory);
         DeleteShape(shape);
         return nullptr;
       }
@@ -274,7 +275,7 @@ CShape* MakeOffsetShape(const CShape& source) {
       shape->kind = static_cast<uint8_t>(segments[0].kind);
     }
   }
-  if (FinishShapeRecord(*shape, 242) != 0) {
+  if (FinishShapeRecord(*shape, kMsgShapeInvalid) != 0) {
     DeleteShape(shape);
     return nullptr;
   }

@@ -7,6 +7,7 @@
 #include "app/document_globals.h"
 #include "app/edit_transaction.h"
 #include "app/editor_globals.h"
+#include "app/message_ids.h"
 #include "app/notifications.h"
 #include "app/pattern_header.h"
 #include "app/undo.h"
@@ -185,11 +186,11 @@ class SpeedCommand : public MachineCommandTool {
     const int kind = CommandKind();
     if (target != nullptr) {
       int refusal = 0;
-      if (kind_ == SpeedKind::Sewing && IsFeed(target)) refusal = 475;
-      else if (kind_ == SpeedKind::Feed && !IsFeed(target)) refusal = 478;
+      if (kind_ == SpeedKind::Sewing && IsFeed(target)) refusal = kMsgSewingSpeedOnFeed;
+      else if (kind_ == SpeedKind::Feed && !IsFeed(target)) refusal = kMsgFeedSpeedOnSewing;
       else if (kind_ == SpeedKind::PresserLift && !IsFeed(target) && g_InsertFeedBefore == 0)
-        refusal = 543;
-      else if (n == target->needleCount - 1) refusal = 474;
+        refusal = kMsgPresserLiftOnSewing;
+      else if (n == target->needleCount - 1) refusal = kMsgSpeedAtLastPoint;
       if (refusal != 0) {
         HostMessage(refusal);
         return;
@@ -198,7 +199,7 @@ class SpeedCommand : public MachineCommandTool {
     const bool newFeed = kind_ == SpeedKind::PresserLift && g_InsertFeedBefore == 1 &&
                          target != nullptr && !IsFeed(target);
     if (!newFeed && HasCommandKind(kind, target, n, after) != 0) {
-      HostMessage(473);
+      HostMessage(kMsgSpeedCommandThere);
       return;
     }
     if (g_CommandParamPending == 1) {
@@ -222,7 +223,7 @@ class SpeedCommand : public MachineCommandTool {
       POSITION at = doc->sewingList.Find(target);
       if (feed == nullptr || at == nullptr) {
         edit.Rollback();
-        HostMessage(74);
+        HostMessage(kMsgFeedNotMade);
         Done(true);
         return;
       }
@@ -237,7 +238,7 @@ class SpeedCommand : public MachineCommandTool {
     CMachine* made = NewMachineCommand(after != nullptr ? nullptr : target, after, n);
     if (made == nullptr) {
       edit.Rollback();
-      HostMessage(80);
+      HostMessage(kMsgCommandNotMade);
       Done(true);
       return;
     }
@@ -290,14 +291,14 @@ class PresserHeight : public MachineCommandTool {
     if (g_ToolPickPending == 0) return AfterFinish::kEndInput;
     CSewing* e = CurrentSewing();
     if (e == nullptr || IsFeed(e)) {
-      HostMessage(71);
+      HostMessage(kMsgSelectedElementInvalid);
       g_ToolPickPending = 0;
       return AfterFinish::kLeaveAsIs;
     }
     const int n = g_CurNeedleIndex;
     if (g_ToolPickCount == 1 && !g_ToolPickList.empty() && g_ToolPickList[0] == e &&
         !g_ToolPickIndexes.empty() && g_ToolPickIndexes[0] == n) {
-      HostMessage(97);
+      HostMessage(kMsgSamePoint);
       return AfterFinish::kLeaveAsIs;
     }
     g_ToolPickList.resize(static_cast<size_t>(g_ToolPickCount));
@@ -314,7 +315,7 @@ class PresserHeight : public MachineCommandTool {
       g_ToolPickPending = 0;
       return AfterFinish::kLeaveAsIs;
     }
-    if (g_ShowConfirmWindow != 1 || HostConfirm(34, kMbOkCancel) == kIdOk) Insert();
+    if (g_ShowConfirmWindow != 1 || HostConfirm(kConfirmInsertActiveTension, kMbOkCancel) == kIdOk) Insert();
     Reset();
     return AfterFinish::kEndInput;
   }
@@ -339,7 +340,7 @@ class PresserHeight : public MachineCommandTool {
     if (!make(second, g_ToolPickIndexes[1], secondValue) ||
         !make(first, g_ToolPickIndexes[0], g_PresserHeightFirstValue)) {
       edit.Rollback();
-      HostMessage(80);
+      HostMessage(kMsgCommandNotMade);
       return;
     }
     edit.Commit();
@@ -378,9 +379,9 @@ class Easing : public MachineCommandTool {
     if (CheckSecondOriginOrder() != 0) return AfterFinish::kEndInput;
     CSewing* e = CurrentSewing();
     if (e == nullptr || IsFeed(e)) {
-      HostMessage(71);
+      HostMessage(kMsgSelectedElementInvalid);
     } else if (g_CurNeedleIndex != 0) {
-      HostMessage(279);
+      HostMessage(kMsgPointNotSelectable);
     } else if (RunToolParameterDialog() != kIdCancel) {
       EditTransaction edit(Snapshot());
       if (edit.Begin()) {
@@ -393,7 +394,7 @@ class Easing : public MachineCommandTool {
           if ((g_EditChangeFlags & 0xCC) != 0) g_SewingDataChanged = 1;
         } else {
           edit.Rollback();
-          HostMessage(80);
+          HostMessage(kMsgCommandNotMade);
         }
       }
     }
@@ -577,7 +578,7 @@ void SetEasingOnAllElements() {
   BeginEdit();
   g_CurNeedleIndex = 0;
   for (CSewing* e : doc->sewingList)
-    if (e->kind != kSewNone && e->kind != kSewFeed && !SetOrInsertEasing(e)) HostMessage(80);
+    if (e->kind != kSewNone && e->kind != kSewFeed && !SetOrInsertEasing(e)) HostMessage(kMsgCommandNotMade);
   edit.Commit();
   ::EnableUndo(0);
   ::EnableRedo(0);

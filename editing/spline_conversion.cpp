@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/document.h"
+#include "app/message_ids.h"
 #include "app/settings.h"
 #include "editing/shape_points.h"
 #include "editing/shapes.h"
@@ -103,7 +104,7 @@ int ConvertImportedShapesToSplines(CVRD42KDoc& doc) {
       ConvertPolylinePartsToSplines(*s);
     }
     if (result < 0) {
-      HostMessage(183);
+      HostMessage(kMsgInvalidSpline);
       return result;
     }
     UpdateShapeScreenPoints(s, nullptr);
@@ -161,7 +162,7 @@ int RemoveCoincidentSplinePoints(CShape& shape, int a, int b, int* removed) {
 
 int CleanSplineShapes(CVRD42KDoc& doc) {
   if (CleanSplineShapesSilently(doc) == 0) return 0;
-  HostMessage(kMsgSplineWithoutSteps);
+  HostMessage(kMsgInvalidSpline);
   return -1;
 }
 
@@ -221,7 +222,7 @@ int SyncShapeEndsToSewing(CVRD42KDoc& doc) {
   }
   if (!corrected) return 0;
   UpdateViewExtents();
-  HostMessage(465);
+  HostMessage(kMsgShapeMismatchCorrected);
   return 1;
 }
 

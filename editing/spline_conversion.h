@@ -28,7 +28,6 @@ int ConvertImportedShapesToSplines(CVRD42KDoc& doc);
 // holds no normal step. *removed: the points removed.
 int RemoveCoincidentSplinePoints(CShape& shape, int a, int b, int* removed);
 // "A spline holds no step of 2 units or more."
-inline constexpr int kMsgSplineWithoutSteps = 183;
 // RemoveCoincidentSplinePoints over every spline and spline part of the
 // document. 0, or -1 after message 183.
 int CleanSplineShapes(CVRD42KDoc& doc);

@@ -13,6 +13,7 @@
 #include "app/editor_globals.h"
 #include "app/file_formats.h"
 #include "app/image_layer.h"
+#include "app/message_ids.h"
 #include "app/message_tables.h"
 #include "app/model_conformance.h"
 #include "app/model_table.h"
@@ -47,11 +48,6 @@
 namespace sq5 {
 
 namespace {
-
-constexpr int kMsgFileMissing = 49;
-constexpr int kMsgCannotAdd = 277;
-constexpr int kMsgNothingToAdd = 278;
-constexpr int kMsgParameterData = 340;
 
 // The picture a DXF read makes of its picture layers: a sub-pattern read
 // leaves it pending (its document does not take it); whether there is one,

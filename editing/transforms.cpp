@@ -16,6 +16,7 @@
 #include "app/edit_transaction.h"
 #include "app/editor_globals.h"
 #include "app/layers.h"
+#include "app/message_ids.h"
 #include "app/message_tables.h"
 #include "app/model_table.h"
 #include "app/pattern_header.h"
@@ -306,17 +307,17 @@ int ScaleData() {
   if (doc == nullptr) return 1;
   const double fx = g_ScaleX / 100.0, fy = g_ScaleY / 100.0;
   if (g_ScaleX < 10.0 || g_ScaleX > 1000.0 || g_ScaleY < 10.0 || g_ScaleY > 1000.0) {
-    HostMessage(84);
+    HostMessage(kMsgCalculationError);
     return 1;
   }
   const IntPoint ref = g_AreaSelection.scaleRefPoint;
   const auto scale = [&](IntPoint p) { return ScalePoint(p, fx, fy, ref); };
   if (std::string detail; !ScalePitchesFit(fx, fy, ref, &detail)) {
-    HostMessageText(6, std::string(GetMessageText(6)) + "\n\n" + detail);
+    HostMessageText(kMsgSewingPitchOutOfRange, std::string(GetMessageText(kMsgSewingPitchOutOfRange)) + "\n\n" + detail);
     return 1;
   }
   if (!InRange(scale(g_SelectionRect.lower)) || !InRange(scale(g_SelectionRect.upper))) {
-    HostMessage(42);
+    HostMessage(kMsgSystemEditSizeExceeded);
     return 1;
   }
   EditTransaction edit(UndoSnapshot);
@@ -402,7 +403,7 @@ int ScaleData() {
     g_EditChangeFlags |= 0x20;
   }
   if (!SelectionInRange()) {
-    HostMessage(42);
+    HostMessage(kMsgSystemEditSizeExceeded);
     return 1;  // rolled back
   }
   FinishSelection();
@@ -502,7 +503,7 @@ int RotateElements(int mode) {
   const double angle = std::fabs(g_RotateAngle) < 1e-6 ? 0.0 : g_RotateAngle;
   const auto rotate = [&](IntPoint p) { return angle == 0.0 ? p : RotatePoint(p, c, angle); };
   if (!InRange(rotate(g_SelectionRect.lower)) || !InRange(rotate(g_SelectionRect.upper))) {
-    HostMessage(42);
+    HostMessage(kMsgSystemEditSizeExceeded);
     return 1;
   }
   EditTransaction edit(UndoSnapshot);
@@ -512,7 +513,7 @@ int RotateElements(int mode) {
   if (mode == 1) g_EditChangeFlags = 0;
   TransformSelection(*doc, rotate);
   if (!SelectionInRange()) {
-    HostMessage(42);
+    HostMessage(kMsgSystemEditSizeExceeded);
     if (mode == 0) UndoSnapshot(11);  // back to the pattern as it was
     return 1;
   }
@@ -578,7 +579,7 @@ void TranslateCommand() {
   const int dx = RoundHalfAway(g_MoveOffsetX / unit);
   const int dy = RoundHalfAway(g_MoveOffsetY / unit);
   if (!BoxFitsMoved(g_SelectionRect, dx, dy)) {
-    HostMessage(42);
+    HostMessage(kMsgSystemEditSizeExceeded);
     ResetToolState(2);
     return;
   }
@@ -604,7 +605,7 @@ void TranslateAllData(int x, int y) {
   IntPoint upper{}, lower{};
   doc->GetDataBounds(0, &upper, &lower);
   if (!BoxFitsMoved({upper, lower}, -int64_t{x}, -int64_t{y})) {
-    HostMessage(42);
+    HostMessage(kMsgSystemEditSizeExceeded);
     ResetToolState(2);
     HostShowPrompt(-1);
     HostRedraw();
@@ -702,7 +703,7 @@ int MirrorData() {
   if (!MirrorAbsolute({g_SelectionRect.lower, g_SelectionRect.upper}, order, &box)) return 1;
   for (const IntPoint& p : box)
     if (!InRange(p)) {
-      HostMessage(42);
+      HostMessage(kMsgSystemEditSizeExceeded);
       return 1;
     }
   EditTransaction edit(UndoSnapshot);
@@ -867,7 +868,7 @@ void TransformReferencePointClick(int x, int y) {
     }
   }
   HostRedraw();
-  const int answer = HostConfirm(28, kMbYesNoCancel);
+  const int answer = HostConfirm(kConfirmReferencePoint, kMbYesNoCancel);
   if (answer == kIdYes) {
     const int state = g_ToolState;
     if (state == kStateScale) {

@@ -2,6 +2,7 @@
 // easing commands of the DAT interpretation.
 #include <algorithm>
 
+#include "app/message_ids.h"
 #include "exchange/dat_interpret.h"
 #include "machinedata/conversion_state.h"
 #include "platform/state_reset.h"
@@ -62,7 +63,7 @@ int CreateDatMachineCommand(int kind, int parameter) {
   if (element == nullptr) return 0;
   CMachine* command = NewMachine();
   if (command == nullptr) {
-    g_DataErrorCode = kDatMemory;
+    g_DataErrorCode = sq5::kMsgMemory;
     return -1;
   }
   g_DatRead.doc->commandList.AddTail(command);
@@ -125,7 +126,7 @@ const sq5::StateReset kDatReverseReset("exchange/dat reverse", sq5::kStateOrderE
 // End back-tack: back over the last stitches of base. 1 or 0 (132).
 int BuildEndReverse(CSewing* reverse, CSewing* base, int stitches) {
   if (base == nullptr || base->kind == kSewBackTack || base->kind == kSewFeed) {
-    g_DataErrorCode = kDatReverseSewing;
+    g_DataErrorCode = sq5::kMsgBackTackData;
     return 0;
   }
   const std::vector<IntPoint>& b = NeedlesOf(*base);
@@ -143,7 +144,7 @@ int BuildEndReverse(CSewing* reverse, CSewing* base, int stitches) {
 // Start back-tack: from needle point n of base back to its start.
 int BuildStartReverse(CSewing* reverse, CSewing* base, int stitches) {
   if (base == nullptr || base->kind == kSewNone || base->kind == kSewFeed) {
-    g_DataErrorCode = kDatReverseSewing;
+    g_DataErrorCode = sq5::kMsgBackTackData;
     return 0;
   }
   g_DatState.reversePending = 0;
@@ -181,7 +182,7 @@ int CheckReverseSewingPlace(DatText& text) {
   }
   if (result == 0 && xs == 0) result = 1;
   if (result == 0 && DatCodeIs(0, "M26")) {
-    g_DataErrorCode = kDatReverseSewing;
+    g_DataErrorCode = sq5::kMsgBackTackData;
     result = -1;
   }
   if (result == 0) {
@@ -235,14 +236,14 @@ int InterpretDatCommandCode(DatText& text, size_t codeAt, int kind) {
   }
   (void)codeAt;
   if (d.commandInLine) {
-    g_DataErrorCode = kDatGroupExclusion;
+    g_DataErrorCode = sq5::kMsgGroupExclusion;
     return -1;
   }
   d.commandInLine = 1;
   if (kind == kCmdExternalInput || kind == kCmdExternalOutput) {
     int letter = 0;
     if (!ReadDatWordLetter(text, &letter) || letter != 'X') {
-      g_DataErrorCode = kDatParameter;
+      g_DataErrorCode = sq5::kMsgParameterError;
       return -1;
     }
     DatNumber n;
@@ -285,7 +286,7 @@ int InterpretDatReverseSewing(DatText& text, size_t codeAt) {
   (void)codeAt;
   DatState& d = g_DatState;
   if (d.motionInLine) {
-    g_DataErrorCode = kDatGroupExclusion;
+    g_DataErrorCode = sq5::kMsgGroupExclusion;
     return -1;
   }
   d.motionInLine = 1;
@@ -306,7 +307,7 @@ int InterpretDatReverseSewing(DatText& text, size_t codeAt) {
     DatNumber n;
     if (letter == 'X') {
       if (xRead || !ReadDatNumber(text, &n, 'X')) {
-        g_DataErrorCode = kDatParameter;
+        g_DataErrorCode = sq5::kMsgParameterError;
         return -1;
       }
       xRead = true;
@@ -322,7 +323,7 @@ int InterpretDatReverseSewing(DatText& text, size_t codeAt) {
   reverse->kind = kSewBackTack;
   CAtrPntSew* a = NewAtrPntSew();
   if (a == nullptr) {
-    g_DataErrorCode = kDatMemory;
+    g_DataErrorCode = sq5::kMsgMemory;
     return -1;
   }
   a->speed = g_ConversionState.sewSpeed;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/message_ids.h"
 #include "exchange/dat_interpret.h"
 #include "exchange/dat_records.h"
 #include "exchange/dat_scan.h"
@@ -71,15 +72,15 @@ int ReadDatText(const std::string& bytes, CVRD42KDoc& doc, const FileFormatOptio
   DatText source(bytes);
   int kindNumber = 0, reference = -1;
   if (!ScanStandardFormat(source, &kindNumber, &reference)) {
-    return g_DataErrorCode == kDatFileFormat || g_DataErrorCode == 0 ? kDatNotStandardFormat
+    return g_DataErrorCode == sq5::kMsgFileFormat || g_DataErrorCode == 0 ? sq5::kMsgNotStandardFormat
                                                                       : g_DataErrorCode;
   }
   const int format = DatFormatOfKind(kindNumber);
-  if (format == 0) return kDatNotStandardFormat;
+  if (format == 0) return sq5::kMsgNotStandardFormat;
   int model = -1;
   if (format != 410) {
     model = ModelByCode((format - 420) * 100 + 1);
-    if (model < 0) return kDatParameterUnsupported;
+    if (model < 0) return sq5::kMsgStandardParameterUnsupported;
   } else {
     model = options.modelIndex >= 0 ? options.modelIndex
             : GetModelRecord(g_ModelIndex) != nullptr ? g_ModelIndex
@@ -111,7 +112,7 @@ int ReadDatText(const std::string& bytes, CVRD42KDoc& doc, const FileFormatOptio
   int value = reference;
   const int ok = InterpretStandardFormat(vector, parameter, reference, &value);
   g_DatRead.doc = nullptr;
-  if (!ok) return g_DataErrorCode != 0 ? g_DataErrorCode : kDatNotStandardFormat;
+  if (!ok) return g_DataErrorCode != 0 ? g_DataErrorCode : sq5::kMsgNotStandardFormat;
   scratch.header.pitchFeed = g_DatRead.feedPitch;
   // The model's machine type with its names: a document saved from what
   // was read is one of the model table (the check of a document read).
@@ -150,7 +151,7 @@ int WriteDatFile(const std::string& path, CVRD42KDoc& doc, const FileFormatOptio
                          : DatFormatForModel(model);
   // Vector data without a stitch are refused by the reader: refused here
   // with its message.
-  if (format != 421 && format != 422 && !HasStitches(doc)) return kDatNoSewing;
+  if (format != 421 && format != 422 && !HasStitches(doc)) return sq5::kMsgNoSewingDataRead;
   if (format == 423) {
     if (BuildEasingTable(doc) < 0) return g_DataErrorCode;
   } else if (format == 424) {
@@ -177,9 +178,9 @@ int ScanDatFile(const std::string& path, int* kindIndex, int* reference) {
   DatText text(bytes);
   int kindNumber = 0;
   if (!ScanStandardFormat(text, &kindNumber, reference))
-    return g_DataErrorCode == 0 || g_DataErrorCode == 144 ? kDatNotStandardFormat : g_DataErrorCode;
+    return g_DataErrorCode == 0 || g_DataErrorCode == 144 ? sq5::kMsgNotStandardFormat : g_DataErrorCode;
   const int format = DatFormatOfKind(kindNumber);
-  if (format == 0) return kDatNotStandardFormat;
+  if (format == 0) return sq5::kMsgNotStandardFormat;
   *kindIndex = format == 410 ? 0 : format - 420;
   return 0;
 }

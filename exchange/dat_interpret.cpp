@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/editor_globals.h"
+#include "app/message_ids.h"
 #include "app/rescale.h"
 #include "exchange/dat_records.h"
 #include "kernel/arcs.h"
@@ -35,10 +36,10 @@ constexpr double kInch = 25.399999618530273;
 // Message of a kernel result, as the editing tools show it.
 int KernelMessage(int result) {
   switch (result) {
-    case kKernelNoMemory: return 85;
-    case kKernelTooManyPoints: return kDatTooManyNeedlePoints;
-    case kKernelPitchTooLong: return 83;
-    default: return 84;
+    case kKernelNoMemory: return sq5::kMsgCalculationMemory;
+    case kKernelTooManyPoints: return sq5::kMsgTooManyNeedlePoints;
+    case kKernelPitchTooLong: return sq5::kMsgMaximumPitchExceeded;
+    default: return sq5::kMsgCalculationError;
   }
 }
 
@@ -109,13 +110,13 @@ int ReadDatLineConditions(DatText& text) {
       if (cls & kDatMovement) {
         if (cls & kDatFeedLike) {
           if (sRead || tRead) {
-            if (markFaulty(kDatParameter) < 0) return -1;
+            if (markFaulty(sq5::kMsgParameterError) < 0) return -1;
             continue;
           }
           feedCode = true;
         } else {
           if (fRead) {
-            if (markFaulty(kDatParameter) < 0) return -1;
+            if (markFaulty(sq5::kMsgParameterError) < 0) return -1;
             continue;
           }
           sewCode = true;
@@ -128,7 +129,7 @@ int ReadDatLineConditions(DatText& text) {
     switch (letter) {
       case 'S':
         if (!sewCode || sRead || !plainInteger) {
-          if (markFaulty(kDatSpeed) < 0) return -1;
+          if (markFaulty(sq5::kMsgSpeedData) < 0) return -1;
           break;
         }
         sRead = true;
@@ -138,7 +139,7 @@ int ReadDatLineConditions(DatText& text) {
         break;
       case 'F':
         if (!feedCode || fRead || !plainInteger) {
-          if (markFaulty(kDatSpeed) < 0) return -1;
+          if (markFaulty(sq5::kMsgSpeedData) < 0) return -1;
           break;
         }
         fRead = true;
@@ -189,14 +190,14 @@ int ReadDatLineConditions(DatText& text) {
 int ReadDatCoordinate(DatText& text, int letter, double* accumulator, int32_t* out) {
   DatNumber n;
   if (!ReadDatNumber(text, &n, letter) || !n.point) {
-    g_DataErrorCode = kDatCoordinate;
+    g_DataErrorCode = sq5::kMsgCoordinateData;
     return 0;
   }
   double v = n.value * 1000.0 / g_DatRead.resolution;
   if (g_DatState.metricMode == 0) v *= kInch;
   if (g_DatState.absoluteMode == 0) v += *accumulator;
   if (!(std::fabs(v) <= kDatLargestCoordinate)) {
-    g_DataErrorCode = kDatCoordinateLimit;
+    g_DataErrorCode = sq5::kMsgDataCoordinateLimit;
     return 0;
   }
   *accumulator = v;
@@ -219,7 +220,7 @@ int SkipRateWordsTo(DatText& text, int letter) {
 int ReadDatCoordinatePair(DatText& text, int first, int second, IntPoint* p) {
   if (!ReadDatCoordinate(text, first, &g_DatState.xAccumulator, &p->x)) return 0;
   if (!SkipRateWordsTo(text, second)) {
-    g_DataErrorCode = kDatCoordinate;
+    g_DataErrorCode = sq5::kMsgCoordinateData;
     return 0;
   }
   return ReadDatCoordinate(text, second, &g_DatState.yAccumulator, &p->y);
@@ -234,7 +235,7 @@ int ReadDatEndPoint(DatText& text, bool arc) {
   g_DatState.xAccumulator = x0;
   g_DatState.yAccumulator = y0;
   if (!SkipRateWordsTo(text, 'I')) {
-    g_DataErrorCode = kDatCoordinate;
+    g_DataErrorCode = sq5::kMsgCoordinateData;
     return 0;
   }
   if (!ReadDatCoordinatePair(text, 'I', 'J', &g_ConvStartPos)) return 0;
@@ -250,7 +251,7 @@ int ComputeDatArcPoints(IntPoint* middle) {
                          g_ConvPos.y,     g_ConvStartPos.x, g_ConvStartPos.y};
   int arc[6];
   if (MakeArcFromCentre(g_DatState.arcDirection, points, arc) != kKernelOk) {
-    g_DataErrorCode = kDatArc;
+    g_DataErrorCode = sq5::kMsgArcData;
     return 0;
   }
   *middle = IntPoint{arc[2], arc[3]};
@@ -428,7 +429,7 @@ CSewing* ContinueOrStartDatSewing(int type, CShape** shapeOut) {
   StartSewingAtCurrentPoint(shape, sewing, withShape ? 1 : 0);
   AttachImportedAttribute(sewing, shape, type);
   if (sewing->attribute == nullptr) {
-    g_DataErrorCode = kDatMemory;
+    g_DataErrorCode = sq5::kMsgMemory;
     return nullptr;
   }
   c.sewSpeedApplied = c.sewSpeedRead;
@@ -525,7 +526,7 @@ int ReadDatFurtherPoints(DatText& text, CSewing* sewing, CShape* shape, int type
       continue;
     }
     if (letter != 'X') {
-      g_DataErrorCode = kDatCoordinate;
+      g_DataErrorCode = sq5::kMsgCoordinateData;
       return -1;
     }
     if (!ReadDatEndPoint(text, type == kTypeArc)) return -1;
@@ -538,7 +539,7 @@ int ReadDatFurtherPoints(DatText& text, CSewing* sewing, CShape* shape, int type
 int InterpretDatMotion(DatText& text, size_t codeAt, int type, const char* code, int direction) {
   DatState& d = g_DatState;
   if (d.motionInLine) {
-    g_DataErrorCode = kDatGroupExclusion;
+    g_DataErrorCode = sq5::kMsgGroupExclusion;
     return -1;
   }
   d.motionInLine = 1;
@@ -581,7 +582,7 @@ int InterpretDatMotion(DatText& text, size_t codeAt, int type, const char* code,
       DatNumber n;
       if (!rate || !ReadDatNumber(text, &n, letter)) {
         if (type == kTypePoint && (letter == 'G' || letter == 'M' || letter == '\n')) {
-          g_DataErrorCode = kDatCoordinate;  // point sewing without a point
+          g_DataErrorCode = sq5::kMsgCoordinateData;  // point sewing without a point
         }
         return -1;
       }
@@ -608,7 +609,7 @@ int InterpretDatMotion(DatText& text, size_t codeAt, int type, const char* code,
 int InterpretDatReturnToAxis(DatText& text, size_t codeAt, bool xAxis) {
   DatState& d = g_DatState;
   if (d.commandInLine) {
-    g_DataErrorCode = kDatGroupExclusion;
+    g_DataErrorCode = sq5::kMsgGroupExclusion;
     return -1;
   }
   d.commandInLine = 1;
@@ -628,13 +629,13 @@ int InterpretDatReturnToAxis(DatText& text, size_t codeAt, bool xAxis) {
 int InterpretDatModalMove(DatText& text) {
   DatState& d = g_DatState;
   if (DatCodeIs(0, "XXX") || DatCodeIs(0, "   ")) {
-    g_DataErrorCode = kDatGroupExclusion;
+    g_DataErrorCode = sq5::kMsgGroupExclusion;
     return -1;
   }
   d.motionInLine = 0;
   const CSewing* last = LastDatSewing();
   if (last == nullptr) {
-    g_DataErrorCode = kDatGroupExclusion;
+    g_DataErrorCode = sq5::kMsgGroupExclusion;
     return -1;
   }
   const size_t at = text.Tell();
@@ -653,7 +654,7 @@ int InterpretDatModalMove(DatText& text) {
     }
     default: break;
   }
-  g_DataErrorCode = kDatNotStandardFormat;
+  g_DataErrorCode = sq5::kMsgNotStandardFormat;
   return -1;
 }
 
@@ -661,38 +662,38 @@ int InterpretDatModalMove(DatText& text) {
 int InterpretDatPitch(DatText& text, bool perInch) {
   DatState& d = g_DatState;
   if (d.pitchInLine) {
-    g_DataErrorCode = kDatGroupExclusion;
+    g_DataErrorCode = sq5::kMsgGroupExclusion;
     return -1;
   }
   d.pitchInLine = 1;
   DatNumber n;
   if (!ReadDatNumber(text, &n, 'X')) {
-    g_DataErrorCode = kDatPitchData;
+    g_DataErrorCode = sq5::kMsgPitchData;
     return -1;
   }
   d.pitchCodeRead = n.value;
   double pitch;
   if (perInch) {
     if (!(n.value > 0)) {
-      g_DataErrorCode = kDatPitchRange;
+      g_DataErrorCode = sq5::kMsgPitchBeyondLimits;
       return -1;
     }
     pitch = kInch / n.value * 1000.0;
   } else {
     if (!n.point) {
-      g_DataErrorCode = kDatPitchData;
+      g_DataErrorCode = sq5::kMsgPitchData;
       return -1;
     }
     pitch = n.value * 1000.0;
   }
   if (!(std::fabs(pitch) < 2.0e9)) {
-    g_DataErrorCode = kDatPitchRange;
+    g_DataErrorCode = sq5::kMsgPitchBeyondLimits;
     return -1;
   }
   const int smallest = g_DatRead.smallestPitch, largest = g_DatRead.largestPitch;
   int value = ClampRoundToMultiple(RoundHalfAway(pitch), smallest, largest);
   if (value < smallest || value > largest) {
-    g_DataErrorCode = kDatPitchRange;
+    g_DataErrorCode = sq5::kMsgPitchBeyondLimits;
     return -1;
   }
   g_ConversionState.pitch = value;
@@ -726,10 +727,10 @@ int InterpretDatGCode(DatText& text) {
       d.absoluteMode = d.lastCodeNumber == 90 ? 1 : 0;
       return 0;
     default:
-      g_DataErrorCode = kDatNotStandardFormat;
+      g_DataErrorCode = sq5::kMsgNotStandardFormat;
       return -1;
   }
-  g_DataErrorCode = kDatGroupExclusion;
+  g_DataErrorCode = sq5::kMsgGroupExclusion;
   return -1;
 }
 
@@ -746,7 +747,7 @@ int InterpretDatMCode(DatText& text) {
     case 22: return InterpretDatCommandCode(text, at, kCmdStop);
     case 24:
       if (d.commandInLine) {
-        g_DataErrorCode = kDatGroupExclusion;
+        g_DataErrorCode = sq5::kMsgGroupExclusion;
         return -1;
       }
       d.commandInLine = 1;
@@ -760,7 +761,7 @@ int InterpretDatMCode(DatText& text) {
     default:
       if (number == 60 || (number >= 65 && number <= 74))
         return SkipDatParameterWords(text, 1) < 0 ? -1 : 0;
-      g_DataErrorCode = kDatNotStandardFormat;
+      g_DataErrorCode = sq5::kMsgNotStandardFormat;
       return -1;
   }
 }
@@ -810,7 +811,7 @@ int InterpretVectorData(DatText& text) {
   if (d.fileFormat == 423) d.easingAmount = GetAreaEasingAmount(1);
   int faulty = 0;
   text.Rewind();
-  g_DataErrorCode = kDatNotStandardFormat;
+  g_DataErrorCode = sq5::kMsgNotStandardFormat;
   bool ended = false;
   while (!ended) {
     ClearLineFlags();
@@ -822,7 +823,7 @@ int InterpretVectorData(DatText& text) {
     for (;;) {
       int letter = 0;
       if (!ReadDatWordLetter(text, &letter)) {
-        g_DataErrorCode = kDatNotStandardFormat;
+        g_DataErrorCode = sq5::kMsgNotStandardFormat;
         return -1;
       }
       int r;
@@ -838,7 +839,7 @@ int InterpretVectorData(DatText& text) {
         d.sameBlock = 0;
         break;
       } else {
-        g_DataErrorCode = kDatNotStandardFormat;
+        g_DataErrorCode = sq5::kMsgNotStandardFormat;
         return -1;
       }
       if (r < 0) return -1;
@@ -851,7 +852,7 @@ int InterpretVectorData(DatText& text) {
   }
   // Finishing.
   if (d.reversePending) {
-    g_DataErrorCode = kDatReverseSewing;
+    g_DataErrorCode = sq5::kMsgBackTackData;
     return -1;
   }
   SnapEndsToReverseSewing(doc);
@@ -869,7 +870,7 @@ int InterpretVectorData(DatText& text) {
     RecordDocumentSource(doc, 0, 0);
     // Sewing whose every group was faulty is no empty file: the refusal
     // says the data had errors.
-    g_DataErrorCode = faulty > 0 ? kDatFaultyGroups : kDatNoSewing;
+    g_DataErrorCode = faulty > 0 ? sq5::kMsgFaultyGroupsSkipped : sq5::kMsgNoSewingDataRead;
     return -1;
   }
   if (!WidenExtentByShapes(doc)) return -1;
@@ -880,7 +881,7 @@ int InterpretVectorData(DatText& text) {
 
 int InterpretStandardFormat(DatText& vectorText, DatText& parameterText, int reference,
                             int* valueOut) {
-  g_DataErrorCode = kDatNotStandardFormat;
+  g_DataErrorCode = sq5::kMsgNotStandardFormat;
   const int format = g_DatState.fileFormat;
   int result = -1;
   int tableResult = 0;
@@ -905,15 +906,15 @@ int InterpretStandardFormat(DatText& vectorText, DatText& parameterText, int ref
   }
   ResetEasingData();
   if (format == 410 || format == 424) {
-    if (result > 0) ShowDatNotice(kDatFaultyGroups);
+    if (result > 0) ShowDatNotice(sq5::kMsgFaultyGroupsSkipped);
   } else if (format == 423 && result >= 0) {
-    if (easingCheck == 1) ShowDatNotice(kDatEasingDefaulted);
-    if (tableResult == 1 || result > 0) ShowDatNotice(kDatFaultyGroups);
+    if (easingCheck == 1) ShowDatNotice(sq5::kMsgNoSewingAfterDivision);
+    if (tableResult == 1 || result > 0) ShowDatNotice(sq5::kMsgFaultyGroupsSkipped);
   }
   if (format != 421 && format != 422 && valueOut != nullptr) *valueOut = reference;
   if (result < 0) {
-    if (g_DataErrorCode == kDatFileFormat || g_DataErrorCode == 0)
-      g_DataErrorCode = kDatNotStandardFormat;
+    if (g_DataErrorCode == sq5::kMsgFileFormat || g_DataErrorCode == 0)
+      g_DataErrorCode = sq5::kMsgNotStandardFormat;
     return 0;
   }
   return 1;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/file_formats.h"
+#include "app/message_ids.h"
 #include "exchange/dat_interpret.h"
 #include "kernel/rounding.h"
 #include "machinedata/conversion_state.h"
@@ -36,7 +37,7 @@ std::string Printf2(const char* format, int a, int b) {
 // One record block.
 int WriteRecordBlock(DatOutput& out, const std::string& words) {
   if (!StartDatBlock(out)) {
-    g_DataErrorCode = kDatNWordDigits;
+    g_DataErrorCode = sq5::kMsgNWordDigits;
     return -1;
   }
   AppendDatWord(out, words);
@@ -329,7 +330,7 @@ int CheckParameterWordOrder(int code, int letter, int* wordFlags) {
   const int bit = WordBit(letter);
   if (code == 66 && letter == 'S') {
     if (*wordFlags & bit) {
-      g_DataErrorCode = kDatNotStandardFormat;
+      g_DataErrorCode = sq5::kMsgNotStandardFormat;
       return -2;
     }
     *wordFlags |= bit;
@@ -340,19 +341,19 @@ int CheckParameterWordOrder(int code, int letter, int* wordFlags) {
   const size_t at = words.find(static_cast<char>(letter));
   if (bit == 0 || at == std::string::npos) return 1;
   if (*wordFlags & bit) {
-    g_DataErrorCode = kDatNotStandardFormat;
+    g_DataErrorCode = sq5::kMsgNotStandardFormat;
     return -2;
   }
   // Every word after this one in the order must still be missing.
   const std::string later = code == 73 ? (letter == 'K' ? "IX" : "") : words.substr(at + 1);
   for (char c : later) {
     if (*wordFlags & WordBit(c)) {
-      g_DataErrorCode = kDatWordOrder;
+      g_DataErrorCode = sq5::kMsgWordOrder;
       return -1;
     }
   }
   if (code == 73 && letter != 'K' && !(*wordFlags & 1)) {
-    g_DataErrorCode = kDatWordOrder;
+    g_DataErrorCode = sq5::kMsgWordOrder;
     return -1;
   }
   *wordFlags |= bit;
@@ -527,7 +528,7 @@ int ReadParameterWords(DatText& text, int kind) {
   text.Rewind();
   ResetDatState();
   ResetParameterRecords(kind);
-  g_DataErrorCode = kDatNotStandardFormat;
+  g_DataErrorCode = sq5::kMsgNotStandardFormat;
   int code = 0;  // record code in progress, 0 none
   ParameterRecord record;
   int wordFlags = 0;
@@ -549,7 +550,7 @@ int ReadParameterWords(DatText& text, int kind) {
     } else {
       const int r = StoreParameterRecord(kind, code, wordFlags, tensionFlag, unit, tension, record);
       if (r == -100) {
-        g_DataErrorCode = kDatMemory;
+        g_DataErrorCode = sq5::kMsgMemory;
         return -1;
       }
       if (r != 0 && r != 1) skipped = true;
@@ -657,7 +658,7 @@ int ReadParameterWords(DatText& text, int kind) {
 
 int ParseGCodeText(DatText& text) {
   const int result = ReadParameterWords(text, 3);
-  if (result < 0 && g_DataErrorCode == 0) g_DataErrorCode = kDatNotStandardFormat;
+  if (result < 0 && g_DataErrorCode == 0) g_DataErrorCode = sq5::kMsgNotStandardFormat;
   return result;
 }
 
@@ -671,13 +672,13 @@ int InterpretTemplateParameterData(DatText& text, int format, int* valueOut) {
   if (records < 0) return -1;
   // The template engine provided beside the file formats runs it.
   if (sq5::HoldsPlaceholder<sq5::TemplatePatternProvider>()) {
-    g_DataErrorCode = kDatTemplateContext;
+    g_DataErrorCode = sq5::kMsgStandardModelMissing;
     return -3;
   }
   const int run = sq5::Provided<sq5::TemplatePatternProvider>().RunTemplate(
       kind, valueOut != nullptr ? *valueOut : -1, valueOut);
   if (run < 0) return run;
-  if (run == 1) ShowDatNotice(kDatValuesCorrected);
+  if (run == 1) ShowDatNotice(sq5::kMsgStandardValuesChanged);
   g_DataErrorCode = 0;
   return run == 1 ? 0 : records;
 }
@@ -726,7 +727,7 @@ template <size_t N>
 int RequireShapeRecord(const ParameterRecord (&shapes)[N]) {
   for (const ParameterRecord& r : shapes)
     if (r.k > 0 && r.p > 0) return 0;
-  g_DataErrorCode = kDatTemplateUnread;
+  g_DataErrorCode = sq5::kMsgTemplateForStandardUnread;
   return -1;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/message_ids.h"
 #include "machinedata/conversion_state.h"
 
 namespace {
@@ -30,7 +31,7 @@ struct BlockFlags {
 int StartDatLine(DatText& text) {
   const int line = ReadDatMarkLine(text);
   if (line == 0) {
-    g_DataErrorCode = kDatNotStandardFormat;
+    g_DataErrorCode = sq5::kMsgNotStandardFormat;
     return 0;
   }
   if (line == 1) return 1;
@@ -52,7 +53,7 @@ int DatFormatOfKind(int kindNumber) {
 
 int ScanStandardFormat(DatText& text, int* kindNumber, int* reference) {
   ResetDatState();
-  g_DataErrorCode = kDatNotStandardFormat;
+  g_DataErrorCode = sq5::kMsgNotStandardFormat;
   *kindNumber = 0;
   *reference = -1;
   if (!FindFirstProgramMark(text)) return 0;
@@ -83,7 +84,7 @@ int ScanStandardFormat(DatText& text, int* kindNumber, int* reference) {
     }
     int letter = 0;
     if (!ReadDatWordLetter(text, &letter)) {
-      g_DataErrorCode = kDatNotStandardFormat;
+      g_DataErrorCode = sq5::kMsgNotStandardFormat;
       return 0;
     }
     DatNumber n;
@@ -109,7 +110,7 @@ int ScanStandardFormat(DatText& text, int* kindNumber, int* reference) {
       case 'G': case 'M': {
         const int cls = ClassifyDatCode(text, letter);
         if (cls < 0) {
-          g_DataErrorCode = kDatNotStandardFormat;
+          g_DataErrorCode = sq5::kMsgNotStandardFormat;
           return 0;
         }
         const int number = g_DatState.lastCodeNumber;
@@ -122,11 +123,11 @@ int ScanStandardFormat(DatText& text, int* kindNumber, int* reference) {
           break;
         }
         if ((cls & kDatCommand) && block.commandSeen) {
-          g_DataErrorCode = kDatGroupExclusion;
+          g_DataErrorCode = sq5::kMsgGroupExclusion;
           return 0;
         }
         if ((cls & kDatMovement) && block.movementSeen) {
-          g_DataErrorCode = kDatGroupExclusion;
+          g_DataErrorCode = sq5::kMsgGroupExclusion;
           return 0;
         }
         if (cls & kDatCommand) block.commandSeen = true;
@@ -151,7 +152,7 @@ int ScanStandardFormat(DatText& text, int* kindNumber, int* reference) {
       }
       case 'F': case 'S': case 'T':
         if (!block.codeWritten || !ReadDatNumber(text, &n, letter)) {
-          g_DataErrorCode = kDatNotStandardFormat;
+          g_DataErrorCode = sq5::kMsgNotStandardFormat;
           return 0;
         }
         break;
@@ -176,7 +177,7 @@ int ScanStandardFormat(DatText& text, int* kindNumber, int* reference) {
         line = newLine();
         break;
       default:
-        g_DataErrorCode = kDatNotStandardFormat;
+        g_DataErrorCode = sq5::kMsgNotStandardFormat;
         return 0;
     }
   }
@@ -186,7 +187,7 @@ int ScanStandardFormat(DatText& text, int* kindNumber, int* reference) {
 int CopyStandardFormatToTemp(DatText& source, std::string* vectorText, std::string* parameterText) {
   const int format = g_DatState.fileFormat;
   ResetDatState();
-  g_DataErrorCode = kDatNotStandardFormat;
+  g_DataErrorCode = sq5::kMsgNotStandardFormat;
   vectorText->clear();
   parameterText->clear();
   const bool tableKinds = format == 423 || format == 424;
@@ -223,7 +224,7 @@ int CopyStandardFormatToTemp(DatText& source, std::string* vectorText, std::stri
     }
     int letter = 0;
     if (!ReadDatWordLetter(source, &letter)) {
-      g_DataErrorCode = kDatNotStandardFormat;
+      g_DataErrorCode = sq5::kMsgNotStandardFormat;
       return 0;
     }
     DatNumber n;
@@ -238,7 +239,7 @@ int CopyStandardFormatToTemp(DatText& source, std::string* vectorText, std::stri
       case 'G': case 'M': {
         const int cls = ClassifyDatCode(source, letter);
         if (cls < 0) {
-          g_DataErrorCode = kDatNotStandardFormat;
+          g_DataErrorCode = sq5::kMsgNotStandardFormat;
           return 0;
         }
         const int number = g_DatState.lastCodeNumber;
@@ -255,11 +256,11 @@ int CopyStandardFormatToTemp(DatText& source, std::string* vectorText, std::stri
         }
         const bool movement = (cls & kDatMovement) || (letter == 'M' && number == 22);
         if ((cls & kDatCommand) && block.commandSeen) {
-          g_DataErrorCode = kDatGroupExclusion;
+          g_DataErrorCode = sq5::kMsgGroupExclusion;
           return 0;
         }
         if (movement && block.movementSeen) {
-          g_DataErrorCode = kDatGroupExclusion;
+          g_DataErrorCode = sq5::kMsgGroupExclusion;
           return 0;
         }
         if (cls & kDatCommand) block.commandSeen = true;
@@ -285,7 +286,7 @@ int CopyStandardFormatToTemp(DatText& source, std::string* vectorText, std::stri
       }
       case 'F': case 'S': case 'T': case 'P': case 'K':
         if ((letter == 'F' || letter == 'S' || letter == 'T') && !block.codeWritten) {
-          g_DataErrorCode = kDatNotStandardFormat;
+          g_DataErrorCode = sq5::kMsgNotStandardFormat;
           return 0;
         }
         if (!ReadDatNumber(source, &n, letter)) return 0;
@@ -297,7 +298,7 @@ int CopyStandardFormatToTemp(DatText& source, std::string* vectorText, std::stri
         line = newLine();
         break;
       default:
-        g_DataErrorCode = kDatNotStandardFormat;
+        g_DataErrorCode = sq5::kMsgNotStandardFormat;
         return 0;
     }
   }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "app/message_ids.h"
 #include "machinedata/conversion_state.h"
 #include "platform/state_reset.h"
 
@@ -162,18 +163,18 @@ int CheckDatBlockNumber(DatText& text) {
   g_DatState.pitchInLine = g_DatState.unitInLine = g_DatState.modeInLine = 0;
   while (IsBlank(text.Peek())) text.Get();
   if (text.Peek() != 'N') {
-    g_DataErrorCode = kDatNotStandardFormat;
+    g_DataErrorCode = sq5::kMsgNotStandardFormat;
     return 0;
   }
   DatNumber n;
   const int length = ReadDatNumber(text, &n, 'N');
   if (length < 1 || length > 5) {
-    g_DataErrorCode = kDatNWordDigits;
+    g_DataErrorCode = sq5::kMsgNWordDigits;
     return 0;
   }
   const int value = DatToInt(n.value > 0 ? n.value + 0.5 : n.value - 0.5);
   if (value <= g_DatState.lastBlockNumber) {
-    g_DataErrorCode = kDatNWord;
+    g_DataErrorCode = sq5::kMsgNWord;
     return 0;
   }
   g_DatState.lastBlockNumber = value;

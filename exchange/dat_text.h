@@ -11,40 +11,6 @@
 
 #include <string>
 
-// Message numbers of the DAT reader and writer.
-enum DatMessage : int {
-  kDatNotStandardFormat = 320,
-  kDatNWord = 116,
-  kDatNWordDigits = 135,
-  kDatGroupExclusion = 160,
-  kDatCoordinate = 111,
-  kDatSpeed = 112,
-  kDatParameter = 114,
-  kDatWordOrder = 128,
-  kDatParameterUnsupported = 129,
-  kDatReverseSewing = 132,
-  kDatArc = 134,
-  kDatCommandNotCarried = 143,
-  kDatFileFormat = 144,
-  kDatTooManyBlocks = 149,
-  kDatPitchRange = 158,
-  kDatCoordinateLimit = 161,
-  kDatPitchData = 162,
-  kDatMemory = 167,
-  // The largest number of needle points that can be calculated was
-  // exceeded (the kernel's refusal, which the reader shows).
-  kDatTooManyNeedlePoints = 86,
-  kDatNoSewing = 168,
-  kDatShapeInvalid = 242,
-  kDatFaultyGroups = 329,
-  kDatValuesCorrected = 341,
-  kDatTemplateContext = 344,
-  kDatEasingDefaulted = 346,
-  kDatVectorNotSaved = 392,
-  kDatParameterNotSaved = 393,
-  kDatTemplateUnread = 394,
-};
-
 // A text and a read position.
 class DatText {
  public:

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/message_ids.h"
 #include "exchange/dat_interpret.h"
 #include "exchange/dat_records.h"
 #include "exchange/dat_text.h"
@@ -64,7 +65,7 @@ struct Writer {
 
   bool NewBlock() {
     if (!StartDatBlock(*out)) {
-      failure = kDatNWordDigits;
+      failure = sq5::kMsgNWordDigits;
       return false;
     }
     return true;
@@ -85,7 +86,7 @@ struct Writer {
   bool Readable(int32_t value) {
     const double units = std::strtod(Millimetres(value).c_str(), nullptr) * 1000.0 / readResolution;
     if (std::fabs(units) <= kDatLargestCoordinate) return true;
-    failure = kDatCoordinateLimit;
+    failure = sq5::kMsgDataCoordinateLimit;
     return false;
   }
 
@@ -173,7 +174,7 @@ struct Writer {
     for (const CMachine* c = head; c != nullptr; c = c->next) {
       const char* datCode = CommandKindToDatCode(c->kind);
       if (datCode == nullptr) {
-        failure = kDatCommandNotCarried;
+        failure = sq5::kMsgUnsupportedCommandsFound;
         return false;
       }
       if (datCode[0] == 0) continue;
@@ -416,7 +417,7 @@ int CheckCommandsForStandardFormat(const CVRD42KDoc& doc, int format, int showMe
   bool ok = chainOk(doc.header.docCommandHead);
   for (const CSewing* s : doc.sewingList)
     for (const CMachine* head : s->chainHeads) ok = ok && chainOk(head);
-  if (!ok && showMessage) ShowDatNotice(kDatCommandNotCarried);
+  if (!ok && showMessage) ShowDatNotice(sq5::kMsgUnsupportedCommandsFound);
   return 1;
 }
 
@@ -490,7 +491,7 @@ bool ReaderCanSew(Writer& w, bool spline, const std::vector<IntPoint>& absolute)
                                          static_cast<int>(points.size()), points.data(), w.model,
                                          &out, &codes, &n);
   if (rc != kKernelTooManyPoints) return true;
-  w.failure = kDatTooManyNeedlePoints;
+  w.failure = sq5::kMsgTooManyNeedlePoints;
   return false;
 }
 
@@ -537,7 +538,7 @@ bool WriteElement(Writer& w, const CSewing& e, int kind, const std::vector<IntPo
     case 11: {
       if (!plainTack) return asPoints(1, last);
       if (w.backTackWritten) {
-        w.failure = kDatReverseSewing;
+        w.failure = sq5::kMsgBackTackData;
         return false;
       }
       w.backTackWritten = true;
@@ -590,7 +591,7 @@ bool WriteElement(Writer& w, const CSewing& e, int kind, const std::vector<IntPo
         // back; where no point does, its needle points as they are.
         int side = 0;
         if (v.size() < 3 || !ArcCentre(v[0], v[1], v[2], &w.centre, &side)) {
-          w.failure = kDatArc;
+          w.failure = sq5::kMsgArcData;
           return false;
         }
         IntPoint split{};
@@ -605,7 +606,7 @@ bool WriteElement(Writer& w, const CSewing& e, int kind, const std::vector<IntPo
       for (size_t i = 0; i + 2 < v.size(); i += 2) {
         int side = 0;
         if (!ArcCentre(v[i], v[i + 1], v[i + 2], &w.centre, &side)) {
-          w.failure = kDatArc;
+          w.failure = sq5::kMsgArcData;
           return false;
         }
         w.code = side == 1 ? "G03" : "G02";
@@ -634,7 +635,7 @@ bool WriteElement(Writer& w, const CSewing& e, int kind, const std::vector<IntPo
           for (int k = 0; k < moves; k += 2) {
             int side = 0;
             if (!ArcCentre(v[at + k], v[at + k + 1], v[at + k + 2], &w.centre, &side)) {
-              w.failure = kDatArc;
+              w.failure = sq5::kMsgArcData;
               return false;
             }
             w.code = side == 1 ? "G03" : "G02";
@@ -754,7 +755,7 @@ int ChooseDatBlockStep(const CVRD42KDoc& doc, DatOutput& out) {
   else if (q >= 2) out.blockStep = 2;
   else {
     out.blockStep = 1;
-    if (q == 0) ShowDatNotice(kDatTooManyBlocks);
+    if (q == 0) ShowDatNotice(sq5::kMsgTooMuchData);
   }
   return 1;
 }
@@ -795,16 +796,16 @@ int WriteStandardFormat(CVRD42KDoc& doc, int format, const MachineModelRecord* m
       ok = ok && records == 0;
       break;
     }
-    default: return kDatNotStandardFormat;
+    default: return sq5::kMsgNotStandardFormat;
   }
   if (ok && !StartDatBlock(out)) {
-    w.failure = kDatNWordDigits;
+    w.failure = sq5::kMsgNWordDigits;
     ok = 0;
   }
   if (!ok) {
     if (w.failure == 0 && g_DataErrorCode != 0) w.failure = g_DataErrorCode;
     if (w.failure != 0) return w.failure;
-    return format == 410 ? kDatVectorNotSaved : kDatParameterNotSaved;
+    return format == 410 ? sq5::kMsgStandardVectorNotSaved : sq5::kMsgStandardParameterNotSaved;
   }
   out.text += "M02\r\n";
   *text = std::move(out.text);

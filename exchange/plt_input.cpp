@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "app/current_setting_block.h"
+#include "app/message_ids.h"
 #include "app/pattern_header.h"
 #include "app/range_checks.h"
 #include "dialogs/field_checks.h"
@@ -88,7 +89,7 @@ bool AcceptNeedleDropFields(void* owner, const PltInputValues& v, const PltInput
   r.Millimetres(kPltPitch, v.pitchText, MmNormalSewingPitch, limits.minPitch, limits.maxPitch, &pitch);
   r.Speed(kPltSpeed, v.speedText, limits.maxSpeed, &speed);
   if (enables.polylineRadios && v.shapePointNeedle == 1 && r.Unsigned(kPltAngle, v.angleText, &angle))
-    r.IntRange(kPltAngle, v.angleText, 0, 180, kPltMsgAngleRange, true, &angle);
+    r.IntRange(kPltAngle, v.angleText, 0, 180, kMsgAngle, true, &angle);
   if (!r.ok()) {
     *failedControl = r.failedField();
     return false;

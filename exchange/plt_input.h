@@ -34,7 +34,6 @@ enum PltInputControl : int {
 };
 inline constexpr int kPltInputTemplate = 5008;
 inline constexpr int kPltHelpTopic = 27007;
-inline constexpr int kPltMsgAngleRange = 96;
 
 // What the dialog shows and the user changes.
 struct PltInputValues {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/editor_globals.h"
+#include "app/message_ids.h"
 #include "app/notifications.h"
 #include "app/pattern_header.h"
 #include "app/settings.h"
@@ -38,9 +39,9 @@ bool ParseNumber(const std::string& text, bool signedValue, double* value) {
 
 int CheckSigned(const std::string& text, bool emptyAllowed, double low, double high,
                 int rangeMessage, double* value) {
-  if (text.empty()) return emptyAllowed ? 0 : kMsgBmpRealValue;
+  if (text.empty()) return emptyAllowed ? 0 : kMsgRealNumber;
   double v = 0;
-  if (!ParseNumber(text, true, &v)) return kMsgBmpRealValue;
+  if (!ParseNumber(text, true, &v)) return kMsgRealNumber;
   if (v < low || v > high) return rangeMessage;
   *value = v;
   return 0;
@@ -75,23 +76,23 @@ std::string BrowseFolder(const std::string& field, const std::string& initial) {
 
 int CheckZoomField(const std::string& text, double* value) {
   double v = 0;
-  if (!ParseNumber(text, false, &v)) return kMsgBmpPositiveReal;
-  if (v < 10 || v > 1000) return kMsgBmpZoomRange;
+  if (!ParseNumber(text, false, &v)) return kMsgPositiveReal;
+  if (v < 10 || v > 1000) return kMsgScaleRange;
   *value = v;
   return 0;
 }
 
 int CheckMoveField(const std::string& text, bool emptyAllowed, double* value) {
-  return CheckSigned(text, emptyAllowed, -16384, 16383, kMsgBmpCoordinateLimit, value);
+  return CheckSigned(text, emptyAllowed, -16384, 16383, kMsgCoordinateLimit, value);
 }
 
 int CheckAngleField(const std::string& text, bool emptyAllowed, double* value) {
-  return CheckSigned(text, emptyAllowed, -180, 180, kMsgBmpAngleRange, value);
+  return CheckSigned(text, emptyAllowed, -180, 180, kMsgAngleRange, value);
 }
 
 int CheckSizeField(const std::string& text, int mode, double* value) {
   double v = 0;
-  if (!ParseNumber(text, false, &v)) return kMsgBmpPositiveReal;
+  if (!ParseNumber(text, false, &v)) return kMsgPositiveReal;
   if (mode == 1 && (v < 0.001 || v > 2147500000000.0)) return kMsgBmpMmRange;
   if (mode == 0 && (v < 0.025 || v > 54546084.634)) return kMsgBmpDpiRange;
   *value = v;
@@ -110,13 +111,13 @@ int CheckBitmapOperationAllowed(int operation) {
   if (g_ShowTensionColours == 1 || g_ShowPresserColours == 1 || g_DistanceMode == 1 ||
       g_ToolState == kStateRotate || g_ToolState == kStateSewingOrderWindow ||
       g_ToolState == kStateNeedlePointTrace || IsCommandMoveCopy())
-    return kMsgBmpBusy;
-  if (operation != kBmpOpShow && g_ActiveLayer == 2) return kMsgBmpLayer2;
+    return kMsgBusyEditing;
+  if (operation != kBmpOpShow && g_ActiveLayer == 2) return kMsgNotOnLayer2;
   return 0;
 }
 
 int BitmapButtonChecks(int operation) {
-  if (g_PointerActive == 1) return kMsgBmpBusy;
+  if (g_PointerActive == 1) return kMsgBusyEditing;
   if (const int k = CheckBitmapOperationAllowed(operation); k != 0) return k;
   // Release the tools for the bitmap.
   ReleaseAllTools(0);

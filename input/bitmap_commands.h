@@ -20,23 +20,6 @@ enum BitmapOperation {
   kBmpOpClose = 7,
 };
 
-// Messages of the window and its dialogs.
-inline constexpr int kMsgBmpPositiveReal = 4;
-inline constexpr int kMsgBmpCoordinateLimit = 20;
-inline constexpr int kMsgBmpAngleRange = 36;
-inline constexpr int kMsgBmpZoomRange = 53;
-inline constexpr int kMsgBmpRealValue = 235;
-inline constexpr int kMsgBmpSpecifyFile = 405;
-inline constexpr int kMsgBmpNotLoaded = 411;
-inline constexpr int kMsgBmpReductionLimit = 412;
-inline constexpr int kMsgBmpDpiRange = 413;
-inline constexpr int kMsgBmpMmRange = 414;
-inline constexpr int kMsgBmpCannotUndo = 415;
-inline constexpr int kMsgBmpNotShown = 417;
-inline constexpr int kMsgBmpLayer2 = 516;
-inline constexpr int kMsgBmpBusy = 531;
-inline constexpr int kConfirmBmpEdited = 101;
-
 // Help topics of the window and its dialogs.
 inline constexpr int kBitmapWindowHelpTopic = 28001;
 inline constexpr int kBitmapReadHelpTopic = 28002;

@@ -4,6 +4,7 @@
 
 #include "app/companion_files.h"
 #include "app/editor_globals.h"
+#include "app/message_ids.h"
 #include "app/message_tables.h"
 #include "app/notifications.h"
 #include "app/pattern_header.h"
@@ -29,10 +30,6 @@ namespace sq5 {
 namespace {
 
 constexpr double kPi = 3.14159265359;
-constexpr int kConfirmRotate = 100;
-constexpr int kConfirmMove = 104;
-constexpr int kConfirmNoSize = 103;
-constexpr int kMsgBadPixelSize = 419;
 
 void LeaveRegistration(bool guidance) {
   if (guidance) HostShowGuidance(0);
@@ -104,16 +101,16 @@ void SetBitmapModified(int modified) {
 
 int BitmapErrorMessage(int code) {
   switch (code) {
-    case kBmpOpenFailed: return 171;
-    case kBmpMissing: return 49;
-    case kBmpUndoMissing: return 418;
-    case kBmpReadOnly: return 378;
-    case kBmpNoAccess: return 379;
-    case kBmpNoMemory: return 167;
-    case kBmpBadData: return 292;
-    case kBmpDrawFailed: return 409;
-    case kBmpNoPicture: return 411;
-    case kBmpAllWhite: return 406;
+    case kBmpOpenFailed: return kMsgOpenError;
+    case kBmpMissing: return kMsgFileMissing;
+    case kBmpUndoMissing: return kMsgBmpUndoMissing;
+    case kBmpReadOnly: return kMsgReadOnlyFile;
+    case kBmpNoAccess: return kMsgNoAccess;
+    case kBmpNoMemory: return kMsgMemory;
+    case kBmpBadData: return kMsgFileFaulty;
+    case kBmpDrawFailed: return kMsgBmpDrawFailed;
+    case kBmpNoPicture: return kMsgBmpNotLoaded;
+    case kBmpAllWhite: return kMsgBmpAllWhite;
     default: return 0;
   }
 }
@@ -286,7 +283,7 @@ void ConfirmBitmapRegistration() {
   }
   if (s.registrationStep == 2 || s.registrationStep == 3) {
     HostShowGuidance(0);
-    const int answer = HostConfirm(rotate ? kConfirmRotate : kConfirmMove, kMbYesNoCancel);
+    const int answer = HostConfirm(rotate ? kConfirmBitmapRotate : kConfirmBitmapMove, kMbYesNoCancel);
     if (answer == kIdNo) {
       s.registrationStep = rotate ? 2 : 1;
       HostShowGuidance(rotate ? 4 : 1);
@@ -400,7 +397,7 @@ int ApplyPixelSize(int* failedField) {
     else if (std::fabs(s.heightPx * s.pixelViewSizeY) < 0.5) failed = 1;
   }
   if (failed < 0) return 1;
-  HostMessage(kMsgBadPixelSize);
+  HostMessage(kMsgBmpBadPixelSize);
   if (failedField != nullptr) *failedField = failed;
   return 0;
 }
@@ -420,7 +417,7 @@ int LoadBackgroundBitmap(const std::string& path, int centreX, int centreY,
       result = 1;
     } else if (header == 1) {
       ComputeBitmapDisplaySize();
-      const int answer = HostConfirm(kConfirmNoSize, kMbYesNoCancel);
+      const int answer = HostConfirm(kConfirmSetBitmapSize, kMbYesNoCancel);
       bool runDialog = answer == kIdYes;
       if (answer == kIdNo) {
         const BitmapUnderlayState kept = s;

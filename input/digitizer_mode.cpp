@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/editor_globals.h"
+#include "app/message_ids.h"
 #include "app/pattern_header.h"
 #include "kernel/rounding.h"
 #include "view/bar_commands.h"
@@ -63,7 +64,7 @@ void Register(IntPoint d1, IntPoint d2) {
   if (digitizerLength == 0 || patternLength < 0.95 * digitizerLength ||
       patternLength > 1.05 * digitizerLength) {
     // The previous calibration stays in force.
-    HostMessage(100);
+    HostMessage(kMsgPointInvalid);
     g_DigitizerRegStep = 0;
     EndRegistration();
     return;
@@ -88,7 +89,7 @@ void OnButton(int button) {
     } else if (s.calibState == 1) {
       if (std::abs(s.transformed.x) <= kOriginTolerance &&
           std::abs(s.transformed.y) <= kOriginTolerance) {
-        HostMessage(178);
+        HostMessage(kMsgOriginIsReference);
       } else {
         s.angle = std::atan2(-static_cast<double>(s.transformed.y), s.transformed.x);
         s.calibState = 2;
@@ -117,14 +118,14 @@ void OnButton(int button) {
 
 int CheckMagnificationText(const char* text, int* value) {
   const size_t n = text == nullptr ? 0 : std::strlen(text);
-  if (n == 0 || n > 5) return 94;
+  if (n == 0 || n > 5) return kMsgDrawingScale;
   int v = 0;
   for (size_t i = 0; i < n; ++i) {
-    if (text[i] < '0' || text[i] > '9') return 94;
+    if (text[i] < '0' || text[i] > '9') return kMsgDrawingScale;
     v = v * 10 + (text[i] - '0');
   }
   // 0 would later divide the traced distances.
-  if (v == 0) return 94;
+  if (v == 0) return kMsgDrawingScale;
   *value = v;
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "app/current_setting_block.h"
+#include "app/message_ids.h"
 #include "app/model_table.h"
 #include "app/pattern_header.h"
 #include "app/text_checks.h"
@@ -158,14 +159,14 @@ std::string TrimBlanks(const std::string& text) {
 
 namespace {
 
-// 0 valid, 235 not a number, 234 too many decimals.
+// 0 valid, kMsgRealNumber not a number, kMsgThreeDecimals too many decimals.
 int CheckNumberText(const std::string& text, bool onlyNumberCharacters) {
   if (onlyNumberCharacters &&
       text.find_first_not_of("0123456789+-.") != std::string::npos)
-    return 235;
-  if (ParseDecimalText(text.c_str(), static_cast<int>(text.size())) == 0) return 235;
+    return kMsgRealNumber;
+  if (ParseDecimalText(text.c_str(), static_cast<int>(text.size())) == 0) return kMsgRealNumber;
   const size_t point = text.find('.');
-  if (point != std::string::npos && text.size() - point - 1 > 3) return 234;
+  if (point != std::string::npos && text.size() - point - 1 > 3) return kMsgThreeDecimals;
   return 0;
 }
 
@@ -212,12 +213,12 @@ bool ConvertTypedValue(const std::string& typed, double offset, int* units, int*
   const double f = std::strtod(text.c_str(), nullptr) * 1000.0 /
                        static_cast<double>(g_Resolution > 0 ? g_Resolution : 1) + offset;
   if (!(std::fabs(f) <= kEditLimit + 1.0)) {
-    *message = 233;
+    *message = kMsgBeyondSystemEditSize;
     return false;
   }
   const int g = RoundHalfAway(f);
   if (std::abs(static_cast<long long>(g)) > kEditLimit) {
-    *message = 233;
+    *message = kMsgBeyondSystemEditSize;
     return false;
   }
   *units = g;

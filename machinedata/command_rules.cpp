@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/editor_globals.h"
+#include "app/message_ids.h"
 #include "app/user_host.h"
 #include "machinedata/conversion_state.h"
 #include "platform/message_box.h"
@@ -142,7 +143,7 @@ int CheckCommandOrder(CVRD42KDoc& doc, int mode, const MachineModelRecord* model
   int answer = 0;  // cancel until asked
   auto check = [&](CMachine*& head, int startCode) -> bool {
     if (IsCommandChainAllowed(doc, head, startCode, mode, model)) return true;
-    if (asking) answer = Ask(42) == 1 ? 1 : 0;
+    if (asking) answer = Ask(sq5::kConfirmCommandOrderInvalid) == 1 ? 1 : 0;
     if (answer == 0) return false;
     SortCommandChain(head);
     // The head node stays the head: only kinds and parameters move.
@@ -237,7 +238,7 @@ int CheckCommandsBeforeSave(CVRD42KDoc& doc, const MachineModelRecord* model) {
       if (askPending) {
         askPending = false;
         if (rule == 1) {
-          const int answer = Ask(44);
+          const int answer = Ask(sq5::kConfirmTrimBeforeFeed);
           if (answer == 0) return 0;
           if (answer == 1) hasTrim = insertWithoutAsking = true;
         }
@@ -266,7 +267,7 @@ int CheckCommandsBeforeSave(CVRD42KDoc& doc, const MachineModelRecord* model) {
   }
   if (target == nullptr) return 1;
   if (!insertWithoutAsking) {
-    const int answer = Ask(40);
+    const int answer = Ask(sq5::kConfirmTrimAtLastPoint);
     if (answer == 0) return 0;
     if (answer == 2) return 1;
   }
@@ -456,5 +457,5 @@ int CheckExtentFitsModelArea(const CSewing& element, const MachineModelRecord* m
                     r * element.minPoint.y >= model->editArea[3];
   if (fits) return 1;
   *askAllowed = 0;
-  return Ask(43) == 1 ? 1 : 0;
+  return Ask(sq5::kConfirmEditSizeExceeded) == 1 ? 1 : 0;
 }

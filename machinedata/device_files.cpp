@@ -10,6 +10,7 @@
 #include "app/current_setting_block.h"
 #include "app/document_globals.h"
 #include "app/file_formats.h"
+#include "app/message_ids.h"
 #include "app/message_tables.h"
 #include "app/model_table.h"
 #include "app/settings.h"
@@ -185,12 +186,12 @@ int BuildMachineDataPath(const std::string& shortName, const std::string& fileNa
   // A name without the kind's extension, or a number text too long for a
   // file name, is no pattern number.
   if (at == std::string::npos || at >= 260) {
-    ShowDataMessage(kMsgNotANumber);
+    ShowDataMessage(kMsgPositiveInteger);
     return 1;
   }
   const std::string numberText = upper.substr(0, at);
   if (numberText.empty() || !IsSignedText(numberText.c_str(), static_cast<int>(numberText.size()))) {
-    ShowDataMessage(kMsgNotANumber);
+    ShowDataMessage(kMsgPositiveInteger);
     return 1;
   }
   const long number = std::strtol(numberText.c_str(), nullptr, 10);
@@ -322,10 +323,10 @@ int HexDigits(const char* text, int n) {
 int ReadHexMachineType(const std::string& path, int* machineType) {
   *machineType = 0;
   const PathStatus status = StatusOf(path);
-  if (!status.exists) return status.error == ENOENT ? kMsgFileMissing : 119;
-  if (!status.regularFile) return 119;
+  if (!status.exists) return status.error == ENOENT ? kMsgFileMissing : kMsgFolderNotFound;
+  if (!status.regularFile) return kMsgFolderNotFound;
   std::ifstream in(path, std::ios::binary);
-  if (!in) return errno == EMFILE || errno == ENFILE ? 124 : 126;
+  if (!in) return errno == EMFILE || errno == ENFILE ? kMsgTooManyOpenFiles : kMsgIoError;
   // Each record: ":" with the byte count and address (7), the type (2),
   // the data (count x 2) and the checksum with the line end (4).
   for (;;) {
@@ -362,14 +363,14 @@ int CheckHexFileMachineType(const std::string& path, int checkOnly) {
   }
   if (checkOnly == 0) {
     if (type == 11 || type == 16) {
-      if (AskDataConfirmation(type == 11 ? 72 : 73, kMbYesNo) != kIdYes) return 1;
+      if (AskDataConfirmation(type == 11 ? kConfirmAsUxm11 : kConfirmAsQj, kMbYesNo) != kIdYes) return 1;
       g_FileFormat = type;
       return 0;
     }
   } else if ((type == 11 && g_FileFormat != 16) || (type == 16 && g_FileFormat != 11)) {
     return 0;
   }
-  ShowDataMessage(kMsgHexKindMismatch);
+  ShowDataMessage(kMsgRomTypeMismatch);
   return -1;
 }
 

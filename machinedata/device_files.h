@@ -68,27 +68,6 @@ namespace sq5 {
 // Puts the state back to its start values (a fresh start, tests).
 void ResetDeviceFileState();
 
-// Message numbers of the path builder and the checks.
-enum DeviceFileMessage : int {
-  kMsgNotANumber = 5,
-  kMsgRomKindOnly = 32,
-  kMsgFileMissing = 49,
-  kMsgHdPathNotSet = 52,
-  kMsgNoDisk = 120,
-  kMsgNotSupported = 141,
-  kMsgBadPath = 145,
-  kMsgBadFileName = 230,
-  kMsgNativeOnDevice = 231,
-  kMsgNumberRange999 = 232,
-  kMsgNumberRange99 = 239,
-  kMsgHexKindMismatch = 244,
-  kMsgNotStandardFormat = 320,
-  kMsgStandardModelUnknown = 343,
-  kMsgStandardModelMissing = 344,
-  kMsgUserRights = 461,
-  kMsgFolderReadOnly = 462,
-};
-
 // The current data file as it stood: g_DataFilePath, g_DataFileName,
 // g_FileFormat, g_DocFileFormat, g_DataFileFlag and g_CurrentMedium.
 struct CurrentDataFile {

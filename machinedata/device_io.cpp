@@ -14,6 +14,7 @@
 #include "app/editor_globals.h"
 #include "app/file_formats.h"
 #include "app/layers.h"
+#include "app/message_ids.h"
 #include "app/model_conformance.h"
 #include "app/model_table.h"
 #include "app/message_tables.h"
@@ -48,17 +49,6 @@ FreeSpaceQuery g_FreeSpaceQuery = StatvfsFreeSpace;
 
 namespace {
 
-constexpr int kConfirmOverwrite = 24;
-constexpr int kConfirmCreateFolder = 45;
-constexpr int kMsgNoTemporaryFile = 115;
-constexpr int kMsgWriteProtected = 152;
-constexpr int kMsgDiskFull = 153;
-constexpr int kMsgFolderNotCreated = 166;
-constexpr int kMsgSystemIo = 169;
-constexpr int kMsgOpenError = 171;
-constexpr int kMsgIoError = 126;
-constexpr int kMsgFileFormat = 144;
-
 std::string Upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;
@@ -76,7 +66,7 @@ int WriteErrorMessage(int error) {
     case EACCES: case EPERM: case EROFS: return kMsgWriteProtected;
     case ENOENT: return kMsgOpenError;
     case ENOTDIR: case ENAMETOOLONG: return kMsgBadPath;
-    case EMFILE: case ENFILE: return 124;
+    case EMFILE: case ENFILE: return kMsgTooManyOpenFiles;
     case EIO: return kMsgNoDisk;
     default: return kMsgIoError;
   }
@@ -222,7 +212,7 @@ int WritePatternToDevice(int keepSource) {
     }
     if ((medium == 1 || medium == 2 || medium == 4) && !imageName &&
         fs::exists(target, ec) &&
-        UserConfirm(kConfirmOverwrite, TextNamingFile(GetConfirmText(kConfirmOverwrite), target),
+        UserConfirm(kConfirmOverwriteFile, TextNamingFile(GetConfirmText(kConfirmOverwriteFile), target),
                     kMbOkCancel) != kIdOk)
       return kWriteError;
     if (fs::exists(target, ec) && !IsRegularFile(target)) {
@@ -230,7 +220,7 @@ int WritePatternToDevice(int keepSource) {
       return kWriteError;
     }
   } else if (!UserHasWindow(kWindowRomTransfer)) {
-    ShowDataMessage(kMsgNotSupported);
+    ShowDataMessage(kMsgTypeNotSupported);
     return kWriteStopped;
   }
 
@@ -265,12 +255,12 @@ int WritePatternToDevice(int keepSource) {
     } else if (type == 2 || type == 3 || (type >= 9 && type <= 15 && type != 13)) {
       written = work.path() + "/data.M3";
     } else {
-      ShowDataMessage(kMsgNotSupported);
+      ShowDataMessage(kMsgTypeNotSupported);
       return kWriteStopped;
     }
     format = FindFileFormat(written);
     if (format == nullptr || format->write == nullptr) {
-      ShowDataMessage(kMsgNotSupported);
+      ShowDataMessage(kMsgTypeNotSupported);
       return kWriteStopped;
     }
   }
@@ -357,7 +347,7 @@ int ReadDeviceFileInto(CVRD42KDoc& doc, FileReadFacts* facts, std::vector<FileNo
   if (medium == 3) {
     // The ROM writer gives the pattern of the slot as a one-pattern image.
     if (!UserHasWindow(kWindowRomRead) || (format != 11 && format != 16)) {
-      ShowDataMessage(kMsgNotSupported);
+      ShowDataMessage(kMsgTypeNotSupported);
       return kReadRefused;
     }
     if (!work.ok()) {
@@ -386,7 +376,7 @@ int ReadDeviceFileInto(CVRD42KDoc& doc, FileReadFacts* facts, std::vector<FileNo
   if (format == 11 || format == 16) {
     g_DataMachineType = format;
     if (NoModelForDataType()) {
-      ShowDataMessage(kMsgNotSupported);
+      ShowDataMessage(kMsgTypeNotSupported);
       return kReadRefused;
     }
   }

@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "app/editor_globals.h"
+#include "app/message_ids.h"
 #include "app/pattern_header.h"
 #include "machinedata/class0.h"
 #include "machinedata/class1.h"
@@ -106,10 +107,10 @@ void NoteAddedStitches(const CVRD42KDoc& doc, int modelIndex, const FileFormatOp
   if (added <= 0) return;
   // The text with the number of stitches added (no number: the text as
   // the bundle has it).
-  std::string text = GetMessageText(kMsgStitchesAdded);
+  std::string text = GetMessageText(sq5::kMsgStitchesAdded);
   if (const size_t at = text.find("%d"); at != std::string::npos)
     text.replace(at, 2, std::to_string(added));
-  options.notices->push_back(FileNotice{kMsgStitchesAdded, text});
+  options.notices->push_back(FileNotice{sq5::kMsgStitchesAdded, text});
 }
 
 }  // namespace

@@ -55,7 +55,6 @@ int CountAddedStitches(const CVRD42KDoc& doc, int machineType);
 // Message shown once after a write that added stitches: the data were
 // written, with the steps over the machine's largest split, and hold the
 // number of stitches it names more than the pattern.
-inline constexpr int kMsgStitchesAdded = 580;
 // Reads machine-data bytes (with the header line, or rom: pattern data of
 // the given type) into doc. 0 or a message number.
 int ConvertFromMachineData(const std::string& bytes, bool rom, int romType,

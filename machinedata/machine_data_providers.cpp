@@ -7,6 +7,7 @@
 #include "app/document_globals.h"
 #include "app/file_formats.h"
 #include "app/layers.h"
+#include "app/message_ids.h"
 #include "app/model_table.h"
 #include "app/pattern_header.h"
 #include "app/settings.h"
@@ -83,9 +84,6 @@ int MachineDataInput::CheckFileBeforeOpen(const char* path, int* modelIndex) {
 }
 
 namespace {
-
-constexpr int kMsgDxfOnDevice = 336;
-constexpr int kMsgPltOnDevice = 550;
 
 // The short name of the ROM-image kinds and of the extension otherwise.
 std::string ShortNameOf(const std::string& ext, std::string* name) {

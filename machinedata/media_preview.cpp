@@ -10,6 +10,7 @@
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
 #include "app/file_formats.h"
+#include "app/message_ids.h"
 #include "app/message_tables.h"
 #include "app/model_table.h"
 #include "app/notifications.h"
@@ -34,10 +35,6 @@
 namespace sq5 {
 
 namespace {
-
-constexpr int kConfirmStartFromFirst = 111;
-constexpr int kMsgNothingOfKind = 436;
-constexpr int kMsgPreviewFailed = 400;
 
 std::string Upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -132,7 +129,7 @@ int BuildPreviewList() {
   if (IsImageKind(kind)) {
     if (g_CurrentMedium == 3) {
       // The slots of the ROM itself come over the ROM writer link.
-      ShowDataMessage(kMsgNotSupported);
+      ShowDataMessage(kMsgTypeNotSupported);
       return 1;
     }
     S().previewNumbers = ImageSlots(g_DataFilePath);
@@ -198,7 +195,7 @@ int StashDocumentForPreview() {
     Editor().machineDataInput().ExchangeDocumentSettings(1, doc);
     const std::string path = PreviewWorkFilePath();
     if (path.empty() || WritePatternDocument(path, *doc, FileFormatOptions{}) != 0) {
-      ShowDataMessage(169);
+      ShowDataMessage(kMsgSystemIo);
       return 1;
     }
   }
@@ -291,8 +288,8 @@ int ReadFromMedia() {
       ready = BuildPreviewPath(requested) == 0;
     } else {
       const std::string text = std::string(GetMessageText(kMsgFileMissing)) + "\n" +
-                               GetConfirmText(kConfirmStartFromFirst);
-      if (UserConfirm(kConfirmStartFromFirst, text, kMbOkCancel) != kIdOk) {
+                               GetConfirmText(kConfirmPreviewFromFirst);
+      if (UserConfirm(kConfirmPreviewFromFirst, text, kMbOkCancel) != kIdOk) {
         result = kMediaDeclined;
       } else if (S().previewNumbers.empty()) {
         ShowDataMessage(kMsgNothingOfKind);

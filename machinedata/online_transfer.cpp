@@ -4,6 +4,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "app/message_ids.h"
 #include "platform/file_lock.h"
 
 namespace {
@@ -36,12 +37,12 @@ int LoadSendFile(const std::string& path, std::vector<uint8_t>* image) {
   image->clear();
   std::string data;
   const int error = sq5::ReadWholeFile(path, &data, kOnlineMaxFileSize);
-  if (error == EFBIG) return kOnlineMsgTooLarge;
+  if (error == EFBIG) return sq5::kMsgTransferTooLarge;
   if (error == ENOENT || error == ENOTDIR || error == EISDIR || error == sq5::kNotRegularFile)
-    return kOnlineMsgNoStatus;
-  if (error == ENOMEM) return kOnlineMsgMemory;
-  if (error != 0) return kOnlineMsgFileOpen;
-  if (data.empty()) return kOnlineMsgEmptyFile;
+    return sq5::kMsgNoFileStatus;
+  if (error == ENOMEM) return sq5::kMsgMemory;
+  if (error != 0) return sq5::kMsgOpenError;
+  if (data.empty()) return sq5::kMsgEmptySourceFile;
   image->assign(data.begin(), data.end());
   return 0;
 }
@@ -55,7 +56,7 @@ OnlineTransfer::OnlineTransfer(SerialPortOpener opener, sq5::Clock& clock,
 
 OnlineResult OnlineTransfer::Run() {
   port_ = opener_ ? opener_() : nullptr;
-  if (!port_) return {false, kOnlineMsgComOpen};
+  if (!port_) return {false, sq5::kMsgComPortOpen};
   sq5::SerialLineSettings line;
   line.baud = settings_.speed;
   line.dataBits = settings_.dataLength;
@@ -64,7 +65,7 @@ OnlineResult OnlineTransfer::Run() {
   line.ctsFlowControl = true;
   if (!port_->Configure(line)) {
     ClosePort();
-    return {false, kOnlineMsgComOpen};
+    return {false, sq5::kMsgComPortOpen};
   }
   port_->Purge();
   clock_.SleepMs(kOpenSettleMs);
@@ -74,13 +75,13 @@ OnlineResult OnlineTransfer::Run() {
   MakeCurrent(forward_.BuildSessionStartFrame());
   grant_ = false;
   Step step = kGoOn;
-  if (!SendCurrentFrame()) step = Fail(kOnlineMsgMachineFailed);
+  if (!SendCurrentFrame()) step = Fail(sq5::kMsgMachineFailed);
   if (step == kGoOn) port_->SetDtr(true);
 
   while (step == kGoOn && !cancel_.load()) {
     const int waiting = port_->BytesWaiting();
     if (waiting < 0) {
-      step = Fail(kOnlineMsgRefused);  // the port read failed
+      step = Fail(sq5::kMsgMachineRefused);  // the port read failed
       break;
     }
     if (waiting == 0) {
@@ -92,7 +93,7 @@ OnlineResult OnlineTransfer::Run() {
       if (replyDeadline_ == 0) ArmReplyTimer();  // never wait without a limit
       if (now >= replyDeadline_) {
         grantDeadline_ = 0;
-        step = Fail(kOnlineMsgTimeout);
+        step = Fail(sq5::kMsgTimeout);
         break;
       }
       clock_.SleepMs(kPollMs);
@@ -161,12 +162,12 @@ bool OnlineTransfer::SendAck() {
 // from the machine resends.
 bool OnlineTransfer::SendNak() {
   if (!WriteBytes(&kOnlineNak, 1)) {
-    Fail(kOnlineMsgMachineFailed);
+    Fail(sq5::kMsgMachineFailed);
     return false;
   }
   ArmReplyTimer();
   if (++naksSent_ >= kMaxNaks) {
-    Fail(kOnlineMsgLinkFailed);
+    Fail(sq5::kMsgTransferLinkFailed);
     return false;
   }
   return true;
@@ -174,11 +175,11 @@ bool OnlineTransfer::SendNak() {
 
 bool OnlineTransfer::Resend() {
   if (currentSends_ >= kMaxSends) {
-    Fail(kOnlineMsgLinkFailed);
+    Fail(sq5::kMsgTransferLinkFailed);
     return false;
   }
   if (!SendCurrentFrame()) {
-    Fail(kOnlineMsgMachineFailed);
+    Fail(sq5::kMsgMachineFailed);
     return false;
   }
   return true;
@@ -191,7 +192,7 @@ void OnlineTransfer::ReportProgress(uint32_t sentInPiece) {
 OnlineTransfer::Step OnlineTransfer::ReceiveAndDispatch() {
   uint8_t chunk[kReadChunk];
   const int n = port_->Read(chunk, kReadChunk);
-  if (n < 0) return Fail(kOnlineMsgRefused);
+  if (n < 0) return Fail(sq5::kMsgMachineRefused);
   if (cancel_.load()) return kFail;
   if (n == 0) return kGoOn;
   if (received_.size() + static_cast<size_t>(n) > static_cast<size_t>(kOnlineReceiveCapacity)) {
@@ -215,7 +216,7 @@ OnlineTransfer::Step OnlineTransfer::ReceiveAndDispatch() {
       }
       if (scan == FrameScan::kInvalid) {
         if (!SendNak()) return kFail;
-        if (++invalidFrames_ >= kMaxInvalidFrames) return Fail(kOnlineMsgLinkFailed);
+        if (++invalidFrames_ >= kMaxInvalidFrames) return Fail(sq5::kMsgTransferLinkFailed);
         received_.clear();
         grant_ = false;
         return kGoOn;
@@ -227,7 +228,7 @@ OnlineTransfer::Step OnlineTransfer::ReceiveAndDispatch() {
     }
     if (first == kOnlineDle || first == kOnlineAck) {
       if (first == kOnlineDle && !grant_) {
-        if (!SendAck()) return Fail(kOnlineMsgMachineFailed);
+        if (!SendAck()) return Fail(sq5::kMsgMachineFailed);
         grant_ = true;
       }
       received_.erase(received_.begin());
@@ -251,13 +252,13 @@ OnlineTransfer::Step OnlineTransfer::ReceiveAndDispatch() {
 
 OnlineTransfer::Step OnlineTransfer::HandleMachineReply(const ReceivedFrame& frame) {
   if (state_ == kIdle) return kGoOn;
-  if (!SendAck()) return Fail(kOnlineMsgMachineFailed);
+  if (!SendAck()) return Fail(sq5::kMsgMachineFailed);
   const std::vector<uint8_t>& payload = frame.payload;
   switch (state_) {
     case kConnecting: {
       const int status = GetMachineStatus(payload, kConnecting);
       if (status == 4) return StartDataTransfer();
-      return Fail(status == 8 ? kOnlineMsgRefused : kOnlineMsgMachineFailed);
+      return Fail(status == 8 ? sq5::kMsgMachineRefused : sq5::kMsgMachineFailed);
     }
     case kAwaitingOk:
       if (StartsWith(payload, "$OK")) {
@@ -271,7 +272,7 @@ OnlineTransfer::Step OnlineTransfer::HandleMachineReply(const ReceivedFrame& fra
         blocksAssigned_ = 0;
         return ChooseBlockSize();
       }
-      return Fail(kOnlineMsgMachineFailed);
+      return Fail(sq5::kMsgMachineFailed);
     case kAwaitingStatus: {
       const int status = GetMachineStatus(payload, kAwaitingStatus);
       if (status == 4) {
@@ -282,14 +283,14 @@ OnlineTransfer::Step OnlineTransfer::HandleMachineReply(const ReceivedFrame& fra
         return ChooseBlockSize();
       }
       if (status == 8) return StartDataTransfer();
-      return Fail(kOnlineMsgMachineFailed);
+      return Fail(sq5::kMsgMachineFailed);
     }
     default: return kGoOn;
   }
 }
 
 OnlineTransfer::Step OnlineTransfer::StartDataTransfer() {
-  if (startAttempts_ >= kMaxStarts) return Fail(kOnlineMsgLinkFailed);
+  if (startAttempts_ >= kMaxStarts) return Fail(sq5::kMsgTransferLinkFailed);
   state_ = kAwaitingOk;
   nextPacket_ = 1;
   packetCount_ = forward_.CountPackets();
@@ -304,7 +305,7 @@ OnlineTransfer::Step OnlineTransfer::StartDataTransfer() {
     beginAnswer_ = 0;
   }
   grant_ = false;
-  if (!SendCurrentFrame()) return Fail(kOnlineMsgMachineFailed);
+  if (!SendCurrentFrame()) return Fail(sq5::kMsgMachineFailed);
   ++startAttempts_;
   if (single) ReportProgress(forward_.DataSize());
   return kGoOn;
@@ -324,7 +325,7 @@ OnlineTransfer::Step OnlineTransfer::SendNextPacket() {
   ++nextPacket_;
   MakeCurrent(forward_.PacketFrame());
   grant_ = false;
-  if (!SendCurrentFrame()) return Fail(kOnlineMsgMachineFailed);
+  if (!SendCurrentFrame()) return Fail(sq5::kMsgMachineFailed);
   ReportProgress(std::min(through, forward_.DataSize()));
   return kGoOn;
 }
@@ -339,9 +340,9 @@ OnlineTransfer::Step OnlineTransfer::ChooseBlockSize() {
         ++blockSizeIndex_;
     }
     blockSize_ = kBlockSizes[blockSizeIndex_];
-    if (blockSize_ == 0) return Fail(kOnlineMsgMachineFailed);
+    if (blockSize_ == 0) return Fail(sq5::kMsgMachineFailed);
     blockCount_ = (size + blockSize_ - 1) / blockSize_;
-    if (blockCount_ > kMaxBlocks) return Fail(kOnlineMsgMachineFailed);
+    if (blockCount_ > kMaxBlocks) return Fail(sq5::kMsgMachineFailed);
   }
   uint32_t length = blockSize_;
   if (size < (blocksAssigned_ + 1) * blockSize_) length = size % blockSize_;

@@ -35,21 +35,6 @@ struct OnlineSettings {
   int waitMs = 10;         // pause before every write
 };
 
-// Messages of the transfer (error table).
-inline constexpr int kOnlineMsgMemory = 167;
-inline constexpr int kOnlineMsgFileOpen = 171;
-inline constexpr int kOnlineMsgComOpen = 176;
-inline constexpr int kOnlineMsgTimeout = 177;
-inline constexpr int kOnlineMsgTooLarge = 421;
-inline constexpr int kOnlineMsgRefused = 422;
-inline constexpr int kOnlineMsgMachineFailed = 423;
-inline constexpr int kOnlineMsgLinkFailed = 424;
-inline constexpr int kOnlineMsgNoStatus = 425;
-inline constexpr int kOnlineMsgEmptyFile = 432;
-inline constexpr int kOnlineMsgNoThread = 500;
-// Confirmation-table text of a finished transfer.
-inline constexpr int kOnlineConfirmFinished = 107;
-
 inline constexpr uint32_t kOnlineMaxFileSize = 3276800;
 
 // Reads the file to send into `image`: 0, or the message number (425 no

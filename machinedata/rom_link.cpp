@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/message_ids.h"
 #include "machinedata/hex_image.h"
 
 namespace {
@@ -82,7 +83,7 @@ void RomWriterLink::SendEsc() { port_.Write(&kEsc, 1); }
 
 bool RomWriterLink::WriteChar(char c) {
   if (port_.Write(&c, 1)) return true;
-  Fail(kRomMsgLink);
+  Fail(sq5::kMsgRomLink);
   return false;
 }
 
@@ -93,12 +94,12 @@ bool RomWriterLink::ReadPending(size_t cap) {
   for (;;) {
     const int n = port_.Read(chunk, sizeof chunk);
     if (n < 0) {
-      Fail(kRomMsgLink);
+      Fail(sq5::kMsgRomLink);
       return false;
     }
     if (n == 0) return true;
     if (reply_.size() + static_cast<size_t>(n) > cap) {
-      Fail(kRomMsgLink);
+      Fail(sq5::kMsgRomLink);
       return false;
     }
     reply_.append(chunk, static_cast<size_t>(n));
@@ -117,7 +118,7 @@ int RomWriterLink::WaitForPrompt(size_t cap) {
   while (!EndsInPrompt()) {
     const int poll = Poll(cap, &empty);
     if (poll < 0) return -1;
-    if (poll > 0) return Fail(kRomMsgTimeout);
+    if (poll > 0) return Fail(sq5::kMsgTimeout);
   }
   return 0;
 }
@@ -163,7 +164,7 @@ int RomWriterLink::SendRomCommand(const std::string& command, const std::string&
     if (c == kEsc) return -1;
     const bool echoed = k < reply_.size() && reply_[k] == c;
     if (c != '\n') {
-      if (!echoed) return Fail(kRomMsgLink, command);
+      if (!echoed) return Fail(sq5::kMsgRomLink, command);
       continue;
     }
     const bool first = firstCommand_;
@@ -173,7 +174,7 @@ int RomWriterLink::SendRomCommand(const std::string& command, const std::string&
       if (!ok && replyKind_ == 1 && IsDataKeyword(keyword) && k < reply_.size())
         ok = reply_[k] == ':' || reply_[k] == '#';  // the data follow at once
       if (!ok && first) ok = reply_.find("\r\n") != std::string::npos;
-      if (!ok) return Fail(kRomMsgLink, command);
+      if (!ok) return Fail(sq5::kMsgRomLink, command);
     }
   }
   if (command.empty() || keyword == "TRADDREND" || keyword == "LDSTART" ||
@@ -185,20 +186,20 @@ int RomWriterLink::SendRomCommand(const std::string& command, const std::string&
     while (reply_.find("OK") == std::string::npos &&
            reply_.find("Command >") == std::string::npos) {
       const int kind = ParseRomReply(reply_);
-      if (kind == -2) return Fail(kRomMsgProtected);
-      if (kind == -1) return Fail(kRomMsgLink);
+      if (kind == -2) return Fail(sq5::kMsgEpRomNoDelete);
+      if (kind == -1) return Fail(sq5::kMsgRomLink);
       if (kind == 0) {
         SendEsc();
-        return Fail(kRomMsgLink);
+        return Fail(sq5::kMsgRomLink);
       }
       const int poll = Poll(cap, &empty);
       if (poll < 0) return -1;
-      if (poll > 0) return Fail(kRomMsgTimeout);
+      if (poll > 0) return Fail(sq5::kMsgTimeout);
     }
   }
   switch (ParseRomReply(reply_)) {
-    case -2: return Fail(kRomMsgProtected);
-    case -1: return Fail(kRomMsgLink);
+    case -2: return Fail(sq5::kMsgEpRomNoDelete);
+    case -1: return Fail(sq5::kMsgRomLink);
     case 0:
       SendEsc();
       return Fail(0);
@@ -213,10 +214,10 @@ int RomWriterLink::SendRomCommand(const std::string& command, const std::string&
       replyKind_ = 0;
       return 2;
     }
-    return Fail(kRomMsgLink, command);
+    return Fail(sq5::kMsgRomLink, command);
   }
   if (command == "FM" && reply_.find(keyword) == std::string::npos)
-    return Fail(kRomMsgLink, command);
+    return Fail(sq5::kMsgRomLink, command);
   return 1;
 }
 
@@ -243,7 +244,7 @@ int RomWriterLink::ReadArea(int from, int to, std::vector<uint8_t>* memory) {
   if (to >= 0) std::snprintf(text, sizeof text, "%X", to);
   else text[0] = '\0';
   if (SendRomCommand(text, "TRDATAEND") < 0) return -1;
-  if (!ParseRomDataText(reply_, settings_.DumpList(), memory)) return Fail(kRomMsgFaulty);
+  if (!ParseRomDataText(reply_, settings_.DumpList(), memory)) return Fail(sq5::kMsgFileFaulty);
   return 0;
 }
 
@@ -255,7 +256,7 @@ int RomWriterLink::WriteRecords(const std::vector<RomRecord>& records) {
   const bool dump = settings_.DumpList();
   auto send = [&](const std::string& text) {
     if (port_.Write(text.data(), static_cast<int>(text.size()))) return true;
-    Fail(kRomMsgLink);
+    Fail(sq5::kMsgRomLink);
     return false;
   };
   reply_.clear();
@@ -278,7 +279,7 @@ int RomWriterLink::WriteRecords(const std::vector<RomRecord>& records) {
   if (!ReadPending(kDataReplyCap)) return -1;
   for (;;) {
     const int kind = ParseRomReply(reply_);
-    if (kind == -2 || kind == -1) return Fail(kRomMsgLink);
+    if (kind == -2 || kind == -1) return Fail(sq5::kMsgRomLink);
     if (kind == 0) {
       SendEsc();
       return Fail(0);
@@ -286,7 +287,7 @@ int RomWriterLink::WriteRecords(const std::vector<RomRecord>& records) {
     if (EndsInPrompt()) break;
     const int poll = Poll(kDataReplyCap, &empty);
     if (poll < 0) return -1;
-    if (poll > 0) return Fail(kRomMsgTimeout);
+    if (poll > 0) return Fail(sq5::kMsgTimeout);
   }
   if (SendRomCommand("PO", "") < 0) return -1;
   if (SendRomCommand("0", "POOFSET") < 0) return -1;

@@ -29,12 +29,6 @@ struct RomSettings {
 // parity, two stop bits, no flow control.
 sq5::SerialLineSettings RomLineSettings(const RomSettings& settings);
 
-inline constexpr int kRomMsgComOpen = 176;
-inline constexpr int kRomMsgTimeout = 177;
-inline constexpr int kRomMsgLink = 246;
-inline constexpr int kRomMsgProtected = 265;
-inline constexpr int kRomMsgFaulty = 292;
-
 // The classes of a writer's reply: 1 no error text, 0 a device-side
 // failure (the PC sends ESC), -1 an error, -2 a write-protected device.
 int ParseRomReply(const std::string& reply);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/message_ids.h"
 #include "machinedata/hex_image.h"
 #include "platform/file_lock.h"
 
@@ -93,17 +94,17 @@ int FindPlace(const std::vector<Stored>& stored, int romType, int length) {
 struct WriterSession {
   explicit WriterSession(RomTarget& t) : target(t) {}
   int Open() {
-    if (!target.openPort || !target.clock) return kRomMsgComOpen;
+    if (!target.openPort || !target.clock) return sq5::kMsgComPortOpen;
     port = target.openPort();
-    if (!port) return kRomMsgComOpen;
-    if (!port->Configure(RomLineSettings(target.settings))) return kRomMsgComOpen;
+    if (!port) return sq5::kMsgComPortOpen;
+    if (!port->Configure(RomLineSettings(target.settings))) return sq5::kMsgComPortOpen;
     port->Purge();
     link = std::make_unique<RomWriterLink>(*port, *target.clock, target.settings);
     return 0;
   }
   int Failed() {
     target.detail = link ? link->messageDetail() : std::string();
-    return link ? link->message() : kRomMsgLink;
+    return link ? link->message() : sq5::kMsgRomLink;
   }
   ~WriterSession() {
     if (port) port->Close();
@@ -117,12 +118,12 @@ int ReadImageFile(RomTarget& target, const std::string& path, std::vector<uint8_
   std::string text;
   if (sq5::ReadWholeFile(path, &text, kMaxImageText) != 0) {
     target.detail = path;
-    return kRomMsgFaulty;
+    return sq5::kMsgFileFaulty;
   }
   std::vector<bool> written;
   if (!ParseHexRecords(text, memory, &written)) {
     target.detail = path;
-    return kRomMsgFaulty;
+    return sq5::kMsgFileFaulty;
   }
   return 0;
 }
@@ -131,7 +132,7 @@ int WriteImageFile(const std::string& path, const std::vector<uint8_t>& memory, 
   std::vector<uint8_t> rom(memory.begin(), memory.begin() + RomGeometryOf(romType).romSize);
   std::string text;
   WriteHexMemory(rom, &text);
-  return sq5::ReplaceFile(path, text) == 0 ? 0 : kRomMsgFileOpen;
+  return sq5::ReplaceFile(path, text) == 0 ? 0 : sq5::kMsgOpenError;
 }
 
 // Records of the bytes that differ between two ROM contents, in runs of at
@@ -166,12 +167,12 @@ int CheckTargetFileCreatable(const std::string& path) {
   namespace fs = std::filesystem;
   std::error_code ec;
   const fs::path target(path);
-  if (fs::exists(target, ec)) return fs::is_directory(target, ec) ? 169 : 0;
+  if (fs::exists(target, ec)) return fs::is_directory(target, ec) ? sq5::kMsgSystemIo : 0;
   const fs::path folder = target.parent_path();
   if (folder.empty() || fs::is_directory(folder, ec)) return 0;
-  if (fs::exists(folder, ec)) return 169;
+  if (fs::exists(folder, ec)) return sq5::kMsgSystemIo;
   fs::create_directories(folder, ec);
-  return fs::is_directory(folder, ec) ? 0 : 166;
+  return fs::is_directory(folder, ec) ? 0 : sq5::kMsgFolderNotCreated;
 }
 
 int RomSlotCount(int romType) { return DirectorySize(romType) / kRomSlotSize; }
@@ -235,9 +236,9 @@ int PlaceRomPattern(std::vector<uint8_t>* memory, int romType, int number,
                     const std::vector<uint8_t>& data, bool mayPack, bool* packed, bool* replaced) {
   *packed = false;
   *replaced = false;
-  if (!SlotsOfType(*memory, romType)) return kRomMsgOtherType;
+  if (!SlotsOfType(*memory, romType)) return sq5::kMsgRomTypeMismatch;
   const int length = static_cast<int>(data.size());
-  if (length <= 0) return kRomMsgNoSpace;
+  if (length <= 0) return sq5::kMsgRomNoSpace;
   int slot = FindSlot(*memory, romType, number);
   std::vector<Stored> stored = StoredPatterns(*memory, romType);
   int place = -1;
@@ -254,7 +255,7 @@ int PlaceRomPattern(std::vector<uint8_t>* memory, int romType, int number,
     int used = 0;
     for (const Stored& s : StoredPatterns(*memory, romType)) used += s.last - s.first + 1;
     const int free = RomLast(romType) - DirectorySize(romType) + 1 - used;
-    if (free < length || !mayPack) return kRomMsgNoSpace;
+    if (free < length || !mayPack) return sq5::kMsgRomNoSpace;
     PackRom(memory, romType, -1);
     *packed = true;
     slot = -1;
@@ -265,7 +266,7 @@ int PlaceRomPattern(std::vector<uint8_t>* memory, int romType, int number,
   if (slot < 0) {
     for (int s = 0; s < RomSlotCount(romType) && slot < 0; ++s)
       if (ReadRomEntry(*memory, s).first == 0xFFFF) slot = s;
-    if (slot < 0) return kRomMsgNoSpace;
+    if (slot < 0) return sq5::kMsgRomNoSpace;
   }
   std::copy(data.begin(), data.end(), memory->begin() + place);
   WriteEntry(memory, slot, romType, number, place, place + length - 1);
@@ -281,7 +282,7 @@ int ReadRomDirectory(RomTarget& target, int romType, std::vector<uint8_t>* memor
   } else if (const int r = ReadImageFile(target, target.imagePath, memory)) {
     return r;
   }
-  return SlotsOfType(*memory, romType) ? 0 : kRomMsgOtherType;
+  return SlotsOfType(*memory, romType) ? 0 : sq5::kMsgRomTypeMismatch;
 }
 
 int ReadRomPattern(RomTarget& target, int romType, int number, std::string* image) {
@@ -295,14 +296,14 @@ int ReadRomPattern(RomTarget& target, int romType, int number, std::string* imag
     return r;
   }
   const int slot = FindSlot(memory, romType, number);
-  if (slot < 0) return kRomMsgNoPattern;  // never an empty image
-  if (!SlotsOfType(memory, romType)) return kRomMsgOtherType;
+  if (slot < 0) return sq5::kMsgRomPatternMissing;  // never an empty image
+  if (!SlotsOfType(memory, romType)) return sq5::kMsgRomTypeMismatch;
   const RomDirectoryEntry e = ReadRomEntry(memory, slot);
   if (e.first < DirectorySize(romType) || e.last > RomLast(romType) || e.last < e.first)
-    return kRomMsgFaulty;
+    return sq5::kMsgFileFaulty;
   if (session && session->link->ReadArea(e.first, e.last, &memory) < 0) return session->Failed();
   const std::string data(memory.begin() + e.first, memory.begin() + e.last + 1);
-  if (!WriteHexImage(data, romType, number, image)) return kRomMsgFaulty;
+  if (!WriteHexImage(data, romType, number, image)) return sq5::kMsgFileFaulty;
   return 0;
 }
 
@@ -310,42 +311,42 @@ int TransferPatternToRom(RomTarget& target, int romType, const std::string& imag
   // The single-pattern image: slot 0 names the pattern.
   std::vector<uint8_t> single;
   std::vector<bool> written;
-  if (!ParseHexRecords(image, &single, &written)) return kRomMsgFaulty;
+  if (!ParseHexRecords(image, &single, &written)) return sq5::kMsgFileFaulty;
   const RomDirectoryEntry own = ReadRomEntry(single, 0);
   if (!own.HoldsPattern() || own.last < own.first || own.last >= static_cast<int>(kMemorySize))
-    return kRomMsgFaulty;
+    return sq5::kMsgFileFaulty;
   const std::vector<uint8_t> data(single.begin() + own.first, single.begin() + own.last + 1);
   const int number = own.number;
 
   std::vector<uint8_t> memory;
   if (const int r = ReadRomDirectory(target, romType, &memory)) return r;
   const bool exists = FindSlot(memory, romType, number) >= 0;
-  if (exists && target.confirm && !target.confirm(kRomConfirmReplace)) return kRomCancelled;
+  if (exists && target.confirm && !target.confirm(sq5::kConfirmOverwriteRomPattern)) return kRomCancelled;
   const bool epRom = target.writer && target.settings.romType == 2;
 
   std::vector<uint8_t> before = memory;
   std::vector<uint8_t> after = memory;
   bool packed = false, replaced = false;
   int r = PlaceRomPattern(&after, romType, number, data, false, &packed, &replaced);
-  if (r == kRomMsgNoSpace) {
+  if (r == sq5::kMsgRomNoSpace) {
     // Packing needs the whole data area, and the writer asks first.
     std::vector<uint8_t> probe = memory;
     bool p2 = false, r2 = false;
     const bool fitsPacked =
         PlaceRomPattern(&probe, romType, number, data, true, &p2, &r2) == 0;
-    if (!fitsPacked) return target.writer ? kRomMsgNoSpaceDevice : kRomMsgNoSpace;
-    if (epRom) return kRomMsgEpRom;
-    if (target.writer && target.confirm && !target.confirm(kRomConfirmPack)) return kRomCancelled;
+    if (!fitsPacked) return target.writer ? sq5::kMsgRomNoSpaceDevice : sq5::kMsgRomNoSpace;
+    if (epRom) return sq5::kMsgEpRomNoOverwrite;
+    if (target.writer && target.confirm && !target.confirm(sq5::kConfirmPackRom)) return kRomCancelled;
     if (target.writer) {
       WriterSession session(target);
       if (const int o = session.Open()) return o;
       if (session.link->StartRomSession() < 0) return session.Failed();
       if (session.link->ReadArea(0, -1, &memory) < 0) return session.Failed();
-      if (!SlotsOfType(memory, romType)) return kRomMsgOtherType;
+      if (!SlotsOfType(memory, romType)) return sq5::kMsgRomTypeMismatch;
       before = memory;
       after = memory;
       r = PlaceRomPattern(&after, romType, number, data, true, &packed, &replaced);
-      if (r != 0) return r == kRomMsgNoSpace ? kRomMsgNoSpaceDevice : r;
+      if (r != 0) return r == sq5::kMsgRomNoSpace ? sq5::kMsgRomNoSpaceDevice : r;
       if (session.link->WriteRecords(ChangedRecords(before, after, romType)) < 0)
         return session.Failed();
       return 0;
@@ -353,8 +354,8 @@ int TransferPatternToRom(RomTarget& target, int romType, const std::string& imag
     after = memory;
     r = PlaceRomPattern(&after, romType, number, data, true, &packed, &replaced);
   }
-  if (r != 0) return r == kRomMsgNoSpace && target.writer ? kRomMsgNoSpaceDevice : r;
-  if (epRom && replaced) return kRomMsgEpRom;
+  if (r != 0) return r == sq5::kMsgRomNoSpace && target.writer ? sq5::kMsgRomNoSpaceDevice : r;
+  if (epRom && replaced) return sq5::kMsgEpRomNoOverwrite;
   if (!target.writer) {
     // The image is rewritten whole, packed with the pattern added.
     if (!packed) PackRom(&after, romType, number);
@@ -404,7 +405,7 @@ int EraseRom(RomTarget& target, int romType) {
 int WriteFillHexRecords(const std::string& path, int romType) {
   const std::vector<uint8_t> blank(kMemorySize, 0xFF);
   const int r = WriteImageFile(path, blank, romType);
-  return r == 0 ? 0 : kRomMsgFileOpen;
+  return r == 0 ? 0 : sq5::kMsgOpenError;
 }
 
 int CopyRomToHexFile(RomTarget& target, int romType, const std::string& path) {
@@ -418,7 +419,7 @@ int CopyRomToHexFile(RomTarget& target, int romType, const std::string& path) {
   std::error_code error;
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
   if (!folder.empty()) std::filesystem::create_directories(folder, error);
-  if (error) return 166;
+  if (error) return sq5::kMsgFolderNotCreated;
   return WriteImageFile(path, memory, romType);
 }
 
@@ -427,18 +428,18 @@ int WriteHexFileToRom(RomTarget& target, const std::string& path) {
   if (const int r = ReadImageFile(target, path, &file)) return r;
   const RomDirectoryEntry head = ReadRomEntry(file, 0);
   const int fileType = head.type;
-  if (fileType != 11 && fileType != 16) return kRomMsgFaulty;
+  if (fileType != 11 && fileType != 16) return sq5::kMsgFileFaulty;
   std::vector<uint8_t> device;
   if (const int r = ReadRomDirectory(target, fileType, &device)) return r;
   // The file's machine type must be the device's.
   for (int s = 0; s < RomSlotCount(fileType); ++s) {
     const uint8_t a = device[static_cast<size_t>(s * kRomSlotSize)];
-    if (a != 0xFF && FromBcd(a) != fileType) return kRomMsgOtherType;
+    if (a != 0xFF && FromBcd(a) != fileType) return sq5::kMsgRomTypeMismatch;
   }
   const RomUsedMap used = RomUsedPatterns(device, fileType);
   if (std::find(used.begin(), used.end(), 1) != used.end()) {
-    if (target.settings.romType == 2) return kRomMsgEpRom;
-    if (target.confirm && !target.confirm(kRomConfirmOverwriteDevice)) return kRomCancelled;
+    if (target.settings.romType == 2) return sq5::kMsgEpRomNoOverwrite;
+    if (target.confirm && !target.confirm(sq5::kConfirmDeleteRomData)) return kRomCancelled;
   }
   std::vector<RomRecord> records;
   const int size = RomGeometryOf(fileType).romSize;
@@ -455,7 +456,7 @@ int ListNumberedFiles(const std::string& folder, const std::string& prefix,
   std::array<bool, 1000> used{};
   std::error_code error;
   std::filesystem::directory_iterator it(folder, error);
-  if (error) return 145;
+  if (error) return sq5::kMsgBadPath;
   auto upper = [](std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
@@ -477,7 +478,7 @@ int ListNumberedFiles(const std::string& folder, const std::string& prefix,
     used[static_cast<size_t>(n)] = true;
     any = true;
   }
-  if (!any) return 49;
+  if (!any) return sq5::kMsgFileMissing;
   list->lines.clear();
   list->firstUsed = 0;
   for (int n = 1; n <= 999; ++n) {

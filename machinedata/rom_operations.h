@@ -25,16 +25,6 @@ inline constexpr int kRomPatternNumbers = 99;
 // Results: 0 done, kRomCancelled when the user declined a question, else
 // the error-table number of the failure.
 inline constexpr int kRomCancelled = -2;
-inline constexpr int kRomMsgNoSpace = 243;       // image: not enough free space
-inline constexpr int kRomMsgOtherType = 244;     // a slot of another ROM type
-inline constexpr int kRomMsgNoPattern = 261;
-inline constexpr int kRomMsgEpRom = 263;
-inline constexpr int kRomMsgNoSpaceDevice = 264;  // writer: not enough free space
-inline constexpr int kRomMsgNoTemp = 115;
-inline constexpr int kRomMsgFileOpen = 171;
-inline constexpr int kRomConfirmReplace = 21;
-inline constexpr int kRomConfirmPack = 52;
-inline constexpr int kRomConfirmOverwriteDevice = 51;
 
 // One directory slot (`RomDirectoryEntry`): the ROM type and pattern number
 // are stored as BCD, the addresses big-endian.
@@ -95,7 +85,7 @@ int CheckTargetFileCreatable(const std::string& path);
 // The pure steps, on the ROM's bytes.
 // Places `data` as pattern `number`; `replace` allows taking over an
 // existing copy, `mayPack` packing when no free place fits. Sets *packed.
-// 0, kRomMsgOtherType, kRomMsgNoSpace (no place even after packing).
+// 0, kMsgRomTypeMismatch, kMsgRomNoSpace (no place even after packing).
 int PlaceRomPattern(std::vector<uint8_t>* memory, int romType, int number,
                     const std::vector<uint8_t>& data, bool mayPack, bool* packed, bool* replaced);
 // Packs the stored patterns by number from the end of the directory (the

@@ -10,6 +10,7 @@
 #include "app/editor_globals.h"
 #include "app/file_formats.h"
 #include "app/layers.h"
+#include "app/message_ids.h"
 #include "app/message_tables.h"
 #include "app/model_table.h"
 #include "app/pattern_header.h"
@@ -28,13 +29,7 @@ namespace sq5 {
 
 namespace {
 
-constexpr int kMsgNameTooLong = 230;
-constexpr int kMsgOlderDocument = 293;
-constexpr int kMsgDxfNotSaved = 386;
 constexpr int kLongestName = 59;
-// "Write the file as sewing-standard vector data? Yes: vector data, No:
-// parameter data, Cancel: back".
-constexpr int kConfirmStandardKind = 81;
 
 // The save filter: the document, the machine data of the pattern's series
 // and the exchange formats its model takes.
@@ -85,7 +80,7 @@ SaveAsResult SaveStandardFormat(const std::string& path, const MachineModelRecor
                          !(template101or201 && g_SewingDataChanged);
   int plain = vector ? 1 : 2;
   if (vector && parameter) {
-    const int answer = AskDataConfirmation(kConfirmStandardKind, kMbYesNoCancel);
+    const int answer = AskDataConfirmation(kConfirmAsStandardVector, kMbYesNoCancel);
     if (answer == kIdCancel) return kSaveAsAskAgain;
     plain = answer == kIdYes ? 1 : 2;
   }
@@ -93,7 +88,7 @@ SaveAsResult SaveStandardFormat(const std::string& path, const MachineModelRecor
     return kSaveAsAskAgain;
   const std::string name = QFileInfo(QString::fromLocal8Bit(path.c_str())).fileName().toLocal8Bit().toStdString();
   if (name.size() >= sizeof g_DataFileName) {
-    show(kMsgNameTooLong);
+    show(kMsgBadFileName);
     return kSaveAsAskAgain;
   }
   std::snprintf(g_DataFilePath, sizeof g_DataFilePath, "%s", path.c_str());
@@ -110,12 +105,12 @@ SaveAsResult SaveStandardFormat(const std::string& path, const MachineModelRecor
 SaveAsResult SaveChosenPath(const std::string& path, const std::function<void(int)>& show) {
   const QFileInfo info(QString::fromLocal8Bit(path.c_str()));
   if (info.completeBaseName().toLocal8Bit().size() > kLongestName) {
-    show(kMsgNameTooLong);
+    show(kMsgBadFileName);
     return kSaveAsAskAgain;
   }
   if (path.size() >= sizeof g_DataFilePath ||
       info.absolutePath().toLocal8Bit().size() >= static_cast<int>(sizeof g_HdDataFolder)) {
-    show(kMsgNameTooLong);
+    show(kMsgBadFileName);
     return kSaveAsAskAgain;
   }
   const std::string ext = UpperExtension(path);
@@ -168,7 +163,7 @@ SaveAsResult ExportChosenDxf(const std::string& path, const std::function<void(i
   if (info.completeBaseName().toLocal8Bit().size() > kLongestName ||
       path.size() >= sizeof g_DataFilePath ||
       info.absolutePath().toLocal8Bit().size() >= static_cast<int>(sizeof g_HdDataFolder)) {
-    show(kMsgNameTooLong);
+    show(kMsgBadFileName);
     return kSaveAsAskAgain;
   }
   std::snprintf(g_HdDataFolder, sizeof g_HdDataFolder, "%s",

@@ -6,6 +6,7 @@
 #include "app/editor_globals.h"
 #include "app/layers.h"
 #include "app/master_table_reader.h"
+#include "app/message_ids.h"
 #include "app/message_tables.h"
 #include "app/notifications.h"
 #include "app/pattern_header.h"
@@ -38,13 +39,13 @@
 
 int CheckDefaultPrinter(int show) {
   if (sq5::UserHasDefaultPrinter()) return 1;
-  if (show != 0) sq5::UserMessage(0, TemplateMessage(397), "");
+  if (show != 0) sq5::UserMessage(sq5::kMsgOwnText, TemplateMessage(sq5::kMsgNoPrinter), "");
   return 0;
 }
 
 namespace {
 
-void Show(const std::string& text) { sq5::UserMessage(0, text, ""); }
+void Show(const std::string& text) { sq5::UserMessage(sq5::kMsgOwnText, text, ""); }
 
 bool HasData(const CVRD42KDoc& doc) {
   return !doc.shapeList.IsEmpty() || !doc.pointShapeList.IsEmpty() || !doc.sewingList.IsEmpty();
@@ -59,7 +60,7 @@ void Redraw() {
 // back by the old offset.
 void ReleaseLayerAlignment() {
   if (g_ActiveLayer != 2 || (g_Layer2Offset.x == 0 && g_Layer2Offset.y == 0)) return;
-  Show(TemplateMessage(523));
+  Show(TemplateMessage(sq5::kMsgLayerAlignmentReleased));
   const IntPoint old = g_Layer2Offset;
   g_Layer2Offset = {0, 0};
   MoveLayer2Data(-old.x, -old.y);
@@ -142,13 +143,13 @@ int ApplyTemplateResult() {
   }
   if (r > 0) {
     if (conv.errorCode > 0) Show(TemplateMessage(conv.errorCode));
-    Show(TemplateMessage(61));
+    Show(TemplateMessage(sq5::kMsgShapeNotMade));
   }
   int counter = 1;
   std::string text;
   while (NextConversionNotice(conv, &counter, &text)) Show(text);
   if (FormatChangedParameterReport(conv, &text) &&
-      sq5::UserConfirm(0, text, sq5::kMbYesNo, "") == sq5::kIdYes)
+      sq5::UserConfirm(sq5::kConfirmOwnText, text, sq5::kMbYesNo, "") == sq5::kIdYes)
   {
     if (slot != nullptr && slot->kind == kTemplateKfn) ShowHelpTopic(27001);
     else ShowHelpTopic(27002);
@@ -215,8 +216,8 @@ int OnTemplateCommand() {
       ResetToolState(2);
     }
     if (doc != nullptr && s.askBeforeReplace && HasData(*doc) && g_SewingDataChanged != 0) {
-      const char* c = GetConfirmText(54);
-      if (sq5::UserConfirm(54, c != nullptr ? c : "", sq5::kMbYesNo, "") != sq5::kIdYes) return 1;
+      const char* c = GetConfirmText(sq5::kConfirmDiscardForNewPattern);
+      if (sq5::UserConfirm(sq5::kConfirmDiscardForNewPattern, c != nullptr ? c : "", sq5::kMbYesNo, "") != sq5::kIdYes) return 1;
     }
     ReleaseLayerAlignment();
   }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/file_formats.h"
+#include "app/message_ids.h"
 #include "app/model_table.h"
 #include "app/pattern_header.h"
 #include "exchange/dat_interpret.h"
@@ -617,7 +618,7 @@ int DatOutline(int kind, std::vector<TemplateOutlineRecord>& records) {
   const int r = BuildTemplateOutline(kind, 1, records);
   if (r != 0 || records.empty()) {
     s.runMode = saved;
-    return r == 167 ? 167 : 394;
+    return r == sq5::kMsgMemory ? sq5::kMsgMemory : sq5::kMsgTemplateForStandardUnread;
   }
   return 0;
 }
@@ -663,11 +664,11 @@ int FillYvkParameterRecords() {
   if (r != 0) return r;
   const TemplateOutlineRecord* button = FindRecord(records, 100);
   // Never read a rectangle that the pattern's figure does not have.
-  if (button == nullptr) return 394;
+  if (button == nullptr) return sq5::kMsgTemplateForStandardUnread;
   // The values the outline was built from: the pattern's defaults with the
   // template over them.
   TemplateValues values;
-  if (LoadTemplateValues(kTemplateYvk, g_TemplateState.current, &values) != 0) return 394;
+  if (LoadTemplateValues(kTemplateYvk, g_TemplateState.current, &values) != 0) return sq5::kMsgTemplateForStandardUnread;
   const int pattern = values.pattern;
   int code = -1;
   bool wrapCodes = false;
@@ -677,7 +678,7 @@ int FillYvkParameterRecords() {
   else if (pattern == 4) code = 103, wrapCodes = true;
   else if (pattern == 6) code = 105, wrapCodes = true;
   else if (pattern >= 14 && pattern <= 25) code = 100 + pattern - 14;
-  if (code < 0) return 394;
+  if (code < 0) return sq5::kMsgTemplateForStandardUnread;
   const int base = TemplateBase();
   YvkParameterSlots& y = g_YvkRecords;
   FromRect(y.shapes[0], *button, 100, code, static_cast<int>(std::lround(values.Get(25))) - base,
@@ -686,7 +687,7 @@ int FillYvkParameterRecords() {
   if (wrapping) {
     for (int k = 0; k < 3; ++k) {
       const TemplateOutlineRecord* area = FindRecord(records, 101 + k);
-      if (area == nullptr) return 394;
+      if (area == nullptr) return sq5::kMsgTemplateForStandardUnread;
       FromRect(y.shapes[1 + k], *area, 101 + k, 200 + k,
                static_cast<int>(std::lround(values.Get(26))) - base,
                static_cast<int>(std::lround(values.Get(28))));
@@ -712,13 +713,13 @@ int FillKfnParameterRecords() {
   const int r = DatOutline(kTemplateKfn, records);
   if (r != 0) return r;
   TemplateValues values;
-  if (LoadTemplateValues(kTemplateKfn, g_TemplateState.current, &values) != 0) return 394;
+  if (LoadTemplateValues(kTemplateKfn, g_TemplateState.current, &values) != 0) return sq5::kMsgTemplateForStandardUnread;
   const int pattern = values.pattern;
   int fc = 0, sc = 0;
-  if (!KfnCodes(pattern, &fc, &sc)) return 394;
+  if (!KfnCodes(pattern, &fc, &sc)) return sq5::kMsgTemplateForStandardUnread;
   const TemplateOutlineRecord *r1 = FindRecord(records, 1), *r2 = FindRecord(records, 2),
                               *r3 = FindRecord(records, 3), *r4 = FindRecord(records, 4);
-  if (r1 == nullptr || r2 == nullptr || r3 == nullptr || r4 == nullptr) return 394;
+  if (r1 == nullptr || r2 == nullptr || r3 == nullptr || r4 == nullptr) return sq5::kMsgTemplateForStandardUnread;
   const int base = TemplateBase();
   auto value = [&](int n) { return static_cast<int>(std::lround(values.Get(n))); };
   const int speed = value(64);
@@ -734,14 +735,14 @@ int FillKfnParameterRecords() {
   };
   if (fc == 5) {
     const TemplateOutlineRecord *r5 = FindRecord(records, 5), *r6 = FindRecord(records, 6);
-    if (r5 == nullptr || r6 == nullptr) return 394;
+    if (r5 == nullptr || r6 == nullptr) return sq5::kMsgTemplateForStandardUnread;
     FromRect(k.shapes[5], *r5, 5, 5, value(45) - base, speed);
     FromRect(k.shapes[6], *r6, 6, 5, value(45) - base, speed);
     real(2, 6, values.Get(7));
   }
   if (sc == 9) {
     const TemplateOutlineRecord* r10 = FindRecord(records, 10);
-    if (r10 == nullptr) return 394;
+    if (r10 == nullptr) return sq5::kMsgTemplateForStandardUnread;
     FromRect(k.shapes[1], *r10, 10, 9, value(46) - base, speed);
     real(5, 10, values.Get(21));
   }
@@ -794,12 +795,12 @@ int RunTemplateFromRecords(int kind, int reference, int* valueOut) {
   g_TemplateAdjustFlags = 0;
   const int modelIndex = ModelIndexOf(g_DatRead.model);
   if (!SelectDatContext(modelIndex, reference) || CurrentTemplateSlot()->kind != kind) {
-    g_DataErrorCode = kDatTemplateContext;
+    g_DataErrorCode = sq5::kMsgStandardModelMissing;
     return -1;
   }
   const int pattern = kind == kTemplateYvk ? FindYvkShapeDef() : FindKfnShapeDef();
   if (pattern < 0) {
-    g_DataErrorCode = kDatParameterUnsupported;
+    g_DataErrorCode = sq5::kMsgStandardParameterUnsupported;
     return -1;
   }
   const int loaded = LoadControlFileForModel(modelIndex, pattern);
@@ -823,7 +824,7 @@ int RunTemplateFromRecords(int kind, int reference, int* valueOut) {
     // -4 the old result could not be deleted, -3 the second run still over
     // the largest pitch, -2 the second run still without needle points,
     // anything else a run that did not complete.
-    g_DataErrorCode = run == -4 ? 396 : run == -3 ? kDatPitchRange : run == -2 ? 369 : 370;
+    g_DataErrorCode = run == -4 ? sq5::kMsgIntermediateNotDeleted : run == -3 ? sq5::kMsgPitchBeyondLimits : run == -2 ? sq5::kMsgNoNeedlePoints : sq5::kMsgCalculationFatal;
     return -1;
   }
   if (run == 1) g_TemplateAdjustFlags |= 0x400000;
@@ -833,7 +834,7 @@ int RunTemplateFromRecords(int kind, int reference, int* valueOut) {
   const int built = BuildTemplateElements(doc, conv);
   s.runMode = savedMode;
   if (built < 0) {
-    g_DataErrorCode = conv.errorCode > 0 ? conv.errorCode : 368;
+    g_DataErrorCode = conv.errorCode > 0 ? conv.errorCode : sq5::kMsgCalculationIncomplete;
     FreeToolConversion(conv);
     return -1;
   }
@@ -846,7 +847,7 @@ int RunTemplateFromRecords(int kind, int reference, int* valueOut) {
     g_ConvMax = IntPoint{1305, 1305};
     g_ConvMin = IntPoint{-1305, -1305};
     RecordDocumentSource(doc, 0, 0);
-    g_DataErrorCode = kDatNoSewing;
+    g_DataErrorCode = sq5::kMsgNoSewingDataRead;
     return -1;
   }
   WidenExtentByShapes(doc);

@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "app/editor_globals.h"
+#include "app/message_ids.h"
 #include "app/message_tables.h"
 #include "app/model_table.h"
 #include "kernel/rounding.h"
@@ -31,7 +32,7 @@ const sq5::StateReset kTemplateDialogReset("templates/template dialogs", sq5::kS
   g_dialogData[1] = TemplateDialogData{};
 });
 
-void Show(const std::string& text) { sq5::UserMessage(0, text, ""); }
+void Show(const std::string& text) { sq5::UserMessage(sq5::kMsgOwnText, text, ""); }
 
 const TemplateSlot& ActiveSlot() {
   const TemplateState& s = g_TemplateState;
@@ -82,11 +83,11 @@ std::vector<PageText>* TextsOf(int kind, int pattern) {
 std::string RangeMessage(double lo, double hi, double unit, bool decimal) {
   char buffer[512];
   if (decimal)
-    std::snprintf(buffer, sizeof buffer, "%s%s%.3f%s%.3f%s%.3f", TemplateMessage(351).c_str(), TemplateMessage(352).c_str(), lo,
-                  TemplateMessage(353).c_str(), hi, TemplateMessage(354).c_str(), unit);
+    std::snprintf(buffer, sizeof buffer, "%s%s%.3f%s%.3f%s%.3f", TemplateMessage(sq5::kMsgParameterConditions).c_str(), TemplateMessage(sq5::kMsgMinimumLabel).c_str(), lo,
+                  TemplateMessage(sq5::kMsgMaximumLabel).c_str(), hi, TemplateMessage(sq5::kMsgUnitLabel).c_str(), unit);
   else
-    std::snprintf(buffer, sizeof buffer, "%s%s%d%s%d%s%d", TemplateMessage(351).c_str(), TemplateMessage(352).c_str(),
-                  TruncateTolerant2(lo), TemplateMessage(353).c_str(), TruncateTolerant2(hi), TemplateMessage(354).c_str(),
+    std::snprintf(buffer, sizeof buffer, "%s%s%d%s%d%s%d", TemplateMessage(sq5::kMsgParameterConditions).c_str(), TemplateMessage(sq5::kMsgMinimumLabel).c_str(),
+                  TruncateTolerant2(lo), TemplateMessage(sq5::kMsgMaximumLabel).c_str(), TruncateTolerant2(hi), TemplateMessage(sq5::kMsgUnitLabel).c_str(),
                   TruncateTolerant2(unit));
   return buffer;
 }
@@ -272,7 +273,7 @@ int PrepareTemplateTables(int kind, bool showIncomplete) {
     if (from != nullptr && !from->rows.empty()) FillPageTexts(kind, texts, *from, 0, layout, true);
   }
   const int result = control->S != 0 && control->M != 0 && control->P != 0 && rows ? 0 : 1;
-  if (result == 1 && showIncomplete) Show(TemplateMessage(350));
+  if (result == 1 && showIncomplete) Show(TemplateMessage(sq5::kMsgTemplateSystemFile));
   return result;
 }
 
@@ -325,7 +326,7 @@ CheckOutcome CheckTemplateValues(int kind, const TemplateShapeDef& row, bool rep
           st.state = 1;
           out.result = 1;
           out.slot = i;
-          out.message = TemplateMessage(365);
+          out.message = TemplateMessage(sq5::kMsgSelectOne);
           return out;
         }
         st.state = 3;
@@ -370,8 +371,8 @@ CheckOutcome CheckTemplateValues(int kind, const TemplateShapeDef& row, bool rep
     st.state = 0;
     (void)slot;
   }
-  if (report && disabledInvalid) Show(TemplateMessage(355));
-  if (report && missing) Show(TemplateMessage(366));
+  if (report && disabledInvalid) Show(TemplateMessage(sq5::kMsgGreyItemsInvalid));
+  if (report && missing) Show(TemplateMessage(sq5::kMsgItemsNotStored));
   out.result = (disabledInvalid ? 2 : 0) | (missing ? 4 : 0);
   return out;
 }
@@ -399,7 +400,7 @@ int BuildPendingTable(int kind, const TemplateShapeDef& row, const std::vector<F
   p.M = static_cast<int16_t>(M);
   p.P = S > 0 ? 1 : 0;
   if (AllocParamTable(kSecNumbers | kSecDefs | kSecValues | kSecFlags, p) < 0) {
-    Show(TemplateMessage(167));
+    Show(TemplateMessage(sq5::kMsgMemory));
     return -1;
   }
   const MachineModelRecord* m = GetModelRecord(GetTemplateModelIndex());
@@ -478,7 +479,7 @@ RunOutcome RunTemplateDialog(int kind, const TemplateShapeDef& row, bool preview
     return out;
   }
   if (!DeleteRunFile(TemplateResultFileName(kind))) {
-    out.message = TemplateMessage(396);
+    out.message = TemplateMessage(sq5::kMsgIntermediateNotDeleted);
     return out;
   }
   if (RunConsoleTool(TemplateProgramName(kind), &text) != 0) {
@@ -523,12 +524,12 @@ void CancelTemplateDialog(int kind) {
 const TemplateShapeDef* OpenTemplateFile(int kind, const std::string& path) {
   const int state = GetFileState(path);
   if (state == 0) {
-    Show(TemplateMessage(49));
+    Show(TemplateMessage(sq5::kMsgFileMissing));
     return nullptr;
   }
   // A hidden file is one the user cannot reach here: "not accessible".
   if (state == 3 || state == 4) {
-    Show(TemplateMessage(379));
+    Show(TemplateMessage(sq5::kMsgNoAccess));
     return nullptr;
   }
   ParamTable local;
@@ -538,8 +539,8 @@ const TemplateShapeDef* OpenTemplateFile(int kind, const std::string& path) {
     Show(text);
     return nullptr;
   }
-  if (flags & 0x10) Show(TemplateMessage(377));
-  if (flags & 0x20) Show(TemplateMessage(363));
+  if (flags & 0x10) Show(TemplateMessage(sq5::kMsgSystemFile));
+  if (flags & 0x20) Show(TemplateMessage(sq5::kMsgTemplateRewritten));
   const TemplateFieldDef* layout = nullptr;
   const TemplateShapeDef* row = kind == kTemplateKfn ? FindKfnShapeDefByPattern(local.ShapeNumber(), &layout)
                                                      : FindYvkShapeDefByPattern(local.ShapeNumber(), &layout);
@@ -564,11 +565,11 @@ int SaveTemplateFile(int kind, const TemplateShapeDef& row, const std::string& p
   } release{s.pending};
   const int state = GetFileState(path);
   if (state == 2) {
-    Show(TemplateMessage(378));
+    Show(TemplateMessage(sq5::kMsgReadOnlyFile));
     return 1;
   }
   if (state == 3 || state == 4) {
-    Show(TemplateMessage(379));
+    Show(TemplateMessage(sq5::kMsgNoAccess));
     return 1;
   }
   if (state == 1) {
@@ -576,20 +577,20 @@ int SaveTemplateFile(int kind, const TemplateShapeDef& row, const std::string& p
     std::string text;
     const int r = ReadTemplateFile(header, path, kind, 0, &text);
     if (r > 0 && (r & 0x10)) {
-      Show(TemplateMessage(377));
+      Show(TemplateMessage(sq5::kMsgSystemFile));
       return 1;
     }
-    const std::string question = r == 1 || r == 2 ? TemplateConfirm(76) : TemplateConfirm(75);
-    if (sq5::UserConfirm(0, question, sq5::kMbYesNo, "") != sq5::kIdYes) return 1;
+    const std::string question = r == 1 || r == 2 ? TemplateConfirm(sq5::kConfirmOverwriteOtherMachineFile) : TemplateConfirm(sq5::kConfirmOverwriteTemplateFile);
+    if (sq5::UserConfirm(sq5::kConfirmOwnText, question, sq5::kMbYesNo, "") != sq5::kIdYes) return 1;
   }
   if (WriteParamTableFile(path, kSecHeader | kSecCounts | kSecNumbers | kSecDefs | kSecValues, s.pending) == 1)
     return 0;
   switch (GetLastFileErrno()) {
-    case EBADF: Show(TemplateMessage(378)); break;
-    case EACCES: Show(TemplateMessage(379)); break;
-    case EMFILE: Show(TemplateMessage(171)); break;
-    case ENOSPC: Show(TemplateMessage(153)); break;
-    default: Show(TemplateMessage(170)); break;
+    case EBADF: Show(TemplateMessage(sq5::kMsgReadOnlyFile)); break;
+    case EACCES: Show(TemplateMessage(sq5::kMsgNoAccess)); break;
+    case EMFILE: Show(TemplateMessage(sq5::kMsgOpenError)); break;
+    case ENOSPC: Show(TemplateMessage(sq5::kMsgDiskFull)); break;
+    default: Show(TemplateMessage(sq5::kMsgFileNotCreated)); break;
   }
   return 1;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/editor_globals.h"
+#include "app/message_ids.h"
 #include "app/message_tables.h"
 #include "app/model_table.h"
 #include "app/settings_profile.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-void Show(const std::string& text) { sq5::UserMessage(0, text, ""); }
+void Show(const std::string& text) { sq5::UserMessage(sq5::kMsgOwnText, text, ""); }
 
 const MachineModelRecord* TemplateModel() { return GetModelRecord(GetTemplateModelIndex()); }
 
@@ -46,10 +47,10 @@ int ReadTemplateFile(ParamTable& t, const std::string& path, int kind, int scope
                                                                kSecDefs | kSecValues, t);
   if (r != 1) {
     if (text != nullptr) {
-      if (r == -4) *text = TemplateMessage(171);
-      else if (r == -2) *text = TemplateMessage(144);
-      else if (r == -1) *text = TemplateMessage(167);
-      else *text = TemplateMessage(376);
+      if (r == -4) *text = TemplateMessage(sq5::kMsgOpenError);
+      else if (r == -2) *text = TemplateMessage(sq5::kMsgFileFormat);
+      else if (r == -1) *text = TemplateMessage(sq5::kMsgMemory);
+      else *text = TemplateMessage(sq5::kMsgFileUnreadable);
     }
     return r;
   }
@@ -58,7 +59,7 @@ int ReadTemplateFile(ParamTable& t, const std::string& path, int kind, int scope
   if (m != nullptr) {
     const int h = CheckTemplateHeader(t, m->seriesName, m->modelName);
     if (h == 1 || h == 2) {
-      if (text != nullptr) *text = TemplateMessage(364);
+      if (text != nullptr) *text = TemplateMessage(sq5::kMsgOtherMachineFile);
       return h;
     }
     if (h == 4) flags = 16;
@@ -66,7 +67,7 @@ int ReadTemplateFile(ParamTable& t, const std::string& path, int kind, int scope
   if (scope == 0) return flags;
   const int shape = t.ShapeNumber();
   if (!IsTemplateShape(kind, shape)) {
-    if (text != nullptr) *text = TemplateMessage(376);
+    if (text != nullptr) *text = TemplateMessage(sq5::kMsgFileUnreadable);
     return 4;
   }
   ParamTable* control = ControlTable(kind);
@@ -81,8 +82,8 @@ int ReadTemplateFile(ParamTable& t, const std::string& path, int kind, int scope
     if (c != 1) {
       if (text != nullptr) {
         const std::string name = TemplateControlFileName(kind);
-        if (c == -1) *text = TemplateMessage(167);
-        else *text = TemplateMessage(c == -2 ? 144 : 171) + " ( " + name + " )";
+        if (c == -1) *text = TemplateMessage(sq5::kMsgMemory);
+        else *text = TemplateMessage(c == -2 ? sq5::kMsgFileFormat : sq5::kMsgOpenError) + " ( " + name + " )";
       }
       return c == -4 ? -104 : c == -2 ? -102 : c == -1 ? -1 : -110;
     }
@@ -91,7 +92,7 @@ int ReadTemplateFile(ParamTable& t, const std::string& path, int kind, int scope
   const int merged = MergeTemplateWithControl(t, *control, shape, scope == 1 ? 1 : 2);
   if (readHere) FreeParamTable(kSecValues, *control);
   if (merged < 0) {
-    if (text != nullptr) *text = TemplateMessage(167);
+    if (text != nullptr) *text = TemplateMessage(sq5::kMsgMemory);
     return -1;
   }
   return flags + (merged >= 2 ? 32 : 0);
@@ -99,17 +100,17 @@ int ReadTemplateFile(ParamTable& t, const std::string& path, int kind, int scope
 
 int LoadControlFileForModel(int modelIndex, int patternRow) {
   const MachineModelRecord* m = GetModelRecord(modelIndex);
-  if (m == nullptr || (m->modelCode != 101 && m->modelCode != 201)) return 344;
+  if (m == nullptr || (m->modelCode != 101 && m->modelCode != 201)) return sq5::kMsgStandardModelMissing;
   const int kind = m->modelCode == 101 ? kTemplateKfn : kTemplateYvk;
   ParamTable& t = g_TemplateState.standard;
   InitParamTable(t);
   const std::string path = g_TemplateFiles.programFolder + "/" + TemplateControlFileName(kind);
   const int r = ReadParamTableFileRow(path, kSecCounts | kSecNumbers | kSecDefs | kSecValues, patternRow, t);
-  if (r == -1) return 167;
-  if (r != 1) return 356;
+  if (r == -1) return sq5::kMsgMemory;
+  if (r != 1) return sq5::kMsgControlFileUnread;
   FillHeaderNames(t, *m);
   t.SetShapeNumber(static_cast<int16_t>(patternRow));
-  if (AllocParamTable(kSecFlags, t) < 0) return 167;
+  if (AllocParamTable(kSecFlags, t) < 0) return sq5::kMsgMemory;
   return 0;
 }
 
@@ -119,12 +120,12 @@ int TemplateFilePath(bool forSaving, const char* numberText, std::string* path) 
                          ? std::strtol(numberText, nullptr, 10)
                          : 0;
   if (value < 1 || value > 999) {
-    Show(TemplateMessage(232));
+    Show(TemplateMessage(sq5::kMsgNumberRange999));
     return 1;
   }
   const std::string data = GetProfileString("HD", "HD_PATH", "");
   if (data.empty()) {
-    Show(TemplateMessage(52));
+    Show(TemplateMessage(sq5::kMsgHdPathNotSet));
     return 2;
   }
   const MachineModelRecord* m = TemplateModel();
@@ -137,9 +138,9 @@ int TemplateFilePath(bool forSaving, const char* numberText, std::string* path) 
   *path = folder + name;
   if (!forSaving) return 0;
   if (sq5::IsEnterableFolder(folder)) return 0;
-  if (sq5::UserConfirm(0, TemplateConfirm(45), sq5::kMbOkCancel, "") != sq5::kIdOk) return 4;
+  if (sq5::UserConfirm(sq5::kConfirmOwnText, TemplateConfirm(sq5::kConfirmCreateFolder), sq5::kMbOkCancel, "") != sq5::kIdOk) return 4;
   if (sq5::MakeFolders(folder) != 0) {
-    Show(TemplateMessage(166));
+    Show(TemplateMessage(sq5::kMsgFolderNotCreated));
     return 3;
   }
   return 0;
@@ -164,7 +165,7 @@ std::string CompanionTemplatePath(const std::string& patternPath) {
 
 int LoadPatternTemplateFile(const std::string& path) {
   if (SelectTemplateContext(1) == 0) {
-    Show(TemplateMessage(381));
+    Show(TemplateMessage(sq5::kMsgTemplateUnread));
     return -1;
   }
   TemplateState& s = g_TemplateState;
@@ -173,21 +174,21 @@ int LoadPatternTemplateFile(const std::string& path) {
   const int flags = ReadTemplateFile(s.current, path, s.templateSlots[0].kind, 2, &text);
   auto fail = [&](bool showReader) {
     if (showReader && !text.empty()) Show(text);
-    Show(TemplateMessage(381) + "\n" + path);
+    Show(TemplateMessage(sq5::kMsgTemplateUnread) + "\n" + path);
     FreeParamTable(kSecNumbers | kSecDefs | kSecValues, s.current);
     return -1;
   };
   if (flags < 0) return fail(flags != -10 && flags != -4 && flags != -2);
   if (flags & 0xF) {
-    Show(TemplateMessage(384));
+    Show(TemplateMessage(sq5::kMsgTemplateChanged));
     return fail(false);
   }
   int result = 0;
   if (!(flags & 16)) {
-    Show(TemplateMessage(384));
+    Show(TemplateMessage(sq5::kMsgTemplateChanged));
     result = 1;
   }
-  if (flags & 32) Show(TemplateMessage(363));
+  if (flags & 32) Show(TemplateMessage(sq5::kMsgTemplateRewritten));
   s.templatePresent = 1;
   s.pendingState = 2;
   return result;
@@ -196,7 +197,7 @@ int LoadPatternTemplateFile(const std::string& path) {
 int SavePatternTemplateFile(const std::string& path) {
   TemplateState& s = g_TemplateState;
   if (s.templatePresent == 0) {
-    Show(TemplateMessage(383));
+    Show(TemplateMessage(sq5::kMsgTemplateNotWritten));
     return 1;
   }
   s.current.header[kHeaderSavedWithPattern] |= 1;
@@ -211,7 +212,7 @@ int SavePatternTemplateFile(const std::string& path) {
   }
   if (WriteParamTableFile(path, kSecHeader | kSecCounts | kSecNumbers | kSecDefs | kSecValues, copy) == 1)
     return 0;
-  if (GetLastFileErrno() == ENOSPC) Show(TemplateMessage(153));
-  Show(TemplateMessage(383) + "\n" + path);
+  if (GetLastFileErrno() == ENOSPC) Show(TemplateMessage(sq5::kMsgDiskFull));
+  Show(TemplateMessage(sq5::kMsgTemplateNotWritten) + "\n" + path);
   return 1;
 }

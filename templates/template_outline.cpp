@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/message_ids.h"
 #include "templates/template_state.h"
 #include "templates/tool_convert.h"
 
@@ -318,21 +319,21 @@ double TemplateTableValue(int kind, ParamTable& t, int number, int type) {
 int LoadTemplateValues(int kind, ParamTable& t, TemplateValues* values) {
   *values = TemplateValues{};
   ParamTable* control = ControlTable(kind);
-  if (control == nullptr) return 394;
+  if (control == nullptr) return sq5::kMsgTemplateForStandardUnread;
   const int pattern = PatternOf(kind, t);
   values->pattern = pattern;
   // The pattern's defaults: its row of the control file, from memory while
   // the control table holds its rows, else read for this alone.
   if (control->Has(kSecValues) && !control->sewNumbers.empty()) {
-    if (pattern < 0 || static_cast<size_t>(pattern) >= control->rows.size()) return 144;
+    if (pattern < 0 || static_cast<size_t>(pattern) >= control->rows.size()) return sq5::kMsgFileFormat;
     Overlay(*control, *control, pattern, *values);
   } else {
     ParamTable row;
     const std::string path = g_TemplateFiles.programFolder + "/" + TemplateControlFileName(kind);
     const int r = ReadParamTableFileRow(path, kSecCounts | kSecNumbers | kSecDefs | kSecValues, pattern, row);
-    if (r == -1) return 167;
-    if (r == -4 || r == -10) return 171;
-    if (r != 1) return 144;
+    if (r == -1) return sq5::kMsgMemory;
+    if (r == -4 || r == -10) return sq5::kMsgOpenError;
+    if (r != 1) return sq5::kMsgFileFormat;
     Overlay(row, row, 0, *values);
   }
   // Over them what the template holds.
@@ -343,7 +344,7 @@ int LoadTemplateValues(int kind, ParamTable& t, TemplateValues* values) {
 
 int BuildTemplateOutline(int kind, int datMode, std::vector<TemplateOutlineRecord>& records) {
   records.clear();
-  if (kind != kTemplateYvk && kind != kTemplateKfn) return 394;
+  if (kind != kTemplateYvk && kind != kTemplateKfn) return sq5::kMsgTemplateForStandardUnread;
   TemplateValues values;
   if (const int r = LoadTemplateValues(kind, TableInUse(), &values)) return r;
   if (kind == kTemplateYvk) return BuildYvk(values, datMode, records);

@@ -1,5 +1,6 @@
 #include "templates/template_run.h"
 
+#include "app/message_ids.h"
 #include "app/message_tables.h"
 #include "templates/template_state.h"
 #include "templates/tool_run.h"
@@ -13,7 +14,7 @@ int ReadResult(int kind, ToolResultStats& stats, std::string* text) {
   InitToolWordTable(kind, words);
   const std::string path = TemplateRunPath(TemplateResultFileName(kind));
   if (path.empty() || ReadToolResultFile(path, words, stats) != 1) {
-    if (text != nullptr) *text = ToolFailureText(368, TemplateProgramName(kind));
+    if (text != nullptr) *text = ToolFailureText(sq5::kMsgCalculationIncomplete, TemplateProgramName(kind));
     return -1;
   }
   return 1;
@@ -28,21 +29,21 @@ int CheckYvkResult(std::string* text) {
   switch (s.status) {
     case 0:
       if (s.longestStitch >= 0 && ExceedsMaxPitch(s.longestStitch)) {
-        if (text != nullptr) *text = TemplateMessage(83);
+        if (text != nullptr) *text = TemplateMessage(sq5::kMsgMaximumPitchExceeded);
         return 10;
       }
       return 0;
     case 1:
-      if (text != nullptr) *text = ToolFailureText(368, program);
+      if (text != nullptr) *text = ToolFailureText(sq5::kMsgCalculationIncomplete, program);
       return 1;
     case 2:
-      if (text != nullptr) *text = ToolFailureText(370, program);
+      if (text != nullptr) *text = ToolFailureText(sq5::kMsgCalculationFatal, program);
       return -2;
     case 12:
-      if (text != nullptr) *text = ToolFailureText(371, program);
+      if (text != nullptr) *text = ToolFailureText(sq5::kMsgCalculationIo, program);
       return -2;
     default:
-      if (text != nullptr) *text = ToolFailureText(368, program);
+      if (text != nullptr) *text = ToolFailureText(sq5::kMsgCalculationIncomplete, program);
       return -2;
   }
 }
@@ -54,22 +55,22 @@ int CheckKfnResult(std::string* text) {
   switch (s.status) {
     case 0:
       if (s.longestStitch >= 0 && ExceedsMaxPitch(s.longestStitch)) {
-        if (text != nullptr) *text = TemplateMessage(83);
+        if (text != nullptr) *text = TemplateMessage(sq5::kMsgMaximumPitchExceeded);
         return 10;
       }
       return 0;
     case 496:
-      if (text != nullptr) *text = TemplateMessage(369);
+      if (text != nullptr) *text = TemplateMessage(sq5::kMsgNoNeedlePoints);
       return 4;
     case 497:
-      if (text != nullptr) *text = TemplateMessage(362);
+      if (text != nullptr) *text = TemplateMessage(sq5::kMsgKnifeSize);
       return 3;
     case 498:
     case 499:
-      if (text != nullptr) *text = ToolFailureText(368, program);
+      if (text != nullptr) *text = ToolFailureText(sq5::kMsgCalculationIncomplete, program);
       return 2;
     default:
-      if (text != nullptr) *text = ToolFailureText(368, program);
+      if (text != nullptr) *text = ToolFailureText(sq5::kMsgCalculationIncomplete, program);
       return -2;
   }
 }
@@ -92,7 +93,7 @@ int GenerateTemplateStitches(int kind, ParamTable& t, bool retry, std::string* t
   for (int run = 1;; ++run) {
     if (WriteToolParameterFile(t, 1, TemplateParameterFileName(kind), text) != 0) return -1;
     if (!DeleteRunFile(TemplateResultFileName(kind))) {
-      if (text != nullptr) *text = TemplateMessage(396);
+      if (text != nullptr) *text = TemplateMessage(sq5::kMsgIntermediateNotDeleted);
       return -4;
     }
     if (RunConsoleTool(TemplateProgramName(kind), text) != 0) return -1;

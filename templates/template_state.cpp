@@ -9,6 +9,7 @@
 #include "app/current_setting_block.h"
 #include "app/editor_globals.h"
 #include "app/master_table_reader.h"
+#include "app/message_ids.h"
 #include "app/message_tables.h"
 #include "app/model_table.h"
 #include "app/pattern_header.h"
@@ -63,7 +64,7 @@ int KindOfModel(int modelIndex) {
   return kTemplateNone;
 }
 
-void ShowText(const std::string& text) { sq5::UserMessage(0, text, ""); }
+void ShowText(const std::string& text) { sq5::UserMessage(sq5::kMsgOwnText, text, ""); }
 
 std::string MessageWithName(int message, const char* name) {
   return TemplateMessage(message) + " ( " + name + " )";
@@ -201,9 +202,9 @@ int ReadControlFiles(int which, int mask, int* failedFile) {
     const int r = ReadParamTableFile(path, mask, t);
     if (r == 1) continue;
     if (failedFile != nullptr) *failedFile = kind;
-    if (r == -10 || r == -4) ShowText(MessageWithName(171, TemplateControlFileName(kind)));
-    else if (r == -2) ShowText(MessageWithName(144, TemplateControlFileName(kind)));
-    else if (r == -1) ShowText(TemplateMessage(167));
+    if (r == -10 || r == -4) ShowText(MessageWithName(sq5::kMsgOpenError, TemplateControlFileName(kind)));
+    else if (r == -2) ShowText(MessageWithName(sq5::kMsgFileFormat, TemplateControlFileName(kind)));
+    else if (r == -1) ShowText(TemplateMessage(sq5::kMsgMemory));
     return r;
   }
   return 1;

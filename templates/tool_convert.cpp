@@ -8,6 +8,7 @@
 #include "app/current_setting_block.h"
 #include "app/editor_globals.h"
 #include "app/elements.h"
+#include "app/message_ids.h"
 #include "app/message_tables.h"
 #include "app/model_table.h"
 #include "app/pattern_header.h"
@@ -119,13 +120,13 @@ int AppendToolPoint(const ToolPoint& p, ToolConversion& c) {
   try {
     c.points.push_back(IntPoint{p.x, p.y});
   } catch (const std::bad_alloc&) {
-    return Fail(c, 167, -1);
+    return Fail(c, sq5::kMsgMemory, -1);
   }
   return 0;
 }
 
 int AddPendingCommand(int kind, int parameter, int index, ToolConversion& c) {
-  if (c.points.empty() && index == -1) return Fail(c, 114, -2);
+  if (c.points.empty() && index == -1) return Fail(c, sq5::kMsgParameterError, -2);
   if (index == -1) index = static_cast<int>(c.points.size()) - 1;
   c.commands.push_back(PendingCommand{index, static_cast<uint8_t>(kind), parameter});
   return 0;
@@ -141,7 +142,7 @@ int AddPointCommands(const ToolPoint& p, ToolConversion& c) {
 // already there).
 int AttachCommandAt(CSewing* element, int index, int kind, int parameter, ToolConversion& c) {
   CMachine* command = NewMachine();
-  if (command == nullptr) return Fail(c, 167, -1);
+  if (command == nullptr) return Fail(c, sq5::kMsgMemory, -1);
   c.doc->commandList.AddTail(command);
   command->kind = static_cast<uint8_t>(kind);
   command->flag = 1;
@@ -173,7 +174,7 @@ int FinishToolElement(ToolConversion& c) {
   if (c.points.size() < 2) return 0;
   CSewing* previous = c.doc->sewingList.IsEmpty() ? nullptr : c.doc->sewingList.GetTail();
   CSewing* sewing = NewSewingForImport(0, nullptr);
-  if (sewing == nullptr) return Fail(c, 167, -1);
+  if (sewing == nullptr) return Fail(c, sq5::kMsgMemory, -1);
   if (c.elementClass == 1) {
     sewing->kind = kSewFeed;
     CAtrGap* a = NewAtrGap();
@@ -192,7 +193,7 @@ int FinishToolElement(ToolConversion& c) {
     sewing->attribute = a;
     g_CurrentSewingSpeed = c.speed;
   }
-  if (sewing->attribute == nullptr) return Fail(c, 167, -1);
+  if (sewing->attribute == nullptr) return Fail(c, sq5::kMsgMemory, -1);
   g_ConvPrevPos = previous != nullptr ? previous->endPoint : c.points.front();
   StartSewingAtCurrentPoint(nullptr, sewing, 0);
   // The pattern's sewing is reached from the origin: a first element that
@@ -239,7 +240,7 @@ int ProcessToolPoint(ToolPoint& cur, const ToolPoint& prev, ParamTable& table, T
       if (AppendToolPoint(prev, c) < 0 || AppendToolPoint(cur, c) < 0) return -1;
       return AddPointCommands(cur, c) < 0 ? -3 : 0;
     default:
-      return Fail(c, 114, -3);
+      return Fail(c, sq5::kMsgParameterError, -3);
   }
 }
 
@@ -264,21 +265,21 @@ int16_t RoundToolSpeed(int s, int modelIndex) {
 
 int ReadChangedParameters(std::FILE* f, ParamTable& table, ToolConversion& c) {
   uint8_t b[4];
-  if (ReadExact(f, b, 4) < 0) return Fail(c, 144, -2);
+  if (ReadExact(f, b, 4) < 0) return Fail(c, sq5::kMsgFileFormat, -2);
   int patterns = Int16(b), machines = Int16(b + 2);
   // Negative counts are a damaged result.
-  if (machines < 0 || Int16(b) < 0) return Fail(c, 144, -2);
+  if (machines < 0 || Int16(b) < 0) return Fail(c, sq5::kMsgFileFormat, -2);
   patterns = std::max(patterns - 1, 0);
   if (patterns == 0 && machines == 0) return 0;
-  if (ReadExact(f, b, 4) < 0) return Fail(c, 144, -2);  // the echo (1, shape number)
+  if (ReadExact(f, b, 4) < 0) return Fail(c, sq5::kMsgFileFormat, -2);  // the echo (1, shape number)
   try {
     c.changed.clear();
     c.changed.reserve(static_cast<size_t>(patterns + machines + 1));
   } catch (const std::bad_alloc&) {
-    return Fail(c, 167, -1);
+    return Fail(c, sq5::kMsgMemory, -1);
   }
   for (int i = 0; i < patterns + machines; ++i) {
-    if (ReadExact(f, b, 4) < 0) return Fail(c, 144, -2);
+    if (ReadExact(f, b, 4) < 0) return Fail(c, sq5::kMsgFileFormat, -2);
     const int type = i < patterns ? 0 : 1;
     const int16_t number = Int16(b), value = Int16(b + 2);
     int16_t* stored = nullptr;
@@ -300,30 +301,30 @@ int ConvertToolStream(std::FILE* f, const ToolWordTable& words, const ToolKindEn
       c.commands.clear();
     }
   } cleanup{c};
-  if (words.count < 4) return Fail(c, 114, -1);
+  if (words.count < 4) return Fail(c, sq5::kMsgParameterError, -1);
   if (int r = ReadChangedParameters(f, table, c)) return r;
   uint8_t b[10];
-  if (ReadExact(f, b, 2) < 0) return Fail(c, 144, -2);
+  if (ReadExact(f, b, 2) < 0) return Fail(c, sq5::kMsgFileFormat, -2);
   const uint8_t prefix = words.word[0];
-  if (b[1] != prefix || b[0] != words.word[1]) return Fail(c, 114, -3);
+  if (b[1] != prefix || b[0] != words.word[1]) return Fail(c, sq5::kMsgParameterError, -3);
   c.points.clear();
   c.commands.clear();
   ToolPoint prev;
   for (;;) {
-    if (ReadExact(f, b, 2) < 0) return Fail(c, 144, -2);
-    if (b[1] != prefix || b[0] == words.word[1]) return Fail(c, 114, -3);
+    if (ReadExact(f, b, 2) < 0) return Fail(c, sq5::kMsgFileFormat, -2);
+    if (b[1] != prefix || b[0] == words.word[1]) return Fail(c, sq5::kMsgParameterError, -3);
     const uint8_t low = b[0];
     if (low == words.word[2]) {
       if (FinishToolElement(c) < 0) return -1;
-      if (c.stitchPoints < 2) return Fail(c, 168, -3);
+      if (c.stitchPoints < 2) return Fail(c, sq5::kMsgNoSewingDataRead, -3);
       return 0;
     }
     int index = -1;
     for (int i = 3; i < words.count && i <= 7; ++i)
       if (words.enabled[i] && words.word[i] == low) index = i;
-    if (index < 0) return Fail(c, 114, -3);
+    if (index < 0) return Fail(c, sq5::kMsgParameterError, -3);
     if (index == 3 || index == 4) {
-      if (ReadExact(f, b, 10) < 0) return Fail(c, 144, -2);
+      if (ReadExact(f, b, 10) < 0) return Fail(c, sq5::kMsgFileFormat, -2);
       ToolPoint p;
       p.valid = 1;
       p.cls = index == 3 ? 2 : 1;
@@ -335,7 +336,7 @@ int ConvertToolStream(std::FILE* f, const ToolWordTable& words, const ToolKindEn
         }
       p.x = Int16(b + 2);
       p.y = Int16(b);
-      if (p.entry == nullptr) return Fail(c, 114, -3);
+      if (p.entry == nullptr) return Fail(c, sq5::kMsgParameterError, -3);
       const int r = ProcessToolPoint(p, prev, table, c);
       if (r < 0) return r;
       prev = p;
@@ -343,7 +344,7 @@ int ConvertToolStream(std::FILE* f, const ToolWordTable& words, const ToolKindEn
       int kind = 0, parameter = 0;
       if (index == 5) kind = kCmdThreadTrim;
       if (index == 6) {
-        if (ReadExact(f, b, 2) < 0) return Fail(c, 144, -2);
+        if (ReadExact(f, b, 2) < 0) return Fail(c, sq5::kMsgFileFormat, -2);
         kind = kCmdKnifeCentre;
       }
       if (index == 7) {
@@ -394,7 +395,7 @@ int BuildOutlineShapes(const std::vector<TemplateOutlineRecord>& records, ToolCo
     if (r != 0) {
       delete open;
       open = nullptr;
-      return Fail(c, r == 3 ? 85 : 84, -1);
+      return Fail(c, r == 3 ? sq5::kMsgCalculationMemory : sq5::kMsgCalculationError, -1);
     }
     open->maxPoint = hi;
     open->minPoint = lo;
@@ -427,7 +428,7 @@ int BuildOutlineShapes(const std::vector<TemplateOutlineRecord>& records, ToolCo
         const IntPoint s = Scaled(r.x2, r.y2, u), e = Scaled(r.x3, r.y3, u), m = Scaled(r.x1, r.y1, u);
         const int in[6] = {s.x, s.y, e.x, e.y, m.x, m.y};
         int arc[6] = {};
-        if (MakeArcFromCentre(0, in, arc) != 0) return Fail(c, 84, -1);
+        if (MakeArcFromCentre(0, in, arc) != 0) return Fail(c, sq5::kMsgCalculationError, -1);
         pts = {IntPoint{arc[0], arc[1]}, IntPoint{arc[2], arc[3]}, IntPoint{arc[4], arc[5]}};
         shapeKind = kShapeArc;
         break;
@@ -448,7 +449,7 @@ int BuildOutlineShapes(const std::vector<TemplateOutlineRecord>& records, ToolCo
     } else {
       if (complete() < 0) return -1;
       open = NewShape();
-      if (open == nullptr) return Fail(c, 167, -1);
+      if (open == nullptr) return Fail(c, sq5::kMsgMemory, -1);
       open->flag = 1;
       open->kind = static_cast<uint8_t>(shapeKind);
       openPoints = pts;
@@ -467,7 +468,7 @@ int BuildTemplateElements(CVRD42KDoc& doc, ToolConversion& c) {
   c.stitchPoints = c.feedPoints = c.elements = 0;
   const TemplateSlot* slot = CurrentTemplateSlot();
   const int kind = slot != nullptr ? slot->kind : kTemplateNone;
-  if (kind != kTemplateKfn && kind != kTemplateYvk) return Fail(c, 114, -1);
+  if (kind != kTemplateKfn && kind != kTemplateYvk) return Fail(c, sq5::kMsgParameterError, -1);
   if (c.modelIndex < 0) c.modelIndex = slot->modelIndex;
   ParamTable& table = TableInUse();
   c.resultUnit = slot->resultUnit;
@@ -481,7 +482,7 @@ int BuildTemplateElements(CVRD42KDoc& doc, ToolConversion& c) {
   g_ModelIndex = c.modelIndex;
   const std::string path = TemplateRunPath(TemplateResultFileName(kind));
   std::FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return Fail(c, 171, -1);
+  if (f == nullptr) return Fail(c, sq5::kMsgOpenError, -1);
   struct Closer {
     std::FILE* f;
     ~Closer() { std::fclose(f); }
@@ -489,8 +490,8 @@ int BuildTemplateElements(CVRD42KDoc& doc, ToolConversion& c) {
   g_ConversionState = ConversionState{};
   g_ConvPos = g_ConvPrevPos = IntPoint{0, 0};
   uint8_t b[2];
-  if (ReadExact(f, b, 2) < 0) return Fail(c, 144, -2);
-  if (Int16(b) != 0) return Fail(c, 114, -1);
+  if (ReadExact(f, b, 2) < 0) return Fail(c, sq5::kMsgFileFormat, -2);
+  if (Int16(b) != 0) return Fail(c, sq5::kMsgParameterError, -1);
   ToolWordTable words;
   InitToolWordTable(kind, words);
   if (int r = ConvertToolStream(f, words, ToolKindTableOf(kind), table, c)) return r;
@@ -503,7 +504,7 @@ int BuildTemplateElements(CVRD42KDoc& doc, ToolConversion& c) {
 int FormatChangedParameterReport(const ToolConversion& c, std::string* text) {
   if (c.changed.empty()) return 0;
   ParamTable& table = g_TemplateState.pendingState == 2 ? g_TemplateState.current : g_TemplateState.pending;
-  std::string out = TemplateMessage(357);
+  std::string out = TemplateMessage(sq5::kMsgCalculationChanges);
   bool any = false;
   for (const ChangedParameter& p : c.changed) {
     if (p.type == 255) break;
@@ -512,20 +513,20 @@ int FormatChangedParameterReport(const ToolConversion& c, std::string* text) {
     any = true;
     char line[160];
     const char letter = p.type == 0 || p.type == 3 ? 'P' : 'A';
-    out += TemplateMessage(358);
+    out += TemplateMessage(sq5::kMsgParameterNumberLabel);
     std::snprintf(line, sizeof line, "%c%02d", letter, p.number);
     out += line;
-    out += TemplateMessage(359);
+    out += TemplateMessage(sq5::kMsgValueBeforeLabel);
     if (def->Bairitu == 1) std::snprintf(line, sizeof line, "%d", p.oldValue);
     else std::snprintf(line, sizeof line, "%.3f", p.oldValue / static_cast<double>(def->Bairitu));
     out += line;
-    out += TemplateMessage(360);
+    out += TemplateMessage(sq5::kMsgValueAfterLabel);
     if (def->Bairitu == 1) std::snprintf(line, sizeof line, "%d", p.newValue);
     else std::snprintf(line, sizeof line, "%.3f", p.newValue / static_cast<double>(def->Bairitu));
     out += line;
   }
   if (!any) return 0;
-  out += TemplateConfirm(77) + TemplateConfirm(78);
+  out += TemplateConfirm(sq5::kConfirmProcessingLine1) + TemplateConfirm(sq5::kConfirmProcessingLine2);
   if (text != nullptr) *text = out;
   return 1;
 }
@@ -536,7 +537,7 @@ int NextConversionNotice(const ToolConversion& c, int* counter, std::string* tex
     if (!(c.noticeFlags & (1 << bit))) continue;
     if (++k != *counter) continue;
     if (bit != 0) return 0;
-    if (text != nullptr) *text = TemplateMessage(361);
+    if (text != nullptr) *text = TemplateMessage(sq5::kMsgTemplateTensionClamped);
     ++*counter;
     return 1;
   }

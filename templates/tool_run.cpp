@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <new>
 
+#include "app/message_ids.h"
 #include "app/message_tables.h"
 #include "app/model_table.h"
 #include "app/pattern_header.h"
@@ -24,7 +25,7 @@ int16_t Int16(const uint8_t* p) { return static_cast<int16_t>(p[0] | (p[1] << 8)
 }  // namespace
 
 std::string ToolFailureText(int message, const char* programName) {
-  return TemplateMessage(message) + TemplateMessage(367) + programName;
+  return TemplateMessage(message) + TemplateMessage(sq5::kMsgCalculationProgramLabel) + programName;
 }
 
 std::string TemplateRunFolder() {
@@ -85,7 +86,7 @@ int WriteToolParameterFile(ParamTable& t, int firstNumber, const char* fileName,
       records.machine.push_back(ParamRecord{t.machineNumbers[i], v});
     }
   } catch (const std::bad_alloc&) {
-    if (text != nullptr) *text = TemplateMessage(167);
+    if (text != nullptr) *text = TemplateMessage(sq5::kMsgMemory);
     return -1;
   }
   const MachineModelRecord* m = GetModelRecord(GetTemplateModelIndex());
@@ -98,7 +99,7 @@ int WriteToolParameterFile(ParamTable& t, int firstNumber, const char* fileName,
   }
   const std::string path = TemplateRunPath(fileName);
   if (path.empty() || WriteParameterFileData(path, records) != 1) {
-    if (text != nullptr) *text = TemplateMessage(380) + " ( " + fileName + " )";
+    if (text != nullptr) *text = TemplateMessage(sq5::kMsgNoIntermediateFile) + " ( " + fileName + " )";
     return -2;
   }
   return 0;
@@ -108,7 +109,7 @@ int RunConsoleTool(const char* programName, std::string* text) {
   const std::string folder = TemplateRunFolder();
   if (folder.empty()) {
     // Never in a shared or guessed folder: no private folder, no run.
-    if (text != nullptr) *text = TemplateMessage(380) + " ( " + programName + " )";
+    if (text != nullptr) *text = TemplateMessage(sq5::kMsgNoIntermediateFile) + " ( " + programName + " )";
     return 1;
   }
   sq5::ChildRunOptions o;
@@ -132,20 +133,20 @@ int RunConsoleTool(const char* programName, std::string* text) {
       for (int kind = 1; kind <= 2; ++kind)
         if (std::string(programName) == TemplateProgramName(kind))
           sq5::RemoveFile(folder + "/" + TemplateResultFileName(kind));
-      if (text != nullptr) *text = ToolFailureText(368, programName);
+      if (text != nullptr) *text = ToolFailureText(sq5::kMsgCalculationIncomplete, programName);
       return 1;
     }
     case sq5::kChildNotFound:
-      if (text != nullptr) *text = TemplateMessage(372) + "\n" + o.program;
+      if (text != nullptr) *text = TemplateMessage(sq5::kMsgProgramMissing) + "\n" + o.program;
       return 1;
     case sq5::kChildFolderMissing:
-      if (text != nullptr) *text = TemplateMessage(374) + "\n" + o.program;
+      if (text != nullptr) *text = TemplateMessage(sq5::kMsgProgramPathMissing) + "\n" + o.program;
       return 1;
     case sq5::kChildNotExecutable:
-      if (text != nullptr) *text = ToolFailureText(373, programName);
+      if (text != nullptr) *text = ToolFailureText(sq5::kMsgProgramInvalid, programName);
       return 1;
     default:
-      if (text != nullptr) *text = ToolFailureText(375, programName);
+      if (text != nullptr) *text = ToolFailureText(sq5::kMsgProgramNotRun, programName);
       return 1;
   }
 }

@@ -9,6 +9,7 @@
 #include "app/document.h"
 #include "app/document_dump.h"
 #include "app/master_table_reader.h"
+#include "app/message_ids.h"
 #include "platform/message_box.h"
 
 namespace {
@@ -30,7 +31,7 @@ bool DumpPatternDocument(const char* path, std::string& text) {
     return false;
   }
   if (AcceptDocumentModel(doc) != 0) {
-    text = "message " + std::to_string(kMsgModelNotInTable) + ": the pattern's model (" +
+    text = "message " + std::to_string(sq5::kMsgTypeNotSupported) + ": the pattern's model (" +
            std::string(doc.header.seriesName, strnlen(doc.header.seriesName, sizeof doc.header.seriesName)) +
            " " + std::string(doc.header.modelName, strnlen(doc.header.modelName, sizeof doc.header.modelName)) +
            ", type " + std::to_string(doc.header.machineType) + ", resolution " +

@@ -5,6 +5,7 @@
 
 #include "app/document.h"
 #include "app/editor_globals.h"
+#include "app/message_ids.h"
 #include "app/model_table.h"
 #include "app/model_limits.h"
 #include "app/notifications.h"
@@ -23,12 +24,6 @@
 namespace sq5 {
 
 namespace {
-
-constexpr int kMsgPositiveReal = 4;
-constexpr int kMsgGridRange = 41;
-constexpr int kMsgBusyEditing = 531;
-constexpr int kConfirmResolutionMultiple = 19;
-constexpr int kConfirmNewReferencePoint = 46;
 
 double ResolutionMm() {
   if (const MachineModelRecord* record = GetModelRecord(g_ModelIndex))
@@ -96,7 +91,7 @@ bool ApplyGridText(const std::string& text) {
       return false;
     }
     case 3:
-      if (HostConfirm(kConfirmResolutionMultiple, kMbOkCancel) != kIdOk)
+      if (HostConfirm(kConfirmRoundToResolution, kMbOkCancel) != kIdOk)
         return false;
       StoreGrid(pitch);
       return true;
@@ -141,7 +136,7 @@ void OnGridSpin(int delta, const std::string& text) {
   const int q = static_cast<int>(r * kMmToMicron);
   if (q <= 0) return;
   if (p % q != 0) {
-    if (HostConfirm(kConfirmResolutionMultiple, kMbOkCancel) != kIdOk) return;
+    if (HostConfirm(kConfirmRoundToResolution, kMbOkCancel) != kIdOk) return;
     p = NearestMultiple(p, q);
   }
   StoreGrid(p);

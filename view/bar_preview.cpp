@@ -9,6 +9,7 @@
 #include "app/document.h"
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
+#include "app/message_ids.h"
 #include "app/notifications.h"
 #include "app/pattern_header.h"
 #include "app/settings.h"
@@ -24,11 +25,6 @@
 
 namespace sq5 {
 namespace {
-
-constexpr int kMsgNoPrevPattern = 401;
-constexpr int kMsgNoNextPattern = 402;
-constexpr int kMsgWorkFileUnreadable = 403;
-constexpr int kMsgWorkFileMissing = 404;
 
 // The ROM writer as the current medium.
 constexpr int kMediumRomWriter = 3;

@@ -9,6 +9,7 @@
 #include "app/current_setting_block.h"
 #include "app/editor_globals.h"
 #include "app/document.h"
+#include "app/message_ids.h"
 #include "app/notifications.h"
 #include "view/click_selection.h"
 #include "view/bar_commands.h"
@@ -166,7 +167,7 @@ void OnSecondOrigin() {
   if (doc != nullptr) {
     for (CMachine* command : doc->commandList) {
       if (command != nullptr && command->kind == 1) {
-        HostMessage(102);
+        HostMessage(kMsgSecondOriginEntered);
         return;
       }
     }

@@ -5,6 +5,7 @@
 #include "app/document.h"
 #include "app/editor_globals.h"
 #include "app/elements.h"
+#include "app/message_ids.h"
 #include "app/pattern_header.h"
 #include "app/layers.h"
 #include "app/settings.h"
@@ -16,10 +17,10 @@ namespace sq5 {
 void ShowErrorMessage(int code) {
   switch (code) {
     case 0: return;
-    case 3: HostMessage(85); return;
-    case 4: HostMessage(86); return;
-    case 11: HostMessage(83); return;
-    default: HostMessage(84); return;
+    case 3: HostMessage(kMsgCalculationMemory); return;
+    case 4: HostMessage(kMsgTooManyNeedlePoints); return;
+    case 11: HostMessage(kMsgMaximumPitchExceeded); return;
+    default: HostMessage(kMsgCalculationError); return;
   }
 }
 
@@ -36,7 +37,7 @@ int CheckCoordinateRange(const CVRD42KDoc& doc, int showMessage) {
   for (const CSewing* s : doc.sewingList) {
     if (s->maxPoint.x > high || s->maxPoint.y > high || s->minPoint.x < low ||
         s->minPoint.y < low) {
-      if (showMessage != 0) HostMessage(181);
+      if (showMessage != 0) HostMessage(kMsgCoordinatesBeyondMachine);
       return 1;
     }
   }

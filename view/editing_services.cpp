@@ -6,6 +6,7 @@
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
 #include "app/layers.h"
+#include "app/message_ids.h"
 #include "app/model_conformance.h"
 #include "app/notifications.h"
 #include "app/pattern_header.h"
@@ -167,7 +168,7 @@ void MakeElementCurrent(int kind, CObject* element) {
 
 // The editor's message for a kernel or memory result code.
 void ShowResultMessage(int code) {
-  HostMessage(code == 3 ? 85 : code == 4 ? 86 : code == 11 ? 83 : 84);
+  HostMessage(code == 3 ? kMsgCalculationMemory : code == 4 ? kMsgTooManyNeedlePoints : code == 11 ? kMsgMaximumPitchExceeded : kMsgCalculationError);
 }
 
 // The presser-increment rules and the current element for the model checks.

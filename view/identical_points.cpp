@@ -8,6 +8,7 @@
 #include "app/document_globals.h"
 #include "app/edit_transaction.h"
 #include "app/editor_globals.h"
+#include "app/message_ids.h"
 #include "platform/message_box.h"
 #include "view/command_router.h"
 #include "view/marks.h"
@@ -227,11 +228,11 @@ int RunIdenticalPointDeletion(CVRD42KDoc& doc, IdenticalPointsObserver* observer
       if (g_IdenticalPointMode != 0 && g_IdenticalPointMode != 1) {
         answer = kIdNo;  // only marked
       } else if (code == kZeroRunWholeElement) {
-        answer = HostConfirm(130, kMbYesNo) == kIdYes ? kIdNo : kIdCancel;
+        answer = HostConfirm(kConfirmContinueUndeletable, kMbYesNo) == kIdYes ? kIdNo : kIdCancel;
       } else if (code == kZeroRunEndSpeed) {
-        answer = HostConfirm(131, kMbYesNoCancel);
+        answer = HostConfirm(kConfirmDeleteSpeedCommandPoints, kMbYesNoCancel);
       } else if (g_IdenticalPointMode == 1) {
-        answer = HostConfirm(132, kMbYesNoCancel);
+        answer = HostConfirm(kConfirmDeletePoints, kMbYesNoCancel);
       }
       if (answer == kIdCancel) {
         end = true;
@@ -341,7 +342,7 @@ bool AskDeletionMode() {
   for (;;) {
     if (HostRunDialog(kIdenticalPointDialog) != 1) return false;
     if (g_IdenticalPointMode != 0) return true;
-    if (HostConfirm(133, kMbYesNo) == kIdYes) return true;
+    if (HostConfirm(kConfirmDeleteIdenticalPoints, kMbYesNo) == kIdYes) return true;
   }
 }
 
@@ -366,7 +367,7 @@ void OnToolDeleteIdenticalPoints() {
   g_IdenticalRunCount = CountIdenticalRuns(*doc);
   HostRedraw();
   if (g_IdenticalRunCount == 0) {
-    HostMessage(492);
+    HostMessage(kMsgNoIdenticalPoints);
   } else if (AskDeletionMode()) {
     ClearCurrentElement();
     RestoreRepaintListsWithoutPainting();

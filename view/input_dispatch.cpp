@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app/editor_globals.h"
+#include "app/message_ids.h"
 #include "app/notifications.h"
 #include "app/undo.h"
 #include "kernel/rounding.h"
@@ -53,7 +54,7 @@ void SnapClick(int source, int* x, int* y) {
 bool KeyboardDialogRefused() {
   if (Editor().inputAids().KeyboardInputAccepted(kKeyboardAddMoveDialog) != 0) return false;
   HostBeep();
-  HostMessage(101);
+  HostMessage(kMsgNoKeyboardInput);
   g_ClickRefused = 1;
   return true;
 }
@@ -186,7 +187,7 @@ void ShowUndoLimitMessage() {
   const int layer = g_ActiveLayer == 2 ? 1 : 0;
   if (g_UndoLimitReached[layer] == 0) return;
   g_UndoLimitReached[layer] = 0;
-  HostMessage(535);
+  HostMessage(kMsgUndoLimit);
 }
 
 void DispatchButtonUp(void* context, int /*source*/, int vx, int vy) {

@@ -7,6 +7,7 @@
 #include "app/edit_transaction.h"
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
+#include "app/message_ids.h"
 #include "view/editor_context.h"
 #include "view/tool_host.h"
 
@@ -78,11 +79,11 @@ void ShowPresserIncrementValue(int value) {
 
 int ValidatePresserIncrement(int value, int show) {
   if (value < 0) {
-    if (show) sq5::HostMessage(481);
+    if (show) sq5::HostMessage(sq5::kMsgPresserReferenceNotSet);
     return 0;
   }
   if (value > kPresserMax) {
-    if (show) sq5::HostMessage(482);
+    if (show) sq5::HostMessage(sq5::kMsgPresserReferenceRange);
     return 0;
   }
   return value;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/document_globals.h"
+#include "app/message_ids.h"
 #include "app/model_limits.h"
 #include "app/model_table.h"
 #include "app/notifications.h"
@@ -57,7 +58,7 @@ void OfferLimitCorrection(int k, const std::function<void()>& correct, bool clea
 void OnSpinTensionReference(int delta) {
   if (DisplayModeShown()) return;
   if (CheckActiveTensionFits(g_ModelIndex, g_ActiveTensionBase) == 0)
-    OfferLimitCorrection(63, [] { ClampActiveTensionCommands(g_ModelIndex, g_ActiveTensionBase); });
+    OfferLimitCorrection(kConfirmClampActiveTension, [] { ClampActiveTensionCommands(g_ModelIndex, g_ActiveTensionBase); });
   int min = 0, max = 0, value = 0;
   GetActiveTensionRange(g_ModelIndex, &min, &max);
   if (!Step(g_ActiveTensionBase, delta, min, max, &value)) return;
@@ -73,7 +74,7 @@ void OnSpinTensionReference(int delta) {
 void OnSpinTensionIncrement(int delta) {
   if (DisplayModeShown()) return;
   if (CheckActiveTension2Fits(g_ModelIndex, g_ActiveTension2Base) == 0)
-    OfferLimitCorrection(144, [] { ClampActiveTension2Commands(g_ModelIndex, g_ActiveTension2Base); });
+    OfferLimitCorrection(kConfirmClampActiveTension2, [] { ClampActiveTension2Commands(g_ModelIndex, g_ActiveTension2Base); });
   int min = 0, max = 0, value = 0;
   GetPresserHeightRange(g_ModelIndex, &min, &max);
   if (!Step(g_ActiveTension2Base, delta, min, max, &value)) return;
@@ -88,7 +89,7 @@ void OnSpinTensionIncrement(int delta) {
 void OnSpinPresserValue(int delta) {
   if (DisplayModeShown()) return;
   if (CanShiftPresserIncrements(g_PresserHeightBase) == 0)
-    OfferLimitCorrection(120, [] { ShiftPresserIncrements(g_PresserHeightBase); });
+    OfferLimitCorrection(kConfirmClampPresserHeight, [] { ShiftPresserIncrements(g_PresserHeightBase); });
   int min = 0, max = 0, value = 0;
   GetPresserIncrementRange(&min, &max);
   if (!Step(g_PresserHeightBase, delta, min, max, &value)) return;

@@ -12,6 +12,7 @@
 #include "app/current_setting_block.h"
 #include "app/document.h"
 #include "app/document_globals.h"
+#include "app/message_ids.h"
 #include "app/model_limits.h"
 #include "app/model_table.h"
 #include "app/notifications.h"
@@ -88,17 +89,17 @@ void OnShowExtents() {
   CVRD42KDoc* doc = GetEditDoc();
   IntPoint upper{}, lower{};
   if (doc == nullptr || doc->GetSewingBounds(&upper, &lower) != 0) {
-    HostMessage(76);  // no sewing data
+    HostMessage(kMsgNoSewingData);  // no sewing data
     return;
   }
   // Relative to the edited layer's origin.
   const IntPoint origin = g_ActiveLayer == 2 ? g_Layer2Offset : IntPoint{0, 0};
-  std::string text = GetMessageText(90);
+  std::string text = GetMessageText(kMsgFigureRange);
   text += "\n\n+X : " + Millimetres(int64_t{upper.x} - origin.x) +
           "(mm)   ,   -X : " + Millimetres(int64_t{lower.x} - origin.x) + "(mm)\n+Y : " +
           Millimetres(int64_t{upper.y} - origin.y) + "(mm)   ,   -Y : " +
           Millimetres(int64_t{lower.y} - origin.y) + "(mm)";
-  HostMessageText(90, text);
+  HostMessageText(kMsgFigureRange, text);
 }
 
 void OnSewingConditions() {
@@ -119,12 +120,12 @@ void OnSewingConditions() {
   if (HostRunDialog(kDlgSewingConditions) != 1) return;
   if (!tensionFits)
     OfferLimitCorrection(
-        63, [] { ClampActiveTensionCommands(g_ModelIndex, g_ActiveTensionBase); }, true);
+        kConfirmClampActiveTension, [] { ClampActiveTensionCommands(g_ModelIndex, g_ActiveTensionBase); }, true);
   if (CheckActiveTension2Fits(g_ModelIndex, g_ActiveTension2Base) == 0)
     OfferLimitCorrection(
-        144, [] { ClampActiveTension2Commands(g_ModelIndex, g_ActiveTension2Base); }, true);
+        kConfirmClampActiveTension2, [] { ClampActiveTension2Commands(g_ModelIndex, g_ActiveTension2Base); }, true);
   if (!presserShifts)
-    OfferLimitCorrection(120, [] { ShiftPresserIncrements(g_PresserHeightBase); }, true);
+    OfferLimitCorrection(kConfirmClampPresserHeight, [] { ShiftPresserIncrements(g_PresserHeightBase); }, true);
   char text[32];
   std::snprintf(text, sizeof text, "%.3f", static_cast<double>(static_cast<float>(g_PitchNormal) / 1000.0f));
   HostSetBarField(kBarFieldSewingPitch, text);
@@ -206,7 +207,7 @@ void OnNeedlePointDisplay() {
 void OnNeedlePointTrace() {
   CVRD42KDoc* doc = GetEditDoc();
   if (doc == nullptr || doc->sewingList.IsEmpty()) {
-    HostMessage(76);  // no sewing data
+    HostMessage(kMsgNoSewingData);  // no sewing data
     return;
   }
   ReleaseAllTools(0);

@@ -10,6 +10,7 @@
 
 #include "app/document.h"
 #include "app/editor_globals.h"
+#include "app/message_ids.h"
 #include "view/command_column.h"
 #include "view/command_router.h"
 #include "view/editor_context.h"
@@ -132,7 +133,7 @@ class PasteTargetTool : public Tool {
     // A selection that does not fit the model cannot be pasted: message
     // 83, and the cut or copy ends.
     if (Editor().editCommands().AreaSelectClick() == -1) {
-      HostMessage(83);
+      HostMessage(kMsgMaximumPitchExceeded);
       FinishCurrentInput(0);
     } else {
       Editor().editCommands().EndAreaSelection();

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "app/editor_globals.h"
+#include "app/message_ids.h"
 #include "app/pattern_header.h"
 #include "dialogs/field_checks.h"
 
@@ -187,7 +188,7 @@ void AddOffsetSpin(QGridLayout* grid, QWidget* spin) {
 }
 
 QStringList DirectionEntries() {
-  return {sq5::UiText(GetMessageText(106)), sq5::UiText(GetMessageText(107))};
+  return {sq5::UiText(GetMessageText(sq5::kMsgRight)), sq5::UiText(GetMessageText(sq5::kMsgLeft))};
 }
 
 }  // namespace

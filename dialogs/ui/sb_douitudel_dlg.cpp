@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/editor_globals.h"
+#include "app/message_ids.h"
 #include "app/message_tables.h"
 #include "app/startup.h"
 #include "platform/resource_bundle.h"
@@ -54,7 +55,7 @@ SB_DOUITUDEL_DLG::SB_DOUITUDEL_DLG(QWidget* parent) : QDialog(parent) {
   setWindowTitle(DialogText(kTextCaption));
   auto* layout = new QVBoxLayout(this);
   count_ = new QLabel(
-      FromBundle(sq5::IdenticalPointCountText(GetMessageText(493), g_IdenticalRunCount)), this);
+      FromBundle(sq5::IdenticalPointCountText(GetMessageText(sq5::kMsgIdenticalPointCount), g_IdenticalRunCount)), this);
   count_->setObjectName(QStringLiteral("ctl%1").arg(kCountText));
   layout->addWidget(count_);
   all_ = new QRadioButton(DialogText(kTextDeleteAll), this);

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "app/current_setting_block.h"
+#include "app/message_ids.h"
 #include "app/notifications.h"
 #include "platform/ui/window_place.h"
 #include "app/document_globals.h"
@@ -235,7 +236,7 @@ void SPN_DLG::OnPreviewBox(bool checked) {
   }
   if (CheckedIndex(reference_) == 1) {
     preview_->setChecked(false);
-    ShowErrorMessage(this, 530);
+    ShowErrorMessage(this, kMsgRotationBaseSet);
     return;
   }
   for (QAbstractButton* b : reference_->buttons()) b->setEnabled(false);

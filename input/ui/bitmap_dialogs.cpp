@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "app/message_ids.h"
 #include "app/message_tables.h"
 #include "input/bitmap_commands.h"
 #include "input/bitmap_controller.h"
@@ -199,7 +200,7 @@ void BMP_ZOOM_DLG::OnSpin(int control, int delta) {
   const double next = StepValue(value, delta);
   if (next < 10 || next > 1000) {
     suppressValidation_ = 1;
-    HostMessage(kMsgBmpZoomRange);
+    HostMessage(kMsgScaleRange);
     suppressValidation_ = 0;
     return;
   }
@@ -281,7 +282,7 @@ void BMP_MOVE_DLG::OnSpin(int control, int delta) {
   }
   const double next = StepValue(value, delta);
   if (next < -16384 || next > 16383) {
-    HostMessage(kMsgBmpCoordinateLimit);
+    HostMessage(kMsgCoordinateLimit);
     return;
   }
   SetFieldText(control, FormatValue(next, 3));
@@ -343,7 +344,7 @@ void BMP_SPIN_DLG::OnSpin(int delta) {
   }
   const double next = StepValue(value, delta);
   if (next < -180 || next > 180) {
-    HostMessage(kMsgBmpAngleRange);
+    HostMessage(kMsgAngleRange);
     return;
   }
   SetFieldText(897, FormatValue(next, 3));

@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "app/message_ids.h"
 #include "app/notifications.h"
 #include "app/pattern_header.h"
 #include "app/startup.h"
@@ -116,7 +117,7 @@ bool BITMAP_DLG::SaveThroughDialog() {
 void BITMAP_DLG::OnRead() {
   if (!Checks(kBmpOpRead)) return;
   if (g_BitmapUnderlay.modified == 1) {
-    const int answer = HostConfirm(kConfirmBmpEdited, kMbYesNoCancel);
+    const int answer = HostConfirm(kConfirmSaveEditedBitmap, kMbYesNoCancel);
     if (answer == kIdCancel) return;
     // A save that is refused, cancelled or fails keeps the edited picture:
     // no other one is read over it.
@@ -188,7 +189,7 @@ void BITMAP_DLG::OnSave() {
 void BITMAP_DLG::OnCloseBitmap() {
   if (!Checks(kBmpOpClose)) return;
   if (g_BitmapUnderlay.modified == 1) {
-    const int answer = HostConfirm(kConfirmBmpEdited, kMbYesNoCancel);
+    const int answer = HostConfirm(kConfirmSaveEditedBitmap, kMbYesNoCancel);
     if (answer == kIdCancel) return;
     // A save that is cancelled or fails keeps the edited picture.
     if (answer == kIdYes && !SaveThroughDialog()) return;

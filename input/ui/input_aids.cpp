@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/current_setting_block.h"
+#include "app/message_ids.h"
 #include "app/serial_ports.h"
 #include "dialogs/ui/keyboard_controls.h"
 #include "input/bitmap_underlay.h"
@@ -86,7 +87,7 @@ void InputAids::ShowCursorOffset() {
 void InputAids::OpenKeyboardWindow() {
   if (KeyboardWindow() != nullptr) return;
   if (g_KeyboardMoveDialog != nullptr) {
-    if (HostConfirm(106, kMbYesNo) != kIdYes) return;
+    if (HostConfirm(kConfirmEndKeyboardEditing, kMbYesNo) != kIdYes) return;
     ToggleKeyboardDialog();
   }
   auto* window = new CKeybord_DLG(view_);
@@ -164,7 +165,7 @@ void InputAids::CancelCommandDone() {
 
 void InputAids::PickTwoPoints(int, int) {
   // Both pattern points are taken: the digitizer's two points follow.
-  HostConfirm(47, kMbOk);
+  HostConfirm(kConfirmDigitizerTwoPoints, kMbOk);
 }
 
 void InputAids::StartDigitizerInput() {
@@ -185,19 +186,19 @@ void InputAids::StartDigitizerInput() {
     case DigitizerOpen::kOpen:
       break;
     case DigitizerOpen::kOpenError:
-      HostMessage(176);
+      HostMessage(kMsgComPortOpen);
       return;
     case DigitizerOpen::kLinkError:
-      HostMessage(248);
+      HostMessage(kMsgDigitizerLink);
       return;
     case DigitizerOpen::kTimeout:
-      HostMessage(177);
+      HostMessage(kMsgTimeout);
       hideBar();
       return;
   }
   BeginDigitizerCalibration(magnification);
   if (!timer_.isActive()) timer_.start(5);
-  HostMessage(95);
+  HostMessage(kMsgDigitizerOriginAndAxis);
 }
 
 void InputAids::CloseDigitizerPort() {

@@ -18,6 +18,7 @@
 #include "app/current_setting_block.h"
 #include "app/document.h"
 #include "app/editor_globals.h"
+#include "app/message_ids.h"
 #include "app/startup.h"
 #include "dialogs/ui/keyboard_controls.h"
 #include "editing/editing_state.h"

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/message_ids.h"
 #include "app/current_setting_block.h"
 #include "app/editor_globals.h"
 #include "app/startup.h"
@@ -48,7 +49,7 @@ void CKeybord_DLG::InsertTyped(int index) {
   const PosXY row = rows_.rows[index];
   const PointEdit result = InsertInputPoint(index, row.x, row.y);
   if (result != PointEdit::kDone) {
-    if (result == PointEdit::kTableFull) HostMessage(92);
+    if (result == PointEdit::kTableFull) HostMessage(kMsgTooManyInputPoints);
     else HostBeep();
     FocusRowX(index);
     return;
@@ -180,7 +181,7 @@ void CKeybord_DLG::OnDeleteClicked() {
     delete_->setChecked(false);
     return;
   }
-  if (g_ShowConfirmWindow == 1 && HostConfirm(110, kMbOkCancel) != kIdOk) {
+  if (g_ShowConfirmWindow == 1 && HostConfirm(kConfirmDeleteKeyboardData, kMbOkCancel) != kIdOk) {
     delete_->setChecked(false);
     return;
   }
@@ -308,7 +309,7 @@ void CKeybord_DLG::OnPageNumberEnter() {
   const std::string text = TrimBlanks(CodePageText(pageEdit_->text()));
   if (text.empty()) return;
   if (text.find_first_not_of("0123456789") != std::string::npos || text.size() > 9) {
-    HostMessage(235);
+    HostMessage(kMsgRealNumber);
     pageEdit_->setFocus();
     return;
   }

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/message_ids.h"
 #include "app/current_setting_block.h"
 #include "app/editor_globals.h"
 #include "app/startup.h"
@@ -283,7 +284,7 @@ bool CKeybord_DLG::ValidateValue(int r, bool x) {
   }
   double v = result.value;
   if (result.check == CoordCheck::kOffGrid) {
-    if (HostConfirm(108, kMbOkCancel) != kIdOk) {
+    if (HostConfirm(kConfirmRoundInputToResolution, kMbOkCancel) != kIdOk) {
       edit->setFocus();
       edit->selectAll();
       return false;

@@ -14,6 +14,7 @@
 #include "app/document.h"
 #include "app/document_globals.h"
 #include "app/layers.h"
+#include "app/message_ids.h"
 #include "app/model_conformance.h"
 #include "app/model_limits.h"
 #include "app/notifications.h"
@@ -250,13 +251,6 @@ void OnDeviceOutput(CVRD42KView* view, int device) {
 
 namespace {
 
-constexpr int kMsgRomTransferKind = 23;
-constexpr int kMsgLayerOffset = 522;
-constexpr int kMsgTensionOutsideModel = 308;
-constexpr int kConfirmClampTension = 64;
-constexpr int kConfirmShiftPresser = 120;
-constexpr int kMsgNothingToDelete = 109;
-
 // A ROM read command (ROM input, the ROM's number list): the read
 // commands' loop with the dialog of the ROM, whose preview device the
 // dialog chose.
@@ -341,10 +335,10 @@ void OnModelResolution(CVRD42KView* view) {
   }
   ConvertKind5Commands();
   if (CheckActiveTensionFits(target, g_ActiveTensionBase) == 0 &&
-      AskDataConfirmation(kConfirmClampTension, kMbYesNo) == kIdYes)
+      AskDataConfirmation(kConfirmClampTensionForModel, kMbYesNo) == kIdYes)
     ClampActiveTensionCommands(target, g_ActiveTensionBase);
   if (CanShiftPresserIncrements(g_PresserHeightBase) == 0 &&
-      AskDataConfirmation(kConfirmShiftPresser, kMbYesNo) == kIdYes)
+      AskDataConfirmation(kConfirmClampPresserHeight, kMbYesNo) == kIdYes)
     ShiftPresserIncrements(g_PresserHeightBase);
   // The pattern keeps the model it was made with, its clamp reverse and
   // its reference values.

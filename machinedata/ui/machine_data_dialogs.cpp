@@ -16,6 +16,7 @@
 
 #include "app/current_setting_block.h"
 #include "app/file_formats.h"
+#include "app/message_ids.h"
 #include "app/message_tables.h"
 #include "app/model_table.h"
 #include "app/pattern_header.h"
@@ -36,9 +37,6 @@
 namespace sq5 {
 
 namespace {
-
-constexpr int kMsgNumberNotInUse = 21;
-constexpr int kMsgInUse = 266;
 
 // Texts of the dialogs' blocks (template x 100 + n).
 enum ReadText { kRdNumber = 1, kRdKind, kRdUsage, kRdHeadNumber, kRdHeadUsage, kRdList, kRdInput,
@@ -219,7 +217,7 @@ void MachineDataReadDialog::OnList() {
 int MachineDataReadDialog::CheckNumber(int kind) {
   const std::string text = FieldText(400).substr(0, 4);
   if (text.empty()) {
-    Message(kMsgNotANumber);
+    Message(kMsgPositiveInteger);
     FocusField(400);
     return 1;
   }
@@ -237,7 +235,7 @@ void MachineDataReadDialog::OnOK() {
   if (usage_->count() > 0) {
     const QListWidgetItem* item = usage_->currentItem();
     if (item == nullptr || item->text().size() < 20) {
-      Message(kMsgNumberNotInUse);
+      Message(kMsgPatternNumberMissing);
       return;
     }
   }
@@ -318,7 +316,7 @@ void MachineDataWriteDialog::OnOK() {
   }
   const std::string text = FieldText(400).substr(0, 4);
   if (text.empty()) {
-    Message(kMsgNotANumber);
+    Message(kMsgPositiveInteger);
     FocusField(400);
     return;
   }

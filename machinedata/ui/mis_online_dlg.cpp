@@ -10,6 +10,7 @@
 
 #include "app/document.h"
 #include "app/editor_globals.h"
+#include "app/message_ids.h"
 #include "app/message_tables.h"
 #include "app/model_table.h"
 #include "app/settings.h"
@@ -82,7 +83,7 @@ void CMisOnline::Chosen(const QString& label) {
 
 void CMisOnline::OnEditedData() {
   path_.clear();
-  Chosen(UiText(GetConfirmText(109)));
+  Chosen(UiText(GetConfirmText(kConfirmDataBeingEdited)));
 }
 
 void CMisOnline::OnSavedData() {

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/message_ids.h"
 #include "app/message_tables.h"
 #include "app/pattern_header.h"
 #include "app/settings.h"
@@ -31,13 +32,6 @@
 namespace sq5 {
 
 namespace {
-
-constexpr int kMsgNumberNotInUse = 21;
-constexpr int kMsgRangeReversed = 22;
-constexpr int kMsgFileMissing = 49;
-constexpr int kMsgEpRomNoDelete = 265;
-constexpr int kMsgInUse = 266;
-constexpr int kConfirmDeleteAll = 39;
 
 QString Table(const TextTable& table, int n) { return UiText(TableTextAt(table, n)); }
 
@@ -100,7 +94,7 @@ int RomNumber(FormDialog& dialog, int edit, bool emptyAllowed, int* number) {
   const std::string text = dialog.FieldText(edit).substr(0, 4);
   if (text.empty()) {
     if (emptyAllowed) return *number = 0, 0;
-    ShowDataMessage(kMsgNotANumber);
+    ShowDataMessage(kMsgPositiveInteger);
     dialog.FocusField(edit);
     return 1;
   }
@@ -195,7 +189,7 @@ void MIS_ROMIN::OnOK() {
   if (usage_->count() > 0) {
     const QListWidgetItem* item = usage_->currentItem();
     if (item == nullptr || item->text().size() < 20) {
-      ShowDataMessage(kMsgNumberNotInUse);
+      ShowDataMessage(kMsgPatternNumberMissing);
       return;
     }
   }
@@ -303,7 +297,7 @@ void MIS_ROMDEL::OnOK() {
       FocusField(406);
       return;
     }
-  } else if (AskDataConfirmation(kConfirmDeleteAll, kMbYesNo) != kIdYes) {
+  } else if (AskDataConfirmation(kConfirmDeleteAllRomData, kMbYesNo) != kIdYes) {
     return;
   }
   c.romType = kinds_->currentIndex() == 0 ? 11 : 16;
@@ -377,7 +371,7 @@ void MIS_ROMITI::OnOK() {
 int MIS_ROMITI::SelectedNumber() {
   const QListWidgetItem* item = usage_->currentItem();
   if (item == nullptr || item->text().size() < 20) {
-    ShowDataMessage(kMsgNumberNotInUse);
+    ShowDataMessage(kMsgPatternNumberMissing);
     return 0;
   }
   return usage_->currentRow() + 1;

@@ -11,6 +11,7 @@
 
 #include "app/command_ids.h"
 #include "app/editor_globals.h"
+#include "app/message_ids.h"
 #include "app/pattern_header.h"
 #include "app/settings.h"
 #include "app/user_host.h"
@@ -37,8 +38,6 @@ namespace {
 // Texts of the transfer window and of the ROM wait windows (dialog texts).
 constexpr int kOnlineTextBase = 33000;  // 0 caption, 1 "sending"
 constexpr int kRomWaitTextBase = 19100;  // 0 caption, 1 reading, 2 writing, 3 connecting
-// "The file is processed as data of the 8 KB ROM kind. OK?"
-constexpr int kConfirmUxmKind = 72;
 
 SerialPortOpener OnlinePortOpener(int comNumber) {
   const std::string path = ComPortDevicePath(comNumber);
@@ -79,7 +78,7 @@ RomTarget RomWriterTarget() {
   target.openPort = [path] { return OpenSerialDevice(path); };
   target.clock = &LinkClock();
   target.confirm = [](int n) {
-    const int answer = HostConfirm(n, n == kRomConfirmOverwriteDevice ? 4 : 1);
+    const int answer = HostConfirm(n, n == kConfirmDeleteRomData ? 4 : 1);
     return answer == 1 || answer == 6;  // OK or Yes
   };
   return target;
@@ -87,7 +86,7 @@ RomTarget RomWriterTarget() {
 
 bool ReportRomResult(const RomTarget& target, int result) {
   if (result == 0 || result == kRomCancelled) return result != 0;
-  if (!target.detail.empty() && (result == kRomMsgLink || result == kRomMsgFaulty))
+  if (!target.detail.empty() && (result == kMsgRomLink || result == kMsgFileFaulty))
     HostMessageText(result, std::string(GetMessageText(result)) + target.detail);
   else if (result > 0)
     HostMessage(result);
@@ -126,7 +125,7 @@ CMisOnlineMsg::~CMisOnlineMsg() {
 
 OnlineResult CMisOnlineMsg::RunTransfer() {
   if (!worker_->Start()) {
-    result_ = {false, kOnlineMsgNoThread};
+    result_ = {false, kMsgNoThread};
     return result_;
   }
   exec();
@@ -168,7 +167,7 @@ int SendFileOnline(QWidget* parent, const std::string& path, SerialPortOpener op
   // The one message of the transfer, shown after its window and port are
   // closed.
   if (result.finished) {
-    HostMessageText(0, GetConfirmText(kOnlineConfirmFinished));
+    HostMessageText(kMsgOwnText, GetConfirmText(kConfirmTransferFinished));
     return 1;
   }
   if (result.message != 0) HostMessage(result.message);
@@ -213,8 +212,8 @@ void SetSerialLinkClock(sq5::Clock* clock) { g_linkClock = clock; }
 int TransferImageToRomWriter(QWidget* parent, const std::string& imagePath, int romType) {
   std::string image;
   if (!::ReadWholeFile(imagePath, &image)) {
-    HostMessage(kRomMsgFileOpen);
-    return kRomMsgFileOpen;
+    HostMessage(kMsgOpenError);
+    return kMsgOpenError;
   }
   RomTarget target = RomWriterTarget();
   int result;
@@ -234,7 +233,7 @@ int ReadRomWriterPattern(QWidget* parent, const std::string& imagePath, int romT
     RomWaitWindow wait(parent, 1);
     result = ReadRomPattern(target, romType, slot, &image);
   }
-  if (result == 0 && ReplaceFile(imagePath, image) != 0) result = kRomMsgFileOpen;
+  if (result == 0 && ReplaceFile(imagePath, image) != 0) result = kMsgOpenError;
   ReportRomResult(target, result);
   return result;
 }
@@ -309,7 +308,7 @@ void RunHexFileCommand(bool readDevice) {
     int romType = 11;
     if (uxm == qj) {
       if (readDevice) {
-        const int answer = HostConfirm(kConfirmUxmKind, kMbYesNoCancel);
+        const int answer = HostConfirm(kConfirmAsUxm11, kMbYesNoCancel);
         if (answer == kIdCancel) return;
         romType = answer == kIdYes ? 11 : 16;
       }

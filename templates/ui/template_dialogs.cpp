@@ -27,6 +27,7 @@
 #include <map>
 
 #include "app/editor_globals.h"
+#include "app/message_ids.h"
 #include "app/message_tables.h"
 #include "app/model_table.h"
 #include "app/settings.h"
@@ -63,7 +64,7 @@ enum DialogTextIndex {
 };
 
 void ShowText(QWidget* /*owner*/, const std::string& text) {
-  if (!text.empty()) sq5::UserMessage(0, text, "");
+  if (!text.empty()) sq5::UserMessage(sq5::kMsgOwnText, text, "");
 }
 
 // The file dialog of Open and Save for a template kept as a separate file:
@@ -604,7 +605,7 @@ void TemplateDialog::UpdateNotes() {
   const TemplateSlot& slot = st.context == 1 ? st.templateSlots[0] : st.templateSlots[1];
   for (TemplatePropertyPage* p : pages_) {
     if (auto* note = p->findChild<QLabel*>(QStringLiteral("ctl737"))) {
-      const char* text = GetConfirmText(slot.relativeTension ? 70 : 71);
+      const char* text = GetConfirmText(slot.relativeTension ? sq5::kConfirmTensionAsIncrement : sq5::kConfirmTensionAsAbsolute);
       char buffer[256];
       std::snprintf(buffer, sizeof buffer, text != nullptr ? text : "", slot.tensionBase);
       note->setText(sq5::UiText(buffer));
@@ -618,7 +619,7 @@ void TemplateDialog::UpdateNotes() {
         const std::string typed = sq5::CodePageText(marble->text());
         if (col >= 0 && CheckParamText(typed.c_str(), control->sewDefs[static_cast<size_t>(col)]) == 0 &&
             sq5::AtofC(typed.c_str()) == 0.0) {
-          const char* c = GetConfirmText(74);
+          const char* c = GetConfirmText(sq5::kConfirmButtonsRightSideOnly);
           text = c != nullptr ? c : "";
         }
       }

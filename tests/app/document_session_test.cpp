@@ -19,6 +19,7 @@
 #include "app/file_formats.h"
 #include "app/image_layer.h"
 #include "app/master_table_reader.h"
+#include "app/message_ids.h"
 #include "app/pattern_memento.h"
 #include "app/settings.h"
 #include "app/user_host.h"
@@ -399,7 +400,7 @@ TEST_F(DocumentSessionTest, ReadingAFileCostsTheEditedPatternNothingWhenItIsRefu
     std::fclose(f);
   }
   EXPECT_EQ(sq5::ReadDocumentFile(dir.File("broken.SQD"), doc, &failure),
-            kMsgDocumentUnreadable);
+            sq5::kMsgFileFormat);
   EXPECT_FALSE(failure.empty());
   EXPECT_EQ(sq5::DumpDocument(doc), before);
 
@@ -524,7 +525,7 @@ TEST_F(DocumentSessionTest, OnlyTheEditedDocumentReleasesThePictureUnderThePatte
   }
   std::string failure;
   EXPECT_EQ(sq5::ReadDocumentFile(dir.File("broken.SQD"), doc, &failure),
-            kMsgDocumentUnreadable);
+            sq5::kMsgFileFormat);
   EXPECT_EQ(picture.releases, 0);
   const std::string golden = doctest::FixturePath("golden_v6.sqd");
   EXPECT_EQ(sq5::ReadDocumentFile(golden, doc, &failure), 0);

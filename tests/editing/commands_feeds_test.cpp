@@ -13,6 +13,7 @@
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
 #include "app/layers.h"
+#include "app/message_ids.h"
 #include "app/model_table.h"
 #include "app/pattern_header.h"
 #include "app/undo.h"
@@ -170,7 +171,7 @@ TEST_F(CommandsFeedsTest, AFeedOf512ClicksStillTakesTheNextElementsStart) {
   g_InputPointX = 9999;
   sq5::FeedInputClick();  // a 513th click
   EXPECT_EQ(g_InputPointCount, sq5::kMaxInputPoints);
-  EXPECT_EQ(host.messages.back(), 92);
+  EXPECT_EQ(host.messages.back(), sq5::kMsgTooManyInputPoints);
   ASSERT_EQ(sq5::FeedInputFinish(), 0);
   const CSewing* feed = doc.sewingList.GetHead();
   EXPECT_EQ(feed->kind, kSewFeed);
@@ -284,7 +285,7 @@ TEST_F(CommandsFeedsTest, CopyingASpeedCommandOntoAFeedAsksAndKeepsTheRefused) {
   std::vector<CMachine*> refused;
   EXPECT_EQ(sq5::CopyCommandsToPoint(source, feed, 1, &head, &refused), 0);
   EXPECT_EQ(head, nullptr);
-  EXPECT_EQ(host.confirmations, std::vector<int>{142});
+  EXPECT_EQ(host.confirmations, std::vector<int>{sq5::kConfirmCopyPastSewingSpeed});
   EXPECT_EQ(doc.commandList.GetCount(), 2);
 
   host.answers = {sq5::kIdYes};
@@ -333,7 +334,7 @@ TEST_F(CommandsFeedsTest, TheSewingSpeedToolChecksItsTarget) {
   };
   const std::vector<int> counters = Counters();
   finishAt(feed, 1, 2);
-  EXPECT_EQ(host.messages.back(), 475);
+  EXPECT_EQ(host.messages.back(), sq5::kMsgSewingSpeedOnFeed);
   EXPECT_EQ(doc.commandList.GetCount(), 0);
   EXPECT_EQ(Counters(), counters);
 
@@ -343,7 +344,7 @@ TEST_F(CommandsFeedsTest, TheSewingSpeedToolChecksItsTarget) {
   ASSERT_EQ(doc.commandList.GetCount(), 1);
   EXPECT_EQ(sewing->AttributeAs<CAtrPntSew>()->speed, 0);  // not at point 0
   finishAt(sewing, 2, 1);
-  EXPECT_EQ(host.messages.back(), 473);
+  EXPECT_EQ(host.messages.back(), sq5::kMsgSpeedCommandThere);
   EXPECT_EQ(doc.commandList.GetCount(), 1);
   finishAt(sewing, 0, 4);
   ASSERT_EQ(doc.commandList.GetCount(), 2);
@@ -415,13 +416,13 @@ TEST_F(CommandsFeedsTest, ASecondOriginOnAFreePointGetsALeadInFeed) {
   EXPECT_EQ(first->steps[0], (IntPoint{0, 0}));
   EXPECT_EQ(g_DocCommandHead, nullptr);
   EXPECT_EQ(doc.commandList.GetCount(), 1);
-  EXPECT_EQ(host.confirmations, std::vector<int>{35});
+  EXPECT_EQ(host.confirmations, std::vector<int>{sq5::kConfirmCommandsBeforeDeleted});
 
   // Any insertion before it on the lead-in feed is refused with message 73.
   MakeCurrent(doc.sewingList.GetHead(), 0);
   g_CommandInsertPosition = 4;
   EXPECT_EQ(sq5::CheckSecondOriginOrder(), 1);
-  EXPECT_EQ(host.messages.back(), 73);
+  EXPECT_EQ(host.messages.back(), sq5::kMsgBeforeSecondOrigin);
 }
 
 // Moving a chain onto a feed point: after Yes, the sewing speed that cannot
@@ -444,7 +445,7 @@ TEST_F(CommandsFeedsTest, MovingAChainLeavesTheRefusedCommandAtTheSource) {
   g_ToolPickPending = 1;
   host.answers = {sq5::kIdYes};
   tool.Finish(sq5::ToolEvent{});
-  EXPECT_EQ(host.confirmations, std::vector<int>{146});
+  EXPECT_EQ(host.confirmations, std::vector<int>{sq5::kConfirmMovePastSewingSpeed});
   const CMachine* moved = sq5::GetPointCommandList(feed, 1);
   ASSERT_NE(moved, nullptr);
   EXPECT_EQ(moved->kind, kCmdThreadTrim);
@@ -470,7 +471,7 @@ TEST_F(CommandsFeedsTest, ThePresserHeightPairGivesTheFirstValueToTheFirstPoint)
   MakeCurrent(e, 1);
   g_ToolPickPending = 1;
   tool.Finish(sq5::ToolEvent{});
-  EXPECT_EQ(host.messages.back(), 97);  // the same point twice
+  EXPECT_EQ(host.messages.back(), sq5::kMsgSamePoint);  // the same point twice
   MakeCurrent(e, 4);
   g_ToolPickPending = 1;
   g_CurrentSettings.commandParameter = 60;
@@ -510,7 +511,7 @@ TEST_F(CommandsFeedsTest, TheScaleReferencePointIsNotSetOnTheOrigin) {
   sq5::Tool& tool = sq5::ScaleReferencePointTool();
   sq5::ToolEvent click;
   tool.Click(click);  // the origin
-  EXPECT_EQ(host.messages.back(), 64);
+  EXPECT_EQ(host.messages.back(), sq5::kMsgInputPointInvalid);
   EXPECT_EQ(g_ToolPickPending, 0);
   click.x = 300;
   click.y = -200;

@@ -11,6 +11,7 @@
 #include "app/current_setting_block.h"
 #include "app/document.h"
 #include "app/document_dump.h"
+#include "app/message_ids.h"
 #include "app/pattern_memento.h"
 #include "editing/command_copies.h"
 #include "editing/editing_state.h"
@@ -713,7 +714,7 @@ TEST_F(NeedlePointTest, PointGroupMoveByArrowKeysIsOneEdit) {
   g_ToolStep = 21;
   host.messages.clear();
   EXPECT_EQ(sq5::CheckPointGroupMove({10001, 0}), 1);
-  EXPECT_EQ(host.messages, std::vector<int>{6});
+  EXPECT_EQ(host.messages, std::vector<int>{sq5::kMsgSewingPitchOutOfRange});
   EXPECT_EQ(sq5::CheckPointGroupMove({9000, 0}), 0);
   EXPECT_TRUE(before.Matches(doc));
   g_ToolStep = 2;
@@ -756,7 +757,7 @@ TEST_F(NeedlePointTest, SpeedBetweenTwoPointsOfOneElement) {
   fix(P(3));
   host.messages.clear();
   fix(P(3));
-  EXPECT_EQ(host.messages, std::vector<int>{97});
+  EXPECT_EQ(host.messages, std::vector<int>{sq5::kMsgSamePoint});
 
   host.dialogResults = {1};
   g_CurrentSewingSpeed = 9;
@@ -849,7 +850,7 @@ TEST_F(NeedlePointTest, JoinTurnsFeedsIntoPointSewing) {
   tool.Finish(sq5::ToolEvent{});
   tool.ButtonUp(At({150, 20}));
   tool.Finish(sq5::ToolEvent{});
-  EXPECT_EQ(host.confirmations.back(), 128);
+  EXPECT_EQ(host.confirmations.back(), sq5::kConfirmDeleteFeedSpeedCommands);
   EXPECT_TRUE(before.Matches(doc));
   EXPECT_EQ(Counters(), counters);
 }

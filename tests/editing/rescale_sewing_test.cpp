@@ -12,6 +12,7 @@
 #include "app/document.h"
 #include "app/document_dump.h"
 #include "app/editor_globals.h"
+#include "app/message_ids.h"
 #include "app/model_table.h"
 #include "app/pattern_header.h"
 #include "app/rescale.h"
@@ -93,7 +94,7 @@ TEST_F(RescaleSewingTest, OutlineSewingIsRecomputedOnTheConvertedShape) {
   host.answers = {sq5::kIdYes};
 
   ASSERT_EQ(RescaleToResolution(200, 0), 0);
-  EXPECT_EQ(host.confirmations, (std::vector<int>{38}));
+  EXPECT_EQ(host.confirmations, (std::vector<int>{kConfirmSewingDataChanges}));
   EXPECT_EQ(g_Resolution, 200);
   ASSERT_EQ(doc.shapeList.GetCount(), 1);
   ASSERT_EQ(doc.sewingList.GetCount(), 1);
@@ -138,7 +139,7 @@ TEST_F(RescaleSewingTest, SewingOnACompoundCurveIsRecomputed) {
 
   ASSERT_EQ(RescaleToResolution(200, 0), 0);
   EXPECT_TRUE(host.messages.empty());
-  EXPECT_EQ(host.confirmations, (std::vector<int>{38}));
+  EXPECT_EQ(host.confirmations, (std::vector<int>{kConfirmSewingDataChanges}));
   EXPECT_EQ(shape->kind, kShapeOpenCompound);
   ASSERT_NE(shape->segmentTable, nullptr);
   EXPECT_EQ(shape->segmentTable->segmentKinds.size(), 2u);

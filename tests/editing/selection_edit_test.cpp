@@ -13,6 +13,7 @@
 #include "app/document_dump.h"
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
+#include "app/message_ids.h"
 #include "app/model_table.h"
 #include "app/pattern_header.h"
 #include "app/settings.h"
@@ -560,7 +561,7 @@ TEST_F(SelectionEditTest, RefusalsWithMessage42LeaveThePatternAndNoUndoStep) {
     host.messages.clear();
     SelectAll();
     EXPECT_EQ(c.run(), 1);
-    EXPECT_EQ(host.messages, std::vector<int>{42});
+    EXPECT_EQ(host.messages, std::vector<int>{sq5::kMsgSystemEditSizeExceeded});
     EXPECT_EQ(sq5::DumpDocument(doc), before);
     EXPECT_EQ(UndoSteps(), steps);
   }
@@ -571,7 +572,7 @@ TEST_F(SelectionEditTest, RefusalsWithMessage42LeaveThePatternAndNoUndoStep) {
   g_MoveOffsetY = 0.0;
   host.dialogResults = {1};
   sq5::TranslateCommand();
-  EXPECT_EQ(host.messages, std::vector<int>{42});
+  EXPECT_EQ(host.messages, std::vector<int>{sq5::kMsgSystemEditSizeExceeded});
   EXPECT_EQ(sq5::DumpDocument(doc), before);
   EXPECT_EQ(UndoSteps(), steps);
 }

@@ -9,6 +9,7 @@
 #include "app/document.h"
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
+#include "app/message_ids.h"
 #include "app/undo.h"
 #include "editing/edit_target.h"
 #include "editing/editing_state.h"
@@ -93,7 +94,7 @@ TEST_F(SewingOrderTest, TheDirectionToolKeepsSpeedAndEasingAtTheFirstPointAndMov
   g_CurSewingPos = doc.sewingList.Find(e);
   const int steps = Counters()[sq5::kUndoSteps];
   ASSERT_EQ(sq5::ApplySewingChange(e), 0);
-  EXPECT_EQ(host.confirmations, (std::vector<int>{5, 121}));
+  EXPECT_EQ(host.confirmations, (std::vector<int>{sq5::kConfirmChangeDirection, sq5::kConfirmMoveSpeedCommand}));
   ASSERT_NE(sq5::FindCommandAtPoint(kCmdSewingSpeed, e, 0), nullptr);
   EXPECT_EQ(sq5::FindCommandAtPoint(kCmdSewingSpeed, e, 0)->parameter1, 3);
   EXPECT_EQ(sq5::FindCommandAtPoint(kCmdSewingSpeed, e, 4), nullptr);
@@ -167,7 +168,7 @@ TEST_F(SewingOrderTest, TheOrderToolRefusesATargetInsideTheSelectionAndTheOrigin
   g_ToolPickPending = 1;
   sq5::g_OrderTarget = b;
   sq5::SewingOrderChangeTool().Finish({});
-  EXPECT_EQ(host.messages, std::vector<int>{71});
+  EXPECT_EQ(host.messages, std::vector<int>{sq5::kMsgSelectedElementInvalid});
   EXPECT_EQ(g_ToolPickPending, 0);
   EXPECT_EQ(g_ToolStep, 2);
   // The origin as target moves the selection to the start.
@@ -183,7 +184,7 @@ TEST_F(SewingOrderTest, TheOrderToolRefusesATargetInsideTheSelectionAndTheOrigin
   g_ToolStep = 2;
   host.messages.clear();
   EXPECT_EQ(sq5::CheckEditTarget(nullptr), 1);
-  EXPECT_EQ(host.messages, std::vector<int>{73});
+  EXPECT_EQ(host.messages, std::vector<int>{sq5::kMsgBeforeSecondOrigin});
 }
 
 TEST_F(SewingOrderTest, AutomaticOrderReversesBackwardLinesSoEachStartsWhereTheLastEnded) {
@@ -225,7 +226,7 @@ TEST_F(SewingOrderTest, TheFeedSpeedOfAnElementWithoutAJumpIsRefusedAndWithOneMa
   g_ToolState = 130;
   g_SubTool = 54;
   EXPECT_EQ(sq5::CheckEditTarget(b), 1);
-  EXPECT_EQ(host.messages, std::vector<int>{71});
+  EXPECT_EQ(host.messages, std::vector<int>{sq5::kMsgSelectedElementInvalid});
   EXPECT_EQ(sq5::CheckEditTarget(c), 0);
   g_CurrentFeedSpeed = 2;
   ASSERT_EQ(sq5::ChangeFeedOrElementSpeed(c), 0);

@@ -18,6 +18,7 @@
 #include "app/document_session.h"
 #include "app/file_formats.h"
 #include "app/editor_globals.h"
+#include "app/message_ids.h"
 #include "app/settings.h"
 #include "editing/back_tack_tool.h"
 #include "editing/compound_curve_tool.h"
@@ -245,7 +246,7 @@ TEST_F(ShapeEditTest, AFailedDeletionLeavesThePatternAndAnEmptySelection) {
   const std::vector<int> counters = Counters();
   ASSERT_EQ(sq5::CheckShapePointDelete(), 0);
   EXPECT_EQ(sq5::DeleteShapePoint(), 1);
-  EXPECT_EQ(host.messages, (std::vector<int>{30}));
+  EXPECT_EQ(host.messages, (std::vector<int>{sq5::kMsgCircleCentreNotFound}));
   EXPECT_TRUE(Saved() == before);
   EXPECT_EQ(Counters(), counters);
   EXPECT_EQ(g_InputPointCount, 0);
@@ -499,7 +500,7 @@ TEST_F(ShapeEditTest, ShapesMoveOntoTheEndsOfTheirSewingOnce) {
   s->points[0] = {50, 50};  // as a file may hold it
   s->startPoint = {50, 50};
   EXPECT_EQ(sq5::SyncShapeEndsToSewing(doc), 1);
-  EXPECT_EQ(host.messages, (std::vector<int>{465}));
+  EXPECT_EQ(host.messages, (std::vector<int>{sq5::kMsgShapeMismatchCorrected}));
   EXPECT_EQ(Abs(s).front(), e->startPoint);
   EXPECT_EQ(Abs(s).back(), e->endPoint);
   host.messages.clear();
@@ -690,7 +691,7 @@ TEST_F(ShapeEditTest, TooLargeARadiusIsRefusedWithMessage289AndNoChange) {
   g_ToolPickPending = 1;
   host.dialogResults = {1};
   sq5::CornerArcTool().Finish(sq5::ToolEvent{});
-  EXPECT_EQ(host.messages, (std::vector<int>{289}));
+  EXPECT_EQ(host.messages, (std::vector<int>{sq5::kMsgRadiusTooLarge}));
   EXPECT_TRUE(Saved() == before);
   EXPECT_EQ(Counters(), counters);
   EXPECT_EQ(g_ToolPickPending, 1);  // the pick stays for another radius
@@ -916,7 +917,7 @@ TEST_F(ShapeEditTest, UnchangeableKindsAreRefusedWithMessage271) {
     g_ToolPickPending = 1;
     const std::string before = Saved();
     sq5::ChangeShapeKindTool().Finish(sq5::ToolEvent{});
-    EXPECT_EQ(host.messages, std::vector<int>{271});
+    EXPECT_EQ(host.messages, std::vector<int>{sq5::kMsgKindNotChangeable});
     EXPECT_TRUE(host.dialogs.empty());
     EXPECT_TRUE(Saved() == before);
   }

@@ -13,6 +13,7 @@
 #include "app/document_dump.h"
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
+#include "app/message_ids.h"
 #include "app/model_table.h"
 #include "app/pattern_header.h"
 #include "app/undo.h"
@@ -102,7 +103,7 @@ TEST_F(ShapeSewingTest, The513thPointGetsMessage92AndAPolygonCloses512OnlyOnItsS
   Click(9000, 9000);
   EXPECT_EQ(g_InputPointCount, 512);
   ASSERT_FALSE(host.messages.empty());
-  EXPECT_EQ(host.messages.back(), 92);
+  EXPECT_EQ(host.messages.back(), sq5::kMsgTooManyInputPoints);
 
   sq5::ResetEditingState();
   g_InputPointCount = 0;
@@ -111,7 +112,7 @@ TEST_F(ShapeSewingTest, The513thPointGetsMessage92AndAPolygonCloses512OnlyOnItsS
   for (int i = 0; i < 511; ++i) Click(i * 10, (i % 2) * 10);
   Click(5, 5000);  // a 512th point that is not the start
   EXPECT_EQ(g_InputPointCount, 511);
-  EXPECT_EQ(host.messages.back(), 92);
+  EXPECT_EQ(host.messages.back(), sq5::kMsgTooManyInputPoints);
   Click(0, 0);     // the start closes the figure
   EXPECT_EQ(g_InputPointCount, 512);
 }
@@ -166,7 +167,7 @@ TEST_F(ShapeSewingTest, AFailedCreationLeavesTheDocumentAndTheUndoCountersAsThey
   g_SubTool = 23;
   g_SubTool2 = 0;
   EXPECT_EQ(sq5::CreateSewingFromShape(doc.shapeList.GetHead()), 1);
-  EXPECT_EQ(host.messages, (std::vector<int>{84, 68}));
+  EXPECT_EQ(host.messages, (std::vector<int>{sq5::kMsgCalculationError, sq5::kMsgSewingNotMade}));
   EXPECT_EQ(sq5::DumpDocument(doc), pattern);
   EXPECT_EQ(Counters(), counters);
 
@@ -190,7 +191,7 @@ TEST_F(ShapeSewingTest, AShapeTheKernelRefusesIsNotAdded) {
   sq5::g_InputPoints[2] = {0, 0};
   sq5::g_InputPoints[3] = {0, 0};
   EXPECT_EQ(sq5::FinishShapeInput(), 1);
-  EXPECT_EQ(host.messages, (std::vector<int>{242, 61}));
+  EXPECT_EQ(host.messages, (std::vector<int>{sq5::kMsgShapeInvalid, sq5::kMsgShapeNotMade}));
   EXPECT_EQ(doc.shapeList.GetCount(), 0);
   EXPECT_EQ(Counters(), counters);
 }

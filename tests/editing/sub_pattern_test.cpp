@@ -14,6 +14,7 @@
 #include "app/editor_globals.h"
 #include "app/document_session.h"
 #include "app/file_formats.h"
+#include "app/message_ids.h"
 #include "app/model_table.h"
 #include "app/pattern_header.h"
 #include "app/settings.h"
@@ -136,7 +137,7 @@ TEST_F(SubPatternTest, AFailedAddRestoresTheDocumentAndEverySetting) {
     std::vector<int> messages;
   };
   const std::vector<Case> cases = {{onlyFeeds, {278, 277}},
-                                   {damaged, {kMsgDocumentUnreadable, 277}},
+                                   {damaged, {sq5::kMsgFileFormat, 277}},
                                    {missing, {49, 277}}};
   for (const auto& [path, messages] : cases) {
     host.messages.clear();
@@ -241,7 +242,7 @@ TEST_F(SubPatternTest, APatternFromADeviceIsReadThroughTheMachineDataModule) {
   host.messages.clear();
   input.setDeviceFileFromName = [](const char*, const char*) { return 1; };
   EXPECT_EQ(sq5::AddSubPattern("7.DXF", 4), 1);
-  EXPECT_EQ(host.messages, std::vector<int>{277});
+  EXPECT_EQ(host.messages, std::vector<int>{sq5::kMsgCannotAdd});
   model.modelCode = 201;
   host.messages.clear();
   mediumAtRead = -1;
@@ -250,7 +251,7 @@ TEST_F(SubPatternTest, APatternFromADeviceIsReadThroughTheMachineDataModule) {
     return 0;
   };
   EXPECT_EQ(sq5::AddSubPattern("7.DAT", 1), 1);
-  EXPECT_EQ(host.messages, (std::vector<int>{340, 277}));
+  EXPECT_EQ(host.messages, (std::vector<int>{sq5::kMsgParameterData, sq5::kMsgCannotAdd}));
   EXPECT_EQ(mediumAtRead, -1);
   EXPECT_EQ(g_CurrentMedium, 0);
 }

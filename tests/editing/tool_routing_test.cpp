@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/command_ids.h"
+#include "app/message_ids.h"
 #include "editing/editing_tools.h"
 #include "platform/message_box.h"
 #include "view/input_status.h"
@@ -128,7 +129,7 @@ TEST_F(ToolRoutingTest, DispatchReachesTheTransformAndOriginTools) {
     g_RotateTentative = nullptr;
     host.answers = {sq5::kIdNo};
     sq5::DispatchLeftClick(nullptr, sq5::kSourceMouse, 10, 20);
-    EXPECT_EQ(host.confirmations, (std::vector<int>{28}));
+    EXPECT_EQ(host.confirmations, (std::vector<int>{sq5::kConfirmReferencePoint}));
     EXPECT_EQ(sq5::g_AreaSelection.refPoint1, (IntPoint{10, 20}));
     EXPECT_EQ(g_CursorKind, 1);
     host.confirmations.clear();

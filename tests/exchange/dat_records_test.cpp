@@ -3,6 +3,7 @@
 // records of data kinds 423 and 424.
 #include <gtest/gtest.h>
 
+#include "app/message_ids.h"
 #include "dat_test_support.h"
 #include "app/model_conformance.h"
 #include "exchange/dat_scan.h"
@@ -148,7 +149,7 @@ TEST_F(DatTest, ParameterFileRunsThroughTheTemplateHook) {
   PatternBuilder kept;
   kept.Polyline({{0, 0}, {40, 0}});
   // Without the template engine the file is refused and the pattern stays.
-  EXPECT_EQ(Read(text, kept.doc), kDatTemplateContext);
+  EXPECT_EQ(Read(text, kept.doc), sq5::kMsgStandardModelMissing);
   EXPECT_EQ(kept.doc.sewingList.GetCount(), 1);
   struct Engine final : sq5::TemplatePatternProvider {
     int seenReference = 0;
@@ -166,7 +167,7 @@ TEST_F(DatTest, ParameterFileRunsThroughTheTemplateHook) {
   // The engine's run builds the elements; this one builds none.
   EXPECT_EQ(Read(text, doc), 0);
   EXPECT_EQ(seenReference, 30);
-  EXPECT_EQ(notices, std::vector<int>{kDatValuesCorrected});
+  EXPECT_EQ(notices, std::vector<int>{sq5::kMsgStandardValuesChanged});
 }
 
 TEST_F(DatTest, EasingAmountsRoundTrip) {

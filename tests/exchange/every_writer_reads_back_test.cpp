@@ -23,6 +23,7 @@
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
 #include "app/file_formats.h"
+#include "app/message_ids.h"
 #include "app/settings.h"
 #include "editing/editing_state.h"
 #include "editing/join_neighbours.h"
@@ -599,7 +600,7 @@ TEST_F(EveryWriterReadsBack, OldVersionsLengthsAreCheckedAfterTheirUpgrade) {
   std::ofstream(path, std::ios::binary) << bytes;
   CSUBDoc refused;
   refused.OnNewDocument();
-  EXPECT_EQ(ReadPatternDocument(path, refused, {}), kMsgDocumentUnreadable);
+  EXPECT_EQ(ReadPatternDocument(path, refused, {}), sq5::kMsgFileFormat);
   EXPECT_NE(refused.LastFailure().find("largest sewing pitch is 7991320"), std::string::npos)
       << refused.LastFailure();
   EXPECT_TRUE(refused.sewingList.IsEmpty());
@@ -610,7 +611,7 @@ TEST_F(EveryWriterReadsBack, OldVersionsLengthsAreCheckedAfterTheirUpgrade) {
   EXPECT_EQ(doc.header.maxSewPitch, 127000);
   const std::string out = dir_.File("pitch.sqd");
   doc.header.maxSewPitch = 7991320;
-  EXPECT_EQ(WritePatternDocument(out, doc, {}), kMsgDocumentWriteFailed);
+  EXPECT_EQ(WritePatternDocument(out, doc, {}), sq5::kMsgSystemIo);
   EXPECT_NE(doc.LastFailure().find("largest sewing pitch"), std::string::npos) << doc.LastFailure();
   EXPECT_FALSE(std::filesystem::exists(out));
   doc.header.maxSewPitch = 127000;
@@ -620,7 +621,7 @@ TEST_F(EveryWriterReadsBack, OldVersionsLengthsAreCheckedAfterTheirUpgrade) {
   ASSERT_NE(normal, nullptr);
   const int32_t kept = normal->pitch;
   normal->pitch = 7991320;
-  EXPECT_EQ(WritePatternDocument(out, doc, {}), kMsgDocumentWriteFailed);
+  EXPECT_EQ(WritePatternDocument(out, doc, {}), sq5::kMsgSystemIo);
   EXPECT_FALSE(std::filesystem::exists(out));
   normal->pitch = kept;
   EXPECT_EQ(WritePatternDocument(out, doc, {}), 0);

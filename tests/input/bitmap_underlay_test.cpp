@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "app/editor_globals.h"
+#include "app/message_ids.h"
 #include "app/notifications.h"
 #include "app/pattern_header.h"
 #include "app/rescale.h"
@@ -175,7 +176,7 @@ TEST_F(UnderlayTest, MoveRegistrationByClicksThroughTheView) {
   EXPECT_EQ(state().pointB.x, 110);
   EXPECT_EQ(state().pointA.x, 10);
   Finish();
-  EXPECT_EQ(host.confirmations, (std::vector<int>{104, 104}));
+  EXPECT_EQ(host.confirmations, (std::vector<int>{sq5::kConfirmBitmapMove, sq5::kConfirmBitmapMove}));
   EXPECT_EQ(g_ToolState, 0);
   EXPECT_EQ(state().centreX, 200);
   EXPECT_EQ(state().centreY, 550);
@@ -212,7 +213,7 @@ TEST_F(UnderlayTest, MoveRegistrationByClicksThroughTheView) {
   Click(1, 1);
   host.answers = {sq5::kIdYes};
   Finish();
-  EXPECT_EQ(host.messages, (std::vector<int>{171}));
+  EXPECT_EQ(host.messages, (std::vector<int>{sq5::kMsgOpenError}));
   EXPECT_EQ(state().centreX, 201);
   EXPECT_EQ(state().undoAvailable, 0);
 }
@@ -265,7 +266,7 @@ TEST_F(UnderlayTest, RotateRegistrationTurnsAboutTheCentrePoint) {
   Click(0, 10);  // pointB: a quarter turn counter-clockwise
   host.answers = {sq5::kIdYes};
   Finish();
-  EXPECT_EQ(host.confirmations, (std::vector<int>{100}));
+  EXPECT_EQ(host.confirmations, (std::vector<int>{sq5::kConfirmBitmapRotate}));
   EXPECT_NEAR(state().rotationAngle, 90.0, 1e-9);
   EXPECT_EQ(state().centreX, 0);
   EXPECT_EQ(state().centreY, 100);
@@ -294,7 +295,7 @@ TEST_F(UnderlayTest, LoadSaveDiscardAndCompanionFile) {
   g_Zoom = 0.5;
   host.answers = {sq5::kIdNo};
   ASSERT_EQ(sq5::LoadBackgroundBitmap(Write("nores.bmp", spec), 7, 8, 1), 0);
-  EXPECT_EQ(host.confirmations, (std::vector<int>{103}));
+  EXPECT_EQ(host.confirmations, (std::vector<int>{sq5::kConfirmSetBitmapSize}));
   EXPECT_EQ(state().pixelsPerMetreX, 5000);
   EXPECT_DOUBLE_EQ(state().sizeMmX, 160.0);
   EXPECT_EQ(state().centreX, 7);
@@ -307,7 +308,7 @@ TEST_F(UnderlayTest, LoadSaveDiscardAndCompanionFile) {
   // A damaged file: message 292 with the name, the picture dropped.
   bmp_test::WriteFile(Path("bad.bmp"), {'B', 'M', 0, 0});
   EXPECT_EQ(sq5::LoadBackgroundBitmap(Path("bad.bmp"), 0, 0, 1), 1);
-  ASSERT_EQ(host.messages, (std::vector<int>{292}));
+  ASSERT_EQ(host.messages, (std::vector<int>{sq5::kMsgFileFaulty}));
   EXPECT_NE(host.messageTexts[0].find("bad.bmp"), std::string::npos);
   host.messages.clear();
 
@@ -316,7 +317,7 @@ TEST_F(UnderlayTest, LoadSaveDiscardAndCompanionFile) {
   EXPECT_EQ(sq5::SaveBackgroundBitmap(Path("c.bmp"), &x, &y, 1), 0);
   EXPECT_TRUE(host.messages.empty());
   EXPECT_EQ(sq5::SaveBackgroundBitmap(Path("c.bmp"), &x, &y, 0), 1);
-  EXPECT_EQ(host.messages, (std::vector<int>{411}));
+  EXPECT_EQ(host.messages, (std::vector<int>{sq5::kMsgBmpNotLoaded}));
 
   // A failed save keeps the edited flag (the close then asks again).
   LoadPicture(6, 3);
@@ -400,11 +401,11 @@ TEST_F(UnderlayTest, WindowButtonsCheckFirstAndEditWithOneUndoStep) {
   EXPECT_EQ(state().heightPx, 4);
   EXPECT_EQ(state().undoAvailable, 0);
   sq5::RunBitmapUndo();
-  EXPECT_EQ(host.messages, (std::vector<int>{415}));
+  EXPECT_EQ(host.messages, (std::vector<int>{sq5::kMsgBmpCannotUndo}));
   // 10 % of 4 rows is below one pixel: refused, and no undo is offered.
   sq5::ApplyZoomDialog(10, 10, 1);
   sq5::RunBitmapZoom();
-  EXPECT_EQ(host.messages, (std::vector<int>{415, 412}));
+  EXPECT_EQ(host.messages, (std::vector<int>{sq5::kMsgBmpCannotUndo, sq5::kMsgBmpReductionLimit}));
   EXPECT_EQ(state().undoAvailable, 0);
   EXPECT_EQ(state().widthPx, 10);
   // A typed move of 1 mm is 10 units at 100 micrometres per unit.

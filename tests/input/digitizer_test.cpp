@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/editor_globals.h"
+#include "app/message_ids.h"
 #include "app/pattern_header.h"
 #include "input/digitizer_link.h"
 #include "input/digitizer_mode.h"
@@ -254,7 +255,7 @@ TEST_F(DigitizerMode, AxisPointOnTheOriginIsRefusedOnce) {
   Sample(0, 1000, 1000, true);
   Press(1, 1000, 1000);
   Press(1, 1005, 990);
-  EXPECT_EQ(host.messages, std::vector<int>{178});
+  EXPECT_EQ(host.messages, std::vector<int>{kMsgOriginIsReference});
   EXPECT_EQ(g_DigitizerModeState.calibState, 1);
   Press(1, 1500, 1000);
   EXPECT_EQ(g_DigitizerModeState.calibState, 2);
@@ -356,7 +357,7 @@ TEST_F(DigitizerMode, TwoPointRegistrationWithinFivePercent) {
       EXPECT_NEAR(p1.x, 100, 1);
       EXPECT_NEAR(p1.y, 100, 1);
     } else {
-      EXPECT_EQ(host.messages, std::vector<int>{100});
+      EXPECT_EQ(host.messages, std::vector<int>{kMsgPointInvalid});
       EXPECT_EQ(g_DigitizerRegStep, 0);
       // The calibration of the first registration stays in force.
       EXPECT_NEAR(g_DigitizerModeState.angle, -M_PI / 2, 1e-9);

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/message_ids.h"
 #include "machinedata/online_frame.h"
 #include "machinedata/online_transfer.h"
 #include "platform/clock.h"
@@ -262,17 +263,17 @@ TEST(OnlineTransfer, FailuresEndWithTheirMessage) {
     change(f);
     cases.push_back({name, size, f, message});
   };
-  add("silence", 600, kOnlineMsgTimeout, [](MachineFaults& f) { f.silentAfterFrames = 0; });
-  add("silence after the first packets", 5000, kOnlineMsgTimeout,
+  add("silence", 600, sq5::kMsgTimeout, [](MachineFaults& f) { f.silentAfterFrames = 0; });
+  add("silence after the first packets", 5000, sq5::kMsgTimeout,
       [](MachineFaults& f) { f.silentAfterFrames = 4; });
-  add("connection refused", 600, kOnlineMsgRefused, [](MachineFaults& f) { f.refuseConnection = 1; });
-  add("$NO with no smaller block", 900, kOnlineMsgMachineFailed,
+  add("connection refused", 600, sq5::kMsgMachineRefused, [](MachineFaults& f) { f.refuseConnection = 1; });
+  add("$NO with no smaller block", 900, sq5::kMsgMachineFailed,
       [](MachineFaults& f) { f.largestPiece = 100; });
-  add("$NO after $OK", 1500, kOnlineMsgMachineFailed, [](MachineFaults& f) { f.noAfterOk = 1; });
-  add("unknown status", 300, kOnlineMsgMachineFailed, [](MachineFaults& f) { f.unknownStatus = 1; });
-  add("every frame NAKed", 300, kOnlineMsgLinkFailed, [](MachineFaults& f) { f.nakFrames = 100; });
-  add("every reply damaged", 300, kOnlineMsgLinkFailed, [](MachineFaults& f) { f.badChecksums = 100; });
-  add("status 8 for ever", 300, kOnlineMsgLinkFailed, [](MachineFaults& f) { f.status8AfterData = 100; });
+  add("$NO after $OK", 1500, sq5::kMsgMachineFailed, [](MachineFaults& f) { f.noAfterOk = 1; });
+  add("unknown status", 300, sq5::kMsgMachineFailed, [](MachineFaults& f) { f.unknownStatus = 1; });
+  add("every frame NAKed", 300, sq5::kMsgTransferLinkFailed, [](MachineFaults& f) { f.nakFrames = 100; });
+  add("every reply damaged", 300, sq5::kMsgTransferLinkFailed, [](MachineFaults& f) { f.badChecksums = 100; });
+  add("status 8 for ever", 300, sq5::kMsgTransferLinkFailed, [](MachineFaults& f) { f.status8AfterData = 100; });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Outcome run = Transfer(Pattern(c.size), c.faults, kTimeOutRuns);
@@ -290,7 +291,7 @@ TEST(OnlineTransfer, PortThatCannotBeOpened) {
                           Pattern(10));
   const OnlineResult result = transfer.Run();
   EXPECT_FALSE(result.finished);
-  EXPECT_EQ(result.message, kOnlineMsgComOpen);
+  EXPECT_EQ(result.message, sq5::kMsgComPortOpen);
 }
 
 TEST(OnlineTransfer, WorkerStoppedMidwayClosesThePortOnItsThread) {
@@ -325,16 +326,16 @@ TEST(OnlineTransfer, WorkerStoppedMidwayClosesThePortOnItsThread) {
 TEST(OnlineTransfer, LoadingTheFile) {
   const std::string folder = ::testing::TempDir();
   std::vector<uint8_t> image;
-  EXPECT_EQ(LoadSendFile(folder + "/missing.VDT", &image), kOnlineMsgNoStatus);
+  EXPECT_EQ(LoadSendFile(folder + "/missing.VDT", &image), sq5::kMsgNoFileStatus);
   const std::string empty = folder + "/empty.VDT";
   std::ofstream(empty).close();
-  EXPECT_EQ(LoadSendFile(empty, &image), kOnlineMsgEmptyFile);
+  EXPECT_EQ(LoadSendFile(empty, &image), sq5::kMsgEmptySourceFile);
   const std::string big = folder + "/big.VDT";
   {
     std::ofstream out(big, std::ios::binary);
     out << std::string(kOnlineMaxFileSize + 1, 'x');
   }
-  EXPECT_EQ(LoadSendFile(big, &image), kOnlineMsgTooLarge);
+  EXPECT_EQ(LoadSendFile(big, &image), sq5::kMsgTransferTooLarge);
   const std::string ok = folder + "/ok.VDT";
   {
     std::ofstream out(ok, std::ios::binary);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/message_ids.h"
 #include "machinedata/hex_image.h"
 #include "machinedata/rom_link.h"
 #include "machinedata/rom_operations.h"
@@ -138,7 +139,7 @@ TEST(RomLink, PromptFormsAndFaults) {
     dump.outFormat = "dump list";
     RomWriterLink other(*port, bench.clock, dump);
     EXPECT_EQ(other.StartRomSession(), -1);
-    EXPECT_EQ(other.message(), kRomMsgLink);
+    EXPECT_EQ(other.message(), sq5::kMsgRomLink);
     EXPECT_EQ(other.messageDetail(), "FM");
 
     // A device-side failure: ESC, no message of the link's own.
@@ -157,7 +158,7 @@ TEST(RomLink, PromptFormsAndFaults) {
     options.errorText = "ER32";
     bench.writer.SetOptions(options);
     EXPECT_EQ(link.EraseDevice(), -1);
-    EXPECT_EQ(link.message(), kRomMsgProtected);
+    EXPECT_EQ(link.message(), sq5::kMsgEpRomNoDelete);
     port->Close();
   }
 }
@@ -167,7 +168,7 @@ TEST(RomLink, EchoCorruptionAndSilence) {
   options.corruptEchoAt = 1;  // the 'R' of "TR"
   Bench bench(options);
   std::vector<uint8_t> memory;
-  EXPECT_EQ(ReadRomDirectory(bench.target, 11, &memory), kRomMsgLink);
+  EXPECT_EQ(ReadRomDirectory(bench.target, 11, &memory), sq5::kMsgRomLink);
   EXPECT_EQ(bench.target.detail, "FM");  // the first typed command after the attention
 
   // A writer that answers the attention and then stays silent never
@@ -176,7 +177,7 @@ TEST(RomLink, EchoCorruptionAndSilence) {
   WriterOptions silent;
   silent.silentAfterLines = 1;  // answers the attention only
   Bench quiet(silent);
-  EXPECT_EQ(ReadRomDirectory(quiet.target, 11, &memory), kRomMsgLink);
+  EXPECT_EQ(ReadRomDirectory(quiet.target, 11, &memory), sq5::kMsgRomLink);
   EXPECT_EQ(quiet.target.detail, "FM");
   EXPECT_EQ(quiet.use.callsAfterClose.load(), 0);
   EXPECT_TRUE(quiet.use.closed.load());
@@ -186,7 +187,7 @@ TEST(RomLink, EchoCorruptionAndSilence) {
   WriterOptions promptless;
   promptless.noPrompt = true;
   Bench mute(promptless);
-  EXPECT_EQ(ReadRomDirectory(mute.target, 11, &memory), kRomMsgTimeout);
+  EXPECT_EQ(ReadRomDirectory(mute.target, 11, &memory), sq5::kMsgTimeout);
 }
 
 // Three patterns stored, listed, read back, replaced, packed, deleted and
@@ -232,12 +233,12 @@ TEST_P(RomWriterForms, RoundTrips) {
       EXPECT_EQ(PatternOf(image, number), data) << number;
     }
     std::string none;
-    EXPECT_EQ(ReadRomPattern(bench.target, type, 50, &none), kRomMsgNoPattern);
+    EXPECT_EQ(ReadRomPattern(bench.target, type, 50, &none), sq5::kMsgRomPatternMissing);
 
     // Pattern 3 replaced by a larger one: it moves and keeps its slot.
     const std::vector<uint8_t> b2 = Bytes(600, 4);
     ASSERT_EQ(TransferPatternToRom(bench.target, type, SingleImage(b2, type, 3)), 0);
-    EXPECT_EQ(bench.asked, std::vector<int>{kRomConfirmReplace});
+    EXPECT_EQ(bench.asked, std::vector<int>{sq5::kConfirmOverwriteRomPattern});
     ASSERT_EQ(ReadRomDirectory(bench.target, type, &memory), 0);
     EXPECT_EQ(ReadRomEntry(memory, 1).number, 3);
     std::string image;
@@ -258,7 +259,7 @@ TEST_P(RomWriterForms, RoundTrips) {
     const std::vector<uint8_t> d = Bytes(static_cast<size_t>(big + 400), 5);
     bench.asked.clear();
     ASSERT_EQ(TransferPatternToRom(bench.target, type, SingleImage(d, type, 1)), 0);
-    EXPECT_EQ(bench.asked, std::vector<int>{kRomConfirmPack});
+    EXPECT_EQ(bench.asked, std::vector<int>{sq5::kConfirmPackRom});
     ASSERT_EQ(ReadRomDirectory(bench.target, type, &memory), 0);
     EXPECT_EQ(ReadRomEntry(memory, 0).number, 3);
     EXPECT_EQ(ReadRomEntry(memory, 0).first, base);
@@ -271,7 +272,7 @@ TEST_P(RomWriterForms, RoundTrips) {
     // No room even packed: 264, the device unchanged.
     const std::vector<uint8_t> before = bench.writer.Memory();
     EXPECT_EQ(TransferPatternToRom(bench.target, type, SingleImage(Bytes(static_cast<size_t>(big), 6), type, 40)),
-              kRomMsgNoSpaceDevice);
+              sq5::kMsgRomNoSpaceDevice);
     EXPECT_EQ(bench.writer.Memory(), before);
 
     ASSERT_EQ(EraseRom(bench.target, type), 0);
@@ -302,23 +303,23 @@ TEST(RomOperations, WriterRefusals) {
   bench.answer = true;
   // An EP-ROM refuses replacing.
   bench.target.settings.romType = 2;
-  EXPECT_EQ(TransferPatternToRom(bench.target, 11, SingleImage(Bytes(50, 2), 11, 5)), kRomMsgEpRom);
+  EXPECT_EQ(TransferPatternToRom(bench.target, 11, SingleImage(Bytes(50, 2), 11, 5)), sq5::kMsgEpRomNoOverwrite);
   bench.target.settings.romType = 1;
   // A device of the other ROM type: 244.
-  EXPECT_EQ(TransferPatternToRom(bench.target, 16, SingleImage(Bytes(50, 2), 16, 6)), kRomMsgOtherType);
+  EXPECT_EQ(TransferPatternToRom(bench.target, 16, SingleImage(Bytes(50, 2), 16, 6)), sq5::kMsgRomTypeMismatch);
   // An error sent together with the prompt after the data stops the
   // programming.
   options.errorWithPrompt = true;
   bench.writer.SetOptions(options);
   const int programs = bench.writer.programs();
-  EXPECT_EQ(TransferPatternToRom(bench.target, 11, SingleImage(Bytes(80, 3), 11, 8)), kRomMsgLink);
+  EXPECT_EQ(TransferPatternToRom(bench.target, 11, SingleImage(Bytes(80, 3), 11, 8)), sq5::kMsgRomLink);
   EXPECT_EQ(bench.writer.programs(), programs);
   EXPECT_EQ(bench.writer.Memory(), before);
   // A write-protected device: 265.
   options.errorWithPrompt = false;
   options.writeProtected = true;
   bench.writer.SetOptions(options);
-  EXPECT_EQ(TransferPatternToRom(bench.target, 11, SingleImage(Bytes(80, 3), 11, 8)), kRomMsgProtected);
+  EXPECT_EQ(TransferPatternToRom(bench.target, 11, SingleImage(Bytes(80, 3), 11, 8)), sq5::kMsgEpRomNoDelete);
 }
 
 std::string Slurp(const std::string& path) {
@@ -360,7 +361,7 @@ TEST(RomOperations, ImageFiles) {
     std::string image;
     ASSERT_EQ(ReadRomPattern(target, type, 7, &image), 0);
     EXPECT_EQ(PatternOf(image, 7), a);
-    EXPECT_EQ(ReadRomPattern(target, type, 8, &image), kRomMsgNoPattern);
+    EXPECT_EQ(ReadRomPattern(target, type, 8, &image), sq5::kMsgRomPatternMissing);
     // Deleting keeps the other slots byte for byte.
     const std::vector<uint8_t> before = memory;
     ASSERT_EQ(DeleteRomPatterns(target, type, 7, 7), 0);
@@ -370,15 +371,15 @@ TEST(RomOperations, ImageFiles) {
     EXPECT_EQ(RomUsedPatterns(memory, type)[6], 0);
     // Too large for what is free: 243.
     EXPECT_EQ(TransferPatternToRom(target, type, SingleImage(Bytes(static_cast<size_t>(2 * third), 9), type, 20)),
-              kRomMsgNoSpace);
+              sq5::kMsgRomNoSpace);
     // A damaged image: 292, nothing written.
     std::string text = Slurp(path);
     text[text.find(":20") + 12] = text[text.find(":20") + 12] == '0' ? '1' : '0';
     std::ofstream(path, std::ios::binary) << text;
-    EXPECT_EQ(ReadRomDirectory(target, type, &memory), kRomMsgFaulty);
-    EXPECT_EQ(TransferPatternToRom(target, type, SingleImage(b, type, 30)), kRomMsgFaulty);
+    EXPECT_EQ(ReadRomDirectory(target, type, &memory), sq5::kMsgFileFaulty);
+    EXPECT_EQ(TransferPatternToRom(target, type, SingleImage(b, type, 30)), sq5::kMsgFileFaulty);
     EXPECT_EQ(Slurp(path), text);
-    EXPECT_TRUE(asked.empty() || asked == std::vector<int>{kRomConfirmReplace});
+    EXPECT_TRUE(asked.empty() || asked == std::vector<int>{sq5::kConfirmOverwriteRomPattern});
   }
   // A ROM of the other type is refused.
   const std::string path11 = folder + "/other.HEX";
@@ -386,7 +387,7 @@ TEST(RomOperations, ImageFiles) {
   RomTarget target;
   target.imagePath = path11;
   ASSERT_EQ(TransferPatternToRom(target, 11, SingleImage(Bytes(10, 1), 11, 1)), 0);
-  EXPECT_EQ(TransferPatternToRom(target, 16, SingleImage(Bytes(10, 1), 16, 2)), kRomMsgOtherType);
+  EXPECT_EQ(TransferPatternToRom(target, 16, SingleImage(Bytes(10, 1), 16, 2)), sq5::kMsgRomTypeMismatch);
   std::filesystem::remove_all(folder);
 }
 
@@ -416,16 +417,16 @@ TEST(RomOperations, HexFileCommands) {
     RomTarget img;
     img.imagePath = qj;
     ASSERT_EQ(TransferPatternToRom(img, 16, SingleImage(Bytes(10, 1), 16, 1)), 0);
-    EXPECT_EQ(WriteHexFileToRom(bench.target, qj), kRomMsgOtherType);
+    EXPECT_EQ(WriteHexFileToRom(bench.target, qj), sq5::kMsgRomTypeMismatch);
     // The device holds patterns: No keeps it; an EP-ROM refuses at once.
     const std::string other = folder + "/other.HEX";
     std::string otherImage = SingleImage(Bytes(900, 7), 11, 9);
     std::ofstream(other, std::ios::binary) << otherImage;
     bench.answer = false;
     EXPECT_EQ(WriteHexFileToRom(bench.target, other), kRomCancelled);
-    EXPECT_EQ(bench.asked, std::vector<int>{kRomConfirmOverwriteDevice});
+    EXPECT_EQ(bench.asked, std::vector<int>{sq5::kConfirmDeleteRomData});
     bench.target.settings.romType = 2;
-    EXPECT_EQ(WriteHexFileToRom(bench.target, other), kRomMsgEpRom);
+    EXPECT_EQ(WriteHexFileToRom(bench.target, other), sq5::kMsgEpRomNoOverwrite);
     bench.target.settings.romType = 1;
     bench.answer = true;
     ASSERT_EQ(WriteHexFileToRom(bench.target, other), 0);

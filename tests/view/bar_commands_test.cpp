@@ -2,6 +2,7 @@
 // the exclusive display modes of the dialog bars.
 #include <gtest/gtest.h>
 
+#include "app/message_ids.h"
 #include "app/model_table.h"
 #include "app/settings.h"
 #include "scripted_host.h"
@@ -54,7 +55,7 @@ TEST_F(BarCommandsTest, GridPitchCases) {
 TEST_F(BarCommandsTest, GridEnterAsksOnceAndAppliesTheRoundedPitch) {
   host.answers.push_back(1);  // OK
   EXPECT_TRUE(sq5::OnGridEnter("0.25"));
-  EXPECT_EQ(host.confirmations, std::vector<int>{19});
+  EXPECT_EQ(host.confirmations, std::vector<int>{sq5::kConfirmRoundToResolution});
   EXPECT_EQ(g_GridPitch, 300);
   EXPECT_EQ(host.fields[sq5::kBarFieldGridPitch], "0.300");
   host.answers.push_back(2);  // Cancel keeps the pitch
@@ -62,7 +63,7 @@ TEST_F(BarCommandsTest, GridEnterAsksOnceAndAppliesTheRoundedPitch) {
   EXPECT_EQ(g_GridPitch, 300);
   EXPECT_FALSE(sq5::OnGridEnter("xyz"));
   EXPECT_FALSE(sq5::OnGridEnter("0.05"));
-  EXPECT_EQ(host.messages, (std::vector<int>{4, 41}));
+  EXPECT_EQ(host.messages, (std::vector<int>{sq5::kMsgPositiveReal, sq5::kMsgGridRange}));
 }
 
 TEST_F(BarCommandsTest, SpeedSpinStaysWithinItsRange) {
@@ -117,7 +118,7 @@ TEST_F(BarCommandsTest, DisplayModesExcludeEachOther) {
 TEST_F(BarCommandsTest, DisplayModeRefusedWhileTheSewingOrderDialogIsOpen) {
   g_ToolState = 23;
   EXPECT_FALSE(sq5::OnDisplayModeButton(sq5::kBtnCommandMove, true));
-  EXPECT_EQ(host.messages, std::vector<int>{531});
+  EXPECT_EQ(host.messages, std::vector<int>{sq5::kMsgBusyEditing});
   EXPECT_FALSE(host.buttons[sq5::kBtnCommandMove]);
   EXPECT_EQ(g_SubTool, 0);
 }

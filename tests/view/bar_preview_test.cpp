@@ -13,6 +13,7 @@
 #include "app/document.h"
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
+#include "app/message_ids.h"
 #include "app/pattern_header.h"
 #include "app/settings.h"
 #include "app/settings_profile.h"
@@ -145,7 +146,7 @@ class BarPreviewTest : public ::testing::Test {
 TEST_F(BarPreviewTest, NextOnTheLastPatternShows402AndTheShownPatternStays) {
   Browse({3, 5, 7}, 2, {3, 5, 7});
   EXPECT_TRUE(sq5::RouteViewCommand(723));
-  EXPECT_EQ(host.messages, std::vector<int>{402});
+  EXPECT_EQ(host.messages, std::vector<int>{sq5::kMsgNoNextPattern});
   EXPECT_TRUE(reads.empty());
   EXPECT_EQ(list.cursor, 2);
   EXPECT_EQ(sq5::Editor().machineDataInput().PreviewHasNext(), 0);
@@ -161,7 +162,7 @@ TEST_F(BarPreviewTest, ReachingTheEndAfterSkipsKeepsCursorAndPathOnTheShownPatte
   readResults["UXM00009.M3"] = 7;
   sq5::RouteViewCommand(723);
   EXPECT_EQ(reads, std::vector<std::string>{"UXM00009.M3"});
-  EXPECT_EQ(host.messages, std::vector<int>{402});
+  EXPECT_EQ(host.messages, std::vector<int>{sq5::kMsgNoNextPattern});
   EXPECT_EQ(list.cursor, 1);
   EXPECT_EQ(ShownFile(), "UXM00005.M3");
   sq5::RouteViewCommand(722);
@@ -173,7 +174,7 @@ TEST_F(BarPreviewTest, ReachingTheEndAfterSkipsKeepsCursorAndPathOnTheShownPatte
 TEST_F(BarPreviewTest, PreviousOnTheFirstPatternShows401) {
   Browse({3, 5}, 0, {3, 5});
   sq5::RouteViewCommand(722);
-  EXPECT_EQ(host.messages, std::vector<int>{401});
+  EXPECT_EQ(host.messages, std::vector<int>{sq5::kMsgNoPrevPattern});
   EXPECT_EQ(sq5::Editor().machineDataInput().PreviewHasPrev(), 0);
   EXPECT_EQ(list.cursor, 0);
 }
@@ -230,7 +231,7 @@ TEST_F(BarPreviewTest, AReadResultOf100AbandonsThePreview) {
 TEST_F(BarPreviewTest, BackWithoutTheWorkFileShows404AndStartsAnEmptyPattern) {
   g_DataFilePath[0] = 'x';
   sq5::RouteViewCommand(721);
-  EXPECT_EQ(host.messages, std::vector<int>{404});
+  EXPECT_EQ(host.messages, std::vector<int>{sq5::kMsgWorkFileMissing});
   EXPECT_EQ(doc_.sewingList.GetCount(), 0);
   EXPECT_STREQ(g_DataFilePath, "");
   EXPECT_EQ(g_PreviewState, -1);
@@ -263,7 +264,7 @@ TEST_F(BarPreviewTest, BackReopensThePatternOfBeforeFromTheWorkFile) {
 TEST_F(BarPreviewTest, BackWithAnUnreadableWorkFileShows403) {
   std::ofstream(sq5::PreviewWorkFilePath()) << "not a pattern";
   EXPECT_EQ(RestoreBrowsedDocument(), 1);
-  EXPECT_EQ(host.messages, std::vector<int>{403});
+  EXPECT_EQ(host.messages, std::vector<int>{sq5::kMsgWorkFileUnreadable});
   EXPECT_EQ(steps, (std::vector<std::string>{"restore", "destroy"}));
   EXPECT_EQ(doc_.sewingList.GetCount(), 0);
   EXPECT_EQ(g_PreviewState, -1);
@@ -442,7 +443,7 @@ TEST_F(DigitizerBarTest, ReferencePointStartsTheTwoPointPickOnOk) {
   g_DigitizerRegStep = 2;
   host.fields[sq5::kBarFieldMouseX] = "1.000";
   sq5::RouteViewCommand(633);
-  EXPECT_EQ(host.confirmations, (std::vector<int>{46, 46}));
+  EXPECT_EQ(host.confirmations, (std::vector<int>{sq5::kConfirmNewReferencePoint, sq5::kConfirmNewReferencePoint}));
   EXPECT_EQ(g_PickPointCount, 1);
   EXPECT_EQ(g_DigitizerRegStep, 0);
   EXPECT_EQ(g_PointerActive, 1);

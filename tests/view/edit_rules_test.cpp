@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "app/message_ids.h"
 #include "scripted_host.h"
 #include "app/document.h"
 #include "app/editor_globals.h"
@@ -38,7 +39,7 @@ TEST(EditRulesTest, CoordinateRangeByMachineType) {
     s->maxPoint = {c.x, 0};
     s->minPoint = {0, 0};
     EXPECT_EQ(sq5::CheckCoordinateRange(doc, 1), c.result) << c.type << " " << c.x;
-    EXPECT_EQ(host.messages, c.result ? std::vector<int>{181} : std::vector<int>{});
+    EXPECT_EQ(host.messages, c.result ? std::vector<int>{sq5::kMsgCoordinatesBeyondMachine} : std::vector<int>{});
     EXPECT_EQ(sq5::CheckCoordinateRange(doc, 0), c.result);
   }
   // The lower corner is checked too.

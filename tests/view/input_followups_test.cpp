@@ -9,6 +9,7 @@
 
 #include "app/document.h"
 #include "app/editor_globals.h"
+#include "app/message_ids.h"
 #include "scripted_host.h"
 #include "view/command_router.h"
 #include "view/input_dispatch.h"
@@ -80,7 +81,7 @@ TEST_F(InputFollowupsTest, UndoLimitMessageOnceForTheEditedLayer) {
   g_ActiveLayer = 2;
   sq5::OnKeyUp(nullptr, sq5::kVkSpace);
   sq5::OnKeyUp(nullptr, sq5::kVkSpace);
-  EXPECT_EQ(host.messages, std::vector<int>{535});
+  EXPECT_EQ(host.messages, std::vector<int>{sq5::kMsgUndoLimit});
   EXPECT_EQ(g_UndoLimitReached[1], 0);
   // A click shows it only for the keyboard sources.
   g_UndoLimitReached[1] = 1;

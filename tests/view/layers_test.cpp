@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/message_ids.h"
 #include "scripted_host.h"
 #include "app/document.h"
 #include "app/document_dump.h"
@@ -271,7 +272,7 @@ TEST_F(LayersTest, LeavingTwoLayerEditingAsksForAModifiedLayer2) {
   // (the save question goes to the user host).
   EXPECT_EQ(SwitchLayer(2), 0);
   EXPECT_EQ(host.messageTexts, (std::vector<std::string>{"M520"}));
-  EXPECT_EQ(host.confirmations, std::vector<int>{23});
+  EXPECT_EQ(host.confirmations, std::vector<int>{sq5::kConfirmSaveChanges});
   EXPECT_EQ(host.confirmationTexts, std::vector<std::string>{"[Layer 2]C23"});
   EXPECT_EQ(saves, 1);
   EXPECT_STREQ(g_Layer2FilePath, "/data/second.sqd");

@@ -14,6 +14,7 @@
 #include "app/editor_globals.h"
 #include "app/elements.h"
 #include "app/layers.h"
+#include "app/message_ids.h"
 #include "app/pattern_header.h"
 #include "scripted_host.h"
 #include "tests/platform/temp_dir.h"
@@ -150,7 +151,7 @@ TEST_F(PatternCompanionsTest, OnlyThePatternDocumentAndALinkableLayerSave) {
   std::snprintf(g_PatternSettings.layerFile, sizeof g_PatternSettings.layerFile, "%s", "/old.SQD");
   EXPECT_EQ(sq5::SaveLoadCompanionFiles("/p/A.SQD", 1, 0), kCompanionDone);
   EXPECT_EQ(log, std::vector<std::string>{"first save /p/A.AAA 0"});
-  EXPECT_EQ(host.messages, std::vector<int>{521});
+  EXPECT_EQ(host.messages, std::vector<int>{sq5::kMsgLayerNotLinkable});
   EXPECT_STREQ(g_PatternSettings.layerFile, "");
   log.clear();
   // Layer 2 is saved with the flag that forgets the links (no check).
@@ -194,7 +195,7 @@ TEST_F(PatternCompanionsTest, OpenLoadsEveryCompanionAndChecksTheLayerLink) {
     g_PatternSettings.layerOffset = {5, 5};
     host.messages.clear();
     sq5::SaveLoadCompanionFiles("/p/A.SQD", 0, -1);
-    EXPECT_EQ(host.messages, std::vector<int>{510}) << gone;
+    EXPECT_EQ(host.messages, std::vector<int>{sq5::kMsgLinkedFileMissing}) << gone;
     EXPECT_STREQ(g_PatternSettings.layerFile, "");
     EXPECT_EQ(g_PatternSettings.layerOffset.x, 0);
   }

@@ -8,6 +8,7 @@
 #include "app/document.h"
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
+#include "app/message_ids.h"
 #include "app/model_table.h"
 #include "app/pattern_header.h"
 #include "app/settings.h"
@@ -83,7 +84,7 @@ TEST_F(ReferenceSpins, OutOfRangeReferenceAsksAndYesClamps) {
   CMachine* tension = AddCommand(s, 1, kCmdActiveTension, 150);  // 250 > 200
   host.answers = {sq5::kIdNo};
   sq5::RouteSpin(719, 1);
-  EXPECT_EQ(host.confirmations, std::vector<int>{63});
+  EXPECT_EQ(host.confirmations, std::vector<int>{sq5::kConfirmClampActiveTension});
   EXPECT_EQ(tension->parameter1, 150);
   EXPECT_EQ(Snapshots(), 0);
   // With No the range is still read from the values: 0..50, 100 refused.
@@ -91,7 +92,7 @@ TEST_F(ReferenceSpins, OutOfRangeReferenceAsksAndYesClamps) {
 
   host.answers = {sq5::kIdYes};
   sq5::RouteSpin(719, 1);
-  EXPECT_EQ(host.confirmations, (std::vector<int>{63, 63}));
+  EXPECT_EQ(host.confirmations, (std::vector<int>{sq5::kConfirmClampActiveTension, sq5::kConfirmClampActiveTension}));
   EXPECT_EQ(tension->parameter1, 100);
   EXPECT_EQ(Snapshots(), 1);
   EXPECT_EQ(g_EditChangeFlags & 8, 8);
@@ -103,7 +104,7 @@ TEST_F(ReferenceSpins, OutOfRangeReferenceAsksAndYesClamps) {
   CMachine* presser = AddCommand(s, 2, kCmdPresserIncrement, 200);  // 300 > 255
   host.answers = {sq5::kIdYes};
   sq5::RouteSpin(950, 1);
-  EXPECT_EQ(host.confirmations.back(), 120);
+  EXPECT_EQ(host.confirmations.back(), sq5::kConfirmClampPresserHeight);
   EXPECT_EQ(presser->parameter1, 155);
   EXPECT_EQ(g_PresserHeightBase, 99);
   EXPECT_EQ(host.fields[949], "99");
@@ -141,7 +142,7 @@ TEST_F(ReferenceSpins, ReferenceStepPullsTheIncrementIntoItsNewRange) {
   CMachine* t2 = AddCommand(doc_.sewingList.GetHead(), 2, kCmdActiveTension2, 10);  // 209
   host.answers = {sq5::kIdYes};
   sq5::RouteSpin(1331, 3);
-  EXPECT_EQ(host.confirmations, std::vector<int>{144});
+  EXPECT_EQ(host.confirmations, std::vector<int>{sq5::kConfirmClampActiveTension2});
   EXPECT_EQ(t2->parameter1, 1);  // 200 - 0 - 151 - 48
 }
 
@@ -189,7 +190,7 @@ TEST_F(ReferenceSpins, SewingConditionsOfferTheCorrectionsAfterOk) {
   g_EditChangeFlags = 0x40;  // earlier edits do not count for this correction
   sq5::RouteViewCommand(1148);
   ASSERT_FALSE(host.confirmations.empty());
-  EXPECT_EQ(host.confirmations.front(), 63);
+  EXPECT_EQ(host.confirmations.front(), sq5::kConfirmClampActiveTension);
   EXPECT_EQ(c->parameter1, 100);  // clamped to the model's maximum - reference
   EXPECT_EQ(g_SewingDataChanged, 1);
   EXPECT_EQ(host.fields[614], "2.500");

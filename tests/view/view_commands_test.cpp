@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/message_ids.h"
 #include "scripted_host.h"
 #include "app/command_ids.h"
 #include "app/document.h"
@@ -138,14 +139,14 @@ TEST_F(ViewCommandsTest, ShowExtentsReportsTheSewingBoxAroundTheLayerOrigin) {
   g_ActiveLayer = 1;
   g_Resolution = 100;
   sq5::RouteViewCommand(1212);
-  EXPECT_EQ(host.messages, std::vector<int>{76});  // no sewing data
+  EXPECT_EQ(host.messages, std::vector<int>{sq5::kMsgNoSewingData});  // no sewing data
   CSewing* s = NewSewing();
   s->maxPoint = {200, 150};
   s->minPoint = {100, 50};
   doc.sewingList.AddTail(s);
   host.messages.clear();
   sq5::RouteViewCommand(1212);
-  ASSERT_EQ(host.messages, std::vector<int>{90});
+  ASSERT_EQ(host.messages, std::vector<int>{sq5::kMsgFigureRange});
   const std::string& text = host.messageTexts.back();
   // The box takes in the origin: -X and -Y are 0.
   EXPECT_NE(text.find("+X :      20.000(mm)   ,   -X :       0.000(mm)\n"), std::string::npos)
@@ -216,7 +217,7 @@ TEST_F(ViewCommandsTest, TheTraceNeedsSewingData) {
   sq5_test::Scripted().editCommands().openNeedlePointTrace = [&] { ++opened; };
   sq5::RouteViewCommand(sq5::cmd::kNeedlePointTrace);
   EXPECT_EQ(opened, 0);
-  EXPECT_EQ(host.messages.back(), 76);
+  EXPECT_EQ(host.messages.back(), sq5::kMsgNoSewingData);
   g_EditDoc = nullptr;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/editor_globals.h"
+#include "app/message_ids.h"
 #include "app/model_table.h"
 #include "app/pattern_header.h"
 #include "app/settings.h"
@@ -153,7 +154,7 @@ TEST_F(MarksAndPoints, IdenticalPointCommandDeletesExactlyTheRepeats) {
   g_IdenticalPointMode = 0;
   Canvas canvas;
   EXPECT_EQ(DeleteIdenticalPoints(&canvas.painter), 3);
-  EXPECT_EQ(host.confirmations, (std::vector<int>{130, 131}));
+  EXPECT_EQ(host.confirmations, (std::vector<int>{sq5::kConfirmContinueUndeletable, sq5::kConfirmDeleteSpeedCommandPoints}));
   CSewing* first = SewingAt(0);
   ASSERT_EQ(first->needleCount, 4);
   EXPECT_EQ(first->displayPoints.size(), 4u);
@@ -205,7 +206,7 @@ TEST_F(MarksAndPoints, CommandWithoutIdenticalPointsSaysSoAndReleasesItsTool) {
   sq5::RegisterCoreCommands();
   sq5::test::ScriptedHost host;
   ASSERT_TRUE(sq5::RouteViewCommand(1310));
-  EXPECT_EQ(host.messages, std::vector<int>{492});
+  EXPECT_EQ(host.messages, std::vector<int>{sq5::kMsgNoIdenticalPoints});
   EXPECT_TRUE(host.dialogs.empty());
   EXPECT_EQ(g_ToolState, 0);
   EXPECT_FALSE(host.buttons[1310]);
@@ -234,7 +235,7 @@ TEST_F(MarksAndPoints, DeleteAllAskedAgainOnNoThenDeletes) {
   sq5::RouteViewCommand(1310);
   EXPECT_EQ(host.dialogs, (std::vector<int>{sq5::kIdenticalPointDialog,
                                             sq5::kIdenticalPointDialog}));
-  EXPECT_EQ(host.confirmations, (std::vector<int>{133, 133, 130, 131}));
+  EXPECT_EQ(host.confirmations, (std::vector<int>{sq5::kConfirmDeleteIdenticalPoints, sq5::kConfirmDeleteIdenticalPoints, sq5::kConfirmContinueUndeletable, sq5::kConfirmDeleteSpeedCommandPoints}));
   EXPECT_EQ(g_IdenticalRunCount, 4);
   EXPECT_EQ(SewingAt(0)->needleCount, 4);
   EXPECT_EQ(SewingAt(3)->needleCount, 2);
@@ -282,7 +283,7 @@ TEST_F(MarksAndPoints, ModeOneAsksForEveryRunAndCancelStops) {
   g_IdenticalPointMode = 1;
   Canvas canvas;
   EXPECT_EQ(DeleteIdenticalPoints(&canvas.painter), 0);
-  EXPECT_EQ(host.confirmations, (std::vector<int>{132, 132}));
+  EXPECT_EQ(host.confirmations, (std::vector<int>{sq5::kConfirmDeletePoints, sq5::kConfirmDeletePoints}));
   EXPECT_EQ(SewingAt(0)->needleCount, 7);
 }
 

@@ -20,6 +20,7 @@
 
 #include "app/command_ids.h"
 #include "app/document_session.h"
+#include "app/message_ids.h"
 #include "app/model_conformance.h"
 #include "app/file_formats.h"
 #include "input/bitmap_underlay.h"
@@ -186,7 +187,7 @@ TEST_F(SerialLinkCommandsTest, OnlineConnectionSendsTheEditedPattern) {
             1);
   machine.Stop();
   ASSERT_EQ(machine.completedFiles(), 1);
-  EXPECT_EQ(boxes.back(), GetConfirmText(kOnlineConfirmFinished));
+  EXPECT_EQ(boxes.back(), GetConfirmText(sq5::kConfirmTransferFinished));
   // The machine holds the vector file of the pattern as it was written.
   const std::vector<uint8_t> stored = machine.Stored();
   const fs::path direct = folder / "direct.VDT";
@@ -251,7 +252,7 @@ TEST_F(SerialLinkCommandsTest, RomWriterTakesAndGivesBackPatterns) {
   boxes.clear();
   EXPECT_EQ(sq5::ReadPatternFromDevice(), sq5::kReadRefused);
   ASSERT_FALSE(boxes.empty());
-  EXPECT_EQ(boxes.back(), GetMessageText(kRomMsgNoPattern));
+  EXPECT_EQ(boxes.back(), GetMessageText(sq5::kMsgRomPatternMissing));
   EXPECT_EQ(sq5test::SewnDrops(*g_Layer1Doc), expected);
   writer.Stop();
 }
@@ -284,7 +285,7 @@ TEST_F(SerialLinkCommandsTest, ImageFileKeepsItsOtherPatterns) {
   boxes.clear();
   EXPECT_EQ(sq5::WritePatternToDevice(0), sq5::kWriteStopped);
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0], GetConfirmText(kRomConfirmReplace));
+  EXPECT_EQ(boxes[0], GetConfirmText(sq5::kConfirmOverwriteRomPattern));
   EXPECT_EQ(Slurp(image), before);
 }
 

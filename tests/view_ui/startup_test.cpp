@@ -32,6 +32,7 @@
 #include "app/editor_globals.h"
 #include "app/layers.h"
 #include "app/master_table_reader.h"
+#include "app/message_ids.h"
 #include "app/model_table.h"
 #include "app/startup.h"
 #include "app/undo.h"
@@ -264,7 +265,7 @@ TEST_F(StartupTest, UnreadableCurrentFolderShowsMessage99AndTheStartGoesOn) {
   ASSERT_TRUE(finished);
   // The work folder that is gone is also reported as not writable.
   ASSERT_GE(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0], GetMessageText(kMsgCurrentFolderUnreadable));
+  EXPECT_EQ(boxes[0], GetMessageText(sq5::kMsgCurrentFolderUnreadable));
   EXPECT_STREQ(g_WorkFolder, work.c_str());
   EXPECT_EQ(g_StartupDone, 1);
 }

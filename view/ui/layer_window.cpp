@@ -12,6 +12,7 @@
 #include "app/current_setting_block.h"
 #include "app/editor_globals.h"
 #include "app/layers.h"
+#include "app/message_ids.h"
 #include "app/pattern_header.h"
 #include "platform/resource_bundle.h"
 #include "app/message_tables.h"
@@ -103,14 +104,14 @@ int LAYER_DLG::EndBusyInput(int flag) {
                       g_ToolState == sq5::kStateSewingOrderWindow ||
                       g_ToolState == sq5::kStateNeedlePointTrace || (flag == kAlign && pointer);
     if (busy) {
-      sq5::HostMessage(531);
+      sq5::HostMessage(sq5::kMsgBusyEditing);
       // A clicked box goes back to the state it had.
       if (flag == kBothLayers) showBoth_->setChecked(g_ShowBothLayers != 0);
       if (flag == kRelationPoints) relationPoints_->setChecked(g_ShowRelationPoints != 0);
       return 1;
     }
     if (flag == kAlign && g_ActiveLayer == 1) {
-      sq5::HostMessage(519);
+      sq5::HostMessage(sq5::kMsgNotOnLayer1);
       return 1;
     }
     return 0;
@@ -128,7 +129,7 @@ void LAYER_DLG::ShowLayer(int layer) { layerField_->setText(QString::number(laye
 void LAYER_DLG::OnSwitch() {
   // The digitizer's points belong to the layer they were taken on.
   if (sq5::Editor().inputAids().DigitizerPortOpen()) {
-    sq5::HostMessage(506);
+    sq5::HostMessage(sq5::kMsgLayersDuringDigitizer);
     return;
   }
   if (view_ != nullptr) view_->setFocus();
@@ -143,7 +144,7 @@ void LAYER_DLG::OnOption(QCheckBox* box, int action, int* value) {
   if (action == kBothLayers && *value != 0 && g_Layer2InUse != 0 && g_LayerResolutionWarned == 0 &&
       LayerResolution(1) != LayerResolution(2)) {
     g_LayerResolutionWarned = 1;
-    sq5::HostMessage(524);
+    sq5::HostMessage(sq5::kMsgLayerResolutionsDiffer);
   }
   if (view_ != nullptr) view_->setFocus();
   sq5::HostRedraw();

@@ -16,6 +16,7 @@
 #include "app/layers.h"
 #include "app/editor_globals.h"
 #include "app/master_table_reader.h"
+#include "app/message_ids.h"
 #include "app/message_tables.h"
 #include "app/model_table.h"
 #include "app/notifications.h"
@@ -37,11 +38,6 @@
 
 namespace {
 
-// "No data could be entered; returning to the initial state", "Switching
-// to layer 1."
-constexpr int kMsgBackToStart = 238;
-constexpr int kMsgToFirstLayer = 514;
-
 // The current folder; false when it cannot be read.
 bool ReadCurrentFolder(std::string* folder) {
   std::error_code error;
@@ -58,7 +54,7 @@ bool ReadCurrentFolder(std::string* folder) {
 void SetWorkFolderFromCurrentFolder() {
   std::string folder;
   if (!ReadCurrentFolder(&folder)) {
-    sq5::UserMessage(kMsgCurrentFolderUnreadable, GetMessageText(kMsgCurrentFolderUnreadable));
+    sq5::UserMessage(sq5::kMsgCurrentFolderUnreadable, GetMessageText(sq5::kMsgCurrentFolderUnreadable));
     return;
   }
   if (g_WorkFolder[0] != '\0') return;

@@ -26,6 +26,7 @@
 #include "app/file_formats.h"
 #include "app/master_table_reader.h"
 #include "view/ui/paint_dc.h"
+#include "app/message_ids.h"
 #include "app/message_tables.h"
 #include "app/model_conformance.h"
 #include "app/model_table.h"
@@ -73,9 +74,6 @@ CVRD42KView* g_activeView = nullptr;
 
 // The main frame's bars, menus, status line and title.
 sq5::FrameControls& Frame() { return sq5::Provided<sq5::FrameControls>(); }
-
-// "The specified file does not exist".
-constexpr int kMsgFileMissing = 49;
 
 QString FromUi(const std::string& text) {
   std::string utf8;
@@ -471,7 +469,7 @@ void CVRD42KView::OpenStartupOrChosenFile() {
   if (!QFileInfo(path).isFile()) {
     std::string name;
     sq5::Utf8ToUiCodePage(sq5::CurrentUiCodePage(), path.toStdString(), &name);
-    sq5::UserMessage(kMsgFileMissing, std::string(GetMessageText(kMsgFileMissing)) + "\n\n" + name);
+    sq5::UserMessage(sq5::kMsgFileMissing, std::string(GetMessageText(sq5::kMsgFileMissing)) + "\n\n" + name);
     return;
   }
   // The file is read through the format its extension names (the
@@ -498,7 +496,7 @@ void CVRD42KView::OpenStartupOrChosenFile() {
     // editor's. A refused file keeps the current file and format.
     const int read = sq5::Editor().machineDataInput().ReadPlainFile(local.constData(), format);
     if (read != 0) {
-      if (read < 0) sq5::UserMessage(kMsgFileMissing, GetMessageText(kMsgFileMissing));
+      if (read < 0) sq5::UserMessage(sq5::kMsgFileMissing, GetMessageText(sq5::kMsgFileMissing));
       return;
     }
     std::snprintf(g_HdDataFolder, sizeof g_HdDataFolder, "%s", folder.c_str());

@@ -24,6 +24,7 @@
 #include "app/current_setting_block.h"
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
+#include "app/message_ids.h"
 #include "app/message_tables.h"
 #include "app/model_table.h"
 #include "app/pattern_header.h"
@@ -1144,14 +1145,14 @@ TEST_F(DialogsUiTest, LayerWindowBusyCheckAndAlignment) {
   ASSERT_NE(align, nullptr);
   EXPECT_FALSE(align->text().isEmpty());
   align->click();
-  EXPECT_EQ(host.messages, std::vector<int>{519});  // layer 1 is edited
+  EXPECT_EQ(host.messages, std::vector<int>{sq5::kMsgNotOnLayer1});  // layer 1 is edited
   EXPECT_TRUE(host.dialogs.empty());
   host.messages.clear();
   g_ToolState = 50;  // the trace runs
   auto* both = window->findChild<QCheckBox*>(QStringLiteral("ctl65271"));
   ASSERT_NE(both, nullptr);
   both->click();
-  EXPECT_EQ(host.messages, std::vector<int>{531});
+  EXPECT_EQ(host.messages, std::vector<int>{sq5::kMsgBusyEditing});
   EXPECT_FALSE(both->isChecked());
   EXPECT_EQ(g_ShowBothLayers, 0);
   g_ToolState = 0;

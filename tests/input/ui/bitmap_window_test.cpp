@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "app/editor_globals.h"
+#include "app/message_ids.h"
 #include "app/message_tables.h"
 #include "app/pattern_header.h"
 #include "app/settings.h"
@@ -125,13 +126,13 @@ TEST_F(BitmapWindowTest, WindowOpensOnceAndItsShowCheckSpringsBack) {
   auto* show = window->findChild<QPushButton*>(QStringLiteral("ctl946"));
   ASSERT_NE(show, nullptr);
   show->click();
-  EXPECT_EQ(host.messages, (std::vector<int>{411}));
+  EXPECT_EQ(host.messages, (std::vector<int>{sq5::kMsgBmpNotLoaded}));
   EXPECT_FALSE(show->isChecked());
   // Zoom with no picture: 411; on layer 2: 516 (the show check is allowed).
   window->findChild<QPushButton*>(QStringLiteral("ctl921"))->click();
   g_ActiveLayer = 2;
   window->findChild<QPushButton*>(QStringLiteral("ctl921"))->click();
-  EXPECT_EQ(host.messages, (std::vector<int>{411, 411, 516}));
+  EXPECT_EQ(host.messages, (std::vector<int>{sq5::kMsgBmpNotLoaded, sq5::kMsgBmpNotLoaded, sq5::kMsgNotOnLayer2}));
   g_ActiveLayer = 1;
   // With a picture the check hides and shows it.
   HoldPicture(8, 8);
@@ -164,7 +165,7 @@ TEST_F(BitmapWindowTest, DialogFieldsRefuseAndApply) {
     zoom.OnOK();
     zoom.Edit(883)->setText(QStringLiteral("abc"));
     zoom.OnOK();
-    EXPECT_EQ(host.messages, (std::vector<int>{53, 4}));
+    EXPECT_EQ(host.messages, (std::vector<int>{sq5::kMsgScaleRange, sq5::kMsgPositiveReal}));
     zoom.Edit(883)->setText(QStringLiteral("150"));
     zoom.Edit(884)->setText(QStringLiteral("50"));
     zoom.findChild<QCheckBox*>(QStringLiteral("ctl912"))->setChecked(false);
@@ -194,7 +195,7 @@ TEST_F(BitmapWindowTest, DialogFieldsRefuseAndApply) {
     move.OnOK();
     move.Edit(891)->setText(QStringLiteral("16383.5"));
     move.OnOK();
-    EXPECT_EQ(host.messages, (std::vector<int>{235, 20}));
+    EXPECT_EQ(host.messages, (std::vector<int>{sq5::kMsgRealNumber, sq5::kMsgCoordinateLimit}));
     move.Edit(891)->setText(QStringLiteral("2.5"));
     move.OnOK();
     EXPECT_EQ(sq5::g_BitmapUnderlay.directEntry, 1);
@@ -209,7 +210,7 @@ TEST_F(BitmapWindowTest, DialogFieldsRefuseAndApply) {
     size.Edit(909)->setText(QStringLiteral("254"));
     size.Edit(910)->setText(QStringLiteral("0.01"));
     size.OnOK();
-    EXPECT_EQ(host.messages, (std::vector<int>{413}));
+    EXPECT_EQ(host.messages, (std::vector<int>{sq5::kMsgBmpDpiRange}));
     size.Edit(910)->setText(QStringLiteral("254"));
     size.OnOK();
     EXPECT_EQ(sq5::g_BitmapUnderlay.pixelsPerMetreX, 10000);
@@ -222,7 +223,7 @@ TEST_F(BitmapWindowTest, DialogFieldsRefuseAndApply) {
     size.Edit(904)->setText(QStringLiteral("0.001"));
     size.Edit(905)->setText(QStringLiteral("1"));
     size.OnOK();
-    EXPECT_EQ(host.messages, (std::vector<int>{413, 419}));
+    EXPECT_EQ(host.messages, (std::vector<int>{sq5::kMsgBmpDpiRange, sq5::kMsgBmpBadPixelSize}));
     EXPECT_EQ(sq5::g_BitmapUnderlay.pixelsPerMetreX, 10000);
     EXPECT_DOUBLE_EQ(sq5::g_BitmapUnderlay.sizeMmX, 1.0);
   }
@@ -264,7 +265,7 @@ TEST_F(BitmapWindowTest, ReadAndCloseThroughTheWindowKeepAnEditedPictureWhenTheS
     d->OnOK();
   });
   window->OnRead();
-  EXPECT_EQ(host.messages, (std::vector<int>{405}));
+  EXPECT_EQ(host.messages, (std::vector<int>{sq5::kMsgBmpSpecifyFile}));
   ASSERT_EQ(sq5::g_BitmapUnderlay.loaded, 1);
   EXPECT_EQ(sq5::g_BitmapUnderlay.centreX, 30);
   EXPECT_EQ(sq5::g_BitmapUnderlay.lastFolder, dir);
@@ -278,8 +279,8 @@ TEST_F(BitmapWindowTest, ReadAndCloseThroughTheWindowKeepAnEditedPictureWhenTheS
     d->OnOK();
   });
   window->OnCloseBitmap();
-  EXPECT_EQ(host.confirmations, (std::vector<int>{101}));
-  EXPECT_EQ(host.messages, (std::vector<int>{405, 171}));
+  EXPECT_EQ(host.confirmations, (std::vector<int>{sq5::kConfirmSaveEditedBitmap}));
+  EXPECT_EQ(host.messages, (std::vector<int>{sq5::kMsgBmpSpecifyFile, sq5::kMsgOpenError}));
   EXPECT_EQ(sq5::g_BitmapUnderlay.loaded, 1);
   EXPECT_EQ(sq5::g_BitmapUnderlay.modified, 1);
   EXPECT_EQ(g_PatternSettings.bitmapPosition.x, 30);
@@ -300,7 +301,7 @@ TEST_F(BitmapWindowTest, ReadAndCloseThroughTheWindowKeepAnEditedPictureWhenTheS
   window->OnRead();
   QApplication::processEvents();
   EXPECT_FALSE(readOffered);
-  EXPECT_EQ(host.messages, (std::vector<int>{405, 171, 171}));
+  EXPECT_EQ(host.messages, (std::vector<int>{sq5::kMsgBmpSpecifyFile, sq5::kMsgOpenError, sq5::kMsgOpenError}));
   EXPECT_EQ(sq5::g_BitmapUnderlay.loaded, 1);
   EXPECT_EQ(sq5::g_BitmapUnderlay.modified, 1);
   // Yes with a save that works: saved, then closed.
