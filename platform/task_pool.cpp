@@ -1,5 +1,7 @@
 #include "platform/task_pool.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -73,15 +75,26 @@ Pool& ThePool() {
   return pool;
 }
 
+// The cores the program may run on, read once.
 int MachineThreads() {
-  const unsigned cores = std::thread::hardware_concurrency();
-  return std::min(kMaxThreads, cores == 0 ? 1 : static_cast<int>(cores));
+  static const int threads = [] {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    int cores = sched_getaffinity(0, sizeof(set), &set) == 0 ? CPU_COUNT(&set) : 0;
+    if (cores <= 0) cores = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(cores, 1, kMaxThreads);
+  }();
+  return threads;
 }
 
 }  // namespace
 
+int TaskThreads() {
+  return g_TaskPoolState.threads > 0 ? g_TaskPoolState.threads : MachineThreads();
+}
+
 void RunTasks(size_t count, const std::function<void(size_t)>& task) {
-  const int limit = g_TaskPoolState.threads > 0 ? g_TaskPoolState.threads : MachineThreads();
+  const int limit = TaskThreads();
   const int threads = static_cast<int>(std::min<size_t>(static_cast<size_t>(limit), count));
   if (threads < 2) {
     for (size_t i = 0; i < count; ++i) task(i);

@@ -10,10 +10,15 @@
 namespace sq5 {
 
 // task(i) for every i in [0, count); returns when every task is done. Uses
-// as many threads as the machine has cores, at most four (the calling one
-// among them), and no more than there are tasks; with one, the tasks run
-// one after another on the calling thread.
+// TaskThreads() threads (the calling one among them), no more than there
+// are tasks; with one, the tasks run one after another on the calling
+// thread.
 void RunTasks(size_t count, const std::function<void(size_t)>& task);
+
+// The most threads RunTasks uses: as many as the cores the program may run
+// on (its CPU affinity, so that a program pinned to one core runs its
+// tasks on the calling thread), at most four; or the number set below.
+int TaskThreads();
 
 // The most threads RunTasks uses: 0 by the machine (as above), 1 every
 // task on the calling thread (a comparison with one walk sets it).

@@ -1,6 +1,8 @@
 // Drawing helpers shared by the painters: the view mapping on a QPainter,
 // colours, pens, raster operations, the saved drawing state, the visible
-// rectangle for culling and arcs in the y-up view space.
+// rectangle for culling and arcs in the y-up view space (paint_dc.cpp);
+// the direct plots that step thin lines straight into the view's image
+// and their batches (direct_plot.cpp, with the walk of thin_pen_walk.h).
 #pragma once
 
 #include <cstdint>
@@ -135,7 +137,7 @@ class DirectPlotBatch {
 void FlushDirectPlots(QPainter* painter);
 
 // The whole image in an opaque colour, as QImage::fill writes it; a large
-// 32-bit image in bands on the band threads.
+// 32-bit image in bands, tasks of the task pool.
 void FillImage(QImage* image, QRgb colour);
 
 // Whether the stitch painter marks the drop before a step with a white dot

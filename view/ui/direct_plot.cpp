@@ -1,0 +1,652 @@
+// Direct plots: the polylines, lines, pixels and figures the painters
+// step straight into the view's image with the engine's pixels
+// (ThinPenWalk), kept in a batch while one is open and drawn in bands as
+// tasks of the task pool; the canvas fill in bands; the view-mapped
+// polyline with drops on one pixel merged.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <vector>
+
+#include <QImage>
+
+#include "platform/task_pool.h"
+#include "view/ui/paint_dc.h"
+#include "view/ui/thin_pen_walk.h"
+
+namespace sq5 {
+
+namespace {
+
+// A view point in the painter's coordinates, flipped for the view mapping.
+QPoint ConvertPoint(const IntPoint& p, bool flip, int sign) {
+  return QPoint(p.x, flip && p.y == INT32_MIN ? INT32_MAX : sign * p.y);
+}
+
+// The points with those on the pixel of the point before them left out
+// (at most count + 1 of them into `out`). The raster engine draws the
+// first and the last pixel of a polyline only when the first and the last
+// segment have a length: a repeat at either end is kept.
+int MergeRepeats(const IntPoint* points, int count, bool flip, QPoint* out) {
+  const int sign = flip ? -1 : 1;
+  int n = 0;
+  out[n++] = ConvertPoint(points[0], flip, sign);
+  IntPoint last = points[0];
+  const bool startsOnRepeat = points[1].x == last.x && points[1].y == last.y;
+  if (startsOnRepeat) out[n++] = out[0];
+  for (int i = startsOnRepeat ? 2 : 1; i < count; ++i) {
+    if (points[i].x == last.x && points[i].y == last.y) continue;
+    last = points[i];
+    out[n++] = ConvertPoint(points[i], flip, sign);
+  }
+  const IntPoint& a = points[count - 2];
+  if (count > 2 && a.x == last.x && a.y == last.y) {
+    out[n] = out[n - 1];
+    ++n;
+  }
+  return n;
+}
+
+// A direct plot kept for later: whole device pixels all inside the image,
+// device points to be cut at the image's edges, one line alone, or single
+// pixels. `rowMin`..`rowMax` hold every row it may write.
+// Copies of a figure: `count` centres in device pixels from `first`, the
+// figure's device offsets from `figureFirst` of the batch's figure offsets.
+enum class PlotKind : uint8_t { kInside, kPolyline, kSingle, kPixels, kStitchRun, kFigures };
+struct PlotOp {
+  DirectTarget target;
+  PlotKind kind;
+  uint32_t first, count;
+  int rowMin, rowMax;
+  uint32_t figureFirst = 0, figureCount = 0;
+};
+
+// One chunk of a stitch run's polyline: its merged points, whole device
+// pixels all inside the image or points in the painter's coordinates
+// (translated view, see Polyline) that reach over the edges.
+struct ChunkPlot {
+  PlotKind kind;
+  uint32_t first, count;
+  int rowMin, rowMax;
+};
+
+// The stitch lines of an element and the dots at its drop (see
+// DeferStitchLines), kept as the element's display points and made into
+// plots on the task pool's threads.
+struct StitchRun {
+  const IntPoint* points = nullptr;
+  int count = 0, chunk = 0;
+  QRect visible;
+  DirectTarget line, dots;
+  // Made from the above:
+  std::vector<QPoint> merged;
+  std::vector<ChunkPlot> chunks;
+  std::vector<QPoint> dotPixels;
+  int rowMin = 0, rowMax = 0;
+};
+
+// The plots collected while a DirectPlotBatch is open on a painter, with
+// their points; kept from paint to paint so that their room is reused.
+struct PlotBatch {
+  QPainter* painter = nullptr;
+  std::vector<PlotOp> ops;
+  std::vector<QPoint> points;
+  std::vector<QPointF> devicePoints;
+  std::vector<QPoint> figureOffsets;
+  std::vector<StitchRun> runs;  // the first runCount are in use
+  size_t runCount = 0;
+  int64_t work = 0;  // points in all
+};
+thread_local PlotBatch t_batch;
+
+// The open batch that collects the painter's plots into `image`, if any.
+PlotBatch* BatchFor(QPainter* painter, const QImage* image) {
+  if (t_batch.painter != painter) return nullptr;
+  if (!t_batch.ops.empty() && t_batch.ops.front().target.image != image) return nullptr;
+  return &t_batch;
+}
+
+int RowOf(double y) { return int(std::clamp(std::floor(y), -4.0, 20000.0)); }
+
+// Rows a run of device points may write: a pixel beyond them for the caps
+// and the rounding.
+template <class P>
+void RowRange(const P* points, int count, int* rowMin, int* rowMax) {
+  double lo = points[0].y(), hi = lo;
+  for (int i = 1; i < count; ++i) {
+    lo = std::min<double>(lo, points[i].y());
+    hi = std::max<double>(hi, points[i].y());
+  }
+  *rowMin = RowOf(lo) - 2;
+  *rowMax = RowOf(hi) + 2;
+}
+
+// One chunk of a stitch run, its points b..e, made ready in one pass over
+// them as PointsMeet, MergeRepeats, PlotPolyline and PlotPoints would make
+// it one by one: the points merged (flipped for the translated view, see
+// Polyline) and shifted to device pixels in place when all lie inside the
+// image, the chunk's rows, and the dots at the drops before long steps.
+// Nothing is kept of a chunk whose box misses the run's visible rectangle.
+void PrepareRunChunk(StitchRun& run, int b, int e) {
+  const IntPoint* p = run.points + b;
+  const int count = e - b + 1;
+  const size_t first = run.merged.size(), firstDot = run.dotPixels.size();
+  run.merged.resize(first + size_t(count) + 1);
+  QPoint* out = run.merged.data() + first;
+  int n = 0;
+  out[n++] = ConvertPoint(p[0], true, -1);
+  IntPoint last = p[0];
+  int minX = last.x, maxX = last.x, minY = last.y, maxY = last.y;
+  int dotMin = INT_MAX, dotMax = INT_MIN;
+  // A repeat at the start is kept (the engine draws the first pixel only
+  // after a segment with a length), and so is one at the end.
+  if (p[1].x == last.x && p[1].y == last.y) out[n++] = out[0];
+  const DirectTarget& dots = run.dots;
+  for (int i = 1; i < count; ++i) {
+    const IntPoint q = p[i];
+    // Only a step off the pixel before can be a dot's.
+    if (q.x == last.x && q.y == last.y) continue;
+    if (IsDotStep(q.x - last.x, q.y - last.y)) {
+      const int64_t x = int64_t(last.x) + dots.dx;
+      const int64_t y = int64_t(dots.ySign) * last.y + dots.dy;
+      if (x >= 0 && x < 16384 && y >= 0 && y < 16384) {  // else never in the image
+        run.dotPixels.emplace_back(int(x), int(y));
+        dotMin = std::min(dotMin, int(y));
+        dotMax = std::max(dotMax, int(y));
+      }
+    }
+    last = q;
+    minX = std::min(minX, q.x);
+    maxX = std::max(maxX, q.x);
+    minY = std::min(minY, q.y);
+    maxY = std::max(maxY, q.y);
+    out[n++] = ConvertPoint(q, true, -1);
+  }
+  const IntPoint& a = p[count - 2];
+  if (count > 2 && a.x == last.x && a.y == last.y) {
+    out[n] = out[n - 1];
+    ++n;
+  }
+  const QRect& visible = run.visible;
+  if (maxX < visible.left() || minX > visible.right() || maxY < visible.top() ||
+      minY > visible.bottom()) {
+    run.merged.resize(first);
+    run.dotPixels.resize(firstDot);
+    return;
+  }
+  run.merged.resize(first + size_t(n));
+  // The merged points' box: y flipped (the lowest y, flipped, stands for
+  // the engine's far edge either way).
+  const DirectTarget& line = run.line;
+  const int64_t left = int64_t(minX) + line.dx, right = int64_t(maxX) + line.dx;
+  const int64_t top = -int64_t(maxY) + line.dy, bottom = -int64_t(minY) + line.dy;
+  ChunkPlot chunk;
+  if (left >= 0 && right < line.image->width() && top >= 0 && bottom < line.image->height()) {
+    for (int i = 0; i < n; ++i) out[i] = QPoint(out[i].x() + line.dx, out[i].y() + line.dy);
+    chunk = {PlotKind::kInside, uint32_t(first), uint32_t(n), int(top) - 2, int(bottom) + 2};
+  } else {
+    chunk = {PlotKind::kPolyline, uint32_t(first), uint32_t(n), RowOf(double(top)) - 2,
+             RowOf(double(bottom)) + 2};
+  }
+  run.chunks.push_back(chunk);
+  run.rowMin = std::min({run.rowMin, chunk.rowMin, dotMin});
+  run.rowMax = std::max({run.rowMax, chunk.rowMax, dotMax});
+}
+
+// Makes a stitch run's chunk plots and dot pixels, as DrawStitchLines,
+// Polyline and PlotPoints would plot them one by one.
+void PrepareRun(StitchRun& run) {
+  run.merged.clear();
+  run.chunks.clear();
+  run.dotPixels.clear();
+  run.rowMin = INT_MAX;
+  run.rowMax = INT_MIN;
+  for (int b = 0; b < run.count - 1; b += run.chunk)
+    PrepareRunChunk(run, b, std::min(b + run.chunk, run.count - 1));
+}
+
+// A stitch run's plots, writing only the surface's rows.
+void RunStitches(const StitchRun& run, const Surface& surface) {
+  if (run.rowMax < surface.top || run.rowMin >= surface.bottom) return;
+  static thread_local std::vector<QPointF> device;
+  for (const ChunkPlot& chunk : run.chunks) {
+    if (chunk.rowMax < surface.top || chunk.rowMin >= surface.bottom) continue;
+    ThinPenWalk walk(run.line, surface);
+    const QPoint* points = run.merged.data() + chunk.first;
+    if (chunk.kind == PlotKind::kInside) {
+      walk.PolylineInside(points, int(chunk.count));
+    } else {
+      device.resize(chunk.count);
+      for (uint32_t i = 0; i < chunk.count; ++i) device[i] = walk.Device(points[i]);
+      walk.Polyline(device.data(), int(chunk.count));
+    }
+  }
+  for (const QPoint& p : run.dotPixels)
+    if (p.x() < surface.width && p.y() >= surface.top && p.y() < surface.bottom)
+      surface.pixels[p.y() * surface.ppl + p.x()] = run.dots.pixel;
+}
+
+// The farthest a figure's pixel may lie from its centre, either way.
+constexpr int kFigureReach = 16;
+
+// One plot, writing only the surface's rows.
+void RunPlot(const PlotOp& op, const PlotBatch& batch, const Surface& surface) {
+  if (op.kind == PlotKind::kStitchRun) {
+    RunStitches(batch.runs[op.first], surface);
+    return;
+  }
+  if (op.rowMax < surface.top || op.rowMin >= surface.bottom) return;
+  ThinPenWalk walk(op.target, surface);
+  switch (op.kind) {
+    case PlotKind::kStitchRun:
+      break;
+    case PlotKind::kInside:
+      walk.PolylineInside(batch.points.data() + op.first, int(op.count));
+      break;
+    case PlotKind::kPolyline:
+      walk.Polyline(batch.devicePoints.data() + op.first, int(op.count));
+      break;
+    case PlotKind::kSingle:
+      walk.Single(batch.devicePoints[op.first], batch.devicePoints[op.first + 1]);
+      break;
+    case PlotKind::kPixels:
+      for (uint32_t i = 0; i < op.count; ++i) {
+        const QPoint& p = batch.points[op.first + i];
+        if (p.x() >= 0 && p.x() < surface.width && p.y() >= surface.top && p.y() < surface.bottom)
+          surface.pixels[p.y() * surface.ppl + p.x()] = op.target.pixel;
+      }
+      break;
+    case PlotKind::kFigures: {
+      const QPoint* offsets = batch.figureOffsets.data() + op.figureFirst;
+      for (uint32_t i = 0; i < op.count; ++i) {
+        const QPoint& c = batch.points[op.first + i];
+        // The figures reach kFigureReach pixels from their centres.
+        if (c.y() + kFigureReach < surface.top || c.y() - kFigureReach >= surface.bottom) continue;
+        for (uint32_t k = 0; k < op.figureCount; ++k) {
+          const int x = c.x() + offsets[k].x(), y = c.y() + offsets[k].y();
+          if (x >= 0 && x < surface.width && y >= surface.top && y < surface.bottom)
+            surface.pixels[y * surface.ppl + x] = op.target.pixel;
+        }
+      }
+      break;
+    }
+  }
+}
+
+// Below this many points a batch is drawn in one band: the threads would
+// cost more than they save.
+constexpr int64_t kBandedWork = 32768;
+// Bands for each thread drawing a batch (the task pool's threads, the
+// calling one among them), so that one done early takes another band.
+constexpr int kBandsPerThread = 4;
+// Pixels from which FillImage shares out the rows.
+constexpr int64_t kBandedFill = 1 << 20;
+
+// Draws the batch's plots in order, each band of rows a task of the task
+// pool:
+// every band walks every plot that reaches it the same way and writes only
+// its own rows, so the image is the same as one walk's.
+void DrawBatch(PlotBatch& batch) {
+  if (batch.ops.empty()) return;
+  QImage* image = batch.ops.front().target.image;
+  const Surface whole = Surface::Of(image);
+  const int threads = TaskThreads();
+  int bands = g_PlotBands > 0                ? g_PlotBands
+              : batch.work >= kBandedWork && threads > 1 ? kBandsPerThread * threads
+                                                         : 1;
+  bands = std::clamp(bands, 1, std::max(1, whole.height));
+  const auto run = [&batch](const Surface& surface) {
+    for (const PlotOp& op : batch.ops) RunPlot(op, batch, surface);
+  };
+  if (bands == 1) {
+    for (size_t i = 0; i < batch.runCount; ++i) PrepareRun(batch.runs[i]);
+    run(whole);
+  } else {
+    std::vector<Surface> parts(size_t(bands), whole);
+    for (int i = 0; i < bands; ++i) {
+      parts[i].top = int(int64_t(whole.height) * i / bands);
+      parts[i].bottom = int(int64_t(whole.height) * (i + 1) / bands);
+    }
+    // First the stitch runs, a few at a time, then the bands.
+    constexpr size_t kRunsPerTask = 8;
+    RunTasks((batch.runCount + kRunsPerTask - 1) / kRunsPerTask, [&batch](size_t task) {
+      const size_t end = std::min(batch.runCount, (task + 1) * kRunsPerTask);
+      for (size_t i = task * kRunsPerTask; i < end; ++i) PrepareRun(batch.runs[i]);
+    });
+    RunTasks(parts.size(), [&run, &parts](size_t i) { run(parts[i]); });
+  }
+  batch.ops.clear();
+  batch.points.clear();
+  batch.devicePoints.clear();
+  batch.figureOffsets.clear();
+  batch.runCount = 0;
+  batch.work = 0;
+}
+
+// Draws a polyline (points in the painter's coordinates) with the painter's
+// pen: stepped straight into the image when the pen and the image allow it
+// (see ThinPenWalk), else by the engine.
+void PlotPolyline(QPainter* painter, const QPoint* points, int count) {
+  DirectTarget target;
+  if (count < 2 || points[0] == points[count - 1] || !DirectPlotTarget(painter, &target)) {
+    FlushDirectPlots(painter);
+    painter->drawPolyline(points, count);
+    return;
+  }
+  PlotBatch* batch = BatchFor(painter, target.image);
+  if (batch == nullptr) FlushDirectPlots(painter);
+  ThinPenWalk walk(target);
+  if (target.ySign > 0) {
+    // Mostly the stitch painter's case: whole pixels, all inside.
+    const int width = target.image->width(), height = target.image->height();
+    int64_t minX = points[0].x(), maxX = minX, minY = points[0].y(), maxY = minY;
+    for (int i = 1; i < count; ++i) {
+      minX = std::min<int64_t>(minX, points[i].x());
+      maxX = std::max<int64_t>(maxX, points[i].x());
+      minY = std::min<int64_t>(minY, points[i].y());
+      maxY = std::max<int64_t>(maxY, points[i].y());
+    }
+    if (minX + target.dx >= 0 && maxX + target.dx < width && minY + target.dy >= 0 &&
+        maxY + target.dy < height) {
+      static thread_local std::vector<QPoint> shifted;
+      std::vector<QPoint>& out = batch != nullptr ? batch->points : shifted;
+      const size_t first = batch != nullptr ? out.size() : 0;
+      out.resize(first + size_t(count));
+      for (int i = 0; i < count; ++i)
+        out[first + i] = QPoint(points[i].x() + target.dx, points[i].y() + target.dy);
+      if (batch == nullptr) {
+        walk.PolylineInside(out.data(), count);
+        return;
+      }
+      batch->ops.push_back({target, PlotKind::kInside, uint32_t(first), uint32_t(count),
+                            int(minY + target.dy) - 2, int(maxY + target.dy) + 2});
+      batch->work += count;
+      return;
+    }
+  }
+  static thread_local std::vector<QPointF> device;
+  std::vector<QPointF>& out = batch != nullptr ? batch->devicePoints : device;
+  const size_t first = batch != nullptr ? out.size() : 0;
+  out.resize(first + size_t(count));
+  for (int i = 0; i < count; ++i) out[first + i] = walk.Device(points[i]);
+  if (batch == nullptr) {
+    walk.Polyline(out.data(), count);
+    return;
+  }
+  PlotOp op{target, PlotKind::kPolyline, uint32_t(first), uint32_t(count), 0, 0};
+  RowRange(out.data() + first, count, &op.rowMin, &op.rowMax);
+  batch->ops.push_back(op);
+  batch->work += count;
+}
+
+}  // namespace
+
+DirectPlotBatch::DirectPlotBatch(QPainter* painter) : open_(t_batch.painter == nullptr) {
+  if (open_) t_batch.painter = painter;
+}
+
+DirectPlotBatch::~DirectPlotBatch() {
+  if (!open_) return;
+  DrawBatch(t_batch);
+  t_batch.painter = nullptr;
+}
+
+void FlushDirectPlots(QPainter* painter) {
+  if (t_batch.painter == painter) DrawBatch(t_batch);
+}
+
+void FillImage(QImage* image, QRgb colour) {
+  const int height = image->height();
+  const int threads = TaskThreads();
+  if (image->format() != QImage::Format_RGB32 || qAlpha(colour) != 255 || threads < 2 ||
+      int64_t(image->width()) * height < kBandedFill) {
+    image->fill(QColor::fromRgba(colour));
+    return;
+  }
+  const Surface whole = Surface::Of(image);
+  const int bands = threads * kBandsPerThread;
+  const auto fillRows = [&whole, colour, height, bands](int band) {
+    const int top = int(int64_t(height) * band / bands);
+    const int bottom = int(int64_t(height) * (band + 1) / bands);
+    for (int y = top; y < bottom; ++y)
+      std::fill_n(whole.pixels + y * whole.ppl, whole.width, colour);
+  };
+  RunTasks(size_t(bands), [&fillRows](size_t band) { fillRows(int(band)); });
+}
+
+bool DeferStitchLines(QPainter* painter, const IntPoint* points, int count, const QRect& visible,
+                      int chunk) {
+  if (count < 2 || chunk < 1 || !g_MergeDropsOnOnePixel || !g_PlotStitchesDirectly ||
+      t_batch.painter != painter)
+    return false;
+  const QTransform t = painter->transform();
+  const bool viewMapping = t.type() == QTransform::TxScale && t.m11() == 1.0 &&
+                           t.m22() == -1.0 && t.dx() == std::trunc(t.dx()) &&
+                           t.dy() == std::trunc(t.dy());
+  if (!viewMapping || painter->deviceTransform() != t) return false;
+  DirectTarget line;
+  if (!DirectPlotTarget(painter, &line) || line.dashes != 0) return false;
+  PlotBatch* batch = BatchFor(painter, line.image);
+  if (batch == nullptr) return false;
+  // A chunk that closes on itself goes to the engine: the element is drawn
+  // now, the usual way.
+  for (int b = 0; b < count - 1; b += chunk) {
+    const int e = std::min(b + chunk, count - 1);
+    if (ConvertPoint(points[b], true, -1) == ConvertPoint(points[e], true, -1)) return false;
+  }
+  // The dots' pen (MakePen white, 1) is one the walk takes wherever it
+  // takes the line's solid thin pen: the same target in white.
+  DirectTarget dots = line;
+  dots.pixel = ToQColor(RGB(255, 255, 255)).rgba();
+  // Polyline draws the flipped points under the translation alone.
+  line.ySign = 1;
+  if (batch->runs.size() <= batch->runCount) batch->runs.resize(batch->runCount + 1);
+  StitchRun& run = batch->runs[batch->runCount];
+  run.points = points;
+  run.count = count;
+  run.chunk = chunk;
+  run.visible = visible;
+  run.line = line;
+  run.dots = dots;
+  batch->ops.push_back({line, PlotKind::kStitchRun, uint32_t(batch->runCount), 0, 0, 0});
+  ++batch->runCount;
+  batch->work += count;
+  return true;
+}
+
+void PlotLine(QPainter* painter, QPoint from, QPoint to) {
+  DirectTarget target;
+  if (!g_PlotStitchesDirectly || from == to || !DirectPlotTarget(painter, &target)) {
+    FlushDirectPlots(painter);
+    painter->drawLine(from, to);
+    return;
+  }
+  ThinPenWalk walk(target);
+  PlotBatch* batch = BatchFor(painter, target.image);
+  if (batch == nullptr) {
+    FlushDirectPlots(painter);
+    walk.Single(walk.Device(from), walk.Device(to));
+    return;
+  }
+  const uint32_t first = uint32_t(batch->devicePoints.size());
+  batch->devicePoints.push_back(walk.Device(from));
+  batch->devicePoints.push_back(walk.Device(to));
+  PlotOp op{target, PlotKind::kSingle, first, 2, 0, 0};
+  RowRange(batch->devicePoints.data() + first, 2, &op.rowMin, &op.rowMax);
+  batch->ops.push_back(op);
+  batch->work += 2;
+}
+
+void PlotPoints(QPainter* painter, const QPoint* points, int count) {
+  if (count < 1) return;
+  DirectTarget target;
+  if (!g_PlotStitchesDirectly || !DirectPlotTarget(painter, &target)) {
+    FlushDirectPlots(painter);
+    painter->drawPoints(points, count);
+    return;
+  }
+  PlotBatch* batch = BatchFor(painter, target.image);
+  if (batch == nullptr) FlushDirectPlots(painter);
+  static thread_local PlotBatch alone;
+  PlotBatch& into = batch != nullptr ? *batch : alone;
+  const size_t first = into.points.size();
+  into.points.resize(first + size_t(count));
+  int rowMin = INT_MAX, rowMax = INT_MIN;
+  for (int i = 0; i < count; ++i) {
+    // Out of the image (or of int) stays out of it.
+    const int64_t x = int64_t(points[i].x()) + target.dx;
+    const int64_t y = int64_t(target.ySign) * points[i].y() + target.dy;
+    const bool inside = x >= 0 && x < 16384 && y >= 0 && y < 16384;
+    into.points[first + i] = inside ? QPoint(int(x), int(y)) : QPoint(-1, -1);
+    if (inside) {
+      rowMin = std::min(rowMin, int(y));
+      rowMax = std::max(rowMax, int(y));
+    }
+  }
+  into.ops.push_back({target, PlotKind::kPixels, uint32_t(first), uint32_t(count), rowMin, rowMax});
+  into.work += count;
+  if (batch == nullptr) {
+    RunPlot(into.ops.back(), into, Surface::Of(target.image));
+    into.ops.clear();
+    into.points.clear();
+    into.work = 0;
+  }
+}
+
+namespace {
+
+// The target of a thin solid pen under the view mapping, as PlotsDirectly
+// describes it.
+bool ViewPenTarget(QPainter* painter, DirectTarget* target) {
+  if (!g_MergeDropsOnOnePixel || !g_PlotStitchesDirectly) return false;
+  const QTransform t = painter->transform();
+  const bool viewMapping = t.type() == QTransform::TxScale && t.m11() == 1.0 &&
+                           t.m22() == -1.0 && t.dx() == std::trunc(t.dx()) &&
+                           t.dy() == std::trunc(t.dy());
+  return viewMapping && painter->deviceTransform() == t && DirectPlotTarget(painter, target) &&
+         target->dashes == 0 && target->ySign < 0;
+}
+
+}  // namespace
+
+bool PlotsDirectly(QPainter* painter) {
+  DirectTarget target;
+  return ViewPenTarget(painter, &target);
+}
+
+bool PlotsDirectlyInside(QPainter* painter, const IntPoint* points, int count) {
+  DirectTarget target;
+  if (count < 1 || !ViewPenTarget(painter, &target)) return false;
+  const int64_t width = target.image->width(), height = target.image->height();
+  for (int i = 0; i < count; ++i) {
+    const int64_t x = int64_t(points[i].x) + target.dx;
+    const int64_t y = int64_t(target.ySign) * points[i].y + target.dy;
+    if (x < 1 || x >= width - 1 || y < 1 || y >= height - 1) return false;
+  }
+  return true;
+}
+
+bool PlotFigures(QPainter* painter, const std::vector<QPoint>& offsets, const IntPoint* centres,
+                 int count, const QRect& visible, std::vector<int>* atEdge) {
+  atEdge->clear();
+  DirectTarget target;
+  if (!ViewPenTarget(painter, &target)) return false;
+  if (count < 1 || offsets.empty()) return true;
+  // The figure's reach in device pixels.
+  int left = 0, right = 0, up = 0, down = 0;
+  for (const QPoint& o : offsets) {
+    if (std::abs(o.x()) > kFigureReach || std::abs(o.y()) > kFigureReach) return false;
+    left = std::min(left, o.x());
+    right = std::max(right, o.x());
+    up = std::min(up, target.ySign * o.y());
+    down = std::max(down, target.ySign * o.y());
+  }
+  PlotBatch* batch = BatchFor(painter, target.image);
+  if (batch == nullptr) FlushDirectPlots(painter);
+  static thread_local PlotBatch alone;
+  PlotBatch& into = batch != nullptr ? *batch : alone;
+  const size_t first = into.points.size();
+  const int width = target.image->width(), height = target.image->height();
+  int rowMin = INT_MAX, rowMax = INT_MIN;
+  for (int i = 0; i < count; ++i) {
+    const IntPoint& p = centres[i];
+    if (!visible.contains(p.x, p.y)) continue;
+    // A centre farther out than the figure reaches draws nothing.
+    const int64_t x = int64_t(p.x) + target.dx;
+    const int64_t y = int64_t(target.ySign) * p.y + target.dy;
+    if (x < -kFigureReach || x >= width + kFigureReach || y < -kFigureReach ||
+        y >= height + kFigureReach)
+      continue;
+    // The engine cuts a figure's lines at the image's edge, which moves
+    // their pixels: one that reaches over the edge is left to it.
+    if (x + left < 0 || x + right >= width || y + up < 0 || y + down >= height) {
+      atEdge->push_back(i);
+      continue;
+    }
+    into.points.emplace_back(int(x), int(y));
+    rowMin = std::min(rowMin, int(y) - kFigureReach);
+    rowMax = std::max(rowMax, int(y) + kFigureReach);
+  }
+  const size_t placed = into.points.size() - first;
+  if (placed == 0) return true;
+  const size_t figureFirst = into.figureOffsets.size();
+  for (const QPoint& o : offsets) into.figureOffsets.emplace_back(o.x(), target.ySign * o.y());
+  PlotOp op{target, PlotKind::kFigures, uint32_t(first), uint32_t(placed), rowMin, rowMax};
+  op.figureFirst = uint32_t(figureFirst);
+  op.figureCount = uint32_t(offsets.size());
+  into.ops.push_back(op);
+  into.work += int64_t(placed * offsets.size());
+  if (batch == nullptr) {
+    RunPlot(into.ops.back(), into, Surface::Of(target.image));
+    into.ops.clear();
+    into.points.clear();
+    into.figureOffsets.clear();
+    into.work = 0;
+  }
+  return true;
+}
+
+void Polyline(QPainter* painter, const IntPoint* points, int count, bool mergeRepeats) {
+  if (count < 2) return;
+  const QTransform t = painter->transform();
+  const bool viewMapping = t.type() == QTransform::TxScale && t.m11() == 1.0 &&
+                           t.m22() == -1.0 && t.dx() == std::trunc(t.dx()) &&
+                           t.dy() == std::trunc(t.dy());
+  if (!viewMapping && !mergeRepeats) {
+    FlushDirectPlots(painter);
+    painter->drawPolyline(reinterpret_cast<const QPoint*>(points), count);
+    return;
+  }
+  // The view mapping is a flip and a whole-pixel shift: flipping here lets
+  // the raster engine take its integer path for thin lines. The buffer is
+  // reused from call to call.
+  static thread_local std::vector<QPoint> buffer;
+  buffer.resize(static_cast<size_t>(count) + 1);
+  int out = 0;
+  if (mergeRepeats) {
+    out = MergeRepeats(points, count, viewMapping, buffer.data());
+  } else {
+    const int sign = viewMapping ? -1 : 1;
+    for (; out < count; ++out) buffer[out] = ConvertPoint(points[out], viewMapping, sign);
+  }
+  const bool direct = mergeRepeats && g_PlotStitchesDirectly;
+  if (!viewMapping) {
+    if (direct) {
+      PlotPolyline(painter, buffer.data(), out);
+    } else {
+      FlushDirectPlots(painter);
+      painter->drawPolyline(buffer.data(), out);
+    }
+    return;
+  }
+  painter->setTransform(QTransform::fromTranslate(t.dx(), t.dy()));
+  if (direct) {
+    PlotPolyline(painter, buffer.data(), out);
+  } else {
+    FlushDirectPlots(painter);
+    painter->drawPolyline(buffer.data(), out);
+  }
+  painter->setTransform(t);
+}
+
+}  // namespace sq5

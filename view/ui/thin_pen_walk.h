@@ -1,0 +1,374 @@
+// The raster engine's thin pen walked straight into an image's pixels: what
+// a painter's pen and image must be for it (DirectTarget), the rows it may
+// write (Surface) and the walk itself (ThinPenWalk). The direct plots of
+// view/ui/direct_plot.cpp draw with it.
+#pragma once
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <utility>
+
+#include <QImage>
+#include <QPainter>
+#include <QPoint>
+#include <QPointF>
+
+namespace sq5 {
+
+// The most dashes of a pen pattern the direct walk follows.
+constexpr int kMaxDashes = 8;
+
+// What the direct walk needs of a painter: the image, the pen's pixel
+// value, the mapping to device pixels (a whole-pixel shift, y flipped or
+// not) and the pen's caps and dash pattern (in 26.6 fixed point, summed up,
+// forwards and backwards, as the engine sets them up).
+struct DirectTarget {
+  QImage* image = nullptr;
+  uint32_t pixel = 0;
+  int dx = 0, dy = 0, ySign = 1;
+  bool caps = true;
+  int dashes = 0;  // 0: solid
+  int pattern[kMaxDashes] = {};
+  int reversePattern[kMaxDashes] = {};
+  int patternLength = 0;
+};
+
+// Whether the painter draws into an image the direct walk may draw into:
+// an opaque cosmetic pen of one pixel (solid, or dashed from offset 0)
+// copied over an unshared 32-bit image, without clip, antialiasing or
+// transparency, under a whole-pixel shift (as the view mapping sets it up,
+// flipped or not).
+bool DirectPlotTarget(QPainter* painter, DirectTarget* target);
+
+// The pixels of an image the walk writes into, and the band of rows it
+// may write (all of them unless the image is drawn in bands).
+struct Surface {
+  uint32_t* pixels = nullptr;
+  qsizetype ppl = 0;
+  int width = 0, height = 0;
+  int top = 0, bottom = 0;
+  static Surface Of(QImage* image) {
+    return {reinterpret_cast<uint32_t*>(image->bits()), image->bytesPerLine() / 4,
+            image->width(), image->height(), 0, image->height()};
+  }
+};
+
+// The quotients m / n in 16.16 fixed point of whole-pixel steps m, n up
+// to kSmallStep (ThinPenWalk's FixedDiv), made by the compiler: a table
+// made on first use would be checked for it at every step.
+constexpr int kSmallStep = 16;
+struct StepQuotients {
+  int q[2 * kSmallStep + 1][kSmallStep + 1] = {};
+  constexpr StepQuotients() {
+    for (int m = -kSmallStep; m <= kSmallStep; ++m)
+      for (int n = 1; n <= kSmallStep; ++n) q[m + kSmallStep][n] = m * (1 << 16) / n;
+  }
+};
+inline constexpr StepQuotients kStepQuotients{};
+
+// The raster engine's thin pen, stepped along a polyline or a line exactly
+// as the engine steps it, with the pixels written straight into the image:
+// in 26.6 fixed point, one pixel per row (or column) of the major axis, the
+// join pixel of two segments drawn once, a gap at a turn filled, a segment
+// that covers no pixel centre dropped (its start kept for the next one),
+// a dash pattern carried on from segment to segment, and a segment reaching
+// out of the image cut as the engine cuts it. Not for a polyline that
+// closes on itself (the engine draws that as a closed outline). The comparison tests check the image against
+// the engine's for every short polyline and for dashed lines.
+class ThinPenWalk {
+ public:
+  explicit ThinPenWalk(const DirectTarget& target)
+      : ThinPenWalk(target, Surface::Of(target.image)) {}
+  // The walk over all of the image's lines, writing only the pixels of
+  // the rows [surface.top, surface.bottom).
+  ThinPenWalk(const DirectTarget& target, const Surface& surface)
+      : t_(target),
+        pixels_(surface.pixels),
+        ppl_(surface.ppl),
+        width_(surface.width),
+        height_(surface.height),
+        top_(surface.top),
+        bottom_(surface.bottom) {}
+
+  // Device position of a point in the painter's coordinates.
+  QPointF Device(const QPoint& p) const {
+    return QPointF(double(p.x()) + t_.dx, t_.ySign * double(p.y()) + t_.dy);
+  }
+
+  // Points in device pixels.
+  void Polyline(const QPointF* points, int count) {
+    QPointF p = points[0];
+    int caps = t_.caps ? kCapBegin : 0;
+    for (int i = 1; i < count; ++i) {
+      const QPointF& p2 = points[i];
+      const bool lastSegment = i == count - 1;
+      if (t_.caps && lastSegment) caps |= kCapEnd;
+      const bool drew = Line(p.x(), p.y(), p2.x(), p2.y(), caps);
+      if (drew || i == 1 || lastSegment) p = p2;
+      caps = 0;
+    }
+  }
+
+  // The same for whole device pixels that all lie inside the image, where
+  // the cut leaves every segment as it is: the 26.6 values are exact.
+  void PolylineInside(const QPoint* points, int count) {
+    QPoint p = points[0];
+    int caps = t_.caps ? kCapBegin : 0;
+    for (int i = 1; i < count; ++i) {
+      const QPoint& p2 = points[i];
+      const bool lastSegment = i == count - 1;
+      if (t_.caps && lastSegment) caps |= kCapEnd;
+      const bool drew = FixedLine(p.x() * 64, p.y() * 64, p2.x() * 64, p2.y() * 64, caps);
+      if (drew || i == 1 || lastSegment) p = p2;
+      caps = 0;
+    }
+  }
+
+  // A line between two different device points, as the engine draws one
+  // line alone (both caps).
+  void Single(const QPointF& a, const QPointF& b) {
+    Line(a.x(), a.y(), b.x(), b.y(), t_.caps ? kCapBegin | kCapEnd : 0);
+  }
+
+ private:
+  enum { kCapBegin = 1, kCapEnd = 2 };
+  enum { kTopToBottom = 1, kBottomToTop = 2, kLeftToRight = 4, kRightToLeft = 8,
+         kVertical = 3, kHorizontal = 12 };
+  struct Pixel {
+    int x, y;
+  };
+
+  // The dash state along one segment (always on for a solid pen).
+  class Dasher {
+   public:
+    Dasher(ThinPenWalk& walk, bool reverse, int start, int stop) : walk_(walk) {
+      const DirectTarget& t = walk.t_;
+      if (t.dashes == 0) return;
+      const int delta = stop - start;
+      if (reverse) {
+        pattern_ = t.reversePattern;
+        offset_ = t.patternLength - walk.patternOffset_ - delta - ((start & 63) - 32);
+        dashOn_ = 0;
+      } else {
+        pattern_ = t.pattern;
+        offset_ = walk.patternOffset_ - ((start & 63) - 32);
+        dashOn_ = 1;
+      }
+      offset_ %= t.patternLength;
+      if (offset_ < 0) offset_ += t.patternLength;
+      while (offset_ >= pattern_[dashIndex_]) ++dashIndex_;
+      walk.patternOffset_ = (walk.patternOffset_ + delta) % t.patternLength;
+    }
+    bool On() const { return pattern_ == nullptr || ((dashIndex_ + dashOn_) & 1) != 0; }
+    // The engine's modulo steps, as comparisons where they are the same.
+    void Adjust() {
+      if (pattern_ == nullptr) return;
+      offset_ += 64;
+      if (offset_ >= pattern_[dashIndex_] && ++dashIndex_ == walk_.t_.dashes) dashIndex_ = 0;
+      const int length = walk_.t_.patternLength;
+      if (length >= 64) {
+        if (offset_ >= length) offset_ -= length;
+      } else {
+        offset_ %= length;
+      }
+    }
+
+   private:
+    ThinPenWalk& walk_;
+    const int* pattern_ = nullptr;
+    int offset_ = 0, dashIndex_ = 0, dashOn_ = 0;
+  };
+
+  static int SwapCaps(int caps) { return ((caps & kCapBegin) << 1) | ((caps & kCapEnd) >> 1); }
+  // x / y in 16.16 fixed point (y > 0), truncated. Steps between whole
+  // pixels of up to kSmall pixels, the common case, come from a table of
+  // the same quotients (64m / 64n == m / n): a division per step would
+  // cost more than the rest of the step.
+  static constexpr int kSmall = kSmallStep;
+  static int FixedDiv(int x, int y) {
+    if (((x | y) & 63) == 0 && y <= 64 * kSmall && x >= -64 * kSmall && x <= 64 * kSmall)
+      return kStepQuotients.q[(x >> 6) + kSmall][y >> 6];
+    if (std::abs(x) > 0x7fff) return int(int64_t(x) * (1 << 16) / y);
+    return x * (1 << 16) / y;
+  }
+  static void CapAdjust(int caps, int& a1, int& a2, int& b, int binc) {
+    if (caps & kCapBegin) {
+      a1 -= 32;
+      b -= binc >> 1;
+    }
+    if (caps & kCapEnd) a2 += 32;
+  }
+  void Plot(int x, int y) {
+    if (x < 0 || x >= width_ || y < top_ || y >= bottom_) return;
+    pixels_[y * ppl_ + x] = t_.pixel;
+  }
+
+  // One segment along its major axis `a` (the other axis `b`); the axes are
+  // swapped for a steep segment. Returns whether a pixel was drawn.
+  template <bool kSteep>
+  bool Walk(int a1, int b1, int a2, int b2, int caps) {
+    const int forward = kSteep ? kTopToBottom : kLeftToRight;
+    const int backward = kSteep ? kBottomToTop : kRightToLeft;
+    const int mask = kSteep ? kVertical : kHorizontal;
+    int dir = forward;
+    bool swapped = false;
+    if (a1 > a2) {
+      swapped = true;
+      std::swap(a1, a2);
+      std::swap(b1, b2);
+      caps = SwapCaps(caps);
+      dir = backward;
+    }
+    const int binc = FixedDiv(b2 - b1, a2 - a1);
+    int b = b1 * (1 << 10);
+    if ((lastDir_ ^ mask) == dir) caps |= swapped ? kCapEnd : kCapBegin;
+    CapAdjust(caps, a1, a2, b, binc);
+    int a = (a1 + 32) >> 6;
+    int as = (a2 + 32) >> 6;
+    const int round = binc > 0 ? 32 : 0;
+    const int lastA = kSteep ? lastPixel_.y : lastPixel_.x;
+    if ((caps & kCapBegin) && lastA == a + 1) a++;
+    if (a == as) return false;
+    b += ((a * (1 << 6)) + round - a1) * binc >> 6;
+    Pixel first = kSteep ? Pixel{b >> 16, a} : Pixel{a, b >> 16};
+    Pixel last = kSteep ? Pixel{(b + (as - a - 1) * binc) >> 16, as - 1}
+                        : Pixel{as - 1, (b + (as - a - 1) * binc) >> 16};
+    if (swapped) std::swap(first, last);
+    const bool axisAligned = std::abs(binc) < (1 << 14);
+    if (lastPixel_.x > INT_MIN) {
+      if (first.x == lastPixel_.x && first.y == lastPixel_.y) {
+        if (swapped) {
+          --as;
+        } else {
+          ++a;
+          b += binc;
+        }
+      } else if (lastDir_ != dir &&
+                 (((axisAligned && lastAxisAligned_) && lastPixel_.x != first.x &&
+                   lastPixel_.y != first.y) ||
+                  (std::abs(lastPixel_.x - first.x) > 1 || std::abs(lastPixel_.y - first.y) > 1))) {
+        if (swapped) {
+          ++as;
+        } else {
+          --a;
+          b -= binc;
+        }
+      } else if (lastDir_ == dir && std::abs(lastPixel_.x - first.x) <= 1 &&
+                 std::abs(lastPixel_.y - first.y) > 1) {
+        b += binc >> 1;
+        const int lastB = swapped ? (b >> 16) : ((b + (as - a - 1) * binc) >> 16);
+        if (kSteep) last.x = lastB;
+        else last.y = lastB;
+      }
+    }
+    lastDir_ = dir;
+    lastAxisAligned_ = axisAligned;
+    lastPixel_ = last;
+    // Rows the segment steps over that lie outside the band write nothing:
+    // they are skipped (the walk's state above is the same either way).
+    const int firstRow = kSteep ? a : b >> 16;
+    const int lastRow = kSteep ? as - 1 : int((int64_t(b) + int64_t(as - a - 1) * binc) >> 16);
+    const bool outside = std::max(firstRow, lastRow) < top_ || std::min(firstRow, lastRow) >= bottom_;
+    if (t_.dashes == 0) {
+      if (outside) return true;
+      if (kSteep) {
+        if (a < top_) {
+          b = int(int64_t(b) + int64_t(top_ - a) * binc);
+          a = top_;
+        }
+        as = std::min(as, bottom_);
+      }
+      do {
+        if (kSteep) Plot(b >> 16, a);
+        else Plot(a, b >> 16);
+        b += binc;
+      } while (++a < as);
+    } else {
+      Dasher dasher(*this, swapped, a * (1 << 6), as * (1 << 6));
+      if (outside) return true;
+      do {
+        if (dasher.On()) {
+          if (kSteep) Plot(b >> 16, a);
+          else Plot(a, b >> 16);
+        }
+        dasher.Adjust();
+        b += binc;
+      } while (++a < as);
+    }
+    return true;
+  }
+
+  // The line cut to the device's rectangle widened by a pixel on every
+  // side, in floating point as the engine cuts it; true when nothing of it
+  // is left.
+  bool Clip(double& x1, double& y1, double& x2, double& y2) {
+    const double xmin = -1, xmax = width_ + 1, ymin = -1, ymax = height_ + 1;
+    if (x1 < xmin) {
+      if (x2 <= xmin) return Clipped();
+      y1 += (y2 - y1) / (x2 - x1) * (xmin - x1);
+      x1 = xmin;
+    } else if (x1 > xmax) {
+      if (x2 >= xmax) return Clipped();
+      y1 += (y2 - y1) / (x2 - x1) * (xmax - x1);
+      x1 = xmax;
+    }
+    if (x2 < xmin) {
+      lastPixel_.x = INT_MIN;
+      y2 += (y2 - y1) / (x2 - x1) * (xmin - x2);
+      x2 = xmin;
+    } else if (x2 > xmax) {
+      lastPixel_.x = INT_MIN;
+      y2 += (y2 - y1) / (x2 - x1) * (xmax - x2);
+      x2 = xmax;
+    }
+    if (y1 < ymin) {
+      if (y2 <= ymin) return Clipped();
+      x1 += (x2 - x1) / (y2 - y1) * (ymin - y1);
+      y1 = ymin;
+    } else if (y1 > ymax) {
+      if (y2 >= ymax) return Clipped();
+      x1 += (x2 - x1) / (y2 - y1) * (ymax - y1);
+      y1 = ymax;
+    }
+    if (y2 < ymin) {
+      lastPixel_.x = INT_MIN;
+      x2 += (x2 - x1) / (y2 - y1) * (ymin - y2);
+      y2 = ymin;
+    } else if (y2 > ymax) {
+      lastPixel_.x = INT_MIN;
+      x2 += (x2 - x1) / (y2 - y1) * (ymax - y2);
+      y2 = ymax;
+    }
+    return false;
+  }
+  bool Clipped() {
+    lastPixel_.x = INT_MIN;
+    return true;
+  }
+
+  bool Line(double rx1, double ry1, double rx2, double ry2, int caps) {
+    if (Clip(rx1, ry1, rx2, ry2)) return true;
+    return FixedLine(int(rx1 * 64.), int(ry1 * 64.), int(rx2 * 64.), int(ry2 * 64.), caps);
+  }
+
+  bool FixedLine(int x1, int y1, int x2, int y2, int caps) {
+    const int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
+    if (dx < dy) return Walk<true>(y1, x1, y2, x2, caps);
+    if (dx == 0) return true;
+    return Walk<false>(x1, y1, x2, y2, caps);
+  }
+
+  const DirectTarget& t_;
+  uint32_t* pixels_;
+  qsizetype ppl_;
+  int width_, height_;
+  int top_, bottom_;
+  Pixel lastPixel_{INT_MIN, INT_MIN};
+  int lastDir_ = 0;
+  bool lastAxisAligned_ = false;
+  int patternOffset_ = 0;
+};
+
+}  // namespace sq5
