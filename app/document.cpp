@@ -21,6 +21,20 @@
 
 namespace {
 
+// Sewing elements of at least this many steps are summed up as they are
+// read (see SerializeDocument).
+constexpr size_t kSummarizedSteps = 32;
+
+// The objects and classes a document's lists store: the elements, the
+// shapes' segment tables and the sewing elements' attributes (an object
+// only referenced is one of them or grows the count), and the classes.
+size_t StoredObjectCount(const CVRD42KDoc& doc) {
+  size_t count = 16 + size_t(doc.pointShapeList.GetCount()) + size_t(doc.commandList.GetCount());
+  for (const CShape* shape : doc.shapeList) count += shape->segmentTable != nullptr ? 2 : 1;
+  for (const CSewing* sewing : doc.sewingList) count += sewing->attribute != nullptr ? 2 : 1;
+  return count;
+}
+
 template <size_t N>
 void WriteText(CArchive& ar, const char (&text)[N]) {
   ar.Write(text, N);
@@ -293,6 +307,7 @@ void CVRD42KDoc::SerializeDocument(CArchive& ar) {
     StoreMiddle(ar, h);
     StoreManagement(ar, h);
     StoreCompanions(ar, h);
+    ar.ReserveObjects(StoredObjectCount(*this));
     StoreList(ar, shapeList);
     StoreList(ar, pointShapeList);
     StoreList(ar, sewingList);
@@ -308,8 +323,10 @@ void CVRD42KDoc::SerializeDocument(CArchive& ar) {
   if (version >= 2) LoadManagement(ar, h);
   LoadCompanions(ar, h, version);
   sq5::CheckHeaderValues(h, sq5::UnitsOfLoadedHeader(version, false));
-  // The sewing elements' arrays summed up for the checks as each element
-  // is read, while they are still in the cache.
+  // The arrays of the longer sewing elements summed up for the checks as
+  // each element is read, while they are still in the cache (a short
+  // element's arrays are read again where it is checked: a summary of each
+  // would hold more bytes than they do).
   std::vector<sq5::LoadedSewingSummary> sewings;
   struct Hook {
     CArchive& ar;
@@ -317,7 +334,8 @@ void CVRD42KDoc::SerializeDocument(CArchive& ar) {
   } hook{ar};
   ar.SetObjectLoadedHook(
       [](CObject* object, void* context) {
-        if (object->GetRuntimeClass() == &CSewing::runtimeClass)
+        if (object->GetRuntimeClass() == &CSewing::runtimeClass &&
+            static_cast<const CSewing*>(object)->steps.size() >= kSummarizedSteps)
           static_cast<std::vector<sq5::LoadedSewingSummary>*>(context)->push_back(
               sq5::SummarizeLoadedSewing(*static_cast<const CSewing*>(object)));
       },

@@ -14,7 +14,6 @@
 #include "app/stored_ranges.h"
 #include "kernel/rounding.h"
 #include "kernel/step_reach.h"
-#include "platform/pointer_indexes.h"
 
 namespace {
 
@@ -182,43 +181,47 @@ void CheckObject(const CObject* object, const sq5::LoadedSewingSummary* summary,
 }
 
 // One owner per object: an object with two would be deleted twice. The
-// objects of this load are numbered (a flat table, no node per object);
-// an owned object from outside it is rare and checked on its own.
+// owned objects are gathered and sorted, a pointer twice among them is
+// refused; the objects of this load that none of them is are its unowned
+// ones. Sorted arrays, 16 bytes per object at most, where a table of
+// numbers per pointer would take twice that and more.
 class Owners {
  public:
-  Owners(const std::vector<CObject*>& loaded, size_t first) : loaded_(loaded), first_(first) {
-    numbers_.Reserve(loaded.size() - first);
-    for (size_t i = first; i < loaded.size(); ++i)
-      numbers_.Add(loaded[i], static_cast<uint32_t>(i - first));
-    owned_.assign(loaded.size() - first, 0);
-  }
+  explicit Owners(size_t expected) { owned_.reserve(expected); }
   void Own(const CObject* object) {
-    if (object == nullptr) return;
-    const uint32_t* number = numbers_.Find(object);
-    if (number == nullptr) {
-      if (std::find(others_.begin(), others_.end(), object) != others_.end()) Twice(object);
-      others_.push_back(object);
-    } else if (owned_[*number]++ != 0) {
-      Twice(object);
-    }
+    if (object != nullptr) owned_.push_back(object);
   }
-  // The objects of this load that nobody owns, in load order.
-  std::vector<CObject*> Unowned() const {
+  // Refuses an object owned twice; returns the objects of this load (from
+  // `first` on) that nobody owns, in load order.
+  std::vector<CObject*> Unowned(const std::vector<CObject*>& loaded, size_t first) {
+    std::sort(owned_.begin(), owned_.end());
+    const auto twice = std::adjacent_find(owned_.begin(), owned_.end());
+    if (twice != owned_.end())
+      Refuse(std::string("a ") + (*twice)->GetRuntimeClass()->m_lpszClassName + " is owned twice");
     std::vector<CObject*> unowned;
-    for (size_t i = 0; i < owned_.size(); ++i)
-      if (owned_[i] == 0) unowned.push_back(loaded_[first_ + i]);
+    // Usually every loaded object is owned: counted, without a look-up each.
+    std::vector<const CObject*> loadedSorted(loaded.begin() + std::ptrdiff_t(first), loaded.end());
+    std::sort(loadedSorted.begin(), loadedSorted.end());
+    size_t ownedLoaded = 0;
+    for (size_t i = 0, j = 0; i < loadedSorted.size() && j < owned_.size();) {
+      if (loadedSorted[i] < owned_[j]) {
+        ++i;
+      } else if (owned_[j] < loadedSorted[i]) {
+        ++j;
+      } else {
+        ++ownedLoaded;
+        ++i;
+        ++j;
+      }
+    }
+    if (ownedLoaded == loadedSorted.size()) return unowned;
+    for (size_t i = first; i < loaded.size(); ++i)
+      if (!std::binary_search(owned_.begin(), owned_.end(), loaded[i])) unowned.push_back(loaded[i]);
     return unowned;
   }
 
  private:
-  [[noreturn]] static void Twice(const CObject* object) {
-    Refuse(std::string("a ") + object->GetRuntimeClass()->m_lpszClassName + " is owned twice");
-  }
-  const std::vector<CObject*>& loaded_;
-  size_t first_;
-  sq5::PointerIndexes numbers_;
-  std::vector<uint8_t> owned_;
-  std::vector<const CObject*> others_;
+  std::vector<const CObject*> owned_;
 };
 
 // --- values derived from others --------------------------------------------
@@ -432,7 +435,7 @@ std::vector<CObject*> CheckLoadedPattern(const CVRD42KDoc& doc,
   for (size_t i = first; i < loaded.size(); ++i)
     CheckObject(loaded[i], summaryOf(loaded[i]), lengthFactor);
 
-  Owners owners(loaded, first);
+  Owners owners(loaded.size() - first);
   for (const CShape* shape : doc.shapeList) {
     owners.Own(shape);
     owners.Own(shape->segmentTable);
@@ -443,6 +446,7 @@ std::vector<CObject*> CheckLoadedPattern(const CVRD42KDoc& doc,
     owners.Own(sewing->attribute);
   }
   for (const CMachine* command : doc.commandList) owners.Own(command);
+  std::vector<CObject*> unowned = owners.Unowned(loaded, first);
 
   // Each element's first step starts at the end of the one before. The
   // summaries are usually in the list's order; an element whose summary is
@@ -459,7 +463,7 @@ std::vector<CObject*> CheckLoadedPattern(const CVRD42KDoc& doc,
     at = Walk("needle", sewing->steps, at, false);
   }
 
-  return owners.Unowned();
+  return unowned;
 }
 
 }  // namespace sq5

@@ -104,15 +104,16 @@ class CSewing : public CObject {
                : nullptr;
   }
 
+  // (The byte fields are kept together: a pattern holds many elements.)
   uint32_t flag = 0;
+  uint8_t kind = 0;                 // SewingKind
+  uint8_t backTackFlags = 0;        // 1 start, 2 end (3 both on a base element)
+  uint8_t commandPointCount = 0;
   IntPoint maxPoint{};
   IntPoint minPoint{};
-  uint8_t kind = 0;                 // SewingKind
   CObject* attribute = nullptr;     // owned; one of the CAtr classes, or null
   CShape* sourceShape = nullptr;    // shape it was made on, not owned
-  uint8_t backTackFlags = 0;        // 1 start, 2 end (3 both on a base element)
   CSewing* baseElement = nullptr;   // element a back-tack belongs to
-  uint8_t commandPointCount = 0;
   std::vector<CMachine*> chainHeads;          // commands owned by the document
   std::vector<int32_t> chainNeedleIndexes;    // 0-based, parallel to chainHeads
   int32_t editState = 0;            // spare value, copied and stored

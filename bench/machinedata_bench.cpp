@@ -12,6 +12,10 @@
 // of the same argument): the ratio of the two is the conversion's cost over
 // its floor, and it must not grow with the pattern's size.
 //
+// With `--documents_to=FOLDER` it writes the document file of each kind
+// into FOLDER instead (straight1M, zigzag1M, plot1k ... plot125k .SQD), for
+// measuring `sq5-convert` on them from outside.
+//
 // The program keeps freed memory for reuse as the editor does
 // (platform/memory_reuse.h): each iteration reads into the document the
 // previous one filled, as reopening or browsing patterns does.
@@ -20,6 +24,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -349,6 +354,25 @@ void ConversionPairs() {
       ->Arg(0)->Unit(benchmark::kMillisecond);
 }
 
+// The pattern names WriteDocuments gives the kinds' document files.
+const char* const kKindNames[] = {"straight1M", "zigzag1M", "plot1k", "plot5k", "plot25k", "plot125k"};
+static_assert(std::size(kKindNames) == 2 + std::size(kPlotStrokes));
+
+// `--documents_to=FOLDER`: the document file of every kind of pattern
+// written into FOLDER (NAME.SQD) instead of the measurements, for
+// measuring `sq5-convert` on them (memory, time) from outside.
+int WriteDocuments(const std::string& folder) {
+  for (int kind = 0; kind < int(std::size(kKindNames)); ++kind) {
+    const std::string to = folder + "/" + kKindNames[kind] + ".SQD";
+    if (std::rename(Case(kind).document.c_str(), to.c_str()) != 0) {
+      std::perror(to.c_str());
+      return 1;
+    }
+    std::printf("%s: %.0f drops\n", to.c_str(), Case(kind).drops);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -360,6 +384,10 @@ int main(int argc, char** argv) {
   });
   RegisterMachineDataFormats();
   RegisterElementClasses();
+  constexpr const char kDocumentsTo[] = "--documents_to=";
+  for (int i = 1; i < argc; ++i)
+    if (std::strncmp(argv[i], kDocumentsTo, std::strlen(kDocumentsTo)) == 0)
+      return WriteDocuments(argv[i] + std::strlen(kDocumentsTo));
   ConversionPairs();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

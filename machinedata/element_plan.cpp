@@ -216,8 +216,9 @@ void PlanCompound(const CSewing& e, const std::vector<IntPoint>& P,
 // ends where it starts becomes stitches, an arc whose middle stands on one
 // of its ends a line (stitches when it closes on itself). Such pieces come
 // from needle points that repeat or that mark a vertex inside an arc.
-void KeepShapePointsApart(const std::vector<IntPoint>& P, std::vector<ElementPiece>* pieces) {
-  for (ElementPiece& p : *pieces) {
+void KeepShapePointsApart(const std::vector<IntPoint>& P, ElementPiece* first, ElementPiece* end) {
+  for (ElementPiece* at = first; at != end; ++at) {
+    ElementPiece& p = *at;
     const bool closes = P[p.from] == P[p.to];
     if (p.kind == 3 && (closes || p.middle == P[p.from] || p.middle == P[p.to]))
       p.kind = closes ? 4 : 1;
@@ -226,25 +227,31 @@ void KeepShapePointsApart(const std::vector<IntPoint>& P, std::vector<ElementPie
   }
 }
 
-std::vector<ElementPiece> PlanPieces(const CSewing& e, const std::vector<IntPoint>& P,
-                                     IntPoint shapeOrigin, int kind, bool splineGroups);
+void PlanPieces(const CSewing& e, const std::vector<IntPoint>& P, IntPoint shapeOrigin, int kind,
+                bool splineGroups, std::vector<ElementPiece>* out);
 
 }  // namespace
 
 std::vector<ElementPiece> PlanElementPieces(const CSewing& e, const std::vector<IntPoint>& P,
                                             IntPoint shapeOrigin, int kind, bool splineGroups) {
-  std::vector<ElementPiece> pieces = PlanPieces(e, P, shapeOrigin, kind, splineGroups);
-  KeepShapePointsApart(P, &pieces);
+  std::vector<ElementPiece> pieces;
+  AppendElementPieces(e, P, shapeOrigin, kind, splineGroups, &pieces);
   return pieces;
+}
+
+void AppendElementPieces(const CSewing& e, const std::vector<IntPoint>& P, IntPoint shapeOrigin,
+                         int kind, bool splineGroups, std::vector<ElementPiece>* out) {
+  const size_t first = out->size();
+  PlanPieces(e, P, shapeOrigin, kind, splineGroups, out);
+  KeepShapePointsApart(P, out->data() + first, out->data() + out->size());
 }
 
 namespace {
 
-std::vector<ElementPiece> PlanPieces(const CSewing& e, const std::vector<IntPoint>& P,
-                                     IntPoint shapeOrigin, int kind, bool splineGroups) {
-  std::vector<ElementPiece> out;
+void PlanPieces(const CSewing& e, const std::vector<IntPoint>& P, IntPoint shapeOrigin, int kind,
+                bool splineGroups, std::vector<ElementPiece>* out) {
   const int n = static_cast<int>(P.size());
-  if (n < 2 && kind != 6) return out;
+  if (n < 2 && kind != 6) return;
   const bool codesValid = static_cast<int>(e.pointCodes.size()) == n;
   if ((kind == 1 || kind == 2 || kind == 3 || kind == 5 || kind == 7) &&
       (!codesValid || e.sourceShape == nullptr))
@@ -261,24 +268,24 @@ std::vector<ElementPiece> PlanPieces(const CSewing& e, const std::vector<IntPoin
       p.from = i - 1;
       p.to = i;
       p.chainAfter = ChainAt(e, i);
-      out.push_back(p);
+      out->push_back(p);
     }
-    return out;
+    return;
   }
   if (kind == 4 || kind == 11) {
-    PlanStitches(e, 0, n - 1, &out);
-    return out;
+    PlanStitches(e, 0, n - 1, out);
+    return;
   }
 
   const CodeMarks marks = MarkCodes(e, n);
 
   if (kind == 1) {
-    PlanLines(e, 0, n - 1, marks, &out);
-    return out;
+    PlanLines(e, 0, n - 1, marks, out);
+    return;
   }
   if (kind == 5) {
-    PlanSpline(e, 0, n - 1, marks.vertices, &out);
-    return out;
+    PlanSpline(e, 0, n - 1, marks.vertices, out);
+    return;
   }
 
   // Shape points, absolute.
@@ -293,8 +300,8 @@ std::vector<ElementPiece> PlanPieces(const CSewing& e, const std::vector<IntPoin
   }
 
   if (kind == 7) {
-    PlanCompound(e, P, S, marks, splineGroups, &out);
-    return out;
+    PlanCompound(e, P, S, marks, splineGroups, out);
+    return;
   }
 
   bool commandInside = false;
@@ -306,8 +313,8 @@ std::vector<ElementPiece> PlanPieces(const CSewing& e, const std::vector<IntPoin
     const int pieces = 2 * arcs;
     const int steps = n - 1;
     if (steps / pieces == 0) {
-      AddStitchPieces(e, 0, n - 1, &out);
-      return out;
+      AddStitchPieces(e, 0, n - 1, out);
+      return;
     }
     int at = 0;
     for (int a = 0; a < arcs; ++a) {
@@ -319,23 +326,23 @@ std::vector<ElementPiece> PlanPieces(const CSewing& e, const std::vector<IntPoin
       p.middle = P[at + first];
       p.to = at + first + second;
       p.chainAfter = ChainAt(e, p.to);
-      out.push_back(p);
+      out->push_back(p);
       at = p.to;
     }
-    return out;
+    return;
   }
 
   // Arcs (and circles with a command inside, cut only at their commands).
   if (kind == 3) {
-    PlanArcs(e, P, S, 0, 0, n - 1, marks, &out);
+    PlanArcs(e, P, S, 0, 0, n - 1, marks, out);
   } else {
     int from = 0;
     for (int cut : CutPoints(e, 0, n - 1, {})) {
-      AddHalfwayArc(e, P, from, cut, &out);
+      AddHalfwayArc(e, P, from, cut, out);
       from = cut;
     }
   }
-  return out;
+  return;
 }
 
 }  // namespace

@@ -28,6 +28,11 @@ std::vector<ElementPiece> PlanElementPieces(const CSewing& element,
                                             const std::vector<IntPoint>& needles,
                                             IntPoint shapeOrigin, int outputKind,
                                             bool splineGroups);
+// The same pieces appended to `out` (a writer of many small elements keeps
+// them all in one array).
+void AppendElementPieces(const CSewing& element, const std::vector<IntPoint>& needles,
+                         IntPoint shapeOrigin, int outputKind, bool splineGroups,
+                         std::vector<ElementPiece>* out);
 
 // The steps from needles[from] to needles[to], each split into equal parts
 // no longer than `limit` in x and y.

@@ -165,7 +165,6 @@ CArchive::CArchive(sq5::ArchiveStream& stream, Mode mode)
       mode_(mode),
       buffer_(std::make_unique_for_overwrite<unsigned char[]>(kBufferSize)),
       bufferSize_(kBufferSize) {
-  loadArray_.push_back({nullptr, false, 0, nullptr});  // index 0: null
   if (mode == load && stream.ReadsAhead()) {
     const uint64_t size = stream.Remaining();
     if (size != UINT64_MAX && size >= kReadAheadFrom) {
@@ -374,10 +373,10 @@ CObject* CArchive::ReadObjectTag(const CRuntimeClass* required,
                        : (uint32_t(tag & wClassTag) << 16) | uint32_t(tag & ~wClassTag & 0xFFFF);
   if ((obTag & dwBigClassTag) == 0) {  // null or back-reference
     if (obTag == 0) return nullptr;
-    if (obTag >= loadArray_.size() || loadArray_[obTag].isClass)
+    const CRuntimeClass* objectClass = nullptr;
+    CObject* object = LoadedObjectAt(obTag, &objectClass);
+    if (object == nullptr)
       throw CArchiveException(CArchiveException::badIndex, "bad object reference");
-    CObject* object = static_cast<CObject*>(loadArray_[obTag].pointer);
-    const CRuntimeClass* objectClass = loadArray_[obTag].objectClass;
     if (!SlotAccepts(objectClass, required, accept))
       throw CArchiveException(CArchiveException::badClass,
                               std::string("unexpected ") + objectClass->m_lpszClassName);
@@ -385,17 +384,19 @@ CObject* CArchive::ReadObjectTag(const CRuntimeClass* required,
   }
   const CRuntimeClass* cls;
   uint16_t schema;
+  size_t classSlot;
   if (tag == wNewClassTag) {
     cls = ReadNewClass(schema);
-    uint32_t index = NextMapIndex();
-    (void)index;
-    loadArray_.push_back({const_cast<CRuntimeClass*>(cls), true, schema, nullptr});
+    const uint32_t index = NextMapIndex();
+    classSlot = loadedClasses_.size();
+    loadedClasses_.push_back({index, schema, cls});
   } else {
-    uint32_t index = obTag & ~dwBigClassTag;
-    if (index == 0 || index >= loadArray_.size() || !loadArray_[index].isClass)
+    const LoadedClass* known = LoadedClassAt(obTag & ~dwBigClassTag);
+    if (known == nullptr)
       throw CArchiveException(CArchiveException::badIndex, "bad class reference");
-    cls = static_cast<const CRuntimeClass*>(loadArray_[index].pointer);
-    schema = loadArray_[index].schema;
+    cls = known->runtimeClass;
+    schema = known->schema;
+    classSlot = size_t(known - loadedClasses_.data());
   }
   if (!SlotAccepts(cls, required, accept))
     throw CArchiveException(CArchiveException::badClass,
@@ -406,13 +407,14 @@ CObject* CArchive::ReadObjectTag(const CRuntimeClass* required,
   NextMapIndex();
   // Room for the new entries first, so that no allocation can fail between
   // creating the object and recording it.
-  if (loadArray_.size() == loadArray_.capacity()) loadArray_.reserve(2 * loadArray_.size() + 16);
   if (loadedObjects_.size() == loadedObjects_.capacity())
     loadedObjects_.reserve(2 * loadedObjects_.size() + 16);
+  if (loadedClassSlots_.size() == loadedClassSlots_.capacity())
+    loadedClassSlots_.reserve(2 * loadedClassSlots_.size() + 16);
   CObject* object = cls->CreateObject();
   if (object == nullptr) throw std::bad_alloc();
-  loadArray_.push_back({object, false, 0, cls});
   loadedObjects_.push_back(object);
+  loadedClassSlots_.push_back(classSlot < 255 ? uint8_t(classSlot + 1) : 0);
   isNew = true;
   schemaOut = schema;
   return object;
@@ -430,10 +432,34 @@ CObject* CArchive::ReadObject(const CRuntimeClass* required) {
   return object;
 }
 
+const CArchive::LoadedClass* CArchive::LoadedClassAt(uint32_t index) const {
+  const auto at = std::lower_bound(
+      loadedClasses_.begin(), loadedClasses_.end(), index,
+      [](const LoadedClass& c, uint32_t i) { return c.index < i; });
+  return at != loadedClasses_.end() && at->index == index ? &*at : nullptr;
+}
+
+CObject* CArchive::LoadedObjectAt(uint32_t index, const CRuntimeClass** objectClass) const {
+  const auto classesBefore = std::lower_bound(
+      loadedClasses_.begin(), loadedClasses_.end(), index,
+      [](const LoadedClass& c, uint32_t i) { return c.index < i; });
+  if (index == 0 || (classesBefore != loadedClasses_.end() && classesBefore->index == index))
+    return nullptr;
+  const size_t number = size_t(index) - 1 - size_t(classesBefore - loadedClasses_.begin());
+  if (number >= loadedObjects_.size()) return nullptr;
+  CObject* object = loadedObjects_[number];
+  const uint8_t slot = loadedClassSlots_[number];
+  *objectClass = slot != 0 ? loadedClasses_[slot - 1].runtimeClass : object->GetRuntimeClass();
+  return object;
+}
+
 void CArchive::DeleteLoadedObjects() {
   for (CObject* object : loadedObjects_) delete object;
+  // The map forgotten with them: the archive reads nothing more.
   loadedObjects_.clear();
-  loadArray_.resize(1);
+  loadedClassSlots_.clear();
+  loadedClasses_.clear();
+  mapCount_ = 1;
   frames_.clear();
 }
 

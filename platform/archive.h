@@ -175,6 +175,10 @@ class CArchive {
   // rest of the input cannot hold (endOfFile).
   uint32_t ReadCountOf(size_t itemSize);
 
+  // Storing: room for the indexes of `count` objects and classes, made once
+  // (a caller that knows how many it writes spares the map its growth).
+  void ReserveObjects(size_t count) { storeMap_.Reserve(count); }
+
   // Object references. WriteObject writes a null, a back-reference or the
   // class tag and body of an object met for the first time. ReadObject reads
   // one and checks that the object is of the required class (null: any).
@@ -213,13 +217,11 @@ class CArchive {
     int64_t element; // next element of an object array, -1 before its count
     uint32_t count;  // elements of that object array
   };
-  struct LoadEntry {
-    void* pointer;
-    bool isClass;
+  // Loading: a class named by the input, with the map index it took.
+  struct LoadedClass {
+    uint32_t index;
     uint16_t schema;
-    // An object's class, kept here so that a back-reference is checked
-    // without touching the object (read long before, no longer cached).
-    const CRuntimeClass* objectClass;
+    const CRuntimeClass* runtimeClass;
   };
 
   class ReadAhead;
@@ -236,6 +238,10 @@ class CArchive {
   CObject* ReadObjectTag(const CRuntimeClass* required, bool (*accept)(const CRuntimeClass*),
                          bool& isNew, uint32_t& schema);
   const CRuntimeClass* ReadNewClass(uint16_t& schema);
+  // Loading: the object or the class a map index names; null when it names
+  // neither (beyond the map, or the other kind).
+  CObject* LoadedObjectAt(uint32_t index, const CRuntimeClass** objectClass) const;
+  const LoadedClass* LoadedClassAt(uint32_t index) const;
   void PushFrame(CObject* object, uint32_t schema);
   void RunFrames(size_t base);
 
@@ -257,8 +263,17 @@ class CArchive {
   // Storing: the index of each class and object written (a document of a
   // million objects makes no node for each).
   sq5::PointerIndexes storeMap_;
-  std::vector<LoadEntry> loadArray_;
+  // Loading: the map is the classes (few: a file names each class once, in
+  // index order) and the objects in index order; an index's object number
+  // is the index less the classes before it. A large pattern's million
+  // objects cost the map 9 bytes each.
+  std::vector<LoadedClass> loadedClasses_;
   std::vector<CObject*> loadedObjects_;
+  // Per loaded object: 1 + the position of its class in loadedClasses_, so
+  // that a back-reference is checked without touching the object (read
+  // long before, no longer cached); 0 past the 255th class (the object is
+  // asked).
+  std::vector<uint8_t> loadedClassSlots_;
   std::vector<Frame> frames_;
   ObjectLoadedHook objectLoaded_ = nullptr;
   void* objectLoadedContext_ = nullptr;

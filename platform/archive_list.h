@@ -1,10 +1,17 @@
 // The typed pointer list that documents keep their elements in: a doubly
 // linked list of object pointers addressed by positions. A position stays
 // valid until its own entry is removed. The list does not own what it
-// points to.
+// points to. Its entries are made in blocks (a pattern's lists hold
+// hundreds of thousands of them): a removed entry's room is taken by the
+// next one added, and emptying the list frees the blocks at once.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <vector>
 
 namespace sq5 {
 struct ListPosition {};
@@ -50,13 +57,13 @@ class CTypedPtrList {
     Node* next = ToNode(pos);
     Node* prev = next != nullptr ? next->prev : nullptr;
     if (next == nullptr) next = head_;  // null: insert at the head
-    return Link(new Node(value, prev, next));
+    return Link(NewNode(value, prev, next));
   }
   POSITION InsertAfter(POSITION pos, T value) {
     Node* prev = ToNode(pos);
     Node* next = prev != nullptr ? prev->next : nullptr;
     if (prev == nullptr) prev = tail_;  // null: insert at the tail
-    return Link(new Node(value, prev, next));
+    return Link(NewNode(value, prev, next));
   }
   T RemoveHead() {
     T value = head_->data;
@@ -72,16 +79,15 @@ class CTypedPtrList {
     Node* node = ToNode(pos);
     (node->prev != nullptr ? node->prev->next : head_) = node->next;
     (node->next != nullptr ? node->next->prev : tail_) = node->prev;
-    delete node;
+    node->next = free_;
+    free_ = node;
     --count_;
   }
   void RemoveAll() {
-    while (head_ != nullptr) {
-      Node* next = head_->next;
-      delete head_;
-      head_ = next;
-    }
-    tail_ = nullptr;
+    blocks_.clear();
+    free_ = nullptr;
+    blockUsed_ = blockSize_ = 0;
+    head_ = tail_ = nullptr;
     count_ = 0;
   }
   // Position of the first entry equal to value at or after startAfter (null:
@@ -112,6 +118,25 @@ class CTypedPtrList {
     Node* prev;
     Node* next;
   };
+  static_assert(std::is_trivially_destructible_v<T>);
+  static constexpr size_t kLargestBlock = 4096;  // entries
+  // Room for an entry: a removed one's, else the next of the current block.
+  Node* NewNode(T value, Node* prev, Node* next) {
+    void* room;
+    if (free_ != nullptr) {
+      room = free_;
+      free_ = free_->next;
+    } else {
+      if (blockUsed_ == blockSize_) {
+        const size_t size = std::min(kLargestBlock, std::max<size_t>(8, 2 * blockSize_));
+        blocks_.push_back(std::make_unique_for_overwrite<Room[]>(size));
+        blockSize_ = size;
+        blockUsed_ = 0;
+      }
+      room = &blocks_.back()[blockUsed_++];
+    }
+    return ::new (room) Node(value, prev, next);
+  }
   static Node* ToNode(POSITION pos) { return static_cast<Node*>(pos); }
   static POSITION ToPos(Node* node) { return node; }
   POSITION Link(Node* node) {
@@ -121,9 +146,15 @@ class CTypedPtrList {
     return ToPos(node);
   }
 
+  struct Room {
+    alignas(Node) unsigned char bytes[sizeof(Node)];
+  };
   Node* head_ = nullptr;
   Node* tail_ = nullptr;
   ptrdiff_t count_ = 0;
+  std::vector<std::unique_ptr<Room[]>> blocks_;
+  size_t blockSize_ = 0, blockUsed_ = 0;  // of the last block
+  Node* free_ = nullptr;  // removed entries, linked through next
 
  public:
   class Iterator {

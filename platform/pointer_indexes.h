@@ -11,10 +11,11 @@ namespace sq5 {
 
 class PointerIndexes {
  public:
-  // Room for `count` pointers without growing.
+  // Room for `count` pointers without growing (the table is kept at most
+  // three quarters full).
   void Reserve(size_t count) {
     size_t size = 64;
-    while (size < 2 * count) size *= 2;
+    while (3 * size < 4 * count) size *= 2;
     if (size > keys_.size()) Rehash(size);
   }
   // The index of a pointer, or null when it has none yet.
@@ -27,7 +28,7 @@ class PointerIndexes {
   }
   // Gives a pointer (not null, without an index) its index.
   void Add(const void* key, uint32_t value) {
-    if (2 * (count_ + 1) > keys_.size()) Rehash(std::max<size_t>(64, 2 * keys_.size()));
+    if (4 * (count_ + 1) > 3 * keys_.size()) Rehash(std::max<size_t>(64, 2 * keys_.size()));
     size_t at = Slot(key);
     while (keys_[at] != nullptr) at = (at + 1) & (keys_.size() - 1);
     keys_[at] = key;

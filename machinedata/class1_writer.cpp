@@ -1,0 +1,662 @@
+// The class-1 writer: the data header, the prologue, the geometry section
+// (the pieces each element is planned into, as groups of absolute points)
+// and the stitch section (the runs of relative steps).
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "machinedata/class1.h"
+#include "machinedata/class1_records.h"
+#include "machinedata/command_rules.h"
+#include "machinedata/conversion_state.h"
+#include "machinedata/data_header.h"
+#include "machinedata/element_plan.h"
+#include "machinedata/file_formats.h"
+#include "machinedata/hex_image.h"
+
+using namespace sq5::class1;
+
+namespace {
+
+IntPoint ShapeOrigin(const CSewing& e);
+
+// The pieces the geometry pass planned, of all elements in turn, each with
+// the needle point it ends at, kept for the stitch pass: in blocks of a
+// fixed size, so that a pattern of many small elements makes no array
+// for each and one of a million pieces never copies them to grow.
+class PlannedPieces {
+ public:
+  size_t size() const { return size_; }
+  ElementPiece& Piece(size_t i) { return blocks_[i / kBlock][i % kBlock].piece; }
+  IntPoint End(size_t i) const { return blocks_[i / kBlock][i % kBlock].end; }
+  void Add(ElementPiece&& piece, IntPoint end) {
+    if (size_ == blocks_.size() * kBlock) blocks_.push_back(std::make_unique<Entry[]>(kBlock));
+    Entry& entry = blocks_[size_ / kBlock][size_ % kBlock];
+    entry.piece = std::move(piece);
+    entry.end = end;
+    ++size_;
+  }
+  // Forgets the pieces from `size` on.
+  void Truncate(size_t size) {
+    for (; size_ > size; --size_) Piece(size_ - 1) = ElementPiece{};
+  }
+
+ private:
+  struct Entry {
+    ElementPiece piece;
+    IntPoint end{};
+  };
+  static constexpr size_t kBlock = 1024;
+  std::vector<std::unique_ptr<Entry[]>> blocks_;
+  size_t size_ = 0;
+};
+
+class Class1Writer {
+ public:
+  Class1Writer(RecordSink& out, CVRD42KDoc& doc, int type)
+      : out_(out), doc_(doc), type_(type), model_(DataTypeModel()),
+        res_(ResolutionMicrons(model_)), limit_(StitchStepLimit(type)) {}
+
+  int Write();
+
+ private:
+  void Fn(uint8_t code) { out_.Put(kFn, code); }
+  bool AbsolutePoint(IntPoint p);
+  void Stitch(IntPoint d);
+  // Stitch records of `count` steps, each within the limit, written at once.
+  void Stitches(const IntPoint* steps, int count);
+  // The same records made before (2 bytes a step).
+  void CodedStitches(const char* codes, int count);
+  bool PitchRecord();
+  void SpeedRecord();
+  void FeedSpeedRecord();
+  bool Chain(const CMachine* head);
+  bool Group(IntPoint p, uint8_t code);
+  // The chain at the element's start, then its output kind, pitch and speed.
+  bool BeginElement(const CSewing& e);
+  struct Planned;
+  // The needle points of an element into needles_, from the end of the
+  // element before, checked against the coordinate limit; what the stitch
+  // pass needs of them into `plan`.
+  bool SumNeedles(const CSewing& e, Planned* plan);
+  // The pieces of the element for its output kind, from needles_, with the
+  // needle point each ends at.
+  void PlanPieces(const CSewing& e, Planned* plan);
+  bool GeometryElement(const CSewing& e, Planned* plan);
+  // `planned`: what the geometry pass made of the element; null where there
+  // is no geometry section (the ROM types).
+  bool StitchElement(const CSewing& e, const Planned* planned);
+  bool StitchPiece(const CSewing& e, const ElementPiece& piece, const Planned& plan);
+  void RunHeader(const CSewing& e);
+  bool WriteFeed(IntPoint to, int pitchUnits);
+  bool Prologue();
+  // Whether `records` more stitch records fit what the data may hold (a
+  // ROM pattern its area of the ROM, other data what a reader reads back);
+  // asked before a move is split, so that an absurd move is refused
+  // before it is expanded.
+  bool Fits(int64_t records);
+  int FeedPitchUnits(int pitch) const { return res_ > 0 ? pitch / res_ : 0; }
+
+  RecordSink& out_;
+  CVRD42KDoc& doc_;
+  const int type_;
+  const MachineModelRecord* model_;
+  const int res_;
+  const int limit_;
+  int maxSpeed_ = 0;
+  int askArea_ = 1;
+  int firstFeed_ = 1;
+  ElementOutput output_{};
+  IntPoint prevEnd_{};
+  // The needle points of the element being written (one buffer for all).
+  std::vector<IntPoint> needles_;
+  std::vector<IntPoint> steps_;
+  // What the geometry pass made of an element, for the stitch pass: its
+  // pieces, the few needle points the stitch pass goes to and the stitch
+  // records of its steps. The records are made from the element's steps,
+  // which are the differences of its needle points (the points were
+  // checked to lie within the coordinate limit, so no sum left the int
+  // range).
+  struct Planned {
+    bool empty = true;         // the element has no needle point
+    bool shortSteps = false;   // no step after the first beyond the limit
+    int kind = -1;             // the output kind the pieces were planned for
+    IntPoint first{}, last{};  // its first and last needle points
+    // Its pieces: pieceCount of them from firstPiece on in pieces_.
+    size_t firstPiece = 0, pieceCount = 0;
+    // The records of steps 1 to the last (step k at 2 (k - 1)) when all are
+    // within the limit; null when they are made in the stitch pass.
+    const char* codes = nullptr;
+  };
+  std::vector<Planned> planned_;
+  PlannedPieces pieces_;
+  // The pieces of the element being planned, before they go to pieces_.
+  std::vector<ElementPiece> planning_;
+  // The records the geometry pass made, of all elements in turn: the stitch
+  // pass copies them from this block (a quarter of the steps' size)
+  // instead of reading the steps again.
+  std::unique_ptr<char[]> codes_;
+  size_t codesSize_ = 0, codesUsed_ = 0;
+};
+
+bool Class1Writer::AbsolutePoint(IntPoint p) {
+  const int t = type_;
+  const int64_t scale = (t == 9 || t == 10 || t == 11 || t == 16 || t == 12) ? 2 : 1;
+  const int64_t x = p.x * scale, y = p.y * scale;
+  if (t == 9 || t == 10 || t == 11 || t == 16) {
+    if (x < -2048 || x > 2047 || y < -2048 || y > 2047) {
+      g_DataErrorCode = kMdCoordinateLimit;
+      return false;
+    }
+    for (int64_t v : {x, y})
+      for (int shift = 8; shift >= 0; shift -= 4) Fn(static_cast<uint8_t>((v >> shift) & 0xF));
+    return true;
+  }
+  if (x < -32768 || x > 32767 || y < -32768 || y > 32767) {
+    g_DataErrorCode = kMdCoordinateLimit;
+    return false;
+  }
+  if (t == 15) {
+    out_.Put(static_cast<uint8_t>(x & 0xFF), static_cast<uint8_t>((x >> 8) & 0xFF));
+    out_.Put(static_cast<uint8_t>(y & 0xFF), static_cast<uint8_t>((y >> 8) & 0xFF));
+    return true;
+  }
+  for (int64_t v : {x, y})
+    for (int shift = 12; shift >= 0; shift -= 4) Fn(static_cast<uint8_t>((v >> shift) & 0xF));
+  return true;
+}
+
+bool Class1Writer::Fits(int64_t records) {
+  const size_t capacity = type_ == 11 || type_ == 16
+                              ? static_cast<size_t>(RomGeometryOf(type_).largestPattern)
+                              : kMaxMachineDataSize;
+  if (records >= 0 && out_.size() <= capacity && records <= int64_t(capacity - out_.size()) / 2)
+    return true;
+  g_DataErrorCode = kMdFileTooLarge;
+  return false;
+}
+
+uint8_t SignMagnitude(int v) {
+  return v < 0 ? static_cast<uint8_t>(0x80 | -v) : static_cast<uint8_t>(v);
+}
+
+void Class1Writer::Stitch(IntPoint d) {
+  const int scale = Doubled(type_) ? 2 : 1;
+  out_.Put(SignMagnitude(d.x * scale), SignMagnitude(d.y * scale));
+}
+
+// The stitch records of `count` steps within the limit, doubled (shift 1)
+// for the types whose records count half units.
+void EncodeSteps(const IntPoint* steps, int count, int shift, char* at) {
+  int i = 0;
+#if defined(__SSE2__)
+  // Eight steps at a time: sign and magnitude of each value (within 127),
+  // packed into sixteen bytes.
+  const __m128i signBit = _mm_set1_epi32(0x80);
+  auto codes = [&](const IntPoint* p) {
+    const __m128i v = _mm_slli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), shift);
+    const __m128i negative = _mm_srai_epi32(v, 31);
+    const __m128i magnitude = _mm_sub_epi32(_mm_xor_si128(v, negative), negative);
+    return _mm_or_si128(magnitude, _mm_and_si128(negative, signBit));
+  };
+  for (; i + 8 <= count; i += 8) {
+    const __m128i low = _mm_packs_epi32(codes(steps + i), codes(steps + i + 2));
+    const __m128i high = _mm_packs_epi32(codes(steps + i + 4), codes(steps + i + 6));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 2 * i), _mm_packus_epi16(low, high));
+  }
+#endif
+  for (; i < count; ++i) {
+    at[2 * i] = static_cast<char>(SignMagnitude(steps[i].x << shift));
+    at[2 * i + 1] = static_cast<char>(SignMagnitude(steps[i].y << shift));
+  }
+}
+
+void Class1Writer::Stitches(const IntPoint* steps, int count) {
+  if (count <= 0) return;
+  EncodeSteps(steps, count, Doubled(type_) ? 1 : 0, out_.Room(2 * static_cast<size_t>(count)));
+}
+
+void Class1Writer::CodedStitches(const char* codes, int count) {
+  if (count <= 0) return;
+  std::memcpy(out_.Room(2 * static_cast<size_t>(count)), codes, 2 * static_cast<size_t>(count));
+}
+
+bool Class1Writer::PitchRecord() {
+  ConversionState& st = g_ConversionState;
+  int c = res_ > 0 ? st.pitch / res_ : 0;
+  if (Doubled(type_)) c *= 2;
+  if (c < 0 || c > 255) {
+    g_DataErrorCode = kMdPitchRange;
+    return false;
+  }
+  st.pitchApplied = st.pitch;
+  Fn(kPitch);
+  if (type_ == 15) {
+    Fn(static_cast<uint8_t>(c));
+  } else {
+    Fn(static_cast<uint8_t>(c >> 4));
+    Fn(static_cast<uint8_t>(c & 0xF));
+  }
+  return true;
+}
+
+void Class1Writer::SpeedRecord() {
+  ConversionState& st = g_ConversionState;
+  st.sewSpeedApplied = st.sewSpeed;
+  int b = (st.sewSpeed + 50) / 100;
+  const int c = maxSpeed_ / 100;
+  if (b >= c) {
+    if (!st.forceSpeedRecord && type_ != 15) return;
+    b = c;
+  }
+  int code;
+  if (type_ == 15) code = b < c ? b : 255;
+  else if (type_ == 16) code = std::max(b, 4);
+  else code = b < 6 ? 0 : b - 5;
+  if (type_ != 15) code = std::min(code, SpeedCodeBound(type_));
+  Fn(static_cast<uint8_t>(code));
+  if (st.sewSpeed >= maxSpeed_ && type_ != 15) st.forceSpeedRecord = 0;
+}
+
+void Class1Writer::FeedSpeedRecord() {
+  ConversionState& st = g_ConversionState;
+  const int code = st.feedSpeedCode >= 1 && st.feedSpeedCode <= 49 ? st.feedSpeedCode : 255;
+  Fn(static_cast<uint8_t>(code));
+  if (type_ == 15) st.feedSpeedApplied = st.feedSpeedCode;
+}
+
+bool Class1Writer::Chain(const CMachine* head) {
+  for (const CMachine* c = head; c != nullptr; c = c->next) {
+    if (!IsCommandCarried(type_, c->kind)) {
+      g_DataErrorCode = kMdCommandNotCarried;
+      return false;
+    }
+    if (c->kind == kCmdColourChange) {
+      const int p = std::clamp(c->parameter1 - 1, 0, type_ == 14 ? 31 : 255);
+      Fn(0x20);
+      Fn(static_cast<uint8_t>(p));
+      Fn(0x22);
+      Fn(0x00);
+      Fn(0x20);
+      Fn(static_cast<uint8_t>(p));
+      continue;
+    }
+    const int code = MapCommandToClass1Code(c->kind);
+    if (code == 0) {
+      g_DataErrorCode = kMdCommandNotCarried;
+      return false;
+    }
+    Fn(static_cast<uint8_t>(code));
+    if (c->kind == kCmdSecondOrigin) g_ConversionState.atDataStart = 0;
+    if (type_ == 14 && (code == 0x20 || code == 0x22 || code == 0x23))
+      Fn(static_cast<uint8_t>(std::clamp(c->parameter1, 0, 31)));
+    else if (type_ == 15)
+      Fn(static_cast<uint8_t>(c->parameter1 & 0xFF));
+  }
+  return true;
+}
+
+bool Class1Writer::Group(IntPoint p, uint8_t code) {
+  ConversionState& st = g_ConversionState;
+  const bool sewing = code != kFeed;
+  if (type_ == 15 && sewing && st.pitch != st.pitchApplied && !PitchRecord()) return false;
+  Fn(kGroup);
+  if (!AbsolutePoint(p)) return false;
+  Fn(code);
+  if (!sewing) {
+    if (type_ == 15) FeedSpeedRecord();
+    return true;
+  }
+  if (type_ != 15 && !PitchRecord()) return false;
+  if (st.sewSpeed < maxSpeed_ || st.forceSpeedRecord || type_ == 15) SpeedRecord();
+  return true;
+}
+
+IntPoint ShapeOrigin(const CSewing& e) {
+  return e.sourceShape != nullptr && !e.sourceShape->points.empty() ? e.sourceShape->points[0]
+                                                                     : IntPoint{0, 0};
+}
+
+bool Class1Writer::BeginElement(const CSewing& e) {
+  ConversionState& st = g_ConversionState;
+  if (!Chain(ChainAtNeedle(e, 0))) return false;
+  if (!GetElementOutputKind(e, type_, maxSpeed_, &output_)) {
+    g_DataErrorCode = kMdFileFormat;
+    return false;
+  }
+  st.pitch = output_.pitch;
+  st.sewSpeed = output_.sewSpeed;
+  st.forceSpeedRecord = type_ == 15 || st.sewSpeed < maxSpeed_;
+  return true;
+}
+
+bool Class1Writer::SumNeedles(const CSewing& e, Planned* plan) {
+  const NeedleSums sums = SumNeedlePoints(e, prevEnd_, limit_, &needles_);
+  if (needles_.empty()) return true;
+  if (!sums.withinLimit) {
+    g_DataErrorCode = kMdCoordinateLimit;
+    return false;
+  }
+  plan->empty = false;
+  plan->shortSteps = sums.shortSteps;
+  plan->first = needles_.front();
+  plan->last = needles_.back();
+  return true;
+}
+
+void Class1Writer::PlanPieces(const CSewing& e, Planned* plan) {
+  plan->kind = output_.kind;
+  planning_.clear();
+  AppendElementPieces(e, needles_, ShapeOrigin(e), output_.kind, type_ == 15, &planning_);
+  plan->firstPiece = pieces_.size();
+  plan->pieceCount = planning_.size();
+  for (ElementPiece& piece : planning_) pieces_.Add(std::move(piece), needles_[piece.to]);
+}
+
+bool Class1Writer::GeometryElement(const CSewing& e, Planned* plan) {
+  ConversionState& st = g_ConversionState;
+  if (!SumNeedles(e, plan)) return false;
+  if (plan->empty) return true;
+  const IntPoint start = needles_[0];
+  if (start != g_ConvPos) {
+    st.feedSpeedCode = doc_.header.feedSpeedDefault != 0 ? doc_.header.feedSpeedDefault : 255;
+    if (!Group(start, kFeed)) return false;
+    g_ConvPos = start;
+  }
+  if (!BeginElement(e)) return false;
+  PlanPieces(e, plan);
+  const size_t n = needles_.size();
+  if (plan->shortSteps && output_.kind != 6 && n >= 2 && codesSize_ - codesUsed_ >= 2 * (n - 1)) {
+    char* codes = codes_.get() + codesUsed_;
+    EncodeSteps(e.steps.data() + 1, static_cast<int>(n - 1), Doubled(type_) ? 1 : 0, codes);
+    codesUsed_ += 2 * (n - 1);
+    plan->codes = codes;
+  }
+  const uint8_t pointCode = IsFlaggedPoint(e) ? kPointFlagged : kPoint;
+  for (size_t k = 0; k < plan->pieceCount; ++k) {
+    const ElementPiece& piece = pieces_.Piece(plan->firstPiece + k);
+    switch (piece.kind) {
+      case 1:
+        if (!Group(needles_[piece.to], kLine)) return false;
+        break;
+      case 3: {
+        if (type_ == 15 && st.pitch != st.pitchApplied && !PitchRecord()) return false;
+        Fn(kGroup);
+        if (!AbsolutePoint(piece.middle)) return false;
+        Fn(kArc);
+        if (type_ == 15) SpeedRecord();
+        if (!Group(needles_[piece.to], kArc)) return false;
+        break;
+      }
+      case 5:
+        // Every spline run ends with the curve-end group: a reader closes
+        // the spline there, so a spline cut by a command or followed by
+        // another spline segment reads back as one spline per run.
+        for (size_t k = 0; k < piece.controls.size(); ++k) {
+          const bool last = k + 1 == piece.controls.size();
+          if (!Group(needles_[piece.controls[k]], last ? kCurveEnd : kCurve)) return false;
+        }
+        break;
+      case 6:
+        st.feedSpeedCode = output_.feedSpeed;
+        if (!Group(needles_[piece.to], kFeed)) return false;
+        break;
+      default: {
+        if (!Fits(std::max(0, piece.to - piece.from))) return false;
+        if (plan->shortSteps) {
+          // One step per needle: each group ends on a needle point.
+          const RecordGroups groups = GroupsOf(piece.to - piece.from);
+          int at = piece.from;
+          for (int g = 0; g < groups.count; ++g) {
+            at += groups.SizeOf(g);
+            if (!Group(needles_[at], pointCode)) return false;
+          }
+          break;
+        }
+        steps_.clear();
+        if (!AppendShortSteps(needles_, piece.from, piece.to, limit_, &steps_)) {
+          if (!Fits(CountSplitSteps(needles_, piece.from, piece.to, limit_))) return false;
+          AppendSplitSteps(needles_, piece.from, piece.to, limit_, &steps_);
+        }
+        IntPoint at = needles_[piece.from];
+        size_t next = 0;
+        const RecordGroups groups = GroupsOf(static_cast<int>(steps_.size()));
+        for (int g = 0; g < groups.count; ++g) {
+          for (int i = groups.SizeOf(g); i > 0; --i, ++next)
+            at = IntPoint{at.x + steps_[next].x, at.y + steps_[next].y};
+          if (!Group(at, pointCode)) return false;
+        }
+      }
+    }
+    if (piece.chainAfter >= 0 && !Chain(e.chainHeads[piece.chainAfter])) return false;
+  }
+  g_ConvPos = needles_.back();
+  prevEnd_ = needles_.back();
+  return true;
+}
+
+void Class1Writer::RunHeader(const CSewing& e) {
+  ConversionState& st = g_ConversionState;
+  Fn(kGroup);
+  if (IsFlaggedPoint(e) && type_ != 15) Fn(kPointFlagged);
+  if (st.sewSpeed < maxSpeed_ || st.forceSpeedRecord || type_ == 15) SpeedRecord();
+  st.atDataStart = 0;
+}
+
+bool Class1Writer::WriteFeed(IntPoint to, int pitchUnits) {
+  ConversionState& st = g_ConversionState;
+  steps_.clear();
+  if (!Fits(CountMoveSteps(g_ConvPos, to, pitchUnits, limit_))) return false;
+  AppendMoveSteps(g_ConvPos, to, pitchUnits, limit_, &steps_);
+  if (type_ == 15) {
+    Fn(kFeed);
+    FeedSpeedRecord();
+  } else if (st.atDataStart) {
+    if (firstFeed_) {
+      Fn(kFeed);
+      firstFeed_ = 0;
+    }
+  } else {
+    Fn(kGroup);
+    Fn(kFeed);
+  }
+  for (const IntPoint& d : steps_) Stitch(d);
+  g_ConvPos = to;
+  return true;
+}
+
+bool Class1Writer::StitchElement(const CSewing& e, const Planned* planned) {
+  ConversionState& st = g_ConversionState;
+  Planned here;
+  const bool summed = planned == nullptr;
+  if (summed) {
+    if (!SumNeedles(e, &here)) return false;
+    planned = &here;
+  }
+  if (planned->empty) return true;
+  if (!CheckExtentFitsModelArea(e, model_, &askArea_)) return false;
+  const IntPoint start = planned->first;
+  if (start != g_ConvPos) {
+    st.feedSpeedCode = doc_.header.feedSpeedDefault != 0 ? doc_.header.feedSpeedDefault : 255;
+    if (!WriteFeed(start, FeedPitchUnits(doc_.header.pitchFeed))) return false;
+  }
+  if (!BeginElement(e)) return false;
+  const bool shortSteps = planned->shortSteps;
+  // A piece with a step beyond the limit is split from the needle points,
+  // summed again from the same end of the element before.
+  if (!summed && (planned->kind != output_.kind || !shortSteps)) {
+    AbsoluteNeedlePoints(e, prevEnd_, &needles_);
+    if (planned->kind != output_.kind) {
+      here.empty = false;
+      here.shortSteps = shortSteps;
+      here.first = planned->first;
+      here.last = planned->last;
+      here.codes = planned->codes;
+      planned = &here;
+    }
+  }
+  if (planned == &here) PlanPieces(e, &here);
+  for (size_t k = 0; k < planned->pieceCount; ++k) {
+    const ElementPiece& piece = pieces_.Piece(planned->firstPiece + k);
+    const IntPoint end = pieces_.End(planned->firstPiece + k);
+    if (piece.kind == 6) {
+      st.feedSpeedCode = output_.feedSpeed;
+      if (!WriteFeed(end, FeedPitchUnits(output_.pitch))) return false;
+    } else {
+      if (!StitchPiece(e, piece, *planned)) return false;
+      g_ConvPos = end;
+    }
+    if (piece.chainAfter >= 0 && !Chain(e.chainHeads[piece.chainAfter])) return false;
+  }
+  if (planned == &here) pieces_.Truncate(here.firstPiece);  // planned for this element only
+  g_ConvPos = planned->last;
+  prevEnd_ = planned->last;
+  return true;
+}
+
+bool Class1Writer::StitchPiece(const CSewing& e, const ElementPiece& piece, const Planned& plan) {
+  // Each step is one record at least: a piece whose steps are all short
+  // is checked by its needle count, without counting its steps first.
+  const int count = std::max(0, piece.to - piece.from);
+  if (!Fits(count)) return false;
+  // The records of `size` steps from step `first` on: the ones the
+  // geometry pass made, else made from the steps here.
+  const IntPoint* split = nullptr;
+  auto run = [&](int first, int size) {
+    RunHeader(e);
+    if (split != nullptr) Stitches(split + (first - piece.from - 1), size);
+    else if (plan.codes != nullptr) CodedStitches(plan.codes + 2 * (first - 1), size);
+    else Stitches(e.steps.data() + first, size);
+  };
+  int records = count;
+  if (!plan.shortSteps) {
+    steps_.clear();
+    if (!AppendShortSteps(needles_, piece.from, piece.to, limit_, &steps_)) {
+      if (!Fits(CountSplitSteps(needles_, piece.from, piece.to, limit_))) return false;
+      AppendSplitSteps(needles_, piece.from, piece.to, limit_, &steps_);
+    }
+    split = steps_.data();
+    records = static_cast<int>(steps_.size());
+  }
+  if (piece.kind != 4) {
+    run(piece.from + 1, records);
+    return true;
+  }
+  const RecordGroups groups = GroupsOf(records);
+  int first = piece.from + 1;
+  for (int g = 0; g < groups.count; ++g) {
+    const int size = groups.SizeOf(g);
+    run(first, size);
+    first += size;
+  }
+  return true;
+}
+
+bool Class1Writer::Prologue() {
+  bool clampCommand = false;
+  for (const CMachine* c : doc_.commandList)
+    if (c->kind == kCmdClampReverse) clampCommand = true;
+  if (doc_.header.clampReverse || clampCommand) Fn(kClampReverseFlag);
+  const CMachine* first = doc_.header.docCommandHead;
+  if (first == nullptr) {
+    for (const CSewing* s : doc_.sewingList) {
+      if (s->kind != kSewFeed) break;
+      if (!s->chainHeads.empty() && s->chainHeads[0] != nullptr) {
+        first = s->chainHeads[0];
+        break;
+      }
+    }
+  }
+  if (first != nullptr && first->kind == kCmdSecondOrigin && type_ != 16) Fn(kLeadingOrigin);
+  if (clampCommand) Fn(kClampReverseCommand);
+  const IntPoint origin = doc_.header.patternOrigin;
+  if (type_ != 11 && type_ != 16 && origin != IntPoint{0, 0}) {
+    Fn(kOrigin);
+    if (!AbsolutePoint(origin)) return false;
+  }
+  return true;
+}
+
+int Class1Writer::Write() {
+  ResetConversionState(type_);
+  if (model_ == nullptr) {
+    g_DataErrorCode = kMdTypeNotSupported;
+    return 0;
+  }
+  maxSpeed_ = model_->maxSewSpeed;
+  if (!CheckCommandOrder(doc_, 1, model_)) return 0;
+  const bool rom = type_ == 11 || type_ == 16;
+  int stitchCount = 0;
+  size_t steps = 0;
+  for (const CSewing* s : doc_.sewingList) {
+    if (s->kind != kSewFeed) stitchCount += s->needleCount;
+    steps += s->steps.size();
+  }
+  if (!rom) {
+    DataHeaderValues values;
+    values.machineType = type_;
+    values.kindByte = HeaderKindByteOf(doc_.header);
+    doc_.GetSewingBounds(&values.extentMax, &values.extentMin);
+    values.stitchCount = stitchCount;
+    WriteDataHeader(out_, doc_.header, values);
+  }
+  // Room for what the data usually take, made once (the sink grows beyond
+  // it where needed): in the stitch section a record per step and a run
+  // header (3 records at most) per group of up to 127 of them; in the
+  // geometry section a group (up to 10 records) per element and per
+  // group of stitches or vertex, taken as one per 128 steps.
+  const size_t elements = static_cast<size_t>(doc_.sewingList.GetCount());
+  size_t room = 2 * steps + 6 * (steps / 63 + elements) + 4096;
+  if (!rom) room += 20 * (steps / 128 + elements);
+  const size_t capacity = rom ? static_cast<size_t>(RomGeometryOf(type_).largestPattern)
+                              : kMaxMachineDataSize;
+  out_.Reserve(out_.size() + std::min(room, capacity + 4096));
+  if (!Prologue()) return 0;
+  // The ROM types read the stitch section straight after the prologue: their
+  // pattern-level chain is written once, after the section mark.
+  if (!rom) {
+    if (!Chain(doc_.header.docCommandHead)) return 0;
+    prevEnd_ = IntPoint{0, 0};
+    planned_.resize(elements);
+    for (const CSewing* s : doc_.sewingList)
+      if (s->steps.size() > 1) codesSize_ += 2 * (s->steps.size() - 1);
+    // Records beyond what the data may hold are never written.
+    codesSize_ = std::min(codesSize_, capacity);
+    codes_.reset(new char[codesSize_]);
+    size_t index = 0;
+    for (const CSewing* s : doc_.sewingList)
+      if (!GeometryElement(*s, &planned_[index++])) return 0;
+  }
+  Fn(kSectionMark);
+  if (type_ == 15) Fn(0x00);
+  ResetConversionState(type_);
+  if (type_ == 14 || type_ == 16) g_ConversionState.atDataStart = 0;
+  if (!Chain(doc_.header.docCommandHead)) return 0;
+  prevEnd_ = IntPoint{0, 0};
+  size_t index = 0;
+  for (const CSewing* s : doc_.sewingList) {
+    const Planned* planned = index < planned_.size() ? &planned_[index] : nullptr;
+    ++index;
+    if (!StitchElement(*s, planned)) return 0;
+  }
+  Fn(kEnd);
+  if (type_ == 15) Fn(0x00);
+  return 1;
+}
+
+}  // namespace
+
+int WriteMachineDataClass1(RecordSink& out, CVRD42KDoc& doc, int machineType) {
+  if (!(machineType >= 9 && machineType <= 16 && machineType != 13)) {
+    g_DataErrorCode = kMdTypeNotSupported;
+    return 0;
+  }
+  return Class1Writer(out, doc, machineType).Write();
+}
