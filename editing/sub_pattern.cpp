@@ -188,8 +188,8 @@ class PlaceSubPattern : public Tool {
   // While the copy is placed its frame follows the pointer.
   bool Move(const ToolEvent& e) override {
     if (Input().step != kStepPlaceCopy) return true;
-    Provided<EditingInputProvider>().TrackAreaRectangle(e.x, e.y, e.zx, e.zy, e.rawX, e.rawY);
-    Provided<InputServicesProvider>().DetectSnapPoint(e.zx, e.zy);
+    sq5::TrackAreaRectangle(e.x, e.y, e.zx, e.zy, e.rawX, e.rawY);
+    ViewInput().DetectSnapPoint(e.zx, e.zy);
     return true;
   }
   bool EndInput(int) override {

@@ -12,7 +12,7 @@ namespace sq5 {
 
 void FallbackMove(const ToolEvent& e) {
   // The input tools snap the pointer to the points it passes.
-  Provided<InputServicesProvider>().DetectSnapPoint(e.zx, e.zy);
+  ViewInput().DetectSnapPoint(e.zx, e.zy);
 }
 
 void FallbackEndInput(int) { CancelFunction(0); }

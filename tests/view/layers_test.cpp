@@ -57,7 +57,6 @@ class LayersTest : public ::testing::Test {
   void TearDown() override {
     sq5::ResetProvider<sq5::LayerViewStateProvider>();
     sq5::ResetProvider<sq5::LayerWindowProvider>();
-    sq5::ResetProvider<sq5::LayerSaveProvider>();
     sq5::ResetProvider<sq5::UndoEditorProvider>();
     sq5::ResetProvider<sq5::EditingStateResetProvider>();
     sq5::ResetProvider<sq5::TemplateStateProvider>();
@@ -197,8 +196,7 @@ TEST_F(LayersTest, DeviceOutputHoldsTheOffsetRemovedFlag) {
   AddSewing(*g_Layer2Doc, kSewNormal, {1500, 0}, 3);
   g_Layer2Offset = {1000, 0};
   int seenStart = 0, seenFlag = 0;
-  sq5_test::ScriptedLayerSave save;
-  save.writePatternToDevice = [&](int) {
+  sq5_test::Scripted().machineDataOutput().writePatternToDevice = [&](int) {
     seenStart = g_Layer2Doc->sewingList.GetHead()->startPoint.x;
     seenFlag = g_LayerOffsetRemoved;
     return 0;
@@ -260,8 +258,7 @@ TEST_F(LayersTest, LeavingTwoLayerEditingAsksForAModifiedLayer2) {
   ASSERT_EQ(ToggleActiveLayer(1), 0);
   EXPECT_EQ(sq5::StoredPatternModified(1), 1);
   int saves = 0;
-  sq5_test::ScriptedLayerSave save;
-  save.savePatternAs = [&] {
+  sq5_test::Scripted().saveAs().savePatternAs = [&](int) {
     ++saves;
     std::strcpy(g_DataFilePath, "/data/second.sqd");
     return 0;
@@ -314,8 +311,7 @@ TEST_F(LayersTest, ALayerFileThatCannotBeLinkedDoesNotStopLeaving) {
   AddSewing(*g_Layer2Doc, kSewNormal, {0, 0}, 3);
   g_PatternModified = 1;
   ASSERT_EQ(ToggleActiveLayer(1), 0);
-  sq5_test::ScriptedLayerSave save;
-  save.savePatternAs = [&] {
+  sq5_test::Scripted().saveAs().savePatternAs = [&](int) {
     std::strcpy(g_DataFilePath, "/data/second.dxf");
     return 0;
   };
