@@ -184,6 +184,12 @@ int SaveActiveLayer(int mode) {
       const int r = Provided<SaveAsProvider>().SavePatternAs(0);
       if (r == kSaveAsSaved) break;
       if (r == kSaveAsCancelled) return -1;
+      // The editor's own document was chosen: it is written there with its
+      // companion files, as File > Save As writes it.
+      if (r == kSaveAsCallerWrites) {
+        if (SaveLayerInPlace() != 0) return -1;
+        break;
+      }
     }
     CopyText(g_Layer2FilePath, sizeof g_Layer2FilePath, g_DataFilePath);
   } else {

@@ -10,6 +10,7 @@
 #include "app/document.h"
 #include "app/document_dump.h"
 #include "app/document_globals.h"
+#include "app/document_session.h"
 #include "app/editor_globals.h"
 #include "app/layers.h"
 #include "app/model_table.h"
@@ -288,6 +289,32 @@ TEST_F(LayersTest, LeavingTwoLayerEditingAsksForAModifiedLayer2) {
   EXPECT_EQ(g_Layer2InUse, 0);
   EXPECT_EQ(g_ActiveLayer, 1);
   EXPECT_EQ(SwitchLayer(2), 2);  // nothing in use
+}
+
+// Save As of the leaving layer 2 that chooses a name of the editor's own
+// document leaves the writing to the caller: the layer is written there
+// once, with no second Save As, and becomes the linked layer-2 file.
+TEST_F(LayersTest, LeavingLayer2SavesItUnderTheChosenDocumentName) {
+  ASSERT_EQ(ToggleActiveLayer(1), 0);
+  AddSewing(*g_Layer2Doc, kSewNormal, {0, 0}, 3);
+  g_PatternModified = 1;  // layer 2 changed
+  ASSERT_EQ(ToggleActiveLayer(1), 0);
+  const std::string chosen = dir.File("second.sqd");
+  int dialogs = 0;
+  sq5_test::Scripted().saveAs().savePatternAs = [&](int) {
+    if (++dialogs > 1) return static_cast<int>(sq5::kSaveAsCancelled);
+    std::snprintf(g_DataFilePath, sizeof g_DataFilePath, "%s", chosen.c_str());
+    g_CurrentMedium = 0;
+    return static_cast<int>(sq5::kSaveAsCallerWrites);
+  };
+  host.answers = {sq5::kIdYes};
+  EXPECT_EQ(SwitchLayer(2), 0);
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_STREQ(g_Layer2FilePath, chosen.c_str());
+  CVRD42KDoc back;
+  std::string failure;
+  ASSERT_EQ(sq5::ReadDocumentFile(chosen, back, &failure), 0) << failure;
+  EXPECT_EQ(back.sewingList.GetCount(), 1);
 }
 
 // A layer-2 file that cannot be linked never keeps the user in: closing
