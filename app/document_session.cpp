@@ -67,6 +67,10 @@ void ReportWriteFailure(int message, const std::string& reason) {
 
 }  // namespace
 
+int DocumentSession::SaveAsReason() {
+  return Provided<MachineDataOutputProvider>().GetSaveAsReason(0);
+}
+
 // A pattern read from a plain file of a format that is only read (a plot)
 // has no place of its own to go back to.
 bool DocumentSession::NotWritableInPlace() {
@@ -97,14 +101,14 @@ bool DocumentSession::SaveFileWithCompanions() {
 SaveOutcome DocumentSession::SaveAsLoop(bool dxfExport) {
   for (;;) {
     before_ = {g_DataFilePath, g_CurrentMedium, g_FileFormat, g_DocFileFormat};
-    switch (dxfExport ? host().ExportDxf() : host().SaveAs()) {
-      case SaveAsDialogResult::kExported:
+    switch (dxfExport ? dialog().ExportDxf() : dialog().SavePatternAs(0)) {
+      case kSaveAsExported:
         return SaveOutcome::kWritten;
-      case SaveAsDialogResult::kSaved:
+      case kSaveAsSaved:
         break;
-      case SaveAsDialogResult::kCancelled:
+      case kSaveAsCancelled:
         return SaveOutcome::kCancelled;
-      case SaveAsDialogResult::kPathChosen:
+      case kSaveAsCallerWrites:
         if (!SaveFileWithCompanions()) {
           CopyPath(g_DataFilePath, sizeof g_DataFilePath, before_.path);
           g_CurrentMedium = before_.medium;
@@ -113,7 +117,7 @@ SaveOutcome DocumentSession::SaveAsLoop(bool dxfExport) {
           return SaveOutcome::kFailed;
         }
         break;
-      case SaveAsDialogResult::kAskAgain:
+      default:  // kSaveAsAskAgain
         continue;
     }
     g_NewPattern = 0;
@@ -128,8 +132,8 @@ SaveOutcome DocumentSession::SaveAsLoop(bool dxfExport) {
 SaveOutcome DocumentSession::SaveInPlace() {
   const int medium = g_CurrentMedium;
   if (medium < 0 || medium > 4) return SaveAsLoop();
-  const bool written =
-      medium == 0 ? SaveFileWithCompanions() : host().WriteToDevice() == 0;
+  // A layer-2 pattern goes to the device without its offset.
+  const bool written = medium == 0 ? SaveFileWithCompanions() : WriteLayerPatternToDevice(0) == 0;
   if (!written) return SaveOutcome::kFailed;
   g_PatternModified = 0;
   return SaveOutcome::kWritten;
@@ -164,7 +168,7 @@ bool DocumentSession::OfferSave() {
   const int answer = Ask(SessionQuestion::kSaveChanges);
   if (answer == kIdNo) return true;
   if (answer != kIdYes) return false;
-  const bool saveAs = g_NewPattern || host().SaveAsReason() != 0 || NotWritableInPlace();
+  const bool saveAs = g_NewPattern || SaveAsReason() != 0 || NotWritableInPlace();
   companionFailed_ = false;
   // The pattern is saved; a companion that was not leaves the pattern in
   // place, so that the user sees what was said before it goes.
@@ -182,7 +186,7 @@ bool DocumentSession::MayClose() {
   if (answer == kIdYes) {
     // Yes: the pattern goes back where it came from, or through Save As
     // when it has no place of its own.
-    const bool saveAs = g_NewPattern || host().SaveAsReason() != 0 || NotWritableInPlace();
+    const bool saveAs = g_NewPattern || SaveAsReason() != 0 || NotWritableInPlace();
     companionFailed_ = false;
     return (saveAs ? SaveAsLoop() : SaveInPlace()) == SaveOutcome::kWritten && !companionFailed_;
   }
@@ -196,7 +200,7 @@ SaveOutcome DocumentSession::Save() {
   if (g_PatternModified) {
     // A new pattern, one that cannot go back in place and an older
     // document file are written through Save As.
-    if (g_NewPattern || host().SaveAsReason() != 0 || IsOlderDocumentName(g_DataFilePath) ||
+    if (g_NewPattern || SaveAsReason() != 0 || IsOlderDocumentName(g_DataFilePath) ||
         NotWritableInPlace())
       return SaveAsLoop();
     const int answer = Ask(SessionQuestion::kOverwrite);

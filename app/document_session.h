@@ -3,10 +3,12 @@
 // when the modified flag clears), kept apart from the window. The main
 // frame and the view call it. It asks its questions through the user host
 // and writes the companion files through their registry
-// (app/companion_files.h); what it needs of the window and of the modules
-// above the core (the Save As dialog, the device writer, the bitmap
-// underlay, the state of the editing tools) it asks the provided
-// SessionProvider, so its table of decisions runs and is tested without Qt.
+// (app/companion_files.h). The Save As dialog and the device writer it
+// calls as the providers of app/save_providers.h; what else it needs of the
+// window and of the modules above the core (the bitmap underlay, the state
+// of the editing tools, the first layer, the window title) it asks the
+// provided SessionProvider, so its table of decisions runs and is tested
+// without Qt.
 //
 // Files are read and written through the file-format registry
 // (app/file_formats.h) by their extension; a path whose extension no
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "app/file_formats.h"
+#include "app/save_providers.h"
 #include "platform/providers.h"
 
 class CVRD42KDoc;
@@ -38,16 +41,6 @@ enum class SessionQuestion {
   kSaveUnchanged,       // File > Save, nothing changed: save anyway? Yes/No
 };
 
-// Results of the Save As dialog.
-enum class SaveAsDialogResult {
-  kSaved,       // the dialog wrote the pattern
-  kCancelled,
-  kPathChosen,  // the path is in g_DataFilePath; the session writes the files
-  kAskAgain,
-  kExported,    // the DXF export wrote a drawing; the pattern's file and
-                // flags stay as they were
-};
-
 // Outcomes of the save commands.
 enum class SaveOutcome {
   kWritten,
@@ -60,14 +53,6 @@ enum class SaveOutcome {
 // main frame provides it.
 class SessionProvider : public Provider {
  public:
-  virtual SaveAsDialogResult SaveAs() = 0;
-  // The save dialog of File > DXF export.
-  virtual SaveAsDialogResult ExportDxf() { return SaveAsDialogResult::kCancelled; }
-  // 0 when the pattern can be written back where it came from, else the
-  // reason that forces Save As.
-  virtual int SaveAsReason() = 0;
-  // Writes the pattern back to the device it came from; 0 when written.
-  virtual int WriteToDevice() = 0;
   virtual bool BitmapEdited() = 0;
   virtual bool BitmapUnderlayLoaded() = 0;
   // A tool input, a preview or an exclusive display mode holds the window
@@ -80,15 +65,11 @@ class SessionProvider : public Provider {
   virtual void SavedUnderNewName() {}
 };
 
-// Without a frame: no Save As dialog (cancelled), nothing forces Save As,
-// no device is written (failed), no bitmap, nothing holds the pattern open
-// and the first layer is the edited one.
+// Without a frame: no bitmap, nothing holds the pattern open and the first
+// layer is the edited one.
 class PlaceholderSessionProvider final : public SessionProvider {
  public:
   bool IsPlaceholder() const override { return true; }
-  SaveAsDialogResult SaveAs() override { return SaveAsDialogResult::kCancelled; }
-  int SaveAsReason() override { return 0; }
-  int WriteToDevice() override { return 1; }
   bool BitmapEdited() override { return false; }
   bool BitmapUnderlayLoaded() override { return false; }
   bool EditingHoldsOpen() override { return false; }
@@ -128,6 +109,10 @@ class DocumentSession {
   bool SaveFileWithCompanions();
   bool NotWritableInPlace();
   static SessionProvider& host() { return Provided<SessionProvider>(); }
+  static SaveAsProvider& dialog() { return Provided<SaveAsProvider>(); }
+  // 0 when the pattern can be written back where it came from, else the
+  // reason that forces Save As.
+  static int SaveAsReason();
 
   // The pattern's file before the Save As dialog named another (path,
   // medium, format state): a chosen path that was not written gives it

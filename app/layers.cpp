@@ -8,12 +8,14 @@
 #include "app/document.h"
 #include "app/file_formats.h"
 #include "app/document_globals.h"
+#include "app/document_session.h"
 #include "app/editor_globals.h"
 #include "app/message_ids.h"
 #include "app/message_tables.h"
 #include "app/user_host.h"
 #include "app/notifications.h"
 #include "app/range_checks.h"
+#include "app/save_providers.h"
 #include "app/text_checks.h"
 #include "app/user_host.h"
 #include "kernel/rounding.h"
@@ -157,6 +159,14 @@ long long RunningNumber(const CVRD42KDoc& doc, const CSewing* element, int index
   return 0;
 }
 
+// As the save command: companion files and the pattern, layer 2 without
+// its offset, or the device the pattern came from. 0 saved.
+int SaveLayerInPlace() {
+  if (DocumentSession* session = ActiveDocumentSession())
+    return session->SaveInPlace() == SaveOutcome::kWritten ? 0 : 1;
+  return WriteCurrentDocument() ? 0 : 1;
+}
+
 // Step 5 of SwitchLayer: the save prompt of the active, modified layer.
 // 0 go on, otherwise the result to return.
 int SaveActiveLayer(int mode) {
@@ -164,17 +174,23 @@ int SaveActiveLayer(int mode) {
   const int answer = AskSaveLayerChanges(0, mode == 2 ? 1 : 0);
   if (answer == kIdCancel) return -1;
   if (answer != kIdYes) return 0;
-  LayerSaveProvider& save = Provided<LayerSaveProvider>();
-  const bool saveAs = g_NewPattern != 0 || save.GetSaveAsReason() != 0;
+  const bool saveAs =
+      g_NewPattern != 0 || Provided<MachineDataOutputProvider>().GetSaveAsReason(0) != 0;
   if (saveAs) {
     for (;;) {
-      const int r = save.SavePatternAs();
-      if (r == 0) break;
-      if (r == -1) return -1;
+      const int r = Provided<SaveAsProvider>().SavePatternAs(0);
+      if (r == kSaveAsSaved) break;
+      if (r == kSaveAsCancelled) return -1;
+      // The editor's own document was chosen: it is written there with its
+      // companion files, as File > Save As writes it.
+      if (r == kSaveAsCallerWrites) {
+        if (SaveLayerInPlace() != 0) return -1;
+        break;
+      }
     }
     CopyText(g_Layer2FilePath, sizeof g_Layer2FilePath, g_DataFilePath);
   } else {
-    if (save.SavePatternInPlace() != 0) return -1;
+    if (SaveLayerInPlace() != 0) return -1;
     g_PatternModified = 0;
   }
   // A layer-2 file that cannot be linked keeps nobody from leaving: layer
@@ -383,7 +399,7 @@ int WriteLayerPatternFile(const char* path, int* message) {
 
 int WriteLayerPatternToDevice(int argument) {
   return sq5::WithOffsetRemoved(true, [&] {
-    return sq5::Provided<sq5::LayerSaveProvider>().WritePatternToDevice(argument);
+    return sq5::Provided<sq5::MachineDataOutputProvider>().WritePatternToDevice(argument);
   });
 }
 

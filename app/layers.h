@@ -6,10 +6,11 @@
 //
 // This module switches the layers and keeps the state that belongs to the
 // application core (pattern settings, file path, model, modified flags).
-// What it needs of the modules above comes through three providers
+// What it needs of the modules above comes through two providers
 // (platform/providers.h): the view's share of the per-layer state
-// (LayerViewStateProvider), the layer window's end of a busy input
-// (LayerWindowProvider) and the save commands (LayerSaveProvider). The
+// (LayerViewStateProvider) and the layer window's end of a busy input
+// (LayerWindowProvider); it saves a layer through the document session
+// and the Save As dialog and device writer of app/save_providers.h. The
 // view, the layer window and the menus follow the LayerSwitched notices
 // (app/notifications.h): the first entry to layer 2, the emptied layer-2
 // document, the swap done; the modules that keep a per-layer state of
@@ -55,19 +56,6 @@ class LayerWindowProvider : public Provider {
   virtual int EndBusyInput() = 0;
 };
 
-// The save commands a layer switch offers before it leaves layer 2.
-class LayerSaveProvider : public Provider {
- public:
-  // 0 when the pattern can be saved in place, else a reason for Save As.
-  virtual int GetSaveAsReason() = 0;
-  // Save As: 0 saved, -1 cancelled, other: ask again.
-  virtual int SavePatternAs() = 0;
-  // Save in place: 0 saved.
-  virtual int SavePatternInPlace() = 0;
-  // The machine-data writer of the edit document.
-  virtual int WritePatternToDevice(int argument) = 0;
-};
-
 // Without a view: no input to end, nothing stored or restored, no medium.
 class PlaceholderLayerViewStateProvider final : public LayerViewStateProvider {
  public:
@@ -87,20 +75,8 @@ class PlaceholderLayerWindowProvider final : public LayerWindowProvider {
   int EndBusyInput() override { return 0; }
 };
 
-// Without save commands nothing is saved: Save As is cancelled, a save in
-// place and a device write fail.
-class PlaceholderLayerSaveProvider final : public LayerSaveProvider {
- public:
-  bool IsPlaceholder() const override { return true; }
-  int GetSaveAsReason() override { return 0; }
-  int SavePatternAs() override { return -1; }
-  int SavePatternInPlace() override { return 1; }
-  int WritePatternToDevice(int) override { return 1; }
-};
-
 SQ5_PROVIDER(LayerViewStateProvider, PlaceholderLayerViewStateProvider, "layer view state");
 SQ5_PROVIDER(LayerWindowProvider, PlaceholderLayerWindowProvider, "layer window");
-SQ5_PROVIDER(LayerSaveProvider, PlaceholderLayerSaveProvider, "layer save");
 
 // The per-layer state of the view and of the modules above it stored for
 // layer index 0/1 (the view's share, then the kLayerStateStored notice),

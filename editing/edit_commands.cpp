@@ -24,26 +24,6 @@ EditCommands& Commands() {
   return commands;
 }
 
-// The cut and copy area's rubber band and the current tool's last input
-// point, for the view's input.
-class EditingInput final : public EditingInputProvider {
- public:
-  void TrackAreaRectangle(int x, int y, int zx, int zy, int px, int py) override {
-    sq5::TrackAreaRectangle(x, y, zx, zy, px, py);
-  }
-  bool LastInputPoint(IntPoint* out) override {
-    const auto n = static_cast<size_t>(g_InputPointCount);
-    if (g_InputPointCount <= 0 || n >= g_InputPoints.size()) return false;
-    *out = g_InputPoints[n];
-    return true;
-  }
-};
-
-EditingInput& TheEditingInput() {
-  static EditingInput input;
-  return input;
-}
-
 }  // namespace
 
 void EditCommands::SelectAfterDelete() { sq5::SelectAfterDelete(); }
@@ -81,15 +61,18 @@ void EditCommands::ScaleCommand() { sq5::ScaleCommand(); }
 void EditCommands::RotateCommand() { sq5::RotateCommand(); }
 void EditCommands::MirrorCommand() { sq5::MirrorCommand(); }
 void EditCommands::TranslateCommand() { sq5::TranslateCommand(); }
-
-void InstallEditCommands() {
-  Editor().Install(Commands());
-  InstallProvider<EditingInputProvider>(TheEditingInput());
+void EditCommands::TrackAreaRectangle(int x, int y, int zx, int zy, int px, int py) {
+  sq5::TrackAreaRectangle(x, y, zx, zy, px, py);
+}
+bool EditCommands::LastInputPoint(IntPoint* out) {
+  const auto n = static_cast<size_t>(g_InputPointCount);
+  if (g_InputPointCount <= 0 || n >= g_InputPoints.size()) return false;
+  *out = g_InputPoints[n];
+  return true;
 }
 
-void UninstallEditCommands() {
-  Editor().Uninstall(Commands());
-  UninstallProvider<EditingInputProvider>(TheEditingInput());
-}
+void InstallEditCommands() { Editor().Install(Commands()); }
+
+void UninstallEditCommands() { Editor().Uninstall(Commands()); }
 
 }  // namespace sq5

@@ -2,9 +2,10 @@
 // cut, copy and paste of a selection, deletion, the commit of a placed
 // selection, the transforms, the element speeds, the direction reversal of
 // a selection, the sewing-order window (through the window its module
-// installs, editing/sewing_order.h), the start of the needle-point trace
-// and the release of the point-group selection, installed at frame
-// creation.
+// installs, editing/sewing_order.h), the start of the needle-point trace,
+// the release of the point-group selection, and for the view's input the
+// area frame that follows the cursor and the last input point; installed
+// at frame creation.
 #pragma once
 
 #include "editing/speed_commands.h"
@@ -39,11 +40,11 @@ class EditCommands final : public EditCommandProvider {
   void RotateCommand() override;
   void MirrorCommand() override;
   void TranslateCommand() override;
+  void TrackAreaRectangle(int x, int y, int zx, int zy, int px, int py) override;
+  bool LastInputPoint(IntPoint* out) override;
 };
 
-// Installs the edit commands into the editor context, the reference-point
-// and origin-move clicks into the tool handlers, and the frame that follows
-// the cursor and the last input point as the view's EditingInputProvider.
+// Installs the edit commands into the editor context.
 void InstallEditCommands();
 // Takes them out again (the frame goes).
 void UninstallEditCommands();

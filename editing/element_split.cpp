@@ -287,7 +287,7 @@ class SplitFeed : public NeedlePointTool {
   void Begin(int) override { Input().step = kStepPickPoint; }
   // The pointer snaps while the split's start is chosen.
   void Move(const ToolEvent& e) override {
-    if (Input().step == kStepPickPoint) Provided<InputServicesProvider>().DetectSnapPoint(e.zx, e.zy);
+    if (Input().step == kStepPickPoint) ViewInput().DetectSnapPoint(e.zx, e.zy);
   }
   // The needle points show only with the distance display.
   bool NeedlePointDisplay() override { return g_DistanceMode != 0; }

@@ -184,8 +184,8 @@ class PlaceSubPattern : public Tool {
   // While the copy is placed its frame follows the pointer.
   void Move(const ToolEvent& e) override {
     if (Input().step != kStepPlaceCopy) return;
-    Provided<EditingInputProvider>().TrackAreaRectangle(e.x, e.y, e.zx, e.zy, e.rawX, e.rawY);
-    Provided<InputServicesProvider>().DetectSnapPoint(e.zx, e.zy);
+    sq5::TrackAreaRectangle(e.x, e.y, e.zx, e.zy, e.rawX, e.rawY);
+    ViewInput().DetectSnapPoint(e.zx, e.zy);
   }
   void EndInput(int) override {
     EndModalInput(true, false);

@@ -108,7 +108,7 @@ void OnButton(int button) {
     }
   } else if (button == 4) {
     if (s.calibState == 2 && g_PickPointCount == 0)
-      Provided<InputServicesProvider>().UndoLastInputPoint();
+      ViewInput().UndoLastInputPoint();
   } else if (button == 8) {
     if (s.calibState == 2 && g_PickPointCount == 0) CancelTool(nullptr, kSourceDigitizer);
   }

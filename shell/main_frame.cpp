@@ -690,9 +690,9 @@ bool CloseBlockedByEditing() {
 }  // namespace
 
 // What the document session asks of the frame (its SessionProvider): the
-// Save As dialog, the device writer and the layers from the providers of
-// the editor context, the bitmap and the tools' state, the window title.
-// It is provided while the frame lives.
+// first layer from the layers' provider of the editor context, the bitmap
+// and the tools' state, the window title. It is provided while the frame
+// lives.
 class FrameSessionProvider : public sq5::SessionProvider {
  public:
   explicit FrameSessionProvider(CMainFrame* frame) : frame_(frame) {
@@ -702,18 +702,6 @@ class FrameSessionProvider : public sq5::SessionProvider {
   FrameSessionProvider(const FrameSessionProvider&) = delete;
   FrameSessionProvider& operator=(const FrameSessionProvider&) = delete;
 
-  sq5::SaveAsDialogResult SaveAs() override {
-    return DialogResult(sq5::Editor().saveAs().SavePatternAs(0));
-  }
-  sq5::SaveAsDialogResult ExportDxf() override {
-    return DialogResult(sq5::Editor().saveAs().ExportDxf());
-  }
-  int SaveAsReason() override { return sq5::Editor().machineDataOutput().GetSaveAsReason(0); }
-  int WriteToDevice() override {
-    // Layer 2 is written with its offset removed.
-    return g_ActiveLayer == 2 ? WriteLayerPatternToDevice(0)
-                              : sq5::Editor().machineDataOutput().WritePatternToDevice(0);
-  }
   bool BitmapEdited() override { return g_BitmapEdited != 0; }
   bool BitmapUnderlayLoaded() override { return sq5::g_BitmapUnderlay.loaded == 1; }
   bool EditingHoldsOpen() override { return CloseBlockedByEditing(); }
@@ -728,16 +716,6 @@ class FrameSessionProvider : public sq5::SessionProvider {
   }
 
  private:
-  static sq5::SaveAsDialogResult DialogResult(sq5::SaveAsResult result) {
-    switch (result) {
-      case sq5::kSaveAsSaved: return sq5::SaveAsDialogResult::kSaved;
-      case sq5::kSaveAsCancelled: return sq5::SaveAsDialogResult::kCancelled;
-      case sq5::kSaveAsCallerWrites: return sq5::SaveAsDialogResult::kPathChosen;
-      case sq5::kSaveAsExported: return sq5::SaveAsDialogResult::kExported;
-      default: return sq5::SaveAsDialogResult::kAskAgain;
-    }
-  }
-
   CMainFrame* frame_;
 };
 

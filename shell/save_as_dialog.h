@@ -30,7 +30,6 @@ class PatternSaveAsDialog final : public SaveAsProvider {
 // the caller (kSaveAsCallerWrites, the path in g_DataFilePath), another
 // writable format is written (kSaveAsSaved); a refusal shows its message
 // through `show` and gives kSaveAsAskAgain.
-inline constexpr SaveAsResult kSaveAsAskAgain = static_cast<SaveAsResult>(1);
 SaveAsResult SaveChosenPath(const std::string& path, const std::function<void(int message)>& show);
 // What File > DXF export does once its dialog chose `path`: a DXF name is
 // written as a drawing of the pattern (kSaveAsExported), which keeps its

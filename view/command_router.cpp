@@ -312,9 +312,9 @@ void RegisterCoreCommands() {
   for (const auto& entry : pointer) {
     const int code = entry.code;
     RegisterCommandHandler(entry.id, [code] {
-      if (Provided<SelectionInputProvider>().HasSelection() != 0) return;
+      if (ViewInput().HasSelection() != 0) return;
       const int shift = g_ShiftLatch;
-      Provided<InputServicesProvider>().MovePointer(code);
+      ViewInput().MovePointer(code);
       g_ShiftLatch = shift;
     });
   }

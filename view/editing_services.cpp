@@ -211,20 +211,6 @@ void InstallConformance() {
   InstallProvider<RescaleViewProvider>(rescale);
 }
 
-class ViewSelectionInput final : public SelectionInputProvider {
- public:
-  int HasSelection() override { return sq5::HasSelection(); }
-  void ToggleSelectionAt(void* context, int vx, int vy) override {
-    sq5::ToggleSelectionAt(context, vx, vy);
-  }
-  void FinishCurrentInput(int keepSelection) override { sq5::FinishCurrentInput(keepSelection); }
-};
-
-void InstallSelection() {
-  static ViewSelectionInput selection;
-  InstallProvider<SelectionInputProvider>(selection);
-}
-
 // The editing state ResetEditorGlobals leaves to the view: tool state and
 // keys, medium, file kind and path, the view state but the zoom, the
 // pointer, snap and pick state, the point markers and the point-group
@@ -288,7 +274,6 @@ bool UndoLimitMessageHeldBack() {
 void InstallEditingServices() {
   InstallUndo();
   InstallConformance();
-  InstallSelection();
   InstallLayerViewHooks();
   static ViewEditingStateReset editingStateReset;
   InstallProvider<EditingStateResetProvider>(editingStateReset);

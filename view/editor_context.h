@@ -2,7 +2,9 @@
 // above them (undo and layers, machine data, the input aids, the template
 // sewing, the editing commands, the frame's bars, menus and information
 // windows), as one narrow interface per provider, all held in one editor
-// context.
+// context. The Save As dialog and the machine-data writer are declared in
+// app (app/save_providers.h), where the document session calls them; the
+// context names them beside the others.
 //
 // A module installs its provider at start-up with EditorContext::Install
 // (the context does not own it; the module keeps it alive, and removes it
@@ -19,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "app/save_providers.h"
+#include "kernel/kernel_types.h"
 #include "platform/providers.h"
 
 class CVRD42KDoc;
@@ -35,17 +39,6 @@ enum UndoSnapshotMode {
   kUndoSnapshotStepBack = 1,
   kUndoSnapshotStepForward = 2,
   kUndoSnapshotStorePresent = 3,
-};
-
-// Result of a Save As; any other value asks again.
-enum SaveAsResult : int {
-  kSaveAsSaved = 0,
-  kSaveAsCancelled = -1,
-  // A path was chosen; the caller writes the companion files and the
-  // document to it.
-  kSaveAsCallerWrites = -2,
-  // The DXF export wrote the drawing; the pattern keeps its own file.
-  kSaveAsExported = -3,
 };
 
 // Result of a read from the device of the last input dialog.
@@ -175,36 +168,6 @@ class MachineDataInputProvider : public Provider {
   }
 };
 
-// ---- Machine data output: write back
-class MachineDataOutputProvider : public Provider {
- public:
-  // Warns when the data or work folder cannot be written; 1 when it warned.
-  virtual int CheckDataFolderWritable() = 0;
-  // 0 when the pattern can be written back in place, else a reason that
-  // forces Save As.
-  virtual int GetSaveAsReason(int flag) = 0;
-  // Writes the pattern back to its device; 0 when written.
-  virtual int WritePatternToDevice(int flag) = 0;
-  // Save As with a device of the file dialog's panel: writes the pattern
-  // as pattern number `fileName` (extension `ext`, upper case). 0 written,
-  // 1 not (message shown).
-  virtual int WriteNamedToDevice(const char* fileName, const char* ext) {
-    (void)fileName;
-    (void)ext;
-    return 1;
-  }
-};
-
-// ---- Save As: the dialog that chooses where a pattern goes
-class SaveAsProvider : public Provider {
- public:
-  virtual SaveAsResult SavePatternAs(int flag) = 0;
-  // File > DXF export: the save dialog with the DXF entry; a DXF name is
-  // written as a drawing (kSaveAsExported), any other name as Save As
-  // writes it.
-  virtual SaveAsResult ExportDxf() { return kSaveAsCancelled; }
-};
-
 // ---- Input aids: digitizer, keyboard windows, background bitmap
 class InputAidProvider : public Provider {
  public:
@@ -310,6 +273,13 @@ class EditCommandProvider : public Provider {
   virtual void RotateCommand() = 0;     // 1209
   virtual void MirrorCommand() = 0;     // 1210
   virtual void TranslateCommand() = 0;  // 1211
+  // What the view's input takes of them: on a mouse move the cut and copy
+  // area's frame follows the model point (x, y), zoomed (zx, zy), device
+  // (px, py); and the last point of the current tool's input list
+  // (g_InputPoints at g_InputPointCount) into *out, false with *out
+  // untouched when there is no input point.
+  virtual void TrackAreaRectangle(int x, int y, int zx, int zy, int px, int py) = 0;
+  virtual bool LastInputPoint(IntPoint* out) = 0;
 };
 
 // ---- Frame: information windows
@@ -385,21 +355,6 @@ class PlaceholderMachineDataInputProvider final : public MachineDataInputProvide
   int previewHasNext_ = 0;
 };
 
-// Without a writer the pattern's own file is the only place it is saved to.
-class PlaceholderMachineDataOutputProvider final : public MachineDataOutputProvider {
- public:
-  bool IsPlaceholder() const override { return true; }
-  int CheckDataFolderWritable() override { return 0; }
-  int GetSaveAsReason(int) override { return 0; }
-  int WritePatternToDevice(int) override { return 1; }
-};
-
-class PlaceholderSaveAsProvider final : public SaveAsProvider {
- public:
-  bool IsPlaceholder() const override { return true; }
-  SaveAsResult SavePatternAs(int) override { return kSaveAsCancelled; }
-};
-
 class PlaceholderInputAidProvider final : public InputAidProvider {
  public:
   bool IsPlaceholder() const override { return true; }
@@ -431,7 +386,8 @@ class PlaceholderTemplateProvider final : public TemplateProvider {
 };
 
 // The placeholder still makes the last element current (SelectLastElementOf),
-// which the view needs after every read.
+// which the view needs after every read; it draws no area frame and knows
+// no input point.
 class PlaceholderEditCommandProvider final : public EditCommandProvider {
  public:
   bool IsPlaceholder() const override { return true; }
@@ -455,6 +411,8 @@ class PlaceholderEditCommandProvider final : public EditCommandProvider {
   void RotateCommand() override {}
   void MirrorCommand() override {}
   void TranslateCommand() override {}
+  void TrackAreaRectangle(int, int, int, int, int, int) override {}
+  bool LastInputPoint(IntPoint*) override { return false; }
 };
 
 class PlaceholderInfoWindowProvider final : public InfoWindowProvider {
@@ -467,8 +425,6 @@ class PlaceholderInfoWindowProvider final : public InfoWindowProvider {
 SQ5_PROVIDER(UndoProvider, PlaceholderUndoProvider, "undo");
 SQ5_PROVIDER(LayerProvider, PlaceholderLayerProvider, "layers");
 SQ5_PROVIDER(MachineDataInputProvider, PlaceholderMachineDataInputProvider, "machine data input");
-SQ5_PROVIDER(MachineDataOutputProvider, PlaceholderMachineDataOutputProvider, "machine data output");
-SQ5_PROVIDER(SaveAsProvider, PlaceholderSaveAsProvider, "save as");
 SQ5_PROVIDER(InputAidProvider, PlaceholderInputAidProvider, "input aids");
 SQ5_PROVIDER(TemplateProvider, PlaceholderTemplateProvider, "template sewing");
 SQ5_PROVIDER(EditCommandProvider, PlaceholderEditCommandProvider, "edit commands");

@@ -23,7 +23,7 @@ namespace sq5 {
 namespace {
 
 
-bool HasSelectionNow() { return Provided<SelectionInputProvider>().HasSelection() != 0; }
+bool HasSelectionNow() { return ViewInput().HasSelection() != 0; }
 
 // A point the keyboard coordinate window gives the needle-point move
 // tool from a row nobody edited stays as typed (the needle's own place).
@@ -80,7 +80,7 @@ void OnMouseMove(void* /*context*/, int px, int py, bool leftButton) {
   const int zx = RoundHalfAway(x * g_Zoom), zy = RoundHalfAway(y * g_Zoom);
   ShowMousePosition(x, y);
   if (g_DistanceMode) {
-    Provided<InputServicesProvider>().DetectDistanceSnapPoint(zx, zy);
+    ViewInput().DetectDistanceSnapPoint(zx, zy);
     if (g_SnapKind >= 1) ShowRelativePosition(1, g_SnapPointX, g_SnapPointY);
     else ShowRelativePosition(1, x, y);
   }
@@ -192,7 +192,7 @@ void ShowUndoLimitMessage() {
 
 void DispatchButtonUp(void* context, int /*source*/, int vx, int vy) {
   if (g_PickPointCount > 0) return;
-  if (Provided<InputServicesProvider>().DocumentHasData() == 0) return;
+  if (ViewInput().DocumentHasData() == 0) return;
   const AfterButtonUp after = CurrentTool().ButtonUp(ToolEvent{context, 0, vx, vy});
   if (after == AfterButtonUp::kNothing) return;
   if (after == AfterButtonUp::kLimitMessageOnly) {
@@ -229,7 +229,7 @@ void CancelTool(void* context, int source) {
 void OnKeyDown(void* context, int key) {
   switch (key) {
     case kVkBack:
-      Provided<InputServicesProvider>().UndoLastInputPoint();
+      ViewInput().UndoLastInputPoint();
       return;
     case kVkReturn:
       if (g_ToolState == kStateIdle) return;
@@ -256,7 +256,7 @@ void OnKeyDown(void* context, int key) {
     case kVkShift: g_ShiftLatch = 1; g_KeyShift = 1; return;
     case kVkControl: g_KeyCtrl = 1; return;
     case kVkEscape:
-      Provided<SelectionInputProvider>().FinishCurrentInput(0);
+      FinishCurrentInput(0);
       return;
     case kVkSpace: g_KeySpace = 1; return;
     case kVkLeft: case kVkUp: case kVkRight: case kVkDown: {
@@ -267,7 +267,7 @@ void OnKeyDown(void* context, int key) {
       if (HasSelectionNow()) return;
       const int code = key == kVkLeft ? 2 : key == kVkUp ? 3 : key == kVkRight ? 0 : 1;
       const int shift = g_ShiftLatch;
-      Provided<InputServicesProvider>().MovePointer(code);
+      ViewInput().MovePointer(code);
       g_ShiftLatch = shift;
       return;
     }

@@ -6,7 +6,6 @@
 #pragma once
 
 #include "kernel/kernel_types.h"
-#include "platform/providers.h"
 
 namespace sq5 {
 
@@ -18,85 +17,37 @@ enum VirtualKey { kVkBack = 8, kVkReturn = 13, kVkShift = 16, kVkControl = 17,
                   kVkEscape = 27, kVkSpace = 32, kVkLeft = 37, kVkUp = 38,
                   kVkRight = 39, kVkDown = 40 };
 
-// The view's input services (view/input_status.cpp, installed when the
-// view widget is created): the keys' point removal and element pointer,
-// the dispatchers' question whether there is pattern data, the pick under
-// the cursor and the snap points of the mouse move. The placeholder does
-// nothing and tells that there is data, so a button-up goes on to the tool.
-class InputServicesProvider : public Provider {
+// The view's own services that its input calls and that tests script: the
+// point removal of Backspace, the element pointer, whether there is pattern
+// data, the snap points of the mouse move and whether a selection exists
+// (view/input_status.h, view/pointer.h, view/snap.h, view/click_selection.h).
+// The input, the keyboard windows, the digitizer and the tools call them on
+// ViewInput(), which is the view's own unless a test put a double in front
+// (tests/support/scripted_view_slots.h); the product never does. The other
+// services of the input (the pick under the cursor, the selection toggle,
+// the end of the input) it calls directly.
+class InputServices {
  public:
+  virtual ~InputServices() = default;
   // Backspace: the tools' point removal.
-  virtual void UndoLastInputPoint() = 0;
+  virtual void UndoLastInputPoint();
   // The element pointer (arrow keys, pointer commands).
-  virtual void MovePointer(int code) = 0;
+  virtual void MovePointer(int code);
   // Whether the edit document holds any element or command (0 none).
-  virtual int DocumentHasData() = 0;
-  // Button-up in the idle state without Shift: the element under the
-  // cursor becomes current.
-  virtual bool PickAtCursor(int vx, int vy) = 0;
+  virtual int DocumentHasData();
   // Mouse move: the snap point near the zoomed point (g_SnapKind and
   // g_SnapPointX/Y), and the needle point the distance display snaps to.
-  virtual void DetectSnapPoint(int zx, int zy) = 0;
-  virtual void DetectDistanceSnapPoint(int zx, int zy) = 0;
-};
-
-class PlaceholderInputServicesProvider final : public InputServicesProvider {
- public:
-  bool IsPlaceholder() const override { return true; }
-  void UndoLastInputPoint() override {}
-  void MovePointer(int) override {}
-  int DocumentHasData() override { return 1; }
-  bool PickAtCursor(int, int) override { return false; }
-  void DetectSnapPoint(int, int) override {}
-  void DetectDistanceSnapPoint(int, int) override {}
-};
-SQ5_PROVIDER(InputServicesProvider, PlaceholderInputServicesProvider, "input services");
-
-// The selection and the end of the input, from the view's editing
-// services (view/editing_services.cpp, installed with them). The
-// placeholder: no selection, nothing toggled, nothing ended.
-class SelectionInputProvider : public Provider {
- public:
+  virtual void DetectSnapPoint(int zx, int zy);
+  virtual void DetectDistanceSnapPoint(int zx, int zy);
   // Whether a selection exists (0 none).
-  virtual int HasSelection() = 0;
-  // Shift + button-up in the idle state: the element under the cursor
-  // joins or leaves the selection.
-  virtual void ToggleSelectionAt(void* context, int vx, int vy) = 0;
-  // Esc: the input in progress ends (keepSelection 1 keeps the selection).
-  virtual void FinishCurrentInput(int keepSelection) = 0;
+  virtual int HasSelection();
 };
 
-class PlaceholderSelectionInputProvider final : public SelectionInputProvider {
- public:
-  bool IsPlaceholder() const override { return true; }
-  int HasSelection() override { return 0; }
-  void ToggleSelectionAt(void*, int, int) override {}
-  void FinishCurrentInput(int) override {}
-};
-SQ5_PROVIDER(SelectionInputProvider, PlaceholderSelectionInputProvider, "selection input");
-
-// What the editing commands (editing/edit_commands.cpp) give the input
-// while they are installed: the rubber band of the cut and copy area, and
-// the last point of the current tool's input list. The placeholder draws
-// no band and knows no input point.
-class EditingInputProvider : public Provider {
- public:
-  // Mouse move: the area's frame follows the model point (x, y), zoomed
-  // (zx, zy), device (px, py).
-  virtual void TrackAreaRectangle(int x, int y, int zx, int zy, int px, int py) = 0;
-  // The last point of the current tool's input list (g_InputPoints at
-  // g_InputPointCount) into *out; false, *out untouched, with no input
-  // point.
-  virtual bool LastInputPoint(IntPoint* out) = 0;
-};
-
-class PlaceholderEditingInputProvider final : public EditingInputProvider {
- public:
-  bool IsPlaceholder() const override { return true; }
-  void TrackAreaRectangle(int, int, int, int, int, int) override {}
-  bool LastInputPoint(IntPoint*) override { return false; }
-};
-SQ5_PROVIDER(EditingInputProvider, PlaceholderEditingInputProvider, "editing input");
+// The services the input calls: a test's double, else the view's own.
+InputServices& ViewInput();
+// A test puts its double in front (null: the view's own again); returns
+// the one it replaced (null: the view's own).
+InputServices* ReplaceViewInput(InputServices* services);
 
 // Message 535 (the edited layer reached its undo limit) once, clearing
 // the flag.

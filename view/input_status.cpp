@@ -129,7 +129,7 @@ double Millimetres(int64_t units) {
 // last click when the tools above the view do not tell it.
 IntPoint LastInputPoint() {
   IntPoint p{g_LastClickX, g_LastClickY};
-  Provided<EditingInputProvider>().LastInputPoint(&p);
+  Editor().editCommands().LastInputPoint(&p);
   return p;
 }
 
@@ -314,23 +314,24 @@ int DocumentHasData() {
              : 1;
 }
 
+void InputServices::UndoLastInputPoint() { sq5::UndoLastInputPoint(); }
+void InputServices::MovePointer(int code) { PointerCommand(code); }
+int InputServices::DocumentHasData() { return sq5::DocumentHasData(); }
+void InputServices::DetectSnapPoint(int zx, int zy) { ::DetectSnapPoint(zx, zy); }
+void InputServices::DetectDistanceSnapPoint(int zx, int zy) { ::DetectMeasurePoint(zx, zy); }
+int InputServices::HasSelection() { return sq5::HasSelection(); }
+
 namespace {
-
-class ViewInputServices final : public InputServicesProvider {
- public:
-  void UndoLastInputPoint() override { sq5::UndoLastInputPoint(); }
-  void MovePointer(int code) override { PointerCommand(code); }
-  int DocumentHasData() override { return sq5::DocumentHasData(); }
-  bool PickAtCursor(int vx, int vy) override { return sq5::PickAtCursor(vx, vy); }
-  void DetectSnapPoint(int zx, int zy) override { ::DetectSnapPoint(zx, zy); }
-  void DetectDistanceSnapPoint(int zx, int zy) override { ::DetectMeasurePoint(zx, zy); }
-};
-
+InputServices g_viewInput;
+InputServices* g_inputDouble = nullptr;
 }  // namespace
 
-void InstallInputServices() {
-  static ViewInputServices services;
-  InstallProvider<InputServicesProvider>(services);
+InputServices& ViewInput() { return g_inputDouble != nullptr ? *g_inputDouble : g_viewInput; }
+
+InputServices* ReplaceViewInput(InputServices* services) {
+  InputServices* replaced = g_inputDouble;
+  g_inputDouble = services;
+  return replaced;
 }
 
 }  // namespace sq5

@@ -1,11 +1,8 @@
 // The input services behind the keys of the editing view: Backspace takes
 // back the last input point, Esc ends the input in progress, the arrow keys
 // move the element pointer; the question the dispatchers ask (is there
-// pattern data), the pick under the cursor and the snap points of the
-// mouse move. InstallInputServices() installs them as the view's
-// InputServicesProvider (input_dispatch.h); the view does so when it is
-// created. Esc reaches FinishCurrentInput through the editing services'
-// SelectionInputProvider, with the selection (view/editing_services.cpp).
+// pattern data) and the pick under the cursor. The input calls those that
+// tests script through ViewInput() (input_dispatch.h), the others directly.
 #pragma once
 
 #include "view/finders.h"
@@ -71,6 +68,5 @@ void SetCurrentElementKind(const CShape* shape, const CPntShape* pointShape);
 // list positions name (none: everything cleared).
 void ShowCurrentElementInfo();
 
-void InstallInputServices();
 
 }  // namespace sq5

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "app/document.h"
-#include "app/document_session.h"
 #include "app/editor_globals.h"
 #include "app/layers.h"
 #include "app/notifications.h"
@@ -17,7 +16,6 @@
 #include "view/command_router.h"
 #include "view/marks_points.h"
 #include "view/paint_state.h"
-#include "view/editor_context.h"
 #include "app/document_globals.h"
 #include "view/tool_host.h"
 #include "view/tool_ids.h"
@@ -208,23 +206,6 @@ class ViewLayerShare final : public LayerViewStateProvider {
   bool PreviewShown() override { return g_PreviewState != 0; }
 };
 
-// The save commands offered by a layer switch.
-class ViewSaveCommands final : public LayerSaveProvider {
- public:
-  int GetSaveAsReason() override { return Editor().machineDataOutput().GetSaveAsReason(0); }
-  int SavePatternAs() override { return Editor().saveAs().SavePatternAs(0); }
-  // As the save command: companion files and the pattern, layer 2 without
-  // its offset, or the device the pattern came from.
-  int SavePatternInPlace() override {
-    if (DocumentSession* session = ActiveDocumentSession())
-      return session->SaveInPlace() == SaveOutcome::kWritten ? 0 : 1;
-    return WriteCurrentDocument() ? 0 : 1;
-  }
-  int WritePatternToDevice(int argument) override {
-    return Editor().machineDataOutput().WritePatternToDevice(argument);
-  }
-};
-
 }  // namespace
 
 void InstallLayerViewHooks() {
@@ -245,8 +226,6 @@ void InstallLayerViewHooks() {
     if (n.part == kLayerMenus) RefreshMenus();
     if (n.part == kLayer2Emptied) UpdateDrawingExtents();
   });
-  static ViewSaveCommands saveCommands;
-  InstallProvider<LayerSaveProvider>(saveCommands);
 }
 
 }  // namespace sq5

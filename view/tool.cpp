@@ -24,7 +24,7 @@ const TextTable* GuidanceBlock(int block) {
 
 void Tool::Move(const ToolEvent& event) {
   // The input tools snap the pointer to the points it passes.
-  Provided<InputServicesProvider>().DetectSnapPoint(event.zx, event.zy);
+  ViewInput().DetectSnapPoint(event.zx, event.zy);
 }
 
 void Tool::EndInput(int) { CancelFunction(0); }

@@ -11,6 +11,7 @@
 #include "app/document.h"
 #include "app/editor_globals.h"
 #include "app/message_ids.h"
+#include "view/click_selection.h"
 #include "view/command_column.h"
 #include "view/command_router.h"
 #include "view/editor_context.h"
@@ -43,7 +44,7 @@ void IdleClick(int x, int y) {
   g_ZoomRect[1] = g_ZoomRect[3] = g_InputPointZoomedY;
   if (g_ZoomRectShown) HostRedraw();
   g_ZoomRectShown = 0;
-  if (Shift() || Provided<SelectionInputProvider>().HasSelection() != 0) return;
+  if (Shift() || ViewInput().HasSelection() != 0) return;
   if (g_ColumnDragHead != nullptr) {
     CancelCommandColumnDrag();
     HostRedraw();
@@ -70,13 +71,12 @@ class IdleTool : public Tool {
   const char* Name() const override { return "idle"; }
   void Click(const ToolEvent& e) override { IdleClick(e.x, e.y); }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
-    SelectionInputProvider& selection = Provided<SelectionInputProvider>();
     if (Shift()) {
       CancelCommandColumnDrag();
-      selection.ToggleSelectionAt(e.context, e.x, e.y);
+      ToggleSelectionAt(e.context, e.x, e.y);
       return AfterButtonUp::kNothing;
     }
-    if (selection.HasSelection() != 0) return AfterButtonUp::kNothing;
+    if (ViewInput().HasSelection() != 0) return AfterButtonUp::kNothing;
     // A command mark picked into the open information window; else the
     // dragged column is dropped, or the element under the cursor becomes
     // current.
@@ -84,7 +84,7 @@ class IdleTool : public Tool {
       CancelCommandColumnDrag();
       return AfterButtonUp::kRefreshEditState;
     }
-    if (!EndColumnDrag()) Provided<InputServicesProvider>().PickAtCursor(e.x, e.y);
+    if (!EndColumnDrag()) PickAtCursor(e.x, e.y);
     return AfterButtonUp::kRefreshEditState;
   }
   // The distance reference mark is part of the view's painting.
@@ -142,8 +142,8 @@ class PasteTargetTool : public Tool {
   }
   void Move(const ToolEvent& e) override {
     if (g_CutCopyPickPosition != 1 || g_ReferencePointSet) {
-      Provided<EditingInputProvider>().TrackAreaRectangle(e.x, e.y, e.zx, e.zy, e.rawX, e.rawY);
-      Provided<InputServicesProvider>().DetectSnapPoint(e.zx, e.zy);
+      Editor().editCommands().TrackAreaRectangle(e.x, e.y, e.zx, e.zy, e.rawX, e.rawY);
+      ViewInput().DetectSnapPoint(e.zx, e.zy);
     }
   }
   // Before a mode or layer change a placed selection stays.

@@ -285,7 +285,7 @@ void CKeybord_DLG::OnRowBox(int r) {
         if (g_SubTool != kSubEasing) g_PointerOnNeedle = 1;
       }
       g_CurNeedleIndex = i;
-      Provided<InputServicesProvider>().MovePointer(4);
+      ViewInput().MovePointer(4);
       g_KeyboardPickedIndex = -1;
       rows_.dispatch = 0;
       if (g_ShowBothLayers == 1) HostRedraw();

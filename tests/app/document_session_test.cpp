@@ -30,7 +30,7 @@
 
 namespace {
 
-using sq5::SaveAsDialogResult;
+using sq5::SaveAsResult;
 using sq5::SaveOutcome;
 
 // The session's questions by their confirmation (26 is both the
@@ -47,12 +47,15 @@ const char* QuestionName(int confirmation, int buttons) {
 
 // A host that answers from a script and writes what it is asked to into a
 // log; the Save As dialog really writes files. It is the user host too,
-// for the session's questions, and registers a companion file that logs
+// for the session's questions, provides the Save As dialog and the device
+// writer from the same script, and registers a companion file that logs
 // the pattern it is saved with and answers `companions`.
 class ScriptedSession : public sq5::SessionProvider, public sq5::UserHost {
  public:
   explicit ScriptedSession(const sq5test::TempDir& dir) : dir_(dir) {
     sq5::InstallProvider<sq5::SessionProvider>(*this);
+    sq5::InstallProvider<sq5::SaveAsProvider>(dialog_);
+    sq5::InstallProvider<sq5::MachineDataOutputProvider>(writer_);
     sq5::SetUserHost(this);
     sq5::RegisterCompanionFile({"scripted", "TST", [this](const std::string&, int) {
                                   const std::string pattern = g_DataFilePath;
@@ -64,7 +67,13 @@ class ScriptedSession : public sq5::SessionProvider, public sq5::UserHost {
   ~ScriptedSession() override {
     sq5::UnregisterCompanionFile("scripted");
     if (sq5::CurrentUserHost() == this) sq5::SetUserHost(nullptr);
+    Uninstall();
+  }
+  // No frame: what the session asks of it holds its placeholder.
+  void Uninstall() {
     sq5::UninstallProvider<sq5::SessionProvider>(*this);
+    sq5::UninstallProvider<sq5::SaveAsProvider>(dialog_);
+    sq5::UninstallProvider<sq5::MachineDataOutputProvider>(writer_);
   }
 
   int Message(int, const std::string&, std::string_view) override { return sq5::kIdOk; }
@@ -76,23 +85,14 @@ class ScriptedSession : public sq5::SessionProvider, public sq5::UserHost {
     return a;
   }
   int RunDialog(int) override { return 2; }
-  SaveAsDialogResult SaveAs() override {
+  SaveAsResult SaveAs() {
     log.push_back("saveas");
-    if (saveAs.empty()) return SaveAsDialogResult::kCancelled;
-    const SaveAsDialogResult r = saveAs.front();
+    if (saveAs.empty()) return sq5::kSaveAsCancelled;
+    const SaveAsResult r = saveAs.front();
     saveAs.erase(saveAs.begin());
-    if (r == SaveAsDialogResult::kPathChosen)
+    if (r == sq5::kSaveAsCallerWrites)
       std::strcpy(g_DataFilePath, dir_.File("chosen.SQD").c_str());
     return r;
-  }
-  SaveAsDialogResult ExportDxf() override {
-    log.push_back("dxf");
-    return SaveAs();
-  }
-  int SaveAsReason() override { return saveAsReason; }
-  int WriteToDevice() override {
-    log.push_back("device");
-    return device;
   }
   bool BitmapEdited() override { return bitmapEdited; }
   bool BitmapUnderlayLoaded() override { return underlay; }
@@ -104,7 +104,7 @@ class ScriptedSession : public sq5::SessionProvider, public sq5::UserHost {
 
   std::vector<std::string> log;
   std::vector<int> answers;
-  std::vector<SaveAsDialogResult> saveAs;
+  std::vector<SaveAsResult> saveAs;
   int saveAsReason = 0, companions = 0, device = 0, layer = 0;
   // The editor's own: where the pattern came from and its format.
   int& medium = g_CurrentMedium;
@@ -112,7 +112,35 @@ class ScriptedSession : public sq5::SessionProvider, public sq5::UserHost {
   bool bitmapEdited = false, underlay = false, editing = false;
 
  private:
+  class Dialog final : public sq5::SaveAsProvider {
+   public:
+    explicit Dialog(ScriptedSession& s) : s_(s) {}
+    SaveAsResult SavePatternAs(int) override { return s_.SaveAs(); }
+    SaveAsResult ExportDxf() override {
+      s_.log.push_back("dxf");
+      return s_.SaveAs();
+    }
+
+   private:
+    ScriptedSession& s_;
+  };
+  class Writer final : public sq5::MachineDataOutputProvider {
+   public:
+    explicit Writer(ScriptedSession& s) : s_(s) {}
+    int CheckDataFolderWritable() override { return 0; }
+    int GetSaveAsReason(int) override { return s_.saveAsReason; }
+    int WritePatternToDevice(int) override {
+      s_.log.push_back("device");
+      return s_.device;
+    }
+
+   private:
+    ScriptedSession& s_;
+  };
+
   const sq5test::TempDir& dir_;
+  Dialog dialog_{*this};
+  Writer writer_{*this};
 };
 
 using Log = std::vector<std::string>;
@@ -159,15 +187,15 @@ TEST_F(DocumentSessionTest, CloseDecisions) {
     bool editing, bitmap;
     int layer;
     std::vector<int> answers;
-    std::vector<SaveAsDialogResult> saveAs;
+    std::vector<SaveAsResult> saveAs;
     int companions, device;
     bool closes;
     Log log;
     const char* written;  // file that must hold the pattern afterwards
   };
   const int Y = sq5::kIdYes, N = sq5::kIdNo, C = sq5::kIdCancel;
-  const SaveAsDialogResult chosen = SaveAsDialogResult::kPathChosen, again = SaveAsDialogResult::kAskAgain,
-                     saved = SaveAsDialogResult::kSaved, cancelled = SaveAsDialogResult::kCancelled;
+  const SaveAsResult chosen = sq5::kSaveAsCallerWrites, again = sq5::kSaveAsAskAgain,
+                     saved = sq5::kSaveAsSaved, cancelled = sq5::kSaveAsCancelled;
   const Case cases[] = {
       {"a tool input holds it", 1, 0, 0, 0, true, false, 0, {}, {}, 0, 0, false, {}, nullptr},
       {"layer 1 refused", 1, 0, 0, 0, false, false, 1, {}, {}, 0, 0, false, {"layer1"}, nullptr},
@@ -248,13 +276,13 @@ TEST_F(DocumentSessionTest, SaveDecisions) {
     int format;
     bool underlay;
     std::vector<int> answers;
-    std::vector<SaveAsDialogResult> saveAs;
+    std::vector<SaveAsResult> saveAs;
     SaveOutcome outcome;
     Log log;
     int modifiedAfter;
   };
   const int Y = sq5::kIdYes, N = sq5::kIdNo, C = sq5::kIdCancel;
-  const SaveAsDialogResult chosen = SaveAsDialogResult::kPathChosen, cancelled = SaveAsDialogResult::kCancelled;
+  const SaveAsResult chosen = sq5::kSaveAsCallerWrites, cancelled = sq5::kSaveAsCancelled;
   const Case cases[] = {
       {"changed: Yes writes in place", 1, 0, 0, "pattern.SQD", 1, false, {Y}, {},
        SaveOutcome::kWritten, {"overwrite?", "companions pattern.SQD"}, 0},
@@ -316,7 +344,7 @@ TEST_F(DocumentSessionTest, SaveWritesTheOpenPatternThroughItsFormat) {
 TEST_F(DocumentSessionTest, SaveAsUntilSavedOrCancelled) {
   g_NewPattern = 1;
   g_PatternModified = 1;
-  host->saveAs = {SaveAsDialogResult::kAskAgain, SaveAsDialogResult::kPathChosen};
+  host->saveAs = {sq5::kSaveAsAskAgain, sq5::kSaveAsCallerWrites};
   EXPECT_EQ(sq5::DocumentSession().SaveAs(), SaveOutcome::kWritten);
   EXPECT_EQ(host->log, (Log{"saveas", "saveas", "companions chosen.SQD"}));
   EXPECT_TRUE(Written("chosen.SQD"));
@@ -326,7 +354,7 @@ TEST_F(DocumentSessionTest, SaveAsUntilSavedOrCancelled) {
   // A save that stops after the path was chosen is reported, and the
   // pattern's file is the one it had before the dialog.
   host->log.clear();
-  host->saveAs = {SaveAsDialogResult::kPathChosen};
+  host->saveAs = {sq5::kSaveAsCallerWrites};
   host->companions = -2;
   g_PatternModified = 1;
   std::strcpy(g_DataFilePath, dir.File("pattern.SQD").c_str());
@@ -337,7 +365,7 @@ TEST_F(DocumentSessionTest, SaveAsUntilSavedOrCancelled) {
   // A companion file that was not written (its message shown) does not
   // keep the pattern from being saved.
   std::filesystem::remove(dir.File("chosen.SQD"));
-  host->saveAs = {SaveAsDialogResult::kPathChosen};
+  host->saveAs = {sq5::kSaveAsCallerWrites};
   host->companions = -1;
   EXPECT_EQ(sq5::DocumentSession().SaveAs(), SaveOutcome::kWritten);
   EXPECT_TRUE(Written("chosen.SQD"));
@@ -348,7 +376,7 @@ TEST_F(DocumentSessionTest, SaveAsUntilSavedOrCancelled) {
 // is neither lost nor written: there is no Save As dialog (the close is
 // refused), no device is written (the save failed), and the flags stay.
 TEST_F(DocumentSessionTest, WithoutAFrameAChangedPatternIsKeptUnwritten) {
-  sq5::UninstallProvider<sq5::SessionProvider>(*host);
+  host->Uninstall();
   g_NewPattern = 1;
   g_PatternModified = 1;
   host->answers = {sq5::kIdYes};
@@ -373,7 +401,7 @@ TEST_F(DocumentSessionTest, DxfExportKeepsThePatternsFileUnlessItSavesAsSaveAs) 
   g_NewPattern = 1;
   g_PatternModified = 1;
   const std::string path = g_DataFilePath;
-  host->saveAs = {SaveAsDialogResult::kAskAgain, SaveAsDialogResult::kExported};
+  host->saveAs = {sq5::kSaveAsAskAgain, sq5::kSaveAsExported};
   EXPECT_EQ(sq5::DocumentSession().ExportDxf(), SaveOutcome::kWritten);
   EXPECT_EQ(host->log, (Log{"dxf", "saveas", "dxf", "saveas"}));
   EXPECT_EQ(g_NewPattern, 1);
@@ -381,7 +409,7 @@ TEST_F(DocumentSessionTest, DxfExportKeepsThePatternsFileUnlessItSavesAsSaveAs) 
   EXPECT_EQ(std::string(g_DataFilePath), path);
 
   host->log.clear();
-  host->saveAs = {SaveAsDialogResult::kPathChosen};
+  host->saveAs = {sq5::kSaveAsCallerWrites};
   EXPECT_EQ(sq5::DocumentSession().ExportDxf(), SaveOutcome::kWritten);
   EXPECT_EQ(host->log, (Log{"dxf", "saveas", "companions chosen.SQD"}));
   EXPECT_TRUE(Written("chosen.SQD"));

@@ -1,5 +1,5 @@
 // The frame of the cut and copy area that follows the pointer, and the last
-// input point, as the view's input reaches them: through the editing input
+// input point, as the view's input reaches them: through the edit commands
 // provider that the edit commands install and take out again, and against
 // the client area of the view when there is one.
 #include <gtest/gtest.h>
@@ -22,7 +22,6 @@ class AreaFrameTest : public ::testing::Test {
   void SetUp() override {
     sq5_test::ResetAllState();
     sq5_test::ResetProviders();
-    sq5::ResetProvider<sq5::EditingInputProvider>();
     g_Zoom = 1.0;
     g_AreaSelected = 0;
     sq5::g_SelectionRect.lower = {0, 0};
@@ -38,7 +37,7 @@ class AreaFrameTest : public ::testing::Test {
   // the frame shows.
   static bool FrameShownAt(int px, int py) {
     sq5::g_AreaSelection.frameShown = false;
-    sq5::Provided<sq5::EditingInputProvider>().TrackAreaRectangle(100, 100, 100, 100, px, py);
+    sq5::Editor().editCommands().TrackAreaRectangle(100, 100, 100, 100, px, py);
     return sq5::g_AreaSelection.frameShown;
   }
 };
@@ -85,14 +84,14 @@ TEST_F(AreaFrameTest, TheLastInputPointComesFromTheToolsInputList) {
   points[2] = {7, 8};
   g_InputPointCount = 2;
   IntPoint p{1, 1};
-  EXPECT_FALSE(sq5::Provided<sq5::EditingInputProvider>().LastInputPoint(&p));
+  EXPECT_FALSE(sq5::Editor().editCommands().LastInputPoint(&p));
   EXPECT_EQ(p, (IntPoint{1, 1}));
   sq5::InstallEditCommands();
-  EXPECT_TRUE(sq5::Provided<sq5::EditingInputProvider>().LastInputPoint(&p));
+  EXPECT_TRUE(sq5::Editor().editCommands().LastInputPoint(&p));
   EXPECT_EQ(p, (IntPoint{7, 8}));
   g_InputPointCount = 0;
   p = {1, 1};
-  EXPECT_FALSE(sq5::Provided<sq5::EditingInputProvider>().LastInputPoint(&p));
+  EXPECT_FALSE(sq5::Editor().editCommands().LastInputPoint(&p));
   EXPECT_EQ(p, (IntPoint{1, 1}));
   points[2] = kept;
 }

@@ -4,8 +4,8 @@
 // when it is made and puts that one back when it goes (the placeholder when
 // there was none); a member left empty does what that provider does.
 //
-//   sq5_test::ScriptedLayerSave save;
-//   save.savePatternAs = [&] { ++saves; return 0; };
+//   sq5_test::ScriptedLayerViewState view;
+//   view.previewShown = [] { return true; };
 #pragma once
 
 #include <functional>
@@ -63,26 +63,6 @@ class ScriptedLayerViewState final : public ScriptedOver<sq5::LayerViewStateProv
   std::function<void(bool)> shareViewState;
   std::function<int(int)> storedMedium;
   std::function<bool()> previewShown;
-};
-
-class ScriptedLayerSave final : public ScriptedOver<sq5::LayerSaveProvider> {
- public:
-  int GetSaveAsReason() override {
-    return getSaveAsReason ? getSaveAsReason() : previous().GetSaveAsReason();
-  }
-  int SavePatternAs() override { return savePatternAs ? savePatternAs() : previous().SavePatternAs(); }
-  int SavePatternInPlace() override {
-    return savePatternInPlace ? savePatternInPlace() : previous().SavePatternInPlace();
-  }
-  int WritePatternToDevice(int argument) override {
-    return writePatternToDevice ? writePatternToDevice(argument)
-                                : previous().WritePatternToDevice(argument);
-  }
-
-  std::function<int()> getSaveAsReason;
-  std::function<int()> savePatternAs;
-  std::function<int()> savePatternInPlace;
-  std::function<int(int)> writePatternToDevice;
 };
 
 class ScriptedEditingStateReset final : public ScriptedOver<sq5::EditingStateResetProvider> {

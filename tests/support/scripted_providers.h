@@ -438,6 +438,10 @@ class ScriptedEditCommand final : public sq5::EditCommandProvider {
   void TranslateCommand() override {
     translateCommand ? translateCommand() : fallback().TranslateCommand();
   }
+  void TrackAreaRectangle(int x, int y, int zx, int zy, int px, int py) override {
+    fallback().TrackAreaRectangle(x, y, zx, zy, px, py);
+  }
+  bool LastInputPoint(IntPoint* out) override { return fallback().LastInputPoint(out); }
 
   std::function<void(CSewing*, int, int)> setElementSpeed;
   std::function<void()> freePointSelection;

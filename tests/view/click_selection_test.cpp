@@ -156,8 +156,7 @@ TEST_F(ClickSelection, NoSelectionDuringASubPatternPlacement) {
   ASSERT_EQ(sq5::HasSelection(), 1);
   g_ToolState = 30;
   EXPECT_EQ(sq5::HasSelection(), 0);
-  ASSERT_FALSE(sq5::HoldsPlaceholder<sq5::SelectionInputProvider>());
-  EXPECT_EQ(sq5::Provided<sq5::SelectionInputProvider>().HasSelection(), 0);
+  EXPECT_EQ(sq5::ViewInput().HasSelection(), 0);
 }
 
 TEST_F(ClickSelection, ShiftButtonUpInTheIdleStateToggles) {

@@ -185,6 +185,8 @@ TEST_F(InputZoomTest, ButtonUpHandsViewUnitsToTheTool) {
   tool.up = [&](const sq5::ToolEvent& e) { ups.push_back(e); };
   sq5::RegisterTool(sq5::kStateSewing, sq5::kSubSatin, &tool);
   SelectTool(1, 1170);
+  sq5_test::ScriptedInputServices input;
+  input.documentHasData = [] { return 1; };  // the pattern is not empty
   sq5::OnLButtonUp(nullptr, 500, 300);
   ASSERT_EQ(ups.size(), 1u);
   EXPECT_EQ(ups[0].x, 100);  // view units, not model units

@@ -11,6 +11,7 @@
 #include "app/document.h"
 #include "app/document_dump.h"
 #include "app/document_globals.h"
+#include "app/document_session.h"
 #include "app/editor_globals.h"
 #include "app/layers.h"
 #include "app/model_table.h"
@@ -58,7 +59,6 @@ class LayersTest : public ::testing::Test {
   void TearDown() override {
     sq5::ResetProvider<sq5::LayerViewStateProvider>();
     sq5::ResetProvider<sq5::LayerWindowProvider>();
-    sq5::ResetProvider<sq5::LayerSaveProvider>();
     sq5::ResetProvider<sq5::UndoEditorProvider>();
     sq5::ResetProvider<sq5::EditingStateResetProvider>();
     sq5::ResetProvider<sq5::TemplateStateProvider>();
@@ -198,8 +198,7 @@ TEST_F(LayersTest, DeviceOutputHoldsTheOffsetRemovedFlag) {
   AddSewing(*g_Layer2Doc, kSewNormal, {1500, 0}, 3);
   g_Layer2Offset = {1000, 0};
   int seenStart = 0, seenFlag = 0;
-  sq5_test::ScriptedLayerSave save;
-  save.writePatternToDevice = [&](int) {
+  sq5_test::Scripted().machineDataOutput().writePatternToDevice = [&](int) {
     seenStart = g_Layer2Doc->sewingList.GetHead()->startPoint.x;
     seenFlag = g_LayerOffsetRemoved;
     return 0;
@@ -261,8 +260,7 @@ TEST_F(LayersTest, LeavingTwoLayerEditingAsksForAModifiedLayer2) {
   ASSERT_EQ(ToggleActiveLayer(1), 0);
   EXPECT_EQ(sq5::StoredPatternModified(1), 1);
   int saves = 0;
-  sq5_test::ScriptedLayerSave save;
-  save.savePatternAs = [&] {
+  sq5_test::Scripted().saveAs().savePatternAs = [&](int) {
     ++saves;
     std::strcpy(g_DataFilePath, "/data/second.sqd");
     return 0;
@@ -294,6 +292,32 @@ TEST_F(LayersTest, LeavingTwoLayerEditingAsksForAModifiedLayer2) {
   EXPECT_EQ(SwitchLayer(2), 2);  // nothing in use
 }
 
+// Save As of the leaving layer 2 that chooses a name of the editor's own
+// document leaves the writing to the caller: the layer is written there
+// once, with no second Save As, and becomes the linked layer-2 file.
+TEST_F(LayersTest, LeavingLayer2SavesItUnderTheChosenDocumentName) {
+  ASSERT_EQ(ToggleActiveLayer(1), 0);
+  AddSewing(*g_Layer2Doc, kSewNormal, {0, 0}, 3);
+  g_PatternModified = 1;  // layer 2 changed
+  ASSERT_EQ(ToggleActiveLayer(1), 0);
+  const std::string chosen = dir.File("second.sqd");
+  int dialogs = 0;
+  sq5_test::Scripted().saveAs().savePatternAs = [&](int) {
+    if (++dialogs > 1) return static_cast<int>(sq5::kSaveAsCancelled);
+    std::snprintf(g_DataFilePath, sizeof g_DataFilePath, "%s", chosen.c_str());
+    g_CurrentMedium = 0;
+    return static_cast<int>(sq5::kSaveAsCallerWrites);
+  };
+  host.answers = {sq5::kIdYes};
+  EXPECT_EQ(SwitchLayer(2), 0);
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_STREQ(g_Layer2FilePath, chosen.c_str());
+  CVRD42KDoc back;
+  std::string failure;
+  ASSERT_EQ(sq5::ReadDocumentFile(chosen, back, &failure), 0) << failure;
+  EXPECT_EQ(back.sewingList.GetCount(), 1);
+}
+
 // A layer-2 file that cannot be linked never keeps the user in: closing
 // and leaving go on (layer 1's own save says that the link is not saved).
 TEST_F(LayersTest, ALayerFileThatCannotBeLinkedDoesNotStopLeaving) {
@@ -315,8 +339,7 @@ TEST_F(LayersTest, ALayerFileThatCannotBeLinkedDoesNotStopLeaving) {
   AddSewing(*g_Layer2Doc, kSewNormal, {0, 0}, 3);
   g_PatternModified = 1;
   ASSERT_EQ(ToggleActiveLayer(1), 0);
-  sq5_test::ScriptedLayerSave save;
-  save.savePatternAs = [&] {
+  sq5_test::Scripted().saveAs().savePatternAs = [&](int) {
     std::strcpy(g_DataFilePath, "/data/second.dxf");
     return 0;
   };

@@ -149,9 +149,8 @@ TEST_F(ToolSelectionTest, PointerCommandsMoveThePointerUnlessASelectionExists) {
   static int selection = 0;
   codes.clear();
   sq5_test::ScriptedInputServices input;
-  sq5_test::ScriptedSelectionInput selected;
   input.movePointer = [](int code) { codes.push_back(code); };
-  selected.hasSelection = [] { return selection; };
+  input.hasSelection = [] { return selection; };
   for (int id : {1227, 1228, 1229, 1230}) sq5::RouteViewCommand(id);
   EXPECT_EQ(codes, (std::vector<int>{3, 2, 1, 0}));
   selection = 1;

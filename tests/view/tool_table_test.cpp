@@ -165,6 +165,8 @@ TEST_F(ToolTableTest, DispatchReachesTheToolOfTheStateAndSubTool) {
   sq5::RegisterTool(sq5::kStateMachineCommand, sq5::kSubStop, &own);
   sq5::RegisterTool(sq5::kStateMachineCommand, sq5::kAnySubTool, &anySub);
   sq5::SetToolState(sq5::kStateMachineCommand, sq5::kSubStop);
+  sq5_test::ScriptedInputServices input;
+  input.documentHasData = [] { return 1; };  // the pattern is not empty
   sq5::DispatchLeftClick(nullptr, sq5::kSourceMouse, 30, -40);
   sq5::DispatchButtonUp(nullptr, sq5::kSourceMouse, 5, 6);
   g_PointerActive = 1;

@@ -29,13 +29,11 @@ TEST_F(FrameProviders, TheFrameAndItsViewProvideWhileTheyExist) {
   CMainFrame* made = MakeFrame();
   EXPECT_EQ(&sq5::Provided<sq5::FrameControls>(), static_cast<sq5::FrameControls*>(made));
   EXPECT_EQ(&sq5::Provided<sq5::ToolHost>(), static_cast<sq5::ToolHost*>(made->view()));
-  EXPECT_FALSE(sq5::HoldsPlaceholder<sq5::InputServicesProvider>());
-  EXPECT_FALSE(sq5::HoldsPlaceholder<sq5::SelectionInputProvider>());
-  EXPECT_FALSE(sq5::HoldsPlaceholder<sq5::EditingInputProvider>());
+  EXPECT_FALSE(sq5::HoldsPlaceholder<sq5::EditCommandProvider>());
   frame.reset();
   EXPECT_TRUE(sq5::HoldsPlaceholder<sq5::FrameControls>());
   EXPECT_TRUE(sq5::HoldsPlaceholder<sq5::ToolHost>());
-  EXPECT_TRUE(sq5::HoldsPlaceholder<sq5::EditingInputProvider>());
+  EXPECT_TRUE(sq5::HoldsPlaceholder<sq5::EditCommandProvider>());
   // With no frame there is no launcher to run: the program is ending.
   EXPECT_EQ(sq5::Provided<sq5::FrameControls>().RunLauncherLoop(), 1);
   // The tools' calls reach nobody, and the client size is the one assumed

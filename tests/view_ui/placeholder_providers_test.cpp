@@ -52,13 +52,12 @@ TEST_F(PlaceholderProviders, RemainingPlaceholdersAreTheListedOnes) {
   // Every provided interface, not only the view's.
   using namespace sq5;
   AskEach<SessionProvider, ReadRepairProvider, TemplatePatternProvider, ImageLayerProvider,
-          LayerViewStateProvider, LayerWindowProvider, LayerSaveProvider, ConformanceViewProvider,
+          LayerViewStateProvider, LayerWindowProvider, ConformanceViewProvider,
           ConformanceEditingProvider, OutputCheckProvider, StandardTableProvider,
           RescaleEditingProvider, RescaleViewProvider, EditingStateResetProvider,
           TemplateStateProvider, UndoEditorProvider, PerforationGeneratorProvider,
           TraceWindowProvider, SewingOrderWindow, RotationFeedRunProvider,
-          TentativeRotationProvider, SelectionPainter, InputServicesProvider,
-          SelectionInputProvider, EditingInputProvider, ToolHost, FrameControls>();
+          TentativeRotationProvider, SelectionPainter, ToolHost, FrameControls>();
   const std::vector<std::string> all = sq5::PlaceholderProviders();
   std::cout << "Interfaces still holding their placeholder:";
   for (const std::string& name : all) std::cout << " [" << name << "]";

@@ -120,7 +120,6 @@ CVRD42KView::CVRD42KView(QWidget* parent) : QAbstractScrollArea(parent) {
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   sq5::RegisterCoreCommands();
-  sq5::InstallInputServices();
   RegisterViewCommands();
 }
 
