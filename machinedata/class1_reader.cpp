@@ -46,6 +46,7 @@ class Class1Reader {
   bool StitchRuns(const std::vector<CSewing*>& elements, std::vector<size_t>* sizes);
   bool StitchOnlyRecords(std::vector<size_t>* sizes);
   bool NewStitchOnlyElement(bool feed, CSewing** out);
+  bool MakeFeed(CSewing* e);
   bool ReadRun(CSewing* e, bool feed, bool checkFeedPoint);
   bool Step(const Record& r, IntPoint* d) const;
   bool Finish(int withShapes, int startsWithOrigin);
@@ -267,12 +268,7 @@ bool Class1Reader::Geometry() {
       e = NewSewingForImport(withShape ? 1 : 0, &shape);
       if (e == nullptr) return false;
       if (b == kFeed) {
-        CAtrGap* a = NewAtrGap();
-        if (a == nullptr) return g_DataErrorCode = kMdMemory, false;
-        a->pitch = doc_.header.pitchFeed;
-        a->speed = type_ == 15 ? st.feedSpeedCode : 0;
-        e->kind = kSewFeed;
-        e->attribute = a;
+        if (!MakeFeed(e)) return false;
       } else if (withShape) {
         CAtrNormal* a = NewAtrNormal();
         if (a == nullptr) return g_DataErrorCode = kMdMemory, false;
@@ -633,18 +629,25 @@ bool Class1Reader::StitchOnlyRecords(std::vector<size_t>* sizes) {
   }
 }
 
+// `e` made a feed with the header's feed pitch (and, for type 15, the
+// section's feed speed). False when there is no memory for its attribute.
+bool Class1Reader::MakeFeed(CSewing* e) {
+  CAtrGap* a = NewAtrGap();
+  if (a == nullptr) return g_DataErrorCode = kMdMemory, false;
+  a->pitch = doc_.header.pitchFeed;
+  a->speed = type_ == 15 ? g_ConversionState.feedSpeedCode : 0;
+  e->kind = kSewFeed;
+  e->attribute = a;
+  return true;
+}
+
 // A new element of a stitch-only section, started at the current point.
 bool Class1Reader::NewStitchOnlyElement(bool feed, CSewing** out) {
   ConversionState& st = g_ConversionState;
   CSewing* e = NewSewingForImport(0, nullptr);
   if (e == nullptr) return false;
   if (feed) {
-    CAtrGap* a = NewAtrGap();
-    if (a == nullptr) return g_DataErrorCode = kMdMemory, false;
-    a->pitch = doc_.header.pitchFeed;
-    a->speed = type_ == 15 ? st.feedSpeedCode : 0;
-    e->kind = kSewFeed;
-    e->attribute = a;
+    if (!MakeFeed(e)) return false;
   } else {
     CAtrPntSew* a = NewAtrPntSew();
     if (a == nullptr) return g_DataErrorCode = kMdMemory, false;
