@@ -46,22 +46,15 @@ struct Outcome {
   bool lastReplyAcked = false;  // the machine got the PC's ACK of its last frame
 };
 
-// How much faster than real time the transfer's clock runs. Transfers that
-// end by a time-out run ten times faster (the reply time-out of 8 s takes
-// 0.8 s); transfers that must never time out run at twice real time, so
-// that a peer thread slowed down by a loaded machine and the thread
-// sanitizer still answers within the time-out (4 s).
-constexpr int kTimeOutRuns = 10;
-constexpr int kNoTimeOutRuns = 2;
-
 // One transfer of `data` to a machine with `faults`, on the worker thread
 // as the product runs it.
-Outcome Transfer(const std::vector<uint8_t>& data, MachineFaults faults, int speedUp,
-                 OnlineSettings settings = {}) {
+Outcome Transfer(const std::vector<uint8_t>& data, MachineFaults faults, OnlineSettings settings = {}) {
   PtyPair pty;
   EXPECT_TRUE(pty.ok());
   SimulatedMachine machine(pty.master(), faults);
-  sq5::FastClock clock(speedUp);
+  // Ten times real time: the reply time-out of 8 s takes 0.8 s, room
+  // enough for a peer thread on a busy machine.
+  sq5::FastClock clock(10);
   sq5test::PortUse use;
   const std::string path = pty.path();
   auto transfer = std::make_unique<OnlineTransfer>(
@@ -207,7 +200,7 @@ TEST(OnlineTransfer, FilesArriveByteForByte) {
   for (size_t size : {size_t{1}, size_t{496}, size_t{497}, size_t{1023}, size_t{70 * 1024}}) {
     SCOPED_TRACE(size);
     const std::vector<uint8_t> data = Pattern(size);
-    const Outcome run = Transfer(data, {}, kNoTimeOutRuns);
+    const Outcome run = Transfer(data, {});
     EXPECT_TRUE(run.result.finished);
     EXPECT_EQ(run.result.message, 0);
     EXPECT_EQ(run.completed, 1);
@@ -242,7 +235,7 @@ TEST(OnlineTransfer, FaultsTheLinkSurvives) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::vector<uint8_t> data = Pattern(c.size);
-    const Outcome run = Transfer(data, c.faults, kNoTimeOutRuns);
+    const Outcome run = Transfer(data, c.faults);
     EXPECT_TRUE(run.result.finished);
     EXPECT_EQ(run.result.message, 0);
     EXPECT_EQ(run.stored, data);
@@ -276,7 +269,7 @@ TEST(OnlineTransfer, FailuresEndWithTheirMessage) {
   add("status 8 for ever", 300, sq5::kMsgTransferLinkFailed, [](MachineFaults& f) { f.status8AfterData = 100; });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Outcome run = Transfer(Pattern(c.size), c.faults, kTimeOutRuns);
+    const Outcome run = Transfer(Pattern(c.size), c.faults);
     EXPECT_FALSE(run.result.finished);
     EXPECT_EQ(run.result.message, c.message);
     EXPECT_EQ(run.completed, 0);
