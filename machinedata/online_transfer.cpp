@@ -1,5 +1,7 @@
 #include "machinedata/online_transfer.h"
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -242,10 +244,17 @@ OnlineTransfer::Step OnlineTransfer::ReceiveAndDispatch() {
       received_.clear();
       return kGoOn;
     }
+    // Bytes that start nothing: one NAK for the run of them, which is
+    // dropped. What follows it in the same read (the machine's NAK or
+    // its next frame) is still taken: a loaded PC reads the junk and the
+    // byte after it together.
     if (!SendNak()) return kFail;
-    received_.clear();
     grant_ = false;
-    return kGoOn;
+    const auto lead = std::find_if(received_.begin(), received_.end(), [](uint8_t b) {
+      return b == kOnlineSoh || b == kOnlineDle || b == kOnlineAck || b == kOnlineNak;
+    });
+    received_.erase(received_.begin(), lead);
+    if (received_.empty()) return kGoOn;
   }
   return cancel_.load() ? kFail : kGoOn;
 }

@@ -232,6 +232,7 @@ TEST(OnlineTransfer, FaultsTheLinkSurvives) {
   add("status 8 after data repeats the piece", 1500, [](MachineFaults& f) { f.status8AfterData = 2; });
   add("$NO falls back to smaller blocks", 70 * 1024, [](MachineFaults& f) { f.largestPiece = 40000; });
   add("the PC's NAK does not replace its frame", 800, [](MachineFaults& f) { f.junkThenNak = 2; });
+  add("junk and NAK read together", 800, [](MachineFaults& f) { f.junkWithNak = 2; });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::vector<uint8_t> data = Pattern(c.size);

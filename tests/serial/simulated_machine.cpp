@@ -134,6 +134,13 @@ void SimulatedMachine::Loop() {
         WriteByte(kNak);
         continue;
       }
+      if (faults_.junkWithNak > 0) {
+        // As a PC that was not scheduled in between reads them: the
+        // junk and the NAK behind it arrive in one read.
+        --faults_.junkWithNak;
+        Write({'z', 'q', kNak});
+        continue;
+      }
       WriteByte(kAck);
       OnFrame(std::vector<uint8_t>(frame.begin() + 7, frame.end() - 5));
       SendNextReply();

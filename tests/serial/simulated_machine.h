@@ -25,6 +25,7 @@ struct MachineFaults {
   bool binaryReplies = false;         // 'B' replies instead of 'T' ones with escapes
   int unknownStatus = 0;              // the first n statuses after data are 5
   int junkThenNak = 0;                // the first n PC frames: a junk byte, then NAK
+  int junkWithNak = 0;                // the first n PC frames: junk bytes and NAK in one write
 };
 
 class SimulatedMachine {
