@@ -47,6 +47,7 @@ class Class1Reader {
   bool StitchOnlyRecords(std::vector<size_t>* sizes);
   bool NewStitchOnlyElement(bool feed, CSewing** out);
   bool MakeFeed(CSewing* e);
+  bool MakePointSewing(CSewing* e);
   bool ReadRun(CSewing* e, bool feed, bool checkFeedPoint);
   bool Step(const Record& r, IntPoint* d) const;
   bool Finish(int withShapes, int startsWithOrigin);
@@ -279,11 +280,7 @@ bool Class1Reader::Geometry() {
         e->attribute = a;
         shape->kind = b == kLine ? kShapePolyline : b == kArc ? kShapeArc : kShapeOpenSpline;
       } else {
-        CAtrPntSew* a = NewAtrPntSew();
-        if (a == nullptr) return g_DataErrorCode = kMdMemory, false;
-        a->speed = st.sewSpeed;
-        e->kind = kSewPoint;
-        e->attribute = a;
+        if (!MakePointSewing(e)) return false;
         if (b == kPointFlagged) e->noScaleFlag = 1;
       }
       StartSewingAtCurrentPoint(shape, e, withShape ? 1 : 0);
@@ -641,20 +638,22 @@ bool Class1Reader::MakeFeed(CSewing* e) {
   return true;
 }
 
+// `e` made point sewing at the section's sewing speed. False when there is
+// no memory for its attribute.
+bool Class1Reader::MakePointSewing(CSewing* e) {
+  CAtrPntSew* a = NewAtrPntSew();
+  if (a == nullptr) return g_DataErrorCode = kMdMemory, false;
+  a->speed = g_ConversionState.sewSpeed;
+  e->kind = kSewPoint;
+  e->attribute = a;
+  return true;
+}
+
 // A new element of a stitch-only section, started at the current point.
 bool Class1Reader::NewStitchOnlyElement(bool feed, CSewing** out) {
-  ConversionState& st = g_ConversionState;
   CSewing* e = NewSewingForImport(0, nullptr);
   if (e == nullptr) return false;
-  if (feed) {
-    if (!MakeFeed(e)) return false;
-  } else {
-    CAtrPntSew* a = NewAtrPntSew();
-    if (a == nullptr) return g_DataErrorCode = kMdMemory, false;
-    a->speed = st.sewSpeed;
-    e->kind = kSewPoint;
-    e->attribute = a;
-  }
+  if (!(feed ? MakeFeed(e) : MakePointSewing(e))) return false;
   StartSewingAtCurrentPoint(nullptr, e, 0);
   *out = e;
   return true;
