@@ -1,7 +1,9 @@
 // Feeds arbitrary class-1 data to the readers: the first byte chooses the
 // machine type, the rest is the data after the header line (for types 11
 // and 16 the stitch-section reader of ROM patterns). What a reader accepts
-// is written again.
+// is written again. The readers are those of machinedata/class1_reader.cpp
+// (both sections, and the stitch section alone), the writer that of
+// class1_writer.cpp.
 #include <cstddef>
 #include <cstdint>
 #include <string>
