@@ -16,8 +16,11 @@
 #include "tests/support/scripted_view_slots.h"
 #include "view/command_router.h"
 #include "view/input_dispatch.h"
+#include "view/identical_points.h"
 #include "view/input_status.h"
 #include "view/overlay_canvas.h"
+#include "view/pointer.h"
+#include "view/snap.h"
 #include "view/tool_selector.h"
 #include "view/tool_table.h"
 #include "view/view_globals.h"
@@ -332,6 +335,168 @@ TEST_F(ToolAnswersTest, SewingNeedleAndCommandToolsDrawTheirMarksByStep) {
                  std::to_string(c.step) + " pending " + std::to_string(c.pickPending));
     EXPECT_EQ(OverlayMarks(c.state, c.sub, c.step, c.pickPending, c.pickCount, c.screenPoints),
               c.marks);
+  }
+}
+
+// The snaps a tool's input switches on (origin, sewing points, point
+// shapes) as the view's rows chose them: the modal states and the shape and
+// sewing inputs every point, the point tools at their point step.
+std::vector<int> ViewRowSnaps(int state, int sub, int step) {
+  bool o = false, s = false, p = false;
+  const bool step3 = step == sq5::kStepTakePoint;
+  if ((state >= sq5::kStateScale && state <= sq5::kStateDeleteArea) ||
+      (state >= sq5::kStateCutSelection && state <= sq5::kStateMoveOrigin) ||
+      state == sq5::kStatePlaceSubPattern || state == sq5::kStateBitmapRegistration) {
+    p = s = true;
+  } else if (state == sq5::kStateShape) {
+    if ((sub >= sq5::kSubPolyline && sub <= sq5::kSubClosedSpline) || sub == sq5::kSubPointData)
+      p = s = true;
+    else if ((sub == sq5::kSubAddShapePoint || sub == sq5::kSubMoveShapePoint) && step3)
+      p = s = true;
+  } else if (state == sq5::kStateSewing) {
+    if (sub == sq5::kSubPointSewing || sub == sq5::kSubRepeatInput) p = s = true;
+    else if (sub == sq5::kSubFeed) o = p = s = true;
+  } else if (state == sq5::kStateNeedlePoint) {
+    if ((sub == sq5::kSubMoveNeedlePoint || sub == sq5::kSubAddNeedlePoint ||
+         sub == sq5::kSubMoveSelectedPoints || sub == sq5::kSubMovePointRange) &&
+        step3)
+      p = s = true;
+    else if (sub == sq5::kSubPointGroupMove) p = s = true;
+    else if (sub == sq5::kSubSplitFeed) o = s = true;
+  } else if (state == sq5::kStateMachineCommand) {
+    if (sub == sq5::kSubSecondOrigin) p = o = true;
+    else if (sub == sq5::kSubScaleReference) p = true;
+  }
+  return {o ? 1 : 0, s ? 1 : 0, p ? 1 : 0};
+}
+
+TEST_F(ToolAnswersTest, EveryToolSnapsAsTheViewDid) {
+  for (const sq5::ToolEntry& entry : sq5::ToolTable()) {
+    const int state = entry.state;
+    const int sub = entry.subTool == sq5::kAnySubTool ? 0 : entry.subTool;
+    for (int step : {0, 1, 2, 3, 9}) {
+      SCOPED_TRACE(std::string(entry.tool->Name()) + " state " + std::to_string(state) + "/" +
+                   std::to_string(sub) + " step " + std::to_string(step));
+      sq5::SetToolState(state, sub);
+      g_ToolStep = step;
+      ResetPointInputState(1);
+      EXPECT_EQ((std::vector<int>{g_SnapOrigin, g_SnapSewingPoints, g_SnapPointShapes}),
+                ViewRowSnaps(state, sub, step));
+      ResetPointInputState(0);
+      EXPECT_EQ((std::vector<int>{g_SnapOrigin, g_SnapSewingPoints, g_SnapPointShapes}),
+                (std::vector<int>{0, 0, 0}));
+    }
+  }
+}
+
+// The right button over the view with nothing picked and no input: the
+// context menu opens (1), but over the sub-pattern's copy being placed it
+// confirms the placement as Enter does, and the bitmap registration ends
+// its input.
+TEST_F(ToolAnswersTest, TheRightButtonConfirmsOnlyThePlacedSubPattern) {
+  for (const sq5::ToolEntry& entry : sq5::ToolTable()) {
+    const int state = entry.state;
+    const int sub = entry.subTool == sq5::kAnySubTool ? 0 : entry.subTool;
+    for (int step : {0, 1, 2, 3}) {
+      SCOPED_TRACE(std::string(entry.tool->Name()) + " state " + std::to_string(state) + "/" +
+                   std::to_string(sub) + " step " + std::to_string(step));
+      sq5::SetToolState(state, sub);
+      g_ToolStep = step;
+      g_PointerActive = 0;
+      g_ToolPickPending = 0;
+      g_AreaSelected = 0;
+      const bool confirms = state == sq5::kStatePlaceSubPattern && step == 2;
+      EXPECT_EQ(sq5::OnRButtonDown(nullptr),
+                confirms || state == sq5::kStateBitmapRegistration ? 0 : 1);
+    }
+  }
+}
+
+// Backspace takes back the last pick of the tools whose input is a list of
+// picked needle points: the needle-point delete, and the selection move
+// until it takes its target.
+TEST_F(ToolAnswersTest, BackspaceTakesBackTheLastNeedlePointPick) {
+  struct Case {
+    int sub, step, picksAfter;
+  } cases[] = {
+      {sq5::kSubDeleteNeedlePoint, 2, 1},   {sq5::kSubMoveSelectedPoints, 2, 1},
+      {sq5::kSubMoveSelectedPoints, 3, 2},  {sq5::kSubMovePointRange, 2, 2},
+      {sq5::kSubMoveNeedlePoint, 2, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("sub-tool " + std::to_string(c.sub) + " step " + std::to_string(c.step));
+    sq5::SetToolState(sq5::kStateNeedlePoint, c.sub);
+    g_ToolStep = c.step;
+    g_ToolPickPending = 1;
+    g_ToolPickCount = 2;
+    g_ToolPickIndexes = {3, 4};
+    g_InputPointCount = 0;
+    sq5::UndoLastInputPoint();
+    EXPECT_EQ(g_ToolPickCount, c.picksAfter);
+  }
+}
+
+// The arrow keys over the needle points: the needle-point delete, and the
+// selection and range moves while they pick, walk within the current
+// element; the other tools, and those two at their target step, along the
+// pattern. Stepping back from the first element reaches the pattern's
+// start only in the idle state and at the sewing-order change's target
+// step.
+TEST_F(ToolAnswersTest, ThePointerWalksAsTheToolAsks) {
+  CSewing* a = AppendSewing(doc, {{0, 0}, {100, 0}, {200, 0}});
+  // b starts where a ends: a jump along the pattern goes over to it.
+  CSewing* b = AppendSewing(doc, {{200, 0}, {300, 100}, {400, 100}});
+  struct Case {
+    int state, sub, step;
+    bool jump, staysInFirst;
+  } walks[] = {
+      {120, sq5::kSubDeleteNeedlePoint, 2, false, true},
+      {120, sq5::kSubMoveSelectedPoints, 2, false, true},
+      {120, sq5::kSubMoveSelectedPoints, 3, false, false},
+      {120, sq5::kSubMovePointRange, 2, false, true},
+      {120, sq5::kSubMovePointRange, 3, false, false},
+      {120, sq5::kSubMoveNeedlePoint, 2, false, false},
+      {120, sq5::kSubMoveSelectedPoints, 3, true, true},
+      {120, sq5::kSubMovePointRange, 3, true, true},
+      {120, sq5::kSubMoveNeedlePoint, 2, true, false},
+  };
+  for (const Case& c : walks) {
+    SCOPED_TRACE("sub-tool " + std::to_string(c.sub) + " step " + std::to_string(c.step) +
+                 (c.jump ? " jump" : ""));
+    sq5::SetToolState(c.state, c.sub);
+    g_ToolStep = c.step;
+    g_PointerActive = 0;
+    g_PointerOnNeedle = 1;
+    g_CurElementKind = 2;
+    g_CurSewingPos = doc.sewingList.Find(a);
+    g_CurNeedleIndex = 2;
+    g_NeedlePointSelection.assign(3, 0);
+    if (c.jump) sq5::JumpPointer(sq5::kPointerNext, 0);
+    else sq5::MovePointer(sq5::kPointerNext);
+    EXPECT_EQ(g_CurSewingPos == doc.sewingList.Find(a), c.staysInFirst);
+  }
+  struct Back {
+    int state, sub, step;
+    bool toStart;
+  } backs[] = {
+      {sq5::kStateIdle, 0, 0, true},
+      {sq5::kStateSewingChange, sq5::kSubSewingOrder, 2, true},
+      {sq5::kStateSewingChange, sq5::kSubSewingOrder, 1, false},
+      {sq5::kStateSewingChange, sq5::kSubSewingPitch, 2, false},
+  };
+  for (const Back& c : backs) {
+    SCOPED_TRACE("state " + std::to_string(c.state) + "/" + std::to_string(c.sub) + " step " +
+                 std::to_string(c.step));
+    sq5::SetToolState(c.state, c.sub);
+    g_ToolStep = c.step;
+    g_PointerActive = 0;
+    g_PointerOnNeedle = 0;
+    g_CurElementKind = 2;
+    g_CurSewingPos = doc.sewingList.Find(b);
+    g_CurNeedleIndex = 0;
+    sq5::MovePointer(sq5::kPointerPrevious);
+    sq5::MovePointer(sq5::kPointerPrevious);
+    EXPECT_EQ(g_CurSewingPos == nullptr, c.toStart);
   }
 }
 

@@ -3,6 +3,7 @@
 // direct edits of the input point tables.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -11,10 +12,12 @@
 #include "app/layers.h"
 #include "app/pattern_header.h"
 #include "editing/editing_state.h"
+#include "editing/editing_tools.h"
 #include "input/keyboard_input.h"
 #include "tests/support/reset_all_state.h"
 #include "tests/support/scripted_app_hooks.h"
 #include "tests/view/scripted_host.h"
+#include "view/tool_table.h"
 #include "view/view_globals.h"
 
 using namespace sq5;
@@ -25,10 +28,16 @@ class KeyboardInput : public ::testing::Test {
  protected:
   void SetUp() override {
     sq5_test::ResetAllState();
+    // The tools answer which keyboard input they take.
+    ResetToolTable();
+    RegisterEditingTools();
     g_Resolution = 100;
     g_Zoom = 1.0;
   }
-  void TearDown() override { sq5_test::ResetAllState(); }
+  void TearDown() override {
+    ResetToolTable();
+    sq5_test::ResetAllState();
+  }
   void SetPoints(const std::vector<IntPoint>& points) {
     g_InputPointCount = static_cast<int>(points.size());
     for (size_t i = 0; i < points.size(); ++i) {
@@ -64,6 +73,46 @@ TEST_F(KeyboardInput, KindAndAcceptedSourcesFollowTheToolAndItsStep) {
     EXPECT_EQ(GetKeyboardInputKind(), c.kind);
     EXPECT_EQ(IsKeyboardInputBlocked(3) == 0, c.window == 1);
     EXPECT_EQ(IsKeyboardInputBlocked(2) == 0, c.dialog == 1);
+  }
+}
+
+// Whether the keyboard windows' input is taken (source 3 the coordinate
+// window, 2 the add-and-move dialog) as the view's table answered it.
+bool TableTakesKeyboardInput(int state, int sub, int step, int source) {
+  const auto in = [sub](std::initializer_list<int> subs) {
+    for (int s : subs)
+      if (s == sub) return true;
+    return false;
+  };
+  const bool step3 = step == kStepTakePoint;
+  const bool window = source == 3;
+  if (state == kStateShape && in({kSubPolyline, kSubCircle, kSubArc, kSubPolygon, kSubOpenSpline,
+                                   kSubClosedSpline, kSubPointData}))
+    return window;
+  if (state == kStateShape && (sub == kSubAddShapePoint || sub == kSubMoveShapePoint)) return step3;
+  if (state == kStateShape && sub == kSubDeleteShapePoint) return window && step3;
+  if (state == kStateSewing && in({kSubFeed, kSubPointSewing, kSubRepeatInput})) return window;
+  if (state == kStateNeedlePoint && sub == kSubDeleteNeedlePoint) return window && step3;
+  if (state == kStateNeedlePoint && in({kSubMoveNeedlePoint, kSubAddNeedlePoint,
+                                        kSubMoveSelectedPoints, kSubMovePointRange}))
+    return step3;
+  if (state == kStateMachineCommand && sub == kSubSecondOrigin) return window;
+  return false;
+}
+
+TEST_F(KeyboardInput, EveryToolTakesTheKeyboardInputOfTheTable) {
+  for (const ToolEntry& entry : ToolTable()) {
+    const int sub = entry.subTool == kAnySubTool ? 0 : entry.subTool;
+    for (int step : {0, 1, 2, 3, 9}) {
+      SCOPED_TRACE(testing::Message() << entry.tool->Name() << " " << entry.state << "/" << sub
+                                      << " step " << step);
+      SetToolState(entry.state, sub);
+      g_ToolStep = step;
+      for (int source : {2, 3})
+        EXPECT_EQ(IsKeyboardInputBlocked(source) == 0,
+                  TableTakesKeyboardInput(entry.state, sub, step, source))
+            << source;
+    }
   }
 }
 
