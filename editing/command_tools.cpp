@@ -29,6 +29,7 @@
 #include "view/click_selection.h"
 #include "view/command_column.h"
 #include "view/command_router.h"
+#include "view/input_dispatch.h"
 #include "view/edit_rules.h"
 #include "view/editor_context.h"
 #include "view/identical_points.h"
@@ -281,6 +282,8 @@ class PlacePickTool : public MachineCommandTool {
 class SecondOrigin : public PlacePickTool {
  public:
   const char* Name() const override { return "second origin"; }
+  // The origin may be typed into the coordinate window.
+  bool TakesKeyboardInput(int source) override { return source == kSourceKeyboardWindow; }
   void Click(const ToolEvent& e) override {
     CVRD42KDoc* doc = GetEditDoc();
     if (doc == nullptr) return;
@@ -576,6 +579,11 @@ class MoveCopyCommands : public MachineCommandTool {
 class ChangeParameter : public MachineCommandTool {
  public:
   const char* Name() const override { return "command parameter change"; }
+  // The arrows step through the command chain at the needle point; a jump
+  // goes over the coincident points.
+  PointerWalk NeedlePointerWalk(bool jump) override {
+    return jump ? PointerWalk::kAlongPattern : PointerWalk::kCommands;
+  }
   // The chain of the command being changed and the markers of its point.
   void Overlay(OverlayCanvas& canvas) override {
     if (Input().pickPending != 1) return;

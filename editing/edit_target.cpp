@@ -5,7 +5,6 @@
 #include "app/editor_globals.h"
 #include "editing/picks.h"
 #include "editing/sewing_creation.h"
-#include "view/tool.h"
 #include "view/tool_host.h"
 #include "view/tool_ids.h"
 #include "view/view_globals.h"
@@ -58,21 +57,8 @@ int CheckSplitTarget(CSewing* e) {
   return 0;
 }
 
-// The sewing-order change: the target step (kStepPickTarget)
-// refuses a place inside a back-tack pair, the pick step a back-tack or
-// feed.
-int CheckSewingOrderTarget(CSewing* e) {
-  if (g_ToolStep == kStepPickTarget) {
-    if (e == nullptr) return HasSecondOrigin() ? Refuse(73) : 0;
-    if (e->baseElement != nullptr && e->backTackFlags == 1) return Refuse(71);
-    if (e->baseElement == nullptr && (e->backTackFlags == 2 || e->backTackFlags == 3))
-      return Refuse(71);
-    return 0;
-  }
-  return IsBackTack(e) || IsFeed(e) ? Refuse(71) : 0;
-}
-
-// Back-tack, direction and attribute changes: not a back-tack nor a feed.
+// Back-tack, direction and attribute changes and the elements the
+// sewing-order change picks: not a back-tack nor a feed.
 int CheckSewnElementTarget(CSewing* e) { return IsBackTack(e) || IsFeed(e) ? Refuse(71) : 0; }
 
 // The pitch change: normal, zigzag and staggered sewing only.
@@ -107,7 +93,7 @@ constexpr TargetCheckRow kTargetChecks[] = {
     {kSubAddNeedlePoint, CheckAddedPointTarget},
     {kSubSplitFeed, CheckAddedPointTarget},
     {kSubSplitElement, CheckSplitTarget},
-    {kSubSewingOrder, CheckSewingOrderTarget},
+    {kSubSewingOrder, CheckSewnElementTarget},
     {kSubBackTack, CheckSewnElementTarget},
     {kSubSewingDirection, CheckSewnElementTarget},
     {kSubSewingAttributes, CheckSewnElementTarget},
@@ -117,6 +103,14 @@ constexpr TargetCheckRow kTargetChecks[] = {
 };
 
 }  // namespace
+
+int CheckSewingOrderTarget(CSewing* e) {
+  if (e == nullptr) return HasSecondOrigin() ? Refuse(73) : 0;
+  if (e->baseElement != nullptr && e->backTackFlags == 1) return Refuse(71);
+  if (e->baseElement == nullptr && (e->backTackFlags == 2 || e->backTackFlags == 3))
+    return Refuse(71);
+  return 0;
+}
 
 int CheckEditTarget(CSewing* e) {
   if (g_ToolState == kStatePlaceSubPattern) {

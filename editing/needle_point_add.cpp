@@ -140,6 +140,8 @@ class AddNeedlePoints : public NeedlePointTool {
   bool TakesInputPoints(bool atPointStep) override {
     return atPointStep && Input().step == kStepEnterPoint;
   }
+  // Typed ones too, from either keyboard window.
+  bool TakesKeyboardInput(int) override { return Input().step == kStepEnterPoint; }
   const char* Name() const override { return "add needle point"; }
   // The picked point with the markers around it and the points after it:
   // on a feed the feed being input, else the line through them.

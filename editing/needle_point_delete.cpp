@@ -29,6 +29,7 @@
 #include "view/bar_commands.h"
 #include "view/command_marks_restack.h"
 #include "view/command_router.h"
+#include "view/input_dispatch.h"
 #include "view/edit_rules.h"
 #include "view/finders.h"
 #include "view/identical_points.h"
@@ -119,6 +120,13 @@ int CheckDeleteRange(const CSewing& e, const std::vector<bool>& selected, int k)
 class DeleteNeedlePoints : public NeedlePointTool {
  public:
   const char* Name() const override { return "delete needle points"; }
+  // The input is the picked points; the arrows walk within the element.
+  bool PicksNeedlePoints() override { return true; }
+  PointerWalk NeedlePointerWalk(bool) override { return PointerWalk::kWithinElement; }
+  // The coordinate window's rows at the point step.
+  bool TakesKeyboardInput(int source) override {
+    return source == kSourceKeyboardWindow && Input().step == kStepEnterPoint;
+  }
   // The selected points.
   void Overlay(OverlayCanvas& canvas) override {
     if (Input().pickPending == 1) canvas.SelectedNeedlePoints();

@@ -80,6 +80,8 @@ class MoveNeedlePointOne : public NeedlePointTool {
   bool TakesInputPoints(bool atPointStep) override {
     return atPointStep && Input().step == kStepEnterPoint;
   }
+  // Typed ones too, from either keyboard window.
+  bool TakesKeyboardInput(int) override { return Input().step == kStepEnterPoint; }
   const char* Name() const override { return "move needle point"; }
   // The markers around the point under the pointer, the picked point red.
   void Overlay(OverlayCanvas& canvas) override {

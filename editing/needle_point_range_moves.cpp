@@ -137,7 +137,16 @@ class MoveSelectedNeedlePoints : public NeedlePointTool {
   bool TakesInputPoints(bool atPointStep) override {
     return atPointStep && Input().step == kStepEnterPoint;
   }
+  // Typed ones too, from either keyboard window.
+  bool TakesKeyboardInput(int) override { return Input().step == kStepEnterPoint; }
   const char* Name() const override { return "move selected needle points"; }
+  // Until the target is taken the input is the picked points; the arrows
+  // walk within the element while they are picked (a jump always).
+  bool PicksNeedlePoints() override { return Input().step != kStepEnterPoint; }
+  PointerWalk NeedlePointerWalk(bool jump) override {
+    return jump || Input().step == kStepPickPoint ? PointerWalk::kWithinElement
+                                                 : PointerWalk::kAlongPattern;
+  }
   // The selected points and the circle at the first of them picked.
   void Overlay(OverlayCanvas& canvas) override {
     if (Input().pickPending != 1) return;
@@ -226,7 +235,15 @@ class MoveNeedlePointRange : public NeedlePointTool {
   bool TakesInputPoints(bool atPointStep) override {
     return atPointStep && Input().step == kStepEnterPoint;
   }
+  // Typed ones too, from either keyboard window.
+  bool TakesKeyboardInput(int) override { return Input().step == kStepEnterPoint; }
   const char* Name() const override { return "move needle-point range"; }
+  // The arrows walk the range within the element while it is picked (a
+  // jump always).
+  PointerWalk NeedlePointerWalk(bool jump) override {
+    return jump || Input().step == kStepPickPoint ? PointerWalk::kWithinRange
+                                                 : PointerWalk::kAlongPattern;
+  }
   void Overlay(OverlayCanvas& canvas) override {
     if (Input().pickPending == 1) canvas.NeedlePointRange();
   }

@@ -18,6 +18,7 @@
 #include "app/document_globals.h"
 #include "view/click_selection.h"
 #include "view/command_router.h"
+#include "view/input_dispatch.h"
 #include "view/editor_context.h"
 #include "view/edit_rules.h"
 #include "view/overlay_canvas.h"
@@ -141,6 +142,8 @@ class PointInput : public Tool {
   const char* Name() const override { return name_; }
   // Every click is an input point.
   bool TakesInputPoints(bool) override { return true; }
+  // The coordinate window's rows are input points too.
+  bool TakesKeyboardInput(int source) override { return source == kSourceKeyboardWindow; }
   void Click(const ToolEvent&) override { click_(); }
   AfterFinish Finish(const ToolEvent&) override {
     if (g_InputPointCount < 2) {

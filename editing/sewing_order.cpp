@@ -113,6 +113,8 @@ class SewingOrderChange : public Tool {
   }
   void Move(const ToolEvent&) override {}
   bool NeedlePointDisplay() override { return false; }
+  // The target may be the start of the pattern: the pointer reaches it.
+  bool PointerReachesStart() override { return Input().step == kStepPickTarget; }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
     if (Input().step == kStepPickElements) {
       CSewing* hit = HitAnyNeedlePoint(e.x, e.y);
@@ -151,7 +153,7 @@ class SewingOrderChange : public Tool {
       ClearTarget();
       return AfterFinish::kEndInput;
     }
-    if (CheckEditTarget(target) != 0) {
+    if (CheckSewingOrderTarget(target) != 0) {
       ClearTarget();
       return AfterFinish::kEndInput;
     }

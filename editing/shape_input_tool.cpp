@@ -14,6 +14,7 @@
 #include "editing/shapes.h"
 #include "view/bar_commands.h"
 #include "view/command_router.h"
+#include "view/input_dispatch.h"
 #include "view/edit_rules.h"
 #include "view/editor_context.h"
 #include "view/overlay_canvas.h"
@@ -132,6 +133,8 @@ class ShapeInput : public Tool {
   }
   // Every click is an input point.
   bool TakesInputPoints(bool) override { return true; }
+  // The coordinate window's rows are input points too.
+  bool TakesKeyboardInput(int source) override { return source == kSourceKeyboardWindow; }
   // The input points and their figure.
   void Overlay(OverlayCanvas& canvas) override {
     canvas.ShapeInputFigure();

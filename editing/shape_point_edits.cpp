@@ -270,6 +270,10 @@ class DeleteShapePoints : public Tool {
     ++g_NeedlePointSelectionCleared;
     Input().step = kStepPickPoint;
   }
+  // The coordinate window's rows at the point step.
+  bool TakesKeyboardInput(int source) override {
+    return source == kSourceKeyboardWindow && Input().step == kStepEnterPoint;
+  }
   // The points selected for deletion.
   void Overlay(OverlayCanvas& canvas) override {
     if (Input().step == kStepPickPoint && InputPointScreenCount() >= 1) canvas.SelectedShapePoints();
@@ -380,10 +384,11 @@ class AddShapePoints : public Tool {
     if (g_ShiftLatch != 0 || Input().step != kStepEnterPoint) return;
     ShapeInputClick(Input(), {e.x, e.y}, {e.zx, e.zy});
   }
-  // The clicks after the pick are the points to insert.
+  // The clicks after the pick are the points to insert, typed ones too.
   bool TakesInputPoints(bool atPointStep) override {
     return atPointStep && Input().step == kStepEnterPoint;
   }
+  bool TakesKeyboardInput(int) override { return Input().step == kStepEnterPoint; }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
     if (Input().pointCount != 0 || Input().step == kStepEnterPoint ||
         (g_ShiftLatch != 0 && Input().pickPending != 0))
@@ -477,10 +482,11 @@ class MoveShapePoints : public Tool {
     g_ShapePointPickActive = 0;
     g_SkipNextButtonUp = 0;
   }
-  // The click after the pick is the point's new place.
+  // The click after the pick is the point's new place, a typed one too.
   bool TakesInputPoints(bool atPointStep) override {
     return atPointStep && Input().step == kStepEnterPoint;
   }
+  bool TakesKeyboardInput(int) override { return Input().step == kStepEnterPoint; }
 };
 
 }  // namespace

@@ -194,8 +194,10 @@ class PlaceSubPattern : public Tool {
   std::string StatusText(int step) override {
     return std::string(TableTextAt(g_SewingPasteGuidance, step));
   }
+  // The copy clicked into place is confirmed by the right button too.
+  bool RightButtonConfirms() override { return Input().step == kStepPlaceCopy; }
   void Click(const ToolEvent& e) override {
-    if (g_ToolStep != kStepPlaceCopy || CheckEditTarget(g_PickedElement) != 0) return;
+    if (Input().step != kStepPlaceCopy || CheckEditTarget(g_PickedElement) != 0) return;
     // The selection is dragged from the clicked point; Enter or the paste
     // command places a copy there.
     g_AreaSelection.target = {e.x, e.y};
@@ -205,19 +207,19 @@ class PlaceSubPattern : public Tool {
     HostRedraw();
   }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
-    if (g_ToolStep != kStepPickInsertPosition) return AfterButtonUp::kRefreshEditState;
+    if (Input().step != kStepPickInsertPosition) return AfterButtonUp::kRefreshEditState;
     if (FindPointUnderCursor(e.x, e.y, nullptr, nullptr) != nullptr || PickOriginMark(e.x, e.y) == 0)
-      g_ToolPickPending = 1;
+      Input().pickPending = 1;
     return AfterButtonUp::kRefreshEditState;
   }
   AfterFinish Finish(const ToolEvent&) override {
-    if (g_ToolStep != kStepPickInsertPosition || g_ToolPickPending == 0)
-      return AfterFinish::kLeaveAsIs;
+    ToolInput& in = Input();
+    if (in.step != kStepPickInsertPosition || in.pickPending == 0) return AfterFinish::kLeaveAsIs;
     g_PickedElement = CurrentSewing();
     if (CheckEditTarget(g_PickedElement) == 0) {
-      g_ToolStep = kStepPlaceCopy;
-      g_ToolStepCopy = kStepPlaceCopy;
-      g_ToolPickPending = 0;
+      in.step = kStepPlaceCopy;
+      in.savedStep = kStepPlaceCopy;
+      in.pickPending = 0;
       HostShowGuidance(1);
     }
     return AfterFinish::kLeaveAsIs;
@@ -335,16 +337,17 @@ int AddSubPattern(const std::string& path, int medium) {
   CVRD42KDoc* doc = GetEditDoc();
   const bool edittedHasSewing = doc != nullptr && !doc->sewingList.IsEmpty();
   const bool subHasSewing = !g_EditingState.subPatternDoc->sewingList.IsEmpty();
+  ToolInput& in = PlaceSubPatternTool().Input();
   if (!edittedHasSewing || !subHasSewing) {
-    g_ToolStep = kStepPlaceCopy;
-    g_ToolPickPending = 0;
+    in.step = kStepPlaceCopy;
+    in.pickPending = 0;
     HostShowGuidance(1);
   } else {
-    g_ToolStep = kStepPickInsertPosition;
-    g_ToolPickPending = 1;
+    in.step = kStepPickInsertPosition;
+    in.pickPending = 1;
     HostShowGuidance(0);
   }
-  g_ToolStepCopy = g_ToolStep;
+  in.savedStep = in.step;
   HostRedraw();
   return 0;
 }

@@ -19,6 +19,7 @@
 #include "kernel/rounding.h"
 #include "view/finders.h"
 #include "view/tool.h"
+#include "view/tool_table.h"
 #include "view/tool_ids.h"
 #include "view/view_globals.h"
 #include "platform/state_reset.h"
@@ -126,24 +127,7 @@ int GetKeyboardInputKind() {
 }
 
 int IsKeyboardInputBlocked(int source) {
-  const int state = g_ToolState, sub = g_SubTool;
-  const bool step3 = g_ToolStep == sq5::kStepTakePoint;
-  const bool window = source == 3;
-  bool accepted = false;
-  if (state == kStateShape && In(sub, {kSubPolyline, kSubCircle, kSubArc, kSubPolygon,
-                                       kSubOpenSpline, kSubClosedSpline, kSubPointData}))
-    accepted = window;
-  else if (state == kStateShape && (sub == kSubAddShapePoint || sub == kSubMoveShapePoint))
-    accepted = step3;
-  else if (state == kStateShape && sub == kSubDeleteShapePoint) accepted = window && step3;
-  else if (state == kStateSewing && In(sub, {kSubFeed, kSubPointSewing, kSubRepeatInput}))
-    accepted = window;
-  else if (state == kStateNeedlePoint && sub == kSubDeleteNeedlePoint) accepted = window && step3;
-  else if (state == kStateNeedlePoint && In(sub, {kSubMoveNeedlePoint, kSubAddNeedlePoint,
-                                                  kSubMoveSelectedPoints, kSubMovePointRange}))
-    accepted = step3;
-  else if (state == kStateMachineCommand && sub == kSubSecondOrigin) return window ? 0 : source;
-  return accepted ? 0 : 1;
+  return sq5::CurrentTool().TakesKeyboardInput(source) ? 0 : 1;
 }
 
 int ConvertMmToUnits(double mm) { return RoundHalfAway(UnitsPerMm() * mm); }

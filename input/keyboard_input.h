@@ -58,7 +58,8 @@ void ChainKeyboardStateIntoEditorReset(std::function<void()> closeMoveDialog);
 // The kind of the current tool (g_ToolState, g_SubTool).
 int GetKeyboardInputKind();
 // Nonzero when points of the keyboard source (2 add/move dialog, 3
-// coordinate window) are not taken by the current tool now.
+// coordinate window) are not taken by the current tool now (its answer,
+// Tool::TakesKeyboardInput).
 int IsKeyboardInputBlocked(int source);
 
 // Millimetres to data units and to view units, rounded half away from zero.

@@ -125,10 +125,10 @@ void OnLButtonUp(void* context, int px, int py) {
 }
 
 int OnRButtonDown(void* context) {
-  // The sub-pattern's copy, once clicked into place, is confirmed by the
-  // right button as by Enter, as its guidance says; the context menu does
-  // not open over the placement.
-  if (g_ToolState == kStatePlaceSubPattern && g_ToolStep == 2) {
+  // A tool may take the right button as Enter (the sub-pattern's copy,
+  // once clicked into place, as its guidance says); the context menu does
+  // not open over it.
+  if (CurrentTool().RightButtonConfirms()) {
     if (g_AreaSelected) OnKeyDown(context, kVkReturn);
     return 0;
   }

@@ -38,12 +38,6 @@ bool CollectsPoints() {
          g_SubTool == kSubAddNeedlePoint;
 }
 
-// The tools whose input is a list of picked needle points.
-bool PicksNeedlePoints() {
-  return g_SubTool == kSubDeleteNeedlePoint ||
-         (g_SubTool == kSubMoveSelectedPoints && g_ToolStep != kStepTakePoint);
-}
-
 }  // namespace
 
 void UndoLastInputPoint() {
@@ -61,7 +55,7 @@ void UndoLastInputPoint() {
     HostRedraw();
     return;
   }
-  if (PicksNeedlePoints()) {
+  if (CurrentTool().PicksNeedlePoints()) {
     // Nothing picked yet: nothing to take back.
     if (g_ToolPickCount <= 0) return;
     if (g_ToolPickCount == 1) {

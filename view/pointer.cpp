@@ -18,6 +18,7 @@
 #include "view/paint_state.h"
 #include "view/tool_host.h"
 #include "view/tool.h"
+#include "view/tool_table.h"
 #include "view/tool_ids.h"
 #include "view/view_globals.h"
 #include "view/input_status.h"
@@ -329,10 +330,10 @@ void StepSewingElement(CVRD42KDoc& doc, int type) {
       if (current == nullptr) return;
       target = type == kPointerPrevious ? before(current) : nullptr;
       if (target == nullptr) {
-        // Before the first element: the origin in the idle state (and in
-        // the sewing-order change at its target step), else the first element.
-        if (g_ToolState == kStateIdle ||
-            (g_SubTool == kSubSewingOrder && g_ToolStep == sq5::kStepPickTarget))
+        // Before the first element: the origin where the tool lets the
+        // pointer reach the start (the idle state, the sewing-order change
+        // at its target step), else the first element.
+        if (sq5::CurrentTool().PointerReachesStart())
           toNone = true;
         else target = list.GetHeadPosition();
         if (!toNone && target == current) return;
@@ -344,7 +345,7 @@ void StepSewingElement(CVRD42KDoc& doc, int type) {
   }
   // The sewing-order window passes over back-tacks in the direction of
   // travel, turning at an end of the list.
-  if (g_ToolState == kStateSewingOrderWindow && !toNone && IsBackTack(doc, target)) {
+  if (sq5::CurrentTool().PointerSkipsBackTacks() && !toNone && IsBackTack(doc, target)) {
     const bool forward = type == kPointerNext || type == kPointerFirst;
     POSITION p = target;
     while (p != nullptr && IsBackTack(doc, p)) p = forward ? after(p) : before(p);
@@ -651,15 +652,11 @@ void MovePointer(int type) {
     }
     return;
   }
-  if (g_SubTool == kSubDeleteNeedlePoint ||
-      (g_SubTool == kSubMoveSelectedPoints && g_ToolStep == sq5::kStepPickTarget)) {
-    StepWithinSewing(*doc, type, false, false);
-  } else if (g_SubTool == kSubMovePointRange && g_ToolStep == sq5::kStepPickTarget) {
-    StepWithinSewing(*doc, type, true, false);
-  } else if (g_SubTool == kSubChangeParameter) {
-    StepCommand(*doc, type);
-  } else {
-    MovePointerSewing(type);
+  switch (sq5::CurrentTool().NeedlePointerWalk(false)) {
+    case sq5::PointerWalk::kWithinElement: StepWithinSewing(*doc, type, false, false); break;
+    case sq5::PointerWalk::kWithinRange: StepWithinSewing(*doc, type, true, false); break;
+    case sq5::PointerWalk::kCommands: StepCommand(*doc, type); break;
+    case sq5::PointerWalk::kAlongPattern: MovePointerSewing(type); break;
   }
 }
 
@@ -672,13 +669,10 @@ void JumpPointer(int type, int wrap) {
     return;
   }
   if (!g_PointerOnNeedle) return;
-  if (g_SubTool == kSubDeleteNeedlePoint || g_SubTool == kSubMoveSelectedPoints) {
-    StepWithinSewing(*doc, type, false, true);
-    return;
-  }
-  if (g_SubTool == kSubMovePointRange) {
-    StepWithinSewing(*doc, type, true, true);
-    return;
+  switch (sq5::CurrentTool().NeedlePointerWalk(true)) {
+    case sq5::PointerWalk::kWithinElement: StepWithinSewing(*doc, type, false, true); return;
+    case sq5::PointerWalk::kWithinRange: StepWithinSewing(*doc, type, true, true); return;
+    default: break;
   }
   if (g_ToolState == kStateMachineCommand && g_CommandInsertPosition == 3) return;
   Domain d = SewingDomain(*doc);

@@ -13,6 +13,7 @@
 #include "view/finders.h"
 #include "view/tool_host.h"
 #include "view/tool.h"
+#include "view/tool_table.h"
 #include "view/tool_ids.h"
 #include "view/view_globals.h"
 
@@ -132,7 +133,8 @@ void ResetPointInputState(int enable) {
   if (enable != 1) return;
   bool o = false, s = false, p = false;
   const int state = g_ToolState, sub = g_SubTool;
-  const bool step3 = g_ToolStep == sq5::kStepTakePoint;
+  // The point tools snap when they take their point.
+  const bool takesPoint = sq5::CurrentTool().TakesInputPoints(true);
   if ((state >= sq5::kStateScale && state <= sq5::kStateDeleteArea) ||
       (state >= sq5::kStateCutSelection && state <= sq5::kStateMoveOrigin) ||
       state == sq5::kStatePlaceSubPattern || state == sq5::kStateBitmapRegistration) {
@@ -140,7 +142,7 @@ void ResetPointInputState(int enable) {
   } else if (state == sq5::kStateShape) {
     if ((sub >= sq5::kSubPolyline && sub <= sq5::kSubClosedSpline) || sub == sq5::kSubPointData)
       p = s = true;
-    else if ((sub == sq5::kSubAddShapePoint || sub == sq5::kSubMoveShapePoint) && step3)
+    else if ((sub == sq5::kSubAddShapePoint || sub == sq5::kSubMoveShapePoint) && takesPoint)
       p = s = true;
   } else if (state == sq5::kStateSewing) {
     if (sub == sq5::kSubPointSewing || sub == sq5::kSubRepeatInput) p = s = true;
@@ -148,7 +150,7 @@ void ResetPointInputState(int enable) {
   } else if (state == sq5::kStateNeedlePoint) {
     if ((sub == sq5::kSubMoveNeedlePoint || sub == sq5::kSubAddNeedlePoint ||
          sub == sq5::kSubMoveSelectedPoints || sub == sq5::kSubMovePointRange) &&
-        step3)
+        takesPoint)
       p = s = true;
     else if (sub == sq5::kSubPointGroupMove) p = s = true;
     else if (sub == sq5::kSubSplitFeed) o = s = true;

@@ -74,17 +74,17 @@ ToolInput SharedToolInput();
 // entries.
 std::vector<IntPoint>& SharedInputPoints();
 
-// The steps of the running tool that the view and the keyboard windows
-// read: the point tools pick their point (the sewing-order change its
-// target) at kStepPickTarget and take the point's new place at
-// kStepTakePoint.
-inline constexpr int kStepPickTarget = 2;
-inline constexpr int kStepTakePoint = 3;
 
 // What the button-up dispatcher does after the tool: the undo-button
 // refresh of a pending pick and the edit-limit message, only the message,
 // or nothing at all.
 enum class AfterButtonUp { kRefreshEditState, kLimitMessageOnly, kNothing };
+
+// How the arrow keys walk the pointer over the needle points: along the
+// pattern from element to element, within the current element (over its
+// points, or over the range from its picked start), or through the command
+// chain at the needle point.
+enum class PointerWalk { kAlongPattern, kWithinElement, kWithinRange, kCommands };
 
 // What the finish dispatcher does after the tool: end the input (or keep
 // it when the finish was refused), or leave everything as the tool left it.
@@ -145,6 +145,25 @@ class Tool {
   // also the tools that take one point after a pick, at that step). By
   // default not.
   virtual bool TakesInputPoints(bool /*atPointStep*/) { return false; }
+  // The input is a list of picked needle points, which Backspace takes
+  // back one by one. By default not.
+  virtual bool PicksNeedlePoints() { return false; }
+  // The keyboard windows' input is taken now (source: kSourceKeyboardWindow,
+  // the coordinate window's rows, or kSourceKeyboardDialog, the add-and-move
+  // dialog; input_dispatch.h). By default not.
+  virtual bool TakesKeyboardInput(int /*source*/) { return false; }
+  // The right button confirms the input as Enter does, and no context menu
+  // opens. By default not.
+  virtual bool RightButtonConfirms() { return false; }
+  // How the arrow keys walk the pointer over the needle points (`jump`:
+  // with Shift, over the points that coincide). By default along the
+  // pattern.
+  virtual PointerWalk NeedlePointerWalk(bool /*jump*/) { return PointerWalk::kAlongPattern; }
+  // The pointer stepping back from the first sewing element reaches the
+  // pattern's start (no element current). By default it stays on the first.
+  virtual bool PointerReachesStart() { return false; }
+  // The pointer passes over back-tacks. By default not.
+  virtual bool PointerSkipsBackTacks() { return false; }
 
   // The start and the end of a tool's own work.
 

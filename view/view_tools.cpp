@@ -91,6 +91,8 @@ class IdleTool : public Tool {
   void Move(const ToolEvent&) override {
     if (g_DistanceMode && g_ReferencePointSet) HostRedraw();
   }
+  // Stepping back from the first element makes none current.
+  bool PointerReachesStart() override { return true; }
 };
 
 // A state a command entered that takes no clicks of its own (translation,
@@ -108,6 +110,8 @@ class SewingOrderWindowTool : public Tool {
  public:
   const char* Name() const override { return "sewing-order window"; }
   bool IsModal() const override { return true; }
+  // A back-tack is not picked into the list.
+  bool PointerSkipsBackTacks() override { return true; }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
     if (Editor().infoWindows().PickCommandInInfoMode(e.x, e.y) != 0)
       return AfterButtonUp::kRefreshEditState;

@@ -30,6 +30,7 @@
 #include "view/input_status.h"
 #include "view/tool_host.h"
 #include "view/tool.h"
+#include "view/tool_table.h"
 #include "view/tool_ids.h"
 #include "view/view_globals.h"
 #include "view/zoom.h"
@@ -226,7 +227,7 @@ void CKeybord_DLG::FillKeyboardRowsFromSelection(int index) {
   Refresh(true, false);
   // Kind 3: the moving point's row takes the focus.
   if (GetKeyboardInputKind() == kKindMovePoint && rows_.current >= 0) FocusRowX(rows_.current);
-  if (GetKeyboardInputKind() == kKindMoveSet && g_ToolStep == sq5::kStepTakePoint)
+  if (GetKeyboardInputKind() == kKindMoveSet && sq5::CurrentTool().TakesInputPoints(true))
     EnablePaging(false);
   KeepPointsInSight();
 }

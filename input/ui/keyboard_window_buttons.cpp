@@ -23,6 +23,7 @@
 #include "view/input_status.h"
 #include "view/tool_host.h"
 #include "view/tool.h"
+#include "view/tool_table.h"
 #include "view/tool_ids.h"
 #include "view/view_globals.h"
 #include "platform/ui/window_place.h"
@@ -253,7 +254,8 @@ void CKeybord_DLG::OnRowBox(int r) {
         box->setChecked(!nowChecked);
         return;
       }
-      if (kind == kKindMoveSet && g_ToolStep == sq5::kStepTakePoint) {
+      // The set's target is being taken: the picks stay as they are.
+      if (kind == kKindMoveSet && sq5::CurrentTool().TakesInputPoints(true)) {
         box->setChecked(!nowChecked);
         return;
       }

@@ -26,6 +26,7 @@
 #include "view/input_status.h"
 #include "view/tool_host.h"
 #include "view/tool.h"
+#include "view/tool_table.h"
 #include "view/tool_ids.h"
 #include "view/view_globals.h"
 #include "platform/ui/window_place.h"
@@ -198,7 +199,7 @@ bool CKeybord_DLG::CanFocusRowEdit(int r, bool x) {
     case kKindMovePoint:
       return g_ToolPickPending == 0 || !readOnly;
     case kKindMoveSet:
-      return g_ToolStep != sq5::kStepTakePoint || !readOnly;
+      return !sq5::CurrentTool().TakesInputPoints(true) || !readOnly;
     case kKindDeletePoints:
     case kKindPickNeedle:
       return true;

@@ -183,8 +183,18 @@ TEST_F(SewingOrderTest, TheOrderToolRefusesATargetInsideTheSelectionAndTheOrigin
   g_SubTool = 50;
   g_ToolStep = 2;
   host.messages.clear();
-  EXPECT_EQ(sq5::CheckEditTarget(nullptr), 1);
+  EXPECT_EQ(sq5::CheckSewingOrderTarget(nullptr), 1);
   EXPECT_EQ(host.messages, std::vector<int>{sq5::kMsgBeforeSecondOrigin});
+  // The tool refuses it so: the order stays, the target is picked again.
+  host.messages.clear();
+  g_SelectedSewings.AddTail(a);
+  g_ToolPickPending = 1;
+  sq5::g_OrderTarget = nullptr;
+  sq5::SewingOrderChangeTool().Finish({});
+  EXPECT_EQ(host.messages, std::vector<int>{sq5::kMsgBeforeSecondOrigin});
+  EXPECT_EQ(Order(), (std::vector<CSewing*>{b, a}));
+  EXPECT_EQ(g_ToolStep, 2);
+  EXPECT_EQ(g_ToolPickPending, 0);
 }
 
 TEST_F(SewingOrderTest, AutomaticOrderReversesBackwardLinesSoEachStartsWhereTheLastEnded) {

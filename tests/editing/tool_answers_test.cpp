@@ -29,6 +29,10 @@ namespace {
 
 using sq5_test::RecordingCanvas;
 
+// The step at which the point tools take their point (the view's rows
+// read it).
+constexpr int kPointStep = 3;
+
 int g_snaps = 0;
 
 // The marks the current tool draws for a tool state, step and picks, with
@@ -112,7 +116,7 @@ bool ViewRowTakesInputPoints(int state, int sub, int step, bool atPointStep) {
   if ((sub >= sq5::kSubPolyline && sub <= sq5::kSubClosedSpline) || sub == sq5::kSubPointData ||
       sub == sq5::kSubFeed || sub == sq5::kSubPointSewing || sub == sq5::kSubRepeatInput)
     return true;
-  return atPointStep && sq5::PlacesPointAtPointStep(sub) && step == sq5::kStepTakePoint;
+  return atPointStep && sq5::PlacesPointAtPointStep(sub) && step == kPointStep;
 }
 
 // The end of the input (FinishCurrentInput after its checks) as the view's
@@ -343,7 +347,7 @@ TEST_F(ToolAnswersTest, SewingNeedleAndCommandToolsDrawTheirMarksByStep) {
 // sewing inputs every point, the point tools at their point step.
 std::vector<int> ViewRowSnaps(int state, int sub, int step) {
   bool o = false, s = false, p = false;
-  const bool step3 = step == sq5::kStepTakePoint;
+  const bool step3 = step == kPointStep;
   if ((state >= sq5::kStateScale && state <= sq5::kStateDeleteArea) ||
       (state >= sq5::kStateCutSelection && state <= sq5::kStateMoveOrigin) ||
       state == sq5::kStatePlaceSubPattern || state == sq5::kStateBitmapRegistration) {
@@ -497,6 +501,46 @@ TEST_F(ToolAnswersTest, ThePointerWalksAsTheToolAsks) {
     sq5::MovePointer(sq5::kPointerPrevious);
     sq5::MovePointer(sq5::kPointerPrevious);
     EXPECT_EQ(g_CurSewingPos == nullptr, c.toStart);
+  }
+}
+
+// The pointer's and the Backspace's questions as the view's rows answered
+// them by sub-tool and step: the arrows walk within the element for the
+// needle-point delete and, while they pick, the selection and range moves
+// (a jump always), through the command chain for the parameter change; the
+// idle state and the sewing-order change's target step reach the start of
+// the pattern; the sewing-order window passes over back-tacks; the delete
+// and the selection move (until its target) take back picked points; the
+// placed sub-pattern's right button is Enter.
+TEST_F(ToolAnswersTest, EveryPointerAnswerIsTheViewsOwn) {
+  using Walk = sq5::PointerWalk;
+  const auto walk = [](int sub, int step, bool jump) {
+    const bool picking = jump || step == 2;
+    if (sub == sq5::kSubDeleteNeedlePoint || (sub == sq5::kSubMoveSelectedPoints && picking))
+      return Walk::kWithinElement;
+    if (sub == sq5::kSubMovePointRange && picking) return Walk::kWithinRange;
+    if (sub == sq5::kSubChangeParameter && !jump) return Walk::kCommands;
+    return Walk::kAlongPattern;
+  };
+  for (const sq5::ToolEntry& entry : sq5::ToolTable()) {
+    const int state = entry.state;
+    const int sub = entry.subTool == sq5::kAnySubTool ? 0 : entry.subTool;
+    for (int step : {0, 1, 2, 3, 9}) {
+      SCOPED_TRACE(std::string(entry.tool->Name()) + " state " + std::to_string(state) + "/" +
+                   std::to_string(sub) + " step " + std::to_string(step));
+      sq5::SetToolState(state, sub);
+      g_ToolStep = step;
+      sq5::Tool& tool = sq5::CurrentTool();
+      for (bool jump : {false, true})
+        EXPECT_EQ(tool.NeedlePointerWalk(jump), walk(sub, step, jump)) << jump;
+      EXPECT_EQ(tool.PointerReachesStart(),
+                state == sq5::kStateIdle || (sub == sq5::kSubSewingOrder && step == 2));
+      EXPECT_EQ(tool.PointerSkipsBackTacks(), state == sq5::kStateSewingOrderWindow);
+      EXPECT_EQ(tool.PicksNeedlePoints(),
+                sub == sq5::kSubDeleteNeedlePoint ||
+                    (sub == sq5::kSubMoveSelectedPoints && step != kPointStep));
+      EXPECT_EQ(tool.RightButtonConfirms(), state == sq5::kStatePlaceSubPattern && step == 2);
+    }
   }
 }
 

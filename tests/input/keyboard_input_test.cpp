@@ -84,7 +84,7 @@ bool TableTakesKeyboardInput(int state, int sub, int step, int source) {
       if (s == sub) return true;
     return false;
   };
-  const bool step3 = step == kStepTakePoint;
+  const bool step3 = step == 3;  // the point tools' point step
   const bool window = source == 3;
   if (state == kStateShape && in({kSubPolyline, kSubCircle, kSubArc, kSubPolygon, kSubOpenSpline,
                                    kSubClosedSpline, kSubPointData}))

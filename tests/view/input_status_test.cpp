@@ -159,7 +159,7 @@ class PointTool : public sq5::Tool {
   explicit PointTool(bool list) : list_(list) {}
   const char* Name() const override { return "point tool"; }
   bool TakesInputPoints(bool atPointStep) override {
-    return list_ || (atPointStep && Input().step == sq5::kStepTakePoint);
+    return list_ || (atPointStep && Input().step == 3);
   }
 
  private:

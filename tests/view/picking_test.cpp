@@ -17,11 +17,25 @@
 #include "view/point_selection.h"
 #include "view/pointer.h"
 #include "view/snap.h"
+#include "view/tool_table.h"
 #include "view/view_globals.h"
 #include "tests/support/scripted_providers.h"
 #include "tests/support/reset_all_state.h"
 
 namespace {
+
+// Stands in for an editing tool: the arrows walk the pointer as it says
+// (the needle-point delete within the element, the command parameter
+// change through the command chain).
+class PickingWalkTool : public sq5::Tool {
+ public:
+  explicit PickingWalkTool(sq5::PointerWalk walk) : walk_(walk) {}
+  const char* Name() const override { return "pointer walk"; }
+  sq5::PointerWalk NeedlePointerWalk(bool) override { return walk_; }
+
+ private:
+  sq5::PointerWalk walk_;
+};
 
 class Picking : public ::testing::Test {
  protected:
@@ -35,6 +49,7 @@ class Picking : public ::testing::Test {
     g_PointerOnNeedle = 0;
   }
   void TearDown() override {
+    sq5::ResetToolTable();
     g_EditDoc = nullptr;
     g_Zoom = 0.0;
     g_PointerOnNeedle = 0;
@@ -391,6 +406,8 @@ TEST_F(Picking, ShiftJumpsVisitCoincidentPointsInListOrder) {
 }
 
 TEST_F(Picking, TheDeleteToolSkipsFlaggedPoints) {
+  PickingWalkTool tool(sq5::PointerWalk::kWithinElement);
+  sq5::RegisterTool(120, 40, &tool);
   a = Add(kSewNormal, {{0, 0}, {10, 0}, {20, 0}, {30, 0}, {40, 0}});
   g_ToolState = 120;
   g_SubTool = 40;
@@ -410,6 +427,8 @@ TEST_F(Picking, TheDeleteToolSkipsFlaggedPoints) {
 }
 
 TEST_F(Picking, TheCommandPointerStepsThroughAChain) {
+  PickingWalkTool tool(sq5::PointerWalk::kCommands);
+  sq5::RegisterTool(140, 115, &tool);
   ThreeElements();
   CMachine* first = NewMachine();
   CMachine* second = NewMachine();

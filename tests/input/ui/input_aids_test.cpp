@@ -44,6 +44,8 @@ class RecordingTool : public sq5::Tool {
  public:
   const char* Name() const override { return "recording"; }
   void Click(const sq5::ToolEvent& e) override { clicks.push_back({e.x, e.y}); }
+  // As the needle-point move: typed points at its point step.
+  bool TakesKeyboardInput(int) override { return Input().step == 3; }
   sq5::AfterFinish Finish(const sq5::ToolEvent&) override {
     ++finishes;
     return sq5::AfterFinish::kLeaveAsIs;
