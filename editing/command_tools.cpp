@@ -86,8 +86,8 @@ int ConfirmationOfSubTool(int subTool) {
   }
 }
 
-void ClearPick() {
-  g_ToolPickPending = 0;
+void ClearPick(ToolInput& in) {
+  in.pickPending = 0;
   g_PointerOnNeedle = 0;
 }
 
@@ -108,7 +108,7 @@ int CommandTemplateForRestart() {
 }
 
 // The insertion tool's pick (event 11) by the insertion position.
-void PickInsertionPlace(int vx, int vy) {
+void PickInsertionPlace(ToolInput& in, int vx, int vy) {
   CVRD42KDoc* doc = GetEditDoc();
   if (doc == nullptr) return;
   const bool perforation107 = g_PerforationVariant == 1 && g_SubTool == kSubExternalOutput;
@@ -125,7 +125,7 @@ void PickInsertionPlace(int vx, int vy) {
       if (CMachine* c = FindCommandAt(vx, vy)) {
         if (perforation107 && IsFeed(GetCommandChainOwner(c, nullptr))) return;
         g_CurCommandPos = doc->commandList.Find(c);
-        g_ToolPickPending = 1;
+        in.pickPending = 1;
         sq5::PublishCommandsChanged();
         HostRedraw();
       }
@@ -138,7 +138,7 @@ void PickInsertionPlace(int vx, int vy) {
                          (g_SubTool == kSubThreadTrim && IsFeed(e)) ||
                          (perforation107 && IsFeed(e));
     if (refused) {
-      g_ToolPickPending = 0;
+      in.pickPending = 0;
       return;
     }
     const int n = g_CommandInsertPosition == 0 ? e->needleCount - 1
@@ -153,17 +153,17 @@ void PickInsertionPlace(int vx, int vy) {
 }
 
 // The finish of the insertion tool (event 20) with a pick pending.
-void FinishInsertion() {
+void FinishInsertion(ToolInput& in) {
   CVRD42KDoc* doc = GetEditDoc();
   if (doc == nullptr) return;
   if (CheckSecondOriginOrder() != 0) return;
   CSewing* current = CurrentSewing();
   const int n = g_CurNeedleIndex;
-  const auto done = [] {
+  const auto done = [&in] {
     sq5::PublishCommandsChanged();
     HostRedraw();
     if (g_CommandDialogEachTime == 1) {
-      ClearPick();
+      ClearPick(in);
       RestartCommandTool();
     }
   };
@@ -251,11 +251,11 @@ class InsertCommand : public MachineCommandTool {
   const char* Name() const override { return "command insertion"; }
   void Restart() override { RestartCommandTool(); }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
-    if (g_ShiftLatch == 0) PickInsertionPlace(e.x, e.y);
+    if (g_ShiftLatch == 0) PickInsertionPlace(Input(), e.x, e.y);
     return AfterButtonUp::kRefreshEditState;
   }
   AfterFinish Finish(const ToolEvent&) override {
-    if (g_ToolPickPending != 0) FinishInsertion();
+    if (Input().pickPending != 0) FinishInsertion(Input());
     return AfterFinish::kEndInput;
   }
 };
@@ -307,12 +307,12 @@ class SecondOrigin : public PlacePickTool {
       }
     }
     if (g_OriginFeed == nullptr && onOrigin) g_OriginPick = origin;
-    g_ToolPickPending = 1;
+    Input().pickPending = 1;
     SetPointerActive(1);
     HostRedraw();
   }
   AfterFinish Finish(const ToolEvent&) override {
-    if (g_ToolPickPending == 0) return AfterFinish::kEndInput;
+    if (Input().pickPending == 0) return AfterFinish::kEndInput;
     if (g_ShowConfirmWindow != 1 || HostConfirm(kConfirmInsertSecondOrigin, kMbOkCancel) == kIdOk) {
       EditTransaction edit(Snapshot());
       if (edit.Begin()) {
@@ -328,7 +328,7 @@ class SecondOrigin : public PlacePickTool {
       }
     }
     SelectTool(4, cmd::kSecondOrigin);
-    g_ToolPickPending = 0;
+    Input().pickPending = 0;
     SetPointerActive(0);
     HostRedraw();
     return AfterFinish::kEndInput;
@@ -348,12 +348,12 @@ class ScaleReference : public PlacePickTool {
       return;
     }
     g_ReferencePick = {e.x, e.y};
-    g_ToolPickPending = 1;
+    Input().pickPending = 1;
     SetPointerActive(1);
     HostRedraw();
   }
   AfterFinish Finish(const ToolEvent&) override {
-    if (g_ToolPickPending == 0) return AfterFinish::kEndInput;
+    if (Input().pickPending == 0) return AfterFinish::kEndInput;
     if (g_ShowConfirmWindow != 1 || HostConfirm(kConfirmScaleReferencePoint, kMbOkCancel) == kIdOk) {
       EditTransaction edit(Snapshot());
       if (edit.Begin()) {
@@ -363,7 +363,7 @@ class ScaleReference : public PlacePickTool {
       }
     }
     SelectTool(4, cmd::kScaleReferencePoint);
-    g_ToolPickPending = 0;
+    Input().pickPending = 0;
     SetPointerActive(0);
     HostRedraw();
     return AfterFinish::kEndInput;
@@ -388,24 +388,25 @@ class DeleteCommands : public MachineCommandTool {
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
     CMachine* c = FindCommandAt(e.x, e.y);
     if (c == nullptr) return AfterButtonUp::kRefreshEditState;
-    auto it = std::find(g_ToolPickList.begin(), g_ToolPickList.end(), c);
-    if (it == g_ToolPickList.end()) {
-      g_ToolPickList.push_back(c);
-      g_ToolPickIndexes.push_back(-1);
+    ToolInput& in = Input();
+    auto it = std::find(in.picks.begin(), in.picks.end(), c);
+    if (it == in.picks.end()) {
+      in.picks.push_back(c);
+      in.pickIndexes.push_back(-1);
     } else {
-      g_ToolPickIndexes.erase(g_ToolPickIndexes.begin() + (it - g_ToolPickList.begin()));
-      g_ToolPickList.erase(it);
+      in.pickIndexes.erase(in.pickIndexes.begin() + (it - in.picks.begin()));
+      in.picks.erase(it);
     }
-    g_PickedElementCount = static_cast<int>(g_ToolPickList.size());
-    g_ToolPickPending = g_ToolPickList.empty() ? 0 : 1;
-    SetPointerActive(g_ToolPickPending);
+    g_PickedElementCount = static_cast<int>(in.picks.size());
+    in.pickPending = in.picks.empty() ? 0 : 1;
+    SetPointerActive(in.pickPending);
     sq5::PublishCommandsChanged();
     HostRedraw();
     return AfterButtonUp::kRefreshEditState;
   }
   AfterFinish Finish(const ToolEvent&) override {
     CVRD42KDoc* doc = GetEditDoc();
-    if (doc == nullptr || g_ToolPickList.empty()) return AfterFinish::kEndInput;
+    if (doc == nullptr || Input().picks.empty()) return AfterFinish::kEndInput;
     if (g_ShowConfirmWindow == 1 && HostConfirm(kConfirmDeleteCommand, kMbOkCancel) != kIdOk) {
       End();
       return AfterFinish::kEndInput;
@@ -413,9 +414,9 @@ class DeleteCommands : public MachineCommandTool {
     EditTransaction edit(Snapshot());
     if (!edit.Begin()) return AfterFinish::kEndInput;
     BeginEdit();
-    for (CObject* picked : g_ToolPickList) DeleteMachineCommand(static_cast<CMachine*>(picked));
+    for (CObject* picked : Input().picks) DeleteMachineCommand(static_cast<CMachine*>(picked));
     edit.Commit();
-    g_ToolPickList.clear();
+    Input().picks.clear();
     g_PatternModified = 1;
     if ((g_EditChangeFlags & 0xCC) != 0) g_SewingDataChanged = 1;
     if (doc->commandList.IsEmpty()) SelectTool(4, cmd::kDeleteMachineCommand);
@@ -451,11 +452,11 @@ class MoveCopyCommands : public MachineCommandTool {
       found = NeedlePointAt(e.x, e.y, &element, &index);
     }
     if (found) {
-      if (g_ToolPickCount == 0) g_ToolCommandChain = GetPointCommandList(element, index);
+      if (Input().pickCount == 0) g_ToolCommandChain = GetPointCommandList(element, index);
       PickNeedlePoint(element, index);
       SetPointerActive(1);
     } else if (OriginMarkAt(e.x, e.y)) {
-      if (g_ToolPickCount == 0) g_ToolCommandChain = g_DocCommandHead;
+      if (Input().pickCount == 0) g_ToolCommandChain = g_DocCommandHead;
       PickPatternLevel();
       SetPointerActive(1);
     }
@@ -463,7 +464,7 @@ class MoveCopyCommands : public MachineCommandTool {
     return AfterButtonUp::kRefreshEditState;
   }
   AfterFinish Finish(const ToolEvent&) override {
-    if (g_ToolPickPending == 0) {
+    if (Input().pickPending == 0) {
       // Nothing picked: the tool ends its run.
       ClearPicks();
       SetPointerActive(0);
@@ -472,17 +473,17 @@ class MoveCopyCommands : public MachineCommandTool {
     }
     CSewing* target = CurrentSewing();
     const int n = target != nullptr ? g_CurNeedleIndex : 0;
-    if (g_ToolPickCount == 0) {
+    if (Input().pickCount == 0) {
       if (HasCommandKind(0, target, n, nullptr) == 0) {
         HostMessage(kMsgNoCommandThere);
-        g_ToolPickPending = 0;
+        Input().pickPending = 0;
         return AfterFinish::kLeaveAsIs;
       }
-      g_ToolPickList.push_back(target);
-      g_ToolPickIndexes.push_back(n);
-      g_ToolPickCount = 1;
+      Input().picks.push_back(target);
+      Input().pickIndexes.push_back(n);
+      Input().pickCount = 1;
       g_ToolPickLayer = g_ActiveLayer;
-      g_ToolPickPending = 0;
+      Input().pickPending = 0;
       HostShowGuidance(1);
       return AfterFinish::kLeaveAsIs;
     }
@@ -519,10 +520,10 @@ class MoveCopyCommands : public MachineCommandTool {
       SetPointerActive(0);
     } else {
       // The same chain may go to further points.
-      g_ToolPickList.resize(1);
-      g_ToolPickIndexes.resize(1);
-      g_ToolPickCount = 1;
-      g_ToolPickPending = 0;
+      Input().picks.resize(1);
+      Input().pickIndexes.resize(1);
+      Input().pickCount = 1;
+      Input().pickPending = 0;
     }
     HostRedraw();
     return AfterFinish::kLeaveAsIs;
@@ -531,7 +532,7 @@ class MoveCopyCommands : public MachineCommandTool {
   // switch layers between the two picks); the command's button and a new
   // press of it start the tool afresh.
   void Cancel() override {
-    g_ToolPickPending = 0;
+    Input().pickPending = 0;
     g_PointerOnNeedle = 0;
   }
 
@@ -826,15 +827,8 @@ CMachine* InsertSecondOriginPoint(CSewing* feed, int n, int x, int y) {
         made = NewTwoPointFeed(origin, at);
       } else {
         // Origin, the point, the first element's start.
-        const int kept = g_InputPointCount;
-        const IntPoint keptPoints[3] = {g_InputPoints[1], g_InputPoints[2], g_InputPoints[3]};
-        g_InputPoints[1] = origin;
-        g_InputPoints[2] = at;
-        g_InputPoints[3] = first->startPoint;
-        g_InputPointCount = 3;
-        made = NewSewingFromInputPoints(1, origin, 0);
-        for (int i = 0; i < 3; ++i) g_InputPoints[static_cast<size_t>(i + 1)] = keptPoints[i];
-        g_InputPointCount = kept;
+        const IntPoint points[3] = {origin, at, first->startPoint};
+        made = NewSewingFromPoints(points, 3, 1, origin, 0);
       }
       if (made == nullptr) {
         HostMessage(kMsgFeedNotMade);

@@ -272,7 +272,7 @@ int FinishFeedSplit() {
     return 1;
   }
   // A new feed from the origin or from an element's end.
-  if (FeedInputFinish() != 0) return 1;
+  if (FeedInputFinish(SplitFeedTool().Input()) != 0) return 1;
   CSewing* feed = CurrentNeedleElement();
   if (feed != nullptr && feed->kind == kSewFeed && feed->needleCount > 2)
     SplitFeedAt(feed, 1, &first, &second);

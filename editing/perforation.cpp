@@ -63,7 +63,7 @@ bool AddRouteFeed(CVRD42KDoc& doc, const std::vector<RoutePoint>& route, bool la
     SetInputPointScreen(i + 1, route[static_cast<size_t>(n - 1 - i)].screen);
   }
   g_InputPointCount = n;
-  CSewing* feed = NewSewingFromInputPoints(1, {0, 0}, 0);
+  CSewing* feed = NewSewingFromInputPoints(SharedToolInput(), 1, {0, 0}, 0);
   g_InputPointCount = 0;
   if (feed == nullptr) return false;
   POSITION at = after != nullptr ? doc.sewingList.Find(after) : nullptr;

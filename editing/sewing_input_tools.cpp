@@ -34,10 +34,10 @@ namespace {
 // Template ids of the dialogs of these tools.
 enum { kDlgFeed = 141, kDlgSpeed = 127, kDlgRepeat = 216 };
 
-IntPoint In(int i) { return g_InputPoints[static_cast<size_t>(i)]; }
+IntPoint In(const ToolInput& in, int i) { return in.points[static_cast<size_t>(i)]; }
 
-void SetInput(int i, IntPoint p, IntPoint screen) {
-  g_InputPoints[static_cast<size_t>(i)] = p;
+void SetInput(ToolInput& in, int i, IntPoint p, IntPoint screen) {
+  in.Point(i) = p;
   SetInputPointScreen(i, screen);
 }
 
@@ -68,11 +68,11 @@ void EndInput() {
   HostRedraw();
 }
 
-// Checks and adds the clicked point (g_InputPointX/Y) to a point-sewing
-// input of at most `limit` points.
-void AddSewingPoint(int limit) {
-  const int n = g_InputPointCount;
-  const IntPoint p{g_InputPointX, g_InputPointY};
+// Checks and adds the clicked point (the input's last snapped click) to a
+// point-sewing input of at most `limit` points.
+void AddSewingPoint(ToolInput& in, int limit) {
+  const int n = in.pointCount;
+  const IntPoint p{in.x, in.y};
   if (n == 0 && CheckSewingInsertPosition() != 0) return;
   if (n >= limit) {
     ErrorBeep();
@@ -81,7 +81,7 @@ void AddSewingPoint(int limit) {
     return;
   }
   if (n >= 1) {
-    const IntPoint q = In(n);
+    const IntPoint q = In(in, n);
     if (IsStepTooLong(q.x, q.y, p.x, p.y) != 0) {
       ErrorBeep();
       return;
@@ -94,10 +94,10 @@ void AddSewingPoint(int limit) {
   }
   g_EditRefused = 0;
   HostStandardBeep();
-  SetInput(n + 1, p, {g_InputPointZoomedX, g_InputPointZoomedY});
-  g_InputPointCount = n + 1;
+  SetInput(in, n + 1, p, {in.zoomedX, in.zoomedY});
+  in.pointCount = n + 1;
   if (n == 0) SetPointerActive(1);
-  ShowNeedleTotal(g_InputPointCount);
+  ShowNeedleTotal(in.pointCount);
   HostRedraw();
 }
 
@@ -109,10 +109,10 @@ IntPoint PreviousEnd() {
 
 // Inserts a point-sewing element after the current one (or at the head)
 // and glues it: the edit of point sewing and repeat input.
-int AddPointSewing(int useDialogValues) {
+int AddPointSewing(const ToolInput& in, int useDialogValues) {
   CVRD42KDoc* doc = GetEditDoc();
   if (doc == nullptr) return 1;
-  CSewing* e = NewSewingFromInputPoints(0, PreviousEnd(), useDialogValues);
+  CSewing* e = NewSewingFromInputPoints(in, 0, PreviousEnd(), useDialogValues);
   if (e == nullptr) {
     HostMessage(kMsgSewingNotMade);
     return 1;
@@ -136,7 +136,7 @@ int AddPointSewing(int useDialogValues) {
 // at least) makes the element.
 class PointInput : public Tool {
  public:
-  PointInput(const char* name, void (*click)(), int (*finish)(),
+  PointInput(const char* name, void (*click)(ToolInput&), int (*finish)(ToolInput&),
              void (*overlay)(OverlayCanvas&))
       : name_(name), click_(click), finish_(finish), overlay_(overlay) {}
   const char* Name() const override { return name_; }
@@ -144,14 +144,14 @@ class PointInput : public Tool {
   bool TakesInputPoints(bool) override { return true; }
   // The coordinate window's rows are input points too.
   bool TakesKeyboardInput(int source) override { return source == kSourceKeyboardWindow; }
-  void Click(const ToolEvent&) override { click_(); }
+  void Click(const ToolEvent&) override { click_(Input()); }
   AfterFinish Finish(const ToolEvent&) override {
-    if (g_InputPointCount < 2) {
-      g_FinishRefused = 1;
+    if (Input().pointCount < 2) {
+      Input().finishRefused = 1;
       ErrorBeep();
       return AfterFinish::kEndInput;
     }
-    finish_();
+    finish_(Input());
     return AfterFinish::kEndInput;
   }
   void Cancel() override { SetPointerActive(0); }
@@ -162,8 +162,8 @@ class PointInput : public Tool {
 
  private:
   const char* name_;
-  void (*click_)();
-  int (*finish_)();
+  void (*click_)(ToolInput&);
+  int (*finish_)(ToolInput&);
   void (*overlay_)(OverlayCanvas&);
 };
 
@@ -189,9 +189,11 @@ Tool& RepeatInputTool() {
   return tool;
 }
 
-CSewing* NewSewingFromInputPoints(int feed, IntPoint previousEnd, int useDialogValues) {
-  const int n = g_InputPointCount;
+CSewing* NewSewingFromPoints(const IntPoint* points, int n, int feed, IntPoint previousEnd,
+                             int useDialogValues) {
   if (n < 1) return nullptr;
+  // points[0] is the first point.
+  const auto In = [points](int i) { return points[i - 1]; };
   CSewing* e = NewSewing();
   if (e == nullptr) return nullptr;
   e->flag = 1;
@@ -213,25 +215,22 @@ CSewing* NewSewingFromInputPoints(int feed, IntPoint previousEnd, int useDialogV
   return e;
 }
 
-CSewing* NewTwoPointFeed(IntPoint from, IntPoint to, int useDialogValues) {
-  const int keptCount = g_InputPointCount;
-  const IntPoint kept[2] = {In(1), In(2)};
-  const IntPoint keptScreen[2] = {InputPointScreenOr0(1), InputPointScreenOr0(2)};
-  SetInput(1, from, Zoomed(from));
-  SetInput(2, to, Zoomed(to));
-  g_InputPointCount = 2;
-  CSewing* feed = NewSewingFromInputPoints(1, from, useDialogValues);
-  SetInput(1, kept[0], keptScreen[0]);
-  SetInput(2, kept[1], keptScreen[1]);
-  g_InputPointCount = keptCount;
-  return feed;
+CSewing* NewSewingFromInputPoints(const ToolInput& in, int feed, IntPoint previousEnd,
+                                  int useDialogValues) {
+  if (in.pointCount < 1) return nullptr;
+  return NewSewingFromPoints(&in.points[1], in.pointCount, feed, previousEnd, useDialogValues);
 }
 
-int FeedStartPoint() {
+CSewing* NewTwoPointFeed(IntPoint from, IntPoint to, int useDialogValues) {
+  const IntPoint points[2] = {from, to};
+  return NewSewingFromPoints(points, 2, 1, from, useDialogValues);
+}
+
+int FeedStartPoint(ToolInput& in) {
   CVRD42KDoc* doc = GetEditDoc();
-  const int n = g_InputPointCount;
-  const IntPoint p = In(n);
-  if (n > 1 || g_SubTool != kSubFeed) return n > 1 && p == In(n - 1) ? 1 : 0;
+  const int n = in.pointCount;
+  const IntPoint p = In(in, n);
+  if (n > 1 || g_SubTool != kSubFeed) return n > 1 && p == In(in, n - 1) ? 1 : 0;
   if (doc == nullptr) return 1;
   // The element whose end (else whose start, when it ends where it starts)
   // is at the point.
@@ -258,31 +257,31 @@ int FeedStartPoint() {
       next = NextElement(at, 0, 0);
     }
     if (next != nullptr && next->kind == kSewFeed) return 1;
-    SetInput(n, at->endPoint, Zoomed(at->endPoint));
+    SetInput(in, n, at->endPoint, Zoomed(at->endPoint));
     g_FeedInsertElement = at;
     return 0;
   }
   const IntPoint origin = LayerOrigin();
   if (!NearData(origin, p)) return 1;
   if (!doc->sewingList.IsEmpty() && doc->sewingList.GetHead()->kind == kSewFeed) return 1;
-  SetInput(n, origin, Zoomed(origin));
+  SetInput(in, n, origin, Zoomed(origin));
   g_FeedInsertElement = nullptr;
   return 0;
 }
 
-void FeedInputClick() {
+void FeedInputClick(ToolInput& in) {
   // Entry kMaxInputPoints + 1 stays free for the next element's start
   // that the finish appends.
-  if (g_InputPointCount >= kMaxInputPoints) {
+  if (in.pointCount >= kMaxInputPoints) {
     ErrorBeep();
     g_EditRefused = 1;
     HostMessage(kMsgTooManyInputPoints);
     return;
   }
-  const int n = ++g_InputPointCount;
-  SetInput(n, {g_InputPointX, g_InputPointY}, {g_InputPointZoomedX, g_InputPointZoomedY});
-  if (FeedStartPoint() != 0) {
-    --g_InputPointCount;
+  const int n = ++in.pointCount;
+  SetInput(in, n, {in.x, in.y}, {in.zoomedX, in.zoomedY});
+  if (FeedStartPoint(in) != 0) {
+    --in.pointCount;
     g_EditRefused = 1;
     ErrorBeep();
     return;
@@ -293,7 +292,7 @@ void FeedInputClick() {
   HostRedraw();
 }
 
-int FeedInputFinish() {
+int FeedInputFinish(ToolInput& in) {
   CVRD42KDoc* doc = GetEditDoc();
   if (doc == nullptr) return 1;
   int useDialogValues = 0;
@@ -316,13 +315,13 @@ int FeedInputFinish() {
   if (afterPos != nullptr) doc->sewingList.GetNext(afterPos);
   else afterPos = doc->sewingList.GetHeadPosition();
   CSewing* after = SewingAt(afterPos);
-  const int n = g_InputPointCount;
-  if (after != nullptr && after->startPoint != In(n)) {
-    SetInput(n + 1, after->startPoint,
+  const int n = in.pointCount;
+  if (after != nullptr && after->startPoint != In(in, n)) {
+    SetInput(in, n + 1, after->startPoint,
              after->displayPoints.empty() ? Zoomed(after->startPoint) : after->displayPoints[0]);
-    g_InputPointCount = n + 1;
+    in.pointCount = n + 1;
   }
-  CSewing* feed = NewSewingFromInputPoints(1, {0, 0}, useDialogValues);
+  CSewing* feed = NewSewingFromInputPoints(in, 1, {0, 0}, useDialogValues);
   if (feed == nullptr) {
     HostMessage(kMsgFeedNotMade);
     EndInput();
@@ -345,9 +344,9 @@ int FeedInputFinish() {
   return 0;
 }
 
-void PointSewingClick() { AddSewingPoint(kMaxInputPoints); }
+void PointSewingClick(ToolInput& in) { AddSewingPoint(in, kMaxInputPoints); }
 
-int PointSewingFinish() {
+int PointSewingFinish(ToolInput& in) {
   int useDialogValues = 0;
   if (g_ShowConfirmWindow == 1) {
     if (HostRunDialog(kDlgSpeed) != 1) {
@@ -357,21 +356,21 @@ int PointSewingFinish() {
     }
     useDialogValues = 1;
   }
-  return AddPointSewing(useDialogValues);
+  return AddPointSewing(in, useDialogValues);
 }
 
-void RepeatInputClick() { AddSewingPoint(2); }
+void RepeatInputClick(ToolInput& in) { AddSewingPoint(in, 2); }
 
-int RepeatInputFinish() {
+int RepeatInputFinish(ToolInput& in) {
   if (HostRunDialog(kDlgRepeat) != 1) {
     EndInput();
     return 1;
   }
   const int k = std::max(1, std::min(g_CurrentRepeatCount, kMaxInputPoints - 1));
-  for (int j = 3; j <= k + 1; ++j) SetInput(j, In(j - 2), InputPointScreenOr0(j - 2));
-  g_InputPointCount = k + 1;
+  for (int j = 3; j <= k + 1; ++j) SetInput(in, j, In(in, j - 2), InputPointScreenOr0(j - 2));
+  in.pointCount = k + 1;
   ShowNeedleTotal(k + 1);
-  return AddPointSewing(1);
+  return AddPointSewing(in, 1);
 }
 
 }  // namespace sq5

@@ -15,25 +15,30 @@ Tool& FeedInputTool();
 Tool& PointSewingTool();
 Tool& RepeatInputTool();
 
-// The element of the input points (entries 1..g_InputPointCount of
-// g_InputPoints and g_InputPointsScreen), not inserted: kind 1 when feed
-// is 1, else 2; its first step is (0, 0) for a feed, else the move from
-// previousEnd. Null (nothing made) when the attribute cannot be made.
-CSewing* NewSewingFromInputPoints(int feed, IntPoint previousEnd, int useDialogValues);
+// The element of the points points[0..n-1], not inserted: kind 1 when
+// feed is 1, else 2; its first step is (0, 0) for a feed, else the move
+// from previousEnd. Null (nothing made) when the attribute cannot be made.
+CSewing* NewSewingFromPoints(const IntPoint* points, int n, int feed, IntPoint previousEnd,
+                             int useDialogValues);
+// The same of a tool's input points (entries 1..pointCount).
+CSewing* NewSewingFromInputPoints(const ToolInput& in, int feed, IntPoint previousEnd,
+                                  int useDialogValues);
 // A two-point feed from `from` to `to` with the pattern's feed conditions
 // (useDialogValues 1: the current feed settings), not inserted; null when
 // it cannot be made.
 CSewing* NewTwoPointFeed(IntPoint from, IntPoint to, int useDialogValues = 0);
 
-void FeedInputClick();
+// The click and the finish of the three inputs, on the tool's own input:
+// the click takes the input's last snapped click as its next point.
+void FeedInputClick(ToolInput& in);
 // 1 refuses the input point just added; may move it onto the end of a
 // back-tack that follows the picked element.
-int FeedStartPoint();
+int FeedStartPoint(ToolInput& in);
 // 0 done, 1 failed or cancelled (nothing changed).
-int FeedInputFinish();
-void PointSewingClick();
-int PointSewingFinish();
-void RepeatInputClick();
-int RepeatInputFinish();
+int FeedInputFinish(ToolInput& in);
+void PointSewingClick(ToolInput& in);
+int PointSewingFinish(ToolInput& in);
+void RepeatInputClick(ToolInput& in);
+int RepeatInputFinish(ToolInput& in);
 
 }  // namespace sq5

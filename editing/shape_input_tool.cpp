@@ -27,7 +27,7 @@ namespace sq5 {
 
 namespace {
 
-IntPoint In(int i) { return g_InputPoints[static_cast<size_t>(i)]; }
+IntPoint In(const ToolInput& in, int i) { return in.points[static_cast<size_t>(i)]; }
 
 bool Near(IntPoint a, IntPoint b) { return std::abs(a.x - b.x) < 2 && std::abs(a.y - b.y) < 2; }
 
@@ -53,23 +53,23 @@ const CShape* CurrentShape() {
 }
 
 // The spline rules of a new input: a doubled point marks a corner once.
-int SplinePointRefused(int n, int first) {
-  const IntPoint p = In(n), q = In(n - 1);
+int SplinePointRefused(const ToolInput& in, int n, int first) {
+  const IntPoint p = In(in, n), q = In(in, n - 1);
   if (n == first + 1) return p == q || Near(p, q) ? 1 : 0;
-  if (p == q) return n >= 3 && p == In(n - 2) ? 1 : 0;
+  if (p == q) return n >= 3 && p == In(in, n - 2) ? 1 : 0;
   return Near(p, q) ? 1 : 0;
 }
 
-int ArcRefused(int kind, int n) {
+int ArcRefused(const ToolInput& in, int kind, int n) {
   if (kind == kShapeCircle && n != 3) return -1;
   if (kind == kShapeArc && (g_SubTool == kSubAddShapePoint || n < 3 || n % 2 == 0)) return -1;
-  const IntPoint pts[3] = {In(n - 2), In(n - 1), In(n)};
+  const IntPoint pts[3] = {In(in, n - 2), In(in, n - 1), In(in, n)};
   if (IsDegenerateArc(kind, pts) != 0) return 1;
   return CheckThreePointArc(kind, pts) != 0 ? 1 : 0;
 }
 
-int Check() {
-  const int n = g_InputPointCount;
+int Check(const ToolInput& in) {
+  const int n = in.pointCount;
   if (g_SubTool != kSubAddShapePoint && n == 1) return 0;
   const int kind = WorkingKind();
   if (g_SubTool == kSubAddShapePoint) {
@@ -84,25 +84,25 @@ int Check() {
   const int total = n + (g_SubTool == kSubAddShapePoint ? g_CurElementPointCount : 0);
   if (total > kMaxInputPoints ||
       (total == kMaxInputPoints && (g_SubTool == kSubPolygon || g_SubTool == kSubClosedSpline) &&
-       In(n) != In(1))) {
+       In(in, n) != In(in, 1))) {
     ErrorBeep();
     HostMessage(kMsgTooManyInputPoints);
     return 1;
   }
   int refused = 0;
   if (!IsSpline(kind)) {
-    refused = n >= 2 && In(n) == In(n - 1) ? 1 : 0;
+    refused = n >= 2 && In(in, n) == In(in, n - 1) ? 1 : 0;
   } else if (g_SubTool != kSubAddShapePoint) {
-    refused = SplinePointRefused(n, 1);
+    refused = SplinePointRefused(in, n, 1);
   } else {
     const CShape* shape = CurrentShape();
     const int role = shape != nullptr ? GetShapePointRole(*shape, g_CurNeedleIndex) : 1;
-    const IntPoint p = In(n), q = In(n - 1);
+    const IntPoint p = In(in, n), q = In(in, n - 1);
     if (role == 1) {
-      refused = n >= 2 && p == q && p == In(n - 2) ? 1 : 0;
+      refused = n >= 2 && p == q && p == In(in, n - 2) ? 1 : 0;
     } else if (n == 1) {
-      refused = p == In(0) ? 1 : 0;
-    } else if (n >= 3 && p == q && p == In(n - 2)) {
+      refused = p == In(in, 0) ? 1 : 0;
+    } else if (n >= 3 && p == q && p == In(in, n - 2)) {
       refused = 1;
     }
     if (refused == 0 && p != q && Near(p, q)) refused = 1;
@@ -113,7 +113,7 @@ int Check() {
     }
   }
   if (kind == kShapeCircle || kind == kShapeArc) {
-    const int arc = ArcRefused(kind, n);
+    const int arc = ArcRefused(in, kind, n);
     if (arc >= 0) refused = arc;
   }
   return refused;
@@ -125,7 +125,7 @@ class ShapeInput : public Tool {
   void Click(const ToolEvent& e) override { ShapeInputClick(Input(), {e.x, e.y}, {e.zx, e.zy}); }
   AfterFinish Finish(const ToolEvent&) override {
     if (Input().pointCount == 0) return AfterFinish::kEndInput;
-    if (ShapeInputIncomplete() != 0 || FinishShapeInput() != 0) {
+    if (ShapeInputIncomplete(Input()) != 0 || FinishShapeInput(Input()) != 0) {
       Input().finishRefused = 1;
       ErrorBeep();
     }
@@ -154,8 +154,8 @@ Tool& ShapeInputTool() {
   return tool;
 }
 
-int CheckInputPoint() {
-  g_EditRefused = Check();
+int CheckInputPoint(const ToolInput& in) {
+  g_EditRefused = Check(in);
   return g_EditRefused;
 }
 
@@ -169,7 +169,7 @@ void ShapeInputClick(ToolInput& in, IntPoint at, IntPoint zoomed) {
   const int n = ++in.pointCount;
   in.Point(n) = at;
   SetInputPointScreen(n, zoomed);
-  if (CheckInputPoint() != 0) {
+  if (CheckInputPoint(in) != 0) {
     --in.pointCount;
     ErrorBeep();
     return;
@@ -177,7 +177,7 @@ void ShapeInputClick(ToolInput& in, IntPoint at, IntPoint zoomed) {
   HostStandardBeep();
   if (n == 1) SetPointerActive(1);
   if (g_SubTool == kShapeCircle && n == 3) {
-    if (FinishShapeInput() != 0) {
+    if (FinishShapeInput(in) != 0) {
       in.finishRefused = 1;
       ErrorBeep();
     } else {
@@ -193,8 +193,8 @@ void ShapeInputClick() {
   ShapeInputClick(in, {in.x, in.y}, {in.zoomedX, in.zoomedY});
 }
 
-int ShapeInputIncomplete() {
-  const int n = g_InputPointCount;
+int ShapeInputIncomplete(ToolInput& in) {
+  const int n = in.pointCount;
   switch (g_SubTool) {
     case kSubPolyline: return n < 2 ? 1 : 0;
     case kSubCircle:
@@ -202,64 +202,66 @@ int ShapeInputIncomplete() {
     case kSubArc: return n % 2 == 0 || n < 3 ? 1 : 0;
     case kSubOpenSpline:
       if (n < 2) return 1;
-      if (In(n) == In(n - 1)) --g_InputPointCount;
+      if (In(in, n) == In(in, n - 1)) --in.pointCount;
       return 0;
     case kSubClosedSpline:
-      if (n < 3 || (n == 3 && In(3) == In(1))) return 1;
+      if (n < 3 || (n == 3 && In(in, 3) == In(in, 1))) return 1;
       {
-        const IntPoint at{g_InputPointX, g_InputPointY};
-        return at != In(1) && Near(at, In(1)) ? 1 : 0;
+        const IntPoint at{in.x, in.y};
+        return at != In(in, 1) && Near(at, In(in, 1)) ? 1 : 0;
       }
     default: return 0;
   }
 }
 
-CShape* NewShapeFromInput() {
-  int n = g_InputPointCount;
+CShape* NewShapeFromInput(ToolInput& in) {
+  int n = in.pointCount;
   if (n < 1) return nullptr;  // nothing typed or clicked
-  if ((g_SubTool == kSubPolygon || g_SubTool == kSubClosedSpline) && In(n) != In(1)) {
+  if ((g_SubTool == kSubPolygon || g_SubTool == kSubClosedSpline) && In(in, n) != In(in, 1)) {
     ++n;
-    g_InputPoints[static_cast<size_t>(n)] = In(1);
+    in.Point(n) = In(in, 1);
     SetInputPointScreen(n, InputPointScreenOr0(1));
-    g_InputPointCount = n;
+    in.pointCount = n;
   }
   std::vector<IntPoint> list(static_cast<size_t>(n));
-  list[0] = In(1);
-  for (int i = 2; i <= n; ++i) list[static_cast<size_t>(i - 1)] = {In(i).x - In(i - 1).x, In(i).y - In(i - 1).y};
+  list[0] = In(in, 1);
+  for (int i = 2; i <= n; ++i) {
+    const IntPoint p = In(in, i), q = In(in, i - 1);
+    list[static_cast<size_t>(i - 1)] = {p.x - q.x, p.y - q.y};
+  }
   return NewShapeFromPoints(g_SubTool, n, list.data(), 0, nullptr);
 }
 
-CPntShape* NewPointShapeFromInput() {
-  std::vector<IntPoint> points(g_InputPoints.begin() + 1,
-                               g_InputPoints.begin() + 1 + g_InputPointCount);
-  return NewPointShapeFromPoints(g_InputPointCount, points.data());
+CPntShape* NewPointShapeFromInput(const ToolInput& in) {
+  std::vector<IntPoint> points(in.points.begin() + 1, in.points.begin() + 1 + in.pointCount);
+  return NewPointShapeFromPoints(in.pointCount, points.data());
 }
 
-int FinishShapeInput() {
+int FinishShapeInput(ToolInput& in) {
   CVRD42KDoc* doc = GetEditDoc();
   if (doc == nullptr) return 1;
   // A finish with no point pending (Enter right after a circle's third
   // click ended it) has nothing to make.
-  if (g_InputPointCount < 1) return 1;
+  if (in.pointCount < 1) return 1;
   BeginEdit();
   CShape* shape = nullptr;
   CPntShape* pointShape = nullptr;
-  const int keptCount = g_InputPointCount;
-  if (g_SubTool == kSubPointData) pointShape = NewPointShapeFromInput();
-  else shape = NewShapeFromInput();
+  const int keptCount = in.pointCount;
+  if (g_SubTool == kSubPointData) pointShape = NewPointShapeFromInput(in);
+  else shape = NewShapeFromInput(in);
   if (shape == nullptr && pointShape == nullptr) {
-    g_InputPointCount = keptCount;
+    in.pointCount = keptCount;
     HostMessage(kMsgShapeNotMade);
     return 1;
   }
   PendingSewing pending;
-  if (shape != nullptr && g_SubTool2 != kNoSubTool) {
-    pending.outlinePick = g_SubTool2 == kSubSatin || g_SubTool2 == kSubAreaTatami ||
-                          g_SubTool2 == kSubHorizontalZigzag;
+  if (shape != nullptr && in.secondTool != kNoSubTool) {
+    pending.outlinePick = in.secondTool == kSubSatin || in.secondTool == kSubAreaTatami ||
+                          in.secondTool == kSubHorizontalZigzag;
     if (!pending.outlinePick && PreparePendingSewing(*shape, &pending.layers) == 1) {
       // The sewing cannot be made: the shape is not kept either.
       delete shape;
-      g_InputPointCount = keptCount;
+      in.pointCount = keptCount;
       return 1;
     }
   }
@@ -283,7 +285,7 @@ int FinishShapeInput() {
     aids.ResetKeyboardRows(0);
     g_EditRefused = 2;
   }
-  g_InputPointCount = 0;
+  in.pointCount = 0;
   SetPointerActive(0);
   if (!pending.layers.empty()) AttachPreparedSewings(pending.layers);
   else if (pending.outlinePick) StartOutlinePick(shape);

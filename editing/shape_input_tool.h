@@ -18,15 +18,18 @@ Tool& ShapeInputTool();
 void ShapeInputClick(ToolInput& in, IntPoint at, IntPoint zoomed);
 // The same with the last snapped click of the record (g_InputPointX/Y).
 void ShapeInputClick();
-// 0 accept, 1 refuse (messages 92 and 182 shown here); also g_EditRefused.
-int CheckInputPoint();
-// 1 when the points so far cannot yet form a shape of the sub-tool's kind.
-int ShapeInputIncomplete();
-// 0 done, 1 failed (nothing changed). Builds and stores the shape.
-int FinishShapeInput();
-// The shape or point shape of the input points, not yet in the document;
-// null after the messages.
-CShape* NewShapeFromInput();
-CPntShape* NewPointShapeFromInput();
+// The check of the last of the tool's input points: 0 accept, 1 refuse
+// (messages 92 and 182 shown here); also g_EditRefused.
+int CheckInputPoint(const ToolInput& in);
+// 1 when the tool's points so far cannot yet form a shape of the
+// sub-tool's kind (an open spline's doubled last point is dropped).
+int ShapeInputIncomplete(ToolInput& in);
+// 0 done, 1 failed (nothing changed). Builds the shape of the tool's input
+// points (with the sewing of the sewing tool behind it) and stores it.
+int FinishShapeInput(ToolInput& in);
+// The shape or point shape of the tool's input points, not yet in the
+// document; null after the messages.
+CShape* NewShapeFromInput(ToolInput& in);
+CPntShape* NewPointShapeFromInput(const ToolInput& in);
 
 }  // namespace sq5

@@ -56,7 +56,7 @@ class CommandsFeedsTest : public sq5_test::EditingFixture {
     }
     g_InputPointCount = static_cast<int>(points.size());
     CSewing* before = doc.sewingList.IsEmpty() ? nullptr : doc.sewingList.GetTail();
-    CSewing* e = sq5::NewSewingFromInputPoints(kind == kSewFeed ? 1 : 0,
+    CSewing* e = sq5::NewSewingFromInputPoints(sq5::SharedToolInput(), kind == kSewFeed ? 1 : 0,
                                                before != nullptr ? before->endPoint : IntPoint{},
                                                0);
     g_InputPointCount = 0;
@@ -105,7 +105,7 @@ TEST_F(CommandsFeedsTest, AFeedStartedOnAnElementWithAnEndBackTackLeavesFromTheB
   g_SubTool = 20;
   g_InputPointX = 90;  // the owner's end
   g_InputPointY = 0;
-  sq5::FeedInputClick();
+  sq5::FeedInputClick(sq5::FeedInputTool().Input());
   ASSERT_EQ(g_InputPointCount, 1);
   EXPECT_EQ(sq5::g_InputPoints[1], backTack->endPoint);
   EXPECT_EQ(sq5::g_FeedInsertElement, backTack);
@@ -113,7 +113,7 @@ TEST_F(CommandsFeedsTest, AFeedStartedOnAnElementWithAnEndBackTackLeavesFromTheB
   // Away from every end and the origin: refused at the first click.
   g_InputPointCount = 0;
   g_InputPointX = 5000;
-  sq5::FeedInputClick();
+  sq5::FeedInputClick(sq5::FeedInputTool().Input());
   EXPECT_EQ(g_InputPointCount, 0);
   EXPECT_EQ(sq5::g_EditRefused, 1);
 }
@@ -161,18 +161,18 @@ TEST_F(CommandsFeedsTest, AFeedOf512ClicksStillTakesTheNextElementsStart) {
   Line(2, {5000, 5000}, {10, 0});
   g_InputPointX = 0;
   g_InputPointY = 0;
-  sq5::FeedInputClick();  // the origin
+  sq5::FeedInputClick(sq5::FeedInputTool().Input());  // the origin
   for (int i = 1; i < sq5::kMaxInputPoints; ++i) {
     g_InputPointX = i * 3;
     g_InputPointY = 1 + (i % 2);
-    sq5::FeedInputClick();
+    sq5::FeedInputClick(sq5::FeedInputTool().Input());
   }
   ASSERT_EQ(g_InputPointCount, sq5::kMaxInputPoints);
   g_InputPointX = 9999;
-  sq5::FeedInputClick();  // a 513th click
+  sq5::FeedInputClick(sq5::FeedInputTool().Input());  // a 513th click
   EXPECT_EQ(g_InputPointCount, sq5::kMaxInputPoints);
   EXPECT_EQ(host.messages.back(), sq5::kMsgTooManyInputPoints);
-  ASSERT_EQ(sq5::FeedInputFinish(), 0);
+  ASSERT_EQ(sq5::FeedInputFinish(sq5::FeedInputTool().Input()), 0);
   const CSewing* feed = doc.sewingList.GetHead();
   EXPECT_EQ(feed->kind, kSewFeed);
   EXPECT_EQ(feed->needleCount, sq5::kMaxInputPoints + 1);
@@ -184,15 +184,15 @@ TEST_F(CommandsFeedsTest, RepeatInputGoesBackAndForthCountTimes) {
   g_SubTool = 35;
   g_InputPointX = 0;
   g_InputPointY = 0;
-  sq5::RepeatInputClick();
+  sq5::RepeatInputClick(sq5::RepeatInputTool().Input());
   g_InputPointX = 50;
-  sq5::RepeatInputClick();
+  sq5::RepeatInputClick(sq5::RepeatInputTool().Input());
   g_InputPointX = 80;
-  sq5::RepeatInputClick();  // a third point is refused
+  sq5::RepeatInputClick(sq5::RepeatInputTool().Input());  // a third point is refused
   EXPECT_EQ(g_InputPointCount, 2);
   g_CurrentRepeatCount = 3;
   host.dialogResults = {1};
-  ASSERT_EQ(sq5::RepeatInputFinish(), 0);
+  ASSERT_EQ(sq5::RepeatInputFinish(sq5::RepeatInputTool().Input()), 0);
   const CSewing* e = doc.sewingList.GetHead();
   EXPECT_EQ(Absolute(*e), (std::vector<IntPoint>{{0, 0}, {50, 0}, {0, 0}, {50, 0}}));
 }

@@ -89,8 +89,9 @@ class NeedlePointTest : public sq5_test::EditingFixture {
     }
     g_InputPointCount = static_cast<int>(points.size());
     CSewing* before = doc.sewingList.IsEmpty() ? nullptr : doc.sewingList.GetTail();
-    CSewing* e = sq5::NewSewingFromInputPoints(
-        kind == kSewFeed ? 1 : 0, before != nullptr ? before->endPoint : IntPoint{}, 0);
+    const IntPoint previousEnd = before != nullptr ? before->endPoint : IntPoint{};
+    CSewing* e = sq5::NewSewingFromInputPoints(sq5::SharedToolInput(), kind == kSewFeed ? 1 : 0,
+                                               previousEnd, 0);
     g_InputPointCount = 0;
     e->kind = static_cast<uint8_t>(kind);
     doc.sewingList.AddTail(e);

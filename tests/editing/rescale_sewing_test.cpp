@@ -61,7 +61,7 @@ class RescaleSewingTest : public sq5_test::EditingFixture {
       g_InputPointY = g_InputPointZoomedY = p.y;
       sq5::ShapeInputClick();
     }
-    EXPECT_EQ(sq5::FinishShapeInput(), 0);
+    EXPECT_EQ(sq5::FinishShapeInput(sq5::ShapeInputTool().Input()), 0);
     g_ToolState = kStateIdle;
     g_SubTool = g_SubTool2 = kNoSubTool;
     return doc.sewingList.IsEmpty() ? nullptr : doc.sewingList.GetTail();

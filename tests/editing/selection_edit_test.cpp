@@ -92,7 +92,7 @@ class SelectionEditTest : public ::testing::Test {
     }
     // A circle ends with its third point; the other shapes with the finish.
     if (g_InputPointCount > 0) {
-      EXPECT_EQ(sq5::FinishShapeInput(), 0);
+      EXPECT_EQ(sq5::FinishShapeInput(sq5::ShapeInputTool().Input()), 0);
     }
     g_InputPointCount = 0;
     g_ToolState = g_SubTool = g_SubTool2 = 0;

@@ -89,7 +89,7 @@ TEST_F(ShapeSewingTest, PointRefusalsAndTheirMessages) {
       g_InputPointCount = static_cast<int>(i) + 1;
       sq5::g_InputPoints[i + 1] = c.clicks[i];
     }
-    EXPECT_EQ(sq5::CheckInputPoint(), c.refused);
+    EXPECT_EQ(sq5::CheckInputPoint(sq5::ShapeInputTool().Input()), c.refused);
     EXPECT_EQ(sq5::g_EditRefused, c.refused);
     EXPECT_TRUE(c.message == 0 ? host.messages.empty()
                                : !host.messages.empty() && host.messages.back() == c.message);
@@ -125,8 +125,8 @@ TEST_F(ShapeSewingTest, PolylineWithPendingNormalSewingHasTheKernelsStitches) {
   const std::vector<IntPoint> clicks{{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}};
   for (const IntPoint& p : clicks) Click(p.x, p.y);
   const std::vector<int> before = Counters();
-  ASSERT_EQ(sq5::ShapeInputIncomplete(), 0);
-  ASSERT_EQ(sq5::FinishShapeInput(), 0);
+  ASSERT_EQ(sq5::ShapeInputIncomplete(sq5::ShapeInputTool().Input()), 0);
+  ASSERT_EQ(sq5::FinishShapeInput(sq5::ShapeInputTool().Input()), 0);
   ASSERT_EQ(doc.shapeList.GetCount(), 1);
   ASSERT_EQ(doc.sewingList.GetCount(), 1);
   const CSewing* e = doc.sewingList.GetHead();
@@ -156,7 +156,7 @@ TEST_F(ShapeSewingTest, AFailedCreationLeavesTheDocumentAndTheUndoCountersAsThey
   Tool(1);
   Click(0, 0);
   Click(500, 0);
-  ASSERT_EQ(sq5::FinishShapeInput(), 0);
+  ASSERT_EQ(sq5::FinishShapeInput(sq5::ShapeInputTool().Input()), 0);
   const std::string pattern = sq5::DumpDocument(doc);
   const std::vector<int> counters = Counters();
   g_PitchNormal = 50;  // below one data unit: pitch 0
@@ -176,7 +176,7 @@ TEST_F(ShapeSewingTest, AFailedCreationLeavesTheDocumentAndTheUndoCountersAsThey
   Tool(1, 23);
   Click(0, 100);
   Click(600, 100);
-  EXPECT_EQ(sq5::FinishShapeInput(), 1);
+  EXPECT_EQ(sq5::FinishShapeInput(sq5::ShapeInputTool().Input()), 1);
   EXPECT_EQ(g_InputPointCount, 2);
   EXPECT_EQ(sq5::DumpDocument(doc), pattern);
   EXPECT_EQ(Counters(), counters);
@@ -190,7 +190,7 @@ TEST_F(ShapeSewingTest, AShapeTheKernelRefusesIsNotAdded) {
   sq5::g_InputPoints[1] = {0, 0};
   sq5::g_InputPoints[2] = {0, 0};
   sq5::g_InputPoints[3] = {0, 0};
-  EXPECT_EQ(sq5::FinishShapeInput(), 1);
+  EXPECT_EQ(sq5::FinishShapeInput(sq5::ShapeInputTool().Input()), 1);
   EXPECT_EQ(host.messages, (std::vector<int>{sq5::kMsgShapeInvalid, sq5::kMsgShapeNotMade}));
   EXPECT_EQ(doc.shapeList.GetCount(), 0);
   EXPECT_EQ(Counters(), counters);
@@ -203,7 +203,7 @@ TEST_F(ShapeSewingTest, AFinishWithNothingPendingDoesNothing) {
   for (const int tool : {1, 2, 9}) {
     Tool(tool);
     g_InputPointCount = 0;
-    EXPECT_EQ(sq5::FinishShapeInput(), 1) << tool;
+    EXPECT_EQ(sq5::FinishShapeInput(sq5::ShapeInputTool().Input()), 1) << tool;
   }
   EXPECT_TRUE(host.messages.empty());
   EXPECT_EQ(doc.shapeList.GetCount(), 0);
@@ -357,9 +357,12 @@ TEST_F(ShapeSewingTest, AcceptedPointsBeepAndAFinishedShapeResetsTheCoordinateWi
   const std::vector<Case> cases = {
       {"polyline", 100, 1, &sq5::ShapeInputClick, {{0, 0}, {50, 0}, {50, 0}, {80, 20}}, 3, 1},
       {"point sequence", 100, 9, &sq5::ShapeInputClick, {{0, 0}, {30, 0}}, 2, 0},
-      {"point sewing", 110, 21, &sq5::PointSewingClick, {{0, 0}, {20, 0}, {5000, 0}}, 2, 1},
-      {"feed from the origin", 110, 20, &sq5::FeedInputClick, {{0, 0}, {300, 40}}, 2, 0},
-      {"feed away from every end", 110, 20, &sq5::FeedInputClick, {{700, 700}}, 0, 1},
+      {"point sewing", 110, 21, [] { sq5::PointSewingClick(sq5::PointSewingTool().Input()); },
+       {{0, 0}, {20, 0}, {5000, 0}}, 2, 1},
+      {"feed from the origin", 110, 20, [] { sq5::FeedInputClick(sq5::FeedInputTool().Input()); },
+       {{0, 0}, {300, 40}}, 2, 0},
+      {"feed away from every end", 110, 20,
+       [] { sq5::FeedInputClick(sq5::FeedInputTool().Input()); }, {{700, 700}}, 0, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -392,7 +395,7 @@ TEST_F(ShapeSewingTest, AcceptedPointsBeepAndAFinishedShapeResetsTheCoordinateWi
   Tool(1);
   Click(0, 0);
   Click(100, 0);
-  ASSERT_EQ(sq5::FinishShapeInput(), 0);
+  ASSERT_EQ(sq5::FinishShapeInput(sq5::ShapeInputTool().Input()), 0);
   EXPECT_EQ(resets, 1);
   EXPECT_EQ(sq5::g_EditRefused, 2);
   // A circle finishes itself on its third click, with the same reset.
@@ -407,7 +410,7 @@ TEST_F(ShapeSewingTest, AcceptedPointsBeepAndAFinishedShapeResetsTheCoordinateWi
   Tool(1);
   Click(0, 100);
   Click(100, 100);
-  ASSERT_EQ(sq5::FinishShapeInput(), 0);
+  ASSERT_EQ(sq5::FinishShapeInput(sq5::ShapeInputTool().Input()), 0);
   EXPECT_EQ(resets, 2);
   EXPECT_EQ(sq5::g_EditRefused, 0);
 }
