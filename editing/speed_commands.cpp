@@ -88,11 +88,11 @@ void ClearRecord(CMachine* record) {
   record->parameter2 = record->thirdValue = record->fourthValue = 0;
 }
 
-void Done(bool restart) {
+void Done(ToolInput& in, bool restart) {
   sq5::PublishCommandsChanged();
   HostRedraw();
   if (restart && g_CommandDialogEachTime == 1) {
-    g_ToolPickPending = 0;
+    in.pickPending = 0;
     g_PointerOnNeedle = 0;
     g_InsertFeedBefore = 0;
     g_WholeFeedPicked = 0;
@@ -114,7 +114,7 @@ class SpeedCommand : public MachineCommandTool {
     return AfterButtonUp::kRefreshEditState;
   }
   AfterFinish Finish(const ToolEvent&) override {
-    if (g_ToolPickPending != 0) Insert();
+    if (Input().pickPending != 0) Insert();
     return AfterFinish::kEndInput;
   }
   void Cancel() override {
@@ -139,7 +139,7 @@ class SpeedCommand : public MachineCommandTool {
     if (position == 3) {
       if (CMachine* c = FindCommandAt(vx, vy)) {
         g_CurCommandPos = doc->commandList.Find(c);
-        g_ToolPickPending = 1;
+        Input().pickPending = 1;
         sq5::PublishCommandsChanged();
       }
     } else if (kind_ == SpeedKind::Sewing) {
@@ -209,7 +209,7 @@ class SpeedCommand : public MachineCommandTool {
         g_CurrentFeedSpeed = static_cast<uint8_t>(
             target != nullptr ? ElementSpeed(*target) : g_FeedSpeedDefault);
       if (RunToolParameterDialog() == kIdCancel) {
-        Done(true);
+        Done(Input(), true);
         return;
       }
     }
@@ -224,7 +224,7 @@ class SpeedCommand : public MachineCommandTool {
       if (feed == nullptr || at == nullptr) {
         edit.Rollback();
         HostMessage(kMsgFeedNotMade);
-        Done(true);
+        Done(Input(), true);
         return;
       }
       doc->sewingList.InsertBefore(at, feed);
@@ -239,7 +239,7 @@ class SpeedCommand : public MachineCommandTool {
     if (made == nullptr) {
       edit.Rollback();
       HostMessage(kMsgCommandNotMade);
-      Done(true);
+      Done(Input(), true);
       return;
     }
     // The element's speed follows a speed command at its first point.
@@ -253,7 +253,7 @@ class SpeedCommand : public MachineCommandTool {
     g_PatternModified = 1;
     if ((g_EditChangeFlags & 0xCC) != 0) g_SewingDataChanged = 1;
     sq5::PublishCurrentElementChanged();
-    Done(true);
+    Done(Input(), true);
   }
 
   const char* name_;
@@ -288,31 +288,32 @@ class PresserHeight : public MachineCommandTool {
     return AfterButtonUp::kRefreshEditState;
   }
   AfterFinish Finish(const ToolEvent&) override {
-    if (g_ToolPickPending == 0) return AfterFinish::kEndInput;
+    ToolInput& in = Input();
+    if (in.pickPending == 0) return AfterFinish::kEndInput;
     CSewing* e = CurrentSewing();
     if (e == nullptr || IsFeed(e)) {
       HostMessage(kMsgSelectedElementInvalid);
-      g_ToolPickPending = 0;
+      in.pickPending = 0;
       return AfterFinish::kLeaveAsIs;
     }
     const int n = g_CurNeedleIndex;
-    if (g_ToolPickCount == 1 && !g_ToolPickList.empty() && g_ToolPickList[0] == e &&
-        !g_ToolPickIndexes.empty() && g_ToolPickIndexes[0] == n) {
+    if (in.pickCount == 1 && !in.picks.empty() && in.picks[0] == e &&
+        !in.pickIndexes.empty() && in.pickIndexes[0] == n) {
       HostMessage(kMsgSamePoint);
       return AfterFinish::kLeaveAsIs;
     }
-    g_ToolPickList.resize(static_cast<size_t>(g_ToolPickCount));
-    g_ToolPickIndexes.resize(static_cast<size_t>(g_ToolPickCount));
-    g_ToolPickList.push_back(e);
-    g_ToolPickIndexes.push_back(n);
-    ++g_ToolPickCount;
+    in.picks.resize(static_cast<size_t>(in.pickCount));
+    in.pickIndexes.resize(static_cast<size_t>(in.pickCount));
+    in.picks.push_back(e);
+    in.pickIndexes.push_back(n);
+    ++in.pickCount;
     if (RunToolParameterDialog() == kIdCancel) {
       Reset();
       return AfterFinish::kEndInput;
     }
-    if (g_ToolPickCount == 1) {
+    if (in.pickCount == 1) {
       g_PresserHeightFirstValue = g_CommandParameter;
-      g_ToolPickPending = 0;
+      in.pickPending = 0;
       return AfterFinish::kLeaveAsIs;
     }
     if (g_ShowConfirmWindow != 1 || HostConfirm(kConfirmInsertActiveTension, kMbOkCancel) == kIdOk) Insert();
@@ -322,11 +323,12 @@ class PresserHeight : public MachineCommandTool {
   void Cancel() override { Reset(); }
 
  private:
-  static void Insert() {
+  void Insert() {
     CVRD42KDoc* doc = GetEditDoc();
     if (doc == nullptr) return;
-    auto* first = static_cast<CSewing*>(g_ToolPickList[0]);
-    auto* second = static_cast<CSewing*>(g_ToolPickList[1]);
+    const ToolInput& in = Input();
+    auto* first = static_cast<CSewing*>(in.picks[0]);
+    auto* second = static_cast<CSewing*>(in.picks[1]);
     const int secondValue = g_CommandParameter;
     EditTransaction edit(Snapshot());
     if (!edit.Begin()) return;
@@ -337,8 +339,8 @@ class PresserHeight : public MachineCommandTool {
       g_CommandParameter = value;
       return NewMachineCommand(e, nullptr, n) != nullptr;
     };
-    if (!make(second, g_ToolPickIndexes[1], secondValue) ||
-        !make(first, g_ToolPickIndexes[0], g_PresserHeightFirstValue)) {
+    if (!make(second, in.pickIndexes[1], secondValue) ||
+        !make(first, in.pickIndexes[0], g_PresserHeightFirstValue)) {
       edit.Rollback();
       HostMessage(kMsgCommandNotMade);
       return;
@@ -365,7 +367,7 @@ class Easing : public MachineCommandTool {
     int index = 0;
     if (!NeedlePointAt(e.x, e.y, &element, &index)) return AfterButtonUp::kRefreshEditState;
     if (IsFeed(element)) {
-      g_ToolPickPending = 0;
+      Input().pickPending = 0;
       return AfterButtonUp::kRefreshEditState;
     }
     PickNeedlePoint(element, 0);
@@ -375,7 +377,7 @@ class Easing : public MachineCommandTool {
     return AfterButtonUp::kRefreshEditState;
   }
   AfterFinish Finish(const ToolEvent&) override {
-    if (g_ToolPickPending == 0) return AfterFinish::kEndInput;
+    if (Input().pickPending == 0) return AfterFinish::kEndInput;
     if (CheckSecondOriginOrder() != 0) return AfterFinish::kEndInput;
     CSewing* e = CurrentSewing();
     if (e == nullptr || IsFeed(e)) {
@@ -398,7 +400,7 @@ class Easing : public MachineCommandTool {
         }
       }
     }
-    Done(true);
+    Done(Input(), true);
     return AfterFinish::kEndInput;
   }
 };
@@ -584,8 +586,9 @@ void SetEasingOnAllElements() {
   ::EnableRedo(0);
   g_PatternModified = 1;
   if ((g_EditChangeFlags & 0xCC) != 0) g_SewingDataChanged = 1;
-  g_ToolPickPending = 0;
-  Done(true);
+  ToolInput& in = EasingCommandTool().Input();
+  in.pickPending = 0;
+  Done(in, true);
 }
 
 }  // namespace sq5
