@@ -580,6 +580,8 @@ class MoveCopyCommands : public MachineCommandTool {
 class ChangeParameter : public MachineCommandTool {
  public:
   const char* Name() const override { return "command parameter change"; }
+  // The left button drags a command column (or draws the zoom rectangle).
+  bool DragsZoomRectangle() override { return true; }
   // The arrows step through the command chain at the needle point; a jump
   // goes over the coincident points.
   PointerWalk NeedlePointerWalk(bool jump) override {

@@ -52,6 +52,8 @@ IntPoint Zoomed(const BitmapPoint& p) {
 class BitmapRegistrationTool final : public Tool {
  public:
   const char* Name() const override { return "bitmap registration"; }
+  // The registration runs until it is confirmed or cancelled.
+  bool HoldsInput() override { return true; }
   void Click(const ToolEvent& e) override {
     OnBitmapRegistrationClick(e.x, e.y);
     HostRedraw();

@@ -85,9 +85,7 @@ void OnMouseMove(void* /*context*/, int px, int py, bool leftButton) {
     else ShowRelativePosition(1, x, y);
   }
   ShowRelativeInputXY(x, y);
-  const bool dragState = g_ToolState == kStateIdle ||
-                         (g_ToolState == kStateMachineCommand && g_SubTool == kSubChangeParameter);
-  if (!g_DistanceMode && dragState && leftButton) {
+  if (!g_DistanceMode && leftButton && CurrentTool().DragsZoomRectangle()) {
     if (g_ColumnDragHead != nullptr) {
       DragCommandColumn(vx, vy);
     } else {
@@ -132,7 +130,7 @@ int OnRButtonDown(void* context) {
     if (g_AreaSelected) OnKeyDown(context, kVkReturn);
     return 0;
   }
-  if ((g_PointerActive || g_ToolPickPending || g_ToolState == kStateBitmapRegistration) &&
+  if ((g_PointerActive || g_ToolPickPending || CurrentTool().HoldsInput()) &&
       g_SubTool != kSubPointGroupMove) {
     CancelTool(context, kSourceMouse);
     return 0;
@@ -200,7 +198,7 @@ void DispatchButtonUp(void* context, int /*source*/, int vx, int vy) {
     return;
   }
   // The tool holds an unfinished operation: nothing to undo or redo yet.
-  if (g_ToolPickPending != 0 || g_ToolState == kStateBitmapRegistration) {
+  if (g_ToolPickPending != 0 || CurrentTool().HoldsInput()) {
     ::EnableUndo(0);
     ::EnableRedo(0);
   }
@@ -210,7 +208,7 @@ void DispatchButtonUp(void* context, int /*source*/, int vx, int vy) {
 void CancelTool(void* context, int source) {
   if (g_PickPointCount > 0) return;
   if (source == kSourceKeyboardDialog && KeyboardDialogRefused()) return;
-  if (!g_PointerActive && !g_ToolPickPending && g_ToolState != kStateBitmapRegistration) return;
+  if (!g_PointerActive && !g_ToolPickPending && !CurrentTool().HoldsInput()) return;
   g_FinishRefused = 0;
   if (CurrentTool().Finish(ToolEvent{context, source}) == AfterFinish::kLeaveAsIs) return;
   if (g_FinishRefused) {
@@ -221,8 +219,7 @@ void CancelTool(void* context, int source) {
   // The tool has ended: the undo button shows the new step (the command
   // move and copy tools stay running).
   const bool commandMoveCopy = IsCommandMoveCopy();
-  if (!g_PointerActive && !g_ToolPickPending && g_ToolState != kStateBitmapRegistration &&
-      !commandMoveCopy)
+  if (!g_PointerActive && !g_ToolPickPending && !CurrentTool().HoldsInput() && !commandMoveCopy)
     Editor().undo().RefreshUndo();
 }
 

@@ -164,6 +164,13 @@ class Tool {
   virtual bool PointerReachesStart() { return false; }
   // The pointer passes over back-tacks. By default not.
   virtual bool PointerSkipsBackTacks() { return false; }
+  // The input is under way without input points or picks (the bitmap
+  // registration): the right button and Enter finish it, the undo buttons
+  // wait. By default not.
+  virtual bool HoldsInput() { return false; }
+  // A drag with the left button draws the zoom rectangle or drags a
+  // command column instead of reaching Move. By default not.
+  virtual bool DragsZoomRectangle() { return false; }
 
   // The start and the end of a tool's own work.
 

@@ -93,6 +93,7 @@ class IdleTool : public Tool {
   }
   // Stepping back from the first element makes none current.
   bool PointerReachesStart() override { return true; }
+  bool DragsZoomRectangle() override { return true; }
 };
 
 // A state a command entered that takes no clicks of its own (translation,
@@ -162,6 +163,7 @@ class PasteTargetTool : public Tool {
 class BitmapRegistrationTool : public Tool {
  public:
   const char* Name() const override { return "bitmap registration"; }
+  bool HoldsInput() override { return true; }
   void Click(const ToolEvent&) override { HostRedraw(); }
   void EndInput(int) override { Cancel(); }
 };

@@ -511,8 +511,11 @@ TEST_F(ToolAnswersTest, ThePointerWalksAsTheToolAsks) {
 // idle state and the sewing-order change's target step reach the start of
 // the pattern; the sewing-order window passes over back-tacks; the delete
 // and the selection move (until its target) take back picked points; the
-// placed sub-pattern's right button is Enter.
-TEST_F(ToolAnswersTest, EveryPointerAnswerIsTheViewsOwn) {
+// placed sub-pattern's right button is Enter; the bitmap registration
+// holds its input without points or picks; a left-button drag draws the
+// zoom rectangle (or drags a command column) in the idle state and the
+// command parameter change.
+TEST_F(ToolAnswersTest, EveryPointerAndButtonAnswerIsTheViewsOwn) {
   using Walk = sq5::PointerWalk;
   const auto walk = [](int sub, int step, bool jump) {
     const bool picking = jump || step == 2;
@@ -540,6 +543,10 @@ TEST_F(ToolAnswersTest, EveryPointerAnswerIsTheViewsOwn) {
                 sub == sq5::kSubDeleteNeedlePoint ||
                     (sub == sq5::kSubMoveSelectedPoints && step != kPointStep));
       EXPECT_EQ(tool.RightButtonConfirms(), state == sq5::kStatePlaceSubPattern && step == 2);
+      EXPECT_EQ(tool.HoldsInput(), state == sq5::kStateBitmapRegistration);
+      EXPECT_EQ(tool.DragsZoomRectangle(),
+                state == sq5::kStateIdle || (state == sq5::kStateMachineCommand &&
+                                             sub == sq5::kSubChangeParameter));
     }
   }
 }
