@@ -112,7 +112,9 @@ class ThinPenWalk {
   }
 
   // The same for whole device pixels that all lie inside the image, where
-  // the cut leaves every segment as it is: the 26.6 values are exact.
+  // the cut leaves every segment as it is: the 26.6 values are exact. With
+  // a solid pen the segments between the first and the last, which carry
+  // no cap, are stepped in whole pixels (SolidRun).
   void PolylineInside(const QPoint* points, int count) {
     QPoint p = points[0];
     int caps = t_.caps ? kCapBegin : 0;
@@ -123,6 +125,7 @@ class ThinPenWalk {
       const bool drew = FixedLine(p.x() * 64, p.y() * 64, p2.x() * 64, p2.y() * 64, caps);
       if (drew || i == 1 || lastSegment) p = p2;
       caps = 0;
+      if (i == 1 && t_.dashes == 0 && count > 3) i = SolidRun(points, count - 1, p) - 1;
     }
   }
 
@@ -300,6 +303,87 @@ class ThinPenWalk {
     return true;
   }
 
+  // The walk's state between segments, kept in registers by SolidRun.
+  struct Lean {
+    Pixel last;
+    int dir;
+    bool axisAligned;
+  };
+  void SyncFrom(const Lean& s) {
+    lastPixel_ = s.last;
+    lastDir_ = s.dir;
+    lastAxisAligned_ = s.axisAligned;
+  }
+  // The step quotient FixedDiv gives for whole pixels m / n (n > 0).
+  static int PixelQuotient(int m, int n) {
+    if (n <= kSmall && m >= -kSmall && m <= kSmall) return kStepQuotients.q[m + kSmall][n];
+    return int(int64_t(m) * (1 << 16) / n);
+  }
+  // Walk<kSteep> for whole pixels a, b (a1 != a2), a solid pen and no
+  // caps, on the state s; false, with nothing done, where the segment
+  // turns back along its major axis (where Walk gives it a cap).
+  template <bool kSteep>
+  bool LeanWalk(Lean& s, int a1, int b1, int a2, int b2) {
+    constexpr int forward = kSteep ? kTopToBottom : kLeftToRight;
+    constexpr int backward = kSteep ? kBottomToTop : kRightToLeft;
+    constexpr int mask = kSteep ? kVertical : kHorizontal;
+    const bool swapped = a1 > a2;
+    const int dir = swapped ? backward : forward;
+    if ((s.dir ^ mask) == dir) return false;
+    if (swapped) {
+      std::swap(a1, a2);
+      std::swap(b1, b2);
+    }
+    const int binc = PixelQuotient(b2 - b1, a2 - a1);
+    // Walk's start at the pixel centre: b1 + (32 * binc >> 6) when binc > 0.
+    int b = b1 * (1 << 16) + (binc > 0 ? binc >> 1 : 0);
+    int a = a1, as = a2;
+    Pixel first = kSteep ? Pixel{b >> 16, a} : Pixel{a, b >> 16};
+    Pixel last = kSteep ? Pixel{(b + (as - a - 1) * binc) >> 16, as - 1}
+                        : Pixel{as - 1, (b + (as - a - 1) * binc) >> 16};
+    if (swapped) std::swap(first, last);
+    const bool axisAligned = std::abs(binc) < (1 << 14);
+    const Pixel l = s.last;
+    if (l.x > INT_MIN) {
+      if (first.x == l.x && first.y == l.y) {
+        if (swapped) {
+          --as;
+        } else {
+          ++a;
+          b += binc;
+        }
+      } else if (s.dir != dir &&
+                 (((axisAligned && s.axisAligned) && l.x != first.x && l.y != first.y) ||
+                  (std::abs(l.x - first.x) > 1 || std::abs(l.y - first.y) > 1))) {
+        if (swapped) {
+          ++as;
+        } else {
+          --a;
+          b -= binc;
+        }
+      } else if (s.dir == dir && std::abs(l.x - first.x) <= 1 && std::abs(l.y - first.y) > 1) {
+        b += binc >> 1;
+        const int lastB = swapped ? (b >> 16) : ((b + (as - a - 1) * binc) >> 16);
+        if (kSteep) last.x = lastB;
+        else last.y = lastB;
+      }
+    }
+    s.dir = dir;
+    s.axisAligned = axisAligned;
+    s.last = last;
+    uint32_t* const pixels = pixels_;
+    const qsizetype ppl = ppl_;
+    const uint32_t colour = t_.pixel;
+    const unsigned width = unsigned(width_), rows = unsigned(bottom_ - top_);
+    const int top = top_;
+    do {
+      const int x = kSteep ? b >> 16 : a, y = kSteep ? a : b >> 16;
+      if (unsigned(x) < width && unsigned(y - top) < rows) pixels[y * ppl + x] = colour;
+      b += binc;
+    } while (++a < as);
+    return true;
+  }
+
   // The line cut to the device's rectangle widened by a pixel on every
   // side, in floating point as the engine cuts it; true when nothing of it
   // is left.
@@ -351,6 +435,41 @@ class ThinPenWalk {
   bool Line(double rx1, double ry1, double rx2, double ry2, int caps) {
     if (Clip(rx1, ry1, rx2, ry2)) return true;
     return FixedLine(int(rx1 * 64.), int(ry1 * 64.), int(rx2 * 64.), int(ry2 * 64.), caps);
+  }
+
+  // The segments ending at points[2] .. points[end - 1] of a solid
+  // polyline inside the image, from p: Walk's steps for whole pixels
+  // without caps, with the walk's state kept in registers. A segment that
+  // turns back along its major axis takes a cap and goes to Walk. Returns
+  // `end`, p the start of the segment that ends there.
+  int SolidRun(const QPoint* points, int end, QPoint& p) {
+    Lean s{lastPixel_, lastDir_, lastAxisAligned_};
+    int x1 = p.x(), y1 = p.y();
+    for (int i = 2; i < end; ++i) {
+      const int x2 = points[i].x(), y2 = points[i].y();
+      const int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
+      bool drew = true;
+      if (dx < dy) {
+        if (!LeanWalk<true>(s, y1, x1, y2, x2)) {
+          SyncFrom(s);
+          drew = Walk<true>(y1 * 64, x1 * 64, y2 * 64, x2 * 64, 0);
+          s = Lean{lastPixel_, lastDir_, lastAxisAligned_};
+        }
+      } else if (dx != 0) {
+        if (!LeanWalk<false>(s, x1, y1, x2, y2)) {
+          SyncFrom(s);
+          drew = Walk<false>(x1 * 64, y1 * 64, x2 * 64, y2 * 64, 0);
+          s = Lean{lastPixel_, lastDir_, lastAxisAligned_};
+        }
+      }
+      if (drew) {
+        x1 = x2;
+        y1 = y2;
+      }
+    }
+    SyncFrom(s);
+    p = QPoint(x1, y1);
+    return end;
   }
 
   bool FixedLine(int x1, int y1, int x2, int y2, int caps) {
