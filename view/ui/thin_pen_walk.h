@@ -112,10 +112,17 @@ class ThinPenWalk {
   }
 
   // The same for whole device pixels that all lie inside the image, where
-  // the cut leaves every segment as it is: the 26.6 values are exact. With
-  // a solid pen the segments between the first and the last, which carry
-  // no cap, are stepped in whole pixels (SolidRun).
+  // the cut leaves every segment as it is: the 26.6 values are exact.
   void PolylineInside(const QPoint* points, int count) {
+    if (t_.dashes == 0) {
+      int i = 1;
+      SolidPolylineInside(points[0], [points, count, &i](QPoint* p) {
+        if (i == count) return false;
+        *p = points[i++];
+        return true;
+      });
+      return;
+    }
     QPoint p = points[0];
     int caps = t_.caps ? kCapBegin : 0;
     for (int i = 1; i < count; ++i) {
@@ -125,8 +132,53 @@ class ThinPenWalk {
       const bool drew = FixedLine(p.x() * 64, p.y() * 64, p2.x() * 64, p2.y() * 64, caps);
       if (drew || i == 1 || lastSegment) p = p2;
       caps = 0;
-      if (i == 1 && t_.dashes == 0 && count > 3) i = SolidRun(points, count - 1, p) - 1;
     }
+  }
+
+  // PolylineInside for a solid pen, its points after p0 handed out one at
+  // a time by next(&p) (false after the last; at least one): the segments
+  // between the first and the last, which carry no cap, are stepped in
+  // whole pixels with the walk's state in registers (LeanWalk).
+  template <class Next>
+  void SolidPolylineInside(QPoint p0, Next&& next) {
+    QPoint p1, p2;
+    if (!next(&p1)) return;
+    const int begin = t_.caps ? kCapBegin : 0, end = t_.caps ? kCapEnd : 0;
+    if (!next(&p2)) {
+      FixedLine(p0.x() * 64, p0.y() * 64, p1.x() * 64, p1.y() * 64, begin | end);
+      return;
+    }
+    FixedLine(p0.x() * 64, p0.y() * 64, p1.x() * 64, p1.y() * 64, begin);
+    // The segment from (x1, y1) to p2 waits until the next point shows
+    // whether it is the last.
+    int x1 = p1.x(), y1 = p1.y();
+    Lean s{lastPixel_, lastDir_, lastAxisAligned_};
+    QPoint q;
+    while (next(&q)) {
+      const int x2 = p2.x(), y2 = p2.y();
+      const int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
+      bool drew = true;
+      if (dx < dy) {
+        if (!LeanWalk<true>(s, y1, x1, y2, x2)) {
+          SyncFrom(s);
+          drew = Walk<true>(y1 * 64, x1 * 64, y2 * 64, x2 * 64, 0);
+          s = Lean{lastPixel_, lastDir_, lastAxisAligned_};
+        }
+      } else if (dx != 0) {
+        if (!LeanWalk<false>(s, x1, y1, x2, y2)) {
+          SyncFrom(s);
+          drew = Walk<false>(x1 * 64, y1 * 64, x2 * 64, y2 * 64, 0);
+          s = Lean{lastPixel_, lastDir_, lastAxisAligned_};
+        }
+      }
+      if (drew) {
+        x1 = x2;
+        y1 = y2;
+      }
+      p2 = q;
+    }
+    SyncFrom(s);
+    FixedLine(x1 * 64, y1 * 64, p2.x() * 64, p2.y() * 64, end);
   }
 
   // A line between two different device points, as the engine draws one
@@ -146,7 +198,8 @@ class ThinPenWalk {
   // The dash state along one segment (always on for a solid pen).
   class Dasher {
    public:
-    Dasher(ThinPenWalk& walk, bool reverse, int start, int stop) : walk_(walk) {
+    Dasher(ThinPenWalk& walk, bool reverse, int start, int stop)
+        : dashes_(walk.t_.dashes), length_(walk.t_.patternLength) {
       const DirectTarget& t = walk.t_;
       if (t.dashes == 0) return;
       const int delta = stop - start;
@@ -169,8 +222,8 @@ class ThinPenWalk {
     void Adjust() {
       if (pattern_ == nullptr) return;
       offset_ += 64;
-      if (offset_ >= pattern_[dashIndex_] && ++dashIndex_ == walk_.t_.dashes) dashIndex_ = 0;
-      const int length = walk_.t_.patternLength;
+      if (offset_ >= pattern_[dashIndex_] && ++dashIndex_ == dashes_) dashIndex_ = 0;
+      const int length = length_;
       if (length >= 64) {
         if (offset_ >= length) offset_ -= length;
       } else {
@@ -179,7 +232,7 @@ class ThinPenWalk {
     }
 
    private:
-    ThinPenWalk& walk_;
+    int dashes_, length_;
     const int* pattern_ = nullptr;
     int offset_ = 0, dashIndex_ = 0, dashOn_ = 0;
   };
@@ -202,10 +255,6 @@ class ThinPenWalk {
       b -= binc >> 1;
     }
     if (caps & kCapEnd) a2 += 32;
-  }
-  void Plot(int x, int y) {
-    if (x < 0 || x >= width_ || y < top_ || y >= bottom_) return;
-    pixels_[y * ppl_ + x] = t_.pixel;
   }
 
   // One segment along its major axis `a` (the other axis `b`); the axes are
@@ -274,6 +323,16 @@ class ThinPenWalk {
     const int firstRow = kSteep ? a : b >> 16;
     const int lastRow = kSteep ? as - 1 : int((int64_t(b) + int64_t(as - a - 1) * binc) >> 16);
     const bool outside = std::max(firstRow, lastRow) < top_ || std::min(firstRow, lastRow) >= bottom_;
+    // The image's values in locals: a pixel written could otherwise be
+    // the walk's own state for the compiler.
+    uint32_t* const pixels = pixels_;
+    const qsizetype ppl = ppl_;
+    const uint32_t colour = t_.pixel;
+    const unsigned width = unsigned(width_), rows = unsigned(bottom_ - top_);
+    const int top = top_;
+    const auto plot = [=](int x, int y) {
+      if (unsigned(x) < width && unsigned(y - top) < rows) pixels[y * ppl + x] = colour;
+    };
     if (t_.dashes == 0) {
       if (outside) return true;
       if (kSteep) {
@@ -284,8 +343,8 @@ class ThinPenWalk {
         as = std::min(as, bottom_);
       }
       do {
-        if (kSteep) Plot(b >> 16, a);
-        else Plot(a, b >> 16);
+        if (kSteep) plot(b >> 16, a);
+        else plot(a, b >> 16);
         b += binc;
       } while (++a < as);
     } else {
@@ -293,8 +352,8 @@ class ThinPenWalk {
       if (outside) return true;
       do {
         if (dasher.On()) {
-          if (kSteep) Plot(b >> 16, a);
-          else Plot(a, b >> 16);
+          if (kSteep) plot(b >> 16, a);
+          else plot(a, b >> 16);
         }
         dasher.Adjust();
         b += binc;
@@ -303,7 +362,8 @@ class ThinPenWalk {
     return true;
   }
 
-  // The walk's state between segments, kept in registers by SolidRun.
+  // The walk's state between segments, kept in registers by
+  // SolidPolylineInside.
   struct Lean {
     Pixel last;
     int dir;
@@ -316,6 +376,7 @@ class ThinPenWalk {
   }
   // The step quotient FixedDiv gives for whole pixels m / n (n > 0).
   static int PixelQuotient(int m, int n) {
+    if (n == 1) return m * (1 << 16);  // a step to a neighbouring pixel, the most common
     if (n <= kSmall && m >= -kSmall && m <= kSmall) return kStepQuotients.q[m + kSmall][n];
     return int(int64_t(m) * (1 << 16) / n);
   }
@@ -435,41 +496,6 @@ class ThinPenWalk {
   bool Line(double rx1, double ry1, double rx2, double ry2, int caps) {
     if (Clip(rx1, ry1, rx2, ry2)) return true;
     return FixedLine(int(rx1 * 64.), int(ry1 * 64.), int(rx2 * 64.), int(ry2 * 64.), caps);
-  }
-
-  // The segments ending at points[2] .. points[end - 1] of a solid
-  // polyline inside the image, from p: Walk's steps for whole pixels
-  // without caps, with the walk's state kept in registers. A segment that
-  // turns back along its major axis takes a cap and goes to Walk. Returns
-  // `end`, p the start of the segment that ends there.
-  int SolidRun(const QPoint* points, int end, QPoint& p) {
-    Lean s{lastPixel_, lastDir_, lastAxisAligned_};
-    int x1 = p.x(), y1 = p.y();
-    for (int i = 2; i < end; ++i) {
-      const int x2 = points[i].x(), y2 = points[i].y();
-      const int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
-      bool drew = true;
-      if (dx < dy) {
-        if (!LeanWalk<true>(s, y1, x1, y2, x2)) {
-          SyncFrom(s);
-          drew = Walk<true>(y1 * 64, x1 * 64, y2 * 64, x2 * 64, 0);
-          s = Lean{lastPixel_, lastDir_, lastAxisAligned_};
-        }
-      } else if (dx != 0) {
-        if (!LeanWalk<false>(s, x1, y1, x2, y2)) {
-          SyncFrom(s);
-          drew = Walk<false>(x1 * 64, y1 * 64, x2 * 64, y2 * 64, 0);
-          s = Lean{lastPixel_, lastDir_, lastAxisAligned_};
-        }
-      }
-      if (drew) {
-        x1 = x2;
-        y1 = y2;
-      }
-    }
-    SyncFrom(s);
-    p = QPoint(x1, y1);
-    return end;
   }
 
   bool FixedLine(int x1, int y1, int x2, int y2, int caps) {
