@@ -158,7 +158,13 @@ class ThinPenWalk {
       const int x2 = p2.x(), y2 = p2.y();
       const int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
       bool drew = true;
-      if (dx < dy) {
+      if (dx <= 1 && dy <= 1) {
+        if ((dx | dy) != 0 && !LeanUnit(s, x1, y1, x2, y2)) {
+          SyncFrom(s);
+          drew = FixedLine(x1 * 64, y1 * 64, x2 * 64, y2 * 64, 0);
+          s = Lean{lastPixel_, lastDir_, lastAxisAligned_};
+        }
+      } else if (dx < dy) {
         if (!LeanWalk<true>(s, y1, x1, y2, x2)) {
           SyncFrom(s);
           drew = Walk<true>(y1 * 64, x1 * 64, y2 * 64, x2 * 64, 0);
@@ -218,6 +224,23 @@ class ThinPenWalk {
       walk.patternOffset_ = (walk.patternOffset_ + delta) % t.patternLength;
     }
     bool On() const { return pattern_ == nullptr || ((dashIndex_ + dashOn_) & 1) != 0; }
+    // Where the pattern is whole pixels long (at most 64) and its state
+    // comes back after them, the pixels it lets through from here, one bit
+    // each, and their number.
+    bool Cycle(uint64_t* on, int* period) const {
+      if (pattern_ == nullptr || length_ % 64 != 0 || length_ / 64 > 64) return false;
+      const int n = length_ / 64;
+      Dasher d = *this;
+      uint64_t bits = 0;
+      for (int k = 0; k < n; ++k) {
+        if (d.On()) bits |= uint64_t(1) << k;
+        d.Adjust();
+      }
+      if (d.offset_ != offset_ || d.dashIndex_ != dashIndex_) return false;
+      *on = bits;
+      *period = n;
+      return true;
+    }
     // The engine's modulo steps, as comparisons where they are the same.
     void Adjust() {
       if (pattern_ == nullptr) return;
@@ -350,6 +373,21 @@ class ThinPenWalk {
     } else {
       Dasher dasher(*this, swapped, a * (1 << 6), as * (1 << 6));
       if (outside) return true;
+      uint64_t on = 0;
+      int period = 0;
+      if (as - a > 128 && dasher.Cycle(&on, &period)) {
+        // A long dashed line (a jump): the pattern's pixels repeat.
+        int phase = 0;
+        do {
+          if (((on >> phase) & 1) != 0) {
+            if (kSteep) plot(b >> 16, a);
+            else plot(a, b >> 16);
+          }
+          b += binc;
+          if (++phase == period) phase = 0;
+        } while (++a < as);
+        return true;
+      }
       do {
         if (dasher.On()) {
           if (kSteep) plot(b >> 16, a);
@@ -443,6 +481,53 @@ class ThinPenWalk {
       b += binc;
     } while (++a < as);
     return true;
+  }
+
+  // LeanWalk for a step to a neighbouring pixel, worked out: it draws the
+  // step's start going forwards along its major axis, its end going
+  // backwards; a pixel drawn last is passed on to the end, a gap is filled
+  // with the pixel before, a sideways join moves the pixel along the minor
+  // axis. False, with nothing done, where the step turns back.
+  bool LeanUnit(Lean& s, int x1, int y1, int x2, int y2) {
+    const int dx = x2 - x1, dy = y2 - y1;
+    const bool steep = dx == 0;
+    const bool back = steep ? dy < 0 : dx < 0;
+    const int dir = steep ? (back ? kBottomToTop : kTopToBottom) : (back ? kRightToLeft : kLeftToRight);
+    if ((s.dir ^ (steep ? kVertical : kHorizontal)) == dir) return false;
+    // The minor axis' step going forwards (none for a steep one: it has no
+    // minor step).
+    const int minor = steep ? 0 : (back ? -dy : dy);
+    const bool axisAligned = minor == 0;
+    Pixel last = back ? Pixel{x2, y2} : Pixel{x1, y1};
+    Pixel extra{INT_MIN, 0};
+    const Pixel l = s.last;
+    if (l.x > INT_MIN) {
+      const int ddx = std::abs(l.x - last.x), ddy = std::abs(l.y - last.y);
+      if (ddx == 0 && ddy == 0) {
+        // The pixel is the one before: the walk draws the step's end.
+        last = Pixel{x2, y2};
+        s.dir = dir;
+        s.axisAligned = axisAligned;
+        PlotLean(last.x, last.y);
+        return true;
+      }
+      if (s.dir != dir && ((axisAligned && s.axisAligned && ddx != 0 && ddy != 0) || ddx > 1 ||
+                           ddy > 1)) {
+        extra = back ? Pixel{x1, y1} : Pixel{x1 - dx, y1 - dy};
+      } else if (s.dir == dir && ddx <= 1 && ddy > 1) {
+        last.y += minor;
+      }
+    }
+    s.dir = dir;
+    s.axisAligned = axisAligned;
+    s.last = last;
+    PlotLean(last.x, last.y);
+    if (extra.x > INT_MIN) PlotLean(extra.x, extra.y);
+    return true;
+  }
+  void PlotLean(int x, int y) {
+    if (unsigned(x) < unsigned(width_) && unsigned(y - top_) < unsigned(bottom_ - top_))
+      pixels_[y * ppl_ + x] = t_.pixel;
   }
 
   // The line cut to the device's rectangle widened by a pixel on every
