@@ -375,7 +375,7 @@ class ThinPenWalk {
       if (outside) return true;
       uint64_t on = 0;
       int period = 0;
-      if (as - a > 128 && dasher.Cycle(&on, &period)) {
+      if (as - a >= 16 && dasher.Cycle(&on, &period) && as - a >= 4 * period) {
         // A long dashed line (a jump): the pattern's pixels repeat.
         int phase = 0;
         do {
