@@ -343,10 +343,26 @@ void RunPlot(const PlotOp& op, const PlotBatch& batch, const Surface& surface) {
       break;
     case PlotKind::kFigures: {
       const QPoint* offsets = batch.figureOffsets.data() + op.figureFirst;
+      // The figure's pixels as offsets in the image's memory, and its rows:
+      // a figure wholly in the band (every placed one lies inside the
+      // image) is written without a check per pixel.
+      static thread_local std::vector<qsizetype> linear;
+      linear.resize(op.figureCount);
+      int up = 0, down = 0;
+      for (uint32_t k = 0; k < op.figureCount; ++k) {
+        linear[k] = offsets[k].y() * surface.ppl + offsets[k].x();
+        up = std::min(up, offsets[k].y());
+        down = std::max(down, offsets[k].y());
+      }
       for (uint32_t i = 0; i < op.count; ++i) {
         const QPoint& c = batch.points[op.first + i];
         // The figures reach kFigureReach pixels from their centres.
         if (c.y() + kFigureReach < surface.top || c.y() - kFigureReach >= surface.bottom) continue;
+        if (c.y() + up >= surface.top && c.y() + down < surface.bottom) {
+          uint32_t* centre = surface.pixels + c.y() * surface.ppl + c.x();
+          for (uint32_t k = 0; k < op.figureCount; ++k) centre[linear[k]] = op.target.pixel;
+          continue;
+        }
         for (uint32_t k = 0; k < op.figureCount; ++k) {
           const int x = c.x() + offsets[k].x(), y = c.y() + offsets[k].y();
           if (x >= 0 && x < surface.width && y >= surface.top && y < surface.bottom)

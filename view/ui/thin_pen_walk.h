@@ -156,7 +156,26 @@ class ThinPenWalk {
     QPoint q;
     while (next(&q)) {
       const int x2 = p2.x(), y2 = p2.y();
-      const int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
+      // A step one pixel on along x after a segment that went the same way
+      // along x (the commonest case of a row of stitches): that segment's
+      // last pixel lies in the column before the step's start, so the step
+      // draws its start (going right; its end going left), moved along y
+      // at a sideways join.
+      const int sx = x2 - x1, sy = y2 - y1;
+      if (unsigned(sy + 1) <= 2 && ((sx == 1 && s.dir == kLeftToRight) ||
+                                    (sx == -1 && s.dir == kRightToLeft))) {
+        Pixel last = sx > 0 ? Pixel{x1, y1} : Pixel{x2, y2};
+        if (std::abs(s.last.x - last.x) <= 1 && std::abs(s.last.y - last.y) > 1)
+          last.y += sx > 0 ? sy : -sy;
+        s.last = last;
+        s.axisAligned = sy == 0;
+        PlotLean(last.x, last.y);
+        x1 = x2;
+        y1 = y2;
+        p2 = q;
+        continue;
+      }
+      const int dx = std::abs(sx), dy = std::abs(sy);
       bool drew = true;
       if (dx <= 1 && dy <= 1) {
         if ((dx | dy) != 0 && !LeanUnit(s, x1, y1, x2, y2)) {
