@@ -161,13 +161,16 @@ class Class1Writer {
 };
 
 void Class1Writer::Prefetch(size_t i, bool arrays) const {
-  constexpr size_t kElementsAhead = 8, kArraysAhead = 4;
-  if (i + kElementsAhead < elements_.size()) {
-    const char* e = reinterpret_cast<const char*>(elements_[i + kElementsAhead]);
+  // A pass that only counts is done with an element sooner: it asks further
+  // ahead.
+  const size_t elementsAhead = arrays ? 8 : 32, arraysAhead = 4;
+  if (i + elementsAhead < elements_.size()) {
+    const char* e = reinterpret_cast<const char*>(elements_[i + elementsAhead]);
     for (size_t at = 0; at < sizeof(CSewing); at += 64) __builtin_prefetch(e + at);
+    __builtin_prefetch(e + sizeof(CSewing) - 1);
   }
-  if (arrays && i + kArraysAhead < elements_.size()) {
-    const CSewing& e = *elements_[i + kArraysAhead];
+  if (arrays && i + arraysAhead < elements_.size()) {
+    const CSewing& e = *elements_[i + arraysAhead];
     __builtin_prefetch(e.steps.data());
     __builtin_prefetch(e.pointCodes.data());
     __builtin_prefetch(e.chainNeedleIndexes.data());
