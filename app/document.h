@@ -64,6 +64,9 @@ class CVRD42KDoc : public CDocument {
   // origin when withOrigin is set). Returns 0; 1 with zero corners when all
   // three lists are empty.
   int GetDataBounds(int withOrigin, IntPoint* upper, IntPoint* lower) const;
+  // The origin the bounds include: the layer's offset in the layer-2
+  // document, else (0, 0).
+  IntPoint LayerOrigin() const;
 
   uint8_t version = 0;
   // Set once the lengths of a version 1 or 2 document are in 0.001 mm
@@ -86,7 +89,6 @@ class CVRD42KDoc : public CDocument {
   // Deletes every element of the five lists and the unowned objects.
   void DeleteElements();
   void AbandonLoad(CArchive& ar) override;
-  IntPoint LayerOrigin() const;
 };
 
 // The layer-2 document.

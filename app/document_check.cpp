@@ -183,8 +183,10 @@ void CheckObject(const CObject* object, const sq5::LoadedSewingSummary* summary,
 // One owner per object: an object with two would be deleted twice. The
 // owned objects are gathered and sorted, a pointer twice among them is
 // refused; the objects of this load that none of them is are its unowned
-// ones. Sorted arrays, 16 bytes per object at most, where a table of
-// numbers per pointer would take twice that and more.
+// ones. One sorted array of 8 bytes per object: the loaded objects are
+// looked up in it in load order, each search starting where the one before
+// ended (a freshly read pattern's objects mostly lie in the heap in the
+// order they were read, so each search is a step or two).
 class Owners {
  public:
   explicit Owners(size_t expected) { owned_.reserve(expected); }
@@ -199,28 +201,43 @@ class Owners {
     if (twice != owned_.end())
       Refuse(std::string("a ") + (*twice)->GetRuntimeClass()->m_lpszClassName + " is owned twice");
     std::vector<CObject*> unowned;
-    // Usually every loaded object is owned: counted, without a look-up each.
-    std::vector<const CObject*> loadedSorted(loaded.begin() + std::ptrdiff_t(first), loaded.end());
-    std::sort(loadedSorted.begin(), loadedSorted.end());
-    size_t ownedLoaded = 0;
-    for (size_t i = 0, j = 0; i < loadedSorted.size() && j < owned_.size();) {
-      if (loadedSorted[i] < owned_[j]) {
-        ++i;
-      } else if (owned_[j] < loadedSorted[i]) {
-        ++j;
-      } else {
-        ++ownedLoaded;
-        ++i;
-        ++j;
-      }
-    }
-    if (ownedLoaded == loadedSorted.size()) return unowned;
+    size_t at = 0;
     for (size_t i = first; i < loaded.size(); ++i)
-      if (!std::binary_search(owned_.begin(), owned_.end(), loaded[i])) unowned.push_back(loaded[i]);
+      if (!Find(loaded[i], at)) unowned.push_back(loaded[i]);
     return unowned;
   }
 
  private:
+  // True when `object` is owned; `at` is where the search starts and is
+  // left at the first owned pointer not below `object`.
+  bool Find(const CObject* object, size_t& at) const {
+    const size_t n = owned_.size();
+    size_t low = 0, high = n;  // the answer lies in [low, high]
+    if (at < n && owned_[at] < object) {
+      // Galloping up from `at`.
+      size_t step = 1;
+      low = at + 1;
+      while (at + step < n && owned_[at + step] < object) {
+        low = at + step + 1;
+        step *= 2;
+      }
+      high = std::min(n, at + step);
+    } else {
+      // Galloping down from `at`.
+      size_t step = 1;
+      high = std::min(at, n);
+      while (step <= at && !(owned_[at - step] < object)) {
+        high = at - step;
+        step *= 2;
+      }
+      low = step <= at ? at - step + 1 : 0;
+    }
+    at = static_cast<size_t>(std::lower_bound(owned_.begin() + std::ptrdiff_t(low),
+                                              owned_.begin() + std::ptrdiff_t(high), object) -
+                             owned_.begin());
+    return at < n && owned_[at] == object;
+  }
+
   std::vector<const CObject*> owned_;
 };
 

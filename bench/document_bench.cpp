@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/document.h"
+#include "app/document_check.h"
 #include "app/document_globals.h"
 #include "platform/memory_reuse.h"
 
@@ -61,7 +62,7 @@ void BuildPattern(CVRD42KDoc& doc, int elements) {
     shape->pointCount = kShapePoints;
     for (int i = 0; i < kShapePoints; ++i) {
       shape->points.push_back(i == 0 ? at : IntPoint{10, (i % 2) ? 3 : -3});
-      shape->displayPoints.push_back({at.x + 10 * i, at.y});
+      shape->displayPoints.push_back({at.x + 10 * i, at.y + ((i % 2) ? 3 : 0)});
     }
     doc.shapeList.AddTail(shape);
 
@@ -80,6 +81,9 @@ void BuildPattern(CVRD42KDoc& doc, int elements) {
       const IntPoint step = i == 0 ? jump : IntPoint{1, (i % 2) ? 1 : -1};
       if (i > 0) at = {at.x + step.x, at.y + step.y};
       sewing->steps.push_back(step);
+      // Display points at zoom 1, as a file the editor saved holds them.
+      if (i == 0) sewing->startPoint = at;
+      sewing->endPoint = at;
       sewing->displayPoints.push_back(at);
       sewing->pointCodes.push_back(i % 7);
     }
@@ -91,6 +95,7 @@ void BuildPattern(CVRD42KDoc& doc, int elements) {
     doc.sewingList.AddTail(sewing);
   }
   doc.header.docCommandHead = AddCommand(doc, kCmdSecondOrigin, nullptr, 0, nullptr);
+  doc.header.totalStitchCount = elements * kNeedles;
 }
 
 long FileSize(const std::string& path) {
@@ -119,6 +124,9 @@ void BM_DocumentLoad(benchmark::State& state) {
   {
     CVRD42KDoc doc;
     BuildPattern(doc, static_cast<int>(state.range(0)));
+    // A pattern as the editor saves it: a load finds nothing to repair.
+    const std::string impossible = sq5::FirstImpossibleValue(doc);
+    if (!impossible.empty()) state.SkipWithError(impossible.c_str());
     doc.OnSaveDocument(path.c_str());
   }
   CVRD42KDoc doc;

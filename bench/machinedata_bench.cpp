@@ -14,7 +14,9 @@
 //
 // With `--documents_to=FOLDER` it writes the document file of each kind
 // into FOLDER instead (straight1M, zigzag1M, plot1k ... plot125k .SQD), for
-// measuring `sq5-convert` on them from outside.
+// measuring `sq5-convert` on them from outside; with
+// `--machine_data_to=FOLDER` the machine data the conversion makes of each
+// (NAME.M3), for comparing the writer's output before and after a change.
 //
 // The program keeps freed memory for reuse as the editor does
 // (platform/memory_reuse.h): each iteration reads into the document the
@@ -314,6 +316,23 @@ void BM_ConvertDocumentToClass1(benchmark::State& state) {
   std::remove(out.c_str());
 }
 
+// The writer alone: the machine data of a pattern read once, made in
+// memory (no file), for finding where the conversion's writing half goes.
+void BM_MachineDataOfDocument(benchmark::State& state) {
+  ConversionCase& c = Case(int(state.range(0)));
+  FileFormatOptions options;
+  options.modelIndex = kType15Model;
+  CSUBDoc doc;
+  doc.OnNewDocument();
+  if (FindFileFormat(c.document)->read(c.document, doc, options) != 0) std::abort();
+  std::string bytes;
+  for (auto _ : state) {
+    if (ConvertToMachineData(doc, kType15Model, false, &bytes) != 0)
+      state.SkipWithError("conversion failed");
+  }
+  state.counters["drops"] = c.drops;
+}
+
 // The pattern read into memory and the machine data's bytes written in one
 // go; `synced` also waits until they are on disk (fsync), as the product
 // must before it reports a file written.
@@ -352,6 +371,9 @@ void ConversionPairs() {
   }
   benchmark::RegisterBenchmark("BM_PlainReadAndWrite", BM_PlainReadAndWrite)
       ->Arg(0)->Unit(benchmark::kMillisecond);
+  for (int kind = 0; kind < int(2 + std::size(kPlotStrokes)); ++kind)
+    benchmark::RegisterBenchmark("BM_MachineDataOfDocument", BM_MachineDataOfDocument)
+        ->Arg(kind)->Unit(benchmark::kMillisecond);
 }
 
 // The pattern names WriteDocuments gives the kinds' document files.
@@ -373,6 +395,26 @@ int WriteDocuments(const std::string& folder) {
   return 0;
 }
 
+// `--machine_data_to=FOLDER`: every kind's document file converted as the
+// measurement converts it, into FOLDER/NAME.M3.
+int WriteMachineData(const std::string& folder) {
+  FileFormatOptions options;
+  options.modelIndex = kType15Model;
+  for (int kind = 0; kind < int(std::size(kKindNames)); ++kind) {
+    const std::string to = folder + "/" + kKindNames[kind] + ".M3";
+    CSUBDoc doc;
+    doc.OnNewDocument();
+    if (FindFileFormat(Case(kind).document)->read(Case(kind).document, doc, options) != 0 ||
+        FindFileFormat(to)->write(to, doc, options) != 0) {
+      std::fprintf(stderr, "%s: conversion failed\n", to.c_str());
+      return 1;
+    }
+    std::printf("%s\n", to.c_str());
+  }
+  for (const std::string& path : g_DocumentFiles) std::remove(path.c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -385,9 +427,13 @@ int main(int argc, char** argv) {
   RegisterMachineDataFormats();
   RegisterElementClasses();
   constexpr const char kDocumentsTo[] = "--documents_to=";
-  for (int i = 1; i < argc; ++i)
+  constexpr const char kMachineDataTo[] = "--machine_data_to=";
+  for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], kDocumentsTo, std::strlen(kDocumentsTo)) == 0)
       return WriteDocuments(argv[i] + std::strlen(kDocumentsTo));
+    if (std::strncmp(argv[i], kMachineDataTo, std::strlen(kMachineDataTo)) == 0)
+      return WriteMachineData(argv[i] + std::strlen(kMachineDataTo));
+  }
   ConversionPairs();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -47,13 +47,15 @@ function(sq5_test_environment)
   target_compile_definitions(sq5_test_environment_qt PRIVATE SQ5_QT_TEST)
 endfunction()
 
-# sq5_test_suite(NAME SOURCES ... [LIBS ...] [QT])
+# sq5_test_suite(NAME SOURCES ... [LIBS ...] [QT] [COST seconds])
 # One GoogleTest executable; every test in it is registered with ctest.
 # QT suites run with the offscreen platform. LIBS are exactly the libraries
 # whose headers the suite includes; sources of the product are never
-# compiled into a suite.
+# compiled into a suite. COST, the usual seconds of one of its tests, lets
+# ctest start a suite of long tests first on a fresh build tree (after a
+# run ctest orders by the times it measured).
 function(sq5_test_suite name)
-  cmake_parse_arguments(A "QT" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "QT" "COST" "SOURCES;LIBS" ${ARGN})
   sq5_test_environment()
   if(A_QT)
     set(environment sq5_test_environment_qt)
@@ -67,6 +69,10 @@ function(sq5_test_suite name)
     # linker exports nothing the runtime refers to only weakly.
     target_link_options(${name} PRIVATE "LINKER:--export-dynamic-symbol=__lsan_default_suppressions")
   endif()
+  if(SQ5_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON
+                          UNITY_BUILD_BATCH_SIZE ${SQ5_UNITY_BATCH_SIZE})
+  endif()
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
@@ -76,5 +82,9 @@ function(sq5_test_suite name)
     target_compile_definitions(${name} PRIVATE SQ5_QT_TEST)
   endif()
   # Sanitizer options and the Qt platform are set by test_environment.cpp.
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  if(A_COST)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES COST ${A_COST})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()

@@ -2,7 +2,9 @@
 // remaining shape per step: the shapes' two ends in a k-d tree that finds
 // the end with the smallest distance key from a point, taking the shape
 // earliest in the list among equal keys, and from which a shape's ends are
-// removed in logarithmic time.
+// removed in logarithmic time. The tree's leaves hold a few ends each,
+// side by side: a search reads them in one place instead of stepping
+// through a node per end.
 //
 // The key is the caller's: any distance measure that never decreases as a
 // point moves away on either axis (the DXF import's rounded distance, the
@@ -26,17 +28,17 @@ class NearestEnds {
   // ends[i] holds the two ends (start, end) of shape i.
   NearestEnds(const std::vector<std::pair<IntPoint, IntPoint>>& ends, Key key, Bound lowerBound)
       : key_(key), bound_(lowerBound) {
-    std::vector<Entry> entries;
-    entries.reserve(ends.size() * 2);
+    entries_.reserve(ends.size() * 2);
     for (size_t i = 0; i < ends.size(); ++i) {
-      entries.push_back(Entry{ends[i].first, static_cast<uint32_t>(i)});
-      entries.push_back(Entry{ends[i].second, static_cast<uint32_t>(i)});
+      entries_.push_back(Entry{ends[i].first, static_cast<uint32_t>(i), 0, 0});
+      entries_.push_back(Entry{ends[i].second, static_cast<uint32_t>(i), 0, 0});
     }
-    nodes_.resize(entries.size());
-    Build(entries, 0, entries.size());
+    // Leaves hold from half of kLeafSize to kLeafSize entries.
+    nodes_.reserve(entries_.size() / (kLeafSize / 2) * 2 + 2);
+    if (!entries_.empty()) Build(0, entries_.size(), kNone);
     where_.assign(ends.size() * 2, 0);
-    for (size_t i = 0; i < nodes_.size(); ++i) {
-      const size_t slot = size_t{nodes_[i].shape} * 2;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+      const size_t slot = size_t{entries_[i].shape} * 2;
       where_[where_[slot] == 0 ? slot : slot + 1] = static_cast<uint32_t>(i + 1);
     }
   }
@@ -45,7 +47,8 @@ class NearestEnds {
   // shape among equal keys); false when every shape was removed.
   bool Nearest(IntPoint at, size_t* shape) {
     best_ = Best{};
-    Search(0, nodes_.size(), at);
+    if (nodes_.empty() || nodes_[0].alive == 0) return false;
+    Search(0, at);
     if (!best_.found) return false;
     *shape = best_.shape;
     return true;
@@ -55,131 +58,152 @@ class NearestEnds {
   void Remove(size_t shape) {
     for (size_t k = 0; k < 2; ++k) {
       const size_t at = where_[shape * 2 + k];
-      if (at != 0) Kill(0, nodes_.size(), at - 1, static_cast<uint32_t>(shape));
+      if (at != 0) Kill(at - 1);
     }
   }
 
  private:
+  static constexpr size_t kLeafSize = 8;
+  static constexpr uint32_t kNone = UINT32_MAX;
+
   struct Entry {
     IntPoint p;
     uint32_t shape;
+    uint32_t leaf : 31;  // the node that holds it
+    uint32_t dead : 1;   // removed
   };
-  // One entry of the tree with what its subtree holds, together, so that
-  // a step of the search reads one place.
+  // A node with what its subtree holds, together, so that a step of the
+  // search reads one place. The left child of an inner node follows it.
   struct Node {
-    IntPoint p;                 // the entry at this node
-    uint32_t shape = 0;
-    uint32_t alive = 0;         // entries below still there
-    uint32_t first = UINT32_MAX;  // the smallest shape number among them
     IntPoint lo, hi;            // box of the entries below
-    uint8_t axis = 0;
-    bool dead = false;          // the entry at this node was removed
+    uint32_t alive = 0;         // entries below still there
+    uint32_t first = kNone;     // the smallest shape number among them
+    uint32_t parent = kNone;
+    uint32_t right = 0;         // inner node: its right child; a leaf: 0
+    uint32_t begin = 0, end = 0;  // a leaf: its entries
   };
+  using KeyType = decltype(std::declval<Key>()(IntPoint{}, IntPoint{}));
+  using BoundType = decltype(std::declval<Bound>()(int64_t{}, int64_t{}));
   struct Best {
     bool found = false;
-    decltype(std::declval<Key>()(IntPoint{}, IntPoint{})) key{};
-    uint32_t shape = UINT32_MAX;
+    KeyType key{};
+    uint32_t shape = kNone;
   };
 
-  void Build(std::vector<Entry>& entries, size_t b, size_t e) {
-    if (b >= e) return;
-    IntPoint lo = entries[b].p, hi = entries[b].p;
+  // The node over entries [b, e), its subtree after it; its index.
+  uint32_t Build(size_t b, size_t e, uint32_t parent) {
+    const auto index = static_cast<uint32_t>(nodes_.size());
+    nodes_.emplace_back();
+    IntPoint lo = entries_[b].p, hi = entries_[b].p;
+    uint32_t first = kNone;
     for (size_t i = b; i < e; ++i) {
-      lo = IntPoint{std::min(lo.x, entries[i].p.x), std::min(lo.y, entries[i].p.y)};
-      hi = IntPoint{std::max(hi.x, entries[i].p.x), std::max(hi.y, entries[i].p.y)};
+      lo = IntPoint{std::min(lo.x, entries_[i].p.x), std::min(lo.y, entries_[i].p.y)};
+      hi = IntPoint{std::max(hi.x, entries_[i].p.x), std::max(hi.y, entries_[i].p.y)};
+      first = std::min(first, entries_[i].shape);
     }
-    // Split along the wider side of the box.
-    const uint8_t axis = int64_t{hi.x} - lo.x >= int64_t{hi.y} - lo.y ? 0 : 1;
-    const size_t mid = b + (e - b) / 2;
-    // One comparison per axis: the axis is not chosen again for each pair.
-    const auto first = entries.begin() + static_cast<ptrdiff_t>(b);
-    const auto nth = entries.begin() + static_cast<ptrdiff_t>(mid);
-    const auto last = entries.begin() + static_cast<ptrdiff_t>(e);
-    if (axis == 0)
-      std::nth_element(first, nth, last, [](const Entry& l, const Entry& r) {
-        return l.p.x < r.p.x || (l.p.x == r.p.x && l.shape < r.shape);
-      });
-    else
-      std::nth_element(first, nth, last, [](const Entry& l, const Entry& r) {
-        return l.p.y < r.p.y || (l.p.y == r.p.y && l.shape < r.shape);
-      });
-    Build(entries, b, mid);
-    Build(entries, mid + 1, e);
-    Node& n = nodes_[mid];
-    n.p = entries[mid].p;
-    n.shape = entries[mid].shape;
+    Node n;
     n.lo = lo;
     n.hi = hi;
-    n.axis = axis;
     n.alive = static_cast<uint32_t>(e - b);
-    n.first = First(b, e);
-  }
-
-  // The smallest shape still there in the subtree over [b, e), from its
-  // own entry and its children.
-  uint32_t First(size_t b, size_t e) const {
-    const size_t mid = b + (e - b) / 2;
-    const Node& n = nodes_[mid];
-    uint32_t first = n.dead ? UINT32_MAX : n.shape;
-    if (b < mid) first = std::min(first, nodes_[b + (mid - b) / 2].first);
-    if (mid + 1 < e) first = std::min(first, nodes_[mid + 1 + (e - mid - 1) / 2].first);
-    return first;
-  }
-
-  // Removes the entry at `index` (of `shape`): one less below every node
-  // on its way; the smallest shape is made again only where it was this.
-  // False when it was removed already.
-  bool Kill(size_t b, size_t e, size_t index, uint32_t shape) {
-    if (b >= e) return false;
-    const size_t mid = b + (e - b) / 2;
-    Node& n = nodes_[mid];
-    if (index == mid) {
-      if (n.dead) return false;
-      n.dead = true;
-    } else if (!(index < mid ? Kill(b, mid, index, shape) : Kill(mid + 1, e, index, shape))) {
-      return false;
+    n.first = first;
+    n.parent = parent;
+    if (e - b <= kLeafSize) {
+      n.begin = static_cast<uint32_t>(b);
+      n.end = static_cast<uint32_t>(e);
+      for (size_t i = b; i < e; ++i) entries_[i].leaf = index;
+      nodes_[index] = n;
+      return index;
     }
-    --n.alive;
-    if (n.first == shape) n.first = First(b, e);
-    return true;
-  }
-
-  // Whether a candidate (key, shape) beats the best so far.
-  template <class K>
-  bool Better(const K& key, uint32_t shape) const {
-    return !best_.found || key < best_.key || (key == best_.key && shape < best_.shape);
-  }
-
-  void Search(size_t b, size_t e, IntPoint at) {
-    if (b >= e) return;
+    nodes_[index] = n;
+    // Split at the median along the wider side of the box.
     const size_t mid = b + (e - b) / 2;
-    const Node& n = nodes_[mid];
-    if (n.alive == 0) return;
-    if (best_.found) {
-      const int64_t gx = std::max<int64_t>({0, int64_t{n.lo.x} - at.x, int64_t{at.x} - n.hi.x});
-      const int64_t gy = std::max<int64_t>({0, int64_t{n.lo.y} - at.y, int64_t{at.y} - n.hi.y});
-      const auto bound = bound_(gx, gy);
-      if (best_.key < bound || (!(bound < best_.key) && best_.shape <= n.first)) return;
+    const auto firstAt = entries_.begin() + static_cast<ptrdiff_t>(b);
+    const auto nth = entries_.begin() + static_cast<ptrdiff_t>(mid);
+    const auto last = entries_.begin() + static_cast<ptrdiff_t>(e);
+    if (int64_t{hi.x} - lo.x >= int64_t{hi.y} - lo.y)
+      std::nth_element(firstAt, nth, last, [](const Entry& l, const Entry& r) { return l.p.x < r.p.x; });
+    else
+      std::nth_element(firstAt, nth, last, [](const Entry& l, const Entry& r) { return l.p.y < r.p.y; });
+    Build(b, mid, index);
+    const uint32_t right = Build(mid, e, index);
+    nodes_[index].right = right;
+    return index;
+  }
+
+  // Removes the entry at `index`: one less below every node on its way
+  // up; the smallest shape is made again only where it was the removed
+  // one.
+  void Kill(size_t index) {
+    Entry& entry = entries_[index];
+    if (entry.dead) return;
+    entry.dead = 1;
+    const uint32_t shape = entry.shape;
+    for (uint32_t at = entry.leaf; at != kNone;) {
+      Node& n = nodes_[at];
+      --n.alive;
+      if (n.first == shape) {
+        uint32_t first = kNone;
+        if (n.right == 0) {
+          for (uint32_t i = n.begin; i < n.end; ++i)
+            if (!entries_[i].dead) first = std::min(first, entries_[i].shape);
+        } else {
+          first = std::min(nodes_[at + 1].first, nodes_[n.right].first);
+        }
+        n.first = first;
+      }
+      at = n.parent;
     }
-    if (!n.dead) {
-      const auto key = key_(at, n.p);
-      if (Better(key, n.shape)) best_ = Best{true, key, n.shape};
+  }
+
+  BoundType LowerBound(const Node& n, IntPoint at) const {
+    const int64_t gx = std::max<int64_t>({0, int64_t{n.lo.x} - at.x, int64_t{at.x} - n.hi.x});
+    const int64_t gy = std::max<int64_t>({0, int64_t{n.lo.y} - at.y, int64_t{at.y} - n.hi.y});
+    return bound_(gx, gy);
+  }
+
+  // Whether nothing below a node with this lower bound can beat the best
+  // so far.
+  bool Beaten(const Node& n, BoundType bound) const {
+    return best_.found && (best_.key < bound || (!(bound < best_.key) && best_.shape <= n.first));
+  }
+
+  void Search(uint32_t index, IntPoint at) {
+    const Node& n = nodes_[index];
+    if (n.right == 0) {
+      for (uint32_t i = n.begin; i < n.end; ++i) {
+        const Entry& entry = entries_[i];
+        if (entry.dead) continue;
+        const KeyType key = key_(at, entry.p);
+        if (!best_.found || key < best_.key || (key == best_.key && entry.shape < best_.shape))
+          best_ = Best{true, key, entry.shape};
+      }
+      return;
     }
-    const int32_t split = n.axis == 0 ? n.p.x : n.p.y;
-    const int32_t here = n.axis == 0 ? at.x : at.y;
-    if (here < split) {
-      Search(b, mid, at);
-      Search(mid + 1, e, at);
-    } else {
-      Search(mid + 1, e, at);
-      Search(b, mid, at);
+    // The nearer child first; each is looked at only while it may still
+    // hold a better end.
+    const uint32_t left = index + 1, right = n.right;
+    const Node& l = nodes_[left];
+    const Node& r = nodes_[right];
+    const bool leftAlive = l.alive != 0, rightAlive = r.alive != 0;
+    if (leftAlive && rightAlive) {
+      const BoundType bl = LowerBound(l, at), br = LowerBound(r, at);
+      const bool rightFirst = br < bl;
+      const uint32_t a = rightFirst ? right : left, b = rightFirst ? left : right;
+      const BoundType ba = rightFirst ? br : bl, bb = rightFirst ? bl : br;
+      if (!Beaten(nodes_[a], ba)) Search(a, at);
+      if (!Beaten(nodes_[b], bb)) Search(b, at);
+    } else if (leftAlive) {
+      if (!Beaten(l, LowerBound(l, at))) Search(left, at);
+    } else if (rightAlive) {
+      if (!Beaten(r, LowerBound(r, at))) Search(right, at);
     }
   }
 
   Key key_;
   Bound bound_;
-  std::vector<Node> nodes_;
-  std::vector<uint32_t> where_;  // per shape and end: index + 1 in nodes_
+  std::vector<Entry> entries_;   // in leaf order
+  std::vector<Node> nodes_;      // the root first
+  std::vector<uint32_t> where_;  // per shape and end: index + 1 in entries_
   Best best_;
 };
 

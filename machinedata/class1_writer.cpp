@@ -36,11 +36,13 @@ class PlannedPieces {
   size_t size() const { return size_; }
   ElementPiece& Piece(size_t i) { return blocks_[i / kBlock][i % kBlock].piece; }
   IntPoint End(size_t i) const { return blocks_[i / kBlock][i % kBlock].end; }
-  void Add(ElementPiece&& piece, IntPoint end) {
+  const CMachine* ChainAfter(size_t i) const { return blocks_[i / kBlock][i % kBlock].chain; }
+  void Add(ElementPiece&& piece, IntPoint end, const CMachine* chain) {
     if (size_ == blocks_.size() * kBlock) blocks_.push_back(std::make_unique<Entry[]>(kBlock));
     Entry& entry = blocks_[size_ / kBlock][size_ % kBlock];
     entry.piece = std::move(piece);
     entry.end = end;
+    entry.chain = chain;
     ++size_;
   }
   // Forgets the pieces from `size` on.
@@ -52,6 +54,7 @@ class PlannedPieces {
   struct Entry {
     ElementPiece piece;
     IntPoint end{};
+    const CMachine* chain = nullptr;  // the chain at its end (chainAfter's)
   };
   static constexpr size_t kBlock = 1024;
   std::vector<std::unique_ptr<Entry[]>> blocks_;
@@ -79,9 +82,10 @@ class Class1Writer {
   void FeedSpeedRecord();
   bool Chain(const CMachine* head);
   bool Group(IntPoint p, uint8_t code);
-  // The chain at the element's start, then its output kind, pitch and speed.
-  bool BeginElement(const CSewing& e);
   struct Planned;
+  // The chain at the element's start, then its output kind, pitch and speed;
+  // `known`: what the geometry pass found of them (null: found here).
+  bool BeginElement(const CSewing& e, const Planned* known);
   // The needle points of an element into needles_, from the end of the
   // element before, checked against the coordinate limit; what the stitch
   // pass needs of them into `plan`.
@@ -94,7 +98,7 @@ class Class1Writer {
   // is no geometry section (the ROM types).
   bool StitchElement(const CSewing& e, const Planned* planned);
   bool StitchPiece(const CSewing& e, const ElementPiece& piece, const Planned& plan);
-  void RunHeader(const CSewing& e);
+  void RunHeader(bool flagged);
   bool WriteFeed(IntPoint to, int pitchUnits);
   bool Prologue();
   // Whether `records` more stitch records fit what the data may hold (a
@@ -103,9 +107,15 @@ class Class1Writer {
   // before it is expanded.
   bool Fits(int64_t records);
   int FeedPitchUnits(int pitch) const { return res_ > 0 ? pitch / res_ : 0; }
+  // Asks for what a pass reads of the elements a few ahead of element i:
+  // the element itself, then its arrays (the elements of a large pattern
+  // lie far apart in memory, one wait for each otherwise).
+  // `arrays`: the arrays too.
+  void Prefetch(size_t i, bool arrays = true) const;
 
   RecordSink& out_;
   CVRD42KDoc& doc_;
+  std::vector<const CSewing*> elements_;  // the document's, in its order
   const int type_;
   const MachineModelRecord* model_;
   const int res_;
@@ -128,6 +138,10 @@ class Class1Writer {
     bool empty = true;         // the element has no needle point
     bool shortSteps = false;   // no step after the first beyond the limit
     int kind = -1;             // the output kind the pieces were planned for
+    ElementOutput output{};    // the element's output kind, pitch and speeds
+    const CMachine* startChain = nullptr;  // the chain at its first needle point
+    bool flagged = false;      // its groups are flagged points (IsFlaggedPoint)
+    bool withinArea = true;    // its extent lies within the model's edit area
     IntPoint first{}, last{};  // its first and last needle points
     // Its pieces: pieceCount of them from firstPiece on in pieces_.
     size_t firstPiece = 0, pieceCount = 0;
@@ -145,6 +159,25 @@ class Class1Writer {
   std::unique_ptr<char[]> codes_;
   size_t codesSize_ = 0, codesUsed_ = 0;
 };
+
+void Class1Writer::Prefetch(size_t i, bool arrays) const {
+  // A pass that only counts is done with an element sooner: it asks further
+  // ahead.
+  const size_t elementsAhead = arrays ? 8 : 32, arraysAhead = 4;
+  if (i + elementsAhead < elements_.size()) {
+    const char* e = reinterpret_cast<const char*>(elements_[i + elementsAhead]);
+    for (size_t at = 0; at < sizeof(CSewing); at += 64) __builtin_prefetch(e + at);
+    __builtin_prefetch(e + sizeof(CSewing) - 1);
+  }
+  if (arrays && i + arraysAhead < elements_.size()) {
+    const CSewing& e = *elements_[i + arraysAhead];
+    __builtin_prefetch(e.steps.data());
+    __builtin_prefetch(e.pointCodes.data());
+    __builtin_prefetch(e.chainNeedleIndexes.data());
+    __builtin_prefetch(e.attribute);
+    __builtin_prefetch(e.sourceShape);
+  }
+}
 
 bool Class1Writer::AbsolutePoint(IntPoint p) {
   const int t = type_;
@@ -324,10 +357,12 @@ IntPoint ShapeOrigin(const CSewing& e) {
                                                                      : IntPoint{0, 0};
 }
 
-bool Class1Writer::BeginElement(const CSewing& e) {
+bool Class1Writer::BeginElement(const CSewing& e, const Planned* known) {
   ConversionState& st = g_ConversionState;
-  if (!Chain(ChainAtNeedle(e, 0))) return false;
-  if (!GetElementOutputKind(e, type_, maxSpeed_, &output_)) {
+  if (!Chain(known != nullptr ? known->startChain : ChainAtNeedle(e, 0))) return false;
+  if (known != nullptr) {
+    output_ = known->output;
+  } else if (!GetElementOutputKind(e, type_, maxSpeed_, &output_)) {
     g_DataErrorCode = kMdFileFormat;
     return false;
   }
@@ -357,7 +392,10 @@ void Class1Writer::PlanPieces(const CSewing& e, Planned* plan) {
   AppendElementPieces(e, needles_, ShapeOrigin(e), output_.kind, type_ == 15, &planning_);
   plan->firstPiece = pieces_.size();
   plan->pieceCount = planning_.size();
-  for (ElementPiece& piece : planning_) pieces_.Add(std::move(piece), needles_[piece.to]);
+  for (ElementPiece& piece : planning_) {
+    const CMachine* chain = piece.chainAfter >= 0 ? e.chainHeads[piece.chainAfter] : nullptr;
+    pieces_.Add(std::move(piece), needles_[piece.to], chain);
+  }
 }
 
 bool Class1Writer::GeometryElement(const CSewing& e, Planned* plan) {
@@ -370,7 +408,11 @@ bool Class1Writer::GeometryElement(const CSewing& e, Planned* plan) {
     if (!Group(start, kFeed)) return false;
     g_ConvPos = start;
   }
-  if (!BeginElement(e)) return false;
+  if (!BeginElement(e, nullptr)) return false;
+  plan->startChain = ChainAtNeedle(e, 0);
+  plan->output = output_;
+  plan->flagged = IsFlaggedPoint(e);
+  plan->withinArea = ExtentFitsModelArea(e, model_);
   PlanPieces(e, plan);
   const size_t n = needles_.size();
   if (plan->shortSteps && output_.kind != 6 && n >= 2 && codesSize_ - codesUsed_ >= 2 * (n - 1)) {
@@ -442,10 +484,10 @@ bool Class1Writer::GeometryElement(const CSewing& e, Planned* plan) {
   return true;
 }
 
-void Class1Writer::RunHeader(const CSewing& e) {
+void Class1Writer::RunHeader(bool flagged) {
   ConversionState& st = g_ConversionState;
   Fn(kGroup);
-  if (IsFlaggedPoint(e) && type_ != 15) Fn(kPointFlagged);
+  if (flagged && type_ != 15) Fn(kPointFlagged);
   if (st.sewSpeed < maxSpeed_ || st.forceSpeedRecord || type_ == 15) SpeedRecord();
   st.atDataStart = 0;
 }
@@ -481,13 +523,15 @@ bool Class1Writer::StitchElement(const CSewing& e, const Planned* planned) {
     planned = &here;
   }
   if (planned->empty) return true;
-  if (!CheckExtentFitsModelArea(e, model_, &askArea_)) return false;
+  if (!(summed ? CheckExtentFitsModelArea(e, model_, &askArea_)
+               : AskUnlessWithinModelArea(planned->withinArea, &askArea_)))
+    return false;
   const IntPoint start = planned->first;
   if (start != g_ConvPos) {
     st.feedSpeedCode = doc_.header.feedSpeedDefault != 0 ? doc_.header.feedSpeedDefault : 255;
     if (!WriteFeed(start, FeedPitchUnits(doc_.header.pitchFeed))) return false;
   }
-  if (!BeginElement(e)) return false;
+  if (!BeginElement(e, summed ? nullptr : planned)) return false;
   const bool shortSteps = planned->shortSteps;
   // A piece with a step beyond the limit is split from the needle points,
   // summed again from the same end of the element before.
@@ -499,10 +543,14 @@ bool Class1Writer::StitchElement(const CSewing& e, const Planned* planned) {
       here.first = planned->first;
       here.last = planned->last;
       here.codes = planned->codes;
+      here.flagged = planned->flagged;
       planned = &here;
     }
   }
-  if (planned == &here) PlanPieces(e, &here);
+  if (planned == &here) {
+    if (summed) here.flagged = IsFlaggedPoint(e);
+    PlanPieces(e, &here);
+  }
   for (size_t k = 0; k < planned->pieceCount; ++k) {
     const ElementPiece& piece = pieces_.Piece(planned->firstPiece + k);
     const IntPoint end = pieces_.End(planned->firstPiece + k);
@@ -513,7 +561,7 @@ bool Class1Writer::StitchElement(const CSewing& e, const Planned* planned) {
       if (!StitchPiece(e, piece, *planned)) return false;
       g_ConvPos = end;
     }
-    if (piece.chainAfter >= 0 && !Chain(e.chainHeads[piece.chainAfter])) return false;
+    if (piece.chainAfter >= 0 && !Chain(pieces_.ChainAfter(planned->firstPiece + k))) return false;
   }
   if (planned == &here) pieces_.Truncate(here.firstPiece);  // planned for this element only
   g_ConvPos = planned->last;
@@ -530,7 +578,7 @@ bool Class1Writer::StitchPiece(const CSewing& e, const ElementPiece& piece, cons
   // geometry pass made, else made from the steps here.
   const IntPoint* split = nullptr;
   auto run = [&](int first, int size) {
-    RunHeader(e);
+    RunHeader(plan.flagged);
     if (split != nullptr) Stitches(split + (first - piece.from - 1), size);
     else if (plan.codes != nullptr) CodedStitches(plan.codes + 2 * (first - 1), size);
     else Stitches(e.steps.data() + first, size);
@@ -593,17 +641,35 @@ int Class1Writer::Write() {
   maxSpeed_ = model_->maxSewSpeed;
   if (!CheckCommandOrder(doc_, 1, model_)) return 0;
   const bool rom = type_ == 11 || type_ == 16;
+  // The elements in one array, for the passes below, then counted in one
+  // pass: their needle drops, steps, the records of their steps after the
+  // first, and their bounds (as GetSewingBounds takes them).
+  elements_.reserve(static_cast<size_t>(doc_.sewingList.GetCount()));
+  for (const CSewing* s : doc_.sewingList) elements_.push_back(s);
   int stitchCount = 0;
   size_t steps = 0;
-  for (const CSewing* s : doc_.sewingList) {
-    if (s->kind != kSewFeed) stitchCount += s->needleCount;
-    steps += s->steps.size();
+  IntPoint upper{0, 0}, lower{0, 0};
+  for (size_t i = 0; i < elements_.size(); ++i) {
+    Prefetch(i, false);
+    const CSewing& s = *elements_[i];
+    if (s.kind != kSewFeed) stitchCount += s.needleCount;
+    const size_t n = s.steps.size();
+    steps += n;
+    if (n > 1) codesSize_ += 2 * (n - 1);
+    upper = i == 0 ? s.maxPoint : IntPoint{std::max(upper.x, s.maxPoint.x), std::max(upper.y, s.maxPoint.y)};
+    lower = i == 0 ? s.minPoint : IntPoint{std::min(lower.x, s.minPoint.x), std::min(lower.y, s.minPoint.y)};
+  }
+  if (!elements_.empty()) {
+    const IntPoint origin = doc_.LayerOrigin();
+    upper = IntPoint{std::max(upper.x, origin.x), std::max(upper.y, origin.y)};
+    lower = IntPoint{std::min(lower.x, origin.x), std::min(lower.y, origin.y)};
   }
   if (!rom) {
     DataHeaderValues values;
     values.machineType = type_;
     values.kindByte = HeaderKindByteOf(doc_.header);
-    doc_.GetSewingBounds(&values.extentMax, &values.extentMin);
+    values.extentMax = upper;
+    values.extentMin = lower;
     values.stitchCount = stitchCount;
     WriteDataHeader(out_, doc_.header, values);
   }
@@ -612,7 +678,7 @@ int Class1Writer::Write() {
   // header (3 records at most) per group of up to 127 of them; in the
   // geometry section a group (up to 10 records) per element and per
   // group of stitches or vertex, taken as one per 128 steps.
-  const size_t elements = static_cast<size_t>(doc_.sewingList.GetCount());
+  const size_t elements = elements_.size();
   size_t room = 2 * steps + 6 * (steps / 63 + elements) + 4096;
   if (!rom) room += 20 * (steps / 128 + elements);
   const size_t capacity = rom ? static_cast<size_t>(RomGeometryOf(type_).largestPattern)
@@ -625,14 +691,13 @@ int Class1Writer::Write() {
     if (!Chain(doc_.header.docCommandHead)) return 0;
     prevEnd_ = IntPoint{0, 0};
     planned_.resize(elements);
-    for (const CSewing* s : doc_.sewingList)
-      if (s->steps.size() > 1) codesSize_ += 2 * (s->steps.size() - 1);
     // Records beyond what the data may hold are never written.
     codesSize_ = std::min(codesSize_, capacity);
     codes_.reset(new char[codesSize_]);
-    size_t index = 0;
-    for (const CSewing* s : doc_.sewingList)
-      if (!GeometryElement(*s, &planned_[index++])) return 0;
+    for (size_t i = 0; i < elements; ++i) {
+      Prefetch(i);
+      if (!GeometryElement(*elements_[i], &planned_[i])) return 0;
+    }
   }
   Fn(kSectionMark);
   if (type_ == 15) Fn(0x00);
@@ -640,11 +705,9 @@ int Class1Writer::Write() {
   if (type_ == 14 || type_ == 16) g_ConversionState.atDataStart = 0;
   if (!Chain(doc_.header.docCommandHead)) return 0;
   prevEnd_ = IntPoint{0, 0};
-  size_t index = 0;
-  for (const CSewing* s : doc_.sewingList) {
-    const Planned* planned = index < planned_.size() ? &planned_[index] : nullptr;
-    ++index;
-    if (!StitchElement(*s, planned)) return 0;
+  for (size_t i = 0; i < elements; ++i) {
+    Prefetch(i);
+    if (!StitchElement(*elements_[i], i < planned_.size() ? &planned_[i] : nullptr)) return 0;
   }
   Fn(kEnd);
   if (type_ == 15) Fn(0x00);

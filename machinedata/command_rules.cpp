@@ -50,6 +50,25 @@ int Ask(int confirmation) {
 
 int Row(int kind) { return kind >= 0 && kind <= 16 ? kind : -1; }
 
+// Asks for the sewing element some places further on the list while a
+// pass over the elements is at one (the elements of a large pattern lie
+// far apart in memory: a wait for each otherwise).
+class SewingsAhead {
+ public:
+  explicit SewingsAhead(const CVRD42KDoc& doc) : list_(doc.sewingList), at_(list_.GetHeadPosition()) {
+    for (int i = 0; i < 8; ++i) Next();
+  }
+  void Next() {
+    if (at_ == nullptr) return;
+    const char* e = reinterpret_cast<const char*>(list_.GetNext(at_));
+    for (size_t offset = 0; offset < sizeof(CSewing); offset += 64) __builtin_prefetch(e + offset);
+  }
+
+ private:
+  const CTypedPtrList<CSewing*>& list_;
+  POSITION at_;
+};
+
 bool IsQj16(const MachineModelRecord* model) {
   return model != nullptr && std::string_view(model->seriesName) == "QJ" &&
          model->machineType == 16;
@@ -156,7 +175,9 @@ int CheckCommandOrder(CVRD42KDoc& doc, int mode, const MachineModelRecord* model
   const bool derive = (mode == 0 && !IsQj16(model)) || (mode == 1 && TrimAtEndRule(model) == 0) ||
                       (mode != 0 && mode != 1);
   int previousStart = 0;
+  SewingsAhead ahead(doc);
   for (CSewing* s : doc.sewingList) {
+    ahead.Next();
     for (size_t i = 0; i < s->chainHeads.size(); ++i) {
       if (s->chainHeads[i] == nullptr) continue;
       int start = s->kind == kSewFeed ? 15 : 16;
@@ -168,7 +189,9 @@ int CheckCommandOrder(CVRD42KDoc& doc, int mode, const MachineModelRecord* model
       if (!check(s->chainHeads[i], start)) return 0;
     }
   }
-  LayoutCommandMarkers(doc);
+  // A writer checks copies of the chains (PrepareCommandsForOutput), made
+  // for the data and deleted after: their markers are never shown.
+  if (mode != 1) LayoutCommandMarkers(doc);
   g_DataErrorCode = kMdFileFormat;
   return 1;
 }
@@ -325,8 +348,15 @@ int PrepareCommandsForOutput(CVRD42KDoc& doc, int machineType, int filter, Saved
   saved->commands.clear();
   for (CMachine* c : doc.commandList) saved->commands.push_back(c);
   doc.commandList.RemoveAll();
+  // The chains move into the saved list (an element without one has
+  // nothing to save); the copies get arrays of their own.
+  SewingsAhead ahead(doc);
   for (CSewing* s : doc.sewingList) {
-    saved->chains.push_back({s, s->commandPointCount, s->chainHeads, s->chainNeedleIndexes});
+    ahead.Next();
+    if (s->chainHeads.empty() && s->chainNeedleIndexes.empty() && s->commandPointCount == 0)
+      continue;
+    saved->chains.push_back(
+        {s, s->commandPointCount, std::move(s->chainHeads), std::move(s->chainNeedleIndexes)});
     s->chainHeads.clear();
     s->chainNeedleIndexes.clear();
     s->commandPointCount = 0;
@@ -334,6 +364,8 @@ int PrepareCommandsForOutput(CVRD42KDoc& doc, int machineType, int filter, Saved
   saved->active = true;
   bool ok = CopyChain(doc, saved->docHead, machineType, filter, nullptr, &doc.header.docCommandHead);
   for (const SavedCommands::Chains& chains : saved->chains) {
+    chains.sewing->chainHeads.reserve(chains.heads.size());
+    chains.sewing->chainNeedleIndexes.reserve(chains.heads.size());
     for (size_t i = 0; ok && i < chains.heads.size(); ++i) {
       CMachine* copy = nullptr;
       ok = CopyChain(doc, chains.heads[i], machineType, filter, chains.sewing, &copy);
@@ -447,15 +479,23 @@ int GetElementOutputKind(const CSewing& element, int dataType, int maxSpeed, Ele
   return 1;
 }
 
+bool ExtentFitsModelArea(const CSewing& element, const MachineModelRecord* model) {
+  if (model == nullptr) return true;
+  const double r = model->resolution * 1000.0;
+  return r * element.maxPoint.x <= model->editArea[2] &&
+         r * element.maxPoint.y <= model->editArea[1] &&
+         r * element.minPoint.x >= model->editArea[0] &&
+         r * element.minPoint.y >= model->editArea[3];
+}
+
+int AskUnlessWithinModelArea(bool within, int* askAllowed) {
+  if (within || !*askAllowed) return 1;
+  *askAllowed = 0;
+  return Ask(sq5::kConfirmEditSizeExceeded) == 1 ? 1 : 0;
+}
+
 int CheckExtentFitsModelArea(const CSewing& element, const MachineModelRecord* model,
                              int* askAllowed) {
   if (model == nullptr || !*askAllowed) return 1;
-  const double r = model->resolution * 1000.0;
-  const bool fits = r * element.maxPoint.x <= model->editArea[2] &&
-                    r * element.maxPoint.y <= model->editArea[1] &&
-                    r * element.minPoint.x >= model->editArea[0] &&
-                    r * element.minPoint.y >= model->editArea[3];
-  if (fits) return 1;
-  *askAllowed = 0;
-  return Ask(sq5::kConfirmEditSizeExceeded) == 1 ? 1 : 0;
+  return AskUnlessWithinModelArea(ExtentFitsModelArea(element, model), askAllowed);
 }

@@ -27,8 +27,9 @@ bool IsCommandCarried(int machineType, int kind);
 // uses 0 (no trim required at the end).
 int TrimAtEndRule(const MachineModelRecord* model);
 
-// Order check of every chain of doc. mode 0: silent (readers); 1: asks
-// before repairing (writers). 1 passed; 0 failed (code 136).
+// Order check of every chain of doc. mode 0: silent (readers), the
+// chains' markers laid out after; 1: asks before repairing (writers, on
+// the copies PrepareCommandsForOutput made). 1 passed; 0 failed (code 136).
 int CheckCommandOrder(CVRD42KDoc& doc, int mode, const MachineModelRecord* model);
 int IsCommandChainAllowed(CVRD42KDoc& doc, CMachine* head, int startCode, int mode,
                           const MachineModelRecord* model);
@@ -86,3 +87,8 @@ int GetElementOutputKind(const CSewing& element, int dataType, int maxSpeed, Ele
 // askAllowed. 1 go on, 0 cancelled.
 int CheckExtentFitsModelArea(const CSewing& element, const MachineModelRecord* model,
                              int* askAllowed);
+// The same in two halves, for a writer that looks at the element before it
+// asks: whether its extent lies within the model's edit area (true without
+// a model), and the question asked once when it does not.
+bool ExtentFitsModelArea(const CSewing& element, const MachineModelRecord* model);
+int AskUnlessWithinModelArea(bool within, int* askAllowed);

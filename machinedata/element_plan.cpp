@@ -48,9 +48,13 @@ void AddStitchPieces(const CSewing& e, int from, int to, std::vector<ElementPiec
 }
 
 // Cut points in (from, to]: command points, the given extra cuts and `to`.
-std::vector<int> CutPoints(const CSewing& e, int from, int to, const IndexSet& extra) {
+// They are made into one array of the thread, used again by the next call
+// (a writer plans its elements one after another, many of them small):
+// each caller is done with them before it asks for cuts again.
+const IndexSet& CutPoints(const CSewing& e, int from, int to, const IndexSet& extra) {
+  thread_local IndexSet cuts;
   const auto first = std::upper_bound(extra.begin(), extra.end(), from);
-  IndexSet cuts(first, std::max(first, std::lower_bound(extra.begin(), extra.end(), to)));
+  cuts.assign(first, std::max(first, std::lower_bound(extra.begin(), extra.end(), to)));
   bool sorted = true;
   for (int index : e.chainNeedleIndexes)
     if (index > from && index < to) {
@@ -73,8 +77,12 @@ struct CodeMarks {
   IndexSet negatives;
 };
 
-CodeMarks MarkCodes(const CSewing& e, int n) {
-  CodeMarks marks;
+// The marks of an element, in the thread's arrays of them (used again for
+// the next element planned).
+const CodeMarks& MarkCodes(const CSewing& e, int n) {
+  thread_local CodeMarks marks;
+  marks.vertices.clear();
+  marks.negatives.clear();
   const int32_t* codes = e.pointCodes.data();
   const int end = std::min(n, static_cast<int>(e.pointCodes.size()));
   auto mark = [&](int i) {
@@ -277,7 +285,7 @@ void PlanPieces(const CSewing& e, const std::vector<IntPoint>& P, IntPoint shape
     return;
   }
 
-  const CodeMarks marks = MarkCodes(e, n);
+  const CodeMarks& marks = MarkCodes(e, n);
 
   if (kind == 1) {
     PlanLines(e, 0, n - 1, marks, out);
@@ -288,8 +296,9 @@ void PlanPieces(const CSewing& e, const std::vector<IntPoint>& P, IntPoint shape
     return;
   }
 
-  // Shape points, absolute.
-  std::vector<IntPoint> S;
+  // Shape points, absolute (in an array of the thread, used again).
+  thread_local std::vector<IntPoint> S;
+  S.clear();
   {
     IntPoint q = shapeOrigin;
     const CShape& shape = *e.sourceShape;

@@ -37,9 +37,15 @@ class PointerIndexes {
   }
 
  private:
+  // The pointers of one kilobyte of memory take neighbouring slots from a
+  // place the kilobyte's number is hashed to: objects made one after the
+  // other and looked up in about that order share the table's cache
+  // lines, instead of each costing a miss. (Larger runs, of a 4 KB page,
+  // crowd into each other when a million small objects are stored.)
   size_t Slot(const void* key) const {
     const uint64_t bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key));
-    return static_cast<size_t>((bits * 0x9E3779B97F4A7C15ull) >> 32) & (keys_.size() - 1);
+    const uint64_t run = ((bits >> 10) * 0x9E3779B97F4A7C15ull) >> 32;
+    return static_cast<size_t>(run + ((bits & 0x3FF) >> 4)) & (keys_.size() - 1);
   }
   void Rehash(size_t size) {
     std::vector<const void*> keys(size, nullptr);

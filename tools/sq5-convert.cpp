@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 #include <initializer_list>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -127,6 +128,31 @@ void FillImportedHeader(CVRD42KDoc& doc, int modelIndex) {
   if (h.feedSpeedDefault == 0) h.feedSpeedDefault = s.feedSpeedDefault;
 }
 
+// Whether the program frees the pattern before it exits. A large import
+// is hundreds of thousands of small blocks, and freeing them one by one
+// costs as much as writing them; the system takes the whole heap back at
+// once. A debug or sanitized build frees it, so that the leak checks of the
+// tests still see everything the document owns.
+#if defined(__SANITIZE_ADDRESS__)
+#define SQ5_CONVERT_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SQ5_CONVERT_SANITIZED 1
+#endif
+#endif
+#if defined(NDEBUG) && !defined(SQ5_CONVERT_SANITIZED)
+constexpr bool kFreeDocumentAtExit = false;
+#else
+constexpr bool kFreeDocumentAtExit = true;
+#endif
+
+// The exit status, with the document left to the system where
+// kFreeDocumentAtExit allows.
+int Leave(std::unique_ptr<CSUBDoc>& document, int status) {
+  if (!kFreeDocumentAtExit) static_cast<void>(document.release());
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -180,7 +206,8 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  CSUBDoc doc;
+  auto document = std::make_unique<CSUBDoc>();
+  CSUBDoc& doc = *document;
   doc.OnNewDocument();
   // What a successful read or write still has to say goes to standard
   // error; the exit status stays 0. A pattern document goes through the
@@ -205,7 +232,7 @@ int main(int argc, char** argv) {
   if (code != 0) {
     std::fprintf(stderr, "sq5-convert: %s%s%s\n", MessageText(code).c_str(),
                  reason.empty() ? "" : ": ", reason.c_str());
-    return 1;
+    return Leave(document, 1);
   }
-  return 0;
+  return Leave(document, 0);
 }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "app/document_dump.h"
@@ -470,6 +471,48 @@ TEST_F(DocumentTest, ObjectsOnlyReferencedAreKeptAndFreedWithTheDocument) {
   ASSERT_EQ(doc.unownedObjects.size(), 1u);
   EXPECT_EQ(doc.unownedObjects[0], At(doc.commandList, 2)->next);
   EXPECT_NE(sq5::DumpDocument(doc).find("U0 CMachine"), std::string::npos);
+}
+
+TEST_F(DocumentTest, ObjectsOnlyReferencedComeInLoadOrderWhereverTheHeapPutsThem) {
+  // A chain of 3,000 commands, every 7th held only by the chain. The load
+  // runs once on a fresh heap and once on one whose free blocks are
+  // scattered, so that the objects' addresses follow the load order or not.
+  const int kCount = 3000;
+  CVRD42KDoc doc;
+  doc.OnNewDocument();
+  CMachine* prev = nullptr;
+  for (int i = 0; i < kCount; ++i) {
+    CMachine* c = NewMachine();
+    c->kind = kCmdSewingSpeed;
+    c->parameter1 = i;
+    c->needleIndex = -1;
+    c->prev = prev;
+    if (prev) prev->next = c; else doc.header.docCommandHead = c;
+    if (i % 7 != 3) doc.commandList.AddTail(c);
+    prev = c;
+  }
+  const auto bytes = SaveBytes(doc);
+  for (CMachine* c = doc.header.docCommandHead; c != nullptr;) {
+    CMachine* next = c->next;
+    if (c->parameter1 % 7 == 3) delete c;
+    c = next;
+  }
+  for (const bool scattered : {false, true}) {
+    std::vector<std::unique_ptr<CMachine>> holes;
+    if (scattered) {
+      for (int i = 0; i < 2 * kCount; ++i) holes.emplace_back(NewMachine());
+      for (int i = static_cast<int>(holes.size()) - 1; i >= 0; i -= 2) holes[i].reset();
+    }
+    CVRD42KDoc again;
+    ASSERT_EQ(LoadBytes(again, bytes), 1) << again.LastFailure();
+    std::vector<int32_t> unowned;
+    for (const CObject* object : again.unownedObjects)
+      unowned.push_back(static_cast<const CMachine*>(object)->parameter1);
+    std::vector<int32_t> expected;
+    for (int i = 3; i < kCount; i += 7) expected.push_back(i);
+    EXPECT_EQ(unowned, expected) << (scattered ? "scattered heap" : "fresh heap");
+    EXPECT_EQ(SaveBytes(again), bytes);
+  }
 }
 
 TEST_F(DocumentTest, LongChainsAndLargeListsLoadAndSave) {

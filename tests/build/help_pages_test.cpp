@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -26,11 +27,18 @@ std::string ReadFile(const fs::path& path) {
 // constant, the topic argument of the dialog base classes, and the topic
 // column of the command-position table. 0 means "no help button".
 std::set<int> TopicsInCode() {
-  static const std::regex forms[] = {
-      std::regex(R"(ShowHelpTopic\(\s*(\d+)\s*\))"),
-      std::regex(R"(HelpTopic\s*=\s*(\d+))"),
-      std::regex(R"((?:FormDialog|AttributeDlg)\(\s*parent\s*,\s*"\w+"\s*,\s*[\w:]+\s*,\s*(\d+))"),
-      std::regex(R"(\{"\w+",\s*\d+,\s*\d+,\s*L::\w+,\s*(\d+))"),
+  // Each form with words every match of it holds: the expression runs
+  // only on the files that have one of them (std::regex is slow).
+  struct Form {
+    std::regex expression;
+    std::vector<std::string> words;
+  };
+  static const Form forms[] = {
+      {std::regex(R"(ShowHelpTopic\(\s*(\d+)\s*\))"), {"ShowHelpTopic("}},
+      {std::regex(R"(HelpTopic\s*=\s*(\d+))"), {"HelpTopic"}},
+      {std::regex(R"((?:FormDialog|AttributeDlg)\(\s*parent\s*,\s*"\w+"\s*,\s*[\w:]+\s*,\s*(\d+))"),
+       {"FormDialog(", "AttributeDlg("}},
+      {std::regex(R"(\{"\w+",\s*\d+,\s*\d+,\s*L::\w+,\s*(\d+))"), {"L::"}},
   };
   static const std::set<std::string> skipped = {"tests", "fuzz", "bench", "build", "scripts",
                                                 "resources", "help", ".git", ".ci"};
@@ -42,9 +50,13 @@ std::set<int> TopicsInCode() {
       const std::string ext = file.path().extension().string();
       if (ext != ".cpp" && ext != ".h") continue;
       const std::string text = ReadFile(file.path());
-      for (const std::regex& form : forms)
-        for (std::sregex_iterator m(text.begin(), text.end(), form), end; m != end; ++m)
+      for (const Form& form : forms) {
+        bool holds = false;
+        for (const std::string& word : form.words) holds = holds || text.find(word) != std::string::npos;
+        if (!holds) continue;
+        for (std::sregex_iterator m(text.begin(), text.end(), form.expression), end; m != end; ++m)
           if (const int topic = std::stoi((*m)[1].str()); topic != 0) topics.insert(topic);
+      }
     }
   }
   return topics;

@@ -18,6 +18,7 @@
 
 #include "build/source_tree.h"
 
+namespace message_ids_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -307,3 +308,5 @@ TEST(MessageIds, TheScanFindsOwnIds) {
 }
 
 }  // namespace
+
+}  // namespace message_ids_test

@@ -21,6 +21,7 @@
 #include "kernel/kernel_types.h"
 
 namespace sq5test {
+namespace import_order_test {
 namespace {
 
 using namespace sq5;
@@ -491,4 +492,5 @@ TEST(ImportOrderTest, CorpusDrawingsAndTestPlots) {
 }
 
 }  // namespace
+}  // namespace import_order_test
 }  // namespace sq5test

@@ -6,6 +6,7 @@
 
 #include "input/bmp_fixture.h"
 
+namespace bmp_reader_test {
 namespace {
 
 using bmp_test::BitmapTest;
@@ -303,3 +304,5 @@ TEST_F(BitmapTest, SizeAndResolutionConversions) {
 }
 
 }  // namespace
+
+}  // namespace bmp_reader_test

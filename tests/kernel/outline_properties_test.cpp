@@ -18,6 +18,7 @@
 #include "kernel/zigzag.h"
 #include "kernel_test_util.h"
 
+namespace outline_properties_test {
 namespace {
 
 using sq5::test::NeedleBuffers;
@@ -209,3 +210,5 @@ TEST(OutlineProperties, SplineRunsHaveContinuousCurvatureAndNaturalEnds) {
 }
 
 }  // namespace
+
+}  // namespace outline_properties_test

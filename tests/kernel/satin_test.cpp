@@ -7,6 +7,7 @@
 
 #include "kernel2_test_util.h"
 
+namespace satin_test {
 namespace {
 
 struct Outline {
@@ -149,3 +150,5 @@ TEST(HorizontalZigzag, RefusesOppositeDirectionsAndBadOptions) {
 }
 
 }  // namespace
+
+}  // namespace satin_test

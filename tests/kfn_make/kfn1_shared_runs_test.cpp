@@ -12,6 +12,7 @@
 
 using namespace kfntest;
 
+namespace kfn1_shared_runs_test {
 namespace {
 
 std::vector<Record> Sews(std::initializer_list<std::array<int, 3>> pts) {
@@ -99,3 +100,5 @@ TEST(KfnPostPassBound, TailNeverWritesPastTheBuffer) {
     EXPECT_EQ(next.exitCode, 0);
     EXPECT_EQ(next.bytes.size(), 2u);
 }
+
+}  // namespace kfn1_shared_runs_test

@@ -12,6 +12,7 @@
 
 using namespace kfntest;
 
+namespace kfn2_end_examples_test {
 namespace {
 
 using YX = std::pair<int, int>;
@@ -249,3 +250,5 @@ TEST(Kfn2EyeletUnderlay, LapShiftMovesTheTaperStitches) {
     EXPECT_EQ(left, std::vector<int>{Units(1450)});   // lap 3: TenY + 100
     EXPECT_EQ(right, std::vector<int>{Units(1530)});  // lap 3: TyusinY - 100
 }
+
+}  // namespace kfn2_end_examples_test

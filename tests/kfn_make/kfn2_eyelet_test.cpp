@@ -12,6 +12,7 @@
 
 using namespace kfntest;
 
+namespace kfn2_eyelet_test {
 namespace {
 
 using YX = std::pair<int, int>;
@@ -205,3 +206,5 @@ TEST(Kfn2Eyelet, FirstLapRoundOnNarrowedOrSwappedEllipses) {
         EXPECT_EQ(round.back(), U(1630, c.edge));
     }
 }
+
+}  // namespace kfn2_eyelet_test

@@ -73,6 +73,31 @@ TEST(DirectPlot, EveryShortPolylineDrawsTheEnginesPixels) {
   EXPECT_EQ(compared, 9 * 7 * 7 * 7 * 7);
 }
 
+// Every polyline whose middle segments are steps to a neighbouring pixel
+// (or repeats), after a first segment of up to 2 pixels each way and before
+// a last one in three directions: the joins between such steps (a pixel
+// drawn again, a gap filled, a sideways join, a turn back).
+TEST(DirectPlot, NeighbourStepsJoinAsTheEngineJoinsThem) {
+  const IntPoint lastSteps[] = {{1, 0}, {0, -1}, {-1, 1}};
+  int compared = 0;
+  for (int ax = -2; ax <= 2; ++ax)
+    for (int ay = -2; ay <= 2; ++ay)
+      for (int bx = -1; bx <= 1; ++bx)
+        for (int by = -1; by <= 1; ++by)
+          for (int cx = -1; cx <= 1; ++cx)
+            for (int cy = -1; cy <= 1; ++cy)
+              for (const IntPoint d : lastSteps) {
+                const IntPoint c{bx + cx, by + cy};
+                const std::vector<IntPoint> points{{ax, ay}, {0, 0}, {bx, by}, c,
+                                                   {c.x + d.x, c.y + d.y}};
+                ASSERT_TRUE(DrawPoints(points, -20, 15, true) == DrawPoints(points, -20, 15, false))
+                    << "(" << ax << "," << ay << ") (0,0) (" << bx << "," << by << ") +(" << cx
+                    << "," << cy << ") +(" << d.x << "," << d.y << ")";
+                ++compared;
+              }
+  EXPECT_EQ(compared, 25 * 81 * 3);
+}
+
 // Random walks mixing steps to neighbouring pixels, repeats, 2-pixel steps
 // and long jumps, most inside the 200x150 image and some over its edges, in
 // the 32-bit formats a view may paint.

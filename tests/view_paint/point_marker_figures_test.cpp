@@ -9,6 +9,7 @@
 #include "view/view_globals.h"
 #include "tests/support/reset_all_state.h"
 
+namespace point_marker_figures_test {
 namespace {
 
 constexpr uint32_t kWhite = RGB(255, 255, 255);
@@ -77,3 +78,5 @@ TEST_F(PointMarkerFigures, RedCrossAndRedCircleAndXorErases) {
 }
 
 }  // namespace
+
+}  // namespace point_marker_figures_test

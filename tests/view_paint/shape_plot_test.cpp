@@ -22,6 +22,7 @@
 #include "view/ui/paint_elements.h"
 #include "view/view_globals.h"
 
+namespace shape_plot_test {
 namespace {
 
 QImage Background(int width, int height, QImage::Format format) {
@@ -193,3 +194,5 @@ TEST_F(ShapePlot, OtherPensAndMappingsGoToTheEngine) {
 }
 
 }  // namespace
+
+}  // namespace shape_plot_test

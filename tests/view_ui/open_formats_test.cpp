@@ -31,6 +31,7 @@
 #include "tests/support/scripted_user.h"
 #include "tests/view_ui/frame_fixture.h"
 
+namespace open_formats_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -455,3 +456,5 @@ TEST_F(OpenFormatsTest, SaveAsThatCannotWriteSaysSoAndKeepsTheFile) {
   EXPECT_EQ(g_PatternModified, 1);
   EXPECT_EQ(frame->windowTitle(), title);
 }
+
+}  // namespace open_formats_test

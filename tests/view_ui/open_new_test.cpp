@@ -34,6 +34,7 @@
 #include "view/view_globals.h"
 #include "view/zoom.h"
 
+namespace open_new_test {
 namespace {
 
 // UXM-2516 at 0.1 mm, edit area 250 x 160 mm; pitch 3 mm, grid 1 mm; the
@@ -290,3 +291,5 @@ TEST_F(OpenNewTest, AHeaderWithoutResolutionAndAMissingFile) {
 }
 
 }  // namespace
+
+}  // namespace open_new_test

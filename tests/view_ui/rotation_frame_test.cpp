@@ -20,6 +20,7 @@
 
 namespace cmd = sq5::cmd;
 
+namespace rotation_frame_test {
 namespace {
 
 constexpr const char* kPattern = SQ5_SOURCE_DIR "/tests/fixtures/documents/golden_v6.sqd";
@@ -158,3 +159,5 @@ TEST_F(RotationFrameTest, TheCancelFunctionTakesTheTentativeTurnBack) {
 }
 
 }  // namespace
+
+}  // namespace rotation_frame_test

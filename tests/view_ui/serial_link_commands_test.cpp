@@ -41,6 +41,7 @@
 #include "view/zoom.h"
 #include "tests/view_ui/frame_fixture.h"
 
+namespace serial_link_commands_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -573,3 +574,5 @@ TEST_F(SerialLinkCommandsTest, ModelChangeKeepsThePictureSize) {
 }
 
 }  // namespace
+
+}  // namespace serial_link_commands_test

@@ -50,6 +50,7 @@
 
 namespace fs = std::filesystem;
 
+namespace startup_test {
 namespace {
 
 // Set for a copy of this program that a test starts to run one test as its
@@ -589,3 +590,5 @@ TEST_F(StartupTest, ReturnToStartDialogEmptiesThePatternAndRunsTheLauncherAgain)
 }
 
 }  // namespace
+
+}  // namespace startup_test

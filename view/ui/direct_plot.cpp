@@ -205,25 +205,110 @@ void PrepareRun(StitchRun& run) {
     PrepareRunChunk(run, b, std::min(b + run.chunk, run.count - 1));
 }
 
-// A stitch run's plots, writing only the surface's rows.
-void RunStitches(const StitchRun& run, const Surface& surface) {
-  if (run.rowMax < surface.top || run.rowMin >= surface.bottom) return;
-  static thread_local std::vector<QPointF> device;
-  for (const ChunkPlot& chunk : run.chunks) {
-    if (chunk.rowMax < surface.top || chunk.rowMin >= surface.bottom) continue;
-    ThinPenWalk walk(run.line, surface);
-    const QPoint* points = run.merged.data() + chunk.first;
-    if (chunk.kind == PlotKind::kInside) {
-      walk.PolylineInside(points, int(chunk.count));
-    } else {
-      device.resize(chunk.count);
-      for (uint32_t i = 0; i < chunk.count; ++i) device[i] = walk.Device(points[i]);
-      walk.Polyline(device.data(), int(chunk.count));
-    }
+// One chunk of a stitch run, writing only the surface's rows.
+void RunChunk(const StitchRun& run, const ChunkPlot& chunk, const Surface& surface) {
+  if (chunk.rowMax < surface.top || chunk.rowMin >= surface.bottom) return;
+  ThinPenWalk walk(run.line, surface);
+  const QPoint* points = run.merged.data() + chunk.first;
+  if (chunk.kind == PlotKind::kInside) {
+    walk.PolylineInside(points, int(chunk.count));
+  } else {
+    static thread_local std::vector<QPointF> device;
+    device.resize(chunk.count);
+    for (uint32_t i = 0; i < chunk.count; ++i) device[i] = walk.Device(points[i]);
+    walk.Polyline(device.data(), int(chunk.count));
   }
+}
+
+void RunDots(const StitchRun& run, const Surface& surface) {
   for (const QPoint& p : run.dotPixels)
     if (p.x() < surface.width && p.y() >= surface.top && p.y() < surface.bottom)
       surface.pixels[p.y() * surface.ppl + p.x()] = run.dots.pixel;
+}
+
+// A stitch run's plots, writing only the surface's rows.
+void RunStitches(const StitchRun& run, const Surface& surface) {
+  if (run.rowMax < surface.top || run.rowMin >= surface.bottom) return;
+  for (const ChunkPlot& chunk : run.chunks) RunChunk(run, chunk, surface);
+  RunDots(run, surface);
+}
+
+// The chunk b..e of a stitch run walked straight from the element's
+// display points when they all lie inside the image, merged as
+// PrepareRunChunk merges them, its dots kept; true when it is done so (or
+// culled), false when it reaches over the image's edges.
+bool WalkChunkInside(StitchRun& run, int b, int e, const Surface& surface) {
+  const IntPoint* p = run.points + b;
+  const int count = e - b + 1;
+  int minX = p[0].x, maxX = minX, minY = p[0].y, maxY = minY;
+  for (int i = 1; i < count; ++i) {
+    minX = std::min(minX, p[i].x);
+    maxX = std::max(maxX, p[i].x);
+    minY = std::min(minY, p[i].y);
+    maxY = std::max(maxY, p[i].y);
+  }
+  const QRect& visible = run.visible;
+  if (maxX < visible.left() || minX > visible.right() || maxY < visible.top() ||
+      minY > visible.bottom())
+    return true;
+  const DirectTarget& line = run.line;
+  const int64_t left = int64_t(minX) + line.dx, right = int64_t(maxX) + line.dx;
+  const int64_t top = -int64_t(maxY) + line.dy, bottom = -int64_t(minY) + line.dy;
+  if (left < 0 || right >= surface.width || top < 0 || bottom >= surface.height) return false;
+  // The points flipped and shifted to device pixels (as ConvertPoint and
+  // the shift of a chunk inside), repeats on one pixel left out but one at
+  // either end, and a dot at the drop before each long step.
+  const int dx = line.dx, dy = line.dy;
+  const auto device = [dx, dy](IntPoint q) { return QPoint(q.x + dx, dy - q.y); };
+  IntPoint last = p[0];
+  bool startRepeat = p[1].x == last.x && p[1].y == last.y;
+  bool endRepeat = count > 2 && p[count - 2].x == p[count - 1].x && p[count - 2].y == p[count - 1].y;
+  int i = 1;
+  std::vector<QPoint>& dots = run.dotPixels;
+  ThinPenWalk walk(line, surface);
+  walk.SolidPolylineInside(device(last), [&](QPoint* out) {
+    if (startRepeat) {
+      startRepeat = false;
+      *out = device(last);
+      return true;
+    }
+    while (i < count) {
+      const IntPoint q = p[i++];
+      if (q.x == last.x && q.y == last.y) continue;
+      if (IsDotStep(q.x - last.x, q.y - last.y)) dots.push_back(device(last));
+      last = q;
+      *out = device(q);
+      return true;
+    }
+    if (endRepeat) {
+      endRepeat = false;
+      *out = device(last);
+      return true;
+    }
+    return false;
+  });
+  return true;
+}
+
+// PrepareRun and RunStitches at once, on one band: each chunk is walked
+// as soon as it is made, while its points are at hand.
+void PrepareAndRunStitches(StitchRun& run, const Surface& surface) {
+  run.merged.clear();
+  run.chunks.clear();
+  run.dotPixels.clear();
+  run.rowMin = INT_MAX;
+  run.rowMax = INT_MIN;
+  const bool solid = run.line.dashes == 0;
+  for (int b = 0; b < run.count - 1; b += run.chunk) {
+    const int e = std::min(b + run.chunk, run.count - 1);
+    if (solid && WalkChunkInside(run, b, e, surface)) continue;
+    PrepareRunChunk(run, b, e);
+    if (run.chunks.empty()) continue;
+    RunChunk(run, run.chunks.back(), surface);
+    run.chunks.clear();
+    run.merged.clear();
+  }
+  RunDots(run, surface);
 }
 
 // The farthest a figure's pixel may lie from its centre, either way.
@@ -258,10 +343,26 @@ void RunPlot(const PlotOp& op, const PlotBatch& batch, const Surface& surface) {
       break;
     case PlotKind::kFigures: {
       const QPoint* offsets = batch.figureOffsets.data() + op.figureFirst;
+      // The figure's pixels as offsets in the image's memory, and its rows:
+      // a figure wholly in the band (every placed one lies inside the
+      // image) is written without a check per pixel.
+      static thread_local std::vector<qsizetype> linear;
+      linear.resize(op.figureCount);
+      int up = 0, down = 0;
+      for (uint32_t k = 0; k < op.figureCount; ++k) {
+        linear[k] = offsets[k].y() * surface.ppl + offsets[k].x();
+        up = std::min(up, offsets[k].y());
+        down = std::max(down, offsets[k].y());
+      }
       for (uint32_t i = 0; i < op.count; ++i) {
         const QPoint& c = batch.points[op.first + i];
         // The figures reach kFigureReach pixels from their centres.
         if (c.y() + kFigureReach < surface.top || c.y() - kFigureReach >= surface.bottom) continue;
+        if (c.y() + up >= surface.top && c.y() + down < surface.bottom) {
+          uint32_t* centre = surface.pixels + c.y() * surface.ppl + c.x();
+          for (uint32_t k = 0; k < op.figureCount; ++k) centre[linear[k]] = op.target.pixel;
+          continue;
+        }
         for (uint32_t k = 0; k < op.figureCount; ++k) {
           const int x = c.x() + offsets[k].x(), y = c.y() + offsets[k].y();
           if (x >= 0 && x < surface.width && y >= surface.top && y < surface.bottom)
@@ -299,8 +400,10 @@ void DrawBatch(PlotBatch& batch) {
     for (const PlotOp& op : batch.ops) RunPlot(op, batch, surface);
   };
   if (bands == 1) {
-    for (size_t i = 0; i < batch.runCount; ++i) PrepareRun(batch.runs[i]);
-    run(whole);
+    for (const PlotOp& op : batch.ops) {
+      if (op.kind == PlotKind::kStitchRun) PrepareAndRunStitches(batch.runs[op.first], whole);
+      else RunPlot(op, batch, whole);
+    }
   } else {
     std::vector<Surface> parts(size_t(bands), whole);
     for (int i = 0; i < bands; ++i) {

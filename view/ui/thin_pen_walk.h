@@ -114,6 +114,15 @@ class ThinPenWalk {
   // The same for whole device pixels that all lie inside the image, where
   // the cut leaves every segment as it is: the 26.6 values are exact.
   void PolylineInside(const QPoint* points, int count) {
+    if (t_.dashes == 0) {
+      int i = 1;
+      SolidPolylineInside(points[0], [points, count, &i](QPoint* p) {
+        if (i == count) return false;
+        *p = points[i++];
+        return true;
+      });
+      return;
+    }
     QPoint p = points[0];
     int caps = t_.caps ? kCapBegin : 0;
     for (int i = 1; i < count; ++i) {
@@ -124,6 +133,77 @@ class ThinPenWalk {
       if (drew || i == 1 || lastSegment) p = p2;
       caps = 0;
     }
+  }
+
+  // PolylineInside for a solid pen, its points after p0 handed out one at
+  // a time by next(&p) (false after the last; at least one): the segments
+  // between the first and the last, which carry no cap, are stepped in
+  // whole pixels with the walk's state in registers (LeanWalk).
+  template <class Next>
+  void SolidPolylineInside(QPoint p0, Next&& next) {
+    QPoint p1, p2;
+    if (!next(&p1)) return;
+    const int begin = t_.caps ? kCapBegin : 0, end = t_.caps ? kCapEnd : 0;
+    if (!next(&p2)) {
+      FixedLine(p0.x() * 64, p0.y() * 64, p1.x() * 64, p1.y() * 64, begin | end);
+      return;
+    }
+    FixedLine(p0.x() * 64, p0.y() * 64, p1.x() * 64, p1.y() * 64, begin);
+    // The segment from (x1, y1) to p2 waits until the next point shows
+    // whether it is the last.
+    int x1 = p1.x(), y1 = p1.y();
+    Lean s{lastPixel_, lastDir_, lastAxisAligned_};
+    QPoint q;
+    while (next(&q)) {
+      const int x2 = p2.x(), y2 = p2.y();
+      // A step one pixel on along x after a segment that went the same way
+      // along x (the commonest case of a row of stitches): that segment's
+      // last pixel lies in the column before the step's start, so the step
+      // draws its start (going right; its end going left), moved along y
+      // at a sideways join.
+      const int sx = x2 - x1, sy = y2 - y1;
+      if (unsigned(sy + 1) <= 2 && ((sx == 1 && s.dir == kLeftToRight) ||
+                                    (sx == -1 && s.dir == kRightToLeft))) {
+        Pixel last = sx > 0 ? Pixel{x1, y1} : Pixel{x2, y2};
+        if (std::abs(s.last.x - last.x) <= 1 && std::abs(s.last.y - last.y) > 1)
+          last.y += sx > 0 ? sy : -sy;
+        s.last = last;
+        s.axisAligned = sy == 0;
+        PlotLean(last.x, last.y);
+        x1 = x2;
+        y1 = y2;
+        p2 = q;
+        continue;
+      }
+      const int dx = std::abs(sx), dy = std::abs(sy);
+      bool drew = true;
+      if (dx <= 1 && dy <= 1) {
+        if ((dx | dy) != 0 && !LeanUnit(s, x1, y1, x2, y2)) {
+          SyncFrom(s);
+          drew = FixedLine(x1 * 64, y1 * 64, x2 * 64, y2 * 64, 0);
+          s = Lean{lastPixel_, lastDir_, lastAxisAligned_};
+        }
+      } else if (dx < dy) {
+        if (!LeanWalk<true>(s, y1, x1, y2, x2)) {
+          SyncFrom(s);
+          drew = Walk<true>(y1 * 64, x1 * 64, y2 * 64, x2 * 64, 0);
+          s = Lean{lastPixel_, lastDir_, lastAxisAligned_};
+        }
+      } else if (dx != 0) {
+        if (!LeanWalk<false>(s, x1, y1, x2, y2)) {
+          SyncFrom(s);
+          drew = Walk<false>(x1 * 64, y1 * 64, x2 * 64, y2 * 64, 0);
+          s = Lean{lastPixel_, lastDir_, lastAxisAligned_};
+        }
+      }
+      if (drew) {
+        x1 = x2;
+        y1 = y2;
+      }
+      p2 = q;
+    }
+    SyncFrom(s);
+    FixedLine(x1 * 64, y1 * 64, p2.x() * 64, p2.y() * 64, end);
   }
 
   // A line between two different device points, as the engine draws one
@@ -143,7 +223,8 @@ class ThinPenWalk {
   // The dash state along one segment (always on for a solid pen).
   class Dasher {
    public:
-    Dasher(ThinPenWalk& walk, bool reverse, int start, int stop) : walk_(walk) {
+    Dasher(ThinPenWalk& walk, bool reverse, int start, int stop)
+        : dashes_(walk.t_.dashes), length_(walk.t_.patternLength) {
       const DirectTarget& t = walk.t_;
       if (t.dashes == 0) return;
       const int delta = stop - start;
@@ -162,12 +243,29 @@ class ThinPenWalk {
       walk.patternOffset_ = (walk.patternOffset_ + delta) % t.patternLength;
     }
     bool On() const { return pattern_ == nullptr || ((dashIndex_ + dashOn_) & 1) != 0; }
+    // Where the pattern is whole pixels long (at most 64) and its state
+    // comes back after them, the pixels it lets through from here, one bit
+    // each, and their number.
+    bool Cycle(uint64_t* on, int* period) const {
+      if (pattern_ == nullptr || length_ % 64 != 0 || length_ / 64 > 64) return false;
+      const int n = length_ / 64;
+      Dasher d = *this;
+      uint64_t bits = 0;
+      for (int k = 0; k < n; ++k) {
+        if (d.On()) bits |= uint64_t(1) << k;
+        d.Adjust();
+      }
+      if (d.offset_ != offset_ || d.dashIndex_ != dashIndex_) return false;
+      *on = bits;
+      *period = n;
+      return true;
+    }
     // The engine's modulo steps, as comparisons where they are the same.
     void Adjust() {
       if (pattern_ == nullptr) return;
       offset_ += 64;
-      if (offset_ >= pattern_[dashIndex_] && ++dashIndex_ == walk_.t_.dashes) dashIndex_ = 0;
-      const int length = walk_.t_.patternLength;
+      if (offset_ >= pattern_[dashIndex_] && ++dashIndex_ == dashes_) dashIndex_ = 0;
+      const int length = length_;
       if (length >= 64) {
         if (offset_ >= length) offset_ -= length;
       } else {
@@ -176,7 +274,7 @@ class ThinPenWalk {
     }
 
    private:
-    ThinPenWalk& walk_;
+    int dashes_, length_;
     const int* pattern_ = nullptr;
     int offset_ = 0, dashIndex_ = 0, dashOn_ = 0;
   };
@@ -199,10 +297,6 @@ class ThinPenWalk {
       b -= binc >> 1;
     }
     if (caps & kCapEnd) a2 += 32;
-  }
-  void Plot(int x, int y) {
-    if (x < 0 || x >= width_ || y < top_ || y >= bottom_) return;
-    pixels_[y * ppl_ + x] = t_.pixel;
   }
 
   // One segment along its major axis `a` (the other axis `b`); the axes are
@@ -271,6 +365,16 @@ class ThinPenWalk {
     const int firstRow = kSteep ? a : b >> 16;
     const int lastRow = kSteep ? as - 1 : int((int64_t(b) + int64_t(as - a - 1) * binc) >> 16);
     const bool outside = std::max(firstRow, lastRow) < top_ || std::min(firstRow, lastRow) >= bottom_;
+    // The image's values in locals: a pixel written could otherwise be
+    // the walk's own state for the compiler.
+    uint32_t* const pixels = pixels_;
+    const qsizetype ppl = ppl_;
+    const uint32_t colour = t_.pixel;
+    const unsigned width = unsigned(width_), rows = unsigned(bottom_ - top_);
+    const int top = top_;
+    const auto plot = [=](int x, int y) {
+      if (unsigned(x) < width && unsigned(y - top) < rows) pixels[y * ppl + x] = colour;
+    };
     if (t_.dashes == 0) {
       if (outside) return true;
       if (kSteep) {
@@ -281,23 +385,168 @@ class ThinPenWalk {
         as = std::min(as, bottom_);
       }
       do {
-        if (kSteep) Plot(b >> 16, a);
-        else Plot(a, b >> 16);
+        if (kSteep) plot(b >> 16, a);
+        else plot(a, b >> 16);
         b += binc;
       } while (++a < as);
     } else {
       Dasher dasher(*this, swapped, a * (1 << 6), as * (1 << 6));
       if (outside) return true;
+      uint64_t on = 0;
+      int period = 0;
+      if (as - a >= 16 && dasher.Cycle(&on, &period) && as - a >= 4 * period) {
+        // A long dashed line (a jump): the pattern's pixels repeat.
+        int phase = 0;
+        do {
+          if (((on >> phase) & 1) != 0) {
+            if (kSteep) plot(b >> 16, a);
+            else plot(a, b >> 16);
+          }
+          b += binc;
+          if (++phase == period) phase = 0;
+        } while (++a < as);
+        return true;
+      }
       do {
         if (dasher.On()) {
-          if (kSteep) Plot(b >> 16, a);
-          else Plot(a, b >> 16);
+          if (kSteep) plot(b >> 16, a);
+          else plot(a, b >> 16);
         }
         dasher.Adjust();
         b += binc;
       } while (++a < as);
     }
     return true;
+  }
+
+  // The walk's state between segments, kept in registers by
+  // SolidPolylineInside.
+  struct Lean {
+    Pixel last;
+    int dir;
+    bool axisAligned;
+  };
+  void SyncFrom(const Lean& s) {
+    lastPixel_ = s.last;
+    lastDir_ = s.dir;
+    lastAxisAligned_ = s.axisAligned;
+  }
+  // The step quotient FixedDiv gives for whole pixels m / n (n > 0).
+  static int PixelQuotient(int m, int n) {
+    if (n == 1) return m * (1 << 16);  // a step to a neighbouring pixel, the most common
+    if (n <= kSmall && m >= -kSmall && m <= kSmall) return kStepQuotients.q[m + kSmall][n];
+    return int(int64_t(m) * (1 << 16) / n);
+  }
+  // Walk<kSteep> for whole pixels a, b (a1 != a2), a solid pen and no
+  // caps, on the state s; false, with nothing done, where the segment
+  // turns back along its major axis (where Walk gives it a cap).
+  template <bool kSteep>
+  bool LeanWalk(Lean& s, int a1, int b1, int a2, int b2) {
+    constexpr int forward = kSteep ? kTopToBottom : kLeftToRight;
+    constexpr int backward = kSteep ? kBottomToTop : kRightToLeft;
+    constexpr int mask = kSteep ? kVertical : kHorizontal;
+    const bool swapped = a1 > a2;
+    const int dir = swapped ? backward : forward;
+    if ((s.dir ^ mask) == dir) return false;
+    if (swapped) {
+      std::swap(a1, a2);
+      std::swap(b1, b2);
+    }
+    const int binc = PixelQuotient(b2 - b1, a2 - a1);
+    // Walk's start at the pixel centre: b1 + (32 * binc >> 6) when binc > 0.
+    int b = b1 * (1 << 16) + (binc > 0 ? binc >> 1 : 0);
+    int a = a1, as = a2;
+    Pixel first = kSteep ? Pixel{b >> 16, a} : Pixel{a, b >> 16};
+    Pixel last = kSteep ? Pixel{(b + (as - a - 1) * binc) >> 16, as - 1}
+                        : Pixel{as - 1, (b + (as - a - 1) * binc) >> 16};
+    if (swapped) std::swap(first, last);
+    const bool axisAligned = std::abs(binc) < (1 << 14);
+    const Pixel l = s.last;
+    if (l.x > INT_MIN) {
+      if (first.x == l.x && first.y == l.y) {
+        if (swapped) {
+          --as;
+        } else {
+          ++a;
+          b += binc;
+        }
+      } else if (s.dir != dir &&
+                 (((axisAligned && s.axisAligned) && l.x != first.x && l.y != first.y) ||
+                  (std::abs(l.x - first.x) > 1 || std::abs(l.y - first.y) > 1))) {
+        if (swapped) {
+          ++as;
+        } else {
+          --a;
+          b -= binc;
+        }
+      } else if (s.dir == dir && std::abs(l.x - first.x) <= 1 && std::abs(l.y - first.y) > 1) {
+        b += binc >> 1;
+        const int lastB = swapped ? (b >> 16) : ((b + (as - a - 1) * binc) >> 16);
+        if (kSteep) last.x = lastB;
+        else last.y = lastB;
+      }
+    }
+    s.dir = dir;
+    s.axisAligned = axisAligned;
+    s.last = last;
+    uint32_t* const pixels = pixels_;
+    const qsizetype ppl = ppl_;
+    const uint32_t colour = t_.pixel;
+    const unsigned width = unsigned(width_), rows = unsigned(bottom_ - top_);
+    const int top = top_;
+    do {
+      const int x = kSteep ? b >> 16 : a, y = kSteep ? a : b >> 16;
+      if (unsigned(x) < width && unsigned(y - top) < rows) pixels[y * ppl + x] = colour;
+      b += binc;
+    } while (++a < as);
+    return true;
+  }
+
+  // LeanWalk for a step to a neighbouring pixel, worked out: it draws the
+  // step's start going forwards along its major axis, its end going
+  // backwards; a pixel drawn last is passed on to the end, a gap is filled
+  // with the pixel before, a sideways join moves the pixel along the minor
+  // axis. False, with nothing done, where the step turns back.
+  bool LeanUnit(Lean& s, int x1, int y1, int x2, int y2) {
+    const int dx = x2 - x1, dy = y2 - y1;
+    const bool steep = dx == 0;
+    const bool back = steep ? dy < 0 : dx < 0;
+    const int dir = steep ? (back ? kBottomToTop : kTopToBottom) : (back ? kRightToLeft : kLeftToRight);
+    if ((s.dir ^ (steep ? kVertical : kHorizontal)) == dir) return false;
+    // The minor axis' step going forwards (none for a steep one: it has no
+    // minor step).
+    const int minor = steep ? 0 : (back ? -dy : dy);
+    const bool axisAligned = minor == 0;
+    Pixel last = back ? Pixel{x2, y2} : Pixel{x1, y1};
+    Pixel extra{INT_MIN, 0};
+    const Pixel l = s.last;
+    if (l.x > INT_MIN) {
+      const int ddx = std::abs(l.x - last.x), ddy = std::abs(l.y - last.y);
+      if (ddx == 0 && ddy == 0) {
+        // The pixel is the one before: the walk draws the step's end.
+        last = Pixel{x2, y2};
+        s.dir = dir;
+        s.axisAligned = axisAligned;
+        PlotLean(last.x, last.y);
+        return true;
+      }
+      if (s.dir != dir && ((axisAligned && s.axisAligned && ddx != 0 && ddy != 0) || ddx > 1 ||
+                           ddy > 1)) {
+        extra = back ? Pixel{x1, y1} : Pixel{x1 - dx, y1 - dy};
+      } else if (s.dir == dir && ddx <= 1 && ddy > 1) {
+        last.y += minor;
+      }
+    }
+    s.dir = dir;
+    s.axisAligned = axisAligned;
+    s.last = last;
+    PlotLean(last.x, last.y);
+    if (extra.x > INT_MIN) PlotLean(extra.x, extra.y);
+    return true;
+  }
+  void PlotLean(int x, int y) {
+    if (unsigned(x) < unsigned(width_) && unsigned(y - top_) < unsigned(bottom_ - top_))
+      pixels_[y * ppl_ + x] = t_.pixel;
   }
 
   // The line cut to the device's rectangle widened by a pixel on every
