@@ -473,6 +473,19 @@ TEST_F(DocumentTest, ObjectsOnlyReferencedAreKeptAndFreedWithTheDocument) {
   EXPECT_NE(sq5::DumpDocument(doc).find("U0 CMachine"), std::string::npos);
 }
 
+// A pattern-level speed command linked after prev (or as the chain's head),
+// held by the command list when owned, else only by the chain.
+CMachine* ChainSpeedCommand(CVRD42KDoc& doc, CMachine* prev, int speed, bool owned) {
+  CMachine* c = NewMachine();
+  c->kind = kCmdSewingSpeed;
+  c->parameter1 = speed;
+  c->needleIndex = -1;
+  c->prev = prev;
+  if (prev) prev->next = c; else doc.header.docCommandHead = c;
+  if (owned) doc.commandList.AddTail(c);
+  return c;
+}
+
 TEST_F(DocumentTest, ObjectsOnlyReferencedComeInLoadOrderWhereverTheHeapPutsThem) {
   // A chain of 3,000 commands, every 7th held only by the chain. The load
   // runs once on a fresh heap and once on one whose free blocks are
@@ -482,14 +495,7 @@ TEST_F(DocumentTest, ObjectsOnlyReferencedComeInLoadOrderWhereverTheHeapPutsThem
   doc.OnNewDocument();
   CMachine* prev = nullptr;
   for (int i = 0; i < kCount; ++i) {
-    CMachine* c = NewMachine();
-    c->kind = kCmdSewingSpeed;
-    c->parameter1 = i;
-    c->needleIndex = -1;
-    c->prev = prev;
-    if (prev) prev->next = c; else doc.header.docCommandHead = c;
-    if (i % 7 != 3) doc.commandList.AddTail(c);
-    prev = c;
+    prev = ChainSpeedCommand(doc, prev, i, i % 7 != 3);
   }
   const auto bytes = SaveBytes(doc);
   for (CMachine* c = doc.header.docCommandHead; c != nullptr;) {
@@ -522,14 +528,7 @@ TEST_F(DocumentTest, LongChainsAndLargeListsLoadAndSave) {
   doc.OnNewDocument();
   CMachine* prev = nullptr;
   for (int i = 0; i < kCount; ++i) {
-    CMachine* c = NewMachine();
-    c->kind = kCmdSewingSpeed;
-    c->parameter1 = i % 10000;  // a speed of at most four digits
-    c->needleIndex = -1;
-    c->prev = prev;
-    if (prev) prev->next = c; else doc.header.docCommandHead = c;
-    doc.commandList.AddTail(c);
-    prev = c;
+    prev = ChainSpeedCommand(doc, prev, i % 10000, true);  // a speed of at most four digits
     doc.sewingList.AddTail(doctest::MakeSewing(kSewPoint, NewAtrPntSew(), {i, 0}, {{1, 0}}));
   }
   auto bytes = SaveBytes(doc);

@@ -342,6 +342,24 @@ TEST_F(ToolAnswersTest, SewingNeedleAndCommandToolsDrawTheirMarksByStep) {
   }
 }
 
+// Runs f(state, sub-tool, step) for every tool of the table at each of the
+// steps, with the tool made current at that step and the case named in a
+// failure's trace.
+template <class F>
+void ForEveryToolAtSteps(std::initializer_list<int> steps, F&& f) {
+  for (const sq5::ToolEntry& entry : sq5::ToolTable()) {
+    const int state = entry.state;
+    const int sub = entry.subTool == sq5::kAnySubTool ? 0 : entry.subTool;
+    for (int step : steps) {
+      SCOPED_TRACE(std::string(entry.tool->Name()) + " state " + std::to_string(state) + "/" +
+                   std::to_string(sub) + " step " + std::to_string(step));
+      sq5::SetToolState(state, sub);
+      g_ToolStep = step;
+      f(state, sub, step);
+    }
+  }
+}
+
 // The snaps a tool's input switches on (origin, sewing points, point
 // shapes) as the view's rows chose them: the modal states and the shape and
 // sewing inputs every point, the point tools at their point step.
@@ -375,22 +393,14 @@ std::vector<int> ViewRowSnaps(int state, int sub, int step) {
 }
 
 TEST_F(ToolAnswersTest, EveryToolSnapsAsTheViewDid) {
-  for (const sq5::ToolEntry& entry : sq5::ToolTable()) {
-    const int state = entry.state;
-    const int sub = entry.subTool == sq5::kAnySubTool ? 0 : entry.subTool;
-    for (int step : {0, 1, 2, 3, 9}) {
-      SCOPED_TRACE(std::string(entry.tool->Name()) + " state " + std::to_string(state) + "/" +
-                   std::to_string(sub) + " step " + std::to_string(step));
-      sq5::SetToolState(state, sub);
-      g_ToolStep = step;
-      ResetPointInputState(1);
-      EXPECT_EQ((std::vector<int>{g_SnapOrigin, g_SnapSewingPoints, g_SnapPointShapes}),
-                ViewRowSnaps(state, sub, step));
-      ResetPointInputState(0);
-      EXPECT_EQ((std::vector<int>{g_SnapOrigin, g_SnapSewingPoints, g_SnapPointShapes}),
-                (std::vector<int>{0, 0, 0}));
-    }
-  }
+  ForEveryToolAtSteps({0, 1, 2, 3, 9}, [&](int state, int sub, int step) {
+    ResetPointInputState(1);
+    EXPECT_EQ((std::vector<int>{g_SnapOrigin, g_SnapSewingPoints, g_SnapPointShapes}),
+              ViewRowSnaps(state, sub, step));
+    ResetPointInputState(0);
+    EXPECT_EQ((std::vector<int>{g_SnapOrigin, g_SnapSewingPoints, g_SnapPointShapes}),
+              (std::vector<int>{0, 0, 0}));
+  });
 }
 
 // The right button over the view with nothing picked and no input: the
@@ -398,22 +408,14 @@ TEST_F(ToolAnswersTest, EveryToolSnapsAsTheViewDid) {
 // confirms the placement as Enter does, and the bitmap registration ends
 // its input.
 TEST_F(ToolAnswersTest, TheRightButtonConfirmsOnlyThePlacedSubPattern) {
-  for (const sq5::ToolEntry& entry : sq5::ToolTable()) {
-    const int state = entry.state;
-    const int sub = entry.subTool == sq5::kAnySubTool ? 0 : entry.subTool;
-    for (int step : {0, 1, 2, 3}) {
-      SCOPED_TRACE(std::string(entry.tool->Name()) + " state " + std::to_string(state) + "/" +
-                   std::to_string(sub) + " step " + std::to_string(step));
-      sq5::SetToolState(state, sub);
-      g_ToolStep = step;
-      g_PointerActive = 0;
-      g_ToolPickPending = 0;
-      g_AreaSelected = 0;
-      const bool confirms = state == sq5::kStatePlaceSubPattern && step == 2;
-      EXPECT_EQ(sq5::OnRButtonDown(nullptr),
-                confirms || state == sq5::kStateBitmapRegistration ? 0 : 1);
-    }
-  }
+  ForEveryToolAtSteps({0, 1, 2, 3}, [&](int state, int /*sub*/, int step) {
+    g_PointerActive = 0;
+    g_ToolPickPending = 0;
+    g_AreaSelected = 0;
+    const bool confirms = state == sq5::kStatePlaceSubPattern && step == 2;
+    EXPECT_EQ(sq5::OnRButtonDown(nullptr),
+              confirms || state == sq5::kStateBitmapRegistration ? 0 : 1);
+  });
 }
 
 // Backspace takes back the last pick of the tools whose input is a list of
@@ -525,30 +527,22 @@ TEST_F(ToolAnswersTest, EveryPointerAndButtonAnswerIsTheViewsOwn) {
     if (sub == sq5::kSubChangeParameter && !jump) return Walk::kCommands;
     return Walk::kAlongPattern;
   };
-  for (const sq5::ToolEntry& entry : sq5::ToolTable()) {
-    const int state = entry.state;
-    const int sub = entry.subTool == sq5::kAnySubTool ? 0 : entry.subTool;
-    for (int step : {0, 1, 2, 3, 9}) {
-      SCOPED_TRACE(std::string(entry.tool->Name()) + " state " + std::to_string(state) + "/" +
-                   std::to_string(sub) + " step " + std::to_string(step));
-      sq5::SetToolState(state, sub);
-      g_ToolStep = step;
-      sq5::Tool& tool = sq5::CurrentTool();
-      for (bool jump : {false, true})
-        EXPECT_EQ(tool.NeedlePointerWalk(jump), walk(sub, step, jump)) << jump;
-      EXPECT_EQ(tool.PointerReachesStart(),
-                state == sq5::kStateIdle || (sub == sq5::kSubSewingOrder && step == 2));
-      EXPECT_EQ(tool.PointerSkipsBackTacks(), state == sq5::kStateSewingOrderWindow);
-      EXPECT_EQ(tool.PicksNeedlePoints(),
-                sub == sq5::kSubDeleteNeedlePoint ||
-                    (sub == sq5::kSubMoveSelectedPoints && step != kPointStep));
-      EXPECT_EQ(tool.RightButtonConfirms(), state == sq5::kStatePlaceSubPattern && step == 2);
-      EXPECT_EQ(tool.HoldsInput(), state == sq5::kStateBitmapRegistration);
-      EXPECT_EQ(tool.DragsZoomRectangle(),
-                state == sq5::kStateIdle || (state == sq5::kStateMachineCommand &&
-                                             sub == sq5::kSubChangeParameter));
-    }
-  }
+  ForEveryToolAtSteps({0, 1, 2, 3, 9}, [&](int state, int sub, int step) {
+    sq5::Tool& tool = sq5::CurrentTool();
+    for (bool jump : {false, true})
+      EXPECT_EQ(tool.NeedlePointerWalk(jump), walk(sub, step, jump)) << jump;
+    EXPECT_EQ(tool.PointerReachesStart(),
+              state == sq5::kStateIdle || (sub == sq5::kSubSewingOrder && step == 2));
+    EXPECT_EQ(tool.PointerSkipsBackTacks(), state == sq5::kStateSewingOrderWindow);
+    EXPECT_EQ(tool.PicksNeedlePoints(),
+              sub == sq5::kSubDeleteNeedlePoint ||
+                  (sub == sq5::kSubMoveSelectedPoints && step != kPointStep));
+    EXPECT_EQ(tool.RightButtonConfirms(), state == sq5::kStatePlaceSubPattern && step == 2);
+    EXPECT_EQ(tool.HoldsInput(), state == sq5::kStateBitmapRegistration);
+    EXPECT_EQ(tool.DragsZoomRectangle(),
+              state == sq5::kStateIdle || (state == sq5::kStateMachineCommand &&
+                                           sub == sq5::kSubChangeParameter));
+  });
 }
 
 }  // namespace
