@@ -240,13 +240,7 @@ void RunStitches(const StitchRun& run, const Surface& surface) {
 bool WalkChunkInside(StitchRun& run, int b, int e, const Surface& surface) {
   const IntPoint* p = run.points + b;
   const int count = e - b + 1;
-  int minX = p[0].x, maxX = minX, minY = p[0].y, maxY = minY;
-  for (int i = 1; i < count; ++i) {
-    minX = std::min(minX, p[i].x);
-    maxX = std::max(maxX, p[i].x);
-    minY = std::min(minY, p[i].y);
-    maxY = std::max(maxY, p[i].y);
-  }
+  const auto [minX, maxX, minY, maxY] = BoxOfPoints(p, count);
   const QRect& visible = run.visible;
   if (maxX < visible.left() || minX > visible.right() || maxY < visible.top() ||
       minY > visible.bottom())

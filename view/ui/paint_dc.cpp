@@ -112,17 +112,22 @@ bool ElementViewBox(IntPoint minPoint, IntPoint maxPoint, IntPoint start, double
   return true;
 }
 
+PointBox BoxOfPoints(const IntPoint* points, int count) {
+  PointBox box{points[0].x, points[0].x, points[0].y, points[0].y};
+  for (int i = 1; i < count; ++i) {
+    box.minX = std::min(box.minX, points[i].x);
+    box.maxX = std::max(box.maxX, points[i].x);
+    box.minY = std::min(box.minY, points[i].y);
+    box.maxY = std::max(box.maxY, points[i].y);
+  }
+  return box;
+}
+
 bool PointsMeet(const IntPoint* points, int count, const QRect& rect) {
   if (count <= 0) return false;
-  int minX = points[0].x, maxX = minX, minY = points[0].y, maxY = minY;
-  for (int i = 1; i < count; ++i) {
-    minX = std::min(minX, points[i].x);
-    maxX = std::max(maxX, points[i].x);
-    minY = std::min(minY, points[i].y);
-    maxY = std::max(maxY, points[i].y);
-  }
-  return maxX >= rect.left() && minX <= rect.right() && maxY >= rect.top() &&
-         minY <= rect.bottom();
+  const PointBox box = BoxOfPoints(points, count);
+  return box.maxX >= rect.left() && box.minX <= rect.right() && box.maxY >= rect.top() &&
+         box.minY <= rect.bottom();
 }
 
 void DrawArc(QPainter* painter, double cx, double cy, double r, QPointF from, QPointF to) {

@@ -69,6 +69,11 @@ QRect VisibleViewRect(QPainter* painter, int margin = 8);
 // widened by margin; false when the extents are not usable.
 bool ElementViewBox(IntPoint minPoint, IntPoint maxPoint, IntPoint start, double zoom,
                     int margin, QRect* out);
+// The smallest box holding count (at least one) points.
+struct PointBox {
+  int minX, maxX, minY, maxY;
+};
+PointBox BoxOfPoints(const IntPoint* points, int count);
 // True when the box of count display points, scanned, meets rect.
 bool PointsMeet(const IntPoint* points, int count, const QRect& rect);
 
