@@ -134,14 +134,8 @@ void KeepEasingAtStart(CSewing* e) {
     }
 }
 
-class AddNeedlePoints : public NeedlePointTool {
+class AddNeedlePoints : public PickThenEnterTool {
  public:
-  // The clicks after the pick are the points to add or the target.
-  bool TakesInputPoints(bool atPointStep) override {
-    return atPointStep && Input().step == kStepEnterPoint;
-  }
-  // Typed ones too, from either keyboard window.
-  bool TakesKeyboardInput(int) override { return Input().step == kStepEnterPoint; }
   const char* Name() const override { return "add needle point"; }
   // The picked point with the markers around it and the points after it:
   // on a feed the feed being input, else the line through them.

@@ -74,14 +74,8 @@ int IsMovedPointOnNeighbour(const CSewing& e, int c, IntPoint target) {
   return 1;
 }
 
-class MoveNeedlePointOne : public NeedlePointTool {
+class MoveNeedlePointOne : public PickThenEnterTool {
  public:
-  // The clicks after the pick are the points to add or the target.
-  bool TakesInputPoints(bool atPointStep) override {
-    return atPointStep && Input().step == kStepEnterPoint;
-  }
-  // Typed ones too, from either keyboard window.
-  bool TakesKeyboardInput(int) override { return Input().step == kStepEnterPoint; }
   const char* Name() const override { return "move needle point"; }
   // The markers around the point under the pointer, the picked point red.
   void Overlay(OverlayCanvas& canvas) override {

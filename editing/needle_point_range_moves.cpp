@@ -131,14 +131,8 @@ void SetRangePicks(ToolInput& in, CSewing* e, int start, int current, int count)
   in.pickCount = count;
 }
 
-class MoveSelectedNeedlePoints : public NeedlePointTool {
+class MoveSelectedNeedlePoints : public PickThenEnterTool {
  public:
-  // The clicks after the pick are the points to add or the target.
-  bool TakesInputPoints(bool atPointStep) override {
-    return atPointStep && Input().step == kStepEnterPoint;
-  }
-  // Typed ones too, from either keyboard window.
-  bool TakesKeyboardInput(int) override { return Input().step == kStepEnterPoint; }
   const char* Name() const override { return "move selected needle points"; }
   // Until the target is taken the input is the picked points; the arrows
   // walk within the element while they are picked (a jump always).
@@ -229,14 +223,8 @@ class MoveSelectedNeedlePoints : public NeedlePointTool {
   }
 };
 
-class MoveNeedlePointRange : public NeedlePointTool {
+class MoveNeedlePointRange : public PickThenEnterTool {
  public:
-  // The clicks after the pick are the points to add or the target.
-  bool TakesInputPoints(bool atPointStep) override {
-    return atPointStep && Input().step == kStepEnterPoint;
-  }
-  // Typed ones too, from either keyboard window.
-  bool TakesKeyboardInput(int) override { return Input().step == kStepEnterPoint; }
   const char* Name() const override { return "move needle-point range"; }
   // The arrows walk the range within the element while it is picked (a
   // jump always).

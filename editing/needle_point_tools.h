@@ -29,6 +29,17 @@ class NeedlePointTool : public Tool {
 // the points to add or the target: the pick, the input, the commit.
 enum NeedlePointStep { kStepPickPoint = 2, kStepEnterPoint = 3, kStepFinishing = 9 };
 
+// The needle-point tools that pick a point and then take the points to add
+// or the target: the clicks after the pick are those points, and so are
+// typed ones, from either keyboard window.
+class PickThenEnterTool : public NeedlePointTool {
+ public:
+  bool TakesInputPoints(bool atPointStep) override {
+    return atPointStep && Input().step == kStepEnterPoint;
+  }
+  bool TakesKeyboardInput(int) override { return Input().step == kStepEnterPoint; }
+};
+
 // True when the current sewing element (g_CurSewingPos, found in the edit
 // document's list) is a feed: the needle-point tools then show the points
 // being input as a feed.
