@@ -21,6 +21,7 @@
 #include "editing/join_neighbours.h"
 #include "editing/machine_commands.h"
 #include "editing/needle_point_tools.h"
+#include "editing/needle_trace_tool.h"
 #include "editing/picks.h"
 #include "editing/point_group_move.h"
 #include "editing/point_pair_tools.h"
@@ -774,6 +775,95 @@ TEST_F(NeedlePointTest, SpeedBetweenTwoPointsOfOneElement) {
   EXPECT_EQ(speeds[0], 5);
   EXPECT_EQ(speeds[1], 9);
   EXPECT_EQ(speeds[2], 5);
+}
+
+// The speed between a point of each element: the stretch from a's point 6
+// to b's point 1 gets the new speed whichever point is fixed first; a's
+// last point cannot start it (the stretch would hold no stitch of a), and
+// a cancel drops the point fixed so far.
+TEST_F(NeedlePointTest, SpeedBetweenPointsOfTwoElementsInEitherOrder) {
+  struct Case {
+    const char* name;
+    IntPoint first, second;
+  };
+  for (const Case& c : {Case{"list order", P(6), {300, 30}},
+                        Case{"reverse order", {300, 30}, P(6)}}) {
+    SCOPED_TRACE(c.name);
+    Build();
+    sq5::SetAttributeSpeed(*a, 5);
+    sq5::SetAttributeSpeed(*b, 7);
+    Tool(44);
+    sq5::Tool& tool = sq5::PointSpeedTool();
+    tool.Begin(0);
+    const auto fix = [&](IntPoint p) {
+      tool.ButtonUp(At(p));
+      tool.Finish(sq5::ToolEvent{});
+    };
+    // A point fixed and cancelled: nothing is kept of it.
+    fix(P(2));
+    EXPECT_EQ(g_ToolPickCount, 1);
+    tool.Cancel();
+    EXPECT_EQ(g_ToolPickCount, 0);
+    EXPECT_EQ(g_ToolPickPending, 0);
+
+    host.dialogResults = {1};
+    g_CurrentSewingSpeed = 9;
+    const std::vector<int> counters = Counters();
+    fix(c.first);
+    fix(c.second);
+    EXPECT_EQ(Counters()[sq5::kUndoSteps], counters[sq5::kUndoSteps] + 1);
+    std::vector<int> counts, speeds;
+    for (CSewing* e : doc.sewingList) {
+      counts.push_back(e->needleCount);
+      speeds.push_back(sq5::ElementSpeed(*e));
+    }
+    EXPECT_EQ(counts, (std::vector<int>{7, 4, 2, 2}));
+    EXPECT_EQ(speeds, (std::vector<int>{5, 9, 9, 7}));
+    EXPECT_EQ(g_ToolPickCount, 0);
+    EXPECT_EQ(g_ToolPickPending, 0);
+  }
+
+  // The last point of a, then a point of b: refused, a stays fixed alone.
+  Build();
+  Tool(44);
+  sq5::Tool& tool = sq5::PointSpeedTool();
+  tool.Begin(0);
+  sq5::PatternMemento before;
+  ASSERT_TRUE(before.Take(doc));
+  tool.ButtonUp(At(P(9)));
+  tool.Finish(sq5::ToolEvent{});
+  host.messages.clear();
+  tool.ButtonUp(At({300, 30}));
+  tool.Finish(sq5::ToolEvent{});
+  EXPECT_EQ(host.messages, std::vector<int>{sq5::kMsgPointInvalid});
+  EXPECT_EQ(g_ToolPickCount, 1);
+  EXPECT_EQ(g_ToolPickList[0], a);
+  EXPECT_EQ(g_ToolPickIndexes[0], 9);
+  EXPECT_TRUE(before.Matches(doc));
+}
+
+// The needle-point trace: its start picks point 0 of the first element
+// when none is current, a button-up picks the point under the pointer.
+TEST_F(NeedlePointTest, TheTracePicksTheFirstPointThenThePointsClicked) {
+  g_ToolPickPending = 0;
+  g_ShowNeedlePoints = 0;
+  sq5::StartNeedlePointTrace();
+  EXPECT_EQ(g_ToolPickPending, 1);
+  EXPECT_EQ(g_ShowNeedlePoints, 1);
+  EXPECT_EQ(sq5::CurrentSewing(), a);
+  EXPECT_EQ(g_CurNeedleIndex, 0);
+  sq5::Tool& tool = sq5::NeedlePointTraceTool();
+  g_ToolPickPending = 0;
+  tool.ButtonUp(At({300, 30}));
+  EXPECT_EQ(g_ToolPickPending, 1);
+  EXPECT_EQ(sq5::CurrentSewing(), b);
+  EXPECT_EQ(g_CurNeedleIndex, 1);
+  tool.ButtonUp(At({900, 900}));  // nothing there: the pick stays
+  EXPECT_EQ(sq5::CurrentSewing(), b);
+  EXPECT_EQ(g_CurNeedleIndex, 1);
+  tool.ButtonUp(At(P(3)));
+  EXPECT_EQ(sq5::CurrentSewing(), a);
+  EXPECT_EQ(g_CurNeedleIndex, 3);
 }
 
 // The join: a feed of short steps becomes point sewing, a feed with a step

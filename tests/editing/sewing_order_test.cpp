@@ -11,6 +11,8 @@
 #include "app/editor_globals.h"
 #include "app/message_ids.h"
 #include "app/undo.h"
+#include "app/command_ids.h"
+#include "editing/back_tack_tool.h"
 #include "editing/edit_target.h"
 #include "editing/editing_state.h"
 #include "editing/join_neighbours.h"
@@ -23,6 +25,8 @@
 #include "tests/editing/editing_fixture.h"
 #include "view/click_selection.h"
 #include "view/paint_state.h"
+#include "view/tool.h"
+#include "view/tool_ids.h"
 #include "view/view_globals.h"
 
 namespace {
@@ -195,6 +199,132 @@ TEST_F(SewingOrderTest, TheOrderToolRefusesATargetInsideTheSelectionAndTheOrigin
   EXPECT_EQ(Order(), (std::vector<CSewing*>{b, a}));
   EXPECT_EQ(g_ToolStep, 2);
   EXPECT_EQ(g_ToolPickPending, 0);
+}
+
+// The order tool driven as the view drives it: button-ups toggle the
+// elements to move (the pick is pending while any is selected), the finish
+// goes on to the target, a button-up picks it, the finish moves the
+// selection behind it. A finish with nothing pending does nothing.
+TEST_F(SewingOrderTest, TheOrderToolTakesItsElementsAndTargetFromButtonUps) {
+  CSewing* a = Line({100, 0}, {200, 0});
+  CSewing* b = Line({300, 0}, {400, 0});
+  CSewing* c = Line({500, 0}, {600, 0});
+  const auto at = [](int x, int y) {
+    sq5::ToolEvent e;
+    e.x = e.rawX = e.zx = x;
+    e.y = e.rawY = e.zy = y;
+    return e;
+  };
+  g_ToolState = 130;
+  g_SubTool = 50;
+  g_CurElementKind = 0;
+  sq5::Tool& tool = sq5::SewingOrderChangeTool();
+  tool.Begin(0);
+  EXPECT_EQ(g_ToolStep, 1);
+  EXPECT_EQ(g_ToolPickPending, 0);
+  tool.Finish({});
+  EXPECT_EQ(g_ToolStep, 1);
+
+  tool.ButtonUp(at(550, 0));
+  EXPECT_EQ(g_ToolPickPending, 1);
+  tool.ButtonUp(at(350, 0));
+  tool.ButtonUp(at(350, 0));  // b again: deselected
+  tool.ButtonUp(at(900, 900));  // nothing there
+  EXPECT_EQ(g_SelectedSewings.GetCount(), 1);
+  EXPECT_EQ(g_SelectedSewings.GetHead(), c);
+  EXPECT_EQ(g_ToolPickPending, 1);
+  tool.Finish({});
+  EXPECT_EQ(g_ToolStep, 2);
+  EXPECT_EQ(g_ToolPickPending, 0);
+
+  tool.ButtonUp(at(150, 0));
+  EXPECT_EQ(sq5::g_OrderTarget, a);
+  EXPECT_EQ(g_ToolPickPending, 1);
+  tool.Finish({});
+  EXPECT_EQ(Order(), (std::vector<CSewing*>{a, c, b}));
+  ExpectContinuousPath();
+  EXPECT_EQ(g_ToolStep, 1);
+  EXPECT_EQ(g_ToolPickPending, 0);
+  EXPECT_TRUE(g_SelectedSewings.IsEmpty());
+
+  // The current element is the pick from the start; deselecting it by
+  // hand ends the pick, and the finish then does nothing.
+  g_CurElementKind = 2;
+  g_CurSewingPos = doc.sewingList.Find(b);
+  tool.Begin(0);
+  EXPECT_EQ(g_ToolPickPending, 1);
+  tool.ButtonUp(at(350, 0));
+  tool.ButtonUp(at(350, 0));
+  EXPECT_EQ(g_ToolPickPending, 0);
+  tool.Finish({});
+  EXPECT_EQ(g_ToolStep, 1);
+  // Without a selection the finish takes the current element.
+  g_CurElementKind = 2;
+  g_CurSewingPos = doc.sewingList.Find(b);
+  tool.Begin(0);
+  tool.Finish({});
+  EXPECT_EQ(g_ToolStep, 2);
+  ASSERT_EQ(g_SelectedSewings.GetCount(), 1);
+  EXPECT_EQ(g_SelectedSewings.GetHead(), b);
+  sq5::EmptySelectionLists();
+}
+
+// The tools whose pick the current sewing element already is when their
+// button goes down, and the pick a button-up makes: the back-tack, the
+// sewing change and its feed-speed variant (a feed only; another current
+// element stops being current).
+TEST_F(SewingOrderTest, TheCurrentElementIsTheToolsPickWhenItBegins) {
+  CSewing* line = Line({100, 0}, {200, 0});
+  CSewing* feed = Element({{200, 0}, {300, 0}, {400, 0}}, kSewFeed);
+  struct Case {
+    const char* name;
+    sq5::Tool& tool;
+    int command;
+    CSewing* current;  // null: none
+    int pending;
+    int kindAfter;     // g_CurElementKind after the begin
+  };
+  const Case cases[] = {
+      {"back-tack on an element", sq5::BackTackTool(), 0, line, 1, 2},
+      {"back-tack without one", sq5::BackTackTool(), 0, nullptr, 0, 0},
+      {"sewing change on an element", sq5::SewingChangeTool(), 0, line, 1, 2},
+      {"sewing change without one", sq5::SewingChangeTool(), 0, nullptr, 0, 0},
+      {"feed speed on a feed", sq5::SewingChangeTool(), sq5::cmd::kChangeFeedSpeed, feed, 1, 2},
+      {"feed speed on a stitch", sq5::SewingChangeTool(), sq5::cmd::kChangeFeedSpeed, line, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_CurElementKind = c.current != nullptr ? 2 : 0;
+    g_CurSewingPos = c.current != nullptr ? doc.sewingList.Find(c.current) : nullptr;
+    g_ToolPickPending = 1 - c.pending;
+    c.tool.Begin(c.command);
+    EXPECT_EQ(g_ToolPickPending, c.pending);
+    EXPECT_EQ(g_CurElementKind, c.kindAfter);
+  }
+
+  // The back-tack picked by a button-up and made by the finish.
+  g_ToolState = sq5::kStateSewing;
+  g_SubTool = sq5::kSubBackTack;
+  g_CurElementKind = 0;
+  g_CurSewingPos = nullptr;
+  sq5::Tool& tool = sq5::BackTackTool();
+  tool.Begin(0);
+  sq5::ToolEvent e;
+  e.x = e.zx = 200;
+  tool.ButtonUp(e);
+  EXPECT_EQ(g_ToolPickPending, 1);
+  EXPECT_EQ(sq5::CurrentSewing(), line);
+  host.dialogResults = {1};
+  g_CurrentBackTackCount = 1;
+  g_CurrentBackTackPosition = 1;  // at the end
+  tool.Finish({});
+  EXPECT_EQ(g_ToolPickPending, 0);
+  const std::vector<CSewing*> order = Order();
+  ASSERT_EQ(order.size(), 3u);
+  EXPECT_EQ(order[0], line);
+  EXPECT_EQ(order[1]->kind, kSewBackTack);
+  EXPECT_EQ(order[1]->baseElement, line);
+  EXPECT_EQ(order[2], feed);
 }
 
 TEST_F(SewingOrderTest, AutomaticOrderReversesBackwardLinesSoEachStartsWhereTheLastEnded) {
