@@ -15,6 +15,7 @@
 #include "view/editor_context.h"
 #include "view/input_dispatch.h"
 #include "view/input_status.h"
+#include "view/tool.h"
 #include "view/view_globals.h"
 
 namespace sq5 {
@@ -140,7 +141,7 @@ CShape* CurrentShapeElement() {
 
 CSewing* CurrentNeedleElement() { return g_CurElementKind == 2 ? CurrentSewing() : nullptr; }
 
-void PickNeedlePoint(CSewing* element, int index) {
+void PickNeedlePoint(ToolInput& in, CSewing* element, int index) {
   MakeElementCurrent(2, element);
   g_CurNeedleIndex = index;
   g_PickedElement = element;
@@ -158,16 +159,26 @@ void PickNeedlePoint(CSewing* element, int index) {
   if (index >= 0 && static_cast<size_t>(index) < element->steps.size())
     g_CurPointStep = element->steps[static_cast<size_t>(index)];
   g_PointerOnNeedle = 1;
-  g_ToolPickPending = 1;
+  in.pickPending = 1;
 }
 
-void PickPatternLevel() {
+void PickNeedlePoint(CSewing* element, int index) {
+  ToolInput in = SharedToolInput();
+  PickNeedlePoint(in, element, index);
+}
+
+void PickPatternLevel(ToolInput& in) {
   g_CurSewingPos = nullptr;
   if (g_CurElementKind == 2) g_CurElementKind = 0;
   g_PickedElement = nullptr;
   g_CurNeedleIndex = 0;
-  g_ToolPickPending = 1;
+  in.pickPending = 1;
   g_PointerOnNeedle = 1;
+}
+
+void PickPatternLevel() {
+  ToolInput in = SharedToolInput();
+  PickPatternLevel(in);
 }
 
 void BeginPointMoveReadOut(IntPoint picked, IntPoint step) {
@@ -193,14 +204,19 @@ void KeyboardWindowsFollowPick(int index) {
   if (aids.KeyboardWindowOpen() != 0) aids.FillKeyboardRowsFromSelection(index);
 }
 
-void ClearToolPicks() {
-  g_ToolPickList.clear();
-  g_ToolPickIndexes.clear();
-  g_ToolPickCount = 0;
+void ClearToolPicks(ToolInput& in) {
+  in.picks.clear();
+  in.pickIndexes.clear();
+  in.pickCount = 0;
   g_PickedElementCount = 0;
   g_ToolCommandChain = nullptr;
-  g_ToolPickPending = 0;
+  in.pickPending = 0;
   g_PointerOnNeedle = 0;
+}
+
+void ClearToolPicks() {
+  ToolInput in = SharedToolInput();
+  ClearToolPicks(in);
 }
 
 }  // namespace sq5

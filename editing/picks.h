@@ -7,6 +7,7 @@
 
 #include "app/elements.h"
 #include "platform/archive_list.h"
+#include "view/tool.h"
 
 namespace sq5 {
 
@@ -42,11 +43,18 @@ CShape* CurrentShapeElement();
 // The current element when it is a sewing element with a position in the
 // sewing list, else null.
 CSewing* CurrentNeedleElement();
-// Makes needle point `index` of `element` the current point of a pick.
+// Makes needle point `index` of `element` the current point of a pick;
+// the tool's pick is pending.
+void PickNeedlePoint(ToolInput& in, CSewing* element, int index);
+// A pick of the pattern level (the origin mark): no current element; the
+// tool's pick is pending.
+void PickPatternLevel(ToolInput& in);
+// Empties the tool's pick list and clears its pending pick.
+void ClearToolPicks(ToolInput& in);
+// The same three on the running tool's record (SharedToolInput()), for the
+// callers that do not hold their tool's input.
 void PickNeedlePoint(CSewing* element, int index);
-// A pick of the pattern level (the origin mark): no current element.
 void PickPatternLevel();
-// Empties the tool's pick list and clears the pending pick.
 void ClearToolPicks();
 // The point-move tools (sub-tools 12, 41, 46, 47) took their point:
 // `picked` becomes the last input point and its step from the point before
