@@ -48,7 +48,7 @@ IntPoint Sub(IntPoint a, IntPoint b) { return {a.x - b.x, a.y - b.y}; }
 bool Below2(IntPoint d) { return std::abs(d.x) < 2 && std::abs(d.y) < 2; }
 // Different but closer than 2 units on both axes.
 bool Near(IntPoint a, IntPoint b) { return a != b && Below2(Sub(a, b)); }
-IntPoint In(int i) { return g_InputPoints[static_cast<size_t>(i)]; }
+IntPoint In(const ToolInput& in, int i) { return in.points[static_cast<size_t>(i)]; }
 IntPoint Zoomed(IntPoint p) {
   return {RoundHalfAway(p.x * g_Zoom), RoundHalfAway(p.y * g_Zoom)};
 }
@@ -78,9 +78,9 @@ int SelectedCount() {
                                         g_NeedlePointSelection.end(),
                                         [](uint8_t f) { return f != 0; }));
 }
-void ClearSelection() {
+void ClearSelection(ToolInput& in) {
   std::fill(g_NeedlePointSelection.begin(), g_NeedlePointSelection.end(), 0);
-  g_InputPointCount = 0;
+  in.pointCount = 0;
 }
 std::vector<int> SelectionFlags(int n) {
   std::vector<int> flags(static_cast<size_t>(std::max(n, 0)), 0);
@@ -282,7 +282,7 @@ class DeleteShapePoints : public Tool {
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
     if (g_ShiftLatch != 0 && Input().pickPending != 0) return AfterButtonUp::kRefreshEditState;
     if (SelectedCount() == 0) {
-      ClearSelection();
+      ClearSelection(Input());
       if (g_KeyboardPickedIndex < 0 && SelectPointShapeAt(e.x, e.y, 0) == 0)
         return AfterButtonUp::kRefreshEditState;
     }
@@ -305,12 +305,13 @@ class DeleteShapePoints : public Tool {
   AfterFinish Finish(const ToolEvent&) override {
     if (Input().pointCount == 0) return AfterFinish::kEndInput;
     Input().step = kStepFinishing;
-    int failed = CheckShapePointDelete();
+    int failed = CheckShapePointDelete(Input());
     if (failed == 0) {
       if (EditedPointShape() != nullptr) {
-        failed = CheckPointShapeEditRange() != 0 ? Refuse(0) : DeletePointShapePoint();
+        failed = CheckPointShapeEditRange(Input()) != 0 ? Refuse(0)
+                                                        : DeletePointShapePoint(Input());
       } else {
-        failed = DeleteShapePoint();
+        failed = DeleteShapePoint(Input());
       }
     }
     Input().step = kStepPickPoint;
@@ -330,7 +331,7 @@ class DeleteShapePoints : public Tool {
     return AfterFinish::kEndInput;
   }
   void Cancel() override {
-    ClearSelection();
+    ClearSelection(Input());
     g_ShapePointPickActive = 0;
   }
 };
@@ -399,12 +400,12 @@ class AddShapePoints : public Tool {
   AfterFinish Finish(const ToolEvent&) override {
     if (Input().pointCount == 0) return AfterFinish::kEndInput;
     Input().step = kStepFinishing;
-    int failed = CheckShapePointAdd();
+    int failed = CheckShapePointAdd(Input());
     if (failed == 0) {
       if (EditedPointShape() != nullptr) {
-        failed = CheckPointShapeEditRange() != 0 ? Refuse(0) : AddPointShapePoint();
+        failed = CheckPointShapeEditRange(Input()) != 0 ? Refuse(0) : AddPointShapePoint(Input());
       } else {
-        failed = AddShapePoint();
+        failed = AddShapePoint(Input());
       }
     }
     if (failed != 0) {
@@ -450,12 +451,12 @@ class MoveShapePoints : public Tool {
       Input().Point(1) = to;
       SetInputPointScreen(1, {e.zx, e.zy});
       if (EditedPointShape() != nullptr) {
-        if (CheckPointShapeEditRange() != 0) {
+        if (CheckPointShapeEditRange(Input()) != 0) {
           ErrorBeep();
           return;
         }
-        if (MovePointShapePoint() != 0) return;
-      } else if (MoveShapePoint() != 0) {
+        if (MovePointShapePoint(Input()) != 0) return;
+      } else if (MoveShapePoint(Input()) != 0) {
         return;
       }
       if (g_EditMoveAbsolute == 0) ClearMarkerEntries();
@@ -518,11 +519,11 @@ int CheckCompositePointDelete(const CShape& shape) {
   return CoincidentRun(kept);
 }
 
-int CheckShapePointDelete() {
+int CheckShapePointDelete(ToolInput& in) {
   const int relative = g_EditDeleteAbsolute == 0 ? 1 : 0;
   if (const CPntShape* p = EditedPointShape()) {
     const int n = static_cast<int>(p->points.size());
-    if (relative != 0 && g_InputPointCount < n && Selected(0) && !p->points.empty() &&
+    if (relative != 0 && in.pointCount < n && Selected(0) && !p->points.empty() &&
         p->points[0] == LayerOffset())
       return Refuse(91);
     return 0;
@@ -539,8 +540,8 @@ int CheckShapePointDelete() {
       return Refuse(182);
     }
   }
-  g_InputPointCount = SelectedCount();
-  const int m = g_InputPointCount;
+  in.pointCount = SelectedCount();
+  const int m = in.pointCount;
   const int r = n - m;
   if ((kind == kShapePolyline || kind == kShapeOpenSpline) && r == 1) return Refuse(0);
   if (kind == kShapeArc && r > 0 && (r < 3 || r % 2 == 0)) return Refuse(0);
@@ -562,16 +563,16 @@ int CheckShapePointDelete() {
   return 0;
 }
 
-int DeleteShapePoint() {
+int DeleteShapePoint(ToolInput& in) {
   CShape* shape = CurrentShapeElement();
   if (shape == nullptr) {
-    ClearSelection();
+    ClearSelection(in);
     return 1;
   }
   const int n = shape->pointCount;
   const int m = SelectedCount();
   const std::vector<int> flags = SelectionFlags(n);
-  ClearSelection();
+  ClearSelection(in);
   EditTransaction edit(&SaveEditSnapshot);
   if (!edit.Begin()) return 1;
   BeginEdit();
@@ -628,16 +629,16 @@ int DeleteShapePoint() {
   return 0;
 }
 
-int DeletePointShapePoint() {
+int DeletePointShapePoint(ToolInput& in) {
   CPntShape* p = EditedPointShape();
   if (p == nullptr) {
-    ClearSelection();
+    ClearSelection(in);
     return 1;
   }
   const int n = static_cast<int>(p->points.size());
   const std::vector<int> flags = SelectionFlags(n);
   const int m = SelectedCount();
-  ClearSelection();
+  ClearSelection(in);
   EditTransaction edit(&SaveEditSnapshot);
   if (!edit.Begin()) return 1;
   BeginEdit();
@@ -677,9 +678,9 @@ int DeletePointShapePoint() {
 
 // ---- Adding ----------------------------------------------------------------
 
-int CheckShapePointAdd() {
+int CheckShapePointAdd(ToolInput& in) {
   const int k = g_CurNeedleIndex;
-  int m = g_InputPointCount;
+  int m = in.pointCount;
   const auto refuse = [] {
     g_EditRefused = 1;
     ErrorBeep();
@@ -688,7 +689,7 @@ int CheckShapePointAdd() {
   g_EditRefused = 0;
   if (const CPntShape* p = EditedPointShape()) {
     const int n = static_cast<int>(p->points.size());
-    if (g_EditAddAbsolute != 0 && k < n - 1 && In(m) == p->points[static_cast<size_t>(k) + 1])
+    if (g_EditAddAbsolute != 0 && k < n - 1 && In(in, m) == p->points[static_cast<size_t>(k) + 1])
       return refuse();
     return 0;
   }
@@ -697,29 +698,29 @@ int CheckShapePointAdd() {
   const int n = shape->pointCount;
   const std::vector<IntPoint> abs = ShapeAbsolutePoints(*shape);
   const auto P = [&](int i) { return abs[static_cast<size_t>(i)]; };
-  if (SplineContext(*shape, k) && m >= 2 && In(m) == In(m - 1)) {
+  if (SplineContext(*shape, k) && m >= 2 && In(in, m) == In(in, m - 1)) {
     if (LastOfShapeOrPart(*shape, k) ||
         (g_EditAddAbsolute == 0 && k + 1 < n && P(k) == P(k + 1)))
-      g_InputPointCount = --m;
+      in.pointCount = --m;
   }
   if (g_EditAddAbsolute == 0 && n >= 2 &&
       (shape->kind == kShapeClosedSpline ||
        (shape->kind == kShapeClosedCompound && PartKindAt(*shape, n - 2) == kSegmentSpline))) {
-    const IntPoint d = Sub(In(m), In(0));
+    const IntPoint d = Sub(In(in, m), In(in, 0));
     if (Below2(Sub(P(n - 1), Add(P(n - 2), d)))) return refuse();
   }
-  if (g_EditAddAbsolute != 0 && k < n - 1 && In(m) == P(k + 1)) return refuse();
+  if (g_EditAddAbsolute != 0 && k < n - 1 && In(in, m) == P(k + 1)) return refuse();
   if (ArcContext(*shape, k) && m % 2 == 1) return refuse();
-  if (IsClosed(shape->kind) && k == n - 1 && In(m) != P(0)) return refuse();
+  if (IsClosed(shape->kind) && k == n - 1 && In(in, m) != P(0)) return refuse();
   return 0;
 }
 
-int AddShapePoint() {
+int AddShapePoint(const ToolInput& in) {
   CShape* shape = CurrentShapeElement();
   if (shape == nullptr) return 1;
   const int n = shape->pointCount;
   const int k = g_CurNeedleIndex;
-  const int m = g_InputPointCount;
+  const int m = in.pointCount;
   if (k < 0 || k >= n || m < 1) return 1;
   EditTransaction edit(&SaveEditSnapshot);
   if (!edit.Begin()) return 1;
@@ -732,10 +733,10 @@ int AddShapePoint() {
   const int part = IsCompound(copy->kind) ? FindCompositePart(*copy, k, nullptr) : -1;
   std::vector<IntPoint> steps, display;
   for (int i = 1; i <= m; ++i) {
-    steps.push_back(Sub(In(i), In(i - 1)));
-    display.push_back(Zoomed(In(i)));
+    steps.push_back(Sub(In(in, i), In(in, i - 1)));
+    display.push_back(Zoomed(In(in, i)));
   }
-  const IntPoint total = Sub(In(m), In(0));
+  const IntPoint total = Sub(In(in, m), In(in, 0));
   const auto at = static_cast<std::ptrdiff_t>(k) + 1;
   if (g_EditAddAbsolute != 0 && k + 1 < n)
     copy->points[static_cast<size_t>(k) + 1] = Sub(copy->points[static_cast<size_t>(k) + 1], total);
@@ -756,22 +757,22 @@ int AddShapePoint() {
   return 0;
 }
 
-int AddPointShapePoint() {
+int AddPointShapePoint(const ToolInput& in) {
   CPntShape* p = EditedPointShape();
   if (p == nullptr) return 1;
   const int k = g_CurNeedleIndex;
-  const int m = g_InputPointCount;
+  const int m = in.pointCount;
   if (k < 0 || k >= static_cast<int>(p->points.size()) || m < 1) return 1;
   EditTransaction edit(&SaveEditSnapshot);
   if (!edit.Begin()) return 1;
   BeginEdit();
   if (g_EditAddAbsolute == 0) {
-    const IntPoint d = Sub(In(m), In(0));
+    const IntPoint d = Sub(In(in, m), In(in, 0));
     for (size_t i = static_cast<size_t>(k) + 1; i < p->points.size(); ++i)
       p->points[i] = Add(p->points[i], d);
   }
   std::vector<IntPoint> added;
-  for (int i = 1; i <= m; ++i) added.push_back(In(i));
+  for (int i = 1; i <= m; ++i) added.push_back(In(in, i));
   p->points.insert(p->points.begin() + k + 1, added.begin(), added.end());
   g_EditChangeFlags |= 2;
   FinishPointShapeEdit(*p);
@@ -838,7 +839,7 @@ int CheckShapePointMove(IntPoint to) {
   return result(0);
 }
 
-int MoveShapePoint() {
+int MoveShapePoint(const ToolInput& in) {
   CShape* shape = CurrentShapeElement();
   if (shape == nullptr) return 1;
   const int n = shape->pointCount;
@@ -852,9 +853,9 @@ int MoveShapePoint() {
     ShowErrorMessage(3);
     return 1;
   }
-  const IntPoint d = Sub(In(1), In(0));
+  const IntPoint d = Sub(In(in, 1), In(in, 0));
   if (k > 0) copy->points[static_cast<size_t>(k)] = Add(copy->points[static_cast<size_t>(k)], d);
-  else copy->points[0] = In(1);
+  else copy->points[0] = In(in, 1);
   g_EditChangeFlags |= 0x10;
   if (g_EditMoveAbsolute != 0 && k + 1 < n)
     copy->points[static_cast<size_t>(k) + 1] = Sub(copy->points[static_cast<size_t>(k) + 1], d);
@@ -867,15 +868,15 @@ int MoveShapePoint() {
   return 0;
 }
 
-int MovePointShapePoint() {
+int MovePointShapePoint(const ToolInput& in) {
   CPntShape* p = EditedPointShape();
   const int k = g_CurNeedleIndex;
   if (p == nullptr || k < 0 || k >= static_cast<int>(p->points.size())) return 1;
   EditTransaction edit(&SaveEditSnapshot);
   if (!edit.Begin()) return 1;
   BeginEdit();
-  const IntPoint d = Sub(In(1), In(0));
-  p->points[static_cast<size_t>(k)] = In(1);
+  const IntPoint d = Sub(In(in, 1), In(in, 0));
+  p->points[static_cast<size_t>(k)] = In(in, 1);
   if (g_EditMoveAbsolute == 0)
     for (size_t i = static_cast<size_t>(k) + 1; i < p->points.size(); ++i)
       p->points[i] = Add(p->points[i], d);

@@ -168,7 +168,7 @@ int CheckThreePointArc(int kind, const IntPoint* p) {
   return GetArcChainExtent(kind == kShapeCircle ? 0 : 1, 3, list, &maxX, &minX, &maxY, &minY);
 }
 
-int CheckPointShapeEditRange() {
+int CheckPointShapeEditRange(const ToolInput& in) {
   const CPntShape* shape = g_PickedPointShape;
   if (shape == nullptr) return 0;
   const int n = static_cast<int>(shape->points.size());
@@ -180,16 +180,16 @@ int CheckPointShapeEditRange() {
     }
     return 0;
   };
-  if (g_SubTool == kSubAddShapePoint && g_EditAddAbsolute == 0 && g_InputPointCount >= 1) {
-    const IntPoint a = g_InputPoints[0], b = g_InputPoints[static_cast<size_t>(g_InputPointCount)];
+  if (g_SubTool == kSubAddShapePoint && g_EditAddAbsolute == 0 && in.pointCount >= 1) {
+    const IntPoint a = in.points[0], b = in.points[static_cast<size_t>(in.pointCount)];
     return shifted({b.x - a.x, b.y - a.y});
   }
   if (g_SubTool == kSubMoveShapePoint && g_EditMoveAbsolute == 0 && k < n - 1) {
-    const IntPoint a = g_InputPoints[0], b = g_InputPoints[1];
+    const IntPoint a = in.points[0], b = in.points[1];
     return shifted({b.x - a.x, b.y - a.y});
   }
   if (g_SubTool == kSubDeleteShapePoint && g_EditDeleteAbsolute == 0 &&
-      g_InputPointCount != n - 1) {
+      in.pointCount != n - 1) {
     int64_t sx = 0, sy = 0;
     IntPoint previous{0, 0};
     for (int i = 0; i < n; ++i) {

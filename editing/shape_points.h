@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/elements.h"
+#include "view/tool.h"
 
 namespace sq5 {
 
@@ -30,8 +31,9 @@ int HasDegenerateArcs(const CShape& shape, int showMessage);
 // The kernel's extent of three input points as a circle (kind 2) or an arc.
 int CheckThreePointArc(int kind, const IntPoint* points);
 // 1 when the add, delete or move edit of the picked point shape would move
-// a point out of the edit range.
-int CheckPointShapeEditRange();
+// a point out of the edit range; the tool's input holds the points added
+// or the move (entries 0 and 1), or the count of the points deleted.
+int CheckPointShapeEditRange(const ToolInput& in);
 // The role of point i: -1 outside, 0 first, 3 last point (or a joint of a
 // compound curve), 2 a doubled point, 1 any other point.
 int GetShapePointRole(const CShape& shape, int i);

@@ -150,7 +150,7 @@ TEST_F(ShapeEditTest, PointDeletionRefusals) {
     Select(c.selected);
     const std::string before = Saved();
     const std::vector<int> counters = Counters();
-    EXPECT_EQ(sq5::CheckShapePointDelete(), 1);
+    EXPECT_EQ(sq5::CheckShapePointDelete(sq5::DeleteShapePointTool().Input()), 1);
     EXPECT_GT(host.beeps, 0);
     EXPECT_EQ(host.messages, c.message == 0 ? std::vector<int>{} : std::vector<int>{c.message});
     EXPECT_TRUE(Saved() == before);
@@ -176,8 +176,8 @@ TEST_F(ShapeEditTest, DeletingAPointRegeneratesTheSewing) {
     Current(s);
     Select({2});
     const std::vector<int> counters = Counters();
-    ASSERT_EQ(sq5::CheckShapePointDelete(), 0);
-    ASSERT_EQ(sq5::DeleteShapePoint(), 0);
+    ASSERT_EQ(sq5::CheckShapePointDelete(sq5::DeleteShapePointTool().Input()), 0);
+    ASSERT_EQ(sq5::DeleteShapePoint(sq5::DeleteShapePointTool().Input()), 0);
     EXPECT_EQ(Abs(s), c.expected);
     EXPECT_EQ(e->sourceShape, s);
     EXPECT_EQ(e->endPoint, c.expected.back());
@@ -192,9 +192,9 @@ TEST_F(ShapeEditTest, SelectingEveryPointOfAPolygonDeletesItAndItsSewingBecomesP
   CSewing* e = Sew(s);
   Current(s);
   Select({0, 1, 2, 3});
-  ASSERT_EQ(sq5::CheckShapePointDelete(), 0);
+  ASSERT_EQ(sq5::CheckShapePointDelete(sq5::DeleteShapePointTool().Input()), 0);
   EXPECT_EQ(g_InputPointCount, 3);  // the closing point was deselected
-  ASSERT_EQ(sq5::DeleteShapePoint(), 0);
+  ASSERT_EQ(sq5::DeleteShapePoint(sq5::DeleteShapePointTool().Input()), 0);
   EXPECT_EQ(doc.shapeList.GetCount(), 0);
   EXPECT_EQ(e->kind, kSewPoint);
   EXPECT_EQ(e->sourceShape, nullptr);
@@ -210,7 +210,7 @@ TEST_F(ShapeEditTest, DeletingAWholeShapeMergesNoCommandsElsewhere) {
   Sew(s);
   Current(s);
   Select({0, 1});
-  ASSERT_EQ(sq5::DeleteShapePoint(), 0);
+  ASSERT_EQ(sq5::DeleteShapePoint(sq5::DeleteShapePointTool().Input()), 0);
   EXPECT_TRUE(otherSewing->chainHeads.empty());
   EXPECT_TRUE(doc.backupCommandList.IsEmpty());
 }
@@ -244,8 +244,8 @@ TEST_F(ShapeEditTest, AFailedDeletionLeavesThePatternAndAnEmptySelection) {
   Select({1, 3});
   const std::string before = Saved();
   const std::vector<int> counters = Counters();
-  ASSERT_EQ(sq5::CheckShapePointDelete(), 0);
-  EXPECT_EQ(sq5::DeleteShapePoint(), 1);
+  ASSERT_EQ(sq5::CheckShapePointDelete(sq5::DeleteShapePointTool().Input()), 0);
+  EXPECT_EQ(sq5::DeleteShapePoint(sq5::DeleteShapePointTool().Input()), 1);
   EXPECT_EQ(host.messages, (std::vector<int>{sq5::kMsgCircleCentreNotFound}));
   EXPECT_TRUE(Saved() == before);
   EXPECT_EQ(Counters(), counters);
@@ -292,14 +292,14 @@ TEST_F(ShapeEditTest, AddingPoints) {
     Input(c.input);
     const std::string before = Saved();
     const std::vector<int> counters = Counters();
-    ASSERT_EQ(sq5::CheckShapePointAdd(), c.refused);
+    ASSERT_EQ(sq5::CheckShapePointAdd(sq5::AddShapePointTool().Input()), c.refused);
     if (c.refused != 0) {
       EXPECT_GT(host.beeps, 0);
       EXPECT_TRUE(Saved() == before);
       EXPECT_EQ(Counters(), counters);
       continue;
     }
-    ASSERT_EQ(sq5::AddShapePoint(), 0);
+    ASSERT_EQ(sq5::AddShapePoint(sq5::AddShapePointTool().Input()), 0);
     EXPECT_EQ(s->pointCount, static_cast<int>(c.points.size() + c.input.size() - 1));
     if (!c.expected.empty()) { EXPECT_EQ(Abs(s), c.expected); }
     EXPECT_EQ(s->sewings[0]->endPoint, Abs(s).back());
@@ -312,8 +312,8 @@ TEST_F(ShapeEditTest, AddingToACompoundCurveGrowsThePartOfThePickedPoint) {
   Current(s);
   g_CurNeedleIndex = 0;
   Input({{0, 0}, {250, 100}});
-  ASSERT_EQ(sq5::CheckShapePointAdd(), 0);
-  ASSERT_EQ(sq5::AddShapePoint(), 0);
+  ASSERT_EQ(sq5::CheckShapePointAdd(sq5::AddShapePointTool().Input()), 0);
+  ASSERT_EQ(sq5::AddShapePoint(sq5::AddShapePointTool().Input()), 0);
   ASSERT_NE(s->segmentTable, nullptr);
   EXPECT_EQ(s->segmentTable->segmentCounts, (std::vector<int32_t>{3, 2}));
 }
@@ -364,7 +364,7 @@ TEST_F(ShapeEditTest, MovingAPoint) {
       continue;
     }
     sq5::g_InputPoints[1] = c.to;
-    ASSERT_EQ(sq5::MoveShapePoint(), 0);
+    ASSERT_EQ(sq5::MoveShapePoint(sq5::MoveShapePointTool().Input()), 0);
     EXPECT_EQ(Abs(s), c.expected);
     EXPECT_EQ(e->startPoint, c.expected.front());
     EXPECT_EQ(e->endPoint, c.expected.back());
@@ -439,12 +439,12 @@ TEST_F(ShapeEditTest, PointSequenceEditsMoveTheLaterPointsInRelativeMode) {
   sq5::g_InputPoints[0] = {100, 0};
   sq5::g_InputPoints[1] = {100, 50};
   ASSERT_EQ(sq5::CheckShapePointMove({100, 50}), 0);
-  ASSERT_EQ(sq5::MovePointShapePoint(), 0);
+  ASSERT_EQ(sq5::MovePointShapePoint(sq5::MoveShapePointTool().Input()), 0);
   EXPECT_EQ(p->points, (Points{{0, 0}, {100, 50}, {200, 50}}));
   g_EditDeleteAbsolute = 1;
   Select({1});
-  ASSERT_EQ(sq5::CheckShapePointDelete(), 0);
-  ASSERT_EQ(sq5::DeletePointShapePoint(), 0);
+  ASSERT_EQ(sq5::CheckShapePointDelete(sq5::DeleteShapePointTool().Input()), 0);
+  ASSERT_EQ(sq5::DeletePointShapePoint(sq5::DeleteShapePointTool().Input()), 0);
   EXPECT_EQ(p->points, (Points{{0, 0}, {200, 50}}));
 }
 
