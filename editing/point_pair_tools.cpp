@@ -59,33 +59,36 @@ struct Fixed {
   CSewing* element = nullptr;
   int index = -1;
 };
-Fixed FixedPick(int k) {
-  CObject* e = nullptr;
-  int needle = -1;
-  if (!ToolPick(k, &e, &needle)) return {};
-  return {static_cast<CSewing*>(e), needle};
+// Pick k (0-based) of the tool's fixed picks; none when k is beyond the
+// count or the lists.
+Fixed FixedPick(const ToolInput& in, int k) {
+  if (k < 0 || k >= in.pickCount || static_cast<size_t>(k) >= in.picks.size() ||
+      static_cast<size_t>(k) >= in.pickIndexes.size())
+    return {};
+  return {static_cast<CSewing*>(in.picks[static_cast<size_t>(k)]),
+          in.pickIndexes[static_cast<size_t>(k)]};
 }
 
-void AddFixedPick(CSewing* e, int index) {
-  g_ToolPickList.resize(static_cast<size_t>(g_ToolPickCount));
-  g_ToolPickIndexes.resize(static_cast<size_t>(g_ToolPickCount));
-  g_ToolPickList.push_back(e);
-  g_ToolPickIndexes.push_back(index);
-  ++g_ToolPickCount;
-  g_PickedElementCount = g_ToolPickCount;
+void AddFixedPick(ToolInput& in, CSewing* e, int index) {
+  in.picks.resize(static_cast<size_t>(in.pickCount));
+  in.pickIndexes.resize(static_cast<size_t>(in.pickCount));
+  in.picks.push_back(e);
+  in.pickIndexes.push_back(index);
+  ++in.pickCount;
+  g_PickedElementCount = in.pickCount;
 }
 
-void EndPicks() {
-  ClearToolPicks();
+void EndPicks(ToolInput& in) {
+  ClearToolPicks(in);
   HostRedraw();
 }
 
 // The pending pick of a button-up.
-void PickPending(int vx, int vy) {
+void PickPending(ToolInput& in, int vx, int vy) {
   CSewing* e = nullptr;
   int i = -1;
   if (!NeedlePointAt(vx, vy, &e, &i)) return;
-  PickNeedlePoint(e, i);
+  PickNeedlePoint(in, e, i);
   HostRedraw();
 }
 
@@ -99,8 +102,8 @@ int IsSpeedRangeEmpty(const CSewing* e, int c, const CSewing* f, int fi) {
 
 // ---- speed
 
-void RunPointSpeed() {
-  const Fixed p = FixedPick(0), q = FixedPick(1);
+void RunPointSpeed(const ToolInput& in) {
+  const Fixed p = FixedPick(in, 0), q = FixedPick(in, 1);
   if (HostRunDialog(kSpeedDialog) != 1) return;
   int result = 0;
   {
@@ -129,13 +132,13 @@ void RunPointSpeed() {
 class TwoPointTool : public NeedlePointTool {
  public:
   // Nothing picked yet when the button goes down or up.
-  static void ClearPicks() {
-    g_ToolPickPending = 0;
+  void ClearPicks() {
+    Input().pickPending = 0;
     g_PickedElementCount = 0;
-    g_ToolPickCount = 0;
+    Input().pickCount = 0;
   }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
-    if (!(g_ShiftLatch != 0 && Input().pickPending != 0)) PickPending(e.x, e.y);
+    if (!(g_ShiftLatch != 0 && Input().pickPending != 0)) PickPending(Input(), e.x, e.y);
     return AfterButtonUp::kRefreshEditState;
   }
   AfterFinish Finish(const ToolEvent&) override {
@@ -147,22 +150,22 @@ class TwoPointTool : public NeedlePointTool {
       return AfterFinish::kEndInput;
     }
     if (Input().pickCount == 1) {
-      const Fixed f = FixedPick(0);
+      const Fixed f = FixedPick(Input(), 0);
       if (f.element == e && f.index == c) {
         HostMessage(kMsgSamePoint);
         return AfterFinish::kEndInput;
       }
       if (RefuseSecond(*e, c, f)) return AfterFinish::kEndInput;
     }
-    AddFixedPick(e, c);
+    AddFixedPick(Input(), e, c);
     if (Input().pickCount < 2) {
       HostShowGuidance(1);
       return AfterFinish::kEndInput;
     }
-    Run(FixedPick(0), FixedPick(1));
+    Run(FixedPick(Input(), 0), FixedPick(Input(), 1));
     return AfterFinish::kEndInput;
   }
-  void Cancel() override { ClearToolPicks(); }
+  void Cancel() override { ClearToolPicks(Input()); }
   // The markers around the point under the pointer and the points fixed.
   void Overlay(OverlayCanvas& canvas) override {
     if (Input().pickPending != 1) return;
@@ -195,8 +198,8 @@ class PointSpeed : public TwoPointTool {
     return true;
   }
   void Run(const Fixed&, const Fixed&) override {
-    RunPointSpeed();
-    EndPicks();
+    RunPointSpeed(Input());
+    EndPicks(Input());
   }
 };
 
@@ -332,7 +335,7 @@ class JoinPoints : public TwoPointTool {
           1)
         HostMessage(kMsgSewingNotMade);
     }
-    EndPicks();
+    EndPicks(Input());
     if (kept != 0) HostMessageText(kMsgScaleRange, GetConfirmText(kConfirmPointsKept));
   }
 };
