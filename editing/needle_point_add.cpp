@@ -82,7 +82,7 @@ void AddInputPoint(ToolInput& in, const ToolEvent& ev) {
     SetPointerActive(1);
   }
   const bool feed = e->kind == kSewFeed;
-  AppendInputPoint({ev.x, ev.y}, {ev.zx, ev.zy}, !feed, !feed && CoincidentPointsAllowed());
+  AppendInputPoint(in, {ev.x, ev.y}, {ev.zx, ev.zy}, !feed, !feed && CoincidentPointsAllowed());
 }
 
 bool AddsAfter(int c) { return c > 0 || g_AddNeedlePointAfter == 1; }
@@ -172,7 +172,7 @@ class AddNeedlePoints : public PickThenEnterTool {
     CSewing* e = CurrentNeedleElement();
     const int c = g_CurNeedleIndex;
     if (e == nullptr || CheckAddFinish(Input(), *e, c) != 0 ||
-        InsertNeedlePoints(e, c, AddsAfter(c)) != 0) {
+        InsertNeedlePoints(Input(), e, c, AddsAfter(c)) != 0) {
       Input().step = kStepEnterPoint;
       Input().finishRefused = 1;
       return AfterFinish::kEndInput;
@@ -185,13 +185,13 @@ class AddNeedlePoints : public PickThenEnterTool {
 
 }  // namespace
 
-int InsertNeedlePointsInEdit(CSewing* e, int c, bool after) {
-  const int k = g_InputPointCount;
+int InsertNeedlePointsInEdit(const ToolInput& in, CSewing* e, int c, bool after) {
+  const int k = in.pointCount;
   const int n = e->needleCount;
   if (k <= 0 || c < 0 || c >= n) return 1;
   const bool absolute = g_EditAddAbsolute != 0;
-  const IntPoint p = g_InputPoints[0];
-  const IntPoint last = g_InputPoints[static_cast<size_t>(k)];
+  const IntPoint p = in.points[0];
+  const IntPoint last = in.points[static_cast<size_t>(k)];
   const IntPoint offset = after ? Minus(last, p) : Minus(p, last);
   if (!absolute && CheckFollowingElementsShift(e, offset.x, offset.y) != 0) return 1;
   BeginEdit();
@@ -201,8 +201,8 @@ int InsertNeedlePointsInEdit(CSewing* e, int c, bool after) {
   if (after) {
     IntPoint from = p;
     for (int i = 1; i <= k; ++i) {
-      steps.push_back(Minus(g_InputPoints[static_cast<size_t>(i)], from));
-      from = g_InputPoints[static_cast<size_t>(i)];
+      steps.push_back(Minus(in.points[static_cast<size_t>(i)], from));
+      from = in.points[static_cast<size_t>(i)];
     }
     if (absolute && c + 1 < n)
       e->steps[static_cast<size_t>(c) + 1] = Minus(e->steps[static_cast<size_t>(c) + 1], Minus(last, p));
@@ -212,9 +212,9 @@ int InsertNeedlePointsInEdit(CSewing* e, int c, bool after) {
     // In front: Nk, ..., N1, then the old point 0.
     steps.push_back(absolute ? Minus(e->steps[0], Minus(p, last)) : e->steps[0]);
     for (int d = k - 1; d >= 1; --d)
-      steps.push_back(Minus(g_InputPoints[static_cast<size_t>(d)],
-                            g_InputPoints[static_cast<size_t>(d) + 1]));
-    e->steps[0] = Minus(p, g_InputPoints[1]);
+      steps.push_back(Minus(in.points[static_cast<size_t>(d)],
+                            in.points[static_cast<size_t>(d) + 1]));
+    e->steps[0] = Minus(p, in.points[1]);
     e->steps.insert(e->steps.begin(), steps.begin(), steps.end());
     e->pointCodes.insert(e->pointCodes.begin(), codes.begin(), codes.end());
     if (absolute) e->startPoint = last;
@@ -237,9 +237,13 @@ int InsertNeedlePointsInEdit(CSewing* e, int c, bool after) {
   return 0;
 }
 
-int InsertNeedlePoints(CSewing* e, int c, bool after) {
+int InsertNeedlePointsInEdit(CSewing* e, int c, bool after) {
+  return InsertNeedlePointsInEdit(SharedToolInput(), e, c, after);
+}
+
+int InsertNeedlePoints(const ToolInput& in, CSewing* e, int c, bool after) {
   EditTransaction edit(NeedleEditSnapshot());
-  if (!edit.Begin() || InsertNeedlePointsInEdit(e, c, after) != 0) return 1;
+  if (!edit.Begin() || InsertNeedlePointsInEdit(in, e, c, after) != 0) return 1;
   edit.Commit();
   return 0;
 }

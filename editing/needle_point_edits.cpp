@@ -114,27 +114,33 @@ int CheckNeighbourElementStep(const CSewing& element, int i, IntPoint at) {
   return IsStepTooLong(at.x, at.y, q.x, q.y);
 }
 
-bool AppendInputPoint(IntPoint p, IntPoint view, bool checkPitch, bool coincidentAllowed) {
-  const int n = g_InputPointCount;
+bool AppendInputPoint(ToolInput& in, IntPoint p, IntPoint view, bool checkPitch,
+                      bool coincidentAllowed) {
+  const int n = in.pointCount;
   if (n >= kMaxInputPoints) {
     ErrorBeep();
     g_EditRefused = 1;
     HostMessage(kMsgTooManyInputPoints);
     return false;
   }
-  const IntPoint q = g_InputPoints[static_cast<size_t>(n)];
+  const IntPoint q = in.Point(n);
   if ((checkPitch && IsStepTooLong(q.x, q.y, p.x, p.y) != 0) || (!coincidentAllowed && p == q)) {
     g_EditRefused = 1;
-    g_ClickRefused = 1;
+    in.clickRefused = 1;
     ErrorBeep();
     return false;
   }
   g_EditRefused = 0;
-  g_InputPoints[static_cast<size_t>(n) + 1] = p;
+  in.Point(n + 1) = p;
   SetInputPointScreen(n + 1, view);
-  g_InputPointCount = n + 1;
+  in.pointCount = n + 1;
   HostRedraw();
   return true;
+}
+
+bool AppendInputPoint(IntPoint p, IntPoint view, bool checkPitch, bool coincidentAllowed) {
+  ToolInput in = SharedToolInput();
+  return AppendInputPoint(in, p, view, checkPitch, coincidentAllowed);
 }
 
 void RemoveChainsAt(CSewing& e, const std::vector<bool>& removed) {

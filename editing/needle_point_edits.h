@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/elements.h"
+#include "view/tool.h"
 
 namespace sq5 {
 
@@ -42,11 +43,15 @@ std::vector<IntPoint> PositionsFromSteps(IntPoint start, const std::vector<IntPo
 // back-tacks.
 int CheckNeighbourElementStep(const CSewing& element, int i, IntPoint at);
 
-// Appends a clicked point (data and view position) to the input points,
-// whose entry 0 is the picked needle point: refused with a beep (message
-// 92 when the table is full) when there is no room, when checkPitch and
-// the step from the point before is too long, or when it lies on the
-// point before and coinciding points are not allowed. True when added.
+// Appends a clicked point (data and view position) to the tool's input
+// points, whose entry 0 is the picked needle point: refused with a beep
+// (message 92 when the table is full; the click refused otherwise) when
+// there is no room, when checkPitch and the step from the point before is
+// too long, or when it lies on the point before and coinciding points are
+// not allowed. True when added.
+bool AppendInputPoint(ToolInput& in, IntPoint p, IntPoint view, bool checkPitch,
+                      bool coincidentAllowed);
+// The same on the running tool's record (SharedToolInput()).
 bool AppendInputPoint(IntPoint p, IntPoint view, bool checkPitch, bool coincidentAllowed);
 
 // Shifts the command chains of the element: chains at an index in

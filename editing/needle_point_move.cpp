@@ -129,7 +129,7 @@ class MoveNeedlePointOne : public PickThenEnterTool {
       }
     }
     const IntPoint target{e.x, e.y};
-    if (MoveNeedlePoint(element, c, target, {e.zx, e.zy}) != 0) {
+    if (MoveNeedlePoint(Input(), element, c, target, {e.zx, e.zy}) != 0) {
       Input().clickRefused = 1;
       return;
     }
@@ -142,13 +142,13 @@ class MoveNeedlePointOne : public PickThenEnterTool {
 
 }  // namespace
 
-int MoveNeedlePoint(CSewing* e, int c, IntPoint target, IntPoint view) {
+int MoveNeedlePoint(ToolInput& in, CSewing* e, int c, IntPoint target, IntPoint view) {
   const int n = e->needleCount;
   if (c < 0 || c >= n) return 1;
   const bool absolute = g_EditMoveAbsolute != 0;
   const IntPoint p = NeedlePosition(*e, c);
   const IntPoint d = Minus(target, p);
-  g_InputPoints[1] = target;
+  in.Point(1) = target;
   SetInputPointScreen(1, view);
   if (e->kind != kSewFeed && CheckMovedPointSteps(*e, c, target) != 0) return 1;
   if (IsMovedPointOnNeighbour(*e, c, target) != 0) return 1;

@@ -59,14 +59,16 @@ int DeleteSelectedNeedlePoints(int quiet);
 // 1 (message shown) when the selected points of `element` may not go.
 int CheckNeedlePointDelete(const CSewing& element, const std::vector<bool>& selected);
 
-// Inserts the input points 1..g_InputPointCount next to point `c` of the
+// Inserts the tool's input points 1..pointCount next to point `c` of the
 // current element (after it, or before point 0 when `after` is false),
 // with entry 0 of the input points the picked point. 0 done, 1 refused.
-int InsertNeedlePoints(CSewing* element, int c, bool after);
+int InsertNeedlePoints(const ToolInput& in, CSewing* element, int c, bool after);
 // The same inside the caller's EditTransaction (a refusal changes nothing).
+int InsertNeedlePointsInEdit(const ToolInput& in, CSewing* element, int c, bool after);
+// The same on the running tool's record (SharedToolInput()).
 int InsertNeedlePointsInEdit(CSewing* element, int c, bool after);
-// Moves point c of the element to `target` (display position `view`). 0
-// done, 1 refused.
-int MoveNeedlePoint(CSewing* element, int c, IntPoint target, IntPoint view);
+// Moves point c of the element to `target` (display position `view`), which
+// becomes entry 1 of the tool's input points. 0 done, 1 refused.
+int MoveNeedlePoint(ToolInput& in, CSewing* element, int c, IntPoint target, IntPoint view);
 
 }  // namespace sq5
