@@ -49,13 +49,13 @@ class SewingChange : public Tool {
   void Begin(int command) override {
     CSewing* current = CurrentNeedleElement();
     if (command != cmd::kChangeFeedSpeed) {
-      g_ToolPickPending = current != nullptr ? 1 : 0;
+      Input().pickPending = current != nullptr ? 1 : 0;
       return;
     }
-    g_ToolPickPending = 0;
+    Input().pickPending = 0;
     if (g_CurElementKind != 2) return;
     if (current != nullptr && current->kind == kSewFeed) {
-      g_ToolPickPending = 1;
+      Input().pickPending = 1;
     } else {
       g_CurElementKind = 0;
       HostRedraw();
@@ -73,18 +73,18 @@ class SewingChange : public Tool {
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
     CSewing* hit = g_SubTool == kSubFeedSpeed ? PickFeedPathAt(e.x, e.y, nullptr, nullptr)
                                    : FindPointUnderCursor(e.x, e.y, nullptr, nullptr);
-    g_ToolPickPending = hit != nullptr ? 1 : 0;
+    Input().pickPending = hit != nullptr ? 1 : 0;
     if (g_SubTool == kSubFeedSpeed || hit != nullptr) HostRedraw();
     return AfterButtonUp::kRefreshEditState;
   }
   AfterFinish Finish(const ToolEvent&) override {
-    if (g_ToolPickPending == 0) return AfterFinish::kEndInput;
+    if (Input().pickPending == 0) return AfterFinish::kEndInput;
     CSewing* element = CurrentSewing();
     if (element != nullptr && CheckEditTarget(element) == 0) {
       g_PickedShape = element->sourceShape;
       ApplySewingChange(element);
     }
-    g_ToolPickPending = 0;
+    Input().pickPending = 0;
     return AfterFinish::kEndInput;
   }
 };
@@ -572,7 +572,7 @@ void ReverseSelectedElements() {
   }
   EmptySelectionLists();
   HostRedraw();
-  g_ToolPickPending = 0;
+  SharedToolInput().pickPending = 0;
 }
 
 }  // namespace sq5

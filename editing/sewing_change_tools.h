@@ -54,7 +54,7 @@ inline int ReverseElementDirection(CSewing* element, int mode) {
 }
 
 // Popup command 20000: every run of selected elements is reversed and sewn
-// in the opposite order; one undo step.
+// in the opposite order; one undo step. The running tool's pick ends.
 void ReverseSelectedElements();
 // One entry of the run reversal: code 1 a selected element followed by
 // another of its run, 2 the last of a run (runLength: the code-1 entries

@@ -108,7 +108,7 @@ class SewingOrderChange : public Tool {
   void Begin(int) override {
     Input().step = 1;
     if (g_CurElementKind != 2) return;
-    if (CurrentNeedleElement() != nullptr) g_ToolPickPending = 1;
+    if (CurrentNeedleElement() != nullptr) Input().pickPending = 1;
     else g_CurElementKind = 0;
   }
   void Move(const ToolEvent&) override {}
@@ -121,7 +121,7 @@ class SewingOrderChange : public Tool {
       if (hit == nullptr || CheckEditTarget(hit) != 0) return AfterButtonUp::kRefreshEditState;
       if (POSITION at = g_SelectedSewings.Find(hit)) g_SelectedSewings.RemoveAt(at);
       else g_SelectedSewings.AddTail(hit);
-      g_ToolPickPending = g_SelectedSewings.IsEmpty() ? 0 : 1;
+      Input().pickPending = g_SelectedSewings.IsEmpty() ? 0 : 1;
       HostRedraw();
       return AfterButtonUp::kRefreshEditState;
     }
@@ -132,18 +132,18 @@ class SewingOrderChange : public Tool {
     } else {
       return AfterButtonUp::kRefreshEditState;
     }
-    g_ToolPickPending = 1;
+    Input().pickPending = 1;
     HostRedraw();
     return AfterButtonUp::kRefreshEditState;
   }
   AfterFinish Finish(const ToolEvent&) override {
-    if (g_ToolPickPending == 0) return AfterFinish::kEndInput;
+    if (Input().pickPending == 0) return AfterFinish::kEndInput;
     if (Input().step == kStepPickElements) {
       if (g_SelectedSewings.IsEmpty() && g_CurElementKind == 2) {
         if (CSewing* current = CurrentSewing()) g_SelectedSewings.AddTail(current);
       }
       Input().step = kStepPickTarget;
-      g_ToolPickPending = 0;
+      Input().pickPending = 0;
       HostShowGuidance(1);
       return AfterFinish::kEndInput;
     }
@@ -163,7 +163,7 @@ class SewingOrderChange : public Tool {
       return AfterFinish::kEndInput;
     }
     g_OrderTarget = nullptr;
-    g_ToolPickPending = 0;
+    Input().pickPending = 0;
     HostShowGuidance(0);
     EmptySelectionLists();
     Input().step = kStepPickElements;
@@ -184,9 +184,9 @@ class SewingOrderChange : public Tool {
   }
 
  private:
-  static void ClearTarget() {
+  void ClearTarget() {
     g_OrderTarget = nullptr;
-    g_ToolPickPending = 0;
+    Input().pickPending = 0;
     HostRedraw();
   }
 };
