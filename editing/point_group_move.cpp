@@ -187,7 +187,7 @@ void SingleStep(int direction) {
 // The selection as the keyboard coordinate window shows it: the first
 // selected point of the first element holding one is the tool's picked
 // point, that element's selected points its picks and flags.
-void HandSelectionToKeyboardWindow() {
+void HandSelectionToKeyboardWindow(ToolInput& in) {
   const PointSelection& r = g_PointGroupSelection;
   int block = -1;
   for (size_t k = 0; k < r.blocks.size() && block < 0; ++k)
@@ -201,10 +201,10 @@ void HandSelectionToKeyboardWindow() {
   for (size_t i = 0; i < b.flags.size() && first < 0; ++i)
     if (b.flags[i] == 1) first = static_cast<int>(i);
   if (first < 0) return;
-  g_ToolPickCount = b.selectedCount == 1 ? 1 : 2;
-  g_InputPointCount = b.selectedCount;
-  if (g_ToolPickIndexes.empty()) g_ToolPickIndexes.resize(1);
-  g_ToolPickIndexes[0] = first;
+  in.pickCount = b.selectedCount == 1 ? 1 : 2;
+  in.pointCount = b.selectedCount;
+  if (in.pickIndexes.empty()) in.pickIndexes.resize(1);
+  in.pickIndexes[0] = first;
   g_CurNeedleIndex = first;
   g_NeedlePointSelection.assign(b.flags.begin(), b.flags.end());
   Editor().inputAids().FillKeyboardRowsFromSelection(first);
@@ -219,15 +219,15 @@ enum PointGroupStep {
   kStepMovingByKeys = 21,
 };
 
-void EndMove() {
+void EndMove(ToolInput& in) {
   g_NeedleEdit.groupOffset = {0, 0};
   g_NeedleEdit.groupAnchor = {0, 0};
   HideBand();
-  g_ToolStep = kStepBandSelect;
+  in.step = kStepBandSelect;
   HidePreview();
 }
 
-void Commit(IntPoint d) {
+void Commit(ToolInput& in, IntPoint d) {
   HidePreview();
   int result = 0;
   if (CheckPointGroupMove(d) == 0) {
@@ -238,13 +238,13 @@ void Commit(IntPoint d) {
       if (result != 0) edit.Commit();
     }
   }
-  EndMove();
+  EndMove(in);
   if (result != 0) g_PatternModified = 1;
   if (result == 2) {
     RestartPointSelection(g_PointGroupSelection);
-    g_ToolPickPending = 0;
+    in.pickPending = 0;
   }
-  HandSelectionToKeyboardWindow();
+  HandSelectionToKeyboardWindow(in);
   HostRedraw();
 }
 
@@ -292,13 +292,13 @@ class PointGroupMove : public NeedlePointTool {
     PickCandidates candidates;
     if (d == IntPoint{0, 0}) {
       if (Input().step == kStepDraggingGroup || modifiers >= 2) {
-        EndMove();
+        EndMove(Input());
         return AfterButtonUp::kLimitMessageOnly;
       }
       PickPointsNear(1, e.x, e.y, &candidates);
       Pick(candidates);
     } else if (Input().step == kStepDraggingGroup) {
-      Commit(d);
+      Commit(Input(), d);
       return AfterButtonUp::kLimitMessageOnly;
     } else if (modifiers == 0) {
       const IntPoint s = g_NeedleEdit.groupBandStart;
@@ -313,8 +313,8 @@ class PointGroupMove : public NeedlePointTool {
       PickPointsNear(1, e.x, e.y, &candidates);
       Pick(candidates);
     }
-    EndMove();
-    HandSelectionToKeyboardWindow();
+    EndMove(Input());
+    HandSelectionToKeyboardWindow(Input());
     HostRedraw();
     return AfterButtonUp::kLimitMessageOnly;
   }
@@ -326,8 +326,9 @@ class PointGroupMove : public NeedlePointTool {
     if (code >= 20) {
       // Released: the move is made once no arrow key is held.
       if (g_KeyLeft != 0 || g_KeyUp != 0 || g_KeyRight != 0 || g_KeyDown != 0) return true;
-      if (any && g_NeedleEdit.groupOffset != IntPoint{0, 0}) Commit(g_NeedleEdit.groupOffset);
-      else if (Input().step == kStepMovingByKeys) EndMove();
+      if (any && g_NeedleEdit.groupOffset != IntPoint{0, 0})
+        Commit(Input(), g_NeedleEdit.groupOffset);
+      else if (Input().step == kStepMovingByKeys) EndMove(Input());
       return true;
     }
     if (!any) return true;
@@ -351,7 +352,7 @@ class PointGroupMove : public NeedlePointTool {
   }
   void Cancel() override {
     if (Input().step == kStepMovingByKeys || Input().step == kStepDraggingGroup) return;  // a move is being applied
-    EndMove();
+    EndMove(Input());
     ClearPointSelection(g_PointGroupSelection, -1);
     ResetPointSelectionIndices(g_PointGroupSelection);
   }
