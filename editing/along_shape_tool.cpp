@@ -24,26 +24,26 @@ class AlongShape : public Tool {
   // input, whose shape it sews when that is finished).
   void Begin(int command) override {
     const bool own = command == cmd::kOffsetShape || g_ToolState == kStateSewing;
-    g_ToolPickPending = own && CurrentShapeElement() != nullptr ? 1 : 0;
+    Input().pickPending = own && CurrentShapeElement() != nullptr ? 1 : 0;
   }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
     const ClickHit hit = FindElementAt(e.x, e.y);
     if (hit.shape != nullptr) {
-      g_ToolPickPending = 1;
+      Input().pickPending = 1;
       MakeElementCurrent(1, hit.shape);
       HostRedraw();
     }
     return AfterButtonUp::kRefreshEditState;
   }
   AfterFinish Finish(const ToolEvent&) override {
-    if (g_ToolPickPending == 0) return AfterFinish::kEndInput;
+    if (Input().pickPending == 0) return AfterFinish::kEndInput;
     CVRD42KDoc* doc = GetEditDoc();
     CShape* shape = doc != nullptr && g_CurShapePos != nullptr
                         ? doc->shapeList.GetAt(g_CurShapePos)
                         : nullptr;
     if (shape != nullptr && (g_SubTool == kSubOffsetShape || CheckSewingInsertPosition() == 0))
       CreateSewingFromShape(shape);
-    g_ToolPickPending = 0;
+    Input().pickPending = 0;
     return AfterFinish::kEndInput;
   }
   // The offset shape is a shape tool: the shape tools' input figure.

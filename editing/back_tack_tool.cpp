@@ -30,21 +30,21 @@ class BackTack : public Tool {
   const char* Name() const override { return "back-tack"; }
   // The current sewing element, when it has its place in the list, is the
   // pick already.
-  void Begin(int) override { g_ToolPickPending = CurrentNeedleElement() != nullptr ? 1 : 0; }
+  void Begin(int) override { Input().pickPending = CurrentNeedleElement() != nullptr ? 1 : 0; }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
     CSewing* element = nullptr;
     int index = 0;
     if (NeedlePointAt(e.x, e.y, &element, &index)) {
-      PickNeedlePoint(element, index);
+      PickNeedlePoint(Input(), element, index);
       HostRedraw();
     }
     return AfterButtonUp::kRefreshEditState;
   }
   AfterFinish Finish(const ToolEvent&) override {
-    if (g_ToolPickPending == 0) return AfterFinish::kEndInput;
+    if (Input().pickPending == 0) return AfterFinish::kEndInput;
     CSewing* owner = CurrentSewing();
     if (owner != nullptr && CheckEditTarget(owner) == 0) CreateBackTack(owner);
-    g_ToolPickPending = 0;
+    Input().pickPending = 0;
     g_PointerOnNeedle = 0;
     HostRedraw();
     return AfterFinish::kEndInput;

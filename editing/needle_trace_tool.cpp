@@ -22,7 +22,7 @@ class NeedlePointTrace : public Tool {
   bool IsModal() const override { return true; }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
     if (g_ShiftLatch == 0)
-      SelectNeedlePointAtCursor(e.x, e.y);
+      SelectNeedlePointAtCursor(Input(), e.x, e.y);
     else if (g_TraceRunning == 0)
       JumpPointer(kPointerNext, 1);
     return AfterButtonUp::kRefreshEditState;
@@ -49,11 +49,11 @@ NeedlePointTrace& Trace() {
 
 Tool& NeedlePointTraceTool() { return Trace(); }
 
-void SelectNeedlePointAtCursor(int vx, int vy) {
+void SelectNeedlePointAtCursor(ToolInput& in, int vx, int vy) {
   CSewing* element = nullptr;
   int index = 0;
   if (!NeedlePointAt(vx, vy, &element, &index)) return;
-  PickNeedlePoint(element, index);
+  PickNeedlePoint(in, element, index);
   HostRedraw();
   if (g_TraceRunning == 0) KeyboardWindowsFollowPick(index);
 }
@@ -61,15 +61,16 @@ void SelectNeedlePointAtCursor(int vx, int vy) {
 void StartNeedlePointTrace() {
   CVRD42KDoc* doc = GetEditDoc();
   if (doc == nullptr || doc->sewingList.IsEmpty()) return;
+  ToolInput& in = Trace().Input();
   g_ShowNeedlePoints = 1;
-  g_ToolPickPending = 1;
+  in.pickPending = 1;
   g_CurNeedleIndex = 0;
   g_PointerOnNeedle = 1;
   if (CurrentSewing() != nullptr) {
     MovePointer(kPointerRedraw);
   } else {
     CSewing* first = doc->sewingList.GetHead();
-    PickNeedlePoint(first, 0);
+    PickNeedlePoint(in, first, 0);
     if (g_TraceRunning == 0) KeyboardWindowsFollowPick(0);
   }
   HostRedraw();

@@ -28,13 +28,14 @@ class PlaceholderTraceWindowProvider final : public TraceWindowProvider {
 SQ5_PROVIDER(TraceWindowProvider, PlaceholderTraceWindowProvider, "trace window");
 
 // The needle point under (vx, vy) (view units) becomes the current point of
-// the trace; nothing when there is none. The keyboard coordinate window
-// follows it unless the trace is running.
-void SelectNeedlePointAtCursor(int vx, int vy);
+// the trace, the pick of the tool's input `in`; nothing when there is none.
+// The keyboard coordinate window follows it unless the trace is running.
+void SelectNeedlePointAtCursor(ToolInput& in, int vx, int vy);
 
 // The start of the trace after its window opened: the needle points shown,
 // the pointer on needle point 0 of the current sewing element, or of the
-// first sewing element when no sewing element is current.
+// first sewing element when no sewing element is current; the pick is the
+// trace tool's own.
 void StartNeedlePointTrace();
 
 }  // namespace sq5
