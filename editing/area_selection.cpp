@@ -17,6 +17,7 @@
 #include "view/command_router.h"
 #include "view/editor_context.h"
 #include "view/paint_state.h"
+#include "view/tool.h"
 #include "view/tool_host.h"
 #include "view/tool_ids.h"
 #include "view/tool_selector.h"
@@ -266,7 +267,8 @@ int CheckPasteFitsModel() {
 }
 
 void PickPasteTarget() {
-  const IntPoint click{g_InputPointX, g_InputPointY};
+  const ToolInput in = SharedToolInput();
+  const IntPoint click{in.x, in.y};
   if (g_CutCopyPickPosition == 1 && g_ReferencePointSet == 0) {
     const SelectionRect& r = g_SelectionRect;
     // The reference point lies on the source (the selection, or the

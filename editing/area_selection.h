@@ -44,8 +44,8 @@ void BeginAreaSelection(int copy);
 // Whether a selection taken on the other layer fits the model in use: 0 no
 // check needed, 1 it fits, -1 a pitch or stitch is too long for it.
 int CheckPasteFitsModel();
-// The click of the cut or copy state: the reference point (when it is
-// picked) or the paste target.
+// The click of the cut or copy state (the running tool's last snapped
+// click): the reference point (when it is picked) or the paste target.
 void PickPasteTarget();
 // The mouse moved in the cut, copy or placement state: the frame follows
 // (x, y) data units; it is hidden while the cursor (px, py) is within 5

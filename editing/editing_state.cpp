@@ -8,7 +8,7 @@ EditingState g_EditingState;
 
 void ResetEditingState() {
   g_EditingState = EditingState{};
-  g_InputPoints.assign(kMaxInputPoints + 2, IntPoint{0, 0});
+  SharedInputPoints().assign(kMaxInputPoints + 2, IntPoint{0, 0});
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include "app/pattern_header.h"
 #include "view/edit_rules.h"
 #include "app/editor_globals.h"
+#include "view/tool.h"
 #include "view/tool_host.h"
 #include "view/tool_ids.h"
 #include "view/view_globals.h"
@@ -223,7 +224,7 @@ void LoadAttributeSettings(const CSewing& element) {
 
 int SewingToolCode() {
   if (g_ToolState == kStateShape)
-    return g_SubTool == kSubOffsetShape ? kSubOffsetShape : g_SubTool2;
+    return g_SubTool == kSubOffsetShape ? kSubOffsetShape : SharedToolInput().secondTool;
   return g_SubTool;
 }
 

@@ -35,7 +35,8 @@ CObject* NewSewingAttribute(CSewing& element, int useDialogValues);
 // Copies the element's attribute values into the current settings.
 void LoadAttributeSettings(const CSewing& element);
 // The tool code of the sewing tool in use: the offset-shape tool (14) or
-// the pending sewing tool in the shape tools' state, else the sub-tool.
+// the pending sewing tool in the shape tools' state (the running tool's
+// second tool), else the sub-tool.
 int SewingToolCode();
 // The attribute dialog of the sewing tool: 1 OK (or no dialog needed), 2
 // cancelled.
