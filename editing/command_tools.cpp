@@ -91,7 +91,7 @@ void ClearPick(ToolInput& in) {
   g_PointerOnNeedle = 0;
 }
 
-void ClearPicks() { ClearToolPicks(); }
+void ClearPicks(ToolInput& in) { ClearToolPicks(in); }
 
 int CommandTemplateForRestart() {
   int count = 0;
@@ -117,7 +117,7 @@ void PickInsertionPlace(ToolInput& in, int vx, int vy) {
   switch (g_CommandInsertPosition) {
     case 2:
       if (FeedPathAt(vx, vy, &e, &index)) {
-        PickNeedlePoint(e, IsFeed(e) ? index : 0);
+        PickNeedlePoint(in, e, IsFeed(e) ? index : 0);
         HostRedraw();
       }
       return;
@@ -144,10 +144,10 @@ void PickInsertionPlace(ToolInput& in, int vx, int vy) {
     const int n = g_CommandInsertPosition == 0 ? e->needleCount - 1
                   : g_CommandInsertPosition == 4 ? 0
                                                  : index;
-    PickNeedlePoint(e, n);
+    PickNeedlePoint(in, e, n);
   } else if ((g_CommandInsertPosition == 0 || g_CommandInsertPosition == 4) &&
              OriginMarkAt(vx, vy) && !perforation107) {
-    PickPatternLevel();
+    PickPatternLevel(in);
   }
   HostRedraw();
 }
@@ -300,7 +300,7 @@ class SecondOrigin : public PlacePickTool {
         if (std::abs(p.x - e.zx) <= 5 && std::abs(p.y - e.zy) <= 5) {
           g_OriginFeed = first;
           g_OriginNeedle = static_cast<int>(i);
-          PickNeedlePoint(first, static_cast<int>(i));
+          PickNeedlePoint(Input(), first, static_cast<int>(i));
           g_OriginPick = SewingAbsolutePoints(*first)[i];
           break;
         }
@@ -408,7 +408,7 @@ class DeleteCommands : public MachineCommandTool {
     CVRD42KDoc* doc = GetEditDoc();
     if (doc == nullptr || Input().picks.empty()) return AfterFinish::kEndInput;
     if (g_ShowConfirmWindow == 1 && HostConfirm(kConfirmDeleteCommand, kMbOkCancel) != kIdOk) {
-      End();
+      End(Input());
       return AfterFinish::kEndInput;
     }
     EditTransaction edit(Snapshot());
@@ -420,14 +420,14 @@ class DeleteCommands : public MachineCommandTool {
     g_PatternModified = 1;
     if ((g_EditChangeFlags & 0xCC) != 0) g_SewingDataChanged = 1;
     if (doc->commandList.IsEmpty()) SelectTool(4, cmd::kDeleteMachineCommand);
-    End();
+    End(Input());
     return AfterFinish::kEndInput;
   }
-  void Cancel() override { ClearPicks(); }
+  void Cancel() override { ClearPicks(Input()); }
 
  private:
-  static void End() {
-    ClearPicks();
+  static void End(ToolInput& in) {
+    ClearPicks(in);
     SetPointerActive(0);
     sq5::PublishCommandsChanged();
     HostRedraw();
@@ -453,11 +453,11 @@ class MoveCopyCommands : public MachineCommandTool {
     }
     if (found) {
       if (Input().pickCount == 0) g_ToolCommandChain = GetPointCommandList(element, index);
-      PickNeedlePoint(element, index);
+      PickNeedlePoint(Input(), element, index);
       SetPointerActive(1);
     } else if (OriginMarkAt(e.x, e.y)) {
       if (Input().pickCount == 0) g_ToolCommandChain = g_DocCommandHead;
-      PickPatternLevel();
+      PickPatternLevel(Input());
       SetPointerActive(1);
     }
     HostRedraw();
@@ -466,7 +466,7 @@ class MoveCopyCommands : public MachineCommandTool {
   AfterFinish Finish(const ToolEvent&) override {
     if (Input().pickPending == 0) {
       // Nothing picked: the tool ends its run.
-      ClearPicks();
+      ClearPicks(Input());
       SetPointerActive(0);
       HostShowGuidance(0);
       return AfterFinish::kEndInput;
@@ -515,7 +515,7 @@ class MoveCopyCommands : public MachineCommandTool {
       }
     }
     if (move) {
-      ClearPicks();
+      ClearPicks(Input());
       HostShowGuidance(0);
       SetPointerActive(0);
     } else {
@@ -628,7 +628,7 @@ class ChangeParameter : public MachineCommandTool {
       element = nullptr;
     }
     if (element == nullptr) return AfterButtonUp::kRefreshEditState;
-    PickNeedlePoint(element, index);
+    PickNeedlePoint(Input(), element, index);
     if (c != nullptr) {
       g_CommandParameter = c->parameter1;
       g_HighlightedCommand = c;

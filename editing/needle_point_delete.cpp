@@ -154,7 +154,7 @@ class DeleteNeedlePoints : public NeedlePointTool {
       return AfterFinish::kEndInput;
     }
     ClearNeedlePointSelection();
-    ClearToolPicks();
+    ClearToolPicks(Input());
     return AfterFinish::kEndInput;
   }
   void Cancel() override { ClearNeedlePointSelection(); }

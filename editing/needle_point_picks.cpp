@@ -63,7 +63,7 @@ void ClearNeedlePointSelection() {
 }
 
 void TakeNeedlePointPick(ToolInput& in, CSewing* element, int index) {
-  PickNeedlePoint(element, index);
+  PickNeedlePoint(in, element, index);
   in.Point(0) = NeedlePosition(*element, index);
   SetInputPointScreen(0, element->displayPoints[static_cast<size_t>(index)]);
 }
@@ -72,7 +72,7 @@ bool PickEditableNeedlePoint(ToolInput& in, int vx, int vy, CSewing** element, i
   if (!NeedlePointAt(vx, vy, element, index)) return false;
   TakeNeedlePointPick(in, *element, *index);
   if (CheckEditTarget(*element) != 0) {
-    ClearToolPicks();
+    ClearToolPicks(in);
     HostRedraw();
     return false;
   }
@@ -80,7 +80,7 @@ bool PickEditableNeedlePoint(ToolInput& in, int vx, int vy, CSewing** element, i
 }
 
 void EndNeedlePointInput(ToolInput& in) {
-  ClearToolPicks();
+  ClearToolPicks(in);
   EndPointMoveReadOut();
   in.pointCount = 0;
   SetPointerActive(0);
@@ -111,12 +111,12 @@ void ToggleSelectedNeedlePoint(ToolInput& in, int vx, int vy) {
   int i = -1;
   if (in.pointCount == 0) {
     if (!NeedlePointAt(vx, vy, &e, &i)) return;
-    PickNeedlePoint(e, i);
+    PickNeedlePoint(in, e, i);
     if (CheckEditTarget(e) != 0) {
-      ClearToolPicks();
+      ClearToolPicks(in);
       return;
     }
-    ClearToolPicks();
+    ClearToolPicks(in);
     g_NeedlePointSelection.assign(static_cast<size_t>(e->needleCount), 0);
   } else {
     e = CurrentNeedleElement();

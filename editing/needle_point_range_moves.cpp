@@ -158,7 +158,7 @@ class MoveSelectedNeedlePoints : public PickThenEnterTool {
     CSewing* element = CurrentNeedleElement();
     if (element == nullptr || Input().pointCount == 0) {
       g_NeedleEdit.anchorIndex = -1;
-      ClearToolPicks();
+      ClearToolPicks(Input());
       return AfterButtonUp::kRefreshEditState;
     }
     const std::vector<bool> selected = NeedlePointSelectionFlags(element->needleCount);
@@ -253,7 +253,7 @@ class MoveNeedlePointRange : public PickThenEnterTool {
       index = NeedlePointIndexAt(*element, e.x, e.y);
       if (index < 0) return AfterButtonUp::kRefreshEditState;
       if (state == 1) state = 2;
-      PickNeedlePoint(element, index);
+      PickNeedlePoint(Input(), element, index);
       SetRangePicks(Input(), element, g_NeedleEdit.rangeStart, index, 2);
     }
     KeyboardWindowsFollowPick(index);

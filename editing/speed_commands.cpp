@@ -148,9 +148,9 @@ class SpeedCommand : public MachineCommandTool {
                       : position == 4 ? 0
                       : position == 2 && !IsFeed(e) ? 0
                                                      : index;
-        PickNeedlePoint(e, n);
+        PickNeedlePoint(Input(), e, n);
       } else if ((position == 0 || position == 4) && OriginMarkAt(vx, vy)) {
-        PickPatternLevel();
+        PickPatternLevel(Input());
       }
     } else if (position == 2 || position == 4) {
       g_InsertFeedBefore = 0;
@@ -158,12 +158,12 @@ class SpeedCommand : public MachineCommandTool {
       if (FeedPathAt(vx, vy, &e, &index, kind_ == SpeedKind::Feed)) {
         if (!IsFeed(e)) g_InsertFeedBefore = 1;
         const int n = position == 4 || !IsFeed(e) ? 0 : index;
-        PickNeedlePoint(e, n);
+        PickNeedlePoint(Input(), e, n);
         // A presser lift from a feed's first point holds for the whole
         // feed, which is shown picked.
         if (kind_ == SpeedKind::PresserLift && IsFeed(e) && n == 0) g_WholeFeedPicked = 1;
       } else if (position == 4 && OriginMarkAt(vx, vy)) {
-        PickPatternLevel();
+        PickPatternLevel(Input());
       }
     }
     HostRedraw();
@@ -281,7 +281,7 @@ class PresserHeight : public MachineCommandTool {
     CSewing* element = nullptr;
     int index = 0;
     if (NeedlePointAt(e.x, e.y, &element, &index)) {
-      PickNeedlePoint(element, index);
+      PickNeedlePoint(Input(), element, index);
       SetPointerActive(1);
       HostRedraw();
     }
@@ -349,8 +349,8 @@ class PresserHeight : public MachineCommandTool {
     g_PatternModified = 1;
     if ((g_EditChangeFlags & 0xCC) != 0) g_SewingDataChanged = 1;
   }
-  static void Reset() {
-    ClearToolPicks();
+  void Reset() {
+    ClearToolPicks(Input());
     SetPointerActive(0);
     HostRedraw();
   }
@@ -370,7 +370,7 @@ class Easing : public MachineCommandTool {
       Input().pickPending = 0;
       return AfterButtonUp::kRefreshEditState;
     }
-    PickNeedlePoint(element, 0);
+    PickNeedlePoint(Input(), element, 0);
     CMachine* easing = FindCommandAtPoint(kCmdEasing, element, 0);
     g_CommandParameter = easing != nullptr ? easing->parameter1 : 0;
     HostRedraw();

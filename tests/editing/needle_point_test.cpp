@@ -537,7 +537,7 @@ TEST_F(NeedlePointTest, RefusedEditsLeaveThePatternUnchanged) {
       EXPECT_GT(host.beeps, 0);
     }
     tool.Cancel();
-    sq5::ClearToolPicks();
+    sq5::ClearToolPicks(tool.Input());
     g_EditDeleteAbsolute = g_EditAddAbsolute = g_EditMoveAbsolute = 1;
     g_MaxSewPitch = 12700;
   }
