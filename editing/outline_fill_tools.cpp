@@ -459,7 +459,7 @@ int CreateOutlineFill(const ToolInput& in) {
   g_PickedShape = shape;
   if (RunSewingAttributeDialog() != 1) return 2;
   const int useDialogValues = g_ShowConfirmWindow == 1 ? 1 : 0;
-  const int kind = SewingTypeOfTool();
+  const int kind = SewingTypeOfTool(in);
   // Everything is computed and made before the document changes.
   std::vector<CSewing*> made;
   const auto fail = [&made] {
