@@ -713,9 +713,7 @@ TEST_F(ShapeEditTest, ACircleSplitsIntoTwoArcsWithItsBackTacksCarried) {
   g_CurrentBackTackPosition = 2;
   ASSERT_NE(sq5::NewBackTackSewing(e, nullptr), nullptr);
   ASSERT_EQ(doc.sewingList.GetCount(), 3);
-  sq5::g_InputPoints[1] = {1000, 1000};
-  sq5::g_InputPoints[2] = {1000, -1000};
-  ASSERT_EQ(sq5::SplitShapeAt(circle), 0);
+  ASSERT_EQ(sq5::SplitShapeAt(circle, {1000, 1000}, {1000, -1000}), 0);
   ASSERT_EQ(doc.shapeList.GetCount(), 2);
   EXPECT_EQ(ShapeAt(0)->kind, kShapeArc);
   EXPECT_EQ(ShapeAt(1)->kind, kShapeArc);
@@ -748,8 +746,7 @@ TEST_F(ShapeEditTest, ASplitCarriesTheCommandsOfItsElement) {
     doc.commandList.AddTail(c);
   }
   e->commandPointCount = 2;
-  sq5::g_InputPoints[1] = {1000, 0};
-  ASSERT_EQ(sq5::SplitShapeAt(s), 0);
+  ASSERT_EQ(sq5::SplitShapeAt(s, {1000, 0}), 0);
   ASSERT_EQ(doc.sewingList.GetCount(), 2);
   const CSewing* first = doc.sewingList.GetHead();
   const CSewing* second = doc.sewingList.GetTail();
@@ -796,8 +793,7 @@ TEST_F(ShapeEditTest, SplittingByShapeKind) {
     } else {
       Sew(s, c.sewing);
     }
-    for (size_t i = 0; i < c.at.size(); ++i) sq5::g_InputPoints[i + 1] = c.at[i];
-    ASSERT_EQ(sq5::SplitShapeAt(s), 0);
+    ASSERT_EQ(sq5::SplitShapeAt(s, c.at[0], c.at.size() > 1 ? c.at[1] : IntPoint{}), 0);
     ASSERT_EQ(doc.shapeList.GetCount(), 2);
     EXPECT_EQ(ShapeAt(0)->kind, c.pieceKind);
     EXPECT_EQ(Abs(ShapeAt(0)).back(), Abs(ShapeAt(1)).front());
