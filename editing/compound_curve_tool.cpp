@@ -84,9 +84,9 @@ class CompositeCurve : public Tool {
     g_PatternModified = 1;
     End();
     if (Input().secondTool != 0) {
-      if (!StartOutlinePick(curve)) {
+      if (!StartOutlinePick(Input(), curve)) {
         std::vector<PreparedSewing> layers;
-        if (PreparePendingSewing(*curve, &layers) == 0) AttachPreparedSewings(layers);
+        if (PreparePendingSewing(Input(), *curve, &layers) == 0) AttachPreparedSewings(layers);
       }
     }
     if ((g_EditChangeFlags & 0xCC) != 0) g_SewingDataChanged = 1;

@@ -12,6 +12,7 @@
 #include "editing/transforms.h"
 #include "view/input_dispatch.h"
 #include "view/point_selection.h"
+#include "view/tool.h"
 #include "view/tool_host.h"
 #include "view/view_globals.h"
 
@@ -65,9 +66,11 @@ void EditCommands::TrackAreaRectangle(int x, int y, int zx, int zy, int px, int 
   sq5::TrackAreaRectangle(x, y, zx, zy, px, py);
 }
 bool EditCommands::LastInputPoint(IntPoint* out) {
-  const auto n = static_cast<size_t>(g_InputPointCount);
-  if (g_InputPointCount <= 0 || n >= g_InputPoints.size()) return false;
-  *out = g_InputPoints[n];
+  // The read-out asks outside any tool: the running tool's record.
+  const ToolInput in = SharedToolInput();
+  const auto n = static_cast<size_t>(in.pointCount);
+  if (in.pointCount <= 0 || n >= in.points.size()) return false;
+  *out = in.points[n];
   return true;
 }
 

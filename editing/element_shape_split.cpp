@@ -218,11 +218,11 @@ bool ShapeSplitAllowed(const CSewing& e, int index) {
   }
 }
 
-int SplitElementFinish() {
+int SplitElementFinish(const ToolInput& in) {
   CVRD42KDoc* doc = GetEditDoc();
   CSewing* e = CurrentNeedleElement();
   const int c = g_CurNeedleIndex;
-  if (doc == nullptr || g_ToolPickPending == 0 || e == nullptr || CheckEditTarget(e) != 0)
+  if (doc == nullptr || in.pickPending == 0 || e == nullptr || CheckEditTarget(e) != 0)
     return -1;
   if (!ShapeSplitAllowed(*e, c)) return SplitElementPlain(e, c) == 0 ? 0 : -1;
   if (g_ShowConfirmWindow == 1 && HostConfirm(kConfirmSplitElement, kMbOkCancel) != kIdOk) return -1;

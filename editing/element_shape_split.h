@@ -10,15 +10,18 @@
 
 namespace sq5 {
 
+struct ToolInput;
+
 // Whether the shape of `element` may be cut at its needle point `index`
 // (the element is kind 3 with edit state 0, the point lies on a vertex
 // that ends a polyline, arc or compound-curve part).
 bool ShapeSplitAllowed(const CSewing& element, int index);
 
-// Splits the current element at g_CurNeedleIndex: with its shape when
+// Splits the current element at g_CurNeedleIndex, picked by the tool whose
+// input is `in` (nothing without a pending pick): with its shape when
 // that is allowed and the regenerated parts divide like the old element,
 // else plainly. 0 done, -1 nothing done (refused, cancelled or failed;
 // the pattern is then as it was).
-int SplitElementFinish();
+int SplitElementFinish(const ToolInput& in);
 
 }  // namespace sq5

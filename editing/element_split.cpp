@@ -151,7 +151,7 @@ class SplitElement : public NeedlePointTool {
   }
   AfterFinish Finish(const ToolEvent&) override {
     if (Input().pickPending == 0) return AfterFinish::kEndInput;
-    SplitElementFinish();
+    SplitElementFinish(Input());
     ClearToolPicks();
     g_CurElementKind = 2;
     HostRedraw();
@@ -167,9 +167,10 @@ class SplitElement : public NeedlePointTool {
 
 // ---- the feed-split tool
 
-// The point a feed split starts from: a feed's point (not its last), or a
-// non-feed element's end, or the origin; false when there is none.
-bool TakeFeedSplitStart(int vx, int vy) {
+// The point a feed split starts from: a feed's point (not its last; the
+// input's entry 0), or a non-feed element's end, or the origin (its entry
+// 1); false when there is none.
+bool TakeFeedSplitStart(ToolInput& in, int vx, int vy) {
   CSewing* e = nullptr;
   int i = -1;
   const double zoom = g_Zoom > 0 ? g_Zoom : 1.0;
@@ -186,20 +187,20 @@ bool TakeFeedSplitStart(int vx, int vy) {
     const int t = ClickTolerance(zoom);
     const int mx = RoundHalfAway(vx / zoom), my = RoundHalfAway(vy / zoom);
     if (std::abs(mx - origin.x) > t || std::abs(my - origin.y) > t) return false;
-    g_InputPoints[1] = origin;
+    in.Point(1) = origin;
     SetInputPointScreen(1, {RoundHalfAway(origin.x * zoom), RoundHalfAway(origin.y * zoom)});
-    g_InputPointCount = 1;
+    in.pointCount = 1;
     g_FeedInsertElement = nullptr;
     g_CurElementKind = 2;
     g_CurSewingPos = nullptr;
-    g_ToolPickPending = 1;
+    in.pickPending = 1;
     g_PointerOnNeedle = 1;
   } else if (e->kind != kSewFeed) {
     if (i != e->needleCount - 1) return false;
     PickNeedlePoint(e, i);
-    g_InputPoints[1] = e->endPoint;
+    in.Point(1) = e->endPoint;
     SetInputPointScreen(1, e->displayPoints.back());
-    g_InputPointCount = 1;
+    in.pointCount = 1;
     g_FeedInsertElement = e;
   } else {
     if (i == e->needleCount - 1) return false;
@@ -208,12 +209,12 @@ bool TakeFeedSplitStart(int vx, int vy) {
       ClearToolPicks();
       return false;
     }
-    g_InputPoints[0] = NeedlePosition(*e, i);
+    in.Point(0) = NeedlePosition(*e, i);
     SetInputPointScreen(0, e->displayPoints[static_cast<size_t>(i)]);
-    g_InputPointCount = 0;
+    in.pointCount = 0;
     g_FeedInsertElement = e;
   }
-  g_ToolStep = kStepEnterPoint;
+  in.step = kStepEnterPoint;
   ResetPointInputState(1);
   SetPointerActive(1);
   HostShowGuidance(1);
@@ -228,23 +229,23 @@ void AddFeedPoint(const ToolEvent& ev) {
 // The finish: new points into a feed and the feed cut at the first of
 // them, or a new feed (from the origin or an element's end) cut at its
 // second point. 0 done, 1 refused.
-int FinishFeedSplit() {
+int FinishFeedSplit(ToolInput& in) {
   CSewing* current = CurrentNeedleElement();
   CSewing* first = nullptr;
   CSewing* second = nullptr;
   if (current != nullptr && current->kind == kSewFeed && g_FeedInsertElement == current) {
     const int c = g_CurNeedleIndex;
     const bool after = c > 0 || g_AddNeedlePointAfter == 1;
-    const int k = g_InputPointCount;
+    const int k = in.pointCount;
     const int n = current->needleCount;
-    const IntPoint last = g_InputPoints[static_cast<size_t>(k)];
+    const IntPoint last = in.Point(k);
     if (g_EditAddAbsolute != 0 && after && c < n - 1 && last == NeedlePosition(*current, c + 1)) {
       ErrorBeep();
       g_EditRefused = 1;
       return 1;
     }
     if (g_EditAddAbsolute == 0 && c < n - 1) {
-      const IntPoint p = g_InputPoints[0];
+      const IntPoint p = in.Point(0);
       const IntPoint d = after ? IntPoint{last.x - p.x, last.y - p.y} : IntPoint{p.x - last.x, p.y - last.y};
       std::vector<IntPoint> positions;
       for (int i = c + 1; i < n; ++i) {
@@ -267,12 +268,12 @@ int FinishFeedSplit() {
     edit.Commit();
     return 0;
   }
-  if (g_InputPointCount < 2) {
+  if (in.pointCount < 2) {
     ErrorBeep();
     return 1;
   }
   // A new feed from the origin or from an element's end.
-  if (FeedInputFinish(SplitFeedTool().Input()) != 0) return 1;
+  if (FeedInputFinish(in) != 0) return 1;
   CSewing* feed = CurrentNeedleElement();
   if (feed != nullptr && feed->kind == kSewFeed && feed->needleCount > 2)
     SplitFeedAt(feed, 1, &first, &second);
@@ -295,7 +296,7 @@ class SplitFeed : public NeedlePointTool {
     if ((g_ShiftLatch != 0 && Input().pickPending != 0) || Input().pointCount != 0 ||
         Input().step != kStepPickPoint)
       return AfterButtonUp::kRefreshEditState;
-    TakeFeedSplitStart(e.x, e.y);
+    TakeFeedSplitStart(Input(), e.x, e.y);
     return AfterButtonUp::kRefreshEditState;
   }
   void Click(const ToolEvent& e) override {
@@ -304,7 +305,7 @@ class SplitFeed : public NeedlePointTool {
   AfterFinish Finish(const ToolEvent&) override {
     if (Input().step == kStepEnterPoint && Input().pointCount > 0) Input().step = kStepFinishing;
     if (Input().step != kStepFinishing) return AfterFinish::kEndInput;
-    if (FinishFeedSplit() != 0) {
+    if (FinishFeedSplit(Input()) != 0) {
       Input().step = kStepEnterPoint;
       Input().finishRefused = 1;
       return AfterFinish::kEndInput;

@@ -39,9 +39,10 @@ int PickKind(const CShape& s) { return IsClosed(s) ? 3 : 2; }
 
 int Units(int microns) { return g_Resolution > 0 ? microns / g_Resolution : microns; }
 
-CShape* PickedShape(int k) {
-  return k >= 0 && static_cast<size_t>(k) < g_ToolPickList.size()
-             ? static_cast<CShape*>(g_ToolPickList[static_cast<size_t>(k)])
+// Entry k of the tool's pick list as a shape (null when missing).
+CShape* PickedShape(const ToolInput& in, int k) {
+  return k >= 0 && static_cast<size_t>(k) < in.picks.size()
+             ? static_cast<CShape*>(in.picks[static_cast<size_t>(k)])
              : nullptr;
 }
 
@@ -80,48 +81,48 @@ void ClearPicks() {
 
 // The tool ends: back to its first step, or to the shape tool it was
 // entered from.
-void EndTool(int ownCode) {
+void EndTool(ToolInput& in, int ownCode) {
   SetPointerActive(0);
-  g_ToolStep = kStepFirstOutline;
-  g_ToolPickPending = 0;
+  in.step = kStepFirstOutline;
+  in.pickPending = 0;
   ClearPicks();
-  g_InputPointCount = 0;
-  if (g_SubTool2 == ownCode && g_TwoOutlineShapeTool != 0) {
-    SetToolState(kStateShape, g_TwoOutlineShapeTool, g_SubTool2);
-    g_InputPointCount = 0;
+  in.pointCount = 0;
+  if (in.secondTool == ownCode && g_TwoOutlineShapeTool != 0) {
+    SetToolState(kStateShape, g_TwoOutlineShapeTool, in.secondTool);
+    in.pointCount = 0;
   }
   HostShowGuidance(0);
   HostRedraw();
 }
 
 // The picked shape becomes the first outline: step 2.
-void TakeFirstOutline(CShape* shape, int guidance) {
+void TakeFirstOutline(ToolInput& in, CShape* shape, int guidance) {
   ClearPicks();
-  g_ToolPickList.push_back(shape);
-  g_ToolPickIndexes.push_back(0);
-  g_ToolPickCount = 1;
-  g_ToolPickPending = 1;
-  g_ToolStep = kStepMoreOutlines;
+  in.picks.push_back(shape);
+  in.pickIndexes.push_back(0);
+  in.pickCount = 1;
+  in.pickPending = 1;
+  in.step = kStepMoreOutlines;
   SetPointerActive(1);
   HostShowGuidance(guidance);
 }
 
 // The shape of a pending step-1 pick; refused (message 71) unless
 // `accepted`.
-CShape* PendingOutline(bool (*accepted)(const CShape&)) {
-  CShape* shape = g_ToolPickPending != 0 ? CurrentShape() : nullptr;
+CShape* PendingOutline(ToolInput& in, bool (*accepted)(const CShape&)) {
+  CShape* shape = in.pickPending != 0 ? CurrentShape() : nullptr;
   if (shape == nullptr || accepted(*shape)) return shape;
   ErrorBeep();
   HostMessage(kMsgSelectedElementInvalid);
-  g_ToolPickPending = 0;
+  in.pickPending = 0;
   return nullptr;
 }
 
 // Step 1: the button-up picks a shape outline.
-void PickOutline(int vx, int vy) {
+void PickOutline(ToolInput& in, int vx, int vy) {
   if (CShape* shape = ShapeOutlineAt(vx, vy)) {
     MakeElementCurrent(1, shape);
-    g_ToolPickPending = 1;
+    in.pickPending = 1;
     HostRedraw();
   }
 }
@@ -135,11 +136,11 @@ std::vector<IntPoint> MovesOf(IntPoint* moves, int count) {
 // The start of an outline fill: the first outline is picked (step 1), in
 // the fill's own state a current shape is that pick already; chained
 // behind a shape tool, the fill returns to that tool.
-void BeginOutlinePick() {
-  g_ToolStep = 1;
+void BeginOutlinePick(ToolInput& in) {
+  in.step = kStepFirstOutline;
   g_PickedElementCount = 0;
   if (g_ToolState == kStateSewing && CurrentShapeElement() != nullptr)
-    g_ToolPickPending = 1;
+    in.pickPending = 1;
   else if (g_ToolState == kStateShape)
     g_TwoOutlineShapeTool = g_SubTool;
 }
@@ -151,16 +152,16 @@ class TwoSides : public Tool {
   const char* Name() const override { return name_; }
   // Step 1: the first outline is picked.
   void Begin(int) override {
-    BeginOutlinePick();
+    BeginOutlinePick(Input());
     Input().pickCount = 0;
   }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
     if (Input().step != kStepMoreOutlines) {
-      PickOutline(e.x, e.y);
+      PickOutline(Input(), e.x, e.y);
       return AfterButtonUp::kRefreshEditState;
     }
-    const int side = g_ToolPickCount - 1;
-    CShape* shape = PickedShape(side);
+    const int side = Input().pickCount - 1;
+    CShape* shape = PickedShape(Input(), side);
     if (shape == nullptr || side < 0 || side > 1) return AfterButtonUp::kRefreshEditState;
     const int index = ShapePointIndexAt(*shape, e.x, e.y);
     if (index < 0) {
@@ -180,23 +181,24 @@ class TwoSides : public Tool {
       return AfterButtonUp::kRefreshEditState;
     }
     if (side == 0) {
-      g_ToolPickList.push_back(shape);
-      g_ToolPickIndexes.push_back(0);
-      g_ToolPickCount = 2;
+      Input().picks.push_back(shape);
+      Input().pickIndexes.push_back(0);
+      Input().pickCount = 2;
       g_OutlinePointCount = 0;
       HostShowGuidance(kind == 3 ? 4 : 3);
       HostRedraw();
       return AfterButtonUp::kRefreshEditState;
     }
-    CreateOutlineFill();
-    EndTool(code_);
+    CreateOutlineFill(Input());
+    EndTool(Input(), code_);
     return AfterButtonUp::kRefreshEditState;
   }
   AfterFinish Finish(const ToolEvent&) override {
     if (Input().step == kStepMoreOutlines) return AfterFinish::kEndInput;
-    CShape* shape = PendingOutline([](const CShape& s) { return s.kind != kShapeCircle; });
+    CShape* shape =
+        PendingOutline(Input(), [](const CShape& s) { return s.kind != kShapeCircle; });
     if (shape == nullptr) return AfterFinish::kEndInput;
-    TakeFirstOutline(shape, PickKind(*shape) == 3 ? 2 : 1);
+    TakeFirstOutline(Input(), shape, PickKind(*shape) == 3 ? 2 : 1);
     return AfterFinish::kLeaveAsIs;
   }
   void Cancel() override {
@@ -218,44 +220,46 @@ class TwoSides : public Tool {
 class AreaTatami : public Tool {
  public:
   const char* Name() const override { return "area tatami"; }
-  void Begin(int) override { BeginOutlinePick(); }
+  void Begin(int) override { BeginOutlinePick(Input()); }
   void Click(const ToolEvent& e) override {
     if (Input().step != kStepDirection) return;
-    if (g_InputPointCount >= 2) {
-      g_FinishRefused = 1;
+    if (Input().pointCount >= 2) {
+      Input().finishRefused = 1;
       ErrorBeep();
       return;
     }
-    const int n = ++g_InputPointCount;
-    g_InputPoints[static_cast<size_t>(n)] = {e.x, e.y};
+    const int n = ++Input().pointCount;
+    Input().Point(n) = {e.x, e.y};
     SetInputPointScreen(n, {e.zx, e.zy});
     HostRedraw();
   }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
     if (Input().step == kStepFirstOutline || Input().step == kStepNotBegun) {
-      PickOutline(e.x, e.y);
+      PickOutline(Input(), e.x, e.y);
     } else if (Input().step == kStepMoreOutlines) {
+      std::vector<CObject*>& picks = Input().picks;
+      std::vector<int>& indexes = Input().pickIndexes;
       CShape* shape = ShapeOutlineAt(e.x, e.y);
-      CShape* outer = PickedShape(0);
+      CShape* outer = PickedShape(Input(), 0);
       if (shape == nullptr || outer == nullptr || shape == outer) {
         // A click beside every hole outline picks nothing.
         if (shape == nullptr) ErrorBeep();
         return AfterButtonUp::kRefreshEditState;
       }
-      auto it = std::find(g_ToolPickList.begin(), g_ToolPickList.end(), shape);
-      if (it != g_ToolPickList.end()) {
-        g_ToolPickIndexes.erase(g_ToolPickIndexes.begin() + (it - g_ToolPickList.begin()));
-        g_ToolPickList.erase(it);
+      auto it = std::find(picks.begin(), picks.end(), shape);
+      if (it != picks.end()) {
+        indexes.erase(indexes.begin() + (it - picks.begin()));
+        picks.erase(it);
       } else if (!IsClosed(*shape) || shape->maxPoint.x > outer->maxPoint.x ||
                  shape->maxPoint.y > outer->maxPoint.y || shape->minPoint.x < outer->minPoint.x ||
                  shape->minPoint.y < outer->minPoint.y) {
         ErrorBeep();
         HostMessage(kMsgSelectedElementInvalid);
       } else {
-        g_ToolPickList.push_back(shape);
-        g_ToolPickIndexes.push_back(0);
+        picks.push_back(shape);
+        indexes.push_back(0);
       }
-      g_ToolPickCount = static_cast<int>(g_ToolPickList.size());
+      Input().pickCount = static_cast<int>(picks.size());
       HostRedraw();
     }
     return AfterButtonUp::kRefreshEditState;
@@ -263,24 +267,24 @@ class AreaTatami : public Tool {
   AfterFinish Finish(const ToolEvent&) override {
     if (Input().step == kStepMoreOutlines) {
       Input().step = kStepDirection;
-      g_InputPointCount = 0;
+      Input().pointCount = 0;
       HostShowGuidance(2);
       return AfterFinish::kLeaveAsIs;
     }
     if (Input().step == kStepDirection) {
-      if (g_InputPointCount < 2) {
-        g_FinishRefused = 1;
+      if (Input().pointCount < 2) {
+        Input().finishRefused = 1;
         ErrorBeep();
         return AfterFinish::kEndInput;
       }
-      CreateOutlineFill();
-      EndTool(kSubAreaTatami);
+      CreateOutlineFill(Input());
+      EndTool(Input(), kSubAreaTatami);
       return AfterFinish::kEndInput;
     }
-    CShape* shape = PendingOutline([](const CShape& s) { return IsClosed(s); });
+    CShape* shape = PendingOutline(Input(), [](const CShape& s) { return IsClosed(s); });
     if (shape == nullptr) return AfterFinish::kEndInput;
-    TakeFirstOutline(shape, 1);
-    g_InputPointCount = 0;
+    TakeFirstOutline(Input(), shape, 1);
+    Input().pointCount = 0;
     return AfterFinish::kLeaveAsIs;
   }
   void Cancel() override {
@@ -353,9 +357,9 @@ Tool& AreaTatamiTool() {
 
 namespace {
 
-int SidesSteps(bool horizontal, int useDialogValues, IntPoint* start,
+int SidesSteps(const ToolInput& in, bool horizontal, int useDialogValues, IntPoint* start,
                std::vector<IntPoint>* out) {
-  CShape* shape = PickedShape(0);
+  CShape* shape = PickedShape(in, 0);
   if (shape == nullptr) return 1;
   const OutlinePicks a = SidePicks(0), b = SidePicks(1);
   std::vector<IntPoint> points(shape->points);
@@ -392,25 +396,26 @@ int SidesSteps(bool horizontal, int useDialogValues, IntPoint* start,
 
 }  // namespace
 
-int ComputeSatinSteps(int useDialogValues, std::vector<IntPoint>* moves) {
+int ComputeSatinSteps(const ToolInput& in, int useDialogValues, std::vector<IntPoint>* moves) {
   IntPoint unused{};
-  return SidesSteps(false, useDialogValues, &unused, moves);
+  return SidesSteps(in, false, useDialogValues, &unused, moves);
 }
 
-int ComputeHorizontalZigzagSteps(int useDialogValues, IntPoint* start,
+int ComputeHorizontalZigzagSteps(const ToolInput& in, int useDialogValues, IntPoint* start,
                                  std::vector<IntPoint>* moves) {
-  return SidesSteps(true, useDialogValues, start, moves);
+  return SidesSteps(in, true, useDialogValues, start, moves);
 }
 
-int ComputeTatamiSteps(int useDialogValues, std::vector<std::vector<IntPoint>>* runs) {
-  const int count = static_cast<int>(g_ToolPickList.size());
-  if (count < 1 || g_InputPointCount < 2) return 1;
+int ComputeTatamiSteps(const ToolInput& in, int useDialogValues,
+                       std::vector<std::vector<IntPoint>>* runs) {
+  const int count = static_cast<int>(in.picks.size());
+  if (count < 1 || in.pointCount < 2) return 1;
   std::vector<std::vector<IntPoint>> points(static_cast<size_t>(count));
   std::vector<std::vector<ShapeSegment>> segments(static_cast<size_t>(count));
   std::vector<ShapeDesc> descs(static_cast<size_t>(count));
   std::vector<ShapeListNode> nodes(static_cast<size_t>(count));
   for (int k = 0; k < count; ++k) {
-    const CShape* s = PickedShape(k);
+    const CShape* s = PickedShape(in, k);
     const auto i = static_cast<size_t>(k);
     points[i] = s->points;
     segments[i] = ShapeSegments(*s);
@@ -419,7 +424,7 @@ int ComputeTatamiSteps(int useDialogValues, std::vector<std::vector<IntPoint>>* 
                 segments[i].empty() ? nullptr : segments[i].data()};
     nodes[i] = {k + 1 < count ? &nodes[i + 1] : nullptr, &descs[i]};
   }
-  const IntPoint a = g_InputPoints[1], b = g_InputPoints[2];
+  const IntPoint a = in.points[1], b = in.points[2];
   const int tatamiPitch = Units(useDialogValues != 0 ? g_CurrentTatamiPitch : g_PitchTatami);
   const int sewingPitch = Units(useDialogValues != 0 ? g_CurrentSewingPitch : g_PitchNormal);
   RunNode* list = nullptr;
@@ -447,14 +452,14 @@ int ComputeTatamiSteps(int useDialogValues, std::vector<std::vector<IntPoint>>* 
   return runs->empty() ? 1 : 0;
 }
 
-int CreateOutlineFill() {
+int CreateOutlineFill(const ToolInput& in) {
   CVRD42KDoc* doc = GetEditDoc();
-  CShape* shape = PickedShape(0);
+  CShape* shape = PickedShape(in, 0);
   if (doc == nullptr || shape == nullptr) return 1;
   g_PickedShape = shape;
   if (RunSewingAttributeDialog() != 1) return 2;
   const int useDialogValues = g_ShowConfirmWindow == 1 ? 1 : 0;
-  const int kind = SewingTypeOfTool();
+  const int kind = SewingTypeOfTool(in);
   // Everything is computed and made before the document changes.
   std::vector<CSewing*> made;
   const auto fail = [&made] {
@@ -469,8 +474,8 @@ int CreateOutlineFill() {
     std::vector<IntPoint> moves;
     IntPoint start{};
     const int failed = kind == kSewSatin
-                           ? ComputeSatinSteps(useDialogValues, &moves)
-                           : ComputeHorizontalZigzagSteps(useDialogValues, &start, &moves);
+                           ? ComputeSatinSteps(in, useDialogValues, &moves)
+                           : ComputeHorizontalZigzagSteps(in, useDialogValues, &start, &moves);
     if (failed != 0) return fail();
     if (kind == kSewSatin) start = ShapePointAt(*shape, g_EditingState.outlinePicks[0][0]);
     CSewing* e = NewFillElement(kind, start, moves, CurrentEnd(), useDialogValues);
@@ -478,7 +483,7 @@ int CreateOutlineFill() {
     made.push_back(e);
   } else if (kind == kSewAreaTatami) {
     std::vector<std::vector<IntPoint>> runs;
-    if (ComputeTatamiSteps(useDialogValues, &runs) != 0) return fail();
+    if (ComputeTatamiSteps(in, useDialogValues, &runs) != 0) return fail();
     IntPoint previous = CurrentEnd();
     for (const std::vector<IntPoint>& run : runs) {
       std::vector<IntPoint> moves;
@@ -493,7 +498,7 @@ int CreateOutlineFill() {
     return 1;
   }
   BeginEdit();
-  if (g_SubTool2 == kNoSubTool) SnapshotBeforeChange();
+  if (in.secondTool == kNoSubTool) SnapshotBeforeChange();
   POSITION at = g_CurSewingPos;
   for (CSewing* e : made) {
     at = doc->sewingList.IsEmpty() || at == nullptr ? doc->sewingList.AddHead(e)

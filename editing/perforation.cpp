@@ -39,32 +39,18 @@ bool HasKindAnywhere(const CSewing* e, int kind) {
   return false;
 }
 
-IntPoint Zoomed(IntPoint p) {
-  return {RoundHalfAway(p.x * g_Zoom), RoundHalfAway(p.y * g_Zoom)};
-}
-
 int OffsetUnits(double mm) {
   return RoundHalfAway(mm / (g_Resolution > 0 ? g_Resolution : 1) * 1000.0);
 }
 
-struct RoutePoint {
-  IntPoint data;
-  IntPoint screen;
-};
-
 // The feed of a route, in reverse order (from the end point back to the
 // run's start), with its numbered commands; inserted at the head or after
 // `after`. False when the feed could not be made.
-bool AddRouteFeed(CVRD42KDoc& doc, const std::vector<RoutePoint>& route, bool lastNeedsCommand,
+bool AddRouteFeed(CVRD42KDoc& doc, const std::vector<IntPoint>& route, bool lastNeedsCommand,
                   CSewing* after, int* number) {
   const int n = static_cast<int>(route.size());
-  for (int i = 0; i < n; ++i) {
-    g_InputPoints[static_cast<size_t>(i + 1)] = route[static_cast<size_t>(n - 1 - i)].data;
-    SetInputPointScreen(i + 1, route[static_cast<size_t>(n - 1 - i)].screen);
-  }
-  g_InputPointCount = n;
-  CSewing* feed = NewSewingFromInputPoints(SharedToolInput(), 1, {0, 0}, 0);
-  g_InputPointCount = 0;
+  const std::vector<IntPoint> points(route.rbegin(), route.rend());
+  CSewing* feed = NewSewingFromPoints(points.data(), n, 1, {0, 0}, 0);
   if (feed == nullptr) return false;
   POSITION at = after != nullptr ? doc.sewingList.Find(after) : nullptr;
   POSITION pos = at != nullptr ? doc.sewingList.InsertAfter(at, feed) : doc.sewingList.AddHead(feed);
@@ -137,7 +123,7 @@ int GeneratePerforationPattern() {
   }
   const IntPoint offset{OffsetUnits(g_PerforationOffset.x), OffsetUnits(g_PerforationOffset.y)};
   int number = 0;
-  std::vector<RoutePoint> route;
+  std::vector<IntPoint> route;
   CSewing* previousRunLast = nullptr;
   bool anyRun = false;
   IntPoint runStart{};
@@ -152,10 +138,10 @@ int GeneratePerforationPattern() {
     const std::vector<IntPoint> points = SewingAbsolutePoints(*e);
     for (int n = 0; n < e->needleCount; ++n) {
       if (!IsCorrectionPoint(e, n)) continue;
-      if (route.empty()) route.push_back({runStart, Zoomed(runStart)});
+      if (route.empty()) route.push_back(runStart);
       const IntPoint p{points[static_cast<size_t>(n)].x + offset.x,
                        points[static_cast<size_t>(n)].y + offset.y};
-      route.push_back({p, Zoomed(p)});
+      route.push_back(p);
     }
     CSewing* next = pos != nullptr ? doc->sewingList.GetAt(pos) : nullptr;
     const bool runEnds = next == nullptr || next->kind == kSewFeed || next->startPoint != e->endPoint;
@@ -163,17 +149,14 @@ int GeneratePerforationPattern() {
     runOpen = false;
     if (route.empty()) continue;
     for (size_t k = route.size() - 1; k >= 2; --k)
-      if (route[k].data == route[k - 1].data) route.erase(route.begin() + static_cast<ptrdiff_t>(k));
+      if (route[k] == route[k - 1]) route.erase(route.begin() + static_cast<ptrdiff_t>(k));
     if (!anyRun || previousRunLast == nullptr) {
-      route.push_back({{0, 0}, {0, 0}});
+      route.push_back({0, 0});
     } else {
-      const IntPoint end = previousRunLast->endPoint;
-      route.push_back({end, previousRunLast->displayPoints.empty()
-                                ? Zoomed(end)
-                                : previousRunLast->displayPoints.back()});
+      route.push_back(previousRunLast->endPoint);
     }
     bool lastNeedsCommand = false;
-    if (route.size() >= 3 && route[0].data == route[1].data) {
+    if (route.size() >= 3 && route[0] == route[1]) {
       route.erase(route.begin());
       lastNeedsCommand = true;
     }

@@ -29,6 +29,7 @@
 #include "view/edit_rules.h"
 #include "view/editor_context.h"
 #include "view/paint_state.h"
+#include "view/tool.h"
 #include "view/tool_host.h"
 #include "view/tool_ids.h"
 #include "view/view_globals.h"
@@ -49,10 +50,14 @@ void DivisionOfModel(int* mode, int* count) {
   *count = model.pitchDivisionMode == 1 ? 0 : model.pitchDivisionCount;
 }
 
+// The corner handling of normal sewing is the sewing tools' (and of a shape
+// input with normal sewing behind it). The computations also serve callers
+// outside the tools (imports, rescaling, regeneration), so the sewing
+// behind a shape input is read from the running tool's record.
 bool CornerMode() {
   return g_SubTool == kSubChangeShapeKind || g_SubTool == kSubNormalSewing ||
          g_SubTool == kSubMultipleSewing || g_SubTool == kSubSewingAttributes ||
-         g_SubTool2 == kSubNormalSewing;
+         SharedToolInput().secondTool == kSubNormalSewing;
 }
 
 template <class T>
@@ -99,8 +104,8 @@ void MakeElementCurrent(int kind, CObject* element) {
   ShowCurrentElementInfo();
 }
 
-int SewingTypeOfTool() {
-  const int code = g_ToolState == kStateShape ? g_SubTool2 : g_SubTool;
+int SewingTypeOfTool(const ToolInput& in) {
+  const int code = g_ToolState == kStateShape ? in.secondTool : g_SubTool;
   switch (code) {
     case 22: return kSewSatin;
     case 23: return kSewNormal;
@@ -548,10 +553,10 @@ int PrepareMultiple(CShape& shape, int useDialogValues, std::vector<PreparedSewi
   return result;
 }
 
-int PrepareByCode(int code, CShape& shape, int useDialogValues,
+int PrepareByCode(const ToolInput& in, int code, CShape& shape, int useDialogValues,
                   std::vector<PreparedSewing>* prepared) {
   if (code == 33) return PrepareMultiple(shape, useDialogValues, prepared);
-  const int kind = SewingTypeOfTool();
+  const int kind = SewingTypeOfTool(in);
   if (kind != kSewNormal && kind != kSewZigzag && kind != kSewStaggered) return 1;
   PreparedSewing p;
   int kernel = 0;
@@ -582,19 +587,20 @@ void AttachPreparedSewings(std::vector<PreparedSewing>& prepared) {
   HostRedraw();
 }
 
-int PreparePendingSewing(CShape& shape, std::vector<PreparedSewing>* prepared) {
+int PreparePendingSewing(const ToolInput& in, CShape& shape,
+                         std::vector<PreparedSewing>* prepared) {
   const int code = SewingToolCode();
   g_PickedShape = &shape;
   if (RunDialogOfCode(code) != 1) return 2;
-  return PrepareByCode(code, shape, g_ShowConfirmWindow == 1 ? 1 : 0, prepared);
+  return PrepareByCode(in, code, shape, g_ShowConfirmWindow == 1 ? 1 : 0, prepared);
 }
 
 // The step of the outline fills once the first outline is taken: the
 // second side (satin, horizontal zigzag) or the holes (area tatami).
 constexpr int kStepNextOutline = 2;
 
-bool StartOutlinePick(CShape* shape) {
-  const int pending = g_SubTool2;
+bool StartOutlinePick(ToolInput& in, CShape* shape) {
+  const int pending = in.secondTool;
   if (pending != kSubSatin && pending != kSubAreaTatami && pending != kSubHorizontalZigzag)
     return false;
   SetPointerActive(1);
@@ -604,26 +610,26 @@ bool StartOutlinePick(CShape* shape) {
   g_ToolState = kStateSewing;
   g_SubTool = pending;
   g_PickedElementCount = 0;
-  g_ToolPickList.clear();
-  g_ToolPickIndexes.clear();
-  g_ToolPickPending = 1;
-  g_ToolPickCount = 1;
-  g_ToolPickList.push_back(shape);
-  g_ToolPickIndexes.push_back(0);
-  g_ToolStep = kStepNextOutline;
+  in.picks.clear();
+  in.pickIndexes.clear();
+  in.pickPending = 1;
+  in.pickCount = 1;
+  in.picks.push_back(shape);
+  in.pickIndexes.push_back(0);
+  in.step = kStepNextOutline;
   const bool closed = shape->kind == kShapePolygon || shape->kind == kShapeClosedSpline ||
                       shape->kind == kShapeClosedCompound;
   HostShowGuidance(pending != kSubAreaTatami && closed ? 2 : 1);
   return true;
 }
 
-int CreateSewingFromShape(CShape* shape) {
+int CreateSewingFromShape(const ToolInput& in, CShape* shape) {
   if (shape == nullptr) return 1;
   g_PickedShape = shape;
   const int code = SewingToolCode();
   if (RunDialogOfCode(code) != 1) return 2;
   const int useDialogValues = g_ShowConfirmWindow == 1 ? 1 : 0;
-  const bool pending = g_SubTool2 != kNoSubTool;
+  const bool pending = in.secondTool != kNoSubTool;
   BeginEdit();
   int result = 0;
   if (code == 14) {
@@ -641,7 +647,7 @@ int CreateSewingFromShape(CShape* shape) {
     }
   } else {
     std::vector<PreparedSewing> prepared;
-    result = PrepareByCode(code, *shape, useDialogValues, &prepared);
+    result = PrepareByCode(in, code, *shape, useDialogValues, &prepared);
     if (result == 0) {
       if (!pending) SnapshotBeforeChange();
       AttachPreparedSewings(prepared);
@@ -651,5 +657,7 @@ int CreateSewingFromShape(CShape* shape) {
   HostRedraw();
   return result;
 }
+
+int CreateSewingFromShape(CShape* shape) { return CreateSewingFromShape(SharedToolInput(), shape); }
 
 }  // namespace sq5

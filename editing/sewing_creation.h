@@ -12,6 +12,8 @@
 
 namespace sq5 {
 
+struct ToolInput;
+
 // ---- The edit step: checks and fallible computations first, then the
 // undo snapshot, then the change, which cannot fail. A refused or failed
 // edit therefore leaves neither a change nor an undo step behind.
@@ -28,9 +30,10 @@ int SaveEditSnapshot(int mode);
 void MakeElementCurrent(int kind, CObject* element);
 
 // The sewing kind of the sewing tool in use (in the shape tools' state the
-// pending one): 22 -> 5, 23 -> 3, 24 -> 4, 25 -> 6, 26 -> 7, 27 -> 8,
-// 28 -> 9, 34 -> 10, 36 -> 11; any other code unchanged.
-int SewingTypeOfTool();
+// one behind the shape input, the input's second tool): 22 -> 5, 23 -> 3,
+// 24 -> 4, 25 -> 6, 26 -> 7, 27 -> 8, 28 -> 9, 34 -> 10, 36 -> 11; any
+// other code unchanged.
+int SewingTypeOfTool(const ToolInput& in);
 // 1 when no new element may follow the current one (message 72 or 73).
 int CheckSewingInsertPosition();
 // 1 when a stitch from (x1, y1) to (x2, y2) is longer than the maximum
@@ -89,17 +92,22 @@ int RegenerateSewing(CShape* shape, CSewing* element, POSITION at = nullptr);
 
 // The sewing of the tool in use on a shape: 0 created, 1 failed (message
 // shown), 2 the dialog was cancelled. Writes its own undo snapshot unless
-// a sewing tool is pending (the shape input's edit covers both).
+// a sewing tool is pending behind the tool's input (the shape input's edit
+// covers both).
+int CreateSewingFromShape(const ToolInput& in, CShape* shape);
+// The same on the running tool's record (SharedToolInput).
 int CreateSewingFromShape(CShape* shape);
 
 // The sewing of a pending sewing tool on a shape the shape input is about
 // to add: prepared before the snapshot. Result as CreateSewingFromShape;
 // on 0 `prepared` holds the layers to attach after the shape.
-int PreparePendingSewing(CShape& shape, std::vector<PreparedSewing>* prepared);
+int PreparePendingSewing(const ToolInput& in, CShape& shape,
+                         std::vector<PreparedSewing>* prepared);
 // Attaches the prepared layers (current after each) and shows the result.
 void AttachPreparedSewings(std::vector<PreparedSewing>& prepared);
 // The two-outline and area tools continue on the new shape in their own
-// state; true when the pending tool is one of them (22, 25, 36).
-bool StartOutlinePick(CShape* shape);
+// state, the shape their first pick in the input record; true when the
+// input's pending sewing tool is one of them (22, 25, 36).
+bool StartOutlinePick(ToolInput& in, CShape* shape);
 
 }  // namespace sq5

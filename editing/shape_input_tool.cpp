@@ -258,7 +258,7 @@ int FinishShapeInput(ToolInput& in) {
   if (shape != nullptr && in.secondTool != kNoSubTool) {
     pending.outlinePick = in.secondTool == kSubSatin || in.secondTool == kSubAreaTatami ||
                           in.secondTool == kSubHorizontalZigzag;
-    if (!pending.outlinePick && PreparePendingSewing(*shape, &pending.layers) == 1) {
+    if (!pending.outlinePick && PreparePendingSewing(in, *shape, &pending.layers) == 1) {
       // The sewing cannot be made: the shape is not kept either.
       delete shape;
       in.pointCount = keptCount;
@@ -288,7 +288,7 @@ int FinishShapeInput(ToolInput& in) {
   in.pointCount = 0;
   SetPointerActive(0);
   if (!pending.layers.empty()) AttachPreparedSewings(pending.layers);
-  else if (pending.outlinePick) StartOutlinePick(shape);
+  else if (pending.outlinePick) StartOutlinePick(in, shape);
   edit.Commit();
   if ((g_EditChangeFlags & 0xCC) != 0) g_SewingDataChanged = 1;
   HostRedraw();

@@ -197,7 +197,7 @@ class SplitShape : public Tool {
       EditTransaction edit(&SaveEditSnapshot);
       if (edit.Begin()) {
         BeginEdit();
-        if (SplitShapeAt(shape) == 0) {
+        if (SplitShapeAt(shape, Input().Point(1), Input().Point(2)) == 0) {
           edit.Commit();
           g_PatternModified = 1;
           if ((g_EditChangeFlags & 0xCC) != 0) g_SewingDataChanged = 1;
@@ -227,10 +227,10 @@ Tool& SplitShapeTool() {
   return tool;
 }
 
-int SplitShapeAt(CShape* shape) {
+int SplitShapeAt(CShape* shape, IntPoint at1, IntPoint at2) {
   CVRD42KDoc* doc = GetEditDoc();
   if (doc == nullptr || shape == nullptr) return 1;
-  const IntPoint positions[2] = {g_InputPoints[1], g_InputPoints[2]};
+  const IntPoint positions[2] = {at1, at2};
   const std::vector<IntPoint> list = KernelPointList(*shape);
   const std::vector<ShapeSegment> parts = ShapeSegments(*shape);
   int c1 = 0, c2 = 0, p1 = 0, p2 = 0;

@@ -16,10 +16,11 @@ namespace sq5 {
 
 Tool& SplitShapeTool();
 
-// Splits the shape at input point 1 (and 2 for closed kinds). 0 done, 1
-// failed after its message; the document is then as it was only inside
-// the caller's transaction (the tool runs one).
-int SplitShapeAt(CShape* shape);
+// Splits the shape at the point at1 (and at2 for closed kinds; the tool's
+// input points 1 and 2). 0 done, 1 failed after its message; the document
+// is then as it was only inside the caller's transaction (the tool runs
+// one).
+int SplitShapeAt(CShape* shape, IntPoint at1, IntPoint at2 = IntPoint{});
 // Cuts the shape into pieces of at most `limit` points (neighbours share
 // their end point), listed right after it, each with the shape's first
 // sewing made anew. 0 split (the last piece current), 1 nothing to split,

@@ -668,6 +668,77 @@ TEST_F(NeedlePointTest, SplitWithTheShapeAtACorner) {
   EXPECT_EQ(doc.sewingList.GetTail()->chainNeedleIndexes, std::vector<int32_t>{1});
 }
 
+// The feed-split tool: a feed picked at an inner point takes the clicked
+// point after it and is cut there; an element's end starts a new feed
+// through the clicked points (on to the next element's start), cut at its
+// second point. Each is one undo step, and the tool waits for its next
+// pick afterwards.
+TEST_F(NeedlePointTest, TheFeedSplitToolCutsAFeedOrANewFeedThroughItsPoints) {
+  sq5::Tool& tool = sq5::SplitFeedTool();
+  const auto kinds = [&] {
+    std::vector<int> k;
+    for (CSewing* e : doc.sewingList) k.push_back(e->kind);
+    return k;
+  };
+  const auto at = [&](int i) { return doc.sewingList.GetAt(doc.sewingList.FindIndex(i)); };
+  const auto expectWaiting = [&] {
+    EXPECT_EQ(g_ToolStep, sq5::kStepPickPoint);
+    EXPECT_EQ(g_InputPointCount, 0);
+    EXPECT_EQ(g_ToolPickPending, 0);
+    EXPECT_EQ(sq5::g_FeedInsertElement, nullptr);
+  };
+  {
+    SCOPED_TRACE("into a feed");
+    doc.DeleteContents();
+    g_CurSewingPos = nullptr;
+    Points first;
+    for (int i = 0; i < 10; ++i) first.push_back(P(i));
+    a = Element(first);
+    Element({P(9), {150, 80}, {300, 100}}, kSewFeed);
+    b = Element({{300, 100}, {300, 130}});
+    Tool(sq5::kSubSplitFeed);
+    tool.Begin(0);
+    const std::vector<int> counters = Counters();
+    tool.ButtonUp(At({150, 80}));
+    EXPECT_EQ(g_ToolStep, sq5::kStepEnterPoint);
+    EXPECT_EQ(g_ToolPickPending, 1);
+    EXPECT_EQ(sq5::g_InputPoints[0], (IntPoint{150, 80}));
+    Click(tool, {200, 90});
+    EXPECT_EQ(g_InputPointCount, 1);
+    ASSERT_TRUE(Finish(tool));
+    EXPECT_EQ(kinds(), (std::vector<int>{kSewPoint, kSewFeed, kSewFeed, kSewPoint}));
+    EXPECT_EQ(Absolute(at(1)), (Points{P(9), {150, 80}, {200, 90}}));
+    EXPECT_EQ(Absolute(at(2)), (Points{{200, 90}, {300, 100}}));
+    EXPECT_NE(Counters(), counters);
+    expectWaiting();
+  }
+  {
+    SCOPED_TRACE("from an element's end");
+    Build();
+    Tool(sq5::kSubSplitFeed);
+    tool.Begin(0);
+    // An inner point of a sewn element starts nothing.
+    tool.ButtonUp(At(P(4)));
+    EXPECT_EQ(g_ToolStep, sq5::kStepPickPoint);
+    EXPECT_EQ(g_InputPointCount, 0);
+    const std::vector<int> counters = Counters();
+    tool.ButtonUp(At(P(9)));
+    EXPECT_EQ(g_ToolStep, sq5::kStepEnterPoint);
+    EXPECT_EQ(g_InputPointCount, 1);
+    EXPECT_EQ(sq5::g_InputPoints[1], P(9));
+    EXPECT_EQ(sq5::g_FeedInsertElement, a);
+    Click(tool, {285, 40});
+    Click(tool, {290, 60});
+    EXPECT_EQ(g_InputPointCount, 3);
+    ASSERT_TRUE(Finish(tool));
+    EXPECT_EQ(kinds(), (std::vector<int>{kSewPoint, kSewFeed, kSewFeed, kSewPoint}));
+    EXPECT_EQ(Absolute(at(1)), (Points{P(9), {285, 40}}));
+    EXPECT_EQ(Absolute(at(2)), (Points{{285, 40}, {290, 60}, {300, 0}}));
+    EXPECT_NE(Counters(), counters);
+    expectWaiting();
+  }
+}
+
 // The point-group move: a clicked point moved with the arrow keys, three
 // presses and one release make one edit; the next element's first step
 // follows a moved end point; a feed shrunk to nothing goes and the

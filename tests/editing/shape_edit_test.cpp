@@ -713,9 +713,7 @@ TEST_F(ShapeEditTest, ACircleSplitsIntoTwoArcsWithItsBackTacksCarried) {
   g_CurrentBackTackPosition = 2;
   ASSERT_NE(sq5::NewBackTackSewing(e, nullptr), nullptr);
   ASSERT_EQ(doc.sewingList.GetCount(), 3);
-  sq5::g_InputPoints[1] = {1000, 1000};
-  sq5::g_InputPoints[2] = {1000, -1000};
-  ASSERT_EQ(sq5::SplitShapeAt(circle), 0);
+  ASSERT_EQ(sq5::SplitShapeAt(circle, {1000, 1000}, {1000, -1000}), 0);
   ASSERT_EQ(doc.shapeList.GetCount(), 2);
   EXPECT_EQ(ShapeAt(0)->kind, kShapeArc);
   EXPECT_EQ(ShapeAt(1)->kind, kShapeArc);
@@ -748,8 +746,7 @@ TEST_F(ShapeEditTest, ASplitCarriesTheCommandsOfItsElement) {
     doc.commandList.AddTail(c);
   }
   e->commandPointCount = 2;
-  sq5::g_InputPoints[1] = {1000, 0};
-  ASSERT_EQ(sq5::SplitShapeAt(s), 0);
+  ASSERT_EQ(sq5::SplitShapeAt(s, {1000, 0}), 0);
   ASSERT_EQ(doc.sewingList.GetCount(), 2);
   const CSewing* first = doc.sewingList.GetHead();
   const CSewing* second = doc.sewingList.GetTail();
@@ -796,12 +793,74 @@ TEST_F(ShapeEditTest, SplittingByShapeKind) {
     } else {
       Sew(s, c.sewing);
     }
-    for (size_t i = 0; i < c.at.size(); ++i) sq5::g_InputPoints[i + 1] = c.at[i];
-    ASSERT_EQ(sq5::SplitShapeAt(s), 0);
+    ASSERT_EQ(sq5::SplitShapeAt(s, c.at[0], c.at.size() > 1 ? c.at[1] : IntPoint{}), 0);
     ASSERT_EQ(doc.shapeList.GetCount(), 2);
     EXPECT_EQ(ShapeAt(0)->kind, c.pieceKind);
     EXPECT_EQ(Abs(ShapeAt(0)).back(), Abs(ShapeAt(1)).front());
     EXPECT_EQ(doc.sewingList.GetCount(), c.sewingAfter);
+  }
+}
+
+// The split tool: the shape picked on its outline, then its split point
+// (two for a closed shape) clicked, each placed with a finish; the pieces
+// meet at the clicked points, in one undo step.
+TEST_F(ShapeEditTest, TheSplitToolSplitsAtThePointsClicked) {
+  struct Case {
+    const char* what;
+    int kind;
+    Points points;
+    Points at;
+  };
+  const std::vector<Case> cases = {
+      {"polyline", kShapePolyline, {{0, 0}, {2000, 0}}, {{1000, 0}}},
+      {"polygon", kShapePolygon, {{0, 0}, {2000, 0}, {2000, 2000}, {0, 0}},
+       {{1000, 0}, {2000, 1000}}},
+  };
+  const auto event = [](IntPoint p) {
+    sq5::ToolEvent e;
+    e.x = e.rawX = e.zx = p.x;
+    e.y = e.rawY = e.zy = p.y;
+    return e;
+  };
+  sq5::Tool& tool = sq5::SplitShapeTool();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    doc.DeleteContents();
+    g_CurSewingPos = nullptr;
+    g_CurShapePos = nullptr;
+    g_CurElementKind = 0;
+    CShape* s = Shape(c.kind, c.points);
+    Sew(s);
+    g_ToolState = 100;
+    g_SubTool = 12;
+    tool.Begin(0);
+    tool.ButtonUp(event({500, 0}));
+    EXPECT_EQ(g_ToolPickPending, 1);
+    tool.Finish(sq5::ToolEvent{});
+    EXPECT_EQ(g_ToolStep, 2);
+    const std::vector<int> counters = Counters();
+    for (const IntPoint& p : c.at) {
+      ASSERT_EQ(doc.shapeList.GetCount(), 1);
+      tool.Click(event(p));
+      tool.Finish(sq5::ToolEvent{});
+    }
+    ASSERT_EQ(doc.shapeList.GetCount(), 2);
+    EXPECT_NE(Counters(), counters);
+    const Points first = Abs(ShapeAt(0)), second = Abs(ShapeAt(1));
+    if (c.at.size() == 1) {
+      EXPECT_EQ(first.back(), c.at[0]);
+      EXPECT_EQ(second.front(), c.at[0]);
+    } else {
+      for (const Points& piece : {first, second}) {
+        const Points ends{piece.front(), piece.back()};
+        EXPECT_TRUE(ends == c.at || ends == (Points{c.at[1], c.at[0]}))
+            << ends[0].x << "," << ends[0].y << " " << ends[1].x << "," << ends[1].y;
+      }
+    }
+    EXPECT_EQ(doc.sewingList.GetCount(), 2);
+    EXPECT_EQ(g_ToolStep, 1);
+    EXPECT_EQ(g_ToolPickPending, 0);
+    EXPECT_EQ(g_InputPointCount, 0);
   }
 }
 

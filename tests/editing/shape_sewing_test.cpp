@@ -166,7 +166,7 @@ TEST_F(ShapeSewingTest, AFailedCreationLeavesTheDocumentAndTheUndoCountersAsThey
   g_ToolState = 110;
   g_SubTool = 23;
   g_SubTool2 = 0;
-  EXPECT_EQ(sq5::CreateSewingFromShape(doc.shapeList.GetHead()), 1);
+  EXPECT_EQ(sq5::CreateSewingFromShape(sq5::SharedToolInput(), doc.shapeList.GetHead()), 1);
   EXPECT_EQ(host.messages, (std::vector<int>{sq5::kMsgCalculationError, sq5::kMsgSewingNotMade}));
   EXPECT_EQ(sq5::DumpDocument(doc), pattern);
   EXPECT_EQ(Counters(), counters);
@@ -221,7 +221,7 @@ TEST_F(ShapeSewingTest, StaggeredAttributeRecordsTheValuesItsStitchesWereMadeWit
   doc.shapeList.AddTail(shape);
   g_ToolState = 110;
   g_SubTool = 34;
-  ASSERT_EQ(sq5::CreateSewingFromShape(shape), 0);
+  ASSERT_EQ(sq5::CreateSewingFromShape(sq5::SharedToolInput(), shape), 0);
   CSewing* e = doc.sewingList.GetHead();
   ASSERT_EQ(e->kind, kSewStaggered);
   const auto* a = e->AttributeAs<CAtrJigzag>();
@@ -249,7 +249,7 @@ TEST_F(ShapeSewingTest, MultipleSewingMakesOffsetLayersAndKeepsTheOffsetSetting)
   g_CurrentOffsetAmount = 1000;  // 10 data units
   g_CurrentOffsetDirection = 1;
   host.dialogResults = {1};
-  ASSERT_EQ(sq5::CreateSewingFromShape(shape), 0);
+  ASSERT_EQ(sq5::CreateSewingFromShape(sq5::SharedToolInput(), shape), 0);
   EXPECT_EQ(g_CurrentOffsetAmount, 1000);
   ASSERT_EQ(doc.sewingList.GetCount(), 3);
   ASSERT_EQ(doc.shapeList.GetCount(), 3);
@@ -265,8 +265,8 @@ TEST_F(ShapeSewingTest, ASecondSewingOnASewnShapeGoesOnACopy) {
   doc.shapeList.AddTail(shape);
   g_ToolState = 110;
   g_SubTool = 23;
-  ASSERT_EQ(sq5::CreateSewingFromShape(shape), 0);
-  ASSERT_EQ(sq5::CreateSewingFromShape(shape), 0);
+  ASSERT_EQ(sq5::CreateSewingFromShape(sq5::SharedToolInput(), shape), 0);
+  ASSERT_EQ(sq5::CreateSewingFromShape(sq5::SharedToolInput(), shape), 0);
   ASSERT_EQ(doc.shapeList.GetCount(), 2);
   EXPECT_EQ(shape->sewingCount, 1);
   EXPECT_EQ(doc.shapeList.GetTail()->sewingCount, 1);

@@ -140,7 +140,7 @@ class PatternMaker {
     picks[1][0] = last;
     picks[1][1] = last - 1;
     std::vector<IntPoint> moves;
-    const int failed = sq5::ComputeSatinSteps(0, &moves);
+    const int failed = sq5::ComputeSatinSteps(sq5::SharedToolInput(), 0, &moves);
     g_ToolPickList.clear();
     g_ToolPickIndexes.clear();
     EXPECT_EQ(failed, 0);
@@ -160,7 +160,7 @@ class PatternMaker {
     sq5::g_InputPoints[1] = a;
     sq5::g_InputPoints[2] = b;
     std::vector<std::vector<IntPoint>> runs;
-    const int failed = sq5::ComputeTatamiSteps(0, &runs);
+    const int failed = sq5::ComputeTatamiSteps(sq5::SharedToolInput(), 0, &runs);
     g_ToolPickList.clear();
     g_ToolPickIndexes.clear();
     g_InputPointCount = 0;
