@@ -42,7 +42,7 @@ class AlongShape : public Tool {
                         ? doc->shapeList.GetAt(g_CurShapePos)
                         : nullptr;
     if (shape != nullptr && (g_SubTool == kSubOffsetShape || CheckSewingInsertPosition() == 0))
-      CreateSewingFromShape(shape);
+      CreateSewingFromShape(Input(), shape);
     Input().pickPending = 0;
     return AfterFinish::kEndInput;
   }

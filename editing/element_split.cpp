@@ -145,14 +145,14 @@ class SplitElement : public NeedlePointTool {
     CSewing* element = nullptr;
     int index = -1;
     if (!NeedlePointAt(e.x, e.y, &element, &index)) return AfterButtonUp::kRefreshEditState;
-    PickNeedlePoint(element, index);
+    PickNeedlePoint(Input(), element, index);
     HostRedraw();
     return AfterButtonUp::kRefreshEditState;
   }
   AfterFinish Finish(const ToolEvent&) override {
     if (Input().pickPending == 0) return AfterFinish::kEndInput;
     SplitElementFinish(Input());
-    ClearToolPicks();
+    ClearToolPicks(Input());
     g_CurElementKind = 2;
     HostRedraw();
     return AfterFinish::kEndInput;
@@ -197,16 +197,16 @@ bool TakeFeedSplitStart(ToolInput& in, int vx, int vy) {
     g_PointerOnNeedle = 1;
   } else if (e->kind != kSewFeed) {
     if (i != e->needleCount - 1) return false;
-    PickNeedlePoint(e, i);
+    PickNeedlePoint(in, e, i);
     in.Point(1) = e->endPoint;
     SetInputPointScreen(1, e->displayPoints.back());
     in.pointCount = 1;
     g_FeedInsertElement = e;
   } else {
     if (i == e->needleCount - 1) return false;
-    PickNeedlePoint(e, i);
+    PickNeedlePoint(in, e, i);
     if (CheckEditTarget(e) != 0) {
-      ClearToolPicks();
+      ClearToolPicks(in);
       return false;
     }
     in.Point(0) = NeedlePosition(*e, i);
@@ -222,8 +222,8 @@ bool TakeFeedSplitStart(ToolInput& in, int vx, int vy) {
   return true;
 }
 
-void AddFeedPoint(const ToolEvent& ev) {
-  AppendInputPoint({ev.x, ev.y}, {ev.zx, ev.zy}, false, false);
+void AddFeedPoint(ToolInput& in, const ToolEvent& ev) {
+  AppendInputPoint(in, {ev.x, ev.y}, {ev.zx, ev.zy}, false, false);
 }
 
 // The finish: new points into a feed and the feed cut at the first of
@@ -256,7 +256,7 @@ int FinishFeedSplit(ToolInput& in) {
     }
     EditTransaction edit(&SaveEditSnapshot);
     if (!edit.Begin()) return 1;
-    if (InsertNeedlePointsInEdit(current, c, after) != 0) return 1;
+    if (InsertNeedlePointsInEdit(in, current, c, after) != 0) return 1;
     // The first new point: after the picked point, or the front point.
     const int at = after ? c + 1 : k;
     if (at > 0 && at < current->needleCount - 1 &&
@@ -300,7 +300,7 @@ class SplitFeed : public NeedlePointTool {
     return AfterButtonUp::kRefreshEditState;
   }
   void Click(const ToolEvent& e) override {
-    if (g_ShiftLatch == 0 && Input().step == kStepEnterPoint) AddFeedPoint(e);
+    if (g_ShiftLatch == 0 && Input().step == kStepEnterPoint) AddFeedPoint(Input(), e);
   }
   AfterFinish Finish(const ToolEvent&) override {
     if (Input().step == kStepEnterPoint && Input().pointCount > 0) Input().step = kStepFinishing;
@@ -313,7 +313,7 @@ class SplitFeed : public NeedlePointTool {
     Input().step = kStepPickPoint;
     Input().pointCount = 0;
     g_FeedInsertElement = nullptr;
-    ClearToolPicks();
+    ClearToolPicks(Input());
     SetPointerActive(0);
     ResetPointInputState(1);
     HostRedraw();

@@ -237,10 +237,6 @@ int InsertNeedlePointsInEdit(const ToolInput& in, CSewing* e, int c, bool after)
   return 0;
 }
 
-int InsertNeedlePointsInEdit(CSewing* e, int c, bool after) {
-  return InsertNeedlePointsInEdit(SharedToolInput(), e, c, after);
-}
-
 int InsertNeedlePoints(const ToolInput& in, CSewing* e, int c, bool after) {
   EditTransaction edit(NeedleEditSnapshot());
   if (!edit.Begin() || InsertNeedlePointsInEdit(in, e, c, after) != 0) return 1;

@@ -138,11 +138,6 @@ bool AppendInputPoint(ToolInput& in, IntPoint p, IntPoint view, bool checkPitch,
   return true;
 }
 
-bool AppendInputPoint(IntPoint p, IntPoint view, bool checkPitch, bool coincidentAllowed) {
-  ToolInput in = SharedToolInput();
-  return AppendInputPoint(in, p, view, checkPitch, coincidentAllowed);
-}
-
 void RemoveChainsAt(CSewing& e, const std::vector<bool>& removed) {
   for (size_t k = e.chainHeads.size(); k-- > 0;) {
     if (k >= e.chainNeedleIndexes.size()) continue;

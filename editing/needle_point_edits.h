@@ -51,8 +51,6 @@ int CheckNeighbourElementStep(const CSewing& element, int i, IntPoint at);
 // not allowed. True when added.
 bool AppendInputPoint(ToolInput& in, IntPoint p, IntPoint view, bool checkPitch,
                       bool coincidentAllowed);
-// The same on the running tool's record (SharedToolInput()).
-bool AppendInputPoint(IntPoint p, IntPoint view, bool checkPitch, bool coincidentAllowed);
 
 // Shifts the command chains of the element: chains at an index in
 // `removed` are deleted, the others take the index minus the removed

@@ -65,8 +65,6 @@ int CheckNeedlePointDelete(const CSewing& element, const std::vector<bool>& sele
 int InsertNeedlePoints(const ToolInput& in, CSewing* element, int c, bool after);
 // The same inside the caller's EditTransaction (a refusal changes nothing).
 int InsertNeedlePointsInEdit(const ToolInput& in, CSewing* element, int c, bool after);
-// The same on the running tool's record (SharedToolInput()).
-int InsertNeedlePointsInEdit(CSewing* element, int c, bool after);
 // Moves point c of the element to `target` (display position `view`), which
 // becomes entry 1 of the tool's input points. 0 done, 1 refused.
 int MoveNeedlePoint(ToolInput& in, CSewing* element, int c, IntPoint target, IntPoint view);

@@ -72,8 +72,8 @@ enum OutlineStep {
   kStepDirection = 3
 };
 
-void ClearPicks() {
-  ClearToolPicks();
+void ClearPicks(ToolInput& in) {
+  ClearToolPicks(in);
   g_OutlinePointCount = 0;
   for (auto& side : g_EditingState.outlinePicks) side[0] = side[1] = side[2] = 0;
   g_EditingState.outlinePickKinds[0] = g_EditingState.outlinePickKinds[1] = 0;
@@ -85,7 +85,7 @@ void EndTool(ToolInput& in, int ownCode) {
   SetPointerActive(0);
   in.step = kStepFirstOutline;
   in.pickPending = 0;
-  ClearPicks();
+  ClearPicks(in);
   in.pointCount = 0;
   if (in.secondTool == ownCode && g_TwoOutlineShapeTool != 0) {
     SetToolState(kStateShape, g_TwoOutlineShapeTool, in.secondTool);
@@ -97,7 +97,7 @@ void EndTool(ToolInput& in, int ownCode) {
 
 // The picked shape becomes the first outline: step 2.
 void TakeFirstOutline(ToolInput& in, CShape* shape, int guidance) {
-  ClearPicks();
+  ClearPicks(in);
   in.picks.push_back(shape);
   in.pickIndexes.push_back(0);
   in.pickCount = 1;
@@ -202,7 +202,7 @@ class TwoSides : public Tool {
     return AfterFinish::kLeaveAsIs;
   }
   void Cancel() override {
-    ClearPicks();
+    ClearPicks(Input());
     Input().step = kStepFirstOutline;
   }
   // The points picked on the outlines.
@@ -288,7 +288,7 @@ class AreaTatami : public Tool {
     return AfterFinish::kLeaveAsIs;
   }
   void Cancel() override {
-    ClearPicks();
+    ClearPicks(Input());
     Input().step = kStepFirstOutline;
   }
   // The hole outlines picked, and the two direction points with the line

@@ -162,11 +162,6 @@ void PickNeedlePoint(ToolInput& in, CSewing* element, int index) {
   in.pickPending = 1;
 }
 
-void PickNeedlePoint(CSewing* element, int index) {
-  ToolInput in = SharedToolInput();
-  PickNeedlePoint(in, element, index);
-}
-
 void PickPatternLevel(ToolInput& in) {
   g_CurSewingPos = nullptr;
   if (g_CurElementKind == 2) g_CurElementKind = 0;
@@ -174,11 +169,6 @@ void PickPatternLevel(ToolInput& in) {
   g_CurNeedleIndex = 0;
   in.pickPending = 1;
   g_PointerOnNeedle = 1;
-}
-
-void PickPatternLevel() {
-  ToolInput in = SharedToolInput();
-  PickPatternLevel(in);
 }
 
 void BeginPointMoveReadOut(IntPoint picked, IntPoint step) {
@@ -212,11 +202,6 @@ void ClearToolPicks(ToolInput& in) {
   g_ToolCommandChain = nullptr;
   in.pickPending = 0;
   g_PointerOnNeedle = 0;
-}
-
-void ClearToolPicks() {
-  ToolInput in = SharedToolInput();
-  ClearToolPicks(in);
 }
 
 }  // namespace sq5

@@ -51,11 +51,6 @@ void PickNeedlePoint(ToolInput& in, CSewing* element, int index);
 void PickPatternLevel(ToolInput& in);
 // Empties the tool's pick list and clears its pending pick.
 void ClearToolPicks(ToolInput& in);
-// The same three on the running tool's record (SharedToolInput()), for the
-// callers that do not hold their tool's input.
-void PickNeedlePoint(CSewing* element, int index);
-void PickPatternLevel();
-void ClearToolPicks();
 // The point-move tools (sub-tools 12, 41, 46, 47) took their point:
 // `picked` becomes the last input point and its step from the point before
 // it the drag offset, so that the relative read-out of the bar shows the

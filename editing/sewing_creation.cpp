@@ -658,6 +658,4 @@ int CreateSewingFromShape(const ToolInput& in, CShape* shape) {
   return result;
 }
 
-int CreateSewingFromShape(CShape* shape) { return CreateSewingFromShape(SharedToolInput(), shape); }
-
 }  // namespace sq5

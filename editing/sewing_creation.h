@@ -95,8 +95,6 @@ int RegenerateSewing(CShape* shape, CSewing* element, POSITION at = nullptr);
 // a sewing tool is pending behind the tool's input (the shape input's edit
 // covers both).
 int CreateSewingFromShape(const ToolInput& in, CShape* shape);
-// The same on the running tool's record (SharedToolInput).
-int CreateSewingFromShape(CShape* shape);
 
 // The sewing of a pending sewing tool on a shape the shape input is about
 // to add: prepared before the snapshot. Result as CreateSewingFromShape;
