@@ -262,6 +262,7 @@ bool ZoomRunningSumsNarrow(const IntPoint* steps, size_t count, WidePoint from, 
 #define SQ5_ZOOM_AVX2 1
 
 // The rounding of NarrowOneByOne, four lanes at a time: x y of two points.
+// Unclamped where every value is known to round into the int range.
 struct RoundingFour {
   __m256d factor, half, signBit, low, high;
   __attribute__((target("avx2"))) explicit RoundingFour(double zoom)
@@ -270,29 +271,36 @@ struct RoundingFour {
         signBit(_mm256_set1_pd(-0.0)),
         low(_mm256_set1_pd(static_cast<double>(INT32_MIN))),
         high(_mm256_set1_pd(static_cast<double>(INT32_MAX))) {}
+  template <bool kClamped>
   __attribute__((target("avx2"))) __m128i Rounded(__m128i sums) const {
     __m256d v = _mm256_mul_pd(_mm256_cvtepi32_pd(sums), factor);
     v = _mm256_add_pd(v, _mm256_or_pd(_mm256_and_pd(v, signBit), half));
-    v = _mm256_min_pd(_mm256_max_pd(v, low), high);
+    if (kClamped) v = _mm256_min_pd(_mm256_max_pd(v, low), high);
     return _mm256_cvttpd_epi32(v);
   }
 };
 
-// The same four points at a time where the processor has AVX2: the four
-// steps' running sums within the register first, then the sum before them
-// added, so that the sums wait for one addition per four points. The sum
-// before each point (for the overflow test) is the point's sum less its
-// step: the int sums wrap as one after another would.
-__attribute__((target("avx2"))) bool ZoomRunningSumsNarrow4(const IntPoint* steps, size_t count,
-                                                            WidePoint from, double zoom,
-                                                            IntPoint* out, WidePoint* end) {
-  if (!FitsInt(from.x) || !FitsInt(from.y)) return false;
+// Whether every int in [low, high] times the zoom rounds into the int range
+// without the clamp: the product and the half added to it grow with the
+// int (or fall, for a negative zoom), so the ends tell.
+bool RoundsInsideInt(int32_t low, int32_t high, double zoom) {
+  const auto inside = [zoom](int32_t value) {
+    const double v = static_cast<double>(value) * zoom;
+    const double r = v + std::copysign(0.5, v);
+    return r > static_cast<double>(INT32_MIN) - 1.0 && r < static_cast<double>(INT32_MAX) + 1.0;
+  };
+  return inside(low) && inside(high);
+}
+
+// The four-wide part of ZoomRunningSumsNarrow4: the points of whole runs
+// of four steps from `carry`; their sums' overflow bits or'ed into
+// `overflow`, their smallest and largest (of x and y) into `low` and `high`.
+template <bool kClamped>
+__attribute__((target("avx2"))) size_t NarrowFours(const IntPoint* steps, size_t count,
+                                                   __m256i* carry, const RoundingFour& r,
+                                                   IntPoint* out, __m256i* overflow, __m256i* low,
+                                                   __m256i* high) {
   const __m256i zero = _mm256_setzero_si256();
-  // x y in each of the four 64-bit parts.
-  __m256i carry = _mm256_set1_epi64x(static_cast<int64_t>(
-      (uint64_t{static_cast<uint32_t>(from.y)} << 32) | static_cast<uint32_t>(from.x)));
-  __m256i overflow = zero;
-  const RoundingFour r(zoom);
   size_t i = 0;
   for (; count - i >= 4; i += 4) {
     // x0 y0 x1 y1 | x2 y2 x3 y3
@@ -301,18 +309,51 @@ __attribute__((target("avx2"))) bool ZoomRunningSumsNarrow4(const IntPoint* step
     v = _mm256_add_epi32(
         v, _mm256_blend_epi32(zero, _mm256_permute4x64_epi64(v, _MM_SHUFFLE(1, 1, 1, 1)), 0xF0));
     const __m256i own = _mm256_permute4x64_epi64(v, _MM_SHUFFLE(3, 3, 3, 3));
-    const __m256i sum = _mm256_add_epi32(v, carry);
-    carry = _mm256_add_epi32(carry, own);
+    const __m256i sum = _mm256_add_epi32(v, *carry);
+    *carry = _mm256_add_epi32(*carry, own);
     const __m256i before = _mm256_sub_epi32(sum, step);
-    overflow = _mm256_or_si256(
-        overflow, _mm256_and_si256(_mm256_xor_si256(sum, before), _mm256_xor_si256(sum, step)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), r.Rounded(_mm256_castsi256_si128(sum)));
+    *overflow = _mm256_or_si256(
+        *overflow, _mm256_and_si256(_mm256_xor_si256(sum, before), _mm256_xor_si256(sum, step)));
+    if (!kClamped) {
+      *low = _mm256_min_epi32(*low, sum);
+      *high = _mm256_max_epi32(*high, sum);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                     r.Rounded<kClamped>(_mm256_castsi256_si128(sum)));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 2),
-                     r.Rounded(_mm256_extracti128_si256(sum, 1)));
+                     r.Rounded<kClamped>(_mm256_extracti128_si256(sum, 1)));
   }
+  return i;
+}
+
+// The same four points at a time where the processor has AVX2: the four
+// steps' running sums within the register first, then the sum before them
+// added, so that the sums wait for one addition per four points. The sum
+// before each point (for the overflow test) is the point's sum less its
+// step: the int sums wrap as one after another would. The points are
+// rounded without the clamp first, and again with it when a sum was too
+// large for that.
+__attribute__((target("avx2"))) bool ZoomRunningSumsNarrow4(const IntPoint* steps, size_t count,
+                                                            WidePoint from, double zoom,
+                                                            IntPoint* out, WidePoint* end) {
+  if (!FitsInt(from.x) || !FitsInt(from.y)) return false;
+  // x y in each of the four 64-bit parts.
+  const __m256i start = _mm256_set1_epi64x(static_cast<int64_t>(
+      (uint64_t{static_cast<uint32_t>(from.y)} << 32) | static_cast<uint32_t>(from.x)));
+  __m256i carry = start, overflow = _mm256_setzero_si256(), low = start, high = start;
+  const RoundingFour r(zoom);
+  const size_t i = NarrowFours<false>(steps, count, &carry, r, out, &overflow, &low, &high);
   __m128i overflow2 = _mm_or_si128(_mm256_castsi256_si128(overflow),
                                    _mm256_extracti128_si256(overflow, 1));
   overflow2 = _mm_or_si128(overflow2, _mm_srli_si128(overflow2, 8));
+  if ((_mm_movemask_ps(_mm_castsi128_ps(overflow2)) & 3) != 0) return false;
+  alignas(32) int32_t lows[8], highs[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(lows), low);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(highs), high);
+  if (!RoundsInsideInt(*std::min_element(lows, lows + 8), *std::max_element(highs, highs + 8), zoom)) {
+    carry = start;
+    NarrowFours<true>(steps, count, &carry, r, out, &overflow, &low, &high);
+  }
   const __m128i sum = NarrowOneByOne(steps + i, count - i, _mm256_castsi256_si128(carry),
                                      NarrowRounding(zoom), out + i, &overflow2);
   if ((_mm_movemask_ps(_mm_castsi128_ps(overflow2)) & 3) != 0) return false;
