@@ -22,6 +22,7 @@
 #include "app/image_layer.h"
 #include "app/layers.h"
 #include "kernel/rounding.h"
+#include "platform/state_reset.h"
 #include "platform/task_pool.h"
 #include "view/command_marks_restack.h"
 #include "view/marks_points.h"
@@ -30,7 +31,12 @@
 
 namespace sq5 {
 
+ZoomPassState g_ZoomPassState;
+
 namespace {
+
+const StateReset kZoomPassReset("view/zoom pass", kStateOrderView,
+                                [] { g_ZoomPassState = ZoomPassState{}; });
 
 int ClientWidth() { return Provided<ToolHost>().ClientWidth(); }
 int ClientHeight() { return Provided<ToolHost>().ClientHeight(); }
@@ -376,8 +382,9 @@ WidePoint ZoomRunningSums(const IntPoint* steps, size_t count, WidePoint from, I
   WidePoint end;
   if (std::isfinite(zoom)) {
 #if defined(SQ5_ZOOM_AVX2)
-    if (HasAvx2() ? ZoomRunningSumsNarrow4(steps, count, from, zoom, out, &end)
-                  : ZoomRunningSumsNarrow(steps, count, from, zoom, out, &end))
+    const bool four = g_ZoomPassState.fourAtATime && HasAvx2();
+    if (four ? ZoomRunningSumsNarrow4(steps, count, from, zoom, out, &end)
+             : ZoomRunningSumsNarrow(steps, count, from, zoom, out, &end))
       return end;
 #else
     if (ZoomRunningSumsNarrow(steps, count, from, zoom, out, &end)) return end;

@@ -265,11 +265,17 @@ TEST(RescaleOnThreads, RandomStepsAndZoomsAsOneByOne) {
     SCOPED_TRACE(zoom);
     g_Zoom = zoom;
     const int layerShift = int(below(2));
-    for (int round = 0; round < 2; ++round) {
-      RescaleDocumentPoints(&doc, layerShift);
-      EXPECT_TRUE(ViewPoints(doc) == SummedHere(doc, zoom, layerShift)) << "round " << round;
+    // Four points at a time and two coordinates at a time.
+    for (bool four : {true, false}) {
+      sq5::g_ZoomPassState.fourAtATime = four;
+      for (int round = 0; round < 2; ++round) {
+        RescaleDocumentPoints(&doc, layerShift);
+        EXPECT_TRUE(ViewPoints(doc) == SummedHere(doc, zoom, layerShift))
+            << "round " << round << (four ? ", four at a time" : ", two coordinates at a time");
+      }
     }
   }
+  sq5::g_ZoomPassState = {};
   g_Layer2Offset = {0, 0};
 }
 
