@@ -12,6 +12,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 
 #include "app/document.h"
 #include "app/document_globals.h"
@@ -19,6 +22,7 @@
 #include "app/image_layer.h"
 #include "app/layers.h"
 #include "kernel/rounding.h"
+#include "platform/state_reset.h"
 #include "platform/task_pool.h"
 #include "view/command_marks_restack.h"
 #include "view/marks_points.h"
@@ -27,7 +31,12 @@
 
 namespace sq5 {
 
+ZoomPassState g_ZoomPassState;
+
 namespace {
+
+const StateReset kZoomPassReset("view/zoom pass", kStateOrderView,
+                                [] { g_ZoomPassState = ZoomPassState{}; });
 
 int ClientWidth() { return Provided<ToolHost>().ClientWidth(); }
 int ClientHeight() { return Provided<ToolHost>().ClientHeight(); }
@@ -206,6 +215,36 @@ bool FitsInt(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
 #if defined(__SSE2__)
 static_assert(sizeof(IntPoint) == 8 && offsetof(IntPoint, y) == 4);
 
+// The constants of the rounding below, two lanes each.
+struct NarrowRounding {
+  __m128d factor, half, signBit, low, high;
+  explicit NarrowRounding(double zoom)
+      : factor(_mm_set1_pd(zoom)),
+        half(_mm_set1_pd(0.5)),
+        signBit(_mm_set1_pd(-0.0)),
+        low(_mm_set1_pd(static_cast<double>(INT32_MIN))),
+        high(_mm_set1_pd(static_cast<double>(INT32_MAX))) {}
+};
+
+// The narrow sums of `count` steps one after another from `sum` (x and y
+// in its low lanes), each zoomed and rounded into `out`; the bits of an
+// overflowing sum or'ed into `overflow`. Returns the sum after the last.
+inline __m128i NarrowOneByOne(const IntPoint* steps, size_t count, __m128i sum,
+                              const NarrowRounding& r, IntPoint* out, __m128i* overflow) {
+  for (size_t i = 0; i < count; ++i) {
+    const __m128i step = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(steps + i));
+    const __m128i next = _mm_add_epi32(sum, step);
+    // A sum overflows where both addends differ in sign from it.
+    *overflow = _mm_or_si128(*overflow, _mm_and_si128(_mm_xor_si128(next, sum), _mm_xor_si128(next, step)));
+    sum = next;
+    __m128d v = _mm_mul_pd(_mm_cvtepi32_pd(sum), r.factor);
+    v = _mm_add_pd(v, _mm_or_pd(_mm_and_pd(v, r.signBit), r.half));
+    v = _mm_min_pd(_mm_max_pd(v, r.low), r.high);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_cvttpd_epi32(v));
+  }
+  return sum;
+}
+
 // ZoomRunningSums for a finite zoom while every running sum stays in the int
 // range: x and y side by side, summed as ints and rounded as
 // RoundHalfAwayFlat does (the half with the sign of the value: at zero
@@ -214,28 +253,125 @@ static_assert(sizeof(IntPoint) == 8 && offsetof(IntPoint, y) == 4);
 bool ZoomRunningSumsNarrow(const IntPoint* steps, size_t count, WidePoint from, double zoom,
                            IntPoint* out, WidePoint* end) {
   if (!FitsInt(from.x) || !FitsInt(from.y)) return false;
-  __m128i sum = _mm_setr_epi32(static_cast<int32_t>(from.x), static_cast<int32_t>(from.y), 0, 0);
+  const NarrowRounding r(zoom);
   __m128i overflow = _mm_setzero_si128();
-  const __m128d factor = _mm_set1_pd(zoom);
-  const __m128d half = _mm_set1_pd(0.5);
-  const __m128d signBit = _mm_set1_pd(-0.0);
-  const __m128d low = _mm_set1_pd(static_cast<double>(INT32_MIN));
-  const __m128d high = _mm_set1_pd(static_cast<double>(INT32_MAX));
-  for (size_t i = 0; i < count; ++i) {
-    const __m128i step = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(steps + i));
-    const __m128i next = _mm_add_epi32(sum, step);
-    // A sum overflows where both addends differ in sign from it.
-    overflow = _mm_or_si128(overflow, _mm_and_si128(_mm_xor_si128(next, sum), _mm_xor_si128(next, step)));
-    sum = next;
-    __m128d v = _mm_mul_pd(_mm_cvtepi32_pd(sum), factor);
-    v = _mm_add_pd(v, _mm_or_pd(_mm_and_pd(v, signBit), half));
-    v = _mm_min_pd(_mm_max_pd(v, low), high);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_cvttpd_epi32(v));
-  }
+  const __m128i sum =
+      NarrowOneByOne(steps, count,
+                     _mm_setr_epi32(static_cast<int32_t>(from.x), static_cast<int32_t>(from.y), 0, 0),
+                     r, out, &overflow);
   if ((_mm_movemask_ps(_mm_castsi128_ps(overflow)) & 3) != 0) return false;
   *end = {_mm_cvtsi128_si32(sum), _mm_cvtsi128_si32(_mm_srli_si128(sum, 4))};
   return true;
 }
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define SQ5_ZOOM_AVX2 1
+
+// The rounding of NarrowOneByOne, four lanes at a time: x y of two points.
+// Unclamped where every value is known to round into the int range.
+struct RoundingFour {
+  __m256d factor, half, signBit, low, high;
+  __attribute__((target("avx2"))) explicit RoundingFour(double zoom)
+      : factor(_mm256_set1_pd(zoom)),
+        half(_mm256_set1_pd(0.5)),
+        signBit(_mm256_set1_pd(-0.0)),
+        low(_mm256_set1_pd(static_cast<double>(INT32_MIN))),
+        high(_mm256_set1_pd(static_cast<double>(INT32_MAX))) {}
+  template <bool kClamped>
+  __attribute__((target("avx2"))) __m128i Rounded(__m128i sums) const {
+    __m256d v = _mm256_mul_pd(_mm256_cvtepi32_pd(sums), factor);
+    v = _mm256_add_pd(v, _mm256_or_pd(_mm256_and_pd(v, signBit), half));
+    if (kClamped) v = _mm256_min_pd(_mm256_max_pd(v, low), high);
+    return _mm256_cvttpd_epi32(v);
+  }
+};
+
+// Whether every int in [low, high] times the zoom rounds into the int range
+// without the clamp: the product and the half added to it grow with the
+// int (or fall, for a negative zoom), so the ends tell.
+bool RoundsInsideInt(int32_t low, int32_t high, double zoom) {
+  const auto inside = [zoom](int32_t value) {
+    const double v = static_cast<double>(value) * zoom;
+    const double r = v + std::copysign(0.5, v);
+    return r > static_cast<double>(INT32_MIN) - 1.0 && r < static_cast<double>(INT32_MAX) + 1.0;
+  };
+  return inside(low) && inside(high);
+}
+
+// The four-wide part of ZoomRunningSumsNarrow4: the points of whole runs
+// of four steps from `carry`; their sums' overflow bits or'ed into
+// `overflow`, their smallest and largest (of x and y) into `low` and `high`.
+template <bool kClamped>
+__attribute__((target("avx2"))) size_t NarrowFours(const IntPoint* steps, size_t count,
+                                                   __m256i* carry, const RoundingFour& r,
+                                                   IntPoint* out, __m256i* overflow, __m256i* low,
+                                                   __m256i* high) {
+  const __m256i zero = _mm256_setzero_si256();
+  size_t i = 0;
+  for (; count - i >= 4; i += 4) {
+    // x0 y0 x1 y1 | x2 y2 x3 y3
+    const __m256i step = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(steps + i));
+    __m256i v = _mm256_add_epi32(step, _mm256_slli_si256(step, 8));  // p0 p01 | p2 p23
+    v = _mm256_add_epi32(
+        v, _mm256_blend_epi32(zero, _mm256_permute4x64_epi64(v, _MM_SHUFFLE(1, 1, 1, 1)), 0xF0));
+    const __m256i own = _mm256_permute4x64_epi64(v, _MM_SHUFFLE(3, 3, 3, 3));
+    const __m256i sum = _mm256_add_epi32(v, *carry);
+    *carry = _mm256_add_epi32(*carry, own);
+    const __m256i before = _mm256_sub_epi32(sum, step);
+    *overflow = _mm256_or_si256(
+        *overflow, _mm256_and_si256(_mm256_xor_si256(sum, before), _mm256_xor_si256(sum, step)));
+    if (!kClamped) {
+      *low = _mm256_min_epi32(*low, sum);
+      *high = _mm256_max_epi32(*high, sum);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                     r.Rounded<kClamped>(_mm256_castsi256_si128(sum)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 2),
+                     r.Rounded<kClamped>(_mm256_extracti128_si256(sum, 1)));
+  }
+  return i;
+}
+
+// The same four points at a time where the processor has AVX2: the four
+// steps' running sums within the register first, then the sum before them
+// added, so that the sums wait for one addition per four points. The sum
+// before each point (for the overflow test) is the point's sum less its
+// step: the int sums wrap as one after another would. The points are
+// rounded without the clamp first, and again with it when a sum was too
+// large for that.
+__attribute__((target("avx2"))) bool ZoomRunningSumsNarrow4(const IntPoint* steps, size_t count,
+                                                            WidePoint from, double zoom,
+                                                            IntPoint* out, WidePoint* end) {
+  if (!FitsInt(from.x) || !FitsInt(from.y)) return false;
+  // x y in each of the four 64-bit parts.
+  const __m256i start = _mm256_set1_epi64x(static_cast<int64_t>(
+      (uint64_t{static_cast<uint32_t>(from.y)} << 32) | static_cast<uint32_t>(from.x)));
+  __m256i carry = start, overflow = _mm256_setzero_si256(), low = start, high = start;
+  const RoundingFour r(zoom);
+  const size_t i = NarrowFours<false>(steps, count, &carry, r, out, &overflow, &low, &high);
+  __m128i overflow2 = _mm_or_si128(_mm256_castsi256_si128(overflow),
+                                   _mm256_extracti128_si256(overflow, 1));
+  overflow2 = _mm_or_si128(overflow2, _mm_srli_si128(overflow2, 8));
+  if ((_mm_movemask_ps(_mm_castsi128_ps(overflow2)) & 3) != 0) return false;
+  alignas(32) int32_t lows[8], highs[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(lows), low);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(highs), high);
+  if (!RoundsInsideInt(*std::min_element(lows, lows + 8), *std::max_element(highs, highs + 8), zoom)) {
+    carry = start;
+    NarrowFours<true>(steps, count, &carry, r, out, &overflow, &low, &high);
+  }
+  const __m128i sum = NarrowOneByOne(steps + i, count - i, _mm256_castsi256_si128(carry),
+                                     NarrowRounding(zoom), out + i, &overflow2);
+  if ((_mm_movemask_ps(_mm_castsi128_ps(overflow2)) & 3) != 0) return false;
+  *end = {_mm_cvtsi128_si32(sum), _mm_cvtsi128_si32(_mm_srli_si128(sum, 4))};
+  return true;
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
 #endif
 
 // The view points of `count` steps summed from `from`: each the running sum
@@ -244,8 +380,16 @@ WidePoint ZoomRunningSums(const IntPoint* steps, size_t count, WidePoint from, I
   const double zoom = g_Zoom;
 #if defined(__SSE2__)
   WidePoint end;
-  if (std::isfinite(zoom) && ZoomRunningSumsNarrow(steps, count, from, zoom, out, &end))
-    return end;
+  if (std::isfinite(zoom)) {
+#if defined(SQ5_ZOOM_AVX2)
+    const bool four = g_ZoomPassState.fourAtATime && HasAvx2();
+    if (four ? ZoomRunningSumsNarrow4(steps, count, from, zoom, out, &end)
+             : ZoomRunningSumsNarrow(steps, count, from, zoom, out, &end))
+      return end;
+#else
+    if (ZoomRunningSumsNarrow(steps, count, from, zoom, out, &end)) return end;
+#endif
+  }
 #endif
   int64_t x = from.x, y = from.y;
   for (size_t i = 0; i < count; ++i) {

@@ -44,4 +44,12 @@ void ViewToModel(int vx, int vy, int* x, int* y);
 // Model units to device pixels (for tests and rubber bands).
 void ModelToDevice(int x, int y, int* px, int* py);
 
+// How the screen points are recomputed: four points at a time where the
+// processor allows it, or (false) two coordinates at a time everywhere, as
+// a processor without the wider registers does (a comparison sets it).
+struct ZoomPassState {
+  bool fourAtATime = true;
+};
+extern ZoomPassState g_ZoomPassState;
+
 }  // namespace sq5

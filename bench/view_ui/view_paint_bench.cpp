@@ -48,6 +48,7 @@
 #include "bench/row_shapes.h"
 #include "platform/memory_reuse.h"
 #include "platform/message_box.h"
+#include "platform/task_pool.h"
 #include "shell/app_object.h"
 #include "shell/main_frame.h"
 #include "view/ui/vrd42k_view.h"
@@ -243,6 +244,27 @@ void BM_ZoomStepWithRepaint(benchmark::State& state) { ZoomSteps(state, true); }
 
 BENCHMARK(BM_ZoomStepOnly)->Args({1000000, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ZoomStepWithRepaint)->ArgsProduct({{1000000}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The recomputation of every screen point of the 1,000,000-drop pattern
+// alone (the work of a wheel step before its repaint), two zooms in turn,
+// four points at a time (1) against two coordinates at a time (0), as a
+// processor without AVX2 does it; one thread.
+void BM_ZoomPass(benchmark::State& state) {
+  sq5::g_ZoomPassState.fourAtATime = state.range(0) != 0;
+  sq5::g_TaskPoolState.threads = 1;
+  std::unique_ptr<CVRD42KDoc> doc = MakePattern(1000000);
+  const double zooms[2] = {0.0912, 0.1094};
+  int turn = 0;
+  for (auto _ : state) {
+    g_Zoom = zooms[turn ^= 1];
+    RescaleDocumentPoints(doc.get(), 0);
+    benchmark::DoNotOptimize(doc->sewingList.GetTail()->displayPoints.data());
+  }
+  state.SetItemsProcessed(state.iterations() * 1000000);
+  sq5::g_ZoomPassState = {};
+  sq5::g_TaskPoolState.threads = 0;
+}
+BENCHMARK(BM_ZoomPass)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // --- the program's window ---------------------------------------------------
 

@@ -4,9 +4,12 @@
 // follow them.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "app/editor_globals.h"
@@ -209,6 +212,70 @@ TEST(RescaleOnThreads, EdgesOfTheRoundingAsRoundHalfAway) {
       EXPECT_TRUE(ViewPoints(doc) == SummedHere(doc, c.zoom, 1)) << "round " << round;
     }
   }
+  g_Layer2Offset = {0, 0};
+}
+
+// Random elements of 0 to 40 steps (the rescale sums a few steps at once:
+// such a run ends anywhere in them), their steps small or near the int
+// limits (the sums leave the int range and come back at any point of a
+// run), from origins near the limits, at random and extreme zooms: the
+// points of one sum and one rounding after another, also the second time,
+// from the sums the first rescale found.
+TEST(RescaleOnThreads, RandomStepsAndZoomsAsOneByOne) {
+  sq5_test::ResetAllState();
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  const double extremeZooms[] = {0.0, -0.0, 1e-300, std::numeric_limits<double>::denorm_min(),
+                                 1e308, kInf, -kInf, std::numeric_limits<double>::quiet_NaN(),
+                                 -1.5, 0.5, 1.0, 2.0};
+  std::mt19937 random(20261216);
+  const auto below = [&random](uint32_t n) { return uint32_t(random() % n); };
+  const auto anyInt = [&random] { return int32_t(uint32_t(random())); };
+  for (int trial = 0; trial < 300; ++trial) {
+    SCOPED_TRACE(trial);
+    // Steps near the limits: none, a few or many in a thousand.
+    const uint32_t hugeShares[] = {0, 20, 300};
+    const uint32_t hugeInThousand = hugeShares[below(3)];
+    CVRD42KDoc doc;
+    const int elements = 1 + int(below(6));
+    for (int e = 0; e < elements; ++e) {
+      std::vector<IntPoint> steps(below(41));
+      for (IntPoint& step : steps) {
+        const uint32_t pick = below(1000);
+        if (pick < hugeInThousand / 4)
+          step = {below(2) ? kMax : kMin, below(2) ? kMax : kMin};
+        else if (pick < hugeInThousand)
+          step = {anyInt(), anyInt()};
+        else
+          step = {int32_t(below(201)) - 100, int32_t(below(201)) - 100};
+      }
+      CSewing* sewing = NewSewing();
+      sewing->kind = kSewNormal;
+      sewing->steps = steps;
+      doc.sewingList.AddTail(sewing);
+    }
+    switch (below(3)) {
+      case 0: g_Layer2Offset = {0, 0}; break;
+      case 1: g_Layer2Offset = {kMax - int32_t(below(500)), kMin + int32_t(below(500))}; break;
+      default: g_Layer2Offset = {anyInt(), anyInt()}; break;
+    }
+    const double zoom = below(3) == 0 ? extremeZooms[below(std::size(extremeZooms))]
+                                      : std::exp(std::uniform_real_distribution<double>(-9.0, 9.0)(random));
+    SCOPED_TRACE(zoom);
+    g_Zoom = zoom;
+    const int layerShift = int(below(2));
+    // Four points at a time and two coordinates at a time.
+    for (bool four : {true, false}) {
+      sq5::g_ZoomPassState.fourAtATime = four;
+      for (int round = 0; round < 2; ++round) {
+        RescaleDocumentPoints(&doc, layerShift);
+        EXPECT_TRUE(ViewPoints(doc) == SummedHere(doc, zoom, layerShift))
+            << "round " << round << (four ? ", four at a time" : ", two coordinates at a time");
+      }
+    }
+  }
+  sq5::g_ZoomPassState = {};
   g_Layer2Offset = {0, 0};
 }
 

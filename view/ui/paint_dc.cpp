@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <numbers>
 #include <vector>
 
@@ -10,6 +12,11 @@
 #include <QPaintEngine>
 
 #include "platform/state_reset.h"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define SQ5_BOX_AVX2 1
+#endif
 
 static_assert(sizeof(QPoint) == sizeof(IntPoint), "display points are drawn in place");
 
@@ -112,7 +119,9 @@ bool ElementViewBox(IntPoint minPoint, IntPoint maxPoint, IntPoint start, double
   return true;
 }
 
-PointBox BoxOfPoints(const IntPoint* points, int count) {
+namespace {
+
+PointBox PlainBoxOfPoints(const IntPoint* points, int count) {
   PointBox box{points[0].x, points[0].x, points[0].y, points[0].y};
   for (int i = 1; i < count; ++i) {
     box.minX = std::min(box.minX, points[i].x);
@@ -121,6 +130,51 @@ PointBox BoxOfPoints(const IntPoint* points, int count) {
     box.maxY = std::max(box.maxY, points[i].y);
   }
   return box;
+}
+
+#if defined(SQ5_BOX_AVX2)
+// Four points a register where the processor has AVX2, x and y side by
+// side as they lie in memory: the smallest and largest of each lane pair.
+__attribute__((target("avx2"))) PointBox FastBoxOfPoints(const IntPoint* points, int count) {
+  static_assert(sizeof(IntPoint) == 8 && offsetof(IntPoint, y) == 4);
+  __m256i low = _mm256_set1_epi64x(static_cast<int64_t>(
+      (uint64_t{static_cast<uint32_t>(points[0].y)} << 32) | static_cast<uint32_t>(points[0].x)));
+  __m256i high = low;
+  int i = 0;
+  for (; count - i >= 8; i += 8) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(points + i));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(points + i + 4));
+    low = _mm256_min_epi32(low, _mm256_min_epi32(a, b));
+    high = _mm256_max_epi32(high, _mm256_max_epi32(a, b));
+  }
+  __m128i low2 = _mm_min_epi32(_mm256_castsi256_si128(low), _mm256_extracti128_si256(low, 1));
+  __m128i high2 = _mm_max_epi32(_mm256_castsi256_si128(high), _mm256_extracti128_si256(high, 1));
+  low2 = _mm_min_epi32(low2, _mm_srli_si128(low2, 8));
+  high2 = _mm_max_epi32(high2, _mm_srli_si128(high2, 8));
+  PointBox box{_mm_cvtsi128_si32(low2), _mm_cvtsi128_si32(high2),
+               _mm_cvtsi128_si32(_mm_srli_si128(low2, 4)), _mm_cvtsi128_si32(_mm_srli_si128(high2, 4))};
+  for (; i < count; ++i) {
+    box.minX = std::min(box.minX, points[i].x);
+    box.maxX = std::max(box.maxX, points[i].x);
+    box.minY = std::min(box.minY, points[i].y);
+    box.maxY = std::max(box.maxY, points[i].y);
+  }
+  return box;
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
+
+}  // namespace
+
+PointBox BoxOfPoints(const IntPoint* points, int count) {
+#if defined(SQ5_BOX_AVX2)
+  if (HasAvx2()) return FastBoxOfPoints(points, count);
+#endif
+  return PlainBoxOfPoints(points, count);
 }
 
 bool PointsMeet(const IntPoint* points, int count, const QRect& rect) {
