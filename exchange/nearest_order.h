@@ -30,17 +30,25 @@ class NearestEnds {
       : key_(key), bound_(lowerBound) {
     entries_.reserve(ends.size() * 2);
     for (size_t i = 0; i < ends.size(); ++i) {
-      entries_.push_back(Entry{ends[i].first, static_cast<uint32_t>(i), 0, 0});
-      entries_.push_back(Entry{ends[i].second, static_cast<uint32_t>(i), 0, 0});
+      entries_.push_back(Entry{ends[i].first, static_cast<uint32_t>(i), 0, 0, 0});
+      entries_.push_back(Entry{ends[i].second, static_cast<uint32_t>(i), 0, 1, 0});
     }
     // Leaves hold from half of kLeafSize to kLeafSize entries.
     nodes_.reserve(entries_.size() / (kLeafSize / 2) * 2 + 2);
-    if (!entries_.empty()) Build(0, entries_.size(), kNone);
-    where_.assign(ends.size() * 2, 0);
-    for (size_t i = 0; i < entries_.size(); ++i) {
-      const size_t slot = size_t{entries_[i].shape} * 2;
-      where_[where_[slot] == 0 ? slot : slot + 1] = static_cast<uint32_t>(i + 1);
+    if (!entries_.empty()) {
+      IntPoint lo = entries_[0].p, hi = entries_[0].p;
+      for (const Entry& entry : entries_) {
+        lo = IntPoint{std::min(lo.x, entry.p.x), std::min(lo.y, entry.p.y)};
+        hi = IntPoint{std::max(hi.x, entry.p.x), std::max(hi.y, entry.p.y)};
+      }
+      Build(0, entries_.size(), kNone, lo, hi);
     }
+    where_.resize(ends.size() * 2);
+    for (size_t i = 0; i < entries_.size(); ++i)
+      where_[size_t{entries_[i].shape} * 2 + entries_[i].last] = static_cast<uint32_t>(i + 1);
+    partners_.resize(entries_.size());
+    for (size_t i = 0; i < entries_.size(); ++i)
+      partners_[i] = where_[size_t{entries_[i].shape} * 2 + (entries_[i].last ^ 1u)] - 1;
   }
 
   // The shape with the smallest key of an end from `at` (the earliest
@@ -62,6 +70,31 @@ class NearestEnds {
     }
   }
 
+  // Nearest and Remove in one: the shape Nearest would give, removed, with
+  // its two ends (start, end) read from the tree, so that a caller walking
+  // from end to end needs nothing else of the shape.
+  bool Take(IntPoint at, size_t* shape, IntPoint* start, IntPoint* end) {
+    best_ = Best{};
+    if (nodes_.empty() || nodes_[0].alive == 0) return false;
+    Search(0, at);
+    if (!best_.found) return false;
+    const Entry& found = entries_[best_.entry];
+    const uint32_t partner = partners_[best_.entry];
+    const Entry& other = entries_[partner];
+    *shape = found.shape;
+    *start = found.last ? other.p : found.p;
+    *end = found.last ? found.p : other.p;
+    if (found.leaf == other.leaf) {
+      // Both ends in one leaf (a short shape): one walk up.
+      entries_[partner].dead = 1;
+      Kill(best_.entry, 2);
+    } else {
+      Kill(best_.entry);
+      Kill(partner);
+    }
+    return true;
+  }
+
  private:
   static constexpr size_t kLeafSize = 8;
   static constexpr uint32_t kNone = UINT32_MAX;
@@ -69,7 +102,8 @@ class NearestEnds {
   struct Entry {
     IntPoint p;
     uint32_t shape;
-    uint32_t leaf : 31;  // the node that holds it
+    uint32_t leaf : 30;  // the node that holds it
+    uint32_t last : 1;   // the shape's end (0 its start)
     uint32_t dead : 1;   // removed
   };
   // A node with what its subtree holds, together, so that a step of the
@@ -88,59 +122,68 @@ class NearestEnds {
     bool found = false;
     KeyType key{};
     uint32_t shape = kNone;
+    uint32_t entry = kNone;
   };
 
-  // The node over entries [b, e), its subtree after it; its index.
-  uint32_t Build(size_t b, size_t e, uint32_t parent) {
+  // The node over entries [b, e), its subtree after it; its index. lo
+  // and hi bound the entries (the cuts above them): the wider side is cut
+  // at the median. Each node's own box is the union of its children's,
+  // made after them, so a level of the tree is read once, by the cut.
+  uint32_t Build(size_t b, size_t e, uint32_t parent, IntPoint lo, IntPoint hi) {
     const auto index = static_cast<uint32_t>(nodes_.size());
     nodes_.emplace_back();
-    IntPoint lo = entries_[b].p, hi = entries_[b].p;
-    uint32_t first = kNone;
-    for (size_t i = b; i < e; ++i) {
-      lo = IntPoint{std::min(lo.x, entries_[i].p.x), std::min(lo.y, entries_[i].p.y)};
-      hi = IntPoint{std::max(hi.x, entries_[i].p.x), std::max(hi.y, entries_[i].p.y)};
-      first = std::min(first, entries_[i].shape);
-    }
     Node n;
-    n.lo = lo;
-    n.hi = hi;
     n.alive = static_cast<uint32_t>(e - b);
-    n.first = first;
     n.parent = parent;
     if (e - b <= kLeafSize) {
+      n.lo = n.hi = entries_[b].p;
+      for (size_t i = b; i < e; ++i) {
+        const Entry& entry = entries_[i];
+        n.lo = IntPoint{std::min(n.lo.x, entry.p.x), std::min(n.lo.y, entry.p.y)};
+        n.hi = IntPoint{std::max(n.hi.x, entry.p.x), std::max(n.hi.y, entry.p.y)};
+        n.first = std::min(n.first, entry.shape);
+        entries_[i].leaf = index;
+      }
       n.begin = static_cast<uint32_t>(b);
       n.end = static_cast<uint32_t>(e);
-      for (size_t i = b; i < e; ++i) entries_[i].leaf = index;
       nodes_[index] = n;
       return index;
     }
-    nodes_[index] = n;
-    // Split at the median along the wider side of the box.
     const size_t mid = b + (e - b) / 2;
     const auto firstAt = entries_.begin() + static_cast<ptrdiff_t>(b);
     const auto nth = entries_.begin() + static_cast<ptrdiff_t>(mid);
     const auto last = entries_.begin() + static_cast<ptrdiff_t>(e);
-    if (int64_t{hi.x} - lo.x >= int64_t{hi.y} - lo.y)
+    IntPoint leftHi = hi, rightLo = lo;
+    if (int64_t{hi.x} - lo.x >= int64_t{hi.y} - lo.y) {
       std::nth_element(firstAt, nth, last, [](const Entry& l, const Entry& r) { return l.p.x < r.p.x; });
-    else
+      leftHi.x = rightLo.x = nth->p.x;
+    } else {
       std::nth_element(firstAt, nth, last, [](const Entry& l, const Entry& r) { return l.p.y < r.p.y; });
-    Build(b, mid, index);
-    const uint32_t right = Build(mid, e, index);
-    nodes_[index].right = right;
+      leftHi.y = rightLo.y = nth->p.y;
+    }
+    Build(b, mid, index, lo, leftHi);
+    n.right = Build(mid, e, index, rightLo, hi);
+    const Node& l = nodes_[index + 1];
+    const Node& r = nodes_[n.right];
+    n.lo = IntPoint{std::min(l.lo.x, r.lo.x), std::min(l.lo.y, r.lo.y)};
+    n.hi = IntPoint{std::max(l.hi.x, r.hi.x), std::max(l.hi.y, r.hi.y)};
+    n.first = std::min(l.first, r.first);
+    nodes_[index] = n;
     return index;
   }
 
-  // Removes the entry at `index`: one less below every node on its way
+  // Removes the entry at `index` (and `count` - 1 others of its shape in
+  // its leaf, already marked): `count` less below every node on its way
   // up; the smallest shape is made again only where it was the removed
   // one.
-  void Kill(size_t index) {
+  void Kill(size_t index, uint32_t count = 1) {
     Entry& entry = entries_[index];
     if (entry.dead) return;
     entry.dead = 1;
     const uint32_t shape = entry.shape;
     for (uint32_t at = entry.leaf; at != kNone;) {
       Node& n = nodes_[at];
-      --n.alive;
+      n.alive -= count;
       if (n.first == shape) {
         uint32_t first = kNone;
         if (n.right == 0) {
@@ -175,7 +218,7 @@ class NearestEnds {
         if (entry.dead) continue;
         const KeyType key = key_(at, entry.p);
         if (!best_.found || key < best_.key || (key == best_.key && entry.shape < best_.shape))
-          best_ = Best{true, key, entry.shape};
+          best_ = Best{true, key, entry.shape, i};
       }
       return;
     }
@@ -204,6 +247,7 @@ class NearestEnds {
   std::vector<Entry> entries_;   // in leaf order
   std::vector<Node> nodes_;      // the root first
   std::vector<uint32_t> where_;  // per shape and end: index + 1 in entries_
+  std::vector<uint32_t> partners_;  // per entry: the index of its shape's other end
   Best best_;
 };
 

@@ -458,9 +458,22 @@ TEST(ImportOrderTest, EqualDistancesKeepTheEarlierShape) {
   PltPlot plot;
   for (const DxfShape& s : reference.shapes) plot.shapes.push_back(HpglShape{1, 1, s.points});
   PltPlot plotReference = plot;
+  PltPlot withPointless = plot;
   OrderPltShapes(plot);
   ReferenceOrderPlt(plotReference);
   EXPECT_EQ(Describe(plot), Describe(plotReference));
+
+  // Shapes without points (told apart by their pages) among them: the
+  // others ordered as before, these after them in their own order.
+  auto insert = [&](size_t at, int page) {
+    withPointless.shapes.insert(withPointless.shapes.begin() + static_cast<ptrdiff_t>(at), HpglShape{1, page, {}});
+  };
+  insert(0, 7);
+  insert(3, 8);
+  insert(withPointless.shapes.size(), 9);
+  OrderPltShapes(withPointless);
+  for (int page : {7, 8, 9}) plotReference.shapes.push_back(HpglShape{1, page, {}});
+  EXPECT_EQ(Describe(withPointless), Describe(plotReference));
 }
 
 TEST(ImportOrderTest, CorpusDrawingsAndTestPlots) {
