@@ -1,10 +1,12 @@
 // The nearest-next order of imported shapes without a scan of every
-// remaining shape per step: the shapes' two ends in a k-d tree that finds
-// the end with the smallest distance key from a point, taking the shape
-// earliest in the list among equal keys, and from which a shape's ends are
-// removed in logarithmic time. The tree's leaves hold a few ends each,
-// side by side: a search reads them in one place instead of stepping
-// through a node per end.
+// remaining shape per step: the shapes' two ends in a tree of boxes that
+// finds the end with the smallest distance key from a point, taking the
+// shape earliest in the list among equal keys, and from which a shape's
+// ends are removed in logarithmic time. The ends are sorted along a Z
+// curve (a radix sort, no comparison sort per level) and the tree cuts
+// that list where the curve's square halves; its leaves hold a few ends
+// each, side by side: a search reads them in one place instead of
+// stepping through a node per end.
 //
 // The key is the caller's: any distance measure that never decreases as a
 // point moves away on either axis (the DXF import's rounded distance, the
@@ -13,6 +15,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -33,15 +36,11 @@ class NearestEnds {
       entries_.push_back(Entry{ends[i].first, static_cast<uint32_t>(i), 0, 0, 0});
       entries_.push_back(Entry{ends[i].second, static_cast<uint32_t>(i), 0, 1, 0});
     }
-    // Leaves hold from half of kLeafSize to kLeafSize entries.
     nodes_.reserve(entries_.size() / (kLeafSize / 2) * 2 + 2);
     if (!entries_.empty()) {
-      IntPoint lo = entries_[0].p, hi = entries_[0].p;
-      for (const Entry& entry : entries_) {
-        lo = IntPoint{std::min(lo.x, entry.p.x), std::min(lo.y, entry.p.y)};
-        hi = IntPoint{std::max(hi.x, entry.p.x), std::max(hi.y, entry.p.y)};
-      }
-      Build(0, entries_.size(), kNone, lo, hi);
+      SortAlongCurve();
+      Build(0, entries_.size(), kNone);
+      std::vector<uint64_t>().swap(codes_);
     }
     where_.resize(ends.size() * 2);
     for (size_t i = 0; i < entries_.size(); ++i)
@@ -125,11 +124,61 @@ class NearestEnds {
     uint32_t entry = kNone;
   };
 
-  // The node over entries [b, e), its subtree after it; its index. lo
-  // and hi bound the entries (the cuts above them): the wider side is cut
-  // at the median. Each node's own box is the union of its children's,
-  // made after them, so a level of the tree is read once, by the cut.
-  uint32_t Build(size_t b, size_t e, uint32_t parent, IntPoint lo, IntPoint hi) {
+  // Bits 0..31 of v at the even bits of the result.
+  static uint64_t Spread(uint32_t v) {
+    uint64_t x = v;
+    x = (x | (x << 16)) & 0x0000FFFF0000FFFFull;
+    x = (x | (x << 8)) & 0x00FF00FF00FF00FFull;
+    x = (x | (x << 4)) & 0x0F0F0F0F0F0F0F0Full;
+    x = (x | (x << 2)) & 0x3333333333333333ull;
+    x = (x | (x << 1)) & 0x5555555555555555ull;
+    return x;
+  }
+
+  // The entries along the Z curve over their box (the bits of x and y
+  // from the box's corner interleaved, codes_ beside them), by a radix
+  // sort of 11 bits a pass over only the bits in use: ends near each
+  // other in space come near each other in the list.
+  void SortAlongCurve() {
+    const size_t n = entries_.size();
+    IntPoint lo = entries_[0].p, hi = entries_[0].p;
+    for (const Entry& entry : entries_) {
+      lo = IntPoint{std::min(lo.x, entry.p.x), std::min(lo.y, entry.p.y)};
+      hi = IntPoint{std::max(hi.x, entry.p.x), std::max(hi.y, entry.p.y)};
+    }
+    codes_.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+      const auto dx = static_cast<uint32_t>(int64_t{entries_[i].p.x} - lo.x);
+      const auto dy = static_cast<uint32_t>(int64_t{entries_[i].p.y} - lo.y);
+      codes_[i] = Spread(dx) | (Spread(dy) << 1);
+    }
+    const auto wide = static_cast<uint32_t>(std::max(int64_t{hi.x} - lo.x, int64_t{hi.y} - lo.y));
+    const int bits = 2 * std::bit_width(wide);
+    constexpr int kDigit = 11;
+    std::vector<uint64_t> codes(n);
+    std::vector<Entry> entries(n);
+    std::vector<uint32_t> counts(size_t{1} << kDigit);
+    for (int shift = 0; shift < bits; shift += kDigit) {
+      std::fill(counts.begin(), counts.end(), 0);
+      for (size_t i = 0; i < n; ++i) ++counts[(codes_[i] >> shift) & ((1u << kDigit) - 1)];
+      uint32_t sum = 0;
+      for (uint32_t& c : counts) sum += std::exchange(c, sum);
+      for (size_t i = 0; i < n; ++i) {
+        const uint32_t to = counts[(codes_[i] >> shift) & ((1u << kDigit) - 1)]++;
+        codes[to] = codes_[i];
+        entries[to] = entries_[i];
+      }
+      codes_.swap(codes);
+      entries_.swap(entries);
+    }
+  }
+
+  // The node over entries [b, e) (in curve order), its subtree after it;
+  // its index. A range is cut where the highest bit in which its codes
+  // differ turns to 1, which halves the square of the curve they fill
+  // (or in the middle when they all have one code). Each node's box is
+  // the union of its children's, made after them.
+  uint32_t Build(size_t b, size_t e, uint32_t parent) {
     const auto index = static_cast<uint32_t>(nodes_.size());
     nodes_.emplace_back();
     Node n;
@@ -149,20 +198,16 @@ class NearestEnds {
       nodes_[index] = n;
       return index;
     }
-    const size_t mid = b + (e - b) / 2;
-    const auto firstAt = entries_.begin() + static_cast<ptrdiff_t>(b);
-    const auto nth = entries_.begin() + static_cast<ptrdiff_t>(mid);
-    const auto last = entries_.begin() + static_cast<ptrdiff_t>(e);
-    IntPoint leftHi = hi, rightLo = lo;
-    if (int64_t{hi.x} - lo.x >= int64_t{hi.y} - lo.y) {
-      std::nth_element(firstAt, nth, last, [](const Entry& l, const Entry& r) { return l.p.x < r.p.x; });
-      leftHi.x = rightLo.x = nth->p.x;
-    } else {
-      std::nth_element(firstAt, nth, last, [](const Entry& l, const Entry& r) { return l.p.y < r.p.y; });
-      leftHi.y = rightLo.y = nth->p.y;
+    size_t mid = b + (e - b) / 2;
+    if (const uint64_t differ = codes_[b] ^ codes_[e - 1]; differ != 0) {
+      const uint64_t bit = uint64_t{1} << (std::bit_width(differ) - 1);
+      const auto first = codes_.begin() + static_cast<ptrdiff_t>(b);
+      const auto last = codes_.begin() + static_cast<ptrdiff_t>(e);
+      mid = static_cast<size_t>(std::partition_point(first, last, [bit](uint64_t c) { return (c & bit) == 0; }) -
+                                codes_.begin());
     }
-    Build(b, mid, index, lo, leftHi);
-    n.right = Build(mid, e, index, rightLo, hi);
+    Build(b, mid, index);
+    n.right = Build(mid, e, index);
     const Node& l = nodes_[index + 1];
     const Node& r = nodes_[n.right];
     n.lo = IntPoint{std::min(l.lo.x, r.lo.x), std::min(l.lo.y, r.lo.y)};
@@ -175,7 +220,8 @@ class NearestEnds {
   // Removes the entry at `index` (and `count` - 1 others of its shape in
   // its leaf, already marked): `count` less below every node on its way
   // up; the smallest shape is made again only where it was the removed
-  // one.
+  // one. (Shrinking the boxes to the ends left as well costs more on the
+  // way up than it saves the searches.)
   void Kill(size_t index, uint32_t count = 1) {
     Entry& entry = entries_[index];
     if (entry.dead) return;
@@ -248,6 +294,7 @@ class NearestEnds {
   std::vector<Node> nodes_;      // the root first
   std::vector<uint32_t> where_;  // per shape and end: index + 1 in entries_
   std::vector<uint32_t> partners_;  // per entry: the index of its shape's other end
+  std::vector<uint64_t> codes_;     // per entry while the tree is built: its place on the curve
   Best best_;
 };
 
