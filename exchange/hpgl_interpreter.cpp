@@ -144,14 +144,17 @@ int HpglInterpreter::Run(const char* text, size_t length) {
         }
         break;
       case Take::kNumbers:
-      case Take::kEncoded:
-        if (IsNumberCharacter(c, take == Take::kEncoded)) {
-          parameters.push_back(static_cast<char>(c));
-          consume();
-        } else {
-          finish();  // the character starts over
-        }
+      case Take::kEncoded: {
+        // The run of number characters at once (none is a line end); the
+        // character after it starts over.
+        const bool encoded = take == Take::kEncoded;
+        size_t j = i;
+        while (j < length && IsNumberCharacter(static_cast<unsigned char>(text[j]), encoded)) ++j;
+        parameters.append(text + i, j - i);
+        i = j;
+        if (i < length) finish();
         break;
+      }
     }
   }
   // A command still open at the end is dropped.
