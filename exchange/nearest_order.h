@@ -75,10 +75,23 @@ class NearestEnds {
   bool Take(IntPoint at, size_t* shape, IntPoint* start, IntPoint* end) {
     best_ = Best{};
     if (nodes_.empty() || nodes_[0].alive == 0) return false;
-    Search(0, at);
+    if (near_ == kNone) {
+      Search(0, at);
+    } else {
+      // From the leaf of the end the last shape was left at, which a walk
+      // from end to end is at now: its neighbours first, then up the tree
+      // each other side that may still hold a nearer end.
+      if (nodes_[near_].alive != 0) Search(near_, at);
+      for (uint32_t child = near_, up = nodes_[near_].parent; up != kNone; child = up, up = nodes_[up].parent) {
+        const uint32_t other = child == up + 1 ? nodes_[up].right : up + 1;
+        const Node& n = nodes_[other];
+        if (n.alive != 0 && !Beaten(n, LowerBound(n, at))) Search(other, at);
+      }
+    }
     if (!best_.found) return false;
     const Entry& found = entries_[best_.entry];
     const uint32_t partner = partners_[best_.entry];
+    near_ = entries_[partner].leaf;
     const Entry& other = entries_[partner];
     *shape = found.shape;
     *start = found.last ? other.p : found.p;
@@ -296,6 +309,7 @@ class NearestEnds {
   std::vector<uint32_t> partners_;  // per entry: the index of its shape's other end
   std::vector<uint64_t> codes_;     // per entry while the tree is built: its place on the curve
   Best best_;
+  uint32_t near_ = kNone;  // Take: the leaf of the other end of the shape taken last
 };
 
 template <class Key, class Bound>
