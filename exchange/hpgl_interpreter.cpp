@@ -177,21 +177,21 @@ bool HpglInterpreter::ParseNumbers(const std::string& text, std::vector<double>*
   while (i < size) {
     while (i < size && (data[i] == ' ' || data[i] == ',')) ++i;
     if (i >= size) break;
-    size_t j = i;
-    while (j < size && data[j] != ' ' && data[j] != ',') ++j;
     // A whole number of up to 15 digits is exact as a double and keeps
-    // its value through the rounding to 4 decimals: read directly.
-    size_t k = i + (data[i] == '+' || data[i] == '-' ? 1 : 0);
-    if (k < j && j - k <= 15) {
-      int64_t whole = 0;
-      while (k < j && data[k] >= '0' && data[k] <= '9') whole = whole * 10 + (data[k++] - '0');
-      if (k == j) {
-        const double v = static_cast<double>(whole);
-        out->push_back(data[i] == '-' ? -v : v);
-        i = j;
-        continue;
-      }
+    // its value through the rounding to 4 decimals: read directly, in the
+    // same pass that finds its end.
+    const size_t digits = i + (data[i] == '+' || data[i] == '-' ? 1 : 0);
+    size_t k = digits;
+    int64_t whole = 0;
+    while (k < size && k - digits < 15 && data[k] >= '0' && data[k] <= '9') whole = whole * 10 + (data[k++] - '0');
+    if (k > digits && (k == size || data[k] == ' ' || data[k] == ',')) {
+      const double v = static_cast<double>(whole);
+      out->push_back(data[i] == '-' ? -v : v);
+      i = k;
+      continue;
     }
+    size_t j = k;
+    while (j < size && data[j] != ' ' && data[j] != ',') ++j;
     const std::string piece = text.substr(i, j - i);
     char* end = nullptr;
     errno = 0;
