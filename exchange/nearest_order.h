@@ -39,7 +39,7 @@ class NearestEnds {
     nodes_.reserve(entries_.size() / (kLeafSize / 2) * 2 + 2);
     if (!entries_.empty()) {
       SortAlongCurve();
-      Build(0, entries_.size(), kNone);
+      Build(0, entries_.size(), kNone, 64);
       std::vector<uint64_t>().swap(codes_);
     }
     where_.resize(ends.size() * 2);
@@ -81,8 +81,12 @@ class NearestEnds {
       // From the leaf of the end the last shape was left at, which a walk
       // from end to end is at now: its neighbours first, then up the tree
       // each other side that may still hold a nearer end.
+      // The walk stops below the first node whose square on the curve
+      // lies farther around `at` than the best end: every end outside it
+      // is farther still.
       if (nodes_[near_].alive != 0) Search(near_, at);
       for (uint32_t child = near_, up = nodes_[near_].parent; up != kNone; child = up, up = nodes_[up].parent) {
+        if (best_.found && nodes_[child].cell >= 0 && best_.key < OutsideBound(nodes_[child].cell, at)) break;
         const uint32_t other = child == up + 1 ? nodes_[up].right : up + 1;
         const Node& n = nodes_[other];
         if (n.alive != 0 && !Beaten(n, LowerBound(n, at))) Search(other, at);
@@ -92,6 +96,7 @@ class NearestEnds {
     const Entry& found = entries_[best_.entry];
     const uint32_t partner = partners_[best_.entry];
     near_ = entries_[partner].leaf;
+    nearPoint_ = entries_[partner].p;
     const Entry& other = entries_[partner];
     *shape = found.shape;
     *start = found.last ? other.p : found.p;
@@ -127,6 +132,9 @@ class NearestEnds {
     uint32_t parent = kNone;
     uint32_t right = 0;         // inner node: its right child; a leaf: 0
     uint32_t begin = 0, end = 0;  // a leaf: its entries
+    // The node holds every end whose code has its bits from `cell` up (0
+    // to 64); -1 when it holds only some of the ends of one code.
+    int8_t cell = -1;
   };
   using KeyType = decltype(std::declval<Key>()(IntPoint{}, IntPoint{}));
   using BoundType = decltype(std::declval<Bound>()(int64_t{}, int64_t{}));
@@ -159,6 +167,7 @@ class NearestEnds {
       lo = IntPoint{std::min(lo.x, entry.p.x), std::min(lo.y, entry.p.y)};
       hi = IntPoint{std::max(hi.x, entry.p.x), std::max(hi.y, entry.p.y)};
     }
+    corner_ = lo;
     codes_.resize(n);
     for (size_t i = 0; i < n; ++i) {
       const auto dx = static_cast<uint32_t>(int64_t{entries_[i].p.x} - lo.x);
@@ -191,12 +200,13 @@ class NearestEnds {
   // differ turns to 1, which halves the square of the curve they fill
   // (or in the middle when they all have one code). Each node's box is
   // the union of its children's, made after them.
-  uint32_t Build(size_t b, size_t e, uint32_t parent) {
+  uint32_t Build(size_t b, size_t e, uint32_t parent, int cell) {
     const auto index = static_cast<uint32_t>(nodes_.size());
     nodes_.emplace_back();
     Node n;
     n.alive = static_cast<uint32_t>(e - b);
     n.parent = parent;
+    n.cell = static_cast<int8_t>(cell);
     if (e - b <= kLeafSize) {
       n.lo = n.hi = entries_[b].p;
       for (size_t i = b; i < e; ++i) {
@@ -212,15 +222,17 @@ class NearestEnds {
       return index;
     }
     size_t mid = b + (e - b) / 2;
+    int childCell = -1;
     if (const uint64_t differ = codes_[b] ^ codes_[e - 1]; differ != 0) {
-      const uint64_t bit = uint64_t{1} << (std::bit_width(differ) - 1);
+      childCell = std::bit_width(differ) - 1;
+      const uint64_t bit = uint64_t{1} << childCell;
       const auto first = codes_.begin() + static_cast<ptrdiff_t>(b);
       const auto last = codes_.begin() + static_cast<ptrdiff_t>(e);
       mid = static_cast<size_t>(std::partition_point(first, last, [bit](uint64_t c) { return (c & bit) == 0; }) -
                                 codes_.begin());
     }
-    Build(b, mid, index);
-    n.right = Build(mid, e, index);
+    Build(b, mid, index, childCell);
+    n.right = Build(mid, e, index, childCell);
     const Node& l = nodes_[index + 1];
     const Node& r = nodes_[n.right];
     n.lo = IntPoint{std::min(l.lo.x, r.lo.x), std::min(l.lo.y, r.lo.y)};
@@ -255,6 +267,20 @@ class NearestEnds {
       }
       at = n.parent;
     }
+  }
+
+  // No larger than the key from `at` of any end outside the square of
+  // the curve that holds nearPoint_ and every code with its bits from
+  // `cell` up; the smallest key when `at` is not inside it.
+  BoundType OutsideBound(int cell, IntPoint at) const {
+    if (cell >= 64) return bound_(0, 0);
+    const int kx = (cell + 1) / 2, ky = cell / 2;  // the free bits of x and y
+    const int64_t dx = int64_t{nearPoint_.x} - corner_.x, dy = int64_t{nearPoint_.y} - corner_.y;
+    const int64_t x0 = corner_.x + ((dx >> kx) << kx), y0 = corner_.y + ((dy >> ky) << ky);
+    const int64_t x1 = x0 + (int64_t{1} << kx) - 1, y1 = y0 + (int64_t{1} << ky) - 1;
+    const int64_t gap = std::min({int64_t{at.x} - x0, x1 - at.x, int64_t{at.y} - y0, y1 - at.y}) + 1;
+    if (gap <= 0) return bound_(0, 0);
+    return std::min(bound_(gap, 0), bound_(0, gap));
   }
 
   BoundType LowerBound(const Node& n, IntPoint at) const {
@@ -310,6 +336,8 @@ class NearestEnds {
   std::vector<uint64_t> codes_;     // per entry while the tree is built: its place on the curve
   Best best_;
   uint32_t near_ = kNone;  // Take: the leaf of the other end of the shape taken last
+  IntPoint nearPoint_{};   // and that end
+  IntPoint corner_{};      // the corner of the curve's square: the ends' smallest x and y
 };
 
 template <class Key, class Bound>
