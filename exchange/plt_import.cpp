@@ -95,25 +95,26 @@ void RemoveDuplicatePltShapes(PltPlot& plot) {
   };
   size_t slots = 16;
   while (slots < list.size() * 2) slots *= 2;
-  // The kept shapes move to the front as they are found: the table holds
-  // their new numbers + 1 (0 a free slot), `hashes` their hashes.
-  std::vector<uint32_t> table(slots, 0);
-  std::vector<uint64_t> hashes(list.size());
+  // The kept shapes move to the front as they are found: each slot holds
+  // the new number + 1 of one (0 a free slot) beside the high half of its
+  // hash, so that a probe reads one place.
+  std::vector<uint64_t> table(slots, 0);
   size_t kept = 0;
   for (size_t i = 0; i < list.size(); ++i) {
     const uint64_t h = hash(list[i]);
+    const uint64_t tag = h >> 32 << 32;
     bool duplicate = false;
     size_t at = h & (slots - 1);
     for (; table[at] != 0; at = (at + 1) & (slots - 1)) {
-      const size_t other = table[at] - 1;
-      if (hashes[other] == h && list[other].page == list[i].page && list[other].points == list[i].points) {
+      if ((table[at] & ~uint64_t{0xFFFFFFFF}) != tag) continue;
+      const size_t other = static_cast<uint32_t>(table[at]) - 1;
+      if (list[other].page == list[i].page && list[other].points == list[i].points) {
         duplicate = true;
         break;
       }
     }
     if (duplicate) continue;
-    table[at] = static_cast<uint32_t>(kept + 1);
-    hashes[kept] = h;
+    table[at] = tag | static_cast<uint32_t>(kept + 1);
     if (kept != i) list[kept] = std::move(list[i]);
     ++kept;
   }
