@@ -80,10 +80,9 @@ class NearestEnds {
     } else {
       // From the leaf of the end the last shape was left at, which a walk
       // from end to end is at now: its neighbours first, then up the tree
-      // each other side that may still hold a nearer end.
-      // The walk stops below the first node whose square on the curve
-      // lies farther around `at` than the best end: every end outside it
-      // is farther still.
+      // each other side that may still hold a nearer end, stopping below
+      // the first node whose square on the curve reaches farther around
+      // `at` than the best end (every end outside it is farther still).
       if (nodes_[near_].alive != 0) Search(near_, at);
       for (uint32_t child = near_, up = nodes_[near_].parent; up != kNone; child = up, up = nodes_[up].parent) {
         if (best_.found && nodes_[child].cell >= 0 && best_.key < OutsideBound(nodes_[child].cell, at)) break;
