@@ -144,14 +144,17 @@ int HpglInterpreter::Run(const char* text, size_t length) {
         }
         break;
       case Take::kNumbers:
-      case Take::kEncoded:
-        if (IsNumberCharacter(c, take == Take::kEncoded)) {
-          parameters.push_back(static_cast<char>(c));
-          consume();
-        } else {
-          finish();  // the character starts over
-        }
+      case Take::kEncoded: {
+        // The run of number characters at once (none is a line end); the
+        // character after it starts over.
+        const bool encoded = take == Take::kEncoded;
+        size_t j = i;
+        while (j < length && IsNumberCharacter(static_cast<unsigned char>(text[j]), encoded)) ++j;
+        parameters.append(text + i, j - i);
+        i = j;
+        if (i < length) finish();
         break;
+      }
     }
   }
   // A command still open at the end is dropped.
@@ -174,21 +177,21 @@ bool HpglInterpreter::ParseNumbers(const std::string& text, std::vector<double>*
   while (i < size) {
     while (i < size && (data[i] == ' ' || data[i] == ',')) ++i;
     if (i >= size) break;
-    size_t j = i;
-    while (j < size && data[j] != ' ' && data[j] != ',') ++j;
     // A whole number of up to 15 digits is exact as a double and keeps
-    // its value through the rounding to 4 decimals: read directly.
-    size_t k = i + (data[i] == '+' || data[i] == '-' ? 1 : 0);
-    if (k < j && j - k <= 15) {
-      int64_t whole = 0;
-      while (k < j && data[k] >= '0' && data[k] <= '9') whole = whole * 10 + (data[k++] - '0');
-      if (k == j) {
-        const double v = static_cast<double>(whole);
-        out->push_back(data[i] == '-' ? -v : v);
-        i = j;
-        continue;
-      }
+    // its value through the rounding to 4 decimals: read directly, in the
+    // same pass that finds its end.
+    const size_t digits = i + (data[i] == '+' || data[i] == '-' ? 1 : 0);
+    size_t k = digits;
+    int64_t whole = 0;
+    while (k < size && k - digits < 15 && data[k] >= '0' && data[k] <= '9') whole = whole * 10 + (data[k++] - '0');
+    if (k > digits && (k == size || data[k] == ' ' || data[k] == ',')) {
+      const double v = static_cast<double>(whole);
+      out->push_back(data[i] == '-' ? -v : v);
+      i = k;
+      continue;
     }
+    size_t j = k;
+    while (j < size && data[j] != ' ' && data[j] != ',') ++j;
     const std::string piece = text.substr(i, j - i);
     char* end = nullptr;
     errno = 0;

@@ -95,25 +95,26 @@ void RemoveDuplicatePltShapes(PltPlot& plot) {
   };
   size_t slots = 16;
   while (slots < list.size() * 2) slots *= 2;
-  // The kept shapes move to the front as they are found: the table holds
-  // their new numbers + 1 (0 a free slot), `hashes` their hashes.
-  std::vector<uint32_t> table(slots, 0);
-  std::vector<uint64_t> hashes(list.size());
+  // The kept shapes move to the front as they are found: each slot holds
+  // the new number + 1 of one (0 a free slot) beside the high half of its
+  // hash, so that a probe reads one place.
+  std::vector<uint64_t> table(slots, 0);
   size_t kept = 0;
   for (size_t i = 0; i < list.size(); ++i) {
     const uint64_t h = hash(list[i]);
+    const uint64_t tag = h >> 32 << 32;
     bool duplicate = false;
     size_t at = h & (slots - 1);
     for (; table[at] != 0; at = (at + 1) & (slots - 1)) {
-      const size_t other = table[at] - 1;
-      if (hashes[other] == h && list[other].page == list[i].page && list[other].points == list[i].points) {
+      if ((table[at] & ~uint64_t{0xFFFFFFFF}) != tag) continue;
+      const size_t other = static_cast<uint32_t>(table[at]) - 1;
+      if (list[other].page == list[i].page && list[other].points == list[i].points) {
         duplicate = true;
         break;
       }
     }
     if (duplicate) continue;
-    table[at] = static_cast<uint32_t>(kept + 1);
-    hashes[kept] = h;
+    table[at] = tag | static_cast<uint32_t>(kept + 1);
     if (kept != i) list[kept] = std::move(list[i]);
     ++kept;
   }
@@ -205,38 +206,49 @@ void OrderPltShapes(PltPlot& plot) {
   std::vector<HpglShape>& list = plot.shapes;
   // Exact squared distances: the strictly nearest end wins, the earlier
   // shape among equally near ones, turned when its end is strictly nearer.
+  // Shapes without points have nothing to order by: they stay at the end.
   std::vector<std::pair<IntPoint, IntPoint>> ends;
   ends.reserve(list.size());
-  std::vector<HpglShape> ordered, empty;
-  for (HpglShape& s : list) {
-    if (s.points.empty()) {
-      empty.push_back(std::move(s));  // nothing to order by: kept at the end
-      continue;
+  bool gaps = false;
+  for (const HpglShape& s : list) {
+    if (s.points.empty())
+      gaps = true;
+    else
+      ends.emplace_back(s.points.front(), s.points.back());
+  }
+  // When some have none: the numbers of the shapes with points, and of
+  // those without.
+  std::vector<uint32_t> numbers, pointless;
+  if (gaps)
+    for (size_t i = 0; i < list.size(); ++i)
+      (list[i].points.empty() ? pointless : numbers).push_back(static_cast<uint32_t>(i));
+  // The walk reads only the tree, which holds both ends of each shape
+  // beside each other in space: the shapes themselves are far apart in
+  // memory and are moved in one pass after it, in its order (the top bit
+  // of each number: turned).
+  constexpr uint32_t kTurned = 0x80000000u;
+  std::vector<uint32_t> order;
+  order.reserve(ends.size());
+  {
+    NearestEnds finder(ends, Distance2, [](int64_t gx, int64_t gy) { return gx * gx + gy * gy; });
+    std::vector<std::pair<IntPoint, IntPoint>>().swap(ends);
+    IntPoint from{0, 0}, front{}, back{};
+    size_t pick = 0;
+    while (finder.Take(from, &pick, &front, &back)) {
+      const bool turned = Distance2(from, back) < Distance2(from, front);
+      from = turned ? front : back;
+      order.push_back(static_cast<uint32_t>(numbers.empty() ? pick : numbers[pick]) | (turned ? kTurned : 0));
     }
-    ends.emplace_back(s.points.front(), s.points.back());
+  }
+  std::vector<HpglShape> ordered;
+  ordered.reserve(list.size());
+  for (size_t k = 0; k < order.size(); ++k) {
+    if (k + 8 < order.size()) __builtin_prefetch(&list[order[k + 8] & ~kTurned]);
+    HpglShape& s = list[order[k] & ~kTurned];
+    if (order[k] & kTurned) std::reverse(s.points.begin(), s.points.end());
     ordered.push_back(std::move(s));
   }
-  list = std::move(ordered);
-  ordered.clear();
-  ordered.reserve(list.size() + empty.size());
-  NearestEnds finder(ends, Distance2, [](int64_t gx, int64_t gy) { return gx * gx + gy * gy; });
-  IntPoint from{0, 0};
-  size_t pick = 0;
-  while (finder.Nearest(from, &pick)) {
-    finder.Remove(pick);
-    // The ends from their own compact list: the shape's points are far
-    // apart in memory and needed only when it is turned.
-    HpglShape& s = list[pick];
-    const auto [front, back] = ends[pick];
-    if (Distance2(from, back) < Distance2(from, front)) {
-      std::reverse(s.points.begin(), s.points.end());
-      from = front;
-    } else {
-      from = back;
-    }
-    ordered.push_back(std::move(s));
-  }
-  for (HpglShape& s : empty) ordered.push_back(std::move(s));
+  for (const uint32_t i : pointless) ordered.push_back(std::move(list[i]));
   list = std::move(ordered);
 }
 
@@ -262,7 +274,11 @@ void Widen(IntPoint& hi, IntPoint& lo, IntPoint p) {
 // the page while tagged is set. The plot's point lists become the display
 // points (the plot keeps none).
 bool BuildPltElements(PltPlot& plot, CVRD42KDoc& doc, bool tagged) {
-  for (HpglShape& s : plot.shapes) {
+  for (size_t k = 0; k < plot.shapes.size(); ++k) {
+    // The ordered shapes' points lie where the plot drew them, far apart:
+    // fetched a few shapes ahead.
+    if (k + 4 < plot.shapes.size()) __builtin_prefetch(plot.shapes[k + 4].points.data());
+    HpglShape& s = plot.shapes[k];
     CShape* shape = NewShape();
     if (shape == nullptr) return false;
     doc.shapeList.AddTail(shape);
@@ -399,6 +415,9 @@ int ImportPlt(const std::string& text, const std::string& dataPath, const std::s
     report->messages.push_back(kPltMemory);
     return 2;
   }
+  // The plot's lists, emptied into the document, go before the sewing,
+  // which takes their memory.
+  plot = PltPlot{};
   ImportSewing sew;
   if (choices.needleDrops == 0) sew = [&](int* total) { return AddPltNeedleDrops(doc, choices, modelIndex, total); };
   if (FinishImport(doc, sew, report->messages, &report->needleTotal) < 0) return 2;

@@ -2,6 +2,7 @@
 // command handlers in normal and polygon mode, as exact point tables.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,37 @@ TEST(HpglInterpreter, PenMovesGiveExactSteps) {
     EXPECT_EQ(run.shapes[0].kind, c.kind) << c.text;
     EXPECT_EQ(run.shapes[0].page, 1) << c.text;
     EXPECT_EQ(run.result, 0) << c.text;
+  }
+}
+
+// Whole numbers are read digit by digit, the rest by strtod rounded to
+// four decimals: both give the same values at the seam (15 and 16 digits,
+// signs, a decimal point, a hexadecimal piece), and a piece that is not
+// wholly a number fails the list.
+TEST(HpglInterpreter, ParameterNumbers) {
+  struct Case {
+    const char* text;
+    bool ok;
+    std::vector<double> numbers;
+  } cases[] = {
+      {"4383,10615", true, {4383, 10615}},
+      {" ,12 , ,-7,+5,", true, {12, -7, 5}},
+      {"123456789012345,1234567890123456", true, {123456789012345.0, 1234567890123456.0}},
+      {"-0,1.5,-2.00004,2.00006", true, {-0.0, 1.5, -2.0, 2.0001}},
+      {"0x10,007", true, {16, 7}},
+      {"", true, {}},
+      {"12a", false, {}},
+      {"-", false, {}},
+      {"1,+", false, {}},
+      {"1.2.3", false, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<double> numbers{99};
+    EXPECT_EQ(HpglInterpreter::ParseNumbers(c.text, &numbers), c.ok) << c.text;
+    if (!c.ok) continue;
+    EXPECT_EQ(numbers, c.numbers) << c.text;
+    for (size_t i = 0; i < numbers.size() && i < c.numbers.size(); ++i)
+      EXPECT_EQ(std::signbit(numbers[i]), std::signbit(c.numbers[i])) << c.text << " #" << i;
   }
 }
 

@@ -432,6 +432,36 @@ TEST(ImportOrderTest, SmallEntitiesInTheSameOrderAsTheScan) {
     ExpectSamePltSteps(SmallStrokes(c.seed, c.cell, c.count), "strokes " + std::to_string(c.seed));
 }
 
+// Clusters of short strokes far apart (up to 10^9 units from the origin,
+// negative as well), a few strokes from one cluster to another and equal
+// strokes: the walk leaves each cluster for the nearest other one as the
+// scan does.
+TEST(ImportOrderTest, FarApartClustersInTheSameOrderAsTheScan) {
+  Numbers r{7};
+  std::vector<IntPoint> centres;
+  for (int i = 0; i < 12; ++i)
+    centres.push_back(IntPoint{(r.Next(2001) - 1000) * 1000000, (r.Next(2001) - 1000) * 1000000});
+  centres.push_back(IntPoint{0, 0});
+  centres.push_back(IntPoint{1, -1});
+  PltPlot plot;
+  for (int i = 0; i < 2000; ++i) {
+    const IntPoint c = centres[static_cast<size_t>(r.Next(static_cast<int>(centres.size())))];
+    const IntPoint a{c.x + r.Next(200) - 100, c.y + r.Next(200) - 100};
+    if (r.Next(50) == 0) {
+      const IntPoint d = centres[static_cast<size_t>(r.Next(static_cast<int>(centres.size())))];
+      plot.shapes.push_back(HpglShape{1, 1, {a, IntPoint{d.x + 3, d.y - 3}}});
+    } else if (r.Next(10) == 0 && !plot.shapes.empty()) {
+      plot.shapes.push_back(plot.shapes.back());
+    } else {
+      plot.shapes.push_back(HpglShape{1, 1, {a, IntPoint{a.x + r.Next(9) - 4, a.y + r.Next(9)}, IntPoint{a.x + 5, a.y}}});
+    }
+  }
+  PltPlot reference = plot;
+  OrderPltShapes(plot);
+  ReferenceOrderPlt(reference);
+  EXPECT_EQ(Describe(plot), Describe(reference));
+}
+
 // Ties by construction: ends equally far from the origin and from each
 // other, shapes whose two ends are equally near, repeated shapes.
 TEST(ImportOrderTest, EqualDistancesKeepTheEarlierShape) {
@@ -458,9 +488,22 @@ TEST(ImportOrderTest, EqualDistancesKeepTheEarlierShape) {
   PltPlot plot;
   for (const DxfShape& s : reference.shapes) plot.shapes.push_back(HpglShape{1, 1, s.points});
   PltPlot plotReference = plot;
+  PltPlot withPointless = plot;
   OrderPltShapes(plot);
   ReferenceOrderPlt(plotReference);
   EXPECT_EQ(Describe(plot), Describe(plotReference));
+
+  // Shapes without points (told apart by their pages) among them: the
+  // others ordered as before, these after them in their own order.
+  auto insert = [&](size_t at, int page) {
+    withPointless.shapes.insert(withPointless.shapes.begin() + static_cast<ptrdiff_t>(at), HpglShape{1, page, {}});
+  };
+  insert(0, 7);
+  insert(3, 8);
+  insert(withPointless.shapes.size(), 9);
+  OrderPltShapes(withPointless);
+  for (int page : {7, 8, 9}) plotReference.shapes.push_back(HpglShape{1, page, {}});
+  EXPECT_EQ(Describe(withPointless), Describe(plotReference));
 }
 
 TEST(ImportOrderTest, CorpusDrawingsAndTestPlots) {
