@@ -281,11 +281,20 @@ int CVRD42KDoc::OnNewDocument() {
 }
 
 int CVRD42KDoc::OnOpenDocument(const char* path) {
+  // The elements' display points summed up as they are read, while they
+  // are in the cache, for the check after the load.
+  sq5::LoadedDisplaySummaries display;
+  struct Summaries {
+    sq5::LoadedDisplaySummaries*& to;
+    ~Summaries() { to = nullptr; }
+  } summaries{loadedDisplay_};
+  loadedDisplay_ = &display;
   if (!CDocument::OnOpenDocument(path)) return 0;
+  loadedDisplay_ = nullptr;
   // A file's values that the pattern derives from its elements are taken
   // from the elements (an undo snapshot, the editor's own copy, is taken
   // back as it was).
-  sq5::RepairDerivedValues(*this);
+  sq5::RepairDerivedValues(*this, display);
   return 1;
 }
 
@@ -328,18 +337,25 @@ void CVRD42KDoc::SerializeDocument(CArchive& ar) {
   // element's arrays are read again where it is checked: a summary of each
   // would hold more bytes than they do).
   std::vector<sq5::LoadedSewingSummary> sewings;
+  // And, when the file is opened, every element's display points (see
+  // OnOpenDocument).
+  struct Summaries {
+    std::vector<sq5::LoadedSewingSummary>& sewings;
+    sq5::LoadedDisplaySummaries* display;
+  } summaries{sewings, loadedDisplay_};
   struct Hook {
     CArchive& ar;
     ~Hook() { ar.SetObjectLoadedHook(nullptr, nullptr); }
   } hook{ar};
   ar.SetObjectLoadedHook(
       [](CObject* object, void* context) {
+        auto& to = *static_cast<Summaries*>(context);
         if (object->GetRuntimeClass() == &CSewing::runtimeClass &&
             static_cast<const CSewing*>(object)->steps.size() >= kSummarizedSteps)
-          static_cast<std::vector<sq5::LoadedSewingSummary>*>(context)->push_back(
-              sq5::SummarizeLoadedSewing(*static_cast<const CSewing*>(object)));
+          to.sewings.push_back(sq5::SummarizeLoadedSewing(*static_cast<const CSewing*>(object)));
+        if (to.display != nullptr) to.display->Add(*object);
       },
-      &sewings);
+      &summaries);
   LoadList(ar, shapeList);
   LoadList(ar, pointShapeList);
   LoadList(ar, sewingList);

@@ -13,6 +13,10 @@
 #include "platform/archive_document.h"
 #include "platform/archive_list.h"
 
+namespace sq5 {
+struct LoadedDisplaySummaries;
+}  // namespace sq5
+
 // The file-format version written by this program.
 inline constexpr uint8_t kDocumentVersion = 6;
 
@@ -89,6 +93,11 @@ class CVRD42KDoc : public CDocument {
   // Deletes every element of the five lists and the unowned objects.
   void DeleteElements();
   void AbandonLoad(CArchive& ar) override;
+
+ private:
+  // While a file is opened: where the load puts the summaries of the
+  // elements' display points for the check that follows it.
+  sq5::LoadedDisplaySummaries* loadedDisplay_ = nullptr;
 };
 
 // The layer-2 document.
