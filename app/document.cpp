@@ -326,23 +326,20 @@ void CVRD42KDoc::SerializeDocument(CArchive& ar) {
   size_t first = ar.LoadedObjects().size();
   unitsUpgraded = false;
   version = LoadNames(ar, h);
-  h.machineType = ar.ReadValue<int32_t>();
-  h.resolution = version <= 2 ? ar.ReadValue<int8_t>() : ar.ReadValue<int32_t>();
-  LoadMiddle(ar, h);
-  if (version >= 2) LoadManagement(ar, h);
-  LoadCompanions(ar, h, version);
-  sq5::CheckHeaderValues(h, sq5::UnitsOfLoadedHeader(version, false));
   // The arrays of the longer sewing elements summed up for the checks as
   // each element is read, while they are still in the cache (a short
   // element's arrays are read again where it is checked: a summary of each
   // would hold more bytes than they do).
   std::vector<sq5::LoadedSewingSummary> sewings;
   // And, when the file is opened, every element's display points (see
-  // OnOpenDocument).
+  // OnOpenDocument); each object's own checks are taken then too
+  // (sq5::LoadedObjectChecks), from the header's commands on.
   struct Summaries {
     std::vector<sq5::LoadedSewingSummary>& sewings;
     sq5::LoadedDisplaySummaries* display;
-  } summaries{sewings, loadedDisplay_};
+    sq5::LoadedObjectChecks checks;
+  } summaries{sewings, loadedDisplay_, {}};
+  summaries.checks.lengthFactor = sq5::UnitsOfLoadedHeader(version, false).lengths;
   struct Hook {
     CArchive& ar;
     ~Hook() { ar.SetObjectLoadedHook(nullptr, nullptr); }
@@ -350,18 +347,28 @@ void CVRD42KDoc::SerializeDocument(CArchive& ar) {
   ar.SetObjectLoadedHook(
       [](CObject* object, void* context) {
         auto& to = *static_cast<Summaries*>(context);
+        const sq5::LoadedSewingSummary* summary = nullptr;
         if (object->GetRuntimeClass() == &CSewing::runtimeClass &&
-            static_cast<const CSewing*>(object)->steps.size() >= kSummarizedSteps)
+            static_cast<const CSewing*>(object)->steps.size() >= kSummarizedSteps) {
           to.sewings.push_back(sq5::SummarizeLoadedSewing(*static_cast<const CSewing*>(object)));
+          summary = &to.sewings.back();
+        }
+        to.checks.Check(*object, summary);
         if (to.display != nullptr) to.display->Add(*object);
       },
       &summaries);
+  h.machineType = ar.ReadValue<int32_t>();
+  h.resolution = version <= 2 ? ar.ReadValue<int8_t>() : ar.ReadValue<int32_t>();
+  LoadMiddle(ar, h);
+  if (version >= 2) LoadManagement(ar, h);
+  LoadCompanions(ar, h, version);
+  sq5::CheckHeaderValues(h, sq5::UnitsOfLoadedHeader(version, false));
   LoadList(ar, shapeList);
   LoadList(ar, pointShapeList);
   LoadList(ar, sewingList);
   LoadList(ar, commandList);
   ar.SetObjectLoadedHook(nullptr, nullptr);
-  unownedObjects = sq5::CheckLoadedPattern(*this, ar.LoadedObjects(), first, sewings);
+  unownedObjects = sq5::CheckLoadedPattern(*this, ar.LoadedObjects(), first, sewings, &summaries.checks);
 }
 
 int CSUBDoc::OnNewDocument() { return CDocument::OnNewDocument() ? 1 : 0; }

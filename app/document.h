@@ -129,11 +129,29 @@ struct LoadedSewingSummary {
   int32_t lowCode = 0, highCode = 0;
 };
 LoadedSewingSummary SummarizeLoadedSewing(const CSewing& sewing);
+// The checks of each object's own values and arrays, taken as soon as it is
+// read (see CArchive::SetObjectLoadedHook), while it is in the cache. An
+// object whose check reads another object that may not be read whole yet
+// (a command's owner, an attribute that refers to objects) waits for the
+// end of the load. Nothing is refused here: the checks after the load
+// refuse the file, naming what they name now.
+struct LoadedObjectChecks {
+  int lengthFactor = 1;  // sq5::UnitsOfLoadedHeader(...).lengths
+  bool refused = false;  // an object's check refused it
+  size_t seen = 0;        // objects handed to Check
+  std::vector<const CObject*> waiting;
+  // `summary`: the sewing element's summary when it was taken.
+  void Check(const CObject& object, const LoadedSewingSummary* summary);
+};
+
 // The same checks with the summaries of the sewing elements as they were
 // loaded (in load order): an element whose summary is at hand is not read
 // again; the others are checked from their arrays, with the same result.
+// With `early` (the checks taken as the objects were read) only the
+// objects that waited are checked again, unless one was refused.
 std::vector<CObject*> CheckLoadedPattern(const CVRD42KDoc& doc,
                                          const std::vector<CObject*>& loaded, size_t first,
-                                         const std::vector<LoadedSewingSummary>& sewings);
+                                         const std::vector<LoadedSewingSummary>& sewings,
+                                         const LoadedObjectChecks* early = nullptr);
 
 }  // namespace sq5

@@ -202,11 +202,13 @@ class Owners {
   // Refuses an object owned twice; returns the objects of this load (from
   // `first` on) that nobody owns, in load order.
   std::vector<CObject*> Unowned(const std::vector<CObject*>& loaded, size_t first) {
+    std::vector<CObject*> unowned;
+    if (UnownedByAddress(loaded, first, unowned)) return unowned;
+    unowned.clear();
     std::sort(owned_.begin(), owned_.end());
     const auto twice = std::adjacent_find(owned_.begin(), owned_.end());
     if (twice != owned_.end())
       Refuse(std::string("a ") + (*twice)->GetRuntimeClass()->m_lpszClassName + " is owned twice");
-    std::vector<CObject*> unowned;
     size_t at = 0;
     for (size_t i = first; i < loaded.size(); ++i)
       if (!Find(loaded[i], at)) unowned.push_back(loaded[i]);
@@ -214,6 +216,41 @@ class Owners {
   }
 
  private:
+  // The same without sorting, where it can be done so: the owned objects
+  // marked in a bitmap of the address range the loaded objects lie in, a
+  // bit for every 8 bytes (objects lie at least that far apart), and the
+  // loaded objects looked up in it. False, for the sorted search to decide,
+  // when the range is too wide for the number of objects, an owned object
+  // lies outside it, or one is owned twice (the search names which).
+  bool UnownedByAddress(const std::vector<CObject*>& loaded, size_t first,
+                        std::vector<CObject*>& unowned) const {
+    if (first >= loaded.size()) return false;
+    uintptr_t low = UINTPTR_MAX, high = 0;
+    for (size_t i = first; i < loaded.size(); ++i) {
+      const uintptr_t a = reinterpret_cast<uintptr_t>(loaded[i]);
+      low = std::min(low, a);
+      high = std::max(high, a);
+    }
+    constexpr uintptr_t kApart = 8;
+    const uintptr_t words = (high - low) / kApart / 64 + 1;
+    if (words > 4 * (loaded.size() - first) + 1024) return false;
+    std::vector<uint64_t> marks(words);
+    const auto slot = [&](uintptr_t a) { return (a - low) / kApart; };
+    for (const CObject* object : owned_) {
+      const uintptr_t a = reinterpret_cast<uintptr_t>(object);
+      if (a < low || a > high || (a - low) % kApart != 0) return false;
+      uint64_t& word = marks[slot(a) / 64];
+      const uint64_t bit = uint64_t{1} << (slot(a) % 64);
+      if ((word & bit) != 0) return false;
+      word |= bit;
+    }
+    for (size_t i = first; i < loaded.size(); ++i) {
+      const uintptr_t s = slot(reinterpret_cast<uintptr_t>(loaded[i]));
+      if ((marks[s / 64] >> (s % 64) & 1) == 0) unowned.push_back(loaded[i]);
+    }
+    return true;
+  }
+
   // True when `object` is owned; `at` is where the search starts and is
   // left at the first owned pointer not below `object`.
   bool Find(const CObject* object, size_t& at) const {
@@ -643,9 +680,27 @@ std::vector<CObject*> CheckLoadedPattern(const CVRD42KDoc& doc,
   return CheckLoadedPattern(doc, loaded, first, {});
 }
 
+void LoadedObjectChecks::Check(const CObject& object, const LoadedSewingSummary* summary) {
+  ++seen;
+  const CRuntimeClass* cls = object.GetRuntimeClass();
+  if (cls == &CMachine::runtimeClass ||
+      (cls == &CSewing::runtimeClass &&
+       static_cast<const CSewing&>(object).AttributeAs<CAtrTatami>() != nullptr)) {
+    waiting.push_back(&object);
+    return;
+  }
+  if (refused) return;
+  try {
+    CheckObject(&object, summary, lengthFactor);
+  } catch (const CArchiveException&) {
+    refused = true;
+  }
+}
+
 std::vector<CObject*> CheckLoadedPattern(const CVRD42KDoc& doc,
                                          const std::vector<CObject*>& loaded, size_t first,
-                                         const std::vector<LoadedSewingSummary>& sewings) {
+                                         const std::vector<LoadedSewingSummary>& sewings,
+                                         const LoadedObjectChecks* early) {
   // The summaries follow the load order: each is taken when its element
   // comes up, an element without one is read from its arrays.
   size_t next = 0;
@@ -654,8 +709,20 @@ std::vector<CObject*> CheckLoadedPattern(const CVRD42KDoc& doc,
     return nullptr;
   };
   const int lengthFactor = UnitsOfLoadedHeader(doc.version, doc.unitsUpgraded).lengths;
-  for (size_t i = first; i < loaded.size(); ++i)
-    CheckObject(loaded[i], summaryOf(loaded[i]), lengthFactor);
+  bool checked = early != nullptr && !early->refused && early->lengthFactor == lengthFactor &&
+                 early->seen == loaded.size() - first;
+  if (checked) {
+    // The objects that waited; the first of them refused is named by the
+    // whole check below, in load order.
+    try {
+      for (const CObject* object : early->waiting) CheckObject(object, nullptr, lengthFactor);
+    } catch (const CArchiveException&) {
+      checked = false;
+    }
+  }
+  if (!checked)
+    for (size_t i = first; i < loaded.size(); ++i)
+      CheckObject(loaded[i], summaryOf(loaded[i]), lengthFactor);
 
   Owners owners(loaded.size() - first);
   for (const CShape* shape : doc.shapeList) {
