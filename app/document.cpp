@@ -21,10 +21,6 @@
 
 namespace {
 
-// Sewing elements of at least this many steps are summed up as they are
-// read (see SerializeDocument).
-constexpr size_t kSummarizedSteps = 32;
-
 // The objects and classes a document's lists store: the elements, the
 // shapes' segment tables and the sewing elements' attributes (an object
 // only referenced is one of them or grows the count), and the classes.
@@ -326,10 +322,9 @@ void CVRD42KDoc::SerializeDocument(CArchive& ar) {
   size_t first = ar.LoadedObjects().size();
   unitsUpgraded = false;
   version = LoadNames(ar, h);
-  // The arrays of the longer sewing elements summed up for the checks as
-  // each element is read, while they are still in the cache (a short
-  // element's arrays are read again where it is checked: a summary of each
-  // would hold more bytes than they do).
+  // The arrays of the sewing elements summed up for the checks as each
+  // element is read, while they are still in the cache (read again after
+  // the load, the elements of a large pattern lie far apart).
   std::vector<sq5::LoadedSewingSummary> sewings;
   // And, when the file is opened, every element's display points (see
   // OnOpenDocument); each object's own checks are taken then too
@@ -348,8 +343,7 @@ void CVRD42KDoc::SerializeDocument(CArchive& ar) {
       [](CObject* object, void* context) {
         auto& to = *static_cast<Summaries*>(context);
         const sq5::LoadedSewingSummary* summary = nullptr;
-        if (object->GetRuntimeClass() == &CSewing::runtimeClass &&
-            static_cast<const CSewing*>(object)->steps.size() >= kSummarizedSteps) {
+        if (object->GetRuntimeClass() == &CSewing::runtimeClass) {
           to.sewings.push_back(sq5::SummarizeLoadedSewing(*static_cast<const CSewing*>(object)));
           summary = &to.sewings.back();
         }
@@ -363,8 +357,13 @@ void CVRD42KDoc::SerializeDocument(CArchive& ar) {
   if (version >= 2) LoadManagement(ar, h);
   LoadCompanions(ar, h, version);
   sq5::CheckHeaderValues(h, sq5::UnitsOfLoadedHeader(version, false));
+  if (loadedDisplay_ != nullptr) loadedDisplay_->shapeListFrom = loadedDisplay_->shapes.size();
   LoadList(ar, shapeList);
+  if (loadedDisplay_ != nullptr)
+    loadedDisplay_->pointShapeListFrom = loadedDisplay_->pointShapes.size();
   LoadList(ar, pointShapeList);
+  if (loadedDisplay_ != nullptr) loadedDisplay_->sewingListFrom = loadedDisplay_->sewings.size();
+  summaries.checks.sewingListFrom = sewings.size();
   LoadList(ar, sewingList);
   LoadList(ar, commandList);
   ar.SetObjectLoadedHook(nullptr, nullptr);

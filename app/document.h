@@ -139,6 +139,9 @@ struct LoadedObjectChecks {
   int lengthFactor = 1;  // sq5::UnitsOfLoadedHeader(...).lengths
   bool refused = false;  // an object's check refused it
   size_t seen = 0;        // objects handed to Check
+  // Where the summaries of the sewing elements the sewing list read itself
+  // begin (those before were read as other objects referred to them).
+  size_t sewingListFrom = 0;
   std::vector<const CObject*> waiting;
   // `summary`: the sewing element's summary when it was taken.
   void Check(const CObject& object, const LoadedSewingSummary* summary);

@@ -233,7 +233,7 @@ class Owners {
     }
     constexpr uintptr_t kApart = 8;
     const uintptr_t words = (high - low) / kApart / 64 + 1;
-    if (words > 4 * (loaded.size() - first) + 1024) return false;
+    if (words > 4 * (loaded.size() - first) + (1 << 16)) return false;
     std::vector<uint64_t> marks(words);
     const auto slot = [&](uintptr_t a) { return (a - low) / kApart; };
     for (const CObject* object : owned_) {
@@ -282,6 +282,28 @@ class Owners {
   }
 
   std::vector<const CObject*> owned_;
+};
+
+// Finds the summaries of a list's elements among summaries taken in load
+// order, `from` being where those of the elements the list itself read
+// begin: the list's elements read before (others referred to them first)
+// and those it read each come in the list's order, mostly. An element found
+// in neither place has no summary (null): it is read from its arrays.
+template <class Summary, class Key>
+class SummariesInListOrder {
+ public:
+  SummariesInListOrder(const std::vector<Summary>& taken, size_t from, Key key)
+      : taken_(taken), before_(0), beforeEnd_(std::min(from, taken.size())), own_(beforeEnd_), key_(key) {}
+  const Summary* Find(const void* element) {
+    if (own_ < taken_.size() && key_(taken_[own_]) == element) return &taken_[own_++];
+    if (before_ < beforeEnd_ && key_(taken_[before_]) == element) return &taken_[before_++];
+    return nullptr;
+  }
+
+ private:
+  const std::vector<Summary>& taken_;
+  size_t before_, beforeEnd_, own_;
+  Key key_;
 };
 
 // --- values derived from others --------------------------------------------
@@ -368,44 +390,37 @@ LoadedDisplaySummary SummarizeDisplay(const IntPoint* points, const IntPoint* di
   const int32_t* d = &display[0].x;
   const int32_t* p = &points[0].x;
   const size_t m = 2 * n;
-  // One pass over the coordinates gathers: any outside the view's range
-  // (-2^30 <= v <= 2^30, that is v + 2^30 within 0 to 2^31 as an unsigned
-  // value), any not zero, the largest magnitude, and any display point
-  // other than its point. With every display value within the view's range
-  // (|d| <= 2^30), a step equal to the difference of two display values in
-  // 32 bits is equal to it in whole numbers unless it is -2^31 (the
-  // difference 2^31 wrapped), so the points walked from the first equal
-  // the display points.
-  constexpr uint32_t kBias = uint32_t(sq5::kLargestViewValue);
-  const auto magnitude = [](uint32_t v) { return v >> 31 != 0 ? 0u - v : v; };
-  uint32_t outside = 0, any = 0, largest = 0, differ = 0;
+  // One pass over the coordinates gathers their smallest and largest value
+  // (whether any lies outside the view's range or away from zero, and the
+  // largest magnitude) and whether any display point differs from its
+  // point. With every display value within the view's range (|d| <= 2^30),
+  // a step equal to the difference of two display values in 32 bits is
+  // equal to it in whole numbers unless it is -2^31 (the difference 2^31
+  // wrapped), so the points walked from the first equal the display points.
+  int32_t low = d[0], high = d[0];
+  uint32_t differ = 0;
   if (absolute) {
     for (size_t k = 0; k < m; ++k) {
-      const uint32_t v = uint32_t(d[k]);
-      outside |= uint32_t(v + kBias > 2 * kBias);
-      any |= v;
-      largest = std::max(largest, magnitude(v));
-      differ |= v ^ uint32_t(p[k]);
+      low = std::min(low, d[k]);
+      high = std::max(high, d[k]);
+      differ |= uint32_t(d[k]) ^ uint32_t(p[k]);
     }
   } else {
     differ = (uint32_t(d[0]) ^ uint32_t(first.x)) | (uint32_t(d[1]) ^ uint32_t(first.y));
-    for (size_t k = 0; k < 2; ++k) {
-      const uint32_t v = uint32_t(d[k]);
-      outside |= uint32_t(v + kBias > 2 * kBias);
-      any |= v;
-      largest = std::max(largest, magnitude(v));
-    }
+    low = std::min(low, d[1]);
+    high = std::max(high, d[1]);
     for (size_t k = 2; k < m; ++k) {
-      const uint32_t v = uint32_t(d[k]);
-      outside |= uint32_t(v + kBias > 2 * kBias);
-      any |= v;
-      largest = std::max(largest, magnitude(v));
-      differ |= ((v - uint32_t(d[k - 2])) ^ uint32_t(p[k])) | uint32_t(p[k] == INT32_MIN);
+      low = std::min(low, d[k]);
+      high = std::max(high, d[k]);
+      differ |= ((uint32_t(d[k]) - uint32_t(d[k - 2])) ^ uint32_t(p[k])) | uint32_t(p[k] == INT32_MIN);
     }
   }
+  const int64_t largest = std::max(int64_t{high}, -int64_t{low});
+  const uint32_t outside = uint32_t(largest > sq5::kLargestViewValue);
+  const bool any = low != 0 || high != 0;
   s.inView = outside == 0;
   if (!s.inView) return s;  // no zoom gives them
-  if (any == 0) {
+  if (!any) {
     s.form = LoadedDisplaySummary::kZero;
     return s;
   }
@@ -456,18 +471,21 @@ bool DisplayPointsOfOneZoom(const CVRD42KDoc& doc, const sq5::LoadedDisplaySumma
   std::vector<LoadedDisplaySummary> summaries;
   summaries.reserve(size_t(doc.shapeList.GetCount() + doc.pointShapeList.GetCount() +
                            doc.sewingList.GetCount()));
-  const auto gather = [&](const auto& list, const std::vector<LoadedDisplaySummary>* taken) {
-    size_t next = 0;
+  const std::vector<LoadedDisplaySummary> none;
+  const auto gather = [&](const auto& list, const std::vector<LoadedDisplaySummary>& taken,
+                          size_t from) {
+    SummariesInListOrder found(taken, from, [](const LoadedDisplaySummary& s) { return s.element; });
     for (const auto* e : list) {
-      if (taken != nullptr && next < taken->size() && (*taken)[next].element == e)
-        summaries.push_back((*taken)[next++]);
-      else
-        summaries.push_back(SummaryOf(*e));
+      const LoadedDisplaySummary* s = found.Find(e);
+      summaries.push_back(s != nullptr ? *s : SummaryOf(*e));
     }
   };
-  gather(doc.shapeList, loaded != nullptr ? &loaded->shapes : nullptr);
-  gather(doc.pointShapeList, loaded != nullptr ? &loaded->pointShapes : nullptr);
-  gather(doc.sewingList, loaded != nullptr ? &loaded->sewings : nullptr);
+  gather(doc.shapeList, loaded != nullptr ? loaded->shapes : none,
+         loaded != nullptr ? loaded->shapeListFrom : 0);
+  gather(doc.pointShapeList, loaded != nullptr ? loaded->pointShapes : none,
+         loaded != nullptr ? loaded->pointShapeListFrom : 0);
+  gather(doc.sewingList, loaded != nullptr ? loaded->sewings : none,
+         loaded != nullptr ? loaded->sewingListFrom : 0);
 
   bool allZero = true;
   for (const LoadedDisplaySummary& s : summaries) {
@@ -670,8 +688,28 @@ void CheckDocumentLengths(const CVRD42KDoc& document) {
 LoadedSewingSummary SummarizeLoadedSewing(const CSewing& sewing) {
   LoadedSewingSummary s;
   s.sewing = &sewing;
-  s.reach = ReachOfSteps(sewing.steps.data(), sewing.steps.size());
-  RangeOfValues(sewing.pointCodes.data(), sewing.pointCodes.size(), &s.lowCode, &s.highCode);
+  const size_t n = sewing.steps.size();
+  if (n >= kWalkedAtOnce) {
+    s.reach = ReachOfSteps(sewing.steps.data(), n);
+  } else {  // a few steps: their reach taken at once
+    StepReach& r = s.reach;
+    for (const IntPoint& d : sewing.steps) {
+      r.endX += d.x;
+      r.endY += d.y;
+      r.minX = std::min(r.minX, r.endX);
+      r.maxX = std::max(r.maxX, r.endX);
+      r.minY = std::min(r.minY, r.endY);
+      r.maxY = std::max(r.maxY, r.endY);
+    }
+  }
+  if (sewing.pointCodes.size() >= kWalkedAtOnce) {
+    RangeOfValues(sewing.pointCodes.data(), sewing.pointCodes.size(), &s.lowCode, &s.highCode);
+  } else {
+    for (int32_t code : sewing.pointCodes) {
+      s.lowCode = std::min(s.lowCode, code);
+      s.highCode = std::max(s.highCode, code);
+    }
+  }
   return s;
 }
 
@@ -738,13 +776,14 @@ std::vector<CObject*> CheckLoadedPattern(const CVRD42KDoc& doc,
   std::vector<CObject*> unowned = owners.Unowned(loaded, first);
 
   // Each element's first step starts at the end of the one before. The
-  // summaries are usually in the list's order; an element whose summary is
-  // not the next one, or that reaches past the limit, is walked (the walk
-  // names the first point beyond it).
+  // summaries are usually in the list's order (SummariesInListOrder); an
+  // element without one, or that reaches past the limit, is walked (the
+  // walk names the first point beyond it).
   IntPoint at{0, 0};
-  next = 0;
+  SummariesInListOrder inList(sewings, early != nullptr ? early->sewingListFrom : 0,
+                              [](const LoadedSewingSummary& s) { return s.sewing; });
   for (const CSewing* sewing : doc.sewingList) {
-    const LoadedSewingSummary* s = summaryOf(sewing);
+    const LoadedSewingSummary* s = inList.Find(sewing);
     if (s != nullptr && ReachWithinLimit(at, s->reach)) {
       at = EndOfReach(at, s->reach);
       continue;

@@ -32,9 +32,12 @@ struct LoadedDisplaySummary {
   bool inView = true;
 };
 
-// The summaries of a load, each class's elements in load order.
+// The summaries of a load, each class's elements in load order, and where
+// those of the elements each list read itself begin (the others were read
+// before, as objects referred to them).
 struct LoadedDisplaySummaries {
   std::vector<LoadedDisplaySummary> shapes, pointShapes, sewings;
+  size_t shapeListFrom = 0, pointShapeListFrom = 0, sewingListFrom = 0;
   // Adds the summary of `object` when it is an element with display points.
   void Add(const CObject& object);
 };
