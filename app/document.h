@@ -125,6 +125,7 @@ std::vector<CObject*> CheckLoadedPattern(const CVRD42KDoc& doc,
 // point codes.
 struct LoadedSewingSummary {
   const CSewing* sewing = nullptr;
+  const CObject* attribute = nullptr;  // the element's, as it was read
   StepReach reach;  // of the steps, from the element's start
   int32_t lowCode = 0, highCode = 0;
 };
@@ -142,6 +143,14 @@ struct LoadedObjectChecks {
   // Where the summaries of the sewing elements the sewing list read itself
   // begin (those before were read as other objects referred to them).
   size_t sewingListFrom = 0;
+  // Every shape read with its segment table, and where those the shape
+  // list read itself begin.
+  struct ShapeTable {
+    const CShape* shape;
+    const CMltLine* table;
+  };
+  std::vector<ShapeTable> shapeTables;
+  size_t shapeListFrom = 0;
   std::vector<const CObject*> waiting;
   // `summary`: the sewing element's summary when it was taken.
   void Check(const CObject& object, const LoadedSewingSummary* summary);

@@ -688,6 +688,7 @@ void CheckDocumentLengths(const CVRD42KDoc& document) {
 LoadedSewingSummary SummarizeLoadedSewing(const CSewing& sewing) {
   LoadedSewingSummary s;
   s.sewing = &sewing;
+  s.attribute = sewing.attribute;
   const size_t n = sewing.steps.size();
   if (n >= kWalkedAtOnce) {
     s.reach = ReachOfSteps(sewing.steps.data(), n);
@@ -721,6 +722,10 @@ std::vector<CObject*> CheckLoadedPattern(const CVRD42KDoc& doc,
 void LoadedObjectChecks::Check(const CObject& object, const LoadedSewingSummary* summary) {
   ++seen;
   const CRuntimeClass* cls = object.GetRuntimeClass();
+  if (cls == &CShape::runtimeClass) {
+    const auto& shape = static_cast<const CShape&>(object);
+    shapeTables.push_back({&shape, shape.segmentTable});
+  }
   if (cls == &CMachine::runtimeClass ||
       (cls == &CSewing::runtimeClass &&
        static_cast<const CSewing&>(object).AttributeAs<CAtrTatami>() != nullptr)) {
@@ -762,15 +767,25 @@ std::vector<CObject*> CheckLoadedPattern(const CVRD42KDoc& doc,
     for (size_t i = first; i < loaded.size(); ++i)
       CheckObject(loaded[i], summaryOf(loaded[i]), lengthFactor);
 
+  // The segment tables and attributes as they were read, where that is at
+  // hand (the elements themselves are not read again).
   Owners owners(loaded.size() - first);
+  const std::vector<LoadedObjectChecks::ShapeTable> noTables;
+  SummariesInListOrder tables(early != nullptr ? early->shapeTables : noTables,
+                              early != nullptr ? early->shapeListFrom : 0,
+                              [](const LoadedObjectChecks::ShapeTable& t) { return t.shape; });
   for (const CShape* shape : doc.shapeList) {
     owners.Own(shape);
-    owners.Own(shape->segmentTable);
+    const LoadedObjectChecks::ShapeTable* t = tables.Find(shape);
+    owners.Own(t != nullptr ? t->table : shape->segmentTable);
   }
   for (const CPntShape* shape : doc.pointShapeList) owners.Own(shape);
+  SummariesInListOrder attributes(sewings, early != nullptr ? early->sewingListFrom : 0,
+                                  [](const LoadedSewingSummary& s) { return s.sewing; });
   for (const CSewing* sewing : doc.sewingList) {
     owners.Own(sewing);
-    owners.Own(sewing->attribute);
+    const LoadedSewingSummary* s = attributes.Find(sewing);
+    owners.Own(s != nullptr ? s->attribute : sewing->attribute);
   }
   for (const CMachine* command : doc.commandList) owners.Own(command);
   std::vector<CObject*> unowned = owners.Unowned(loaded, first);
