@@ -21,10 +21,6 @@
 
 namespace {
 
-// Sewing elements of at least this many steps are summed up as they are
-// read (see SerializeDocument).
-constexpr size_t kSummarizedSteps = 32;
-
 // The objects and classes a document's lists store: the elements, the
 // shapes' segment tables and the sewing elements' attributes (an object
 // only referenced is one of them or grows the count), and the classes.
@@ -281,11 +277,20 @@ int CVRD42KDoc::OnNewDocument() {
 }
 
 int CVRD42KDoc::OnOpenDocument(const char* path) {
+  // The elements' display points summed up as they are read, while they
+  // are in the cache, for the check after the load.
+  sq5::LoadedDisplaySummaries display;
+  struct Summaries {
+    sq5::LoadedDisplaySummaries*& to;
+    ~Summaries() { to = nullptr; }
+  } summaries{loadedDisplay_};
+  loadedDisplay_ = &display;
   if (!CDocument::OnOpenDocument(path)) return 0;
+  loadedDisplay_ = nullptr;
   // A file's values that the pattern derives from its elements are taken
   // from the elements (an undo snapshot, the editor's own copy, is taken
   // back as it was).
-  sq5::RepairDerivedValues(*this);
+  sq5::RepairDerivedValues(*this, display);
   return 1;
 }
 
@@ -317,35 +322,53 @@ void CVRD42KDoc::SerializeDocument(CArchive& ar) {
   size_t first = ar.LoadedObjects().size();
   unitsUpgraded = false;
   version = LoadNames(ar, h);
-  h.machineType = ar.ReadValue<int32_t>();
-  h.resolution = version <= 2 ? ar.ReadValue<int8_t>() : ar.ReadValue<int32_t>();
-  LoadMiddle(ar, h);
-  if (version >= 2) LoadManagement(ar, h);
-  LoadCompanions(ar, h, version);
-  sq5::CheckHeaderValues(h, sq5::UnitsOfLoadedHeader(version, false));
-  // The arrays of the longer sewing elements summed up for the checks as
-  // each element is read, while they are still in the cache (a short
-  // element's arrays are read again where it is checked: a summary of each
-  // would hold more bytes than they do).
+  // The arrays of the sewing elements summed up for the checks as each
+  // element is read, while they are still in the cache (read again after
+  // the load, the elements of a large pattern lie far apart).
   std::vector<sq5::LoadedSewingSummary> sewings;
+  // And, when the file is opened, every element's display points (see
+  // OnOpenDocument); each object's own checks are taken then too
+  // (sq5::LoadedObjectChecks), from the header's commands on.
+  struct Summaries {
+    std::vector<sq5::LoadedSewingSummary>& sewings;
+    sq5::LoadedDisplaySummaries* display;
+    sq5::LoadedObjectChecks checks;
+  } summaries{sewings, loadedDisplay_, {}};
+  summaries.checks.lengthFactor = sq5::UnitsOfLoadedHeader(version, false).lengths;
   struct Hook {
     CArchive& ar;
     ~Hook() { ar.SetObjectLoadedHook(nullptr, nullptr); }
   } hook{ar};
   ar.SetObjectLoadedHook(
       [](CObject* object, void* context) {
-        if (object->GetRuntimeClass() == &CSewing::runtimeClass &&
-            static_cast<const CSewing*>(object)->steps.size() >= kSummarizedSteps)
-          static_cast<std::vector<sq5::LoadedSewingSummary>*>(context)->push_back(
-              sq5::SummarizeLoadedSewing(*static_cast<const CSewing*>(object)));
+        auto& to = *static_cast<Summaries*>(context);
+        const sq5::LoadedSewingSummary* summary = nullptr;
+        if (object->GetRuntimeClass() == &CSewing::runtimeClass) {
+          to.sewings.push_back(sq5::SummarizeLoadedSewing(*static_cast<const CSewing*>(object)));
+          summary = &to.sewings.back();
+        }
+        to.checks.Check(*object, summary);
+        if (to.display != nullptr) to.display->Add(*object);
       },
-      &sewings);
+      &summaries);
+  h.machineType = ar.ReadValue<int32_t>();
+  h.resolution = version <= 2 ? ar.ReadValue<int8_t>() : ar.ReadValue<int32_t>();
+  LoadMiddle(ar, h);
+  if (version >= 2) LoadManagement(ar, h);
+  LoadCompanions(ar, h, version);
+  sq5::CheckHeaderValues(h, sq5::UnitsOfLoadedHeader(version, false));
+  if (loadedDisplay_ != nullptr) loadedDisplay_->shapeListFrom = loadedDisplay_->shapes.size();
+  summaries.checks.shapeListFrom = summaries.checks.shapeTables.size();
   LoadList(ar, shapeList);
+  if (loadedDisplay_ != nullptr)
+    loadedDisplay_->pointShapeListFrom = loadedDisplay_->pointShapes.size();
   LoadList(ar, pointShapeList);
+  if (loadedDisplay_ != nullptr) loadedDisplay_->sewingListFrom = loadedDisplay_->sewings.size();
+  summaries.checks.sewingListFrom = sewings.size();
   LoadList(ar, sewingList);
   LoadList(ar, commandList);
   ar.SetObjectLoadedHook(nullptr, nullptr);
-  unownedObjects = sq5::CheckLoadedPattern(*this, ar.LoadedObjects(), first, sewings);
+  unownedObjects = sq5::CheckLoadedPattern(*this, ar.LoadedObjects(), first, sewings, &summaries.checks);
 }
 
 int CSUBDoc::OnNewDocument() { return CDocument::OnNewDocument() ? 1 : 0; }

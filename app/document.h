@@ -13,6 +13,10 @@
 #include "platform/archive_document.h"
 #include "platform/archive_list.h"
 
+namespace sq5 {
+struct LoadedDisplaySummaries;
+}  // namespace sq5
+
 // The file-format version written by this program.
 inline constexpr uint8_t kDocumentVersion = 6;
 
@@ -89,6 +93,11 @@ class CVRD42KDoc : public CDocument {
   // Deletes every element of the five lists and the unowned objects.
   void DeleteElements();
   void AbandonLoad(CArchive& ar) override;
+
+ private:
+  // While a file is opened: where the load puts the summaries of the
+  // elements' display points for the check that follows it.
+  sq5::LoadedDisplaySummaries* loadedDisplay_ = nullptr;
 };
 
 // The layer-2 document.
@@ -116,15 +125,45 @@ std::vector<CObject*> CheckLoadedPattern(const CVRD42KDoc& doc,
 // point codes.
 struct LoadedSewingSummary {
   const CSewing* sewing = nullptr;
+  const CObject* attribute = nullptr;  // the element's, as it was read
   StepReach reach;  // of the steps, from the element's start
   int32_t lowCode = 0, highCode = 0;
 };
 LoadedSewingSummary SummarizeLoadedSewing(const CSewing& sewing);
+// The checks of each object's own values and arrays, taken as soon as it is
+// read (see CArchive::SetObjectLoadedHook), while it is in the cache. An
+// object whose check reads another object that may not be read whole yet
+// (a command's owner, an attribute that refers to objects) waits for the
+// end of the load. Nothing is refused here: the checks after the load
+// refuse the file, naming what they name now.
+struct LoadedObjectChecks {
+  int lengthFactor = 1;  // sq5::UnitsOfLoadedHeader(...).lengths
+  bool refused = false;  // an object's check refused it
+  size_t seen = 0;        // objects handed to Check
+  // Where the summaries of the sewing elements the sewing list read itself
+  // begin (those before were read as other objects referred to them).
+  size_t sewingListFrom = 0;
+  // Every shape read with its segment table, and where those the shape
+  // list read itself begin.
+  struct ShapeTable {
+    const CShape* shape;
+    const CMltLine* table;
+  };
+  std::vector<ShapeTable> shapeTables;
+  size_t shapeListFrom = 0;
+  std::vector<const CObject*> waiting;
+  // `summary`: the sewing element's summary when it was taken.
+  void Check(const CObject& object, const LoadedSewingSummary* summary);
+};
+
 // The same checks with the summaries of the sewing elements as they were
 // loaded (in load order): an element whose summary is at hand is not read
 // again; the others are checked from their arrays, with the same result.
+// With `early` (the checks taken as the objects were read) only the
+// objects that waited are checked again, unless one was refused.
 std::vector<CObject*> CheckLoadedPattern(const CVRD42KDoc& doc,
                                          const std::vector<CObject*>& loaded, size_t first,
-                                         const std::vector<LoadedSewingSummary>& sewings);
+                                         const std::vector<LoadedSewingSummary>& sewings,
+                                         const LoadedObjectChecks* early = nullptr);
 
 }  // namespace sq5

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <vector>
 
 #include "app/document.h"
 #include "app/document_check.h"
@@ -63,6 +65,10 @@ void Position(std::string_view field, IntPoint p, std::string_view part = {}) {
   check(p.y, " y");
 }
 
+// Lists shorter than this are walked point by point (their reach costs more
+// to set up than the walk).
+constexpr size_t kWalkedAtOnce = 16;
+
 // Needle or shape points: the first is where the list starts (absolute, or
 // a step from `from`), each further one a step; every position reached
 // must lie within the coordinate limit.
@@ -70,9 +76,9 @@ IntPoint Walk(const std::string& what, const std::vector<IntPoint>& steps, IntPo
               bool firstAbsolute) {
   // Most lists lie within the limit: their reach taken first, several
   // points at a time, and walked again to name the first point beyond it
-  // only when one is.
+  // only when one is. A short list is walked at once.
   if (steps.empty()) return from;
-  {
+  if (steps.size() >= kWalkedAtOnce) {
     const size_t skip = firstAbsolute ? 1 : 0;
     const IntPoint start = firstAbsolute ? steps[0] : from;
     const StepReach r = ReachOfSteps(steps.data() + skip, steps.size() - skip);
@@ -196,11 +202,13 @@ class Owners {
   // Refuses an object owned twice; returns the objects of this load (from
   // `first` on) that nobody owns, in load order.
   std::vector<CObject*> Unowned(const std::vector<CObject*>& loaded, size_t first) {
+    std::vector<CObject*> unowned;
+    if (UnownedByAddress(loaded, first, unowned)) return unowned;
+    unowned.clear();
     std::sort(owned_.begin(), owned_.end());
     const auto twice = std::adjacent_find(owned_.begin(), owned_.end());
     if (twice != owned_.end())
       Refuse(std::string("a ") + (*twice)->GetRuntimeClass()->m_lpszClassName + " is owned twice");
-    std::vector<CObject*> unowned;
     size_t at = 0;
     for (size_t i = first; i < loaded.size(); ++i)
       if (!Find(loaded[i], at)) unowned.push_back(loaded[i]);
@@ -208,6 +216,41 @@ class Owners {
   }
 
  private:
+  // The same without sorting, where it can be done so: the owned objects
+  // marked in a bitmap of the address range the loaded objects lie in, a
+  // bit for every 8 bytes (objects lie at least that far apart), and the
+  // loaded objects looked up in it. False, for the sorted search to decide,
+  // when the range is too wide for the number of objects, an owned object
+  // lies outside it, or one is owned twice (the search names which).
+  bool UnownedByAddress(const std::vector<CObject*>& loaded, size_t first,
+                        std::vector<CObject*>& unowned) const {
+    if (first >= loaded.size()) return false;
+    uintptr_t low = UINTPTR_MAX, high = 0;
+    for (size_t i = first; i < loaded.size(); ++i) {
+      const uintptr_t a = reinterpret_cast<uintptr_t>(loaded[i]);
+      low = std::min(low, a);
+      high = std::max(high, a);
+    }
+    constexpr uintptr_t kApart = 8;
+    const uintptr_t words = (high - low) / kApart / 64 + 1;
+    if (words > 4 * (loaded.size() - first) + (1 << 16)) return false;
+    std::vector<uint64_t> marks(words);
+    const auto slot = [&](uintptr_t a) { return (a - low) / kApart; };
+    for (const CObject* object : owned_) {
+      const uintptr_t a = reinterpret_cast<uintptr_t>(object);
+      if (a < low || a > high || (a - low) % kApart != 0) return false;
+      uint64_t& word = marks[slot(a) / 64];
+      const uint64_t bit = uint64_t{1} << (slot(a) % 64);
+      if ((word & bit) != 0) return false;
+      word |= bit;
+    }
+    for (size_t i = first; i < loaded.size(); ++i) {
+      const uintptr_t s = slot(reinterpret_cast<uintptr_t>(loaded[i]));
+      if ((marks[s / 64] >> (s % 64) & 1) == 0) unowned.push_back(loaded[i]);
+    }
+    return true;
+  }
+
   // True when `object` is owned; `at` is where the search starts and is
   // left at the first owned pointer not below `object`.
   bool Find(const CObject* object, size_t& at) const {
@@ -241,57 +284,254 @@ class Owners {
   std::vector<const CObject*> owned_;
 };
 
+// Finds the summaries of a list's elements among summaries taken in load
+// order, `from` being where those of the elements the list itself read
+// begin: the list's elements read before (others referred to them first)
+// and those it read each come in the list's order, mostly. An element found
+// in neither place has no summary (null): it is read from its arrays.
+template <class Summary, class Key>
+class SummariesInListOrder {
+ public:
+  SummariesInListOrder(const std::vector<Summary>& taken, size_t from, Key key)
+      : taken_(taken), before_(0), beforeEnd_(std::min(from, taken.size())), own_(beforeEnd_), key_(key) {}
+  const Summary* Find(const void* element) {
+    if (own_ < taken_.size() && key_(taken_[own_]) == element) return &taken_[own_++];
+    if (before_ < beforeEnd_ && key_(taken_[before_]) == element) return &taken_[before_++];
+    return nullptr;
+  }
+
+ private:
+  const std::vector<Summary>& taken_;
+  size_t before_, beforeEnd_, own_;
+  Key key_;
+};
+
 // --- values derived from others --------------------------------------------
 
-// Calls f(display point, absolute x, absolute y) for every point that has a
-// display point: shape points (their list is relative), point-shape points,
-// and needle drops (an element's start point plus its steps 1 to i). The
-// display point is handed over as the document holds it: changeable when
-// the document is.
+using sq5::LoadedDisplaySummary;
+
+// Calls f(display point, absolute x, absolute y) for every point of one
+// element that has a display point: shape points (their list is
+// relative), point-shape points, and needle drops (an element's start point
+// plus its steps 1 to i). The display point is handed over as the element
+// holds it: changeable when the element is.
+template <class E, class F>
+void ForEachDisplayedOf(E& e, F&& f) {
+  using Plain = std::remove_const_t<E>;
+  const size_t n = std::min(e.displayPoints.size(), [&] {
+    if constexpr (std::is_same_v<Plain, CSewing>) return e.steps.size();
+    else return e.points.size();
+  }());
+  if constexpr (std::is_same_v<Plain, CShape>) {
+    int64_t x = 0, y = 0;
+    for (size_t i = 0; i < n; ++i) {
+      x = i == 0 ? e.points[0].x : x + e.points[i].x;
+      y = i == 0 ? e.points[0].y : y + e.points[i].y;
+      f(e.displayPoints[i], x, y);
+    }
+  } else if constexpr (std::is_same_v<Plain, CPntShape>) {
+    for (size_t i = 0; i < n; ++i) f(e.displayPoints[i], e.points[i].x, e.points[i].y);
+  } else {
+    static_assert(std::is_same_v<Plain, CSewing>);
+    int64_t x = e.startPoint.x, y = e.startPoint.y;
+    for (size_t i = 0; i < n; ++i) {
+      if (i > 0) {
+        x += e.steps[i].x;
+        y += e.steps[i].y;
+      }
+      f(e.displayPoints[i], x, y);
+    }
+  }
+}
+
+// The same for every element of a document: shapes, point shapes, sewing
+// elements, in list order.
 template <class Doc, class F>
 void ForEachDisplayed(Doc& doc, F&& f) {
-  for (auto* e : doc.shapeList) {
-    int64_t x = 0, y = 0;
-    for (size_t i = 0; i < e->points.size() && i < e->displayPoints.size(); ++i) {
-      x = i == 0 ? e->points[0].x : x + e->points[i].x;
-      y = i == 0 ? e->points[0].y : y + e->points[i].y;
-      f(e->displayPoints[i], x, y);
+  for (auto* e : doc.shapeList) ForEachDisplayedOf(*e, f);
+  for (auto* e : doc.pointShapeList) ForEachDisplayedOf(*e, f);
+  for (auto* e : doc.sewingList) ForEachDisplayedOf(*e, f);
+}
+
+// The farthest coordinate from zero and its display value, the first of
+// several as far: the coordinates in point order, x before y.
+struct FarPoint {
+  int64_t far = 0;
+  int32_t display = 0;
+  void Take(int64_t at, int32_t shown) {
+    if (std::llabs(at) > std::llabs(far)) far = at, display = shown;
+  }
+};
+
+template <class E>
+void TakeFar(const E& e, LoadedDisplaySummary& s) {
+  FarPoint far;
+  ForEachDisplayedOf(e, [&](IntPoint d, int64_t x, int64_t y) {
+    far.Take(x, d.x);
+    far.Take(y, d.y);
+  });
+  s.far = far.far;
+  s.farDisplay = far.display;
+  s.reach = uint64_t(std::llabs(far.far));
+}
+
+// The summary of n display points `d` of points given as `p`: absolute
+// ones (point shapes), or `first` followed by the steps p[1] to p[n-1]
+// (shapes, whose p[0] is `first`, and sewing elements from their start).
+// The loops run over the coordinates as 32-bit values, several at a time.
+LoadedDisplaySummary SummarizeDisplay(const IntPoint* points, const IntPoint* display, size_t n,
+                                      bool absolute, IntPoint first) {
+  static_assert(sizeof(IntPoint) == 2 * sizeof(int32_t));
+  LoadedDisplaySummary s;
+  if (n == 0) {
+    s.form = LoadedDisplaySummary::kZero;
+    return s;
+  }
+  const int32_t* d = &display[0].x;
+  const int32_t* p = &points[0].x;
+  const size_t m = 2 * n;
+  // One pass over the coordinates gathers their smallest and largest value
+  // (whether any lies outside the view's range or away from zero, and the
+  // largest magnitude) and whether any display point differs from its
+  // point. With every display value within the view's range (|d| <= 2^30),
+  // a step equal to the difference of two display values in 32 bits is
+  // equal to it in whole numbers unless it is -2^31 (the difference 2^31
+  // wrapped), so the points walked from the first equal the display points.
+  int32_t low = d[0], high = d[0];
+  uint32_t differ = 0;
+  if (absolute) {
+    for (size_t k = 0; k < m; ++k) {
+      low = std::min(low, d[k]);
+      high = std::max(high, d[k]);
+      differ |= uint32_t(d[k]) ^ uint32_t(p[k]);
+    }
+  } else {
+    differ = (uint32_t(d[0]) ^ uint32_t(first.x)) | (uint32_t(d[1]) ^ uint32_t(first.y));
+    low = std::min(low, d[1]);
+    high = std::max(high, d[1]);
+    for (size_t k = 2; k < m; ++k) {
+      low = std::min(low, d[k]);
+      high = std::max(high, d[k]);
+      differ |= ((uint32_t(d[k]) - uint32_t(d[k - 2])) ^ uint32_t(p[k])) | uint32_t(p[k] == INT32_MIN);
     }
   }
-  for (auto* e : doc.pointShapeList)
-    for (size_t i = 0; i < e->points.size() && i < e->displayPoints.size(); ++i)
-      f(e->displayPoints[i], e->points[i].x, e->points[i].y);
-  for (auto* e : doc.sewingList) {
-    int64_t x = e->startPoint.x, y = e->startPoint.y;
-    for (size_t i = 0; i < e->steps.size() && i < e->displayPoints.size(); ++i) {
-      if (i > 0) {
-        x += e->steps[i].x;
-        y += e->steps[i].y;
-      }
-      f(e->displayPoints[i], x, y);
-    }
+  const int64_t largest = std::max(int64_t{high}, -int64_t{low});
+  const uint32_t outside = uint32_t(largest > sq5::kLargestViewValue);
+  const bool any = low != 0 || high != 0;
+  s.inView = outside == 0;
+  if (!s.inView) return s;  // no zoom gives them
+  if (!any) {
+    s.form = LoadedDisplaySummary::kZero;
+    return s;
   }
+  if (differ != 0) return s;  // kOther: its far point is taken by the caller
+  s.form = LoadedDisplaySummary::kSame;
+  s.reach = largest;
+  return s;
+}
+
+LoadedDisplaySummary SummaryOf(const CShape& e) {
+  const size_t n = std::min(e.points.size(), e.displayPoints.size());
+  LoadedDisplaySummary s = SummarizeDisplay(e.points.data(), e.displayPoints.data(), n, false,
+                                            n != 0 ? e.points[0] : IntPoint{0, 0});
+  if (s.inView && s.form == LoadedDisplaySummary::kOther) TakeFar(e, s);
+  s.element = &e;
+  return s;
+}
+
+LoadedDisplaySummary SummaryOf(const CPntShape& e) {
+  const size_t n = std::min(e.points.size(), e.displayPoints.size());
+  LoadedDisplaySummary s =
+      SummarizeDisplay(e.points.data(), e.displayPoints.data(), n, true, IntPoint{0, 0});
+  if (s.inView && s.form == LoadedDisplaySummary::kOther) TakeFar(e, s);
+  s.element = &e;
+  return s;
+}
+
+LoadedDisplaySummary SummaryOf(const CSewing& e) {
+  const size_t n = std::min(e.steps.size(), e.displayPoints.size());
+  LoadedDisplaySummary s =
+      SummarizeDisplay(e.steps.data(), e.displayPoints.data(), n, false, e.startPoint);
+  if (s.inView && s.form == LoadedDisplaySummary::kOther) TakeFar(e, s);
+  s.element = &e;
+  return s;
 }
 
 // Display points are the points times the zoom they were made at, rounded:
 // the zoom is taken from the coordinate farthest from zero (where its
 // rounding weighs least), and every display point must lie within one
 // view unit of its point times that zoom, and within the view's range.
-bool DisplayPointsOfOneZoom(const CVRD42KDoc& doc) {
-  int64_t far = 0, farDisplay = 0;
-  ForEachDisplayed(doc, [&](IntPoint d, int64_t x, int64_t y) {
-    if (std::llabs(x) > std::llabs(far)) far = x, farDisplay = d.x;
-    if (std::llabs(y) > std::llabs(far)) far = y, farDisplay = d.y;
+//
+// Each element is summed up first (from `loaded`, the summaries taken as
+// the file was read, where they are at hand): the farthest coordinate is
+// the first of the elements' farthest ones. Display points equal to their
+// points fit the zoom 1 and display points all zero the zoom 0 without
+// being read again; any other element is checked point by point.
+bool DisplayPointsOfOneZoom(const CVRD42KDoc& doc, const sq5::LoadedDisplaySummaries* loaded) {
+  std::vector<LoadedDisplaySummary> summaries;
+  summaries.reserve(size_t(doc.shapeList.GetCount() + doc.pointShapeList.GetCount() +
+                           doc.sewingList.GetCount()));
+  const std::vector<LoadedDisplaySummary> none;
+  const auto gather = [&](const auto& list, const std::vector<LoadedDisplaySummary>& taken,
+                          size_t from) {
+    SummariesInListOrder found(taken, from, [](const LoadedDisplaySummary& s) { return s.element; });
+    for (const auto* e : list) {
+      const LoadedDisplaySummary* s = found.Find(e);
+      summaries.push_back(s != nullptr ? *s : SummaryOf(*e));
+    }
+  };
+  gather(doc.shapeList, loaded != nullptr ? loaded->shapes : none,
+         loaded != nullptr ? loaded->shapeListFrom : 0);
+  gather(doc.pointShapeList, loaded != nullptr ? loaded->pointShapes : none,
+         loaded != nullptr ? loaded->pointShapeListFrom : 0);
+  gather(doc.sewingList, loaded != nullptr ? loaded->sewings : none,
+         loaded != nullptr ? loaded->sewingListFrom : 0);
+
+  bool allZero = true;
+  for (const LoadedDisplaySummary& s : summaries) {
+    if (!s.inView) return false;
+    allZero = allZero && s.form == LoadedDisplaySummary::kZero;
+  }
+  // All zero: the zoom is 0 (or no point is away from zero), which gives them.
+  if (allZero) return true;
+
+  // Calls f(element as its class, its summary) for every element in order.
+  const auto each = [&](auto&& f) {
+    size_t i = 0;
+    for (const CShape* e : doc.shapeList) f(*e, summaries[i++]);
+    for (const CPntShape* e : doc.pointShapeList) f(*e, summaries[i++]);
+    for (const CSewing* e : doc.sewingList) f(*e, summaries[i++]);
+  };
+  // The element that holds the farthest coordinate: the first of those
+  // that reach farthest; its far point taken from its points.
+  const CObject* farthest = nullptr;
+  uint64_t reach = 0;
+  each([&](const auto& e, LoadedDisplaySummary& s) {
+    if (s.form == LoadedDisplaySummary::kZero) TakeFar(e, s);  // not taken for those
+    if (s.reach > reach) reach = s.reach, farthest = &e;
   });
-  const double zoom = far != 0 ? static_cast<double>(farDisplay) / static_cast<double>(far) : 0.0;
+  FarPoint far;
+  each([&](const auto& e, LoadedDisplaySummary& s) {
+    if (&e != farthest) return;
+    if (s.form == LoadedDisplaySummary::kSame) TakeFar(e, s);  // only its reach was taken
+    far.far = s.far;
+    far.display = s.farDisplay;
+  });
+  const double zoom =
+      far.far != 0 ? static_cast<double>(far.display) / static_cast<double>(far.far) : 0.0;
   bool fits = true;
-  ForEachDisplayed(doc, [&](IntPoint d, int64_t x, int64_t y) {
+  each([&](const auto& e, const LoadedDisplaySummary& s) {
     if (!fits) return;
-    const auto near = [&](int32_t shown, int64_t at) {
-      return std::llabs(int64_t{shown}) <= sq5::kLargestViewValue &&
-             std::llabs(int64_t{shown} - RoundHalfAway(static_cast<double>(at) * zoom)) <= 1;
-    };
-    fits = near(d.x, x) && near(d.y, y);
+    if (s.form == LoadedDisplaySummary::kSame && zoom == 1.0) return;
+    if (s.form == LoadedDisplaySummary::kZero && zoom == 0.0) return;
+    ForEachDisplayedOf(e, [&](IntPoint d, int64_t x, int64_t y) {
+      if (!fits) return;
+      const auto near = [&](int32_t shown, int64_t at) {
+        return std::llabs(int64_t{shown}) <= sq5::kLargestViewValue &&
+               std::llabs(int64_t{shown} - RoundHalfAway(static_cast<double>(at) * zoom)) <= 1;
+      };
+      fits = near(d.x, x) && near(d.y, y);
+    });
   });
   return fits;
 }
@@ -346,13 +586,33 @@ void CheckHeaderValues(const PatternHeader& h, HeaderUnits units) {
   VisitHeaderValues(h, units, RefuseOutside{});
 }
 
-void RepairDerivedValues(CVRD42KDoc& doc) {
+void LoadedDisplaySummaries::Add(const CObject& object) {
+  const CRuntimeClass* cls = object.GetRuntimeClass();
+  if (cls == &CSewing::runtimeClass)
+    sewings.push_back(SummaryOf(static_cast<const CSewing&>(object)));
+  else if (cls == &CShape::runtimeClass)
+    shapes.push_back(SummaryOf(static_cast<const CShape&>(object)));
+  else if (cls == &CPntShape::runtimeClass)
+    pointShapes.push_back(SummaryOf(static_cast<const CPntShape&>(object)));
+}
+
+namespace {
+
+void Repair(CVRD42KDoc& doc, const LoadedDisplaySummaries* loaded) {
   doc.header.totalStitchCount = DerivedStitchCount(doc);
-  if (DisplayPointsOfOneZoom(doc)) return;
+  if (DisplayPointsOfOneZoom(doc, loaded)) return;
   // Display points that no zoom gives: made again from the points at zoom
   // 1, as the machine-data readers make them (the view makes them at its
   // own zoom when it shows the pattern).
   ForEachDisplayed(doc, [](IntPoint& d, int64_t x, int64_t y) { d = IntPoint{Narrow(x), Narrow(y)}; });
+}
+
+}  // namespace
+
+void RepairDerivedValues(CVRD42KDoc& doc) { Repair(doc, nullptr); }
+
+void RepairDerivedValues(CVRD42KDoc& doc, const LoadedDisplaySummaries& loaded) {
+  Repair(doc, &loaded);
 }
 
 std::string FirstImpossibleValue(const CVRD42KDoc& doc) {
@@ -412,7 +672,7 @@ std::string FirstImpossibleValue(const CVRD42KDoc& doc) {
   if (doc.header.totalStitchCount != DerivedStitchCount(doc))
     return "total stitch count is " + std::to_string(doc.header.totalStitchCount) + ", not " +
            std::to_string(DerivedStitchCount(doc));
-  if (!DisplayPointsOfOneZoom(doc)) return "display points of no single zoom";
+  if (!DisplayPointsOfOneZoom(doc, nullptr)) return "display points of no single zoom";
   return {};
 }
 
@@ -428,8 +688,29 @@ void CheckDocumentLengths(const CVRD42KDoc& document) {
 LoadedSewingSummary SummarizeLoadedSewing(const CSewing& sewing) {
   LoadedSewingSummary s;
   s.sewing = &sewing;
-  s.reach = ReachOfSteps(sewing.steps.data(), sewing.steps.size());
-  RangeOfValues(sewing.pointCodes.data(), sewing.pointCodes.size(), &s.lowCode, &s.highCode);
+  s.attribute = sewing.attribute;
+  const size_t n = sewing.steps.size();
+  if (n >= kWalkedAtOnce) {
+    s.reach = ReachOfSteps(sewing.steps.data(), n);
+  } else {  // a few steps: their reach taken at once
+    StepReach& r = s.reach;
+    for (const IntPoint& d : sewing.steps) {
+      r.endX += d.x;
+      r.endY += d.y;
+      r.minX = std::min(r.minX, r.endX);
+      r.maxX = std::max(r.maxX, r.endX);
+      r.minY = std::min(r.minY, r.endY);
+      r.maxY = std::max(r.maxY, r.endY);
+    }
+  }
+  if (sewing.pointCodes.size() >= kWalkedAtOnce) {
+    RangeOfValues(sewing.pointCodes.data(), sewing.pointCodes.size(), &s.lowCode, &s.highCode);
+  } else {
+    for (int32_t code : sewing.pointCodes) {
+      s.lowCode = std::min(s.lowCode, code);
+      s.highCode = std::max(s.highCode, code);
+    }
+  }
   return s;
 }
 
@@ -438,9 +719,31 @@ std::vector<CObject*> CheckLoadedPattern(const CVRD42KDoc& doc,
   return CheckLoadedPattern(doc, loaded, first, {});
 }
 
+void LoadedObjectChecks::Check(const CObject& object, const LoadedSewingSummary* summary) {
+  ++seen;
+  const CRuntimeClass* cls = object.GetRuntimeClass();
+  if (cls == &CShape::runtimeClass) {
+    const auto& shape = static_cast<const CShape&>(object);
+    shapeTables.push_back({&shape, shape.segmentTable});
+  }
+  if (cls == &CMachine::runtimeClass ||
+      (cls == &CSewing::runtimeClass &&
+       static_cast<const CSewing&>(object).AttributeAs<CAtrTatami>() != nullptr)) {
+    waiting.push_back(&object);
+    return;
+  }
+  if (refused) return;
+  try {
+    CheckObject(&object, summary, lengthFactor);
+  } catch (const CArchiveException&) {
+    refused = true;
+  }
+}
+
 std::vector<CObject*> CheckLoadedPattern(const CVRD42KDoc& doc,
                                          const std::vector<CObject*>& loaded, size_t first,
-                                         const std::vector<LoadedSewingSummary>& sewings) {
+                                         const std::vector<LoadedSewingSummary>& sewings,
+                                         const LoadedObjectChecks* early) {
   // The summaries follow the load order: each is taken when its element
   // comes up, an element without one is read from its arrays.
   size_t next = 0;
@@ -449,30 +752,53 @@ std::vector<CObject*> CheckLoadedPattern(const CVRD42KDoc& doc,
     return nullptr;
   };
   const int lengthFactor = UnitsOfLoadedHeader(doc.version, doc.unitsUpgraded).lengths;
-  for (size_t i = first; i < loaded.size(); ++i)
-    CheckObject(loaded[i], summaryOf(loaded[i]), lengthFactor);
+  bool checked = early != nullptr && !early->refused && early->lengthFactor == lengthFactor &&
+                 early->seen == loaded.size() - first;
+  if (checked) {
+    // The objects that waited; the first of them refused is named by the
+    // whole check below, in load order.
+    try {
+      for (const CObject* object : early->waiting) CheckObject(object, nullptr, lengthFactor);
+    } catch (const CArchiveException&) {
+      checked = false;
+    }
+  }
+  if (!checked)
+    for (size_t i = first; i < loaded.size(); ++i)
+      CheckObject(loaded[i], summaryOf(loaded[i]), lengthFactor);
 
+  // The segment tables and attributes as they were read, where that is at
+  // hand (the elements themselves are not read again).
   Owners owners(loaded.size() - first);
+  const std::vector<LoadedObjectChecks::ShapeTable> noTables;
+  SummariesInListOrder tables(early != nullptr ? early->shapeTables : noTables,
+                              early != nullptr ? early->shapeListFrom : 0,
+                              [](const LoadedObjectChecks::ShapeTable& t) { return t.shape; });
   for (const CShape* shape : doc.shapeList) {
     owners.Own(shape);
-    owners.Own(shape->segmentTable);
+    const LoadedObjectChecks::ShapeTable* t = tables.Find(shape);
+    owners.Own(t != nullptr ? t->table : shape->segmentTable);
   }
   for (const CPntShape* shape : doc.pointShapeList) owners.Own(shape);
+  SummariesInListOrder attributes(sewings, early != nullptr ? early->sewingListFrom : 0,
+                                  [](const LoadedSewingSummary& s) { return s.sewing; });
   for (const CSewing* sewing : doc.sewingList) {
     owners.Own(sewing);
-    owners.Own(sewing->attribute);
+    const LoadedSewingSummary* s = attributes.Find(sewing);
+    owners.Own(s != nullptr ? s->attribute : sewing->attribute);
   }
   for (const CMachine* command : doc.commandList) owners.Own(command);
   std::vector<CObject*> unowned = owners.Unowned(loaded, first);
 
   // Each element's first step starts at the end of the one before. The
-  // summaries are usually in the list's order; an element whose summary is
-  // not the next one, or that reaches past the limit, is walked (the walk
-  // names the first point beyond it).
+  // summaries are usually in the list's order (SummariesInListOrder); an
+  // element without one, or that reaches past the limit, is walked (the
+  // walk names the first point beyond it).
   IntPoint at{0, 0};
-  next = 0;
+  SummariesInListOrder inList(sewings, early != nullptr ? early->sewingListFrom : 0,
+                              [](const LoadedSewingSummary& s) { return s.sewing; });
   for (const CSewing* sewing : doc.sewingList) {
-    const LoadedSewingSummary* s = summaryOf(sewing);
+    const LoadedSewingSummary* s = inList.Find(sewing);
     if (s != nullptr && ReachWithinLimit(at, s->reach)) {
       at = EndOfReach(at, s->reach);
       continue;

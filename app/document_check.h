@@ -3,14 +3,44 @@
 // app/document.h).
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/pattern_header.h"
 #include "app/stored_ranges.h"
 
+class CObject;
 class CVRD42KDoc;
 
 namespace sq5 {
+
+// What the check of the display points needs of one element's points
+// (a shape, a point shape or a sewing element), taken while they are fresh
+// from the file: whether they lie within the view's range, whether they
+// equal the points or are all zero, how far from zero its farthest
+// coordinate lies, and for points of other display points that coordinate
+// (the first of those as far) with its display value. Nothing of the far
+// point is taken for display points all zero.
+struct LoadedDisplaySummary {
+  enum Form : uint8_t { kOther, kSame, kZero };
+  const CObject* element = nullptr;
+  uint64_t reach = 0;
+  int64_t far = 0;
+  int32_t farDisplay = 0;
+  Form form = kOther;
+  bool inView = true;
+};
+
+// The summaries of a load, each class's elements in load order, and where
+// those of the elements each list read itself begin (the others were read
+// before, as objects referred to them).
+struct LoadedDisplaySummaries {
+  std::vector<LoadedDisplaySummary> shapes, pointShapes, sewings;
+  size_t shapeListFrom = 0, pointShapeListFrom = 0, sewingListFrom = 0;
+  // Adds the summary of `object` when it is an element with display points.
+  void Add(const CObject& object);
+};
 
 // Checks the values of a freshly loaded header against their ranges
 // (app/stored_ranges.h), its lengths in the units they will have once the
@@ -22,6 +52,10 @@ void CheckHeaderValues(const PatternHeader& header, HeaderUnits units);
 // total stitch count (needle drops of every element but feeds), and the
 // display points when no single zoom gives them (made again at zoom 1).
 void RepairDerivedValues(CVRD42KDoc& doc);
+// The same with the summaries of the elements as they were loaded: an
+// element whose summary is at hand is not read again unless its display
+// points need the exact check (same result).
+void RepairDerivedValues(CVRD42KDoc& doc, const LoadedDisplaySummaries& loaded);
 
 // The first value of a document outside the range this system writes it in
 // (named as the reader names it), a total stitch count or display points

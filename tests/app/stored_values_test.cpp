@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -211,6 +212,126 @@ TEST_F(StoredValuesTest, DerivedValuesAreSetFromTheElements) {
   }
   EXPECT_EQ(At(again.shapeList, 0)->displayPoints[0], (IntPoint{100, 100}));
   EXPECT_EQ(At(again.pointShapeList, 0)->displayPoints[1], (IntPoint{20, 30}));
+}
+
+// The points every display point stands for, in the reader's order
+// (shapes, point shapes, sewing elements), as whole numbers, with the
+// number of their element in that order.
+struct DisplayedPoint {
+  IntPoint* display;
+  int64_t x, y;
+  size_t element;
+};
+std::vector<DisplayedPoint> DisplayedPoints(CVRD42KDoc& d) {
+  std::vector<DisplayedPoint> all;
+  size_t element = 0;
+  for (CShape* e : d.shapeList) {
+    int64_t x = 0, y = 0;
+    for (size_t i = 0; i < e->points.size(); ++i) {
+      x = i == 0 ? e->points[0].x : x + e->points[i].x;
+      y = i == 0 ? e->points[0].y : y + e->points[i].y;
+      all.push_back({&e->displayPoints[i], x, y, element});
+    }
+    ++element;
+  }
+  for (CPntShape* e : d.pointShapeList) {
+    for (size_t i = 0; i < e->points.size(); ++i)
+      all.push_back({&e->displayPoints[i], e->points[i].x, e->points[i].y, element});
+    ++element;
+  }
+  for (CSewing* e : d.sewingList) {
+    int64_t x = e->startPoint.x, y = e->startPoint.y;
+    for (size_t i = 0; i < e->steps.size(); ++i) {
+      if (i > 0) x += e->steps[i].x, y += e->steps[i].y;
+      all.push_back({&e->displayPoints[i], x, y, element});
+    }
+    ++element;
+  }
+  return all;
+}
+
+// Display points kept as stored when one zoom gives them all (points equal
+// to them, all zero, another zoom with its rounding), made again at zoom 1
+// when one is off, whichever element it lies in.
+TEST_F(StoredValuesTest, DisplayPointsOfOneZoomAreKeptAndOthersMadeAtZoomOne) {
+  // A display point from its point, its number and the number of points.
+  using Display = std::function<IntPoint(const DisplayedPoint& p, size_t i, size_t count)>;
+  const auto scaled = [](double zoom) -> Display {
+    return [zoom](const DisplayedPoint& p, size_t, size_t) {
+      return IntPoint{int32_t(std::llround(double(p.x) * zoom)), int32_t(std::llround(double(p.y) * zoom))};
+    };
+  };
+  const Display same = scaled(1);
+  const auto sameBut = [&](IntPoint off, std::function<bool(const DisplayedPoint&, size_t, size_t)> where) {
+    return Display([=](const DisplayedPoint& p, size_t i, size_t count) {
+      IntPoint d = same(p, i, count);
+      if (where(p, i, count)) d = IntPoint{d.x + off.x, d.y + off.y};
+      return d;
+    });
+  };
+  struct Case {
+    const char* name;
+    Display display;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"points", same, true},
+      {"zero", scaled(0), true},
+      {"zoom 0.37, rounded", scaled(0.37), true},
+      {"zoom 3", scaled(3), true},
+      {"points, the last one 2 off", sameBut({0, 2}, [](auto&, size_t i, size_t n) { return i == n - 1; }),
+       false},
+      {"points, the first one 2 off", sameBut({2, 0}, [](auto&, size_t i, size_t) { return i == 0; }), false},
+      {"points, a middle one 1 off", sameBut({-1, 0}, [](auto&, size_t i, size_t n) { return i == n / 2; }),
+       true},
+      {"points, the second element's zero",
+       [&](const DisplayedPoint& p, size_t i, size_t n) { return p.element == 1 ? IntPoint{0, 0} : same(p, i, n); },
+       false},
+      {"zero but the first element's points",
+       [&](const DisplayedPoint& p, size_t i, size_t n) {
+         return p.element == 0 ? same(p, i, n) : IntPoint{0, 0};
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string failure;
+    CVRD42KDoc again;
+    ASSERT_EQ(Reload(
+                  [&](CVRD42KDoc& d) {
+                    const auto all = DisplayedPoints(d);
+                    for (size_t i = 0; i < all.size(); ++i)
+                      *all[i].display = c.display(all[i], i, all.size());
+                  },
+                  &failure, &again),
+              1)
+        << failure;
+    const auto all = DisplayedPoints(again);
+    ASSERT_GT(all.back().element, 2u);
+    for (size_t i = 0; i < all.size(); ++i)
+      EXPECT_EQ(*all[i].display, c.kept ? c.display(all[i], i, all.size()) : same(all[i], i, all.size()))
+          << i;
+    EXPECT_EQ(sq5::FirstImpossibleValue(again), "");
+  }
+}
+
+// Display points that differ from their points by 2^32 (a step of -2^31
+// between display values 2^31 apart) are not the points: the farthest
+// point gives the zoom, and the others do not fit it.
+TEST_F(StoredValuesTest, DisplayPointsEqualToPointsOnlyIn32BitsAreMadeAgain) {
+  CSUBDoc doc;
+  doc.OnNewDocument();
+  CSewing* s = NewSewing();
+  s->kind = kSewNormal;
+  s->needleCount = 2;
+  s->startPoint = {-(1 << 30), 0};
+  s->steps = {{0, 0}, {INT32_MIN, 0}};
+  s->pointCodes = {0, 0};
+  s->displayPoints = {{-(1 << 30), 0}, {1 << 30, 0}};
+  doc.sewingList.AddTail(s);
+  sq5::RepairDerivedValues(doc);
+  EXPECT_EQ(s->displayPoints[0], (IntPoint{-(1 << 30), 0}));
+  EXPECT_EQ(s->displayPoints[1], (IntPoint{INT32_MIN, 0}));  // -3 * 2^30, as far as it goes
 }
 
 // Documents of versions 1 and 2 hold lengths in 0.01 mm: a length is judged
