@@ -141,7 +141,7 @@ class AddNeedlePoints : public PickThenEnterTool {
   // on a feed the feed being input, else the line through them.
   void Overlay(OverlayCanvas& canvas) override {
     if (Input().pickPending != 1) return;
-    const IntPoint picked = InputPointScreenOr0(0);
+    const IntPoint picked = InputPointScreenOr0(Input(), 0);
     canvas.CurrentPointMarkers(picked, g_CurNeedleIndex, picked);
     if (CurrentElementIsFeed())
       canvas.FeedInput(true);

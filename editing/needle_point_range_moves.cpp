@@ -175,7 +175,7 @@ class MoveSelectedNeedlePoints : public PickThenEnterTool {
       anchor = next;
     }
     Input().Point(0) = NeedlePosition(*element, anchor);
-    SetInputPointScreen(0, element->displayPoints[static_cast<size_t>(anchor)]);
+    SetInputPointScreen(Input(), 0, element->displayPoints[static_cast<size_t>(anchor)]);
     // The coordinate window's anchor row follows the anchor.
     KeyboardWindowsFollowPick(g_CurNeedleIndex);
     return AfterButtonUp::kRefreshEditState;
@@ -274,7 +274,7 @@ class MoveNeedlePointRange : public PickThenEnterTool {
       g_NeedleEdit.rangeStart = c;
       state = 1;
       Input().Point(0) = NeedlePosition(*element, c);
-      SetInputPointScreen(0, element->displayPoints[static_cast<size_t>(c)]);
+      SetInputPointScreen(Input(), 0, element->displayPoints[static_cast<size_t>(c)]);
       SetRangePicks(Input(), element, c, c, 1);
       HostShowGuidance(1);
     } else {

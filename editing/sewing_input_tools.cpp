@@ -38,7 +38,7 @@ IntPoint In(const ToolInput& in, int i) { return in.points[static_cast<size_t>(i
 
 void SetInput(ToolInput& in, int i, IntPoint p, IntPoint screen) {
   in.Point(i) = p;
-  SetInputPointScreen(i, screen);
+  SetInputPointScreen(in, i, screen);
 }
 
 IntPoint Zoomed(IntPoint p) {
@@ -367,7 +367,7 @@ int RepeatInputFinish(ToolInput& in) {
     return 1;
   }
   const int k = std::max(1, std::min(g_CurrentRepeatCount, kMaxInputPoints - 1));
-  for (int j = 3; j <= k + 1; ++j) SetInput(in, j, In(in, j - 2), InputPointScreenOr0(j - 2));
+  for (int j = 3; j <= k + 1; ++j) SetInput(in, j, In(in, j - 2), InputPointScreenOr0(in, j - 2));
   in.pointCount = k + 1;
   ShowNeedleTotal(k + 1);
   return AddPointSewing(in, 1);

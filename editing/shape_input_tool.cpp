@@ -168,7 +168,7 @@ void ShapeInputClick(ToolInput& in, IntPoint at, IntPoint zoomed) {
   }
   const int n = ++in.pointCount;
   in.Point(n) = at;
-  SetInputPointScreen(n, zoomed);
+  SetInputPointScreen(in, n, zoomed);
   if (CheckInputPoint(in) != 0) {
     --in.pointCount;
     ErrorBeep();
@@ -220,7 +220,7 @@ CShape* NewShapeFromInput(ToolInput& in) {
   if ((g_SubTool == kSubPolygon || g_SubTool == kSubClosedSpline) && In(in, n) != In(in, 1)) {
     ++n;
     in.Point(n) = In(in, 1);
-    SetInputPointScreen(n, InputPointScreenOr0(1));
+    SetInputPointScreen(in, n, InputPointScreenOr0(in, 1));
     in.pointCount = n;
   }
   std::vector<IntPoint> list(static_cast<size_t>(n));

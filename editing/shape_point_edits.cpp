@@ -276,7 +276,7 @@ class DeleteShapePoints : public Tool {
   }
   // The points selected for deletion.
   void Overlay(OverlayCanvas& canvas) override {
-    if (Input().step == kStepPickPoint && InputPointScreenCount() >= 1) canvas.SelectedShapePoints();
+    if (Input().step == kStepPickPoint && InputPointScreenCount(Input()) >= 1) canvas.SelectedShapePoints();
     canvas.ShapeInputFigure();
   }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
@@ -344,7 +344,7 @@ bool PickForInsertOrMove(ToolInput& in, const ToolEvent& e) {
   if (k < 0) return false;
   g_CurNeedleIndex = k;
   in.Point(0) = data;
-  SetInputPointScreen(0, {g_CurPointScreenX, g_CurPointScreenY});
+  SetInputPointScreen(in, 0, {g_CurPointScreenX, g_CurPointScreenY});
   g_CurElementPointCount = PointCountOfEdited();
   in.step = kStepEnterPoint;
   in.pointCount = 0;
@@ -371,7 +371,7 @@ void EndPointInput(ToolInput& in) {
 // Once a shape point is picked: the picked point and the shape input's
 // figure of the points behind it.
 void DrawPickedShapePoint(const ToolInput& in, OverlayCanvas& canvas) {
-  if (in.step == kStepEnterPoint) canvas.PickedShapePoint(InputPointScreenOr0(0), g_CurNeedleIndex);
+  if (in.step == kStepEnterPoint) canvas.PickedShapePoint(InputPointScreenOr0(in, 0), g_CurNeedleIndex);
   canvas.ShapeInputFigure();
 }
 
@@ -449,7 +449,7 @@ class MoveShapePoints : public Tool {
     if (check == 1) return;
     if (check == 0) {
       Input().Point(1) = to;
-      SetInputPointScreen(1, {e.zx, e.zy});
+      SetInputPointScreen(Input(), 1, {e.zx, e.zy});
       if (EditedPointShape() != nullptr) {
         if (CheckPointShapeEditRange(Input()) != 0) {
           ErrorBeep();

@@ -272,12 +272,13 @@ PointEdit InsertInputPoint(int q, double xMm, double yMm) {
   }
   const PointEdit check = CheckNeighbours(p, before, after, PointSewing(), true);
   if (check != PointEdit::kDone) return check;
+  ToolInput in = SharedToolInput();
   for (int e = count; e >= q + 1; --e) {
     g_InputPoints[e + 1] = g_InputPoints[e];
-    SetInputPointScreen(e + 1, InputPointScreenOr0(e));
+    SetInputPointScreen(in, e + 1, InputPointScreenOr0(in, e));
   }
   g_InputPoints[q + 1] = p;
-  SetInputPointScreen(q + 1, Screen(xMm, yMm));
+  SetInputPointScreen(in, q + 1, Screen(xMm, yMm));
   ++g_InputPointCount;
   return PointEdit::kDone;
 }
@@ -296,16 +297,18 @@ PointEdit CorrectInputPoint(int t, double xMm, double yMm) {
   const PointEdit check = CheckNeighbours(p, before, after, stepCheck, count > 1 || addKind);
   if (check != PointEdit::kDone) return check;
   g_InputPoints[t + 1] = p;
-  SetInputPointScreen(t + 1, Screen(xMm, yMm));
+  ToolInput in = SharedToolInput();
+  SetInputPointScreen(in, t + 1, Screen(xMm, yMm));
   return PointEdit::kDone;
 }
 
 bool DeleteInputPoint(int t) {
   const int count = g_InputPointCount;
   if (t < 0 || t >= count) return false;
+  ToolInput in = SharedToolInput();
   for (int e = t + 1; e < count; ++e) {
     g_InputPoints[e] = g_InputPoints[e + 1];
-    SetInputPointScreen(e, InputPointScreenOr0(e + 1));
+    SetInputPointScreen(in, e, InputPointScreenOr0(in, e + 1));
   }
   --g_InputPointCount;
   return true;

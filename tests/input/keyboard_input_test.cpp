@@ -18,6 +18,7 @@
 #include "tests/support/scripted_app_hooks.h"
 #include "tests/view/scripted_host.h"
 #include "view/tool_table.h"
+#include "view/tool.h"
 #include "view/view_globals.h"
 
 using namespace sq5;
@@ -40,9 +41,10 @@ class KeyboardInput : public ::testing::Test {
   }
   void SetPoints(const std::vector<IntPoint>& points) {
     g_InputPointCount = static_cast<int>(points.size());
+    ToolInput in = SharedToolInput();
     for (size_t i = 0; i < points.size(); ++i) {
       g_InputPoints[i + 1] = points[i];
-      SetInputPointScreen(static_cast<int>(i + 1), points[i]);
+      SetInputPointScreen(in, static_cast<int>(i + 1), points[i]);
     }
   }
   std::vector<IntPoint> Points() const {
@@ -197,8 +199,8 @@ TEST_F(KeyboardInput, InsertCorrectAndDeleteEditBothTables) {
   // Between B and C: 15 mm, 5 mm.
   ASSERT_EQ(InsertInputPoint(2, 15.0, 5.0), PointEdit::kDone);
   EXPECT_EQ(Points(), (std::vector<IntPoint>{{0, 0}, {100, 0}, {150, 50}, {200, 0}, {300, 0}}));
-  EXPECT_TRUE(InputPointScreenOr0(3) == (IntPoint{300, 100}));
-  EXPECT_TRUE(InputPointScreenOr0(4) == (IntPoint{200, 0}));
+  EXPECT_TRUE(InputPointScreenOr0(SharedToolInput(), 3) == (IntPoint{300, 100}));
+  EXPECT_TRUE(InputPointScreenOr0(SharedToolInput(), 4) == (IntPoint{200, 0}));
   // Equal to a neighbour: refused, nothing changes.
   EXPECT_EQ(InsertInputPoint(1, 10.0, 0.0), PointEdit::kSameAsNeighbour);
   EXPECT_EQ(CorrectInputPoint(0, 10.0, 0.0), PointEdit::kSameAsNeighbour);
@@ -207,7 +209,7 @@ TEST_F(KeyboardInput, InsertCorrectAndDeleteEditBothTables) {
   EXPECT_TRUE(g_InputPoints[1] == (IntPoint{-10, -20}));
   ASSERT_TRUE(DeleteInputPoint(1));
   EXPECT_EQ(Points(), (std::vector<IntPoint>{{-10, -20}, {150, 50}, {200, 0}, {300, 0}}));
-  EXPECT_TRUE(InputPointScreenOr0(2) == (IntPoint{300, 100}));
+  EXPECT_TRUE(InputPointScreenOr0(SharedToolInput(), 2) == (IntPoint{300, 100}));
   EXPECT_FALSE(DeleteInputPoint(4));
 }
 
