@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/current_setting_block.h"
@@ -17,6 +18,7 @@
 #include "tests/support/reset_all_state.h"
 #include "tests/support/scripted_app_hooks.h"
 #include "tests/view/scripted_host.h"
+#include "view/tool_ids.h"
 #include "view/tool_table.h"
 #include "view/tool.h"
 #include "view/view_globals.h"
@@ -75,6 +77,65 @@ TEST_F(KeyboardInput, KindAndAcceptedSourcesFollowTheToolAndItsStep) {
     EXPECT_EQ(GetKeyboardInputKind(), c.kind);
     EXPECT_EQ(IsKeyboardInputBlocked(3) == 0, c.window == 1);
     EXPECT_EQ(IsKeyboardInputBlocked(2) == 0, c.dialog == 1);
+  }
+}
+
+// The keyboard input kind as the view's table gave it by tool state and
+// sub-tool: the shape, feed and point-sewing inputs type a point list, the
+// repeat input its own; the point tools add, move, move a set of or delete
+// points; the point-group move only shows; the second origin takes one
+// point; the trace and the command tools that pick a needle point pick.
+int TableKeyboardKind(int state, int sub) {
+  const auto in = [sub](std::initializer_list<int> subs) {
+    for (int s : subs)
+      if (s == sub) return true;
+    return false;
+  };
+  if (state == kStateShape) {
+    if (in({kSubPolyline, kSubCircle, kSubArc, kSubPolygon, kSubOpenSpline, kSubClosedSpline,
+            kSubPointData}))
+      return kKindPointList;
+    if (sub == kSubAddShapePoint) return kKindAddPoints;
+    if (sub == kSubMoveShapePoint) return kKindMovePoint;
+    if (sub == kSubDeleteShapePoint) return kKindDeletePoints;
+    return kKindNone;
+  }
+  if (state == kStateSewing) {
+    if (in({kSubFeed, kSubPointSewing})) return kKindPointList;
+    return sub == kSubRepeatInput ? kKindRepeat : kKindNone;
+  }
+  if (state == kStateNeedlePoint) {
+    if (sub == kSubAddNeedlePoint) return kKindAddPoints;
+    if (sub == kSubMoveNeedlePoint) return kKindMovePoint;
+    if (in({kSubMoveSelectedPoints, kSubMovePointRange})) return kKindMoveSet;
+    if (sub == kSubDeleteNeedlePoint) return kKindDeletePoints;
+    return sub == kSubPointGroupMove ? kKindDisplayOnly : kKindNone;
+  }
+  if (state == kStateMachineCommand && sub == kSubSecondOrigin) return kKindOnePoint;
+  if (state == kStateNeedlePointTrace) return kKindPickNeedle;
+  if (state == kStateMachineCommand && !in({kSubScaleReference, kSubDeleteCommand}))
+    return kKindPickNeedle;
+  return kKindNone;
+}
+
+// Every tool of the table, the view's and the editing families', at every
+// step: the kind is the table's.
+TEST_F(KeyboardInput, EveryToolsKindIsTheTables) {
+  std::vector<std::pair<int, int>> keys;
+  for (const ToolEntry& entry : ToolTable())
+    keys.push_back({entry.state, entry.subTool == kAnySubTool ? 0 : entry.subTool});
+  // Sub-tools that reach the catch-all command tool, and states without a tool.
+  for (int sub : {kSubStop, kSubChangeParameter, 0}) keys.push_back({kStateMachineCommand, sub});
+  keys.push_back({kStateIdle, 0});
+  keys.push_back({kStateShape, 0});
+  for (const auto& [state, sub] : keys) {
+    for (int step : {0, 1, 2, 3, 9}) {
+      SetToolState(state, sub);
+      g_ToolStep = step;
+      SCOPED_TRACE(testing::Message() << CurrentTool().Name() << " " << state << "/" << sub
+                                      << " step " << step);
+      EXPECT_EQ(GetKeyboardInputKind(), TableKeyboardKind(state, sub));
+    }
   }
 }
 
