@@ -77,6 +77,8 @@ int IsMovedPointOnNeighbour(const CSewing& e, int c, IntPoint target) {
 class MoveNeedlePointOne : public PickThenEnterTool {
  public:
   const char* Name() const override { return "move needle point"; }
+  // The row moves the picked point.
+  KeyboardKind KeyboardInputKind() override { return kKindMovePoint; }
   // The markers around the point under the pointer, the picked point red.
   void Overlay(OverlayCanvas& canvas) override {
     if (Input().pickPending == 1)

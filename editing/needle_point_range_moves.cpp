@@ -134,6 +134,8 @@ void SetRangePicks(ToolInput& in, CSewing* e, int start, int current, int count)
 class MoveSelectedNeedlePoints : public PickThenEnterTool {
  public:
   const char* Name() const override { return "move selected needle points"; }
+  // The row moves the selected points together.
+  KeyboardKind KeyboardInputKind() override { return kKindMoveSet; }
   // Until the target is taken the input is the picked points; the arrows
   // walk within the element while they are picked (a jump always).
   bool PicksNeedlePoints() override { return Input().step != kStepEnterPoint; }
@@ -226,6 +228,8 @@ class MoveSelectedNeedlePoints : public PickThenEnterTool {
 class MoveNeedlePointRange : public PickThenEnterTool {
  public:
   const char* Name() const override { return "move needle-point range"; }
+  // The row moves the range together.
+  KeyboardKind KeyboardInputKind() override { return kKindMoveSet; }
   // The arrows walk the range within the element while it is picked (a
   // jump always).
   PointerWalk NeedlePointerWalk(bool jump) override {

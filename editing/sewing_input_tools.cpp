@@ -137,13 +137,16 @@ int AddPointSewing(const ToolInput& in, int useDialogValues) {
 class PointInput : public Tool {
  public:
   PointInput(const char* name, void (*click)(ToolInput&), int (*finish)(ToolInput&),
-             void (*overlay)(OverlayCanvas&))
-      : name_(name), click_(click), finish_(finish), overlay_(overlay) {}
+             void (*overlay)(OverlayCanvas&), KeyboardKind keyboardKind)
+      : name_(name), click_(click), finish_(finish), overlay_(overlay),
+        keyboardKind_(keyboardKind) {}
   const char* Name() const override { return name_; }
   // Every click is an input point.
   bool TakesInputPoints(bool) override { return true; }
   // The coordinate window's rows are input points too.
   bool TakesKeyboardInput(int source) override { return source == kSourceKeyboardWindow; }
+  // A point list, the repeat input's own.
+  KeyboardKind KeyboardInputKind() override { return keyboardKind_; }
   void Click(const ToolEvent&) override { click_(Input()); }
   AfterFinish Finish(const ToolEvent&) override {
     if (Input().pointCount < 2) {
@@ -165,6 +168,7 @@ class PointInput : public Tool {
   void (*click_)(ToolInput&);
   int (*finish_)(ToolInput&);
   void (*overlay_)(OverlayCanvas&);
+  KeyboardKind keyboardKind_;
 };
 
 void FeedOverlay(OverlayCanvas& canvas) { canvas.FeedInput(false); }
@@ -173,19 +177,20 @@ void SewingPointsOverlay(OverlayCanvas& canvas) { canvas.SewingInputPoints(); }
 }  // namespace
 
 Tool& FeedInputTool() {
-  static PointInput tool("feed input", &FeedInputClick, &FeedInputFinish, &FeedOverlay);
+  static PointInput tool("feed input", &FeedInputClick, &FeedInputFinish, &FeedOverlay,
+                         kKindPointList);
   return tool;
 }
 
 Tool& PointSewingTool() {
   static PointInput tool("point sewing", &PointSewingClick, &PointSewingFinish,
-                         &SewingPointsOverlay);
+                         &SewingPointsOverlay, kKindPointList);
   return tool;
 }
 
 Tool& RepeatInputTool() {
   static PointInput tool("repeat input", &RepeatInputClick, &RepeatInputFinish,
-                         &SewingPointsOverlay);
+                         &SewingPointsOverlay, kKindRepeat);
   return tool;
 }
 

@@ -122,6 +122,8 @@ int Check(const ToolInput& in) {
 class ShapeInput : public Tool {
  public:
   const char* Name() const override { return "shape input"; }
+  // The coordinate window's rows are the shape's input points.
+  KeyboardKind KeyboardInputKind() override { return kKindPointList; }
   void Click(const ToolEvent& e) override { ShapeInputClick(Input(), {e.x, e.y}, {e.zx, e.zy}); }
   AfterFinish Finish(const ToolEvent&) override {
     if (Input().pointCount == 0) return AfterFinish::kEndInput;

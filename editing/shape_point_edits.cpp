@@ -266,6 +266,8 @@ enum ShapePointStep { kStepPickPoint = 2, kStepEnterPoint = 3, kStepFinishing = 
 class DeleteShapePoints : public Tool {
  public:
   const char* Name() const override { return "delete shape points"; }
+  // The coordinate window lists the points to delete.
+  KeyboardKind KeyboardInputKind() override { return kKindDeletePoints; }
   void Begin(int) override {
     ++g_NeedlePointSelectionCleared;
     Input().step = kStepPickPoint;
@@ -378,6 +380,8 @@ void DrawPickedShapePoint(const ToolInput& in, OverlayCanvas& canvas) {
 class AddShapePoints : public Tool {
  public:
   const char* Name() const override { return "add shape point"; }
+  // The rows add points after the picked one.
+  KeyboardKind KeyboardInputKind() override { return kKindAddPoints; }
   void Begin(int) override { Input().step = kStepPickPoint; }
   // After the pick: the picked point and the points added behind it.
   void Overlay(OverlayCanvas& canvas) override { DrawPickedShapePoint(Input(), canvas); }
@@ -429,6 +433,8 @@ class AddShapePoints : public Tool {
 class MoveShapePoints : public Tool {
  public:
   const char* Name() const override { return "move shape point"; }
+  // The row moves the picked point.
+  KeyboardKind KeyboardInputKind() override { return kKindMovePoint; }
   void Begin(int) override { Input().step = kStepPickPoint; }
   // After the pick: the point being moved.
   void Overlay(OverlayCanvas& canvas) override { DrawPickedShapePoint(Input(), canvas); }

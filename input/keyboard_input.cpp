@@ -83,10 +83,6 @@ namespace {
 
 constexpr int kEditLimit = 2000000;
 
-bool In(int v, std::initializer_list<int> set) {
-  return std::find(set.begin(), set.end(), v) != set.end();
-}
-
 double UnitsPerMm() { return 1000.0 / static_cast<double>(g_Resolution > 0 ? g_Resolution : 1); }
 
 bool ModelAllowsSamePoints() {
@@ -96,35 +92,7 @@ bool ModelAllowsSamePoints() {
 
 }  // namespace
 
-int GetKeyboardInputKind() {
-  const int state = g_ToolState, sub = g_SubTool;
-  if (state == kStateShape) {
-    if (In(sub, {kSubPolyline, kSubCircle, kSubArc, kSubPolygon, kSubOpenSpline, kSubClosedSpline,
-                 kSubPointData}))
-      return kKindPointList;
-    if (sub == kSubAddShapePoint) return kKindAddPoints;
-    if (sub == kSubMoveShapePoint) return kKindMovePoint;
-    if (sub == kSubDeleteShapePoint) return kKindDeletePoints;
-    return kKindNone;
-  }
-  if (state == kStateSewing) {
-    if (sub == kSubFeed || sub == kSubPointSewing) return kKindPointList;
-    if (sub == kSubRepeatInput) return kKindRepeat;
-    return kKindNone;
-  }
-  if (state == kStateNeedlePoint) {
-    if (sub == kSubAddNeedlePoint) return kKindAddPoints;
-    if (sub == kSubMoveNeedlePoint) return kKindMovePoint;
-    if (sub == kSubMoveSelectedPoints || sub == kSubMovePointRange) return kKindMoveSet;
-    if (sub == kSubDeleteNeedlePoint) return kKindDeletePoints;
-    if (sub == kSubPointGroupMove) return kKindDisplayOnly;
-    return kKindNone;
-  }
-  if (state == kStateMachineCommand && sub == kSubSecondOrigin) return kKindOnePoint;
-  if (state == kStateNeedlePointTrace || (state == kStateMachineCommand && IsCommandPickMode()))
-    return kKindPickNeedle;
-  return kKindNone;
-}
+int GetKeyboardInputKind() { return sq5::CurrentTool().KeyboardInputKind(); }
 
 int IsKeyboardInputBlocked(int source) {
   return sq5::CurrentTool().TakesKeyboardInput(source) ? 0 : 1;

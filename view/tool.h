@@ -25,6 +25,21 @@ namespace sq5 {
 
 class OverlayCanvas;
 
+// What a row typed into the keyboard windows means for a tool
+// (Tool::KeyboardInputKind).
+enum KeyboardKind {
+  kKindNone = 0,        // nothing to type
+  kKindPointList = 1,   // the typed points become the tool's input points
+  kKindAddPoints = 2,   // add points after a picked point
+  kKindMovePoint = 3,   // move one picked point
+  kKindMoveSet = 4,     // move a set of points
+  kKindDeletePoints = 5,
+  kKindOnePoint = 6,    // second origin
+  kKindRepeat = 7,      // point list, new-point row while at most one point
+  kKindPickNeedle = 8,  // needle-point trace or command pick
+  kKindDisplayOnly = 9,
+};
+
 // One event as a dispatcher hands it to a tool.
 struct ToolEvent {
   void* context = nullptr;  // the view's prepared drawing context
@@ -152,6 +167,9 @@ class Tool {
   // the coordinate window's rows, or kSourceKeyboardDialog, the add-and-move
   // dialog; input_dispatch.h). By default not.
   virtual bool TakesKeyboardInput(int /*source*/) { return false; }
+  // What a row typed into the keyboard windows means for the tool (the
+  // rows and buttons those windows show). By default nothing is typed.
+  virtual KeyboardKind KeyboardInputKind() { return kKindNone; }
   // The right button confirms the input as Enter does, and no context menu
   // opens. By default not.
   virtual bool RightButtonConfirms() { return false; }
