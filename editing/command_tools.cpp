@@ -282,6 +282,8 @@ class PlacePickTool : public MachineCommandTool {
 class SecondOrigin : public PlacePickTool {
  public:
   const char* Name() const override { return "second origin"; }
+  // The origin snaps to the layer origin and the shape points.
+  SnapTargets Snaps() override { return {true, false, true}; }
   // The row is the origin's one point.
   KeyboardKind KeyboardInputKind() override { return kKindOnePoint; }
   // The origin may be typed into the coordinate window.
@@ -342,6 +344,8 @@ IntPoint& g_ReferencePick = g_EditingState.referencePick;
 class ScaleReference : public PlacePickTool {
  public:
   const char* Name() const override { return "scale reference point"; }
+  // The reference point snaps to the shape points.
+  SnapTargets Snaps() override { return {false, false, true}; }
   // Nothing is typed.
   KeyboardKind KeyboardInputKind() override { return kKindNone; }
   void Click(const ToolEvent& e) override {

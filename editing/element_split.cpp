@@ -285,6 +285,8 @@ int FinishFeedSplit(ToolInput& in) {
 class SplitFeed : public NeedlePointTool {
  public:
   const char* Name() const override { return "split feed"; }
+  // The split's start snaps to the origin and the sewing points.
+  SnapTargets Snaps() override { return {true, true, false}; }
   void Begin(int) override { Input().step = kStepPickPoint; }
   // The pointer snaps while the split's start is chosen.
   void Move(const ToolEvent& e) override {

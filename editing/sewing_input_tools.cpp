@@ -137,9 +137,9 @@ int AddPointSewing(const ToolInput& in, int useDialogValues) {
 class PointInput : public Tool {
  public:
   PointInput(const char* name, void (*click)(ToolInput&), int (*finish)(ToolInput&),
-             void (*overlay)(OverlayCanvas&), KeyboardKind keyboardKind)
+             void (*overlay)(OverlayCanvas&), KeyboardKind keyboardKind, bool snapsOrigin)
       : name_(name), click_(click), finish_(finish), overlay_(overlay),
-        keyboardKind_(keyboardKind) {}
+        keyboardKind_(keyboardKind), snapsOrigin_(snapsOrigin) {}
   const char* Name() const override { return name_; }
   // Every click is an input point.
   bool TakesInputPoints(bool) override { return true; }
@@ -147,6 +147,9 @@ class PointInput : public Tool {
   bool TakesKeyboardInput(int source) override { return source == kSourceKeyboardWindow; }
   // A point list, the repeat input's own.
   KeyboardKind KeyboardInputKind() override { return keyboardKind_; }
+  // Every point snaps to the sewing and shape points, a feed's also to the
+  // origin.
+  SnapTargets Snaps() override { return {snapsOrigin_, true, true}; }
   void Click(const ToolEvent&) override { click_(Input()); }
   AfterFinish Finish(const ToolEvent&) override {
     if (Input().pointCount < 2) {
@@ -169,6 +172,7 @@ class PointInput : public Tool {
   int (*finish_)(ToolInput&);
   void (*overlay_)(OverlayCanvas&);
   KeyboardKind keyboardKind_;
+  bool snapsOrigin_;
 };
 
 void FeedOverlay(OverlayCanvas& canvas) { canvas.FeedInput(false); }
@@ -178,19 +182,19 @@ void SewingPointsOverlay(OverlayCanvas& canvas) { canvas.SewingInputPoints(); }
 
 Tool& FeedInputTool() {
   static PointInput tool("feed input", &FeedInputClick, &FeedInputFinish, &FeedOverlay,
-                         kKindPointList);
+                         kKindPointList, true);
   return tool;
 }
 
 Tool& PointSewingTool() {
   static PointInput tool("point sewing", &PointSewingClick, &PointSewingFinish,
-                         &SewingPointsOverlay, kKindPointList);
+                         &SewingPointsOverlay, kKindPointList, false);
   return tool;
 }
 
 Tool& RepeatInputTool() {
   static PointInput tool("repeat input", &RepeatInputClick, &RepeatInputFinish,
-                         &SewingPointsOverlay, kKindRepeat);
+                         &SewingPointsOverlay, kKindRepeat, false);
   return tool;
 }
 

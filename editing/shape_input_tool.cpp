@@ -122,6 +122,8 @@ int Check(const ToolInput& in) {
 class ShapeInput : public Tool {
  public:
   const char* Name() const override { return "shape input"; }
+  // The pointer snaps to the sewing points and the shape points.
+  SnapTargets Snaps() override { return {false, true, true}; }
   // The coordinate window's rows are the shape's input points.
   KeyboardKind KeyboardInputKind() override { return kKindPointList; }
   void Click(const ToolEvent& e) override { ShapeInputClick(Input(), {e.x, e.y}, {e.zx, e.zy}); }

@@ -380,6 +380,10 @@ void DrawPickedShapePoint(const ToolInput& in, OverlayCanvas& canvas) {
 class AddShapePoints : public Tool {
  public:
   const char* Name() const override { return "add shape point"; }
+  // The point taken snaps to the sewing points and the shape points.
+  SnapTargets Snaps() override {
+    return TakesInputPoints(true) ? SnapTargets{false, true, true} : SnapTargets{};
+  }
   // The rows add points after the picked one.
   KeyboardKind KeyboardInputKind() override { return kKindAddPoints; }
   void Begin(int) override { Input().step = kStepPickPoint; }
@@ -433,6 +437,10 @@ class AddShapePoints : public Tool {
 class MoveShapePoints : public Tool {
  public:
   const char* Name() const override { return "move shape point"; }
+  // The point taken snaps to the sewing points and the shape points.
+  SnapTargets Snaps() override {
+    return TakesInputPoints(true) ? SnapTargets{false, true, true} : SnapTargets{};
+  }
   // The row moves the picked point.
   KeyboardKind KeyboardInputKind() override { return kKindMovePoint; }
   void Begin(int) override { Input().step = kStepPickPoint; }

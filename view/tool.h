@@ -40,6 +40,15 @@ enum KeyboardKind {
   kKindDisplayOnly = 9,
 };
 
+// The points the pointer snaps to while a tool takes its input
+// (Tool::Snaps): the layer origin, the sewing elements' points (start, end,
+// needle points) and the shapes' and point shapes' points.
+struct SnapTargets {
+  bool origin = false;
+  bool sewingPoints = false;
+  bool pointShapes = false;
+};
+
 // One event as a dispatcher hands it to a tool.
 struct ToolEvent {
   void* context = nullptr;  // the view's prepared drawing context
@@ -170,6 +179,9 @@ class Tool {
   // What a row typed into the keyboard windows means for the tool (the
   // rows and buttons those windows show). By default nothing is typed.
   virtual KeyboardKind KeyboardInputKind() { return kKindNone; }
+  // The points the pointer snaps to now (ResetPointInputState). By
+  // default none.
+  virtual SnapTargets Snaps() { return {}; }
   // The right button confirms the input as Enter does, and no context menu
   // opens. By default not.
   virtual bool RightButtonConfirms() { return false; }
