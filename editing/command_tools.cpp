@@ -282,6 +282,10 @@ class PlacePickTool : public MachineCommandTool {
 class SecondOrigin : public PlacePickTool {
  public:
   const char* Name() const override { return "second origin"; }
+  // The origin snaps to the layer origin and the shape points.
+  SnapTargets Snaps() override { return {true, false, true}; }
+  // The row is the origin's one point.
+  KeyboardKind KeyboardInputKind() override { return kKindOnePoint; }
   // The origin may be typed into the coordinate window.
   bool TakesKeyboardInput(int source) override { return source == kSourceKeyboardWindow; }
   void Click(const ToolEvent& e) override {
@@ -340,6 +344,10 @@ IntPoint& g_ReferencePick = g_EditingState.referencePick;
 class ScaleReference : public PlacePickTool {
  public:
   const char* Name() const override { return "scale reference point"; }
+  // The reference point snaps to the shape points.
+  SnapTargets Snaps() override { return {false, false, true}; }
+  // Nothing is typed.
+  KeyboardKind KeyboardInputKind() override { return kKindNone; }
   void Click(const ToolEvent& e) override {
     const IntPoint origin = LayerOrigin();
     if (e.x == origin.x && e.y == origin.y) {
@@ -375,6 +383,8 @@ class ScaleReference : public PlacePickTool {
 class DeleteCommands : public MachineCommandTool {
  public:
   const char* Name() const override { return "delete commands"; }
+  // Nothing is typed.
+  KeyboardKind KeyboardInputKind() override { return kKindNone; }
   // The picks are kept in the list alone (the pick counter is the move and
   // copy tools' source-or-destination step): every listed command.
   void Overlay(OverlayCanvas& canvas) override {

@@ -13,11 +13,15 @@
 namespace sq5 {
 
 // What the machine-command tools (state 140) answer alike: the needle
-// points show unless the automatic perforation runs, and while a place is
-// picked the overlay shows where the command goes.
+// points show unless the automatic perforation runs, a typed row picks a
+// needle point, and while a place is picked the overlay shows where the
+// command goes.
 class MachineCommandTool : public Tool {
  public:
   bool NeedlePointDisplay() override;
+  // A row of the coordinate window picks the needle point where the
+  // command goes.
+  KeyboardKind KeyboardInputKind() override { return kKindPickNeedle; }
   void Overlay(OverlayCanvas& canvas) override;
 };
 

@@ -188,7 +188,7 @@ bool TakeFeedSplitStart(ToolInput& in, int vx, int vy) {
     const int mx = RoundHalfAway(vx / zoom), my = RoundHalfAway(vy / zoom);
     if (std::abs(mx - origin.x) > t || std::abs(my - origin.y) > t) return false;
     in.Point(1) = origin;
-    SetInputPointScreen(1, {RoundHalfAway(origin.x * zoom), RoundHalfAway(origin.y * zoom)});
+    SetInputPointScreen(in, 1, {RoundHalfAway(origin.x * zoom), RoundHalfAway(origin.y * zoom)});
     in.pointCount = 1;
     g_FeedInsertElement = nullptr;
     g_CurElementKind = 2;
@@ -199,7 +199,7 @@ bool TakeFeedSplitStart(ToolInput& in, int vx, int vy) {
     if (i != e->needleCount - 1) return false;
     PickNeedlePoint(in, e, i);
     in.Point(1) = e->endPoint;
-    SetInputPointScreen(1, e->displayPoints.back());
+    SetInputPointScreen(in, 1, e->displayPoints.back());
     in.pointCount = 1;
     g_FeedInsertElement = e;
   } else {
@@ -210,7 +210,7 @@ bool TakeFeedSplitStart(ToolInput& in, int vx, int vy) {
       return false;
     }
     in.Point(0) = NeedlePosition(*e, i);
-    SetInputPointScreen(0, e->displayPoints[static_cast<size_t>(i)]);
+    SetInputPointScreen(in, 0, e->displayPoints[static_cast<size_t>(i)]);
     in.pointCount = 0;
     g_FeedInsertElement = e;
   }
@@ -285,6 +285,8 @@ int FinishFeedSplit(ToolInput& in) {
 class SplitFeed : public NeedlePointTool {
  public:
   const char* Name() const override { return "split feed"; }
+  // The split's start snaps to the origin and the sewing points.
+  SnapTargets Snaps() override { return {true, true, false}; }
   void Begin(int) override { Input().step = kStepPickPoint; }
   // The pointer snaps while the split's start is chosen.
   void Move(const ToolEvent& e) override {
@@ -322,7 +324,7 @@ class SplitFeed : public NeedlePointTool {
   // The start picked and, on a feed, the feed being input.
   void Overlay(OverlayCanvas& canvas) override {
     if (Input().pickPending != 1) return;
-    canvas.RedPointMarker(InputPointScreenOr0(0));
+    canvas.RedPointMarker(InputPointScreenOr0(Input(), 0));
     canvas.CurrentNeedleLayerMarker();
     if (CurrentElementIsFeed()) canvas.FeedInput(false);
   }

@@ -137,11 +137,13 @@ void KeepEasingAtStart(CSewing* e) {
 class AddNeedlePoints : public PickThenEnterTool {
  public:
   const char* Name() const override { return "add needle point"; }
+  // The rows add points after the picked one.
+  KeyboardKind KeyboardInputKind() override { return kKindAddPoints; }
   // The picked point with the markers around it and the points after it:
   // on a feed the feed being input, else the line through them.
   void Overlay(OverlayCanvas& canvas) override {
     if (Input().pickPending != 1) return;
-    const IntPoint picked = InputPointScreenOr0(0);
+    const IntPoint picked = InputPointScreenOr0(Input(), 0);
     canvas.CurrentPointMarkers(picked, g_CurNeedleIndex, picked);
     if (CurrentElementIsFeed())
       canvas.FeedInput(true);

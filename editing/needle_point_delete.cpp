@@ -120,6 +120,8 @@ int CheckDeleteRange(const CSewing& e, const std::vector<bool>& selected, int k)
 class DeleteNeedlePoints : public NeedlePointTool {
  public:
   const char* Name() const override { return "delete needle points"; }
+  // The coordinate window lists the points to delete.
+  KeyboardKind KeyboardInputKind() override { return kKindDeletePoints; }
   // The input is the picked points; the arrows walk within the element.
   bool PicksNeedlePoints() override { return true; }
   PointerWalk NeedlePointerWalk(bool) override { return PointerWalk::kWithinElement; }

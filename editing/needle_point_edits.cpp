@@ -132,7 +132,7 @@ bool AppendInputPoint(ToolInput& in, IntPoint p, IntPoint view, bool checkPitch,
   }
   g_EditRefused = 0;
   in.Point(n + 1) = p;
-  SetInputPointScreen(n + 1, view);
+  SetInputPointScreen(in, n + 1, view);
   in.pointCount = n + 1;
   HostRedraw();
   return true;

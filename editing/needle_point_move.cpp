@@ -77,11 +77,13 @@ int IsMovedPointOnNeighbour(const CSewing& e, int c, IntPoint target) {
 class MoveNeedlePointOne : public PickThenEnterTool {
  public:
   const char* Name() const override { return "move needle point"; }
+  // The row moves the picked point.
+  KeyboardKind KeyboardInputKind() override { return kKindMovePoint; }
   // The markers around the point under the pointer, the picked point red.
   void Overlay(OverlayCanvas& canvas) override {
     if (Input().pickPending == 1)
       canvas.CurrentPointMarkers({g_CurPointScreenX, g_CurPointScreenY}, -1,
-                                 InputPointScreenOr0(0));
+                                 InputPointScreenOr0(Input(), 0));
   }
   void Begin(int) override { Input().step = kStepPickPoint; }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
@@ -149,7 +151,7 @@ int MoveNeedlePoint(ToolInput& in, CSewing* e, int c, IntPoint target, IntPoint 
   const IntPoint p = NeedlePosition(*e, c);
   const IntPoint d = Minus(target, p);
   in.Point(1) = target;
-  SetInputPointScreen(1, view);
+  SetInputPointScreen(in, 1, view);
   if (e->kind != kSewFeed && CheckMovedPointSteps(*e, c, target) != 0) return 1;
   if (IsMovedPointOnNeighbour(*e, c, target) != 0) return 1;
   if (!absolute && c < n - 1) {

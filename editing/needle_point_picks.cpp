@@ -65,7 +65,7 @@ void ClearNeedlePointSelection() {
 void TakeNeedlePointPick(ToolInput& in, CSewing* element, int index) {
   PickNeedlePoint(in, element, index);
   in.Point(0) = NeedlePosition(*element, index);
-  SetInputPointScreen(0, element->displayPoints[static_cast<size_t>(index)]);
+  SetInputPointScreen(in, 0, element->displayPoints[static_cast<size_t>(index)]);
 }
 
 bool PickEditableNeedlePoint(ToolInput& in, int vx, int vy, CSewing** element, int* index) {

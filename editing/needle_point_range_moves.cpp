@@ -134,6 +134,8 @@ void SetRangePicks(ToolInput& in, CSewing* e, int start, int current, int count)
 class MoveSelectedNeedlePoints : public PickThenEnterTool {
  public:
   const char* Name() const override { return "move selected needle points"; }
+  // The row moves the selected points together.
+  KeyboardKind KeyboardInputKind() override { return kKindMoveSet; }
   // Until the target is taken the input is the picked points; the arrows
   // walk within the element while they are picked (a jump always).
   bool PicksNeedlePoints() override { return Input().step != kStepEnterPoint; }
@@ -175,7 +177,7 @@ class MoveSelectedNeedlePoints : public PickThenEnterTool {
       anchor = next;
     }
     Input().Point(0) = NeedlePosition(*element, anchor);
-    SetInputPointScreen(0, element->displayPoints[static_cast<size_t>(anchor)]);
+    SetInputPointScreen(Input(), 0, element->displayPoints[static_cast<size_t>(anchor)]);
     // The coordinate window's anchor row follows the anchor.
     KeyboardWindowsFollowPick(g_CurNeedleIndex);
     return AfterButtonUp::kRefreshEditState;
@@ -226,6 +228,8 @@ class MoveSelectedNeedlePoints : public PickThenEnterTool {
 class MoveNeedlePointRange : public PickThenEnterTool {
  public:
   const char* Name() const override { return "move needle-point range"; }
+  // The row moves the range together.
+  KeyboardKind KeyboardInputKind() override { return kKindMoveSet; }
   // The arrows walk the range within the element while it is picked (a
   // jump always).
   PointerWalk NeedlePointerWalk(bool jump) override {
@@ -274,7 +278,7 @@ class MoveNeedlePointRange : public PickThenEnterTool {
       g_NeedleEdit.rangeStart = c;
       state = 1;
       Input().Point(0) = NeedlePosition(*element, c);
-      SetInputPointScreen(0, element->displayPoints[static_cast<size_t>(c)]);
+      SetInputPointScreen(Input(), 0, element->displayPoints[static_cast<size_t>(c)]);
       SetRangePicks(Input(), element, c, c, 1);
       HostShowGuidance(1);
     } else {

@@ -38,6 +38,10 @@ class PickThenEnterTool : public NeedlePointTool {
     return atPointStep && Input().step == kStepEnterPoint;
   }
   bool TakesKeyboardInput(int) override { return Input().step == kStepEnterPoint; }
+  // The point taken snaps to the sewing points and the shape points.
+  SnapTargets Snaps() override {
+    return TakesInputPoints(true) ? SnapTargets{false, true, true} : SnapTargets{};
+  }
 };
 
 // True when the current sewing element (g_CurSewingPos, found in the edit

@@ -18,6 +18,8 @@ namespace {
 class NeedlePointTrace : public Tool {
  public:
   const char* Name() const override { return "needle-point trace"; }
+  // A row picks a needle point.
+  KeyboardKind KeyboardInputKind() override { return kKindPickNeedle; }
   // The trace window ends the state; a tool reset leaves it.
   bool IsModal() const override { return true; }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {

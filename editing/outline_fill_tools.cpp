@@ -47,10 +47,10 @@ CShape* PickedShape(const ToolInput& in, int k) {
 }
 
 // Pick k as a shape (null when missing or not a shape).
-CShape* PickedOutline(int k) {
+CShape* PickedOutline(const ToolInput& in, int k) {
   CObject* e = nullptr;
   int needle = 0;
-  if (!ToolPick(k, &e, &needle) || e == nullptr || e->GetRuntimeClass() != &CShape::runtimeClass)
+  if (!ToolPick(in, k, &e, &needle) || e == nullptr || e->GetRuntimeClass() != &CShape::runtimeClass)
     return nullptr;
   return static_cast<CShape*>(e);
 }
@@ -174,7 +174,7 @@ class TwoSides : public Tool {
     g_EditingState.outlinePickKinds[side] = kind;
     g_EditingState.outlinePicks[side][g_OutlinePointCount] = index;
     ++g_OutlinePointCount;
-    SetInputPointScreen(side * 3 + g_OutlinePointCount,
+    SetInputPointScreen(Input(), side * 3 + g_OutlinePointCount,
                         shape->displayPoints[static_cast<size_t>(index)]);
     if (g_OutlinePointCount < kind) {
       HostRedraw();
@@ -208,8 +208,8 @@ class TwoSides : public Tool {
   // The points picked on the outlines.
   void Overlay(OverlayCanvas& canvas) override {
     if (Input().step != kStepMoreOutlines) return;
-    const int n = std::min(Input().pickCount, InputPointScreenCount());
-    for (int i = 1; i <= n; ++i) canvas.RedPointMarker(InputPointScreenOr0(i));
+    const int n = std::min(Input().pickCount, InputPointScreenCount(Input()));
+    for (int i = 1; i <= n; ++i) canvas.RedPointMarker(InputPointScreenOr0(Input(), i));
   }
 
  private:
@@ -230,7 +230,7 @@ class AreaTatami : public Tool {
     }
     const int n = ++Input().pointCount;
     Input().Point(n) = {e.x, e.y};
-    SetInputPointScreen(n, {e.zx, e.zy});
+    SetInputPointScreen(Input(), n, {e.zx, e.zy});
     HostRedraw();
   }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
@@ -295,10 +295,10 @@ class AreaTatami : public Tool {
   // between them, drawn so that drawing them again takes them away.
   void Overlay(OverlayCanvas& canvas) override {
     if (Input().step != kStepFirstOutline)
-      for (int k = 1; k < ToolPickListCount(); ++k)
-        if (CShape* shape = PickedOutline(k)) canvas.ShapeOutline(shape);
-    if (Input().step != kStepDirection || InputPointScreenCount() < 2) return;
-    const IntPoint a = InputPointScreenOr0(1), b = InputPointScreenOr0(2);
+      for (int k = 1; k < ToolPickListCount(Input()); ++k)
+        if (CShape* shape = PickedOutline(Input(), k)) canvas.ShapeOutline(shape);
+    if (Input().step != kStepDirection || InputPointScreenCount(Input()) < 2) return;
+    const IntPoint a = InputPointScreenOr0(Input(), 1), b = InputPointScreenOr0(Input(), 2);
     canvas.CrossMark(a, OverlayMode::kInvert);
     canvas.CrossMark(b, OverlayMode::kInvert);
     canvas.InvertedLine(a, b);

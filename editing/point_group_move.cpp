@@ -251,6 +251,10 @@ void Commit(ToolInput& in, IntPoint d) {
 class PointGroupMove : public NeedlePointTool {
  public:
   const char* Name() const override { return "point-group move"; }
+  // The pointer snaps to the sewing points and the shape points.
+  SnapTargets Snaps() override { return {false, true, true}; }
+  // The coordinate window only shows the points.
+  KeyboardKind KeyboardInputKind() override { return kKindDisplayOnly; }
   void Begin(int command) override {
     Input().step = kStepBandSelect;
     End(command);

@@ -38,7 +38,7 @@ IntPoint In(const ToolInput& in, int i) { return in.points[static_cast<size_t>(i
 
 void SetInput(ToolInput& in, int i, IntPoint p, IntPoint screen) {
   in.Point(i) = p;
-  SetInputPointScreen(i, screen);
+  SetInputPointScreen(in, i, screen);
 }
 
 IntPoint Zoomed(IntPoint p) {
@@ -137,13 +137,19 @@ int AddPointSewing(const ToolInput& in, int useDialogValues) {
 class PointInput : public Tool {
  public:
   PointInput(const char* name, void (*click)(ToolInput&), int (*finish)(ToolInput&),
-             void (*overlay)(OverlayCanvas&))
-      : name_(name), click_(click), finish_(finish), overlay_(overlay) {}
+             void (*overlay)(OverlayCanvas&), KeyboardKind keyboardKind, bool snapsOrigin)
+      : name_(name), click_(click), finish_(finish), overlay_(overlay),
+        keyboardKind_(keyboardKind), snapsOrigin_(snapsOrigin) {}
   const char* Name() const override { return name_; }
   // Every click is an input point.
   bool TakesInputPoints(bool) override { return true; }
   // The coordinate window's rows are input points too.
   bool TakesKeyboardInput(int source) override { return source == kSourceKeyboardWindow; }
+  // A point list, the repeat input's own.
+  KeyboardKind KeyboardInputKind() override { return keyboardKind_; }
+  // Every point snaps to the sewing and shape points, a feed's also to the
+  // origin.
+  SnapTargets Snaps() override { return {snapsOrigin_, true, true}; }
   void Click(const ToolEvent&) override { click_(Input()); }
   AfterFinish Finish(const ToolEvent&) override {
     if (Input().pointCount < 2) {
@@ -165,6 +171,8 @@ class PointInput : public Tool {
   void (*click_)(ToolInput&);
   int (*finish_)(ToolInput&);
   void (*overlay_)(OverlayCanvas&);
+  KeyboardKind keyboardKind_;
+  bool snapsOrigin_;
 };
 
 void FeedOverlay(OverlayCanvas& canvas) { canvas.FeedInput(false); }
@@ -173,19 +181,20 @@ void SewingPointsOverlay(OverlayCanvas& canvas) { canvas.SewingInputPoints(); }
 }  // namespace
 
 Tool& FeedInputTool() {
-  static PointInput tool("feed input", &FeedInputClick, &FeedInputFinish, &FeedOverlay);
+  static PointInput tool("feed input", &FeedInputClick, &FeedInputFinish, &FeedOverlay,
+                         kKindPointList, true);
   return tool;
 }
 
 Tool& PointSewingTool() {
   static PointInput tool("point sewing", &PointSewingClick, &PointSewingFinish,
-                         &SewingPointsOverlay);
+                         &SewingPointsOverlay, kKindPointList, false);
   return tool;
 }
 
 Tool& RepeatInputTool() {
   static PointInput tool("repeat input", &RepeatInputClick, &RepeatInputFinish,
-                         &SewingPointsOverlay);
+                         &SewingPointsOverlay, kKindRepeat, false);
   return tool;
 }
 
@@ -367,7 +376,7 @@ int RepeatInputFinish(ToolInput& in) {
     return 1;
   }
   const int k = std::max(1, std::min(g_CurrentRepeatCount, kMaxInputPoints - 1));
-  for (int j = 3; j <= k + 1; ++j) SetInput(in, j, In(in, j - 2), InputPointScreenOr0(j - 2));
+  for (int j = 3; j <= k + 1; ++j) SetInput(in, j, In(in, j - 2), InputPointScreenOr0(in, j - 2));
   in.pointCount = k + 1;
   ShowNeedleTotal(k + 1);
   return AddPointSewing(in, 1);

@@ -176,7 +176,7 @@ class SewingOrderChange : public Tool {
     if (Input().step != kStepPickTarget || Input().pickPending != 1) return;
     CObject* picked = nullptr;
     int needle = 0;
-    if (ToolPick(0, &picked, &needle) && picked != nullptr &&
+    if (ToolPick(Input(), 0, &picked, &needle) && picked != nullptr &&
         picked->GetRuntimeClass() == &CSewing::runtimeClass)
       canvas.CurrentSewing(static_cast<CSewing*>(picked));
     else

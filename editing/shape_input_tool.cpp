@@ -122,6 +122,10 @@ int Check(const ToolInput& in) {
 class ShapeInput : public Tool {
  public:
   const char* Name() const override { return "shape input"; }
+  // The pointer snaps to the sewing points and the shape points.
+  SnapTargets Snaps() override { return {false, true, true}; }
+  // The coordinate window's rows are the shape's input points.
+  KeyboardKind KeyboardInputKind() override { return kKindPointList; }
   void Click(const ToolEvent& e) override { ShapeInputClick(Input(), {e.x, e.y}, {e.zx, e.zy}); }
   AfterFinish Finish(const ToolEvent&) override {
     if (Input().pointCount == 0) return AfterFinish::kEndInput;
@@ -168,7 +172,7 @@ void ShapeInputClick(ToolInput& in, IntPoint at, IntPoint zoomed) {
   }
   const int n = ++in.pointCount;
   in.Point(n) = at;
-  SetInputPointScreen(n, zoomed);
+  SetInputPointScreen(in, n, zoomed);
   if (CheckInputPoint(in) != 0) {
     --in.pointCount;
     ErrorBeep();
@@ -220,7 +224,7 @@ CShape* NewShapeFromInput(ToolInput& in) {
   if ((g_SubTool == kSubPolygon || g_SubTool == kSubClosedSpline) && In(in, n) != In(in, 1)) {
     ++n;
     in.Point(n) = In(in, 1);
-    SetInputPointScreen(n, InputPointScreenOr0(1));
+    SetInputPointScreen(in, n, InputPointScreenOr0(in, 1));
     in.pointCount = n;
   }
   std::vector<IntPoint> list(static_cast<size_t>(n));

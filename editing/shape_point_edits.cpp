@@ -266,6 +266,8 @@ enum ShapePointStep { kStepPickPoint = 2, kStepEnterPoint = 3, kStepFinishing = 
 class DeleteShapePoints : public Tool {
  public:
   const char* Name() const override { return "delete shape points"; }
+  // The coordinate window lists the points to delete.
+  KeyboardKind KeyboardInputKind() override { return kKindDeletePoints; }
   void Begin(int) override {
     ++g_NeedlePointSelectionCleared;
     Input().step = kStepPickPoint;
@@ -276,7 +278,7 @@ class DeleteShapePoints : public Tool {
   }
   // The points selected for deletion.
   void Overlay(OverlayCanvas& canvas) override {
-    if (Input().step == kStepPickPoint && InputPointScreenCount() >= 1) canvas.SelectedShapePoints();
+    if (Input().step == kStepPickPoint && InputPointScreenCount(Input()) >= 1) canvas.SelectedShapePoints();
     canvas.ShapeInputFigure();
   }
   AfterButtonUp ButtonUp(const ToolEvent& e) override {
@@ -344,7 +346,7 @@ bool PickForInsertOrMove(ToolInput& in, const ToolEvent& e) {
   if (k < 0) return false;
   g_CurNeedleIndex = k;
   in.Point(0) = data;
-  SetInputPointScreen(0, {g_CurPointScreenX, g_CurPointScreenY});
+  SetInputPointScreen(in, 0, {g_CurPointScreenX, g_CurPointScreenY});
   g_CurElementPointCount = PointCountOfEdited();
   in.step = kStepEnterPoint;
   in.pointCount = 0;
@@ -371,13 +373,19 @@ void EndPointInput(ToolInput& in) {
 // Once a shape point is picked: the picked point and the shape input's
 // figure of the points behind it.
 void DrawPickedShapePoint(const ToolInput& in, OverlayCanvas& canvas) {
-  if (in.step == kStepEnterPoint) canvas.PickedShapePoint(InputPointScreenOr0(0), g_CurNeedleIndex);
+  if (in.step == kStepEnterPoint) canvas.PickedShapePoint(InputPointScreenOr0(in, 0), g_CurNeedleIndex);
   canvas.ShapeInputFigure();
 }
 
 class AddShapePoints : public Tool {
  public:
   const char* Name() const override { return "add shape point"; }
+  // The point taken snaps to the sewing points and the shape points.
+  SnapTargets Snaps() override {
+    return TakesInputPoints(true) ? SnapTargets{false, true, true} : SnapTargets{};
+  }
+  // The rows add points after the picked one.
+  KeyboardKind KeyboardInputKind() override { return kKindAddPoints; }
   void Begin(int) override { Input().step = kStepPickPoint; }
   // After the pick: the picked point and the points added behind it.
   void Overlay(OverlayCanvas& canvas) override { DrawPickedShapePoint(Input(), canvas); }
@@ -429,6 +437,12 @@ class AddShapePoints : public Tool {
 class MoveShapePoints : public Tool {
  public:
   const char* Name() const override { return "move shape point"; }
+  // The point taken snaps to the sewing points and the shape points.
+  SnapTargets Snaps() override {
+    return TakesInputPoints(true) ? SnapTargets{false, true, true} : SnapTargets{};
+  }
+  // The row moves the picked point.
+  KeyboardKind KeyboardInputKind() override { return kKindMovePoint; }
   void Begin(int) override { Input().step = kStepPickPoint; }
   // After the pick: the point being moved.
   void Overlay(OverlayCanvas& canvas) override { DrawPickedShapePoint(Input(), canvas); }
@@ -449,7 +463,7 @@ class MoveShapePoints : public Tool {
     if (check == 1) return;
     if (check == 0) {
       Input().Point(1) = to;
-      SetInputPointScreen(1, {e.zx, e.zy});
+      SetInputPointScreen(Input(), 1, {e.zx, e.zy});
       if (EditedPointShape() != nullptr) {
         if (CheckPointShapeEditRange(Input()) != 0) {
           ErrorBeep();

@@ -145,11 +145,11 @@ class SplitShape : public Tool {
   // While the split points are placed: a cross at each one placed.
   void Overlay(OverlayCanvas& canvas) override {
     if (Input().step == kStepPlacePoints) {
-      const int shown = InputPointScreenCount();
+      const int shown = InputPointScreenCount(Input());
       if (Input().pickPending == 1 && Input().pickCount >= 1 && shown >= 1)
-        canvas.CrossMark(InputPointScreenOr0(1), OverlayMode::kInvert);
+        canvas.CrossMark(InputPointScreenOr0(Input(), 1), OverlayMode::kInvert);
       if (Input().pickCount >= 2 && shown >= 2)
-        canvas.CrossMark(InputPointScreenOr0(2), OverlayMode::kInvert);
+        canvas.CrossMark(InputPointScreenOr0(Input(), 2), OverlayMode::kInvert);
     }
     canvas.ShapeInputFigure();
   }
@@ -159,7 +159,7 @@ class SplitShape : public Tool {
     // 2 for closed shapes); the view draws a cross at each one placed.
     const int i = std::clamp(Input().pickCount, 1, 2);
     Input().Point(i) = {e.x, e.y};
-    SetInputPointScreen(i, {e.zx, e.zy});
+    SetInputPointScreen(Input(), i, {e.zx, e.zy});
     Input().pointCount = i;
     Input().pickPending = 1;
     HostRedraw();

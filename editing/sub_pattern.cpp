@@ -180,6 +180,8 @@ enum SubPatternStep { kStepPickInsertPosition = 1, kStepPlaceCopy = 2 };
 class PlaceSubPattern : public Tool {
  public:
   const char* Name() const override { return "sub-pattern placement"; }
+  // The pointer snaps to the sewing points and the shape points.
+  SnapTargets Snaps() override { return {false, true, true}; }
   bool IsModal() const override { return true; }
   // While the copy is placed its frame follows the pointer.
   void Move(const ToolEvent& e) override {

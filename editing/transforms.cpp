@@ -914,6 +914,8 @@ class ReferencePoints : public Tool {
  public:
   explicit ReferencePoints(bool rotation) : rotation_(rotation) {}
   const char* Name() const override { return "transform reference points"; }
+  // The pointer snaps to the sewing points and the shape points.
+  SnapTargets Snaps() override { return {false, true, true}; }
   bool IsModal() const override { return true; }
   void Click(const ToolEvent& e) override {
     if (g_RotateTentative != nullptr) return;
@@ -949,6 +951,8 @@ ReferencePoints& Rotation() {
 class OriginMove : public Tool {
  public:
   const char* Name() const override { return "origin move"; }
+  // The pointer snaps to the sewing points and the shape points.
+  SnapTargets Snaps() override { return {false, true, true}; }
   bool IsModal() const override { return true; }
   void Click(const ToolEvent& e) override {
     const int shift = g_ShiftLatch;

@@ -52,6 +52,8 @@ IntPoint Zoomed(const BitmapPoint& p) {
 class BitmapRegistrationTool final : public Tool {
  public:
   const char* Name() const override { return "bitmap registration"; }
+  // The pointer snaps to the sewing points and the shape points.
+  SnapTargets Snaps() override { return {false, true, true}; }
   // The registration runs until it is confirmed or cancelled.
   bool HoldsInput() override { return true; }
   void Click(const ToolEvent& e) override {

@@ -83,10 +83,6 @@ namespace {
 
 constexpr int kEditLimit = 2000000;
 
-bool In(int v, std::initializer_list<int> set) {
-  return std::find(set.begin(), set.end(), v) != set.end();
-}
-
 double UnitsPerMm() { return 1000.0 / static_cast<double>(g_Resolution > 0 ? g_Resolution : 1); }
 
 bool ModelAllowsSamePoints() {
@@ -96,35 +92,7 @@ bool ModelAllowsSamePoints() {
 
 }  // namespace
 
-int GetKeyboardInputKind() {
-  const int state = g_ToolState, sub = g_SubTool;
-  if (state == kStateShape) {
-    if (In(sub, {kSubPolyline, kSubCircle, kSubArc, kSubPolygon, kSubOpenSpline, kSubClosedSpline,
-                 kSubPointData}))
-      return kKindPointList;
-    if (sub == kSubAddShapePoint) return kKindAddPoints;
-    if (sub == kSubMoveShapePoint) return kKindMovePoint;
-    if (sub == kSubDeleteShapePoint) return kKindDeletePoints;
-    return kKindNone;
-  }
-  if (state == kStateSewing) {
-    if (sub == kSubFeed || sub == kSubPointSewing) return kKindPointList;
-    if (sub == kSubRepeatInput) return kKindRepeat;
-    return kKindNone;
-  }
-  if (state == kStateNeedlePoint) {
-    if (sub == kSubAddNeedlePoint) return kKindAddPoints;
-    if (sub == kSubMoveNeedlePoint) return kKindMovePoint;
-    if (sub == kSubMoveSelectedPoints || sub == kSubMovePointRange) return kKindMoveSet;
-    if (sub == kSubDeleteNeedlePoint) return kKindDeletePoints;
-    if (sub == kSubPointGroupMove) return kKindDisplayOnly;
-    return kKindNone;
-  }
-  if (state == kStateMachineCommand && sub == kSubSecondOrigin) return kKindOnePoint;
-  if (state == kStateNeedlePointTrace || (state == kStateMachineCommand && IsCommandPickMode()))
-    return kKindPickNeedle;
-  return kKindNone;
-}
+int GetKeyboardInputKind() { return sq5::CurrentTool().KeyboardInputKind(); }
 
 int IsKeyboardInputBlocked(int source) {
   return sq5::CurrentTool().TakesKeyboardInput(source) ? 0 : 1;
@@ -272,12 +240,13 @@ PointEdit InsertInputPoint(int q, double xMm, double yMm) {
   }
   const PointEdit check = CheckNeighbours(p, before, after, PointSewing(), true);
   if (check != PointEdit::kDone) return check;
+  ToolInput in = SharedToolInput();
   for (int e = count; e >= q + 1; --e) {
     g_InputPoints[e + 1] = g_InputPoints[e];
-    SetInputPointScreen(e + 1, InputPointScreenOr0(e));
+    SetInputPointScreen(in, e + 1, InputPointScreenOr0(in, e));
   }
   g_InputPoints[q + 1] = p;
-  SetInputPointScreen(q + 1, Screen(xMm, yMm));
+  SetInputPointScreen(in, q + 1, Screen(xMm, yMm));
   ++g_InputPointCount;
   return PointEdit::kDone;
 }
@@ -296,16 +265,18 @@ PointEdit CorrectInputPoint(int t, double xMm, double yMm) {
   const PointEdit check = CheckNeighbours(p, before, after, stepCheck, count > 1 || addKind);
   if (check != PointEdit::kDone) return check;
   g_InputPoints[t + 1] = p;
-  SetInputPointScreen(t + 1, Screen(xMm, yMm));
+  ToolInput in = SharedToolInput();
+  SetInputPointScreen(in, t + 1, Screen(xMm, yMm));
   return PointEdit::kDone;
 }
 
 bool DeleteInputPoint(int t) {
   const int count = g_InputPointCount;
   if (t < 0 || t >= count) return false;
+  ToolInput in = SharedToolInput();
   for (int e = t + 1; e < count; ++e) {
     g_InputPoints[e] = g_InputPoints[e + 1];
-    SetInputPointScreen(e, InputPointScreenOr0(e + 1));
+    SetInputPointScreen(in, e, InputPointScreenOr0(in, e + 1));
   }
   --g_InputPointCount;
   return true;

@@ -10,22 +10,12 @@
 #include <string>
 
 #include "kernel/kernel_types.h"
+#include "view/tool.h"
 
 namespace sq5 {
 
-// Keyboard input kinds (what a typed row means for the current tool).
-enum KeyboardKind {
-  kKindNone = 0,        // nothing to type
-  kKindPointList = 1,   // the typed points become the tool's input points
-  kKindAddPoints = 2,   // add points after a picked point
-  kKindMovePoint = 3,   // move one picked point
-  kKindMoveSet = 4,     // move a set of points
-  kKindDeletePoints = 5,
-  kKindOnePoint = 6,    // second origin
-  kKindRepeat = 7,      // point list, new-point row while at most one point
-  kKindPickNeedle = 8,  // needle-point trace or command pick
-  kKindDisplayOnly = 9,
-};
+// The keyboard input kinds (KeyboardKind) are the tools' answers
+// (view/tool.h).
 
 // State shared by the two keyboard windows, the view and the tools.
 struct KeyboardInputState {
@@ -55,7 +45,7 @@ void ChainKeyboardModeIntoLayerSwitch();
 // kEditingStateReset notice; a second call replaces `closeMoveDialog`).
 void ChainKeyboardStateIntoEditorReset(std::function<void()> closeMoveDialog);
 
-// The kind of the current tool (g_ToolState, g_SubTool).
+// The kind of the current tool (its answer, Tool::KeyboardInputKind).
 int GetKeyboardInputKind();
 // Nonzero when points of the keyboard source (2 add/move dialog, 3
 // coordinate window) are not taken by the current tool now (its answer,

@@ -263,7 +263,8 @@ void SetNeedlePlace(const CVRD42KDoc& doc, POSITION node, int index) {
         IsCommandPickMode() != 0) {
       if (static_cast<size_t>(index) < element->steps.size())
         g_CurPointStep = element->steps[static_cast<size_t>(index)];
-      SetInputPointScreen(1, view);
+      ToolInput in = SharedToolInput();
+      SetInputPointScreen(in, 1, view);
       g_InputPointX = data.x;
       g_InputPointY = data.y;
       if (Editor().inputAids().KeyboardInputAccepted(kKeyboardAddMoveDialog) != 0)
@@ -458,7 +459,8 @@ void StepShapePoint(CVRD42KDoc& doc, int type, bool jump) {
       if ((g_SubTool == kSubAddShapePoint || g_SubTool == kSubMoveShapePoint) &&
           static_cast<size_t>(to.index) < shape->points.size()) {
         g_CurPointStep = shape->points[static_cast<size_t>(to.index)];
-        SetInputPointScreen(1, shape->displayPoints[static_cast<size_t>(to.index)]);
+        ToolInput in = SharedToolInput();
+        SetInputPointScreen(in, 1, shape->displayPoints[static_cast<size_t>(to.index)]);
         g_InputPointX = data.x;
         g_InputPointY = data.y;
         if (Editor().inputAids().KeyboardInputAccepted(kKeyboardAddMoveDialog) != 0)

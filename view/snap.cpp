@@ -131,36 +131,10 @@ void ResetPointInputState(int enable) {
   g_SnapOrigin = g_SnapSewingPoints = g_SnapPointShapes = 0;
   ClearSnap();
   if (enable != 1) return;
-  bool o = false, s = false, p = false;
-  const int state = g_ToolState, sub = g_SubTool;
-  // The point tools snap when they take their point.
-  const bool takesPoint = sq5::CurrentTool().TakesInputPoints(true);
-  if ((state >= sq5::kStateScale && state <= sq5::kStateDeleteArea) ||
-      (state >= sq5::kStateCutSelection && state <= sq5::kStateMoveOrigin) ||
-      state == sq5::kStatePlaceSubPattern || state == sq5::kStateBitmapRegistration) {
-    p = s = true;
-  } else if (state == sq5::kStateShape) {
-    if ((sub >= sq5::kSubPolyline && sub <= sq5::kSubClosedSpline) || sub == sq5::kSubPointData)
-      p = s = true;
-    else if ((sub == sq5::kSubAddShapePoint || sub == sq5::kSubMoveShapePoint) && takesPoint)
-      p = s = true;
-  } else if (state == sq5::kStateSewing) {
-    if (sub == sq5::kSubPointSewing || sub == sq5::kSubRepeatInput) p = s = true;
-    else if (sub == sq5::kSubFeed) o = p = s = true;
-  } else if (state == sq5::kStateNeedlePoint) {
-    if ((sub == sq5::kSubMoveNeedlePoint || sub == sq5::kSubAddNeedlePoint ||
-         sub == sq5::kSubMoveSelectedPoints || sub == sq5::kSubMovePointRange) &&
-        takesPoint)
-      p = s = true;
-    else if (sub == sq5::kSubPointGroupMove) p = s = true;
-    else if (sub == sq5::kSubSplitFeed) o = s = true;
-  } else if (state == sq5::kStateMachineCommand) {
-    if (sub == sq5::kSubSecondOrigin) p = o = true;
-    else if (sub == sq5::kSubScaleReference) p = true;
-  }
-  g_SnapOrigin = o;
-  g_SnapSewingPoints = s;
-  g_SnapPointShapes = p;
+  const sq5::SnapTargets snaps = sq5::CurrentTool().Snaps();
+  g_SnapOrigin = snaps.origin ? 1 : 0;
+  g_SnapSewingPoints = snaps.sewingPoints ? 1 : 0;
+  g_SnapPointShapes = snaps.pointShapes ? 1 : 0;
 }
 
 void DetectSnapPoint(int viewX, int viewY) {

@@ -28,7 +28,7 @@ int GridStep();
 void SnapToGrid(int* x, int* y);
 
 // Clears the snap flags and g_SnapKind and sets the cross cursor; with
-// enable 1 sets the flags of the current tool (and tool step).
+// enable 1 sets the flags the current tool asks for now (Tool::Snaps).
 void ResetPointInputState(int enable);
 
 // Mouse move of a tool: the first snap point within 5 view units of the

@@ -25,6 +25,30 @@ namespace sq5 {
 
 class OverlayCanvas;
 
+// What a row typed into the keyboard windows means for a tool
+// (Tool::KeyboardInputKind).
+enum KeyboardKind {
+  kKindNone = 0,        // nothing to type
+  kKindPointList = 1,   // the typed points become the tool's input points
+  kKindAddPoints = 2,   // add points after a picked point
+  kKindMovePoint = 3,   // move one picked point
+  kKindMoveSet = 4,     // move a set of points
+  kKindDeletePoints = 5,
+  kKindOnePoint = 6,    // second origin
+  kKindRepeat = 7,      // point list, new-point row while at most one point
+  kKindPickNeedle = 8,  // needle-point trace or command pick
+  kKindDisplayOnly = 9,
+};
+
+// The points the pointer snaps to while a tool takes its input
+// (Tool::Snaps): the layer origin, the sewing elements' points (start, end,
+// needle points) and the shapes' and point shapes' points.
+struct SnapTargets {
+  bool origin = false;
+  bool sewingPoints = false;
+  bool pointShapes = false;
+};
+
 // One event as a dispatcher hands it to a tool.
 struct ToolEvent {
   void* context = nullptr;  // the view's prepared drawing context
@@ -152,6 +176,12 @@ class Tool {
   // the coordinate window's rows, or kSourceKeyboardDialog, the add-and-move
   // dialog; input_dispatch.h). By default not.
   virtual bool TakesKeyboardInput(int /*source*/) { return false; }
+  // What a row typed into the keyboard windows means for the tool (the
+  // rows and buttons those windows show). By default nothing is typed.
+  virtual KeyboardKind KeyboardInputKind() { return kKindNone; }
+  // The points the pointer snaps to now (ResetPointInputState). By
+  // default none.
+  virtual SnapTargets Snaps() { return {}; }
   // The right button confirms the input as Enter does, and no context menu
   // opens. By default not.
   virtual bool RightButtonConfirms() { return false; }

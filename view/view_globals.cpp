@@ -5,6 +5,7 @@
 
 #include "app/current_setting_block.h"
 #include "view/paint_state.h"
+#include "view/tool.h"
 #include "platform/state_reset.h"
 
 ViewState g_ViewState;
@@ -18,40 +19,40 @@ void ResetViewGlobals() {
   g_CommandInsertPosition = 0;
 }
 
-bool InputPointScreen(int i, IntPoint* out) {
-  if (i < 0 || static_cast<size_t>(i) >= g_InputPointsScreen.size()) return false;
-  *out = g_InputPointsScreen[static_cast<size_t>(i)];
+bool InputPointScreen(const ToolInput& in, int i, IntPoint* out) {
+  if (i < 0 || static_cast<size_t>(i) >= in.screenPoints.size()) return false;
+  *out = in.screenPoints[static_cast<size_t>(i)];
   return true;
 }
 
-IntPoint InputPointScreenOr0(int i) {
+IntPoint InputPointScreenOr0(const ToolInput& in, int i) {
   IntPoint p{0, 0};
-  InputPointScreen(i, &p);
+  InputPointScreen(in, i, &p);
   return p;
 }
 
-void SetInputPointScreen(int i, IntPoint p) {
+void SetInputPointScreen(ToolInput& in, int i, IntPoint p) {
   if (i < 0) return;
-  if (static_cast<size_t>(i) >= g_InputPointsScreen.size())
-    g_InputPointsScreen.resize(static_cast<size_t>(i) + 1, IntPoint{0, 0});
-  g_InputPointsScreen[static_cast<size_t>(i)] = p;
+  if (static_cast<size_t>(i) >= in.screenPoints.size())
+    in.screenPoints.resize(static_cast<size_t>(i) + 1, IntPoint{0, 0});
+  in.screenPoints[static_cast<size_t>(i)] = p;
 }
 
-int InputPointScreenCount() {
-  if (g_InputPointCount <= 0 || g_InputPointsScreen.empty()) return 0;
-  return std::min(g_InputPointCount, static_cast<int>(g_InputPointsScreen.size()) - 1);
+int InputPointScreenCount(const ToolInput& in) {
+  if (in.pointCount <= 0 || in.screenPoints.empty()) return 0;
+  return std::min(in.pointCount, static_cast<int>(in.screenPoints.size()) - 1);
 }
 
-int ToolPickListCount() {
-  if (g_ToolPickCount <= 0) return 0;
+int ToolPickListCount(const ToolInput& in) {
+  if (in.pickCount <= 0) return 0;
   return static_cast<int>(std::min<size_t>(
-      {static_cast<size_t>(g_ToolPickCount), g_ToolPickList.size(), g_ToolPickIndexes.size()}));
+      {static_cast<size_t>(in.pickCount), in.picks.size(), in.pickIndexes.size()}));
 }
 
-bool ToolPick(int k, CObject** element, int* needle) {
-  if (k < 0 || k >= ToolPickListCount()) return false;
-  *element = g_ToolPickList[static_cast<size_t>(k)];
-  *needle = g_ToolPickIndexes[static_cast<size_t>(k)];
+bool ToolPick(const ToolInput& in, int k, CObject** element, int* needle) {
+  if (k < 0 || k >= ToolPickListCount(in)) return false;
+  *element = in.picks[static_cast<size_t>(k)];
+  *needle = in.pickIndexes[static_cast<size_t>(k)];
   return true;
 }
 

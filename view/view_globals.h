@@ -22,6 +22,8 @@ inline constexpr int kToolGroupCount = 7;
 
 
 namespace sq5 {
+struct ToolInput;
+
 // The cut, copy and transform selection beside the click selection's lists
 // and box (view/click_selection.h): the frame that follows the cursor, the
 // reference point that lands on the target, the layer the selection was
@@ -426,18 +428,22 @@ inline PointSelection& g_PointGroupSelection =
     g_ViewState.pointGroupSelection;
 inline AreaSelectionState& g_AreaSelection = g_ViewState.areaSelection;
 
-// Entry i of g_InputPointsScreen; false when it is not there.
-bool InputPointScreen(int i, IntPoint* out);
+// The view points and picks of a tool's input record (ToolInput,
+// view/tool.h): a tool passes its own Input(), the view's dispatchers and
+// overlays the running tool's record (SharedToolInput()).
+
+// Entry i of the record's view points; false when it is not there.
+bool InputPointScreen(const ToolInput& in, int i, IntPoint* out);
 // Entry i, or (0, 0) when it is not there.
-IntPoint InputPointScreenOr0(int i);
+IntPoint InputPointScreenOr0(const ToolInput& in, int i);
 // Stores entry i, growing the table as needed (i >= 0).
-void SetInputPointScreen(int i, IntPoint p);
-// The input points that are really there: g_InputPointCount, bounded by
-// the table (never negative).
-int InputPointScreenCount();
-// Pick k (0-based) of the tool's pick list and its needle index; false when
-// k is beyond g_ToolPickCount or the list.
-bool ToolPick(int k, CObject** element, int* needle);
-// The picks really there: g_ToolPickCount bounded by the lists.
-int ToolPickListCount();
+void SetInputPointScreen(ToolInput& in, int i, IntPoint p);
+// The input points that are really there: the record's point count,
+// bounded by the view-point table (never negative).
+int InputPointScreenCount(const ToolInput& in);
+// Pick k (0-based) of the record's pick list and its needle index; false
+// when k is beyond the pick count or the list.
+bool ToolPick(const ToolInput& in, int k, CObject** element, int* needle);
+// The picks really there: the record's pick count bounded by the lists.
+int ToolPickListCount(const ToolInput& in);
 }  // namespace sq5

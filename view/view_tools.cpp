@@ -102,6 +102,8 @@ class IdleTool : public Tool {
 class ModalStateTool : public Tool {
  public:
   const char* Name() const override { return "modal state"; }
+  // The pointer snaps to the sewing points and the shape points.
+  SnapTargets Snaps() override { return {false, true, true}; }
   bool IsModal() const override { return true; }
 };
 
@@ -133,6 +135,8 @@ class SewingOrderWindowTool : public Tool {
 class PasteTargetTool : public Tool {
  public:
   const char* Name() const override { return "paste target"; }
+  // The pointer snaps to the sewing points and the shape points.
+  SnapTargets Snaps() override { return {false, true, true}; }
   bool IsModal() const override { return true; }
   void Click(const ToolEvent&) override {
     // A selection that does not fit the model cannot be pasted: message
@@ -163,6 +167,8 @@ class PasteTargetTool : public Tool {
 class BitmapRegistrationTool : public Tool {
  public:
   const char* Name() const override { return "bitmap registration"; }
+  // The pointer snaps to the sewing points and the shape points.
+  SnapTargets Snaps() override { return {false, true, true}; }
   bool HoldsInput() override { return true; }
   void Click(const ToolEvent&) override { HostRedraw(); }
   void EndInput(int) override { Cancel(); }

@@ -34,6 +34,7 @@
 #include "view/editing_services.h"
 #include "view/paint_state.h"
 #include "view/tool_table.h"
+#include "view/tool.h"
 #include "view/view_globals.h"
 
 namespace {
@@ -50,9 +51,10 @@ class CommandsFeedsTest : public sq5_test::EditingFixture {
 
   // A point-sewing element through the given points, appended to the list.
   CSewing* Element(const std::vector<IntPoint>& points, int kind = kSewPoint) {
+    sq5::ToolInput in = sq5::SharedToolInput();
     for (size_t i = 0; i < points.size(); ++i) {
       sq5::g_InputPoints[i + 1] = points[i];
-      sq5::SetInputPointScreen(static_cast<int>(i) + 1, points[i]);
+      sq5::SetInputPointScreen(in, static_cast<int>(i) + 1, points[i]);
     }
     g_InputPointCount = static_cast<int>(points.size());
     CSewing* before = doc.sewingList.IsEmpty() ? nullptr : doc.sewingList.GetTail();

@@ -84,9 +84,10 @@ class NeedlePointTest : public sq5_test::EditingFixture {
   }
 
   CSewing* Element(const Points& points, int kind = kSewPoint) {
+    sq5::ToolInput in = sq5::SharedToolInput();
     for (size_t i = 0; i < points.size(); ++i) {
       sq5::g_InputPoints[i + 1] = points[i];
-      sq5::SetInputPointScreen(static_cast<int>(i) + 1, points[i]);
+      sq5::SetInputPointScreen(in, static_cast<int>(i) + 1, points[i]);
     }
     g_InputPointCount = static_cast<int>(points.size());
     CSewing* before = doc.sewingList.IsEmpty() ? nullptr : doc.sewingList.GetTail();

@@ -397,6 +397,9 @@ TEST_F(ToolAnswersTest, EveryToolSnapsAsTheViewDid) {
     ResetPointInputState(1);
     EXPECT_EQ((std::vector<int>{g_SnapOrigin, g_SnapSewingPoints, g_SnapPointShapes}),
               ViewRowSnaps(state, sub, step));
+    const sq5::SnapTargets snaps = sq5::CurrentTool().Snaps();
+    EXPECT_EQ((std::vector<int>{snaps.origin, snaps.sewingPoints, snaps.pointShapes}),
+              ViewRowSnaps(state, sub, step));
     ResetPointInputState(0);
     EXPECT_EQ((std::vector<int>{g_SnapOrigin, g_SnapSewingPoints, g_SnapPointShapes}),
               (std::vector<int>{0, 0, 0}));

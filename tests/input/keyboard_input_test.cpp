@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/current_setting_block.h"
@@ -17,7 +18,9 @@
 #include "tests/support/reset_all_state.h"
 #include "tests/support/scripted_app_hooks.h"
 #include "tests/view/scripted_host.h"
+#include "view/tool_ids.h"
 #include "view/tool_table.h"
+#include "view/tool.h"
 #include "view/view_globals.h"
 
 using namespace sq5;
@@ -40,9 +43,10 @@ class KeyboardInput : public ::testing::Test {
   }
   void SetPoints(const std::vector<IntPoint>& points) {
     g_InputPointCount = static_cast<int>(points.size());
+    ToolInput in = SharedToolInput();
     for (size_t i = 0; i < points.size(); ++i) {
       g_InputPoints[i + 1] = points[i];
-      SetInputPointScreen(static_cast<int>(i + 1), points[i]);
+      SetInputPointScreen(in, static_cast<int>(i + 1), points[i]);
     }
   }
   std::vector<IntPoint> Points() const {
@@ -73,6 +77,65 @@ TEST_F(KeyboardInput, KindAndAcceptedSourcesFollowTheToolAndItsStep) {
     EXPECT_EQ(GetKeyboardInputKind(), c.kind);
     EXPECT_EQ(IsKeyboardInputBlocked(3) == 0, c.window == 1);
     EXPECT_EQ(IsKeyboardInputBlocked(2) == 0, c.dialog == 1);
+  }
+}
+
+// The keyboard input kind as the view's table gave it by tool state and
+// sub-tool: the shape, feed and point-sewing inputs type a point list, the
+// repeat input its own; the point tools add, move, move a set of or delete
+// points; the point-group move only shows; the second origin takes one
+// point; the trace and the command tools that pick a needle point pick.
+int TableKeyboardKind(int state, int sub) {
+  const auto in = [sub](std::initializer_list<int> subs) {
+    for (int s : subs)
+      if (s == sub) return true;
+    return false;
+  };
+  if (state == kStateShape) {
+    if (in({kSubPolyline, kSubCircle, kSubArc, kSubPolygon, kSubOpenSpline, kSubClosedSpline,
+            kSubPointData}))
+      return kKindPointList;
+    if (sub == kSubAddShapePoint) return kKindAddPoints;
+    if (sub == kSubMoveShapePoint) return kKindMovePoint;
+    if (sub == kSubDeleteShapePoint) return kKindDeletePoints;
+    return kKindNone;
+  }
+  if (state == kStateSewing) {
+    if (in({kSubFeed, kSubPointSewing})) return kKindPointList;
+    return sub == kSubRepeatInput ? kKindRepeat : kKindNone;
+  }
+  if (state == kStateNeedlePoint) {
+    if (sub == kSubAddNeedlePoint) return kKindAddPoints;
+    if (sub == kSubMoveNeedlePoint) return kKindMovePoint;
+    if (in({kSubMoveSelectedPoints, kSubMovePointRange})) return kKindMoveSet;
+    if (sub == kSubDeleteNeedlePoint) return kKindDeletePoints;
+    return sub == kSubPointGroupMove ? kKindDisplayOnly : kKindNone;
+  }
+  if (state == kStateMachineCommand && sub == kSubSecondOrigin) return kKindOnePoint;
+  if (state == kStateNeedlePointTrace) return kKindPickNeedle;
+  if (state == kStateMachineCommand && !in({kSubScaleReference, kSubDeleteCommand}))
+    return kKindPickNeedle;
+  return kKindNone;
+}
+
+// Every tool of the table, the view's and the editing families', at every
+// step: the kind is the table's.
+TEST_F(KeyboardInput, EveryToolsKindIsTheTables) {
+  std::vector<std::pair<int, int>> keys;
+  for (const ToolEntry& entry : ToolTable())
+    keys.push_back({entry.state, entry.subTool == kAnySubTool ? 0 : entry.subTool});
+  // Sub-tools that reach the catch-all command tool, and states without a tool.
+  for (int sub : {kSubStop, kSubChangeParameter, 0}) keys.push_back({kStateMachineCommand, sub});
+  keys.push_back({kStateIdle, 0});
+  keys.push_back({kStateShape, 0});
+  for (const auto& [state, sub] : keys) {
+    for (int step : {0, 1, 2, 3, 9}) {
+      SetToolState(state, sub);
+      g_ToolStep = step;
+      SCOPED_TRACE(testing::Message() << CurrentTool().Name() << " " << state << "/" << sub
+                                      << " step " << step);
+      EXPECT_EQ(GetKeyboardInputKind(), TableKeyboardKind(state, sub));
+    }
   }
 }
 
@@ -197,8 +260,8 @@ TEST_F(KeyboardInput, InsertCorrectAndDeleteEditBothTables) {
   // Between B and C: 15 mm, 5 mm.
   ASSERT_EQ(InsertInputPoint(2, 15.0, 5.0), PointEdit::kDone);
   EXPECT_EQ(Points(), (std::vector<IntPoint>{{0, 0}, {100, 0}, {150, 50}, {200, 0}, {300, 0}}));
-  EXPECT_TRUE(InputPointScreenOr0(3) == (IntPoint{300, 100}));
-  EXPECT_TRUE(InputPointScreenOr0(4) == (IntPoint{200, 0}));
+  EXPECT_TRUE(InputPointScreenOr0(SharedToolInput(), 3) == (IntPoint{300, 100}));
+  EXPECT_TRUE(InputPointScreenOr0(SharedToolInput(), 4) == (IntPoint{200, 0}));
   // Equal to a neighbour: refused, nothing changes.
   EXPECT_EQ(InsertInputPoint(1, 10.0, 0.0), PointEdit::kSameAsNeighbour);
   EXPECT_EQ(CorrectInputPoint(0, 10.0, 0.0), PointEdit::kSameAsNeighbour);
@@ -207,7 +270,7 @@ TEST_F(KeyboardInput, InsertCorrectAndDeleteEditBothTables) {
   EXPECT_TRUE(g_InputPoints[1] == (IntPoint{-10, -20}));
   ASSERT_TRUE(DeleteInputPoint(1));
   EXPECT_EQ(Points(), (std::vector<IntPoint>{{-10, -20}, {150, 50}, {200, 0}, {300, 0}}));
-  EXPECT_TRUE(InputPointScreenOr0(2) == (IntPoint{300, 100}));
+  EXPECT_TRUE(InputPointScreenOr0(SharedToolInput(), 2) == (IntPoint{300, 100}));
   EXPECT_FALSE(DeleteInputPoint(4));
 }
 

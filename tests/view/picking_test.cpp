@@ -17,6 +17,7 @@
 #include "view/point_selection.h"
 #include "view/pointer.h"
 #include "view/snap.h"
+#include "view/tool.h"
 #include "view/tool_table.h"
 #include "view/view_globals.h"
 #include "tests/support/scripted_providers.h"
@@ -196,9 +197,27 @@ TEST_F(Picking, IdlePickOrder) {
 
 // Snap detection ------------------------------------------------------------
 
+// A tool that snaps to the given points, as the sewing tools answer (the
+// editing tools' answers are compared with the view's former table in
+// tool_answers_test).
+class SnapTool : public sq5::Tool {
+ public:
+  explicit SnapTool(sq5::SnapTargets snaps) : snaps_(snaps) {}
+  const char* Name() const override { return "snaps"; }
+  sq5::SnapTargets Snaps() override { return snaps_; }
+
+ private:
+  sq5::SnapTargets snaps_;
+};
+
 TEST_F(Picking, SnapKindsByTool) {
   ThreeElements();
   AddShape({{700, 700}, {800, 700}});
+  SnapTool sewing({false, true, true}), feedInput({true, true, true}),
+      splitFeed({true, true, false});
+  sq5::RegisterTool(110, 21, &sewing);
+  sq5::RegisterTool(110, 20, &feedInput);
+  sq5::RegisterTool(120, 49, &splitFeed);
   struct Case {
     int state, sub, x, y, kind;
   } cases[] = {
@@ -240,6 +259,8 @@ TEST_F(Picking, SnapKindsByTool) {
 TEST_F(Picking, TheFeedToolSnapsToTheLastFeedOfTheList) {
   a = Add(kSewNormal, {{100, 100}, {200, 100}});
   feed = Add(kSewFeed, {{200, 100}, {300, 100}});
+  SnapTool feedInput({true, true, true});
+  sq5::RegisterTool(110, 20, &feedInput);
   g_ToolState = 110;
   g_SubTool = 20;
   ResetPointInputState(1);

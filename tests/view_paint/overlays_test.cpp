@@ -15,6 +15,7 @@
 #include "view/ui/marks_overlays.h"
 #include "view/ui/paint_elements.h"
 #include "view/ui/paint_install.h"
+#include "view/tool.h"
 #include "view/view_globals.h"
 #include "view/zoom.h"
 #include "tests/support/reset_all_state.h"
@@ -53,7 +54,8 @@ class Overlays : public ::testing::Test {
   }
   CSewing* First() { return doc_.sewingList.GetHead(); }
   void Inputs(const std::vector<IntPoint>& points) {  // entry 0 first
-    for (size_t i = 0; i < points.size(); ++i) sq5::SetInputPointScreen(int(i), points[i]);
+    sq5::ToolInput in = sq5::SharedToolInput();
+    for (size_t i = 0; i < points.size(); ++i) sq5::SetInputPointScreen(in, int(i), points[i]);
     g_InputPointCount = int(points.size()) - 1;
   }
   void Picks(const std::vector<CObject*>& elements, const std::vector<int>& needles) {

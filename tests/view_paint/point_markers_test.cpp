@@ -11,6 +11,7 @@
 #include "view/paint_state.h"
 #include "view/ui/marks_overlays.h"
 #include "view/ui/marks_points_paint.h"
+#include "view/tool.h"
 #include "view/view_globals.h"
 #include "tests/support/reset_all_state.h"
 
@@ -97,7 +98,8 @@ TEST(ToolOverlays, MoveNeedlePointShowsTheCurrentPointInRed) {
   g_ToolPickPending = 1;
   g_CurPointScreenX = 30;
   g_CurPointScreenY = 0;
-  sq5::SetInputPointScreen(0, {30, 0});  // the point picked to be moved
+  sq5::ToolInput in = sq5::SharedToolInput();
+  sq5::SetInputPointScreen(in, 0, {30, 0});  // the point picked to be moved
   drawtest::Canvas canvas;
   sq5::DrawToolOverlay(&canvas.painter);
   EXPECT_EQ(canvas.At(30, 2), RGB(255, 0, 0));

@@ -13,6 +13,7 @@
 #include "view/ui/paint_dc.h"
 #include "view/ui/paint_elements.h"
 #include "view/ui/paint_markers.h"
+#include "view/tool.h"
 #include "view/view_globals.h"
 
 namespace sq5 {
@@ -50,16 +51,18 @@ void CurrentPointPickMarkers(QPainter* dc) {
 namespace {
 template <class T>
 T* PickAs(int k) {
+  const sq5::ToolInput in = sq5::SharedToolInput();
   CObject* e = nullptr;
   int needle = 0;
-  if (!ToolPick(k, &e, &needle) || e == nullptr) return nullptr;
+  if (!ToolPick(in, k, &e, &needle) || e == nullptr) return nullptr;
   return e->GetRuntimeClass() == &T::runtimeClass ? static_cast<T*>(e) : nullptr;
 }
 }  // namespace
 
 CSewing* PickedSewing(int k, int* needle) {
+  const sq5::ToolInput in = sq5::SharedToolInput();
   CObject* e = nullptr;
-  if (!ToolPick(k, &e, needle)) return nullptr;
+  if (!ToolPick(in, k, &e, needle)) return nullptr;
   return PickAs<CSewing>(k);
 }
 
@@ -125,11 +128,12 @@ void PickedPointMarkers(QPainter* dc, CSewing* element, int index) {
 
 // Move and copy of commands: the point picked for them and the chain.
 void MoveCopyCommands(QPainter* dc) {
+  const sq5::ToolInput in = sq5::SharedToolInput();
   int position = 0;
   if (g_ToolPickPending == 1 && CurrentOverlaySewing(&position) != nullptr)
     PickedPointMarkers(dc, g_PickedElement, g_CurNeedleIndex);
   const bool both = g_ShowBothLayers != 0;
-  const int picks = sq5::ToolPickListCount();
+  const int picks = sq5::ToolPickListCount(in);
   if (picks >= 1 && (both || g_ToolPickLayer == g_ActiveLayer)) {
     int needle = 0;
     CSewing* first = sq5::PickedSewing(0, &needle);

@@ -18,6 +18,7 @@
 #include "view/ui/paint_dc.h"
 #include "view/ui/paint_elements.h"
 #include "view/ui/paint_markers.h"
+#include "view/tool.h"
 #include "view/view_globals.h"
 
 using sq5::CurrentOverlaySewing;
@@ -46,11 +47,12 @@ void MarkersWithRed(QPainter* dc, IntPoint around, int index, IntPoint red) {
 // A line through input points (from entry 0 when asked) with a needle-point
 // marker at each input point; with emphasis the markers go over the lines.
 void InputPolyline(QPainter* dc, bool fromEntry0) {
-  const int n = InputPointScreenCount();
+  const sq5::ToolInput in = sq5::SharedToolInput();
+  const int n = InputPointScreenCount(in);
   if (n < 1) return;
   std::vector<IntPoint> pts;
-  if (fromEntry0) pts.push_back(InputPointScreenOr0(0));
-  for (int i = 1; i <= n; ++i) pts.push_back(InputPointScreenOr0(i));
+  if (fromEntry0) pts.push_back(InputPointScreenOr0(in, 0));
+  for (int i = 1; i <= n; ++i) pts.push_back(InputPointScreenOr0(in, i));
   const bool later = g_NeedleDisplayEmphasis == 1;
   for (size_t i = 0; i < pts.size(); ++i) {
     if (i > 0) DrawLine(dc, pts[i - 1].x, pts[i - 1].y, pts[i].x, pts[i].y);
@@ -59,17 +61,18 @@ void InputPolyline(QPainter* dc, bool fromEntry0) {
   }
   if (later)
     for (int i = 1; i <= n; ++i) {
-      const IntPoint p = InputPointScreenOr0(i);
+      const IntPoint p = InputPointScreenOr0(in, i);
       DrawNeedlePointMarker(dc, p.x, p.y, nullptr, 0);
     }
 }
 
 // The circle marks at the point of the first picked index of the element.
 void FirstPickCircle(QPainter* dc, CSewing* s) {
+  const sq5::ToolInput in = sq5::SharedToolInput();
   CObject* e = nullptr;
   int needle = 0;
   IntPoint p{};
-  if (!sq5::ToolPick(0, &e, &needle) || !NeedleView(s, needle, &p)) return;
+  if (!sq5::ToolPick(in, 0, &e, &needle) || !NeedleView(s, needle, &p)) return;
   DrawLayerCircleMarker(dc, s, needle, R2_COPYPEN);
   DrawRedCircleMark(dc, p.x, p.y, R2_COPYPEN);
 }
@@ -96,13 +99,14 @@ void SelectedPoints(QPainter* dc) {
 // The range from the first pick to the current point, or the markers around
 // the current point.
 void PointRange(QPainter* dc) {
+  const sq5::ToolInput in = sq5::SharedToolInput();
   int position = 0;
   CSewing* s = CurrentOverlaySewing(&position);
   if (s == nullptr) return;
   CObject* e = nullptr;
   int first = 0;
-  const bool picked = sq5::ToolPick(0, &e, &first);
-  if (sq5::ToolPickListCount() >= 2) {
+  const bool picked = sq5::ToolPick(in, 0, &e, &first);
+  if (sq5::ToolPickListCount(in) >= 2) {
     const int n = sq5::UsableNeedleCount(*s);
     const int lo = std::max(0, std::min(first, g_CurNeedleIndex));
     const int hi = std::min(n - 1, std::max(first, g_CurNeedleIndex));
@@ -148,21 +152,23 @@ void PointGroup(QPainter* dc) {
 
 // The input points of a point sewing so far.
 void InputPoints(QPainter* dc) {
-  if (InputPointScreenCount() < 1) return;
-  DrawNeedlePointMarker(dc, InputPointScreenOr0(1).x, InputPointScreenOr0(1).y, nullptr, 0);
+  const sq5::ToolInput in = sq5::SharedToolInput();
+  if (InputPointScreenCount(in) < 1) return;
+  DrawNeedlePointMarker(dc, InputPointScreenOr0(in, 1).x, InputPointScreenOr0(in, 1).y, nullptr, 0);
   InputPolyline(dc, false);
 }
 
 // The parameter change: with a command shown in the command window the
 // point after the current one is that command's and gets the green marker.
 void ParameterChange(QPainter* dc) {
+  const sq5::ToolInput in = sq5::SharedToolInput();
   const bool shown = g_CommandInfoDlg != nullptr && g_InfoCommand != nullptr;
   int position = 0;
   CSewing* s = CurrentOverlaySewing(&position);
   if (s != nullptr)
     DrawCurrentPointMarkers(dc, s, g_CurPointScreenX, g_CurPointScreenY, -1, position,
                             shown ? 1 : 0);
-  const IntPoint e0 = InputPointScreenOr0(0);
+  const IntPoint e0 = InputPointScreenOr0(in, 0);
   DrawPointMarker(dc, e0.x, e0.y, shown ? RGB(0, 255, 0) : RGB(255, 0, 0), R2_COPYPEN);
   DrawLayerPointMarker(dc, s, g_CurNeedleIndex, 1);
 }
@@ -177,24 +183,25 @@ void IdenticalPoints(QPainter* dc) {
 }  // namespace
 
 void DrawFeedInputOverlay(QPainter* dc, bool fromEntry0) {
-  const int n = InputPointScreenCount();
+  const sq5::ToolInput in = sq5::SharedToolInput();
+  const int n = InputPointScreenCount(in);
   if (n < 1) return;
   sq5::SavedDrawingState saved(dc);
   dc->setPen(sq5::MakePen(RGB(0, 0, 255), 1, true));
   dc->setBrush(Qt::NoBrush);
   sq5::SetRasterOp(dc, R2_COPYPEN);
   if (fromEntry0)
-    DrawLine(dc, InputPointScreenOr0(0).x, InputPointScreenOr0(0).y, InputPointScreenOr0(1).x,
-             InputPointScreenOr0(1).y);
-  for (int i = 2; i <= n; ++i) DrawLine(dc, InputPointScreenOr0(i - 1).x, InputPointScreenOr0(i - 1).y, InputPointScreenOr0(i).x, InputPointScreenOr0(i).y);
+    DrawLine(dc, InputPointScreenOr0(in, 0).x, InputPointScreenOr0(in, 0).y, InputPointScreenOr0(in, 1).x,
+             InputPointScreenOr0(in, 1).y);
+  for (int i = 2; i <= n; ++i) DrawLine(dc, InputPointScreenOr0(in, i - 1).x, InputPointScreenOr0(in, i - 1).y, InputPointScreenOr0(in, i).x, InputPointScreenOr0(in, i).y);
   const bool needleMarker = g_ShowNeedlePoints == 1 && g_NeedleDisplayEmphasis == 1;
   dc->setPen(sq5::MakePen(RGB(0, 0, 255), 1));
   dc->setBrush(sq5::ToQColor(RGB(0, 0, 255)));
   for (int i = 1; i <= n; ++i) {
     if (needleMarker)
-      DrawNeedlePointMarker(dc, InputPointScreenOr0(i).x, InputPointScreenOr0(i).y, nullptr, 0);
+      DrawNeedlePointMarker(dc, InputPointScreenOr0(in, i).x, InputPointScreenOr0(in, i).y, nullptr, 0);
     else
-      DrawPointMarkerCurrentPen(dc, InputPointScreenOr0(i).x, InputPointScreenOr0(i).y);
+      DrawPointMarkerCurrentPen(dc, InputPointScreenOr0(in, i).x, InputPointScreenOr0(in, i).y);
   }
 }
 

@@ -15,6 +15,7 @@
 #include "view/ui/overlay_canvas_qt.h"
 #include "view/ui/paint_dc.h"
 #include "view/ui/paint_markers.h"
+#include "view/tool.h"
 #include "view/view_globals.h"
 
 using sq5::InputPointScreenOr0;
@@ -120,14 +121,16 @@ int InputShapeKind() {
 }
 
 void InputLines(QPainter* dc, bool fromEntry0) {
-  const int n = InputPointScreenCount();
+  const sq5::ToolInput in = sq5::SharedToolInput();
+  const int n = InputPointScreenCount(in);
   for (int i = fromEntry0 ? 1 : 2; i <= n; ++i)
-    DrawLine(dc, InputPointScreenOr0(i - 1).x, InputPointScreenOr0(i - 1).y, InputPointScreenOr0(i).x, InputPointScreenOr0(i).y);
+    DrawLine(dc, InputPointScreenOr0(in, i - 1).x, InputPointScreenOr0(in, i - 1).y, InputPointScreenOr0(in, i).x, InputPointScreenOr0(in, i).y);
 }
 
 // The input points in blue with the figure they make by shape kind.
 void InputFigure(QPainter* dc) {
-  const int n = InputPointScreenCount();
+  const sq5::ToolInput in = sq5::SharedToolInput();
+  const int n = InputPointScreenCount(in);
   if (n < 1 || g_SubTool == sq5::kSubDeleteShapePoint || g_SubTool == sq5::kSubMoveShapePoint)
     return;
   sq5::SavedDrawingState saved(dc);
@@ -138,9 +141,9 @@ void InputFigure(QPainter* dc) {
   if (kind != 9)
     for (int i = 1; i <= n; ++i) {
       if (g_NeedleDisplayEmphasis == 1)
-        DrawPointMarkerCurrentPen(dc, InputPointScreenOr0(i).x, InputPointScreenOr0(i).y);
+        DrawPointMarkerCurrentPen(dc, InputPointScreenOr0(in, i).x, InputPointScreenOr0(in, i).y);
       else
-        DrawNeedlePointMarker(dc, InputPointScreenOr0(i).x, InputPointScreenOr0(i).y, nullptr, 0);
+        DrawNeedlePointMarker(dc, InputPointScreenOr0(in, i).x, InputPointScreenOr0(in, i).y, nullptr, 0);
     }
   switch (kind) {
     case kShapePolyline:
@@ -160,7 +163,7 @@ void InputFigure(QPainter* dc) {
       break;
     }
     case 9:
-      for (int i = 1; i <= n; ++i) DrawCrossCircleMarker(dc, InputPointScreenOr0(i).x, InputPointScreenOr0(i).y);
+      for (int i = 1; i <= n; ++i) DrawCrossCircleMarker(dc, InputPointScreenOr0(in, i).x, InputPointScreenOr0(in, i).y);
       break;
     default:
       break;
@@ -181,14 +184,15 @@ void DrawCrossCircleMarker(QPainter* dc, int x, int y) {
 void DrawLine(QPainter* dc, int x0, int y0, int x1, int y1) { dc->drawLine(x0, y0, x1, y1); }
 
 void DrawShapeInputPreview(QPainter* dc, int mode) {
-  const int n = InputPointScreenCount();
+  const sq5::ToolInput in = sq5::SharedToolInput();
+  const int n = InputPointScreenCount(in);
   if (n < 2) return;
   sq5::SavedDrawingState saved(dc);
   dc->setBrush(Qt::NoBrush);
   sq5::SetRasterOp(dc, mode);
   int k = 1;
   for (; k + 2 <= n; k += 2) {
-    const IntPoint p0 = InputPointScreenOr0(k), p1 = InputPointScreenOr0(k + 1), p2 = InputPointScreenOr0(k + 2);
+    const IntPoint p0 = InputPointScreenOr0(in, k), p1 = InputPointScreenOr0(in, k + 1), p2 = InputPointScreenOr0(in, k + 2);
     double cx = 0, cy = 0;
     const int side = GetPointSideOfLine(p0.x, p0.y, p1.x, p1.y, p2.x, p2.y);
     if (side == 0 || CircleFrom3Points(p0.x, p0.y, p1.x, p1.y, p2.x, p2.y, &cx, &cy) != 0) {
@@ -205,7 +209,7 @@ void DrawShapeInputPreview(QPainter* dc, int mode) {
     else
       sq5::DrawArc(dc, cx, cy, r, b, a);
   }
-  if (k < n) DrawLine(dc, InputPointScreenOr0(k).x, InputPointScreenOr0(k).y, InputPointScreenOr0(n).x, InputPointScreenOr0(n).y);
+  if (k < n) DrawLine(dc, InputPointScreenOr0(in, k).x, InputPointScreenOr0(in, k).y, InputPointScreenOr0(in, n).x, InputPointScreenOr0(in, n).y);
 }
 
 namespace sq5 {

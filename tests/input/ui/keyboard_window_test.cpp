@@ -268,9 +268,10 @@ TEST_F(KeyboardWindowTest, InsertIntoFullTablesIsRefusedWithMessage92) {
   CKeybord_DLG* w = Open();
   ASSERT_NE(w, nullptr);
   TypePoint(w, "0", "0");
+  sq5::ToolInput in = sq5::SharedToolInput();
   for (int i = 2; i <= sq5::kMaxInputPoints; ++i) {
     sq5::g_InputPoints[i] = {i * 10, 0};
-    sq5::SetInputPointScreen(i, {i * 10, 0});
+    sq5::SetInputPointScreen(in, i, {i * 10, 0});
   }
   g_InputPointCount = sq5::kMaxInputPoints;
   w->FillKeyboardRowsFromSelection(0);
