@@ -415,7 +415,7 @@ TEST_F(PltImportTest, SavedDocumentsStayTheSame) {
                                    << " in " << fixture << ", the first difference at byte " << (at - bytes.begin());
     ++compared;
   }
-  if (!write) EXPECT_GE(compared, 6);
+  if (!write) { EXPECT_GE(compared, 6); }
 }
 
 }  // namespace
