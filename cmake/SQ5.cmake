@@ -6,6 +6,30 @@ if(SQ5_CCACHE)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${SQ5_CCACHE})
 endif()
 
+# sq5_unity(TARGET): with SQ5_UNITY, the target's files are compiled in
+# batches of SQ5_UNITY_BATCH_SIZE (see DESIGN.md, "Build and CI time").
+function(sq5_unity target)
+  if(SQ5_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON
+                          UNITY_BUILD_BATCH_SIZE ${SQ5_UNITY_BATCH_SIZE})
+  endif()
+endfunction()
+
+# sq5_compile_alone(TARGET FILE ...): files of TARGET (in the calling
+# folder) whose file-local helpers share a name with another file's of the
+# same target; each is compiled on its own, outside the batches. Renaming
+# the helpers lets a file leave the list.
+function(sq5_compile_alone target)
+  get_target_property(sources ${target} SOURCES)
+  foreach(file IN LISTS ARGN)
+    set(path ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+    if(NOT path IN_LIST sources AND NOT file IN_LIST sources)
+      message(FATAL_ERROR "sq5_compile_alone: ${file} is not a source of ${target}")
+    endif()
+    set_source_files_properties(${path} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
+endfunction()
+
 # sq5_core_library(NAME DIR [DEPS ...])
 # A static library from every *.cpp directly in DIR (not its subfolders).
 # DEPS are exactly the libraries whose headers DIR includes.
@@ -17,6 +41,7 @@ function(sq5_core_library name dir)
     return()  # folder not begun yet
   endif()
   add_library(${name} STATIC ${srcs} ${hdrs})
+  sq5_unity(${name})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   if(A_DEPS)
     target_link_libraries(${name} PUBLIC ${A_DEPS})
@@ -30,6 +55,7 @@ function(sq5_qt_library name dir)
   list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
   file(GLOB hdrs CONFIGURE_DEPENDS ${dir}/*.h)
   add_library(${name} STATIC ${srcs} ${hdrs})
+  sq5_unity(${name})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets ${A_DEPS})
   set_target_properties(${name} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON)
@@ -69,10 +95,7 @@ function(sq5_test_suite name)
     # linker exports nothing the runtime refers to only weakly.
     target_link_options(${name} PRIVATE "LINKER:--export-dynamic-symbol=__lsan_default_suppressions")
   endif()
-  if(SQ5_UNITY)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON
-                          UNITY_BUILD_BATCH_SIZE ${SQ5_UNITY_BATCH_SIZE})
-  endif()
+  sq5_unity(${name})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE

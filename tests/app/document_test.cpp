@@ -424,7 +424,7 @@ TEST_F(DocumentTest, NeedlePointsPastTheLimitAcrossElementsAreRefused) {
         },
         &failure);
     EXPECT_EQ(result, c.result) << c.shift << (c.reversed ? " reversed" : "");
-    if (c.result == 0) EXPECT_NE(failure.find("needle point"), std::string::npos) << failure;
+    if (c.result == 0) { EXPECT_NE(failure.find("needle point"), std::string::npos) << failure; }
   }
 }
 
@@ -717,7 +717,7 @@ TEST_F(DocumentTest, OldVersionsAreReadInThousandthsOfAMillimetre) {
     EXPECT_EQ(doc.header.pitchFeed, golden.header.pitchFeed * factor);
     EXPECT_EQ(doc.header.maxSewPitch, golden.header.maxSewPitch * factor);
     EXPECT_EQ(doc.header.maxSewSpeed, golden.header.maxSewSpeed);  // a speed, not a length
-    if (doc.version == 2) EXPECT_EQ(doc.header.cornerRadius, golden.header.cornerRadius * 10);
+    if (doc.version == 2) { EXPECT_EQ(doc.header.cornerRadius, golden.header.cornerRadius * 10); }
     ASSERT_EQ(doc.sewingList.GetCount(), golden.sewingList.GetCount());
     for (int i = 0; i < doc.sewingList.GetCount(); ++i) {
       const CSewing* s = At(doc.sewingList, i);

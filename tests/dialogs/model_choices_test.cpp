@@ -96,7 +96,7 @@ TEST_F(ModelChoicesTest, EditSizeIsCheckedFieldByFieldStepByStep) {
     int field = -1;
     const int message = sq5::ReadNewPatternEditSize(texts, 0, units, &field);
     EXPECT_EQ(message, c.message) << texts[0] << " " << texts[1] << " " << texts[2] << " " << texts[3];
-    if (message >= 0) EXPECT_EQ(field, c.field) << texts[0] << " " << texts[1];
+    if (message >= 0) { EXPECT_EQ(field, c.field) << texts[0] << " " << texts[1]; }
   }
   const std::string texts[4] = {"-250.000", "100.5", "250.001", "-0.25"};
   int64_t units[4] = {};

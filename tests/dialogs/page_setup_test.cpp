@@ -55,7 +55,7 @@ TEST_F(PageSetupTest, OkChecksTheFieldsInOrder) {
     int message = -2;
     EXPECT_EQ(sq5::CommitPageSetupForm(form, &s, &message), c.field);
     EXPECT_EQ(message, c.message);
-    if (c.field != 0) EXPECT_FALSE(sq5::PageSetupDiffers(s, before));
+    if (c.field != 0) { EXPECT_FALSE(sq5::PageSetupDiffers(s, before)); }
   }
 }
 

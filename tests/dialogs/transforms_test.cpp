@@ -124,7 +124,7 @@ TEST_F(TransformsTest, RotationAngleStepsAndRange) {
     double angle = 0;
     EXPECT_EQ(ReadRotationAngle(nullptr, &text, c.step, &angle), c.ok) << c.text;
     EXPECT_EQ(text, c.shown);
-    if (c.box != nullptr) EXPECT_EQ(boxes, std::vector<std::string>{c.box});
+    if (c.box != nullptr) { EXPECT_EQ(boxes, std::vector<std::string>{c.box}); }
   }
   CommitRotation(30.0, 0, 1);
   EXPECT_EQ(g_RotateAngle, 30.0);

@@ -153,7 +153,7 @@ TEST_F(CommandsFeedsTest, BackTackShapesByPositionCountAndDouble) {
       EXPECT_EQ(last->endPoint, owner->startPoint);
       EXPECT_EQ(owner->steps[0], (IntPoint{0, 0}));
     }
-    if (c.position == 2) EXPECT_EQ(doc.sewingList.GetCount(), 3);
+    if (c.position == 2) { EXPECT_EQ(doc.sewingList.GetCount(), 3); }
   }
 }
 

@@ -208,7 +208,7 @@ TEST_F(NeedlePointTest, DeleteAddAndMoveKeepOrShiftTheRest) {
     Tool(c.subTool);
     sq5::Tool& tool = ToolOf(c.subTool);
     for (const IntPoint& p : c.clicks) Click(tool, p);
-    if (c.subTool != 41) EXPECT_TRUE(Finish(tool));
+    if (c.subTool != 41) { EXPECT_TRUE(Finish(tool)); }
     ASSERT_EQ(doc.sewingList.GetCount(), 2);
     CSewing* edited = doc.sewingList.GetHead();
     EXPECT_EQ(Absolute(edited), c.expected);
@@ -300,8 +300,9 @@ TEST_F(NeedlePointTest, KeyboardRowPickNamesThePointOfTheCurrentElement) {
     EXPECT_EQ(g_CurNeedleIndex, 1) << c.subTool;
     EXPECT_EQ(g_ToolPickPending, 1) << c.subTool;
     EXPECT_EQ(g_CurPointStep, (IntPoint{0, 30})) << c.subTool;
-    if (c.subTool == 41 || c.subTool == 42)
+    if (c.subTool == 41 || c.subTool == 42) {
       EXPECT_EQ(sq5::g_InputPoints[0], (IntPoint{300, 30})) << c.subTool;
+    }
     if (c.subTool == 40 || c.subTool == 46) {
       ASSERT_GT(g_NeedlePointSelection.size(), 1u);
       EXPECT_EQ(g_NeedlePointSelection[1], 1) << c.subTool;
@@ -390,7 +391,7 @@ TEST_F(NeedlePointTest, AnUnchangedKeyboardRowDropsTheMove) {
     EXPECT_EQ(g_ToolPickPending, 0);
     EXPECT_EQ(before.Matches(doc), !c.moved) << c.source << c.edited;
     EXPECT_EQ(Counters()[sq5::kUndoSteps], steps + (c.moved ? 1 : 0));
-    if (!c.moved) EXPECT_EQ(resets, 1);
+    if (!c.moved) { EXPECT_EQ(resets, 1); }
   }
 }
 
@@ -528,7 +529,7 @@ TEST_F(NeedlePointTest, RefusedEditsLeaveThePatternUnchanged) {
     host.beeps = 0;
     sq5::Tool& tool = ToolOf(c.subTool);
     for (const IntPoint& p : c.clicks) Click(tool, p);
-    if (c.subTool != 41) EXPECT_FALSE(Finish(tool));
+    if (c.subTool != 41) { EXPECT_FALSE(Finish(tool)); }
     EXPECT_TRUE(before.Matches(doc));
     EXPECT_EQ(Counters(), counters);
     if (c.message != 0) {

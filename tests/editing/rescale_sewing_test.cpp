@@ -179,8 +179,9 @@ TEST_F(RescaleSewingTest, TheNeedlePathStaysJoinedAroundRecomputedElements) {
       EXPECT_EQ((IntPoint{e->startPoint.x - previous->endPoint.x,
                           e->startPoint.y - previous->endPoint.y}),
                 e->steps[0]) << int{e->kind};
-      if (previous->kind == kSewFeed || e->kind == kSewFeed)
+      if (previous->kind == kSewFeed || e->kind == kSewFeed) {
         EXPECT_EQ(e->startPoint, previous->endPoint) << int{e->kind};
+      }
     }
     previous = e;
   }

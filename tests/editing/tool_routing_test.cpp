@@ -266,7 +266,7 @@ TEST_F(ToolRoutingTest, AButtonStartsItsToolsWork) {
               c.command == cmd::kDeleteShapePoint ? 1 : 0);
     EXPECT_EQ(g_CurElementKind, c.command == cmd::kChangeSewingOrder ? 0 : 2);
     EXPECT_EQ(g_PickedElementCount, c.picked);
-    if (c.command == cmd::kPresserHeight) EXPECT_EQ(g_CommandParamPending, 1);
+    if (c.command == cmd::kPresserHeight) { EXPECT_EQ(g_CommandParamPending, 1); }
   }
   // Released, the two-point tools and the keyboard group move drop their
   // picks again.

@@ -61,7 +61,7 @@ TEST(GenerateNeedleDropsWithCorners, CornersGetNeedlePointsFlatVerticesDoNot) {
   const DropRun every = Corners(abs, 10.0, 0, 0, 160);
   ASSERT_EQ(every.rc, 0);
   for (const IntPoint& v : abs) {
-    if (!(v == abs[0])) EXPECT_TRUE(Contains(every.positions, v)) << v.x;
+    if (!(v == abs[0])) { EXPECT_TRUE(Contains(every.positions, v)) << v.x; }
   }
 }
 
@@ -70,7 +70,7 @@ TEST(GenerateNeedleDropsWithCorners, JudgementAngleExtremes) {
   const DropRun all = Corners(abs, 7.0, 0, 1, 180);
   ASSERT_EQ(all.rc, 0);
   for (const IntPoint& v : abs) {
-    if (&v != &abs[0]) EXPECT_TRUE(Contains(all.positions, v)) << v.x << "," << v.y;
+    if (&v != &abs[0]) { EXPECT_TRUE(Contains(all.positions, v)) << v.x << "," << v.y; }
   }
   // Angle 0: only the hairpin at (0, 50) and the ends.
   const DropRun few = Corners(abs, 7.0, 0, 1, 0);

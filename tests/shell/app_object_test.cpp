@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/document.h"
 #include "app/editor_globals.h"
 #include "app/message_tables.h"
 #include "app/settings.h"

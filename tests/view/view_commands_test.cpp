@@ -90,8 +90,8 @@ TEST_F(ViewCommandsTest, PasteCommitsAPlacementOrPastesAndShowsItsPrompt) {
     g_ToolState = c.state;
     sq5::RouteViewCommand(57637);
     EXPECT_EQ(calls, std::vector<std::string>{c.call}) << c.state;
-    if (c.prompt != -2) EXPECT_EQ(host.prompts, std::vector<int>{c.prompt}) << c.state;
-    if (c.guidance != -2) EXPECT_EQ(host.guidance, std::vector<int>{c.guidance}) << c.state;
+    if (c.prompt != -2) { EXPECT_EQ(host.prompts, std::vector<int>{c.prompt}) << c.state; }
+    if (c.guidance != -2) { EXPECT_EQ(host.guidance, std::vector<int>{c.guidance}) << c.state; }
   }
 }
 

@@ -45,8 +45,9 @@ TEST_F(FrameFixture, EveryBarButtonShowsItsCommandPicture) {
     QToolBar* bar = frame->bar(entry.barId);
     ASSERT_NE(bar, nullptr);
     for (QToolButton* button : bar->findChildren<QToolButton*>())
-      if (button->defaultAction() != nullptr && !button->defaultAction()->icon().isNull())
+      if (button->defaultAction() != nullptr && !button->defaultAction()->icon().isNull()) {
         EXPECT_EQ(button->iconSize(), QSize(16, 16));
+      }
   }
   EXPECT_GT(buttons, 120);
   // A button greyed by the editor draws the disabled mode of its picture.

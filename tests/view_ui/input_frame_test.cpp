@@ -777,7 +777,7 @@ TEST_F(InputFrameTest, DraggingACommandColumnMovesItsMarks) {
   EXPECT_EQ(head->markPoint.x, to.x);
   EXPECT_EQ(head->markPoint.y, to.y);
   EXPECT_EQ(head->maxPoint.x, to.x + 7);
-  if (head->next != nullptr) EXPECT_EQ(head->next->markPoint.x, to.x + 15);
+  if (head->next != nullptr) { EXPECT_EQ(head->next->markPoint.x, to.x + 15); }
   // The offset from its needle point is kept: a zoom restacks it there.
   const IntPoint needle = head->owner->displayPoints[static_cast<size_t>(head->needleIndex)];
   EXPECT_EQ(head->anchorPoint.x, to.x - needle.x);

@@ -53,6 +53,17 @@ def read_state(path):
         return {}
 
 
+def wait_until(condition, limit, interval=0.05):
+    """Polls until condition() holds; whether it did within limit seconds."""
+    end = time.monotonic() + limit
+    while True:
+        if condition():
+            return True
+        if time.monotonic() > end:
+            return False
+        time.sleep(interval)
+
+
 def wait_state(path, condition, what, limit=60.0):
     """Polls the state file until condition holds; the program writes it on
     every change of the title or a bar field."""
@@ -69,6 +80,34 @@ def wait_state(path, condition, what, limit=60.0):
 
 def xdotool(*args):
     subprocess.run(['xdotool', *map(str, args)], check=True)
+
+
+def visible_windows():
+    """The program's windows on the screen (main window, menus, dialogs)."""
+    found = subprocess.run(['xdotool', 'search', '--onlyvisible', '--class', 'SQ-5'],
+                           capture_output=True, text=True)
+    return set(found.stdout.split())
+
+
+def screen_changes(path, before, settle=0, limit=10.0):
+    """Takes the picture again until it differs from `before` (the pixels of
+    an earlier picture), and then until it has stayed the same over `settle`
+    more pictures (the program has drawn all the last input asked for).
+    Returns the picture."""
+    end = time.monotonic() + limit
+    image = screenshot(path)
+    same = 0
+    changed = image[2] != before
+    while time.monotonic() < end and (not changed or same < settle):
+        time.sleep(0.1)
+        previous = image
+        image = screenshot(path)
+        if image[2] != previous[2]:
+            same = 0
+        else:
+            same += 1
+        changed = changed or image[2] != before
+    return image
 
 
 def screenshot(path):
@@ -226,19 +265,23 @@ def ruler_ticks(image, view, horizontal):
 
 
 def check_rulers(name, state_path, view):
+    picture = os.path.join(os.path.dirname(state_path), 'rulers.ppm')
     focus_program()
+    windows = visible_windows()
     xdotool('key', 'alt+v')
-    time.sleep(0.7)
+    if not wait_until(lambda: visible_windows() - windows, 10.0):
+        fail(f'{name}: the View menu does not open on Alt+V')
+        return
     xdotool('key', 'm')  # Scale bar (&M)
-    time.sleep(0.7)
+    wait_until(lambda: not visible_windows() - windows, 10.0)
     x0, y0, w, h = view
+    field = read_state(state_path).get('field529')
     xdotool('mousemove', x0 + w // 2, y0 + h // 2)
-    time.sleep(0.3)
-    for _ in range(3):
+    wait_until(lambda: read_state(state_path).get('field529') != field, 5.0)
+    image = screenshot(picture)
+    for step in range(3):
         xdotool('click', 4)  # wheel forward: zoom in about the pointer
-        time.sleep(0.5)
-    time.sleep(1.0)
-    image = screenshot(os.path.join(os.path.dirname(state_path), 'rulers.ppm'))
+        image = screen_changes(picture, image[2], settle=2 if step == 2 else 0)
     for horizontal, field, what in ((True, 'field529', 'top'), (False, 'field535', 'left')):
         ticks = ruler_ticks(image, view, horizontal)
         if len(ticks) < 2:
@@ -274,7 +317,7 @@ def check_sewing_then_shape(name, state_path, view):
     for button in ('button1168', 'button1154'):  # the sewing kind first
         x, y, _ = state[button].split()
         xdotool('mousemove', x, y, 'click', 1)
-        time.sleep(0.5)
+        wait_until(lambda: read_state(state_path).get(button, '').endswith(' 1'), 5.0)
     state = wait_state(state_path, lambda s: s.get('button1154', '').endswith(' 1')
                        and s.get('button1168', '').endswith(' 1'),
                        f'{name}: normal sewing and polyline both pressed', limit=5.0)
@@ -282,10 +325,25 @@ def check_sewing_then_shape(name, state_path, view):
         return
     x0, y0, w, h = view
     for fx, fy in ((0.15, 0.25), (0.25, 0.4), (0.3, 0.2)):
-        xdotool('mousemove', x0 + int(w * fx), y0 + int(h * fy), 'click', 1)
-        time.sleep(0.3)
+        # Each point is clicked once the program has seen the pointer there.
+        shown = read_state(state_path)
+        shown = (shown.get('field529'), shown.get('field535'))
+        xdotool('mousemove', x0 + int(w * fx), y0 + int(h * fy))
+        wait_until(lambda: (lambda s: (s.get('field529'), s.get('field535')))(read_state(state_path))
+                   != shown, 5.0)
+        xdotool('click', 1)
+    windows = visible_windows()
     xdotool('click', 3)  # finish: the normal-sewing dialog opens
-    time.sleep(1.5)
+    if not wait_until(lambda: visible_windows() - windows, 10.0):
+        fail(f'{name}: no normal-sewing dialog after finishing the polyline')
+        return
+    dialog = sorted(visible_windows() - windows)[0]
+    # The key goes to the dialog once it has the keyboard.
+    def focused():
+        found = subprocess.run(['xdotool', 'getwindowfocus'], capture_output=True, text=True)
+        return found.stdout.strip() == dialog
+    if not wait_until(focused, 2.0):
+        subprocess.run(['xdotool', 'windowfocus', '--sync', dialog], stderr=subprocess.DEVNULL)
     xdotool('key', 'Return')
     state = wait_state(state_path, lambda s: int(s.get('field492', '0').strip() or 0) > needles,
                        f'{name}: the polyline sewn (needles above {needles})', limit=10.0)
@@ -324,7 +382,7 @@ def check_language(language, work):
             column = longest_run(image, view, False) if drawn else (0, 0, 0, 0)
             if (row[0] >= 20 and column[0] >= 20) or time.monotonic() > end:
                 break
-            time.sleep(0.5)
+            time.sleep(0.2)
         zoom = fit_zoom(view[2], view[3])
         print(f'{name}: view {view}, drawn {drawn}, bottom {row}, right side {column}, '
               f'fit zoom {zoom:.4f}')

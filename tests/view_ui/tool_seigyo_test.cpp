@@ -171,10 +171,11 @@ TEST_F(ToolSeigyoTest, DefaultPlacesFollowTheComputedLines) {
         QToolBar* bar = frame->bar(lines[line][i]);
         ASSERT_NE(bar, nullptr);
         EXPECT_EQ(frame->toolBarArea(bar), area) << std::hex << lines[line][i];
-        if (line > 0 && i == 0)
+        if (line > 0 && i == 0) {
           EXPECT_TRUE(frame->toolBarBreak(bar)) << std::hex << lines[line][i];
-        else if (!split)
+        } else if (!split) {
           EXPECT_FALSE(frame->toolBarBreak(bar)) << std::hex << lines[line][i];
+        }
       }
   };
   check(layout.top, Qt::TopToolBarArea, false);

@@ -862,8 +862,9 @@ TEST_F(DialogsUiTest, ParameterDialogsRunByTheirTemplateIds) {
                   Click(d, "ctl1");
                   EXPECT_TRUE(d->isVisible()) << c.id;
                   EXPECT_EQ(boxes.size(), 1u) << c.id;
-                  if (!boxes.empty())
+                  if (!boxes.empty()) {
                     EXPECT_NE(boxes[0].find(c.box), std::string::npos) << c.id << boxes[0];
+                  }
                   EXPECT_EQ(std::memcmp(&before, &g_CurrentSettings, sizeof before), 0) << c.id;
                 }
                 c.fill(d);
