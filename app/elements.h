@@ -61,7 +61,9 @@ class CShape : public CObject {
   IntPoint minPoint{};         // bounding box, lower corner
   CMltLine* segmentTable = nullptr;  // owned; compound curves of 2+ segments
   CShape* linkedShape = nullptr;     // kept and stored, null when created
-  sq5::SmallVector<CSewing*, 1> sewings;  // elements made on this shape, not owned
+  // (pointCount takes the array's tail padding: an 8-byte aligned array of
+  // 12 bytes.)
+  [[no_unique_address]] sq5::SmallVector<CSewing*, 1> sewings;  // elements made on this shape, not owned
   int32_t pointCount = 0;
   IntPoint startPoint{};
   IntPoint endPoint{};
