@@ -72,7 +72,8 @@ constexpr size_t kWalkedAtOnce = 16;
 // Needle or shape points: the first is where the list starts (absolute, or
 // a step from `from`), each further one a step; every position reached
 // must lie within the coordinate limit.
-IntPoint Walk(const std::string& what, const std::vector<IntPoint>& steps, IntPoint from,
+template <class Steps>
+IntPoint Walk(const std::string& what, const Steps& steps, IntPoint from,
               bool firstAbsolute) {
   // Most lists lie within the limit: their reach taken first, several
   // points at a time, and walked again to name the first point beyond it

@@ -50,10 +50,11 @@ class Dumper {
   void Text(const char* indent, const char* name, const char (&text)[N]);
   template <class T>
   void Ints(const char* indent, const char* name, const T* values, size_t count);
-  void Points(const char* indent, const char* name, const std::vector<IntPoint>& points);
+  template <class PointArray>
+  void Points(const char* indent, const char* name, const PointArray& points);
   void Ref(const char* indent, const char* name, const CObject* object);
-  template <class T>
-  void Refs(const char* indent, const char* name, const std::vector<T*>& objects);
+  template <class Objects>
+  void Refs(const char* indent, const char* name, const Objects& objects);
 
   std::string Label(const CObject* object);
   // True when object (not null) is owned by the element being dumped: it is
@@ -116,7 +117,8 @@ void Dumper::Ints(const char* indent, const char* name, const T* values, size_t 
   End();
 }
 
-void Dumper::Points(const char* indent, const char* name, const std::vector<IntPoint>& points) {
+template <class PointArray>
+void Dumper::Points(const char* indent, const char* name, const PointArray& points) {
   Int(indent, name, int64_t(points.size()));
   for (size_t i = 0; i < points.size(); ++i) {
     out_ += indent;
@@ -147,12 +149,12 @@ void Dumper::Ref(const char* indent, const char* name, const CObject* object) {
   End();
 }
 
-template <class T>
-void Dumper::Refs(const char* indent, const char* name, const std::vector<T*>& objects) {
+template <class Objects>
+void Dumper::Refs(const char* indent, const char* name, const Objects& objects) {
   Line(indent, name);
   Num(int64_t(objects.size()));
   out_ += ":";
-  for (const T* object : objects) {
+  for (const auto* object : objects) {
     out_ += ' ';
     out_ += Label(object);
   }

@@ -7,6 +7,12 @@ namespace {
 
 using sq5::ArchiveFields;
 
+// A plot's stroke is a shape and a sewing element of a few points each:
+// with 64-bit pointers their objects fit the allocator's blocks of 128 and
+// 208 bytes with their short arrays inside (see elements.h).
+static_assert(sizeof(void*) != 8 || (sizeof(CShape) <= 120 && sizeof(CSewing) <= 200),
+              "the element objects grew past their allocation blocks");
+
 template <class T>
 CObject* Create() {
   return new (std::nothrow) T;

@@ -14,12 +14,20 @@
 // units times the zoom); pitches and widths are 0.001 mm; speeds are speed
 // codes (0: the model's maximum). Count fields equal the sizes of the arrays
 // they describe (a byte count the size modulo 256).
+//
+// The arrays are sq5::SmallVector (kernel/small_vector.h): a pattern holds
+// hundreds of thousands of elements whose arrays are mostly empty or of a
+// few values, and those are kept inside the object. The room of each is
+// chosen for the common short element (a plot's stroke: a two-point shape
+// sewn in 2-4 drops), and the fields are ordered so that the objects have
+// no padding to speak of.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "kernel/kernel_types.h"
+#include "kernel/small_vector.h"
 #include "platform/archive.h"
 
 class CShape;
@@ -35,8 +43,8 @@ class CMltLine : public CObject {
   static const CRuntimeClass runtimeClass;
 
   uint8_t segmentCount = 0;
-  std::vector<uint8_t> segmentKinds;    // 1 polyline, 3 arc chain, 5 open spline
-  std::vector<int32_t> segmentCounts;   // points per segment (ShapeSegment convention)
+  sq5::SmallVector<uint8_t, 8> segmentKinds;   // 1 polyline, 3 arc chain, 5 open spline
+  sq5::SmallVector<int32_t, 4> segmentCounts;  // points per segment (ShapeSegment convention)
 };
 
 // A drawn shape.
@@ -45,19 +53,22 @@ class CShape : public CObject {
   const CRuntimeClass* GetRuntimeClass() const override;
   static const CRuntimeClass runtimeClass;
 
+  // (Stored in another order: see element_classes.cpp.)
   uint32_t flag = 0;           // 1 in every object the editor creates
+  uint8_t kind = 0;            // ShapeKind, 9 point sequence
+  uint8_t sewingCount = 0;
   IntPoint maxPoint{};         // bounding box, upper corner (max x, max y)
   IntPoint minPoint{};         // bounding box, lower corner
-  uint8_t kind = 0;            // ShapeKind, 9 point sequence
   CMltLine* segmentTable = nullptr;  // owned; compound curves of 2+ segments
-  uint8_t sewingCount = 0;
-  std::vector<CSewing*> sewings;     // elements made on this shape, not owned
   CShape* linkedShape = nullptr;     // kept and stored, null when created
+  // (pointCount takes the array's tail padding: an 8-byte aligned array of
+  // 12 bytes.)
+  [[no_unique_address]] sq5::SmallVector<CSewing*, 1> sewings;  // elements made on this shape, not owned
   int32_t pointCount = 0;
   IntPoint startPoint{};
   IntPoint endPoint{};
-  std::vector<IntPoint> displayPoints;  // absolute, view units
-  std::vector<IntPoint> points;         // relative form: [0] absolute, then moves
+  sq5::SmallVector<IntPoint, 2> displayPoints;  // absolute, view units
+  sq5::SmallVector<IntPoint, 2> points;         // relative form: [0] absolute, then moves
 };
 
 // A point-sequence shape drawn as single points.
@@ -70,8 +81,8 @@ class CPntShape : public CObject {
   IntPoint maxPoint{};
   IntPoint minPoint{};
   int32_t pointCount = 0;
-  std::vector<IntPoint> displayPoints;  // view units
-  std::vector<IntPoint> points;         // absolute, machine units
+  sq5::SmallVector<IntPoint, 2> displayPoints;  // view units
+  sq5::SmallVector<IntPoint, 2> points;         // absolute, machine units
 };
 
 // Sewing kinds.
@@ -114,16 +125,16 @@ class CSewing : public CObject {
   CObject* attribute = nullptr;     // owned; one of the CAtr classes, or null
   CShape* sourceShape = nullptr;    // shape it was made on, not owned
   CSewing* baseElement = nullptr;   // element a back-tack belongs to
-  std::vector<CMachine*> chainHeads;          // commands owned by the document
-  std::vector<int32_t> chainNeedleIndexes;    // 0-based, parallel to chainHeads
+  sq5::SmallVector<CMachine*, 0> chainHeads;        // commands owned by the document
+  sq5::SmallVector<int32_t, 2> chainNeedleIndexes;  // 0-based, parallel to chainHeads
   int32_t editState = 0;            // spare value, copied and stored
   uint32_t noScaleFlag = 0;         // 1: scaling leaves the element unchanged
   int32_t needleCount = 0;
   IntPoint startPoint{};
   IntPoint endPoint{};
-  std::vector<IntPoint> displayPoints;  // absolute, view units
-  std::vector<int32_t> pointCodes;      // PointCode per needle drop
-  std::vector<IntPoint> steps;          // [0] from the previous element's end, then moves
+  sq5::SmallVector<IntPoint, 4> displayPoints;  // absolute, view units
+  sq5::SmallVector<int32_t, 4> pointCodes;      // PointCode per needle drop
+  sq5::SmallVector<IntPoint, 4> steps;          // [0] from the previous element's end, then moves
 };
 
 // Attribute of feeds.

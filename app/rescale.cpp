@@ -74,7 +74,8 @@ int LinkClass(const CSewing* s) { return Provided<RescaleViewProvider>().SewingL
 
 // A relative point list ([0] absolute, then moves) through its absolute
 // positions: rounding errors never add up along it.
-void ScaleRelative(std::vector<IntPoint>& points, const Conversion& c) {
+template <class Points>
+void ScaleRelative(Points& points, const Conversion& c) {
   IntPoint absolute{0, 0}, previous{0, 0};
   for (size_t i = 0; i < points.size(); ++i) {
     absolute = {absolute.x + points[i].x, absolute.y + points[i].y};

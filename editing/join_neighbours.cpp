@@ -253,7 +253,7 @@ void KeepEndPointCommands(CSewing* element, int oldLastIndex) {
 }
 
 void BuildBackTackPoints(CSewing* owner, CSewing* b, int c, int position, int doubled) {
-  const std::vector<IntPoint>& s = owner->steps;
+  const auto& s = owner->steps;
   const int n = static_cast<int>(s.size());
   c = std::clamp(c, 0, std::max(0, n - 1));
   std::vector<IntPoint> steps;

@@ -609,7 +609,7 @@ int DeleteShapePoint(ToolInput& in) {
   }
   if (IsCompound(copy->kind))
     RemoveCompositePoints(*copy, 1, g_EditDeleteAbsolute, flags.data());
-  const auto erase = [](std::vector<IntPoint>& v, int i) {
+  const auto erase = [](auto& v, int i) {
     if (static_cast<size_t>(i) < v.size()) v.erase(v.begin() + i);
   };
   if (g_EditDeleteAbsolute != 0) {

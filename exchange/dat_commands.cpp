@@ -93,7 +93,7 @@ int CreateDatMachineCommand(int kind, int parameter) {
 
 // Absolute needle points of an element read from DAT (its display points
 // are the absolute positions).
-const std::vector<IntPoint>& NeedlesOf(const CSewing& element) { return element.displayPoints; }
+const auto& NeedlesOf(const CSewing& element) { return element.displayPoints; }
 
 // Fills a reverse element with `count` needle points `points`.
 void FillReverse(CSewing* reverse, const std::vector<IntPoint>& points, IntPoint firstStep) {
@@ -129,7 +129,7 @@ int BuildEndReverse(CSewing* reverse, CSewing* base, int stitches) {
     g_DataErrorCode = sq5::kMsgBackTackData;
     return 0;
   }
-  const std::vector<IntPoint>& b = NeedlesOf(*base);
+  const auto& b = NeedlesOf(*base);
   const int count = std::min<int>(stitches + 1, static_cast<int>(b.size()));
   std::vector<IntPoint> points;
   for (int k = 0; k < count; ++k) points.push_back(b[b.size() - 1 - k]);
@@ -148,7 +148,7 @@ int BuildStartReverse(CSewing* reverse, CSewing* base, int stitches) {
     return 0;
   }
   g_DatState.reversePending = 0;
-  const std::vector<IntPoint>& b = NeedlesOf(*base);
+  const auto& b = NeedlesOf(*base);
   const int count = std::min<int>(stitches + 1, static_cast<int>(b.size()));
   std::vector<IntPoint> points;
   for (int k = count - 1; k >= 0; --k) points.push_back(b[k]);

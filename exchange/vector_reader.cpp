@@ -69,7 +69,8 @@ P MoveOf(const Record& r) {
 }
 
 // Absolute points as relative steps, the first from `from`, with their box.
-void RelativeWithBox(const std::vector<IntPoint>& points, IntPoint from, std::vector<IntPoint>* steps,
+template <class Steps>
+void RelativeWithBox(const std::vector<IntPoint>& points, IntPoint from, Steps* steps,
                      IntPoint* hi, IntPoint* lo) {
   steps->clear();
   *hi = *lo = points.front();

@@ -166,8 +166,9 @@ class CArchive {
 
   // Appends count values read bitwise to values, straight from the buffer
   // (no zero-filled room first); the caller reserves their room.
-  template <class T>
-  void ReadAppend(std::vector<T>& values, size_t count);
+  // (values: a std::vector or an array type of its interface.)
+  template <class Values>
+  void ReadAppend(Values& values, size_t count);
 
   void WriteCount(uint32_t count);
   uint32_t ReadCount();
@@ -336,8 +337,9 @@ class UnalignedValues {
 
 }  // namespace sq5
 
-template <class T>
-void CArchive::ReadAppend(std::vector<T>& values, size_t count) {
+template <class Values>
+void CArchive::ReadAppend(Values& values, size_t count) {
+  using T = typename Values::value_type;
   static_assert(std::is_trivially_copyable_v<T>);
   CheckMode(load);
   while (count > 0) {
@@ -390,9 +392,11 @@ class ArchiveFields {
       ar_.ReadExact(&value, sizeof value);
     Leave();
   }
-  // An array of plain values: count, then the elements bitwise.
-  template <class T>
-  void ValueArray(std::vector<T>& values) {
+  // An array of plain values: count, then the elements bitwise (values: a
+  // std::vector or an array type of its interface).
+  template <class Values>
+  void ValueArray(Values& values) {
+    using T = typename Values::value_type;
     static_assert(std::is_trivially_copyable_v<T>);
     if (!Enter()) return;
     if (IsStoring()) {
@@ -430,9 +434,11 @@ class ArchiveFields {
     ObjectSlot(ref, nullptr, accept);
   }
   // An object array: count, then one reference per element; elements of a
-  // fixed class T (T = CObject: any class).
-  template <class T>
-  void ObjectArray(std::vector<T*>& refs) {
+  // fixed class T (T = CObject: any class; refs: a std::vector<T*> or an
+  // array type of its interface).
+  template <class Refs>
+  void ObjectArray(Refs& refs) {
+    using T = std::remove_pointer_t<typename Refs::value_type>;
     if (!Enter()) return;
     if (ar_.frames_[frame_].element < 0) {
       uint32_t count;

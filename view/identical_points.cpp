@@ -148,7 +148,7 @@ int AttributeSpeed(const CSewing& element) {
 }
 
 template <class T>
-void EraseRange(std::vector<T>& v, int start, int count) {
+void EraseRange(T& v, int start, int count) {
   if (start >= static_cast<int>(v.size())) return;
   const int end = std::min<int>(start + count, static_cast<int>(v.size()));
   v.erase(v.begin() + start, v.begin() + end);

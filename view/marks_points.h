@@ -42,9 +42,36 @@ void ResetPointMarkers();
 // of a family whose elements' points are given in list order. Before: up to
 // three points walking back, continuing into earlier elements (flag 1);
 // after: the same forwards. skipFirstAfter leaves the first after-entry
-// empty.
-void CollectMarkerEntries(const std::vector<const std::vector<IntPoint>*>& elements,
+// empty. (Points: an array of IntPoint, a std::vector or an element's.)
+template <class Points>
+void CollectMarkerEntries(const std::vector<const Points*>& elements,
                           int element, int index, bool skipFirstAfter, MarkerEntry before[3],
-                          MarkerEntry after[3]);
+                          MarkerEntry after[3]) {
+  for (int k = 0; k < 3; ++k) before[k] = after[k] = MarkerEntry{};
+  const int count = static_cast<int>(elements.size());
+  if (element < 0 || element >= count || elements[element] == nullptr) return;
+  const Points& own = *elements[element];
+  int filled = 0;
+  for (int i = index - 1; i >= 0 && filled < 3; --i)
+    if (i < static_cast<int>(own.size())) before[filled++] = {own[i], 0};
+  if (index <= static_cast<int>(own.size()))
+    for (int e = element - 1; e >= 0 && filled < 3; --e) {
+      if (elements[e] == nullptr) continue;
+      const Points& pts = *elements[e];
+      for (int i = static_cast<int>(pts.size()) - 1; i >= 0 && filled < 3; --i)
+        before[filled++] = {pts[i], 1};
+    }
+  filled = skipFirstAfter ? 1 : 0;
+  const int limit = 3;
+  for (int i = index + 1; i < static_cast<int>(own.size()) && filled < limit; ++i)
+    after[filled++] = {own[i], 0};
+  for (int e = element + 1; e < count && filled < limit; ++e) {
+    if (elements[e] == nullptr) continue;
+    for (const IntPoint& p : *elements[e]) {
+      if (filled >= limit) break;
+      after[filled++] = {p, 1};
+    }
+  }
+}
 
 }  // namespace sq5

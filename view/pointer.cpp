@@ -92,7 +92,7 @@ Domain PointShapeDomain(const CVRD42KDoc& doc) {
   for (POSITION pos = doc.pointShapeList.GetHeadPosition(); pos != nullptr;) {
     const POSITION at = pos;
     const CPntShape* shape = doc.pointShapeList.GetNext(pos);
-    d.push_back(Group{at, shape != nullptr ? shape->points : std::vector<IntPoint>{}});
+    d.push_back(Group{at, shape != nullptr ? shape->points.ToVector() : std::vector<IntPoint>{}});
   }
   return d;
 }

@@ -384,7 +384,8 @@ void PlotSegment(uint32_t* bits, int stride, int width, int height, int x0, int 
   }
 }
 
-void PlotPolyline(QImage* image, const std::vector<IntPoint>& points, size_t count, int left,
+template <class Points>
+void PlotPolyline(QImage* image, const Points& points, size_t count, int left,
                   int top, uint32_t colour) {
   uint32_t* bits = reinterpret_cast<uint32_t*>(image->bits());
   const int stride = int(image->bytesPerLine() / 4);

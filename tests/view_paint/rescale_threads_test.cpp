@@ -121,7 +121,7 @@ TEST(RescaleOnThreads, ChangedPatternGetsItsOwnRunningSums) {
       {"a step of the last element", [&](CVRD42KDoc& doc) { element(doc, 15)->steps.back().y -= 3; }},
       {"a drop moved, the element's sum kept",
        [&](CVRD42KDoc& doc) {
-         std::vector<IntPoint>& steps = element(doc, 4)->steps;
+         auto& steps = element(doc, 4)->steps;
          steps[100].x += 9;
          steps[101].x -= 9;
        }},

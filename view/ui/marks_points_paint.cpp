@@ -39,8 +39,8 @@ void RedrawEntries(QPainter* dc, int family, COLORREF shapeColour) {
 }
 
 template <class T>
-std::vector<const std::vector<IntPoint>*> FamilyPoints(const CTypedPtrList<T*>& list) {
-  std::vector<const std::vector<IntPoint>*> out;
+auto FamilyPoints(const CTypedPtrList<T*>& list) {
+  std::vector<const decltype(T::displayPoints)*> out;
   for (T* e : list) out.push_back(&e->displayPoints);
   return out;
 }
@@ -61,7 +61,8 @@ int ListPositionOf(const CTypedPtrList<T*>& list, T* e) {
   return 0;
 }
 
-int IndexAt(const std::vector<IntPoint>& pts, int x, int y) {
+template <class Points>
+int IndexAt(const Points& pts, int x, int y) {
   for (size_t i = 0; i < pts.size(); ++i)
     if (pts[i].x == x && pts[i].y == y) return static_cast<int>(i);
   return -1;
@@ -186,7 +187,7 @@ void DrawInElement(QPainter* dc, int family, const CTypedPtrList<T*>& list, T* e
   ClearPointMarkers(dc, redraw);
   sq5::PointMarkerSet& set = g_PointMarkerSets[family];
   set.listPosition = ListPositionOf(list, element);
-  const std::vector<IntPoint>& pts = element->displayPoints;
+  const auto& pts = element->displayPoints;
   int filled = 0;
   for (int i = index - 1; i >= 0 && filled < 3; --i)
     if (i < static_cast<int>(pts.size()) && !Selected(i)) {

@@ -1,0 +1,203 @@
+// sq5::SmallVector against std::vector: the same edits, step by step, must
+// leave the same values, across the move from the object's own room into a
+// heap block and back.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kernel/kernel_types.h"
+#include "kernel/small_vector.h"
+
+namespace {
+
+using sq5::SmallVector;
+
+// The value of number i in each element type.
+template <class T>
+T Make(int i);
+template <>
+uint8_t Make<uint8_t>(int i) {
+  return uint8_t(i * 7 + 1);
+}
+template <>
+int32_t Make<int32_t>(int i) {
+  return i * 1000 - 7;
+}
+template <>
+IntPoint Make<IntPoint>(int i) {
+  return IntPoint{i, -3 * i};
+}
+int g_Targets[64];
+template <>
+int* Make<int*>(int i) {
+  return &g_Targets[i & 63];
+}
+
+// One edit, applied alike to both arrays.
+struct Edit {
+  const char* name;
+  std::function<void(std::vector<int>&)> apply;  // on a list of value numbers
+};
+
+// The edits run in order; numbers stand for Make<T>(number).
+const std::vector<Edit>& Edits() {
+  static const std::vector<Edit> edits = {
+      {"push one", [](std::vector<int>& v) { v.push_back(1); }},
+      {"push past the room", [](std::vector<int>& v) {
+         for (int i = 2; i < 12; ++i) v.push_back(i);
+       }},
+      {"insert at the front", [](std::vector<int>& v) { v.insert(v.begin(), 20); }},
+      {"insert in the middle", [](std::vector<int>& v) { v.insert(v.begin() + 3, 21); }},
+      {"insert copies in the middle", [](std::vector<int>& v) { v.insert(v.begin() + 2, 3, 22); }},
+      {"insert a range in the middle", [](std::vector<int>& v) {
+         const std::vector<int> r = {30, 31, 32, 33};
+         v.insert(v.begin() + 5, r.begin(), r.end());
+       }},
+      // (std::vector takes no range of its own; the SmallVector does.)
+      {"insert its own values", [](std::vector<int>& v) {
+         const std::vector<int> r(v.begin() + 4, v.begin() + 9);
+         v.insert(v.begin() + 1, r.begin(), r.end());
+       }},
+      {"insert its own last value at the end", [](std::vector<int>& v) { v.push_back(v.back()); }},
+      {"erase in the middle", [](std::vector<int>& v) { v.erase(v.begin() + 4); }},
+      {"erase a range", [](std::vector<int>& v) { v.erase(v.begin() + 2, v.begin() + 9); }},
+      {"erase an empty range", [](std::vector<int>& v) { v.erase(v.begin() + 1, v.begin() + 1); }},
+      {"resize down", [](std::vector<int>& v) { v.resize(2); }},
+      {"shrink to fit", [](std::vector<int>& v) { v.shrink_to_fit(); }},
+      {"resize up with a value", [](std::vector<int>& v) { v.resize(9, 40); }},
+      {"pop", [](std::vector<int>& v) { v.pop_back(); }},
+      {"clear", [](std::vector<int>& v) { v.clear(); }},
+      {"shrink an empty one", [](std::vector<int>& v) { v.shrink_to_fit(); }},
+      {"assign copies", [](std::vector<int>& v) { v.assign(5, 41); }},
+      {"insert at the end", [](std::vector<int>& v) { v.insert(v.end(), 42); }},
+  };
+  return edits;
+}
+
+// Applies the edit to a SmallVector by the same calls as to the numbers.
+template <class V>
+void ApplyTo(const std::string& name, V& v, const std::vector<int>& before) {
+  using T = typename V::value_type;
+  if (name == "push one") v.push_back(Make<T>(1));
+  if (name == "push past the room")
+    for (int i = 2; i < 12; ++i) v.push_back(Make<T>(i));
+  if (name == "insert at the front") v.insert(v.begin(), Make<T>(20));
+  if (name == "insert in the middle") v.insert(v.begin() + 3, Make<T>(21));
+  if (name == "insert copies in the middle") v.insert(v.begin() + 2, 3, Make<T>(22));
+  if (name == "insert a range in the middle") {
+    const std::vector<T> r = {Make<T>(30), Make<T>(31), Make<T>(32), Make<T>(33)};
+    v.insert(v.begin() + 5, r.begin(), r.end());
+  }
+  if (name == "insert its own values") v.insert(v.begin() + 1, v.begin() + 4, v.begin() + 9);
+  if (name == "insert its own last value at the end") v.push_back(v.back());
+  if (name == "erase in the middle") v.erase(v.begin() + 4);
+  if (name == "erase a range") v.erase(v.begin() + 2, v.begin() + 9);
+  if (name == "erase an empty range") v.erase(v.begin() + 1, v.begin() + 1);
+  if (name == "resize down") v.resize(2);
+  if (name == "shrink to fit" || name == "shrink an empty one") v.shrink_to_fit();
+  if (name == "resize up with a value") v.resize(9, Make<T>(40));
+  if (name == "pop") v.pop_back();
+  if (name == "clear") v.clear();
+  if (name == "assign copies") v.assign(5, Make<T>(41));
+  if (name == "insert at the end") v.insert(v.end(), Make<T>(42));
+  (void)before;
+}
+
+template <class V>
+void ExpectSame(const V& got, const std::vector<int>& numbers, const std::string& after) {
+  using T = typename V::value_type;
+  std::vector<T> want;
+  for (int n : numbers) want.push_back(Make<T>(n));
+  ASSERT_EQ(got.size(), want.size()) << "after " << after;
+  EXPECT_EQ(got.empty(), want.empty()) << "after " << after;
+  EXPECT_GE(got.capacity(), got.size()) << "after " << after;
+  for (size_t i = 0; i < want.size(); ++i)
+    EXPECT_TRUE(got[i] == want[i]) << "value " << i << " after " << after;
+  EXPECT_TRUE(got == want) << "after " << after;
+  EXPECT_EQ(size_t(got.end() - got.begin()), want.size());
+  // A copy, a move and a swap keep the values.
+  V copy = got;
+  EXPECT_TRUE(copy == got) << "copy after " << after;
+  V moved = std::move(copy);
+  EXPECT_TRUE(moved == got) << "move after " << after;
+  EXPECT_TRUE(copy.empty());
+  V other{Make<T>(50)};
+  other.swap(moved);
+  EXPECT_TRUE(other == got) << "swap after " << after;
+  EXPECT_TRUE(moved == (std::vector<T>{Make<T>(50)})) << "swap after " << after;
+  EXPECT_TRUE(other.ToVector() == want);
+}
+
+template <class V>
+void RunEdits() {
+  V v;
+  EXPECT_EQ(v.capacity(), V::kInline);
+  std::vector<int> numbers;
+  for (const Edit& edit : Edits()) {
+    const std::vector<int> before = numbers;
+    edit.apply(numbers);
+    ApplyTo(edit.name, v, before);
+    ExpectSame(v, numbers, edit.name);
+  }
+}
+
+TEST(SmallVector, EditsAsStdVectorForEachRoomAndType) {
+  RunEdits<SmallVector<uint8_t, 8>>();
+  RunEdits<SmallVector<int32_t, 0>>();
+  RunEdits<SmallVector<int32_t, 2>>();
+  RunEdits<SmallVector<int32_t, 4>>();
+  RunEdits<SmallVector<IntPoint, 2>>();
+  RunEdits<SmallVector<IntPoint, 4>>();
+  RunEdits<SmallVector<int*, 0>>();
+  RunEdits<SmallVector<int*, 1>>();
+}
+
+TEST(SmallVector, KeepsShortArraysInsideAndComparesByValues) {
+  SmallVector<IntPoint, 4> v;
+  const IntPoint* room = v.data();
+  for (int i = 0; i < 4; ++i) v.push_back(IntPoint{i, i});
+  EXPECT_EQ(v.data(), room) << "four points stay in the object";
+  EXPECT_EQ(v.capacity(), 4u);
+  v.push_back(IntPoint{9, 9});
+  EXPECT_NE(v.data(), room) << "the fifth moves them into a heap block";
+  v.pop_back();
+  v.shrink_to_fit();
+  EXPECT_EQ(v.data(), room) << "shrinking brings them back";
+  EXPECT_EQ(v, (std::vector<IntPoint>{{0, 0}, {1, 1}, {2, 2}, {3, 3}}));
+
+  // Reserve makes a heap block of exactly that room even for few values.
+  SmallVector<int32_t, 2> r;
+  r.reserve(100);
+  EXPECT_EQ(r.capacity(), 100u);
+  r.push_back(5);
+  EXPECT_EQ(r.capacity(), 100u);
+
+  // Comparison: sizes first, then every value; against a std::vector too.
+  const SmallVector<int32_t, 2> a = {1, 2, 3};
+  EXPECT_TRUE(a == (SmallVector<int32_t, 2>{1, 2, 3}));
+  EXPECT_TRUE(a != (SmallVector<int32_t, 2>{1, 2}));
+  EXPECT_TRUE(a != (SmallVector<int32_t, 2>{1, 2, 4}));
+  EXPECT_TRUE(a == (std::vector<int32_t>{1, 2, 3}));
+  EXPECT_TRUE((std::vector<int32_t>{1, 2}) != a);
+  EXPECT_TRUE((SmallVector<int32_t, 0>() == std::vector<int32_t>()));
+
+  // Assigning a std::vector and the object's sizes.
+  SmallVector<IntPoint, 2> s;
+  s = std::vector<IntPoint>(7, IntPoint{1, 2});
+  EXPECT_EQ(s.size(), 7u);
+  EXPECT_EQ(s.at(6).y, 2);
+  EXPECT_THROW(s.at(7), std::out_of_range);
+  static_assert(sizeof(SmallVector<IntPoint, 4>) == 36);
+  static_assert(sizeof(SmallVector<IntPoint, 2>) == 20);
+  static_assert(sizeof(SmallVector<int32_t, 0>) == 12);
+  static_assert(sizeof(SmallVector<int*, 0>) == 12);
+  static_assert(alignof(SmallVector<int*, 1>) == alignof(int*));
+}
+
+}  // namespace
