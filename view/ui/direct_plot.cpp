@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include <QImage>
+#include <QPaintEngine>
+#include <QRegion>
 
 #include "platform/task_pool.h"
 #include "view/ui/paint_dc.h"
@@ -509,6 +512,58 @@ void FillImage(QImage* image, QRgb colour) {
       std::fill_n(whole.pixels + y * whole.ppl, whole.width, colour);
   };
   RunTasks(size_t(bands), [&fillRows](size_t band) { fillRows(int(band)); });
+}
+
+bool DrawOpaqueImage(QPainter* painter, const QImage& image) {
+  const auto draw = [painter, &image] {
+    painter->drawImage(0, 0, image);
+    return false;
+  };
+  const int width = image.width(), height = image.height();
+  if (image.format() != QImage::Format_RGB32 || image.devicePixelRatio() != 1.0 ||
+      TaskThreads() < 2 || int64_t(width) * height < kBandedFill)
+    return draw();
+  // The engine's own device: the widget's surface when a widget is painted.
+  QPaintEngine* engine = painter->paintEngine();
+  QPaintDevice* device = engine != nullptr ? engine->paintDevice() : nullptr;
+  if (device == nullptr || device->devType() != QInternal::Image ||
+      engine->type() != QPaintEngine::Raster)
+    return draw();
+  auto* target = static_cast<QImage*>(device);
+  const QImage::Format format = target->format();
+  // An RGB32 pixel is its opaque ARGB32 value: the same bytes in any of them.
+  if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+       format != QImage::Format_ARGB32_Premultiplied) ||
+      !target->isDetached() || target->devicePixelRatio() != 1.0)
+    return draw();
+  if (painter->hasClipping() || painter->opacity() != 1.0 ||
+      (painter->compositionMode() != QPainter::CompositionMode_SourceOver &&
+       painter->compositionMode() != QPainter::CompositionMode_Source))
+    return draw();
+  const QTransform t = painter->deviceTransform();
+  if (t.type() > QTransform::TxTranslate || t.dx() != std::trunc(t.dx()) ||
+      t.dy() != std::trunc(t.dy()) || std::fabs(t.dx()) > 16384 || std::fabs(t.dy()) > 16384)
+    return draw();
+  const QRect area(int(t.dx()), int(t.dy()), width, height);
+  if (!target->rect().contains(area)) return draw();
+  // The system clip (the region a widget's paint may write) must take in
+  // every pixel of the image.
+  const QRegion clip = engine->systemClip();
+  if (!clip.isEmpty() && !(QRegion(area) - clip).isEmpty()) return draw();
+  uint8_t* bits = target->bits();
+  const qsizetype to = target->bytesPerLine();
+  const uint8_t* from = image.constBits();
+  const qsizetype stride = image.bytesPerLine();
+  const size_t rowBytes = size_t(width) * 4;
+  const int bands = TaskThreads() * kBandsPerThread;
+  RunTasks(size_t(bands), [&](size_t band) {
+    const int top = int(int64_t(height) * int64_t(band) / bands);
+    const int bottom = int(int64_t(height) * int64_t(band + 1) / bands);
+    for (int y = top; y < bottom; ++y)
+      std::memcpy(bits + (area.top() + y) * to + qsizetype(area.left()) * 4, from + y * stride,
+                  rowBytes);
+  });
+  return true;
 }
 
 bool DeferStitchLines(QPainter* painter, const IntPoint* points, int count, const QRect& visible,

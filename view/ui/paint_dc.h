@@ -145,6 +145,14 @@ void FlushDirectPlots(QPainter* painter);
 // 32-bit image in bands, tasks of the task pool.
 void FillImage(QImage* image, QRgb colour);
 
+// Draws an opaque 32-bit image with its top left at the painter's origin,
+// as drawImage(0, 0, image) draws it. When the painter writes straight
+// into a 32-bit image (the window's surface on the raster platforms) under
+// a whole-pixel shift, may write all the pixels the image covers there
+// (no clip keeps any out) and the image is large, its rows are copied in
+// bands, tasks of the task pool; true then. Else drawImage draws it.
+bool DrawOpaqueImage(QPainter* painter, const QImage& image);
+
 // Whether the stitch painter marks the drop before a step with a white dot
 // (a step longer than 2 pixels).
 inline bool IsDotStep(int dx, int dy) { return dx > 2 || dx < -2 || dy > 2 || dy < -2; }
