@@ -437,42 +437,44 @@ TEST(DirectPlot, OpaqueImageCopiesAsDrawImageDraws) {
 
 // A widget inside a window drawing a canvas of its size in its paint: the
 // window's picture is the one drawImage gives, the widget's offset in the
-// window and its paint region taken into account.
+// window taken into account; a paint that may not write all of it (a hole
+// in its region) is left to drawImage.
 TEST(DirectPlot, WidgetCanvasCopiesAsDrawImageDraws) {
   class Canvas : public QWidget {
    public:
     Canvas(QWidget* parent, bool banded) : QWidget(parent), banded_(banded) {}
-    bool copied = false;
+    int copies = 0;
 
    protected:
     void paintEvent(QPaintEvent*) override {
       QPainter painter(this);
       const QImage canvas = Background(width(), height());
-      if (banded_) copied = sq5::DrawOpaqueImage(&painter, canvas) || copied;
-      else painter.drawImage(0, 0, canvas);
+      if (!banded_) painter.drawImage(0, 0, canvas);
+      else if (sq5::DrawOpaqueImage(&painter, canvas)) ++copies;
     }
 
    private:
     bool banded_;
   };
   sq5::g_TaskPoolState.threads = 4;
-  const auto picture = [](bool banded, bool* copied) {
-    QWidget window;
-    window.resize(1300, 900);
-    Canvas canvas(&window, banded);
-    canvas.setGeometry(23, 41, 1200, 850);
-    const QImage whole = window.grab().toImage();
-    // Part of the widget only: left to drawImage (or cut to the part).
-    const QImage part = window.grab(QRect(100, 100, 400, 300)).toImage();
-    if (copied != nullptr) *copied = canvas.copied;
-    return std::make_pair(whole, part);
-  };
-  bool copied = false;
-  const auto expected = picture(false, nullptr);
-  const auto banded = picture(true, &copied);
-  EXPECT_TRUE(banded.first == expected.first);
-  EXPECT_TRUE(banded.second == expected.second);
-  EXPECT_TRUE(copied);
+  for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+    const auto picture = [format](bool banded, const QRegion& part, int* copies) {
+      QWidget window;
+      window.resize(1350, 950);
+      Canvas canvas(&window, banded);
+      canvas.setGeometry(23, 41, 1280, 850);
+      QImage image = Background(1350, 950).convertToFormat(format);
+      window.render(&image, QPoint(), part);
+      *copies = canvas.copies;
+      return image;
+    };
+    for (const QRegion& part : {QRegion(), QRegion(0, 0, 1350, 950) - QRegion(300, 300, 50, 50)}) {
+      int copies = 0;
+      const QImage expected = picture(false, part, &copies);
+      EXPECT_TRUE(picture(true, part, &copies) == expected) << format;
+      EXPECT_EQ(copies, part.isEmpty() ? 1 : 0) << format;
+    }
+  }
   sq5::g_TaskPoolState.threads = 0;
 }
 
