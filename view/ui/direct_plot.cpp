@@ -55,7 +55,7 @@ int MergeRepeats(const IntPoint* points, int count, bool flip, QPoint* out) {
 // pixels. `rowMin`..`rowMax` hold every row it may write.
 // Copies of a figure: `count` centres in device pixels from `first`, the
 // figure's device offsets from `figureFirst` of the batch's figure offsets.
-enum class PlotKind : uint8_t { kInside, kPolyline, kSingle, kPixels, kStitchRun, kFigures };
+enum class PlotKind : uint8_t { kInside, kPolyline, kSingle, kPixels, kStitchRun, kFigures, kStamp };
 struct PlotOp {
   DirectTarget target;
   PlotKind kind;
@@ -88,6 +88,15 @@ struct StitchRun {
   int rowMin = 0, rowMax = 0;
 };
 
+// A picture's pixels copied where its mask is set, its top-left at a
+// device pixel (see PlotStamp).
+struct StampPlot {
+  const uint32_t* pixels;
+  const uint8_t* mask;
+  int width, height;
+  int64_t left, top;
+};
+
 // The plots collected while a DirectPlotBatch is open on a painter, with
 // their points; kept from paint to paint so that their room is reused.
 struct PlotBatch {
@@ -96,6 +105,7 @@ struct PlotBatch {
   std::vector<QPoint> points;
   std::vector<QPointF> devicePoints;
   std::vector<QPoint> figureOffsets;
+  std::vector<StampPlot> stamps;
   std::vector<StitchRun> runs;  // the first runCount are in use
   size_t runCount = 0;
   int64_t work = 0;  // points in all
@@ -322,6 +332,21 @@ void RunPlot(const PlotOp& op, const PlotBatch& batch, const Surface& surface) {
   switch (op.kind) {
     case PlotKind::kStitchRun:
       break;
+    case PlotKind::kStamp: {
+      const StampPlot& stamp = batch.stamps[op.first];
+      const int r0 = int(std::max<int64_t>(0, surface.top - stamp.top));
+      const int r1 = int(std::min<int64_t>(stamp.height, surface.bottom - stamp.top));
+      const int c0 = int(std::max<int64_t>(0, -stamp.left));
+      const int c1 = int(std::min<int64_t>(stamp.width, surface.width - stamp.left));
+      for (int r = r0; r < r1; ++r) {
+        uint32_t* line = surface.pixels + (stamp.top + r) * surface.ppl + stamp.left;
+        const uint32_t* from = stamp.pixels + size_t(r) * size_t(stamp.width);
+        const uint8_t* mask = stamp.mask + size_t(r) * size_t(stamp.width);
+        for (int c = c0; c < c1; ++c)
+          if (mask[c] != 0) line[c] = from[c];
+      }
+      break;
+    }
     case PlotKind::kInside:
       walk.PolylineInside(batch.points.data() + op.first, int(op.count));
       break;
@@ -419,6 +444,7 @@ void DrawBatch(PlotBatch& batch) {
   batch.points.clear();
   batch.devicePoints.clear();
   batch.figureOffsets.clear();
+  batch.stamps.clear();
   batch.runCount = 0;
   batch.work = 0;
 }
@@ -627,6 +653,30 @@ void PlotLine(QPainter* painter, QPoint from, QPoint to) {
   RowRange(batch->devicePoints.data() + first, 2, &op.rowMin, &op.rowMax);
   batch->ops.push_back(op);
   batch->work += 2;
+}
+
+void PlotStamp(QPainter* painter, QImage* image, int64_t left, int64_t top,
+               const uint32_t* pixels, const uint8_t* mask, int width, int height) {
+  if (width < 1 || height < 1 || left >= image->width() || left + width <= 0 ||
+      top >= image->height() || top + height <= 0)
+    return;
+  PlotBatch* batch = BatchFor(painter, image);
+  if (batch == nullptr) FlushDirectPlots(painter);
+  static thread_local PlotBatch alone;
+  PlotBatch& into = batch != nullptr ? *batch : alone;
+  DirectTarget target;
+  target.image = image;
+  into.ops.push_back({target, PlotKind::kStamp, uint32_t(into.stamps.size()), 1,
+                      int(std::max<int64_t>(top, 0)),
+                      int(std::min<int64_t>(top + height, image->height()) - 1)});
+  into.stamps.push_back({pixels, mask, width, height, left, top});
+  into.work += int64_t(width) * height;
+  if (batch == nullptr) {
+    RunPlot(into.ops.back(), into, Surface::Of(image));
+    into.ops.clear();
+    into.stamps.clear();
+    into.work = 0;
+  }
 }
 
 void PlotPoints(QPainter* painter, const QPoint* points, int count) {

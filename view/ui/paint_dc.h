@@ -145,6 +145,14 @@ void FlushDirectPlots(QPainter* painter);
 // 32-bit image in bands, tasks of the task pool.
 void FillImage(QImage* image, QRgb colour);
 
+// Copies a picture's pixels where its mask is set into the painter's
+// 32-bit image, the picture's top-left at device pixel (left, top), cut at
+// the image's edges: kept in the open batch of the image, to be drawn in
+// order with its other plots, else copied now. `pixels` and `mask` (width
+// by height, row after row) must last until the batch is drawn.
+void PlotStamp(QPainter* painter, QImage* image, int64_t left, int64_t top,
+               const uint32_t* pixels, const uint8_t* mask, int width, int height);
+
 // Draws an opaque 32-bit image with its top left at the painter's origin,
 // as drawImage(0, 0, image) draws it. When the painter writes straight
 // into a 32-bit image (the window's surface on the raster platforms) under
