@@ -632,27 +632,36 @@ bool DeferStitchLines(QPainter* painter, const IntPoint* points, int count, cons
   return true;
 }
 
-void PlotLine(QPainter* painter, QPoint from, QPoint to) {
+void PlotLines(QPainter* painter, const QPoint* ends, int lines) {
   DirectTarget target;
-  if (!g_PlotStitchesDirectly || from == to || !DirectPlotTarget(painter, &target)) {
-    FlushDirectPlots(painter);
-    painter->drawLine(from, to);
-    return;
+  const bool direct = g_PlotStitchesDirectly && DirectPlotTarget(painter, &target);
+  PlotBatch* batch = direct ? BatchFor(painter, target.image) : nullptr;
+  for (int i = 0; i < lines; ++i) {
+    const QPoint from = ends[2 * i], to = ends[2 * i + 1];
+    if (!direct || from == to) {
+      FlushDirectPlots(painter);
+      painter->drawLine(from, to);
+      continue;
+    }
+    ThinPenWalk walk(target);
+    if (batch == nullptr) {
+      FlushDirectPlots(painter);
+      walk.Single(walk.Device(from), walk.Device(to));
+      continue;
+    }
+    const uint32_t first = uint32_t(batch->devicePoints.size());
+    batch->devicePoints.push_back(walk.Device(from));
+    batch->devicePoints.push_back(walk.Device(to));
+    PlotOp op{target, PlotKind::kSingle, first, 2, 0, 0};
+    RowRange(batch->devicePoints.data() + first, 2, &op.rowMin, &op.rowMax);
+    batch->ops.push_back(op);
+    batch->work += 2;
   }
-  ThinPenWalk walk(target);
-  PlotBatch* batch = BatchFor(painter, target.image);
-  if (batch == nullptr) {
-    FlushDirectPlots(painter);
-    walk.Single(walk.Device(from), walk.Device(to));
-    return;
-  }
-  const uint32_t first = uint32_t(batch->devicePoints.size());
-  batch->devicePoints.push_back(walk.Device(from));
-  batch->devicePoints.push_back(walk.Device(to));
-  PlotOp op{target, PlotKind::kSingle, first, 2, 0, 0};
-  RowRange(batch->devicePoints.data() + first, 2, &op.rowMin, &op.rowMax);
-  batch->ops.push_back(op);
-  batch->work += 2;
+}
+
+void PlotLine(QPainter* painter, QPoint from, QPoint to) {
+  const QPoint ends[2] = {from, to};
+  PlotLines(painter, ends, 1);
 }
 
 void PlotStamp(QPainter* painter, QImage* image, int64_t left, int64_t top,

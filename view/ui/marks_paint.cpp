@@ -207,11 +207,11 @@ void PaintCommandBox(QPainter* dc, CMachine* command, const char* letter, COLORR
     PaintBoxAndLetter(dc, x, y, letter, background);
   }
   dc->setPen(MakePen(RGB(255, 255, 0), 1));
-  sq5::PlotLine(dc, QPoint(x + 7, y + 7), QPoint(x - 7, y + 7));
-  sq5::PlotLine(dc, QPoint(x - 7, y + 7), QPoint(x - 7, y - 7));
+  const QPoint light[4] = {{x + 7, y + 7}, {x - 7, y + 7}, {x - 7, y + 7}, {x - 7, y - 7}};
+  sq5::PlotLines(dc, light, 2);
   dc->setPen(MakePen(RGB(0, 0, 0), 1));
-  sq5::PlotLine(dc, QPoint(x + 7, y + 7), QPoint(x + 7, y - 7));
-  sq5::PlotLine(dc, QPoint(x + 7, y - 7), QPoint(x - 7, y - 7));
+  const QPoint dark[4] = {{x + 7, y + 7}, {x + 7, y - 7}, {x + 7, y - 7}, {x - 7, y - 7}};
+  sq5::PlotLines(dc, dark, 2);
   dc->setFont(font);
 }
 

@@ -94,6 +94,9 @@ void Polyline(QPainter* painter, const IntPoint* points, int count, bool mergeRe
 // view's image with the engine's pixels where the pen allows it (see
 // g_PlotStitchesDirectly), else drawn by the engine.
 void PlotLine(QPainter* painter, QPoint from, QPoint to);
+// Lines from ends[2i] to ends[2i + 1], one after another, as PlotLine
+// draws each, the pen looked at once.
+void PlotLines(QPainter* painter, const QPoint* ends, int lines);
 
 // Single pixels at view points with the current pen, as the engine draws
 // points with a thin pen: stepped straight into the image like PlotLine.
