@@ -21,8 +21,9 @@ namespace {
 const StateReset kTaskPoolReset("platform/task pool", kStateOrderPlatform,
                                 [] { g_TaskPoolState = TaskPoolState{}; });
 
-// Threads (the calling one among them) by the machine.
-constexpr int kMaxThreads = 4;
+// The most threads (the calling one among them) by the machine: beyond
+// this many a call's tasks are too few for more to help.
+constexpr int kMaxThreads = 32;
 
 // The kept threads: each takes the next job of the queue; they end with
 // the program.

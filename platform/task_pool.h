@@ -17,7 +17,7 @@ void RunTasks(size_t count, const std::function<void(size_t)>& task);
 
 // The most threads RunTasks uses: as many as the cores the program may run
 // on (its CPU affinity, so that a program pinned to one core runs its
-// tasks on the calling thread), at most four; or the number set below.
+// tasks on the calling thread), at most 32; or the number set below.
 int TaskThreads();
 
 // The most threads RunTasks uses: 0 by the machine (as above), 1 every

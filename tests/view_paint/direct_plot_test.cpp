@@ -13,6 +13,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QWidget>
 
 #include "app/document.h"
 #include "app/editor_globals.h"
@@ -22,6 +23,7 @@
 #include "view/ui/paint_dc.h"
 #include "view/ui/marks_paint.h"
 #include "view/ui/paint_elements.h"
+#include "platform/task_pool.h"
 #include "view/view_globals.h"
 
 namespace {
@@ -380,6 +382,100 @@ TEST(DirectPlot, BandedFillWritesTheSameBytes) {
                             size_t(size.width()) * 4), 0)
           << size.width() << "x" << size.height() << " row " << y;
   }
+}
+
+// The view's canvas copied onto the window's surface: copied in bands it
+// gives drawImage's pixels at every shift and surface format, and a painter
+// that may not write all of them (a clip, a scale, a surface too small, a
+// canvas too small to share out) is left to drawImage.
+TEST(DirectPlot, OpaqueImageCopiesAsDrawImageDraws) {
+  const QImage canvas = Background(1333, 801);
+  struct Case {
+    const char* name;
+    QImage::Format format;
+    QSize surface;
+    QPoint shift;
+    bool clip, scale, banded;
+  };
+  const Case cases[] = {
+      {"at the origin", QImage::Format_RGB32, QSize(1333, 801), {0, 0}, false, false, true},
+      {"shifted", QImage::Format_ARGB32_Premultiplied, QSize(1400, 900), {7, 13}, false, false, true},
+      {"onto ARGB32", QImage::Format_ARGB32, QSize(1400, 900), {50, 0}, false, false, true},
+      {"clipped", QImage::Format_RGB32, QSize(1400, 900), {3, 4}, true, false, false},
+      {"scaled", QImage::Format_RGB32, QSize(1400, 900), {0, 0}, false, true, false},
+      {"beyond the surface", QImage::Format_RGB32, QSize(1400, 900), {100, 120}, false, false, false},
+      {"onto RGB888", QImage::Format_RGB888, QSize(1400, 900), {1, 1}, false, false, false},
+  };
+  sq5::g_TaskPoolState.threads = 4;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto paint = [&](bool banded, bool* copied) {
+      QImage surface = Background(c.surface.width(), c.surface.height()).convertToFormat(c.format);
+      QPainter painter(&surface);
+      painter.translate(c.shift);
+      if (c.clip) painter.setClipRect(QRect(100, 50, 600, 400));
+      if (c.scale) painter.scale(2, 2);
+      if (banded) *copied = sq5::DrawOpaqueImage(&painter, canvas);
+      else painter.drawImage(0, 0, canvas);
+      painter.end();
+      return surface;
+    };
+    bool copied = false;
+    const QImage expected = paint(false, nullptr);
+    EXPECT_TRUE(paint(true, &copied) == expected);
+    EXPECT_EQ(copied, c.banded);
+  }
+  // A small canvas, and one thread: drawImage.
+  QImage small = Background(300, 200);
+  QPainter painter(&small);
+  EXPECT_FALSE(sq5::DrawOpaqueImage(&painter, Background(100, 100)));
+  sq5::g_TaskPoolState.threads = 1;
+  EXPECT_FALSE(sq5::DrawOpaqueImage(&painter, Background(1200, 1000)));
+  painter.end();
+  sq5::g_TaskPoolState.threads = 0;
+}
+
+// A widget inside a window drawing a canvas of its size in its paint: the
+// window's picture is the one drawImage gives, the widget's offset in the
+// window taken into account; a paint that may not write all of it (a hole
+// in its region) is left to drawImage.
+TEST(DirectPlot, WidgetCanvasCopiesAsDrawImageDraws) {
+  class Canvas : public QWidget {
+   public:
+    Canvas(QWidget* parent, bool banded) : QWidget(parent), banded_(banded) {}
+    int copies = 0;
+
+   protected:
+    void paintEvent(QPaintEvent*) override {
+      QPainter painter(this);
+      const QImage canvas = Background(width(), height());
+      if (!banded_) painter.drawImage(0, 0, canvas);
+      else if (sq5::DrawOpaqueImage(&painter, canvas)) ++copies;
+    }
+
+   private:
+    bool banded_;
+  };
+  sq5::g_TaskPoolState.threads = 4;
+  for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+    const auto picture = [format](bool banded, const QRegion& part, int* copies) {
+      QWidget window;
+      window.resize(1350, 950);
+      Canvas canvas(&window, banded);
+      canvas.setGeometry(23, 41, 1280, 850);
+      QImage image = Background(1350, 950).convertToFormat(format);
+      window.render(&image, QPoint(), part);
+      *copies = canvas.copies;
+      return image;
+    };
+    for (const QRegion& part : {QRegion(), QRegion(0, 0, 1350, 950) - QRegion(300, 300, 50, 50)}) {
+      int copies = 0;
+      const QImage expected = picture(false, part, &copies);
+      EXPECT_TRUE(picture(true, part, &copies) == expected) << format;
+      EXPECT_EQ(copies, part.isEmpty() ? 1 : 0) << format;
+    }
+  }
+  sq5::g_TaskPoolState.threads = 0;
 }
 
 }  // namespace

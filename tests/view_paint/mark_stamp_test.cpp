@@ -137,7 +137,8 @@ TEST_F(MarkStamp, ClipMappingsAndTransparencyGoToTheEngine) {
 // All marks of patterns over stitches, at several zooms and views, with
 // chains and leader lines, marks beyond the image's edges, the highlighted
 // chain and the position mark, under the view's render hints and with
-// antialiasing on: the same image with copying on and off.
+// antialiasing on: the same image with copying on and off, and with the
+// copies and lines drawn in bands (boxes across the bands' borders).
 TEST_F(MarkStamp, AllMarksOfAPatternAreTheEnginesMarks) {
   const uint8_t kinds[] = {kCmdThreadTrim, kCmdStop,       kCmdSewingSpeed, kCmdSecondOrigin,
                            kCmdMark1,      kCmdMark2,      kCmdColourChange, kCmdOption2,
@@ -155,20 +156,25 @@ TEST_F(MarkStamp, AllMarksOfAPatternAreTheEnginesMarks) {
     g_EditDoc = &doc;
     for (const bool antialiased : {false, true})
       for (const int left : {-30, 40, 200}) {
-        const auto paint = [&](bool stamp) {
+        const auto paint = [&](bool stamp, int bands) {
           QImage image = Background(320, 200, QImage::Format_RGB32);
           QPainter painter(&image);
           sq5::SetViewMapping(&painter, left, 180);
           painter.setRenderHint(QPainter::Antialiasing, antialiased);
           sq5::g_StampCommandMarks = stamp;
+          sq5::g_PlotBands = bands;
           for (CSewing* e : doc.sewingList) DrawSewing(&painter, e, 1);
           DrawAllCommandMarks(&painter, 1);
           DrawCommandMarkChain(&painter, doc.commandList.GetHead(), 0);
+          sq5::g_PlotBands = 0;
           painter.end();
           return image;
         };
-        EXPECT_TRUE(paint(true) == paint(false))
-            << "scale " << scale << " view " << left << " antialiased " << antialiased;
+        const QImage engine = paint(false, 1);
+        for (const int bands : {0, 1, 2, 7})
+          EXPECT_TRUE(paint(true, bands) == engine)
+              << "scale " << scale << " view " << left << " antialiased " << antialiased << ", "
+              << bands << " bands";
       }
     g_EditDoc = nullptr;
   }

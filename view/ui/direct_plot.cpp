@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include <QImage>
+#include <QPaintEngine>
+#include <QRegion>
 
 #include "platform/task_pool.h"
 #include "view/ui/paint_dc.h"
@@ -52,7 +55,7 @@ int MergeRepeats(const IntPoint* points, int count, bool flip, QPoint* out) {
 // pixels. `rowMin`..`rowMax` hold every row it may write.
 // Copies of a figure: `count` centres in device pixels from `first`, the
 // figure's device offsets from `figureFirst` of the batch's figure offsets.
-enum class PlotKind : uint8_t { kInside, kPolyline, kSingle, kPixels, kStitchRun, kFigures };
+enum class PlotKind : uint8_t { kInside, kPolyline, kSingle, kPixels, kStitchRun, kFigures, kStamp };
 struct PlotOp {
   DirectTarget target;
   PlotKind kind;
@@ -85,6 +88,15 @@ struct StitchRun {
   int rowMin = 0, rowMax = 0;
 };
 
+// A picture's pixels copied where its mask is set, its top-left at a
+// device pixel (see PlotStamp).
+struct StampPlot {
+  const uint32_t* pixels;
+  const uint8_t* mask;
+  int width, height;
+  int64_t left, top;
+};
+
 // The plots collected while a DirectPlotBatch is open on a painter, with
 // their points; kept from paint to paint so that their room is reused.
 struct PlotBatch {
@@ -93,6 +105,7 @@ struct PlotBatch {
   std::vector<QPoint> points;
   std::vector<QPointF> devicePoints;
   std::vector<QPoint> figureOffsets;
+  std::vector<StampPlot> stamps;
   std::vector<StitchRun> runs;  // the first runCount are in use
   size_t runCount = 0;
   int64_t work = 0;  // points in all
@@ -319,6 +332,21 @@ void RunPlot(const PlotOp& op, const PlotBatch& batch, const Surface& surface) {
   switch (op.kind) {
     case PlotKind::kStitchRun:
       break;
+    case PlotKind::kStamp: {
+      const StampPlot& stamp = batch.stamps[op.first];
+      const int r0 = int(std::max<int64_t>(0, surface.top - stamp.top));
+      const int r1 = int(std::min<int64_t>(stamp.height, surface.bottom - stamp.top));
+      const int c0 = int(std::max<int64_t>(0, -stamp.left));
+      const int c1 = int(std::min<int64_t>(stamp.width, surface.width - stamp.left));
+      for (int r = r0; r < r1; ++r) {
+        uint32_t* line = surface.pixels + (stamp.top + r) * surface.ppl + stamp.left;
+        const uint32_t* from = stamp.pixels + size_t(r) * size_t(stamp.width);
+        const uint8_t* mask = stamp.mask + size_t(r) * size_t(stamp.width);
+        for (int c = c0; c < c1; ++c)
+          if (mask[c] != 0) line[c] = from[c];
+      }
+      break;
+    }
     case PlotKind::kInside:
       walk.PolylineInside(batch.points.data() + op.first, int(op.count));
       break;
@@ -416,6 +444,7 @@ void DrawBatch(PlotBatch& batch) {
   batch.points.clear();
   batch.devicePoints.clear();
   batch.figureOffsets.clear();
+  batch.stamps.clear();
   batch.runCount = 0;
   batch.work = 0;
 }
@@ -511,6 +540,58 @@ void FillImage(QImage* image, QRgb colour) {
   RunTasks(size_t(bands), [&fillRows](size_t band) { fillRows(int(band)); });
 }
 
+bool DrawOpaqueImage(QPainter* painter, const QImage& image) {
+  const auto draw = [painter, &image] {
+    painter->drawImage(0, 0, image);
+    return false;
+  };
+  const int width = image.width(), height = image.height();
+  if (image.format() != QImage::Format_RGB32 || image.devicePixelRatio() != 1.0 ||
+      TaskThreads() < 2 || int64_t(width) * height < kBandedFill)
+    return draw();
+  // The engine's own device: the widget's surface when a widget is painted.
+  QPaintEngine* engine = painter->paintEngine();
+  QPaintDevice* device = engine != nullptr ? engine->paintDevice() : nullptr;
+  if (device == nullptr || device->devType() != QInternal::Image ||
+      engine->type() != QPaintEngine::Raster)
+    return draw();
+  auto* target = static_cast<QImage*>(device);
+  const QImage::Format format = target->format();
+  // An RGB32 pixel is its opaque ARGB32 value: the same bytes in any of them.
+  if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+       format != QImage::Format_ARGB32_Premultiplied) ||
+      !target->isDetached() || target->devicePixelRatio() != 1.0)
+    return draw();
+  if (painter->hasClipping() || painter->opacity() != 1.0 ||
+      (painter->compositionMode() != QPainter::CompositionMode_SourceOver &&
+       painter->compositionMode() != QPainter::CompositionMode_Source))
+    return draw();
+  const QTransform t = painter->deviceTransform();
+  if (t.type() > QTransform::TxTranslate || t.dx() != std::trunc(t.dx()) ||
+      t.dy() != std::trunc(t.dy()) || std::fabs(t.dx()) > 16384 || std::fabs(t.dy()) > 16384)
+    return draw();
+  const QRect area(int(t.dx()), int(t.dy()), width, height);
+  if (!target->rect().contains(area)) return draw();
+  // The system clip (the region a widget's paint may write) must take in
+  // every pixel of the image.
+  const QRegion clip = engine->systemClip();
+  if (!clip.isEmpty() && !(QRegion(area) - clip).isEmpty()) return draw();
+  uint8_t* bits = target->bits();
+  const qsizetype to = target->bytesPerLine();
+  const uint8_t* from = image.constBits();
+  const qsizetype stride = image.bytesPerLine();
+  const size_t rowBytes = size_t(width) * 4;
+  const int bands = TaskThreads() * kBandsPerThread;
+  RunTasks(size_t(bands), [&](size_t band) {
+    const int top = int(int64_t(height) * int64_t(band) / bands);
+    const int bottom = int(int64_t(height) * int64_t(band + 1) / bands);
+    for (int y = top; y < bottom; ++y)
+      std::memcpy(bits + (area.top() + y) * to + qsizetype(area.left()) * 4, from + y * stride,
+                  rowBytes);
+  });
+  return true;
+}
+
 bool DeferStitchLines(QPainter* painter, const IntPoint* points, int count, const QRect& visible,
                       int chunk) {
   if (count < 2 || chunk < 1 || !g_MergeDropsOnOnePixel || !g_PlotStitchesDirectly ||
@@ -551,27 +632,60 @@ bool DeferStitchLines(QPainter* painter, const IntPoint* points, int count, cons
   return true;
 }
 
-void PlotLine(QPainter* painter, QPoint from, QPoint to) {
+void PlotLines(QPainter* painter, const QPoint* ends, int lines) {
   DirectTarget target;
-  if (!g_PlotStitchesDirectly || from == to || !DirectPlotTarget(painter, &target)) {
-    FlushDirectPlots(painter);
-    painter->drawLine(from, to);
-    return;
+  const bool direct = g_PlotStitchesDirectly && DirectPlotTarget(painter, &target);
+  PlotBatch* batch = direct ? BatchFor(painter, target.image) : nullptr;
+  for (int i = 0; i < lines; ++i) {
+    const QPoint from = ends[2 * i], to = ends[2 * i + 1];
+    if (!direct || from == to) {
+      FlushDirectPlots(painter);
+      painter->drawLine(from, to);
+      continue;
+    }
+    ThinPenWalk walk(target);
+    if (batch == nullptr) {
+      FlushDirectPlots(painter);
+      walk.Single(walk.Device(from), walk.Device(to));
+      continue;
+    }
+    const uint32_t first = uint32_t(batch->devicePoints.size());
+    batch->devicePoints.push_back(walk.Device(from));
+    batch->devicePoints.push_back(walk.Device(to));
+    PlotOp op{target, PlotKind::kSingle, first, 2, 0, 0};
+    RowRange(batch->devicePoints.data() + first, 2, &op.rowMin, &op.rowMax);
+    batch->ops.push_back(op);
+    batch->work += 2;
   }
-  ThinPenWalk walk(target);
-  PlotBatch* batch = BatchFor(painter, target.image);
+}
+
+void PlotLine(QPainter* painter, QPoint from, QPoint to) {
+  const QPoint ends[2] = {from, to};
+  PlotLines(painter, ends, 1);
+}
+
+void PlotStamp(QPainter* painter, QImage* image, int64_t left, int64_t top,
+               const uint32_t* pixels, const uint8_t* mask, int width, int height) {
+  if (width < 1 || height < 1 || left >= image->width() || left + width <= 0 ||
+      top >= image->height() || top + height <= 0)
+    return;
+  PlotBatch* batch = BatchFor(painter, image);
+  if (batch == nullptr) FlushDirectPlots(painter);
+  static thread_local PlotBatch alone;
+  PlotBatch& into = batch != nullptr ? *batch : alone;
+  DirectTarget target;
+  target.image = image;
+  into.ops.push_back({target, PlotKind::kStamp, uint32_t(into.stamps.size()), 1,
+                      int(std::max<int64_t>(top, 0)),
+                      int(std::min<int64_t>(top + height, image->height()) - 1)});
+  into.stamps.push_back({pixels, mask, width, height, left, top});
+  into.work += int64_t(width) * height;
   if (batch == nullptr) {
-    FlushDirectPlots(painter);
-    walk.Single(walk.Device(from), walk.Device(to));
-    return;
+    RunPlot(into.ops.back(), into, Surface::Of(image));
+    into.ops.clear();
+    into.stamps.clear();
+    into.work = 0;
   }
-  const uint32_t first = uint32_t(batch->devicePoints.size());
-  batch->devicePoints.push_back(walk.Device(from));
-  batch->devicePoints.push_back(walk.Device(to));
-  PlotOp op{target, PlotKind::kSingle, first, 2, 0, 0};
-  RowRange(batch->devicePoints.data() + first, 2, &op.rowMin, &op.rowMax);
-  batch->ops.push_back(op);
-  batch->work += 2;
 }
 
 void PlotPoints(QPainter* painter, const QPoint* points, int count) {

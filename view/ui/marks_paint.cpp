@@ -182,23 +182,11 @@ bool StampCommandBox(QPainter* dc, int x, int y, const char* letter, COLORREF ba
   if (found == stamps.end()) found = stamps.emplace(key, MakeStamp(key, *dc)).first;
   const MarkStamp& stamp = found->second;
   if (!stamp.usable) return false;
-  sq5::FlushDirectPlots(dc);
-  const int64_t px = x + target.dx + stamp.left;
-  const int64_t py = int64_t(target.ySign) * y + target.dy + stamp.top;
-  const int width = image.width(), height = image.height();
-  uchar* bits = image.bits();
-  const qsizetype stride = image.bytesPerLine();
-  for (int r = 0; r < stamp.height; ++r) {
-    const int64_t row = py + r;
-    if (row < 0 || row >= height) continue;
-    auto* line = reinterpret_cast<uint32_t*>(bits + stride * row);
-    const uint32_t* from = stamp.pixels.data() + size_t(r) * stamp.width;
-    const uint8_t* mask = stamp.mask.data() + size_t(r) * stamp.width;
-    const int c0 = int(std::max<int64_t>(0, -px));
-    const int c1 = int(std::min<int64_t>(stamp.width, width - px));
-    for (int c = c0; c < c1; ++c)
-      if (mask[c] != 0) line[px + c] = from[c];
-  }
+  // The stamps are kept in the map for the thread's life: the batch may
+  // copy them later.
+  sq5::PlotStamp(dc, &image, x + target.dx + stamp.left,
+                 int64_t(target.ySign) * y + target.dy + stamp.top, stamp.pixels.data(),
+                 stamp.mask.data(), stamp.width, stamp.height);
   return true;
 }
 
@@ -214,13 +202,16 @@ void PaintCommandBox(QPainter* dc, CMachine* command, const char* letter, COLORR
     sq5::PlotLine(dc, QPoint(a.x, a.y), QPoint(x, y));
   }
   const COLORREF background = normal == 1 ? colour : RGB(255, 0, 0);
-  if (!StampCommandBox(dc, x, y, letter, background)) PaintBoxAndLetter(dc, x, y, letter, background);
+  if (!StampCommandBox(dc, x, y, letter, background)) {
+    sq5::FlushDirectPlots(dc);  // the engine draws after what is kept
+    PaintBoxAndLetter(dc, x, y, letter, background);
+  }
   dc->setPen(MakePen(RGB(255, 255, 0), 1));
-  sq5::PlotLine(dc, QPoint(x + 7, y + 7), QPoint(x - 7, y + 7));
-  sq5::PlotLine(dc, QPoint(x - 7, y + 7), QPoint(x - 7, y - 7));
+  const QPoint light[4] = {{x + 7, y + 7}, {x - 7, y + 7}, {x - 7, y + 7}, {x - 7, y - 7}};
+  sq5::PlotLines(dc, light, 2);
   dc->setPen(MakePen(RGB(0, 0, 0), 1));
-  sq5::PlotLine(dc, QPoint(x + 7, y + 7), QPoint(x + 7, y - 7));
-  sq5::PlotLine(dc, QPoint(x + 7, y - 7), QPoint(x - 7, y - 7));
+  const QPoint dark[4] = {{x + 7, y + 7}, {x + 7, y - 7}, {x + 7, y - 7}, {x - 7, y - 7}};
+  sq5::PlotLines(dc, dark, 2);
   dc->setFont(font);
 }
 
@@ -242,6 +233,10 @@ void DrawAllCommandMarks(QPainter* dc, int withPositionMark) {
   CVRD42KDoc* doc = GetEditDoc();
   if (doc == nullptr) return;
   const QRect visible = sq5::VisibleViewRect(dc, 16);
+  {
+  // The leader lines, boxes and frames are collected and drawn at once, in
+  // bands for many marks; a box the engine draws flushes before it draws.
+  sq5::DirectPlotBatch batch(dc);
   for (CMachine* c : doc->commandList) {
     if (visible.contains(c->markPoint.x, c->markPoint.y)) {
       DrawCommandMark(dc, c, 1);
@@ -256,6 +251,7 @@ void DrawAllCommandMarks(QPainter* dc, int withPositionMark) {
       dc->setPen(MakePen(RGB(0, 0, 255), 1));
       sq5::PlotLine(dc, QPoint(a.x, a.y), QPoint(c->markPoint.x, c->markPoint.y));
     }
+  }
   }
   if (withPositionMark == 0) return;
   const IntPoint offset = g_ActiveLayer == 2 ? g_Layer2Offset : IntPoint{0, 0};

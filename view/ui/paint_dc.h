@@ -94,6 +94,9 @@ void Polyline(QPainter* painter, const IntPoint* points, int count, bool mergeRe
 // view's image with the engine's pixels where the pen allows it (see
 // g_PlotStitchesDirectly), else drawn by the engine.
 void PlotLine(QPainter* painter, QPoint from, QPoint to);
+// Lines from ends[2i] to ends[2i + 1], one after another, as PlotLine
+// draws each, the pen looked at once.
+void PlotLines(QPainter* painter, const QPoint* ends, int lines);
 
 // Single pixels at view points with the current pen, as the engine draws
 // points with a thin pen: stepped straight into the image like PlotLine.
@@ -144,6 +147,22 @@ void FlushDirectPlots(QPainter* painter);
 // The whole image in an opaque colour, as QImage::fill writes it; a large
 // 32-bit image in bands, tasks of the task pool.
 void FillImage(QImage* image, QRgb colour);
+
+// Copies a picture's pixels where its mask is set into the painter's
+// 32-bit image, the picture's top-left at device pixel (left, top), cut at
+// the image's edges: kept in the open batch of the image, to be drawn in
+// order with its other plots, else copied now. `pixels` and `mask` (width
+// by height, row after row) must last until the batch is drawn.
+void PlotStamp(QPainter* painter, QImage* image, int64_t left, int64_t top,
+               const uint32_t* pixels, const uint8_t* mask, int width, int height);
+
+// Draws an opaque 32-bit image with its top left at the painter's origin,
+// as drawImage(0, 0, image) draws it. When the painter writes straight
+// into a 32-bit image (the window's surface on the raster platforms) under
+// a whole-pixel shift, may write all the pixels the image covers there
+// (no clip keeps any out) and the image is large, its rows are copied in
+// bands, tasks of the task pool; true then. Else drawImage draws it.
+bool DrawOpaqueImage(QPainter* painter, const QImage& image);
 
 // Whether the stitch painter marks the drop before a step with a white dot
 // (a step longer than 2 pixels).

@@ -288,7 +288,7 @@ void CVRD42KView::paintEvent(QPaintEvent*) {
   if (g_PreviewState == -1) g_PreviewState = 0;
   RenderCanvas();
   QPainter screen(viewport());
-  screen.drawImage(0, 0, canvas_);
+  sq5::DrawOpaqueImage(&screen, canvas_);
 }
 
 void CVRD42KView::DrawDragFeedback(QPainter& painter) {
