@@ -5,18 +5,21 @@
 # built with clang while the rest is built with GCC. This compiles that code
 # and its tests with clang and the fuzz build's sanitizers, links them with
 # a caller in another file and runs the tests: a few seconds, where a whole
-# fuzz build takes minutes. It fails too when another source takes up such
-# code, so that the source is added here.
+# fuzz build takes minutes. The view's vector paths (the zoom pass, the
+# point boxes), which no fuzz target links, are compiled with clang too. It
+# fails when another source takes up such code, so that the source is added
+# here.
 set -eu
 cxx=$1
 src=$2
 work=$3
 mkdir -p "$work"
 checked="kernel/step_reach.cpp"
+compiled="view/zoom.cpp view/ui/paint_dc.cpp"
 others=$(cd "$src" && grep -rlE '__attribute__\(\((target|target_clones|ifunc)\(|__builtin_cpu_(supports|is)' \
            --include='*.cpp' --include='*.h' \
            platform kernel app view editing dialogs machinedata exchange input templates shell \
-           kfn_make Yvk_make vcom tools fuzz 2>/dev/null | grep -vxF "$checked" || true)
+           kfn_make Yvk_make vcom tools fuzz 2>/dev/null | grep -vxF -e "$checked" $(for f in $compiled; do printf -- '-e %s ' "$f"; done) || true)
 if [ -n "$others" ]; then
   echo "processor-specific code outside $checked; compile it with clang here:"
   echo "$others"
@@ -31,3 +34,8 @@ flags="-std=c++20 -O1 -g -fsanitize=address,undefined,float-cast-overflow -fno-s
 "$cxx" -fsanitize=address,undefined,float-cast-overflow "$work/step_reach.o" "$work/step_reach_test.o" \
   -lgtest_main -lgtest -pthread -o "$work/step_reach_clang"
 ASAN_OPTIONS=detect_leaks=0 "$work/step_reach_clang"
+qt=$(pkg-config --cflags Qt6Gui | sed 's/-I/-isystem /g')
+for f in $compiled; do
+  # shellcheck disable=SC2086
+  "$cxx" $flags $qt -fPIC -c "$src/$f" -o "$work/$(basename "$f" .cpp).o"
+done

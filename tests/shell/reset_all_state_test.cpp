@@ -278,7 +278,7 @@ TEST(ResetAllState, EveryStateFileRegistersItsReset) {
       "app/message tables", "app/model master", "app/model table",
       "app/pattern settings", "app/settings", "app/start-up",
       "view/click selection", "view/default printer", "view/identical points", "view/layers",
-      "view/paint", "view/point markers", "view/scroll extents", "view/view",
+      "view/paint", "view/point markers", "view/scroll extents", "view/view", "view/zoom pass",
       "editing/editing",
       "machinedata/conversion", "machinedata/device files", "machinedata/media preview",
       "machinedata/parameter blocks",
