@@ -691,19 +691,8 @@ LoadedSewingSummary SummarizeLoadedSewing(const CSewing& sewing) {
   s.sewing = &sewing;
   s.attribute = sewing.attribute;
   const size_t n = sewing.steps.size();
-  if (n >= kWalkedAtOnce) {
-    s.reach = ReachOfSteps(sewing.steps.data(), n);
-  } else {  // a few steps: their reach taken at once
-    StepReach& r = s.reach;
-    for (const IntPoint& d : sewing.steps) {
-      r.endX += d.x;
-      r.endY += d.y;
-      r.minX = std::min(r.minX, r.endX);
-      r.maxX = std::max(r.maxX, r.endX);
-      r.minY = std::min(r.minY, r.endY);
-      r.maxY = std::max(r.maxY, r.endY);
-    }
-  }
+  s.reach = n >= kWalkedAtOnce ? ReachOfSteps(sewing.steps.data(), n)
+                               : WalkedReach(sewing.steps.data(), n);
   if (sewing.pointCodes.size() >= kWalkedAtOnce) {
     RangeOfValues(sewing.pointCodes.data(), sewing.pointCodes.size(), &s.lowCode, &s.highCode);
   } else {

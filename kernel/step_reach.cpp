@@ -9,21 +9,6 @@
 
 namespace {
 
-StepReach PlainReach(const IntPoint* d, size_t n, StepReach r) {
-  int64_t x = r.endX, y = r.endY;
-  for (size_t i = 0; i < n; ++i) {
-    x += d[i].x;
-    y += d[i].y;
-    r.minX = std::min(r.minX, x);
-    r.maxX = std::max(r.maxX, x);
-    r.minY = std::min(r.minY, y);
-    r.maxY = std::max(r.maxY, y);
-  }
-  r.endX = x;
-  r.endY = y;
-  return r;
-}
-
 #if defined(SQ5_STEP_REACH_SSE41)
 
 // Two steps per register, summed in 32-bit lanes within blocks of
@@ -75,7 +60,7 @@ __attribute__((target("sse4.1"))) bool FastReach(const IntPoint* d, size_t n, St
   alignas(16) uint32_t bits[4];
   _mm_store_si128(reinterpret_cast<__m128i*>(bits), outside);
   if (((bits[0] | bits[1] | bits[2] | bits[3]) & ~uint32_t(2 * kStepBound - 1)) != 0) return false;
-  *out = PlainReach(d + i, n - i, r);
+  *out = WalkedReach(d + i, n - i, r);
   return true;
 }
 
@@ -162,7 +147,7 @@ __attribute__((target("avx2"))) bool FastReach4(const IntPoint* d, size_t n, Ste
   uint32_t any = 0;
   for (uint32_t b : bits) any |= b;
   if ((any & ~uint32_t(2 * kStepBound - 1)) != 0) return false;
-  *out = PlainReach(d + i, n - i, r);
+  *out = WalkedReach(d + i, n - i, r);
   return true;
 }
 
@@ -186,7 +171,7 @@ StepReach ReachOfSteps(const IntPoint* steps, size_t count) {
   if (HasAvx2() ? FastReach4(steps, count, &r) : HasSse41() && FastReach(steps, count, &r))
     return r;
 #endif
-  return PlainReach(steps, count, StepReach{});
+  return WalkedReach(steps, count, StepReach{});
 }
 
 namespace {

@@ -18,6 +18,23 @@ struct StepReach {
 
 StepReach ReachOfSteps(const IntPoint* steps, size_t count);
 
+// The same walked one step at a time, going on from `r` (the reach of the
+// steps before): the plain path, and what a few steps cost least with.
+inline StepReach WalkedReach(const IntPoint* d, size_t n, StepReach r = {}) {
+  int64_t x = r.endX, y = r.endY;
+  for (size_t i = 0; i < n; ++i) {
+    x += d[i].x;
+    y += d[i].y;
+    r.minX = x < r.minX ? x : r.minX;
+    r.maxX = x > r.maxX ? x : r.maxX;
+    r.minY = y < r.minY ? y : r.minY;
+    r.maxY = y > r.maxY ? y : r.maxY;
+  }
+  r.endX = x;
+  r.endY = y;
+  return r;
+}
+
 // Whether every running sum of a reach, taken from `start`, lies within the
 // coordinate limit.
 inline bool ReachWithinLimit(IntPoint start, const StepReach& r) {
