@@ -188,24 +188,31 @@ void CheckObject(const CObject* object, const sq5::LoadedSewingSummary* summary,
 }
 
 // One owner per object: an object with two would be deleted twice. The
-// owned objects are gathered and sorted, a pointer twice among them is
-// refused; the objects of this load that none of them is are its unowned
-// ones. One sorted array of 8 bytes per object: the loaded objects are
-// looked up in it in load order, each search starting where the one before
-// ended (a freshly read pattern's objects mostly lie in the heap in the
-// order they were read, so each search is a step or two).
+// owned objects (handed over by `forEachOwned(f)`, which calls f with each,
+// null ones too) are marked in a bitmap of the address range the loaded
+// objects lie in; the objects of this load unmarked there are its unowned
+// ones. Where the bitmap cannot decide, the owned objects are gathered and
+// sorted, a pointer twice among them is refused, and the loaded objects are
+// looked up in that array in load order, each search starting where the
+// one before ended (a freshly read pattern's objects mostly lie in the heap
+// in the order they were read, so each search is a step or two). The
+// owners are walked again for the array rather than kept in one beside the
+// bitmap: the array costs 8 bytes an object at the load's peak.
 class Owners {
  public:
-  explicit Owners(size_t expected) { owned_.reserve(expected); }
-  void Own(const CObject* object) {
-    if (object != nullptr) owned_.push_back(object);
-  }
   // Refuses an object owned twice; returns the objects of this load (from
   // `first` on) that nobody owns, in load order.
-  std::vector<CObject*> Unowned(const std::vector<CObject*>& loaded, size_t first) {
+  template <class ForEachOwned>
+  std::vector<CObject*> Unowned(const std::vector<CObject*>& loaded, size_t first, ForEachOwned&& forEachOwned) {
     std::vector<CObject*> unowned;
-    if (UnownedByAddress(loaded, first, unowned)) return unowned;
+    if (UnownedByAddress(loaded, first, forEachOwned, unowned)) return unowned;
     unowned.clear();
+    size_t count = 0;
+    forEachOwned([&](const CObject* object) { count += object != nullptr ? 1 : 0; });
+    owned_.reserve(count);
+    forEachOwned([&](const CObject* object) {
+      if (object != nullptr) owned_.push_back(object);
+    });
     std::sort(owned_.begin(), owned_.end());
     const auto twice = std::adjacent_find(owned_.begin(), owned_.end());
     if (twice != owned_.end())
@@ -223,8 +230,9 @@ class Owners {
   // loaded objects looked up in it. False, for the sorted search to decide,
   // when the range is too wide for the number of objects, an owned object
   // lies outside it, or one is owned twice (the search names which).
-  bool UnownedByAddress(const std::vector<CObject*>& loaded, size_t first,
-                        std::vector<CObject*>& unowned) const {
+  template <class ForEachOwned>
+  static bool UnownedByAddress(const std::vector<CObject*>& loaded, size_t first, ForEachOwned& forEachOwned,
+                               std::vector<CObject*>& unowned) {
     if (first >= loaded.size()) return false;
     uintptr_t low = UINTPTR_MAX, high = 0;
     for (size_t i = first; i < loaded.size(); ++i) {
@@ -237,14 +245,20 @@ class Owners {
     if (words > 4 * (loaded.size() - first) + (1 << 16)) return false;
     std::vector<uint64_t> marks(words);
     const auto slot = [&](uintptr_t a) { return (a - low) / kApart; };
-    for (const CObject* object : owned_) {
+    bool marked = true;
+    forEachOwned([&](const CObject* object) {
+      if (object == nullptr || !marked) return;
       const uintptr_t a = reinterpret_cast<uintptr_t>(object);
-      if (a < low || a > high || (a - low) % kApart != 0) return false;
+      if (a < low || a > high || (a - low) % kApart != 0) {
+        marked = false;
+        return;
+      }
       uint64_t& word = marks[slot(a) / 64];
       const uint64_t bit = uint64_t{1} << (slot(a) % 64);
-      if ((word & bit) != 0) return false;
+      if ((word & bit) != 0) marked = false;
       word |= bit;
-    }
+    });
+    if (!marked) return false;
     for (size_t i = first; i < loaded.size(); ++i) {
       const uintptr_t s = slot(reinterpret_cast<uintptr_t>(loaded[i]));
       if ((marks[s / 64] >> (s % 64) & 1) == 0) unowned.push_back(loaded[i]);
@@ -759,26 +773,27 @@ std::vector<CObject*> CheckLoadedPattern(const CVRD42KDoc& doc,
 
   // The segment tables and attributes as they were read, where that is at
   // hand (the elements themselves are not read again).
-  Owners owners(loaded.size() - first);
   const std::vector<LoadedObjectChecks::ShapeTable> noTables;
-  SummariesInListOrder tables(early != nullptr ? early->shapeTables : noTables,
-                              early != nullptr ? early->shapeListFrom : 0,
-                              [](const LoadedObjectChecks::ShapeTable& t) { return t.shape; });
-  for (const CShape* shape : doc.shapeList) {
-    owners.Own(shape);
-    const LoadedObjectChecks::ShapeTable* t = tables.Find(shape);
-    owners.Own(t != nullptr ? t->table : shape->segmentTable);
-  }
-  for (const CPntShape* shape : doc.pointShapeList) owners.Own(shape);
-  SummariesInListOrder attributes(sewings, early != nullptr ? early->sewingListFrom : 0,
-                                  [](const LoadedSewingSummary& s) { return s.sewing; });
-  for (const CSewing* sewing : doc.sewingList) {
-    owners.Own(sewing);
-    const LoadedSewingSummary* s = attributes.Find(sewing);
-    owners.Own(s != nullptr ? s->attribute : sewing->attribute);
-  }
-  for (const CMachine* command : doc.commandList) owners.Own(command);
-  std::vector<CObject*> unowned = owners.Unowned(loaded, first);
+  const auto forEachOwned = [&](auto&& own) {
+    SummariesInListOrder tables(early != nullptr ? early->shapeTables : noTables,
+                                early != nullptr ? early->shapeListFrom : 0,
+                                [](const LoadedObjectChecks::ShapeTable& t) { return t.shape; });
+    for (const CShape* shape : doc.shapeList) {
+      own(shape);
+      const LoadedObjectChecks::ShapeTable* t = tables.Find(shape);
+      own(t != nullptr ? t->table : shape->segmentTable);
+    }
+    for (const CPntShape* shape : doc.pointShapeList) own(shape);
+    SummariesInListOrder attributes(sewings, early != nullptr ? early->sewingListFrom : 0,
+                                    [](const LoadedSewingSummary& s) { return s.sewing; });
+    for (const CSewing* sewing : doc.sewingList) {
+      own(sewing);
+      const LoadedSewingSummary* s = attributes.Find(sewing);
+      own(s != nullptr ? s->attribute : sewing->attribute);
+    }
+    for (const CMachine* command : doc.commandList) own(command);
+  };
+  std::vector<CObject*> unowned = Owners().Unowned(loaded, first, forEachOwned);
 
   // Each element's first step starts at the end of the one before. The
   // summaries are usually in the list's order (SummariesInListOrder); an
