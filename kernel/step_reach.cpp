@@ -156,10 +156,6 @@ bool HasSse41() {
   return has;
 }
 
-bool HasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
 
 #endif
 
@@ -168,7 +164,7 @@ bool HasAvx2() {
 StepReach ReachOfSteps(const IntPoint* steps, size_t count) {
 #if defined(SQ5_STEP_REACH_SSE41)
   StepReach r;
-  if (HasAvx2() ? FastReach4(steps, count, &r) : HasSse41() && FastReach(steps, count, &r))
+  if (ProcessorHasAvx2() ? FastReach4(steps, count, &r) : HasSse41() && FastReach(steps, count, &r))
     return r;
 #endif
   return WalkedReach(steps, count, StepReach{});
@@ -208,8 +204,17 @@ __attribute__((target("avx2"))) void RangeAvx2(const int32_t* values, size_t cou
 // undefined for its callers in other files.)
 void RangeOfValues(const int32_t* values, size_t count, int32_t* low, int32_t* high) {
 #if defined(SQ5_STEP_REACH_SSE41)
-  if (HasAvx2()) return RangeAvx2(values, count, low, high);
+  if (ProcessorHasAvx2()) return RangeAvx2(values, count, low, high);
   if (HasSse41()) return RangeSse41(values, count, low, high);
 #endif
   PlainRange(values, count, low, high);
+}
+
+bool ProcessorHasAvx2() {
+#if defined(SQ5_STEP_REACH_SSE41)
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+#else
+  return false;
+#endif
 }

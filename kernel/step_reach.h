@@ -47,6 +47,10 @@ inline IntPoint EndOfReach(IntPoint start, const StepReach& r) {
   return IntPoint{static_cast<int32_t>(start.x + r.endX), static_cast<int32_t>(start.y + r.endY)};
 }
 
+// Whether the processor runs AVX2, asked once: the vector paths chosen at
+// start (here, the zoom pass, the point boxes) ask it.
+bool ProcessorHasAvx2();
+
 // The smallest and largest of `count` values (both 0 for none, and 0
 // included: the values are checked against ranges that hold 0).
 void RangeOfValues(const int32_t* values, size_t count, int32_t* low, int32_t* high);

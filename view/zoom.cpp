@@ -22,6 +22,7 @@
 #include "app/image_layer.h"
 #include "app/layers.h"
 #include "kernel/rounding.h"
+#include "kernel/step_reach.h"
 #include "platform/state_reset.h"
 #include "platform/task_pool.h"
 #include "view/command_marks_restack.h"
@@ -367,10 +368,6 @@ __attribute__((target("avx2"))) bool ZoomRunningSumsNarrow4(const IntPoint* step
   return true;
 }
 
-bool HasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
 #endif
 #endif
 
@@ -382,7 +379,7 @@ WidePoint ZoomRunningSums(const IntPoint* steps, size_t count, WidePoint from, I
   WidePoint end;
   if (std::isfinite(zoom)) {
 #if defined(SQ5_ZOOM_AVX2)
-    const bool four = g_ZoomPassState.fourAtATime && HasAvx2();
+    const bool four = g_ZoomPassState.fourAtATime && ProcessorHasAvx2();
     if (four ? ZoomRunningSumsNarrow4(steps, count, from, zoom, out, &end)
              : ZoomRunningSumsNarrow(steps, count, from, zoom, out, &end))
       return end;

@@ -11,6 +11,7 @@
 #include <QPaintDevice>
 #include <QPaintEngine>
 
+#include "kernel/step_reach.h"
 #include "platform/state_reset.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -162,17 +163,13 @@ __attribute__((target("avx2"))) PointBox FastBoxOfPoints(const IntPoint* points,
   return box;
 }
 
-bool HasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
 #endif
 
 }  // namespace
 
 PointBox BoxOfPoints(const IntPoint* points, int count) {
 #if defined(SQ5_BOX_AVX2)
-  if (HasAvx2()) return FastBoxOfPoints(points, count);
+  if (ProcessorHasAvx2()) return FastBoxOfPoints(points, count);
 #endif
   return PlainBoxOfPoints(points, count);
 }
