@@ -445,31 +445,30 @@ LoadedDisplaySummary SummarizeDisplay(const IntPoint* points, const IntPoint* di
   return s;
 }
 
-LoadedDisplaySummary SummaryOf(const CShape& e) {
-  const size_t n = std::min(e.points.size(), e.displayPoints.size());
-  LoadedDisplaySummary s = SummarizeDisplay(e.points.data(), e.displayPoints.data(), n, false,
-                                            n != 0 ? e.points[0] : IntPoint{0, 0});
+// The summary of an element whose `points` (absolute, or steps after the
+// first from `first`) go with its display points; the far point taken from
+// the element when the display points are of another form.
+template <class Element, class Points>
+LoadedDisplaySummary SummaryOfElement(const Element& e, const Points& points, bool absolute,
+                                      IntPoint first) {
+  const size_t n = std::min(points.size(), e.displayPoints.size());
+  LoadedDisplaySummary s = SummarizeDisplay(points.data(), e.displayPoints.data(), n, absolute, first);
   if (s.inView && s.form == LoadedDisplaySummary::kOther) TakeFar(e, s);
   s.element = &e;
   return s;
+}
+
+LoadedDisplaySummary SummaryOf(const CShape& e) {
+  return SummaryOfElement(e, e.points, false,
+                          e.points.empty() || e.displayPoints.empty() ? IntPoint{0, 0} : e.points[0]);
 }
 
 LoadedDisplaySummary SummaryOf(const CPntShape& e) {
-  const size_t n = std::min(e.points.size(), e.displayPoints.size());
-  LoadedDisplaySummary s =
-      SummarizeDisplay(e.points.data(), e.displayPoints.data(), n, true, IntPoint{0, 0});
-  if (s.inView && s.form == LoadedDisplaySummary::kOther) TakeFar(e, s);
-  s.element = &e;
-  return s;
+  return SummaryOfElement(e, e.points, true, IntPoint{0, 0});
 }
 
 LoadedDisplaySummary SummaryOf(const CSewing& e) {
-  const size_t n = std::min(e.steps.size(), e.displayPoints.size());
-  LoadedDisplaySummary s =
-      SummarizeDisplay(e.steps.data(), e.displayPoints.data(), n, false, e.startPoint);
-  if (s.inView && s.form == LoadedDisplaySummary::kOther) TakeFar(e, s);
-  s.element = &e;
-  return s;
+  return SummaryOfElement(e, e.steps, false, e.startPoint);
 }
 
 // Display points are the points times the zoom they were made at, rounded:
