@@ -1,5 +1,6 @@
 #include "platform/archive.h"
 
+#include <sched.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -18,6 +19,20 @@ constexpr uint64_t kReadAheadFrom = 4 * kBufferSize;
 std::vector<const CRuntimeClass*>& ClassRegistry() {
   static std::vector<const CRuntimeClass*> classes;
   return classes;
+}
+
+// True when the program may run on more than one processor now: a
+// read-ahead thread on the one processor there is would only take turns
+// with the archive, and cost the switches between them.
+bool MayRunOnOtherProcessors() {
+#if defined(__linux__)
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return true;
+  return CPU_COUNT(&set) > 1;
+#else
+  return true;
+#endif
 }
 
 bool SlotAccepts(const CRuntimeClass* cls, const CRuntimeClass* required,
@@ -167,7 +182,7 @@ CArchive::CArchive(sq5::ArchiveStream& stream, Mode mode)
       bufferSize_(kBufferSize) {
   if (mode == load && stream.ReadsAhead()) {
     const uint64_t size = stream.Remaining();
-    if (size != UINT64_MAX && size >= kReadAheadFrom) {
+    if (size != UINT64_MAX && size >= kReadAheadFrom && MayRunOnOtherProcessors()) {
       aheadRemaining_ = size;
       readAhead_ = std::make_unique<ReadAhead>(stream, bufferSize_);
     }

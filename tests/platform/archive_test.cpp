@@ -1,10 +1,12 @@
 #include "platform/archive.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "platform/archive_list.h"
@@ -412,6 +414,55 @@ TEST_F(ArchiveTest, ReadAheadDeliversTheBytesAndTheirFailures) {
     AheadStream stream(bytes, 4096, bytes.size());
     CArchive early(stream, CArchive::load);
     EXPECT_EQ(early.ReadValue<uint16_t>(), CArchive::wNewClassTag);
+  }
+}
+
+// The thread that reads a stream which may be read ahead: another one while
+// the program may run on several processors, the archive's own on one
+// (where a reader thread would only take turns with it). The bytes and a
+// read's failure arrive the same either way.
+TEST_F(ArchiveTest, ReadAheadRunsOnlyWhereAnotherProcessorMayRunIt) {
+  cpu_set_t all;
+  CPU_ZERO(&all);
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  int one = 0;
+  while (!CPU_ISSET(one, &all)) ++one;
+  cpu_set_t single;
+  CPU_ZERO(&single);
+  CPU_SET(one, &single);
+
+  class ThreadStream : public AheadStream {
+   public:
+    using AheadStream::AheadStream;
+    size_t ReadSome(void* data, size_t size) override {
+      if (std::this_thread::get_id() != reader) otherThread = true;
+      return AheadStream::ReadSome(data, size);
+    }
+    std::thread::id reader = std::this_thread::get_id();
+    bool otherThread = false;
+  };
+
+  CTestArray array;
+  for (int i = 0; i < 400000; ++i) array.values.push_back((int64_t(i) << 31) ^ (i * 69069LL));
+  auto bytes = Store([&](CArchive& ar) { ar.WriteObject(&array); });
+  for (bool pinned : {true, false}) {
+    ASSERT_EQ(sched_setaffinity(0, sizeof(cpu_set_t), pinned ? &single : &all), 0);
+    for (size_t failAt : {SIZE_MAX, size_t{1000000}}) {
+      ThreadStream stream(bytes, SIZE_MAX, bytes.size(), failAt);
+      int cause = -1;
+      {
+        CArchive ar(stream, CArchive::load);
+        try {
+          auto* loaded = static_cast<CTestArray*>(ar.ReadObject(&CTestArray::runtimeClass));
+          EXPECT_EQ(loaded->values, array.values) << pinned;
+        } catch (const CArchiveException& e) {
+          cause = e.m_cause;
+        }
+        ar.DeleteLoadedObjects();
+      }  // the reader, if any, ended with its archive
+      EXPECT_EQ(cause, failAt == SIZE_MAX ? -1 : int(CArchiveException::genericException)) << pinned;
+      EXPECT_EQ(stream.otherThread, !pinned && CPU_COUNT(&all) > 1) << pinned;
+    }
   }
 }
 
