@@ -390,6 +390,45 @@ void TakeFar(const E& e, LoadedDisplaySummary& s) {
   s.reach = uint64_t(std::llabs(far.far));
 }
 
+// The pass of SummarizeDisplay over the coordinates `from` to `to`: their
+// smallest and largest display value, and whether a display value differs
+// from its point's (`steps`: the point is the step from the display value
+// two coordinates before). Compiled for the processor's widest vectors.
+[[gnu::always_inline]] inline void DisplayPassOf(const int32_t* d, const int32_t* p, size_t from,
+                                                 size_t to, bool steps, int32_t& lowOut,
+                                                 int32_t& highOut, uint32_t& differOut) {
+  int32_t low = lowOut, high = highOut;
+  uint32_t differ = differOut;
+  if (!steps) {
+    for (size_t k = from; k < to; ++k) {
+      low = std::min(low, d[k]);
+      high = std::max(high, d[k]);
+      differ |= uint32_t(d[k]) ^ uint32_t(p[k]);
+    }
+  } else {
+    for (size_t k = from; k < to; ++k) {
+      low = std::min(low, d[k]);
+      high = std::max(high, d[k]);
+      differ |= ((uint32_t(d[k]) - uint32_t(d[k - 2])) ^ uint32_t(p[k])) | uint32_t(p[k] == INT32_MIN);
+    }
+  }
+  lowOut = low;
+  highOut = high;
+  differOut = differ;
+}
+
+__attribute__((target("avx2"))) void DisplayPassAvx2(const int32_t* d, const int32_t* p,
+                                                      size_t from, size_t to, bool steps,
+                                                      int32_t& low, int32_t& high, uint32_t& differ) {
+  DisplayPassOf(d, p, from, to, steps, low, high, differ);
+}
+
+void DisplayPass(const int32_t* d, const int32_t* p, size_t from, size_t to, bool steps,
+                 int32_t& low, int32_t& high, uint32_t& differ) {
+  if (to - from >= 16 && ProcessorHasAvx2()) return DisplayPassAvx2(d, p, from, to, steps, low, high, differ);
+  DisplayPassOf(d, p, from, to, steps, low, high, differ);
+}
+
 // The summary of n display points `d` of points given as `p`: absolute
 // ones (point shapes), or `first` followed by the steps p[1] to p[n-1]
 // (shapes, whose p[0] is `first`, and sewing elements from their start).
@@ -415,20 +454,12 @@ LoadedDisplaySummary SummarizeDisplay(const IntPoint* points, const IntPoint* di
   int32_t low = d[0], high = d[0];
   uint32_t differ = 0;
   if (absolute) {
-    for (size_t k = 0; k < m; ++k) {
-      low = std::min(low, d[k]);
-      high = std::max(high, d[k]);
-      differ |= uint32_t(d[k]) ^ uint32_t(p[k]);
-    }
+    DisplayPass(d, p, 0, m, false, low, high, differ);
   } else {
     differ = (uint32_t(d[0]) ^ uint32_t(first.x)) | (uint32_t(d[1]) ^ uint32_t(first.y));
     low = std::min(low, d[1]);
     high = std::max(high, d[1]);
-    for (size_t k = 2; k < m; ++k) {
-      low = std::min(low, d[k]);
-      high = std::max(high, d[k]);
-      differ |= ((uint32_t(d[k]) - uint32_t(d[k - 2])) ^ uint32_t(p[k])) | uint32_t(p[k] == INT32_MIN);
-    }
+    DisplayPass(d, p, 2, m, true, low, high, differ);
   }
   const int64_t largest = std::max(int64_t{high}, -int64_t{low});
   const uint32_t outside = uint32_t(largest > sq5::kLargestViewValue);

@@ -334,6 +334,75 @@ TEST_F(StoredValuesTest, DisplayPointsEqualToPointsOnlyIn32BitsAreMadeAgain) {
   EXPECT_EQ(s->displayPoints[1], (IntPoint{INT32_MIN, 0}));  // -3 * 2^30, as far as it goes
 }
 
+// Long elements, whose display points are summed up several at a time: a
+// display value 2 off its point, or beyond the view's range, is found
+// wherever it lies (in any lane of the vector passes or in their tails) and
+// the display points are made again; equal to their points, they are kept.
+TEST_F(StoredValuesTest, EveryDisplayPointOfALongElementIsCompared) {
+  constexpr int kPoints = 41;
+  struct Change {
+    const char* name;
+    int32_t by;        // added to the display value
+    bool beyondView;   // the display value set beyond the view's range instead
+  };
+  const Change changes[] = {{"unchanged", 0, false}, {"2 off", 2, false}, {"beyond the view", 0, true}};
+  for (int kind = 0; kind < 3; ++kind) {  // shape, point shape, sewing element
+    for (const Change& change : changes) {
+      for (int at = 0; at < (change.by == 0 && !change.beyondView ? 1 : 2 * kPoints); ++at) {
+        SCOPED_TRACE(std::string(change.name) + ", element kind " + std::to_string(kind) +
+                     ", coordinate " + std::to_string(at));
+        CSUBDoc doc;
+        doc.OnNewDocument();
+        std::vector<IntPoint> absolute;
+        for (int i = 0; i < kPoints; ++i) absolute.push_back({1000 + 7 * i, 500 - 3 * i * (i % 3)});
+        sq5::SmallVector<IntPoint, 2>* display = nullptr;
+        if (kind == 0) {
+          CShape* e = NewShape();
+          e->kind = 1;
+          e->pointCount = kPoints;
+          for (int i = 0; i < kPoints; ++i)
+            e->points.push_back(i == 0 ? absolute[0]
+                                       : IntPoint{absolute[i].x - absolute[i - 1].x,
+                                                  absolute[i].y - absolute[i - 1].y});
+          e->displayPoints.assign(absolute.begin(), absolute.end());
+          display = &e->displayPoints;
+          doc.shapeList.AddTail(e);
+        } else if (kind == 1) {
+          CPntShape* e = NewPntShape();
+          e->pointCount = kPoints;
+          e->points.assign(absolute.begin(), absolute.end());
+          e->displayPoints.assign(absolute.begin(), absolute.end());
+          display = &e->displayPoints;
+          doc.pointShapeList.AddTail(e);
+        }
+        CSewing* s = nullptr;
+        if (kind == 2) {
+          s = NewSewing();
+          s->kind = kSewNormal;
+          s->needleCount = kPoints;
+          s->startPoint = absolute[0];
+          for (int i = 0; i < kPoints; ++i) {
+            s->steps.push_back(i == 0 ? IntPoint{0, 0}
+                                      : IntPoint{absolute[i].x - absolute[i - 1].x,
+                                                 absolute[i].y - absolute[i - 1].y});
+            s->pointCodes.push_back(0);
+          }
+          s->displayPoints.assign(absolute.begin(), absolute.end());
+          doc.sewingList.AddTail(s);
+        }
+        const auto shown = [&]() -> IntPoint* {
+          return display != nullptr ? display->data() : s->displayPoints.data();
+        };
+        int32_t* value = &shown()[at / 2].x + at % 2;
+        if (change.beyondView) *value = int32_t(sq5::kLargestViewValue + 1);
+        *value += change.by;
+        sq5::RepairDerivedValues(doc);
+        for (int i = 0; i < kPoints; ++i) EXPECT_EQ(shown()[i], absolute[i]) << i;
+      }
+    }
+  }
+}
+
 // Documents of versions 1 and 2 hold lengths in 0.01 mm: a length is judged
 // as it will be once upgraded, ten times what is stored.
 TEST_F(StoredValuesTest, OldVersionsAreJudgedInTheirUpgradedUnits) {
