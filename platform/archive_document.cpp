@@ -69,10 +69,12 @@ int CDocument::OnOpenDocument(const char* path) {
                std::string("cannot open ") + path + ": " + sq5::FileErrorText(error));
     return 0;
   }
-  DeleteContents();
-  SetModifiedFlag(true);
+  // The archive first: a large file's reader starts on its first bytes
+  // while the document's old contents are freed.
   sq5::FileArchiveStream stream(closer.file);
   CArchive ar(stream, CArchive::load);
+  DeleteContents();
+  SetModifiedFlag(true);
   if (LoadFromArchive(ar) == 0) return 0;
   pathName_ = path;
   SetModifiedFlag(false);
