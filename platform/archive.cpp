@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <mutex>
 #include <new>
 #include <thread>
 
@@ -93,7 +94,11 @@ std::string CArchiveException::Describe() const {
 // One thread that reads the stream into a ring of buffers while the archive
 // parses, a few buffers ahead of it; the archive exchanges its parsed buffer
 // for the next full one. A read's exception reaches the archive with the
-// buffer it was for. Each side waits only when it caught up with the other.
+// buffer it was for. Each side waits only when it caught up with the other,
+// and the archive does not wait for a reader that has not begun the buffer
+// it needs (the reader not yet started, or waiting for a processor on a
+// busy machine): it reads that buffer itself. The stream is read by one side
+// at a time, under a lock, in the order the buffers are claimed.
 class CArchive::ReadAhead {
  public:
   ReadAhead(sq5::ArchiveStream& stream, size_t size) : stream_(stream), size_(size) {
@@ -113,8 +118,26 @@ class CArchive::ReadAhead {
   size_t Exchange(std::unique_ptr<unsigned char[]>& buffer) {
     if (ended_) return 0;
     const uint32_t next = taken_;
-    for (uint32_t have; (have = produced_.load(std::memory_order_acquire)) == next;)
-      produced_.wait(have, std::memory_order_acquire);
+    for (;;) {
+      const uint32_t have = produced_.load(std::memory_order_acquire);
+      // Read by the reader (whose buffers come in order; `have` lags behind
+      // `next` after buffers the archive read itself).
+      if (int32_t(have - next) > 0) break;
+      if (claimed_.load(std::memory_order_acquire) != next) {  // the reader is reading it
+        produced_.wait(have, std::memory_order_acquire);
+        continue;
+      }
+      if (!streamLock_.try_lock()) {  // the reader is about to claim it, or to wait
+        std::this_thread::yield();
+        continue;
+      }
+      if (claimed_.load(std::memory_order_relaxed) != next) {
+        streamLock_.unlock();
+        continue;
+      }
+      claimed_.store(next + 1, std::memory_order_release);
+      return ReadItself(buffer);
+    }
     Slot& slot = slots_[next % kSlots];
     if (slot.error) {
       ended_ = true;
@@ -126,9 +149,7 @@ class CArchive::ReadAhead {
       return 0;
     }
     buffer.swap(slot.bytes);
-    ++taken_;
-    consumed_.store(taken_, std::memory_order_release);
-    consumed_.notify_one();
+    Consumed();
     return got;
   }
 
@@ -140,14 +161,44 @@ class CArchive::ReadAhead {
     std::exception_ptr error;
   };
 
+  // The archive's side, the lock held and the next buffer claimed: reads
+  // that buffer into its own.
+  size_t ReadItself(std::unique_ptr<unsigned char[]>& buffer) {
+    size_t got = 0;
+    try {
+      got = stream_.ReadSome(buffer.get(), size_);
+    } catch (...) {
+      streamLock_.unlock();
+      ended_ = true;
+      throw;
+    }
+    streamLock_.unlock();
+    if (got == 0) {
+      ended_ = true;
+      return 0;
+    }
+    Consumed();
+    return got;
+  }
+
+  void Consumed() {
+    ++taken_;
+    consumed_.store(taken_, std::memory_order_release);
+    consumed_.notify_one();
+  }
+
   void Run() {
-    for (uint32_t n = 0;; ++n) {
-      for (;;) {  // a free slot, or the archive gone
-        const uint32_t freed = consumed_.load(std::memory_order_acquire);
-        if (stop_.load(std::memory_order_relaxed)) return;
-        if (n - freed < kSlots) break;
+    for (;;) {
+      std::unique_lock<std::mutex> lock(streamLock_);
+      const uint32_t n = claimed_.load(std::memory_order_relaxed);
+      const uint32_t freed = consumed_.load(std::memory_order_acquire);
+      if (stop_.load(std::memory_order_relaxed)) return;
+      if (n - freed >= kSlots) {  // no free slot: wait for the archive
+        lock.unlock();
         consumed_.wait(freed, std::memory_order_acquire);
+        continue;
       }
+      claimed_.store(n + 1, std::memory_order_release);
       Slot& slot = slots_[n % kSlots];
       try {
         slot.got = stream_.ReadSome(slot.bytes.get(), size_);
@@ -155,6 +206,7 @@ class CArchive::ReadAhead {
         slot.got = 0;
         slot.error = std::current_exception();
       }
+      lock.unlock();
       const bool last = slot.got == 0;
       produced_.store(n + 1, std::memory_order_release);
       produced_.notify_one();
@@ -165,7 +217,9 @@ class CArchive::ReadAhead {
   sq5::ArchiveStream& stream_;
   const size_t size_;
   Slot slots_[kSlots];
-  std::atomic<uint32_t> produced_{0};  // buffers read (the reader's side)
+  std::mutex streamLock_;             // the stream, and the claims of buffers
+  std::atomic<uint32_t> claimed_{0};  // buffers whose read began (either side)
+  std::atomic<uint32_t> produced_{0};  // 1 + the last buffer the reader read
   std::atomic<uint32_t> consumed_{0};  // buffers handed over (the archive's side)
   std::atomic<bool> stop_{false};
   uint32_t taken_ = 0;  // the archive's side only

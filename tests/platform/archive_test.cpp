@@ -4,6 +4,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -417,10 +418,12 @@ TEST_F(ArchiveTest, ReadAheadDeliversTheBytesAndTheirFailures) {
   }
 }
 
-// The thread that reads a stream which may be read ahead: another one while
-// the program may run on several processors, the archive's own on one
-// (where a reader thread would only take turns with it). The bytes and a
-// read's failure arrive the same either way.
+// The thread that reads a stream which may be read ahead: the reader thread
+// while the program may run on several processors (the archive reads a
+// buffer itself only when the reader has not begun it), the archive's own on
+// one processor (where a reader thread would only take turns with it). The
+// bytes and a read's failure arrive the same either way, whichever side
+// read each buffer.
 TEST_F(ArchiveTest, ReadAheadRunsOnlyWhereAnotherProcessorMayRunIt) {
   cpu_set_t all;
   CPU_ZERO(&all);
@@ -431,39 +434,71 @@ TEST_F(ArchiveTest, ReadAheadRunsOnlyWhereAnotherProcessorMayRunIt) {
   CPU_ZERO(&single);
   CPU_SET(one, &single);
 
+  // Counts the reads on threads other than the archive's; the archive's
+  // own reads can be made slow, to leave the reader time to be scheduled.
   class ThreadStream : public AheadStream {
    public:
-    using AheadStream::AheadStream;
+    ThreadStream(const std::vector<unsigned char>& bytes, size_t chunk, size_t failAt, int ownDelayMs)
+        : AheadStream(bytes, chunk, bytes.size(), failAt), ownDelayMs_(ownDelayMs) {}
     size_t ReadSome(void* data, size_t size) override {
-      if (std::this_thread::get_id() != reader) otherThread = true;
+      if (std::this_thread::get_id() != archive_)
+        ++otherReads;
+      else if (ownDelayMs_ > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(ownDelayMs_));
       return AheadStream::ReadSome(data, size);
     }
-    std::thread::id reader = std::this_thread::get_id();
-    bool otherThread = false;
+    int otherReads = 0;  // under the stream's lock, read after the archive is gone
+
+   private:
+    std::thread::id archive_ = std::this_thread::get_id();
+    int ownDelayMs_;
   };
 
   CTestArray array;
   for (int i = 0; i < 400000; ++i) array.values.push_back((int64_t(i) << 31) ^ (i * 69069LL));
   auto bytes = Store([&](CArchive& ar) { ar.WriteObject(&array); });
-  for (bool pinned : {true, false}) {
-    ASSERT_EQ(sched_setaffinity(0, sizeof(cpu_set_t), pinned ? &single : &all), 0);
-    for (size_t failAt : {SIZE_MAX, size_t{1000000}}) {
-      ThreadStream stream(bytes, SIZE_MAX, bytes.size(), failAt);
-      int cause = -1;
-      {
-        CArchive ar(stream, CArchive::load);
-        try {
-          auto* loaded = static_cast<CTestArray*>(ar.ReadObject(&CTestArray::runtimeClass));
-          EXPECT_EQ(loaded->values, array.values) << pinned;
-        } catch (const CArchiveException& e) {
-          cause = e.m_cause;
+  const auto load = [&](ThreadStream& stream, int& cause) {
+    CArchive ar(stream, CArchive::load);
+    try {
+      auto* loaded = static_cast<CTestArray*>(ar.ReadObject(&CTestArray::runtimeClass));
+      EXPECT_EQ(loaded->values, array.values);
+    } catch (const CArchiveException& e) {
+      cause = e.m_cause;
+    }
+    ar.DeleteLoadedObjects();
+  };  // the reader, if any, ended with its archive
+  const bool several = CPU_COUNT(&all) > 1;
+  struct Case {
+    const char* name;
+    bool pinned;
+    size_t chunk;
+    int ownDelayMs;
+    int rounds;
+  };
+  const Case cases[] = {
+      {"one processor", true, SIZE_MAX, 0, 1},
+      {"several, the archive's reads slow", false, SIZE_MAX, 5, 1},
+      {"several, short reads by either side", false, 4096, 0, 10},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(sched_setaffinity(0, sizeof(cpu_set_t), c.pinned ? &single : &all), 0);
+    for (int round = 0; round < c.rounds; ++round) {
+      for (size_t failAt : {SIZE_MAX, size_t{1000000}}) {
+        SCOPED_TRACE(std::string(c.name) + (failAt == SIZE_MAX ? "" : ", a read fails"));
+        ThreadStream stream(bytes, c.chunk, failAt, c.ownDelayMs);
+        int cause = -1;
+        load(stream, cause);
+        EXPECT_EQ(cause, failAt == SIZE_MAX ? -1 : int(CArchiveException::genericException));
+        if (c.pinned) {
+          EXPECT_EQ(stream.otherReads, 0);
         }
-        ar.DeleteLoadedObjects();
-      }  // the reader, if any, ended with its archive
-      EXPECT_EQ(cause, failAt == SIZE_MAX ? -1 : int(CArchiveException::genericException)) << pinned;
-      EXPECT_EQ(stream.otherThread, !pinned && CPU_COUNT(&all) > 1) << pinned;
+        if (c.ownDelayMs > 0 && several) {
+          EXPECT_GT(stream.otherReads, 0);
+        }
+      }
     }
   }
+  ASSERT_EQ(sched_setaffinity(0, sizeof(cpu_set_t), &all), 0);
 }
 
 TEST_F(ArchiveTest, WrongDirectionIsRefused) {
