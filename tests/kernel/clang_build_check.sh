@@ -6,7 +6,8 @@
 # and its tests with clang and the fuzz build's sanitizers, links them with
 # a caller in another file and runs the tests: a few seconds, where a whole
 # fuzz build takes minutes. The view's vector paths (the zoom pass, the
-# point boxes), which no fuzz target links, are compiled with clang too. It
+# point boxes), which no fuzz target links, and the load's display summary
+# are compiled with clang too. It
 # fails when another source takes up such code, so that the source is added
 # here.
 set -eu
@@ -15,7 +16,7 @@ src=$2
 work=$3
 mkdir -p "$work"
 checked="kernel/step_reach.cpp"
-compiled="view/zoom.cpp view/ui/paint_dc.cpp"
+compiled="view/zoom.cpp view/ui/paint_dc.cpp app/document_check.cpp"
 others=$(cd "$src" && grep -rlE '__attribute__\(\((target|target_clones|ifunc)\(|__builtin_cpu_(supports|is)' \
            --include='*.cpp' --include='*.h' \
            platform kernel app view editing dialogs machinedata exchange input templates shell \
