@@ -342,12 +342,9 @@ void CVRD42KDoc::SerializeDocument(CArchive& ar) {
   ar.SetObjectLoadedHook(
       [](CObject* object, void* context) {
         auto& to = *static_cast<Summaries*>(context);
-        const sq5::LoadedSewingSummary* summary = nullptr;
-        if (object->GetRuntimeClass() == &CSewing::runtimeClass) {
+        if (object->GetRuntimeClass() == &CSewing::runtimeClass)
           to.sewings.push_back(sq5::SummarizeLoadedSewing(*static_cast<const CSewing*>(object)));
-          summary = &to.sewings.back();
-        }
-        to.checks.Check(*object, summary);
+        to.checks.Check(*object);
         if (to.display != nullptr) to.display->Add(*object);
       },
       &summaries);

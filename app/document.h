@@ -121,13 +121,18 @@ std::vector<CObject*> CheckLoadedPattern(const CVRD42KDoc& doc,
 
 // What the checks need of a sewing element's arrays, taken while they are
 // fresh from the file (see CArchive::SetObjectLoadedHook): the farthest its
-// needle points reach from its start, where it ends, and the range of its
-// point codes.
+// needle points reach from its start and where it ends. A pattern holds
+// one for each of its elements at the load's peak: the reach is kept in 32
+// bits, each value held to the 32-bit range (a reach held there lies
+// beyond the coordinate limit from any start within it, so such an element
+// is walked, as one without a summary).
 struct LoadedSewingSummary {
   const CSewing* sewing = nullptr;
   const CObject* attribute = nullptr;  // the element's, as it was read
-  StepReach reach;  // of the steps, from the element's start
-  int32_t lowCode = 0, highCode = 0;
+  int32_t minX = 0, maxX = 0, minY = 0, maxY = 0, endX = 0, endY = 0;  // of the steps' running sums
+
+  void SetReach(const StepReach& r);
+  StepReach Reach() const { return StepReach{minX, maxX, minY, maxY, endX, endY}; }
 };
 LoadedSewingSummary SummarizeLoadedSewing(const CSewing& sewing);
 // The checks of each object's own values and arrays, taken as soon as it is
@@ -152,8 +157,7 @@ struct LoadedObjectChecks {
   std::vector<ShapeTable> shapeTables;
   size_t shapeListFrom = 0;
   std::vector<const CObject*> waiting;
-  // `summary`: the sewing element's summary when it was taken.
-  void Check(const CObject& object, const LoadedSewingSummary* summary);
+  void Check(const CObject& object);
 };
 
 // The same checks with the summaries of the sewing elements as they were

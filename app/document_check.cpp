@@ -144,7 +144,7 @@ void CheckPntShape(const CPntShape& e) {
   for (const IntPoint& p : e.points) Position("point shape point", p);
 }
 
-void CheckSewing(const CSewing& e, const sq5::LoadedSewingSummary* summary, int lengthFactor) {
+void CheckSewing(const CSewing& e, int lengthFactor) {
   size_t n = size_t(e.needleCount);
   if (e.needleCount < 0 || e.displayPoints.size() != n || e.pointCodes.size() != n ||
       e.steps.size() != n)
@@ -159,11 +159,13 @@ void CheckSewing(const CSewing& e, const sq5::LoadedSewingSummary* summary, int 
   sq5::VisitElementValues(e, RefuseOutside{});
   // The codes checked one by one only when one lies outside the common range.
   int32_t lowCode = 0, highCode = 0;
-  if (summary != nullptr) {
-    lowCode = summary->lowCode;
-    highCode = summary->highCode;
-  } else {
+  if (e.pointCodes.size() >= kWalkedAtOnce) {
     RangeOfValues(e.pointCodes.data(), e.pointCodes.size(), &lowCode, &highCode);
+  } else {
+    for (int32_t code : e.pointCodes) {
+      lowCode = std::min(lowCode, code);
+      highCode = std::max(highCode, code);
+    }
   }
   if (lowCode < -kMaxListPoints || highCode > kMaxListPoints)
     for (int32_t code : e.pointCodes) CheckPointCode(code);
@@ -178,12 +180,12 @@ void CheckMachine(const CMachine& e) {
   sq5::VisitElementValues(e, RefuseOutside{});
 }
 
-void CheckObject(const CObject* object, const sq5::LoadedSewingSummary* summary, int lengthFactor) {
+void CheckObject(const CObject* object, int lengthFactor) {
   const CRuntimeClass* cls = object->GetRuntimeClass();
   if (cls == &CShape::runtimeClass) CheckShape(*static_cast<const CShape*>(object));
   else if (cls == &CMltLine::runtimeClass) CheckMltLine(*static_cast<const CMltLine*>(object));
   else if (cls == &CPntShape::runtimeClass) CheckPntShape(*static_cast<const CPntShape*>(object));
-  else if (cls == &CSewing::runtimeClass) CheckSewing(*static_cast<const CSewing*>(object), summary, lengthFactor);
+  else if (cls == &CSewing::runtimeClass) CheckSewing(*static_cast<const CSewing*>(object), lengthFactor);
   else if (cls == &CMachine::runtimeClass) CheckMachine(*static_cast<const CMachine*>(object));
 }
 
@@ -379,15 +381,21 @@ struct FarPoint {
 };
 
 template <class E>
-void TakeFar(const E& e, LoadedDisplaySummary& s) {
+FarPoint FarOf(const E& e) {
   FarPoint far;
   ForEachDisplayedOf(e, [&](IntPoint d, int64_t x, int64_t y) {
     far.Take(x, d.x);
     far.Take(y, d.y);
   });
-  s.far = far.far;
-  s.farDisplay = far.display;
-  s.reach = uint64_t(std::llabs(far.far));
+  return far;
+}
+
+// A summary's reach: a distance from zero held to 32 bits.
+uint32_t HeldReach(uint64_t reach) { return static_cast<uint32_t>(std::min<uint64_t>(reach, UINT32_MAX)); }
+
+template <class E>
+void TakeReach(const E& e, LoadedDisplaySummary& s) {
+  s.reach = HeldReach(uint64_t(std::llabs(FarOf(e).far)));
 }
 
 // The summary of n display points `d` of points given as `p`: absolute
@@ -439,9 +447,9 @@ LoadedDisplaySummary SummarizeDisplay(const IntPoint* points, const IntPoint* di
     s.form = LoadedDisplaySummary::kZero;
     return s;
   }
-  if (differ != 0) return s;  // kOther: its far point is taken by the caller
+  if (differ != 0) return s;  // kOther: its reach is taken by the caller
   s.form = LoadedDisplaySummary::kSame;
-  s.reach = largest;
+  s.reach = HeldReach(uint64_t(largest));
   return s;
 }
 
@@ -453,7 +461,7 @@ LoadedDisplaySummary SummaryOfElement(const Element& e, const Points& points, bo
                                       IntPoint first) {
   const size_t n = std::min(points.size(), e.displayPoints.size());
   LoadedDisplaySummary s = SummarizeDisplay(points.data(), e.displayPoints.data(), n, absolute, first);
-  if (s.inView && s.form == LoadedDisplaySummary::kOther) TakeFar(e, s);
+  if (s.inView && s.form == LoadedDisplaySummary::kOther) TakeReach(e, s);
   s.element = &e;
   return s;
 }
@@ -519,17 +527,14 @@ bool DisplayPointsOfOneZoom(const CVRD42KDoc& doc, const sq5::LoadedDisplaySumma
   // The element that holds the farthest coordinate: the first of those
   // that reach farthest; its far point taken from its points.
   const CObject* farthest = nullptr;
-  uint64_t reach = 0;
+  uint32_t reach = 0;
   each([&](const auto& e, LoadedDisplaySummary& s) {
-    if (s.form == LoadedDisplaySummary::kZero) TakeFar(e, s);  // not taken for those
+    if (s.form == LoadedDisplaySummary::kZero) TakeReach(e, s);  // not taken for those
     if (s.reach > reach) reach = s.reach, farthest = &e;
   });
   FarPoint far;
-  each([&](const auto& e, LoadedDisplaySummary& s) {
-    if (&e != farthest) return;
-    if (s.form == LoadedDisplaySummary::kSame) TakeFar(e, s);  // only its reach was taken
-    far.far = s.far;
-    far.display = s.farDisplay;
+  each([&](const auto& e, const LoadedDisplaySummary&) {
+    if (&e == farthest) far = FarOf(e);
   });
   const double zoom =
       far.far != 0 ? static_cast<double>(far.display) / static_cast<double>(far.far) : 0.0;
@@ -699,21 +704,25 @@ void CheckDocumentLengths(const CVRD42KDoc& document) {
                            RefuseOutside{});
 }
 
+void LoadedSewingSummary::SetReach(const StepReach& r) {
+  const auto held = [](int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+  };
+  minX = held(r.minX);
+  maxX = held(r.maxX);
+  minY = held(r.minY);
+  maxY = held(r.maxY);
+  endX = held(r.endX);
+  endY = held(r.endY);
+}
+
 LoadedSewingSummary SummarizeLoadedSewing(const CSewing& sewing) {
   LoadedSewingSummary s;
   s.sewing = &sewing;
   s.attribute = sewing.attribute;
   const size_t n = sewing.steps.size();
-  s.reach = n >= kWalkedAtOnce ? ReachOfSteps(sewing.steps.data(), n)
-                               : WalkedReach(sewing.steps.data(), n);
-  if (sewing.pointCodes.size() >= kWalkedAtOnce) {
-    RangeOfValues(sewing.pointCodes.data(), sewing.pointCodes.size(), &s.lowCode, &s.highCode);
-  } else {
-    for (int32_t code : sewing.pointCodes) {
-      s.lowCode = std::min(s.lowCode, code);
-      s.highCode = std::max(s.highCode, code);
-    }
-  }
+  s.SetReach(n >= kWalkedAtOnce ? ReachOfSteps(sewing.steps.data(), n)
+                                : WalkedReach(sewing.steps.data(), n));
   return s;
 }
 
@@ -722,7 +731,7 @@ std::vector<CObject*> CheckLoadedPattern(const CVRD42KDoc& doc,
   return CheckLoadedPattern(doc, loaded, first, {});
 }
 
-void LoadedObjectChecks::Check(const CObject& object, const LoadedSewingSummary* summary) {
+void LoadedObjectChecks::Check(const CObject& object) {
   ++seen;
   const CRuntimeClass* cls = object.GetRuntimeClass();
   if (cls == &CShape::runtimeClass) {
@@ -737,7 +746,7 @@ void LoadedObjectChecks::Check(const CObject& object, const LoadedSewingSummary*
   }
   if (refused) return;
   try {
-    CheckObject(&object, summary, lengthFactor);
+    CheckObject(&object, lengthFactor);
   } catch (const CArchiveException&) {
     refused = true;
   }
@@ -747,13 +756,6 @@ std::vector<CObject*> CheckLoadedPattern(const CVRD42KDoc& doc,
                                          const std::vector<CObject*>& loaded, size_t first,
                                          const std::vector<LoadedSewingSummary>& sewings,
                                          const LoadedObjectChecks* early) {
-  // The summaries follow the load order: each is taken when its element
-  // comes up, an element without one is read from its arrays.
-  size_t next = 0;
-  const auto summaryOf = [&](const CObject* object) -> const LoadedSewingSummary* {
-    if (next < sewings.size() && sewings[next].sewing == object) return &sewings[next++];
-    return nullptr;
-  };
   const int lengthFactor = UnitsOfLoadedHeader(doc.version, doc.unitsUpgraded).lengths;
   bool checked = early != nullptr && !early->refused && early->lengthFactor == lengthFactor &&
                  early->seen == loaded.size() - first;
@@ -761,14 +763,14 @@ std::vector<CObject*> CheckLoadedPattern(const CVRD42KDoc& doc,
     // The objects that waited; the first of them refused is named by the
     // whole check below, in load order.
     try {
-      for (const CObject* object : early->waiting) CheckObject(object, nullptr, lengthFactor);
+      for (const CObject* object : early->waiting) CheckObject(object, lengthFactor);
     } catch (const CArchiveException&) {
       checked = false;
     }
   }
   if (!checked)
     for (size_t i = first; i < loaded.size(); ++i)
-      CheckObject(loaded[i], summaryOf(loaded[i]), lengthFactor);
+      CheckObject(loaded[i], lengthFactor);
 
   // The segment tables and attributes as they were read, where that is at
   // hand (the elements themselves are not read again).
@@ -803,8 +805,8 @@ std::vector<CObject*> CheckLoadedPattern(const CVRD42KDoc& doc,
                               [](const LoadedSewingSummary& s) { return s.sewing; });
   for (const CSewing* sewing : doc.sewingList) {
     const LoadedSewingSummary* s = inList.Find(sewing);
-    if (s != nullptr && ReachWithinLimit(at, s->reach)) {
-      at = EndOfReach(at, s->reach);
+    if (s != nullptr && ReachWithinLimit(at, s->Reach())) {
+      at = EndOfReach(at, s->Reach());
       continue;
     }
     at = Walk("needle", sewing->steps, at, false);
