@@ -355,7 +355,6 @@ void CVRD42KDoc::SerializeDocument(CArchive& ar) {
   LoadCompanions(ar, h, version);
   sq5::CheckHeaderValues(h, sq5::UnitsOfLoadedHeader(version, false));
   if (loadedDisplay_ != nullptr) loadedDisplay_->shapeListFrom = loadedDisplay_->shapes.size();
-  summaries.checks.shapeListFrom = summaries.checks.shapeTables.size();
   LoadList(ar, shapeList);
   if (loadedDisplay_ != nullptr)
     loadedDisplay_->pointShapeListFrom = loadedDisplay_->pointShapes.size();

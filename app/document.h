@@ -128,7 +128,6 @@ std::vector<CObject*> CheckLoadedPattern(const CVRD42KDoc& doc,
 // is walked, as one without a summary).
 struct LoadedSewingSummary {
   const CSewing* sewing = nullptr;
-  const CObject* attribute = nullptr;  // the element's, as it was read
   int32_t minX = 0, maxX = 0, minY = 0, maxY = 0, endX = 0, endY = 0;  // of the steps' running sums
 
   void SetReach(const StepReach& r);
@@ -148,14 +147,6 @@ struct LoadedObjectChecks {
   // Where the summaries of the sewing elements the sewing list read itself
   // begin (those before were read as other objects referred to them).
   size_t sewingListFrom = 0;
-  // Every shape read with its segment table, and where those the shape
-  // list read itself begin.
-  struct ShapeTable {
-    const CShape* shape;
-    const CMltLine* table;
-  };
-  std::vector<ShapeTable> shapeTables;
-  size_t shapeListFrom = 0;
   std::vector<const CObject*> waiting;
   void Check(const CObject& object);
 };

@@ -719,7 +719,6 @@ void LoadedSewingSummary::SetReach(const StepReach& r) {
 LoadedSewingSummary SummarizeLoadedSewing(const CSewing& sewing) {
   LoadedSewingSummary s;
   s.sewing = &sewing;
-  s.attribute = sewing.attribute;
   const size_t n = sewing.steps.size();
   s.SetReach(n >= kWalkedAtOnce ? ReachOfSteps(sewing.steps.data(), n)
                                 : WalkedReach(sewing.steps.data(), n));
@@ -734,10 +733,6 @@ std::vector<CObject*> CheckLoadedPattern(const CVRD42KDoc& doc,
 void LoadedObjectChecks::Check(const CObject& object) {
   ++seen;
   const CRuntimeClass* cls = object.GetRuntimeClass();
-  if (cls == &CShape::runtimeClass) {
-    const auto& shape = static_cast<const CShape&>(object);
-    shapeTables.push_back({&shape, shape.segmentTable});
-  }
   if (cls == &CMachine::runtimeClass ||
       (cls == &CSewing::runtimeClass &&
        static_cast<const CSewing&>(object).AttributeAs<CAtrTatami>() != nullptr)) {
@@ -772,25 +767,19 @@ std::vector<CObject*> CheckLoadedPattern(const CVRD42KDoc& doc,
     for (size_t i = first; i < loaded.size(); ++i)
       CheckObject(loaded[i], lengthFactor);
 
-  // The segment tables and attributes as they were read, where that is at
-  // hand (the elements themselves are not read again).
-  const std::vector<LoadedObjectChecks::ShapeTable> noTables;
+  // The segment tables and attributes are read from their owners: a table
+  // of them taken as the objects were read would cost 16 bytes an element
+  // at the load's peak, and the owners lie in the heap in about the lists'
+  // order.
   const auto forEachOwned = [&](auto&& own) {
-    SummariesInListOrder tables(early != nullptr ? early->shapeTables : noTables,
-                                early != nullptr ? early->shapeListFrom : 0,
-                                [](const LoadedObjectChecks::ShapeTable& t) { return t.shape; });
     for (const CShape* shape : doc.shapeList) {
       own(shape);
-      const LoadedObjectChecks::ShapeTable* t = tables.Find(shape);
-      own(t != nullptr ? t->table : shape->segmentTable);
+      own(shape->segmentTable);
     }
     for (const CPntShape* shape : doc.pointShapeList) own(shape);
-    SummariesInListOrder attributes(sewings, early != nullptr ? early->sewingListFrom : 0,
-                                    [](const LoadedSewingSummary& s) { return s.sewing; });
     for (const CSewing* sewing : doc.sewingList) {
       own(sewing);
-      const LoadedSewingSummary* s = attributes.Find(sewing);
-      own(s != nullptr ? s->attribute : sewing->attribute);
+      own(sewing->attribute);
     }
     for (const CMachine* command : doc.commandList) own(command);
   };
