@@ -343,7 +343,7 @@ void CVRD42KDoc::SerializeDocument(CArchive& ar) {
       [](CObject* object, void* context) {
         auto& to = *static_cast<Summaries*>(context);
         if (object->GetRuntimeClass() == &CSewing::runtimeClass)
-          to.sewings.push_back(sq5::SummarizeLoadedSewing(*static_cast<const CSewing*>(object)));
+          sq5::AddLoadedSewingSummary(to.sewings, *static_cast<const CSewing*>(object));
         to.checks.Check(*object);
         if (to.display != nullptr) to.display->Add(*object);
       },

@@ -121,11 +121,12 @@ std::vector<CObject*> CheckLoadedPattern(const CVRD42KDoc& doc,
 
 // What the checks need of a sewing element's arrays, taken while they are
 // fresh from the file (see CArchive::SetObjectLoadedHook): the farthest its
-// needle points reach from its start and where it ends. A pattern holds
-// one for each of its elements at the load's peak: the reach is kept in 32
-// bits, each value held to the 32-bit range (a reach held there lies
-// beyond the coordinate limit from any start within it, so such an element
-// is walked, as one without a summary).
+// needle points reach from its start and where it ends. Only elements whose
+// steps lie outside the object in a block of their own are summed up: the
+// others are walked at the end, reading no more than their object. The
+// reach is kept in 32 bits, each value held to the 32-bit range (a reach
+// held there lies beyond the coordinate limit from any start within it, so
+// such an element is walked, as one without a summary).
 struct LoadedSewingSummary {
   const CSewing* sewing = nullptr;
   int32_t minX = 0, maxX = 0, minY = 0, maxY = 0, endX = 0, endY = 0;  // of the steps' running sums
@@ -134,6 +135,8 @@ struct LoadedSewingSummary {
   StepReach Reach() const { return StepReach{minX, maxX, minY, maxY, endX, endY}; }
 };
 LoadedSewingSummary SummarizeLoadedSewing(const CSewing& sewing);
+// Appends the summary of `sewing` to `summaries` when it is one to be summed up.
+void AddLoadedSewingSummary(std::vector<LoadedSewingSummary>& summaries, const CSewing& sewing);
 // The checks of each object's own values and arrays, taken as soon as it is
 // read (see CArchive::SetObjectLoadedHook), while it is in the cache. An
 // object whose check reads another object that may not be read whole yet

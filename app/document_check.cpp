@@ -23,6 +23,17 @@ namespace {
   throw CArchiveException(CArchiveException::badIndex, what);
 }
 
+// True when an element's array holds more values than its object keeps
+// inside (kernel/small_vector.h): they lie in a block of their own, which
+// reading the object again does not read. The load sums up only elements
+// with such arrays as they are read; a summary of the others (16 to 32
+// bytes an element at the load's peak, a plot's strokes by the hundred
+// thousand) would save no more than reading the object once again.
+template <class Values>
+bool StoredApart(const Values& values) {
+  return values.size() > Values::kInline;
+}
+
 // --- stored values against their ranges -------------------------------------
 //
 // A value no program of this system writes (a position beyond the
@@ -606,13 +617,19 @@ void CheckHeaderValues(const PatternHeader& h, HeaderUnits units) {
 }
 
 void LoadedDisplaySummaries::Add(const CObject& object) {
+  // Only elements whose points or display points lie in a block of their
+  // own: the others are summed up at the end from their object.
   const CRuntimeClass* cls = object.GetRuntimeClass();
-  if (cls == &CSewing::runtimeClass)
-    sewings.push_back(SummaryOf(static_cast<const CSewing&>(object)));
-  else if (cls == &CShape::runtimeClass)
-    shapes.push_back(SummaryOf(static_cast<const CShape&>(object)));
-  else if (cls == &CPntShape::runtimeClass)
-    pointShapes.push_back(SummaryOf(static_cast<const CPntShape&>(object)));
+  if (cls == &CSewing::runtimeClass) {
+    const auto& e = static_cast<const CSewing&>(object);
+    if (StoredApart(e.steps) || StoredApart(e.displayPoints)) sewings.push_back(SummaryOf(e));
+  } else if (cls == &CShape::runtimeClass) {
+    const auto& e = static_cast<const CShape&>(object);
+    if (StoredApart(e.points) || StoredApart(e.displayPoints)) shapes.push_back(SummaryOf(e));
+  } else if (cls == &CPntShape::runtimeClass) {
+    const auto& e = static_cast<const CPntShape&>(object);
+    if (StoredApart(e.points) || StoredApart(e.displayPoints)) pointShapes.push_back(SummaryOf(e));
+  }
 }
 
 namespace {
@@ -723,6 +740,10 @@ LoadedSewingSummary SummarizeLoadedSewing(const CSewing& sewing) {
   s.SetReach(n >= kWalkedAtOnce ? ReachOfSteps(sewing.steps.data(), n)
                                 : WalkedReach(sewing.steps.data(), n));
   return s;
+}
+
+void AddLoadedSewingSummary(std::vector<LoadedSewingSummary>& summaries, const CSewing& sewing) {
+  if (StoredApart(sewing.steps)) summaries.push_back(SummarizeLoadedSewing(sewing));
 }
 
 std::vector<CObject*> CheckLoadedPattern(const CVRD42KDoc& doc,
