@@ -117,7 +117,7 @@ namespace sq5 {
 // indexes, single ownership) and returns the loaded objects that nothing
 // owns. Throws CArchiveException when the pattern is damaged.
 std::vector<CObject*> CheckLoadedPattern(const CVRD42KDoc& doc,
-                                         const std::vector<CObject*>& loaded, size_t first);
+                                         const sq5::LoadedObjectTable& loaded, size_t first);
 
 // What the checks need of a sewing element's arrays, taken while they are
 // fresh from the file (see CArchive::SetObjectLoadedHook): the farthest its
@@ -160,7 +160,7 @@ struct LoadedObjectChecks {
 // With `early` (the checks taken as the objects were read) only the
 // objects that waited are checked again, unless one was refused.
 std::vector<CObject*> CheckLoadedPattern(const CVRD42KDoc& doc,
-                                         const std::vector<CObject*>& loaded, size_t first,
+                                         const sq5::LoadedObjectTable& loaded, size_t first,
                                          const std::vector<LoadedSewingSummary>& sewings,
                                          const LoadedObjectChecks* early = nullptr);
 

@@ -216,7 +216,7 @@ class Owners {
   // Refuses an object owned twice; returns the objects of this load (from
   // `first` on) that nobody owns, in load order.
   template <class ForEachOwned>
-  std::vector<CObject*> Unowned(const std::vector<CObject*>& loaded, size_t first, ForEachOwned&& forEachOwned) {
+  std::vector<CObject*> Unowned(const sq5::LoadedObjectTable& loaded, size_t first, ForEachOwned&& forEachOwned) {
     std::vector<CObject*> unowned;
     if (UnownedByAddress(loaded, first, forEachOwned, unowned)) return unowned;
     unowned.clear();
@@ -244,7 +244,7 @@ class Owners {
   // when the range is too wide for the number of objects, an owned object
   // lies outside it, or one is owned twice (the search names which).
   template <class ForEachOwned>
-  static bool UnownedByAddress(const std::vector<CObject*>& loaded, size_t first, ForEachOwned& forEachOwned,
+  static bool UnownedByAddress(const sq5::LoadedObjectTable& loaded, size_t first, ForEachOwned& forEachOwned,
                                std::vector<CObject*>& unowned) {
     if (first >= loaded.size()) return false;
     uintptr_t low = UINTPTR_MAX, high = 0;
@@ -747,7 +747,7 @@ void AddLoadedSewingSummary(std::vector<LoadedSewingSummary>& summaries, const C
 }
 
 std::vector<CObject*> CheckLoadedPattern(const CVRD42KDoc& doc,
-                                         const std::vector<CObject*>& loaded, size_t first) {
+                                         const sq5::LoadedObjectTable& loaded, size_t first) {
   return CheckLoadedPattern(doc, loaded, first, {});
 }
 
@@ -769,7 +769,7 @@ void LoadedObjectChecks::Check(const CObject& object) {
 }
 
 std::vector<CObject*> CheckLoadedPattern(const CVRD42KDoc& doc,
-                                         const std::vector<CObject*>& loaded, size_t first,
+                                         const sq5::LoadedObjectTable& loaded, size_t first,
                                          const std::vector<LoadedSewingSummary>& sewings,
                                          const LoadedObjectChecks* early) {
   const int lengthFactor = UnitsOfLoadedHeader(doc.version, doc.unitsUpgraded).lengths;
