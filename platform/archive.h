@@ -114,7 +114,7 @@ class LoadedObjectTable {
   static constexpr size_t kBlockEntries = size_t{1} << kShift;
   struct Block {
     CObject* objects[kBlockEntries];
-    uint8_t slots[kBlockEntries];
+    uint8_t classSlots[kBlockEntries];
   };
 
  public:
@@ -144,7 +144,7 @@ class LoadedObjectTable {
   CObject* operator[](size_t i) const { return blocks_[i >> kShift]->objects[i & (kBlockEntries - 1)]; }
   CObject* front() const { return (*this)[0]; }
   CObject* back() const { return (*this)[size_ - 1]; }
-  uint8_t Slot(size_t i) const { return blocks_[i >> kShift]->slots[i & (kBlockEntries - 1)]; }
+  uint8_t Slot(size_t i) const { return blocks_[i >> kShift]->classSlots[i & (kBlockEntries - 1)]; }
   const_iterator begin() const { return const_iterator(*this, 0); }
   const_iterator end() const { return const_iterator(*this, size_); }
 
@@ -157,7 +157,7 @@ class LoadedObjectTable {
   void Add(CObject* object, uint8_t slot) {
     Block& block = *blocks_[size_ >> kShift];
     block.objects[size_ & (kBlockEntries - 1)] = object;
-    block.slots[size_ & (kBlockEntries - 1)] = slot;
+    block.classSlots[size_ & (kBlockEntries - 1)] = slot;
     ++size_;
   }
   void clear() {

@@ -129,10 +129,10 @@ class PointerIndexes {
   }
 
   void Rehash(size_t size) {
-    std::vector<Entry> slots(size, Entry{kEmpty, 0});
-    slots.swap(slots_);
+    std::vector<Entry> table(size, Entry{kEmpty, 0});
+    table.swap(slots_);
     count_ = 0;
-    for (const Entry& e : slots) {
+    for (const Entry& e : table) {
       if (e.key == kEmpty) continue;
       const uintptr_t bits = base_ + static_cast<uintptr_t>((int64_t{e.key} - (int64_t{1} << 31)) * 8);
       Put(e.key, e.value, Slot(reinterpret_cast<const void*>(bits)));
