@@ -412,7 +412,10 @@ CObject* CArchive::ReadObjectTag(const CRuntimeClass* required,
   loadedObjects_.ReserveNext();
   CObject* object = cls->CreateObject();
   if (object == nullptr) throw std::bad_alloc();
-  loadedObjects_.Add(object, classSlot < 255 ? uint8_t(classSlot + 1) : 0);
+  if (!loadedObjects_.Add(object, classSlot < 255 ? uint8_t(classSlot + 1) : 0)) {
+    delete object;
+    throw std::bad_alloc();
+  }
   isNew = true;
   schemaOut = schema;
   return object;

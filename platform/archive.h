@@ -31,6 +31,7 @@
 #include <type_traits>
 #include <unordered_map>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "platform/pointer_indexes.h"
@@ -108,13 +109,19 @@ namespace sq5 {
 // class (see CArchive). Kept in blocks of a fixed number of entries: the
 // table grows without copying itself and holds at most one block beyond its
 // entries, where a vector that doubles holds up to twice them (and, while it
-// grows, the old and the new array at once) at the load's peak.
+// grows, the old and the new array at once) at the load's peak. An object
+// that lies within 16 GB of the first one, at an address that is a multiple
+// of 8 (one made by the same allocator, near the others), is kept as its
+// distance from that one in 8-byte units, 32 bits; any other whole, beside
+// its block (5 bytes an object in all instead of 9).
 class LoadedObjectTable {
   static constexpr size_t kShift = 12;
   static constexpr size_t kBlockEntries = size_t{1} << kShift;
+  static constexpr uint32_t kFar = UINT32_MAX;
   struct Block {
-    CObject* objects[kBlockEntries];
+    uint32_t near[kBlockEntries];  // kFar: the object is in `far`
     uint8_t classSlots[kBlockEntries];
+    std::unique_ptr<CObject*[]> far;
   };
 
  public:
@@ -141,24 +148,46 @@ class LoadedObjectTable {
 
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  CObject* operator[](size_t i) const { return blocks_[i >> kShift]->objects[i & (kBlockEntries - 1)]; }
+  CObject* operator[](size_t i) const {
+    const Block& block = *blocks_[i >> kShift];
+    const uint32_t near = block.near[i & (kBlockEntries - 1)];
+    if (near == kFar) return block.far[i & (kBlockEntries - 1)];
+    return reinterpret_cast<CObject*>(base_ + (uintptr_t{near} << 3) - (uintptr_t{1} << 34));
+  }
   CObject* front() const { return (*this)[0]; }
   CObject* back() const { return (*this)[size_ - 1]; }
   uint8_t Slot(size_t i) const { return blocks_[i >> kShift]->classSlots[i & (kBlockEntries - 1)]; }
   const_iterator begin() const { return const_iterator(*this, 0); }
   const_iterator end() const { return const_iterator(*this, size_); }
 
-  // Room for the next entry (throws std::bad_alloc), so that Add cannot fail.
+  // Room for the next entry (throws std::bad_alloc).
   void ReserveNext() {
     if ((size_ >> kShift) < blocks_.size()) return;
     if (blocks_.size() == blocks_.capacity()) blocks_.reserve(2 * blocks_.size() + 8);
-    blocks_.push_back(std::make_unique_for_overwrite<Block>());
+    blocks_.push_back(std::make_unique_for_overwrite<Block>());  // `far` null, the rest unset
   }
-  void Add(CObject* object, uint8_t slot) {
+  // Records the next object after ReserveNext; false when the memory for
+  // an object far from the others runs out (nothing is recorded).
+  bool Add(CObject* object, uint8_t slot) {
+    const uintptr_t bits = reinterpret_cast<uintptr_t>(object);
+    if (size_ == 0) base_ = bits & ~uintptr_t{7};
     Block& block = *blocks_[size_ >> kShift];
-    block.objects[size_ & (kBlockEntries - 1)] = object;
-    block.classSlots[size_ & (kBlockEntries - 1)] = slot;
+    const size_t at = size_ & (kBlockEntries - 1);
+    // Distances from -2^31 to 2^31 - 2 units, shifted to 0 .. 2^32 - 2.
+    const uint64_t units = static_cast<uint64_t>(static_cast<int64_t>(bits - base_) >> 3) + (uint64_t{1} << 31);
+    if ((bits & 7) == 0 && units < kFar) {
+      block.near[at] = static_cast<uint32_t>(units);
+    } else {
+      if (block.far == nullptr) {
+        block.far.reset(new (std::nothrow) CObject*[kBlockEntries]);
+        if (block.far == nullptr) return false;
+      }
+      block.near[at] = kFar;
+      block.far[at] = object;
+    }
+    block.classSlots[at] = slot;
     ++size_;
+    return true;
   }
   void clear() {
     blocks_.clear();
@@ -168,6 +197,7 @@ class LoadedObjectTable {
  private:
   std::vector<std::unique_ptr<Block>> blocks_;
   size_t size_ = 0;
+  uintptr_t base_ = 0;
 };
 
 // Byte source or sink under an archive.

@@ -479,6 +479,42 @@ TEST(PointerIndexesTest, NearAndFarPointersKeepTheirNumbers) {
   for (uint32_t i = 0; i < 3000; ++i) EXPECT_EQ(*reserved.Find(key(base + 24 * uintptr_t{i})), i);
 }
 
+// The load's table of objects keeps objects near the first as 32-bit
+// distances and any other whole: every entry reads back as it was added,
+// with its class byte, across blocks.
+TEST(LoadedObjectTableTest, NearAndFarObjectsReadBackInOrder) {
+  const uintptr_t base = uintptr_t{1} << 40;
+  const uintptr_t span = uintptr_t{1} << 31;
+  std::vector<uintptr_t> added;
+  for (size_t i = 0; i < 3 * 4096 + 5; ++i) {
+    switch (i % 7) {
+      case 0: added.push_back(base + 40 * i); break;                 // near
+      case 1: added.push_back(base - 8 * i); break;                  // near, below the first
+      case 2: added.push_back(base + (span - 2) * 8); break;         // the last near one
+      case 3: added.push_back(base + (span - 1) * 8 + 8 * i); break;  // beyond: whole
+      case 4: added.push_back(base - span * 8); break;               // the last near one below
+      case 5: added.push_back(base + 8 * i + 4); break;              // not a multiple of 8: whole
+      default: added.push_back(uintptr_t{0x10000} + 16 * i); break;  // far below
+    }
+  }
+  sq5::LoadedObjectTable table;
+  for (size_t i = 0; i < added.size(); ++i) {
+    table.ReserveNext();
+    ASSERT_TRUE(table.Add(reinterpret_cast<CObject*>(added[i]), uint8_t(i % 251)));
+  }
+  ASSERT_EQ(table.size(), added.size());
+  size_t i = 0;
+  for (CObject* object : table) {
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(object), added[i]) << i;
+    EXPECT_EQ(table.Slot(i), uint8_t(i % 251)) << i;
+    ++i;
+  }
+  EXPECT_EQ(i, added.size());
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(table.back()), added.back());
+  table.clear();
+  EXPECT_TRUE(table.empty());
+}
+
 TEST(ArchiveListTest, PositionsSurviveInsertionAndRemoval) {
   CTypedPtrList<int*> list;
   int a = 1, b = 2, c = 3, d = 4;
