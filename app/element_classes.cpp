@@ -2,7 +2,6 @@
 // classes.
 #include <atomic>
 #include <new>
-#include <thread>
 
 #include "app/elements.h"
 
@@ -56,12 +55,14 @@ struct ElementPool {
 ElementPool g_pools[kLargestPooled / kGrain + 1];
 std::atomic<bool> g_poolsBusy{false};  // elements are made on any thread
 
-// Holds the pools for one allocation or release.
+// Holds the pools for one allocation or release (a few instructions, or
+// one block taken from the heap: another thread waits by spinning).
 class PoolLock {
  public:
   PoolLock() {
     while (g_poolsBusy.exchange(true, std::memory_order_acquire))
-      while (g_poolsBusy.load(std::memory_order_relaxed)) std::this_thread::yield();
+      while (g_poolsBusy.load(std::memory_order_relaxed)) {
+      }
   }
   ~PoolLock() { g_poolsBusy.store(false, std::memory_order_release); }
   PoolLock(const PoolLock&) = delete;
