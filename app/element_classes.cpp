@@ -1,5 +1,6 @@
 // Runtime classes, factories, stored field order and memory of the element
 // classes.
+#include <algorithm>
 #include <atomic>
 #include <new>
 
@@ -21,7 +22,8 @@ namespace {
 
 constexpr size_t kGrain = 8;                 // sizes rounded up to a multiple of this
 constexpr size_t kLargestPooled = 512;        // larger objects come from the heap
-constexpr size_t kBlockBytes = 64 * 1024;
+constexpr size_t kFirstBlockBytes = 4 * 1024;  // the blocks of a size double up to
+constexpr size_t kBlockBytes = 64 * 1024;       // this (a small pattern takes little)
 
 // The objects of one size: a list of freed ones, and the room left in the
 // newest block.
@@ -32,6 +34,7 @@ struct ElementPool {
   Freed* freed = nullptr;
   char* next = nullptr;
   char* end = nullptr;
+  size_t blockBytes = kFirstBlockBytes;  // of the next block
 
   void* Take(size_t size) {
     if (freed != nullptr) {
@@ -40,10 +43,11 @@ struct ElementPool {
       return object;
     }
     if (size_t(end - next) < size) {
-      char* block = static_cast<char*>(::operator new(kBlockBytes, std::nothrow));
+      char* block = static_cast<char*>(::operator new(blockBytes, std::nothrow));
       if (block == nullptr) return nullptr;
       next = block;
-      end = block + kBlockBytes;
+      end = block + blockBytes;
+      blockBytes = std::min(2 * blockBytes, kBlockBytes);
     }
     void* object = next;
     next += size;

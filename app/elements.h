@@ -44,8 +44,8 @@ namespace sq5 {
 // small objects (a plot's stroke is a shape, a sewing element and its
 // attribute, 344 bytes), and the C library's allocator adds 8 bytes to
 // each and rounds it up to 16 (24 bytes a stroke). The element classes
-// take their objects instead from blocks of 64 KB, one kind of block for
-// each object size, exactly as large as the objects; a freed object's room
+// take their objects instead from blocks of up to 64 KB, one kind of block
+// for each object size, exactly as large as the objects; a freed object's room
 // is kept for the next object of its size (the blocks stay with the
 // program). Built with AddressSanitizer, they use the ordinary allocator,
 // so that a use after free is found.
