@@ -342,12 +342,9 @@ void CVRD42KDoc::SerializeDocument(CArchive& ar) {
   ar.SetObjectLoadedHook(
       [](CObject* object, void* context) {
         auto& to = *static_cast<Summaries*>(context);
-        const sq5::LoadedSewingSummary* summary = nullptr;
-        if (object->GetRuntimeClass() == &CSewing::runtimeClass) {
-          to.sewings.push_back(sq5::SummarizeLoadedSewing(*static_cast<const CSewing*>(object)));
-          summary = &to.sewings.back();
-        }
-        to.checks.Check(*object, summary);
+        if (object->GetRuntimeClass() == &CSewing::runtimeClass)
+          sq5::AddLoadedSewingSummary(to.sewings, *static_cast<const CSewing*>(object));
+        to.checks.Check(*object);
         if (to.display != nullptr) to.display->Add(*object);
       },
       &summaries);
@@ -358,7 +355,6 @@ void CVRD42KDoc::SerializeDocument(CArchive& ar) {
   LoadCompanions(ar, h, version);
   sq5::CheckHeaderValues(h, sq5::UnitsOfLoadedHeader(version, false));
   if (loadedDisplay_ != nullptr) loadedDisplay_->shapeListFrom = loadedDisplay_->shapes.size();
-  summaries.checks.shapeListFrom = summaries.checks.shapeTables.size();
   LoadList(ar, shapeList);
   if (loadedDisplay_ != nullptr)
     loadedDisplay_->pointShapeListFrom = loadedDisplay_->pointShapes.size();

@@ -117,19 +117,26 @@ namespace sq5 {
 // indexes, single ownership) and returns the loaded objects that nothing
 // owns. Throws CArchiveException when the pattern is damaged.
 std::vector<CObject*> CheckLoadedPattern(const CVRD42KDoc& doc,
-                                         const std::vector<CObject*>& loaded, size_t first);
+                                         const sq5::LoadedObjectTable& loaded, size_t first);
 
 // What the checks need of a sewing element's arrays, taken while they are
 // fresh from the file (see CArchive::SetObjectLoadedHook): the farthest its
-// needle points reach from its start, where it ends, and the range of its
-// point codes.
+// needle points reach from its start and where it ends. Only elements whose
+// steps lie outside the object in a block of their own are summed up: the
+// others are walked at the end, reading no more than their object. The
+// reach is kept in 32 bits, each value held to the 32-bit range (a reach
+// held there lies beyond the coordinate limit from any start within it, so
+// such an element is walked, as one without a summary).
 struct LoadedSewingSummary {
   const CSewing* sewing = nullptr;
-  const CObject* attribute = nullptr;  // the element's, as it was read
-  StepReach reach;  // of the steps, from the element's start
-  int32_t lowCode = 0, highCode = 0;
+  int32_t minX = 0, maxX = 0, minY = 0, maxY = 0, endX = 0, endY = 0;  // of the steps' running sums
+
+  void SetReach(const StepReach& r);
+  StepReach Reach() const { return StepReach{minX, maxX, minY, maxY, endX, endY}; }
 };
 LoadedSewingSummary SummarizeLoadedSewing(const CSewing& sewing);
+// Appends the summary of `sewing` to `summaries` when it is one to be summed up.
+void AddLoadedSewingSummary(std::vector<LoadedSewingSummary>& summaries, const CSewing& sewing);
 // The checks of each object's own values and arrays, taken as soon as it is
 // read (see CArchive::SetObjectLoadedHook), while it is in the cache. An
 // object whose check reads another object that may not be read whole yet
@@ -143,17 +150,8 @@ struct LoadedObjectChecks {
   // Where the summaries of the sewing elements the sewing list read itself
   // begin (those before were read as other objects referred to them).
   size_t sewingListFrom = 0;
-  // Every shape read with its segment table, and where those the shape
-  // list read itself begin.
-  struct ShapeTable {
-    const CShape* shape;
-    const CMltLine* table;
-  };
-  std::vector<ShapeTable> shapeTables;
-  size_t shapeListFrom = 0;
   std::vector<const CObject*> waiting;
-  // `summary`: the sewing element's summary when it was taken.
-  void Check(const CObject& object, const LoadedSewingSummary* summary);
+  void Check(const CObject& object);
 };
 
 // The same checks with the summaries of the sewing elements as they were
@@ -162,7 +160,7 @@ struct LoadedObjectChecks {
 // With `early` (the checks taken as the objects were read) only the
 // objects that waited are checked again, unless one was refused.
 std::vector<CObject*> CheckLoadedPattern(const CVRD42KDoc& doc,
-                                         const std::vector<CObject*>& loaded, size_t first,
+                                         const sq5::LoadedObjectTable& loaded, size_t first,
                                          const std::vector<LoadedSewingSummary>& sewings,
                                          const LoadedObjectChecks* early = nullptr);
 

@@ -23,6 +23,17 @@ namespace {
   throw CArchiveException(CArchiveException::badIndex, what);
 }
 
+// True when an element's array holds more values than its object keeps
+// inside (kernel/small_vector.h): they lie in a block of their own, which
+// reading the object again does not read. The load sums up only elements
+// with such arrays as they are read; a summary of the others (16 to 32
+// bytes an element at the load's peak, a plot's strokes by the hundred
+// thousand) would save no more than reading the object once again.
+template <class Values>
+bool StoredApart(const Values& values) {
+  return values.size() > Values::kInline;
+}
+
 // --- stored values against their ranges -------------------------------------
 //
 // A value no program of this system writes (a position beyond the
@@ -144,7 +155,7 @@ void CheckPntShape(const CPntShape& e) {
   for (const IntPoint& p : e.points) Position("point shape point", p);
 }
 
-void CheckSewing(const CSewing& e, const sq5::LoadedSewingSummary* summary, int lengthFactor) {
+void CheckSewing(const CSewing& e, int lengthFactor) {
   size_t n = size_t(e.needleCount);
   if (e.needleCount < 0 || e.displayPoints.size() != n || e.pointCodes.size() != n ||
       e.steps.size() != n)
@@ -159,11 +170,13 @@ void CheckSewing(const CSewing& e, const sq5::LoadedSewingSummary* summary, int 
   sq5::VisitElementValues(e, RefuseOutside{});
   // The codes checked one by one only when one lies outside the common range.
   int32_t lowCode = 0, highCode = 0;
-  if (summary != nullptr) {
-    lowCode = summary->lowCode;
-    highCode = summary->highCode;
-  } else {
+  if (e.pointCodes.size() >= kWalkedAtOnce) {
     RangeOfValues(e.pointCodes.data(), e.pointCodes.size(), &lowCode, &highCode);
+  } else {
+    for (int32_t code : e.pointCodes) {
+      lowCode = std::min(lowCode, code);
+      highCode = std::max(highCode, code);
+    }
   }
   if (lowCode < -kMaxListPoints || highCode > kMaxListPoints)
     for (int32_t code : e.pointCodes) CheckPointCode(code);
@@ -178,12 +191,12 @@ void CheckMachine(const CMachine& e) {
   sq5::VisitElementValues(e, RefuseOutside{});
 }
 
-void CheckObject(const CObject* object, const sq5::LoadedSewingSummary* summary, int lengthFactor) {
+void CheckObject(const CObject* object, int lengthFactor) {
   const CRuntimeClass* cls = object->GetRuntimeClass();
   if (cls == &CShape::runtimeClass) CheckShape(*static_cast<const CShape*>(object));
   else if (cls == &CMltLine::runtimeClass) CheckMltLine(*static_cast<const CMltLine*>(object));
   else if (cls == &CPntShape::runtimeClass) CheckPntShape(*static_cast<const CPntShape*>(object));
-  else if (cls == &CSewing::runtimeClass) CheckSewing(*static_cast<const CSewing*>(object), summary, lengthFactor);
+  else if (cls == &CSewing::runtimeClass) CheckSewing(*static_cast<const CSewing*>(object), lengthFactor);
   else if (cls == &CMachine::runtimeClass) CheckMachine(*static_cast<const CMachine*>(object));
 }
 
@@ -203,7 +216,7 @@ class Owners {
   // Refuses an object owned twice; returns the objects of this load (from
   // `first` on) that nobody owns, in load order.
   template <class ForEachOwned>
-  std::vector<CObject*> Unowned(const std::vector<CObject*>& loaded, size_t first, ForEachOwned&& forEachOwned) {
+  std::vector<CObject*> Unowned(const sq5::LoadedObjectTable& loaded, size_t first, ForEachOwned&& forEachOwned) {
     std::vector<CObject*> unowned;
     if (UnownedByAddress(loaded, first, forEachOwned, unowned)) return unowned;
     unowned.clear();
@@ -231,7 +244,7 @@ class Owners {
   // when the range is too wide for the number of objects, an owned object
   // lies outside it, or one is owned twice (the search names which).
   template <class ForEachOwned>
-  static bool UnownedByAddress(const std::vector<CObject*>& loaded, size_t first, ForEachOwned& forEachOwned,
+  static bool UnownedByAddress(const sq5::LoadedObjectTable& loaded, size_t first, ForEachOwned& forEachOwned,
                                std::vector<CObject*>& unowned) {
     if (first >= loaded.size()) return false;
     uintptr_t low = UINTPTR_MAX, high = 0;
@@ -379,15 +392,21 @@ struct FarPoint {
 };
 
 template <class E>
-void TakeFar(const E& e, LoadedDisplaySummary& s) {
+FarPoint FarOf(const E& e) {
   FarPoint far;
   ForEachDisplayedOf(e, [&](IntPoint d, int64_t x, int64_t y) {
     far.Take(x, d.x);
     far.Take(y, d.y);
   });
-  s.far = far.far;
-  s.farDisplay = far.display;
-  s.reach = uint64_t(std::llabs(far.far));
+  return far;
+}
+
+// A summary's reach: a distance from zero held to 32 bits.
+uint32_t HeldReach(uint64_t reach) { return static_cast<uint32_t>(std::min<uint64_t>(reach, UINT32_MAX)); }
+
+template <class E>
+void TakeReach(const E& e, LoadedDisplaySummary& s) {
+  s.reach = HeldReach(uint64_t(std::llabs(FarOf(e).far)));
 }
 
 // The pass of SummarizeDisplay over the coordinates `from` to `to`: their
@@ -470,9 +489,9 @@ LoadedDisplaySummary SummarizeDisplay(const IntPoint* points, const IntPoint* di
     s.form = LoadedDisplaySummary::kZero;
     return s;
   }
-  if (differ != 0) return s;  // kOther: its far point is taken by the caller
+  if (differ != 0) return s;  // kOther: its reach is taken by the caller
   s.form = LoadedDisplaySummary::kSame;
-  s.reach = largest;
+  s.reach = HeldReach(uint64_t(largest));
   return s;
 }
 
@@ -484,7 +503,7 @@ LoadedDisplaySummary SummaryOfElement(const Element& e, const Points& points, bo
                                       IntPoint first) {
   const size_t n = std::min(points.size(), e.displayPoints.size());
   LoadedDisplaySummary s = SummarizeDisplay(points.data(), e.displayPoints.data(), n, absolute, first);
-  if (s.inView && s.form == LoadedDisplaySummary::kOther) TakeFar(e, s);
+  if (s.inView && s.form == LoadedDisplaySummary::kOther) TakeReach(e, s);
   s.element = &e;
   return s;
 }
@@ -550,17 +569,14 @@ bool DisplayPointsOfOneZoom(const CVRD42KDoc& doc, const sq5::LoadedDisplaySumma
   // The element that holds the farthest coordinate: the first of those
   // that reach farthest; its far point taken from its points.
   const CObject* farthest = nullptr;
-  uint64_t reach = 0;
+  uint32_t reach = 0;
   each([&](const auto& e, LoadedDisplaySummary& s) {
-    if (s.form == LoadedDisplaySummary::kZero) TakeFar(e, s);  // not taken for those
+    if (s.form == LoadedDisplaySummary::kZero) TakeReach(e, s);  // not taken for those
     if (s.reach > reach) reach = s.reach, farthest = &e;
   });
   FarPoint far;
-  each([&](const auto& e, LoadedDisplaySummary& s) {
-    if (&e != farthest) return;
-    if (s.form == LoadedDisplaySummary::kSame) TakeFar(e, s);  // only its reach was taken
-    far.far = s.far;
-    far.display = s.farDisplay;
+  each([&](const auto& e, const LoadedDisplaySummary&) {
+    if (&e == farthest) far = FarOf(e);
   });
   const double zoom =
       far.far != 0 ? static_cast<double>(far.display) / static_cast<double>(far.far) : 0.0;
@@ -632,13 +648,19 @@ void CheckHeaderValues(const PatternHeader& h, HeaderUnits units) {
 }
 
 void LoadedDisplaySummaries::Add(const CObject& object) {
+  // Only elements whose points or display points lie in a block of their
+  // own: the others are summed up at the end from their object.
   const CRuntimeClass* cls = object.GetRuntimeClass();
-  if (cls == &CSewing::runtimeClass)
-    sewings.push_back(SummaryOf(static_cast<const CSewing&>(object)));
-  else if (cls == &CShape::runtimeClass)
-    shapes.push_back(SummaryOf(static_cast<const CShape&>(object)));
-  else if (cls == &CPntShape::runtimeClass)
-    pointShapes.push_back(SummaryOf(static_cast<const CPntShape&>(object)));
+  if (cls == &CSewing::runtimeClass) {
+    const auto& e = static_cast<const CSewing&>(object);
+    if (StoredApart(e.steps) || StoredApart(e.displayPoints)) sewings.push_back(SummaryOf(e));
+  } else if (cls == &CShape::runtimeClass) {
+    const auto& e = static_cast<const CShape&>(object);
+    if (StoredApart(e.points) || StoredApart(e.displayPoints)) shapes.push_back(SummaryOf(e));
+  } else if (cls == &CPntShape::runtimeClass) {
+    const auto& e = static_cast<const CPntShape&>(object);
+    if (StoredApart(e.points) || StoredApart(e.displayPoints)) pointShapes.push_back(SummaryOf(e));
+  }
 }
 
 namespace {
@@ -730,36 +752,39 @@ void CheckDocumentLengths(const CVRD42KDoc& document) {
                            RefuseOutside{});
 }
 
+void LoadedSewingSummary::SetReach(const StepReach& r) {
+  const auto held = [](int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+  };
+  minX = held(r.minX);
+  maxX = held(r.maxX);
+  minY = held(r.minY);
+  maxY = held(r.maxY);
+  endX = held(r.endX);
+  endY = held(r.endY);
+}
+
 LoadedSewingSummary SummarizeLoadedSewing(const CSewing& sewing) {
   LoadedSewingSummary s;
   s.sewing = &sewing;
-  s.attribute = sewing.attribute;
   const size_t n = sewing.steps.size();
-  s.reach = n >= kWalkedAtOnce ? ReachOfSteps(sewing.steps.data(), n)
-                               : WalkedReach(sewing.steps.data(), n);
-  if (sewing.pointCodes.size() >= kWalkedAtOnce) {
-    RangeOfValues(sewing.pointCodes.data(), sewing.pointCodes.size(), &s.lowCode, &s.highCode);
-  } else {
-    for (int32_t code : sewing.pointCodes) {
-      s.lowCode = std::min(s.lowCode, code);
-      s.highCode = std::max(s.highCode, code);
-    }
-  }
+  s.SetReach(n >= kWalkedAtOnce ? ReachOfSteps(sewing.steps.data(), n)
+                                : WalkedReach(sewing.steps.data(), n));
   return s;
 }
 
+void AddLoadedSewingSummary(std::vector<LoadedSewingSummary>& summaries, const CSewing& sewing) {
+  if (StoredApart(sewing.steps)) summaries.push_back(SummarizeLoadedSewing(sewing));
+}
+
 std::vector<CObject*> CheckLoadedPattern(const CVRD42KDoc& doc,
-                                         const std::vector<CObject*>& loaded, size_t first) {
+                                         const sq5::LoadedObjectTable& loaded, size_t first) {
   return CheckLoadedPattern(doc, loaded, first, {});
 }
 
-void LoadedObjectChecks::Check(const CObject& object, const LoadedSewingSummary* summary) {
+void LoadedObjectChecks::Check(const CObject& object) {
   ++seen;
   const CRuntimeClass* cls = object.GetRuntimeClass();
-  if (cls == &CShape::runtimeClass) {
-    const auto& shape = static_cast<const CShape&>(object);
-    shapeTables.push_back({&shape, shape.segmentTable});
-  }
   if (cls == &CMachine::runtimeClass ||
       (cls == &CSewing::runtimeClass &&
        static_cast<const CSewing&>(object).AttributeAs<CAtrTatami>() != nullptr)) {
@@ -768,23 +793,16 @@ void LoadedObjectChecks::Check(const CObject& object, const LoadedSewingSummary*
   }
   if (refused) return;
   try {
-    CheckObject(&object, summary, lengthFactor);
+    CheckObject(&object, lengthFactor);
   } catch (const CArchiveException&) {
     refused = true;
   }
 }
 
 std::vector<CObject*> CheckLoadedPattern(const CVRD42KDoc& doc,
-                                         const std::vector<CObject*>& loaded, size_t first,
+                                         const sq5::LoadedObjectTable& loaded, size_t first,
                                          const std::vector<LoadedSewingSummary>& sewings,
                                          const LoadedObjectChecks* early) {
-  // The summaries follow the load order: each is taken when its element
-  // comes up, an element without one is read from its arrays.
-  size_t next = 0;
-  const auto summaryOf = [&](const CObject* object) -> const LoadedSewingSummary* {
-    if (next < sewings.size() && sewings[next].sewing == object) return &sewings[next++];
-    return nullptr;
-  };
   const int lengthFactor = UnitsOfLoadedHeader(doc.version, doc.unitsUpgraded).lengths;
   bool checked = early != nullptr && !early->refused && early->lengthFactor == lengthFactor &&
                  early->seen == loaded.size() - first;
@@ -792,34 +810,28 @@ std::vector<CObject*> CheckLoadedPattern(const CVRD42KDoc& doc,
     // The objects that waited; the first of them refused is named by the
     // whole check below, in load order.
     try {
-      for (const CObject* object : early->waiting) CheckObject(object, nullptr, lengthFactor);
+      for (const CObject* object : early->waiting) CheckObject(object, lengthFactor);
     } catch (const CArchiveException&) {
       checked = false;
     }
   }
   if (!checked)
     for (size_t i = first; i < loaded.size(); ++i)
-      CheckObject(loaded[i], summaryOf(loaded[i]), lengthFactor);
+      CheckObject(loaded[i], lengthFactor);
 
-  // The segment tables and attributes as they were read, where that is at
-  // hand (the elements themselves are not read again).
-  const std::vector<LoadedObjectChecks::ShapeTable> noTables;
+  // The segment tables and attributes are read from their owners: a table
+  // of them taken as the objects were read would cost 16 bytes an element
+  // at the load's peak, and the owners lie in the heap in about the lists'
+  // order.
   const auto forEachOwned = [&](auto&& own) {
-    SummariesInListOrder tables(early != nullptr ? early->shapeTables : noTables,
-                                early != nullptr ? early->shapeListFrom : 0,
-                                [](const LoadedObjectChecks::ShapeTable& t) { return t.shape; });
     for (const CShape* shape : doc.shapeList) {
       own(shape);
-      const LoadedObjectChecks::ShapeTable* t = tables.Find(shape);
-      own(t != nullptr ? t->table : shape->segmentTable);
+      own(shape->segmentTable);
     }
     for (const CPntShape* shape : doc.pointShapeList) own(shape);
-    SummariesInListOrder attributes(sewings, early != nullptr ? early->sewingListFrom : 0,
-                                    [](const LoadedSewingSummary& s) { return s.sewing; });
     for (const CSewing* sewing : doc.sewingList) {
       own(sewing);
-      const LoadedSewingSummary* s = attributes.Find(sewing);
-      own(s != nullptr ? s->attribute : sewing->attribute);
+      own(sewing->attribute);
     }
     for (const CMachine* command : doc.commandList) own(command);
   };
@@ -834,8 +846,8 @@ std::vector<CObject*> CheckLoadedPattern(const CVRD42KDoc& doc,
                               [](const LoadedSewingSummary& s) { return s.sewing; });
   for (const CSewing* sewing : doc.sewingList) {
     const LoadedSewingSummary* s = inList.Find(sewing);
-    if (s != nullptr && ReachWithinLimit(at, s->reach)) {
-      at = EndOfReach(at, s->reach);
+    if (s != nullptr && ReachWithinLimit(at, s->Reach())) {
+      at = EndOfReach(at, s->Reach());
       continue;
     }
     at = Walk("needle", sewing->steps, at, false);

@@ -18,16 +18,17 @@ namespace sq5 {
 // What the check of the display points needs of one element's points
 // (a shape, a point shape or a sewing element), taken while they are fresh
 // from the file: whether they lie within the view's range, whether they
-// equal the points or are all zero, how far from zero its farthest
-// coordinate lies, and for points of other display points that coordinate
-// (the first of those as far) with its display value. Nothing of the far
-// point is taken for display points all zero.
+// equal the points or are all zero, and how far from zero its farthest
+// coordinate lies (not taken for display points all zero). The far point
+// itself is taken again from the one element that holds the pattern's
+// farthest coordinate. A pattern holds one for each of its elements at the
+// load's peak: the reach is kept in 32 bits, held to that range (the
+// points of a pattern that passed the load's checks lie within some
+// millions of units of zero).
 struct LoadedDisplaySummary {
   enum Form : uint8_t { kOther, kSame, kZero };
   const CObject* element = nullptr;
-  uint64_t reach = 0;
-  int64_t far = 0;
-  int32_t farDisplay = 0;
+  uint32_t reach = 0;
   Form form = kOther;
   bool inView = true;
 };

@@ -1,15 +1,119 @@
-// Runtime classes, factories and stored field order of the element classes.
+// Runtime classes, factories, stored field order and memory of the element
+// classes.
+#include <algorithm>
+#include <atomic>
 #include <new>
 
 #include "app/elements.h"
+
+// --- memory of the element objects ----------------------------------------
+
+#if defined(__SANITIZE_ADDRESS__)
+#define SQ5_ELEMENTS_FROM_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SQ5_ELEMENTS_FROM_HEAP 1
+#endif
+#endif
+
+namespace {
+
+#if !defined(SQ5_ELEMENTS_FROM_HEAP)
+
+constexpr size_t kGrain = 8;                 // sizes rounded up to a multiple of this
+constexpr size_t kLargestPooled = 512;        // larger objects come from the heap
+constexpr size_t kFirstBlockBytes = 4 * 1024;  // the blocks of a size double up to
+constexpr size_t kBlockBytes = 64 * 1024;       // this (a small pattern takes little)
+
+// The objects of one size: a list of freed ones, and the room left in the
+// newest block.
+struct ElementPool {
+  struct Freed {
+    Freed* next;
+  };
+  Freed* freed = nullptr;
+  char* next = nullptr;
+  char* end = nullptr;
+  size_t blockBytes = kFirstBlockBytes;  // of the next block
+
+  void* Take(size_t size) {
+    if (freed != nullptr) {
+      Freed* object = freed;
+      freed = object->next;
+      return object;
+    }
+    if (size_t(end - next) < size) {
+      char* block = static_cast<char*>(::operator new(blockBytes, std::nothrow));
+      if (block == nullptr) return nullptr;
+      next = block;
+      end = block + blockBytes;
+      blockBytes = std::min(2 * blockBytes, kBlockBytes);
+    }
+    void* object = next;
+    next += size;
+    return object;
+  }
+  void Give(void* object) { freed = new (object) Freed{freed}; }
+};
+
+ElementPool g_pools[kLargestPooled / kGrain + 1];
+std::atomic<bool> g_poolsBusy{false};  // elements are made on any thread
+
+// Holds the pools for one allocation or release (a few instructions, or
+// one block taken from the heap: another thread waits by spinning).
+class PoolLock {
+ public:
+  PoolLock() {
+    while (g_poolsBusy.exchange(true, std::memory_order_acquire))
+      while (g_poolsBusy.load(std::memory_order_relaxed)) {
+      }
+  }
+  ~PoolLock() { g_poolsBusy.store(false, std::memory_order_release); }
+  PoolLock(const PoolLock&) = delete;
+  PoolLock& operator=(const PoolLock&) = delete;
+};
+
+#endif
+
+}  // namespace
+
+namespace sq5 {
+
+void* AllocateElement(size_t size) noexcept {
+#if !defined(SQ5_ELEMENTS_FROM_HEAP)
+  if (size != 0 && size <= kLargestPooled) {
+    const size_t rounded = (size + kGrain - 1) / kGrain * kGrain;
+    PoolLock lock;
+    return g_pools[rounded / kGrain].Take(rounded);
+  }
+#endif
+  return ::operator new(size, std::nothrow);
+}
+
+void FreeElement(void* object, size_t size) noexcept {
+  if (object == nullptr) return;
+#if !defined(SQ5_ELEMENTS_FROM_HEAP)
+  if (size != 0 && size <= kLargestPooled) {
+    const size_t rounded = (size + kGrain - 1) / kGrain * kGrain;
+    PoolLock lock;
+    g_pools[rounded / kGrain].Give(object);
+    return;
+  }
+#else
+  (void)size;
+#endif
+  ::operator delete(object);
+}
+
+}  // namespace sq5
 
 namespace {
 
 using sq5::ArchiveFields;
 
 // A plot's stroke is a shape and a sewing element of a few points each:
-// with 64-bit pointers their objects fit the allocator's blocks of 128 and
-// 208 bytes with their short arrays inside (see elements.h).
+// with 64-bit pointers their objects take 120 and 200 bytes with their
+// short arrays inside (see elements.h).
 static_assert(sizeof(void*) != 8 || (sizeof(CShape) <= 120 && sizeof(CSewing) <= 200),
               "the element objects grew past their allocation blocks");
 

@@ -23,7 +23,9 @@
 // no padding to speak of.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "kernel/kernel_types.h"
@@ -36,11 +38,42 @@ class CPntShape;
 class CSewing;
 class CMachine;
 
+namespace sq5 {
+
+// Memory of the element objects. A pattern holds hundreds of thousands of
+// small objects (a plot's stroke is a shape, a sewing element and its
+// attribute, 344 bytes), and the C library's allocator adds 8 bytes to
+// each and rounds it up to 16 (24 bytes a stroke). The element classes
+// take their objects instead from blocks of up to 64 KB, one kind of block
+// for each object size, exactly as large as the objects; a freed object's room
+// is kept for the next object of its size (the blocks stay with the
+// program). Built with AddressSanitizer, they use the ordinary allocator,
+// so that a use after free is found.
+void* AllocateElement(size_t size) noexcept;  // null when memory runs out
+void FreeElement(void* object, size_t size) noexcept;
+
+}  // namespace sq5
+
+// The allocation functions of an element class (see sq5::AllocateElement).
+#define SQ5_ELEMENT_ALLOCATION                                                          \
+  static void* operator new(size_t size) {                                              \
+    void* object = sq5::AllocateElement(size);                                          \
+    if (object == nullptr) throw std::bad_alloc();                                      \
+    return object;                                                                      \
+  }                                                                                     \
+  static void* operator new(size_t size, const std::nothrow_t&) noexcept {             \
+    return sq5::AllocateElement(size);                                                  \
+  }                                                                                     \
+  static void operator delete(void* object, size_t size) noexcept {                    \
+    sq5::FreeElement(object, size);                                                     \
+  }
+
 // Segment table of a compound curve (owned by its shape).
 class CMltLine : public CObject {
  public:
   const CRuntimeClass* GetRuntimeClass() const override;
   static const CRuntimeClass runtimeClass;
+  SQ5_ELEMENT_ALLOCATION
 
   uint8_t segmentCount = 0;
   sq5::SmallVector<uint8_t, 8> segmentKinds;   // 1 polyline, 3 arc chain, 5 open spline
@@ -52,6 +85,7 @@ class CShape : public CObject {
  public:
   const CRuntimeClass* GetRuntimeClass() const override;
   static const CRuntimeClass runtimeClass;
+  SQ5_ELEMENT_ALLOCATION
 
   // (Stored in another order: see element_classes.cpp.)
   uint32_t flag = 0;           // 1 in every object the editor creates
@@ -76,6 +110,7 @@ class CPntShape : public CObject {
  public:
   const CRuntimeClass* GetRuntimeClass() const override;
   static const CRuntimeClass runtimeClass;
+  SQ5_ELEMENT_ALLOCATION
 
   uint32_t flag = 0;
   IntPoint maxPoint{};
@@ -106,6 +141,7 @@ class CSewing : public CObject {
  public:
   const CRuntimeClass* GetRuntimeClass() const override;
   static const CRuntimeClass runtimeClass;
+  SQ5_ELEMENT_ALLOCATION
 
   // The attribute as class T, or null when it is of another class (or none).
   template <class T>
@@ -142,6 +178,7 @@ class CAtrGap : public CObject {
  public:
   const CRuntimeClass* GetRuntimeClass() const override;
   static const CRuntimeClass runtimeClass;
+  SQ5_ELEMENT_ALLOCATION
   int32_t pitch = 0;  // feed pitch
   int32_t speed = 0;  // feed speed code
 };
@@ -151,6 +188,7 @@ class CAtrPntSew : public CObject {
  public:
   const CRuntimeClass* GetRuntimeClass() const override;
   static const CRuntimeClass runtimeClass;
+  SQ5_ELEMENT_ALLOCATION
   int32_t speed = 0;
   int32_t doubleBackTack = 0;  // back-tack: 0 single, 1 double
   int32_t backTackCount = 0;   // back-tack: number of stitches
@@ -161,6 +199,7 @@ class CAtrNormal : public CObject {
  public:
   const CRuntimeClass* GetRuntimeClass() const override;
   static const CRuntimeClass runtimeClass;
+  SQ5_ELEMENT_ALLOCATION
   int32_t pitch = 0;
   int32_t speed = 0;
   uint32_t thirdValue = 0;  // 1 in new objects
@@ -171,6 +210,7 @@ class CAtrJigzag : public CObject {
  public:
   const CRuntimeClass* GetRuntimeClass() const override;
   static const CRuntimeClass runtimeClass;
+  SQ5_ELEMENT_ALLOCATION
   int32_t normalPitch = 0;
   int32_t zigzagPitch = 0;
   int32_t width = 0;
@@ -185,6 +225,7 @@ class CAtrSaten : public CObject {
  public:
   const CRuntimeClass* GetRuntimeClass() const override;
   static const CRuntimeClass runtimeClass;
+  SQ5_ELEMENT_ALLOCATION
   int32_t normalPitch = 0;
   int32_t satinPitch = 0;  // horizontal zigzag: its pitch
   int32_t speed = 0;
@@ -196,6 +237,7 @@ class CAtrTatami : public CObject {
  public:
   const CRuntimeClass* GetRuntimeClass() const override;
   static const CRuntimeClass runtimeClass;
+  SQ5_ELEMENT_ALLOCATION
   int32_t normalPitch = 0;
   int32_t tatamiPitch = 0;
   int32_t speed = 0;
@@ -242,6 +284,7 @@ class CMachine : public CObject {
  public:
   const CRuntimeClass* GetRuntimeClass() const override;
   static const CRuntimeClass runtimeClass;
+  SQ5_ELEMENT_ALLOCATION
 
   uint32_t flag = 0;
   IntPoint maxPoint{};         // the mark's box

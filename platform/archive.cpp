@@ -367,8 +367,10 @@ uint32_t CArchive::NextMapIndex() {
 }
 
 void CArchive::WriteClassTag(const CRuntimeClass* cls) {
-  if (const uint32_t* found = storeMap_.Find(cls)) {
-    const uint32_t index = *found;
+  const auto known = std::find_if(storeClasses_.begin(), storeClasses_.end(),
+                                  [cls](const StoredClass& c) { return c.runtimeClass == cls; });
+  if (known != storeClasses_.end()) {
+    const uint32_t index = known->index;
     if (index < wBigObjectTag) {
       WriteValue<uint16_t>(uint16_t(wClassTag | index));
     } else {
@@ -382,7 +384,7 @@ void CArchive::WriteClassTag(const CRuntimeClass* cls) {
   WriteValue<uint16_t>(uint16_t(cls->m_wSchema));
   WriteValue<uint16_t>(uint16_t(length));
   Write(cls->m_lpszClassName, length);
-  storeMap_.Add(cls, NextMapIndex());
+  storeClasses_.push_back({cls, NextMapIndex()});
 }
 
 bool CArchive::WriteObjectTag(const CObject* object) {
@@ -476,14 +478,13 @@ CObject* CArchive::ReadObjectTag(const CRuntimeClass* required,
   NextMapIndex();
   // Room for the new entries first, so that no allocation can fail between
   // creating the object and recording it.
-  if (loadedObjects_.size() == loadedObjects_.capacity())
-    loadedObjects_.reserve(2 * loadedObjects_.size() + 16);
-  if (loadedClassSlots_.size() == loadedClassSlots_.capacity())
-    loadedClassSlots_.reserve(2 * loadedClassSlots_.size() + 16);
+  loadedObjects_.ReserveNext();
   CObject* object = cls->CreateObject();
   if (object == nullptr) throw std::bad_alloc();
-  loadedObjects_.push_back(object);
-  loadedClassSlots_.push_back(classSlot < 255 ? uint8_t(classSlot + 1) : 0);
+  if (!loadedObjects_.Add(object, classSlot < 255 ? uint8_t(classSlot + 1) : 0)) {
+    delete object;
+    throw std::bad_alloc();
+  }
   isNew = true;
   schemaOut = schema;
   return object;
@@ -517,7 +518,7 @@ CObject* CArchive::LoadedObjectAt(uint32_t index, const CRuntimeClass** objectCl
   const size_t number = size_t(index) - 1 - size_t(classesBefore - loadedClasses_.begin());
   if (number >= loadedObjects_.size()) return nullptr;
   CObject* object = loadedObjects_[number];
-  const uint8_t slot = loadedClassSlots_[number];
+  const uint8_t slot = loadedObjects_.Slot(number);
   *objectClass = slot != 0 ? loadedClasses_[slot - 1].runtimeClass : object->GetRuntimeClass();
   return object;
 }
@@ -526,7 +527,6 @@ void CArchive::DeleteLoadedObjects() {
   for (CObject* object : loadedObjects_) delete object;
   // The map forgotten with them: the archive reads nothing more.
   loadedObjects_.clear();
-  loadedClassSlots_.clear();
   loadedClasses_.clear();
   mapCount_ = 1;
   frames_.clear();

@@ -31,6 +31,7 @@
 #include <type_traits>
 #include <unordered_map>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "platform/pointer_indexes.h"
@@ -103,6 +104,101 @@ class CArchiveException {
 };
 
 namespace sq5 {
+
+// The objects a load created, in index order, each with a byte for its
+// class (see CArchive). Kept in blocks of a fixed number of entries: the
+// table grows without copying itself and holds at most one block beyond its
+// entries, where a vector that doubles holds up to twice them (and, while it
+// grows, the old and the new array at once) at the load's peak. An object
+// that lies within 16 GB of the first one, at an address that is a multiple
+// of 8 (one made by the same allocator, near the others), is kept as its
+// distance from that one in 8-byte units, 32 bits; any other whole, beside
+// its block (5 bytes an object in all instead of 9).
+class LoadedObjectTable {
+  static constexpr size_t kShift = 12;
+  static constexpr size_t kBlockEntries = size_t{1} << kShift;
+  static constexpr uint32_t kFar = UINT32_MAX;
+  struct Block {
+    uint32_t near[kBlockEntries];  // kFar: the object is in `far`
+    uint8_t classSlots[kBlockEntries];
+    std::unique_ptr<CObject*[]> far;
+  };
+
+ public:
+  class const_iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = CObject*;
+    using difference_type = std::ptrdiff_t;
+    using pointer = CObject* const*;
+    using reference = CObject*;
+    const_iterator(const LoadedObjectTable& table, size_t at) : table_(&table), at_(at) {}
+    CObject* operator*() const { return (*table_)[at_]; }
+    const_iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    bool operator==(const const_iterator& other) const { return at_ == other.at_; }
+    bool operator!=(const const_iterator& other) const { return at_ != other.at_; }
+
+   private:
+    const LoadedObjectTable* table_;
+    size_t at_;
+  };
+
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  CObject* operator[](size_t i) const {
+    const Block& block = *blocks_[i >> kShift];
+    const uint32_t near = block.near[i & (kBlockEntries - 1)];
+    if (near == kFar) return block.far[i & (kBlockEntries - 1)];
+    return reinterpret_cast<CObject*>(base_ + (uintptr_t{near} << 3) - (uintptr_t{1} << 34));
+  }
+  CObject* front() const { return (*this)[0]; }
+  CObject* back() const { return (*this)[size_ - 1]; }
+  uint8_t Slot(size_t i) const { return blocks_[i >> kShift]->classSlots[i & (kBlockEntries - 1)]; }
+  const_iterator begin() const { return const_iterator(*this, 0); }
+  const_iterator end() const { return const_iterator(*this, size_); }
+
+  // Room for the next entry (throws std::bad_alloc).
+  void ReserveNext() {
+    if ((size_ >> kShift) < blocks_.size()) return;
+    if (blocks_.size() == blocks_.capacity()) blocks_.reserve(2 * blocks_.size() + 8);
+    blocks_.push_back(std::make_unique_for_overwrite<Block>());  // `far` null, the rest unset
+  }
+  // Records the next object after ReserveNext; false when the memory for
+  // an object far from the others runs out (nothing is recorded).
+  bool Add(CObject* object, uint8_t slot) {
+    const uintptr_t bits = reinterpret_cast<uintptr_t>(object);
+    if (size_ == 0) base_ = bits & ~uintptr_t{7};
+    Block& block = *blocks_[size_ >> kShift];
+    const size_t at = size_ & (kBlockEntries - 1);
+    // Distances from -2^31 to 2^31 - 2 units, shifted to 0 .. 2^32 - 2.
+    const uint64_t units = static_cast<uint64_t>(static_cast<int64_t>(bits - base_) >> 3) + (uint64_t{1} << 31);
+    if ((bits & 7) == 0 && units < kFar) {
+      block.near[at] = static_cast<uint32_t>(units);
+    } else {
+      if (block.far == nullptr) {
+        block.far.reset(new (std::nothrow) CObject*[kBlockEntries]);
+        if (block.far == nullptr) return false;
+      }
+      block.near[at] = kFar;
+      block.far[at] = object;
+    }
+    block.classSlots[at] = slot;
+    ++size_;
+    return true;
+  }
+  void clear() {
+    blocks_.clear();
+    size_ = 0;
+  }
+
+ private:
+  std::vector<std::unique_ptr<Block>> blocks_;
+  size_t size_ = 0;
+  uintptr_t base_ = 0;
+};
 
 // Byte source or sink under an archive.
 class ArchiveStream {
@@ -203,7 +299,7 @@ class CArchive {
   }
 
   // Every object this archive created while loading, in index order.
-  const std::vector<CObject*>& LoadedObjects() const { return loadedObjects_; }
+  const sq5::LoadedObjectTable& LoadedObjects() const { return loadedObjects_; }
   // After a failed load: deletes every object the archive created (each once)
   // and forgets them. Whoever held them must have dropped its pointers.
   void DeleteLoadedObjects();
@@ -261,20 +357,24 @@ class CArchive {
   uint64_t aheadRemaining_ = 0;
 
   uint32_t mapCount_ = 1;  // index 0 is the null reference
-  // Storing: the index of each class and object written (a document of a
-  // million objects makes no node for each).
+  // Storing: the index of each object written (a document of a million
+  // objects makes no node for each), and of each class (few: looked up in
+  // the order they were written).
   sq5::PointerIndexes storeMap_;
+  struct StoredClass {
+    const CRuntimeClass* runtimeClass;
+    uint32_t index;
+  };
+  std::vector<StoredClass> storeClasses_;
   // Loading: the map is the classes (few: a file names each class once, in
   // index order) and the objects in index order; an index's object number
   // is the index less the classes before it. A large pattern's million
-  // objects cost the map 9 bytes each.
+  // objects cost the map 9 bytes each: the object and, so that a
+  // back-reference is checked without touching the object (read long
+  // before, no longer cached), 1 + the position of its class in
+  // loadedClasses_ (0 past the 255th class: the object is asked).
   std::vector<LoadedClass> loadedClasses_;
-  std::vector<CObject*> loadedObjects_;
-  // Per loaded object: 1 + the position of its class in loadedClasses_, so
-  // that a back-reference is checked without touching the object (read
-  // long before, no longer cached); 0 past the 255th class (the object is
-  // asked).
-  std::vector<uint8_t> loadedClassSlots_;
+  sq5::LoadedObjectTable loadedObjects_;
   std::vector<Frame> frames_;
   ObjectLoadedHook objectLoaded_ = nullptr;
   void* objectLoadedContext_ = nullptr;

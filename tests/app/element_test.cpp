@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "app/document.h"
 #include "app/document_dump.h"
@@ -31,6 +36,64 @@ TEST(ElementTest, ClassesCarryTheirStoredNamesAndSchemas) {
     EXPECT_EQ(object->GetRuntimeClass(), cls);
     delete object;
   }
+}
+
+// The element objects' memory (sq5::AllocateElement): objects of every
+// class made by the thousand on two threads at once, freed in another
+// order and made again, each aligned for its class, none overlapping a
+// living one, each keeping what was written into it.
+TEST(ElementTest, ObjectsOfEveryClassAreMadeFreedAndMadeAgainOnAnyThread) {
+  RegisterElementClasses();
+  const char* const names[] = {"CShape",   "CMltLine",   "CPntShape",  "CSewing",   "CMachine", "CAtrGap",
+                               "CAtrPntSew", "CAtrNormal", "CAtrJigzag", "CAtrSaten", "CAtrTatami"};
+  const auto round = [&](int seed, std::vector<std::pair<CObject*, size_t>>& made) {
+    for (int i = 0; i < 3000; ++i) {
+      const char* name = names[(i + seed) % 11];
+      CObject* object = CRuntimeClass::FromName(name, std::strlen(name))->CreateObject();
+      if (object == nullptr) return false;
+      if (auto* shape = dynamic_cast<CShape*>(object)) shape->flag = uint32_t(i + seed);
+      made.push_back({object, size_t(i)});
+    }
+    return true;
+  };
+  std::vector<std::pair<CObject*, size_t>> first, second;
+  bool madeFirst = false;
+  std::thread other([&] { madeFirst = round(0, first); });
+  ASSERT_TRUE(round(5, second));
+  other.join();
+  ASSERT_TRUE(madeFirst);
+  // Every other object of the second set freed, and as many made again.
+  std::vector<std::pair<CObject*, size_t>> kept, again;
+  for (size_t i = 0; i < second.size(); ++i) {
+    if (i % 2 == 0) delete second[i].first;
+    else kept.push_back(second[i]);
+  }
+  ASSERT_TRUE(round(7, again));
+  std::vector<std::pair<uintptr_t, uintptr_t>> spans;
+  for (const auto* set : {&first, &kept, &again}) {
+    for (const auto& [object, i] : *set) {
+      const CRuntimeClass* cls = object->GetRuntimeClass();
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(object) % alignof(CShape), 0u) << cls->m_lpszClassName;
+      if (auto* shape = dynamic_cast<CShape*>(object))
+        EXPECT_EQ(shape->flag, uint32_t(i + (set == &first ? 0 : set == &kept ? 5 : 7)));
+      const std::pair<const CRuntimeClass*, size_t> sizes[] = {
+          {&CShape::runtimeClass, sizeof(CShape)},         {&CMltLine::runtimeClass, sizeof(CMltLine)},
+          {&CPntShape::runtimeClass, sizeof(CPntShape)},   {&CSewing::runtimeClass, sizeof(CSewing)},
+          {&CMachine::runtimeClass, sizeof(CMachine)},     {&CAtrGap::runtimeClass, sizeof(CAtrGap)},
+          {&CAtrPntSew::runtimeClass, sizeof(CAtrPntSew)}, {&CAtrNormal::runtimeClass, sizeof(CAtrNormal)},
+          {&CAtrJigzag::runtimeClass, sizeof(CAtrJigzag)}, {&CAtrSaten::runtimeClass, sizeof(CAtrSaten)},
+          {&CAtrTatami::runtimeClass, sizeof(CAtrTatami)}};
+      size_t size = 0;
+      for (const auto& [c, bytes] : sizes)
+        if (c == cls) size = bytes;
+      ASSERT_NE(size, 0u) << cls->m_lpszClassName;
+      spans.push_back({reinterpret_cast<uintptr_t>(object), reinterpret_cast<uintptr_t>(object) + size});
+    }
+  }
+  std::sort(spans.begin(), spans.end());
+  for (size_t i = 1; i < spans.size(); ++i) EXPECT_LE(spans[i - 1].second, spans[i].first);
+  for (const auto* set : {&first, &kept, &again})
+    for (const auto& made : *set) delete made.first;
 }
 
 TEST(ElementTest, FactoriesGiveEmptyObjects) {

@@ -521,6 +521,86 @@ TEST_F(ArchiveTest, WrongDirectionIsRefused) {
   }
 }
 
+// The storing archive's map keeps pointers near the first one stored as
+// 32-bit distances and every other pointer whole: both kinds keep their
+// numbers through the table's growth, at the edges of the near range too.
+TEST(PointerIndexesTest, NearAndFarPointersKeepTheirNumbers) {
+  const uintptr_t base = uintptr_t{1} << 40;
+  const uintptr_t unit = 8, span = uintptr_t{1} << 31;
+  const uintptr_t keys[] = {
+      base,                            // the first: the near range's centre
+      base + 8, base - 8, base + 4096,  // near
+      base + (span - 2) * unit,        // the last near one above
+      base + (span - 1) * unit,        // one unit beyond: kept whole
+      base - span * unit,              // the last near one below
+      base - (span + 1) * unit,        // kept whole
+      base + 4, base + 12,             // not a multiple of 8: kept whole
+      uintptr_t{0x1000},               // far below
+      ~uintptr_t{0} - 7,               // far above
+  };
+  sq5::PointerIndexes map;
+  const auto key = [](uintptr_t bits) { return reinterpret_cast<const void*>(bits); };
+  uint32_t number = 1;
+  for (uintptr_t k : keys) map.Add(key(k), number++);
+  // Many more near ones: the table grows past its first size several times.
+  for (uint32_t i = 1; i <= 5000; ++i) map.Add(key(base + 16 * uintptr_t{i} + 8192), 1000 + i);
+  number = 1;
+  for (uintptr_t k : keys) {
+    const uint32_t* found = map.Find(key(k));
+    ASSERT_NE(found, nullptr) << std::hex << k;
+    EXPECT_EQ(*found, number++) << std::hex << k;
+  }
+  for (uint32_t i = 1; i <= 5000; ++i) {
+    const uint32_t* found = map.Find(key(base + 16 * uintptr_t{i} + 8192));
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(*found, 1000 + i);
+  }
+  for (uintptr_t absent : {base + 16, base + 5001 * 16 + 8200, base + (span - 3) * unit, uintptr_t{0x2000}, base + 20})
+    EXPECT_EQ(map.Find(key(absent)), nullptr) << std::hex << absent;
+
+  sq5::PointerIndexes reserved, empty;
+  EXPECT_EQ(empty.Find(key(base)), nullptr);
+  reserved.Reserve(3000);
+  for (uint32_t i = 0; i < 3000; ++i) reserved.Add(key(base + 24 * uintptr_t{i}), i);
+  for (uint32_t i = 0; i < 3000; ++i) EXPECT_EQ(*reserved.Find(key(base + 24 * uintptr_t{i})), i);
+}
+
+// The load's table of objects keeps objects near the first as 32-bit
+// distances and any other whole: every entry reads back as it was added,
+// with its class byte, across blocks.
+TEST(LoadedObjectTableTest, NearAndFarObjectsReadBackInOrder) {
+  const uintptr_t base = uintptr_t{1} << 40;
+  const uintptr_t span = uintptr_t{1} << 31;
+  std::vector<uintptr_t> added;
+  for (size_t i = 0; i < 3 * 4096 + 5; ++i) {
+    switch (i % 7) {
+      case 0: added.push_back(base + 40 * i); break;                 // near
+      case 1: added.push_back(base - 8 * i); break;                  // near, below the first
+      case 2: added.push_back(base + (span - 2) * 8); break;         // the last near one
+      case 3: added.push_back(base + (span - 1) * 8 + 8 * i); break;  // beyond: whole
+      case 4: added.push_back(base - span * 8); break;               // the last near one below
+      case 5: added.push_back(base + 8 * i + 4); break;              // not a multiple of 8: whole
+      default: added.push_back(uintptr_t{0x10000} + 16 * i); break;  // far below
+    }
+  }
+  sq5::LoadedObjectTable table;
+  for (size_t i = 0; i < added.size(); ++i) {
+    table.ReserveNext();
+    ASSERT_TRUE(table.Add(reinterpret_cast<CObject*>(added[i]), uint8_t(i % 251)));
+  }
+  ASSERT_EQ(table.size(), added.size());
+  size_t i = 0;
+  for (CObject* object : table) {
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(object), added[i]) << i;
+    EXPECT_EQ(table.Slot(i), uint8_t(i % 251)) << i;
+    ++i;
+  }
+  EXPECT_EQ(i, added.size());
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(table.back()), added.back());
+  table.clear();
+  EXPECT_TRUE(table.empty());
+}
+
 TEST(ArchiveListTest, PositionsSurviveInsertionAndRemoval) {
   CTypedPtrList<int*> list;
   int a = 1, b = 2, c = 3, d = 4;
