@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -25,8 +26,18 @@ const StateReset kTaskPoolReset("platform/task pool", kStateOrderPlatform,
 // this many a call's tasks are too few for more to help.
 constexpr int kMaxThreads = 32;
 
-// The kept threads: each takes the next job of the queue; they end with
-// the program.
+}  // namespace
+
+// A group's task in the pool's queue.
+class TaskGroupAccess {
+ public:
+  static std::atomic<size_t>& Pending(TaskGroup& group) { return group.pending_; }
+};
+
+namespace {
+
+// The kept threads: each takes the next job of the queue (a share of a
+// RunTasks call, or a group's task); they end with the program.
 class Pool {
  public:
   ~Pool() {
@@ -43,30 +54,85 @@ class Pool {
   void Start(int helpers, const std::function<void()>& job) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      while (static_cast<int>(threads_.size()) < helpers) threads_.emplace_back([this] { Serve(); });
-      for (int h = 0; h < helpers; ++h) jobs_.push_back(&job);
+      Keep(helpers);
+      for (int h = 0; h < helpers; ++h) jobs_.push_back({&job, {}, nullptr});
     }
     wake_.notify_all();
   }
 
+  // Queues a group's tasks task(0) .. task(count - 1) for `helpers` kept
+  // threads.
+  void Add(int helpers, TaskGroup* group, size_t count,
+           const std::shared_ptr<const std::function<void(size_t)>>& task) {
+    if (count == 0) return;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      Keep(helpers);
+      TaskGroupAccess::Pending(*group) += count;
+      for (size_t i = 0; i < count; ++i) jobs_.push_back({nullptr, [task, i] { (*task)(i); }, group});
+    }
+    if (count == 1) wake_.notify_one();
+    else wake_.notify_all();
+  }
+
+  // Runs the group's tasks still queued on the calling thread, then waits
+  // until those the threads took are done.
+  void Finish(TaskGroup* group) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      const auto mine = std::find_if(jobs_.begin(), jobs_.end(),
+                                     [group](const Job& job) { return job.group == group; });
+      if (mine == jobs_.end()) break;
+      std::function<void()> task = std::move(mine->task);
+      jobs_.erase(mine);
+      lock.unlock();
+      task();
+      lock.lock();
+      --TaskGroupAccess::Pending(*group);
+    }
+    done_.wait(lock, [group] { return TaskGroupAccess::Pending(*group) == 0; });
+  }
+
  private:
+  // A share of a RunTasks call (`shared`), or a group's own task.
+  struct Job {
+    const std::function<void()>* shared;
+    std::function<void()> task;
+    TaskGroup* group;
+  };
+
+  void Keep(int helpers) {
+    while (static_cast<int>(threads_.size()) < helpers) threads_.emplace_back([this] { Serve(); });
+  }
+
   void Serve() {
     for (;;) {
-      const std::function<void()>* job = nullptr;
+      Job job;
       {
         std::unique_lock<std::mutex> lock(mutex_);
         wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
         if (jobs_.empty()) return;
-        job = jobs_.front();
+        job = std::move(jobs_.front());
         jobs_.pop_front();
       }
-      (*job)();
+      if (job.shared != nullptr) {
+        (*job.shared)();
+        continue;
+      }
+      job.task();
+      bool last = false;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        last = --TaskGroupAccess::Pending(*job.group) == 0;
+      }
+      if (last) done_.notify_all();
     }
   }
 
   std::mutex mutex_;
   std::condition_variable wake_;
-  std::deque<const std::function<void()>*> jobs_;
+  std::condition_variable done_;  // a group's last task done
+  std::deque<Job> jobs_;
   std::vector<std::thread> threads_;
   bool stopping_ = false;
 };
@@ -92,6 +158,25 @@ int MachineThreads() {
 
 int TaskThreads() {
   return g_TaskPoolState.threads > 0 ? g_TaskPoolState.threads : MachineThreads();
+}
+
+void TaskGroup::Run(std::function<void()> task) {
+  Run(1, [task = std::move(task)](size_t) { task(); });
+}
+
+void TaskGroup::Run(size_t count, std::function<void(size_t)> task) {
+  const int threads = TaskThreads();
+  if (threads < 2) {
+    for (size_t i = 0; i < count; ++i) task(i);
+    return;
+  }
+  ThePool().Add(threads - 1, this, count,
+                std::make_shared<const std::function<void(size_t)>>(std::move(task)));
+}
+
+void TaskGroup::Wait() {
+  if (pending_.load() == 0) return;
+  ThePool().Finish(this);
 }
 
 void RunTasks(size_t count, const std::function<void(size_t)>& task) {

@@ -4,6 +4,7 @@
 // depend on each other's order; each writes only its own results.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 
@@ -14,6 +15,30 @@ namespace sq5 {
 // are tasks; with one, the tasks run one after another on the calling
 // thread.
 void RunTasks(size_t count, const std::function<void(size_t)>& task);
+
+// Tasks handed to the pool's threads while the calling thread goes on with
+// other work: Wait() runs those no thread has taken yet on the calling
+// thread and returns when every one is done. With TaskThreads() under 2
+// a task runs at once, on the calling thread, inside Run(). The tasks of
+// one group must not depend on each other's order.
+class TaskGroup {
+ public:
+  TaskGroup() = default;
+  ~TaskGroup() { Wait(); }
+  TaskGroup(const TaskGroup&) = delete;
+  TaskGroup& operator=(const TaskGroup&) = delete;
+
+  void Run(std::function<void()> task);
+  // task(i) for every i in [0, count), each a task of the group.
+  void Run(size_t count, std::function<void(size_t)> task);
+  void Wait();
+
+ private:
+  friend class TaskGroupAccess;
+  // Tasks run and not yet done: changed under the pool's lock, read
+  // without it to see that all are done.
+  std::atomic<size_t> pending_{0};
+};
 
 // The most threads RunTasks uses: as many as the cores the program may run
 // on (its CPU affinity, so that a program pinned to one core runs its

@@ -6,9 +6,11 @@
 // kind goes to the engine).
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include <QImage>
@@ -155,8 +157,15 @@ TEST(DirectPlot, LinesDrawTheEnginesPixels) {
           ++compared;
         }
   EXPECT_EQ(compared, 2 * 57 * 57 * 2);
-  // Near the ends of the coordinate range.
+  // Lines of no length on the image's edges, just over them and far out.
   const int big = INT32_MAX, small = INT32_MIN + 1;
+  for (const QPoint at : {QPoint(-45, 0), QPoint(44, 0), QPoint(-46, 0), QPoint(45, 0),
+                          QPoint(0, 35), QPoint(0, -34), QPoint(0, 36), QPoint(0, -35),
+                          QPoint(-45, -34), QPoint(big, big), QPoint(small, small)})
+    for (const bool dotted : {false, true})
+      EXPECT_TRUE(draw(at, at, dotted, true) == draw(at, at, dotted, false))
+          << at.x() << "," << at.y() << " dotted " << dotted;
+  // Near the ends of the coordinate range.
   for (const QPoint far : {QPoint(big, 3), QPoint(3, big), QPoint(small, -2), QPoint(-2, small),
                            QPoint(big, big), QPoint(small, big), QPoint(big / 2, -big / 3),
                            QPoint(200000000, 1), QPoint(1, -200000000)})
@@ -308,6 +317,46 @@ TEST(DirectPlot, BandedBatchDrawsTheEnginesPixels) {
   const QImage engine = paint(false, 1);
   for (const int bands : {1, 2, 3, 7, 16})
     EXPECT_TRUE(paint(true, bands) == engine) << bands << " bands";
+}
+
+// A batch launched on the task pool (LaunchDirectPlots) while the pool's
+// one other thread is held busy, so that its bands wait in the queue: the
+// lines collected after it, few enough to be drawn on the calling thread,
+// must still come out over it, as from one walk on one thread.
+TEST(DirectPlot, LaunchedBatchIsDrawnBeforeWhatFollows) {
+  const auto paint = [](int threads) {
+    QImage image = Background(200, 150);
+    QPainter painter(&image);
+    sq5::SetViewMapping(&painter, 0, 149);
+    sq5::g_TaskPoolState.threads = threads;
+    std::atomic<bool> release{false};
+    sq5::TaskGroup busy;
+    if (threads > 1) busy.Run([&release] {
+      while (!release) std::this_thread::yield();
+    });
+    {
+      sq5::DirectPlotBatch batch(&painter);
+      // Zigzag rows over the whole image twice: enough points for bands.
+      for (const COLORREF colour : {RGB(200, 0, 30), RGB(20, 160, 60)}) {
+        painter.setPen(sq5::MakePen(colour, 1));
+        for (int row = 2; row < 145; ++row) {
+          std::vector<IntPoint> points;
+          for (int x = 2; x < 198; ++x) points.push_back({x, row + (x % 2) * 2});
+          sq5::Polyline(&painter, points.data(), int(points.size()), true);
+        }
+      }
+      sq5::LaunchDirectPlots(&painter);
+      painter.setPen(sq5::MakePen(RGB(0, 0, 255), 1));
+      for (int y = 10; y < 150; y += 20) sq5::PlotLine(&painter, QPoint(1, y), QPoint(198, y + 7));
+      sq5::PlotLine(&painter, QPoint(100, 2), QPoint(101, 147));
+    }
+    release = true;
+    busy.Wait();
+    sq5::g_TaskPoolState.threads = 0;
+    painter.end();
+    return image;
+  };
+  EXPECT_TRUE(paint(2) == paint(1));
 }
 
 // Moves of a stitch element with steps long enough for the drop dots.

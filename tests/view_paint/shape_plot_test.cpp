@@ -19,7 +19,9 @@
 #include "tests/view_paint/drawing_fixture.h"
 #include "view/paint_state.h"
 #include "view/ui/paint_dc.h"
+#include "platform/task_pool.h"
 #include "view/ui/paint_elements.h"
+#include "view/ui/paint_install.h"
 #include "view/view_globals.h"
 
 namespace shape_plot_test {
@@ -144,6 +146,48 @@ TEST_F(ShapePlot, ShapeLayerDrawsTheEnginesPixels) {
     }
   }
   EXPECT_EQ(compared, 100);
+}
+
+// The whole pattern through PaintPatternElements, which draws the shape
+// layer in bands on the task pool's threads while it collects the stitch
+// layer over it: dense outlines and stitches crossing them, with the
+// needle markers the engine draws between the elements (each waits for the
+// bands first) or without, and the command marks collected while the
+// stitches are drawn: the same image on 1, 2 and 4 threads as the
+// engine's.
+TEST_F(ShapePlot, ShapeLayerDrawnWhileTheStitchesAreCollected) {
+  for (int i = 0; i < 20; ++i)
+    doc.shapeList.AddTail(
+        drawtest::Shape(kShapePolyline, Walk({60 + 9 * i, 60 + 4 * i}, 2500, 1, 45 + i)));
+  doc.sewingList.AddTail(drawtest::Sewing(kSewNormal, {40, 60}, drawtest::DenseMoves(30000, 3)));
+  doc.sewingList.AddTail(drawtest::Sewing(kSewNormal, {200, 120}, drawtest::DenseMoves(30000, 7)));
+  for (int i = 0; i < 40; ++i)
+    doc.sewingList.AddTail(
+        drawtest::Sewing(kSewNormal, {i * 7, 190 - i * 4}, drawtest::DenseMoves(500, 100 + i)));
+  // Command marks over the stitches, drawn while the stitches are.
+  for (CSewing* s : doc.sewingList)
+    for (const int needle : {3, 250, 480}) drawtest::Command(doc, s, needle, kCmdThreadTrim, 0);
+  const auto paint = [&](bool direct, int threads) {
+    QImage image = Background(300, 200, QImage::Format_RGB32);
+    QPainter painter(&image);
+    sq5::SetViewMapping(&painter, -10, 190);
+    sq5::g_PlotStitchesDirectly = direct;
+    sq5::g_TaskPoolState.threads = threads;
+    sq5::PaintPatternElements(painter);
+    sq5::g_PlotStitchesDirectly = true;
+    sq5::g_TaskPoolState.threads = 0;
+    painter.end();
+    return image;
+  };
+  for (const int needlePoints : {0, 1}) {
+    g_ShowNeedlePoints = needlePoints;
+    const QImage engine = paint(false, 1);
+    for (const int threads : {1, 2, 4}) {
+      const QImage direct = paint(true, threads);
+      EXPECT_TRUE(direct == engine) << threads << " threads, needle points " << needlePoints
+                                    << "; " << Differences(direct, engine);
+    }
+  }
 }
 
 // Single shapes drawn outside a batch, in each highlight kind, and into

@@ -7,6 +7,8 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <deque>
+#include <iterator>
 #include <vector>
 
 #include <QImage>
@@ -86,6 +88,7 @@ struct StitchRun {
   std::vector<ChunkPlot> chunks;
   std::vector<QPoint> dotPixels;
   int rowMin = 0, rowMax = 0;
+  bool prepared = false;  // the above made
 };
 
 // A picture's pixels copied where its mask is set, its top-left at a
@@ -106,11 +109,56 @@ struct PlotBatch {
   std::vector<QPointF> devicePoints;
   std::vector<QPoint> figureOffsets;
   std::vector<StampPlot> stamps;
-  std::vector<StitchRun> runs;  // the first runCount are in use
+  // The first runCount are in use; a deque, so that a run being made
+  // ready on another thread stays in place while more are added.
+  std::deque<StitchRun> runs;
   size_t runCount = 0;
+  size_t runsHandedOut = 0;  // the first ones, handed to t_drawing.tasks to be made ready
   int64_t work = 0;  // points in all
 };
 thread_local PlotBatch t_batch;
+
+// Below this many points a batch is drawn in one band: the threads would
+// cost more than they save.
+constexpr int64_t kBandedWork = 32768;
+// Bands for each thread drawing a batch (the task pool's threads, the
+// calling one among them), so that one done early takes another band.
+constexpr int kBandsPerThread = 4;
+// Pixels from which FillImage shares out the rows.
+constexpr int64_t kBandedFill = 1 << 20;
+// Stitch runs made ready in one task; while the batch is collected, in
+// one task handed out ahead.
+constexpr size_t kRunsPerTask = 8;
+constexpr size_t kRunsAhead = 32;
+
+// What the task pool's threads do while the painting thread goes on
+// collecting: the bands of a launched batch (LaunchDirectPlots), and the
+// stitch runs of the open batch made ready. Every draw of the batch waits
+// for them first.
+struct DrawingAhead {
+  sq5::TaskGroup tasks;
+  PlotBatch launched;
+  std::vector<Surface> bands;
+};
+thread_local DrawingAhead t_drawing;
+
+// Empties a batch, keeping its room.
+void ClearBatch(PlotBatch& batch) {
+  batch.ops.clear();
+  batch.points.clear();
+  batch.devicePoints.clear();
+  batch.figureOffsets.clear();
+  batch.stamps.clear();
+  batch.runCount = 0;
+  batch.runsHandedOut = 0;
+  batch.work = 0;
+}
+
+// Waits for what the pool's threads draw or make ready for this thread.
+void FinishDrawingAhead() {
+  t_drawing.tasks.Wait();
+  ClearBatch(t_drawing.launched);
+}
 
 // The open batch that collects the painter's plots into `image`, if any.
 PlotBatch* BatchFor(QPainter* painter, const QImage* image) {
@@ -209,6 +257,7 @@ void PrepareRunChunk(StitchRun& run, int b, int e) {
 // Makes a stitch run's chunk plots and dot pixels, as DrawStitchLines,
 // Polyline and PlotPoints would plot them one by one.
 void PrepareRun(StitchRun& run) {
+  run.prepared = true;
   run.merged.clear();
   run.chunks.clear();
   run.dotPixels.clear();
@@ -396,57 +445,75 @@ void RunPlot(const PlotOp& op, const PlotBatch& batch, const Surface& surface) {
   }
 }
 
-// Below this many points a batch is drawn in one band: the threads would
-// cost more than they save.
-constexpr int64_t kBandedWork = 32768;
-// Bands for each thread drawing a batch (the task pool's threads, the
-// calling one among them), so that one done early takes another band.
-constexpr int kBandsPerThread = 4;
-// Pixels from which FillImage shares out the rows.
-constexpr int64_t kBandedFill = 1 << 20;
+// The bands a batch is drawn in.
+int BatchBands(const PlotBatch& batch, const Surface& whole) {
+  const int threads = TaskThreads();
+  const int bands = g_PlotBands > 0                             ? g_PlotBands
+                    : batch.work >= kBandedWork && threads > 1 ? kBandsPerThread * threads
+                                                               : 1;
+  return std::clamp(bands, 1, std::max(1, whole.height));
+}
 
-// Draws the batch's plots in order, each band of rows a task of the task
-// pool:
-// every band walks every plot that reaches it the same way and writes only
-// its own rows, so the image is the same as one walk's.
+// The image's rows cut into `bands` bands.
+void CutBands(const Surface& whole, int bands, std::vector<Surface>* parts) {
+  parts->assign(size_t(bands), whole);
+  for (int i = 0; i < bands; ++i) {
+    (*parts)[i].top = int(int64_t(whole.height) * i / bands);
+    (*parts)[i].bottom = int(int64_t(whole.height) * (i + 1) / bands);
+  }
+}
+
+// Makes ready the stitch runs not yet handed out, a few a task.
+void PrepareRunsLeft(PlotBatch& batch) {
+  const size_t from = batch.runsHandedOut;
+  RunTasks((batch.runCount - from + kRunsPerTask - 1) / kRunsPerTask, [&batch, from](size_t task) {
+    const size_t end = std::min(batch.runCount, from + (task + 1) * kRunsPerTask);
+    for (size_t i = from + task * kRunsPerTask; i < end; ++i) PrepareRun(batch.runs[i]);
+  });
+  batch.runsHandedOut = batch.runCount;
+}
+
+// Draws the batch's plots in order, after what was launched before it,
+// each band of rows a task of the task pool: every band walks every plot
+// that reaches it the same way and writes only its own rows, so the image
+// is the same as one walk's.
 void DrawBatch(PlotBatch& batch) {
+  FinishDrawingAhead();
   if (batch.ops.empty()) return;
   QImage* image = batch.ops.front().target.image;
   const Surface whole = Surface::Of(image);
-  const int threads = TaskThreads();
-  int bands = g_PlotBands > 0                ? g_PlotBands
-              : batch.work >= kBandedWork && threads > 1 ? kBandsPerThread * threads
-                                                         : 1;
-  bands = std::clamp(bands, 1, std::max(1, whole.height));
+  const int bands = BatchBands(batch, whole);
   const auto run = [&batch](const Surface& surface) {
     for (const PlotOp& op : batch.ops) RunPlot(op, batch, surface);
   };
   if (bands == 1) {
     for (const PlotOp& op : batch.ops) {
-      if (op.kind == PlotKind::kStitchRun) PrepareAndRunStitches(batch.runs[op.first], whole);
-      else RunPlot(op, batch, whole);
+      if (op.kind != PlotKind::kStitchRun) RunPlot(op, batch, whole);
+      else if (batch.runs[op.first].prepared) RunStitches(batch.runs[op.first], whole);
+      else PrepareAndRunStitches(batch.runs[op.first], whole);
     }
   } else {
-    std::vector<Surface> parts(size_t(bands), whole);
-    for (int i = 0; i < bands; ++i) {
-      parts[i].top = int(int64_t(whole.height) * i / bands);
-      parts[i].bottom = int(int64_t(whole.height) * (i + 1) / bands);
-    }
     // First the stitch runs, a few at a time, then the bands.
-    constexpr size_t kRunsPerTask = 8;
-    RunTasks((batch.runCount + kRunsPerTask - 1) / kRunsPerTask, [&batch](size_t task) {
-      const size_t end = std::min(batch.runCount, (task + 1) * kRunsPerTask);
-      for (size_t i = task * kRunsPerTask; i < end; ++i) PrepareRun(batch.runs[i]);
-    });
+    PrepareRunsLeft(batch);
+    std::vector<Surface> parts;
+    CutBands(whole, bands, &parts);
     RunTasks(parts.size(), [&run, &parts](size_t i) { run(parts[i]); });
   }
-  batch.ops.clear();
-  batch.points.clear();
-  batch.devicePoints.clear();
-  batch.figureOffsets.clear();
-  batch.stamps.clear();
-  batch.runCount = 0;
-  batch.work = 0;
+  ClearBatch(batch);
+}
+
+// Hands the stitch runs added to the open batch since the last call to
+// the pool's threads to be made ready while more are collected, once the
+// batch is large enough to be drawn in bands.
+void PrepareRunsAhead(PlotBatch& batch) {
+  if (g_PlotBands > 0 || batch.work < kBandedWork || TaskThreads() < 2 ||
+      batch.runCount - batch.runsHandedOut < kRunsAhead)
+    return;
+  std::vector<StitchRun*> these;
+  while (batch.runsHandedOut < batch.runCount) these.push_back(&batch.runs[batch.runsHandedOut++]);
+  t_drawing.tasks.Run([these = std::move(these)] {
+    for (StitchRun* run : these) PrepareRun(*run);
+  });
 }
 
 // Draws a polyline (points in the painter's coordinates) with the painter's
@@ -519,6 +586,29 @@ DirectPlotBatch::~DirectPlotBatch() {
 
 void FlushDirectPlots(QPainter* painter) {
   if (t_batch.painter == painter) DrawBatch(t_batch);
+}
+
+void LaunchDirectPlots(QPainter* painter) {
+  if (t_batch.painter != painter) return;
+  FinishDrawingAhead();
+  if (t_batch.ops.empty()) return;
+  const Surface whole = Surface::Of(t_batch.ops.front().target.image);
+  const int bands = BatchBands(t_batch, whole);
+  if (bands == 1 || g_PlotBands > 0) {
+    DrawBatch(t_batch);
+    return;
+  }
+  PrepareRunsLeft(t_batch);
+  // The collection goes on into the room of the batch launched last time.
+  std::swap(t_batch, t_drawing.launched);
+  t_batch.painter = painter;
+  t_drawing.launched.painter = nullptr;
+  CutBands(whole, bands, &t_drawing.bands);
+  const PlotBatch* launched = &t_drawing.launched;
+  const std::vector<Surface>* parts = &t_drawing.bands;
+  t_drawing.tasks.Run(parts->size(), [launched, parts](size_t i) {
+    for (const PlotOp& op : launched->ops) RunPlot(op, *launched, (*parts)[i]);
+  });
 }
 
 void FillImage(QImage* image, QRgb colour) {
@@ -620,6 +710,7 @@ bool DeferStitchLines(QPainter* painter, const IntPoint* points, int count, cons
   line.ySign = 1;
   if (batch->runs.size() <= batch->runCount) batch->runs.resize(batch->runCount + 1);
   StitchRun& run = batch->runs[batch->runCount];
+  run.prepared = false;
   run.points = points;
   run.count = count;
   run.chunk = chunk;
@@ -629,6 +720,7 @@ bool DeferStitchLines(QPainter* painter, const IntPoint* points, int count, cons
   batch->ops.push_back({line, PlotKind::kStitchRun, uint32_t(batch->runCount), 0, 0, 0});
   ++batch->runCount;
   batch->work += count;
+  PrepareRunsAhead(*batch);
   return true;
 }
 
@@ -638,9 +730,15 @@ void PlotLines(QPainter* painter, const QPoint* ends, int lines) {
   PlotBatch* batch = direct ? BatchFor(painter, target.image) : nullptr;
   for (int i = 0; i < lines; ++i) {
     const QPoint from = ends[2 * i], to = ends[2 * i + 1];
-    if (!direct || from == to) {
+    if (!direct) {
       FlushDirectPlots(painter);
       painter->drawLine(from, to);
+      continue;
+    }
+    if (from == to) {
+      // A line of no length: the engine draws its point's pixel, whatever
+      // the cap and the dash pattern.
+      PlotPoints(painter, &from, 1);
       continue;
     }
     ThinPenWalk walk(target);

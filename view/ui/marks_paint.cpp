@@ -256,8 +256,10 @@ void DrawAllCommandMarks(QPainter* dc, int withPositionMark) {
   if (withPositionMark == 0) return;
   const IntPoint offset = g_ActiveLayer == 2 ? g_Layer2Offset : IntPoint{0, 0};
   IntPoint at{};
-  if (sq5::PositionMarkPoint(g_PatternOrigin, offset, g_LayerOffsetRemoved, g_Zoom, &at))
+  if (sq5::PositionMarkPoint(g_PatternOrigin, offset, g_LayerOffsetRemoved, g_Zoom, &at)) {
+    sq5::FlushDirectPlots(dc);  // the engine draws after what an open batch keeps
     DrawPositionMark(dc, at.x, at.y, R2_COPYPEN);
+  }
 }
 
 void DrawPositionMark(QPainter* dc, int x, int y, int rop) {

@@ -143,6 +143,13 @@ class DirectPlotBatch {
   bool open_;
 };
 void FlushDirectPlots(QPainter* painter);
+// Starts drawing what the open batch on the painter has collected on the
+// task pool's threads, when it is large enough for bands, and returns while
+// they draw: the batch goes on collecting, and its next draw (a flush, its
+// close) waits for them first. Nothing else may write the image meanwhile:
+// anyone drawing into the painter otherwise flushes first, as always.
+// Without threads to spare it is a flush.
+void LaunchDirectPlots(QPainter* painter);
 
 // The whole image in an opaque colour, as QImage::fill writes it; a large
 // 32-bit image in bands, tasks of the task pool.

@@ -78,6 +78,8 @@ void DrawAllShapes(QPainter* dc) {
 void DrawAllPointShapes(QPainter* dc) {
   CVRD42KDoc* doc = GetEditDoc();
   if (doc == nullptr) return;
+  // The engine draws the point shapes after what an open batch keeps.
+  if (!doc->pointShapeList.IsEmpty()) sq5::FlushDirectPlots(dc);
   for (CPntShape* pointShape : doc->pointShapeList) DrawElement(dc, nullptr, pointShape, 1);
 }
 

@@ -44,10 +44,18 @@ void PaintOtherLayer(QPainter& painter) {
 }  // namespace
 
 void PaintPatternElements(QPainter& painter) {
-  DrawAllShapes(&painter);
-  DrawAllPointShapes(&painter);
-  DrawAllSewing(&painter);
-  DrawAllCommandMarks(&painter, 1);
+  {
+    // The shape outlines are drawn in bands on the task pool's threads
+    // while the stitch layer is collected, and the stitch layer while the
+    // command marks are.
+    DirectPlotBatch batch(&painter);
+    DrawAllShapes(&painter);
+    LaunchDirectPlots(&painter);
+    DrawAllPointShapes(&painter);
+    DrawAllSewing(&painter);
+    LaunchDirectPlots(&painter);
+    DrawAllCommandMarks(&painter, 1);
+  }
   DrawSelection(&painter, 0);
   PaintSelection(painter);
 }
