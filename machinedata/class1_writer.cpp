@@ -666,6 +666,7 @@ int Class1Writer::Write() {
   for (const CSewing* s : doc_.sewingList) elements_.push_back(s);
   int stitchCount = 0;
   size_t steps = 0;
+  uint64_t moves = 0;  // the lengths of the first steps, |x| + |y|
   IntPoint upper{0, 0}, lower{0, 0};
   for (size_t i = 0; i < elements_.size(); ++i) {
     Prefetch(i, false);
@@ -673,6 +674,7 @@ int Class1Writer::Write() {
     if (s.kind != kSewFeed) stitchCount += s.needleCount;
     const size_t n = s.steps.size();
     steps += n;
+    if (n > 0) moves += std::llabs(int64_t{s.steps[0].x}) + std::llabs(int64_t{s.steps[0].y});
     if (n > 1) codesSize_ += 2 * (n - 1);
     upper = i == 0 ? s.maxPoint : IntPoint{std::max(upper.x, s.maxPoint.x), std::max(upper.y, s.maxPoint.y)};
     lower = i == 0 ? s.minPoint : IntPoint{std::min(lower.x, s.minPoint.x), std::min(lower.y, s.minPoint.y)};
@@ -693,11 +695,17 @@ int Class1Writer::Write() {
   }
   // Room for what the data usually take, made once (the sink grows beyond
   // it where needed): in the stitch section a record per step and a run
-  // header (3 records at most) per group of up to 127 of them; in the
-  // geometry section a group (up to 10 records) per element and per
-  // group of stitches or vertex, taken as one per 128 steps.
+  // header (3 records at most) per group of up to 127 of them, and the
+  // feed to each element's start, a record per limit or feed pitch of its
+  // first step's |x| + |y| (no fewer than the move makes); in the geometry
+  // section a group (up to 10 records) per element and per group of
+  // stitches or vertex, taken as one per 128 steps.
   const size_t elements = elements_.size();
+  const int feedPitch = FeedPitchUnits(doc_.header.pitchFeed);
+  const uint64_t feedPart = static_cast<uint64_t>(feedPitch > 0 ? std::min(feedPitch, limit_) : limit_);
+  const uint64_t feedRecords = moves / feedPart + elements;
   size_t room = 2 * steps + 6 * (steps / 63 + elements) + 4096;
+  room += static_cast<size_t>(std::min<uint64_t>(2 * feedRecords, kMaxMachineDataSize));
   if (!rom) room += 20 * (steps / 128 + elements);
   const size_t capacity = rom ? static_cast<size_t>(RomGeometryOf(type_).largestPattern)
                               : kMaxMachineDataSize;
