@@ -74,7 +74,6 @@ class Class1Writer {
  private:
   void Fn(uint8_t code) { out_.Put(kFn, code); }
   bool AbsolutePoint(IntPoint p);
-  void Stitch(IntPoint d);
   // Stitch records of `count` steps, each within the limit, written at once.
   void Stitches(const IntPoint* steps, int count);
   // The same records made before (2 bytes a step).
@@ -237,11 +236,6 @@ bool Class1Writer::Fits(int64_t records) {
 
 uint8_t SignMagnitude(int v) {
   return v < 0 ? static_cast<uint8_t>(0x80 | -v) : static_cast<uint8_t>(v);
-}
-
-void Class1Writer::Stitch(IntPoint d) {
-  const int scale = Doubled(type_) ? 2 : 1;
-  out_.Put(SignMagnitude(d.x * scale), SignMagnitude(d.y * scale));
 }
 
 // The stitch records of `count` steps within the limit, doubled (shift 1)
@@ -514,8 +508,9 @@ void Class1Writer::RunHeader(bool flagged) {
 bool Class1Writer::WriteFeed(IntPoint to, int pitchUnits) {
   ConversionState& st = g_ConversionState;
   steps_.clear();
-  if (!Fits(CountMoveSteps(g_ConvPos, to, pitchUnits, limit_))) return false;
-  AppendMoveSteps(g_ConvPos, to, pitchUnits, limit_, &steps_);
+  const int64_t parts = CountMoveSteps(g_ConvPos, to, pitchUnits, limit_);
+  if (!Fits(parts)) return false;
+  AppendMoveParts(g_ConvPos, to, parts, &steps_);
   if (type_ == 15) {
     Fn(kFeed);
     FeedSpeedRecord();
@@ -528,7 +523,9 @@ bool Class1Writer::WriteFeed(IntPoint to, int pitchUnits) {
     Fn(kGroup);
     Fn(kFeed);
   }
-  for (const IntPoint& d : steps_) Stitch(d);
+  // The parts lie within the limit (there are enough of them for its
+  // largest axis): their records are made at once.
+  Stitches(steps_.data(), static_cast<int>(steps_.size()));
   g_ConvPos = to;
   return true;
 }
