@@ -694,16 +694,18 @@ int Class1Writer::Write() {
   // it where needed): in the stitch section a record per step and a run
   // header (3 records at most) per group of up to 127 of them, and the
   // feed to each element's start, a record per limit or feed pitch of its
-  // first step's |x| + |y| (no fewer than the move makes); in the geometry
-  // section a group (up to 10 records) per element and per group of
-  // stitches or vertex, taken as one per 128 steps.
+  // first step's |x| + |y| (no fewer than the move makes, and no more room
+  // than the rest takes: a pattern of absurd moves, which the writer may
+  // refuse at its first element, is not given room for all of them); in
+  // the geometry section a group (up to 10 records) per element and per
+  // group of stitches or vertex, taken as one per 128 steps.
   const size_t elements = elements_.size();
   const int feedPitch = FeedPitchUnits(doc_.header.pitchFeed);
   const uint64_t feedPart = static_cast<uint64_t>(feedPitch > 0 ? std::min(feedPitch, limit_) : limit_);
   const uint64_t feedRecords = moves / feedPart + elements;
   size_t room = 2 * steps + 6 * (steps / 63 + elements) + 4096;
-  room += static_cast<size_t>(std::min<uint64_t>(2 * feedRecords, kMaxMachineDataSize));
   if (!rom) room += 20 * (steps / 128 + elements);
+  room += static_cast<size_t>(std::min<uint64_t>(2 * feedRecords, room));
   const size_t capacity = rom ? static_cast<size_t>(RomGeometryOf(type_).largestPattern)
                               : kMaxMachineDataSize;
   out_.Reserve(out_.size() + std::min(room, capacity + 4096));
