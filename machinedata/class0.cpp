@@ -95,8 +95,9 @@ namespace {
 
 class Class0Writer {
  public:
-  Class0Writer(RecordSink& out, CVRD42KDoc& doc, int type)
-      : out_(out), doc_(doc), type_(type), model_(DataTypeModel()), res_(ResolutionMicrons(model_)) {}
+  Class0Writer(RecordSink& out, CVRD42KDoc& doc, int type, const SavedCommands* prepared)
+      : out_(out), doc_(doc), prepared_(prepared), type_(type), model_(DataTypeModel()),
+        res_(ResolutionMicrons(model_)) {}
   int Write();
 
  private:
@@ -116,6 +117,7 @@ class Class0Writer {
 
   RecordSink& out_;
   CVRD42KDoc& doc_;
+  const SavedCommands* prepared_;
   const int type_;
   const MachineModelRecord* model_;
   const int res_;
@@ -350,7 +352,7 @@ int Class0Writer::Write() {
     return 0;
   }
   maxSpeed_ = model_->maxSewSpeed;
-  if (!CheckCommandOrder(doc_, 1, model_)) return 0;
+  if (!CheckCommandOrder(doc_, 1, model_, prepared_)) return 0;
   DataHeaderValues values;
   values.machineType = type_;
   values.kindByte = HeaderKindByteOf(doc_.header);
@@ -372,12 +374,13 @@ int Class0Writer::Write() {
 
 }  // namespace
 
-int WriteMachineDataClass0(RecordSink& out, CVRD42KDoc& doc, int machineType) {
+int WriteMachineDataClass0(RecordSink& out, CVRD42KDoc& doc, int machineType,
+                           const SavedCommands* prepared) {
   if (machineType != 2 && machineType != 3) {
     g_DataErrorCode = kMdTypeNotSupported;
     return 0;
   }
-  return Class0Writer(out, doc, machineType).Write();
+  return Class0Writer(out, doc, machineType, prepared).Write();
 }
 
 // --- reader -------------------------------------------------------------------------

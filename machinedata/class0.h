@@ -13,6 +13,8 @@
 #include "app/model_table.h"
 #include "machinedata/record_io.h"
 
+struct SavedCommands;
+
 // Size of the parameter block written for a new pattern and of the block
 // file shipped beside the program for each class-0 model.
 inline constexpr int kParameterBlockSize = 256;
@@ -41,8 +43,10 @@ inline uint8_t (&g_ParameterBlockCopy)[kParameterBlockSize] = g_ParameterBlockSt
 std::string ParameterBlockFileName(const MachineModelRecord& model);
 std::string ParameterBlockPath(const MachineModelRecord& model);
 
-// Writes doc as class-0 data for machineType 2 or 3, header line first.
-int WriteMachineDataClass0(RecordSink& out, CVRD42KDoc& doc, int machineType);
+// Writes doc as class-0 data for machineType 2 or 3, header line first;
+// `prepared` as for WriteMachineDataClass1.
+int WriteMachineDataClass0(RecordSink& out, CVRD42KDoc& doc, int machineType,
+                           const SavedCommands* prepared = nullptr);
 // Reads class-0 data after the header line into doc for g_DataMachineType.
 int ReadMachineDataClass0(RecordSource& in, CVRD42KDoc& doc);
 int ReadParameterBlock(RecordSource& in, std::vector<uint8_t>* block);

@@ -9,10 +9,14 @@
 #include "machinedata/record_io.h"
 
 class CMachine;
+struct SavedCommands;
 
 // Writes doc as class-1 data for machineType (with the header line except
 // for the ROM types 11 and 16). 1, or 0 with g_DataErrorCode set.
-int WriteMachineDataClass1(RecordSink& out, CVRD42KDoc& doc, int machineType);
+// `prepared`: what PrepareCommandsForOutput saved of doc before (the
+// command check then looks only at the elements that hold chains).
+int WriteMachineDataClass1(RecordSink& out, CVRD42KDoc& doc, int machineType,
+                           const SavedCommands* prepared = nullptr);
 // Reads class-1 data from the position of in (after the header line) into
 // doc for g_DataMachineType. 1, or 0 with g_DataErrorCode set.
 int ReadMachineDataClass1(RecordSource& in, CVRD42KDoc& doc);

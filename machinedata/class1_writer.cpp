@@ -27,44 +27,46 @@ namespace {
 
 IntPoint ShapeOrigin(const CSewing& e);
 
-// The pieces the geometry pass planned, of all elements in turn, each with
-// the needle point it ends at, kept for the stitch pass: in blocks of a
-// fixed size, so that a pattern of many small elements makes no array
-// for each and one of a million pieces never copies them to grow.
+// What the stitch pass needs of a piece the geometry pass planned: its
+// kind, its needles, the needle point it ends at and the chain hanging
+// there (an arc's middle and a spline's control points are the geometry
+// section's alone). 32 bytes where the whole piece takes 72 and owns an
+// array: a pattern of a million pieces keeps them all.
+struct StitchPieceEntry {
+  int32_t from;
+  int32_t to;
+  IntPoint end;
+  const CMachine* chain;  // the chain at its end (chainAfter's), or null
+  int32_t kind;
+};
+
+// The pieces the geometry pass planned, of all elements in turn, kept for
+// the stitch pass: in blocks of a fixed size, so that a pattern of many
+// small elements makes no array for each and one of a million pieces
+// never copies them to grow.
 class PlannedPieces {
  public:
   size_t size() const { return size_; }
-  ElementPiece& Piece(size_t i) { return blocks_[i / kBlock][i % kBlock].piece; }
-  IntPoint End(size_t i) const { return blocks_[i / kBlock][i % kBlock].end; }
-  const CMachine* ChainAfter(size_t i) const { return blocks_[i / kBlock][i % kBlock].chain; }
-  void Add(ElementPiece&& piece, IntPoint end, const CMachine* chain) {
-    if (size_ == blocks_.size() * kBlock) blocks_.push_back(std::make_unique<Entry[]>(kBlock));
-    Entry& entry = blocks_[size_ / kBlock][size_ % kBlock];
-    entry.piece = std::move(piece);
-    entry.end = end;
-    entry.chain = chain;
+  const StitchPieceEntry& operator[](size_t i) const { return blocks_[i / kBlock][i % kBlock]; }
+  void Add(const ElementPiece& piece, IntPoint end, const CMachine* chain) {
+    if (size_ == blocks_.size() * kBlock)
+      blocks_.push_back(std::unique_ptr<StitchPieceEntry[]>(new StitchPieceEntry[kBlock]));
+    blocks_[size_ / kBlock][size_ % kBlock] = StitchPieceEntry{piece.from, piece.to, end, chain, piece.kind};
     ++size_;
   }
   // Forgets the pieces from `size` on.
-  void Truncate(size_t size) {
-    for (; size_ > size; --size_) Piece(size_ - 1) = ElementPiece{};
-  }
+  void Truncate(size_t size) { size_ = std::min(size_, size); }
 
  private:
-  struct Entry {
-    ElementPiece piece;
-    IntPoint end{};
-    const CMachine* chain = nullptr;  // the chain at its end (chainAfter's)
-  };
-  static constexpr size_t kBlock = 1024;
-  std::vector<std::unique_ptr<Entry[]>> blocks_;
+  static constexpr size_t kBlock = 2048;
+  std::vector<std::unique_ptr<StitchPieceEntry[]>> blocks_;
   size_t size_ = 0;
 };
 
 class Class1Writer {
  public:
-  Class1Writer(RecordSink& out, CVRD42KDoc& doc, int type)
-      : out_(out), doc_(doc), type_(type), model_(DataTypeModel()),
+  Class1Writer(RecordSink& out, CVRD42KDoc& doc, int type, const SavedCommands* prepared)
+      : out_(out), doc_(doc), prepared_(prepared), type_(type), model_(DataTypeModel()),
         res_(ResolutionMicrons(model_)), limit_(StitchStepLimit(type)) {}
 
   int Write();
@@ -72,7 +74,6 @@ class Class1Writer {
  private:
   void Fn(uint8_t code) { out_.Put(kFn, code); }
   bool AbsolutePoint(IntPoint p);
-  void Stitch(IntPoint d);
   // Stitch records of `count` steps, each within the limit, written at once.
   void Stitches(const IntPoint* steps, int count);
   // The same records made before (2 bytes a step).
@@ -97,7 +98,7 @@ class Class1Writer {
   // `planned`: what the geometry pass made of the element; null where there
   // is no geometry section (the ROM types).
   bool StitchElement(const CSewing& e, const Planned* planned);
-  bool StitchPiece(const CSewing& e, const ElementPiece& piece, const Planned& plan);
+  bool StitchPiece(const CSewing& e, const StitchPieceEntry& piece, const Planned& plan);
   void RunHeader(bool flagged);
   bool WriteFeed(IntPoint to, int pitchUnits);
   bool Prologue();
@@ -112,9 +113,13 @@ class Class1Writer {
   // lie far apart in memory, one wait for each otherwise).
   // `arrays`: the arrays too.
   void Prefetch(size_t i, bool arrays = true) const;
+  // The same for the stitch pass after the geometry pass: only the elements
+  // whose records it did not make are read again (their steps).
+  void PrefetchUnplanned(size_t i) const;
 
   RecordSink& out_;
   CVRD42KDoc& doc_;
+  const SavedCommands* prepared_;
   std::vector<const CSewing*> elements_;  // the document's, in its order
   const int type_;
   const MachineModelRecord* model_;
@@ -148,6 +153,8 @@ class Class1Writer {
     // The records of steps 1 to the last (step k at 2 (k - 1)) when all are
     // within the limit; null when they are made in the stitch pass.
     const char* codes = nullptr;
+    // Whether the stitch pass reads the element (its steps) again.
+    bool StitchesReadElement() const { return !empty && (!shortSteps || codes == nullptr); }
   };
   std::vector<Planned> planned_;
   PlannedPieces pieces_;
@@ -177,6 +184,17 @@ void Class1Writer::Prefetch(size_t i, bool arrays) const {
     __builtin_prefetch(e.attribute);
     __builtin_prefetch(e.sourceShape);
   }
+}
+
+void Class1Writer::PrefetchUnplanned(size_t i) const {
+  const size_t elementsAhead = 8, arraysAhead = 4;
+  if (i + elementsAhead < planned_.size() && planned_[i + elementsAhead].StitchesReadElement()) {
+    const char* e = reinterpret_cast<const char*>(elements_[i + elementsAhead]);
+    for (size_t at = 0; at < sizeof(CSewing); at += 64) __builtin_prefetch(e + at);
+    __builtin_prefetch(e + sizeof(CSewing) - 1);
+  }
+  if (i + arraysAhead < planned_.size() && planned_[i + arraysAhead].StitchesReadElement())
+    __builtin_prefetch(elements_[i + arraysAhead]->steps.data());
 }
 
 bool Class1Writer::AbsolutePoint(IntPoint p) {
@@ -218,11 +236,6 @@ bool Class1Writer::Fits(int64_t records) {
 
 uint8_t SignMagnitude(int v) {
   return v < 0 ? static_cast<uint8_t>(0x80 | -v) : static_cast<uint8_t>(v);
-}
-
-void Class1Writer::Stitch(IntPoint d) {
-  const int scale = Doubled(type_) ? 2 : 1;
-  out_.Put(SignMagnitude(d.x * scale), SignMagnitude(d.y * scale));
 }
 
 // The stitch records of `count` steps within the limit, doubled (shift 1)
@@ -392,9 +405,9 @@ void Class1Writer::PlanPieces(const CSewing& e, Planned* plan) {
   AppendElementPieces(e, needles_, ShapeOrigin(e), output_.kind, type_ == 15, &planning_);
   plan->firstPiece = pieces_.size();
   plan->pieceCount = planning_.size();
-  for (ElementPiece& piece : planning_) {
+  for (const ElementPiece& piece : planning_) {
     const CMachine* chain = piece.chainAfter >= 0 ? e.chainHeads[piece.chainAfter] : nullptr;
-    pieces_.Add(std::move(piece), needles_[piece.to], chain);
+    pieces_.Add(piece, needles_[piece.to], chain);
   }
 }
 
@@ -423,7 +436,7 @@ bool Class1Writer::GeometryElement(const CSewing& e, Planned* plan) {
   }
   const uint8_t pointCode = IsFlaggedPoint(e) ? kPointFlagged : kPoint;
   for (size_t k = 0; k < plan->pieceCount; ++k) {
-    const ElementPiece& piece = pieces_.Piece(plan->firstPiece + k);
+    const ElementPiece& piece = planning_[k];
     switch (piece.kind) {
       case 1:
         if (!Group(needles_[piece.to], kLine)) return false;
@@ -495,8 +508,9 @@ void Class1Writer::RunHeader(bool flagged) {
 bool Class1Writer::WriteFeed(IntPoint to, int pitchUnits) {
   ConversionState& st = g_ConversionState;
   steps_.clear();
-  if (!Fits(CountMoveSteps(g_ConvPos, to, pitchUnits, limit_))) return false;
-  AppendMoveSteps(g_ConvPos, to, pitchUnits, limit_, &steps_);
+  const int64_t parts = CountMoveSteps(g_ConvPos, to, pitchUnits, limit_);
+  if (!Fits(parts)) return false;
+  AppendMoveParts(g_ConvPos, to, parts, &steps_);
   if (type_ == 15) {
     Fn(kFeed);
     FeedSpeedRecord();
@@ -509,7 +523,9 @@ bool Class1Writer::WriteFeed(IntPoint to, int pitchUnits) {
     Fn(kGroup);
     Fn(kFeed);
   }
-  for (const IntPoint& d : steps_) Stitch(d);
+  // The parts lie within the limit (there are enough of them for its
+  // largest axis): their records are made at once.
+  Stitches(steps_.data(), static_cast<int>(steps_.size()));
   g_ConvPos = to;
   return true;
 }
@@ -552,16 +568,15 @@ bool Class1Writer::StitchElement(const CSewing& e, const Planned* planned) {
     PlanPieces(e, &here);
   }
   for (size_t k = 0; k < planned->pieceCount; ++k) {
-    const ElementPiece& piece = pieces_.Piece(planned->firstPiece + k);
-    const IntPoint end = pieces_.End(planned->firstPiece + k);
+    const StitchPieceEntry& piece = pieces_[planned->firstPiece + k];
     if (piece.kind == 6) {
       st.feedSpeedCode = output_.feedSpeed;
-      if (!WriteFeed(end, FeedPitchUnits(output_.pitch))) return false;
+      if (!WriteFeed(piece.end, FeedPitchUnits(output_.pitch))) return false;
     } else {
       if (!StitchPiece(e, piece, *planned)) return false;
-      g_ConvPos = end;
+      g_ConvPos = piece.end;
     }
-    if (piece.chainAfter >= 0 && !Chain(pieces_.ChainAfter(planned->firstPiece + k))) return false;
+    if (piece.chain != nullptr && !Chain(piece.chain)) return false;
   }
   if (planned == &here) pieces_.Truncate(here.firstPiece);  // planned for this element only
   g_ConvPos = planned->last;
@@ -569,7 +584,7 @@ bool Class1Writer::StitchElement(const CSewing& e, const Planned* planned) {
   return true;
 }
 
-bool Class1Writer::StitchPiece(const CSewing& e, const ElementPiece& piece, const Planned& plan) {
+bool Class1Writer::StitchPiece(const CSewing& e, const StitchPieceEntry& piece, const Planned& plan) {
   // Each step is one record at least: a piece whose steps are all short
   // is checked by its needle count, without counting its steps first.
   const int count = std::max(0, piece.to - piece.from);
@@ -639,7 +654,7 @@ int Class1Writer::Write() {
     return 0;
   }
   maxSpeed_ = model_->maxSewSpeed;
-  if (!CheckCommandOrder(doc_, 1, model_)) return 0;
+  if (!CheckCommandOrder(doc_, 1, model_, prepared_)) return 0;
   const bool rom = type_ == 11 || type_ == 16;
   // The elements in one array, for the passes below, then counted in one
   // pass: their needle drops, steps, the records of their steps after the
@@ -648,6 +663,7 @@ int Class1Writer::Write() {
   for (const CSewing* s : doc_.sewingList) elements_.push_back(s);
   int stitchCount = 0;
   size_t steps = 0;
+  uint64_t moves = 0;  // the lengths of the first steps, |x| + |y|
   IntPoint upper{0, 0}, lower{0, 0};
   for (size_t i = 0; i < elements_.size(); ++i) {
     Prefetch(i, false);
@@ -655,6 +671,7 @@ int Class1Writer::Write() {
     if (s.kind != kSewFeed) stitchCount += s.needleCount;
     const size_t n = s.steps.size();
     steps += n;
+    if (n > 0) moves += std::llabs(int64_t{s.steps[0].x}) + std::llabs(int64_t{s.steps[0].y});
     if (n > 1) codesSize_ += 2 * (n - 1);
     upper = i == 0 ? s.maxPoint : IntPoint{std::max(upper.x, s.maxPoint.x), std::max(upper.y, s.maxPoint.y)};
     lower = i == 0 ? s.minPoint : IntPoint{std::min(lower.x, s.minPoint.x), std::min(lower.y, s.minPoint.y)};
@@ -675,12 +692,20 @@ int Class1Writer::Write() {
   }
   // Room for what the data usually take, made once (the sink grows beyond
   // it where needed): in the stitch section a record per step and a run
-  // header (3 records at most) per group of up to 127 of them; in the
-  // geometry section a group (up to 10 records) per element and per
+  // header (3 records at most) per group of up to 127 of them, and the
+  // feed to each element's start, a record per limit or feed pitch of its
+  // first step's |x| + |y| (no fewer than the move makes, and no more room
+  // than the rest takes: a pattern of absurd moves, which the writer may
+  // refuse at its first element, is not given room for all of them); in
+  // the geometry section a group (up to 10 records) per element and per
   // group of stitches or vertex, taken as one per 128 steps.
   const size_t elements = elements_.size();
+  const int feedPitch = FeedPitchUnits(doc_.header.pitchFeed);
+  const uint64_t feedPart = static_cast<uint64_t>(feedPitch > 0 ? std::min(feedPitch, limit_) : limit_);
+  const uint64_t feedRecords = moves / feedPart + elements;
   size_t room = 2 * steps + 6 * (steps / 63 + elements) + 4096;
   if (!rom) room += 20 * (steps / 128 + elements);
+  room += static_cast<size_t>(std::min<uint64_t>(2 * feedRecords, room));
   const size_t capacity = rom ? static_cast<size_t>(RomGeometryOf(type_).largestPattern)
                               : kMaxMachineDataSize;
   out_.Reserve(out_.size() + std::min(room, capacity + 4096));
@@ -706,7 +731,8 @@ int Class1Writer::Write() {
   if (!Chain(doc_.header.docCommandHead)) return 0;
   prevEnd_ = IntPoint{0, 0};
   for (size_t i = 0; i < elements; ++i) {
-    Prefetch(i);
+    if (planned_.empty()) Prefetch(i);
+    else PrefetchUnplanned(i);
     if (!StitchElement(*elements_[i], i < planned_.size() ? &planned_[i] : nullptr)) return 0;
   }
   Fn(kEnd);
@@ -716,10 +742,11 @@ int Class1Writer::Write() {
 
 }  // namespace
 
-int WriteMachineDataClass1(RecordSink& out, CVRD42KDoc& doc, int machineType) {
+int WriteMachineDataClass1(RecordSink& out, CVRD42KDoc& doc, int machineType,
+                           const SavedCommands* prepared) {
   if (!(machineType >= 9 && machineType <= 16 && machineType != 13)) {
     g_DataErrorCode = kMdTypeNotSupported;
     return 0;
   }
-  return Class1Writer(out, doc, machineType).Write();
+  return Class1Writer(out, doc, machineType, prepared).Write();
 }

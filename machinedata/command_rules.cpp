@@ -156,7 +156,8 @@ void RemoveDuplicateCommands(CVRD42KDoc& doc, CMachine* anyCommand) {
   }
 }
 
-int CheckCommandOrder(CVRD42KDoc& doc, int mode, const MachineModelRecord* model) {
+int CheckCommandOrder(CVRD42KDoc& doc, int mode, const MachineModelRecord* model,
+                      const SavedCommands* prepared) {
   g_DataErrorCode = kMdCommandOrder;
   bool asking = mode != 0;
   int answer = 0;  // cancel until asked
@@ -174,10 +175,10 @@ int CheckCommandOrder(CVRD42KDoc& doc, int mode, const MachineModelRecord* model
   if (doc.header.docCommandHead != nullptr && !check(doc.header.docCommandHead, 0)) return 0;
   const bool derive = (mode == 0 && !IsQj16(model)) || (mode == 1 && TrimAtEndRule(model) == 0) ||
                       (mode != 0 && mode != 1);
+  // An element's chains, each from the start its place gives it; the start
+  // of a chain at the first needle can come from the chain before it.
   int previousStart = 0;
-  SewingsAhead ahead(doc);
-  for (CSewing* s : doc.sewingList) {
-    ahead.Next();
+  auto checkElement = [&](CSewing* s) -> bool {
     for (size_t i = 0; i < s->chainHeads.size(); ++i) {
       if (s->chainHeads[i] == nullptr) continue;
       int start = s->kind == kSewFeed ? 15 : 16;
@@ -186,7 +187,19 @@ int CheckCommandOrder(CVRD42KDoc& doc, int mode, const MachineModelRecord* model
         start = moved ? 15 : previousStart;
       }
       previousStart = start;
-      if (!check(s->chainHeads[i], start)) return 0;
+      if (!check(s->chainHeads[i], start)) return false;
+    }
+    return true;
+  };
+  if (prepared != nullptr && prepared->active) {
+    // The elements in the list's order, as PrepareCommandsForOutput met them.
+    for (const SavedCommands::Chains& chains : prepared->chains)
+      if (!checkElement(chains.sewing)) return 0;
+  } else {
+    SewingsAhead ahead(doc);
+    for (CSewing* s : doc.sewingList) {
+      ahead.Next();
+      if (!checkElement(s)) return 0;
     }
   }
   // A writer checks copies of the chains (PrepareCommandsForOutput), made

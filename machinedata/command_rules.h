@@ -27,10 +27,15 @@ bool IsCommandCarried(int machineType, int kind);
 // uses 0 (no trim required at the end).
 int TrimAtEndRule(const MachineModelRecord* model);
 
+struct SavedCommands;
 // Order check of every chain of doc. mode 0: silent (readers), the
 // chains' markers laid out after; 1: asks before repairing (writers, on
 // the copies PrepareCommandsForOutput made). 1 passed; 0 failed (code 136).
-int CheckCommandOrder(CVRD42KDoc& doc, int mode, const MachineModelRecord* model);
+// `prepared`: what PrepareCommandsForOutput saved of doc; only the
+// elements it found chains on can hold copies, and only they are looked
+// at (a pattern of many elements without commands is not gone over).
+int CheckCommandOrder(CVRD42KDoc& doc, int mode, const MachineModelRecord* model,
+                      const SavedCommands* prepared = nullptr);
 int IsCommandChainAllowed(CVRD42KDoc& doc, CMachine* head, int startCode, int mode,
                           const MachineModelRecord* model);
 void SortCommandChain(CMachine* anyCommand);

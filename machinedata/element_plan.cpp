@@ -470,18 +470,45 @@ int64_t CountSplitSteps(const std::vector<IntPoint>& P, int from, int to, int li
 }
 
 void AppendMoveSteps(IntPoint a, IntPoint b, int pitch, int limit, std::vector<IntPoint>* steps) {
-  const int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
-  const int64_t parts = CountMoveSteps(a, b, pitch, limit);
-  if (parts == 0) return;
-  int64_t px = 0, py = 0;
-  for (int64_t i = 1; i <= parts; ++i) {
-    // Rounded to the nearest, so the parts add up exactly to the move.
-    const int64_t x = (dx * i * 2 + (dx >= 0 ? parts : -parts)) / (2 * parts);
-    const int64_t y = (dy * i * 2 + (dy >= 0 ? parts : -parts)) / (2 * parts);
-    steps->push_back(IntPoint{static_cast<int32_t>(x - px), static_cast<int32_t>(y - py)});
-    px = x;
-    py = y;
+  AppendMoveParts(a, b, CountMoveSteps(a, b, pitch, limit), steps);
+}
+
+namespace {
+
+// The points i / parts of the way along one axis of a move of d, rounded
+// to the nearest (halves away from zero), one after another without a
+// division for each: floor((2 |d| i + parts) / (2 parts)), its quotient
+// and remainder carried from one point to the next.
+class RoundedParts {
+ public:
+  RoundedParts(int64_t d, int64_t parts)
+      : sign_(d < 0 ? -1 : 1), divisor_(2 * parts),
+        stepQuotient_(2 * std::llabs(d) / divisor_), stepRemainder_(2 * std::llabs(d) % divisor_),
+        quotient_(0), remainder_(parts) {}
+  // The next point's value less the last one's.
+  int32_t Next() {
+    const int64_t before = quotient_;
+    quotient_ += stepQuotient_;
+    remainder_ += stepRemainder_;
+    if (remainder_ >= divisor_) {
+      remainder_ -= divisor_;
+      ++quotient_;
+    }
+    return static_cast<int32_t>(sign_ * (quotient_ - before));
   }
+
+ private:
+  const int64_t sign_, divisor_, stepQuotient_, stepRemainder_;
+  int64_t quotient_, remainder_;  // the last point: quotient_ + remainder_ / divisor_
+};
+
+}  // namespace
+
+void AppendMoveParts(IntPoint a, IntPoint b, int64_t parts, std::vector<IntPoint>* steps) {
+  if (parts <= 0) return;
+  // Rounded to the nearest, so the parts add up exactly to the move.
+  RoundedParts x(int64_t(b.x) - a.x, parts), y(int64_t(b.y) - a.y, parts);
+  for (int64_t i = 1; i <= parts; ++i) steps->push_back(IntPoint{x.Next(), y.Next()});
 }
 
 void AppendSplitSteps(const std::vector<IntPoint>& P, int from, int to, int limit,

@@ -41,6 +41,9 @@ void AppendSplitSteps(const std::vector<IntPoint>& needles, int from, int to, in
 // The move from a to b in steps of at most `pitch` units in length and
 // `limit` in x and y (pitch 0: only the limit).
 void AppendMoveSteps(IntPoint a, IntPoint b, int pitch, int limit, std::vector<IntPoint>* steps);
+// The same move in `parts` parts, as CountMoveSteps counted them (a writer
+// that checked the count before makes the steps without counting again).
+void AppendMoveParts(IntPoint a, IntPoint b, int64_t parts, std::vector<IntPoint>* steps);
 // True when every needle point lies within the coordinate limit of the
 // pattern (kCoordLimit on each axis): a writer refuses an element beyond it
 // before it splits its steps.

@@ -148,8 +148,8 @@ int ConvertToMachineData(CVRD42KDoc& doc, int modelIndex, bool rom, std::string*
   if (!PrepareCommandsForOutput(doc, type, 1, &saved)) return Failure(kMdMemory);
   AlignFirstCommandToMachineType(doc, type);
   RecordSink out;
-  const int ok = class0 ? WriteMachineDataClass0(out, doc, type)
-                        : WriteMachineDataClass1(out, doc, type);
+  const int ok = class0 ? WriteMachineDataClass0(out, doc, type, &saved)
+                        : WriteMachineDataClass1(out, doc, type, &saved);
   RestoreCommandsAfterOutput(doc, &saved);
   if (!ok) return Failure(kMdFileFormat);
   *bytes = out.Take();

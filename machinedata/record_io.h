@@ -37,14 +37,19 @@ class RecordSink {
   // Room for n more bytes, counted as written: the caller fills them all.
   // The records are written into a buffer sized ahead (grown by doubling),
   // not appended byte by byte to a string.
+  // The check is all a record costs where the room is there (inlined at
+  // every record); growing is out of line.
   char* Room(size_t n) {
-    if (bytes_.size() - size_ < n) bytes_.resize(std::max(2 * bytes_.size(), size_ + n + 256));
+    if (__builtin_expect(bytes_.size() - size_ < n, 0)) Grow(n);
     char* at = bytes_.data() + size_;
     size_ += n;
     return at;
   }
 
  private:
+  __attribute__((noinline)) void Grow(size_t n) {
+    bytes_.resize(std::max(2 * bytes_.size(), size_ + n + 256));
+  }
   void Write(const char* data, size_t n) {
     if (n > 0) std::memcpy(Room(n), data, n);
   }

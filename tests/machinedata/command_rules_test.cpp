@@ -2,6 +2,8 @@
 // and the output kinds.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "machinedata/class1.h"
 #include "machinedata/command_rules.h"
 #include "machinedata/file_formats.h"
@@ -82,6 +84,70 @@ TEST_F(CommandRulesTest, CancelLeavesTheChainAndFails) {
   b.Command(s, 2, kCmdStop);
   EXPECT_EQ(CheckCommandOrder(b.doc, 1, Model()), 0);
   EXPECT_EQ(Kinds(s->chainHeads[0]), (std::vector<int>{kCmdStop, kCmdStop}));
+}
+
+// A writer's check goes over the elements PrepareCommandsForOutput found
+// chains on: it must judge (and repair) every chain as the check over the
+// whole list does, elements without commands between them included, and
+// a chain at an element's first needle that did not move still takes its
+// start from the chain before it (16 after a sewing element: a second
+// origin may not come first there, 0 at the pattern's start allows it).
+TEST_F(CommandRulesTest, CheckOfThePreparedCopiesJudgesAsTheWholeList) {
+  struct Case {
+    const char* name;
+    std::function<void(PatternBuilder&)> build;
+    int expected;
+  };
+  const Case cases[] = {
+      {"repairable chain between plain elements",
+       [](PatternBuilder& b) {
+         b.Polyline({{0, 0}, {50, 0}});
+         CSewing* s = b.Polyline({{50, 0}, {100, 0}});
+         b.Polyline({{100, 0}, {100, 50}});
+         b.Command(s, 2, kCmdStop);
+         b.Command(s, 2, kCmdStop);
+       },
+       1},
+      {"bad chain after plain elements",
+       [](PatternBuilder& b) {
+         b.Polyline({{0, 0}, {50, 0}});
+         b.Polyline({{50, 0}, {100, 0}});
+         CSewing* s = b.Polyline({{100, 0}, {100, 50}});
+         b.Command(s, 2, kCmdThreadTrim);
+         b.Command(s, 2, kCmdSecondOrigin);
+       },
+       0},
+      {"first-needle chain takes the start of the chain before",
+       [](PatternBuilder& b) {
+         CSewing* a = b.Polyline({{0, 0}, {50, 0}});
+         b.Command(a, 1, kCmdExternalOutput, 1);
+         b.Polyline({{50, 0}, {100, 0}});
+         CSewing* c = b.Polyline({{100, 0}, {100, 50}});
+         b.Command(c, 0, kCmdSecondOrigin);
+       },
+       0},
+      {"first-needle chain at the pattern's start",
+       [](PatternBuilder& b) {
+         b.Polyline({{0, 0}, {50, 0}});
+         CSewing* c = b.Polyline({{50, 0}, {100, 0}});
+         b.Command(c, 0, kCmdSecondOrigin);
+       },
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PatternBuilder whole, prepared;
+    c.build(whole);
+    c.build(prepared);
+    SavedCommands wholeSaved, preparedSaved;
+    ASSERT_EQ(PrepareCommandsForOutput(whole.doc, 15, 1, &wholeSaved), 1);
+    ASSERT_EQ(PrepareCommandsForOutput(prepared.doc, 15, 1, &preparedSaved), 1);
+    EXPECT_EQ(CheckCommandOrder(whole.doc, 1, Model()), c.expected);
+    EXPECT_EQ(CheckCommandOrder(prepared.doc, 1, Model(), &preparedSaved), c.expected);
+    EXPECT_EQ(CommandsWithPlaces(prepared.doc), CommandsWithPlaces(whole.doc));
+    RestoreCommandsAfterOutput(whole.doc, &wholeSaved);
+    RestoreCommandsAfterOutput(prepared.doc, &preparedSaved);
+  }
 }
 
 TEST_F(CommandRulesTest, OutputCopyKeepsOnlyCarriedKindsAndRestoresTheDocument) {

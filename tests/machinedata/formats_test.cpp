@@ -2,6 +2,7 @@
 // class-1 and class-0 files; the checks a writer or reader must not skip.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -144,6 +145,55 @@ TEST(SplitRule, EveryGroupHoldsAtMost127Records) {
       sum += g;
     }
     EXPECT_EQ(sum, e);
+  }
+}
+
+// A move split into parts: each running sum is the point i / parts of the
+// way, rounded to the nearest with halves away from zero (so the parts add
+// up to the move), no part beyond the limit, and no more parts than the
+// limit or the pitch ask for; moves of either sign, halves on both sides,
+// moves far beyond the int range of a step, and a count of parts given.
+TEST(SplitRule, MovePartsAreTheRoundedPointsAlongTheMove) {
+  struct Case {
+    IntPoint a, b;
+    int pitch, limit;
+  };
+  std::vector<Case> cases = {
+      {{0, 0}, {0, 0}, 0, 127},          {{0, 0}, {1, -1}, 0, 127},
+      {{0, 0}, {254, -254}, 0, 127},     {{0, 0}, {255, -3}, 0, 127},
+      {{10, -10}, {-1000, 999}, 50, 63}, {{0, 0}, {5, -5}, 0, 2},
+      {{-2000000000, 2000000000}, {2000000000, -2000000000}, 0, 99999999},
+      {{3, 4}, {-1017, 2040}, 127, 127}, {{0, 0}, {-7, 7}, 3, 100},
+  };
+  for (int d = -300; d <= 300; d += 7) cases.push_back({{0, 0}, {d, -d / 3}, 45, 60});
+  // The rounded point i / parts of the way along d (the test's own sum, in
+  // long double, where the halves are exact).
+  auto rounded = [](int64_t d, int64_t i, int64_t parts) {
+    const long double v = static_cast<long double>(d) * i / parts;
+    return static_cast<int64_t>(v < 0 ? -std::floor(-v + 0.5L) : std::floor(v + 0.5L));
+  };
+  for (const Case& c : cases) {
+    const int64_t dx = int64_t{c.b.x} - c.a.x, dy = int64_t{c.b.y} - c.a.y;
+    SCOPED_TRACE(::testing::Message() << dx << "," << dy << " pitch " << c.pitch << " limit "
+                                      << c.limit);
+    const int64_t parts = CountMoveSteps(c.a, c.b, c.pitch, c.limit);
+    std::vector<IntPoint> steps, given;
+    AppendMoveSteps(c.a, c.b, c.pitch, c.limit, &steps);
+    AppendMoveParts(c.a, c.b, parts, &given);
+    EXPECT_EQ(given, steps);
+    ASSERT_EQ(int64_t(steps.size()), parts);
+    int64_t x = 0, y = 0;
+    for (int64_t i = 1; i <= parts; ++i) {
+      const IntPoint s = steps[size_t(i - 1)];
+      EXPECT_LE(std::abs(s.x), c.limit);
+      EXPECT_LE(std::abs(s.y), c.limit);
+      x += s.x;
+      y += s.y;
+      ASSERT_EQ(x, rounded(dx, i, parts)) << "part " << i;
+      ASSERT_EQ(y, rounded(dy, i, parts)) << "part " << i;
+    }
+    EXPECT_EQ(x, dx);
+    EXPECT_EQ(y, dy);
   }
 }
 
