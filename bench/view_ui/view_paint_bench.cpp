@@ -27,6 +27,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -413,10 +414,20 @@ void BM_WindowFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The CPU time of all the program's threads, in milliseconds.
+double ProcessCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
 void BM_WindowRepaint(benchmark::State& state) {
   CVRD42KView* view = ProgramView();
+  const double cpu = ProcessCpuMs();
   for (auto _ : state) view->viewport()->repaint();
   state.counters["needle_drops"] = 1000000;
+  // The work of all threads (the task pool's with the painting one's).
+  state.counters["all_threads_cpu_ms"] = (ProcessCpuMs() - cpu) / double(state.iterations());
 }
 BENCHMARK(BM_WindowRepaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -434,15 +445,19 @@ void WheelStepIn(QWidget* viewport) {
 void BM_WindowWheelStep(benchmark::State& state) {
   CVRD42KView* view = ProgramView();
   QWidget* viewport = view->viewport();
+  double cpu = 0;
   for (auto _ : state) {
+    const double start = ProcessCpuMs();
     WheelStepIn(viewport);
     viewport->repaint();
+    cpu += ProcessCpuMs() - start;
     state.PauseTiming();
     ResetCanvasToClient();
     RescaleScreenPoints();
     state.ResumeTiming();
   }
   state.counters["needle_drops"] = 1000000;
+  state.counters["all_threads_cpu_ms"] = cpu / double(state.iterations());
 }
 BENCHMARK(BM_WindowWheelStep)->Unit(benchmark::kMillisecond)->UseRealTime();
 

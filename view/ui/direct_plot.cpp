@@ -57,7 +57,11 @@ int MergeRepeats(const IntPoint* points, int count, bool flip, QPoint* out) {
 // pixels. `rowMin`..`rowMax` hold every row it may write.
 // Copies of a figure: `count` centres in device pixels from `first`, the
 // figure's device offsets from `figureFirst` of the batch's figure offsets.
-enum class PlotKind : uint8_t { kInside, kPolyline, kSingle, kPixels, kStitchRun, kFigures, kStamp };
+// A stitch run's chunk of display points all inside the image, walked
+// straight from them with the repeats left out as they are met.
+enum class PlotKind : uint8_t {
+  kInside, kPolyline, kSingle, kPixels, kStitchRun, kFigures, kStamp, kDisplayPoints
+};
 struct PlotOp {
   DirectTarget target;
   PlotKind kind;
@@ -68,7 +72,9 @@ struct PlotOp {
 
 // One chunk of a stitch run's polyline: its merged points, whole device
 // pixels all inside the image or points in the painter's coordinates
-// (translated view, see Polyline) that reach over the edges.
+// (translated view, see Polyline) that reach over the edges; or, for a
+// chunk inside the image (kDisplayPoints), the run's display points from
+// `first` on.
 struct ChunkPlot {
   PlotKind kind;
   uint32_t first, count;
@@ -131,6 +137,13 @@ constexpr int64_t kBandedFill = 1 << 20;
 constexpr size_t kRunsPerTask = 8;
 constexpr size_t kRunsAhead = 32;
 
+// The plots that reach each band, in their order: band i's are
+// ops[order[starts[i]]] .. ops[order[starts[i + 1] - 1]], so that a band
+// does not look at every plot of the batch. Every stitch run made ready.
+struct BandLists {
+  std::vector<uint32_t> order, starts;
+};
+
 // What the task pool's threads do while the painting thread goes on
 // collecting: the bands of a launched batch (LaunchDirectPlots), and the
 // stitch runs of the open batch made ready. Every draw of the batch waits
@@ -139,6 +152,7 @@ struct DrawingAhead {
   sq5::TaskGroup tasks;
   PlotBatch launched;
   std::vector<Surface> bands;
+  BandLists lists;
 };
 thread_local DrawingAhead t_drawing;
 
@@ -255,7 +269,9 @@ void PrepareRunChunk(StitchRun& run, int b, int e) {
 }
 
 // Makes a stitch run's chunk plots and dot pixels, as DrawStitchLines,
-// Polyline and PlotPoints would plot them one by one.
+// Polyline and PlotPoints would plot them one by one. A chunk inside the
+// image keeps only its rows: the bands walk its display points and find
+// its dots as they go.
 void PrepareRun(StitchRun& run) {
   run.prepared = true;
   run.merged.clear();
@@ -263,14 +279,76 @@ void PrepareRun(StitchRun& run) {
   run.dotPixels.clear();
   run.rowMin = INT_MAX;
   run.rowMax = INT_MIN;
-  for (int b = 0; b < run.count - 1; b += run.chunk)
-    PrepareRunChunk(run, b, std::min(b + run.chunk, run.count - 1));
+  const QRect& visible = run.visible;
+  const DirectTarget& line = run.line;
+  const int width = line.image->width(), height = line.image->height();
+  for (int b = 0; b < run.count - 1; b += run.chunk) {
+    const int e = std::min(b + run.chunk, run.count - 1);
+    const auto [minX, maxX, minY, maxY] = BoxOfPoints(run.points + b, e - b + 1);
+    if (maxX < visible.left() || minX > visible.right() || maxY < visible.top() ||
+        minY > visible.bottom())
+      continue;
+    const int64_t left = int64_t(minX) + line.dx, right = int64_t(maxX) + line.dx;
+    const int64_t top = -int64_t(maxY) + line.dy, bottom = -int64_t(minY) + line.dy;
+    if (line.dashes != 0 || left < 0 || right >= width || top < 0 || bottom >= height) {
+      PrepareRunChunk(run, b, e);
+      continue;
+    }
+    const ChunkPlot chunk{PlotKind::kDisplayPoints, uint32_t(b), uint32_t(e - b + 1),
+                          int(top) - 2, int(bottom) + 2};
+    run.chunks.push_back(chunk);
+    run.rowMin = std::min(run.rowMin, chunk.rowMin);
+    run.rowMax = std::max(run.rowMax, chunk.rowMax);
+  }
 }
 
-// One chunk of a stitch run, writing only the surface's rows.
-void RunChunk(const StitchRun& run, const ChunkPlot& chunk, const Surface& surface) {
+// The display points p[0..count) of a stitch run's chunk inside the image,
+// walked as PolylineInside walks them merged (see PrepareRunChunk): flipped
+// and shifted to device pixels, repeats on one pixel left out but one at
+// either end; dot(pixel) is called for the drop before each long step.
+template <class Dot>
+void WalkDisplayPoints(ThinPenWalk& walk, const DirectTarget& line, const IntPoint* p, int count,
+                       Dot&& dot) {
+  const int dx = line.dx, dy = line.dy;
+  const auto device = [dx, dy](IntPoint q) { return QPoint(q.x + dx, dy - q.y); };
+  IntPoint last = p[0];
+  bool startRepeat = p[1].x == last.x && p[1].y == last.y;
+  bool endRepeat = count > 2 && p[count - 2].x == p[count - 1].x && p[count - 2].y == p[count - 1].y;
+  int i = 1;
+  walk.SolidPolylineInside(device(last), [&](QPoint* out) {
+    if (startRepeat) {
+      startRepeat = false;
+      *out = device(last);
+      return true;
+    }
+    while (i < count) {
+      const IntPoint q = p[i++];
+      if (q.x == last.x && q.y == last.y) continue;
+      if (IsDotStep(q.x - last.x, q.y - last.y)) dot(device(last));
+      last = q;
+      *out = device(q);
+      return true;
+    }
+    if (endRepeat) {
+      endRepeat = false;
+      *out = device(last);
+      return true;
+    }
+    return false;
+  });
+}
+
+// One chunk of a stitch run, writing only the surface's rows; the dots
+// of a chunk of display points added to `dots`.
+void RunChunk(const StitchRun& run, const ChunkPlot& chunk, const Surface& surface,
+              std::vector<QPoint>* dots) {
   if (chunk.rowMax < surface.top || chunk.rowMin >= surface.bottom) return;
   ThinPenWalk walk(run.line, surface);
+  if (chunk.kind == PlotKind::kDisplayPoints) {
+    WalkDisplayPoints(walk, run.line, run.points + chunk.first, int(chunk.count),
+                      [dots](QPoint q) { dots->push_back(q); });
+    return;
+  }
   const QPoint* points = run.merged.data() + chunk.first;
   if (chunk.kind == PlotKind::kInside) {
     walk.PolylineInside(points, int(chunk.count));
@@ -282,17 +360,21 @@ void RunChunk(const StitchRun& run, const ChunkPlot& chunk, const Surface& surfa
   }
 }
 
-void RunDots(const StitchRun& run, const Surface& surface) {
-  for (const QPoint& p : run.dotPixels)
+void RunDots(const StitchRun& run, const std::vector<QPoint>& dots, const Surface& surface) {
+  for (const QPoint& p : dots)
     if (p.x() < surface.width && p.y() >= surface.top && p.y() < surface.bottom)
       surface.pixels[p.y() * surface.ppl + p.x()] = run.dots.pixel;
 }
 
-// A stitch run's plots, writing only the surface's rows.
+// A stitch run's plots, writing only the surface's rows: its lines, then
+// its dots.
 void RunStitches(const StitchRun& run, const Surface& surface) {
   if (run.rowMax < surface.top || run.rowMin >= surface.bottom) return;
-  for (const ChunkPlot& chunk : run.chunks) RunChunk(run, chunk, surface);
-  RunDots(run, surface);
+  static thread_local std::vector<QPoint> dots;
+  dots.clear();
+  for (const ChunkPlot& chunk : run.chunks) RunChunk(run, chunk, surface, &dots);
+  RunDots(run, run.dotPixels, surface);
+  RunDots(run, dots, surface);
 }
 
 // The chunk b..e of a stitch run walked straight from the element's
@@ -311,38 +393,9 @@ bool WalkChunkInside(StitchRun& run, int b, int e, const Surface& surface) {
   const int64_t left = int64_t(minX) + line.dx, right = int64_t(maxX) + line.dx;
   const int64_t top = -int64_t(maxY) + line.dy, bottom = -int64_t(minY) + line.dy;
   if (left < 0 || right >= surface.width || top < 0 || bottom >= surface.height) return false;
-  // The points flipped and shifted to device pixels (as ConvertPoint and
-  // the shift of a chunk inside), repeats on one pixel left out but one at
-  // either end, and a dot at the drop before each long step.
-  const int dx = line.dx, dy = line.dy;
-  const auto device = [dx, dy](IntPoint q) { return QPoint(q.x + dx, dy - q.y); };
-  IntPoint last = p[0];
-  bool startRepeat = p[1].x == last.x && p[1].y == last.y;
-  bool endRepeat = count > 2 && p[count - 2].x == p[count - 1].x && p[count - 2].y == p[count - 1].y;
-  int i = 1;
   std::vector<QPoint>& dots = run.dotPixels;
   ThinPenWalk walk(line, surface);
-  walk.SolidPolylineInside(device(last), [&](QPoint* out) {
-    if (startRepeat) {
-      startRepeat = false;
-      *out = device(last);
-      return true;
-    }
-    while (i < count) {
-      const IntPoint q = p[i++];
-      if (q.x == last.x && q.y == last.y) continue;
-      if (IsDotStep(q.x - last.x, q.y - last.y)) dots.push_back(device(last));
-      last = q;
-      *out = device(q);
-      return true;
-    }
-    if (endRepeat) {
-      endRepeat = false;
-      *out = device(last);
-      return true;
-    }
-    return false;
-  });
+  WalkDisplayPoints(walk, line, p, count, [&dots](QPoint q) { dots.push_back(q); });
   return true;
 }
 
@@ -360,11 +413,11 @@ void PrepareAndRunStitches(StitchRun& run, const Surface& surface) {
     if (solid && WalkChunkInside(run, b, e, surface)) continue;
     PrepareRunChunk(run, b, e);
     if (run.chunks.empty()) continue;
-    RunChunk(run, run.chunks.back(), surface);
+    RunChunk(run, run.chunks.back(), surface, nullptr);
     run.chunks.clear();
     run.merged.clear();
   }
-  RunDots(run, surface);
+  RunDots(run, run.dotPixels, surface);
 }
 
 // The farthest a figure's pixel may lie from its centre, either way.
@@ -380,6 +433,7 @@ void RunPlot(const PlotOp& op, const PlotBatch& batch, const Surface& surface) {
   ThinPenWalk walk(op.target, surface);
   switch (op.kind) {
     case PlotKind::kStitchRun:
+    case PlotKind::kDisplayPoints:
       break;
     case PlotKind::kStamp: {
       const StampPlot& stamp = batch.stamps[op.first];
@@ -425,19 +479,26 @@ void RunPlot(const PlotOp& op, const PlotBatch& batch, const Surface& surface) {
         up = std::min(up, offsets[k].y());
         down = std::max(down, offsets[k].y());
       }
+      // In locals: a pixel written could otherwise be the plot's own
+      // fields for the compiler.
+      const uint32_t colour = op.target.pixel, figureCount = op.figureCount;
+      const qsizetype* const figure = linear.data();
+      uint32_t* const pixels = surface.pixels;
+      const qsizetype ppl = surface.ppl;
+      const int top = surface.top, bottom = surface.bottom, width = surface.width;
+      const QPoint* const centres = batch.points.data() + op.first;
       for (uint32_t i = 0; i < op.count; ++i) {
-        const QPoint& c = batch.points[op.first + i];
+        const QPoint c = centres[i];
         // The figures reach kFigureReach pixels from their centres.
-        if (c.y() + kFigureReach < surface.top || c.y() - kFigureReach >= surface.bottom) continue;
-        if (c.y() + up >= surface.top && c.y() + down < surface.bottom) {
-          uint32_t* centre = surface.pixels + c.y() * surface.ppl + c.x();
-          for (uint32_t k = 0; k < op.figureCount; ++k) centre[linear[k]] = op.target.pixel;
+        if (c.y() + kFigureReach < top || c.y() - kFigureReach >= bottom) continue;
+        if (c.y() + up >= top && c.y() + down < bottom) {
+          uint32_t* centre = pixels + c.y() * ppl + c.x();
+          for (uint32_t k = 0; k < figureCount; ++k) centre[figure[k]] = colour;
           continue;
         }
-        for (uint32_t k = 0; k < op.figureCount; ++k) {
+        for (uint32_t k = 0; k < figureCount; ++k) {
           const int x = c.x() + offsets[k].x(), y = c.y() + offsets[k].y();
-          if (x >= 0 && x < surface.width && y >= surface.top && y < surface.bottom)
-            surface.pixels[y * surface.ppl + x] = op.target.pixel;
+          if (x >= 0 && x < width && y >= top && y < bottom) pixels[y * ppl + x] = colour;
         }
       }
       break;
@@ -463,6 +524,49 @@ void CutBands(const Surface& whole, int bands, std::vector<Surface>* parts) {
   }
 }
 
+void SortIntoBands(const PlotBatch& batch, const std::vector<Surface>& parts, BandLists* lists) {
+  const int bands = int(parts.size());
+  const int height = parts.back().bottom;
+  // The band of a row of the image.
+  const auto bandOf = [&parts, bands, height](int row) {
+    int k = int(int64_t(row) * bands / height);
+    while (k + 1 < bands && parts[k + 1].top <= row) ++k;
+    while (k > 0 && parts[k].top > row) --k;
+    return k;
+  };
+  // Each plot's first and last band (last < first: none).
+  static thread_local std::vector<std::pair<int, int>> reach;
+  reach.resize(batch.ops.size());
+  lists->starts.assign(size_t(bands) + 1, 0);
+  for (size_t i = 0; i < batch.ops.size(); ++i) {
+    const PlotOp& op = batch.ops[i];
+    int lo = op.rowMin, hi = op.rowMax;
+    if (op.kind == PlotKind::kStitchRun) {
+      const StitchRun& run = batch.runs[op.first];
+      lo = run.rowMin;
+      hi = run.rowMax;
+    }
+    if (hi < 0 || lo >= height || hi < lo) {
+      reach[i] = {1, 0};
+      continue;
+    }
+    reach[i] = {bandOf(std::max(lo, 0)), bandOf(std::min(hi, height - 1))};
+    for (int k = reach[i].first; k <= reach[i].second; ++k) ++lists->starts[size_t(k) + 1];
+  }
+  for (int k = 0; k < bands; ++k) lists->starts[size_t(k) + 1] += lists->starts[size_t(k)];
+  lists->order.resize(lists->starts.back());
+  static thread_local std::vector<uint32_t> next;
+  next.assign(lists->starts.begin(), lists->starts.end() - 1);
+  for (size_t i = 0; i < batch.ops.size(); ++i)
+    for (int k = reach[i].first; k <= reach[i].second; ++k) lists->order[next[size_t(k)]++] = uint32_t(i);
+}
+
+// The plots of band i of the batch (see SortIntoBands).
+void RunBand(const PlotBatch& batch, const BandLists& lists, const Surface& band, size_t i) {
+  for (uint32_t j = lists.starts[i]; j < lists.starts[i + 1]; ++j)
+    RunPlot(batch.ops[lists.order[j]], batch, band);
+}
+
 // Makes ready the stitch runs not yet handed out, a few a task.
 void PrepareRunsLeft(PlotBatch& batch) {
   const size_t from = batch.runsHandedOut;
@@ -483,9 +587,6 @@ void DrawBatch(PlotBatch& batch) {
   QImage* image = batch.ops.front().target.image;
   const Surface whole = Surface::Of(image);
   const int bands = BatchBands(batch, whole);
-  const auto run = [&batch](const Surface& surface) {
-    for (const PlotOp& op : batch.ops) RunPlot(op, batch, surface);
-  };
   if (bands == 1) {
     for (const PlotOp& op : batch.ops) {
       if (op.kind != PlotKind::kStitchRun) RunPlot(op, batch, whole);
@@ -497,7 +598,10 @@ void DrawBatch(PlotBatch& batch) {
     PrepareRunsLeft(batch);
     std::vector<Surface> parts;
     CutBands(whole, bands, &parts);
-    RunTasks(parts.size(), [&run, &parts](size_t i) { run(parts[i]); });
+    BandLists lists;
+    SortIntoBands(batch, parts, &lists);
+    RunTasks(parts.size(),
+             [&batch, &lists, &parts](size_t i) { RunBand(batch, lists, parts[i], i); });
   }
   ClearBatch(batch);
 }
@@ -604,10 +708,12 @@ void LaunchDirectPlots(QPainter* painter) {
   t_batch.painter = painter;
   t_drawing.launched.painter = nullptr;
   CutBands(whole, bands, &t_drawing.bands);
+  SortIntoBands(t_drawing.launched, t_drawing.bands, &t_drawing.lists);
   const PlotBatch* launched = &t_drawing.launched;
   const std::vector<Surface>* parts = &t_drawing.bands;
-  t_drawing.tasks.Run(parts->size(), [launched, parts](size_t i) {
-    for (const PlotOp& op : launched->ops) RunPlot(op, *launched, (*parts)[i]);
+  const BandLists* lists = &t_drawing.lists;
+  t_drawing.tasks.Run(parts->size(), [launched, parts, lists](size_t i) {
+    RunBand(*launched, *lists, (*parts)[i], i);
   });
 }
 
