@@ -153,6 +153,13 @@ class ThinPenWalk {
     // whether it is the last.
     int x1 = p1.x(), y1 = p1.y();
     Lean s{lastPixel_, lastDir_, lastAxisAligned_};
+    // The image's values in locals: a pixel written could otherwise be
+    // the walk's own state for the compiler.
+    uint32_t* const pixels = pixels_;
+    const qsizetype ppl = ppl_;
+    const uint32_t colour = t_.pixel;
+    const unsigned width = unsigned(width_), rows = unsigned(bottom_ - top_);
+    const int top = top_;
     QPoint q;
     while (next(&q)) {
       const int x2 = p2.x(), y2 = p2.y();
@@ -169,7 +176,8 @@ class ThinPenWalk {
           last.y += sx > 0 ? sy : -sy;
         s.last = last;
         s.axisAligned = sy == 0;
-        PlotLean(last.x, last.y);
+        if (unsigned(last.x) < width && unsigned(last.y - top) < rows)
+          pixels[last.y * ppl + last.x] = colour;
         x1 = x2;
         y1 = y2;
         p2 = q;
