@@ -383,8 +383,25 @@ class ThinPenWalk {
     const auto plot = [=](int x, int y) {
       if (unsigned(x) < width && unsigned(y - top) < rows) pixels[y * ppl + x] = colour;
     };
+    // Whether every pixel of the segment lies in the band's rows and the
+    // image's columns, so that none needs the check (the minor axis moves
+    // one way along a segment: its ends bound it).
+    const int firstMinor = b >> 16;
+    const int lastMinor = int((int64_t(b) + int64_t(as - a - 1) * binc) >> 16);
+    const int minMinor = std::min(firstMinor, lastMinor), maxMinor = std::max(firstMinor, lastMinor);
+    const bool inside =
+        a < as && (kSteep ? a >= top_ && as <= bottom_ && minMinor >= 0 && unsigned(maxMinor) < width
+                 : a >= 0 && unsigned(as - 1) < width && minMinor >= top_ && maxMinor < bottom_);
     if (t_.dashes == 0) {
       if (outside) return true;
+      if (inside) {
+        do {
+          if (kSteep) pixels[a * ppl + (b >> 16)] = colour;
+          else pixels[(b >> 16) * ppl + a] = colour;
+          b += binc;
+        } while (++a < as);
+        return true;
+      }
       if (kSteep) {
         if (a < top_) {
           b = int(int64_t(b) + int64_t(top_ - a) * binc);
@@ -405,6 +422,17 @@ class ThinPenWalk {
       if (as - a >= 16 && dasher.Cycle(&on, &period) && as - a >= 4 * period) {
         // A long dashed line (a jump): the pattern's pixels repeat.
         int phase = 0;
+        if (inside) {
+          do {
+            if (((on >> phase) & 1) != 0) {
+              if (kSteep) pixels[a * ppl + (b >> 16)] = colour;
+              else pixels[(b >> 16) * ppl + a] = colour;
+            }
+            b += binc;
+            if (++phase == period) phase = 0;
+          } while (++a < as);
+          return true;
+        }
         do {
           if (((on >> phase) & 1) != 0) {
             if (kSteep) plot(b >> 16, a);
@@ -502,6 +530,22 @@ class ThinPenWalk {
     const uint32_t colour = t_.pixel;
     const unsigned width = unsigned(width_), rows = unsigned(bottom_ - top_);
     const int top = top_;
+    // Every pixel in the band's rows and the image's columns (see Walk):
+    // written without the check.
+    const int firstMinor = b >> 16;
+    const int lastMinor = int((int64_t(b) + int64_t(as - a - 1) * binc) >> 16);
+    const int minMinor = std::min(firstMinor, lastMinor), maxMinor = std::max(firstMinor, lastMinor);
+    const bool inside =
+        a < as && (kSteep ? a >= top && as <= bottom_ && minMinor >= 0 && unsigned(maxMinor) < width
+                 : a >= 0 && unsigned(as - 1) < width && minMinor >= top && maxMinor < bottom_);
+    if (inside) {
+      do {
+        if (kSteep) pixels[a * ppl + (b >> 16)] = colour;
+        else pixels[(b >> 16) * ppl + a] = colour;
+        b += binc;
+      } while (++a < as);
+      return true;
+    }
     do {
       const int x = kSteep ? b >> 16 : a, y = kSteep ? a : b >> 16;
       if (unsigned(x) < width && unsigned(y - top) < rows) pixels[y * ppl + x] = colour;
