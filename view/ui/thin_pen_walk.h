@@ -309,6 +309,21 @@ class ThinPenWalk {
 
   // One segment along its major axis `a` (the other axis `b`); the axes are
   // swapped for a steep segment. Returns whether a pixel was drawn.
+  // Whether every pixel of the segment from major a (to as, exclusive),
+  // minor b (16.16, stepping binc) lies in the band's rows and the image's
+  // columns, so that none needs the check (the minor axis moves one way
+  // along a segment: its ends bound it).
+  template <bool kSteep>
+  bool SegmentInside(int a, int as, int b, int binc) const {
+    if (a >= as) return false;
+    const int firstMinor = b >> 16;
+    const int lastMinor = int((int64_t(b) + int64_t(as - a - 1) * binc) >> 16);
+    const int minMinor = std::min(firstMinor, lastMinor), maxMinor = std::max(firstMinor, lastMinor);
+    const unsigned width = unsigned(width_);
+    return kSteep ? a >= top_ && as <= bottom_ && minMinor >= 0 && unsigned(maxMinor) < width
+                  : a >= 0 && unsigned(as - 1) < width && minMinor >= top_ && maxMinor < bottom_;
+  }
+
   template <bool kSteep>
   bool Walk(int a1, int b1, int a2, int b2, int caps) {
     const int forward = kSteep ? kTopToBottom : kLeftToRight;
@@ -383,15 +398,7 @@ class ThinPenWalk {
     const auto plot = [=](int x, int y) {
       if (unsigned(x) < width && unsigned(y - top) < rows) pixels[y * ppl + x] = colour;
     };
-    // Whether every pixel of the segment lies in the band's rows and the
-    // image's columns, so that none needs the check (the minor axis moves
-    // one way along a segment: its ends bound it).
-    const int firstMinor = b >> 16;
-    const int lastMinor = int((int64_t(b) + int64_t(as - a - 1) * binc) >> 16);
-    const int minMinor = std::min(firstMinor, lastMinor), maxMinor = std::max(firstMinor, lastMinor);
-    const bool inside =
-        a < as && (kSteep ? a >= top_ && as <= bottom_ && minMinor >= 0 && unsigned(maxMinor) < width
-                 : a >= 0 && unsigned(as - 1) < width && minMinor >= top_ && maxMinor < bottom_);
+    const bool inside = SegmentInside<kSteep>(a, as, b, binc);
     if (t_.dashes == 0) {
       if (outside) return true;
       if (inside) {
@@ -530,14 +537,9 @@ class ThinPenWalk {
     const uint32_t colour = t_.pixel;
     const unsigned width = unsigned(width_), rows = unsigned(bottom_ - top_);
     const int top = top_;
-    // Every pixel in the band's rows and the image's columns (see Walk):
-    // written without the check.
-    const int firstMinor = b >> 16;
-    const int lastMinor = int((int64_t(b) + int64_t(as - a - 1) * binc) >> 16);
-    const int minMinor = std::min(firstMinor, lastMinor), maxMinor = std::max(firstMinor, lastMinor);
-    const bool inside =
-        a < as && (kSteep ? a >= top && as <= bottom_ && minMinor >= 0 && unsigned(maxMinor) < width
-                 : a >= 0 && unsigned(as - 1) < width && minMinor >= top && maxMinor < bottom_);
+    // Every pixel in the band's rows and the image's columns: written
+    // without the check.
+    const bool inside = SegmentInside<kSteep>(a, as, b, binc);
     if (inside) {
       do {
         if (kSteep) pixels[a * ppl + (b >> 16)] = colour;
