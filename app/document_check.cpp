@@ -191,13 +191,16 @@ void CheckMachine(const CMachine& e) {
   sq5::VisitElementValues(e, RefuseOutside{});
 }
 
-void CheckObject(const CObject* object, int lengthFactor) {
-  const CRuntimeClass* cls = object->GetRuntimeClass();
+void CheckObject(const CObject* object, const CRuntimeClass* cls, int lengthFactor) {
   if (cls == &CShape::runtimeClass) CheckShape(*static_cast<const CShape*>(object));
   else if (cls == &CMltLine::runtimeClass) CheckMltLine(*static_cast<const CMltLine*>(object));
   else if (cls == &CPntShape::runtimeClass) CheckPntShape(*static_cast<const CPntShape*>(object));
   else if (cls == &CSewing::runtimeClass) CheckSewing(*static_cast<const CSewing*>(object), lengthFactor);
   else if (cls == &CMachine::runtimeClass) CheckMachine(*static_cast<const CMachine*>(object));
+}
+
+void CheckObject(const CObject* object, int lengthFactor) {
+  CheckObject(object, object->GetRuntimeClass(), lengthFactor);
 }
 
 // One owner per object: an object with two would be deleted twice. The
@@ -793,7 +796,7 @@ void LoadedObjectChecks::Check(const CObject& object) {
   }
   if (refused) return;
   try {
-    CheckObject(&object, lengthFactor);
+    CheckObject(&object, cls, lengthFactor);
   } catch (const CArchiveException&) {
     refused = true;
   }
