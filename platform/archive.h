@@ -563,7 +563,14 @@ class ArchiveFields {
     } else {
       uint32_t count = ar_.ReadCountOf(sizeof(T));
       values.clear();
-      if (ar_.Remaining() != UINT64_MAX) {
+      if (const unsigned char* bytes = ar_.TakeBuffered(count * sizeof(T))) {
+        // All in the buffer (a short array, as most are): one copy. The
+        // count was checked against the input's size, when known; else
+        // the buffer holds its bytes.
+        values.reserve(count);
+        values.insert(values.end(), UnalignedValues<T>(bytes),
+                      UnalignedValues<T>(bytes + count * sizeof(T)));
+      } else if (ar_.Remaining() != UINT64_MAX) {
         // The count was checked against the input's size.
         values.reserve(count);
         ar_.ReadAppend(values, count);
