@@ -52,13 +52,19 @@ std::string OutsideText(const std::string& field, int64_t value, int64_t low, in
   Refuse(OutsideText(field, value, low, high));
 }
 
+[[noreturn, gnu::noinline, gnu::cold]] void RefuseValueOf(std::string_view field, std::string_view part,
+                                                         int64_t value, int64_t low, int64_t high) {
+  RefuseValue(std::string(field).append(part), value, low, high);
+}
+
 // The visitor of the reader: the first value outside its range refuses the
-// file (the name joined only then: these checks run for every element of a
-// large pattern).
+// file (the name joined only then, out of line: these checks run for every
+// element of a large pattern, each a comparison or two).
 struct RefuseOutside {
   void operator()(std::string_view field, std::string_view part, int64_t value, int64_t low,
                   int64_t high) const {
-    if (value < low || value > high) RefuseValue(std::string(field).append(part), value, low, high);
+    if (value < low || value > high) [[unlikely]]
+      RefuseValueOf(field, part, value, low, high);
   }
 };
 
@@ -84,7 +90,7 @@ constexpr size_t kWalkedAtOnce = 16;
 // a step from `from`), each further one a step; every position reached
 // must lie within the coordinate limit.
 template <class Steps>
-IntPoint Walk(const std::string& what, const Steps& steps, IntPoint from,
+IntPoint Walk(const char* what, const Steps& steps, IntPoint from,
               bool firstAbsolute) {
   // Most lists lie within the limit: their reach taken first, several
   // points at a time, and walked again to name the first point beyond it
@@ -107,7 +113,7 @@ IntPoint Walk(const std::string& what, const Steps& steps, IntPoint from,
       y += d.y;
     }
     if (x < -kCoordLimit || x > kCoordLimit || y < -kCoordLimit || y > kCoordLimit)
-      Refuse(what + " point " + std::to_string(i) + " at (" + std::to_string(x) + ", " +
+      Refuse(std::string(what) + " point " + std::to_string(i) + " at (" + std::to_string(x) + ", " +
              std::to_string(y) + ") lies beyond the coordinate limit of " +
              std::to_string(kCoordLimit));
   }
@@ -191,13 +197,16 @@ void CheckMachine(const CMachine& e) {
   sq5::VisitElementValues(e, RefuseOutside{});
 }
 
-void CheckObject(const CObject* object, int lengthFactor) {
-  const CRuntimeClass* cls = object->GetRuntimeClass();
+void CheckObject(const CObject* object, const CRuntimeClass* cls, int lengthFactor) {
   if (cls == &CShape::runtimeClass) CheckShape(*static_cast<const CShape*>(object));
   else if (cls == &CMltLine::runtimeClass) CheckMltLine(*static_cast<const CMltLine*>(object));
   else if (cls == &CPntShape::runtimeClass) CheckPntShape(*static_cast<const CPntShape*>(object));
   else if (cls == &CSewing::runtimeClass) CheckSewing(*static_cast<const CSewing*>(object), lengthFactor);
   else if (cls == &CMachine::runtimeClass) CheckMachine(*static_cast<const CMachine*>(object));
+}
+
+void CheckObject(const CObject* object, int lengthFactor) {
+  CheckObject(object, object->GetRuntimeClass(), lengthFactor);
 }
 
 // One owner per object: an object with two would be deleted twice. The
@@ -793,7 +802,7 @@ void LoadedObjectChecks::Check(const CObject& object) {
   }
   if (refused) return;
   try {
-    CheckObject(&object, lengthFactor);
+    CheckObject(&object, cls, lengthFactor);
   } catch (const CArchiveException&) {
     refused = true;
   }

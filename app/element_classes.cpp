@@ -122,11 +122,12 @@ CObject* Create() {
   return new (std::nothrow) T;
 }
 
-template <class T>
-void HeadFields(T& e, ArchiveFields& f) {
-  f.UInt(e.flag);
-  f.Value(e.maxPoint);
-  f.Value(e.minPoint);
+// An element's fields begin with its flag and its bounds. Plain values
+// stored one after the other are run as one group (ArchiveFields::Values):
+// a stroke of a plot is read with a few looks at the buffer.
+template <class T, class... More>
+void HeadFields(T& e, ArchiveFields& f, More&... more) {
+  f.Values(e.flag, e.maxPoint, e.minPoint, more...);
 }
 
 void CMltLineFields(CObject* object, ArchiveFields& f) {
@@ -138,31 +139,26 @@ void CMltLineFields(CObject* object, ArchiveFields& f) {
 
 void CShapeFields(CObject* object, ArchiveFields& f) {
   auto& e = *static_cast<CShape*>(object);
-  HeadFields(e, f);
-  f.Byte(e.kind);
+  HeadFields(e, f, e.kind);
   f.Object(e.segmentTable);
   f.Byte(e.sewingCount);
   f.ObjectArray(e.sewings);
   f.Object(e.linkedShape);
-  f.Int(e.pointCount);
-  f.Value(e.startPoint);
-  f.Value(e.endPoint);
+  f.Values(e.pointCount, e.startPoint, e.endPoint);
   f.ValueArray(e.displayPoints);
   f.ValueArray(e.points);
 }
 
 void CPntShapeFields(CObject* object, ArchiveFields& f) {
   auto& e = *static_cast<CPntShape*>(object);
-  HeadFields(e, f);
-  f.Int(e.pointCount);
+  HeadFields(e, f, e.pointCount);
   f.ValueArray(e.displayPoints);
   f.ValueArray(e.points);
 }
 
 void CSewingFields(CObject* object, ArchiveFields& f) {
   auto& e = *static_cast<CSewing*>(object);
-  HeadFields(e, f);
-  f.Byte(e.kind);
+  HeadFields(e, f, e.kind);
   f.AnyObject(e.attribute, IsAttributeClass);
   f.Object(e.sourceShape);
   f.Byte(e.backTackFlags);
@@ -170,11 +166,7 @@ void CSewingFields(CObject* object, ArchiveFields& f) {
   f.Byte(e.commandPointCount);
   f.ObjectArray(e.chainHeads);
   f.ValueArray(e.chainNeedleIndexes);
-  f.Int(e.editState);
-  f.UInt(e.noScaleFlag);
-  f.Int(e.needleCount);
-  f.Value(e.startPoint);
-  f.Value(e.endPoint);
+  f.Values(e.editState, e.noScaleFlag, e.needleCount, e.startPoint, e.endPoint);
   f.ValueArray(e.displayPoints);
   f.ValueArray(e.pointCodes);
   f.ValueArray(e.steps);
@@ -182,69 +174,45 @@ void CSewingFields(CObject* object, ArchiveFields& f) {
 
 void CAtrGapFields(CObject* object, ArchiveFields& f) {
   auto& e = *static_cast<CAtrGap*>(object);
-  f.Int(e.pitch);
-  f.Int(e.speed);
+  f.Values(e.pitch, e.speed);
 }
 
 void CAtrPntSewFields(CObject* object, ArchiveFields& f) {
   auto& e = *static_cast<CAtrPntSew*>(object);
-  f.Int(e.speed);
-  f.Int(e.doubleBackTack);
-  f.Int(e.backTackCount);
+  f.Values(e.speed, e.doubleBackTack, e.backTackCount);
 }
 
 void CAtrNormalFields(CObject* object, ArchiveFields& f) {
   auto& e = *static_cast<CAtrNormal*>(object);
-  f.Int(e.pitch);
-  f.Int(e.speed);
-  f.UInt(e.thirdValue);
+  f.Values(e.pitch, e.speed, e.thirdValue);
 }
 
 void CAtrJigzagFields(CObject* object, ArchiveFields& f) {
   auto& e = *static_cast<CAtrJigzag*>(object);
-  f.Int(e.normalPitch);
-  f.Int(e.zigzagPitch);
-  f.Int(e.width);
-  f.Int(e.speed);
-  f.UInt(e.direction);
+  f.Values(e.normalPitch, e.zigzagPitch, e.width, e.speed, e.direction);
   if (f.Schema() >= 2) f.Int(e.staggerKind);
   if (f.Schema() >= 3) f.UInt(e.baseLine);
 }
 
 void CAtrSatenFields(CObject* object, ArchiveFields& f) {
   auto& e = *static_cast<CAtrSaten*>(object);
-  f.Int(e.normalPitch);
-  f.Int(e.satinPitch);
-  f.Int(e.speed);
-  f.Byte(e.option);
+  f.Values(e.normalPitch, e.satinPitch, e.speed, e.option);
 }
 
 void CAtrTatamiFields(CObject* object, ArchiveFields& f) {
   auto& e = *static_cast<CAtrTatami*>(object);
-  f.Int(e.normalPitch);
-  f.Int(e.tatamiPitch);
-  f.Int(e.speed);
-  f.Value(e.point1);
-  f.Value(e.point2);
-  f.Byte(e.byteValue);
+  f.Values(e.normalPitch, e.tatamiPitch, e.speed, e.point1, e.point2, e.byteValue);
   f.ObjectArray(e.objects);
 }
 
 void CMachineFields(CObject* object, ArchiveFields& f) {
   auto& e = *static_cast<CMachine*>(object);
-  HeadFields(e, f);
-  f.Byte(e.kind);
-  f.Int(e.parameter1);
+  HeadFields(e, f, e.kind, e.parameter1);
   f.Object(e.owner);
   f.Object(e.prev);
   f.Object(e.next);
-  f.Int(e.needleIndex);
-  f.Value(e.anchorPoint);
-  f.Value(e.markPoint);
-  if (f.Schema() >= 2) {
-    f.UInt(e.parameter2);
-    f.UInt(e.thirdValue);
-  }
+  f.Values(e.needleIndex, e.anchorPoint, e.markPoint);
+  if (f.Schema() >= 2) f.Values(e.parameter2, e.thirdValue);
   if (f.Schema() >= 3) f.UInt(e.fourthValue);
   // A stop of the first schema kept other meanings in its parameter.
   if (f.IsLoading() && f.Complete() && f.Schema() == 1 && e.kind == kCmdStop) {

@@ -234,12 +234,12 @@ CArchive::CArchive(sq5::ArchiveStream& stream, Mode mode)
       mode_(mode),
       buffer_(std::make_unique_for_overwrite<unsigned char[]>(kBufferSize)),
       bufferSize_(kBufferSize) {
-  if (mode == load && stream.ReadsAhead()) {
-    const uint64_t size = stream.Remaining();
-    if (size != UINT64_MAX && size >= kReadAheadFrom && MayRunOnOtherProcessors()) {
-      aheadRemaining_ = size;
+  if (mode == load) {
+    streamRemaining_ = stream.Remaining();
+    const uint64_t size = streamRemaining_;
+    if (stream.ReadsAhead() && size != UINT64_MAX && size >= kReadAheadFrom &&
+        MayRunOnOtherProcessors())
       readAhead_ = std::make_unique<ReadAhead>(stream, bufferSize_);
-    }
   }
 }
 
@@ -286,9 +286,10 @@ void CArchive::FillBuffer() {
   if (!streamAtEnd_) {
     if (readAhead_ != nullptr) {
       bufferEnd_ = readAhead_->Exchange(buffer_);
-      aheadRemaining_ -= std::min<uint64_t>(aheadRemaining_, bufferEnd_);
+      streamRemaining_ -= std::min<uint64_t>(streamRemaining_, bufferEnd_);
     } else {
       bufferEnd_ = stream_.ReadSome(buffer_.get(), bufferSize_);
+      streamRemaining_ = stream_.Remaining();
     }
   }
   if (bufferEnd_ == 0) streamAtEnd_ = true;
@@ -304,6 +305,7 @@ size_t CArchive::Read(void* data, size_t size) {
       if (streamAtEnd_) break;
       if (size - done >= bufferSize_ && readAhead_ == nullptr) {  // large reads bypass the buffer
         size_t got = stream_.ReadSome(out + done, size - done);
+        streamRemaining_ = stream_.Remaining();
         if (got == 0) streamAtEnd_ = true;
         done += got;
         continue;
@@ -328,12 +330,6 @@ void CArchive::ReadExact(void* data, size_t size) {
   if (Read(data, size) != size) throw CArchiveException(CArchiveException::endOfFile);
 }
 
-uint64_t CArchive::Remaining() const {
-  uint64_t rest = readAhead_ != nullptr ? aheadRemaining_ : stream_.Remaining();
-  if (rest == UINT64_MAX) return rest;
-  return rest + (bufferEnd_ - bufferPos_);
-}
-
 // --- counts ----------------------------------------------------------------
 
 void CArchive::WriteCount(uint32_t count) {
@@ -351,11 +347,14 @@ uint32_t CArchive::ReadCount() {
   return ReadValue<uint32_t>();
 }
 
-uint32_t CArchive::ReadCountOf(size_t itemSize) {
+uint32_t CArchive::ReadLongCountOf(size_t itemSize) {
   uint32_t count = ReadCount();
-  if (uint64_t(count) * itemSize > Remaining())
-    throw CArchiveException(CArchiveException::endOfFile, "count beyond the end of the file");
+  if (uint64_t(count) * itemSize > Remaining()) RefuseCountBeyondEnd();
   return count;
+}
+
+void CArchive::RefuseCountBeyondEnd() {
+  throw CArchiveException(CArchiveException::endOfFile, "count beyond the end of the file");
 }
 
 // --- objects: storing ------------------------------------------------------
@@ -413,7 +412,8 @@ void CArchive::WriteObject(const CObject* object) {
   size_t base = frames_.size();
   // The body only reads the object while storing.
   CObject* body = const_cast<CObject*>(object);
-  PushFrame(body, body->GetRuntimeClass()->m_wSchema);
+  const CRuntimeClass* cls = body->GetRuntimeClass();
+  PushFrame(body, cls, cls->m_wSchema);
   RunFrames(base);
 }
 
@@ -434,23 +434,31 @@ const CRuntimeClass* CArchive::ReadNewClass(uint16_t& schema) {
 }
 
 CObject* CArchive::ReadObjectTag(const CRuntimeClass* required,
-                                 bool (*accept)(const CRuntimeClass*), bool& isNew,
-                                 uint32_t& schemaOut) {
+                                 bool (*accept)(const CRuntimeClass*),
+                                 const CRuntimeClass*& newClass, uint32_t& schemaOut) {
   CheckMode(load);
-  isNew = false;
-  uint16_t tag = ReadValue<uint16_t>();
+  newClass = nullptr;
+  uint16_t tag;
+  if (const unsigned char* bytes = TakeBuffered(sizeof tag))
+    std::memcpy(&tag, bytes, sizeof tag);
+  else
+    tag = ReadValue<uint16_t>();
   uint32_t obTag = tag == wBigObjectTag
                        ? ReadValue<uint32_t>()
                        : (uint32_t(tag & wClassTag) << 16) | uint32_t(tag & ~wClassTag & 0xFFFF);
   if ((obTag & dwBigClassTag) == 0) {  // null or back-reference
     if (obTag == 0) return nullptr;
     const CRuntimeClass* objectClass = nullptr;
-    CObject* object = LoadedObjectAt(obTag, &objectClass);
+    LoadedClass* known = nullptr;
+    CObject* object = LoadedObjectAt(obTag, &objectClass, &known);
     if (object == nullptr)
       throw CArchiveException(CArchiveException::badIndex, "bad object reference");
+    if (known != nullptr && known->AcceptedIn(required, accept))
+      return object;  // accepted in this slot before
     if (!SlotAccepts(objectClass, required, accept))
       throw CArchiveException(CArchiveException::badClass,
                               std::string("unexpected ") + objectClass->m_lpszClassName);
+    if (known != nullptr) known->Accept(required, accept);
     return object;
   }
   const CRuntimeClass* cls;
@@ -462,19 +470,25 @@ CObject* CArchive::ReadObjectTag(const CRuntimeClass* required,
     classSlot = loadedClasses_.size();
     loadedClasses_.push_back({index, schema, cls});
   } else {
-    const LoadedClass* known = LoadedClassAt(obTag & ~dwBigClassTag);
+    LoadedClass* known = LoadedClassAt(obTag & ~dwBigClassTag);
     if (known == nullptr)
       throw CArchiveException(CArchiveException::badIndex, "bad class reference");
     cls = known->runtimeClass;
     schema = known->schema;
     classSlot = size_t(known - loadedClasses_.data());
   }
-  if (!SlotAccepts(cls, required, accept))
-    throw CArchiveException(CArchiveException::badClass,
-                            std::string("unexpected ") + cls->m_lpszClassName);
-  if (schema == 0 || schema > cls->m_wSchema)
-    throw CArchiveException(CArchiveException::badIndex,
-                            std::string("unknown schema of ") + cls->m_lpszClassName);
+  LoadedClass& loadedClass = loadedClasses_[classSlot];
+  // A class accepted in this slot before passed the checks of its schema
+  // then (the schema is the class's own, read once).
+  if (!loadedClass.AcceptedIn(required, accept)) {
+    if (!SlotAccepts(cls, required, accept))
+      throw CArchiveException(CArchiveException::badClass,
+                              std::string("unexpected ") + cls->m_lpszClassName);
+    if (schema == 0 || schema > cls->m_wSchema)
+      throw CArchiveException(CArchiveException::badIndex,
+                              std::string("unknown schema of ") + cls->m_lpszClassName);
+    loadedClass.Accept(required, accept);
+  }
   NextMapIndex();
   // Room for the new entries first, so that no allocation can fail between
   // creating the object and recording it.
@@ -485,31 +499,32 @@ CObject* CArchive::ReadObjectTag(const CRuntimeClass* required,
     delete object;
     throw std::bad_alloc();
   }
-  isNew = true;
+  newClass = cls;
   schemaOut = schema;
   return object;
 }
 
 CObject* CArchive::ReadObject(const CRuntimeClass* required) {
-  bool isNew = false;
+  const CRuntimeClass* newClass = nullptr;
   uint32_t schema = 0;
-  CObject* object = ReadObjectTag(required, nullptr, isNew, schema);
-  if (isNew) {
+  CObject* object = ReadObjectTag(required, nullptr, newClass, schema);
+  if (newClass != nullptr) {
     size_t base = frames_.size();
-    PushFrame(object, schema);
+    PushFrame(object, newClass, schema);
     RunFrames(base);
   }
   return object;
 }
 
-const CArchive::LoadedClass* CArchive::LoadedClassAt(uint32_t index) const {
+CArchive::LoadedClass* CArchive::LoadedClassAt(uint32_t index) {
   const auto at = std::lower_bound(
       loadedClasses_.begin(), loadedClasses_.end(), index,
       [](const LoadedClass& c, uint32_t i) { return c.index < i; });
   return at != loadedClasses_.end() && at->index == index ? &*at : nullptr;
 }
 
-CObject* CArchive::LoadedObjectAt(uint32_t index, const CRuntimeClass** objectClass) const {
+CObject* CArchive::LoadedObjectAt(uint32_t index, const CRuntimeClass** objectClass,
+                                  LoadedClass** known) {
   const auto classesBefore = std::lower_bound(
       loadedClasses_.begin(), loadedClasses_.end(), index,
       [](const LoadedClass& c, uint32_t i) { return c.index < i; });
@@ -519,7 +534,12 @@ CObject* CArchive::LoadedObjectAt(uint32_t index, const CRuntimeClass** objectCl
   if (number >= loadedObjects_.size()) return nullptr;
   CObject* object = loadedObjects_[number];
   const uint8_t slot = loadedObjects_.Slot(number);
-  *objectClass = slot != 0 ? loadedClasses_[slot - 1].runtimeClass : object->GetRuntimeClass();
+  if (slot != 0) {
+    *known = &loadedClasses_[slot - 1];
+    *objectClass = (*known)->runtimeClass;
+  } else {
+    *objectClass = object->GetRuntimeClass();
+  }
   return object;
 }
 
@@ -538,13 +558,14 @@ uint32_t CArchive::GetObjectSchema() const {
   return frames_.empty() ? UINT32_MAX : frames_.back().schema;
 }
 
-void CArchive::PushFrame(CObject* object, uint32_t schema) {
-  frames_.push_back({object, schema, 0, -1, 0});
+void CArchive::PushFrame(CObject* object, const CRuntimeClass* cls, uint32_t schema) {
+  frames_.push_back({object, cls->m_pfnSerializeFields, schema, 0, -1, 0});
 }
 
 void CArchive::SerializeBody(CObject* object) {
   size_t base = frames_.size();
-  PushFrame(object, object->GetRuntimeClass()->m_wSchema);
+  const CRuntimeClass* cls = object->GetRuntimeClass();
+  PushFrame(object, cls, cls->m_wSchema);
   RunFrames(base);
 }
 
@@ -552,7 +573,7 @@ void CArchive::RunFrames(size_t base) {
   while (frames_.size() > base) {
     size_t top = frames_.size() - 1;
     CObject* object = frames_[top].object;
-    auto fieldsOf = object->GetRuntimeClass()->m_pfnSerializeFields;
+    auto fieldsOf = frames_[top].fieldsOf;
     sq5::ArchiveFields fields(*this, top);
     if (fieldsOf != nullptr) fieldsOf(object, fields);
     if (fields.suspended_) continue;
@@ -567,13 +588,14 @@ bool ArchiveFields::Reference(CObject*& ref, const CRuntimeClass* required,
                               bool (*accept)(const CRuntimeClass*)) {
   if (IsStoring()) {
     if (!ar_.WriteObjectTag(ref)) return false;
-    ar_.PushFrame(ref, ref->GetRuntimeClass()->m_wSchema);
+    const CRuntimeClass* cls = ref->GetRuntimeClass();
+    ar_.PushFrame(ref, cls, cls->m_wSchema);
   } else {
-    bool isNew = false;
+    const CRuntimeClass* newClass = nullptr;
     uint32_t schema = 0;
-    ref = ar_.ReadObjectTag(required, accept, isNew, schema);
-    if (!isNew) return false;
-    ar_.PushFrame(ref, schema);
+    ref = ar_.ReadObjectTag(required, accept, newClass, schema);
+    if (newClass == nullptr) return false;
+    ar_.PushFrame(ref, newClass, schema);
   }
   suspended_ = true;
   return true;

@@ -245,7 +245,19 @@ class CArchive {
   // Writes any buffered bytes to the stream.
   void Flush();
   // Bytes left to read, or UINT64_MAX when unknown.
-  uint64_t Remaining() const;
+  uint64_t Remaining() const {
+    if (mode_ != load) return stream_.Remaining();
+    if (streamRemaining_ == UINT64_MAX) return UINT64_MAX;
+    return streamRemaining_ + (bufferEnd_ - bufferPos_);
+  }
+  // Loading: the next `size` bytes when the buffer holds them all (the
+  // position moves past them), else null (nothing is read).
+  const unsigned char* TakeBuffered(size_t size) {
+    if (mode_ != load || size > bufferEnd_ - bufferPos_) return nullptr;
+    const unsigned char* bytes = buffer_.get() + bufferPos_;
+    bufferPos_ += size;
+    return bytes;
+  }
 
   template <class T>
   void WriteValue(T value) {
@@ -270,7 +282,18 @@ class CArchive {
   uint32_t ReadCount();
   // Reads a count of items of itemSize bytes each and refuses one that the
   // rest of the input cannot hold (endOfFile).
-  uint32_t ReadCountOf(size_t itemSize);
+  uint32_t ReadCountOf(size_t itemSize) {
+    if (mode_ == load && bufferEnd_ - bufferPos_ >= sizeof(uint16_t)) {  // the common case
+      uint16_t small;
+      std::memcpy(&small, buffer_.get() + bufferPos_, sizeof small);
+      if (small != 0xFFFF) {
+        bufferPos_ += sizeof small;
+        if (uint64_t(small) * itemSize > Remaining()) RefuseCountBeyondEnd();
+        return small;
+      }
+    }
+    return ReadLongCountOf(itemSize);
+  }
 
   // Storing: room for the indexes of `count` objects and classes, made once
   // (a caller that knows how many it writes spares the map its growth).
@@ -307,11 +330,15 @@ class CArchive {
  private:
   friend class sq5::ArchiveFields;
 
+  // An object whose fields are being run. Its field function runs again
+  // after each new object it refers to; `field` and `element` are written
+  // only then (where the function stopped), not at every field.
   struct Frame {
     CObject* object;
+    void (*fieldsOf)(CObject* object, sq5::ArchiveFields& fields);  // its class's
     uint32_t schema;
     uint32_t field;  // index of the next field to process
-    int64_t element; // next element of an object array, -1 before its count
+    int64_t element; // next element of the object array at `field`, -1: none begun
     uint32_t count;  // elements of that object array
   };
   // Loading: a class named by the input, with the map index it took.
@@ -319,6 +346,19 @@ class CArchive {
     uint32_t index;
     uint16_t schema;
     const CRuntimeClass* runtimeClass;
+    // The last slot whose checks an object of the class passed (its
+    // required class and test), when `accepted`.
+    bool accepted = false;
+    const CRuntimeClass* acceptedRequired = nullptr;
+    bool (*acceptedBy)(const CRuntimeClass*) = nullptr;
+    bool AcceptedIn(const CRuntimeClass* required, bool (*accept)(const CRuntimeClass*)) const {
+      return accepted && acceptedRequired == required && acceptedBy == accept;
+    }
+    void Accept(const CRuntimeClass* required, bool (*accept)(const CRuntimeClass*)) {
+      accepted = true;
+      acceptedRequired = required;
+      acceptedBy = accept;
+    }
   };
 
   class ReadAhead;
@@ -333,14 +373,16 @@ class CArchive {
   // Loading: reads a tag. Returns the object (null for a null tag) and sets
   // isNew when a new object was created whose body must follow.
   CObject* ReadObjectTag(const CRuntimeClass* required, bool (*accept)(const CRuntimeClass*),
-                         bool& isNew, uint32_t& schema);
+                         const CRuntimeClass*& newClass, uint32_t& schema);
   const CRuntimeClass* ReadNewClass(uint16_t& schema);
   // Loading: the object or the class a map index names; null when it names
   // neither (beyond the map, or the other kind).
-  CObject* LoadedObjectAt(uint32_t index, const CRuntimeClass** objectClass) const;
-  const LoadedClass* LoadedClassAt(uint32_t index) const;
-  void PushFrame(CObject* object, uint32_t schema);
+  CObject* LoadedObjectAt(uint32_t index, const CRuntimeClass** objectClass, LoadedClass** known);
+  LoadedClass* LoadedClassAt(uint32_t index);
+  void PushFrame(CObject* object, const CRuntimeClass* cls, uint32_t schema);
   void RunFrames(size_t base);
+  uint32_t ReadLongCountOf(size_t itemSize);
+  [[noreturn]] static void RefuseCountBeyondEnd();
 
   sq5::ArchiveStream& stream_;
   Mode mode_;
@@ -354,7 +396,10 @@ class CArchive {
   // this one is parsed; the stream is then only touched by that thread, and
   // the bytes left are counted here.
   std::unique_ptr<ReadAhead> readAhead_;
-  uint64_t aheadRemaining_ = 0;
+  // Loading: the bytes the stream has left beyond the buffer (UINT64_MAX:
+  // not known), asked of the stream at the start and after each of its
+  // reads, counted down by the read-ahead's buffers.
+  uint64_t streamRemaining_ = UINT64_MAX;
 
   uint32_t mapCount_ = 1;  // index 0 is the null reference
   // Storing: the index of each object written (a document of a million
@@ -473,7 +518,7 @@ class ArchiveFields {
   bool IsLoading() const { return ar_.IsLoading(); }
   bool IsStoring() const { return ar_.IsStoring(); }
   // Schema of the object's stored form.
-  uint32_t Schema() const { return ar_.frames_[frame_].schema; }
+  uint32_t Schema() const { return schema_; }
   // True once every field was processed in this call (for fix-ups at the end
   // of the field function; it is true in exactly one call per object).
   bool Complete() const { return !suspended_; }
@@ -484,12 +529,25 @@ class ArchiveFields {
   // A plain value stored bitwise (an integer or a point).
   template <class T>
   void Value(T& value) {
-    static_assert(std::is_trivially_copyable_v<T>);
+    Values(value);
+  }
+  // Plain values stored bitwise one after the other, as one field: read
+  // with one look at the buffer, written with one copy into it.
+  template <class... T>
+  void Values(T&... values) {
+    static_assert((std::is_trivially_copyable_v<T> && ...));
     if (!Enter()) return;
-    if (IsStoring())
-      ar_.Write(&value, sizeof value);
-    else
-      ar_.ReadExact(&value, sizeof value);
+    constexpr size_t kBytes = (sizeof(T) + ...);
+    if (IsStoring()) {
+      unsigned char bytes[kBytes];
+      unsigned char* at = bytes;
+      ((std::memcpy(at, &values, sizeof values), at += sizeof values), ...);
+      ar_.Write(bytes, kBytes);
+    } else if (const unsigned char* at = ar_.TakeBuffered(kBytes)) {
+      ((std::memcpy(&values, at, sizeof values), at += sizeof values), ...);
+    } else {  // split across buffers, or at the end of the input
+      (ar_.ReadExact(&values, sizeof values), ...);
+    }
     Leave();
   }
   // An array of plain values: count, then the elements bitwise (values: a
@@ -505,7 +563,14 @@ class ArchiveFields {
     } else {
       uint32_t count = ar_.ReadCountOf(sizeof(T));
       values.clear();
-      if (ar_.Remaining() != UINT64_MAX) {
+      if (const unsigned char* bytes = ar_.TakeBuffered(count * sizeof(T))) {
+        // All in the buffer (a short array, as most are): one copy. The
+        // count was checked against the input's size, when known; else
+        // the buffer holds its bytes.
+        values.reserve(count);
+        values.insert(values.end(), UnalignedValues<T>(bytes),
+                      UnalignedValues<T>(bytes + count * sizeof(T)));
+      } else if (ar_.Remaining() != UINT64_MAX) {
         // The count was checked against the input's size.
         values.reserve(count);
         ar_.ReadAppend(values, count);
@@ -540,7 +605,7 @@ class ArchiveFields {
   void ObjectArray(Refs& refs) {
     using T = std::remove_pointer_t<typename Refs::value_type>;
     if (!Enter()) return;
-    if (ar_.frames_[frame_].element < 0) {
+    if (position_ != resume_ || ar_.frames_[frame_].element < 0) {  // not resumed within it
       uint32_t count;
       if (IsStoring()) {
         count = CheckedCount(refs.size());
@@ -564,33 +629,39 @@ class ArchiveFields {
       CObject* object = refs[index];
       bool bodyFollows = Reference(object, required, nullptr);
       refs[index] = static_cast<T*>(object);
-      if (bodyFollows) return;  // resumes at the next element
+      if (bodyFollows) {  // resumes at the next element
+        Frame& stopped = ar_.frames_[frame_];
+        stopped.field = position_;
+        stopped.element = int64_t(index) + 1;
+        return;
+      }
     }
     Leave();
   }
 
  private:
   friend class ::CArchive;
-  ArchiveFields(CArchive& ar, size_t frame) : ar_(ar), frame_(frame) {}
+  ArchiveFields(CArchive& ar, size_t frame)
+      : ar_(ar), frame_(frame), schema_(ar.frames_[frame].schema), resume_(ar.frames_[frame].field) {}
 
   bool Enter() {
     if (suspended_) return false;
-    if (position_ < ar_.frames_[frame_].field) {
+    if (position_ < resume_) {
       ++position_;
       return false;
     }
     return true;
   }
-  void Leave() {
-    Frame& f = ar_.frames_[frame_];
-    f.field = ++position_;
-    f.element = -1;
-  }
+  void Leave() { ++position_; }
   void ObjectSlot(CObject*& ref, const CRuntimeClass* required,
                   bool (*accept)(const CRuntimeClass*)) {
     if (!Enter()) return;
     Leave();  // the body (if any) runs before the next field
-    Reference(ref, required, accept);
+    if (Reference(ref, required, accept)) {
+      Frame& stopped = ar_.frames_[frame_];
+      stopped.field = position_;
+      stopped.element = -1;
+    }
   }
   // Writes or reads one reference; returns true when a new object's body
   // was scheduled (the visitor is then suspended).
@@ -602,6 +673,8 @@ class ArchiveFields {
   using Frame = CArchive::Frame;
   CArchive& ar_;
   size_t frame_;
+  uint32_t schema_;
+  uint32_t resume_;  // the field the function stopped at in its call before
   uint32_t position_ = 0;
   bool suspended_ = false;
 };

@@ -72,12 +72,60 @@ const CRuntimeClass CTestArray::runtimeClass = {
     "CTestArray", 1, [] { return static_cast<CObject*>(new CTestArray); }, ArrayFields,
     &CObject::runtimeClass};
 
+// An object whose plain fields run in groups between references, so that
+// its field function is stopped and resumed at slots and inside arrays.
+class CTestRecord : public CObject {
+ public:
+  const CRuntimeClass* GetRuntimeClass() const override { return &runtimeClass; }
+  static const CRuntimeClass runtimeClass;
+  int32_t a = 0;
+  uint8_t b = 0;
+  int64_t c = 0;
+  CObject* first = nullptr;
+  std::vector<CObject*> items;
+  uint16_t d = 0;
+  int32_t e = 0;
+  std::vector<int32_t> values;
+  std::vector<CObject*> more;
+  CObject* last = nullptr;
+};
+
+void RecordFields(CObject* object, sq5::ArchiveFields& f) {
+  auto& r = *static_cast<CTestRecord*>(object);
+  f.Values(r.a, r.b, r.c);
+  f.AnyObject(r.first);
+  f.ObjectArray(r.items);
+  f.Values(r.d, r.e);
+  f.ValueArray(r.values);
+  f.ObjectArray(r.more);
+  f.AnyObject(r.last);
+  f.Byte(r.b);
+}
+
+const CRuntimeClass CTestRecord::runtimeClass = {
+    "CTestRecord", 1, [] { return static_cast<CObject*>(new CTestRecord); }, RecordFields,
+    &CObject::runtimeClass};
+
+// A memory stream that hands out at most `chunk` bytes a read.
+class ChunkedStream : public sq5::MemoryArchiveStream {
+ public:
+  ChunkedStream(const std::vector<unsigned char>& bytes, size_t chunk)
+      : MemoryArchiveStream(bytes.data(), bytes.size()), chunk_(chunk) {}
+  size_t ReadSome(void* data, size_t size) override {
+    return MemoryArchiveStream::ReadSome(data, std::min(size, chunk_));
+  }
+
+ private:
+  size_t chunk_;
+};
+
 class ArchiveTest : public ::testing::Test {
  protected:
   void SetUp() override {
     CRuntimeClass::Register(&CTestArray::runtimeClass);
     CRuntimeClass::Register(&CTestLeaf::runtimeClass);
     CRuntimeClass::Register(&CTestNode::runtimeClass);
+    CRuntimeClass::Register(&CTestRecord::runtimeClass);
   }
   template <class F>
   std::vector<unsigned char> Store(F write) {
@@ -291,6 +339,111 @@ TEST_F(ArchiveTest, DamagedInputIsRefusedWithTheArchiveCause) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(LoadFailure(c.bytes, &CTestNode::runtimeClass), c.cause) << c.what;
+}
+
+// A record whose groups and arrays lie anywhere across the buffer's
+// refills, whose body stops for new objects in slots and arrays (records
+// within records) and resumes, reads back the same; cut anywhere, it ends
+// the file early.
+TEST_F(ArchiveTest, FieldGroupsAndResumedBodiesReadAlikeAcrossRefills) {
+  std::vector<std::unique_ptr<CTestRecord>> records;
+  std::vector<std::unique_ptr<CTestLeaf>> leaves;
+  const auto record = [&](int32_t n) {
+    records.push_back(std::make_unique<CTestRecord>());
+    CTestRecord* r = records.back().get();
+    r->a = n;
+    r->b = uint8_t(n * 7);
+    r->c = (int64_t(n) << 40) - 3;
+    r->d = uint16_t(n * 11);
+    r->e = -n;
+    for (int i = 0; i < n % 5; ++i) r->values.push_back(n * 100 + i);
+    return r;
+  };
+  const auto leaf = [&](int32_t n) {
+    leaves.push_back(std::make_unique<CTestLeaf>());
+    leaves.back()->value = n;
+    return leaves.back().get();
+  };
+  CTestRecord* root = record(1);
+  CTestRecord* inner = record(2);
+  root->first = inner;                 // a new object in a slot
+  inner->items = {leaf(3), record(4)};  // new objects inside an array
+  inner->more = {root, inner->items[0], nullptr};  // back-references and a null
+  root->items = {record(5), inner, leaf(6)};
+  root->more = {record(7), record(8)};  // a second array after a resumed one
+  root->last = leaf(9);
+  auto bytes = Store([&](CArchive& ar) { ar.WriteObject(root); });
+
+  // The objects in load order with their values, as text.
+  const auto describe = [](const CArchive& ar) {
+    std::string text;
+    std::vector<const CObject*> order(ar.LoadedObjects().begin(), ar.LoadedObjects().end());
+    const auto index = [&](const CObject* o) {
+      return o == nullptr ? -1L : long(std::find(order.begin(), order.end(), o) - order.begin());
+    };
+    for (const CObject* o : order) {
+      if (o->GetRuntimeClass() == &CTestLeaf::runtimeClass) {
+        text += "leaf " + std::to_string(static_cast<const CTestLeaf*>(o)->value) + "\n";
+        continue;
+      }
+      const auto& r = *static_cast<const CTestRecord*>(o);
+      text += "record " + std::to_string(r.a) + " " + std::to_string(r.b) + " " + std::to_string(r.c) +
+              " " + std::to_string(r.d) + " " + std::to_string(r.e) + " first " +
+              std::to_string(index(r.first)) + " last " + std::to_string(index(r.last)) + " items";
+      for (const CObject* i : r.items) text += " " + std::to_string(index(i));
+      text += " more";
+      for (const CObject* i : r.more) text += " " + std::to_string(index(i));
+      text += " values";
+      for (int32_t v : r.values) text += " " + std::to_string(v);
+      text += "\n";
+    }
+    return text;
+  };
+  Load(bytes, &CTestRecord::runtimeClass);
+  const std::string whole = describe(*ar_);
+  ASSERT_EQ(ar_->LoadedObjects().size(), records.size() + leaves.size());
+  EXPECT_NE(whole.find("record 1 7 1099511627773 11 -1 first 1 last 8 items 4 1 5 more 6 7 values 100\n"),
+            std::string::npos)
+      << whole;
+  EXPECT_NE(whole.find("record 2 14 2199023255549 22 -2 first -1 last -1 items 2 3 more 0 2 -1 values 200 201\n"),
+            std::string::npos)
+      << whole;
+  ar_->DeleteLoadedObjects();
+  for (size_t chunk : {1, 2, 3, 5, 7, 13}) {
+    ChunkedStream stream(bytes, chunk);
+    CArchive ar(stream, CArchive::load);
+    ar.ReadObject(&CTestRecord::runtimeClass);
+    EXPECT_EQ(describe(ar), whole) << chunk;
+    ar.DeleteLoadedObjects();
+  }
+  for (size_t size = 0; size < bytes.size(); ++size) {
+    std::vector<unsigned char> cut(bytes.begin(), bytes.begin() + size);
+    EXPECT_EQ(LoadFailure(cut, &CTestRecord::runtimeClass), CArchiveException::endOfFile) << size;
+  }
+}
+
+// An object's class passes a slot's checks once for all its objects in that
+// slot; in another slot they are checked again, whether the object is new
+// or met before.
+TEST_F(ArchiveTest, AClassAcceptedInOneSlotIsCheckedAgainInAnother) {
+  CTestNode node, second;
+  CTestLeaf leaf;
+  node.value = 0x5A5A5A5A;
+  node.items = {&leaf, &second};
+  second.value = 0x6B6B6B6B;
+  second.next = &node;  // a back-reference to object 2
+  auto good = Store([&](CArchive& ar) { ar.WriteObject(&node); });
+  ASSERT_EQ(LoadFailure(good, &CTestNode::runtimeClass), -1);
+  const unsigned char mark[] = {0x6B, 0x6B, 0x6B, 0x6B};
+  const size_t next = size_t(std::search(good.begin(), good.end(), mark, mark + 4) - good.begin()) + 4;
+  ASSERT_LT(next + 2, good.size());
+  std::vector<unsigned char> leafInNext = good;  // the leaf (object 4) met before
+  leafInNext[next] = 4;
+  EXPECT_EQ(LoadFailure(leafInNext, &CTestNode::runtimeClass), CArchiveException::badClass);
+  std::vector<unsigned char> newLeafInNext(good.begin(), good.begin() + long(next));
+  for (int v : {0x03, 0x80, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00})  // a leaf (class 3) of value 1, then no items
+    newLeafInNext.push_back(static_cast<unsigned char>(v));
+  EXPECT_EQ(LoadFailure(newLeafInNext, &CTestNode::runtimeClass), CArchiveException::badClass);
 }
 
 TEST_F(ArchiveTest, ArraysGrowOnlyWithTheirBytes) {
