@@ -543,6 +543,7 @@ LoadedDisplaySummary SummarizeDisplay(const IntPoint* points, const IntPoint* di
       DisplayPass(d, p, 2, m, true, low, high, differ);
     }
 #else
+    (void)axes;
     DisplayPass(d, p, 2, m, true, low, high, differ);
 #endif
   }
