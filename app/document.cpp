@@ -342,8 +342,16 @@ void CVRD42KDoc::SerializeDocument(CArchive& ar) {
   ar.SetObjectLoadedHook(
       [](CObject* object, void* context) {
         auto& to = *static_cast<Summaries*>(context);
-        if (object->GetRuntimeClass() == &CSewing::runtimeClass)
-          sq5::AddLoadedSewingSummary(to.sewings, *static_cast<const CSewing*>(object));
+        if (object->GetRuntimeClass() == &CSewing::runtimeClass) {
+          const auto& sewing = *static_cast<const CSewing*>(object);
+          to.checks.Check(*object);
+          if (to.display != nullptr) {
+            to.display->AddSewing(sewing, to.sewings);
+          } else {
+            sq5::AddLoadedSewingSummary(to.sewings, sewing);
+          }
+          return;
+        }
         to.checks.Check(*object);
         if (to.display != nullptr) to.display->Add(*object);
       },

@@ -11,6 +11,10 @@
 #include <type_traits>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "app/document.h"
 #include "app/document_check.h"
 #include "app/stored_ranges.h"
@@ -457,12 +461,63 @@ void DisplayPass(const int32_t* d, const int32_t* p, size_t from, size_t to, boo
   DisplayPassOf(d, p, from, to, steps, low, high, differ);
 }
 
+// Each axis's smallest and largest display value, gathered by the pass of
+// a sewing element's display points when its steps' reach is taken from
+// them (LoadedDisplaySummaries::AddSewing).
+struct AxisRanges {
+  int32_t low[2] = {0, 0}, high[2] = {0, 0};  // [0] x, [1] y
+  bool taken = false;
+};
+
+#if defined(__x86_64__)
+// DisplayPass over steps (`from` >= 2, both even) with the smallest and
+// largest value kept for each axis: a vector's even lanes are x, its odd
+// lanes y.
+__attribute__((target("avx2"))) void DisplayPassByAxisAvx2(const int32_t* d, const int32_t* p,
+                                                            size_t from, size_t to, AxisRanges& r,
+                                                            uint32_t& differ) {
+  __m256i low = _mm256_set_epi32(r.low[1], r.low[0], r.low[1], r.low[0], r.low[1], r.low[0],
+                                 r.low[1], r.low[0]);
+  __m256i high = _mm256_set_epi32(r.high[1], r.high[0], r.high[1], r.high[0], r.high[1],
+                                  r.high[0], r.high[1], r.high[0]);
+  __m256i misfit = _mm256_setzero_si256();
+  const __m256i wrapped = _mm256_set1_epi32(INT32_MIN);
+  size_t k = from;
+  for (; k + 8 <= to; k += 8) {
+    const __m256i shown = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + k));
+    const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + k - 2));
+    const __m256i step = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k));
+    low = _mm256_min_epi32(low, shown);
+    high = _mm256_max_epi32(high, shown);
+    misfit = _mm256_or_si256(
+        misfit, _mm256_or_si256(_mm256_xor_si256(_mm256_sub_epi32(shown, before), step),
+                                _mm256_cmpeq_epi32(step, wrapped)));
+  }
+  alignas(32) int32_t lows[8], highs[8], misfits[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(lows), low);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(highs), high);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(misfits), misfit);
+  for (int i = 0; i < 8; ++i) {
+    r.low[i & 1] = std::min(r.low[i & 1], lows[i]);
+    r.high[i & 1] = std::max(r.high[i & 1], highs[i]);
+    differ |= uint32_t(misfits[i]);
+  }
+  for (; k < to; ++k) {
+    r.low[k & 1] = std::min(r.low[k & 1], d[k]);
+    r.high[k & 1] = std::max(r.high[k & 1], d[k]);
+    differ |= ((uint32_t(d[k]) - uint32_t(d[k - 2])) ^ uint32_t(p[k])) | uint32_t(p[k] == INT32_MIN);
+  }
+}
+#endif
+
 // The summary of n display points `d` of points given as `p`: absolute
 // ones (point shapes), or `first` followed by the steps p[1] to p[n-1]
 // (shapes, whose p[0] is `first`, and sewing elements from their start).
 // The loops run over the coordinates as 32-bit values, several at a time.
+// `axes` (steps only): each axis's range besides, where the processor takes
+// it in the same pass (axes->taken).
 LoadedDisplaySummary SummarizeDisplay(const IntPoint* points, const IntPoint* display, size_t n,
-                                      bool absolute, IntPoint first) {
+                                      bool absolute, IntPoint first, AxisRanges* axes = nullptr) {
   static_assert(sizeof(IntPoint) == 2 * sizeof(int32_t));
   LoadedDisplaySummary s;
   if (n == 0) {
@@ -487,7 +542,19 @@ LoadedDisplaySummary SummarizeDisplay(const IntPoint* points, const IntPoint* di
     differ = (uint32_t(d[0]) ^ uint32_t(first.x)) | (uint32_t(d[1]) ^ uint32_t(first.y));
     low = std::min(low, d[1]);
     high = std::max(high, d[1]);
+#if defined(__x86_64__)
+    if (axes != nullptr && m - 2 >= 16 && ProcessorHasAvx2()) {
+      *axes = AxisRanges{{d[0], d[1]}, {d[0], d[1]}, true};
+      DisplayPassByAxisAvx2(d, p, 2, m, *axes, differ);
+      low = std::min(axes->low[0], axes->low[1]);
+      high = std::max(axes->high[0], axes->high[1]);
+    } else {
+      DisplayPass(d, p, 2, m, true, low, high, differ);
+    }
+#else
+    (void)axes;
     DisplayPass(d, p, 2, m, true, low, high, differ);
+#endif
   }
   const int64_t largest = std::max(int64_t{high}, -int64_t{low});
   const uint32_t outside = uint32_t(largest > sq5::kLargestViewValue);
@@ -509,9 +576,10 @@ LoadedDisplaySummary SummarizeDisplay(const IntPoint* points, const IntPoint* di
 // the element when the display points are of another form.
 template <class Element, class Points>
 LoadedDisplaySummary SummaryOfElement(const Element& e, const Points& points, bool absolute,
-                                      IntPoint first) {
+                                      IntPoint first, AxisRanges* axes = nullptr) {
   const size_t n = std::min(points.size(), e.displayPoints.size());
-  LoadedDisplaySummary s = SummarizeDisplay(points.data(), e.displayPoints.data(), n, absolute, first);
+  LoadedDisplaySummary s =
+      SummarizeDisplay(points.data(), e.displayPoints.data(), n, absolute, first, axes);
   if (s.inView && s.form == LoadedDisplaySummary::kOther) TakeReach(e, s);
   s.element = &e;
   return s;
@@ -526,8 +594,8 @@ LoadedDisplaySummary SummaryOf(const CPntShape& e) {
   return SummaryOfElement(e, e.points, true, IntPoint{0, 0});
 }
 
-LoadedDisplaySummary SummaryOf(const CSewing& e) {
-  return SummaryOfElement(e, e.steps, false, e.startPoint);
+LoadedDisplaySummary SummaryOf(const CSewing& e, AxisRanges* axes = nullptr) {
+  return SummaryOfElement(e, e.steps, false, e.startPoint, axes);
 }
 
 // Display points are the points times the zoom they were made at, rounded:
@@ -670,6 +738,38 @@ void LoadedDisplaySummaries::Add(const CObject& object) {
     const auto& e = static_cast<const CPntShape&>(object);
     if (StoredApart(e.points) || StoredApart(e.displayPoints)) pointShapes.push_back(SummaryOf(e));
   }
+}
+
+void LoadedDisplaySummaries::AddSewing(const CSewing& e, std::vector<LoadedSewingSummary>& reaches) {
+  const bool stepsApart = StoredApart(e.steps);
+  if (!stepsApart && !StoredApart(e.displayPoints)) return;
+  AxisRanges axes;
+  const LoadedDisplaySummary s = SummaryOf(e, stepsApart ? &axes : nullptr);
+  sewings.push_back(s);
+  if (!stepsApart) return;
+  // Display points equal to the points walked from the start (kSame, every
+  // display value within the view's range): step k's running sum is the
+  // first step plus display point k less the first display point, exactly
+  // (SummarizeDisplay), so the steps' reach is the display points' ranges
+  // moved by that, without a pass over the steps of its own.
+  const size_t n = e.steps.size();
+  if (axes.taken && s.inView && s.form == LoadedDisplaySummary::kSame && e.displayPoints.size() == n) {
+    const IntPoint first = e.steps[0], shown = e.displayPoints[0], last = e.displayPoints[n - 1];
+    const int64_t dx = int64_t{first.x} - shown.x, dy = int64_t{first.y} - shown.y;
+    StepReach r;
+    r.minX = std::min<int64_t>(0, dx + axes.low[0]);
+    r.maxX = std::max<int64_t>(0, dx + axes.high[0]);
+    r.minY = std::min<int64_t>(0, dy + axes.low[1]);
+    r.maxY = std::max<int64_t>(0, dy + axes.high[1]);
+    r.endX = dx + last.x;
+    r.endY = dy + last.y;
+    LoadedSewingSummary reach;
+    reach.sewing = &e;
+    reach.SetReach(r);
+    reaches.push_back(reach);
+    return;
+  }
+  reaches.push_back(SummarizeLoadedSewing(e));
 }
 
 namespace {

@@ -11,9 +11,12 @@
 #include "app/stored_ranges.h"
 
 class CObject;
+class CSewing;
 class CVRD42KDoc;
 
 namespace sq5 {
+
+struct LoadedSewingSummary;
 
 // What the check of the display points needs of one element's points
 // (a shape, a point shape or a sewing element), taken while they are fresh
@@ -41,6 +44,9 @@ struct LoadedDisplaySummaries {
   size_t shapeListFrom = 0, pointShapeListFrom = 0, sewingListFrom = 0;
   // Adds the summary of `object` when it is an element with display points.
   void Add(const CObject& object);
+  // The same for a sewing element, and its steps' summary to `reaches` as
+  // sq5::AddLoadedSewingSummary does (taken from the same pass where it can).
+  void AddSewing(const CSewing& sewing, std::vector<LoadedSewingSummary>& reaches);
 };
 
 // Checks the values of a freshly loaded header against their ranges

@@ -17,6 +17,17 @@ constexpr size_t kBufferSize = 256 * 1024;
 // the reads it overlaps.
 constexpr uint64_t kReadAheadFrom = 4 * kBufferSize;
 
+// The buffers of a read-ahead (the archive's and the ring's four) for a file
+// of `size` bytes: together some 1/25 of the file, a power of two from 64 KB
+// to kBufferSize. A file of a few megabytes does not need 1.25 MB of
+// buffers, which would be a sixth of its pattern's memory; exchanging
+// smaller buffers more often costs the read nothing measurable.
+size_t ReadAheadBufferSize(uint64_t size) {
+  size_t bytes = 64 * 1024;
+  while (bytes < kBufferSize && uint64_t(bytes) * 128 < size) bytes *= 2;
+  return bytes;
+}
+
 std::vector<const CRuntimeClass*>& ClassRegistry() {
   static std::vector<const CRuntimeClass*> classes;
   return classes;
@@ -238,8 +249,13 @@ CArchive::CArchive(sq5::ArchiveStream& stream, Mode mode)
     streamRemaining_ = stream.Remaining();
     const uint64_t size = streamRemaining_;
     if (stream.ReadsAhead() && size != UINT64_MAX && size >= kReadAheadFrom &&
-        MayRunOnOtherProcessors())
+        MayRunOnOtherProcessors()) {
+      if (ReadAheadBufferSize(size) != bufferSize_) {
+        bufferSize_ = ReadAheadBufferSize(size);
+        buffer_ = std::make_unique_for_overwrite<unsigned char[]>(bufferSize_);  // not yet touched
+      }
       readAhead_ = std::make_unique<ReadAhead>(stream, bufferSize_);
+    }
   }
 }
 

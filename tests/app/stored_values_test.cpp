@@ -405,6 +405,65 @@ TEST_F(StoredValuesTest, EveryDisplayPointOfALongElementIsCompared) {
 
 // Documents of versions 1 and 2 hold lengths in 0.01 mm: a length is judged
 // as it will be once upgraded, ten times what is stored.
+// A sewing element's steps are summed up as the file is read; with its
+// display points equal to the points walked from its start the reach is
+// taken from the display points' pass instead of one over the steps, and
+// must be the same: the smallest and largest running sums on each axis
+// (from the first step on, the start included) and the end, for lengths
+// around the pass's width and steps in every direction. Display points of
+// another zoom, and steps of -2^31 (equal to the display difference only in
+// 32 bits), are summed up from the steps.
+TEST_F(StoredValuesTest, ASewingsReachTakenWithItsDisplayPointsIsItsStepsReach) {
+  struct Case {
+    int count;
+    IntPoint first;  // the first step (from the element before)
+    int zoom;        // display points the points times this
+    bool wrapped;    // one step of -2^31 in x, the others none
+  };
+  const Case cases[] = {
+      {4, {3, -2}, 1, false},       {8, {3, -2}, 1, false},        {9, {-50, 7}, 1, false},
+      {12, {0, 0}, 1, false},       {13, {1000, -1000}, 1, false}, {40, {-1999000, 5}, 1, false},
+      {41, {6, 1999000}, 1, false}, {1000, {-3, 0}, 1, false},     {41, {6, 9}, 2, false},
+      {41, {-(1 << 30) - 20, 9}, 1, true},  // display x from -2^30 to 2^30
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("count " + std::to_string(c.count) + " zoom " + std::to_string(c.zoom) +
+                 (c.wrapped ? " wrapped" : ""));
+    CSewing* s = NewSewing();
+    IntPoint at{c.first.x + 20, c.first.y - 30};  // the start: the first step from (20, -30)
+    s->startPoint = at;
+    uint32_t seed = uint32_t(c.count) * 2654435761u;
+    for (int i = 0; i < c.count; ++i) {
+      IntPoint step = c.first;
+      if (i > 0) {
+        seed = seed * 1664525u + 1013904223u;
+        step = {int32_t(seed >> 20) % 401 - 200, int32_t(seed >> 8) % 301 - 150};
+        if (c.wrapped) step.x = i == c.count / 2 ? INT32_MIN : 0;
+        at = {int32_t(uint32_t(at.x) + uint32_t(step.x)), at.y + step.y};
+      }
+      s->steps.push_back(step);
+      s->displayPoints.push_back({at.x * c.zoom, at.y * c.zoom});
+    }
+    s->needleCount = c.count;
+    sq5::LoadedDisplaySummaries display;
+    std::vector<sq5::LoadedSewingSummary> reaches;
+    display.AddSewing(*s, reaches);
+    const bool summed = s->steps.size() > decltype(s->steps)::kInline;
+    ASSERT_EQ(reaches.size(), summed ? 1u : 0u);
+    ASSERT_EQ(display.sewings.size(),
+              summed || s->displayPoints.size() > decltype(s->displayPoints)::kInline ? 1u : 0u);
+    if (summed) {
+      const sq5::LoadedSewingSummary walked = sq5::SummarizeLoadedSewing(*s);
+      const sq5::LoadedSewingSummary& r = reaches[0];
+      EXPECT_EQ(r.sewing, s);
+      EXPECT_EQ(std::vector<int32_t>({r.minX, r.maxX, r.minY, r.maxY, r.endX, r.endY}),
+                std::vector<int32_t>({walked.minX, walked.maxX, walked.minY, walked.maxY, walked.endX,
+                                      walked.endY}));
+    }
+    delete s;
+  }
+}
+
 TEST_F(StoredValuesTest, OldVersionsAreJudgedInTheirUpgradedUnits) {
   auto bytes = Fixture("old_v2.sqd");
   // Version byte, names of 11 and 21 bytes, machine type, the resolution as

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <list>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -778,6 +779,78 @@ TEST(ArchiveListTest, PositionsSurviveInsertionAndRemoval) {
   list.RemoveAll();
   EXPECT_TRUE(list.IsEmpty());
   EXPECT_EQ(list.GetHeadPosition(), nullptr);
+}
+
+// Entries refer to their neighbours by number across blocks of growing
+// size: a list of some 20,000 entries (five blocks of 4,096 past the
+// growing ones), edited at both ends, in the middle and through reused
+// rooms, keeps the order of a std::list given the same edits, and its
+// positions stay valid.
+TEST(ArchiveListTest, AgreesWithAStdListAcrossItsBlocks) {
+  constexpr size_t kPerRound = 20000;
+  std::vector<int> values(3 * kPerRound);  // each round adds entries of its own
+  for (size_t i = 0; i < values.size(); ++i) values[i] = int(i);
+  CTypedPtrList<int*> list;
+  std::list<int*> model;
+  std::vector<std::pair<POSITION, std::list<int*>::iterator>> positions;
+  uint32_t seed = 12345;
+  const auto next = [&seed](uint32_t range) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % range;
+  };
+  const auto check = [&] {
+    ASSERT_EQ(size_t(list.GetCount()), model.size());
+    auto it = model.begin();
+    for (int* value : list) {
+      ASSERT_TRUE(it != model.end());
+      ASSERT_EQ(value, *it++);
+    }
+    auto back = model.rbegin();
+    for (POSITION pos = list.GetTailPosition(); pos != nullptr;) ASSERT_EQ(list.GetPrev(pos), *back++);
+    for (const auto& [pos, at] : positions) ASSERT_EQ(list.GetAt(pos), *at);
+  };
+  for (int round = 0; round < 3; ++round) {
+    for (size_t i = 0; i < kPerRound; ++i) {
+      int* value = &values[round * kPerRound + i];
+      const uint32_t how = positions.empty() ? 0 : next(8);
+      if (how == 0) {
+        positions.emplace_back(list.AddTail(value), model.insert(model.end(), value));
+      } else if (how == 1) {
+        positions.emplace_back(list.AddHead(value), model.insert(model.begin(), value));
+      } else if (how <= 3) {
+        const auto& [pos, at] = positions[next(uint32_t(positions.size()))];
+        positions.emplace_back(list.InsertAfter(pos, value), model.insert(std::next(at), value));
+      } else if (how == 4) {
+        const auto& [pos, at] = positions[next(uint32_t(positions.size()))];
+        positions.emplace_back(list.InsertBefore(pos, value), model.insert(at, value));
+      } else if (how <= 6) {
+        const size_t k = next(uint32_t(positions.size()));
+        list.RemoveAt(positions[k].first);
+        model.erase(positions[k].second);
+        positions[k] = positions.back();
+        positions.pop_back();
+      } else {
+        positions.emplace_back(list.AddTail(value), model.insert(model.end(), value));
+      }
+    }
+    check();
+    while (list.GetCount() > 3000) {  // from both ends, the rooms kept for reuse
+      EXPECT_EQ(list.RemoveHead(), model.front());
+      model.pop_front();
+      EXPECT_EQ(list.RemoveTail(), model.back());
+      model.pop_back();
+    }
+    positions.clear();
+    EXPECT_EQ(list.Find(model.back()), list.GetTailPosition());
+    EXPECT_EQ(list.FindIndex(ptrdiff_t(model.size()) - 1), list.GetTailPosition());
+    check();
+  }
+  list.RemoveAll();
+  model.clear();
+  check();
+  list.AddTail(&values[0]);
+  EXPECT_EQ(list.GetHead(), &values[0]);
+  EXPECT_EQ(list.GetTail(), &values[0]);
 }
 
 }  // namespace
