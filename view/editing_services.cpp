@@ -63,26 +63,25 @@ void ShowLoadedPattern(int) {
   RescaleScreenPoints();
 }
 
-// A restored document holds new elements: a tool's pick of one of the old
-// ones (which are gone) follows to the element of its kind made current
-// again, or is dropped, so that nothing draws or edits a freed element.
+// A restored document holds new elements only: a tool's pick of one of the
+// old ones (which are gone, though a new one may sit at its address) follows
+// to the element of its kind made current again, or is dropped, so that
+// nothing draws or edits a freed element or takes another for it.
 template <class T>
-T* LiveOrCurrent(const CTypedPtrList<T*>& list, T* picked, bool current, POSITION at) {
+T* CurrentInsteadOf(const CTypedPtrList<T*>& list, T* picked, bool current, POSITION at) {
   if (picked == nullptr) return nullptr;
-  for (POSITION p = list.GetHeadPosition(); p != nullptr;)
-    if (list.GetNext(p) == picked) return picked;
   return current && at != nullptr ? list.GetAt(at) : nullptr;
 }
 
 void RepointPicks() {
   CVRD42KDoc* doc = GetEditDoc();
   if (doc == nullptr) return;
-  g_PickedShape = LiveOrCurrent(doc->shapeList, g_PickedShape, g_CurElementKind == 1, g_CurShapePos);
-  g_PickedElement = LiveOrCurrent(doc->sewingList, g_PickedElement, g_CurElementKind == 2, g_CurSewingPos);
+  g_PickedShape = CurrentInsteadOf(doc->shapeList, g_PickedShape, g_CurElementKind == 1, g_CurShapePos);
+  g_PickedElement = CurrentInsteadOf(doc->sewingList, g_PickedElement, g_CurElementKind == 2, g_CurSewingPos);
   g_PickedPointShape =
-      LiveOrCurrent(doc->pointShapeList, g_PickedPointShape, g_CurElementKind == 3, g_CurPointShapePos);
-  g_PickedCommand = LiveOrCurrent(doc->commandList, g_PickedCommand, false, nullptr);
-  g_HighlightedCommand = LiveOrCurrent(doc->commandList, g_HighlightedCommand, false, nullptr);
+      CurrentInsteadOf(doc->pointShapeList, g_PickedPointShape, g_CurElementKind == 3, g_CurPointShapePos);
+  g_PickedCommand = nullptr;
+  g_HighlightedCommand = nullptr;
 }
 
 void RefreshAfterRestore(int) {
@@ -136,6 +135,7 @@ void InstallUndo() {
     if (n.part == kRestoreFinished) FinishRestore(n.value);
     if (n.part == kRescaleUndone) {
       Editor().editCommands().SelectLastElement();
+      RepointPicks();
       RescaleScreenPoints();
     }
   });
