@@ -324,6 +324,18 @@ class ThinPenWalk {
                   : a >= 0 && unsigned(as - 1) < width && minMinor >= top_ && maxMinor < bottom_;
   }
 
+  // Draws a segment SegmentInside finds wholly inside, no pixel checked.
+  template <bool kSteep>
+  void WriteInside(int a, int as, int b, int binc, uint32_t colour) {
+    uint32_t* const pixels = pixels_;
+    const qsizetype ppl = ppl_;
+    do {
+      if (kSteep) pixels[a * ppl + (b >> 16)] = colour;
+      else pixels[(b >> 16) * ppl + a] = colour;
+      b += binc;
+    } while (++a < as);
+  }
+
   template <bool kSteep>
   bool Walk(int a1, int b1, int a2, int b2, int caps) {
     const int forward = kSteep ? kTopToBottom : kLeftToRight;
@@ -402,11 +414,7 @@ class ThinPenWalk {
     if (t_.dashes == 0) {
       if (outside) return true;
       if (inside) {
-        do {
-          if (kSteep) pixels[a * ppl + (b >> 16)] = colour;
-          else pixels[(b >> 16) * ppl + a] = colour;
-          b += binc;
-        } while (++a < as);
+        WriteInside<kSteep>(a, as, b, binc, colour);
         return true;
       }
       if (kSteep) {
@@ -539,13 +547,8 @@ class ThinPenWalk {
     const int top = top_;
     // Every pixel in the band's rows and the image's columns: written
     // without the check.
-    const bool inside = SegmentInside<kSteep>(a, as, b, binc);
-    if (inside) {
-      do {
-        if (kSteep) pixels[a * ppl + (b >> 16)] = colour;
-        else pixels[(b >> 16) * ppl + a] = colour;
-        b += binc;
-      } while (++a < as);
+    if (SegmentInside<kSteep>(a, as, b, binc)) {
+      WriteInside<kSteep>(a, as, b, binc, colour);
       return true;
     }
     do {
