@@ -909,6 +909,24 @@ TEST_F(InputFrameTest, AnUndoClearsTheCommandTheInformationWindowShowed) {
   CloseCommandInfo();
 }
 
+// A pattern read again while the information window is open: its commands
+// are new objects, and the window shows none of the pattern before.
+TEST_F(InputFrameTest, ReadingAPatternClearsTheCommandTheInformationWindowShowed) {
+  OpenPattern();
+  frame->OnCommand(cmd::kCommandInfo);
+  ASSERT_NE(g_CommandInfoDlg, nullptr);
+  CMachine* stop = StopCommand();
+  ASSERT_NE(stop, nullptr);
+  Click(ViewToDevice(stop->markPoint.x, stop->markPoint.y));
+  ASSERT_EQ(g_InfoPickedCommand, stop);
+  ASSERT_FALSE(g_CommandInfoDlg->Text(678).isEmpty());
+  OpenPattern();
+  EXPECT_EQ(g_InfoPickedCommand, nullptr);
+  EXPECT_EQ(g_InfoCommand, nullptr);
+  if (g_CommandInfoDlg != nullptr) EXPECT_TRUE(g_CommandInfoDlg->Text(678).isEmpty());
+  CloseCommandInfo();
+}
+
 // In the parameter-change tool a click (press and release in place) on
 // the mark of a chain's first command picks that command as any other:
 // the column drag the press started ends without moving it.

@@ -243,6 +243,11 @@ CMachine* LiveInfoCommand() {
   return g_InfoCommand;
 }
 
+void ForgetInfoCommands() {
+  g_InfoCommand = nullptr;
+  g_InfoPickedCommand = nullptr;
+}
+
 void ForgetFreedInfoCommands() {
   Forget(g_InfoCommand);
   Forget(g_InfoPickedCommand);

@@ -84,6 +84,10 @@ CMachine* LiveInfoCommand();
 // Forgets the commands the window shows or picked that the pattern being
 // edited no longer holds.
 void ForgetFreedInfoCommands();
+// Forgets the commands the window shows and picked: the pattern was read
+// or restored, its commands are all new objects (one may sit at the
+// address of a command before, so holding it proves nothing).
+void ForgetInfoCommands();
 // Button-up in the view while the command window is open: 1 when a mark
 // was picked.
 int PickCommandInInfoMode(QPainter* dc, int x, int y);

@@ -34,13 +34,11 @@ class ViewInfoWindows final : public InfoWindowProvider {
     commandChanges_ = sq5::Subscribe(Notice::DocumentChanged, [](const Notification& n) {
       if (n.part == kDocumentCommands) RefillCommandInfo();
     });
-    // A restore makes every command a new object, one of which may sit at
-    // the address of a command the window showed: the window shows none of
+    // A restore makes every command a new object: the window shows none of
     // the commands before (the refill that follows clears it).
     restores_ = sq5::Subscribe(Notice::PatternRestored, [](const Notification& n) {
       if (n.part != kRestoreLoaded && n.part != kRescaleUndone) return;
-      g_InfoCommand = nullptr;
-      g_InfoPickedCommand = nullptr;
+      ::ForgetInfoCommands();
       if (n.part == kRescaleUndone) RefillCommandInfo();
     });
   }

@@ -559,6 +559,7 @@ void CVRD42KView::RefreshAfterRead() {
   if (sq5::EditDocumentIsEmpty()) sq5::PublishDocumentData(1);
   editor.editCommands().SelectLastElement();
   // An information window left open shows nothing of the pattern before.
+  ForgetInfoCommands();
   sq5::PublishCurrentElementChanged();
   sq5::PublishCommandsChanged();
   // Another pattern starts at Initial display, not at the zoom and scroll
