@@ -28,7 +28,7 @@ constexpr int kMaxThreads = 32;
 
 }  // namespace
 
-// A group's task in the pool's queue.
+// The pool's access to a group's count of tasks not yet done.
 class TaskGroupAccess {
  public:
   static std::atomic<size_t>& Pending(TaskGroup& group) { return group.pending_; }

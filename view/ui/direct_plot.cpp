@@ -268,6 +268,29 @@ void PrepareRunChunk(StitchRun& run, int b, int e) {
   run.rowMax = std::max({run.rowMax, chunk.rowMax, dotMax});
 }
 
+// Where the display points b..e of a stitch run fall: whether any reaches
+// the visible rect, and whether all lie inside a width x height image, in
+// device rows top..bottom.
+struct ChunkPlace {
+  bool visible = false, inside = false;
+  int64_t top = 0, bottom = 0;
+};
+ChunkPlace PlaceChunk(const StitchRun& run, int b, int e, int width, int height) {
+  const auto [minX, maxX, minY, maxY] = BoxOfPoints(run.points + b, e - b + 1);
+  const QRect& visible = run.visible;
+  ChunkPlace place;
+  if (maxX < visible.left() || minX > visible.right() || maxY < visible.top() ||
+      minY > visible.bottom())
+    return place;
+  place.visible = true;
+  const DirectTarget& line = run.line;
+  const int64_t left = int64_t(minX) + line.dx, right = int64_t(maxX) + line.dx;
+  place.top = -int64_t(maxY) + line.dy;
+  place.bottom = -int64_t(minY) + line.dy;
+  place.inside = left >= 0 && right < width && place.top >= 0 && place.bottom < height;
+  return place;
+}
+
 // Makes a stitch run's chunk plots and dot pixels, as DrawStitchLines,
 // Polyline and PlotPoints would plot them one by one. A chunk inside the
 // image keeps only its rows: the bands walk its display points and find
@@ -279,23 +302,18 @@ void PrepareRun(StitchRun& run) {
   run.dotPixels.clear();
   run.rowMin = INT_MAX;
   run.rowMax = INT_MIN;
-  const QRect& visible = run.visible;
   const DirectTarget& line = run.line;
   const int width = line.image->width(), height = line.image->height();
   for (int b = 0; b < run.count - 1; b += run.chunk) {
     const int e = std::min(b + run.chunk, run.count - 1);
-    const auto [minX, maxX, minY, maxY] = BoxOfPoints(run.points + b, e - b + 1);
-    if (maxX < visible.left() || minX > visible.right() || maxY < visible.top() ||
-        minY > visible.bottom())
-      continue;
-    const int64_t left = int64_t(minX) + line.dx, right = int64_t(maxX) + line.dx;
-    const int64_t top = -int64_t(maxY) + line.dy, bottom = -int64_t(minY) + line.dy;
-    if (line.dashes != 0 || left < 0 || right >= width || top < 0 || bottom >= height) {
+    const ChunkPlace place = PlaceChunk(run, b, e, width, height);
+    if (!place.visible) continue;
+    if (line.dashes != 0 || !place.inside) {
       PrepareRunChunk(run, b, e);
       continue;
     }
     const ChunkPlot chunk{PlotKind::kDisplayPoints, uint32_t(b), uint32_t(e - b + 1),
-                          int(top) - 2, int(bottom) + 2};
+                          int(place.top) - 2, int(place.bottom) + 2};
     run.chunks.push_back(chunk);
     run.rowMin = std::min(run.rowMin, chunk.rowMin);
     run.rowMax = std::max(run.rowMax, chunk.rowMax);
@@ -382,20 +400,13 @@ void RunStitches(const StitchRun& run, const Surface& surface) {
 // PrepareRunChunk merges them, its dots kept; true when it is done so (or
 // culled), false when it reaches over the image's edges.
 bool WalkChunkInside(StitchRun& run, int b, int e, const Surface& surface) {
-  const IntPoint* p = run.points + b;
-  const int count = e - b + 1;
-  const auto [minX, maxX, minY, maxY] = BoxOfPoints(p, count);
-  const QRect& visible = run.visible;
-  if (maxX < visible.left() || minX > visible.right() || maxY < visible.top() ||
-      minY > visible.bottom())
-    return true;
+  const ChunkPlace place = PlaceChunk(run, b, e, surface.width, surface.height);
+  if (!place.visible) return true;
+  if (!place.inside) return false;
   const DirectTarget& line = run.line;
-  const int64_t left = int64_t(minX) + line.dx, right = int64_t(maxX) + line.dx;
-  const int64_t top = -int64_t(maxY) + line.dy, bottom = -int64_t(minY) + line.dy;
-  if (left < 0 || right >= surface.width || top < 0 || bottom >= surface.height) return false;
   std::vector<QPoint>& dots = run.dotPixels;
   ThinPenWalk walk(line, surface);
-  WalkDisplayPoints(walk, line, p, count, [&dots](QPoint q) { dots.push_back(q); });
+  WalkDisplayPoints(walk, line, run.points + b, e - b + 1, [&dots](QPoint q) { dots.push_back(q); });
   return true;
 }
 

@@ -307,8 +307,6 @@ class ThinPenWalk {
     if (caps & kCapEnd) a2 += 32;
   }
 
-  // One segment along its major axis `a` (the other axis `b`); the axes are
-  // swapped for a steep segment. Returns whether a pixel was drawn.
   // Whether every pixel of the segment from major a (to as, exclusive),
   // minor b (16.16, stepping binc) lies in the band's rows and the image's
   // columns, so that none needs the check (the minor axis moves one way
@@ -336,6 +334,8 @@ class ThinPenWalk {
     } while (++a < as);
   }
 
+  // One segment along its major axis `a` (the other axis `b`); the axes are
+  // swapped for a steep segment. Returns whether a pixel was drawn.
   template <bool kSteep>
   bool Walk(int a1, int b1, int a2, int b2, int caps) {
     const int forward = kSteep ? kTopToBottom : kLeftToRight;
