@@ -342,18 +342,16 @@ void CVRD42KDoc::SerializeDocument(CArchive& ar) {
   ar.SetObjectLoadedHook(
       [](CObject* object, void* context) {
         auto& to = *static_cast<Summaries*>(context);
+        to.checks.Check(*object);
         if (object->GetRuntimeClass() == &CSewing::runtimeClass) {
           const auto& sewing = *static_cast<const CSewing*>(object);
-          to.checks.Check(*object);
-          if (to.display != nullptr) {
+          if (to.display != nullptr)
             to.display->AddSewing(sewing, to.sewings);
-          } else {
+          else
             sq5::AddLoadedSewingSummary(to.sewings, sewing);
-          }
-          return;
+        } else if (to.display != nullptr) {
+          to.display->Add(*object);
         }
-        to.checks.Check(*object);
-        if (to.display != nullptr) to.display->Add(*object);
       },
       &summaries);
   h.machineType = ar.ReadValue<int32_t>();

@@ -727,11 +727,9 @@ void CheckHeaderValues(const PatternHeader& h, HeaderUnits units) {
 void LoadedDisplaySummaries::Add(const CObject& object) {
   // Only elements whose points or display points lie in a block of their
   // own: the others are summed up at the end from their object.
+  // (A sewing element comes through AddSewing.)
   const CRuntimeClass* cls = object.GetRuntimeClass();
-  if (cls == &CSewing::runtimeClass) {
-    const auto& e = static_cast<const CSewing&>(object);
-    if (StoredApart(e.steps) || StoredApart(e.displayPoints)) sewings.push_back(SummaryOf(e));
-  } else if (cls == &CShape::runtimeClass) {
+  if (cls == &CShape::runtimeClass) {
     const auto& e = static_cast<const CShape&>(object);
     if (StoredApart(e.points) || StoredApart(e.displayPoints)) shapes.push_back(SummaryOf(e));
   } else if (cls == &CPntShape::runtimeClass) {

@@ -42,7 +42,7 @@ struct LoadedDisplaySummary {
 struct LoadedDisplaySummaries {
   std::vector<LoadedDisplaySummary> shapes, pointShapes, sewings;
   size_t shapeListFrom = 0, pointShapeListFrom = 0, sewingListFrom = 0;
-  // Adds the summary of `object` when it is an element with display points.
+  // Adds the summary of `object` when it is a shape or a point shape.
   void Add(const CObject& object);
   // The same for a sewing element, and its steps' summary to `reaches` as
   // sq5::AddLoadedSewingSummary does (taken from the same pass where it can).

@@ -117,7 +117,7 @@ namespace sq5 {
 class LoadedObjectTable {
   static constexpr size_t kShift = 12;
   static constexpr size_t kBlockEntries = size_t{1} << kShift;
-  static constexpr uint32_t kFar = UINT32_MAX;
+  static constexpr uint32_t kFar = NearPointers::kNotNear;
   struct Block {
     uint32_t near[kBlockEntries];  // kFar: the object is in `far`
     uint8_t classSlots[kBlockEntries];
@@ -152,7 +152,7 @@ class LoadedObjectTable {
     const Block& block = *blocks_[i >> kShift];
     const uint32_t near = block.near[i & (kBlockEntries - 1)];
     if (near == kFar) return block.far[i & (kBlockEntries - 1)];
-    return reinterpret_cast<CObject*>(base_ + (uintptr_t{near} << 3) - (uintptr_t{1} << 34));
+    return static_cast<CObject*>(near_.Decode(near));
   }
   CObject* front() const { return (*this)[0]; }
   CObject* back() const { return (*this)[size_ - 1]; }
@@ -169,14 +169,12 @@ class LoadedObjectTable {
   // Records the next object after ReserveNext; false when the memory for
   // an object far from the others runs out (nothing is recorded).
   bool Add(CObject* object, uint8_t slot) {
-    const uintptr_t bits = reinterpret_cast<uintptr_t>(object);
-    if (size_ == 0) base_ = bits & ~uintptr_t{7};
+    if (size_ == 0) near_.SetBase(object);
     Block& block = *blocks_[size_ >> kShift];
     const size_t at = size_ & (kBlockEntries - 1);
-    // Distances from -2^31 to 2^31 - 2 units, shifted to 0 .. 2^32 - 2.
-    const uint64_t units = static_cast<uint64_t>(static_cast<int64_t>(bits - base_) >> 3) + (uint64_t{1} << 31);
-    if ((bits & 7) == 0 && units < kFar) {
-      block.near[at] = static_cast<uint32_t>(units);
+    const uint32_t near = near_.Encode(object);
+    if (near != kFar) {
+      block.near[at] = near;
     } else {
       if (block.far == nullptr) {
         block.far.reset(new (std::nothrow) CObject*[kBlockEntries]);
@@ -197,7 +195,7 @@ class LoadedObjectTable {
  private:
   std::vector<std::unique_ptr<Block>> blocks_;
   size_t size_ = 0;
-  uintptr_t base_ = 0;
+  NearPointers near_;  // from the first object added
 };
 
 // Byte source or sink under an archive.

@@ -19,6 +19,28 @@
 
 namespace sq5 {
 
+// Pointers near a base kept in 32 bits: one that lies within 16 GB of the
+// base, at an address that is a multiple of 8, as its distance from it in
+// 8-byte units (-2^31 to 2^31 - 2, shifted to 0 .. 2^32 - 2); kNotNear for
+// any other.
+class NearPointers {
+ public:
+  static constexpr uint32_t kNotNear = UINT32_MAX;
+  void SetBase(const void* p) { base_ = reinterpret_cast<uintptr_t>(p) & ~uintptr_t{7}; }
+  uint32_t Encode(const void* p) const {
+    const uintptr_t bits = reinterpret_cast<uintptr_t>(p);
+    if ((bits & 7) != 0) return kNotNear;
+    const uint64_t units = static_cast<uint64_t>(static_cast<int64_t>(bits - base_) >> 3) + (uint64_t{1} << 31);
+    return units < kNotNear ? static_cast<uint32_t>(units) : kNotNear;
+  }
+  void* Decode(uint32_t units) const {
+    return reinterpret_cast<void*>(base_ + (uintptr_t{units} << 3) - (uintptr_t{1} << 34));
+  }
+
+ private:
+  uintptr_t base_ = 0;
+};
+
 class PointerIndexes {
  public:
   // Room for `count` pointers without growing.
@@ -39,7 +61,7 @@ class PointerIndexes {
   // Gives a pointer (not null, without an index) its index.
   void Add(const void* key, uint32_t value) {
     if (!haveBase_) {
-      base_ = reinterpret_cast<uintptr_t>(key) & ~uintptr_t{7};
+      near_.SetBase(key);
       haveBase_ = true;
     }
     uint32_t near = 0;
@@ -53,7 +75,7 @@ class PointerIndexes {
   }
 
  private:
-  static constexpr uint32_t kEmpty = UINT32_MAX;
+  static constexpr uint32_t kEmpty = NearPointers::kNotNear;  // no near key has it
   struct Entry {
     uint32_t key;  // kEmpty: a free slot
     uint32_t value;
@@ -100,13 +122,8 @@ class PointerIndexes {
   // The pointer as its distance from the first one, when it is near.
   bool Near(const void* key, uint32_t& near) const {
     if (!haveBase_) return false;
-    const uintptr_t bits = reinterpret_cast<uintptr_t>(key);
-    if ((bits & 7) != 0) return false;
-    // Distances from -2^31 to 2^31 - 2 units, shifted to 0 .. 2^32 - 2.
-    const uint64_t units = static_cast<uint64_t>(static_cast<int64_t>(bits - base_) >> 3) + (uint64_t{1} << 31);
-    if (units >= kEmpty) return false;
-    near = static_cast<uint32_t>(units);
-    return true;
+    near = near_.Encode(key);
+    return near != NearPointers::kNotNear;
   }
 
   // The pointers of one kilobyte of memory take neighbouring slots from a
@@ -134,14 +151,13 @@ class PointerIndexes {
     count_ = 0;
     for (const Entry& e : table) {
       if (e.key == kEmpty) continue;
-      const uintptr_t bits = base_ + static_cast<uintptr_t>((int64_t{e.key} - (int64_t{1} << 31)) * 8);
-      Put(e.key, e.value, Slot(reinterpret_cast<const void*>(bits)));
+      Put(e.key, e.value, Slot(near_.Decode(e.key)));
     }
   }
 
   std::vector<Entry> slots_;
   size_t count_ = 0;
-  uintptr_t base_ = 0;
+  NearPointers near_;  // from the first pointer added
   bool haveBase_ = false;
   std::unique_ptr<Far> far_;
 };
