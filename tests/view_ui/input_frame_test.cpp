@@ -152,6 +152,16 @@ class InputFrameTest : public sq5_test::FrameFixture {
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
     QApplication::sendEvent(view, &release);
   }
+  // Opens the command information window and picks the stop's mark in it.
+  void PickTheStopInTheCommandWindow() {
+    frame->OnCommand(cmd::kCommandInfo);
+    ASSERT_NE(g_CommandInfoDlg, nullptr);
+    CMachine* stop = StopCommand();
+    ASSERT_NE(stop, nullptr);
+    Click(ViewToDevice(stop->markPoint.x, stop->markPoint.y));
+    ASSERT_EQ(g_InfoPickedCommand, stop);
+    ASSERT_FALSE(g_CommandInfoDlg->Text(678).isEmpty());
+  }
   void OpenPattern() {
     sq5::RememberStartupFile(kPattern, folder.string());
     ASSERT_EQ(g_StartupFile.valid, 1);
@@ -893,13 +903,8 @@ TEST_F(InputFrameTest, AnUndoClearsTheCommandTheInformationWindowShowed) {
   OpenPattern();
   ChangeStopThroughTheWindow();
   frame->OnCommand(cmd::kCancelFunction);
-  frame->OnCommand(cmd::kCommandInfo);
-  ASSERT_NE(g_CommandInfoDlg, nullptr);
-  CMachine* stop = StopCommand();
-  ASSERT_NE(stop, nullptr);
-  Click(ViewToDevice(stop->markPoint.x, stop->markPoint.y));
-  ASSERT_EQ(g_InfoPickedCommand, stop);
-  ASSERT_FALSE(g_CommandInfoDlg->Text(678).isEmpty());
+  PickTheStopInTheCommandWindow();
+  if (HasFatalFailure()) return;
   frame->OnCommand(cmd::kEditUndo);
   view->viewport()->grab();  // the view painted with the window open
   EXPECT_NE(StopCommand(), nullptr);
@@ -913,13 +918,8 @@ TEST_F(InputFrameTest, AnUndoClearsTheCommandTheInformationWindowShowed) {
 // are new objects, and the window shows none of the pattern before.
 TEST_F(InputFrameTest, ReadingAPatternClearsTheCommandTheInformationWindowShowed) {
   OpenPattern();
-  frame->OnCommand(cmd::kCommandInfo);
-  ASSERT_NE(g_CommandInfoDlg, nullptr);
-  CMachine* stop = StopCommand();
-  ASSERT_NE(stop, nullptr);
-  Click(ViewToDevice(stop->markPoint.x, stop->markPoint.y));
-  ASSERT_EQ(g_InfoPickedCommand, stop);
-  ASSERT_FALSE(g_CommandInfoDlg->Text(678).isEmpty());
+  PickTheStopInTheCommandWindow();
+  if (HasFatalFailure()) return;
   OpenPattern();
   EXPECT_EQ(g_InfoPickedCommand, nullptr);
   EXPECT_EQ(g_InfoCommand, nullptr);
