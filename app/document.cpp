@@ -342,16 +342,21 @@ void CVRD42KDoc::SerializeDocument(CArchive& ar) {
   ar.SetObjectLoadedHook(
       [](CObject* object, void* context) {
         auto& to = *static_cast<Summaries*>(context);
-        to.checks.Check(*object);
-        if (object->GetRuntimeClass() == &CSewing::runtimeClass) {
+        const CRuntimeClass* cls = object->GetRuntimeClass();
+        to.checks.Check(*object, cls);
+        const sq5::LoadedSewingSummary* reach = nullptr;
+        if (cls == &CSewing::runtimeClass) {
           const auto& sewing = *static_cast<const CSewing*>(object);
+          const size_t had = to.sewings.size();
           if (to.display != nullptr)
             to.display->AddSewing(sewing, to.sewings);
           else
             sq5::AddLoadedSewingSummary(to.sewings, sewing);
+          if (to.sewings.size() > had) reach = &to.sewings.back();
         } else if (to.display != nullptr) {
-          to.display->Add(*object);
+          to.display->Add(*object, cls);
         }
+        to.checks.Follow(*object, cls, reach);
       },
       &summaries);
   h.machineType = ar.ReadValue<int32_t>();
@@ -371,6 +376,10 @@ void CVRD42KDoc::SerializeDocument(CArchive& ar) {
   LoadList(ar, commandList);
   ar.SetObjectLoadedHook(nullptr, nullptr);
   unownedObjects = sq5::CheckLoadedPattern(*this, ar.LoadedObjects(), first, sewings, &summaries.checks);
+  if (loadedDisplay_ != nullptr) {
+    loadedDisplay_->listsAsLoaded = summaries.checks.listsAsLoaded;
+    loadedDisplay_->stitches = summaries.checks.stitches;
+  }
 }
 
 int CSUBDoc::OnNewDocument() { return CDocument::OnNewDocument() ? 1 : 0; }

@@ -152,6 +152,26 @@ struct LoadedObjectChecks {
   size_t sewingListFrom = 0;
   std::vector<const CObject*> waiting;
   void Check(const CObject& object);
+  void Check(const CObject& object, const CRuntimeClass* cls);  // cls: the object's class
+
+  // Taken in load order for the checks after the load, which rely on them
+  // only when the lists turn out to hold every loaded element in load order
+  // (CheckLoadedPattern sets `listsAsLoaded`): then each part (a shape's
+  // segment table, a sewing element's attribute) read just before its
+  // owner and owned by it is owned once, and the needle points walked and
+  // drops counted over the loaded sewing elements are the sewing list's.
+  // Saves every element being read again from memory after the load.
+  const CObject* lastTable = nullptr;      // read and not yet owned
+  const CObject* lastAttribute = nullptr;  // read and not yet owned
+  size_t partsRead = 0, partsOwned = 0;
+  bool partsInOrder = true;  // every part owned was the last one read
+  IntPoint needleAt{0, 0};
+  bool needlesWithin = true;  // every needle point so far within the limit
+  int64_t stitches = 0;       // needle drops of every element but feeds
+  bool listsAsLoaded = false;
+  // Follows an object read (after Check); `reach`: the summary of a sewing
+  // element's steps just taken, or null.
+  void Follow(const CObject& object, const CRuntimeClass* cls, const LoadedSewingSummary* reach);
 };
 
 // The same checks with the summaries of the sewing elements as they were
@@ -162,6 +182,6 @@ struct LoadedObjectChecks {
 std::vector<CObject*> CheckLoadedPattern(const CVRD42KDoc& doc,
                                          const sq5::LoadedObjectTable& loaded, size_t first,
                                          const std::vector<LoadedSewingSummary>& sewings,
-                                         const LoadedObjectChecks* early = nullptr);
+                                         LoadedObjectChecks* early = nullptr);
 
 }  // namespace sq5

@@ -455,8 +455,11 @@ __attribute__((target("avx2"))) void DisplayPassAvx2(const int32_t* d, const int
   DisplayPassOf(d, p, from, to, steps, low, high, differ);
 }
 
-void DisplayPass(const int32_t* d, const int32_t* p, size_t from, size_t to, bool steps,
-                 int32_t& low, int32_t& high, uint32_t& differ) {
+// (Inline: most elements of a plot have a few points, which cost less than
+// the call.)
+[[gnu::always_inline]] inline void DisplayPass(const int32_t* d, const int32_t* p, size_t from,
+                                               size_t to, bool steps, int32_t& low, int32_t& high,
+                                               uint32_t& differ) {
   if (to - from >= 16 && ProcessorHasAvx2()) return DisplayPassAvx2(d, p, from, to, steps, low, high, differ);
   DisplayPassOf(d, p, from, to, steps, low, high, differ);
 }
@@ -724,25 +727,53 @@ void CheckHeaderValues(const PatternHeader& h, HeaderUnits units) {
   VisitHeaderValues(h, units, RefuseOutside{});
 }
 
-void LoadedDisplaySummaries::Add(const CObject& object) {
-  // Only elements whose points or display points lie in a block of their
-  // own: the others are summed up at the end from their object.
-  // (A sewing element comes through AddSewing.)
-  const CRuntimeClass* cls = object.GetRuntimeClass();
+void LoadedDisplaySummaries::Fold(const LoadedDisplaySummary& s) {
+  allInView = allInView && s.inView;
+  allZero = allZero && s.form == LoadedDisplaySummary::kZero;
+  allSame = allSame && s.form == LoadedDisplaySummary::kSame;
+}
+
+template <class E>
+void LoadedDisplaySummaries::FoldInside(const E& e) {
+  // Once the flags cannot decide, the check reads the element again anyway.
+  if (!allInView || (!allZero && !allSame)) return;
+  // Display values all zero (a pattern made without a view) are the zoom
+  // 0's without a summary.
+  uint32_t any = 0;
+  for (const IntPoint& d : e.displayPoints) any |= uint32_t(d.x) | uint32_t(d.y);
+  if (any == 0) {
+    allSame = false;
+    return;
+  }
+  Fold(SummaryOf(e));
+}
+
+void LoadedDisplaySummaries::Add(const CObject& object) { Add(object, object.GetRuntimeClass()); }
+
+void LoadedDisplaySummaries::Add(const CObject& object, const CRuntimeClass* cls) {
+  // Every element is summed up into the flags; only the summaries of those
+  // whose points or display points lie in a block of their own are kept:
+  // the others are summed up again at the end from their object when the
+  // flags do not decide. (A sewing element comes through AddSewing.)
   if (cls == &CShape::runtimeClass) {
     const auto& e = static_cast<const CShape&>(object);
-    if (StoredApart(e.points) || StoredApart(e.displayPoints)) shapes.push_back(SummaryOf(e));
+    if (!StoredApart(e.points) && !StoredApart(e.displayPoints)) return FoldInside(e);
+    shapes.push_back(SummaryOf(e));
+    Fold(shapes.back());
   } else if (cls == &CPntShape::runtimeClass) {
     const auto& e = static_cast<const CPntShape&>(object);
-    if (StoredApart(e.points) || StoredApart(e.displayPoints)) pointShapes.push_back(SummaryOf(e));
+    if (!StoredApart(e.points) && !StoredApart(e.displayPoints)) return FoldInside(e);
+    pointShapes.push_back(SummaryOf(e));
+    Fold(pointShapes.back());
   }
 }
 
 void LoadedDisplaySummaries::AddSewing(const CSewing& e, std::vector<LoadedSewingSummary>& reaches) {
   const bool stepsApart = StoredApart(e.steps);
-  if (!stepsApart && !StoredApart(e.displayPoints)) return;
+  if (!stepsApart && !StoredApart(e.displayPoints)) return FoldInside(e);
   AxisRanges axes;
   const LoadedDisplaySummary s = SummaryOf(e, stepsApart ? &axes : nullptr);
+  Fold(s);
   sewings.push_back(s);
   if (!stepsApart) return;
   // Display points equal to the points walked from the start (kSame, every
@@ -773,7 +804,15 @@ void LoadedDisplaySummaries::AddSewing(const CSewing& e, std::vector<LoadedSewin
 namespace {
 
 void Repair(CVRD42KDoc& doc, const LoadedDisplaySummaries* loaded) {
-  doc.header.totalStitchCount = DerivedStitchCount(doc);
+  // With lists that hold the loaded elements each once, what the load
+  // gathered of them decides without reading them again: display points
+  // all within the view's range and all zero (the zoom 0) or all equal to
+  // their points (the zoom 1: the farthest coordinate's display value is
+  // the coordinate) are of one zoom.
+  const bool asLoaded = loaded != nullptr && loaded->listsAsLoaded;
+  doc.header.totalStitchCount =
+      asLoaded ? static_cast<int32_t>(std::min<int64_t>(loaded->stitches, INT32_MAX)) : DerivedStitchCount(doc);
+  if (asLoaded && loaded->allInView && (loaded->allZero || loaded->allSame)) return;
   if (DisplayPointsOfOneZoom(doc, loaded)) return;
   // Display points that no zoom gives: made again from the points at zoom
   // 1, as the machine-data readers make them (the view makes them at its
@@ -889,9 +928,10 @@ std::vector<CObject*> CheckLoadedPattern(const CVRD42KDoc& doc,
   return CheckLoadedPattern(doc, loaded, first, {});
 }
 
-void LoadedObjectChecks::Check(const CObject& object) {
+void LoadedObjectChecks::Check(const CObject& object) { Check(object, object.GetRuntimeClass()); }
+
+void LoadedObjectChecks::Check(const CObject& object, const CRuntimeClass* cls) {
   ++seen;
-  const CRuntimeClass* cls = object.GetRuntimeClass();
   if (cls == &CMachine::runtimeClass ||
       (cls == &CSewing::runtimeClass &&
        static_cast<const CSewing&>(object).AttributeAs<CAtrTatami>() != nullptr)) {
@@ -906,10 +946,99 @@ void LoadedObjectChecks::Check(const CObject& object) {
   }
 }
 
+void LoadedObjectChecks::Follow(const CObject& object, const CRuntimeClass* cls,
+                                const LoadedSewingSummary* reach) {
+  // A part is owned here when it is the last one of its kind read (and so
+  // owned once at most); any other makes the checks after the load find the
+  // owners themselves.
+  const auto own = [&](const CObject* part, const CObject*& last) {
+    if (part == nullptr) return;
+    if (part == last) {
+      ++partsOwned;
+      last = nullptr;
+    } else {
+      partsInOrder = false;
+    }
+  };
+  if (cls == &CShape::runtimeClass) {
+    own(static_cast<const CShape&>(object).segmentTable, lastTable);
+  } else if (cls == &CSewing::runtimeClass) {
+    const auto& e = static_cast<const CSewing&>(object);
+    own(e.attribute, lastAttribute);
+    if (e.kind != kSewFeed) stitches += e.needleCount;
+    if (!needlesWithin) return;
+    const size_t n = e.steps.size();
+    const StepReach r = reach != nullptr && reach->sewing == &e
+                            ? reach->Reach()
+                            : n >= kWalkedAtOnce ? ReachOfSteps(e.steps.data(), n)
+                                                 : WalkedReach(e.steps.data(), n);
+    if (ReachWithinLimit(needleAt, r))
+      needleAt = EndOfReach(needleAt, r);
+    else
+      needlesWithin = false;
+  } else if (cls == &CMltLine::runtimeClass) {
+    ++partsRead;
+    lastTable = &object;
+  } else if (IsAttributeClass(cls)) {
+    ++partsRead;
+    lastAttribute = &object;
+  }
+}
+
+namespace {
+
+// True when the objects of a load (from `first` on) are the elements of the
+// document's lists, each list's in its order, and `parts` objects besides
+// (the segment tables and attributes the load saw owned, each by one): then
+// every loaded object is owned once, and the sewing list is the loaded
+// sewing elements in load order. Reads the lists and the map of objects,
+// not the objects.
+bool ListsHoldLoadedInOrder(const CVRD42KDoc& doc, const sq5::LoadedObjectTable& loaded, size_t first,
+                            size_t parts) {
+  auto shape = doc.shapeList.begin();
+  auto pointShape = doc.pointShapeList.begin();
+  auto sewing = doc.sewingList.begin();
+  auto command = doc.commandList.begin();
+  const auto shapesEnd = doc.shapeList.end();
+  const auto pointShapesEnd = doc.pointShapeList.end();
+  const auto sewingsEnd = doc.sewingList.end();
+  const auto commandsEnd = doc.commandList.end();
+  size_t others = 0;
+  for (size_t i = first; i < loaded.size(); ++i) {
+    const CObject* object = loaded[i];
+    if (shape != shapesEnd && *shape == object) ++shape;
+    else if (sewing != sewingsEnd && *sewing == object) ++sewing;
+    else if (pointShape != pointShapesEnd && *pointShape == object) ++pointShape;
+    else if (command != commandsEnd && *command == object) ++command;
+    else if (++others > parts) return false;
+  }
+  return others == parts && !(shape != shapesEnd) && !(pointShape != pointShapesEnd) &&
+         !(sewing != sewingsEnd) && !(command != commandsEnd);
+}
+
+// Each element's first step starts at the end of the one before. The
+// summaries are usually in the list's order (SummariesInListOrder); an
+// element without one, or that reaches past the limit, is walked (the walk
+// names the first point beyond it).
+void WalkNeedles(const CVRD42KDoc& doc, const std::vector<LoadedSewingSummary>& sewings, size_t from) {
+  IntPoint at{0, 0};
+  SummariesInListOrder inList(sewings, from, [](const LoadedSewingSummary& s) { return s.sewing; });
+  for (const CSewing* sewing : doc.sewingList) {
+    const LoadedSewingSummary* s = inList.Find(sewing);
+    if (s != nullptr && ReachWithinLimit(at, s->Reach())) {
+      at = EndOfReach(at, s->Reach());
+      continue;
+    }
+    at = Walk("needle", sewing->steps, at, false);
+  }
+}
+
+}  // namespace
+
 std::vector<CObject*> CheckLoadedPattern(const CVRD42KDoc& doc,
                                          const sq5::LoadedObjectTable& loaded, size_t first,
                                          const std::vector<LoadedSewingSummary>& sewings,
-                                         const LoadedObjectChecks* early) {
+                                         LoadedObjectChecks* early) {
   const int lengthFactor = UnitsOfLoadedHeader(doc.version, doc.unitsUpgraded).lengths;
   bool checked = early != nullptr && !early->refused && early->lengthFactor == lengthFactor &&
                  early->seen == loaded.size() - first;
@@ -925,6 +1054,15 @@ std::vector<CObject*> CheckLoadedPattern(const CVRD42KDoc& doc,
   if (!checked)
     for (size_t i = first; i < loaded.size(); ++i)
       CheckObject(loaded[i], lengthFactor);
+
+  // The lists hold the loaded objects, each once: nothing is owned twice or
+  // unowned, and the needle points were walked as they were read.
+  if (checked && early->partsInOrder && early->partsOwned == early->partsRead &&
+      ListsHoldLoadedInOrder(doc, loaded, first, early->partsRead)) {
+    early->listsAsLoaded = true;
+    if (!early->needlesWithin) WalkNeedles(doc, sewings, early->sewingListFrom);
+    return {};
+  }
 
   // The segment tables and attributes are read from their owners: a table
   // of them taken as the objects were read would cost 16 bytes an element
@@ -943,23 +1081,7 @@ std::vector<CObject*> CheckLoadedPattern(const CVRD42KDoc& doc,
     for (const CMachine* command : doc.commandList) own(command);
   };
   std::vector<CObject*> unowned = Owners().Unowned(loaded, first, forEachOwned);
-
-  // Each element's first step starts at the end of the one before. The
-  // summaries are usually in the list's order (SummariesInListOrder); an
-  // element without one, or that reaches past the limit, is walked (the
-  // walk names the first point beyond it).
-  IntPoint at{0, 0};
-  SummariesInListOrder inList(sewings, early != nullptr ? early->sewingListFrom : 0,
-                              [](const LoadedSewingSummary& s) { return s.sewing; });
-  for (const CSewing* sewing : doc.sewingList) {
-    const LoadedSewingSummary* s = inList.Find(sewing);
-    if (s != nullptr && ReachWithinLimit(at, s->Reach())) {
-      at = EndOfReach(at, s->Reach());
-      continue;
-    }
-    at = Walk("needle", sewing->steps, at, false);
-  }
-
+  WalkNeedles(doc, sewings, early != nullptr ? early->sewingListFrom : 0);
   return unowned;
 }
 

@@ -42,11 +42,27 @@ struct LoadedDisplaySummary {
 struct LoadedDisplaySummaries {
   std::vector<LoadedDisplaySummary> shapes, pointShapes, sewings;
   size_t shapeListFrom = 0, pointShapeListFrom = 0, sewingListFrom = 0;
+  // Of every element summed up, kept or not: whether all lie within the
+  // view's range, and all are zero or all equal to their points (either of
+  // which a single zoom gives, 0 or 1).
+  bool allInView = true, allZero = true, allSame = true;
+  // Set after the load when its lists hold every element summed up, each
+  // once (sq5::LoadedObjectChecks::listsAsLoaded): the flags above are the
+  // lists', and `stitches` their needle drops of every element but feeds.
+  bool listsAsLoaded = false;
+  int64_t stitches = 0;
   // Adds the summary of `object` when it is a shape or a point shape.
   void Add(const CObject& object);
+  void Add(const CObject& object, const CRuntimeClass* cls);  // cls: the object's class
   // The same for a sewing element, and its steps' summary to `reaches` as
   // sq5::AddLoadedSewingSummary does (taken from the same pass where it can).
   void AddSewing(const CSewing& sewing, std::vector<LoadedSewingSummary>& reaches);
+
+ private:
+  void Fold(const LoadedDisplaySummary& s);
+  // The same for an element whose arrays lie inside its object.
+  template <class E>
+  void FoldInside(const E& e);
 };
 
 // Checks the values of a freshly loaded header against their ranges

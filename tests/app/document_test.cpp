@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -425,6 +426,103 @@ TEST_F(DocumentTest, NeedlePointsPastTheLimitAcrossElementsAreRefused) {
         &failure);
     EXPECT_EQ(result, c.result) << c.shift << (c.reversed ? " reversed" : "");
     if (c.result == 0) { EXPECT_NE(failure.find("needle point"), std::string::npos) << failure; }
+  }
+}
+
+// A pattern of shapes that each own one sewing element of the given steps
+// (its start, end and box as stored are checked on their own), so that
+// the elements are read in the shapes' order whatever the sewing list's;
+// the list reversed when `listReversed`.
+void TwoReadInShapeOrder(CVRD42KDoc& doc, const std::vector<std::vector<IntPoint>>& steps,
+                         bool listReversed) {
+  doc.OnNewDocument();
+  std::vector<CSewing*> read;
+  for (const auto& each : steps) {
+    CShape* shape = NewShape();
+    shape->kind = kShapePolyline;
+    CAtrNormal* attribute = NewAtrNormal();
+    attribute->pitch = 2000;
+    CSewing* s = doctest::MakeSewing(kSewNormal, attribute, {0, 0}, each);
+    s->sourceShape = shape;
+    shape->sewings.push_back(s);
+    shape->sewingCount = 1;
+    doc.shapeList.AddTail(shape);
+    read.push_back(s);
+  }
+  if (listReversed) std::reverse(read.begin(), read.end());
+  for (CSewing* s : read) doc.sewingList.AddTail(s);
+}
+
+// The load walks the needle points as it reads the elements; that walk
+// stands for the sewing list's only when the list holds them in the order
+// read: each case is beyond the limit in one order and within it in the
+// other.
+TEST_F(DocumentTest, NeedlePointsAreWalkedInTheSewingListsOrder) {
+  constexpr int32_t kFar = 1500000;  // three quarters of the coordinate limit
+  struct Case {
+    std::vector<IntPoint> first, second;  // the steps of the elements as read
+    bool listReversed;
+    int result;
+  };
+  const Case cases[] = {
+      {{{kFar, 0}}, {{1000000, 0}, {-1000000, 0}}, false, 0},
+      {{{kFar, 0}}, {{1000000, 0}, {-1000000, 0}}, true, 1},
+      {{{-kFar, 0}}, {{kFar, 0}, {kFar, 0}}, false, 1},
+      {{{-kFar, 0}}, {{kFar, 0}, {kFar, 0}}, true, 0},
+  };
+  for (const Case& c : cases) {
+    CVRD42KDoc doc;
+    TwoReadInShapeOrder(doc, {c.first, c.second}, c.listReversed);
+    const auto bytes = SaveBytes(doc);
+    CVRD42KDoc again;
+    EXPECT_EQ(LoadBytes(again, bytes), c.result) << c.first[0].x << (c.listReversed ? " reversed" : "");
+    if (c.result == 0) {
+      EXPECT_NE(again.LastFailure().find("needle point"), std::string::npos) << again.LastFailure();
+    } else {
+      EXPECT_TRUE(again.unownedObjects.empty());
+      EXPECT_EQ(SaveBytes(again), bytes);
+    }
+  }
+}
+
+// The same pattern, its lists in the order read, with a part (a segment
+// table, an attribute) owned twice, which is refused, or by none, which is
+// kept as only referenced.
+TEST_F(DocumentTest, PartsOwnedTwiceOrByNoneAreFoundWithListsInReadOrder) {
+  enum Change { kNone, kTableTwice, kAttributeTwice, kAttributeByNone };
+  for (const Change change : {kNone, kTableTwice, kAttributeTwice, kAttributeByNone}) {
+    CVRD42KDoc doc;
+    TwoReadInShapeOrder(doc, {{{100, 0}, {10, 0}}, {{100, 0}, {10, 0}}}, false);
+    CShape* first = At(doc.shapeList, 0);
+    CShape* second = At(doc.shapeList, 1);
+    first->segmentTable = NewMltLine();
+    CObject* own = second->sewings[0]->attribute;
+    CAtrTatami* tatami = nullptr;
+    if (change == kTableTwice) second->segmentTable = first->segmentTable;
+    if (change == kAttributeTwice) second->sewings[0]->attribute = first->sewings[0]->attribute;
+    if (change == kAttributeByNone) {
+      tatami = NewAtrTatami();
+      tatami->objects.push_back(NewAtrNormal());  // read, owned by no element
+      second->sewings[0]->attribute = tatami;
+    }
+    const auto bytes = SaveBytes(doc);
+    second->segmentTable = nullptr;
+    second->sewings[0]->attribute = own;
+    if (tatami != nullptr) {
+      delete tatami->objects[0];
+      delete tatami;
+    }
+    CVRD42KDoc again;
+    const bool twice = change == kTableTwice || change == kAttributeTwice;
+    ASSERT_EQ(LoadBytes(again, bytes), twice ? 0 : 1) << change << ": " << again.LastFailure();
+    if (twice) {
+      EXPECT_NE(again.LastFailure().find("owned twice"), std::string::npos) << again.LastFailure();
+      continue;
+    }
+    ASSERT_EQ(again.unownedObjects.size(), change == kAttributeByNone ? 1u : 0u);
+    if (change == kAttributeByNone)
+      EXPECT_EQ(again.unownedObjects[0]->GetRuntimeClass(), &CAtrNormal::runtimeClass);
+    EXPECT_EQ(SaveBytes(again), bytes);
   }
 }
 

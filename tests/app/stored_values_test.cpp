@@ -334,6 +334,39 @@ TEST_F(StoredValuesTest, DisplayPointsEqualToPointsOnlyIn32BitsAreMadeAgain) {
   EXPECT_EQ(s->displayPoints[1], (IntPoint{INT32_MIN, 0}));  // -3 * 2^30, as far as it goes
 }
 
+// The load counts the needle drops as it reads the sewing elements; the
+// total is the sewing list's: an element read only as a shape's (not in the
+// list) is kept, not counted.
+TEST_F(StoredValuesTest, TheStitchCountIsTheSewingListsOnly) {
+  for (const bool listed : {false, true}) {
+    CSUBDoc doc;
+    doc.OnNewDocument();
+    CShape* shape = NewShape();
+    shape->kind = kShapePolyline;
+    doc.shapeList.AddTail(shape);
+    for (int i = 0; i < 2; ++i) {
+      CAtrNormal* attribute = NewAtrNormal();
+      attribute->pitch = 2000;
+      CSewing* s = doctest::MakeSewing(kSewNormal, attribute, {100, 100},
+                                       std::vector<IntPoint>(size_t(2 + 3 * i), IntPoint{i == 0 ? 100 : 0, 0}));
+      s->sourceShape = shape;
+      shape->sewings.push_back(s);
+      if (i == 0 || listed) doc.sewingList.AddTail(s);
+    }
+    shape->sewingCount = 2;
+    const auto bytes = SaveBytes(doc);
+    if (!listed) {  // the document owns only what its lists hold
+      delete shape->sewings[1]->attribute;
+      delete shape->sewings[1];
+    }
+    CVRD42KDoc again;
+    ASSERT_EQ(Open(again, bytes), 1) << again.LastFailure();
+    EXPECT_EQ(again.header.totalStitchCount, listed ? 7 : 2);
+    EXPECT_EQ(again.unownedObjects.size(), listed ? 0u : 2u);  // the element and its attribute
+    EXPECT_EQ(sq5::FirstImpossibleValue(again), "");
+  }
+}
+
 // Long elements, whose display points are summed up several at a time: a
 // display value 2 off its point, or beyond the view's range, is found
 // wherever it lies (in any lane of the vector passes or in their tails) and
