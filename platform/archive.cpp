@@ -612,6 +612,19 @@ bool ArchiveFields::Reference(CObject*& ref, const CRuntimeClass* required,
     ref = ar_.ReadObjectTag(required, accept, newClass, schema);
     if (newClass == nullptr) return false;
     ar_.PushFrame(ref, newClass, schema);
+    if (ar_.nestedRuns_ < CArchive::kNestedRuns) {
+      // The new object's body read here and now, to its end (what it refers
+      // to on the stack of frames as ever): the current object's field
+      // function goes on instead of being run again from its first field.
+      // The bytes, the objects and their order are those of the frames.
+      struct Nested {
+        uint32_t& runs;
+        explicit Nested(uint32_t& r) : runs(r) { ++runs; }
+        ~Nested() { --runs; }
+      } nested(ar_.nestedRuns_);
+      ar_.RunFrames(ar_.frames_.size() - 1);
+      return false;
+    }
   }
   suspended_ = true;
   return true;

@@ -15,7 +15,9 @@
 //    written or read, so cycles become back-references.
 //
 // Object bodies are written and read through an explicit frame stack (see
-// sq5::ArchiveFields), not by recursion, so chains of any length are safe.
+// sq5::ArchiveFields), not by recursion beyond a few levels (a load reads the
+// body of an object met in a field right there, up to 16 deep), so chains of
+// any length are safe.
 // Failures throw CArchiveException; every reader of an archive catches it at
 // its load boundary.
 #pragma once
@@ -419,6 +421,12 @@ class CArchive {
   std::vector<LoadedClass> loadedClasses_;
   sq5::LoadedObjectTable loadedObjects_;
   std::vector<Frame> frames_;
+  // Loading: the bodies being read inside a field function (see
+  // ArchiveFields::Reference), at most kNestedRuns deep; deeper ones wait
+  // on the stack of frames, so that a chain of any length is read without
+  // recursion beyond that.
+  static constexpr uint32_t kNestedRuns = 16;
+  uint32_t nestedRuns_ = 0;
   ObjectLoadedHook objectLoaded_ = nullptr;
   void* objectLoadedContext_ = nullptr;
 };
@@ -508,8 +516,9 @@ namespace sq5 {
 // object met for the first time, its body must come next in the byte stream:
 // the visitor then records where the current object stopped, the archive
 // runs the new object's fields and afterwards calls the field function of
-// the current object again, which skips the fields already done. A field
-// function must therefore be a plain sequence of field calls whose choices
+// the current object again, which skips the fields already done (a load,
+// up to CArchive::kNestedRuns deep, reads the new object's body inside the
+// field call instead, and the function goes on). A field function must therefore be a plain sequence of field calls whose choices
 // depend only on the schema and on fields already processed.
 class ArchiveFields {
  public:
