@@ -23,9 +23,13 @@ constexpr bool kArenaByDefault = true;
 constexpr size_t kAlign = 8;
 
 // A chunk begins with the count of its users: the blocks cut from it not
-// yet freed, and its arena while it is the arena's newest.
+// yet freed. While the chunk is its arena's newest, the count holds
+// instead as many as the chunk could ever give out (Reserved) and the
+// arena counts its cuts beside it, without an atomic step each; the two
+// are settled when the arena leaves the chunk.
 struct ChunkHead {
   std::atomic<size_t> users;
+  size_t cut;  // blocks cut while the chunk is the arena's newest
 };
 constexpr size_t kChunkHeadBytes = (sizeof(ChunkHead) + kAlign - 1) / kAlign * kAlign;
 
@@ -36,9 +40,12 @@ static_assert(ChunkBytes(7) == ArrayArena::kLargestChunkBytes);
 thread_local ArrayArena* t_openArena = nullptr;
 std::atomic<size_t> g_liveChunks{0};
 
-void ReleaseChunk(unsigned char* chunk, unsigned origin) noexcept {
+// More than the blocks (of 16 bytes at least) a chunk can hold.
+constexpr size_t Reserved(unsigned origin) { return ChunkBytes(origin) / 8; }
+
+void ReleaseChunk(unsigned char* chunk, unsigned origin, size_t users = 1) noexcept {
   auto* head = reinterpret_cast<ChunkHead*>(chunk);
-  if (head->users.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+  if (head->users.fetch_sub(users, std::memory_order_acq_rel) == users) {
     head->~ChunkHead();
     ::operator delete(chunk, std::align_val_t{ChunkBytes(origin)});
     g_liveChunks.fetch_sub(1, std::memory_order_relaxed);
@@ -70,7 +77,7 @@ void ArrayArena::LeaveChunk() noexcept {
   if (chunk_ == nullptr) return;
   unsigned char* chunk = chunk_;
   chunk_ = nullptr;
-  ReleaseChunk(chunk, origin_);
+  ReleaseChunk(chunk, origin_, Reserved(origin_) - reinterpret_cast<ChunkHead*>(chunk)->cut);
 }
 
 unsigned char* ArrayArena::Cut(size_t bytes) noexcept {
@@ -78,12 +85,12 @@ unsigned char* ArrayArena::Cut(size_t bytes) noexcept {
   asked_ += bytes;
   if (chunk_ == nullptr || ChunkBytes(origin_) - used_ < bytes) {
     unsigned origin = 1;  // of a new chunk
-    while (origin < 7 && ChunkBytes(origin + 1) <= asked_ / 4) ++origin;
+    while (origin < 7 && ChunkBytes(origin + 1) <= asked_ / 8) ++origin;
     if (bytes > ChunkBytes(origin) / 8) return nullptr;  // a block of its own
     const std::align_val_t alignment{ChunkBytes(origin)};
     auto* chunk = static_cast<unsigned char*>(::operator new(ChunkBytes(origin), alignment, std::nothrow));
     if (chunk == nullptr) return nullptr;
-    new (chunk) ChunkHead{{1}};
+    new (chunk) ChunkHead{{Reserved(origin)}, 0};
     g_liveChunks.fetch_add(1, std::memory_order_relaxed);
     ++chunks_;
     LeaveChunk();
@@ -94,7 +101,7 @@ unsigned char* ArrayArena::Cut(size_t bytes) noexcept {
     return nullptr;
   }
   unsigned char* block = chunk_ + used_;
-  reinterpret_cast<ChunkHead*>(chunk_)->users.fetch_add(1, std::memory_order_relaxed);
+  ++reinterpret_cast<ChunkHead*>(chunk_)->cut;
   used_ += bytes;
   return block;
 }

@@ -46,7 +46,7 @@ namespace sq5 {
 // While an arena is open, every block that SmallVector takes on this thread
 // (an array's reserve or growth) is cut from the arena's newest chunk,
 // aligned to its size; a chunk is made when the one before is full, of
-// the largest power of two within a quarter of the bytes asked of the
+// the largest power of two within an eighth of the bytes asked of the
 // arena so far, from 16 KB to 1 MB, so that the newest chunk's unused end
 // is a small part of the arrays. A block larger than an eighth of its chunk has a heap
 // block of its own, as does every block when no arena is open. A chunk counts the blocks cut from it that are

@@ -542,10 +542,10 @@ TEST_F(DocumentTest, LongChainsAndLargeListsLoadAndSave) {
   EXPECT_EQ(SaveBytes(again), bytes);
 }
 
-// A load's long arrays come from the arena's chunks (kernel/small_vector.h,
-// builds without AddressSanitizer): edits that grow, cut, replace and free
-// them leave the values an edit of ordinary arrays leaves, and the chunks go
-// with the document.
+// A load's long arrays come from the arena's chunks (kernel/small_vector.h;
+// the load's own arena in builds without AddressSanitizer): edits that grow,
+// cut, replace and free them leave the values an edit of ordinary arrays
+// leaves, and the chunks go with the document or the failed load.
 TEST_F(DocumentTest, ArraysOfALoadAreEditedAndFreedAsAnyOther) {
   const size_t chunks = sq5::ArrayArena::LiveChunks();
   CVRD42KDoc doc;
@@ -557,8 +557,17 @@ TEST_F(DocumentTest, ArraysOfALoadAreEditedAndFreedAsAnyOther) {
   }
   auto bytes = SaveBytes(doc);
   CVRD42KDoc again;
-  ASSERT_EQ(LoadBytes(again, bytes), 1) << again.LastFailure();
-  if (sq5::ArrayArena::OpenByDefault()) EXPECT_GT(sq5::ArrayArena::LiveChunks(), chunks);
+  {
+    // (An arena opened around the load serves it in every build.)
+    sq5::ArrayArena arena(true);
+    // A load cut short frees what it read, chunks and all.
+    for (size_t cut : {bytes.size() / 3, bytes.size() / 2, bytes.size() - 1}) {
+      std::vector<unsigned char> part(bytes.begin(), bytes.begin() + long(cut));
+      EXPECT_EQ(LoadBytes(again, part), 0);
+    }
+    ASSERT_EQ(LoadBytes(again, bytes), 1) << again.LastFailure();
+  }
+  EXPECT_GT(sq5::ArrayArena::LiveChunks(), chunks);
   for (CVRD42KDoc* d : {&doc, &again}) {
     int i = 0;
     for (POSITION at = d->sewingList.GetHeadPosition(); at != nullptr; ++i) {
@@ -589,6 +598,12 @@ TEST_F(DocumentTest, ArraysOfALoadAreEditedAndFreedAsAnyOther) {
   again.DeleteContents();
   doc.DeleteContents();
   EXPECT_EQ(sq5::ArrayArena::LiveChunks(), chunks) << "every chunk went with its last array";
+  if (sq5::ArrayArena::OpenByDefault()) {  // the load's own arena
+    ASSERT_EQ(LoadBytes(again, bytes), 1) << again.LastFailure();
+    EXPECT_GT(sq5::ArrayArena::LiveChunks(), chunks);
+    again.DeleteContents();
+    EXPECT_EQ(sq5::ArrayArena::LiveChunks(), chunks);
+  }
 }
 
 TEST_F(DocumentTest, NewDocumentResetsTheHeader) {

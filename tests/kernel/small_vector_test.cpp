@@ -322,7 +322,7 @@ TEST(SmallVectorArena, ChunksLiveUntilTheirLastBlockIsFreed) {
 // arrays of a large pattern (8 KB each) come to be cut from chunks too.
 TEST(SmallVectorArena, ChunksGrowWithThePattern) {
   const size_t live = ArrayArena::LiveChunks();
-  std::vector<SmallVector<IntPoint, 4>> arrays(1000);
+  std::vector<SmallVector<IntPoint, 4>> arrays(1500);
   size_t chunks = 0;
   {
     ArrayArena arena(true);
@@ -330,7 +330,7 @@ TEST(SmallVectorArena, ChunksGrowWithThePattern) {
     chunks = arena.ChunkCount();
     EXPECT_EQ(ArrayArena::LiveChunks(), live + chunks);
   }
-  EXPECT_EQ(arrays[999].data(), arrays[998].data() + 1001) << "cut one after the other";
+  EXPECT_EQ(arrays[1499].data(), arrays[1498].data() + 1001) << "cut one after the other";
   // The most arrays one after the other: a chunk of 1 MB holds 130.
   size_t run = 1;
   size_t longest = 1;
@@ -339,8 +339,8 @@ TEST(SmallVectorArena, ChunksGrowWithThePattern) {
     longest = std::max(longest, run);
   }
   EXPECT_EQ(longest, (ArrayArena::kLargestChunkBytes - 8) / 8008);
-  EXPECT_LT(chunks, 30u) << "chunks of up to 1 MB for some 8 MB";
-  EXPECT_GE(chunks, 8u);
+  EXPECT_LT(chunks, 50u) << "chunks of up to 1 MB for some 12 MB";
+  EXPECT_GE(chunks, 12u);
   arrays.clear();
   EXPECT_EQ(ArrayArena::LiveChunks(), live);
 }
