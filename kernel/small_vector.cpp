@@ -1,7 +1,9 @@
 // The arena of SmallVector's heap blocks (see small_vector.h).
 #include "kernel/small_vector.h"
 
+#include <algorithm>
 #include <atomic>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define SQ5_ARRAY_ARENA_OFF 1
@@ -33,22 +35,69 @@ struct ChunkHead {
 };
 constexpr size_t kChunkHeadBytes = (sizeof(ChunkHead) + kAlign - 1) / kAlign * kAlign;
 
-// The size of the chunks of an origin (1-7, see ArrayArena::NewBlock).
-constexpr size_t ChunkBytes(unsigned origin) { return ArrayArena::kFirstChunkBytes << (origin - 1); }
-static_assert(ChunkBytes(7) == ArrayArena::kLargestChunkBytes);
+// More than the blocks (of 16 bytes at least) a chunk can hold.
+constexpr size_t Reserved(size_t chunkBytes) { return chunkBytes / 8; }
 
 thread_local ArrayArena* t_openArena = nullptr;
-std::atomic<size_t> g_liveChunks{0};
 
-// More than the blocks (of 16 bytes at least) a chunk can hold.
-constexpr size_t Reserved(unsigned origin) { return ChunkBytes(origin) / 8; }
+// The chunks in use, by address, to find a block's chunk without reading
+// the block (a pattern's arrays are freed long after they were read, out
+// of the cache). Chunks are not aligned to their size: aligned blocks from
+// the heap leave gaps beside them that the heap's large pages make resident.
+struct ChunkRange {
+  uintptr_t start;
+  uintptr_t end;
+};
+// (Never destroyed: arrays may be freed at the program's exit.)
+std::vector<ChunkRange>& g_chunks = *new std::vector<ChunkRange>;  // sorted by start
+std::atomic<bool> g_chunksBusy{false};  // chunks are freed on any thread
 
-void ReleaseChunk(unsigned char* chunk, unsigned origin, size_t users = 1) noexcept {
+class ChunkTableLock {
+ public:
+  ChunkTableLock() {
+    while (g_chunksBusy.exchange(true, std::memory_order_acquire))
+      while (g_chunksBusy.load(std::memory_order_relaxed)) {
+      }
+  }
+  ~ChunkTableLock() { g_chunksBusy.store(false, std::memory_order_release); }
+  ChunkTableLock(const ChunkTableLock&) = delete;
+  ChunkTableLock& operator=(const ChunkTableLock&) = delete;
+};
+
+bool AddChunk(unsigned char* chunk, size_t bytes) noexcept {
+  const uintptr_t start = reinterpret_cast<uintptr_t>(chunk);
+  ChunkTableLock lock;
+  auto at = std::upper_bound(g_chunks.begin(), g_chunks.end(), start,
+                             [](uintptr_t a, const ChunkRange& r) { return a < r.start; });
+  try {
+    g_chunks.insert(at, ChunkRange{start, start + bytes});
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+// The entry of the chunk that holds address (one there is).
+std::vector<ChunkRange>::iterator ChunkHolding(uintptr_t address) {
+  auto after = std::upper_bound(g_chunks.begin(), g_chunks.end(), address,
+                                [](uintptr_t a, const ChunkRange& r) { return a < r.start; });
+  return after - 1;
+}
+
+unsigned char* ChunkOf(const unsigned char* block) noexcept {
+  ChunkTableLock lock;
+  return reinterpret_cast<unsigned char*>(ChunkHolding(reinterpret_cast<uintptr_t>(block))->start);
+}
+
+void ReleaseChunk(unsigned char* chunk, size_t users = 1) noexcept {
   auto* head = reinterpret_cast<ChunkHead*>(chunk);
   if (head->users.fetch_sub(users, std::memory_order_acq_rel) == users) {
+    {
+      ChunkTableLock lock;
+      g_chunks.erase(ChunkHolding(reinterpret_cast<uintptr_t>(chunk)));
+    }
     head->~ChunkHead();
-    ::operator delete(chunk, std::align_val_t{ChunkBytes(origin)});
-    g_liveChunks.fetch_sub(1, std::memory_order_relaxed);
+    ::operator delete(chunk);
   }
 }
 
@@ -71,33 +120,38 @@ ArrayArena::~ArrayArena() {
 
 bool ArrayArena::OpenByDefault() { return kArenaByDefault; }
 
-size_t ArrayArena::LiveChunks() { return g_liveChunks.load(std::memory_order_relaxed); }
+size_t ArrayArena::LiveChunks() {
+  ChunkTableLock lock;
+  return g_chunks.size();
+}
 
 void ArrayArena::LeaveChunk() noexcept {
   if (chunk_ == nullptr) return;
   unsigned char* chunk = chunk_;
   chunk_ = nullptr;
-  ReleaseChunk(chunk, origin_, Reserved(origin_) - reinterpret_cast<ChunkHead*>(chunk)->cut);
+  ReleaseChunk(chunk, Reserved(chunkBytes_) - reinterpret_cast<ChunkHead*>(chunk)->cut);
 }
 
 unsigned char* ArrayArena::Cut(size_t bytes) noexcept {
   bytes = (bytes + kAlign - 1) / kAlign * kAlign;
   asked_ += bytes;
-  if (chunk_ == nullptr || ChunkBytes(origin_) - used_ < bytes) {
-    unsigned origin = 1;  // of a new chunk
-    while (origin < 7 && ChunkBytes(origin + 1) <= asked_ / 8) ++origin;
-    if (bytes > ChunkBytes(origin) / 8) return nullptr;  // a block of its own
-    const std::align_val_t alignment{ChunkBytes(origin)};
-    auto* chunk = static_cast<unsigned char*>(::operator new(ChunkBytes(origin), alignment, std::nothrow));
+  if (chunk_ == nullptr || chunkBytes_ - used_ < bytes) {
+    size_t chunkBytes = kFirstChunkBytes;  // of a new chunk
+    while (chunkBytes < kLargestChunkBytes && 2 * chunkBytes <= asked_ / 8) chunkBytes *= 2;
+    if (bytes > chunkBytes / 8) return nullptr;  // a block of its own
+    auto* chunk = static_cast<unsigned char*>(::operator new(chunkBytes, std::nothrow));
     if (chunk == nullptr) return nullptr;
-    new (chunk) ChunkHead{{Reserved(origin)}, 0};
-    g_liveChunks.fetch_add(1, std::memory_order_relaxed);
+    if (!AddChunk(chunk, chunkBytes)) {
+      ::operator delete(chunk);
+      return nullptr;
+    }
+    new (chunk) ChunkHead{{Reserved(chunkBytes)}, 0};
     ++chunks_;
     LeaveChunk();
     chunk_ = chunk;
-    origin_ = origin;
+    chunkBytes_ = chunkBytes;
     used_ = kChunkHeadBytes;
-  } else if (bytes > ChunkBytes(origin_) / 8) {
+  } else if (bytes > chunkBytes_ / 8) {
     return nullptr;
   }
   unsigned char* block = chunk_ + used_;
@@ -109,7 +163,7 @@ unsigned char* ArrayArena::Cut(size_t bytes) noexcept {
 unsigned char* ArrayArena::NewBlock(size_t bytes, unsigned* origin) noexcept {
   if (t_openArena != nullptr) {
     if (unsigned char* block = t_openArena->Cut(bytes)) {
-      *origin = t_openArena->origin_;
+      *origin = 1;
       return block;
     }
   }
@@ -118,12 +172,10 @@ unsigned char* ArrayArena::NewBlock(size_t bytes, unsigned* origin) noexcept {
 }
 
 void ArrayArena::DeleteBlock(unsigned char* block, unsigned origin) noexcept {
-  if (origin == 0) {
+  if (origin == 0)
     ::operator delete(block);
-    return;
-  }
-  const uintptr_t chunk = reinterpret_cast<uintptr_t>(block) & ~uintptr_t(ChunkBytes(origin) - 1);
-  ReleaseChunk(reinterpret_cast<unsigned char*>(chunk), origin);
+  else
+    ReleaseChunk(ChunkOf(block));
 }
 
 }  // namespace sq5

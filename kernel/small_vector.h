@@ -10,9 +10,8 @@
 //
 // Layout: the room for N values (at least a pointer's 8 bytes), then the
 // size. A longer array lives in a heap block whose first 8 bytes hold its
-// capacity; the room then holds the pointer to its values (its lowest three
-// bits, zero in the pointer, tell the size of the arena chunk it was cut
-// from, or 0 for a block of its own). The object is
+// capacity; the room then holds the pointer to its values (its lowest bit,
+// zero in the pointer, set when the block was cut from an arena's chunk). The object is
 // 4-byte aligned unless its inline values need more (pointers), so that it
 // packs with the 32-bit fields beside it. N = 0: no inline values, the
 // smallest form (12 bytes) of an array that is usually empty.
@@ -44,17 +43,17 @@ namespace sq5 {
 // makes and later frees thousands of blocks one by one.
 //
 // While an arena is open, every block that SmallVector takes on this thread
-// (an array's reserve or growth) is cut from the arena's newest chunk,
-// aligned to its size; a chunk is made when the one before is full, of
-// the largest power of two within an eighth of the bytes asked of the
-// arena so far, from 16 KB to 1 MB, so that the newest chunk's unused end
-// is a small part of the arrays. A block larger than an eighth of its chunk has a heap
-// block of its own, as does every block when no arena is open. A chunk counts the blocks cut from it that are
-// still in use (and the arena, while the chunk is its newest): an array
-// freed, or grown into a new block, gives its block back to the count only
-// (the chunk is found from the block's address, its header not read), and
-// the chunk is freed with the last of its blocks, on whatever thread.
-// Closing the arena leaves its blocks with their arrays. Opened by default
+// (an array's reserve or growth) is cut from the arena's newest chunk. A
+// chunk is made when the one before is full, of the largest power of two
+// within an eighth of the bytes asked of the arena so far, from 16 KB to
+// 1 MB, so that the newest chunk's unused end is a small part of the
+// arrays. A block larger than an eighth of its chunk is a heap block of
+// its own, as is every block when no arena is open. A chunk counts the
+// blocks cut from it that are still in use: an array freed, or grown into
+// a new block, gives its block back to the count only (the chunk is found
+// from the block's address in a table of the chunks, the block's own
+// memory not read), and the chunk is freed with the last of its blocks, on
+// whatever thread. Closing the arena leaves its blocks with their arrays. Opened by default
 // only in builds without AddressSanitizer, so that a use after free of an
 // array is still found there; `enabled` opens it in any build (tests).
 class ArrayArena {
@@ -76,8 +75,8 @@ class ArrayArena {
   static constexpr size_t kLargestChunkBytes = size_t(1) << 20;
 
   // (SmallVector's blocks.) A block of `bytes`, 8-byte aligned; *origin is
-  // 0 for a heap block of its own, else 1-7 for the size of the chunk it
-  // was cut from. Null when memory runs out.
+  // 0 for a heap block of its own, 1 for one cut from a chunk. Null when
+  // memory runs out.
   static unsigned char* NewBlock(size_t bytes, unsigned* origin) noexcept;
   static void DeleteBlock(unsigned char* block, unsigned origin) noexcept;
 
@@ -89,7 +88,7 @@ class ArrayArena {
   bool open_ = false;
   unsigned char* chunk_ = nullptr;  // the newest chunk
   size_t used_ = 0;                 // its bytes cut
-  unsigned origin_ = 0;             // its size (see NewBlock)
+  size_t chunkBytes_ = 0;           // its size
   size_t asked_ = 0;                // bytes of the blocks asked for
   size_t chunks_ = 0;
 };
@@ -339,8 +338,8 @@ class SmallVector {
     std::memcpy(&word, room_, sizeof word);
     return word;
   }
-  T* HeapValues() const { return reinterpret_cast<T*>(HeapWord() & ~uintptr_t(7)); }
-  unsigned Origin() const { return unsigned(HeapWord() & 7); }  // see ArrayArena::NewBlock
+  T* HeapValues() const { return reinterpret_cast<T*>(HeapWord() & ~uintptr_t(1)); }
+  unsigned Origin() const { return unsigned(HeapWord() & 1); }  // see ArrayArena::NewBlock
   size_t HeapCapacity() const {
     uint64_t capacity;
     std::memcpy(&capacity, reinterpret_cast<const unsigned char*>(HeapValues()) - kHeader, sizeof capacity);

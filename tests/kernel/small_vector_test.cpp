@@ -209,12 +209,18 @@ namespace small_vector_arena {
 
 using sq5::ArrayArena;
 
-// Whether two values lie in the same aligned stretch of `bytes`: the
-// chunks are aligned to their size, so values in the stretch of the first
-// (smallest) chunk lie in that chunk.
-bool InStretch(const void* value, const void* other, size_t bytes = ArrayArena::kFirstChunkBytes) {
-  const auto mask = ~uintptr_t(bytes - 1);
-  return (reinterpret_cast<uintptr_t>(value) & mask) == (reinterpret_cast<uintptr_t>(other) & mask);
+// The lengths of the runs of arrays whose values lie one after the other,
+// `step` values apart (arrays cut one after the other from a chunk).
+template <class V>
+std::vector<size_t> Runs(const std::vector<V>& arrays, size_t step) {
+  std::vector<size_t> runs{1};
+  for (size_t i = 1; i < arrays.size(); ++i) {
+    if (arrays[i].data() == arrays[i - 1].data() + step)
+      ++runs.back();
+    else
+      runs.push_back(1);
+  }
+  return runs;
 }
 
 // The same edits with the arena open while the array first moves to a heap
@@ -272,9 +278,8 @@ TEST(SmallVectorArena, ChunksLiveUntilTheirLastBlockIsFreed) {
       arrays[i].reserve(100);
       for (int k = 0; k < 100; ++k) arrays[i].push_back(int32_t(i * 1000 + k));
     }
-    EXPECT_EQ(arrays[1].data(), arrays[0].data() + 102) << "each after the one before and its header";
-    EXPECT_TRUE(InStretch(arrays[39].data(), arrays[0].data()));
-    EXPECT_FALSE(InStretch(arrays[40].data(), arrays[0].data()));
+    // Each after the one before and its header, 40 to a chunk.
+    EXPECT_EQ(Runs(arrays, 102), (std::vector<size_t>{40, 40, 20}));
     EXPECT_EQ(arena.ChunkCount(), 3u);
     EXPECT_EQ(ArrayArena::LiveChunks(), live + 3);
     // A block of more than an eighth of its chunk is a heap block of its own.
@@ -332,13 +337,8 @@ TEST(SmallVectorArena, ChunksGrowWithThePattern) {
   }
   EXPECT_EQ(arrays[1499].data(), arrays[1498].data() + 1001) << "cut one after the other";
   // The most arrays one after the other: a chunk of 1 MB holds 130.
-  size_t run = 1;
-  size_t longest = 1;
-  for (size_t i = 1; i < arrays.size(); ++i) {
-    run = arrays[i].data() == arrays[i - 1].data() + 1001 ? run + 1 : 1;
-    longest = std::max(longest, run);
-  }
-  EXPECT_EQ(longest, (ArrayArena::kLargestChunkBytes - 8) / 8008);
+  const std::vector<size_t> runs = Runs(arrays, 1001);
+  EXPECT_EQ(*std::max_element(runs.begin(), runs.end()), (ArrayArena::kLargestChunkBytes - 16) / 8008);
   EXPECT_LT(chunks, 50u) << "chunks of up to 1 MB for some 12 MB";
   EXPECT_GE(chunks, 12u);
   arrays.clear();
