@@ -48,8 +48,12 @@ struct ChunkRange {
   uintptr_t start;
   uintptr_t end;
 };
-// (Never destroyed: arrays may be freed at the program's exit.)
-std::vector<ChunkRange>& g_chunks = *new std::vector<ChunkRange>;  // sorted by start
+// Sorted by start. (Made on first use and never destroyed: arrays may be
+// made before main and freed at the program's exit.)
+std::vector<ChunkRange>& Chunks() {
+  static auto* chunks = new std::vector<ChunkRange>;
+  return *chunks;
+}
 std::atomic<bool> g_chunksBusy{false};  // chunks are freed on any thread
 
 class ChunkTableLock {
@@ -67,10 +71,11 @@ class ChunkTableLock {
 bool AddChunk(unsigned char* chunk, size_t bytes) noexcept {
   const uintptr_t start = reinterpret_cast<uintptr_t>(chunk);
   ChunkTableLock lock;
-  auto at = std::upper_bound(g_chunks.begin(), g_chunks.end(), start,
+  std::vector<ChunkRange>& chunks = Chunks();
+  auto at = std::upper_bound(chunks.begin(), chunks.end(), start,
                              [](uintptr_t a, const ChunkRange& r) { return a < r.start; });
   try {
-    g_chunks.insert(at, ChunkRange{start, start + bytes});
+    chunks.insert(at, ChunkRange{start, start + bytes});
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -79,7 +84,8 @@ bool AddChunk(unsigned char* chunk, size_t bytes) noexcept {
 
 // The entry of the chunk that holds address (one there is).
 std::vector<ChunkRange>::iterator ChunkHolding(uintptr_t address) {
-  auto after = std::upper_bound(g_chunks.begin(), g_chunks.end(), address,
+  std::vector<ChunkRange>& chunks = Chunks();
+  auto after = std::upper_bound(chunks.begin(), chunks.end(), address,
                                 [](uintptr_t a, const ChunkRange& r) { return a < r.start; });
   return after - 1;
 }
@@ -94,7 +100,7 @@ void ReleaseChunk(unsigned char* chunk, size_t users = 1) noexcept {
   if (head->users.fetch_sub(users, std::memory_order_acq_rel) == users) {
     {
       ChunkTableLock lock;
-      g_chunks.erase(ChunkHolding(reinterpret_cast<uintptr_t>(chunk)));
+      Chunks().erase(ChunkHolding(reinterpret_cast<uintptr_t>(chunk)));
     }
     head->~ChunkHead();
     ::operator delete(chunk);
@@ -122,7 +128,7 @@ bool ArrayArena::OpenByDefault() { return kArenaByDefault; }
 
 size_t ArrayArena::LiveChunks() {
   ChunkTableLock lock;
-  return g_chunks.size();
+  return Chunks().size();
 }
 
 void ArrayArena::LeaveChunk() noexcept {
