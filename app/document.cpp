@@ -319,6 +319,7 @@ void CVRD42KDoc::SerializeDocument(CArchive& ar) {
     StoreList(ar, commandList);
     return;
   }
+  sq5::ArrayArena arrays;  // the elements' arrays from a few chunks (kernel/small_vector.h)
   size_t first = ar.LoadedObjects().size();
   unitsUpgraded = false;
   version = LoadNames(ar, h);

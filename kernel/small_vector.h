@@ -10,13 +10,18 @@
 //
 // Layout: the room for N values (at least a pointer's 8 bytes), then the
 // size. A longer array lives in a heap block whose first 8 bytes hold its
-// capacity; the room then holds the pointer to its values. The object is
+// capacity; the room then holds the pointer to its values (its lowest bit,
+// zero in the pointer, set when the block was cut from an arena's chunk). The object is
 // 4-byte aligned unless its inline values need more (pointers), so that it
 // packs with the 32-bit fields beside it. N = 0: no inline values, the
 // smallest form (12 bytes) of an array that is usually empty.
 //
 // Values are trivially copyable (moved with memcpy). Iterators are plain
 // pointers, invalidated as std::vector's are; sizes stay below 2^31.
+//
+// While an sq5::ArrayArena is open on a thread (a pattern's load), the heap
+// blocks that thread's arrays take come from a few large chunks instead of
+// one allocation each (see ArrayArena below).
 #pragma once
 
 #include <algorithm>
@@ -32,6 +37,61 @@
 #include <vector>
 
 namespace sq5 {
+
+// The heap blocks of SmallVector's longer arrays, taken during a pattern's
+// load from a few large chunks: a load of a million needle drops otherwise
+// makes and later frees thousands of blocks one by one.
+//
+// While an arena is open, every block that SmallVector takes on this thread
+// (an array's reserve or growth) is cut from the arena's newest chunk. A
+// chunk is made when the one before is full, of the largest power of two
+// within an eighth of the bytes asked of the arena so far, from 16 KB to
+// 1 MB, so that the newest chunk's unused end is a small part of the
+// arrays. A block larger than an eighth of its chunk is a heap block of
+// its own, as is every block when no arena is open. A chunk counts the
+// blocks cut from it that are still in use: an array freed, or grown into
+// a new block, gives its block back to the count only (the chunk is found
+// from the block's address in a table of the chunks, the block's own
+// memory not read), and the chunk is freed with the last of its blocks, on
+// whatever thread. Closing the arena leaves its blocks with their arrays. Opened by default
+// only in builds without AddressSanitizer, so that a use after free of an
+// array is still found there; `enabled` opens it in any build (tests).
+class ArrayArena {
+ public:
+  ArrayArena();
+  explicit ArrayArena(bool enabled);
+  ~ArrayArena();
+  ArrayArena(const ArrayArena&) = delete;
+  ArrayArena& operator=(const ArrayArena&) = delete;
+
+  // Whether ArrayArena() opens (builds without AddressSanitizer).
+  static bool OpenByDefault();
+  // The chunks this arena made.
+  size_t ChunkCount() const { return chunks_; }
+  // Chunks of any arena in use now (blocks not yet freed), for tests.
+  static size_t LiveChunks();
+
+  static constexpr size_t kFirstChunkBytes = size_t(16) << 10;
+  static constexpr size_t kLargestChunkBytes = size_t(1) << 20;
+
+  // (SmallVector's blocks.) A block of `bytes`, 8-byte aligned; *origin is
+  // 0 for a heap block of its own, 1 for one cut from a chunk. Null when
+  // memory runs out.
+  static unsigned char* NewBlock(size_t bytes, unsigned* origin) noexcept;
+  static void DeleteBlock(unsigned char* block, unsigned origin) noexcept;
+
+ private:
+  unsigned char* Cut(size_t bytes) noexcept;
+  void LeaveChunk() noexcept;
+
+  ArrayArena* outer_ = nullptr;  // the arena open before this one on the thread
+  bool open_ = false;
+  unsigned char* chunk_ = nullptr;  // the newest chunk
+  size_t used_ = 0;                 // its bytes cut
+  size_t chunkBytes_ = 0;           // its size
+  size_t asked_ = 0;                // bytes of the blocks asked for
+  size_t chunks_ = 0;
+};
 
 template <class T, unsigned N>
 class SmallVector {
@@ -162,8 +222,9 @@ class SmallVector {
     const size_t n = size();
     if (n <= kInline) {
       T* heap = HeapValues();
+      const unsigned origin = Origin();  // (the room is overwritten next)
       if (n > 0) std::memcpy(static_cast<void*>(room_), heap, n * sizeof(T));
-      ::operator delete(reinterpret_cast<unsigned char*>(heap) - kHeader);
+      ArrayArena::DeleteBlock(reinterpret_cast<unsigned char*>(heap) - kHeader, origin);
       size_ = uint32_t(n);
     } else if (n < HeapCapacity()) {
       Reallocate(n);
@@ -272,11 +333,13 @@ class SmallVector {
 
   T* RoomValues() { return reinterpret_cast<T*>(room_); }
   const T* RoomValues() const { return reinterpret_cast<const T*>(room_); }
-  T* HeapValues() const {
-    T* values;
-    std::memcpy(&values, room_, sizeof values);
-    return values;
+  uintptr_t HeapWord() const {
+    uintptr_t word;
+    std::memcpy(&word, room_, sizeof word);
+    return word;
   }
+  T* HeapValues() const { return reinterpret_cast<T*>(HeapWord() & ~uintptr_t(1)); }
+  unsigned Origin() const { return unsigned(HeapWord() & 1); }  // see ArrayArena::NewBlock
   size_t HeapCapacity() const {
     uint64_t capacity;
     std::memcpy(&capacity, reinterpret_cast<const unsigned char*>(HeapValues()) - kHeader, sizeof capacity);
@@ -295,14 +358,17 @@ class SmallVector {
   // Moves the values into a heap block of room for `count` (>= size()).
   void Reallocate(size_t count) {
     if (count > max_size()) throw std::length_error("SmallVector: too many values");
-    auto* block = static_cast<unsigned char*>(::operator new(kHeader + count * sizeof(T)));
+    unsigned origin = 0;
+    unsigned char* block = ArrayArena::NewBlock(kHeader + count * sizeof(T), &origin);
+    if (block == nullptr) throw std::bad_alloc();
     const uint64_t capacity = count;
     std::memcpy(block, &capacity, sizeof capacity);
     T* values = reinterpret_cast<T*>(block + kHeader);
     const size_t n = size();
     if (n > 0) std::memcpy(static_cast<void*>(values), data(), n * sizeof(T));
     Free();
-    std::memcpy(room_, &values, sizeof values);
+    const uintptr_t word = reinterpret_cast<uintptr_t>(values) | uintptr_t(origin);
+    std::memcpy(room_, &word, sizeof word);
     size_ = uint32_t(n) | kHeapBit;
   }
 
@@ -318,7 +384,7 @@ class SmallVector {
   }
 
   void Free() {
-    if (IsHeap()) ::operator delete(reinterpret_cast<unsigned char*>(HeapValues()) - kHeader);
+    if (IsHeap()) ArrayArena::DeleteBlock(reinterpret_cast<unsigned char*>(HeapValues()) - kHeader, Origin());
     size_ = 0;
   }
   void Take(SmallVector& other) {

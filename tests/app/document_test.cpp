@@ -640,6 +640,70 @@ TEST_F(DocumentTest, LongChainsAndLargeListsLoadAndSave) {
   EXPECT_EQ(SaveBytes(again), bytes);
 }
 
+// A load's long arrays come from the arena's chunks (kernel/small_vector.h;
+// the load's own arena in builds without AddressSanitizer): edits that grow,
+// cut, replace and free them leave the values an edit of ordinary arrays
+// leaves, and the chunks go with the document or the failed load.
+TEST_F(DocumentTest, ArraysOfALoadAreEditedAndFreedAsAnyOther) {
+  const size_t chunks = sq5::ArrayArena::LiveChunks();
+  CVRD42KDoc doc;
+  doc.OnNewDocument();
+  for (int i = 0; i < 200; ++i) {
+    std::vector<IntPoint> steps(size_t(20 + i % 50), IntPoint{1, i % 2 ? 1 : -1});
+    steps[0] = {0, 0};
+    doc.sewingList.AddTail(doctest::MakeSewing(kSewPoint, NewAtrPntSew(), {0, 10 * i}, steps));
+  }
+  auto bytes = SaveBytes(doc);
+  CVRD42KDoc again;
+  {
+    // (An arena opened around the load serves it in every build.)
+    sq5::ArrayArena arena(true);
+    // A load cut short frees what it read, chunks and all.
+    for (size_t cut : {bytes.size() / 3, bytes.size() / 2, bytes.size() - 1}) {
+      std::vector<unsigned char> part(bytes.begin(), bytes.begin() + long(cut));
+      EXPECT_EQ(LoadBytes(again, part), 0);
+    }
+    ASSERT_EQ(LoadBytes(again, bytes), 1) << again.LastFailure();
+  }
+  EXPECT_GT(sq5::ArrayArena::LiveChunks(), chunks);
+  for (CVRD42KDoc* d : {&doc, &again}) {
+    int i = 0;
+    for (POSITION at = d->sewingList.GetHeadPosition(); at != nullptr; ++i) {
+      POSITION here = at;
+      CSewing* s = d->sewingList.GetNext(at);
+      switch (i % 5) {
+        case 0:  // grown past its block
+          for (int k = 0; k < 100; ++k) s->steps.push_back({k, -k});
+          break;
+        case 1:  // cut, then shrunk into its object
+          s->pointCodes.erase(s->pointCodes.begin() + 2, s->pointCodes.end());
+          s->pointCodes.shrink_to_fit();
+          break;
+        case 2:  // replaced
+          s->displayPoints = std::vector<IntPoint>(7, IntPoint{i, i});
+          break;
+        case 3:  // freed with its element
+          d->sewingList.RemoveAt(here);
+          delete s->attribute;
+          delete s;
+          break;
+        default:  // values changed where they lie
+          for (IntPoint& p : s->steps) p.x += 1;
+      }
+    }
+  }
+  EXPECT_EQ(SaveBytes(again), SaveBytes(doc));
+  again.DeleteContents();
+  doc.DeleteContents();
+  EXPECT_EQ(sq5::ArrayArena::LiveChunks(), chunks) << "every chunk went with its last array";
+  if (sq5::ArrayArena::OpenByDefault()) {  // the load's own arena
+    ASSERT_EQ(LoadBytes(again, bytes), 1) << again.LastFailure();
+    EXPECT_GT(sq5::ArrayArena::LiveChunks(), chunks);
+    again.DeleteContents();
+    EXPECT_EQ(sq5::ArrayArena::LiveChunks(), chunks);
+  }
+}
+
 TEST_F(DocumentTest, NewDocumentResetsTheHeader) {
   CVRD42KDoc doc;
   doc.header.machineType = 5;

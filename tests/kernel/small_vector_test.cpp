@@ -3,11 +3,13 @@
 // heap block and back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -199,5 +201,150 @@ TEST(SmallVector, KeepsShortArraysInsideAndComparesByValues) {
   static_assert(sizeof(SmallVector<int*, 0>) == 12);
   static_assert(alignof(SmallVector<int*, 1>) == alignof(int*));
 }
+
+
+// --- the arena of the heap blocks ------------------------------------------
+
+namespace small_vector_arena {
+
+using sq5::ArrayArena;
+
+// The lengths of the runs of arrays whose values lie one after the other,
+// `step` values apart (arrays cut one after the other from a chunk).
+template <class V>
+std::vector<size_t> Runs(const std::vector<V>& arrays, size_t step) {
+  std::vector<size_t> runs{1};
+  for (size_t i = 1; i < arrays.size(); ++i) {
+    if (arrays[i].data() == arrays[i - 1].data() + step)
+      ++runs.back();
+    else
+      runs.push_back(1);
+  }
+  return runs;
+}
+
+// The same edits with the arena open while the array first moves to a heap
+// block and closed for the rest (an array cut from a chunk, then grown,
+// shrunk, copied and moved as an edit does after a load); every chunk is
+// freed with the last array.
+TEST(SmallVectorArena, EditsAsStdVectorWithBlocksCutFromChunks) {
+  const size_t live = ArrayArena::LiveChunks();
+  {
+    std::vector<std::function<void()>> rest;
+    {
+      ArrayArena arena(true);
+      RunEdits<SmallVector<uint8_t, 8>>();
+      RunEdits<SmallVector<int32_t, 0>>();
+      RunEdits<SmallVector<IntPoint, 4>>();
+      RunEdits<SmallVector<int*, 1>>();
+      EXPECT_GE(arena.ChunkCount(), 1u);
+    }
+    EXPECT_EQ(ArrayArena::LiveChunks(), live) << "every array of the edits was freed";
+  }
+  // Arrays cut while the arena was open, edited after it closed.
+  SmallVector<IntPoint, 4> a;
+  SmallVector<int32_t, 0> b;
+  std::vector<int> numbers;
+  {
+    ArrayArena arena(true);
+    a.reserve(20);
+    b.reserve(20);
+    EXPECT_EQ(ArrayArena::LiveChunks(), live + 1);
+  }
+  EXPECT_EQ(ArrayArena::LiveChunks(), live + 1) << "closing leaves the blocks with their arrays";
+  for (const Edit& edit : Edits()) {
+    const std::vector<int> before = numbers;
+    edit.apply(numbers);
+    ApplyTo(edit.name, a, before);
+    ApplyTo(edit.name, b, before);
+    ExpectSame(a, numbers, edit.name);
+    ExpectSame(b, numbers, edit.name);
+  }
+  a = SmallVector<IntPoint, 4>();
+  b = SmallVector<int32_t, 0>();
+  EXPECT_EQ(ArrayArena::LiveChunks(), live);
+}
+
+TEST(SmallVectorArena, ChunksLiveUntilTheirLastBlockIsFreed) {
+  const size_t live = ArrayArena::LiveChunks();
+  // 408 bytes each with the header: 40 in a chunk of 16 KB.
+  std::vector<SmallVector<int32_t, 0>> arrays(100);
+  SmallVector<int32_t, 0> large;
+  SmallVector<int32_t, 0> later;
+  {
+    ArrayArena arena(true);
+    EXPECT_EQ(arena.ChunkCount(), 0u) << "no chunk before a block is needed";
+    for (size_t i = 0; i < arrays.size(); ++i) {
+      arrays[i].reserve(100);
+      for (int k = 0; k < 100; ++k) arrays[i].push_back(int32_t(i * 1000 + k));
+    }
+    // Each after the one before and its header, 40 to a chunk.
+    EXPECT_EQ(Runs(arrays, 102), (std::vector<size_t>{40, 40, 20}));
+    EXPECT_EQ(arena.ChunkCount(), 3u);
+    EXPECT_EQ(ArrayArena::LiveChunks(), live + 3);
+    // A block of more than an eighth of its chunk is a heap block of its own.
+    large.reserve(ArrayArena::kFirstChunkBytes / 8 / 4);
+    EXPECT_EQ(arena.ChunkCount(), 3u);
+    {
+      ArrayArena inner(true);  // a load within a load: its own chunks
+      SmallVector<int32_t, 0> nested;
+      nested.reserve(10);
+      EXPECT_EQ(inner.ChunkCount(), 1u);
+      EXPECT_EQ(ArrayArena::LiveChunks(), live + 4);
+    }
+    EXPECT_EQ(ArrayArena::LiveChunks(), live + 3) << "the inner arena's chunk went with its array";
+    later.reserve(10);
+    EXPECT_EQ(later.data(), arrays.back().data() + 102) << "the outer arena is open again";
+  }
+  // The first chunk's arrays freed, grown out of it or shrunk (the order an
+  // edit may take): the chunk goes with the last of them.
+  for (size_t i = 0; i < 39; ++i) {
+    if (i % 3 == 0) arrays[i] = SmallVector<int32_t, 0>();
+    if (i % 3 == 1) arrays[i].push_back(-1);  // a heap block now
+    if (i % 3 == 2) {
+      arrays[i].resize(3);
+      arrays[i].shrink_to_fit();
+    }
+  }
+  EXPECT_EQ(ArrayArena::LiveChunks(), live + 3);
+  EXPECT_EQ(arrays[1].back(), -1);
+  EXPECT_EQ(arrays[1][99], 1099);
+  EXPECT_EQ(arrays[2], (std::vector<int32_t>{2000, 2001, 2002}));
+  arrays[39].clear();
+  arrays[39].shrink_to_fit();
+  EXPECT_EQ(ArrayArena::LiveChunks(), live + 2);
+  // The rest freed on another thread, as a pattern may be.
+  later = SmallVector<int32_t, 0>();
+  std::thread([&arrays] { arrays.clear(); }).join();
+  EXPECT_EQ(ArrayArena::LiveChunks(), live);
+  // Without an open arena, blocks are the heap's.
+  SmallVector<int32_t, 0> plain;
+  plain.reserve(10);
+  EXPECT_EQ(ArrayArena::LiveChunks(), live);
+}
+
+// Chunks grow with what the arena was asked for, up to 1 MB: the longer
+// arrays of a large pattern (8 KB each) come to be cut from chunks too.
+TEST(SmallVectorArena, ChunksGrowWithThePattern) {
+  const size_t live = ArrayArena::LiveChunks();
+  std::vector<SmallVector<IntPoint, 4>> arrays(1500);
+  size_t chunks = 0;
+  {
+    ArrayArena arena(true);
+    for (auto& array : arrays) array.assign(1000, IntPoint{1, 2});
+    chunks = arena.ChunkCount();
+    EXPECT_EQ(ArrayArena::LiveChunks(), live + chunks);
+  }
+  EXPECT_EQ(arrays[1499].data(), arrays[1498].data() + 1001) << "cut one after the other";
+  // The most arrays one after the other: a chunk of 1 MB holds 130.
+  const std::vector<size_t> runs = Runs(arrays, 1001);
+  EXPECT_EQ(*std::max_element(runs.begin(), runs.end()), (ArrayArena::kLargestChunkBytes - 16) / 8008);
+  EXPECT_LT(chunks, 50u) << "chunks of up to 1 MB for some 12 MB";
+  EXPECT_GE(chunks, 12u);
+  arrays.clear();
+  EXPECT_EQ(ArrayArena::LiveChunks(), live);
+}
+
+}  // namespace small_vector_arena
 
 }  // namespace
