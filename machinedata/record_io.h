@@ -22,6 +22,8 @@ class RecordSink {
   void Append(const std::string& bytes) { Write(bytes.data(), bytes.size()); }
   void Append(const RecordSink& other) { Write(other.bytes_.data(), other.size_); }
   void Clear() { size_ = 0; }
+  // Forgets the bytes from `size` on.
+  void Truncate(size_t size) { size_ = std::min(size_, size); }
   // A copy of the bytes written so far.
   std::string bytes() const { return std::string(bytes_.data(), size_); }
   // The bytes written, handed over without a copy; the sink is empty after.
