@@ -90,7 +90,8 @@ class Class1Writer {
   // chunks' result is not taken: the caller writes them sequentially).
   int WriteSections();
   // 1 written, 0 refused, -1 not taken.
-  int WriteSectionsInChunks(std::vector<Chunk>& chunks);
+  // `stitchRoom`: what the stitch section usually takes.
+  int WriteSectionsInChunks(std::vector<Chunk>& chunks, size_t stitchRoom);
   void Fn(uint8_t code) { out_->Put(kFn, code); }
   bool AbsolutePoint(IntPoint p);
   // Stitch records of `count` steps, each within the limit, written at once.
@@ -739,8 +740,14 @@ struct ElementCounts {
 // leave the chunks' result unused: the writer then writes the sections
 // sequentially, so that the same refusal, question or message comes in the
 // same order, and the bytes are the sequential writer's in every case.
+// Chunks are used from 256 elements on, of 16 or more each, where their
+// work (steps, and an element's planning counted as 16 of them) outweighs
+// the threads' start; the count pass runs in parallel from 4,096 elements.
 constexpr size_t kChunkMinElements = 256;
 constexpr size_t kChunkMinElementsEach = 16;
+constexpr size_t kChunkWorkPerElement = 16;
+constexpr size_t kChunkMinWork = 64 * 1024;
+constexpr size_t kParallelCountElements = 4096;
 constexpr int kUnset = INT32_MIN;
 
 constexpr size_t kStateFields = sizeof(ConversionState) / sizeof(int);
@@ -858,8 +865,11 @@ int Class1Writer::Write() {
       counts[b].Add(*elems_[i], blocks > 1);
     }
   };
-  if (blocks > 1) sq5::RunTasks(blocks, countBlock);
-  else countBlock(0);
+  if (blocks > 1 && count_ >= kParallelCountElements) {
+    sq5::RunTasks(blocks, countBlock);
+  } else {
+    for (size_t b = 0; b < blocks; ++b) countBlock(b);
+  }
   ElementCounts all;
   for (const ElementCounts& c : counts) all.Add(c);
   const int stitchCount = static_cast<int>(all.stitches);
@@ -901,8 +911,8 @@ int Class1Writer::Write() {
   };
   size_t room = stitchRoom(all, count_) + 4096;
   if (!rom) room += geometryRoom(all, count_);
-  out_->Reserve(out_->size() + std::min(room, capacity + 4096));
-  if (blocks > 1) {
+  room = std::min(room, capacity + 4096);
+  if (blocks > 1 && all.steps + kChunkWorkPerElement * count_ >= kChunkMinWork) {
     std::vector<Chunk> chunks(blocks);
     IntPoint at{0, 0};
     for (size_t b = 0; b < blocks; ++b) {
@@ -918,7 +928,7 @@ int Class1Writer::Write() {
     }
     const size_t mark = out_->size();
     const ConversionState state = g_ConversionState;
-    const int written = WriteSectionsInChunks(chunks);
+    const int written = WriteSectionsInChunks(chunks, stitchRoom(all, count_) + 4096);
     if (written >= 0) return written;
     // Written sequentially from where the chunks started.
     out_->Truncate(mark);
@@ -926,11 +936,12 @@ int Class1Writer::Write() {
     g_ConvPos = IntPoint{0, 0};
     firstFeed_ = 1;
   }
+  out_->Reserve(out_->size() + room);
   codesSize_ = std::min(codesSize_, capacity);
   return WriteSections();
 }
 
-int Class1Writer::WriteSectionsInChunks(std::vector<Chunk>& chunks) {
+int Class1Writer::WriteSectionsInChunks(std::vector<Chunk>& chunks, size_t stitchRoom) {
   // The prologue and the pattern-level chain as the sequential writer
   // writes them (refused in the same way).
   if (!Prologue() || !Chain(doc_.header.docCommandHead)) return 0;
@@ -948,31 +959,48 @@ int Class1Writer::WriteSectionsInChunks(std::vector<Chunk>& chunks) {
     c.Geometry(*this, guess);
   });
   ConversionState state = g_ConversionState;
+  size_t geometry = 0;
   for (size_t k = 0; k < count; ++k) {
     Chunk& c = chunks[k];
     if (k > 0 && type_ == 15 && c.started.pitchApplied != state.pitchApplied) c.Geometry(*this, state);
     if (!c.ok || (k > 0 && chunks[k - 1].writer->prevEnd_ != c.start)) return -1;
     MergeState(&state, c.writer->ownState_);
-    out_->Append(c.geometry);
+    geometry += c.geometry.size();
   }
   g_ConversionState = state;
+  // The section mark and the chain in front of the stitch section, kept
+  // aside until the geometry section is in place.
+  RecordSink middle;
+  RecordSink* const whole = out_;
+  out_ = &middle;
   Fn(kSectionMark);
   if (type_ == 15) Fn(0x00);
   ResetConversionState(type_);
   if (type_ == 14 || type_ == 16) st_->atDataStart = 0;
-  if (!Chain(doc_.header.docCommandHead)) return 0;
-  sq5::RunTasks(count, [&](size_t k) {
-    Chunk& c = chunks[k];
-    if (k == 0) return c.Stitches(g_ConversionState, firstFeed_);
-    // After the first element's run the data have started.
-    ConversionState guess = UnsetState();
-    guess.atDataStart = 0;
-    c.Stitches(guess, kUnset);
-  });
+  const bool chained = Chain(doc_.header.docCommandHead);
+  out_ = whole;
+  if (!chained) return 0;
+  {
+    // The room for the data is made (the buffer cleared) while the
+    // chunks' stitch records are made.
+    sq5::TaskGroup stitching;
+    const ConversionState first = g_ConversionState;
+    stitching.Run(count, [&](size_t k) {
+      Chunk& c = chunks[k];
+      if (k == 0) return c.Stitches(first, firstFeed_);
+      // After the first element's run the data have started.
+      ConversionState guess = UnsetState();
+      guess.atDataStart = 0;
+      c.Stitches(guess, kUnset);
+    });
+    out_->Reserve(std::min(out_->size() + geometry + middle.size() + stitchRoom, kMaxMachineDataSize + 4096));
+    stitching.Wait();
+  }
   state = g_ConversionState;
   int firstFeed = firstFeed_;
   int64_t mostRecords = 0;
   bool outsideArea = false;
+  size_t size = out_->size() + geometry + middle.size() + (type_ == 15 ? 2 : 1);
   for (size_t k = 0; k < count; ++k) {
     Chunk& c = chunks[k];
     if (k > 0 && state.atDataStart != 0) c.Stitches(state, firstFeed);
@@ -981,19 +1009,31 @@ int Class1Writer::WriteSectionsInChunks(std::vector<Chunk>& chunks) {
     if (c.writer->firstFeed_ != kUnset) firstFeed = c.writer->firstFeed_;
     mostRecords = std::max(mostRecords, c.writer->mostRecords_);
     outsideArea = outsideArea || c.writer->outsideArea_;
-    out_->Append(c.stitches);
+    size += c.stitches.size();
   }
-  g_ConversionState = state;
-  g_ConvPos = chunks.back().writer->ownPos_;
-  firstFeed_ = firstFeed;
-  Fn(kEnd);
-  if (type_ == 15) Fn(0x00);
   // Every record count the chunks checked fits the whole data.
-  const size_t size = out_->size();
   if (size > kMaxMachineDataSize || mostRecords > int64_t(kMaxMachineDataSize - size) / 2) return -1;
   // The question the sequential writer asks at the first element beyond
   // the edit area: nothing after it is refused, so only the answer counts.
-  return AskUnlessWithinModelArea(!outsideArea, &askArea_) ? 1 : 0;
+  if (outsideArea && !AskUnlessWithinModelArea(false, &askArea_)) return 0;
+  g_ConversionState = state;
+  g_ConvPos = chunks.back().writer->ownPos_;
+  firstFeed_ = firstFeed;
+  // The sections copied into place, chunk by chunk in parallel.
+  std::vector<std::pair<const RecordSink*, char*>> parts;
+  parts.reserve(2 * count + 1);
+  char* at = out_->Room(size - out_->size() - (type_ == 15 ? 2 : 1));
+  const auto place = [&](const RecordSink& part) {
+    parts.emplace_back(&part, at);
+    at += part.size();
+  };
+  for (const Chunk& c : chunks) place(c.geometry);
+  place(middle);
+  for (const Chunk& c : chunks) place(c.stitches);
+  sq5::RunTasks(parts.size(), [&](size_t i) { parts[i].first->CopyTo(parts[i].second); });
+  Fn(kEnd);
+  if (type_ == 15) Fn(0x00);
+  return 1;
 }
 
 int Class1Writer::WriteSections() {

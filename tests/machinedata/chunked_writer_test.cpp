@@ -8,6 +8,7 @@
 
 #include "app/message_ids.h"
 #include "machine_data_test_support.h"
+#include "machinedata/command_rules.h"
 #include "machinedata/file_formats.h"
 #include "machinedata/machinedata_fixture.h"
 #include "platform/task_pool.h"
@@ -71,10 +72,11 @@ TEST_P(ChunkedWriterTest, LargePatternsAreWrittenAsOnOneThread) {
     int units;
     int leadingFeeds;  // the data start only after them: chunks of feeds alone
   };
-  for (const Case& c : {Case{"mixed", 90, 0}, Case{"after feeds", 60, 400}}) {
+  for (const Case& c : {Case{"mixed", 450, 0}, Case{"after feeds", 400, 400}}) {
     PatternBuilder b;
     BuildMixed(b, c.units, c.leadingFeeds);
-    ASSERT_GE(b.doc.sewingList.GetCount(), 500) << "a pattern written in chunks";
+    // Large enough to be written in chunks (the work of 64K steps).
+    ASSERT_GE(b.doc.sewingList.GetCount(), 3500) << c.name;
     const Written one = WriteWith(b.doc, tc, 1);
     ASSERT_EQ(one.code, 0) << c.name;
     const Written many = WriteWith(b.doc, tc, 4);
@@ -111,17 +113,18 @@ TEST_F(ChunkedWriterRefusalTest, TheFirstRefusalOrQuestionInOrderDecides) {
     size_t asks;  // the questions asked: none once the geometry section is refused
   };
   const Case cases[] = {
-      {"pitch before a far point", 200, 500, -1, sq5::kIdOk, kMdPitchRange, 0},
-      {"far point before a pitch", 500, 200, -1, sq5::kIdOk, kMdCoordinateLimit, 0},
-      {"outside, answered OK", -1, -1, 300, sq5::kIdOk, 0, 1},
-      {"outside, cancelled", -1, -1, 300, sq5::kIdCancel, -1, 1},
-      {"far point before the outside element", -1, 100, 300, sq5::kIdOk, kMdCoordinateLimit, 0},
-      {"outside element before a far point", -1, 500, 300, sq5::kIdOk, kMdCoordinateLimit, 0},
-      {"outside element before a pitch", 500, -1, 300, sq5::kIdOk, kMdPitchRange, 0},
+      {"pitch before a far point", 2000, 3500, -1, sq5::kIdOk, kMdPitchRange, 0},
+      {"far point before a pitch", 3500, 2000, -1, sq5::kIdOk, kMdCoordinateLimit, 0},
+      {"outside, answered OK", -1, -1, 3000, sq5::kIdOk, 0, 1},
+      {"outside, cancelled", -1, -1, 3000, sq5::kIdCancel, -1, 1},
+      {"far point before the outside element", -1, 1000, 3000, sq5::kIdOk, kMdCoordinateLimit, 0},
+      {"outside element before a far point", -1, 3500, 3000, sq5::kIdOk, kMdCoordinateLimit, 0},
+      {"outside element before a pitch", 3500, -1, 3000, sq5::kIdOk, kMdPitchRange, 0},
   };
   for (const Case& c : cases) {
     PatternBuilder b;
-    for (int e = 0; e < 600; ++e) {
+    // Large enough to be written in chunks.
+    for (int e = 0; e < 4000; ++e) {
       const int x = -900 + (e * 37) % 1700, y = -900 + (e * 53) % 1700;
       if (e == c.farAt) {
         b.Polyline({{x, y}, {40000, y}}, 100);
@@ -140,6 +143,36 @@ TEST_F(ChunkedWriterRefusalTest, TheFirstRefusalOrQuestionInOrderDecides) {
     EXPECT_EQ(many.asked, one.asked) << c.name;
     EXPECT_EQ(one.asked.size(), c.asks) << c.name;
     if (c.code == 0) EXPECT_TRUE(many.bytes == one.bytes) << c.name;
+  }
+}
+
+// The output copy of a large pattern's chains (its elements looked at in
+// parallel): the chains in the elements' order, each element's copy the
+// kinds the type carries, and the document's own chains back after.
+TEST_F(ChunkedWriterRefusalTest, ChainsOfALargePatternAreSavedInTheElementsOrder) {
+  PatternBuilder b;
+  std::vector<CSewing*> withChains;
+  for (int e = 0; e < 9000; ++e) {
+    const int x = -900 + (e * 37) % 1700, y = -900 + (e * 53) % 1700;
+    CSewing* s = b.Polyline({{x, y}, {x + 30, y}}, 10);
+    if (e % 97 == 0 || e == 8999) {
+      b.Command(s, 1, kCmdStop);
+      b.Command(s, 3, kCmdThreadTrim);
+      withChains.push_back(s);
+    }
+  }
+  const auto commands = CommandsWithPlaces(b.doc);
+  for (int threads : {1, 4}) {
+    sq5::g_TaskPoolState.threads = threads;
+    SavedCommands saved;
+    ASSERT_EQ(PrepareCommandsForOutput(b.doc, 15, 1, &saved), 1);
+    sq5::g_TaskPoolState.threads = 0;
+    std::vector<CSewing*> order;
+    for (const SavedCommands::Chains& c : saved.chains) order.push_back(c.sewing);
+    EXPECT_EQ(order, withChains) << threads << " threads";
+    for (CSewing* s : withChains) EXPECT_EQ(s->chainHeads.size(), 2u) << threads << " threads";
+    RestoreCommandsAfterOutput(b.doc, &saved);
+    EXPECT_EQ(CommandsWithPlaces(b.doc), commands) << threads << " threads";
   }
 }
 
