@@ -78,6 +78,8 @@ class Class1Writer {
   Class1Writer(const Class1Writer& whole, size_t begin, size_t end);
 
   int Write();
+  // The stitches the data written add to the document's.
+  int AddedStitches() const { return static_cast<int>(std::min<int64_t>(added_, INT32_MAX)); }
 
  private:
   friend struct Chunk;
@@ -153,6 +155,8 @@ class Class1Writer {
   // records asked for, checked against the whole data after the join.
   bool chunk_ = false;
   bool outsideArea_ = false;
+  // The stitches the elements summed so far add (CountAddedStitchesOf).
+  int64_t added_ = 0;
   int64_t mostRecords_ = 0;
   ConversionState ownState_{};
   IntPoint ownPos_{};
@@ -431,6 +435,7 @@ bool Class1Writer::SumNeedles(const CSewing& e, Planned* plan) {
   }
   plan->empty = false;
   plan->shortSteps = sums.shortSteps;
+  if (!sums.shortSteps && e.kind != kSewFeed) added_ += CountAddedStitchesOf(e, limit_);
   plan->first = needles_.front();
   plan->last = needles_.back();
   return true;
@@ -935,6 +940,7 @@ int Class1Writer::Write() {
     g_ConversionState = state;
     g_ConvPos = IntPoint{0, 0};
     firstFeed_ = 1;
+    added_ = 0;
   }
   out_->Reserve(out_->size() + room);
   codesSize_ = std::min(codesSize_, capacity);
@@ -1000,6 +1006,7 @@ int Class1Writer::WriteSectionsInChunks(std::vector<Chunk>& chunks, size_t stitc
   int firstFeed = firstFeed_;
   int64_t mostRecords = 0;
   bool outsideArea = false;
+  int64_t added = 0;
   size_t size = out_->size() + geometry + middle.size() + (type_ == 15 ? 2 : 1);
   for (size_t k = 0; k < count; ++k) {
     Chunk& c = chunks[k];
@@ -1009,6 +1016,7 @@ int Class1Writer::WriteSectionsInChunks(std::vector<Chunk>& chunks, size_t stitc
     if (c.writer->firstFeed_ != kUnset) firstFeed = c.writer->firstFeed_;
     mostRecords = std::max(mostRecords, c.writer->mostRecords_);
     outsideArea = outsideArea || c.writer->outsideArea_;
+    added += c.writer->added_;
     size += c.stitches.size();
   }
   // Every record count the chunks checked fits the whole data.
@@ -1019,6 +1027,7 @@ int Class1Writer::WriteSectionsInChunks(std::vector<Chunk>& chunks, size_t stitc
   g_ConversionState = state;
   g_ConvPos = chunks.back().writer->ownPos_;
   firstFeed_ = firstFeed;
+  added_ = added;
   // The sections copied into place, chunk by chunk in parallel.
   std::vector<std::pair<const RecordSink*, char*>> parts;
   parts.reserve(2 * count + 1);
@@ -1066,10 +1075,13 @@ int Class1Writer::WriteSections() {
 }  // namespace
 
 int WriteMachineDataClass1(RecordSink& out, CVRD42KDoc& doc, int machineType,
-                           const SavedCommands* prepared) {
+                           const SavedCommands* prepared, int* addedStitches) {
   if (!(machineType >= 9 && machineType <= 16 && machineType != 13)) {
     g_DataErrorCode = kMdTypeNotSupported;
     return 0;
   }
-  return Class1Writer(out, doc, machineType, prepared).Write();
+  Class1Writer writer(out, doc, machineType, prepared);
+  const int ok = writer.Write();
+  if (ok && addedStitches != nullptr) *addedStitches = writer.AddedStitches();
+  return ok;
 }

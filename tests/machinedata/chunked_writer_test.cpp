@@ -84,6 +84,20 @@ TEST_P(ChunkedWriterTest, LargePatternsAreWrittenAsOnOneThread) {
     EXPECT_TRUE(many.bytes == one.bytes) << c.name << ": " << many.bytes.size() << " bytes against "
                                          << one.bytes.size();
     EXPECT_EQ(many.asked, one.asked) << c.name;
+    // The stitches the long steps add, counted by the writer as it writes.
+    const int expected = CountAddedStitches(b.doc, tc.type);
+    EXPECT_GT(expected, 0) << c.name;
+    for (int threads : {1, 4}) {
+      if (tc.model == nullptr) continue;
+      sq5::g_TaskPoolState.threads = threads;
+      sq5_test::ScriptedUser user;
+      user.confirm = [](int, int) { return sq5::kIdOk; };
+      std::string bytes;
+      int added = -1;
+      EXPECT_EQ(ConvertToMachineData(b.doc, FindModelByName(tc.model), false, &bytes, &added), 0);
+      sq5::g_TaskPoolState.threads = 0;
+      EXPECT_EQ(added, expected) << c.name << ", " << threads << " threads";
+    }
   }
 }
 
