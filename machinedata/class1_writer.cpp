@@ -709,11 +709,13 @@ struct ElementCounts {
     if (n > 0) moves += std::llabs(int64_t{s.steps[0].x}) + std::llabs(int64_t{s.steps[0].y});
     if (n > 1) codes += 2 * (n - 1);
     Bound(s.maxPoint, s.minPoint);
-    if (sums)
-      for (const IntPoint& d : s.steps) {
-        dx += static_cast<uint32_t>(d.x);
-        dy += static_cast<uint32_t>(d.y);
-      }
+    if (sums) SumSteps(s);
+  }
+  void SumSteps(const CSewing& s) {
+    for (const IntPoint& d : s.steps) {
+      dx += static_cast<uint32_t>(d.x);
+      dy += static_cast<uint32_t>(d.y);
+    }
   }
   void Add(const ElementCounts& c) {
     stitches += c.stitches;
@@ -863,14 +865,18 @@ int Class1Writer::Write() {
   const size_t blocks = rom || threads < 2 || count_ < kChunkMinElements
                             ? 1
                             : std::min(count_ / kChunkMinElementsEach, size_t(8) * size_t(threads));
+  // The steps' sums, which only chunks need, are taken in the count pass
+  // where it runs in parallel, else in a pass of their own once chunks are
+  // chosen.
   std::vector<ElementCounts> counts(blocks);
+  const bool parallelCount = blocks > 1 && count_ >= kParallelCountElements;
   const auto countBlock = [&](size_t b) {
     for (size_t i = count_ * b / blocks, end = count_ * (b + 1) / blocks; i < end; ++i) {
       Prefetch(i, false);
-      counts[b].Add(*elems_[i], blocks > 1);
+      counts[b].Add(*elems_[i], parallelCount);
     }
   };
-  if (blocks > 1 && count_ >= kParallelCountElements) {
+  if (parallelCount) {
     sq5::RunTasks(blocks, countBlock);
   } else {
     for (size_t b = 0; b < blocks; ++b) countBlock(b);
@@ -918,6 +924,11 @@ int Class1Writer::Write() {
   if (!rom) room += geometryRoom(all, count_);
   room = std::min(room, capacity + 4096);
   if (blocks > 1 && all.steps + kChunkWorkPerElement * count_ >= kChunkMinWork) {
+    if (!parallelCount)
+      sq5::RunTasks(blocks, [&](size_t b) {
+        for (size_t i = count_ * b / blocks, end = count_ * (b + 1) / blocks; i < end; ++i)
+          counts[b].SumSteps(*elems_[i]);
+      });
     std::vector<Chunk> chunks(blocks);
     IntPoint at{0, 0};
     for (size_t b = 0; b < blocks; ++b) {
