@@ -15,8 +15,10 @@ struct SavedCommands;
 // for the ROM types 11 and 16). 1, or 0 with g_DataErrorCode set.
 // `prepared`: what PrepareCommandsForOutput saved of doc before (the
 // command check then looks only at the elements that hold chains).
+// `addedStitches`: where given, the stitches the data add to doc's (as
+// CountAddedStitches counts them), counted as the elements are written.
 int WriteMachineDataClass1(RecordSink& out, CVRD42KDoc& doc, int machineType,
-                           const SavedCommands* prepared = nullptr);
+                           const SavedCommands* prepared = nullptr, int* addedStitches = nullptr);
 // Reads class-1 data from the position of in (after the header line) into
 // doc for g_DataMachineType. 1, or 0 with g_DataErrorCode set.
 int ReadMachineDataClass1(RecordSource& in, CVRD42KDoc& doc);

@@ -2,6 +2,8 @@
 // (the pieces each element is planned into, as groups of absolute points)
 // and the stitch section (the runs of relative steps).
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +22,7 @@
 #include "machinedata/element_plan.h"
 #include "machinedata/file_formats.h"
 #include "machinedata/hex_image.h"
+#include "platform/task_pool.h"
 
 using namespace sq5::class1;
 
@@ -63,16 +66,35 @@ class PlannedPieces {
   size_t size_ = 0;
 };
 
+struct Chunk;
+
 class Class1Writer {
  public:
   Class1Writer(RecordSink& out, CVRD42KDoc& doc, int type, const SavedCommands* prepared)
-      : out_(out), doc_(doc), prepared_(prepared), type_(type), model_(DataTypeModel()),
+      : out_(&out), doc_(doc), prepared_(prepared), type_(type), model_(DataTypeModel()),
         res_(ResolutionMicrons(model_)), limit_(StitchStepLimit(type)) {}
+  // A writer of the elements [begin, end) of `whole`'s, into sinks of its
+  // own, with a running state of its own (see Chunk).
+  Class1Writer(const Class1Writer& whole, size_t begin, size_t end);
 
   int Write();
+  // The stitches the data written add to the document's.
+  int AddedStitches() const { return static_cast<int>(std::min<int64_t>(added_, INT32_MAX)); }
 
  private:
-  void Fn(uint8_t code) { out_.Put(kFn, code); }
+  friend struct Chunk;
+  // The geometry and the stitch records of the elements [0, count_), each
+  // pass stopping at the first refusal.
+  bool GeometryPass();
+  bool StitchPass();
+  // The sections of the elements after the header: sequentially, or in
+  // chunks written in parallel and joined in order (false where the
+  // chunks' result is not taken: the caller writes them sequentially).
+  int WriteSections();
+  // 1 written, 0 refused, -1 not taken.
+  // `stitchRoom`: what the stitch section usually takes.
+  int WriteSectionsInChunks(std::vector<Chunk>& chunks, size_t stitchRoom);
+  void Fn(uint8_t code) { out_->Put(kFn, code); }
   bool AbsolutePoint(IntPoint p);
   // Stitch records of `count` steps, each within the limit, written at once.
   void Stitches(const IntPoint* steps, int count);
@@ -117,10 +139,28 @@ class Class1Writer {
   // whose records it did not make are read again (their steps).
   void PrefetchUnplanned(size_t i) const;
 
-  RecordSink& out_;
+  RecordSink* out_;
   CVRD42KDoc& doc_;
   const SavedCommands* prepared_;
   std::vector<const CSewing*> elements_;  // the document's, in its order
+  // The elements the passes write: all of elements_, or a chunk's.
+  const CSewing* const* elems_ = nullptr;
+  size_t count_ = 0;
+  // The running state: the conversion's globals, or a chunk's own copies.
+  ConversionState* st_ = &g_ConversionState;
+  IntPoint* pos_ = &g_ConvPos;
+  int* error_ = &g_DataErrorCode;
+  // A chunk's: it never asks, but notes an element beyond the model's edit
+  // area (the join asks); its Fits looks at its own sink and keeps the most
+  // records asked for, checked against the whole data after the join.
+  bool chunk_ = false;
+  bool outsideArea_ = false;
+  // The stitches the elements summed so far add (CountAddedStitchesOf).
+  int64_t added_ = 0;
+  int64_t mostRecords_ = 0;
+  ConversionState ownState_{};
+  IntPoint ownPos_{};
+  int ownError_ = 0;
   const int type_;
   const MachineModelRecord* model_;
   const int res_;
@@ -171,13 +211,13 @@ void Class1Writer::Prefetch(size_t i, bool arrays) const {
   // A pass that only counts is done with an element sooner: it asks further
   // ahead.
   const size_t elementsAhead = arrays ? 8 : 32, arraysAhead = 4;
-  if (i + elementsAhead < elements_.size()) {
-    const char* e = reinterpret_cast<const char*>(elements_[i + elementsAhead]);
+  if (i + elementsAhead < count_) {
+    const char* e = reinterpret_cast<const char*>(elems_[i + elementsAhead]);
     for (size_t at = 0; at < sizeof(CSewing); at += 64) __builtin_prefetch(e + at);
     __builtin_prefetch(e + sizeof(CSewing) - 1);
   }
-  if (arrays && i + arraysAhead < elements_.size()) {
-    const CSewing& e = *elements_[i + arraysAhead];
+  if (arrays && i + arraysAhead < count_) {
+    const CSewing& e = *elems_[i + arraysAhead];
     __builtin_prefetch(e.steps.data());
     __builtin_prefetch(e.pointCodes.data());
     __builtin_prefetch(e.chainNeedleIndexes.data());
@@ -189,12 +229,12 @@ void Class1Writer::Prefetch(size_t i, bool arrays) const {
 void Class1Writer::PrefetchUnplanned(size_t i) const {
   const size_t elementsAhead = 8, arraysAhead = 4;
   if (i + elementsAhead < planned_.size() && planned_[i + elementsAhead].StitchesReadElement()) {
-    const char* e = reinterpret_cast<const char*>(elements_[i + elementsAhead]);
+    const char* e = reinterpret_cast<const char*>(elems_[i + elementsAhead]);
     for (size_t at = 0; at < sizeof(CSewing); at += 64) __builtin_prefetch(e + at);
     __builtin_prefetch(e + sizeof(CSewing) - 1);
   }
   if (i + arraysAhead < planned_.size() && planned_[i + arraysAhead].StitchesReadElement())
-    __builtin_prefetch(elements_[i + arraysAhead]->steps.data());
+    __builtin_prefetch(elems_[i + arraysAhead]->steps.data());
 }
 
 bool Class1Writer::AbsolutePoint(IntPoint p) {
@@ -203,7 +243,7 @@ bool Class1Writer::AbsolutePoint(IntPoint p) {
   const int64_t x = p.x * scale, y = p.y * scale;
   if (t == 9 || t == 10 || t == 11 || t == 16) {
     if (x < -2048 || x > 2047 || y < -2048 || y > 2047) {
-      g_DataErrorCode = kMdCoordinateLimit;
+      *error_ = kMdCoordinateLimit;
       return false;
     }
     for (int64_t v : {x, y})
@@ -211,12 +251,12 @@ bool Class1Writer::AbsolutePoint(IntPoint p) {
     return true;
   }
   if (x < -32768 || x > 32767 || y < -32768 || y > 32767) {
-    g_DataErrorCode = kMdCoordinateLimit;
+    *error_ = kMdCoordinateLimit;
     return false;
   }
   if (t == 15) {
-    out_.Put(static_cast<uint8_t>(x & 0xFF), static_cast<uint8_t>((x >> 8) & 0xFF));
-    out_.Put(static_cast<uint8_t>(y & 0xFF), static_cast<uint8_t>((y >> 8) & 0xFF));
+    out_->Put(static_cast<uint8_t>(x & 0xFF), static_cast<uint8_t>((x >> 8) & 0xFF));
+    out_->Put(static_cast<uint8_t>(y & 0xFF), static_cast<uint8_t>((y >> 8) & 0xFF));
     return true;
   }
   for (int64_t v : {x, y})
@@ -225,12 +265,13 @@ bool Class1Writer::AbsolutePoint(IntPoint p) {
 }
 
 bool Class1Writer::Fits(int64_t records) {
+  mostRecords_ = std::max(mostRecords_, records);
   const size_t capacity = type_ == 11 || type_ == 16
                               ? static_cast<size_t>(RomGeometryOf(type_).largestPattern)
                               : kMaxMachineDataSize;
-  if (records >= 0 && out_.size() <= capacity && records <= int64_t(capacity - out_.size()) / 2)
+  if (records >= 0 && out_->size() <= capacity && records <= int64_t(capacity - out_->size()) / 2)
     return true;
-  g_DataErrorCode = kMdFileTooLarge;
+  *error_ = kMdFileTooLarge;
   return false;
 }
 
@@ -266,20 +307,20 @@ void EncodeSteps(const IntPoint* steps, int count, int shift, char* at) {
 
 void Class1Writer::Stitches(const IntPoint* steps, int count) {
   if (count <= 0) return;
-  EncodeSteps(steps, count, Doubled(type_) ? 1 : 0, out_.Room(2 * static_cast<size_t>(count)));
+  EncodeSteps(steps, count, Doubled(type_) ? 1 : 0, out_->Room(2 * static_cast<size_t>(count)));
 }
 
 void Class1Writer::CodedStitches(const char* codes, int count) {
   if (count <= 0) return;
-  std::memcpy(out_.Room(2 * static_cast<size_t>(count)), codes, 2 * static_cast<size_t>(count));
+  std::memcpy(out_->Room(2 * static_cast<size_t>(count)), codes, 2 * static_cast<size_t>(count));
 }
 
 bool Class1Writer::PitchRecord() {
-  ConversionState& st = g_ConversionState;
+  ConversionState& st = *st_;
   int c = res_ > 0 ? st.pitch / res_ : 0;
   if (Doubled(type_)) c *= 2;
   if (c < 0 || c > 255) {
-    g_DataErrorCode = kMdPitchRange;
+    *error_ = kMdPitchRange;
     return false;
   }
   st.pitchApplied = st.pitch;
@@ -294,7 +335,7 @@ bool Class1Writer::PitchRecord() {
 }
 
 void Class1Writer::SpeedRecord() {
-  ConversionState& st = g_ConversionState;
+  ConversionState& st = *st_;
   st.sewSpeedApplied = st.sewSpeed;
   int b = (st.sewSpeed + 50) / 100;
   const int c = maxSpeed_ / 100;
@@ -312,7 +353,7 @@ void Class1Writer::SpeedRecord() {
 }
 
 void Class1Writer::FeedSpeedRecord() {
-  ConversionState& st = g_ConversionState;
+  ConversionState& st = *st_;
   const int code = st.feedSpeedCode >= 1 && st.feedSpeedCode <= 49 ? st.feedSpeedCode : 255;
   Fn(static_cast<uint8_t>(code));
   if (type_ == 15) st.feedSpeedApplied = st.feedSpeedCode;
@@ -321,7 +362,7 @@ void Class1Writer::FeedSpeedRecord() {
 bool Class1Writer::Chain(const CMachine* head) {
   for (const CMachine* c = head; c != nullptr; c = c->next) {
     if (!IsCommandCarried(type_, c->kind)) {
-      g_DataErrorCode = kMdCommandNotCarried;
+      *error_ = kMdCommandNotCarried;
       return false;
     }
     if (c->kind == kCmdColourChange) {
@@ -336,11 +377,11 @@ bool Class1Writer::Chain(const CMachine* head) {
     }
     const int code = MapCommandToClass1Code(c->kind);
     if (code == 0) {
-      g_DataErrorCode = kMdCommandNotCarried;
+      *error_ = kMdCommandNotCarried;
       return false;
     }
     Fn(static_cast<uint8_t>(code));
-    if (c->kind == kCmdSecondOrigin) g_ConversionState.atDataStart = 0;
+    if (c->kind == kCmdSecondOrigin) st_->atDataStart = 0;
     if (type_ == 14 && (code == 0x20 || code == 0x22 || code == 0x23))
       Fn(static_cast<uint8_t>(std::clamp(c->parameter1, 0, 31)));
     else if (type_ == 15)
@@ -350,7 +391,7 @@ bool Class1Writer::Chain(const CMachine* head) {
 }
 
 bool Class1Writer::Group(IntPoint p, uint8_t code) {
-  ConversionState& st = g_ConversionState;
+  ConversionState& st = *st_;
   const bool sewing = code != kFeed;
   if (type_ == 15 && sewing && st.pitch != st.pitchApplied && !PitchRecord()) return false;
   Fn(kGroup);
@@ -371,12 +412,12 @@ IntPoint ShapeOrigin(const CSewing& e) {
 }
 
 bool Class1Writer::BeginElement(const CSewing& e, const Planned* known) {
-  ConversionState& st = g_ConversionState;
+  ConversionState& st = *st_;
   if (!Chain(known != nullptr ? known->startChain : ChainAtNeedle(e, 0))) return false;
   if (known != nullptr) {
     output_ = known->output;
   } else if (!GetElementOutputKind(e, type_, maxSpeed_, &output_)) {
-    g_DataErrorCode = kMdFileFormat;
+    *error_ = kMdFileFormat;
     return false;
   }
   st.pitch = output_.pitch;
@@ -389,11 +430,12 @@ bool Class1Writer::SumNeedles(const CSewing& e, Planned* plan) {
   const NeedleSums sums = SumNeedlePoints(e, prevEnd_, limit_, &needles_);
   if (needles_.empty()) return true;
   if (!sums.withinLimit) {
-    g_DataErrorCode = kMdCoordinateLimit;
+    *error_ = kMdCoordinateLimit;
     return false;
   }
   plan->empty = false;
   plan->shortSteps = sums.shortSteps;
+  if (!sums.shortSteps && e.kind != kSewFeed) added_ += CountAddedStitchesOf(e, limit_);
   plan->first = needles_.front();
   plan->last = needles_.back();
   return true;
@@ -412,14 +454,14 @@ void Class1Writer::PlanPieces(const CSewing& e, Planned* plan) {
 }
 
 bool Class1Writer::GeometryElement(const CSewing& e, Planned* plan) {
-  ConversionState& st = g_ConversionState;
+  ConversionState& st = *st_;
   if (!SumNeedles(e, plan)) return false;
   if (plan->empty) return true;
   const IntPoint start = needles_[0];
-  if (start != g_ConvPos) {
+  if (start != *pos_) {
     st.feedSpeedCode = doc_.header.feedSpeedDefault != 0 ? doc_.header.feedSpeedDefault : 255;
     if (!Group(start, kFeed)) return false;
-    g_ConvPos = start;
+    *pos_ = start;
   }
   if (!BeginElement(e, nullptr)) return false;
   plan->startChain = ChainAtNeedle(e, 0);
@@ -492,13 +534,13 @@ bool Class1Writer::GeometryElement(const CSewing& e, Planned* plan) {
     }
     if (piece.chainAfter >= 0 && !Chain(e.chainHeads[piece.chainAfter])) return false;
   }
-  g_ConvPos = needles_.back();
+  *pos_ = needles_.back();
   prevEnd_ = needles_.back();
   return true;
 }
 
 void Class1Writer::RunHeader(bool flagged) {
-  ConversionState& st = g_ConversionState;
+  ConversionState& st = *st_;
   Fn(kGroup);
   if (flagged && type_ != 15) Fn(kPointFlagged);
   if (st.sewSpeed < maxSpeed_ || st.forceSpeedRecord || type_ == 15) SpeedRecord();
@@ -506,11 +548,11 @@ void Class1Writer::RunHeader(bool flagged) {
 }
 
 bool Class1Writer::WriteFeed(IntPoint to, int pitchUnits) {
-  ConversionState& st = g_ConversionState;
+  ConversionState& st = *st_;
   steps_.clear();
-  const int64_t parts = CountMoveSteps(g_ConvPos, to, pitchUnits, limit_);
+  const int64_t parts = CountMoveSteps(*pos_, to, pitchUnits, limit_);
   if (!Fits(parts)) return false;
-  AppendMoveParts(g_ConvPos, to, parts, &steps_);
+  AppendMoveParts(*pos_, to, parts, &steps_);
   if (type_ == 15) {
     Fn(kFeed);
     FeedSpeedRecord();
@@ -526,12 +568,12 @@ bool Class1Writer::WriteFeed(IntPoint to, int pitchUnits) {
   // The parts lie within the limit (there are enough of them for its
   // largest axis): their records are made at once.
   Stitches(steps_.data(), static_cast<int>(steps_.size()));
-  g_ConvPos = to;
+  *pos_ = to;
   return true;
 }
 
 bool Class1Writer::StitchElement(const CSewing& e, const Planned* planned) {
-  ConversionState& st = g_ConversionState;
+  ConversionState& st = *st_;
   Planned here;
   const bool summed = planned == nullptr;
   if (summed) {
@@ -539,11 +581,12 @@ bool Class1Writer::StitchElement(const CSewing& e, const Planned* planned) {
     planned = &here;
   }
   if (planned->empty) return true;
+  if (chunk_ && !planned->withinArea) outsideArea_ = true;  // asked after the join
   if (!(summed ? CheckExtentFitsModelArea(e, model_, &askArea_)
                : AskUnlessWithinModelArea(planned->withinArea, &askArea_)))
     return false;
   const IntPoint start = planned->first;
-  if (start != g_ConvPos) {
+  if (start != *pos_) {
     st.feedSpeedCode = doc_.header.feedSpeedDefault != 0 ? doc_.header.feedSpeedDefault : 255;
     if (!WriteFeed(start, FeedPitchUnits(doc_.header.pitchFeed))) return false;
   }
@@ -574,12 +617,12 @@ bool Class1Writer::StitchElement(const CSewing& e, const Planned* planned) {
       if (!WriteFeed(piece.end, FeedPitchUnits(output_.pitch))) return false;
     } else {
       if (!StitchPiece(e, piece, *planned)) return false;
-      g_ConvPos = piece.end;
+      *pos_ = piece.end;
     }
     if (piece.chain != nullptr && !Chain(piece.chain)) return false;
   }
   if (planned == &here) pieces_.Truncate(here.firstPiece);  // planned for this element only
-  g_ConvPos = planned->last;
+  *pos_ = planned->last;
   prevEnd_ = planned->last;
   return true;
 }
@@ -647,10 +690,164 @@ bool Class1Writer::Prologue() {
   return true;
 }
 
+// What the count pass finds of a run of elements.
+struct ElementCounts {
+  uint32_t stitches = 0;  // needle drops of the sewing elements (wrapping, as an int sum)
+  size_t steps = 0;
+  uint64_t moves = 0;  // the lengths of the first steps, |x| + |y|
+  size_t codes = 0;    // the records of the steps after each first
+  bool any = false;    // upper and lower hold an element's bounds
+  IntPoint upper{}, lower{};
+  // The sum of all steps (wrapping): where the run ends from where it
+  // starts. Summed only for a write in chunks.
+  uint32_t dx = 0, dy = 0;
+
+  void Add(const CSewing& s, bool sums) {
+    if (s.kind != kSewFeed) stitches += static_cast<uint32_t>(s.needleCount);
+    const size_t n = s.steps.size();
+    steps += n;
+    if (n > 0) moves += std::llabs(int64_t{s.steps[0].x}) + std::llabs(int64_t{s.steps[0].y});
+    if (n > 1) codes += 2 * (n - 1);
+    Bound(s.maxPoint, s.minPoint);
+    if (sums) SumSteps(s);
+  }
+  void SumSteps(const CSewing& s) {
+    for (const IntPoint& d : s.steps) {
+      dx += static_cast<uint32_t>(d.x);
+      dy += static_cast<uint32_t>(d.y);
+    }
+  }
+  void Add(const ElementCounts& c) {
+    stitches += c.stitches;
+    steps += c.steps;
+    moves += c.moves;
+    codes += c.codes;
+    if (c.any) Bound(c.upper, c.lower);
+    dx += c.dx;
+    dy += c.dy;
+  }
+  void Bound(IntPoint up, IntPoint low) {
+    upper = any ? IntPoint{std::max(upper.x, up.x), std::max(upper.y, up.y)} : up;
+    lower = any ? IntPoint{std::min(lower.x, low.x), std::min(lower.y, low.y)} : low;
+    any = true;
+  }
+};
+
+// A large pattern's sections are written in chunks of its elements on the
+// task pool's threads, each chunk into sinks of its own, and joined in the
+// elements' order. A chunk needs the running state at its first element:
+// where the element before it ended (exact: the sums of the steps before
+// it, counted in the count pass), and the few fields of the conversion
+// state its first elements read before they set them (type 15's applied
+// pitch in the geometry section, the data-start flag in the stitch
+// section). Those it takes as a guess (the other fields as unset); the join
+// compares the guess with the state the chunks before it left, and writes
+// a chunk again from that state where they differ. Any refusal, a question
+// (an element beyond the model's edit area) or data near the size limit
+// leave the chunks' result unused: the writer then writes the sections
+// sequentially, so that the same refusal, question or message comes in the
+// same order, and the bytes are the sequential writer's in every case.
+// Chunks are used from 256 elements on, of 16 or more each, where their
+// work (steps, and an element's planning counted as 16 of them) outweighs
+// the threads' start; the count pass runs in parallel from 4,096 elements.
+constexpr size_t kChunkMinElements = 256;
+constexpr size_t kChunkMinElementsEach = 16;
+constexpr size_t kChunkWorkPerElement = 16;
+constexpr size_t kChunkMinWork = 64 * 1024;
+constexpr size_t kParallelCountElements = 4096;
+constexpr int kUnset = INT32_MIN;
+
+constexpr size_t kStateFields = sizeof(ConversionState) / sizeof(int);
+static_assert(sizeof(ConversionState) == kStateFields * sizeof(int), "the state is ints only");
+
+ConversionState UnsetState() {
+  int fields[kStateFields];
+  std::fill(std::begin(fields), std::end(fields), kUnset);
+  ConversionState state;
+  std::memcpy(&state, fields, sizeof state);
+  return state;
+}
+
+// The state after a chunk that started from `before`'s: the fields it set.
+void MergeState(ConversionState* before, const ConversionState& after) {
+  int into[kStateFields], from[kStateFields];
+  std::memcpy(into, before, sizeof into);
+  std::memcpy(from, &after, sizeof from);
+  for (size_t i = 0; i < kStateFields; ++i)
+    if (from[i] != kUnset) into[i] = from[i];
+  std::memcpy(before, into, sizeof into);
+}
+
+struct Chunk {
+  size_t begin = 0, end = 0;
+  IntPoint start{};  // where the element before it ended
+  size_t codes = 0;  // the records of its steps after each first
+  size_t geometryRoom = 0, stitchRoom = 0;
+  std::unique_ptr<Class1Writer> writer;
+  RecordSink geometry, stitches;
+  ConversionState started{};  // the state it was written from
+  bool ok = false;
+
+  void Geometry(const Class1Writer& whole, const ConversionState& state) {
+    writer = std::make_unique<Class1Writer>(whole, begin, end);
+    Class1Writer& w = *writer;
+    geometry.Clear();
+    geometry.Reserve(geometryRoom);
+    w.out_ = &geometry;
+    w.ownState_ = started = state;
+    w.ownPos_ = w.prevEnd_ = start;
+    w.planned_.resize(w.count_);
+    w.codesSize_ = codes;
+    w.codes_.reset(new char[codes]);
+    ok = w.GeometryPass();
+  }
+  void Stitches(const ConversionState& state, int firstFeed) {
+    Class1Writer& w = *writer;
+    stitches.Clear();
+    stitches.Reserve(stitchRoom);
+    w.out_ = &stitches;
+    w.ownState_ = started = state;
+    w.ownPos_ = w.prevEnd_ = start;
+    w.ownError_ = 0;
+    w.firstFeed_ = firstFeed;
+    ok = w.StitchPass();
+  }
+};
+
+Class1Writer::Class1Writer(const Class1Writer& whole, size_t begin, size_t end)
+    : out_(nullptr), doc_(whole.doc_), prepared_(whole.prepared_), type_(whole.type_),
+      model_(whole.model_), res_(whole.res_), limit_(whole.limit_) {
+  elems_ = whole.elems_ + begin;
+  count_ = end - begin;
+  st_ = &ownState_;
+  pos_ = &ownPos_;
+  error_ = &ownError_;
+  chunk_ = true;
+  askArea_ = 0;
+  maxSpeed_ = whole.maxSpeed_;
+}
+
+bool Class1Writer::GeometryPass() {
+  for (size_t i = 0; i < count_; ++i) {
+    Prefetch(i);
+    if (!GeometryElement(*elems_[i], &planned_[i])) return false;
+  }
+  return true;
+}
+
+bool Class1Writer::StitchPass() {
+  for (size_t i = 0; i < count_; ++i) {
+    if (planned_.empty()) Prefetch(i);
+    else PrefetchUnplanned(i);
+    if (!StitchElement(*elems_[i], i < planned_.size() ? &planned_[i] : nullptr)) return false;
+  }
+  return true;
+}
+
 int Class1Writer::Write() {
   ResetConversionState(type_);
   if (model_ == nullptr) {
-    g_DataErrorCode = kMdTypeNotSupported;
+    *error_ = kMdTypeNotSupported;
     return 0;
   }
   maxSpeed_ = model_->maxSewSpeed;
@@ -658,24 +855,37 @@ int Class1Writer::Write() {
   const bool rom = type_ == 11 || type_ == 16;
   // The elements in one array, for the passes below, then counted in one
   // pass: their needle drops, steps, the records of their steps after the
-  // first, and their bounds (as GetSewingBounds takes them).
+  // first, and their bounds (as GetSewingBounds takes them). A pattern
+  // written in chunks is counted in blocks, one a chunk, in parallel.
   elements_.reserve(static_cast<size_t>(doc_.sewingList.GetCount()));
   for (const CSewing* s : doc_.sewingList) elements_.push_back(s);
-  int stitchCount = 0;
-  size_t steps = 0;
-  uint64_t moves = 0;  // the lengths of the first steps, |x| + |y|
-  IntPoint upper{0, 0}, lower{0, 0};
-  for (size_t i = 0; i < elements_.size(); ++i) {
-    Prefetch(i, false);
-    const CSewing& s = *elements_[i];
-    if (s.kind != kSewFeed) stitchCount += s.needleCount;
-    const size_t n = s.steps.size();
-    steps += n;
-    if (n > 0) moves += std::llabs(int64_t{s.steps[0].x}) + std::llabs(int64_t{s.steps[0].y});
-    if (n > 1) codesSize_ += 2 * (n - 1);
-    upper = i == 0 ? s.maxPoint : IntPoint{std::max(upper.x, s.maxPoint.x), std::max(upper.y, s.maxPoint.y)};
-    lower = i == 0 ? s.minPoint : IntPoint{std::min(lower.x, s.minPoint.x), std::min(lower.y, s.minPoint.y)};
+  elems_ = elements_.data();
+  count_ = elements_.size();
+  const int threads = sq5::TaskThreads();
+  const size_t blocks = rom || threads < 2 || count_ < kChunkMinElements
+                            ? 1
+                            : std::min(count_ / kChunkMinElementsEach, size_t(8) * size_t(threads));
+  // The steps' sums, which only chunks need, are taken in the count pass
+  // where it runs in parallel, else in a pass of their own once chunks are
+  // chosen.
+  std::vector<ElementCounts> counts(blocks);
+  const bool parallelCount = blocks > 1 && count_ >= kParallelCountElements;
+  const auto countBlock = [&](size_t b) {
+    for (size_t i = count_ * b / blocks, end = count_ * (b + 1) / blocks; i < end; ++i) {
+      Prefetch(i, false);
+      counts[b].Add(*elems_[i], parallelCount);
+    }
+  };
+  if (parallelCount) {
+    sq5::RunTasks(blocks, countBlock);
+  } else {
+    for (size_t b = 0; b < blocks; ++b) countBlock(b);
   }
+  ElementCounts all;
+  for (const ElementCounts& c : counts) all.Add(c);
+  const int stitchCount = static_cast<int>(all.stitches);
+  codesSize_ = all.codes;
+  IntPoint upper = all.upper, lower = all.lower;
   if (!elements_.empty()) {
     const IntPoint origin = doc_.LayerOrigin();
     upper = IntPoint{std::max(upper.x, origin.x), std::max(upper.y, origin.y)};
@@ -688,7 +898,7 @@ int Class1Writer::Write() {
     values.extentMax = upper;
     values.extentMin = lower;
     values.stitchCount = stitchCount;
-    WriteDataHeader(out_, doc_.header, values);
+    WriteDataHeader(*out_, doc_.header, values);
   }
   // Room for what the data usually take, made once (the sink grows beyond
   // it where needed): in the stitch section a record per step and a run
@@ -699,42 +909,175 @@ int Class1Writer::Write() {
   // refuse at its first element, is not given room for all of them); in
   // the geometry section a group (up to 10 records) per element and per
   // group of stitches or vertex, taken as one per 128 steps.
-  const size_t elements = elements_.size();
   const int feedPitch = FeedPitchUnits(doc_.header.pitchFeed);
   const uint64_t feedPart = static_cast<uint64_t>(feedPitch > 0 ? std::min(feedPitch, limit_) : limit_);
-  const uint64_t feedRecords = moves / feedPart + elements;
-  size_t room = 2 * steps + 6 * (steps / 63 + elements) + 4096;
-  if (!rom) room += 20 * (steps / 128 + elements);
-  room += static_cast<size_t>(std::min<uint64_t>(2 * feedRecords, room));
   const size_t capacity = rom ? static_cast<size_t>(RomGeometryOf(type_).largestPattern)
                               : kMaxMachineDataSize;
-  out_.Reserve(out_.size() + std::min(room, capacity + 4096));
+  const auto stitchRoom = [&](const ElementCounts& c, size_t elements) {
+    const size_t room = 2 * c.steps + 6 * (c.steps / 63 + elements);
+    return room + static_cast<size_t>(std::min<uint64_t>(2 * (c.moves / feedPart + elements), room));
+  };
+  const auto geometryRoom = [](const ElementCounts& c, size_t elements) {
+    return 20 * (c.steps / 128 + elements);
+  };
+  size_t room = stitchRoom(all, count_) + 4096;
+  if (!rom) room += geometryRoom(all, count_);
+  room = std::min(room, capacity + 4096);
+  if (blocks > 1 && all.steps + kChunkWorkPerElement * count_ >= kChunkMinWork) {
+    if (!parallelCount)
+      sq5::RunTasks(blocks, [&](size_t b) {
+        for (size_t i = count_ * b / blocks, end = count_ * (b + 1) / blocks; i < end; ++i)
+          counts[b].SumSteps(*elems_[i]);
+      });
+    std::vector<Chunk> chunks(blocks);
+    IntPoint at{0, 0};
+    for (size_t b = 0; b < blocks; ++b) {
+      Chunk& c = chunks[b];
+      c.begin = count_ * b / blocks;
+      c.end = count_ * (b + 1) / blocks;
+      c.start = at;
+      c.codes = std::min(counts[b].codes, capacity);
+      c.geometryRoom = std::min(geometryRoom(counts[b], c.end - c.begin) + 256, capacity);
+      c.stitchRoom = std::min(stitchRoom(counts[b], c.end - c.begin) + 256, capacity);
+      at = IntPoint{static_cast<int32_t>(static_cast<uint32_t>(at.x) + counts[b].dx),
+                    static_cast<int32_t>(static_cast<uint32_t>(at.y) + counts[b].dy)};
+    }
+    const size_t mark = out_->size();
+    const ConversionState state = g_ConversionState;
+    const int written = WriteSectionsInChunks(chunks, stitchRoom(all, count_) + 4096);
+    if (written >= 0) return written;
+    // Written sequentially from where the chunks started.
+    out_->Truncate(mark);
+    g_ConversionState = state;
+    g_ConvPos = IntPoint{0, 0};
+    firstFeed_ = 1;
+    added_ = 0;
+  }
+  out_->Reserve(out_->size() + room);
+  codesSize_ = std::min(codesSize_, capacity);
+  return WriteSections();
+}
+
+int Class1Writer::WriteSectionsInChunks(std::vector<Chunk>& chunks, size_t stitchRoom) {
+  // The prologue and the pattern-level chain as the sequential writer
+  // writes them (refused in the same way).
+  if (!Prologue() || !Chain(doc_.header.docCommandHead)) return 0;
+  const size_t count = chunks.size();
+  sq5::RunTasks(count, [&](size_t k) {
+    Chunk& c = chunks[k];
+    if (k == 0) return c.Geometry(*this, g_ConversionState);
+    // The pitch last applied taken as the pitch of the element before.
+    ConversionState guess = UnsetState();
+    if (type_ == 15) {
+      ElementOutput before{};
+      const CSewing& e = *elems_[c.begin - 1];
+      guess.pitchApplied = GetElementOutputKind(e, type_, maxSpeed_, &before) ? before.pitch : kUnset;
+    }
+    c.Geometry(*this, guess);
+  });
+  ConversionState state = g_ConversionState;
+  size_t geometry = 0;
+  for (size_t k = 0; k < count; ++k) {
+    Chunk& c = chunks[k];
+    if (k > 0 && type_ == 15 && c.started.pitchApplied != state.pitchApplied) c.Geometry(*this, state);
+    if (!c.ok || (k > 0 && chunks[k - 1].writer->prevEnd_ != c.start)) return -1;
+    MergeState(&state, c.writer->ownState_);
+    geometry += c.geometry.size();
+  }
+  g_ConversionState = state;
+  // The section mark and the chain in front of the stitch section, kept
+  // aside until the geometry section is in place.
+  RecordSink middle;
+  RecordSink* const whole = out_;
+  out_ = &middle;
+  Fn(kSectionMark);
+  if (type_ == 15) Fn(0x00);
+  ResetConversionState(type_);
+  if (type_ == 14 || type_ == 16) st_->atDataStart = 0;
+  const bool chained = Chain(doc_.header.docCommandHead);
+  out_ = whole;
+  if (!chained) return 0;
+  {
+    // The room for the data is made (the buffer cleared) while the
+    // chunks' stitch records are made.
+    sq5::TaskGroup stitching;
+    const ConversionState first = g_ConversionState;
+    stitching.Run(count, [&](size_t k) {
+      Chunk& c = chunks[k];
+      if (k == 0) return c.Stitches(first, firstFeed_);
+      // After the first element's run the data have started.
+      ConversionState guess = UnsetState();
+      guess.atDataStart = 0;
+      c.Stitches(guess, kUnset);
+    });
+    out_->Reserve(std::min(out_->size() + geometry + middle.size() + stitchRoom, kMaxMachineDataSize + 4096));
+    stitching.Wait();
+  }
+  state = g_ConversionState;
+  int firstFeed = firstFeed_;
+  int64_t mostRecords = 0;
+  bool outsideArea = false;
+  int64_t added = 0;
+  size_t size = out_->size() + geometry + middle.size() + (type_ == 15 ? 2 : 1);
+  for (size_t k = 0; k < count; ++k) {
+    Chunk& c = chunks[k];
+    if (k > 0 && state.atDataStart != 0) c.Stitches(state, firstFeed);
+    if (!c.ok || (k > 0 && chunks[k - 1].writer->prevEnd_ != c.start)) return -1;
+    MergeState(&state, c.writer->ownState_);
+    if (c.writer->firstFeed_ != kUnset) firstFeed = c.writer->firstFeed_;
+    mostRecords = std::max(mostRecords, c.writer->mostRecords_);
+    outsideArea = outsideArea || c.writer->outsideArea_;
+    added += c.writer->added_;
+    size += c.stitches.size();
+  }
+  // Every record count the chunks checked fits the whole data.
+  if (size > kMaxMachineDataSize || mostRecords > int64_t(kMaxMachineDataSize - size) / 2) return -1;
+  // The question the sequential writer asks at the first element beyond
+  // the edit area: nothing after it is refused, so only the answer counts.
+  if (outsideArea && !AskUnlessWithinModelArea(false, &askArea_)) return 0;
+  g_ConversionState = state;
+  g_ConvPos = chunks.back().writer->ownPos_;
+  firstFeed_ = firstFeed;
+  added_ = added;
+  // The sections copied into place, chunk by chunk in parallel.
+  std::vector<std::pair<const RecordSink*, char*>> parts;
+  parts.reserve(2 * count + 1);
+  char* at = out_->Room(size - out_->size() - (type_ == 15 ? 2 : 1));
+  const auto place = [&](const RecordSink& part) {
+    parts.emplace_back(&part, at);
+    at += part.size();
+  };
+  for (const Chunk& c : chunks) place(c.geometry);
+  place(middle);
+  for (const Chunk& c : chunks) place(c.stitches);
+  sq5::RunTasks(parts.size(), [&](size_t i) { parts[i].first->CopyTo(parts[i].second); });
+  Fn(kEnd);
+  if (type_ == 15) Fn(0x00);
+  return 1;
+}
+
+int Class1Writer::WriteSections() {
+  const bool rom = type_ == 11 || type_ == 16;
   if (!Prologue()) return 0;
   // The ROM types read the stitch section straight after the prologue: their
   // pattern-level chain is written once, after the section mark.
   if (!rom) {
     if (!Chain(doc_.header.docCommandHead)) return 0;
     prevEnd_ = IntPoint{0, 0};
-    planned_.resize(elements);
+    planned_.assign(count_, Planned{});
+    pieces_.Truncate(0);
+    codesUsed_ = 0;
     // Records beyond what the data may hold are never written.
-    codesSize_ = std::min(codesSize_, capacity);
     codes_.reset(new char[codesSize_]);
-    for (size_t i = 0; i < elements; ++i) {
-      Prefetch(i);
-      if (!GeometryElement(*elements_[i], &planned_[i])) return 0;
-    }
+    if (!GeometryPass()) return 0;
   }
   Fn(kSectionMark);
   if (type_ == 15) Fn(0x00);
   ResetConversionState(type_);
-  if (type_ == 14 || type_ == 16) g_ConversionState.atDataStart = 0;
+  if (type_ == 14 || type_ == 16) st_->atDataStart = 0;
   if (!Chain(doc_.header.docCommandHead)) return 0;
   prevEnd_ = IntPoint{0, 0};
-  for (size_t i = 0; i < elements; ++i) {
-    if (planned_.empty()) Prefetch(i);
-    else PrefetchUnplanned(i);
-    if (!StitchElement(*elements_[i], i < planned_.size() ? &planned_[i] : nullptr)) return 0;
-  }
+  if (!StitchPass()) return 0;
   Fn(kEnd);
   if (type_ == 15) Fn(0x00);
   return 1;
@@ -743,10 +1086,13 @@ int Class1Writer::Write() {
 }  // namespace
 
 int WriteMachineDataClass1(RecordSink& out, CVRD42KDoc& doc, int machineType,
-                           const SavedCommands* prepared) {
+                           const SavedCommands* prepared, int* addedStitches) {
   if (!(machineType >= 9 && machineType <= 16 && machineType != 13)) {
     g_DataErrorCode = kMdTypeNotSupported;
     return 0;
   }
-  return Class1Writer(out, doc, machineType, prepared).Write();
+  Class1Writer writer(out, doc, machineType, prepared);
+  const int ok = writer.Write();
+  if (ok && addedStitches != nullptr) *addedStitches = writer.AddedStitches();
+  return ok;
 }

@@ -1,13 +1,16 @@
 #include "machinedata/command_rules.h"
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "app/editor_globals.h"
 #include "app/message_ids.h"
 #include "app/user_host.h"
 #include "machinedata/conversion_state.h"
 #include "platform/message_box.h"
+#include "platform/task_pool.h"
 
 const int CommandOrderTable[17][17] = {
     {0, 1, 1, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
@@ -53,6 +56,10 @@ int Row(int kind) { return kind >= 0 && kind <= 16 ? kind : -1; }
 // Asks for the sewing element some places further on the list while a
 // pass over the elements is at one (the elements of a large pattern lie
 // far apart in memory: a wait for each otherwise).
+// From this many elements on, the output copy looks for the elements that
+// hold chains on several threads.
+constexpr size_t kParallelChainScanElements = 8192;
+
 class SewingsAhead {
  public:
   explicit SewingsAhead(const CVRD42KDoc& doc) : list_(doc.sewingList), at_(list_.GetHeadPosition()) {
@@ -362,17 +369,41 @@ int PrepareCommandsForOutput(CVRD42KDoc& doc, int machineType, int filter, Saved
   for (CMachine* c : doc.commandList) saved->commands.push_back(c);
   doc.commandList.RemoveAll();
   // The chains move into the saved list (an element without one has
-  // nothing to save); the copies get arrays of their own.
-  SewingsAhead ahead(doc);
-  for (CSewing* s : doc.sewingList) {
-    ahead.Next();
-    if (s->chainHeads.empty() && s->chainNeedleIndexes.empty() && s->commandPointCount == 0)
-      continue;
+  // nothing to save); the copies get arrays of their own. The elements
+  // that hold chains are found first: a large pattern's in blocks in
+  // parallel (each element is a wait for memory, and most hold none).
+  const auto holdsChains = [](const CSewing* s) {
+    return !(s->chainHeads.empty() && s->chainNeedleIndexes.empty() && s->commandPointCount == 0);
+  };
+  const auto save = [saved](CSewing* s) {
     saved->chains.push_back(
         {s, s->commandPointCount, std::move(s->chainHeads), std::move(s->chainNeedleIndexes)});
     s->chainHeads.clear();
     s->chainNeedleIndexes.clear();
     s->commandPointCount = 0;
+  };
+  const size_t elements = static_cast<size_t>(doc.sewingList.GetCount());
+  const int threads = sq5::TaskThreads();
+  if (threads > 1 && elements >= kParallelChainScanElements) {
+    std::vector<CSewing*> all;
+    all.reserve(elements);
+    for (CSewing* s : doc.sewingList) all.push_back(s);
+    const size_t blocks = std::min(all.size() / 1024, size_t(4) * size_t(threads));
+    std::vector<std::vector<CSewing*>> found(blocks);
+    sq5::RunTasks(blocks, [&](size_t b) {
+      for (size_t i = all.size() * b / blocks, end = all.size() * (b + 1) / blocks; i < end; ++i) {
+        if (i + 16 < end) __builtin_prefetch(&all[i + 16]->chainHeads);
+        if (holdsChains(all[i])) found[b].push_back(all[i]);
+      }
+    });
+    for (const std::vector<CSewing*>& block : found)
+      for (CSewing* s : block) save(s);
+  } else {
+    SewingsAhead ahead(doc);
+    for (CSewing* s : doc.sewingList) {
+      ahead.Next();
+      if (holdsChains(s)) save(s);
+    }
   }
   saved->active = true;
   bool ok = CopyChain(doc, saved->docHead, machineType, filter, nullptr, &doc.header.docCommandHead);

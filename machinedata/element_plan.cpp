@@ -388,6 +388,19 @@ NeedleSums SumNeedlePointsWide(const CSewing& e, IntPoint from, int limit,
 
 }  // namespace
 
+int64_t CountAddedStitchesOf(const CSewing& e, int limit) {
+  int64_t added = 0;
+  for (size_t i = 1; i < e.steps.size(); ++i) {
+    const IntPoint d = e.steps[i];
+    // A step within the limit is one stitch: counted without dividing.
+    if (d.x >= -limit && d.x <= limit && d.y >= -limit && d.y <= limit) continue;
+    const int64_t parts = std::max((std::llabs(int64_t{d.x}) + limit - 1) / limit,
+                                   (std::llabs(int64_t{d.y}) + limit - 1) / limit);
+    if (parts > 1) added += parts - 1;
+  }
+  return added;
+}
+
 NeedleSums SumNeedlePoints(const CSewing& e, IntPoint from, int limit, std::vector<IntPoint>* out) {
   const size_t n = e.steps.size();
   out->resize(n);

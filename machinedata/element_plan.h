@@ -57,6 +57,9 @@ struct NeedleSums {
 };
 NeedleSums SumNeedlePoints(const CSewing& element, IntPoint from, int stepLimit,
                            std::vector<IntPoint>* points);
+// The stitches an element's data add to its own: each step after the first
+// longer than `stepLimit` in x or y is written as that many more.
+int64_t CountAddedStitchesOf(const CSewing& element, int stepLimit);
 // How many steps AppendMoveSteps and AppendSplitSteps make, counted
 // without making them (a writer checks a move before it expands it).
 int64_t CountMoveSteps(IntPoint a, IntPoint b, int pitch, int limit);

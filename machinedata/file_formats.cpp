@@ -100,11 +100,8 @@ bool HasSewing(const CVRD42KDoc& doc) {
 }
 
 // Tells the caller once when the data hold more stitches than the document.
-void NoteAddedStitches(const CVRD42KDoc& doc, int modelIndex, const FileFormatOptions& options) {
-  const MachineModelRecord* model = GetModelRecord(modelIndex);
-  if (options.notices == nullptr || model == nullptr) return;
-  const int added = CountAddedStitches(doc, model->machineType);
-  if (added <= 0) return;
+void NoteAddedStitches(int added, const FileFormatOptions& options) {
+  if (options.notices == nullptr || added <= 0) return;
   // The text with the number of stitches added (no number: the text as
   // the bundle has it).
   std::string text = GetMessageText(sq5::kMsgStitchesAdded);
@@ -117,22 +114,14 @@ void NoteAddedStitches(const CVRD42KDoc& doc, int modelIndex, const FileFormatOp
 
 int CountAddedStitches(const CVRD42KDoc& doc, int machineType) {
   const int limit = machineType == 2 || machineType == 3 ? 126 : StitchStepLimit(machineType);
-  int added = 0;
-  for (const CSewing* s : doc.sewingList) {
-    if (s->kind == kSewFeed) continue;
-    for (size_t i = 1; i < s->steps.size(); ++i) {
-      const IntPoint d = s->steps[i];
-      // A step within the limit is one stitch: counted without dividing.
-      if (d.x >= -limit && d.x <= limit && d.y >= -limit && d.y <= limit) continue;
-      const int64_t parts = std::max((std::llabs(int64_t{d.x}) + limit - 1) / limit,
-                                     (std::llabs(int64_t{d.y}) + limit - 1) / limit);
-      if (parts > 1) added += static_cast<int>(std::min<int64_t>(parts - 1, INT32_MAX - added));
-    }
-  }
-  return added;
+  int64_t added = 0;
+  for (const CSewing* s : doc.sewingList)
+    if (s->kind != kSewFeed) added = std::min<int64_t>(added + CountAddedStitchesOf(*s, limit), INT32_MAX);
+  return static_cast<int>(added);
 }
 
-int ConvertToMachineData(CVRD42KDoc& doc, int modelIndex, bool rom, std::string* bytes) {
+int ConvertToMachineData(CVRD42KDoc& doc, int modelIndex, bool rom, std::string* bytes,
+                         int* addedStitches) {
   const MachineModelRecord* model = GetModelRecord(modelIndex);
   if (model == nullptr) return kMdTypeNotSupported;
   const int type = model->machineType;
@@ -149,9 +138,10 @@ int ConvertToMachineData(CVRD42KDoc& doc, int modelIndex, bool rom, std::string*
   AlignFirstCommandToMachineType(doc, type);
   RecordSink out;
   const int ok = class0 ? WriteMachineDataClass0(out, doc, type, &saved)
-                        : WriteMachineDataClass1(out, doc, type, &saved);
+                        : WriteMachineDataClass1(out, doc, type, &saved, addedStitches);
   RestoreCommandsAfterOutput(doc, &saved);
   if (!ok) return Failure(kMdFileFormat);
+  if (class0 && addedStitches != nullptr) *addedStitches = CountAddedStitches(doc, type);
   *bytes = out.Take();
   return 0;
 }
@@ -211,11 +201,14 @@ int WriteMachineDataFile(const std::string& path, CVRD42KDoc& doc, const FileFor
   StampManagementDate(doc.header);
   std::string bytes;
   const int modelIndex = OutputModel(doc, options);
-  const int code = ConvertToMachineData(doc, modelIndex, false, &bytes);
+  // The stitches the data add, counted by the writer for the notice.
+  int added = 0;
+  const int code = ConvertToMachineData(doc, modelIndex, false, &bytes,
+                                        options.notices != nullptr ? &added : nullptr);
   if (code != 0) return code;
   int error = 0;
   if (!WriteWholeFile(path, bytes, &error)) return FileFailure(doc, path, error, true);
-  NoteAddedStitches(doc, modelIndex, options);
+  NoteAddedStitches(added, options);
   return 0;
 }
 
@@ -238,7 +231,9 @@ int WriteRomImageFile(const std::string& path, CVRD42KDoc& doc, const FileFormat
                            (ext == ".QJ" && model->machineType != 16)))
     return kMdTypeNotSupported;
   std::string data, hex;
-  const int code = ConvertToMachineData(doc, modelIndex, true, &data);
+  int added = 0;
+  const int code = ConvertToMachineData(doc, modelIndex, true, &data,
+                                        options.notices != nullptr ? &added : nullptr);
   if (code != 0) return code;
   g_DataErrorCode = 0;
   if (!WriteHexImage(data, GetModelRecord(modelIndex)->machineType,
@@ -246,6 +241,6 @@ int WriteRomImageFile(const std::string& path, CVRD42KDoc& doc, const FileFormat
     return Failure(kMdFileTooLarge);
   int error = 0;
   if (!WriteWholeFile(path, hex, &error)) return FileFailure(doc, path, error, true);
-  NoteAddedStitches(doc, modelIndex, options);
+  NoteAddedStitches(added, options);
   return 0;
 }

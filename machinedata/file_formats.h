@@ -46,7 +46,10 @@ int WriteRomImageFile(const std::string& path, CVRD42KDoc& doc, const FileFormat
 // The machine data of doc for a model, in memory: the bytes of a machine-data
 // file, or (rom) the pattern data of a ROM image. 0 or a message number
 // (76 when the pattern has no sewing element, as the reader would say).
-int ConvertToMachineData(CVRD42KDoc& doc, int modelIndex, bool rom, std::string* bytes);
+// `addedStitches`: where given, what CountAddedStitches says of doc for the
+// model's type (the class-1 writer counts it as it writes).
+int ConvertToMachineData(CVRD42KDoc& doc, int modelIndex, bool rom, std::string* bytes,
+                         int* addedStitches = nullptr);
 
 // The stitches a machine type's data add to doc's sewing: each step longer
 // than the type's stitch records hold is written as several (0: the data

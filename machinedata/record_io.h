@@ -21,7 +21,13 @@ class RecordSink {
   void PutText(const std::string& text) { Write(text.data(), text.size()); }
   void Append(const std::string& bytes) { Write(bytes.data(), bytes.size()); }
   void Append(const RecordSink& other) { Write(other.bytes_.data(), other.size_); }
+  // The bytes written copied to `to` (room for size() bytes).
+  void CopyTo(char* to) const {
+    if (size_ > 0) std::memcpy(to, bytes_.data(), size_);
+  }
   void Clear() { size_ = 0; }
+  // Forgets the bytes from `size` on.
+  void Truncate(size_t size) { size_ = std::min(size_, size); }
   // A copy of the bytes written so far.
   std::string bytes() const { return std::string(bytes_.data(), size_); }
   // The bytes written, handed over without a copy; the sink is empty after.
