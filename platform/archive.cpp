@@ -28,6 +28,21 @@ size_t ReadAheadBufferSize(uint64_t size) {
   return bytes;
 }
 
+// The buffer of an archive that loads a file of `size` bytes without a
+// read-ahead: some 1/16 of the file, a power of two from 16 KB to
+// kBufferSize (kBufferSize when the size is not known). Every byte of it is
+// touched, so a buffer larger than the file needs is memory its pattern
+// pays for; a few more reads of a small file cost nothing measurable.
+size_t PlainLoadBufferSize(uint64_t size) {
+  size_t bytes = 16 * 1024;
+  while (bytes < kBufferSize && uint64_t(bytes) * 16 < size) bytes *= 2;
+  return bytes;
+}
+
+// A store does not know how much it will write: its buffer starts at this
+// size and grows to kBufferSize once it has been filled a few times.
+constexpr size_t kFirstStoreBufferSize = 64 * 1024;
+
 std::vector<const CRuntimeClass*>& ClassRegistry() {
   static std::vector<const CRuntimeClass*> classes;
   return classes;
@@ -241,22 +256,19 @@ class CArchive::ReadAhead {
 // --- buffered bytes --------------------------------------------------------
 
 CArchive::CArchive(sq5::ArchiveStream& stream, Mode mode)
-    : stream_(stream),
-      mode_(mode),
-      buffer_(std::make_unique_for_overwrite<unsigned char[]>(kBufferSize)),
-      bufferSize_(kBufferSize) {
+    : stream_(stream), mode_(mode), bufferSize_(kFirstStoreBufferSize) {
   if (mode == load) {
     streamRemaining_ = stream.Remaining();
     const uint64_t size = streamRemaining_;
     if (stream.ReadsAhead() && size != UINT64_MAX && size >= kReadAheadFrom &&
         MayRunOnOtherProcessors()) {
-      if (ReadAheadBufferSize(size) != bufferSize_) {
-        bufferSize_ = ReadAheadBufferSize(size);
-        buffer_ = std::make_unique_for_overwrite<unsigned char[]>(bufferSize_);  // not yet touched
-      }
+      bufferSize_ = ReadAheadBufferSize(size);
       readAhead_ = std::make_unique<ReadAhead>(stream, bufferSize_);
+    } else {
+      bufferSize_ = size == UINT64_MAX ? kBufferSize : PlainLoadBufferSize(size);
     }
   }
+  buffer_ = std::make_unique_for_overwrite<unsigned char[]>(bufferSize_);
 }
 
 CArchive::~CArchive() {
@@ -284,7 +296,14 @@ void CArchive::Write(const void* data, size_t size) {
     stream_.WriteAll(bytes, size);
     return;
   }
-  if (bufferPos_ + size > bufferSize_) Flush();
+  if (bufferPos_ + size > bufferSize_) {
+    Flush();
+    if (bufferSize_ < kBufferSize && ++fullFlushes_ == 4) {  // the buffer grows once it has been filled a few times
+      fullFlushes_ = 0;
+      bufferSize_ *= 2;
+      buffer_ = std::make_unique_for_overwrite<unsigned char[]>(bufferSize_);
+    }
+  }
   std::memcpy(buffer_.get() + bufferPos_, bytes, size);
   bufferPos_ += size;
 }

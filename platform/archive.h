@@ -390,6 +390,7 @@ class CArchive {
   std::unique_ptr<unsigned char[]> buffer_;
   size_t bufferSize_;
   size_t bufferPos_ = 0;   // next byte to read or write
+  int fullFlushes_ = 0;    // storing: full buffers written at this size
   size_t bufferEnd_ = 0;   // end of valid bytes (loading)
   bool streamAtEnd_ = false;
   // Loading a large file: the next buffer is read on another thread while

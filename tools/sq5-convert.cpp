@@ -180,11 +180,18 @@ int main(int argc, char** argv) {
   const FileFormat* output = FindFileFormat(paths[1]);
   if (input == nullptr || input->read == nullptr || output == nullptr || output->write == nullptr)
     return Usage();
-  // The heap in large pages, as large as the input's pattern may need: it
-  // is built once into fresh memory.
+  // The heap in large pages, as large as the input's pattern may need: the
+  // pattern is built once into fresh memory, and large pages spare most of
+  // the first touches' faults. A pattern document's pattern takes less than
+  // twice its bytes, so for a small one the 2 MB steps in which large pages
+  // become resident would be a large part of its memory: a document below
+  // kLargePagesFromDocumentBytes uses ordinary pages. Other inputs (a plot's
+  // text grows some 40 times) use large pages at any size.
   std::error_code sizeError;
   const auto inputBytes = std::filesystem::file_size(paths[0], sizeError);
-  sq5::GrowHeapInLargePages(sq5::LargePageHeapMegabytesFor(sizeError ? 0 : inputBytes));
+  constexpr unsigned long long kLargePagesFromDocumentBytes = 16ull << 20;
+  if (input->read != PatternDocumentFormat().read || (!sizeError && inputBytes >= kLargePagesFromDocumentBytes))
+    sq5::GrowHeapInLargePages(sq5::LargePageHeapMegabytesFor(sizeError ? 0 : inputBytes));
 
   const std::string folder = sq5::ModelMasterFolder();
   g_MessagesLoaded = LoadMessages(folder);

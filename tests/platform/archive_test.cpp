@@ -498,6 +498,49 @@ TEST_F(ArchiveTest, ArraysLongerThanTheBufferSplitValuesAcrossRefills) {
   }
 }
 
+// The buffers follow the file: a store's grows from 64 KB to 256 KB as it
+// fills, a load's is some 1/16 of a file of known size (from 16 KB). Writes
+// and reads of every size against those buffers (under, straddling, and
+// over each size, which bypasses the buffer) keep every byte in its place.
+TEST_F(ArchiveTest, BytesKeepTheirPlaceWhateverTheBuffersSize) {
+  std::vector<size_t> sizes;
+  uint32_t seed = 12345;
+  for (int i = 0; i < 3000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    const size_t pick = (seed >> 16) % 100;
+    sizes.push_back(pick < 90 ? 1 + (seed >> 8) % 700 : pick < 97 ? 60000 + (seed >> 4) % 10000
+                                                                  : 100000 + (seed >> 4) % 200000);
+  }
+  for (size_t count : {size_t{20}, size_t{200}, sizes.size()}) {
+    std::vector<unsigned char> expected;
+    for (size_t i = 0; i < count; ++i)
+      for (size_t k = 0; k < sizes[i]; ++k) expected.push_back(static_cast<unsigned char>(i * 31 + k));
+    auto bytes = Store([&](CArchive& ar) {
+      size_t at = 0;
+      for (size_t i = 0; i < count; ++i) {
+        ar.Write(expected.data() + at, sizes[i]);
+        at += sizes[i];
+      }
+    });
+    ASSERT_EQ(bytes, expected) << count << " writes";
+    for (bool sized : {true, false}) {
+      std::unique_ptr<sq5::MemoryArchiveStream> stream =
+          sized ? std::make_unique<sq5::MemoryArchiveStream>(bytes.data(), bytes.size())
+                : std::make_unique<UnsizedStream>(bytes.data(), bytes.size());
+      CArchive ar(*stream, CArchive::load);
+      std::vector<unsigned char> read(expected.size());
+      size_t at = 0;
+      for (size_t i = 0; i < count; ++i) {
+        ASSERT_EQ(ar.Read(read.data() + at, sizes[i]), sizes[i]) << count << " reads, read " << i;
+        at += sizes[i];
+      }
+      unsigned char beyond;
+      EXPECT_EQ(ar.Read(&beyond, 1), 0u);
+      EXPECT_EQ(read, expected) << count << (sized ? " reads, sized" : " reads, unsized");
+    }
+  }
+}
+
 // A stream read ahead on another thread, as a file is: it hands out at most
 // `chunk` bytes per read, can claim more bytes than it holds (a file that
 // shrank while it was read) and can fail once `failAt` bytes were read.
