@@ -495,10 +495,25 @@ void RunPlot(const PlotOp& op, const PlotBatch& batch, const Surface& surface) {
       static thread_local std::vector<qsizetype> linear;
       linear.resize(op.figureCount);
       int up = 0, down = 0;
+      bool byRows = true;  // the pixels in the order of their rows
       for (uint32_t k = 0; k < op.figureCount; ++k) {
         linear[k] = offsets[k].y() * surface.ppl + offsets[k].x();
         up = std::min(up, offsets[k].y());
         down = std::max(down, offsets[k].y());
+        if (k > 0 && offsets[k].y() < offsets[k - 1].y()) byRows = false;
+      }
+      // With the pixels in the order of their rows (the view mapping's
+      // markers), the first pixel of each row from `up` on, and past the
+      // last: a figure over the band's edge writes the run of its pixels
+      // in the band's rows without a check per pixel (one pen writes
+      // them, so their order does not show).
+      int rowStarts[2 * kFigureReach + 2];
+      if (byRows) {
+        uint32_t k = 0;
+        for (int row = up; row <= down + 1; ++row) {
+          while (k < op.figureCount && offsets[k].y() < row) ++k;
+          rowStarts[row - up] = int(k);
+        }
       }
       // In locals: a pixel written could otherwise be the plot's own
       // fields for the compiler.
@@ -515,6 +530,13 @@ void RunPlot(const PlotOp& op, const PlotBatch& batch, const Surface& surface) {
         if (c.y() + up >= top && c.y() + down < bottom) {
           uint32_t* centre = pixels + c.y() * ppl + c.x();
           for (uint32_t k = 0; k < figureCount; ++k) centre[figure[k]] = colour;
+          continue;
+        }
+        if (byRows) {
+          const int from = rowStarts[std::clamp(top - c.y(), up, down + 1) - up];
+          const int to = rowStarts[std::clamp(bottom - c.y(), up, down + 1) - up];
+          uint32_t* centre = pixels + c.y() * ppl + c.x();
+          for (int k = from; k < to; ++k) centre[figure[k]] = colour;
           continue;
         }
         for (uint32_t k = 0; k < figureCount; ++k) {

@@ -438,14 +438,18 @@ class ThinPenWalk {
         // A long dashed line (a jump): the pattern's pixels repeat.
         int phase = 0;
         if (inside) {
-          do {
-            if (((on >> phase) & 1) != 0) {
-              if (kSteep) pixels[a * ppl + (b >> 16)] = colour;
-              else pixels[(b >> 16) * ppl + a] = colour;
+          // Step k of the walk draws when bit k % period of `on` is set:
+          // each such phase's pixels lie `period` steps apart. One pen
+          // writes them all, so their order does not show.
+          const int stride = period * binc;
+          for (int p = 0; p < period; ++p) {
+            if (((on >> p) & 1) == 0) continue;
+            int pb = b + p * binc;
+            for (int k = a + p; k < as; k += period, pb += stride) {
+              if (kSteep) pixels[k * ppl + (pb >> 16)] = colour;
+              else pixels[(pb >> 16) * ppl + k] = colour;
             }
-            b += binc;
-            if (++phase == period) phase = 0;
-          } while (++a < as);
+          }
           return true;
         }
         do {
