@@ -36,8 +36,8 @@ class TaskGroupAccess {
 
 namespace {
 
-// The kept threads: each takes the next job of the queue (a share of a
-// RunTasks call, or a group's task); they end with the program.
+// The kept threads: each takes the next job of the queue (a group's task);
+// they end with the program.
 class Pool {
  public:
   ~Pool() {
@@ -49,17 +49,6 @@ class Pool {
     for (std::thread& t : threads_) t.join();
   }
 
-  // Runs `job` on `helpers` threads of the pool (started when fewer are
-  // kept).
-  void Start(int helpers, const std::function<void()>& job) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      Keep(helpers);
-      for (int h = 0; h < helpers; ++h) jobs_.push_back({&job, {}, nullptr});
-    }
-    wake_.notify_all();
-  }
-
   // Queues a group's tasks task(0) .. task(count - 1) for `helpers` kept
   // threads.
   void Add(int helpers, TaskGroup* group, size_t count,
@@ -69,7 +58,7 @@ class Pool {
       std::lock_guard<std::mutex> lock(mutex_);
       Keep(helpers);
       TaskGroupAccess::Pending(*group) += count;
-      for (size_t i = 0; i < count; ++i) jobs_.push_back({nullptr, [task, i] { (*task)(i); }, group});
+      for (size_t i = 0; i < count; ++i) jobs_.push_back({[task, i] { (*task)(i); }, group});
     }
     if (count == 1) wake_.notify_one();
     else wake_.notify_all();
@@ -94,9 +83,8 @@ class Pool {
   }
 
  private:
-  // A share of a RunTasks call (`shared`), or a group's own task.
+  // A group's task.
   struct Job {
-    const std::function<void()>* shared;
     std::function<void()> task;
     TaskGroup* group;
   };
@@ -114,10 +102,6 @@ class Pool {
         if (jobs_.empty()) return;
         job = std::move(jobs_.front());
         jobs_.pop_front();
-      }
-      if (job.shared != nullptr) {
-        (*job.shared)();
-        continue;
       }
       job.task();
       bool last = false;
@@ -186,23 +170,19 @@ void RunTasks(size_t count, const std::function<void(size_t)>& task) {
     for (size_t i = 0; i < count; ++i) task(i);
     return;
   }
-  const int helpers = threads - 1;
+  // Each helper's share takes the next task until none is left. The
+  // shares are a group's tasks: at the end the calling thread takes those
+  // no thread started yet (they find nothing left to do) and waits only for
+  // the ones started, so a helper the system has not run yet (its core
+  // busy with other work) holds nothing up.
   std::atomic<size_t> next{0};
-  std::mutex doneMutex;
-  std::condition_variable doneWake;
-  int running = helpers;
   const auto work = [&next, &task, count] {
     for (size_t i = next++; i < count; i = next++) task(i);
   };
-  const std::function<void()> job = [&] {
-    work();
-    std::lock_guard<std::mutex> lock(doneMutex);
-    if (--running == 0) doneWake.notify_one();
-  };
-  ThePool().Start(helpers, job);
+  TaskGroup shares;
+  shares.Run(size_t(threads - 1), [&work](size_t) { work(); });
   work();
-  std::unique_lock<std::mutex> lock(doneMutex);
-  doneWake.wait(lock, [&running] { return running == 0; });
+  shares.Wait();
 }
 
 }  // namespace sq5

@@ -186,6 +186,37 @@ TEST(DirectPlot, LinesDrawTheEnginesPixels) {
       }
 }
 
+// Long dashed lines inside the image (a jump's, whose pattern repeats along
+// the line) in several dash patterns, one and several pixels on in each
+// period, in every direction from two starts: the engine's pixels.
+TEST(DirectPlot, LongDashedLinesDrawTheEnginesPixels) {
+  const QList<qreal> patterns[] = {{1, 1}, {4, 2}, {3, 1, 1, 2}, {1, 3}, {2, 1, 3, 2}};
+  for (const QList<qreal>& pattern : patterns) {
+    const auto draw = [&pattern](QPoint from, QPoint to, bool direct) {
+      QImage image = Background(120, 100);
+      QPainter painter(&image);
+      sq5::SetViewMapping(&painter, -60, 50);
+      QPen pen = sq5::MakePen(RGB(0, 0, 255), 1);
+      pen.setDashPattern(pattern);
+      painter.setPen(pen);
+      sq5::g_PlotStitchesDirectly = direct;
+      sq5::PlotLine(&painter, from, to);
+      sq5::g_PlotStitchesDirectly = true;
+      painter.end();
+      return image;
+    };
+    for (const QPoint from : {QPoint(0, 0), QPoint(-5, 3)})
+      for (int x = -45; x <= 45; x += 3)
+        for (const int y : {-45, -31, -17, -2, 0, 1, 13, 29, 44}) {
+          const QPoint to = from + QPoint(x, y);
+          ASSERT_TRUE(draw(from, to, true) == draw(from, to, false))
+              << "pattern of " << pattern.size() << " to " << to.x() << "," << to.y();
+          ASSERT_TRUE(draw(from, from + QPoint(y, x), true) == draw(from, from + QPoint(y, x), false))
+              << "pattern of " << pattern.size() << " to " << from.x() + y << "," << from.y() + x;
+        }
+  }
+}
+
 // Painters the walk must leave to the engine draw the engine's image all
 // the same: a thinner or wider pen, a part-transparent colour, a clip, the
 // XOR operation, antialiasing, a scaled mapping, a dash offset.

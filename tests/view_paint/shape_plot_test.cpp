@@ -6,8 +6,10 @@
 // bands.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QImage>
@@ -22,6 +24,7 @@
 #include "platform/task_pool.h"
 #include "view/ui/paint_elements.h"
 #include "view/ui/paint_install.h"
+#include "view/ui/paint_markers.h"
 #include "view/view_globals.h"
 
 namespace shape_plot_test {
@@ -187,6 +190,96 @@ TEST_F(ShapePlot, ShapeLayerDrawnWhileTheStitchesAreCollected) {
       EXPECT_TRUE(direct == engine) << threads << " threads, needle points " << needlePoints
                                     << "; " << Differences(direct, engine);
     }
+  }
+}
+
+// The points of a ring `inset` view units inside the image's edges (300x200
+// under SetViewMapping(-10, 190); outside them for a negative inset), one
+// every `step` units, left open at its start.
+std::vector<IntPoint> EdgeRing(int inset, int step) {
+  const int left = -10 + inset, right = 289 - inset, top = 190 - inset, bottom = -9 + inset;
+  std::vector<IntPoint> points;
+  for (int x = left; x < right; x += step) points.push_back({x, top});
+  for (int y = top; y > bottom; y -= step) points.push_back({right, y});
+  for (int x = right; x > left; x -= step) points.push_back({x, bottom});
+  for (int y = bottom; y < top - step; y += step) points.push_back({left, y});
+  return points;
+}
+
+// Markers that reach over the image's edges go to the engine in the middle
+// of a shape layer large enough for bands: the bands of their rows are
+// drawn first and the rest of the layer goes on on the pool's threads
+// while the engine draws and more shapes are collected, some of them over
+// the same rows. The same image on 1, 2 and 4 threads as the engine's.
+TEST_F(ShapePlot, MarkersAtTheEdgesAmongShapesDrawnInBands) {
+  for (int i = 0; i < 30; ++i) {
+    if (i == 10)
+      for (const int inset : {1, 0, -2, 3})
+        doc.shapeList.AddTail(drawtest::Shape(kShapePolyline, EdgeRing(inset, 13 + inset)));
+    const IntPoint start = i % 3 == 0 ? IntPoint{20 + 8 * i, 186 - (i % 2) * 192}
+                                      : IntPoint{60 + 7 * i, 60 + 4 * i};
+    doc.shapeList.AddTail(drawtest::Shape(kShapePolyline, Walk(start, 2500, 1, 45 + i)));
+  }
+  doc.sewingList.AddTail(drawtest::Sewing(kSewNormal, {40, 60}, drawtest::DenseMoves(30000, 3)));
+  const auto paint = [&](bool direct, int threads) {
+    QImage image = Background(300, 200, QImage::Format_RGB32);
+    QPainter painter(&image);
+    sq5::SetViewMapping(&painter, -10, 190);
+    sq5::g_PlotStitchesDirectly = direct;
+    sq5::g_TaskPoolState.threads = threads;
+    sq5::PaintPatternElements(painter);
+    sq5::g_PlotStitchesDirectly = true;
+    sq5::g_TaskPoolState.threads = 0;
+    painter.end();
+    return image;
+  };
+  const QImage engine = paint(false, 1);
+  for (const int threads : {1, 2, 4}) {
+    const QImage direct = paint(true, threads);
+    EXPECT_TRUE(direct == engine) << threads << " threads; " << Differences(direct, engine);
+  }
+}
+
+// The same with lines of other colours over the markers' rows before and
+// after them in one batch, so that a band drawn out of its turn shows:
+// lines (blue), markers on every edge (red), lines (green), on 2 and 4
+// threads as on one. The pool's threads are held busy, so that the
+// launched bands wait in the queue unless the markers' rows draw them.
+TEST_F(ShapePlot, MarkersAtTheEdgesKeepTheirTurnAmongTheBands) {
+  const std::vector<IntPoint> before = Walk({140, 100}, 60000, 3, 7);
+  const std::vector<IntPoint> after = Walk({140, 90}, 60000, 3, 8);
+  const std::vector<IntPoint> ring = EdgeRing(1, 5);
+  const auto paint = [&](int threads) {
+    QImage image = Background(300, 200, QImage::Format_RGB32);
+    QPainter painter(&image);
+    sq5::SetViewMapping(&painter, -10, 190);
+    sq5::g_TaskPoolState.threads = threads;
+    std::atomic<bool> release{false};
+    sq5::TaskGroup busy;
+    for (int i = 1; i < threads; ++i)
+      busy.Run([&release] {
+        while (!release) std::this_thread::yield();
+      });
+    {
+      sq5::DirectPlotBatch batch(&painter);
+      painter.setPen(sq5::MakePen(RGB(0, 0, 255), 1));
+      sq5::Polyline(&painter, before.data(), int(before.size()), true);
+      painter.setPen(sq5::MakePen(RGB(255, 0, 0), 1));
+      EXPECT_TRUE(sq5::PlotPointMarkers(&painter, ring.data(), int(ring.size()),
+                                        sq5::VisibleViewRect(&painter)));
+      painter.setPen(sq5::MakePen(RGB(0, 160, 0), 1));
+      sq5::Polyline(&painter, after.data(), int(after.size()), true);
+    }
+    release = true;
+    busy.Wait();
+    sq5::g_TaskPoolState.threads = 0;
+    painter.end();
+    return image;
+  };
+  const QImage one = paint(1);
+  for (const int threads : {2, 4}) {
+    const QImage banded = paint(threads);
+    EXPECT_TRUE(banded == one) << threads << " threads; " << Differences(banded, one);
   }
 }
 

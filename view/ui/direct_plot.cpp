@@ -4,11 +4,14 @@
 // tasks of the task pool; the canvas fill in bands; the view-mapped
 // polyline with drops on one pixel merged.
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <deque>
 #include <iterator>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include <QImage>
@@ -147,12 +150,18 @@ struct BandLists {
 // What the task pool's threads do while the painting thread goes on
 // collecting: the bands of a launched batch (LaunchDirectPlots), and the
 // stitch runs of the open batch made ready. Every draw of the batch waits
-// for them first.
+// for them first. Each band of the launched batch is taken by one thread
+// (kBandFree to kBandTaken) and marked done, so that a flush of a few rows
+// can draw or wait for those bands alone (FlushDirectPlotRows).
+enum : uint8_t { kBandFree, kBandTaken, kBandDone };
 struct DrawingAhead {
   sq5::TaskGroup tasks;
   PlotBatch launched;
   std::vector<Surface> bands;
   BandLists lists;
+  std::unique_ptr<std::atomic<uint8_t>[]> bandStates;
+  size_t bandStateCount = 0;
+  bool inFlight = false;  // launched bands not yet waited for
 };
 thread_local DrawingAhead t_drawing;
 
@@ -171,6 +180,7 @@ void ClearBatch(PlotBatch& batch) {
 // Waits for what the pool's threads draw or make ready for this thread.
 void FinishDrawingAhead() {
   t_drawing.tasks.Wait();
+  t_drawing.inFlight = false;
   ClearBatch(t_drawing.launched);
 }
 
@@ -485,10 +495,25 @@ void RunPlot(const PlotOp& op, const PlotBatch& batch, const Surface& surface) {
       static thread_local std::vector<qsizetype> linear;
       linear.resize(op.figureCount);
       int up = 0, down = 0;
+      bool byRows = true;  // the pixels in the order of their rows
       for (uint32_t k = 0; k < op.figureCount; ++k) {
         linear[k] = offsets[k].y() * surface.ppl + offsets[k].x();
         up = std::min(up, offsets[k].y());
         down = std::max(down, offsets[k].y());
+        if (k > 0 && offsets[k].y() < offsets[k - 1].y()) byRows = false;
+      }
+      // With the pixels in the order of their rows (the view mapping's
+      // markers), the first pixel of each row from `up` on, and past the
+      // last: a figure over the band's edge writes the run of its pixels
+      // in the band's rows without a check per pixel (one pen writes
+      // them, so their order does not show).
+      int rowStarts[2 * kFigureReach + 2];
+      if (byRows) {
+        uint32_t k = 0;
+        for (int row = up; row <= down + 1; ++row) {
+          while (k < op.figureCount && offsets[k].y() < row) ++k;
+          rowStarts[row - up] = int(k);
+        }
       }
       // In locals: a pixel written could otherwise be the plot's own
       // fields for the compiler.
@@ -505,6 +530,13 @@ void RunPlot(const PlotOp& op, const PlotBatch& batch, const Surface& surface) {
         if (c.y() + up >= top && c.y() + down < bottom) {
           uint32_t* centre = pixels + c.y() * ppl + c.x();
           for (uint32_t k = 0; k < figureCount; ++k) centre[figure[k]] = colour;
+          continue;
+        }
+        if (byRows) {
+          const int from = rowStarts[std::clamp(top - c.y(), up, down + 1) - up];
+          const int to = rowStarts[std::clamp(bottom - c.y(), up, down + 1) - up];
+          uint32_t* centre = pixels + c.y() * ppl + c.x();
+          for (int k = from; k < to; ++k) centre[figure[k]] = colour;
           continue;
         }
         for (uint32_t k = 0; k < figureCount; ++k) {
@@ -703,16 +735,24 @@ void FlushDirectPlots(QPainter* painter) {
   if (t_batch.painter == painter) DrawBatch(t_batch);
 }
 
-void LaunchDirectPlots(QPainter* painter) {
-  if (t_batch.painter != painter) return;
-  FinishDrawingAhead();
-  if (t_batch.ops.empty()) return;
+namespace {
+
+// Band i of the launched batch, drawn by the thread that takes it first.
+void RunLaunchedBand(DrawingAhead& drawing, size_t i) {
+  uint8_t free = kBandFree;
+  if (!drawing.bandStates[i].compare_exchange_strong(free, kBandTaken)) return;
+  RunBand(drawing.launched, drawing.lists, drawing.bands[i], i);
+  drawing.bandStates[i].store(kBandDone, std::memory_order_release);
+}
+
+// Hands the open batch's bands to the pool's threads (see
+// LaunchDirectPlots); false, with nothing done, when the batch is to be
+// drawn at once instead (one band, or a number of bands set for tests).
+bool LaunchBands(QPainter* painter) {
   const Surface whole = Surface::Of(t_batch.ops.front().target.image);
   const int bands = BatchBands(t_batch, whole);
-  if (bands == 1 || g_PlotBands > 0) {
-    DrawBatch(t_batch);
-    return;
-  }
+  if (bands == 1 || g_PlotBands > 0) return false;
+  FinishDrawingAhead();
   PrepareRunsLeft(t_batch);
   // The collection goes on into the room of the batch launched last time.
   std::swap(t_batch, t_drawing.launched);
@@ -720,12 +760,46 @@ void LaunchDirectPlots(QPainter* painter) {
   t_drawing.launched.painter = nullptr;
   CutBands(whole, bands, &t_drawing.bands);
   SortIntoBands(t_drawing.launched, t_drawing.bands, &t_drawing.lists);
-  const PlotBatch* launched = &t_drawing.launched;
-  const std::vector<Surface>* parts = &t_drawing.bands;
-  const BandLists* lists = &t_drawing.lists;
-  t_drawing.tasks.Run(parts->size(), [launched, parts, lists](size_t i) {
-    RunBand(*launched, *lists, (*parts)[i], i);
-  });
+  if (t_drawing.bandStateCount < size_t(bands)) {
+    t_drawing.bandStates = std::make_unique<std::atomic<uint8_t>[]>(size_t(bands));
+    t_drawing.bandStateCount = size_t(bands);
+  }
+  for (int i = 0; i < bands; ++i) t_drawing.bandStates[i].store(kBandFree, std::memory_order_relaxed);
+  // The thread-local state is this (the painting) thread's: the tasks get
+  // it by address.
+  DrawingAhead* drawing = &t_drawing;
+  t_drawing.inFlight = true;
+  t_drawing.tasks.Run(size_t(bands), [drawing](size_t i) { RunLaunchedBand(*drawing, i); });
+  return true;
+}
+
+}  // namespace
+
+void LaunchDirectPlots(QPainter* painter) {
+  if (t_batch.painter != painter) return;
+  if (t_batch.ops.empty()) return;
+  if (LaunchBands(painter)) return;
+  // Too few for bands: while a launched batch is drawn, these are kept to
+  // be drawn after it with what is collected next.
+  if (t_drawing.inFlight && g_PlotBands == 0) return;
+  DrawBatch(t_batch);
+}
+
+void FlushDirectPlotRows(QPainter* painter, int top, int bottom) {
+  if (t_batch.painter != painter) return;
+  if (t_batch.ops.empty() || !LaunchBands(painter)) {
+    DrawBatch(t_batch);
+    return;
+  }
+  // The bands that hold the rows: drawn here when no thread took them yet,
+  // else waited for; the others go on on the pool's threads.
+  for (size_t i = 0; i < t_drawing.bands.size(); ++i) {
+    const Surface& band = t_drawing.bands[i];
+    if (band.bottom <= top || band.top > bottom) continue;
+    RunLaunchedBand(t_drawing, i);
+    while (t_drawing.bandStates[i].load(std::memory_order_acquire) != kBandDone)
+      std::this_thread::yield();
+  }
 }
 
 void FillImage(QImage* image, QRgb colour) {

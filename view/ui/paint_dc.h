@@ -148,8 +148,14 @@ void FlushDirectPlots(QPainter* painter);
 // they draw: the batch goes on collecting, and its next draw (a flush, its
 // close) waits for them first. Nothing else may write the image meanwhile:
 // anyone drawing into the painter otherwise flushes first, as always.
-// Without threads to spare it is a flush.
+// Without threads to spare it is a flush; a batch too small for bands
+// while one launched before is still drawn is kept, to be drawn after it.
 void LaunchDirectPlots(QPainter* painter);
+// Before the engine draws into the painter's image within device rows
+// top..bottom alone: what the open batch keeps that reaches those rows is
+// drawn (a large batch is launched as by LaunchDirectPlots and only the
+// bands that hold the rows are waited for); else as FlushDirectPlots.
+void FlushDirectPlotRows(QPainter* painter, int top, int bottom);
 
 // The whole image in an opaque colour, as QImage::fill writes it; a large
 // 32-bit image in bands, tasks of the task pool.

@@ -152,7 +152,12 @@ class ThinPenWalk {
     // The segment from (x1, y1) to p2 waits until the next point shows
     // whether it is the last.
     int x1 = p1.x(), y1 = p1.y();
-    Lean s{lastPixel_, lastDir_, lastAxisAligned_};
+    // The walk's state in locals, so that the compiler may keep it in
+    // registers: handed to the steps that are not worked out here (LeanUnit,
+    // LeanWalk, Walk) in a Lean and taken back after them.
+    Pixel sLast = lastPixel_;
+    int sDir = lastDir_;
+    bool sAxisAligned = lastAxisAligned_;
     // The image's values in locals: a pixel written could otherwise be
     // the walk's own state for the compiler.
     uint32_t* const pixels = pixels_;
@@ -169,13 +174,13 @@ class ThinPenWalk {
       // draws its start (going right; its end going left), moved along y
       // at a sideways join.
       const int sx = x2 - x1, sy = y2 - y1;
-      if (unsigned(sy + 1) <= 2 && ((sx == 1 && s.dir == kLeftToRight) ||
-                                    (sx == -1 && s.dir == kRightToLeft))) {
+      if (unsigned(sy + 1) <= 2 && ((sx == 1 && sDir == kLeftToRight) ||
+                                    (sx == -1 && sDir == kRightToLeft))) {
         Pixel last = sx > 0 ? Pixel{x1, y1} : Pixel{x2, y2};
-        if (std::abs(s.last.x - last.x) <= 1 && std::abs(s.last.y - last.y) > 1)
+        if (std::abs(sLast.x - last.x) <= 1 && std::abs(sLast.y - last.y) > 1)
           last.y += sx > 0 ? sy : -sy;
-        s.last = last;
-        s.axisAligned = sy == 0;
+        sLast = last;
+        sAxisAligned = sy == 0;
         if (unsigned(last.x) < width && unsigned(last.y - top) < rows)
           pixels[last.y * ppl + last.x] = colour;
         x1 = x2;
@@ -185,6 +190,7 @@ class ThinPenWalk {
       }
       const int dx = std::abs(sx), dy = std::abs(sy);
       bool drew = true;
+      Lean s{sLast, sDir, sAxisAligned};
       if (dx <= 1 && dy <= 1) {
         if ((dx | dy) != 0 && !LeanUnit(s, x1, y1, x2, y2)) {
           SyncFrom(s);
@@ -204,12 +210,16 @@ class ThinPenWalk {
           s = Lean{lastPixel_, lastDir_, lastAxisAligned_};
         }
       }
+      sLast = s.last;
+      sDir = s.dir;
+      sAxisAligned = s.axisAligned;
       if (drew) {
         x1 = x2;
         y1 = y2;
       }
       p2 = q;
     }
+    const Lean s{sLast, sDir, sAxisAligned};
     SyncFrom(s);
     FixedLine(x1 * 64, y1 * 64, p2.x() * 64, p2.y() * 64, end);
   }
@@ -438,14 +448,18 @@ class ThinPenWalk {
         // A long dashed line (a jump): the pattern's pixels repeat.
         int phase = 0;
         if (inside) {
-          do {
-            if (((on >> phase) & 1) != 0) {
-              if (kSteep) pixels[a * ppl + (b >> 16)] = colour;
-              else pixels[(b >> 16) * ppl + a] = colour;
+          // Step k of the walk draws when bit k % period of `on` is set:
+          // each such phase's pixels lie `period` steps apart. One pen
+          // writes them all, so their order does not show.
+          const int stride = period * binc;
+          for (int p = 0; p < period; ++p) {
+            if (((on >> p) & 1) == 0) continue;
+            int pb = b + p * binc;
+            for (int k = a + p; k < as; k += period, pb += stride) {
+              if (kSteep) pixels[k * ppl + (pb >> 16)] = colour;
+              else pixels[(pb >> 16) * ppl + k] = colour;
             }
-            b += binc;
-            if (++phase == period) phase = 0;
-          } while (++a < as);
+          }
           return true;
         }
         do {
