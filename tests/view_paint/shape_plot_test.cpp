@@ -95,6 +95,22 @@ class ShapePlot : public ::testing::Test {
     sq5_test::ResetAllState();
   }
 
+  // The whole pattern (shapes, stitches, command marks) over a background,
+  // under SetViewMapping(-10, 190), written directly on `threads` pool
+  // threads or drawn by the engine.
+  QImage PaintElements(bool direct, int threads) {
+    QImage image = Background(300, 200, QImage::Format_RGB32);
+    QPainter painter(&image);
+    sq5::SetViewMapping(&painter, -10, 190);
+    sq5::g_PlotStitchesDirectly = direct;
+    sq5::g_TaskPoolState.threads = threads;
+    sq5::PaintPatternElements(painter);
+    sq5::g_PlotStitchesDirectly = true;
+    sq5::g_TaskPoolState.threads = 0;
+    painter.end();
+    return image;
+  }
+
   // The shape layer over a background, the shapes in `kind` (1: through
   // DrawAllShapes, which collects them in a batch), written directly into
   // the image in `bands` bands or drawn by the engine.
@@ -170,23 +186,11 @@ TEST_F(ShapePlot, ShapeLayerDrawnWhileTheStitchesAreCollected) {
   // Command marks over the stitches, drawn while the stitches are.
   for (CSewing* s : doc.sewingList)
     for (const int needle : {3, 250, 480}) drawtest::Command(doc, s, needle, kCmdThreadTrim, 0);
-  const auto paint = [&](bool direct, int threads) {
-    QImage image = Background(300, 200, QImage::Format_RGB32);
-    QPainter painter(&image);
-    sq5::SetViewMapping(&painter, -10, 190);
-    sq5::g_PlotStitchesDirectly = direct;
-    sq5::g_TaskPoolState.threads = threads;
-    sq5::PaintPatternElements(painter);
-    sq5::g_PlotStitchesDirectly = true;
-    sq5::g_TaskPoolState.threads = 0;
-    painter.end();
-    return image;
-  };
   for (const int needlePoints : {0, 1}) {
     g_ShowNeedlePoints = needlePoints;
-    const QImage engine = paint(false, 1);
+    const QImage engine = PaintElements(false, 1);
     for (const int threads : {1, 2, 4}) {
-      const QImage direct = paint(true, threads);
+      const QImage direct = PaintElements(true, threads);
       EXPECT_TRUE(direct == engine) << threads << " threads, needle points " << needlePoints
                                     << "; " << Differences(direct, engine);
     }
@@ -221,21 +225,9 @@ TEST_F(ShapePlot, MarkersAtTheEdgesAmongShapesDrawnInBands) {
     doc.shapeList.AddTail(drawtest::Shape(kShapePolyline, Walk(start, 2500, 1, 45 + i)));
   }
   doc.sewingList.AddTail(drawtest::Sewing(kSewNormal, {40, 60}, drawtest::DenseMoves(30000, 3)));
-  const auto paint = [&](bool direct, int threads) {
-    QImage image = Background(300, 200, QImage::Format_RGB32);
-    QPainter painter(&image);
-    sq5::SetViewMapping(&painter, -10, 190);
-    sq5::g_PlotStitchesDirectly = direct;
-    sq5::g_TaskPoolState.threads = threads;
-    sq5::PaintPatternElements(painter);
-    sq5::g_PlotStitchesDirectly = true;
-    sq5::g_TaskPoolState.threads = 0;
-    painter.end();
-    return image;
-  };
-  const QImage engine = paint(false, 1);
+  const QImage engine = PaintElements(false, 1);
   for (const int threads : {1, 2, 4}) {
-    const QImage direct = paint(true, threads);
+    const QImage direct = PaintElements(true, threads);
     EXPECT_TRUE(direct == engine) << threads << " threads; " << Differences(direct, engine);
   }
 }
