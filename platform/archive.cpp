@@ -40,7 +40,7 @@ size_t PlainLoadBufferSize(uint64_t size) {
 }
 
 // A store does not know how much it will write: its buffer starts at this
-// size and grows to kBufferSize once it has been filled a few times.
+// size and grows to kBufferSize as the store goes on.
 constexpr size_t kFirstStoreBufferSize = 64 * 1024;
 
 std::vector<const CRuntimeClass*>& ClassRegistry() {
@@ -298,7 +298,9 @@ void CArchive::Write(const void* data, size_t size) {
   }
   if (bufferPos_ + size > bufferSize_) {
     Flush();
-    if (bufferSize_ < kBufferSize && ++fullFlushes_ == 4) {  // the buffer grows once it has been filled a few times
+    // The buffer doubles once it has been filled 16 times: it stays within
+    // some 1/16 of what the store has written.
+    if (bufferSize_ < kBufferSize && ++fullFlushes_ == 16) {
       fullFlushes_ = 0;
       bufferSize_ *= 2;
       buffer_ = std::make_unique_for_overwrite<unsigned char[]>(bufferSize_);
