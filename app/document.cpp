@@ -226,6 +226,7 @@ CVRD42KDoc::CVRD42KDoc() { RegisterElementClasses(); }
 CVRD42KDoc::~CVRD42KDoc() { DeleteElements(); }
 
 void CVRD42KDoc::DeleteElements() {
+  sq5::ArrayArena::FreeRun run;  // the arrays' blocks leave their chunks a run at a time
   for (CShape* shape : shapeList) {
     delete shape->segmentTable;
     delete shape;

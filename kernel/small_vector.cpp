@@ -107,7 +107,30 @@ void ReleaseChunk(unsigned char* chunk, size_t users = 1) noexcept {
   }
 }
 
+// The blocks freed on this thread within a FreeRun not yet taken off their
+// chunk's count: `count` blocks of the chunk at [start, end). (They keep
+// the chunk in use, so its range stays valid while count > 0.)
+struct PendingFrees {
+  int runs = 0;  // FreeRuns open
+  uintptr_t start = 0, end = 0;
+  size_t count = 0;
+};
+thread_local PendingFrees t_frees;
+
+void SettleFrees() noexcept {
+  if (t_frees.count == 0) return;
+  const size_t count = t_frees.count;
+  t_frees.count = 0;
+  ReleaseChunk(reinterpret_cast<unsigned char*>(t_frees.start), count);
+}
+
 }  // namespace
+
+ArrayArena::FreeRun::FreeRun() noexcept { ++t_frees.runs; }
+
+ArrayArena::FreeRun::~FreeRun() {
+  if (--t_frees.runs == 0) SettleFrees();
+}
 
 ArrayArena::ArrayArena() : ArrayArena(kArenaByDefault) {}
 
@@ -178,10 +201,23 @@ unsigned char* ArrayArena::NewBlock(size_t bytes, unsigned* origin) noexcept {
 }
 
 void ArrayArena::DeleteBlock(unsigned char* block, unsigned origin) noexcept {
-  if (origin == 0)
+  if (origin == 0) {
     ::operator delete(block);
-  else
+  } else if (t_frees.runs > 0) {
+    const uintptr_t address = reinterpret_cast<uintptr_t>(block);
+    if (t_frees.count > 0 && address >= t_frees.start && address < t_frees.end) {
+      ++t_frees.count;
+      return;
+    }
+    SettleFrees();
+    ChunkTableLock lock;
+    const ChunkRange& range = *ChunkHolding(address);
+    t_frees.start = range.start;
+    t_frees.end = range.end;
+    t_frees.count = 1;
+  } else {
     ReleaseChunk(ChunkOf(block));
+  }
 }
 
 }  // namespace sq5

@@ -80,6 +80,20 @@ class ArrayArena {
   static unsigned char* NewBlock(size_t bytes, unsigned* origin) noexcept;
   static void DeleteBlock(unsigned char* block, unsigned origin) noexcept;
 
+  // While one is open on a thread, the blocks freed on it are taken off
+  // their chunk's count a run at a time: a run of blocks of one chunk (a
+  // document's arrays, freed in the order they were read) costs one look
+  // into the chunk table and one atomic step, not one of each per block.
+  // A chunk whose last block was freed goes when its run ends (at the
+  // latest when the outermost FreeRun closes).
+  class FreeRun {
+   public:
+    FreeRun() noexcept;
+    ~FreeRun();
+    FreeRun(const FreeRun&) = delete;
+    FreeRun& operator=(const FreeRun&) = delete;
+  };
+
  private:
   unsigned char* Cut(size_t bytes) noexcept;
   void LeaveChunk() noexcept;
@@ -241,6 +255,18 @@ class SmallVector {
       std::fill(data() + n, data() + count, copy);
     }
     SetSize(count);
+  }
+
+  // `count` values appended from their bytes as stored (any alignment, not
+  // within this array): one memcpy where an insert from an iterator over
+  // the bytes copies value by value.
+  void AppendBytes(const void* bytes, size_t count) {
+    const size_t n = size();
+    if (count == 0) return;
+    if (count > max_size() - n) throw std::length_error("SmallVector: too many values");
+    if (n + count > capacity()) Reallocate(Grown(n + count));
+    std::memcpy(static_cast<void*>(data() + n), bytes, count * sizeof(T));
+    SetSize(n + count);
   }
 
   void push_back(const T& value) {

@@ -487,6 +487,14 @@ class UnalignedValues {
   const unsigned char* bytes_;
 };
 
+// Whether an array type takes values from their stored bytes in one copy.
+template <class Values, class = void>
+struct HasAppendBytes : std::false_type {};
+template <class Values>
+struct HasAppendBytes<Values, std::void_t<decltype(std::declval<Values&>().AppendBytes(
+                                  static_cast<const void*>(nullptr), size_t(0)))>>
+    : std::true_type {};
+
 }  // namespace sq5
 
 template <class Values>
@@ -503,8 +511,12 @@ void CArchive::ReadAppend(Values& values, size_t count) {
     }
     size_t n = std::min(buffered, count);
     const unsigned char* bytes = buffer_.get() + bufferPos_;
-    values.insert(values.end(), sq5::UnalignedValues<T>(bytes),
-                  sq5::UnalignedValues<T>(bytes + n * sizeof(T)));
+    if constexpr (sq5::HasAppendBytes<Values>::value) {
+      values.AppendBytes(bytes, n);
+    } else {
+      values.insert(values.end(), sq5::UnalignedValues<T>(bytes),
+                    sq5::UnalignedValues<T>(bytes + n * sizeof(T)));
+    }
     bufferPos_ += n * sizeof(T);
     count -= n;
   }
@@ -576,8 +588,12 @@ class ArchiveFields {
         // count was checked against the input's size, when known; else
         // the buffer holds its bytes.
         values.reserve(count);
-        values.insert(values.end(), UnalignedValues<T>(bytes),
-                      UnalignedValues<T>(bytes + count * sizeof(T)));
+        if constexpr (HasAppendBytes<Values>::value) {
+          values.AppendBytes(bytes, count);
+        } else {
+          values.insert(values.end(), UnalignedValues<T>(bytes),
+                        UnalignedValues<T>(bytes + count * sizeof(T)));
+        }
       } else if (ar_.Remaining() != UINT64_MAX) {
         // The count was checked against the input's size.
         values.reserve(count);

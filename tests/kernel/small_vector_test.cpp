@@ -323,6 +323,52 @@ TEST(SmallVectorArena, ChunksLiveUntilTheirLastBlockIsFreed) {
   EXPECT_EQ(ArrayArena::LiveChunks(), live);
 }
 
+// Blocks freed within a FreeRun leave their chunks in runs: arrays of two
+// arenas freed interleaved (runs of one chunk broken by the other's), some
+// on another thread meanwhile, in nested runs; a chunk still holding a
+// block stays, the others go by the time the outermost run closes.
+TEST(SmallVectorArena, FreeRunsReleaseEachChunkWithItsLastBlock) {
+  const size_t live = ArrayArena::LiveChunks();
+  std::vector<SmallVector<int32_t, 0>> first(100), second(50);
+  const auto fill = [](std::vector<SmallVector<int32_t, 0>>& arrays, int32_t base) {
+    ArrayArena arena(true);
+    for (size_t i = 0; i < arrays.size(); ++i) arrays[i].assign(100, base + int32_t(i));
+    return arena.ChunkCount();
+  };
+  const size_t chunks = fill(first, 0) + fill(second, 1000);
+  ASSERT_EQ(chunks, 5u);  // 40 arrays to a chunk
+  ASSERT_EQ(ArrayArena::LiveChunks(), live + chunks);
+  {
+    ArrayArena::FreeRun run;
+    for (size_t i = 0; i < 40; ++i) {  // the first chunks of both, in turn
+      first[i] = SmallVector<int32_t, 0>();
+      if (i < 39) second[i] = SmallVector<int32_t, 0>();
+    }
+    {
+      ArrayArena::FreeRun inner;
+      std::thread([&first] {
+        for (size_t i = 40; i < 80; ++i) first[i] = SmallVector<int32_t, 0>();
+      }).join();
+      for (size_t i = 80; i < 90; ++i) first[i] = SmallVector<int32_t, 0>();
+      ArrayArena arena(true);  // blocks cut and freed within the run
+      SmallVector<int32_t, 0> cut;
+      cut.assign(10, 7);
+      EXPECT_EQ(cut[9], 7);
+    }
+    for (size_t i = 40; i < 50; ++i) second[i] = SmallVector<int32_t, 0>();
+  }
+  // Left: first[90..99] (its third chunk) and second[39] (its first).
+  EXPECT_EQ(ArrayArena::LiveChunks(), live + 2);
+  EXPECT_EQ(first[95], std::vector<int32_t>(100, 95));
+  EXPECT_EQ(second[39], std::vector<int32_t>(100, 1039));
+  {
+    ArrayArena::FreeRun run;
+    first.clear();
+    second.clear();
+  }
+  EXPECT_EQ(ArrayArena::LiveChunks(), live);
+}
+
 // Chunks grow with what the arena was asked for, up to 1 MB: the longer
 // arrays of a large pattern (8 KB each) come to be cut from chunks too.
 TEST(SmallVectorArena, ChunksGrowWithThePattern) {
