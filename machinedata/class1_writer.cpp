@@ -790,27 +790,30 @@ struct Chunk {
 
   void Geometry(const Class1Writer& whole, const ConversionState& state) {
     writer = std::make_unique<Class1Writer>(whole, begin, end);
-    Class1Writer& w = *writer;
-    geometry.Clear();
-    geometry.Reserve(geometryRoom);
-    w.out_ = &geometry;
-    w.ownState_ = started = state;
-    w.ownPos_ = w.prevEnd_ = start;
+    Class1Writer& w = StartPass(&geometry, geometryRoom, state);
     w.planned_.resize(w.count_);
     w.codesSize_ = codes;
     w.codes_.reset(new char[codes]);
     ok = w.GeometryPass();
   }
   void Stitches(const ConversionState& state, int firstFeed) {
-    Class1Writer& w = *writer;
-    stitches.Clear();
-    stitches.Reserve(stitchRoom);
-    w.out_ = &stitches;
-    w.ownState_ = started = state;
-    w.ownPos_ = w.prevEnd_ = start;
+    Class1Writer& w = StartPass(&stitches, stitchRoom, state);
     w.ownError_ = 0;
     w.firstFeed_ = firstFeed;
     ok = w.StitchPass();
+  }
+
+ private:
+  // The chunk's writer set to write a pass into `sink` from `state`, at the
+  // point where the element before the chunk ended.
+  Class1Writer& StartPass(RecordSink* sink, size_t room, const ConversionState& state) {
+    Class1Writer& w = *writer;
+    sink->Clear();
+    sink->Reserve(room);
+    w.out_ = sink;
+    w.ownState_ = started = state;
+    w.ownPos_ = w.prevEnd_ = start;
+    return w;
   }
 };
 
