@@ -324,6 +324,24 @@ void BM_ConvertDocumentToClass1(benchmark::State& state) {
   std::remove(out.c_str());
 }
 
+// The reader alone: the document file of a conversion read into a new
+// document, for finding where the conversion's reading half goes.
+void BM_ReadDocumentOfConversion(benchmark::State& state) {
+  ConversionCase& c = Case(int(state.range(0)));
+  FileFormatOptions options;
+  options.modelIndex = kType15Model;
+  for (auto _ : state) {
+    auto doc = std::make_unique<CSUBDoc>();
+    doc->OnNewDocument();
+    if (FindFileFormat(c.document)->read(c.document, *doc, options) != 0)
+      state.SkipWithError("read failed");
+    state.PauseTiming();
+    doc.reset();
+    state.ResumeTiming();
+  }
+  state.counters["drops"] = c.drops;
+}
+
 // The writer alone: the machine data of a pattern read once, made in
 // memory (no file), for finding where the conversion's writing half goes.
 void BM_MachineDataOfDocument(benchmark::State& state) {
@@ -379,6 +397,9 @@ void ConversionPairs() {
   }
   benchmark::RegisterBenchmark("BM_PlainReadAndWrite", BM_PlainReadAndWrite)
       ->Arg(0)->Unit(benchmark::kMillisecond);
+  for (int kind = 0; kind < int(2 + std::size(kPlotStrokes)); ++kind)
+    benchmark::RegisterBenchmark("BM_ReadDocumentOfConversion", BM_ReadDocumentOfConversion)
+        ->Arg(kind)->Unit(benchmark::kMillisecond);
   for (int kind = 0; kind < int(2 + std::size(kPlotStrokes)); ++kind)
     benchmark::RegisterBenchmark("BM_MachineDataOfDocument", BM_MachineDataOfDocument)
         ->Arg(kind)->Unit(benchmark::kMillisecond);
