@@ -621,6 +621,8 @@ void CArchive::RunFrames(size_t base) {
 
 namespace sq5 {
 
+ParallelLoadState g_ParallelLoadState;
+
 bool ArchiveFields::Reference(CObject*& ref, const CRuntimeClass* required,
                               bool (*accept)(const CRuntimeClass*)) {
   if (IsStoring()) {
