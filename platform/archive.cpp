@@ -621,8 +621,6 @@ void CArchive::RunFrames(size_t base) {
 
 namespace sq5 {
 
-ParallelLoadState g_ParallelLoadState;
-
 bool ArchiveFields::Reference(CObject*& ref, const CRuntimeClass* required,
                               bool (*accept)(const CRuntimeClass*)) {
   if (IsStoring()) {

@@ -200,19 +200,6 @@ class LoadedObjectTable {
   NearPointers near_;  // from the first object added
 };
 
-// When a load reads a long list of objects on several threads (see
-// CArchive::ReadObjectRun): from files of `minFileBytes` on, in `segments`
-// parts (0: one for each of the task threads, sq5::TaskThreads()). Tests
-// set them to take the path on small files. `runs` counts the lists read
-// so, `segmentsJoined` the parts read on other threads and kept.
-struct ParallelLoadState {
-  uint64_t minFileBytes = uint64_t{1} << 20;
-  int segments = 0;
-  uint64_t runs = 0;
-  uint64_t segmentsJoined = 0;
-};
-extern ParallelLoadState g_ParallelLoadState;
-
 // Byte source or sink under an archive.
 class ArchiveStream {
  public:
