@@ -22,8 +22,10 @@
 // (platform/memory_reuse.h): each iteration reads into the document the
 // previous one filled, as reopening or browsing patterns does.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +39,7 @@
 #include "exchange/plt_import.h"
 #include "fuzz/machinedata_models.h"
 #include "machinedata/file_formats.h"
+#include "platform/file_lock.h"
 #include "platform/memory_reuse.h"
 #include "platform/message_box.h"
 
@@ -359,6 +362,104 @@ void BM_MachineDataOfDocument(benchmark::State& state) {
   state.counters["drops"] = c.drops;
 }
 
+// The minor page faults of the whole program so far (every thread's).
+double MinorFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_minflt);
+}
+
+// The processor time of the whole program so far (every thread's), in ms.
+double ProgramCpuMs() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+// The writing half of a conversion as the conversion meets it: on a
+// document read from its file just before (each iteration reads into a
+// document of its own, the read and the free outside the measured time),
+// the machine data made in memory (`file` false) or written to their file
+// through the file-format registry (`file` true, WriteMachineDataFile:
+// the temporary file, the sync and the rename). `faults` counts the minor
+// page faults of each measured write, `all_threads_cpu_ms` the processor
+// time of all its threads.
+void MachineDataOfFreshDocument(benchmark::State& state, bool file) {
+  ConversionCase& c = Case(int(state.range(0)));
+  const std::string out = BenchPath("fresh.M3");
+  FileFormatOptions options;
+  options.modelIndex = kType15Model;
+  std::unique_ptr<CSUBDoc> doc;
+  double faults = 0, cpu = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    doc.reset();
+    doc = std::make_unique<CSUBDoc>();
+    doc->OnNewDocument();
+    if (FindFileFormat(c.document)->read(c.document, *doc, options) != 0) std::abort();
+    const double before = MinorFaults(), cpuBefore = ProgramCpuMs();
+    state.ResumeTiming();
+    if (file) {
+      if (FindFileFormat(out)->write(out, *doc, options) != 0) state.SkipWithError("write failed");
+    } else {
+      std::string bytes;
+      if (ConvertToMachineData(*doc, kType15Model, false, &bytes) != 0)
+        state.SkipWithError("conversion failed");
+      state.PauseTiming();  // the bytes freed outside the measured time
+    }
+    faults += MinorFaults() - before;
+    cpu += ProgramCpuMs() - cpuBefore;
+    if (!file) state.ResumeTiming();
+  }
+  state.counters["drops"] = c.drops;
+  state.counters["faults"] = benchmark::Counter(faults, benchmark::Counter::kAvgIterations);
+  state.counters["all_threads_cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+  std::remove(out.c_str());
+}
+// The conversion in its three steps, each timed on its own, one straight
+// after the other as the conversion runs them: the document file read
+// (`read_ms`), the machine data made in memory (`data_ms`,
+// ConvertToMachineData) and written to their file (`file_ms`, through the
+// system's one write path as WriteMachineDataFile writes them).
+void BM_ReadThenMachineData(benchmark::State& state) {
+  ConversionCase& c = Case(int(state.range(0)));
+  const std::string out = BenchPath("steps.M3");
+  FileFormatOptions options;
+  options.modelIndex = kType15Model;
+  double read = 0, data = 0, file = 0;
+  using Clock = std::chrono::steady_clock;
+  const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+  for (auto _ : state) {
+    auto doc = std::make_unique<CSUBDoc>();
+    const Clock::time_point t0 = Clock::now();
+    doc->OnNewDocument();
+    if (FindFileFormat(c.document)->read(c.document, *doc, options) != 0) state.SkipWithError("read failed");
+    const Clock::time_point t1 = Clock::now();
+    std::string bytes;
+    if (ConvertToMachineData(*doc, kType15Model, false, &bytes) != 0)
+      state.SkipWithError("conversion failed");
+    const Clock::time_point t2 = Clock::now();
+    if (sq5::ReplaceFile(out, bytes) != 0) state.SkipWithError("write failed");
+    const Clock::time_point t3 = Clock::now();
+    read += ms(t1 - t0);
+    data += ms(t2 - t1);
+    file += ms(t3 - t2);
+    state.PauseTiming();
+    doc.reset();
+    bytes = std::string();
+    state.ResumeTiming();
+  }
+  state.counters["drops"] = c.drops;
+  state.counters["read_ms"] = benchmark::Counter(read, benchmark::Counter::kAvgIterations);
+  state.counters["data_ms"] = benchmark::Counter(data, benchmark::Counter::kAvgIterations);
+  state.counters["file_ms"] = benchmark::Counter(file, benchmark::Counter::kAvgIterations);
+  std::remove(out.c_str());
+}
+
+void BM_MachineDataOfFreshDocument(benchmark::State& state) { MachineDataOfFreshDocument(state, false); }
+void BM_MachineDataFileOfFreshDocument(benchmark::State& state) { MachineDataOfFreshDocument(state, true); }
+
 // The pattern read into memory and the machine data's bytes written in one
 // go; `synced` also waits until they are on disk (fsync), as the product
 // must before it reports a file written.
@@ -402,6 +503,15 @@ void ConversionPairs() {
         ->Arg(kind)->Unit(benchmark::kMillisecond);
   for (int kind = 0; kind < int(2 + std::size(kPlotStrokes)); ++kind)
     benchmark::RegisterBenchmark("BM_MachineDataOfDocument", BM_MachineDataOfDocument)
+        ->Arg(kind)->Unit(benchmark::kMillisecond);
+  for (int kind = 0; kind < int(2 + std::size(kPlotStrokes)); ++kind)
+    benchmark::RegisterBenchmark("BM_MachineDataOfFreshDocument", BM_MachineDataOfFreshDocument)
+        ->Arg(kind)->Unit(benchmark::kMillisecond);
+  for (int kind = 0; kind < int(2 + std::size(kPlotStrokes)); ++kind)
+    benchmark::RegisterBenchmark("BM_ReadThenMachineData", BM_ReadThenMachineData)
+        ->Arg(kind)->Unit(benchmark::kMillisecond);
+  for (int kind = 0; kind < int(2 + std::size(kPlotStrokes)); ++kind)
+    benchmark::RegisterBenchmark("BM_MachineDataFileOfFreshDocument", BM_MachineDataFileOfFreshDocument)
         ->Arg(kind)->Unit(benchmark::kMillisecond);
 }
 

@@ -143,7 +143,7 @@ class Class1Writer {
   CVRD42KDoc& doc_;
   const SavedCommands* prepared_;
   std::vector<const CSewing*> elements_;  // the document's, in its order
-  // The elements the passes write: all of elements_, or a chunk's.
+  // The elements the passes write: all the document's, or a chunk's.
   const CSewing* const* elems_ = nullptr;
   size_t count_ = 0;
   // The running state: the conversion's globals, or a chunk's own copies.
@@ -223,6 +223,13 @@ void Class1Writer::Prefetch(size_t i, bool arrays) const {
     __builtin_prefetch(e.chainNeedleIndexes.data());
     __builtin_prefetch(e.attribute);
     __builtin_prefetch(e.sourceShape);
+    // The shape's first point (ShapeOrigin): its points lie past the
+    // shape's first cache line.
+    if (const CShape* shape = e.sourceShape; shape != nullptr) {
+      const char* points = reinterpret_cast<const char*>(&shape->points);
+      __builtin_prefetch(points);
+      __builtin_prefetch(points + sizeof shape->points - 1);
+    }
   }
 }
 
@@ -860,10 +867,15 @@ int Class1Writer::Write() {
   // pass: their needle drops, steps, the records of their steps after the
   // first, and their bounds (as GetSewingBounds takes them). A pattern
   // written in chunks is counted in blocks, one a chunk, in parallel.
-  elements_.reserve(static_cast<size_t>(doc_.sewingList.GetCount()));
-  for (const CSewing* s : doc_.sewingList) elements_.push_back(s);
-  elems_ = elements_.data();
-  count_ = elements_.size();
+  const size_t listed = static_cast<size_t>(doc_.sewingList.GetCount());
+  if (prepared_ != nullptr && prepared_->elements.size() == listed) {
+    elems_ = prepared_->elements.data();  // listed by the prepare pass
+  } else {
+    elements_.reserve(listed);
+    for (const CSewing* s : doc_.sewingList) elements_.push_back(s);
+    elems_ = elements_.data();
+  }
+  count_ = listed;
   const int threads = sq5::TaskThreads();
   const size_t blocks = rom || threads < 2 || count_ < kChunkMinElements
                             ? 1
@@ -889,7 +901,7 @@ int Class1Writer::Write() {
   const int stitchCount = static_cast<int>(all.stitches);
   codesSize_ = all.codes;
   IntPoint upper = all.upper, lower = all.lower;
-  if (!elements_.empty()) {
+  if (count_ > 0) {
     const IntPoint origin = doc_.LayerOrigin();
     upper = IntPoint{std::max(upper.x, origin.x), std::max(upper.y, origin.y)};
     lower = IntPoint{std::min(lower.x, origin.x), std::min(lower.y, origin.y)};

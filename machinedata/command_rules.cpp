@@ -366,6 +366,7 @@ int PrepareCommandsForOutput(CVRD42KDoc& doc, int machineType, int filter, Saved
   saved->docHead = doc.header.docCommandHead;
   saved->chains.clear();
   saved->commands.clear();
+  saved->elements.clear();
   for (CMachine* c : doc.commandList) saved->commands.push_back(c);
   doc.commandList.RemoveAll();
   // The chains move into the saved list (an element without one has
@@ -385,7 +386,7 @@ int PrepareCommandsForOutput(CVRD42KDoc& doc, int machineType, int filter, Saved
   const size_t elements = static_cast<size_t>(doc.sewingList.GetCount());
   const int threads = sq5::TaskThreads();
   if (threads > 1 && elements >= kParallelChainScanElements) {
-    std::vector<CSewing*> all;
+    std::vector<CSewing*>& all = saved->elements;
     all.reserve(elements);
     for (CSewing* s : doc.sewingList) all.push_back(s);
     const size_t blocks = std::min(all.size() / 1024, size_t(4) * size_t(threads));
@@ -440,6 +441,7 @@ int RestoreCommandsAfterOutput(CVRD42KDoc& doc, SavedCommands* saved) {
   }
   saved->chains.clear();
   saved->commands.clear();
+  saved->elements.clear();
   saved->active = false;
   return 1;
 }

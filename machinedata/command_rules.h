@@ -62,6 +62,10 @@ struct SavedCommands {
   };
   std::vector<Chains> chains;
   std::vector<CMachine*> commands;  // the document's command list
+  // The document's elements in its order, where the prepare pass listed
+  // them (a large pattern's, scanned in parallel); else empty. The writer
+  // takes them instead of walking the list again.
+  std::vector<CSewing*> elements;
   bool active = false;
 };
 

@@ -69,7 +69,7 @@ bool ReadWholeFile(const std::string& path, std::string* bytes, int* error) {
 
 // Through the one write path of the system (sq5::ReplaceFile): beside the
 // target, flushed to the disk, renamed over it, the file's mode kept.
-bool WriteWholeFile(const std::string& path, const std::string& bytes, int* error) {
+bool WriteWholeFile(const std::string& path, std::string_view bytes, int* error) {
   const int rc = sq5::ReplaceFile(path, bytes);
   if (error != nullptr) *error = rc;
   return rc == 0;
@@ -120,8 +120,11 @@ int CountAddedStitches(const CVRD42KDoc& doc, int machineType) {
   return static_cast<int>(added);
 }
 
-int ConvertToMachineData(CVRD42KDoc& doc, int modelIndex, bool rom, std::string* bytes,
-                         int* addedStitches) {
+namespace {
+
+// ConvertToMachineData's work: the data made into `out`.
+int ConvertToMachineDataSink(CVRD42KDoc& doc, int modelIndex, bool rom, RecordSink* out,
+                             int* addedStitches) {
   const MachineModelRecord* model = GetModelRecord(modelIndex);
   if (model == nullptr) return kMdTypeNotSupported;
   const int type = model->machineType;
@@ -136,14 +139,22 @@ int ConvertToMachineData(CVRD42KDoc& doc, int modelIndex, bool rom, std::string*
   SavedCommands saved;
   if (!PrepareCommandsForOutput(doc, type, 1, &saved)) return Failure(kMdMemory);
   AlignFirstCommandToMachineType(doc, type);
-  RecordSink out;
-  const int ok = class0 ? WriteMachineDataClass0(out, doc, type, &saved)
-                        : WriteMachineDataClass1(out, doc, type, &saved, addedStitches);
+  const int ok = class0 ? WriteMachineDataClass0(*out, doc, type, &saved)
+                        : WriteMachineDataClass1(*out, doc, type, &saved, addedStitches);
   RestoreCommandsAfterOutput(doc, &saved);
   if (!ok) return Failure(kMdFileFormat);
   if (class0 && addedStitches != nullptr) *addedStitches = CountAddedStitches(doc, type);
-  *bytes = out.Take();
   return 0;
+}
+
+}  // namespace
+
+int ConvertToMachineData(CVRD42KDoc& doc, int modelIndex, bool rom, std::string* bytes,
+                         int* addedStitches) {
+  RecordSink out;
+  const int code = ConvertToMachineDataSink(doc, modelIndex, rom, &out, addedStitches);
+  if (code == 0) *bytes = out.Take();
+  return code;
 }
 
 int ConvertFromMachineData(const std::string& bytes, bool rom, int romType,
@@ -199,15 +210,16 @@ int ReadMachineDataFile(const std::string& path, CVRD42KDoc& doc, const FileForm
 
 int WriteMachineDataFile(const std::string& path, CVRD42KDoc& doc, const FileFormatOptions& options) {
   StampManagementDate(doc.header);
-  std::string bytes;
   const int modelIndex = OutputModel(doc, options);
   // The stitches the data add, counted by the writer for the notice.
   int added = 0;
-  const int code = ConvertToMachineData(doc, modelIndex, false, &bytes,
-                                        options.notices != nullptr ? &added : nullptr);
+  // The data written to the file from the writer's buffer, without a copy.
+  RecordSink bytes;
+  const int code = ConvertToMachineDataSink(doc, modelIndex, false, &bytes,
+                                            options.notices != nullptr ? &added : nullptr);
   if (code != 0) return code;
   int error = 0;
-  if (!WriteWholeFile(path, bytes, &error)) return FileFailure(doc, path, error, true);
+  if (!WriteWholeFile(path, bytes.view(), &error)) return FileFailure(doc, path, error, true);
   NoteAddedStitches(added, options);
   return 0;
 }

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/document.h"
@@ -30,7 +31,7 @@ inline constexpr size_t kMaxMachineDataSize = size_t{256} << 20;
 // them over it (sq5::ReplaceFile), so a failed write leaves the old file as
 // it was; a read-only file is not replaced. The errno value of a failure
 // in `*error` when asked for.
-bool WriteWholeFile(const std::string& path, const std::string& bytes, int* error = nullptr);
+bool WriteWholeFile(const std::string& path, std::string_view bytes, int* error = nullptr);
 
 // The model-table index of the document's model (series and name), or -1.
 int FindDocumentModel(const CVRD42KDoc& doc);

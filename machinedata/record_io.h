@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class RecordSink {
@@ -20,47 +22,56 @@ class RecordSink {
   void PutByte(uint8_t a) { *Room(1) = static_cast<char>(a); }
   void PutText(const std::string& text) { Write(text.data(), text.size()); }
   void Append(const std::string& bytes) { Write(bytes.data(), bytes.size()); }
-  void Append(const RecordSink& other) { Write(other.bytes_.data(), other.size_); }
+  void Append(const RecordSink& other) { Write(other.bytes_.get(), other.size_); }
   // The bytes written copied to `to` (room for size() bytes).
   void CopyTo(char* to) const {
-    if (size_ > 0) std::memcpy(to, bytes_.data(), size_);
+    if (size_ > 0) std::memcpy(to, bytes_.get(), size_);
   }
   void Clear() { size_ = 0; }
   // Forgets the bytes from `size` on.
   void Truncate(size_t size) { size_ = std::min(size_, size); }
   // A copy of the bytes written so far.
-  std::string bytes() const { return std::string(bytes_.data(), size_); }
-  // The bytes written, handed over without a copy; the sink is empty after.
+  std::string bytes() const { return std::string(view()); }
+  // The bytes written, valid until the next change of the sink.
+  std::string_view view() const { return std::string_view(bytes_.get(), size_); }
+  // The bytes written, handed over; the sink is empty after.
   std::string Take() {
-    bytes_.resize(size_);
+    std::string bytes(view());
     size_ = 0;
-    return std::move(bytes_);
+    return bytes;
   }
   size_t size() const { return size_; }
   void Reserve(size_t n) {
-    if (bytes_.size() < n) bytes_.resize(n);
+    if (capacity_ < n) Reallocate(n);
   }
   // Room for n more bytes, counted as written: the caller fills them all.
   // The records are written into a buffer sized ahead (grown by doubling),
-  // not appended byte by byte to a string.
+  // not appended byte by byte to a string; the room is not cleared first
+  // (a large pattern's data are megabytes, each byte written once).
   // The check is all a record costs where the room is there (inlined at
   // every record); growing is out of line.
   char* Room(size_t n) {
-    if (__builtin_expect(bytes_.size() - size_ < n, 0)) Grow(n);
-    char* at = bytes_.data() + size_;
+    if (__builtin_expect(capacity_ - size_ < n, 0)) Grow(n);
+    char* at = bytes_.get() + size_;
     size_ += n;
     return at;
   }
 
  private:
-  __attribute__((noinline)) void Grow(size_t n) {
-    bytes_.resize(std::max(2 * bytes_.size(), size_ + n + 256));
+  __attribute__((noinline)) void Grow(size_t n) { Reallocate(std::max(2 * capacity_, size_ + n + 256)); }
+  // A buffer of `capacity` bytes (left uninitialized) holding the bytes written.
+  void Reallocate(size_t capacity) {
+    std::unique_ptr<char[]> bytes(new char[capacity]);
+    if (size_ > 0) std::memcpy(bytes.get(), bytes_.get(), size_);
+    bytes_ = std::move(bytes);
+    capacity_ = capacity;
   }
   void Write(const char* data, size_t n) {
     if (n > 0) std::memcpy(Room(n), data, n);
   }
 
-  std::string bytes_;  // bytes_[0, size_) written; the rest is room
+  std::unique_ptr<char[]> bytes_;  // bytes_[0, size_) written; up to capacity_ is room
+  size_t capacity_ = 0;
   size_t size_ = 0;
 };
 
