@@ -31,6 +31,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/document.h"
@@ -498,21 +499,17 @@ void ConversionPairs() {
   }
   benchmark::RegisterBenchmark("BM_PlainReadAndWrite", BM_PlainReadAndWrite)
       ->Arg(0)->Unit(benchmark::kMillisecond);
-  for (int kind = 0; kind < int(2 + std::size(kPlotStrokes)); ++kind)
-    benchmark::RegisterBenchmark("BM_ReadDocumentOfConversion", BM_ReadDocumentOfConversion)
-        ->Arg(kind)->Unit(benchmark::kMillisecond);
-  for (int kind = 0; kind < int(2 + std::size(kPlotStrokes)); ++kind)
-    benchmark::RegisterBenchmark("BM_MachineDataOfDocument", BM_MachineDataOfDocument)
-        ->Arg(kind)->Unit(benchmark::kMillisecond);
-  for (int kind = 0; kind < int(2 + std::size(kPlotStrokes)); ++kind)
-    benchmark::RegisterBenchmark("BM_MachineDataOfFreshDocument", BM_MachineDataOfFreshDocument)
-        ->Arg(kind)->Unit(benchmark::kMillisecond);
-  for (int kind = 0; kind < int(2 + std::size(kPlotStrokes)); ++kind)
-    benchmark::RegisterBenchmark("BM_ReadThenMachineData", BM_ReadThenMachineData)
-        ->Arg(kind)->Unit(benchmark::kMillisecond);
-  for (int kind = 0; kind < int(2 + std::size(kPlotStrokes)); ++kind)
-    benchmark::RegisterBenchmark("BM_MachineDataFileOfFreshDocument", BM_MachineDataFileOfFreshDocument)
-        ->Arg(kind)->Unit(benchmark::kMillisecond);
+  // The conversion's halves, each for every kind.
+  const std::pair<const char*, void (*)(benchmark::State&)> halves[] = {
+      {"BM_ReadDocumentOfConversion", BM_ReadDocumentOfConversion},
+      {"BM_MachineDataOfDocument", BM_MachineDataOfDocument},
+      {"BM_MachineDataOfFreshDocument", BM_MachineDataOfFreshDocument},
+      {"BM_ReadThenMachineData", BM_ReadThenMachineData},
+      {"BM_MachineDataFileOfFreshDocument", BM_MachineDataFileOfFreshDocument},
+  };
+  for (const auto& [name, bench] : halves)
+    for (int kind = 0; kind < int(2 + std::size(kPlotStrokes)); ++kind)
+      benchmark::RegisterBenchmark(name, bench)->Arg(kind)->Unit(benchmark::kMillisecond);
 }
 
 // The pattern names WriteDocuments gives the kinds' document files.
