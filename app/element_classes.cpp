@@ -5,6 +5,7 @@
 #include <new>
 
 #include "app/elements.h"
+#include "platform/spin_lock.h"
 
 // --- memory of the element objects ----------------------------------------
 
@@ -61,16 +62,9 @@ std::atomic<bool> g_poolsBusy{false};  // elements are made on any thread
 
 // Holds the pools for one allocation or release (a few instructions, or
 // one block taken from the heap: another thread waits by spinning).
-class PoolLock {
+class PoolLock : sq5::SpinLockGuard {
  public:
-  PoolLock() {
-    while (g_poolsBusy.exchange(true, std::memory_order_acquire))
-      while (g_poolsBusy.load(std::memory_order_relaxed)) {
-      }
-  }
-  ~PoolLock() { g_poolsBusy.store(false, std::memory_order_release); }
-  PoolLock(const PoolLock&) = delete;
-  PoolLock& operator=(const PoolLock&) = delete;
+  PoolLock() : SpinLockGuard(g_poolsBusy) {}
 };
 
 #endif

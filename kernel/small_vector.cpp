@@ -5,6 +5,8 @@
 #include <atomic>
 #include <vector>
 
+#include "platform/spin_lock.h"
+
 #if defined(__SANITIZE_ADDRESS__)
 #define SQ5_ARRAY_ARENA_OFF 1
 #elif defined(__has_feature)
@@ -56,16 +58,10 @@ std::vector<ChunkRange>& Chunks() {
 }
 std::atomic<bool> g_chunksBusy{false};  // chunks are freed on any thread
 
-class ChunkTableLock {
+// Holds the table of chunks.
+class ChunkTableLock : sq5::SpinLockGuard {
  public:
-  ChunkTableLock() {
-    while (g_chunksBusy.exchange(true, std::memory_order_acquire))
-      while (g_chunksBusy.load(std::memory_order_relaxed)) {
-      }
-  }
-  ~ChunkTableLock() { g_chunksBusy.store(false, std::memory_order_release); }
-  ChunkTableLock(const ChunkTableLock&) = delete;
-  ChunkTableLock& operator=(const ChunkTableLock&) = delete;
+  ChunkTableLock() : SpinLockGuard(g_chunksBusy) {}
 };
 
 bool AddChunk(unsigned char* chunk, size_t bytes) noexcept {
