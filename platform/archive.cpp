@@ -259,6 +259,7 @@ CArchive::CArchive(sq5::ArchiveStream& stream, Mode mode)
     : stream_(stream), mode_(mode), bufferSize_(kFirstStoreBufferSize) {
   if (mode == load) {
     streamRemaining_ = stream.Remaining();
+    inputEnd_ = streamRemaining_;
     const uint64_t size = streamRemaining_;
     if (stream.ReadsAhead() && size != UINT64_MAX && size >= kReadAheadFrom &&
         MayRunOnOtherProcessors()) {
@@ -330,6 +331,7 @@ void CArchive::FillBuffer() {
     }
   }
   if (bufferEnd_ == 0) streamAtEnd_ = true;
+  inputEnd_ = streamRemaining_ == UINT64_MAX ? UINT64_MAX : streamRemaining_ + bufferEnd_;
 }
 
 size_t CArchive::Read(void* data, size_t size) {
@@ -343,6 +345,7 @@ size_t CArchive::Read(void* data, size_t size) {
       if (size - done >= bufferSize_ && readAhead_ == nullptr) {  // large reads bypass the buffer
         size_t got = stream_.ReadSome(out + done, size - done);
         streamRemaining_ = stream_.Remaining();
+        inputEnd_ = streamRemaining_ == UINT64_MAX ? UINT64_MAX : streamRemaining_ + bufferEnd_;
         if (got == 0) streamAtEnd_ = true;
         done += got;
         continue;
@@ -396,10 +399,8 @@ void CArchive::RefuseCountBeyondEnd() {
 
 // --- objects: storing ------------------------------------------------------
 
-uint32_t CArchive::NextMapIndex() {
-  if (mapCount_ >= nMaxMapCount)
-    throw CArchiveException(CArchiveException::badIndex, "too many objects");
-  return mapCount_++;
+void CArchive::RefuseMapIndex() {
+  throw CArchiveException(CArchiveException::badIndex, "too many objects");
 }
 
 void CArchive::WriteClassTag(const CRuntimeClass* cls) {
@@ -446,12 +447,10 @@ bool CArchive::WriteObjectTag(const CObject* object) {
 
 void CArchive::WriteObject(const CObject* object) {
   if (!WriteObjectTag(object)) return;
-  size_t base = frames_.size();
   // The body only reads the object while storing.
   CObject* body = const_cast<CObject*>(object);
   const CRuntimeClass* cls = body->GetRuntimeClass();
-  PushFrame(body, cls, cls->m_wSchema);
-  RunFrames(base);
+  RunBody(body, cls, cls->m_wSchema);
 }
 
 // --- objects: loading ------------------------------------------------------
@@ -470,90 +469,104 @@ const CRuntimeClass* CArchive::ReadNewClass(uint16_t& schema) {
   return cls;
 }
 
-CObject* CArchive::ReadObjectTag(const CRuntimeClass* required,
-                                 bool (*accept)(const CRuntimeClass*),
-                                 const CRuntimeClass*& newClass, uint32_t& schemaOut) {
+CArchive::TagRead CArchive::ReadObjectTag(const CRuntimeClass* required,
+                                          bool (*accept)(const CRuntimeClass*)) {
   CheckMode(load);
-  newClass = nullptr;
   uint16_t tag;
   if (const unsigned char* bytes = TakeBuffered(sizeof tag))
     std::memcpy(&tag, bytes, sizeof tag);
   else
     tag = ReadValue<uint16_t>();
-  uint32_t obTag = tag == wBigObjectTag
-                       ? ReadValue<uint32_t>()
-                       : (uint32_t(tag & wClassTag) << 16) | uint32_t(tag & ~wClassTag & 0xFFFF);
+  uint32_t obTag;
+  if (tag != wBigObjectTag)
+    obTag = (uint32_t(tag & wClassTag) << 16) | uint32_t(tag & ~wClassTag & 0xFFFF);
+  else if (const unsigned char* bytes = TakeBuffered(sizeof obTag))
+    std::memcpy(&obTag, bytes, sizeof obTag);
+  else
+    obTag = ReadValue<uint32_t>();
   if ((obTag & dwBigClassTag) == 0) {  // null or back-reference
-    if (obTag == 0) return nullptr;
-    const CRuntimeClass* objectClass = nullptr;
-    LoadedClass* known = nullptr;
-    CObject* object = LoadedObjectAt(obTag, &objectClass, &known);
-    if (object == nullptr)
-      throw CArchiveException(CArchiveException::badIndex, "bad object reference");
-    if (known != nullptr && known->AcceptedIn(required, accept))
-      return object;  // accepted in this slot before
-    if (!SlotAccepts(objectClass, required, accept))
-      throw CArchiveException(CArchiveException::badClass,
-                              std::string("unexpected ") + objectClass->m_lpszClassName);
-    if (known != nullptr) known->Accept(required, accept);
-    return object;
+    if (obTag == 0) return {nullptr, nullptr};
+    return {ReadBackReference(obTag, required, accept), nullptr};
   }
-  const CRuntimeClass* cls;
-  uint16_t schema;
-  size_t classSlot;
+  LoadedClass* loadedClass;
   if (tag == wNewClassTag) {
-    cls = ReadNewClass(schema);
-    const uint32_t index = NextMapIndex();
-    classSlot = loadedClasses_.size();
-    loadedClasses_.push_back({index, schema, cls});
+    loadedClass = ReadLoadedClass();
   } else {
-    LoadedClass* known = LoadedClassAt(obTag & ~dwBigClassTag);
-    if (known == nullptr)
-      throw CArchiveException(CArchiveException::badIndex, "bad class reference");
-    cls = known->runtimeClass;
-    schema = known->schema;
-    classSlot = size_t(known - loadedClasses_.data());
+    loadedClass = LoadedClassAt(obTag & ~dwBigClassTag);
+    if (loadedClass == nullptr) Refuse(CArchiveException::badIndex, "bad class reference");
   }
-  LoadedClass& loadedClass = loadedClasses_[classSlot];
   // A class accepted in this slot before passed the checks of its schema
   // then (the schema is the class's own, read once).
-  if (!loadedClass.AcceptedIn(required, accept)) {
-    if (!SlotAccepts(cls, required, accept))
-      throw CArchiveException(CArchiveException::badClass,
-                              std::string("unexpected ") + cls->m_lpszClassName);
-    if (schema == 0 || schema > cls->m_wSchema)
-      throw CArchiveException(CArchiveException::badIndex,
-                              std::string("unknown schema of ") + cls->m_lpszClassName);
-    loadedClass.Accept(required, accept);
-  }
+  if (!loadedClass->AcceptedIn(required, accept)) AcceptClass(*loadedClass, required, accept);
   NextMapIndex();
   // Room for the new entries first, so that no allocation can fail between
   // creating the object and recording it.
   loadedObjects_.ReserveNext();
-  CObject* object = cls->CreateObject();
+  CObject* object = loadedClass->runtimeClass->CreateObject();
   if (object == nullptr) throw std::bad_alloc();
+  const size_t classSlot = size_t(loadedClass - loadedClasses_.data());
   if (!loadedObjects_.Add(object, classSlot < 255 ? uint8_t(classSlot + 1) : 0)) {
     delete object;
     throw std::bad_alloc();
   }
-  newClass = cls;
-  schemaOut = schema;
+  return {object, loadedClass};
+}
+
+// The rarer parts of ReadObjectTag, apart, so that the reading of a new
+// object of a known class (the most common) needs few registers.
+CObject* CArchive::ReadBackReference(uint32_t index, const CRuntimeClass* required,
+                                     bool (*accept)(const CRuntimeClass*)) {
+  const CRuntimeClass* objectClass = nullptr;
+  LoadedClass* known = nullptr;
+  CObject* object = LoadedObjectAt(index, &objectClass, &known);
+  if (object == nullptr) Refuse(CArchiveException::badIndex, "bad object reference");
+  if (known != nullptr && known->AcceptedIn(required, accept))
+    return object;  // accepted in this slot before
+  if (!SlotAccepts(objectClass, required, accept))
+    Refuse(CArchiveException::badClass, "unexpected ", objectClass->m_lpszClassName);
+  if (known != nullptr) known->Accept(required, accept);
   return object;
 }
 
-CObject* CArchive::ReadObject(const CRuntimeClass* required) {
-  const CRuntimeClass* newClass = nullptr;
-  uint32_t schema = 0;
-  CObject* object = ReadObjectTag(required, nullptr, newClass, schema);
-  if (newClass != nullptr) {
-    size_t base = frames_.size();
-    PushFrame(object, newClass, schema);
-    RunFrames(base);
-  }
-  return object;
+CArchive::LoadedClass* CArchive::ReadLoadedClass() {
+  uint16_t schema;
+  const CRuntimeClass* cls = ReadNewClass(schema);
+  const uint32_t index = NextMapIndex();
+  const size_t classSlot = loadedClasses_.size();
+  // The table grows first (0 for the objects' indexes between), the class
+  // is entered in it once it is in loadedClasses_.
+  if (index < kClassIndexTable) classAtIndex_.resize(index + 1);
+  loadedClasses_.push_back({index, schema, false, cls});
+  if (index < kClassIndexTable) classAtIndex_[index] = uint32_t(classSlot + 1);
+  lastClassIndex_ = index;
+  return &loadedClasses_.back();
 }
 
-CArchive::LoadedClass* CArchive::LoadedClassAt(uint32_t index) {
+void CArchive::AcceptClass(LoadedClass& loadedClass, const CRuntimeClass* required,
+                           bool (*accept)(const CRuntimeClass*)) {
+  const CRuntimeClass* cls = loadedClass.runtimeClass;
+  if (!SlotAccepts(cls, required, accept))
+    Refuse(CArchiveException::badClass, "unexpected ", cls->m_lpszClassName);
+  if (loadedClass.schema == 0 || loadedClass.schema > cls->m_wSchema)
+    Refuse(CArchiveException::badIndex, "unknown schema of ", cls->m_lpszClassName);
+  loadedClass.Accept(required, accept);
+}
+
+void CArchive::Refuse(int cause, const char* what, const char* name) {
+  std::string detail(what);
+  if (name != nullptr) detail += name;
+  throw CArchiveException(cause, std::move(detail));
+}
+
+CObject* CArchive::ReadObjectInFull(const CRuntimeClass* required) {
+  const TagRead read = ReadObjectTag(required, nullptr);
+  if (read.newClass != nullptr)
+    RunBody(read.object, read.newClass->runtimeClass, read.newClass->schema);
+  return read.object;
+}
+
+CArchive::LoadedClass* CArchive::SearchLoadedClass(uint32_t index) {
+  if (index > lastClassIndex_) return nullptr;
   const auto at = std::lower_bound(
       loadedClasses_.begin(), loadedClasses_.end(), index,
       [](const LoadedClass& c, uint32_t i) { return c.index < i; });
@@ -562,12 +575,16 @@ CArchive::LoadedClass* CArchive::LoadedClassAt(uint32_t index) {
 
 CObject* CArchive::LoadedObjectAt(uint32_t index, const CRuntimeClass** objectClass,
                                   LoadedClass** known) {
-  const auto classesBefore = std::lower_bound(
-      loadedClasses_.begin(), loadedClasses_.end(), index,
-      [](const LoadedClass& c, uint32_t i) { return c.index < i; });
-  if (index == 0 || (classesBefore != loadedClasses_.end() && classesBefore->index == index))
-    return nullptr;
-  const size_t number = size_t(index) - 1 - size_t(classesBefore - loadedClasses_.begin());
+  if (index == 0) return nullptr;
+  size_t classesBefore = loadedClasses_.size();  // all of them, for an index past the last
+  if (index <= lastClassIndex_) {
+    const auto at = std::lower_bound(
+        loadedClasses_.begin(), loadedClasses_.end(), index,
+        [](const LoadedClass& c, uint32_t i) { return c.index < i; });
+    if (at->index == index) return nullptr;
+    classesBefore = size_t(at - loadedClasses_.begin());
+  }
+  const size_t number = size_t(index) - 1 - classesBefore;
   if (number >= loadedObjects_.size()) return nullptr;
   CObject* object = loadedObjects_[number];
   const uint8_t slot = loadedObjects_.Slot(number);
@@ -585,6 +602,8 @@ void CArchive::DeleteLoadedObjects() {
   // The map forgotten with them: the archive reads nothing more.
   loadedObjects_.clear();
   loadedClasses_.clear();
+  lastClassIndex_ = 0;
+  classAtIndex_.clear();
   mapCount_ = 1;
   frames_.clear();
 }
@@ -600,10 +619,25 @@ void CArchive::PushFrame(CObject* object, const CRuntimeClass* cls, uint32_t sch
 }
 
 void CArchive::SerializeBody(CObject* object) {
-  size_t base = frames_.size();
   const CRuntimeClass* cls = object->GetRuntimeClass();
-  PushFrame(object, cls, cls->m_wSchema);
-  RunFrames(base);
+  RunBody(object, cls, cls->m_wSchema);
+}
+
+void CArchive::RunBody(CObject* object, const CRuntimeClass* cls, uint32_t schema) {
+  // RunFrames's first turn written out: the body of most objects ends in
+  // it (the objects it refers to read within, nested), and the loop's
+  // bookkeeping is spared.
+  const size_t top = frames_.size();
+  const auto fieldsOf = cls->m_pfnSerializeFields;
+  frames_.push_back({object, fieldsOf, schema, 0, -1, 0});
+  sq5::ArchiveFields fields(*this, top);
+  if (fieldsOf != nullptr) fieldsOf(object, fields);
+  if (fields.suspended_) {  // the rest through the stack of frames
+    RunFrames(top);
+    return;
+  }
+  frames_.pop_back();  // nothing was pushed above it
+  if (objectLoaded_ != nullptr && mode_ == load) objectLoaded_(object, objectLoadedContext_);
 }
 
 void CArchive::RunFrames(size_t base) {
@@ -621,18 +655,19 @@ void CArchive::RunFrames(size_t base) {
 
 namespace sq5 {
 
-bool ArchiveFields::Reference(CObject*& ref, const CRuntimeClass* required,
-                              bool (*accept)(const CRuntimeClass*)) {
+bool ArchiveFields::ReferenceInFull(CObject*& ref, const CRuntimeClass* required,
+                                    bool (*accept)(const CRuntimeClass*)) {
+  if (ar_.TakeKnownReference(ref, required, accept)) return false;  // loading, most others
   if (IsStoring()) {
     if (!ar_.WriteObjectTag(ref)) return false;
     const CRuntimeClass* cls = ref->GetRuntimeClass();
     ar_.PushFrame(ref, cls, cls->m_wSchema);
   } else {
-    const CRuntimeClass* newClass = nullptr;
-    uint32_t schema = 0;
-    ref = ar_.ReadObjectTag(required, accept, newClass, schema);
-    if (newClass == nullptr) return false;
-    ar_.PushFrame(ref, newClass, schema);
+    const CArchive::TagRead read = ar_.ReadObjectTag(required, accept);
+    ref = read.object;
+    if (read.newClass == nullptr) return false;
+    const CRuntimeClass* newClass = read.newClass->runtimeClass;
+    const uint32_t schema = read.newClass->schema;
     if (ar_.nestedRuns_ < CArchive::kNestedRuns) {
       // The new object's body read here and now, to its end (what it refers
       // to on the stack of frames as ever): the current object's field
@@ -643,9 +678,10 @@ bool ArchiveFields::Reference(CObject*& ref, const CRuntimeClass* required,
         explicit Nested(uint32_t& r) : runs(r) { ++runs; }
         ~Nested() { --runs; }
       } nested(ar_.nestedRuns_);
-      ar_.RunFrames(ar_.frames_.size() - 1);
+      ar_.RunBody(ref, newClass, schema);
       return false;
     }
+    ar_.PushFrame(ref, newClass, schema);
   }
   suspended_ = true;
   return true;

@@ -281,14 +281,17 @@ class CArchive {
   void WriteCount(uint32_t count);
   uint32_t ReadCount();
   // Reads a count of items of itemSize bytes each and refuses one that the
-  // rest of the input cannot hold (endOfFile).
-  uint32_t ReadCountOf(size_t itemSize) {
+  // rest of the input cannot hold (endOfFile). Inlined: read before every
+  // array, it costs less than the call it would take.
+  [[gnu::always_inline]] uint32_t ReadCountOf(size_t itemSize) {
     if (mode_ == load && bufferEnd_ - bufferPos_ >= sizeof(uint16_t)) {  // the common case
       uint16_t small;
       std::memcpy(&small, buffer_.get() + bufferPos_, sizeof small);
       if (small != 0xFFFF) {
         bufferPos_ += sizeof small;
-        if (uint64_t(small) * itemSize > Remaining()) RefuseCountBeyondEnd();
+        // inputEnd_ - bufferPos_ is Remaining(), or a bound above any short
+        // count's bytes when the input's size is not known.
+        if (uint64_t(small) * itemSize > inputEnd_ - bufferPos_) RefuseCountBeyondEnd();
         return small;
       }
     }
@@ -303,7 +306,11 @@ class CArchive {
   // class tag and body of an object met for the first time. ReadObject reads
   // one and checks that the object is of the required class (null: any).
   void WriteObject(const CObject* object);
-  CObject* ReadObject(const CRuntimeClass* required);
+  CObject* ReadObject(const CRuntimeClass* required) {
+    CObject* object;
+    if (TakeKnownReference(object, required, nullptr)) return object;
+    return ReadObjectInFull(required);
+  }
 
   // The schema of the object whose body is being read (its class's current
   // schema while storing).
@@ -345,10 +352,11 @@ class CArchive {
   struct LoadedClass {
     uint32_t index;
     uint16_t schema;
-    const CRuntimeClass* runtimeClass;
     // The last slot whose checks an object of the class passed (its
-    // required class and test), when `accepted`.
+    // required class and test), when `accepted`. (Beside the index: 32
+    // bytes in all, a class's place found with a shift.)
     bool accepted = false;
+    const CRuntimeClass* runtimeClass;
     const CRuntimeClass* acceptedRequired = nullptr;
     bool (*acceptedBy)(const CRuntimeClass*) = nullptr;
     bool AcceptedIn(const CRuntimeClass* required, bool (*accept)(const CRuntimeClass*)) const {
@@ -369,18 +377,94 @@ class CArchive {
   // follow (the object is new).
   bool WriteObjectTag(const CObject* object);
   void WriteClassTag(const CRuntimeClass* runtimeClass);
-  uint32_t NextMapIndex();
-  // Loading: reads a tag. Returns the object (null for a null tag) and sets
-  // isNew when a new object was created whose body must follow.
-  CObject* ReadObjectTag(const CRuntimeClass* required, bool (*accept)(const CRuntimeClass*),
-                         const CRuntimeClass*& newClass, uint32_t& schema);
+  uint32_t NextMapIndex() {
+    if (mapCount_ >= nMaxMapCount) RefuseMapIndex();
+    return mapCount_++;
+  }
+  [[noreturn]] static void RefuseMapIndex();
+  // Loading: the common references, a null one or a back-reference to an
+  // object whose class was accepted in the same slot before, read here
+  // without the checks those passed already (true; the reference is taken
+  // from the buffer). False for any other reference, read nothing: it is
+  // left to ReadObjectTag, which makes every check. Inline, it spares most
+  // references the full tag reading's call and frame.
+  bool TakeKnownReference(CObject*& ref, const CRuntimeClass* required,
+                          bool (*accept)(const CRuntimeClass*)) {
+    if (mode_ != load || bufferEnd_ - bufferPos_ < sizeof(uint16_t) + sizeof(uint32_t))
+      return false;
+    const unsigned char* at = buffer_.get() + bufferPos_;
+    uint16_t tag;
+    std::memcpy(&tag, at, sizeof tag);
+    if (tag == wNullTag) {
+      ref = nullptr;
+      bufferPos_ += sizeof tag;
+      return true;
+    }
+    uint32_t index = tag;
+    size_t size = sizeof tag;
+    if (tag == wBigObjectTag) {
+      std::memcpy(&index, at + sizeof tag, sizeof index);
+      size += sizeof index;
+    } else if ((tag & wClassTag) != 0) {
+      return false;
+    }
+    // An object past the last class: its number is the index less all the
+    // classes (a class index, null or one with bit 31 is not past it).
+    if (index <= lastClassIndex_ || (index & dwBigClassTag) != 0) return false;
+    const size_t number = size_t(index) - 1 - loadedClasses_.size();
+    if (number >= loadedObjects_.size()) return false;
+    const uint8_t slot = loadedObjects_.Slot(number);
+    if (slot == 0 || !loadedClasses_[slot - 1].AcceptedIn(required, accept)) return false;
+    ref = loadedObjects_[number];
+    bufferPos_ += size;
+    return true;
+  }
+  // Loading: a null reference taken from the buffer (true), or nothing
+  // read (false).
+  bool TakeNullReference(CObject*& ref) {
+    if (mode_ != load || bufferEnd_ - bufferPos_ < sizeof(uint16_t)) return false;
+    uint16_t tag;
+    std::memcpy(&tag, buffer_.get() + bufferPos_, sizeof tag);
+    if (tag != wNullTag) return false;
+    ref = nullptr;
+    bufferPos_ += sizeof tag;
+    return true;
+  }
+  CObject* ReadObjectInFull(const CRuntimeClass* required);
+  // Loading: reads a tag. Returns the object (null for a null tag) and,
+  // when a new object was created whose body must follow, its class.
+  struct TagRead {
+    CObject* object;
+    const LoadedClass* newClass;
+  };
+  TagRead ReadObjectTag(const CRuntimeClass* required, bool (*accept)(const CRuntimeClass*));
+  [[gnu::cold]] CObject* ReadBackReference(uint32_t index, const CRuntimeClass* required,
+                                           bool (*accept)(const CRuntimeClass*));
+  [[gnu::cold]] LoadedClass* ReadLoadedClass();
+  // Checks that a class and its schema are accepted in a slot, then
+  // remembers the slot.
+  [[gnu::cold]] void AcceptClass(LoadedClass& loadedClass, const CRuntimeClass* required,
+                                 bool (*accept)(const CRuntimeClass*));
+  // Throws CArchiveException(cause) with the detail what + name.
+  [[noreturn, gnu::cold]] static void Refuse(int cause, const char* what,
+                                             const char* name = nullptr);
   const CRuntimeClass* ReadNewClass(uint16_t& schema);
   // Loading: the object or the class a map index names; null when it names
   // neither (beyond the map, or the other kind).
   CObject* LoadedObjectAt(uint32_t index, const CRuntimeClass** objectClass, LoadedClass** known);
-  LoadedClass* LoadedClassAt(uint32_t index);
+  LoadedClass* LoadedClassAt(uint32_t index) {
+    if (index < classAtIndex_.size()) {  // every class below its size is in the table
+      const uint32_t slot = classAtIndex_[index];
+      return slot != 0 ? &loadedClasses_[slot - 1] : nullptr;
+    }
+    return SearchLoadedClass(index);
+  }
+  LoadedClass* SearchLoadedClass(uint32_t index);
   void PushFrame(CObject* object, const CRuntimeClass* cls, uint32_t schema);
   void RunFrames(size_t base);
+  // Pushes the frame of an object and runs its fields and those of the
+  // frames pushed above it, to their end.
+  void RunBody(CObject* object, const CRuntimeClass* cls, uint32_t schema);
   uint32_t ReadLongCountOf(size_t itemSize);
   [[noreturn]] static void RefuseCountBeyondEnd();
 
@@ -401,6 +485,9 @@ class CArchive {
   // not known), asked of the stream at the start and after each of its
   // reads, counted down by the read-ahead's buffers.
   uint64_t streamRemaining_ = UINT64_MAX;
+  // Loading: streamRemaining_ + bufferEnd_ (UINT64_MAX when the former is
+  // not known), so that Remaining() is inputEnd_ - bufferPos_ when known.
+  uint64_t inputEnd_ = UINT64_MAX;
 
   uint32_t mapCount_ = 1;  // index 0 is the null reference
   // Storing: the index of each object written (a document of a million
@@ -420,6 +507,12 @@ class CArchive {
   // before, no longer cached), 1 + the position of its class in
   // loadedClasses_ (0 past the 255th class: the object is asked).
   std::vector<LoadedClass> loadedClasses_;
+  uint32_t lastClassIndex_ = 0;  // the index of loadedClasses_.back(), 0: none
+  // 1 + the position in loadedClasses_ of the class at each index up to the
+  // last class met below kClassIndexTable, 0 for an object's index: a class
+  // tag found without a search (classes are mostly met first, low).
+  static constexpr uint32_t kClassIndexTable = 1024;
+  std::vector<uint32_t> classAtIndex_;
   sq5::LoadedObjectTable loadedObjects_;
   std::vector<Frame> frames_;
   // Loading: the bodies being read inside a field function (see
@@ -690,7 +783,16 @@ class ArchiveFields {
   // Writes or reads one reference; returns true when a new object's body
   // was scheduled (the visitor is then suspended).
   bool Reference(CObject*& ref, const CRuntimeClass* required,
-                 bool (*accept)(const CRuntimeClass*));
+                 bool (*accept)(const CRuntimeClass*)) {
+    // Loading, a null reference (the most common) is read here, within the
+    // field function: a smaller test than TakeKnownReference's keeps the
+    // field functions small enough to inline their fields; back-references
+    // are taken first thing in ReferenceInFull.
+    if (ar_.TakeNullReference(ref)) return false;
+    return ReferenceInFull(ref, required, accept);
+  }
+  bool ReferenceInFull(CObject*& ref, const CRuntimeClass* required,
+                       bool (*accept)(const CRuntimeClass*));
   static uint32_t CheckedCount(size_t size);
   static constexpr size_t kGrowStep = 65536;
 
