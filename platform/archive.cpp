@@ -445,6 +445,25 @@ bool CArchive::WriteObjectTag(const CObject* object) {
   return true;
 }
 
+// Inlined into its few callers (a new object's reference above all): the
+// call's frame is spared for every object read.
+[[gnu::always_inline]] inline void CArchive::RunBody(CObject* object, const CRuntimeClass* cls, uint32_t schema) {
+  // RunFrames's first turn written out: the body of most objects ends in
+  // it (the objects it refers to read within, nested), and the loop's
+  // bookkeeping is spared.
+  const size_t top = frames_.size();
+  const auto fieldsOf = cls->m_pfnSerializeFields;
+  frames_.push_back({object, fieldsOf, schema, 0, -1, 0});
+  sq5::ArchiveFields fields(*this, top);
+  if (fieldsOf != nullptr) fieldsOf(object, fields);
+  if (fields.suspended_) {  // the rest through the stack of frames
+    RunFrames(top);
+    return;
+  }
+  frames_.pop_back();  // nothing was pushed above it
+  if (objectLoaded_ != nullptr && mode_ == load) objectLoaded_(object, objectLoadedContext_);
+}
+
 void CArchive::WriteObject(const CObject* object) {
   if (!WriteObjectTag(object)) return;
   // The body only reads the object while storing.
@@ -469,7 +488,9 @@ const CRuntimeClass* CArchive::ReadNewClass(uint16_t& schema) {
   return cls;
 }
 
-CArchive::TagRead CArchive::ReadObjectTag(const CRuntimeClass* required,
+// Inlined into its two callers (ReadObjectInFull, ArchiveFields::
+// ReferenceInFull): the call's frame is spared for every new object.
+[[gnu::always_inline]] inline CArchive::TagRead CArchive::ReadObjectTag(const CRuntimeClass* required,
                                           bool (*accept)(const CRuntimeClass*)) {
   CheckMode(load);
   uint16_t tag;
@@ -621,23 +642,6 @@ void CArchive::PushFrame(CObject* object, const CRuntimeClass* cls, uint32_t sch
 void CArchive::SerializeBody(CObject* object) {
   const CRuntimeClass* cls = object->GetRuntimeClass();
   RunBody(object, cls, cls->m_wSchema);
-}
-
-void CArchive::RunBody(CObject* object, const CRuntimeClass* cls, uint32_t schema) {
-  // RunFrames's first turn written out: the body of most objects ends in
-  // it (the objects it refers to read within, nested), and the loop's
-  // bookkeeping is spared.
-  const size_t top = frames_.size();
-  const auto fieldsOf = cls->m_pfnSerializeFields;
-  frames_.push_back({object, fieldsOf, schema, 0, -1, 0});
-  sq5::ArchiveFields fields(*this, top);
-  if (fieldsOf != nullptr) fieldsOf(object, fields);
-  if (fields.suspended_) {  // the rest through the stack of frames
-    RunFrames(top);
-    return;
-  }
-  frames_.pop_back();  // nothing was pushed above it
-  if (objectLoaded_ != nullptr && mode_ == load) objectLoaded_(object, objectLoadedContext_);
 }
 
 void CArchive::RunFrames(size_t base) {
