@@ -282,6 +282,76 @@ TEST_F(ArchiveTest, ClassTagBeyondTheSmallRangeUsesTheWideForm) {
   EXPECT_NE(loaded->items[0x7FFF], loaded->items[0x8000]);
 }
 
+// Classes met late, between objects: a reference names the same object or
+// class whether its index lies before the last class or past it, whether
+// the class lies within the first indexes or far beyond them, and a tag
+// that names the other kind is refused with its message.
+TEST_F(ArchiveTest, ReferencesOnEitherSideOfLateClassesReadBackTheirObjects) {
+  // Indexes: class CTestNode 1, root 2, class CTestLeaf 3, leaves 4..1203,
+  // class CTestArray 1204, a0 1205, a1 1206, node 1207.
+  CTestNode root, node;
+  std::vector<std::unique_ptr<CTestLeaf>> leaves;
+  for (int i = 0; i < 1200; ++i) {
+    leaves.push_back(std::make_unique<CTestLeaf>());
+    leaves.back()->value = i;
+    root.items.push_back(leaves.back().get());
+  }
+  CTestArray a0, a1;
+  a1.values = {0x1122334455667788};
+  node.next = &root;  // before the last class
+  root.items.insert(root.items.end(), {&a0, leaves[0].get(), leaves[1199].get(), &a1, &a0, &node,
+                                       &node, leaves[7].get()});
+  auto good = Store([&](CArchive& ar) { ar.WriteObject(&root); });
+  auto* loaded = static_cast<CTestNode*>(Load(good, &CTestNode::runtimeClass));
+  ASSERT_EQ(loaded->items.size(), 1208u);
+  const auto& items = loaded->items;
+  EXPECT_TRUE(items[1200]->IsKindOf(&CTestArray::runtimeClass));
+  EXPECT_EQ(items[1201], items[0]);
+  EXPECT_EQ(items[1202], items[1199]);
+  EXPECT_EQ(static_cast<CTestLeaf*>(items[1202])->value, 1199);
+  ASSERT_TRUE(items[1203]->IsKindOf(&CTestArray::runtimeClass));
+  EXPECT_EQ(static_cast<CTestArray*>(items[1203])->values, a1.values);
+  EXPECT_EQ(items[1204], items[1200]);
+  ASSERT_TRUE(items[1205]->IsKindOf(&CTestNode::runtimeClass));
+  EXPECT_EQ(static_cast<CTestNode*>(items[1205])->next, loaded);
+  EXPECT_EQ(items[1206], items[1205]);
+  EXPECT_EQ(items[1207], items[7]);
+  EXPECT_EQ(ar_->LoadedObjects().size(), 1204u);
+
+  // The tag that follows a1's body: the back-reference to a0 (1205).
+  const unsigned char mark[] = {0x88, 0x77, 0x66, 0x55, 0x44, 0x33, 0x22, 0x11};
+  const size_t at = size_t(std::search(good.begin(), good.end(), mark, mark + 8) - good.begin()) + 8;
+  ASSERT_EQ(good[at] | good[at + 1] << 8, 1205);
+  struct Case {
+    int tag;
+    int cause;
+    const char* detail;
+  } cases[] = {
+      {1204, CArchiveException::badIndex, "bad object reference"},  // the late class
+      {1, CArchiveException::badIndex, "bad object reference"},     // the first class
+      {1207, CArchiveException::badIndex, "bad object reference"},  // not yet met
+      {0x8000 | 1205, CArchiveException::badIndex, "bad class reference"},
+      {0x8000 | 1203, CArchiveException::badIndex, "bad class reference"},
+      {0x8000 | 5, CArchiveException::badIndex, "bad class reference"},
+  };
+  for (const Case& c : cases) {
+    std::vector<unsigned char> bytes = good;
+    bytes[at] = static_cast<unsigned char>(c.tag);
+    bytes[at + 1] = static_cast<unsigned char>(c.tag >> 8);
+    int cause = -1;
+    std::string detail;
+    try {
+      Load(bytes, &CTestNode::runtimeClass);
+    } catch (const CArchiveException& e) {
+      cause = e.m_cause;
+      detail = e.m_detail;
+    }
+    ar_->DeleteLoadedObjects();
+    EXPECT_EQ(cause, c.cause) << c.tag;
+    EXPECT_EQ(detail, c.detail) << c.tag;
+  }
+}
+
 TEST_F(ArchiveTest, LongChainsNeedNoRecursion) {
   const int kLength = 300000;
   std::vector<CTestNode> chain(kLength);
