@@ -437,7 +437,8 @@ class CArchive {
     CObject* object;
     const LoadedClass* newClass;
   };
-  TagRead ReadObjectTag(const CRuntimeClass* required, bool (*accept)(const CRuntimeClass*));
+  // (Inline: defined and used in archive.cpp only.)
+  inline TagRead ReadObjectTag(const CRuntimeClass* required, bool (*accept)(const CRuntimeClass*));
   [[gnu::cold]] CObject* ReadBackReference(uint32_t index, const CRuntimeClass* required,
                                            bool (*accept)(const CRuntimeClass*));
   [[gnu::cold]] LoadedClass* ReadLoadedClass();
@@ -464,7 +465,8 @@ class CArchive {
   void RunFrames(size_t base);
   // Pushes the frame of an object and runs its fields and those of the
   // frames pushed above it, to their end.
-  void RunBody(CObject* object, const CRuntimeClass* cls, uint32_t schema);
+  // (Inline: defined and used in archive.cpp only.)
+  inline void RunBody(CObject* object, const CRuntimeClass* cls, uint32_t schema);
   uint32_t ReadLongCountOf(size_t itemSize);
   [[noreturn]] static void RefuseCountBeyondEnd();
 
