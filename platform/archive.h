@@ -581,9 +581,10 @@ class ArchiveFields {
     Leave();
   }
   // An array of plain values: count, then the elements bitwise (values: a
-  // std::vector or an array type of its interface).
+  // std::vector or an array type of its interface). Inlined into the field
+  // functions: a short array's path is a few instructions.
   template <class Values>
-  void ValueArray(Values& values) {
+  [[gnu::always_inline]] void ValueArray(Values& values) {
     using T = typename Values::value_type;
     static_assert(std::is_trivially_copyable_v<T>);
     if (!Enter()) return;
