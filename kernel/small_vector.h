@@ -269,6 +269,22 @@ class SmallVector {
     SetSize(n + count);
   }
 
+  // The values replaced by `count` values from their bytes as stored (any
+  // alignment, not within this array), as clear(), reserve(count) and
+  // AppendBytes do, in one step; `readable` bytes (at least the values')
+  // may be read at `bytes`. Values that fit the object's own room, when
+  // that much is readable, are copied with the whole room: a copy of a
+  // fixed size, a few moves where one of the values' size calls memcpy.
+  // (The room's bytes beyond the values are never read.)
+  void AssignBytes(const void* bytes, size_t count, size_t readable) {
+    if (N != 0 && count <= kInline && !IsHeap() && readable >= kRoomBytes) {
+      std::memcpy(room_, bytes, kRoomBytes);
+      size_ = uint32_t(count);
+      return;
+    }
+    AssignBytesAnywhere(bytes, count);
+  }
+
   void push_back(const T& value) {
     const T copy = value;  // value may be one of ours, moved by the growth
     const size_t n = size();
@@ -396,6 +412,15 @@ class SmallVector {
     const uintptr_t word = reinterpret_cast<uintptr_t>(values) | uintptr_t(origin);
     std::memcpy(room_, &word, sizeof word);
     size_ = uint32_t(n) | kHeapBit;
+  }
+
+  // AssignBytes for values beyond the room, or into a heap block (out of
+  // line: the common case above stays a few instructions where it is used).
+  [[gnu::noinline]] void AssignBytesAnywhere(const void* bytes, size_t count) {
+    clear();
+    if (count > capacity()) Reallocate(count);
+    if (count > 0) std::memcpy(static_cast<void*>(data()), bytes, count * sizeof(T));
+    SetSize(count);
   }
 
   // Room for `count` values at i, the later ones moved up.

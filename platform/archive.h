@@ -590,6 +590,15 @@ struct HasAppendBytes<Values, std::void_t<decltype(std::declval<Values&>().Appen
                                   static_cast<const void*>(nullptr), size_t(0)))>>
     : std::true_type {};
 
+// Whether an array type is made from its stored bytes in one copy (see
+// SmallVector::AssignBytes).
+template <class Values, class = void>
+struct HasAssignBytes : std::false_type {};
+template <class Values>
+struct HasAssignBytes<Values, std::void_t<decltype(std::declval<Values&>().AssignBytes(
+                                  static_cast<const void*>(nullptr), size_t(0), size_t(0)))>>
+    : std::true_type {};
+
 }  // namespace sq5
 
 template <class Values>
@@ -630,8 +639,8 @@ namespace sq5 {
 // depend only on the schema and on fields already processed.
 class ArchiveFields {
  public:
-  bool IsLoading() const { return ar_.IsLoading(); }
-  bool IsStoring() const { return ar_.IsStoring(); }
+  bool IsLoading() const { return loading_; }
+  bool IsStoring() const { return !loading_; }
   // Schema of the object's stored form.
   uint32_t Schema() const { return schema_; }
   // True once every field was processed in this call (for fix-ups at the end
@@ -653,12 +662,13 @@ class ArchiveFields {
     static_assert((std::is_trivially_copyable_v<T> && ...));
     if (!Enter()) return;
     constexpr size_t kBytes = (sizeof(T) + ...);
-    if (IsStoring()) {
+    if (!loading_) {
       unsigned char bytes[kBytes];
       unsigned char* at = bytes;
       ((std::memcpy(at, &values, sizeof values), at += sizeof values), ...);
       ar_.Write(bytes, kBytes);
-    } else if (const unsigned char* at = ar_.TakeBuffered(kBytes)) {
+    } else if (kBytes <= Buffered()) {
+      const unsigned char* at = Take(kBytes);
       ((std::memcpy(&values, at, sizeof values), at += sizeof values), ...);
     } else {  // split across buffers, or at the end of the input
       (ar_.ReadExact(&values, sizeof values), ...);
@@ -666,43 +676,29 @@ class ArchiveFields {
     Leave();
   }
   // An array of plain values: count, then the elements bitwise (values: a
-  // std::vector or an array type of its interface).
+  // std::vector or an array type of its interface). Inlined into the field
+  // functions: a short array's path is a few instructions.
   template <class Values>
-  void ValueArray(Values& values) {
+  [[gnu::always_inline]] void ValueArray(Values& values) {
     using T = typename Values::value_type;
     static_assert(std::is_trivially_copyable_v<T>);
     if (!Enter()) return;
-    if (IsStoring()) {
-      ar_.WriteCount(CheckedCount(values.size()));
-      if (!values.empty()) ar_.Write(values.data(), values.size() * sizeof(T));
-    } else {
-      uint32_t count = ar_.ReadCountOf(sizeof(T));
-      values.clear();
-      if (const unsigned char* bytes = ar_.TakeBuffered(count * sizeof(T))) {
-        // All in the buffer (a short array, as most are): one copy. The
-        // count was checked against the input's size, when known; else
-        // the buffer holds its bytes.
-        values.reserve(count);
-        if constexpr (HasAppendBytes<Values>::value) {
-          values.AppendBytes(bytes, count);
-        } else {
-          values.insert(values.end(), UnalignedValues<T>(bytes),
-                        UnalignedValues<T>(bytes + count * sizeof(T)));
-        }
-      } else if (ar_.Remaining() != UINT64_MAX) {
-        // The count was checked against the input's size.
-        values.reserve(count);
-        ar_.ReadAppend(values, count);
+    uint32_t count;
+    if (loading_ && TakeShortCount(sizeof(T), count)) {
+      // A short count and its elements all in the buffer, as most arrays
+      // are: the array is made from them in one copy.
+      const size_t readable = Buffered();
+      const unsigned char* bytes = Take(count * sizeof(T));
+      if constexpr (HasAssignBytes<Values>::value) {
+        values.AssignBytes(bytes, count, readable);
       } else {
-        // With the input's size unknown the array grows as its bytes arrive,
-        // so a damaged count cannot claim memory that the input never fills.
-        for (size_t done = 0; done < count;) {
-          size_t n = std::min<size_t>(kGrowStep, count - done);
-          values.resize(done + n);
-          ar_.ReadExact(values.data() + done, n * sizeof(T));
-          done += n;
-        }
+        values.clear();
+        values.reserve(count);
+        values.insert(values.end(), UnalignedValues<T>(bytes),
+                      UnalignedValues<T>(bytes + count * sizeof(T)));
       }
+    } else {
+      AnyValueArray(values);
     }
     Leave();
   }
@@ -724,34 +720,33 @@ class ArchiveFields {
   void ObjectArray(Refs& refs) {
     using T = std::remove_pointer_t<typename Refs::value_type>;
     if (!Enter()) return;
-    if (position_ != resume_ || ar_.frames_[frame_].element < 0) {  // not resumed within it
-      uint32_t count;
-      if (IsStoring()) {
-        count = CheckedCount(refs.size());
-        ar_.WriteCount(count);
-      } else {
-        count = ar_.ReadCountOf(2);
-        refs.clear();
-        refs.reserve(std::min<size_t>(count, kGrowStep));
-      }
-      ar_.frames_[frame_].count = count;
-      ar_.frames_[frame_].element = 0;
+    uint32_t count;
+    size_t index = 0;
+    if (position_ == resume_ && ar_.frames_[frame_].element >= 0) {  // resumed within it
+      const Frame& stopped = ar_.frames_[frame_];
+      count = stopped.count;
+      index = size_t(stopped.element);
+    } else if (!loading_) {
+      count = CheckedCount(refs.size());
+      ar_.WriteCount(count);
+    } else {
+      if (!TakeShortCount(2, count)) count = ar_.ReadCountOf(2);
+      refs.clear();
+      refs.reserve(std::min<size_t>(count, kGrowStep));
     }
     const CRuntimeClass* required = std::is_same_v<T, CObject> ? nullptr : &T::runtimeClass;
-    for (;;) {
-      // The frame stack may grow below, so the frame is looked up each time.
-      Frame& frame = ar_.frames_[frame_];
-      size_t index = size_t(frame.element);
-      if (index >= frame.count) break;
-      frame.element = int64_t(index) + 1;
-      if (IsLoading()) refs.push_back(nullptr);
+    for (; index < count; ++index) {
+      if (loading_) refs.push_back(nullptr);
       CObject* object = refs[index];
       bool bodyFollows = Reference(object, required, nullptr);
       refs[index] = static_cast<T*>(object);
       if (bodyFollows) {  // resumes at the next element
+        // (The frame stack may have grown: the frame is looked up now.)
         Frame& stopped = ar_.frames_[frame_];
         stopped.field = position_;
         stopped.element = int64_t(index) + 1;
+        stopped.count = count;
+        Suspend();
         return;
       }
     }
@@ -761,10 +756,12 @@ class ArchiveFields {
  private:
   friend class ::CArchive;
   ArchiveFields(CArchive& ar, size_t frame)
-      : ar_(ar), frame_(frame), schema_(ar.frames_[frame].schema), resume_(ar.frames_[frame].field) {}
+      : ar_(ar), frame_(frame), schema_(ar.frames_[frame].schema), resume_(ar.frames_[frame].field),
+        loading_(ar.mode_ == CArchive::load) {}
 
+  // A field is processed unless the function stopped after it in its call
+  // before (it was done then) or stops before it in this one (Suspend).
   bool Enter() {
-    if (suspended_) return false;
     if (position_ < resume_) {
       ++position_;
       return false;
@@ -772,6 +769,9 @@ class ArchiveFields {
     return true;
   }
   void Leave() { ++position_; }
+  // After a new object's body was scheduled: the fields left wait for the
+  // function's next call (one test in Enter instead of two).
+  void Suspend() { resume_ = UINT32_MAX; }
   void ObjectSlot(CObject*& ref, const CRuntimeClass* required,
                   bool (*accept)(const CRuntimeClass*)) {
     if (!Enter()) return;
@@ -780,8 +780,73 @@ class ArchiveFields {
       Frame& stopped = ar_.frames_[frame_];
       stopped.field = position_;
       stopped.element = -1;
+      Suspend();
     }
   }
+
+  // ValueArray's general path: storing, and loading an array that is long
+  // or lies across the buffer's end. Kept out of line so that the short
+  // arrays' path is small enough to be inlined into the field functions.
+  template <class Values>
+  [[gnu::noinline]] void AnyValueArray(Values& values) {
+    using T = typename Values::value_type;
+    if (!loading_) {
+      ar_.WriteCount(CheckedCount(values.size()));
+      if (!values.empty()) ar_.Write(values.data(), values.size() * sizeof(T));
+      return;
+    }
+    uint32_t count = ar_.ReadCountOf(sizeof(T));
+    values.clear();
+    if (const unsigned char* bytes = ar_.TakeBuffered(count * sizeof(T))) {
+      // All in the buffer: one copy. The count was checked against the
+      // input's size, when known; else the buffer holds its bytes.
+      values.reserve(count);
+      if constexpr (HasAppendBytes<Values>::value) {
+        values.AppendBytes(bytes, count);
+      } else {
+        values.insert(values.end(), UnalignedValues<T>(bytes),
+                      UnalignedValues<T>(bytes + count * sizeof(T)));
+      }
+    } else if (ar_.Remaining() != UINT64_MAX) {
+      // The count was checked against the input's size.
+      values.reserve(count);
+      ar_.ReadAppend(values, count);
+    } else {
+      // With the input's size unknown the array grows as its bytes arrive,
+      // so a damaged count cannot claim memory that the input never fills.
+      for (size_t done = 0; done < count;) {
+        size_t n = std::min<size_t>(kGrowStep, count - done);
+        values.resize(done + n);
+        ar_.ReadExact(values.data() + done, n * sizeof(T));
+        done += n;
+      }
+    }
+  }
+
+  // Loading: the bytes in the buffer, and the next `size` of them (no more
+  // than Buffered()), the position moved past them.
+  size_t Buffered() const { return ar_.bufferEnd_ - ar_.bufferPos_; }
+  const unsigned char* Take(size_t size) {
+    const unsigned char* bytes = ar_.buffer_.get() + ar_.bufferPos_;
+    ar_.bufferPos_ += size;
+    return bytes;
+  }
+  // Loading: a short count (16 bits) taken from the buffer when the buffer
+  // holds its elements too, of itemSize bytes each; else false, nothing
+  // taken (CArchive::ReadCountOf reads the count). Elements in the buffer
+  // lie within the input, which ReadCountOf checks a count against: that
+  // function's look at the input's size is spared.
+  bool TakeShortCount(size_t itemSize, uint32_t& count) {
+    const size_t buffered = Buffered();
+    if (buffered < sizeof(uint16_t)) return false;
+    uint16_t small;
+    std::memcpy(&small, ar_.buffer_.get() + ar_.bufferPos_, sizeof small);
+    if (small == 0xFFFF || small * itemSize > buffered - sizeof small) return false;
+    ar_.bufferPos_ += sizeof small;
+    count = small;
+    return true;
+  }
+
   // Writes or reads one reference; returns true when a new object's body
   // was scheduled (the visitor is then suspended).
   bool Reference(CObject*& ref, const CRuntimeClass* required,
@@ -805,6 +870,7 @@ class ArchiveFields {
   uint32_t resume_;  // the field the function stopped at in its call before
   uint32_t position_ = 0;
   bool suspended_ = false;
+  const bool loading_;
 };
 
 // A stream over bytes in memory (loading) or growing into a vector (storing).

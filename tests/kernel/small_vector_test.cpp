@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -200,6 +201,54 @@ TEST(SmallVector, KeepsShortArraysInsideAndComparesByValues) {
   static_assert(sizeof(SmallVector<int32_t, 0>) == 12);
   static_assert(sizeof(SmallVector<int*, 0>) == 12);
   static_assert(alignof(SmallVector<int*, 1>) == alignof(int*));
+}
+
+// AssignBytes leaves the values and the room that clear(), reserve() and
+// AppendBytes leave, from any start (empty, in the room, in a heap block),
+// for any count (none, within the room, past it), whether the bytes beyond
+// the values may be read or not (they are not: the source ends with the
+// values, at an odd address, so that a read past it is a fault under the
+// address sanitizer).
+template <class V>
+void AssignBytesAsClearReserveAndAppend() {
+  using T = typename V::value_type;
+  for (size_t start : {size_t{0}, size_t{1}, size_t{20}}) {
+    for (size_t count : {size_t{0}, size_t{1}, V::kInline, V::kInline + 1, size_t{30}}) {
+      for (bool more : {false, true}) {
+        std::vector<T> want;
+        for (size_t i = 0; i < count; ++i) want.push_back(Make<T>(int(i) + 60));
+        const size_t bytes = count * sizeof(T);
+        const size_t readable = more ? bytes + 64 : bytes;
+        std::vector<unsigned char> source(1 + readable, 0xA5);
+        if (bytes > 0) std::memcpy(source.data() + 1, want.data(), bytes);
+        V got, general;
+        for (size_t i = 0; i < start; ++i) {
+          got.push_back(Make<T>(int(i)));
+          general.push_back(Make<T>(int(i)));
+        }
+        got.AssignBytes(source.data() + 1, count, readable);
+        general.clear();
+        general.reserve(count);
+        general.AppendBytes(source.data() + 1, count);
+        const std::string what = "from " + std::to_string(start) + " values, " + std::to_string(count) +
+                                 (more ? " with bytes beyond" : " at the end");
+        EXPECT_TRUE(got == want) << what;
+        EXPECT_EQ(got.capacity(), general.capacity()) << what;
+        EXPECT_EQ(got.data() == reinterpret_cast<const T*>(&got), general.data() == reinterpret_cast<const T*>(&general))
+            << what << ": in the room or not alike";
+      }
+    }
+  }
+}
+
+TEST(SmallVector, AssignBytesAsClearReserveAndAppendForEachRoomAndType) {
+  AssignBytesAsClearReserveAndAppend<SmallVector<uint8_t, 8>>();
+  AssignBytesAsClearReserveAndAppend<SmallVector<int32_t, 0>>();
+  AssignBytesAsClearReserveAndAppend<SmallVector<int32_t, 2>>();
+  AssignBytesAsClearReserveAndAppend<SmallVector<int32_t, 4>>();
+  AssignBytesAsClearReserveAndAppend<SmallVector<IntPoint, 2>>();
+  AssignBytesAsClearReserveAndAppend<SmallVector<IntPoint, 4>>();
+  AssignBytesAsClearReserveAndAppend<SmallVector<int*, 1>>();
 }
 
 

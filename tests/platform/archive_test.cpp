@@ -493,6 +493,55 @@ TEST_F(ArchiveTest, FieldGroupsAndResumedBodiesReadAlikeAcrossRefills) {
   }
 }
 
+// Records nested in each other's arrays and slots far deeper than a load
+// reads bodies in place: the deeper bodies wait on the frame stack and
+// their holders resume in the middle of an array (after a new element,
+// before back-references, nulls and further new ones) or after a slot.
+// Stored again, the loaded records give the same bytes; cut anywhere, the
+// input ends the file early.
+TEST_F(ArchiveTest, BodiesDeeperThanTheNestedRunsResumeWithinArraysAndAfterSlots) {
+  const int kDepth = 40;
+  std::vector<std::unique_ptr<CTestRecord>> records;
+  std::vector<std::unique_ptr<CTestLeaf>> leaves;
+  const auto leaf = [&](int32_t n) {
+    leaves.push_back(std::make_unique<CTestLeaf>());
+    leaves.back()->value = n;
+    return leaves.back().get();
+  };
+  for (int i = 0; i < kDepth; ++i) {
+    records.push_back(std::make_unique<CTestRecord>());
+    records.back()->a = i;
+    records.back()->e = -i;
+    for (int k = 0; k < i % 4; ++k) records.back()->values.push_back(i * 10 + k);
+  }
+  for (int i = 0; i < kDepth; ++i) {
+    CTestRecord& r = *records[i];
+    CTestRecord* next = i + 1 < kDepth ? records[i + 1].get() : nullptr;
+    if (i % 2 == 0) {
+      r.items = {leaf(i), next, nullptr, leaf(-i), records[0].get()};  // deeper in an array
+      r.more = {next, leaf(1000 + i)};
+    } else {
+      r.first = next;  // deeper in a slot
+      r.items = {leaf(i)};
+      r.more = {records[i - 1].get(), nullptr, leaf(2000 + i)};
+    }
+    r.last = leaf(3000 + i);
+  }
+  auto bytes = Store([&](CArchive& ar) { ar.WriteObject(records[0].get()); });
+  for (size_t chunk : {size_t(1) << 20, size_t{1}, size_t{7}}) {
+    ChunkedStream stream(bytes, chunk);
+    CArchive ar(stream, CArchive::load);
+    CObject* root = ar.ReadObject(&CTestRecord::runtimeClass);
+    EXPECT_EQ(ar.LoadedObjects().size(), records.size() + leaves.size()) << chunk;
+    EXPECT_EQ(Store([&](CArchive& again) { again.WriteObject(root); }), bytes) << chunk;
+    ar.DeleteLoadedObjects();
+  }
+  for (size_t size = 0; size < bytes.size(); ++size) {
+    std::vector<unsigned char> cut(bytes.begin(), bytes.begin() + long(size));
+    ASSERT_EQ(LoadFailure(cut, &CTestRecord::runtimeClass), CArchiveException::endOfFile) << size;
+  }
+}
+
 // An object's class passes a slot's checks once for all its objects in that
 // slot; in another slot they are checked again, whether the object is new
 // or met before.
