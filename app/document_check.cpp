@@ -1093,8 +1093,9 @@ void LoadedObjectChecks::Loaded(const CObject& object, std::vector<LoadedSewingS
     Check(e);
     if (display != nullptr) display->Add(e);
     Follow(e);
-  } else if (IsAttributeClass(cls)) {
-    // Nothing of its own is checked (its sewing element's check visits its
+  } else if (cls == attributeReadClass || IsAttributeClass(cls)) {
+    // (The class of the attribute read before is one: most attributes of
+    // a pattern are of a class or two.) Nothing of its own is checked (its sewing element's check visits its
     // values) or summed up (it has no display points).
     ++seen;
     FollowAttribute(object, cls);
