@@ -217,16 +217,18 @@ void CheckSewing(const CSewing& e, int lengthFactor, const CRuntimeClass* attrib
     if (index < 0 || index >= e.needleCount) Refuse("command needle index outside the element");
   CheckValues(e);
   // The codes checked one by one only when one lies outside the common range.
-  int32_t lowCode = 0, highCode = 0;
-  if (e.pointCodes.size() >= kWalkedAtOnce) {
-    RangeOfValues(e.pointCodes.data(), e.pointCodes.size(), &lowCode, &highCode);
+  const int32_t* codes = e.pointCodes.data();
+  const size_t codeCount = e.pointCodes.size();
+  bool codeOutside = false;
+  if (codeCount >= kWalkedAtOnce) {
+    int32_t lowCode = 0, highCode = 0;
+    RangeOfValues(codes, codeCount, &lowCode, &highCode);
+    codeOutside = lowCode < -kMaxListPoints || highCode > kMaxListPoints;
   } else {
-    for (int32_t code : e.pointCodes) {
-      lowCode = std::min(lowCode, code);
-      highCode = std::max(highCode, code);
-    }
+    for (size_t i = 0; i < codeCount; ++i)
+      codeOutside |= (codes[i] < -kMaxListPoints) | (codes[i] > kMaxListPoints);
   }
-  if (lowCode < -kMaxListPoints || highCode > kMaxListPoints)
+  if (codeOutside)
     for (int32_t code : e.pointCodes) CheckPointCode(code);
   if (e.attribute != nullptr)
     CheckAttributeValues(*e.attribute, attributeClass, sq5::AttributeLengthFactor(e, lengthFactor));
@@ -1073,11 +1075,27 @@ void LoadedObjectChecks::Follow(const CSewing& e, const LoadedSewingSummary* rea
     needlesWithin = false;
 }
 
-void LoadedObjectChecks::Loaded(const CObject& object, std::vector<LoadedSewingSummary>& sewings,
-                                LoadedDisplaySummaries* display) {
-  // The two classes a pattern holds most of go straight to their own steps
-  // (the steps the general ones below take for them), sparing the class
-  // compared again at each step.
+namespace {
+
+// The steps of Loaded for an object of any other class (a pattern holds
+// few of them), out of the line of the others.
+[[gnu::noinline]] void LoadedOther(LoadedObjectChecks& checks, const CObject& object, const CRuntimeClass* cls,
+                                   LoadedDisplaySummaries* display) {
+  checks.Check(object, cls);
+  if (display != nullptr) display->Add(object, cls);
+  checks.Follow(object, cls, nullptr);
+}
+
+}  // namespace
+
+// (Flattened: each object's checks and summaries are a few comparisons per
+// value, which the calls from step to step would cost as much as.)
+[[gnu::flatten]] void LoadedObjectChecks::Loaded(const CObject& object,
+                                                 std::vector<LoadedSewingSummary>& sewings,
+                                                 LoadedDisplaySummaries* display) {
+  // The classes a pattern holds most of go straight to their own steps (the
+  // steps the general ones take for them), sparing the class compared
+  // again at each step.
   const CRuntimeClass* cls = object.GetRuntimeClass();
   if (cls == &CSewing::runtimeClass) {
     const auto& e = static_cast<const CSewing&>(object);
@@ -1094,15 +1112,14 @@ void LoadedObjectChecks::Loaded(const CObject& object, std::vector<LoadedSewingS
     if (display != nullptr) display->Add(e);
     Follow(e);
   } else if (cls == attributeReadClass || IsAttributeClass(cls)) {
-    // (The class of the attribute read before is one: most attributes of
-    // a pattern are of a class or two.) Nothing of its own is checked (its sewing element's check visits its
-    // values) or summed up (it has no display points).
+    // (The class of the attribute read before is one: a pattern's
+    // attributes are mostly of a class or two.) Nothing of its own is
+    // checked (its sewing element's check visits its values) or summed up
+    // (it has no display points).
     ++seen;
     FollowAttribute(object, cls);
   } else {
-    Check(object, cls);
-    if (display != nullptr) display->Add(object, cls);
-    Follow(object, cls, nullptr);
+    LoadedOther(*this, object, cls, display);
   }
 }
 
