@@ -1131,27 +1131,42 @@ namespace {
 // every loaded object is owned once, and the sewing list is the loaded
 // sewing elements in load order. Reads the lists and the map of objects,
 // not the objects.
+// A list walked entry by entry, its next entry at hand (null past its end;
+// no loaded object is null): a loaded object is compared with each list's
+// next entry without reading the list's iterator for it.
+template <class List>
+class ListCursor {
+ public:
+  explicit ListCursor(const List& list) : at_(list.begin()), end_(list.end()) { Load(); }
+  // Steps past the next entry when it is `object`.
+  bool Take(const CObject* object) {
+    if (object != next_) return false;
+    ++at_;
+    Load();
+    return true;
+  }
+  bool AtEnd() const { return !(at_ != end_); }
+
+ private:
+  void Load() { next_ = at_ != end_ ? *at_ : nullptr; }
+  decltype(std::declval<const List&>().begin()) at_, end_;
+  const CObject* next_ = nullptr;
+};
+
 bool ListsHoldLoadedInOrder(const CVRD42KDoc& doc, const sq5::LoadedObjectTable& loaded, size_t first,
                             size_t parts) {
-  auto shape = doc.shapeList.begin();
-  auto pointShape = doc.pointShapeList.begin();
-  auto sewing = doc.sewingList.begin();
-  auto command = doc.commandList.begin();
-  const auto shapesEnd = doc.shapeList.end();
-  const auto pointShapesEnd = doc.pointShapeList.end();
-  const auto sewingsEnd = doc.sewingList.end();
-  const auto commandsEnd = doc.commandList.end();
+  ListCursor shape(doc.shapeList);
+  ListCursor sewing(doc.sewingList);
+  ListCursor pointShape(doc.pointShapeList);
+  ListCursor command(doc.commandList);
   size_t others = 0;
   for (size_t i = first; i < loaded.size(); ++i) {
     const CObject* object = loaded[i];
-    if (shape != shapesEnd && *shape == object) ++shape;
-    else if (sewing != sewingsEnd && *sewing == object) ++sewing;
-    else if (pointShape != pointShapesEnd && *pointShape == object) ++pointShape;
-    else if (command != commandsEnd && *command == object) ++command;
-    else if (++others > parts) return false;
+    if (!shape.Take(object) && !sewing.Take(object) && !pointShape.Take(object) &&
+        !command.Take(object) && ++others > parts)
+      return false;
   }
-  return others == parts && !(shape != shapesEnd) && !(pointShape != pointShapesEnd) &&
-         !(sewing != sewingsEnd) && !(command != commandsEnd);
+  return others == parts && shape.AtEnd() && pointShape.AtEnd() && sewing.AtEnd() && command.AtEnd();
 }
 
 // Each element's first step starts at the end of the one before. The
