@@ -344,21 +344,7 @@ void CVRD42KDoc::SerializeDocument(CArchive& ar) {
   ar.SetObjectLoadedHook(
       [](CObject* object, void* context) {
         auto& to = *static_cast<Summaries*>(context);
-        const CRuntimeClass* cls = object->GetRuntimeClass();
-        to.checks.Check(*object, cls);
-        const sq5::LoadedSewingSummary* reach = nullptr;
-        if (cls == &CSewing::runtimeClass) {
-          const auto& sewing = *static_cast<const CSewing*>(object);
-          const size_t had = to.sewings.size();
-          if (to.display != nullptr)
-            to.display->AddSewing(sewing, to.sewings);
-          else
-            sq5::AddLoadedSewingSummary(to.sewings, sewing);
-          if (to.sewings.size() > had) reach = &to.sewings.back();
-        } else if (to.display != nullptr) {
-          to.display->Add(*object, cls);
-        }
-        to.checks.Follow(*object, cls, reach);
+        to.checks.Loaded(*object, to.sewings, to.display);
       },
       &summaries);
   h.machineType = ar.ReadValue<int32_t>();

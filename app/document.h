@@ -153,6 +153,18 @@ struct LoadedObjectChecks {
   std::vector<const CObject*> waiting;
   void Check(const CObject& object);
   void Check(const CObject& object, const CRuntimeClass* cls);  // cls: the object's class
+  void Check(const CShape& shape);
+  void Check(const CSewing& sewing);
+
+  // Everything the load takes of an object just read, with one dispatch by
+  // its class: Check, its summaries (a sewing element's steps to `sewings`,
+  // display points to `display` when there) and Follow.
+  void Loaded(const CObject& object, std::vector<LoadedSewingSummary>& sewings,
+              LoadedDisplaySummaries* display);
+  // The last attribute read and its class (a sewing element's attribute,
+  // read just before it, is not asked its class again).
+  const CObject* attributeRead = nullptr;
+  const CRuntimeClass* attributeReadClass = nullptr;
 
   // Taken in load order for the checks after the load, which rely on them
   // only when the lists turn out to hold every loaded element in load order
@@ -172,6 +184,9 @@ struct LoadedObjectChecks {
   // Follows an object read (after Check); `reach`: the summary of a sewing
   // element's steps just taken, or null.
   void Follow(const CObject& object, const CRuntimeClass* cls, const LoadedSewingSummary* reach);
+  void Follow(const CShape& shape);
+  void Follow(const CSewing& sewing, const LoadedSewingSummary* reach);
+  void FollowAttribute(const CObject& attribute, const CRuntimeClass* cls);
 };
 
 // The same checks with the summaries of the sewing elements as they were

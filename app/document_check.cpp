@@ -72,6 +72,43 @@ struct RefuseOutside {
   }
 };
 
+// The visitor of a first pass over an object's values: whether any lies
+// outside its range, the names left aside (the pass inlined, each value a
+// comparison or two without its names handed over).
+struct AnyOutside {
+  bool any = false;
+  void operator()(std::string_view, std::string_view, int64_t value, int64_t low, int64_t high) {
+    any |= (value < low) | (value > high);
+  }
+};
+
+// Refuses the first value of element `e` outside its range, named: the
+// values are visited with their names only once the first pass found one.
+template <class E>
+[[gnu::noinline, gnu::cold]] void RefuseFirstOutside(const E& e) {
+  sq5::VisitElementValues(e, RefuseOutside{});
+}
+
+template <class E>
+void CheckValues(const E& e) {
+  AnyOutside outside;
+  sq5::VisitElementValues(e, outside);
+  if (outside.any) [[unlikely]]
+    RefuseFirstOutside(e);
+}
+
+// The same for an attribute of class `cls`.
+[[gnu::noinline, gnu::cold]] void RefuseFirstOutside(const CObject& a, const CRuntimeClass* cls, int factor) {
+  sq5::VisitAttributeValues(a, cls, factor, RefuseOutside{});
+}
+
+void CheckAttributeValues(const CObject& a, const CRuntimeClass* cls, int factor) {
+  AnyOutside outside;
+  sq5::VisitAttributeValues(a, cls, factor, outside);
+  if (outside.any) [[unlikely]]
+    RefuseFirstOutside(a, cls, factor);
+}
+
 void InRange(std::string_view field, int64_t value, int64_t low, int64_t high) {
   RefuseOutside{}(field, {}, value, low, high);
 }
@@ -148,7 +185,7 @@ void CheckShape(const CShape& e) {
   if (e.sewingCount != uint8_t(e.sewings.size())) Refuse("shape sewing count differs");
   for (const CSewing* sewing : e.sewings)
     if (sewing == nullptr) Refuse("empty entry in a shape's sewing elements");
-  sq5::VisitElementValues(e, RefuseOutside{});
+  CheckValues(e);
   Walk("shape", e.points, IntPoint{0, 0}, true);
   if (e.segmentTable != nullptr) {
     int64_t sum = 0;
@@ -161,11 +198,12 @@ void CheckPntShape(const CPntShape& e) {
   if (e.pointCount < 0 || e.displayPoints.size() != size_t(e.pointCount) ||
       e.points.size() != size_t(e.pointCount))
     Refuse("point shape arrays differ from its point count");
-  sq5::VisitElementValues(e, RefuseOutside{});
+  CheckValues(e);
   for (const IntPoint& p : e.points) Position("point shape point", p);
 }
 
-void CheckSewing(const CSewing& e, int lengthFactor) {
+// `attributeClass`: the class of its attribute (if any).
+void CheckSewing(const CSewing& e, int lengthFactor, const CRuntimeClass* attributeClass) {
   size_t n = size_t(e.needleCount);
   if (e.needleCount < 0 || e.displayPoints.size() != n || e.pointCodes.size() != n ||
       e.steps.size() != n)
@@ -177,28 +215,34 @@ void CheckSewing(const CSewing& e, int lengthFactor) {
     if (head == nullptr) Refuse("empty command chain head");
   for (int32_t index : e.chainNeedleIndexes)
     if (index < 0 || index >= e.needleCount) Refuse("command needle index outside the element");
-  sq5::VisitElementValues(e, RefuseOutside{});
+  CheckValues(e);
   // The codes checked one by one only when one lies outside the common range.
-  int32_t lowCode = 0, highCode = 0;
-  if (e.pointCodes.size() >= kWalkedAtOnce) {
-    RangeOfValues(e.pointCodes.data(), e.pointCodes.size(), &lowCode, &highCode);
+  const int32_t* codes = e.pointCodes.data();
+  const size_t codeCount = e.pointCodes.size();
+  bool codeOutside = false;
+  if (codeCount >= kWalkedAtOnce) {
+    int32_t lowCode = 0, highCode = 0;
+    RangeOfValues(codes, codeCount, &lowCode, &highCode);
+    codeOutside = lowCode < -kMaxListPoints || highCode > kMaxListPoints;
   } else {
-    for (int32_t code : e.pointCodes) {
-      lowCode = std::min(lowCode, code);
-      highCode = std::max(highCode, code);
-    }
+    for (size_t i = 0; i < codeCount; ++i)
+      codeOutside |= (codes[i] < -kMaxListPoints) | (codes[i] > kMaxListPoints);
   }
-  if (lowCode < -kMaxListPoints || highCode > kMaxListPoints)
+  if (codeOutside)
     for (int32_t code : e.pointCodes) CheckPointCode(code);
   if (e.attribute != nullptr)
-    sq5::VisitAttributeValues(*e.attribute, sq5::AttributeLengthFactor(e, lengthFactor), RefuseOutside{});
+    CheckAttributeValues(*e.attribute, attributeClass, sq5::AttributeLengthFactor(e, lengthFactor));
+}
+
+void CheckSewing(const CSewing& e, int lengthFactor) {
+  CheckSewing(e, lengthFactor, e.attribute != nullptr ? e.attribute->GetRuntimeClass() : nullptr);
 }
 
 void CheckMachine(const CMachine& e) {
   if (e.owner != nullptr && e.needleIndex != -1 &&
       (e.needleIndex < 0 || e.needleIndex >= e.owner->needleCount))
     Refuse("command needle index outside its element");
-  sq5::VisitElementValues(e, RefuseOutside{});
+  CheckValues(e);
 }
 
 void CheckObject(const CObject* object, const CRuntimeClass* cls, int lengthFactor) {
@@ -738,10 +782,10 @@ void LoadedDisplaySummaries::FoldInside(const E& e) {
   // Once the flags cannot decide, the check reads the element again anyway.
   if (!allInView || (!allZero && !allSame)) return;
   // Display values all zero (a pattern made without a view) are the zoom
-  // 0's without a summary.
-  uint32_t any = 0;
-  for (const IntPoint& d : e.displayPoints) any |= uint32_t(d.x) | uint32_t(d.y);
-  if (any == 0) {
+  // 0's without a summary (the first one away from zero ends the look).
+  const bool zero = std::all_of(e.displayPoints.begin(), e.displayPoints.end(),
+                                [](const IntPoint& d) { return (d.x | d.y) == 0; });
+  if (zero) {
     allSame = false;
     return;
   }
@@ -750,16 +794,19 @@ void LoadedDisplaySummaries::FoldInside(const E& e) {
 
 void LoadedDisplaySummaries::Add(const CObject& object) { Add(object, object.GetRuntimeClass()); }
 
+void LoadedDisplaySummaries::Add(const CShape& e) {
+  if (!StoredApart(e.points) && !StoredApart(e.displayPoints)) return FoldInside(e);
+  shapes.push_back(SummaryOf(e));
+  Fold(shapes.back());
+}
+
 void LoadedDisplaySummaries::Add(const CObject& object, const CRuntimeClass* cls) {
   // Every element is summed up into the flags; only the summaries of those
   // whose points or display points lie in a block of their own are kept:
   // the others are summed up again at the end from their object when the
   // flags do not decide. (A sewing element comes through AddSewing.)
   if (cls == &CShape::runtimeClass) {
-    const auto& e = static_cast<const CShape&>(object);
-    if (!StoredApart(e.points) && !StoredApart(e.displayPoints)) return FoldInside(e);
-    shapes.push_back(SummaryOf(e));
-    Fold(shapes.back());
+    Add(static_cast<const CShape&>(object));
   } else if (cls == &CPntShape::runtimeClass) {
     const auto& e = static_cast<const CPntShape&>(object);
     if (!StoredApart(e.points) && !StoredApart(e.displayPoints)) return FoldInside(e);
@@ -931,10 +978,10 @@ std::vector<CObject*> CheckLoadedPattern(const CVRD42KDoc& doc,
 void LoadedObjectChecks::Check(const CObject& object) { Check(object, object.GetRuntimeClass()); }
 
 void LoadedObjectChecks::Check(const CObject& object, const CRuntimeClass* cls) {
+  if (cls == &CShape::runtimeClass) return Check(static_cast<const CShape&>(object));
+  if (cls == &CSewing::runtimeClass) return Check(static_cast<const CSewing&>(object));
   ++seen;
-  if (cls == &CMachine::runtimeClass ||
-      (cls == &CSewing::runtimeClass &&
-       static_cast<const CSewing&>(object).AttributeAs<CAtrTatami>() != nullptr)) {
+  if (cls == &CMachine::runtimeClass) {
     waiting.push_back(&object);
     return;
   }
@@ -946,42 +993,133 @@ void LoadedObjectChecks::Check(const CObject& object, const CRuntimeClass* cls) 
   }
 }
 
+void LoadedObjectChecks::Check(const CShape& shape) {
+  ++seen;
+  if (refused) return;
+  try {
+    CheckShape(shape);
+  } catch (const CArchiveException&) {
+    refused = true;
+  }
+}
+
+void LoadedObjectChecks::Check(const CSewing& sewing) {
+  ++seen;
+  const CRuntimeClass* attributeClass = nullptr;
+  if (sewing.attribute != nullptr)
+    attributeClass = sewing.attribute == attributeRead ? attributeReadClass : sewing.attribute->GetRuntimeClass();
+  if (attributeClass == &CAtrTatami::runtimeClass) {
+    waiting.push_back(&sewing);
+    return;
+  }
+  if (refused) return;
+  try {
+    CheckSewing(sewing, lengthFactor, attributeClass);
+  } catch (const CArchiveException&) {
+    refused = true;
+  }
+}
+
+namespace {
+
+// A part is owned here when it is the last one of its kind read (and so
+// owned once at most); any other makes the checks after the load find the
+// owners themselves.
+void Own(LoadedObjectChecks& checks, const CObject* part, const CObject*& last) {
+  if (part == nullptr) return;
+  if (part == last) {
+    ++checks.partsOwned;
+    last = nullptr;
+  } else {
+    checks.partsInOrder = false;
+  }
+}
+
+}  // namespace
+
 void LoadedObjectChecks::Follow(const CObject& object, const CRuntimeClass* cls,
                                 const LoadedSewingSummary* reach) {
-  // A part is owned here when it is the last one of its kind read (and so
-  // owned once at most); any other makes the checks after the load find the
-  // owners themselves.
-  const auto own = [&](const CObject* part, const CObject*& last) {
-    if (part == nullptr) return;
-    if (part == last) {
-      ++partsOwned;
-      last = nullptr;
-    } else {
-      partsInOrder = false;
-    }
-  };
   if (cls == &CShape::runtimeClass) {
-    own(static_cast<const CShape&>(object).segmentTable, lastTable);
+    Follow(static_cast<const CShape&>(object));
   } else if (cls == &CSewing::runtimeClass) {
-    const auto& e = static_cast<const CSewing&>(object);
-    own(e.attribute, lastAttribute);
-    if (e.kind != kSewFeed) stitches += e.needleCount;
-    if (!needlesWithin) return;
-    const size_t n = e.steps.size();
-    const StepReach r = reach != nullptr && reach->sewing == &e
-                            ? reach->Reach()
-                            : n >= kWalkedAtOnce ? ReachOfSteps(e.steps.data(), n)
-                                                 : WalkedReach(e.steps.data(), n);
-    if (ReachWithinLimit(needleAt, r))
-      needleAt = EndOfReach(needleAt, r);
-    else
-      needlesWithin = false;
+    Follow(static_cast<const CSewing&>(object), reach);
   } else if (cls == &CMltLine::runtimeClass) {
     ++partsRead;
     lastTable = &object;
   } else if (IsAttributeClass(cls)) {
-    ++partsRead;
-    lastAttribute = &object;
+    FollowAttribute(object, cls);
+  }
+}
+
+void LoadedObjectChecks::FollowAttribute(const CObject& attribute, const CRuntimeClass* cls) {
+  ++partsRead;
+  lastAttribute = &attribute;
+  attributeRead = &attribute;
+  attributeReadClass = cls;
+}
+
+void LoadedObjectChecks::Follow(const CShape& shape) { Own(*this, shape.segmentTable, lastTable); }
+
+void LoadedObjectChecks::Follow(const CSewing& e, const LoadedSewingSummary* reach) {
+  Own(*this, e.attribute, lastAttribute);
+  if (e.kind != kSewFeed) stitches += e.needleCount;
+  if (!needlesWithin) return;
+  const size_t n = e.steps.size();
+  const StepReach r = reach != nullptr && reach->sewing == &e
+                          ? reach->Reach()
+                          : n >= kWalkedAtOnce ? ReachOfSteps(e.steps.data(), n)
+                                               : WalkedReach(e.steps.data(), n);
+  if (ReachWithinLimit(needleAt, r))
+    needleAt = EndOfReach(needleAt, r);
+  else
+    needlesWithin = false;
+}
+
+namespace {
+
+// The steps of Loaded for an object of any other class (a pattern holds
+// few of them), out of the line of the others.
+[[gnu::noinline]] void LoadedOther(LoadedObjectChecks& checks, const CObject& object, const CRuntimeClass* cls,
+                                   LoadedDisplaySummaries* display) {
+  checks.Check(object, cls);
+  if (display != nullptr) display->Add(object, cls);
+  checks.Follow(object, cls, nullptr);
+}
+
+}  // namespace
+
+// (Flattened: each object's checks and summaries are a few comparisons per
+// value, which the calls from step to step would cost as much as.)
+[[gnu::flatten]] void LoadedObjectChecks::Loaded(const CObject& object,
+                                                 std::vector<LoadedSewingSummary>& sewings,
+                                                 LoadedDisplaySummaries* display) {
+  // The classes a pattern holds most of go straight to their own steps (the
+  // steps the general ones take for them), sparing the class compared
+  // again at each step.
+  const CRuntimeClass* cls = object.GetRuntimeClass();
+  if (cls == &CSewing::runtimeClass) {
+    const auto& e = static_cast<const CSewing&>(object);
+    Check(e);
+    const size_t had = sewings.size();
+    if (display != nullptr)
+      display->AddSewing(e, sewings);
+    else
+      AddLoadedSewingSummary(sewings, e);
+    Follow(e, sewings.size() > had ? &sewings.back() : nullptr);
+  } else if (cls == &CShape::runtimeClass) {
+    const auto& e = static_cast<const CShape&>(object);
+    Check(e);
+    if (display != nullptr) display->Add(e);
+    Follow(e);
+  } else if (cls == attributeReadClass || IsAttributeClass(cls)) {
+    // (The class of the attribute read before is one: a pattern's
+    // attributes are mostly of a class or two.) Nothing of its own is
+    // checked (its sewing element's check visits its values) or summed up
+    // (it has no display points).
+    ++seen;
+    FollowAttribute(object, cls);
+  } else {
+    LoadedOther(*this, object, cls, display);
   }
 }
 
@@ -993,27 +1131,42 @@ namespace {
 // every loaded object is owned once, and the sewing list is the loaded
 // sewing elements in load order. Reads the lists and the map of objects,
 // not the objects.
+// A list walked entry by entry, its next entry at hand (null past its end;
+// no loaded object is null): a loaded object is compared with each list's
+// next entry without reading the list's iterator for it.
+template <class List>
+class ListCursor {
+ public:
+  explicit ListCursor(const List& list) : at_(list.begin()), end_(list.end()) { Load(); }
+  // Steps past the next entry when it is `object`.
+  bool Take(const CObject* object) {
+    if (object != next_) return false;
+    ++at_;
+    Load();
+    return true;
+  }
+  bool AtEnd() const { return !(at_ != end_); }
+
+ private:
+  void Load() { next_ = at_ != end_ ? *at_ : nullptr; }
+  decltype(std::declval<const List&>().begin()) at_, end_;
+  const CObject* next_ = nullptr;
+};
+
 bool ListsHoldLoadedInOrder(const CVRD42KDoc& doc, const sq5::LoadedObjectTable& loaded, size_t first,
                             size_t parts) {
-  auto shape = doc.shapeList.begin();
-  auto pointShape = doc.pointShapeList.begin();
-  auto sewing = doc.sewingList.begin();
-  auto command = doc.commandList.begin();
-  const auto shapesEnd = doc.shapeList.end();
-  const auto pointShapesEnd = doc.pointShapeList.end();
-  const auto sewingsEnd = doc.sewingList.end();
-  const auto commandsEnd = doc.commandList.end();
+  ListCursor shape(doc.shapeList);
+  ListCursor sewing(doc.sewingList);
+  ListCursor pointShape(doc.pointShapeList);
+  ListCursor command(doc.commandList);
   size_t others = 0;
   for (size_t i = first; i < loaded.size(); ++i) {
     const CObject* object = loaded[i];
-    if (shape != shapesEnd && *shape == object) ++shape;
-    else if (sewing != sewingsEnd && *sewing == object) ++sewing;
-    else if (pointShape != pointShapesEnd && *pointShape == object) ++pointShape;
-    else if (command != commandsEnd && *command == object) ++command;
-    else if (++others > parts) return false;
+    if (!shape.Take(object) && !sewing.Take(object) && !pointShape.Take(object) &&
+        !command.Take(object) && ++others > parts)
+      return false;
   }
-  return others == parts && !(shape != shapesEnd) && !(pointShape != pointShapesEnd) &&
-         !(sewing != sewingsEnd) && !(command != commandsEnd);
+  return others == parts && shape.AtEnd() && pointShape.AtEnd() && sewing.AtEnd() && command.AtEnd();
 }
 
 // Each element's first step starts at the end of the one before. The

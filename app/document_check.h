@@ -12,6 +12,7 @@
 
 class CObject;
 class CSewing;
+class CShape;
 class CVRD42KDoc;
 
 namespace sq5 {
@@ -54,6 +55,7 @@ struct LoadedDisplaySummaries {
   // Adds the summary of `object` when it is a shape or a point shape.
   void Add(const CObject& object);
   void Add(const CObject& object, const CRuntimeClass* cls);  // cls: the object's class
+  void Add(const CShape& shape);
   // The same for a sewing element, and its steps' summary to `reaches` as
   // sq5::AddLoadedSewingSummary does (taken from the same pass where it can).
   void AddSewing(const CSewing& sewing, std::vector<LoadedSewingSummary>& reaches);

@@ -154,11 +154,11 @@ void VisitHeaderValues(const PatternHeader& h, HeaderUnits units, Visit&& visit)
 // document multiplies), else 1.
 int AttributeLengthFactor(const CSewing& sewing, int lengths);
 
-// The values of one attribute; `factor` as for the header's lengths (10
-// for an attribute that the upgrade of an old document will multiply).
+// The values of one attribute of class `cls`; `factor` as for the header's
+// lengths (10 for an attribute that the upgrade of an old document will
+// multiply).
 template <class Visit>
-void VisitAttributeValues(const CObject& a, int factor, Visit&& visit) {
-  const CRuntimeClass* cls = a.GetRuntimeClass();
+void VisitAttributeValues(const CObject& a, const CRuntimeClass* cls, int factor, Visit&& visit) {
   const auto pitch = [&](std::string_view field, int32_t v) {
     visit(field, "", int64_t{v} * factor, 0, kLargestStoredPitch);
   };
@@ -197,47 +197,68 @@ void VisitAttributeValues(const CObject& a, int factor, Visit&& visit) {
   }
 }
 
+template <class Visit>
+void VisitAttributeValues(const CObject& a, int factor, Visit&& visit) {
+  VisitAttributeValues(a, a.GetRuntimeClass(), factor, visit);
+}
+
 // The single values of a shape, point shape, sewing element or command
 // (not its attribute, and not its point lists, whose checks walk them).
 template <class Visit>
+void VisitElementValues(const CShape& e, Visit&& visit) {
+  visit("shape flag", "", e.flag, 0, 1);
+  visit("shape kind", "", e.kind, 0, 9);
+  VisitBox(visit, "shape box", e.maxPoint, e.minPoint);
+  VisitPosition(visit, "shape start point", e.startPoint);
+  VisitPosition(visit, "shape end point", e.endPoint);
+}
+
+template <class Visit>
+void VisitElementValues(const CPntShape& e, Visit&& visit) {
+  visit("point shape flag", "", e.flag, 0, 1);
+  VisitBox(visit, "point shape box", e.maxPoint, e.minPoint);
+}
+
+template <class Visit>
+void VisitElementValues(const CSewing& e, Visit&& visit) {
+  visit("sewing flag", "", e.flag, 0, 1);
+  visit("sewing kind", "", e.kind, 0, kSewHorizontalZigzag);
+  VisitBox(visit, "sewing box", e.maxPoint, e.minPoint);
+  VisitPosition(visit, "sewing start point", e.startPoint);
+  VisitPosition(visit, "sewing end point", e.endPoint);
+  visit("back-tack flags", "", e.backTackFlags, 0, 3);
+  visit("sewing spare value", "", e.editState, 0, kLargestByteValue);
+  visit("no-scale flag", "", e.noScaleFlag, 0, 1);
+}
+
+template <class Visit>
+void VisitElementValues(const CMachine& e, Visit&& visit) {
+  visit("command flag", "", e.flag, 0, 1);
+  visit("command kind", "", e.kind, 0, kCmdOption2);
+  VisitBox(visit, "command mark box", e.maxPoint, e.minPoint, kLargestViewValue);
+  VisitPosition(visit, "command anchor", e.anchorPoint, kLargestViewValue);
+  VisitPosition(visit, "command mark", e.markPoint, kLargestViewValue);
+  if (e.kind == kCmdSewingSpeed)
+    visit("command parameter 1", "", e.parameter1, 0, kLargestSewSpeed);
+  else
+    visit("command parameter 1", "", e.parameter1, -kLargestSetting, kLargestSetting);
+  visit("command parameter 2", "", e.parameter2, 0, kLargestByteValue);
+  visit("command third value", "", e.thirdValue, 0, kLargestByteValue);
+  visit("command fourth value", "", e.fourthValue, 0, kLargestByteValue);
+}
+
+// The same for an object of any class (nothing for other classes).
+template <class Visit>
 void VisitElementValues(const CObject& object, Visit&& visit) {
   const CRuntimeClass* cls = object.GetRuntimeClass();
-  if (cls == &CShape::runtimeClass) {
-    const auto& e = static_cast<const CShape&>(object);
-    visit("shape flag", "", e.flag, 0, 1);
-    visit("shape kind", "", e.kind, 0, 9);
-    VisitBox(visit, "shape box", e.maxPoint, e.minPoint);
-    VisitPosition(visit, "shape start point", e.startPoint);
-    VisitPosition(visit, "shape end point", e.endPoint);
-  } else if (cls == &CPntShape::runtimeClass) {
-    const auto& e = static_cast<const CPntShape&>(object);
-    visit("point shape flag", "", e.flag, 0, 1);
-    VisitBox(visit, "point shape box", e.maxPoint, e.minPoint);
-  } else if (cls == &CSewing::runtimeClass) {
-    const auto& e = static_cast<const CSewing&>(object);
-    visit("sewing flag", "", e.flag, 0, 1);
-    visit("sewing kind", "", e.kind, 0, kSewHorizontalZigzag);
-    VisitBox(visit, "sewing box", e.maxPoint, e.minPoint);
-    VisitPosition(visit, "sewing start point", e.startPoint);
-    VisitPosition(visit, "sewing end point", e.endPoint);
-    visit("back-tack flags", "", e.backTackFlags, 0, 3);
-    visit("sewing spare value", "", e.editState, 0, kLargestByteValue);
-    visit("no-scale flag", "", e.noScaleFlag, 0, 1);
-  } else if (cls == &CMachine::runtimeClass) {
-    const auto& e = static_cast<const CMachine&>(object);
-    visit("command flag", "", e.flag, 0, 1);
-    visit("command kind", "", e.kind, 0, kCmdOption2);
-    VisitBox(visit, "command mark box", e.maxPoint, e.minPoint, kLargestViewValue);
-    VisitPosition(visit, "command anchor", e.anchorPoint, kLargestViewValue);
-    VisitPosition(visit, "command mark", e.markPoint, kLargestViewValue);
-    if (e.kind == kCmdSewingSpeed)
-      visit("command parameter 1", "", e.parameter1, 0, kLargestSewSpeed);
-    else
-      visit("command parameter 1", "", e.parameter1, -kLargestSetting, kLargestSetting);
-    visit("command parameter 2", "", e.parameter2, 0, kLargestByteValue);
-    visit("command third value", "", e.thirdValue, 0, kLargestByteValue);
-    visit("command fourth value", "", e.fourthValue, 0, kLargestByteValue);
-  }
+  if (cls == &CShape::runtimeClass)
+    VisitElementValues(static_cast<const CShape&>(object), visit);
+  else if (cls == &CPntShape::runtimeClass)
+    VisitElementValues(static_cast<const CPntShape&>(object), visit);
+  else if (cls == &CSewing::runtimeClass)
+    VisitElementValues(static_cast<const CSewing&>(object), visit);
+  else if (cls == &CMachine::runtimeClass)
+    VisitElementValues(static_cast<const CMachine&>(object), visit);
 }
 
 }  // namespace sq5
