@@ -908,10 +908,13 @@ int Class1Writer::Write() {
   std::vector<ElementCounts> counts(blocks);
   const bool parallelCount = blocks > 1 && count_ >= kParallelCountElements;
   const auto countBlock = [&](size_t b) {
+    // Counted into a local, stored once: the sums stay in registers.
+    ElementCounts block;
     for (size_t i = count_ * b / blocks, end = count_ * (b + 1) / blocks; i < end; ++i) {
       Prefetch(i, false);
-      counts[b].Add(*elems_[i], parallelCount);
+      block.Add(*elems_[i], parallelCount);
     }
+    counts[b] = block;
   };
   if (parallelCount) {
     sq5::RunTasks(blocks, countBlock);
