@@ -792,22 +792,44 @@ struct Chunk {
   size_t geometryRoom = 0, stitchRoom = 0;
   std::unique_ptr<Class1Writer> writer;
   RecordSink geometry, stitches;
-  ConversionState started{};  // the state it was written from
-  bool ok = false;
+  ConversionState started{};  // the state its geometry was written from
+  // What its geometry pass left (its stitch pass may follow at once on the
+  // same writer): written or refused, the state and the point it ended at.
+  bool geometryOk = false;
+  ConversionState geometryEnd{};
+  IntPoint geometryAt{};
+  bool ok = false;  // its stitch pass written
 
   void Geometry(const Class1Writer& whole, const ConversionState& state) {
     writer = std::make_unique<Class1Writer>(whole, begin, end);
     Class1Writer& w = StartPass(&geometry, geometryRoom, state);
+    started = state;
     w.planned_.resize(w.count_);
     w.codesSize_ = codes;
     w.codes_.reset(new char[codes]);
-    ok = w.GeometryPass();
+    geometryOk = w.GeometryPass();
+    geometryEnd = w.ownState_;
+    geometryAt = w.prevEnd_;
+    ok = false;
   }
   void Stitches(const ConversionState& state, int firstFeed) {
     Class1Writer& w = StartPass(&stitches, stitchRoom, state);
     w.ownError_ = 0;
     w.firstFeed_ = firstFeed;
     ok = w.StitchPass();
+  }
+  // A chunk after the first: its geometry from `state`, then (written) its
+  // stitches from the state guessed for them (StitchGuess).
+  void GeometryThenStitches(const Class1Writer& whole, const ConversionState& state) {
+    Geometry(whole, state);
+    if (geometryOk) Stitches(StitchGuess(), kUnset);
+  }
+  // The stitch section's state at a chunk after the first: the fields
+  // unset but the data-start flag, cleared after the first element's run.
+  static ConversionState StitchGuess() {
+    ConversionState guess = UnsetState();
+    guess.atDataStart = 0;
+    return guess;
   }
 
  private:
@@ -818,7 +840,7 @@ struct Chunk {
     sink->Clear();
     sink->Reserve(room);
     w.out_ = sink;
-    w.ownState_ = started = state;
+    w.ownState_ = state;
     w.ownPos_ = w.prevEnd_ = start;
     return w;
   }
@@ -886,10 +908,13 @@ int Class1Writer::Write() {
   std::vector<ElementCounts> counts(blocks);
   const bool parallelCount = blocks > 1 && count_ >= kParallelCountElements;
   const auto countBlock = [&](size_t b) {
+    // Counted into a local, stored once: the sums stay in registers.
+    ElementCounts block;
     for (size_t i = count_ * b / blocks, end = count_ * (b + 1) / blocks; i < end; ++i) {
       Prefetch(i, false);
-      counts[b].Add(*elems_[i], parallelCount);
+      block.Add(*elems_[i], parallelCount);
     }
+    counts[b] = block;
   };
   if (parallelCount) {
     sq5::RunTasks(blocks, countBlock);
@@ -978,6 +1003,11 @@ int Class1Writer::WriteSectionsInChunks(std::vector<Chunk>& chunks, size_t stitc
   // writes them (refused in the same way).
   if (!Prologue() || !Chain(doc_.header.docCommandHead)) return 0;
   const size_t count = chunks.size();
+  // Each chunk after the first writes its geometry and then its stitches
+  // in one task (their states guessed, checked at the joins below): the
+  // threads go from one pass to the next without waiting for each other.
+  // The first chunk's stitches start from the state the geometry section
+  // leaves: they are written after the join.
   sq5::RunTasks(count, [&](size_t k) {
     Chunk& c = chunks[k];
     if (k == 0) return c.Geometry(*this, g_ConversionState);
@@ -988,15 +1018,16 @@ int Class1Writer::WriteSectionsInChunks(std::vector<Chunk>& chunks, size_t stitc
       const CSewing& e = *elems_[c.begin - 1];
       guess.pitchApplied = GetElementOutputKind(e, type_, maxSpeed_, &before) ? before.pitch : kUnset;
     }
-    c.Geometry(*this, guess);
+    c.GeometryThenStitches(*this, guess);
   });
   ConversionState state = g_ConversionState;
   size_t geometry = 0;
   for (size_t k = 0; k < count; ++k) {
     Chunk& c = chunks[k];
-    if (k > 0 && type_ == 15 && c.started.pitchApplied != state.pitchApplied) c.Geometry(*this, state);
-    if (!c.ok || (k > 0 && chunks[k - 1].writer->prevEnd_ != c.start)) return -1;
-    MergeState(&state, c.writer->ownState_);
+    if (k > 0 && type_ == 15 && c.started.pitchApplied != state.pitchApplied)
+      c.GeometryThenStitches(*this, state);
+    if (!c.geometryOk || (k > 0 && chunks[k - 1].geometryAt != c.start)) return -1;
+    MergeState(&state, c.geometryEnd);
     geometry += c.geometry.size();
   }
   g_ConversionState = state;
@@ -1012,22 +1043,8 @@ int Class1Writer::WriteSectionsInChunks(std::vector<Chunk>& chunks, size_t stitc
   const bool chained = Chain(doc_.header.docCommandHead);
   out_ = whole;
   if (!chained) return 0;
-  {
-    // The room for the data is made (the buffer cleared) while the
-    // chunks' stitch records are made.
-    sq5::TaskGroup stitching;
-    const ConversionState first = g_ConversionState;
-    stitching.Run(count, [&](size_t k) {
-      Chunk& c = chunks[k];
-      if (k == 0) return c.Stitches(first, firstFeed_);
-      // After the first element's run the data have started.
-      ConversionState guess = UnsetState();
-      guess.atDataStart = 0;
-      c.Stitches(guess, kUnset);
-    });
-    out_->Reserve(std::min(out_->size() + geometry + middle.size() + stitchRoom, kMaxMachineDataSize + 4096));
-    stitching.Wait();
-  }
+  chunks[0].Stitches(g_ConversionState, firstFeed_);
+  out_->Reserve(std::min(out_->size() + geometry + middle.size() + stitchRoom, kMaxMachineDataSize + 4096));
   state = g_ConversionState;
   int firstFeed = firstFeed_;
   int64_t mostRecords = 0;
