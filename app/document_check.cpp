@@ -975,6 +975,22 @@ std::vector<CObject*> CheckLoadedPattern(const CVRD42KDoc& doc,
   return CheckLoadedPattern(doc, loaded, first, {});
 }
 
+namespace {
+
+// Runs one object's check unless an earlier one refused the file; a
+// refusal is noted (the load reads on, and the file is refused after it).
+template <class F>
+void Checked(LoadedObjectChecks& checks, F&& check) {
+  if (checks.refused) return;
+  try {
+    check();
+  } catch (const CArchiveException&) {
+    checks.refused = true;
+  }
+}
+
+}  // namespace
+
 void LoadedObjectChecks::Check(const CObject& object) { Check(object, object.GetRuntimeClass()); }
 
 void LoadedObjectChecks::Check(const CObject& object, const CRuntimeClass* cls) {
@@ -985,22 +1001,12 @@ void LoadedObjectChecks::Check(const CObject& object, const CRuntimeClass* cls) 
     waiting.push_back(&object);
     return;
   }
-  if (refused) return;
-  try {
-    CheckObject(&object, cls, lengthFactor);
-  } catch (const CArchiveException&) {
-    refused = true;
-  }
+  Checked(*this, [&] { CheckObject(&object, cls, lengthFactor); });
 }
 
 void LoadedObjectChecks::Check(const CShape& shape) {
   ++seen;
-  if (refused) return;
-  try {
-    CheckShape(shape);
-  } catch (const CArchiveException&) {
-    refused = true;
-  }
+  Checked(*this, [&] { CheckShape(shape); });
 }
 
 void LoadedObjectChecks::Check(const CSewing& sewing) {
@@ -1012,12 +1018,7 @@ void LoadedObjectChecks::Check(const CSewing& sewing) {
     waiting.push_back(&sewing);
     return;
   }
-  if (refused) return;
-  try {
-    CheckSewing(sewing, lengthFactor, attributeClass);
-  } catch (const CArchiveException&) {
-    refused = true;
-  }
+  Checked(*this, [&] { CheckSewing(sewing, lengthFactor, attributeClass); });
 }
 
 namespace {
@@ -1125,12 +1126,6 @@ namespace {
 
 namespace {
 
-// True when the objects of a load (from `first` on) are the elements of the
-// document's lists, each list's in its order, and `parts` objects besides
-// (the segment tables and attributes the load saw owned, each by one): then
-// every loaded object is owned once, and the sewing list is the loaded
-// sewing elements in load order. Reads the lists and the map of objects,
-// not the objects.
 // A list walked entry by entry, its next entry at hand (null past its end;
 // no loaded object is null): a loaded object is compared with each list's
 // next entry without reading the list's iterator for it.
@@ -1153,6 +1148,12 @@ class ListCursor {
   const CObject* next_ = nullptr;
 };
 
+// True when the objects of a load (from `first` on) are the elements of the
+// document's lists, each list's in its order, and `parts` objects besides
+// (the segment tables and attributes the load saw owned, each by one): then
+// every loaded object is owned once, and the sewing list is the loaded
+// sewing elements in load order. Reads the lists and the map of objects,
+// not the objects.
 bool ListsHoldLoadedInOrder(const CVRD42KDoc& doc, const sq5::LoadedObjectTable& loaded, size_t first,
                             size_t parts) {
   ListCursor shape(doc.shapeList);

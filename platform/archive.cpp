@@ -255,11 +255,20 @@ class CArchive::ReadAhead {
 
 // --- buffered bytes --------------------------------------------------------
 
+// The end of the input counted from the buffer's start: the bytes the
+// stream has left past the buffer and the buffer's own (UINT64_MAX when
+// the stream's size is not known).
+namespace {
+uint64_t InputEnd(uint64_t streamRemaining, size_t bufferEnd) {
+  return streamRemaining == UINT64_MAX ? UINT64_MAX : streamRemaining + bufferEnd;
+}
+}  // namespace
+
 CArchive::CArchive(sq5::ArchiveStream& stream, Mode mode)
     : stream_(stream), mode_(mode), bufferSize_(kFirstStoreBufferSize) {
   if (mode == load) {
     streamRemaining_ = stream.Remaining();
-    inputEnd_ = streamRemaining_;
+    inputEnd_ = InputEnd(streamRemaining_, bufferEnd_);
     const uint64_t size = streamRemaining_;
     if (stream.ReadsAhead() && size != UINT64_MAX && size >= kReadAheadFrom &&
         MayRunOnOtherProcessors()) {
@@ -331,7 +340,7 @@ void CArchive::FillBuffer() {
     }
   }
   if (bufferEnd_ == 0) streamAtEnd_ = true;
-  inputEnd_ = streamRemaining_ == UINT64_MAX ? UINT64_MAX : streamRemaining_ + bufferEnd_;
+  inputEnd_ = InputEnd(streamRemaining_, bufferEnd_);
 }
 
 size_t CArchive::Read(void* data, size_t size) {
@@ -345,7 +354,7 @@ size_t CArchive::Read(void* data, size_t size) {
       if (size - done >= bufferSize_ && readAhead_ == nullptr) {  // large reads bypass the buffer
         size_t got = stream_.ReadSome(out + done, size - done);
         streamRemaining_ = stream_.Remaining();
-        inputEnd_ = streamRemaining_ == UINT64_MAX ? UINT64_MAX : streamRemaining_ + bufferEnd_;
+        inputEnd_ = InputEnd(streamRemaining_, bufferEnd_);
         if (got == 0) streamAtEnd_ = true;
         done += got;
         continue;

@@ -693,9 +693,7 @@ class ArchiveFields {
         values.AssignBytes(bytes, count, readable);
       } else {
         values.clear();
-        values.reserve(count);
-        values.insert(values.end(), UnalignedValues<T>(bytes),
-                      UnalignedValues<T>(bytes + count * sizeof(T)));
+        AppendStored(values, bytes, count);
       }
     } else {
       AnyValueArray(values);
@@ -784,6 +782,20 @@ class ArchiveFields {
     }
   }
 
+  // Appends `count` values from their stored bytes (any alignment), with
+  // their room made first.
+  template <class Values>
+  static void AppendStored(Values& values, const unsigned char* bytes, size_t count) {
+    using T = typename Values::value_type;
+    values.reserve(values.size() + count);
+    if constexpr (HasAppendBytes<Values>::value) {
+      values.AppendBytes(bytes, count);
+    } else {
+      values.insert(values.end(), UnalignedValues<T>(bytes),
+                    UnalignedValues<T>(bytes + count * sizeof(T)));
+    }
+  }
+
   // ValueArray's general path: storing, and loading an array that is long
   // or lies across the buffer's end. Kept out of line so that the short
   // arrays' path is small enough to be inlined into the field functions.
@@ -800,13 +812,7 @@ class ArchiveFields {
     if (const unsigned char* bytes = ar_.TakeBuffered(count * sizeof(T))) {
       // All in the buffer: one copy. The count was checked against the
       // input's size, when known; else the buffer holds its bytes.
-      values.reserve(count);
-      if constexpr (HasAppendBytes<Values>::value) {
-        values.AppendBytes(bytes, count);
-      } else {
-        values.insert(values.end(), UnalignedValues<T>(bytes),
-                      UnalignedValues<T>(bytes + count * sizeof(T)));
-      }
+      AppendStored(values, bytes, count);
     } else if (ar_.Remaining() != UINT64_MAX) {
       // The count was checked against the input's size.
       values.reserve(count);
