@@ -117,8 +117,10 @@ CObject* Create() {
 }
 
 // An element's fields begin with its flag and its bounds. Plain values
-// stored one after the other are run as one group (ArchiveFields::Values):
-// a stroke of a plot is read with a few looks at the buffer.
+// stored one after the other are run as one group (ArchiveFields::Values),
+// and so are the values and arrays between two references
+// (ArchiveFields::Plain): a stroke of a plot is read with a few looks at
+// the buffer.
 template <class T, class... More>
 void HeadFields(T& e, ArchiveFields& f, More&... more) {
   f.Values(e.flag, e.maxPoint, e.minPoint, more...);
@@ -126,9 +128,7 @@ void HeadFields(T& e, ArchiveFields& f, More&... more) {
 
 void CMltLineFields(CObject* object, ArchiveFields& f) {
   auto& e = *static_cast<CMltLine*>(object);
-  f.Byte(e.segmentCount);
-  f.ValueArray(e.segmentKinds);
-  f.ValueArray(e.segmentCounts);
+  f.Plain(e.segmentCount, e.segmentKinds, e.segmentCounts);
 }
 
 void CShapeFields(CObject* object, ArchiveFields& f) {
@@ -138,16 +138,12 @@ void CShapeFields(CObject* object, ArchiveFields& f) {
   f.Byte(e.sewingCount);
   f.ObjectArray(e.sewings);
   f.Object(e.linkedShape);
-  f.Values(e.pointCount, e.startPoint, e.endPoint);
-  f.ValueArray(e.displayPoints);
-  f.ValueArray(e.points);
+  f.Plain(e.pointCount, e.startPoint, e.endPoint, e.displayPoints, e.points);
 }
 
 void CPntShapeFields(CObject* object, ArchiveFields& f) {
   auto& e = *static_cast<CPntShape*>(object);
-  HeadFields(e, f, e.pointCount);
-  f.ValueArray(e.displayPoints);
-  f.ValueArray(e.points);
+  f.Plain(e.flag, e.maxPoint, e.minPoint, e.pointCount, e.displayPoints, e.points);
 }
 
 void CSewingFields(CObject* object, ArchiveFields& f) {
@@ -159,11 +155,8 @@ void CSewingFields(CObject* object, ArchiveFields& f) {
   f.Object(e.baseElement);
   f.Byte(e.commandPointCount);
   f.ObjectArray(e.chainHeads);
-  f.ValueArray(e.chainNeedleIndexes);
-  f.Values(e.editState, e.noScaleFlag, e.needleCount, e.startPoint, e.endPoint);
-  f.ValueArray(e.displayPoints);
-  f.ValueArray(e.pointCodes);
-  f.ValueArray(e.steps);
+  f.Plain(e.chainNeedleIndexes, e.editState, e.noScaleFlag, e.needleCount, e.startPoint,
+          e.endPoint, e.displayPoints, e.pointCodes, e.steps);
 }
 
 void CAtrGapFields(CObject* object, ArchiveFields& f) {

@@ -32,6 +32,7 @@
 #include <string>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <memory>
 #include <new>
 #include <vector>
@@ -628,6 +629,31 @@ void CArchive::ReadAppend(Values& values, size_t count) {
 
 namespace sq5 {
 
+// Plain's items: an array of plain values (a std::vector or an array type
+// of its interface), or a plain value.
+template <class Item>
+constexpr bool kIsPlainArray = requires { typename Item::value_type; } &&
+                               !std::is_trivially_copyable_v<Item>;
+template <class Item>
+constexpr size_t PlainFixedBytes() {
+  if constexpr (kIsPlainArray<Item>) {
+    return 0;
+  } else {
+    return sizeof(Item);
+  }
+}
+// For Plain's item i: the bytes of the values from it up to the next array
+// when it begins such a run (the first item, or one after an array), else 0.
+template <class... Items>
+constexpr size_t PlainRunBytes(size_t i) {
+  constexpr bool isArray[] = {kIsPlainArray<Items>...};
+  constexpr size_t bytes[] = {PlainFixedBytes<Items>()...};
+  if (isArray[i] || (i > 0 && !isArray[i - 1])) return 0;
+  size_t run = 0;
+  for (size_t k = i; k < sizeof...(Items) && !isArray[k]; ++k) run += bytes[k];
+  return run;
+}
+
 // The visitor through which a class lists its stored fields, in order. The
 // same field function serves storing and loading. When a field refers to an
 // object met for the first time, its body must come next in the byte stream:
@@ -680,23 +706,30 @@ class ArchiveFields {
   // functions: a short array's path is a few instructions.
   template <class Values>
   [[gnu::always_inline]] void ValueArray(Values& values) {
-    using T = typename Values::value_type;
-    static_assert(std::is_trivially_copyable_v<T>);
     if (!Enter()) return;
-    uint32_t count;
-    if (loading_ && TakeShortCount(sizeof(T), count)) {
-      // A short count and its elements all in the buffer, as most arrays
-      // are: the array is made from them in one copy.
-      const size_t readable = Buffered();
-      const unsigned char* bytes = Take(count * sizeof(T));
-      if constexpr (HasAssignBytes<Values>::value) {
-        values.AssignBytes(bytes, count, readable);
-      } else {
-        values.clear();
-        AppendStored(values, bytes, count);
-      }
+    ArrayBody(values);
+    Leave();
+  }
+  // Plain values and arrays of plain values stored one after the other
+  // (each as Value or ValueArray stores it), as one field: a run of the
+  // fields between two references. Loading, they are taken from the buffer
+  // through a cursor of their own while it holds them, the values up to
+  // the next array after one look at the room they need, an array after
+  // one look at its count and its elements; where the buffer ends among
+  // them, the rest are read as Value and ValueArray read them (refilled,
+  // or refused alike). Storing, the values and counts are written in as
+  // few copies as the arrays' elements allow.
+  template <class... Items>
+  [[gnu::always_inline]] void Plain(Items&... items) {
+    static_assert(sizeof...(Items) > 0);
+    if (!Enter()) return;
+    if (!loading_) {
+      StorePlain(items...);
     } else {
-      AnyValueArray(values);
+      const unsigned char* const buffer = ar_.buffer_.get();
+      PlainCursor cursor{buffer + ar_.bufferPos_, buffer + ar_.bufferEnd_, true};
+      LoadPlain(std::index_sequence_for<Items...>(), cursor, items...);
+      if (cursor.inBuffer) ar_.bufferPos_ = size_t(cursor.at - buffer);
     }
     Leave();
   }
@@ -780,6 +813,121 @@ class ArchiveFields {
       stopped.element = -1;
       Suspend();
     }
+  }
+
+  // ValueArray's work, within its field.
+  template <class Values>
+  [[gnu::always_inline]] void ArrayBody(Values& values) {
+    using T = typename Values::value_type;
+    static_assert(std::is_trivially_copyable_v<T>);
+    uint32_t count;
+    if (loading_ && TakeShortCount(sizeof(T), count)) {
+      // A short count and its elements all in the buffer, as most arrays
+      // are: the array is made from them in one copy.
+      const size_t readable = Buffered();
+      AssignStored(values, Take(count * sizeof(T)), count, readable);
+    } else {
+      AnyValueArray(values);
+    }
+  }
+  // The array made from `count` values at `bytes`, `readable` bytes there
+  // (see SmallVector::AssignBytes).
+  template <class Values>
+  [[gnu::always_inline]] static void AssignStored(Values& values, const unsigned char* bytes,
+                                                   size_t count, size_t readable) {
+    if constexpr (HasAssignBytes<Values>::value) {
+      values.AssignBytes(bytes, count, readable);
+    } else {
+      values.clear();
+      AppendStored(values, bytes, count);
+    }
+  }
+
+  // Plain's load: `at` moves through the buffer up to `end` while every
+  // item so far was found there whole (inBuffer); from the first that was
+  // not, the position is the archive's and the items are read one by one.
+  struct PlainCursor {
+    const unsigned char* at;
+    const unsigned char* end;
+    bool inBuffer;
+  };
+  template <size_t... I, class... Items>
+  [[gnu::always_inline]] void LoadPlain(std::index_sequence<I...>, PlainCursor& cursor,
+                                        Items&... items) {
+    (LoadPlainItem<PlainRunBytes<Items...>(I)>(cursor, items), ...);
+  }
+  // One item; `runBytes`: for a value that begins a run of values (the
+  // first item, or one after an array), the bytes of the run, else 0.
+  template <size_t runBytes, class Item>
+  [[gnu::always_inline]] void LoadPlainItem(PlainCursor& cursor, Item& item) {
+    if constexpr (kIsPlainArray<Item>) {
+      using T = typename Item::value_type;
+      static_assert(std::is_trivially_copyable_v<T>);
+      if (cursor.inBuffer) {
+        const size_t room = size_t(cursor.end - cursor.at);
+        uint16_t small;
+        if (room >= sizeof small) {
+          std::memcpy(&small, cursor.at, sizeof small);
+          // (As TakeShortCount: elements in the buffer lie within the input.)
+          if (small != 0xFFFF && small * sizeof(T) <= room - sizeof small) {
+            cursor.at += sizeof small;
+            AssignStored(item, cursor.at, small, room - sizeof small);
+            cursor.at += small * sizeof(T);
+            return;
+          }
+        }
+        LeavePlainCursor(cursor);
+      }
+      ArrayBody(item);
+    } else {
+      static_assert(std::is_trivially_copyable_v<Item>);
+      if (cursor.inBuffer) {
+        if (runBytes == 0 || size_t(cursor.end - cursor.at) >= runBytes) {
+          std::memcpy(&item, cursor.at, sizeof item);
+          cursor.at += sizeof item;
+          return;
+        }
+        LeavePlainCursor(cursor);
+      }
+      ar_.ReadExact(&item, sizeof item);
+    }
+  }
+  void LeavePlainCursor(PlainCursor& cursor) {
+    ar_.bufferPos_ = size_t(cursor.at - ar_.buffer_.get());
+    cursor.inBuffer = false;
+  }
+  // Plain's store: values and counts gathered, written with the elements
+  // of each array that has some, and at the end.
+  template <class... Items>
+  void StorePlain(Items&... items) {
+    constexpr size_t kGathered = ((kIsPlainArray<Items> ? 6 : PlainFixedBytes<Items>()) + ...);
+    unsigned char bytes[kGathered];
+    size_t gathered = 0;
+    const auto store = [&](auto& item) {
+      using Item = std::remove_reference_t<decltype(item)>;
+      if constexpr (kIsPlainArray<Item>) {
+        using T = typename Item::value_type;
+        static_assert(std::is_trivially_copyable_v<T>);
+        const uint32_t count = CheckedCount(item.size());
+        const uint16_t small = count < 0xFFFF ? uint16_t(count) : uint16_t(0xFFFF);
+        std::memcpy(bytes + gathered, &small, sizeof small);
+        gathered += sizeof small;
+        if (small == 0xFFFF) {
+          std::memcpy(bytes + gathered, &count, sizeof count);
+          gathered += sizeof count;
+        }
+        if (count != 0) {
+          ar_.Write(bytes, gathered);
+          gathered = 0;
+          ar_.Write(item.data(), count * sizeof(T));
+        }
+      } else {
+        std::memcpy(bytes + gathered, &item, sizeof item);
+        gathered += sizeof item;
+      }
+    };
+    (store(items), ...);
+    if (gathered != 0) ar_.Write(bytes, gathered);
   }
 
   // Appends `count` values from their stored bytes (any alignment), with
