@@ -117,41 +117,38 @@ CObject* Create() {
 }
 
 // An element's fields begin with its flag and its bounds. Plain values
-// stored one after the other are run as one group (ArchiveFields::Values):
-// a stroke of a plot is read with a few looks at the buffer.
+// stored one after the other are run as one group (ArchiveFields::Values),
+// and so are the values and arrays between two references
+// (ArchiveFields::Plain): a stroke of a plot is read with a few looks at
+// the buffer.
+//
+// The field functions are written for either visitor (`f`: an
+// ArchiveFields, or its FirstLoad on a load's first call; see
+// ArchiveFields::Visit), each made into the registered function of its
+// class by SQ5_FIELDS_OF.
 template <class T, class... More>
-void HeadFields(T& e, ArchiveFields& f, More&... more) {
+[[gnu::always_inline]] inline void HeadFields(T& e, auto& f, More&... more) {
   f.Values(e.flag, e.maxPoint, e.minPoint, more...);
 }
 
-void CMltLineFields(CObject* object, ArchiveFields& f) {
-  auto& e = *static_cast<CMltLine*>(object);
-  f.Byte(e.segmentCount);
-  f.ValueArray(e.segmentKinds);
-  f.ValueArray(e.segmentCounts);
+[[gnu::always_inline]] inline void MltLineFields(CMltLine& e, auto& f) {
+  f.Plain(e.segmentCount, e.segmentKinds, e.segmentCounts);
 }
 
-void CShapeFields(CObject* object, ArchiveFields& f) {
-  auto& e = *static_cast<CShape*>(object);
+[[gnu::always_inline]] inline void ShapeFields(CShape& e, auto& f) {
   HeadFields(e, f, e.kind);
   f.Object(e.segmentTable);
   f.Byte(e.sewingCount);
   f.ObjectArray(e.sewings);
   f.Object(e.linkedShape);
-  f.Values(e.pointCount, e.startPoint, e.endPoint);
-  f.ValueArray(e.displayPoints);
-  f.ValueArray(e.points);
+  f.Plain(e.pointCount, e.startPoint, e.endPoint, e.displayPoints, e.points);
 }
 
-void CPntShapeFields(CObject* object, ArchiveFields& f) {
-  auto& e = *static_cast<CPntShape*>(object);
-  HeadFields(e, f, e.pointCount);
-  f.ValueArray(e.displayPoints);
-  f.ValueArray(e.points);
+[[gnu::always_inline]] inline void PntShapeFields(CPntShape& e, auto& f) {
+  f.Plain(e.flag, e.maxPoint, e.minPoint, e.pointCount, e.displayPoints, e.points);
 }
 
-void CSewingFields(CObject* object, ArchiveFields& f) {
-  auto& e = *static_cast<CSewing*>(object);
+[[gnu::always_inline]] inline void SewingFields(CSewing& e, auto& f) {
   HeadFields(e, f, e.kind);
   f.AnyObject(e.attribute, IsAttributeClass);
   f.Object(e.sourceShape);
@@ -159,48 +156,36 @@ void CSewingFields(CObject* object, ArchiveFields& f) {
   f.Object(e.baseElement);
   f.Byte(e.commandPointCount);
   f.ObjectArray(e.chainHeads);
-  f.ValueArray(e.chainNeedleIndexes);
-  f.Values(e.editState, e.noScaleFlag, e.needleCount, e.startPoint, e.endPoint);
-  f.ValueArray(e.displayPoints);
-  f.ValueArray(e.pointCodes);
-  f.ValueArray(e.steps);
+  f.Plain(e.chainNeedleIndexes, e.editState, e.noScaleFlag, e.needleCount, e.startPoint,
+          e.endPoint, e.displayPoints, e.pointCodes, e.steps);
 }
 
-void CAtrGapFields(CObject* object, ArchiveFields& f) {
-  auto& e = *static_cast<CAtrGap*>(object);
-  f.Values(e.pitch, e.speed);
-}
+[[gnu::always_inline]] inline void AtrGapFields(CAtrGap& e, auto& f) { f.Values(e.pitch, e.speed); }
 
-void CAtrPntSewFields(CObject* object, ArchiveFields& f) {
-  auto& e = *static_cast<CAtrPntSew*>(object);
+[[gnu::always_inline]] inline void AtrPntSewFields(CAtrPntSew& e, auto& f) {
   f.Values(e.speed, e.doubleBackTack, e.backTackCount);
 }
 
-void CAtrNormalFields(CObject* object, ArchiveFields& f) {
-  auto& e = *static_cast<CAtrNormal*>(object);
+[[gnu::always_inline]] inline void AtrNormalFields(CAtrNormal& e, auto& f) {
   f.Values(e.pitch, e.speed, e.thirdValue);
 }
 
-void CAtrJigzagFields(CObject* object, ArchiveFields& f) {
-  auto& e = *static_cast<CAtrJigzag*>(object);
+[[gnu::always_inline]] inline void AtrJigzagFields(CAtrJigzag& e, auto& f) {
   f.Values(e.normalPitch, e.zigzagPitch, e.width, e.speed, e.direction);
   if (f.Schema() >= 2) f.Int(e.staggerKind);
   if (f.Schema() >= 3) f.UInt(e.baseLine);
 }
 
-void CAtrSatenFields(CObject* object, ArchiveFields& f) {
-  auto& e = *static_cast<CAtrSaten*>(object);
+[[gnu::always_inline]] inline void AtrSatenFields(CAtrSaten& e, auto& f) {
   f.Values(e.normalPitch, e.satinPitch, e.speed, e.option);
 }
 
-void CAtrTatamiFields(CObject* object, ArchiveFields& f) {
-  auto& e = *static_cast<CAtrTatami*>(object);
+[[gnu::always_inline]] inline void AtrTatamiFields(CAtrTatami& e, auto& f) {
   f.Values(e.normalPitch, e.tatamiPitch, e.speed, e.point1, e.point2, e.byteValue);
   f.ObjectArray(e.objects);
 }
 
-void CMachineFields(CObject* object, ArchiveFields& f) {
-  auto& e = *static_cast<CMachine*>(object);
+[[gnu::always_inline]] inline void MachineFields(CMachine& e, auto& f) {
   HeadFields(e, f, e.kind, e.parameter1);
   f.Object(e.owner);
   f.Object(e.prev);
@@ -214,6 +199,27 @@ void CMachineFields(CObject* object, ArchiveFields& f) {
     e.parameter2 = 0;
   }
 }
+
+// The field function registered for class C<Name>.
+#define SQ5_FIELDS_OF(Name)                                                   \
+  void C##Name##Fields(CObject* object, ArchiveFields& f) {                  \
+    auto& e = *static_cast<C##Name*>(object);                                 \
+    f.Visit([&e](auto& visitor) { Name##Fields(e, visitor); });               \
+  }
+
+SQ5_FIELDS_OF(MltLine)
+SQ5_FIELDS_OF(Shape)
+SQ5_FIELDS_OF(PntShape)
+SQ5_FIELDS_OF(Sewing)
+SQ5_FIELDS_OF(AtrGap)
+SQ5_FIELDS_OF(AtrPntSew)
+SQ5_FIELDS_OF(AtrNormal)
+SQ5_FIELDS_OF(AtrJigzag)
+SQ5_FIELDS_OF(AtrSaten)
+SQ5_FIELDS_OF(AtrTatami)
+SQ5_FIELDS_OF(Machine)
+
+#undef SQ5_FIELDS_OF
 
 }  // namespace
 

@@ -276,7 +276,7 @@ class SmallVector {
   // that much is readable, are copied with the whole room: a copy of a
   // fixed size, a few moves where one of the values' size calls memcpy.
   // (The room's bytes beyond the values are never read.)
-  void AssignBytes(const void* bytes, size_t count, size_t readable) {
+  [[gnu::always_inline]] void AssignBytes(const void* bytes, size_t count, size_t readable) {
     if (N != 0 && count <= kInline && !IsHeap() && readable >= kRoomBytes) {
       std::memcpy(room_, bytes, kRoomBytes);
       size_ = uint32_t(count);

@@ -32,6 +32,7 @@
 #include <string>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <memory>
 #include <new>
 #include <vector>
@@ -628,6 +629,31 @@ void CArchive::ReadAppend(Values& values, size_t count) {
 
 namespace sq5 {
 
+// Plain's items: an array of plain values (a std::vector or an array type
+// of its interface), or a plain value.
+template <class Item>
+constexpr bool kIsPlainArray = requires { typename Item::value_type; } &&
+                               !std::is_trivially_copyable_v<Item>;
+template <class Item>
+constexpr size_t PlainFixedBytes() {
+  if constexpr (kIsPlainArray<Item>) {
+    return 0;
+  } else {
+    return sizeof(Item);
+  }
+}
+// For Plain's item i: the bytes of the values from it up to the next array
+// when it begins such a run (the first item, or one after an array), else 0.
+template <class... Items>
+constexpr size_t PlainRunBytes(size_t i) {
+  constexpr bool isArray[] = {kIsPlainArray<Items>...};
+  constexpr size_t bytes[] = {PlainFixedBytes<Items>()...};
+  if (isArray[i] || (i > 0 && !isArray[i - 1])) return 0;
+  size_t run = 0;
+  for (size_t k = i; k < sizeof...(Items) && !isArray[k]; ++k) run += bytes[k];
+  return run;
+}
+
 // The visitor through which a class lists its stored fields, in order. The
 // same field function serves storing and loading. When a field refers to an
 // object met for the first time, its body must come next in the byte stream:
@@ -671,7 +697,7 @@ class ArchiveFields {
       const unsigned char* at = Take(kBytes);
       ((std::memcpy(&values, at, sizeof values), at += sizeof values), ...);
     } else {  // split across buffers, or at the end of the input
-      (ar_.ReadExact(&values, sizeof values), ...);
+      ReadValuesAnywhere(values...);
     }
     Leave();
   }
@@ -680,23 +706,33 @@ class ArchiveFields {
   // functions: a short array's path is a few instructions.
   template <class Values>
   [[gnu::always_inline]] void ValueArray(Values& values) {
-    using T = typename Values::value_type;
-    static_assert(std::is_trivially_copyable_v<T>);
     if (!Enter()) return;
-    uint32_t count;
-    if (loading_ && TakeShortCount(sizeof(T), count)) {
-      // A short count and its elements all in the buffer, as most arrays
-      // are: the array is made from them in one copy.
-      const size_t readable = Buffered();
-      const unsigned char* bytes = Take(count * sizeof(T));
-      if constexpr (HasAssignBytes<Values>::value) {
-        values.AssignBytes(bytes, count, readable);
-      } else {
-        values.clear();
-        AppendStored(values, bytes, count);
-      }
+    ArrayBody(values);
+    Leave();
+  }
+  // Plain values and arrays of plain values stored one after the other
+  // (each as Value or ValueArray stores it), as one field: a run of the
+  // fields between two references. Loading, they are taken from the buffer
+  // through a cursor of their own while it holds them, the values up to
+  // the next array after one look at the room they need, an array after
+  // one look at its count and its elements; where the buffer ends among
+  // them, the rest are read as Value and ValueArray read them (refilled,
+  // or refused alike). Storing, the values and counts are written in as
+  // few copies as the arrays' elements allow.
+  template <class... Items>
+  [[gnu::always_inline]] void Plain(Items&... items) {
+    static_assert(sizeof...(Items) > 0);
+    if (!Enter()) return;
+    if (!loading_) {
+      StorePlain(items...);
     } else {
-      AnyValueArray(values);
+      const unsigned char* const buffer = ar_.buffer_.get();
+      PlainCursor cursor{buffer + ar_.bufferPos_, buffer + ar_.bufferEnd_};
+      size_t done = 0;
+      const bool whole = TakePlain(std::index_sequence_for<Items...>(), cursor, done, items...);
+      ar_.bufferPos_ = size_t(cursor.at - buffer);
+      if (!whole) [[unlikely]]
+        LoadPlainAnywhere(std::index_sequence_for<Items...>(), done, items...);
     }
     Leave();
   }
@@ -751,11 +787,22 @@ class ArchiveFields {
     Leave();
   }
 
+  class FirstLoad;
+  // Calls `body` with the visitor to list the fields to: on a load's first
+  // call of an object's field function (no field to skip), a FirstLoad
+  // made from this one, else this one. A field function written for either
+  // (a template on the visitor, inlined into the body) spares the first
+  // call, which reads almost every object whole, the tests and the
+  // bookkeeping that storing and resuming need.
+  template <class Body>
+  [[gnu::always_inline]] void Visit(Body&& body);
+
  private:
   friend class ::CArchive;
   ArchiveFields(CArchive& ar, size_t frame)
       : ar_(ar), frame_(frame), schema_(ar.frames_[frame].schema), resume_(ar.frames_[frame].field),
-        loading_(ar.mode_ == CArchive::load) {}
+        loading_(ar.mode_ == CArchive::load),
+        firstLoad_(loading_ && resume_ == 0 && ar.frames_[frame].element < 0) {}
 
   // A field is processed unless the function stopped after it in its call
   // before (it was done then) or stops before it in this one (Suspend).
@@ -780,6 +827,126 @@ class ArchiveFields {
       stopped.element = -1;
       Suspend();
     }
+  }
+
+  // Values read one by one from the archive's position (apart: the common
+  // path keeps no addresses for them).
+  template <class... T>
+  [[gnu::noinline]] void ReadValuesAnywhere(T&... values) {
+    (ar_.ReadExact(&values, sizeof values), ...);
+  }
+  // ValueArray's work, within its field.
+  template <class Values>
+  [[gnu::always_inline]] void ArrayBody(Values& values) {
+    using T = typename Values::value_type;
+    static_assert(std::is_trivially_copyable_v<T>);
+    uint32_t count;
+    if (loading_ && TakeShortCount(sizeof(T), count)) {
+      // A short count and its elements all in the buffer, as most arrays
+      // are: the array is made from them in one copy.
+      const size_t readable = Buffered();
+      AssignStored(values, Take(count * sizeof(T)), count, readable);
+    } else {
+      AnyValueArray(values);
+    }
+  }
+  // The array made from `count` values at `bytes`, `readable` bytes there
+  // (see SmallVector::AssignBytes).
+  template <class Values>
+  [[gnu::always_inline]] static void AssignStored(Values& values, const unsigned char* bytes,
+                                                   size_t count, size_t readable) {
+    if constexpr (HasAssignBytes<Values>::value) {
+      values.AssignBytes(bytes, count, readable);
+    } else {
+      values.clear();
+      AppendStored(values, bytes, count);
+    }
+  }
+
+  // Plain's load: `at` moves through the buffer up to `end` while every
+  // item is found there whole. TakePlain takes the items so, up to the
+  // first that is not (false; `done` items were taken); the rest are read
+  // one by one from the archive's position, apart (LoadPlainAnywhere: the
+  // common path keeps no addresses for them).
+  struct PlainCursor {
+    const unsigned char* at;
+    const unsigned char* end;
+  };
+  template <size_t... I, class... Items>
+  [[gnu::always_inline]] static bool TakePlain(std::index_sequence<I...>, PlainCursor& cursor,
+                                               size_t& done, Items&... items) {
+    return ((TakePlainItem<PlainRunBytes<Items...>(I)>(cursor, items) && (++done, true)) && ...);
+  }
+  // One item; `runBytes`: for a value that begins a run of values (the
+  // first item, or one after an array), the bytes of the run, else 0 (the
+  // run's look covered it).
+  template <size_t runBytes, class Item>
+  [[gnu::always_inline]] static bool TakePlainItem(PlainCursor& cursor, Item& item) {
+    if constexpr (kIsPlainArray<Item>) {
+      using T = typename Item::value_type;
+      static_assert(std::is_trivially_copyable_v<T>);
+      const size_t room = size_t(cursor.end - cursor.at);
+      uint16_t small;
+      if (room < sizeof small) return false;
+      std::memcpy(&small, cursor.at, sizeof small);
+      // (As TakeShortCount: elements in the buffer lie within the input.)
+      if (small == 0xFFFF || small * sizeof(T) > room - sizeof small) return false;
+      cursor.at += sizeof small;
+      AssignStored(item, cursor.at, small, room - sizeof small);
+      cursor.at += small * sizeof(T);
+      return true;
+    } else {
+      static_assert(std::is_trivially_copyable_v<Item>);
+      if (runBytes != 0 && size_t(cursor.end - cursor.at) < runBytes) return false;
+      std::memcpy(&item, cursor.at, sizeof item);
+      cursor.at += sizeof item;
+      return true;
+    }
+  }
+  template <size_t... I, class... Items>
+  [[gnu::noinline]] void LoadPlainAnywhere(std::index_sequence<I...>, size_t done, Items&... items) {
+    ((I >= done ? LoadPlainItemAnywhere(items) : void()), ...);
+  }
+  template <class Item>
+  void LoadPlainItemAnywhere(Item& item) {
+    if constexpr (kIsPlainArray<Item>) {
+      ArrayBody(item);
+    } else {
+      ar_.ReadExact(&item, sizeof item);
+    }
+  }
+  // Plain's store: values and counts gathered, written with the elements
+  // of each array that has some, and at the end.
+  template <class... Items>
+  void StorePlain(Items&... items) {
+    constexpr size_t kGathered = ((kIsPlainArray<Items> ? 6 : PlainFixedBytes<Items>()) + ...);
+    unsigned char bytes[kGathered];
+    size_t gathered = 0;
+    const auto store = [&](auto& item) {
+      using Item = std::remove_reference_t<decltype(item)>;
+      if constexpr (kIsPlainArray<Item>) {
+        using T = typename Item::value_type;
+        static_assert(std::is_trivially_copyable_v<T>);
+        const uint32_t count = CheckedCount(item.size());
+        const uint16_t small = count < 0xFFFF ? uint16_t(count) : uint16_t(0xFFFF);
+        std::memcpy(bytes + gathered, &small, sizeof small);
+        gathered += sizeof small;
+        if (small == 0xFFFF) {
+          std::memcpy(bytes + gathered, &count, sizeof count);
+          gathered += sizeof count;
+        }
+        if (count != 0) {
+          ar_.Write(bytes, gathered);
+          gathered = 0;
+          ar_.Write(item.data(), count * sizeof(T));
+        }
+      } else {
+        std::memcpy(bytes + gathered, &item, sizeof item);
+        gathered += sizeof item;
+      }
+    };
+    (store(items), ...);
+    if (gathered != 0) ar_.Write(bytes, gathered);
   }
 
   // Appends `count` values from their stored bytes (any alignment), with
@@ -877,7 +1044,172 @@ class ArchiveFields {
   uint32_t position_ = 0;
   bool suspended_ = false;
   const bool loading_;
+  const bool firstLoad_;  // loading, nothing to skip (see Visit)
 };
+
+// ArchiveFields for a load's first call of a field function (see
+// ArchiveFields::Visit): the same calls with the same bytes taken, objects
+// made and refusals, but the input's position is kept in the visitor (in
+// registers) between the fields and handed back to the archive around
+// whatever reads beyond the buffer or reads an object's tag in full. The
+// fields are counted only to record where a reference stopped the
+// function (a new object's body left to the stack of frames, deeper than
+// the nested runs); the fields after that are left to the function's
+// next call, made through ArchiveFields.
+class ArchiveFields::FirstLoad {
+ public:
+  explicit FirstLoad(ArchiveFields& fields) : fields_(fields), ar_(fields.ar_) { Reload(); }
+  FirstLoad(const FirstLoad&) = delete;
+  FirstLoad& operator=(const FirstLoad&) = delete;
+  // The position handed back to the archive, at the field function's end.
+  // (A refusal leaves it where the archive's reading stopped, as ever.)
+  void Finish() { Hand(); }
+
+  static constexpr bool IsLoading() { return true; }
+  static constexpr bool IsStoring() { return false; }
+  uint32_t Schema() const { return fields_.schema_; }
+  bool Complete() const { return !stopped_; }
+
+  void Byte(uint8_t& value) { Values(value); }
+  void Int(int32_t& value) { Values(value); }
+  void UInt(uint32_t& value) { Values(value); }
+  template <class T>
+  void Value(T& value) {
+    Values(value);
+  }
+  template <class... T>
+  [[gnu::always_inline]] void Values(T&... values) {
+    static_assert((std::is_trivially_copyable_v<T> && ...));
+    if (stopped_) return;
+    ++position_;
+    constexpr size_t kBytes = (sizeof(T) + ...);
+    if (size_t(end_ - at_) >= kBytes) [[likely]] {
+      ((std::memcpy(&values, at_, sizeof values), at_ += sizeof values), ...);
+    } else {
+      Hand();
+      fields_.ReadValuesAnywhere(values...);
+      Reload();
+    }
+  }
+  template <class Values>
+  [[gnu::always_inline]] void ValueArray(Values& values) {
+    Plain(values);
+  }
+  template <class... Items>
+  [[gnu::always_inline]] void Plain(Items&... items) {
+    static_assert(sizeof...(Items) > 0);
+    if (stopped_) return;
+    ++position_;
+    PlainCursor cursor{at_, end_};
+    size_t done = 0;
+    const bool whole = TakePlain(std::index_sequence_for<Items...>(), cursor, done, items...);
+    at_ = cursor.at;
+    if (!whole) [[unlikely]] {
+      Hand();
+      fields_.LoadPlainAnywhere(std::index_sequence_for<Items...>(), done, items...);
+      Reload();
+    }
+  }
+  template <class T>
+  [[gnu::always_inline]] void Object(T*& ref) {
+    if (stopped_) return;
+    ++position_;
+    CObject* object = nullptr;
+    if (Reference(object, &T::runtimeClass, nullptr)) Stop(position_, -1, 0);
+    ref = static_cast<T*>(object);
+  }
+  [[gnu::always_inline]] void AnyObject(CObject*& ref,
+                                        bool (*accept)(const CRuntimeClass*) = nullptr) {
+    if (stopped_) return;
+    ++position_;
+    if (Reference(ref, nullptr, accept)) Stop(position_, -1, 0);
+  }
+  template <class Refs>
+  [[gnu::always_inline]] void ObjectArray(Refs& refs) {
+    using T = std::remove_pointer_t<typename Refs::value_type>;
+    if (stopped_) return;
+    uint32_t count;
+    uint16_t small;
+    if (size_t(end_ - at_) >= sizeof small && (std::memcpy(&small, at_, sizeof small), small != 0xFFFF) &&
+        small * size_t{2} <= size_t(end_ - at_) - sizeof small) {
+      // (As TakeShortCount: the references' least bytes are in the buffer.)
+      count = small;
+      at_ += sizeof small;
+    } else {
+      Hand();
+      count = ar_.ReadCountOf(2);
+      Reload();
+    }
+    refs.clear();
+    if (count == 0) {
+      ++position_;
+      return;
+    }
+    refs.reserve(std::min<size_t>(count, kGrowStep));
+    const CRuntimeClass* required = std::is_same_v<T, CObject> ? nullptr : &T::runtimeClass;
+    for (size_t index = 0; index < count; ++index) {
+      CObject* object = nullptr;
+      const bool bodyFollows = Reference(object, required, nullptr);
+      refs.push_back(static_cast<T*>(object));
+      if (bodyFollows) {  // resumes at the next element
+        Stop(position_, int64_t(index) + 1, count);
+        return;
+      }
+    }
+    ++position_;
+  }
+
+ private:
+  // One reference, a null one taken here; true when a new object's body
+  // was left to the stack of frames.
+  [[gnu::always_inline]] bool Reference(CObject*& ref, const CRuntimeClass* required,
+                                        bool (*accept)(const CRuntimeClass*)) {
+    uint16_t tag;
+    if (size_t(end_ - at_) >= sizeof tag && (std::memcpy(&tag, at_, sizeof tag), tag == CArchive::wNullTag)) {
+      ref = nullptr;
+      at_ += sizeof tag;
+      return false;
+    }
+    Hand();
+    const bool bodyFollows = fields_.ReferenceInFull(ref, required, accept);
+    Reload();
+    return bodyFollows;
+  }
+  // Records where the function stopped; the fields left wait for its next
+  // call.
+  void Stop(uint32_t field, int64_t element, uint32_t count) {
+    Frame& stopped = ar_.frames_[fields_.frame_];  // (the stack may have grown)
+    stopped.field = field;
+    stopped.element = element;
+    stopped.count = count;
+    stopped_ = true;
+  }
+  void Hand() { ar_.bufferPos_ = size_t(at_ - buffer_); }
+  void Reload() {
+    buffer_ = ar_.buffer_.get();
+    at_ = buffer_ + ar_.bufferPos_;
+    end_ = buffer_ + ar_.bufferEnd_;
+  }
+
+  ArchiveFields& fields_;
+  CArchive& ar_;
+  const unsigned char* buffer_;
+  const unsigned char* at_;
+  const unsigned char* end_;
+  uint32_t position_ = 0;
+  bool stopped_ = false;
+};
+
+template <class Body>
+inline void ArchiveFields::Visit(Body&& body) {
+  if (firstLoad_) {
+    FirstLoad first(*this);
+    body(first);
+    first.Finish();
+  } else {
+    body(*this);
+  }
+}
 
 // A stream over bytes in memory (loading) or growing into a vector (storing).
 class MemoryArchiveStream : public ArchiveStream {

@@ -107,6 +107,72 @@ const CRuntimeClass CTestRecord::runtimeClass = {
     "CTestRecord", 1, [] { return static_cast<CObject*>(new CTestRecord); }, RecordFields,
     &CObject::runtimeClass};
 
+// The same fields listed both ways: CTestRun's function runs its values
+// and arrays between references as Plain runs, through the visitor Visit
+// hands it (a FirstLoad on a load's first call); CTestRunApart, stored
+// under the same class name, lists each through its own call.
+class CTestRun : public CObject {
+ public:
+  const CRuntimeClass* GetRuntimeClass() const override { return &runtimeClass; }
+  static const CRuntimeClass runtimeClass;
+  int32_t a = 0;
+  uint8_t b = 0;
+  int64_t c = 0;
+  CObject* first = nullptr;
+  std::vector<CObject*> items;
+  uint16_t d = 0;
+  std::vector<int32_t> values;
+  int64_t e = 0;
+  uint8_t f = 0;
+  std::vector<int64_t> wide;
+  std::vector<uint8_t> bytes;
+  std::vector<CObject*> more;
+  CObject* last = nullptr;
+  int32_t g = 0;
+};
+
+class CTestRunApart : public CTestRun {
+ public:
+  const CRuntimeClass* GetRuntimeClass() const override { return &apartClass; }
+  static const CRuntimeClass apartClass;
+};
+
+template <class Fields>
+void RunFieldsOf(CTestRun& r, Fields& f) {
+  f.Plain(r.a, r.b, r.c);
+  f.AnyObject(r.first);
+  f.ObjectArray(r.items);
+  f.Plain(r.d, r.values, r.e, r.f, r.wide, r.bytes);
+  f.ObjectArray(r.more);
+  f.AnyObject(r.last);
+  f.Plain(r.g);
+  if (f.IsLoading() && f.Complete()) r.g += 1000000;  // a fix-up once the object is whole
+}
+void RunFields(CObject* object, sq5::ArchiveFields& f) {
+  f.Visit([object](auto& visitor) { RunFieldsOf(*static_cast<CTestRun*>(object), visitor); });
+}
+void RunApartFields(CObject* object, sq5::ArchiveFields& f) {
+  auto& r = *static_cast<CTestRun*>(object);
+  f.Values(r.a, r.b, r.c);
+  f.AnyObject(r.first);
+  f.ObjectArray(r.items);
+  f.Value(r.d);
+  f.ValueArray(r.values);
+  f.Values(r.e, r.f);
+  f.ValueArray(r.wide);
+  f.ValueArray(r.bytes);
+  f.ObjectArray(r.more);
+  f.AnyObject(r.last);
+  f.Int(r.g);
+}
+
+const CRuntimeClass CTestRun::runtimeClass = {
+    "CTestRun", 1, [] { return static_cast<CObject*>(new CTestRun); }, RunFields,
+    &CObject::runtimeClass};
+const CRuntimeClass CTestRunApart::apartClass = {
+    "CTestRun", 1, [] { return static_cast<CObject*>(new CTestRunApart); }, RunApartFields,
+    &CObject::runtimeClass};
+
 // A memory stream that hands out at most `chunk` bytes a read.
 class ChunkedStream : public sq5::MemoryArchiveStream {
  public:
@@ -127,6 +193,7 @@ class ArchiveTest : public ::testing::Test {
     CRuntimeClass::Register(&CTestLeaf::runtimeClass);
     CRuntimeClass::Register(&CTestNode::runtimeClass);
     CRuntimeClass::Register(&CTestRecord::runtimeClass);
+    CRuntimeClass::Register(&CTestRun::runtimeClass);
   }
   template <class F>
   std::vector<unsigned char> Store(F write) {
@@ -539,6 +606,146 @@ TEST_F(ArchiveTest, BodiesDeeperThanTheNestedRunsResumeWithinArraysAndAfterSlots
   for (size_t size = 0; size < bytes.size(); ++size) {
     std::vector<unsigned char> cut(bytes.begin(), bytes.begin() + long(size));
     ASSERT_EQ(LoadFailure(cut, &CTestRecord::runtimeClass), CArchiveException::endOfFile) << size;
+  }
+}
+
+// Runs of values and arrays between references (ArchiveFields::Plain, read
+// on an object's first call through a FirstLoad) store the bytes that their
+// fields listed one by one store, and load them back alike whatever the
+// input: in one piece, handed out a few bytes at a time (runs and arrays
+// across the buffer's refills), of unknown size, with arrays of the long
+// count form and longer than the buffer, and with bodies nested deeper
+// than a load reads in place (functions stopped after a slot or within an
+// array, the rest of them run again through ArchiveFields). Cut anywhere,
+// the input ends the file early.
+TEST_F(ArchiveTest, PlainRunsStoreAndLoadAsTheirFieldsOneByOne) {
+  std::vector<std::unique_ptr<CTestRun>> runs;
+  std::vector<std::unique_ptr<CTestLeaf>> leaves;
+  const auto leaf = [&](int32_t n) {
+    leaves.push_back(std::make_unique<CTestLeaf>());
+    leaves.back()->value = n;
+    return leaves.back().get();
+  };
+  const auto run = [&](int32_t n, size_t longValues) {
+    runs.push_back(std::make_unique<CTestRunApart>());
+    CTestRun& r = *runs.back();
+    r.a = n;
+    r.b = uint8_t(n * 7);
+    r.c = (int64_t(n) << 40) - 3;
+    r.d = uint16_t(n * 11);
+    for (int i = 0; i < n % 6; ++i) r.values.push_back(n * 100 + i);
+    for (size_t i = 0; i < longValues; ++i) r.values.push_back(int32_t(i * 2654435761u));
+    r.e = -n;
+    r.f = uint8_t(n);
+    for (int i = 0; i < n % 3; ++i) r.wide.push_back((int64_t(n) << 33) + i);
+    for (int i = 0; i < n % 4; ++i) r.bytes.push_back(uint8_t(n + i));
+    r.g = n * 3;
+    return &r;
+  };
+  // A chain of 40 through slots and arrays, with runs of every shape; two
+  // of them hold arrays in the long count form, one longer than a buffer.
+  const int kDepth = 40;
+  for (int i = 0; i < kDepth; ++i)
+    run(i, i == 5 ? 0xFFFF : i == 17 ? 80000 : i == 30 ? 0xFFFE : 0);
+  for (int i = 0; i < kDepth; ++i) {
+    CTestRun& r = *runs[i];
+    CTestRun* next = i + 1 < kDepth ? runs[i + 1].get() : nullptr;
+    if (i % 3 == 0) {
+      r.items = {leaf(i), next, nullptr, runs[0].get()};  // deeper within an array
+      r.more = {leaf(1000 + i)};
+    } else {
+      r.first = next;  // deeper after a slot
+      r.more = {runs[i - 1].get(), nullptr, leaf(2000 + i)};
+    }
+    if (i % 2 == 0) r.last = leaf(3000 + i);
+  }
+  const auto store = [&](CObject* root) { return Store([&](CArchive& ar) { ar.WriteObject(root); }); };
+  const auto bytes = store(runs[0].get());
+  {
+    // Stored through the Plain runs, the objects give the same bytes.
+    std::vector<std::unique_ptr<CTestRun>> again;
+    for (auto& r : runs) {
+      again.push_back(std::make_unique<CTestRun>());
+      static_cast<CTestRun&>(*again.back()) = *r;
+    }
+    const auto map = [&](CObject* o) -> CObject* {
+      for (size_t i = 0; i < runs.size(); ++i)
+        if (o == runs[i].get()) return again[i].get();
+      return o;
+    };
+    for (auto& r : again) {
+      r->first = map(r->first);
+      for (auto& o : r->items) o = map(o);
+      for (auto& o : r->more) o = map(o);
+    }
+    EXPECT_EQ(store(again[0].get()), bytes);
+  }
+
+  // The objects in load order with their values, as text (the fix-up made
+  // once per object).
+  const auto describe = [](const CArchive& ar) {
+    std::string text;
+    std::vector<const CObject*> order(ar.LoadedObjects().begin(), ar.LoadedObjects().end());
+    const auto index = [&](const CObject* o) {
+      return o == nullptr ? -1L : long(std::find(order.begin(), order.end(), o) - order.begin());
+    };
+    for (const CObject* o : order) {
+      if (o->GetRuntimeClass() == &CTestLeaf::runtimeClass) {
+        text += "leaf " + std::to_string(static_cast<const CTestLeaf*>(o)->value) + "\n";
+        continue;
+      }
+      const auto& r = *static_cast<const CTestRun*>(o);
+      text += "run " + std::to_string(r.a) + " " + std::to_string(r.b) + " " + std::to_string(r.c) + " " +
+              std::to_string(r.d) + " " + std::to_string(r.e) + " " + std::to_string(r.f) + " " +
+              std::to_string(r.g) + " first " + std::to_string(index(r.first)) + " last " +
+              std::to_string(index(r.last)) + " items";
+      for (const CObject* i : r.items) text += " " + std::to_string(index(i));
+      text += " more";
+      for (const CObject* i : r.more) text += " " + std::to_string(index(i));
+      int64_t sum = 0;
+      for (int32_t v : r.values) sum = sum * 31 + v;
+      for (int64_t v : r.wide) sum = sum * 31 + v;
+      for (uint8_t v : r.bytes) sum = sum * 31 + v;
+      text += " arrays " + std::to_string(r.values.size()) + " " + std::to_string(r.wide.size()) + " " +
+              std::to_string(r.bytes.size()) + " " + std::to_string(sum) + "\n";
+    }
+    return text;
+  };
+  Load(bytes, &CTestRun::runtimeClass);
+  const std::string whole = describe(*ar_);
+  ASSERT_EQ(ar_->LoadedObjects().size(), runs.size() + leaves.size());
+  EXPECT_NE(whole.find("run 0 0 -3 0 0 0 1000000 first -1 last "), std::string::npos) << whole;
+  for (const auto& r : runs) {
+    const auto& loaded = *std::find_if(ar_->LoadedObjects().begin(), ar_->LoadedObjects().end(),
+                                       [&](const CObject* o) {
+                                         return o->GetRuntimeClass() == &CTestRun::runtimeClass &&
+                                                static_cast<const CTestRun*>(o)->a == r->a;
+                                       });
+    const auto& l = *static_cast<const CTestRun*>(loaded);
+    EXPECT_EQ(l.values, r->values) << r->a;
+    EXPECT_EQ(l.wide, r->wide) << r->a;
+    EXPECT_EQ(l.bytes, r->bytes) << r->a;
+    EXPECT_EQ(l.g, r->g + 1000000) << r->a;
+  }
+  ar_->DeleteLoadedObjects();
+  for (size_t chunk : {1, 2, 3, 5, 7, 13, 4093}) {
+    ChunkedStream stream(bytes, chunk);
+    CArchive ar(stream, CArchive::load);
+    ar.ReadObject(&CTestRun::runtimeClass);
+    EXPECT_EQ(describe(ar), whole) << chunk;
+    ar.DeleteLoadedObjects();
+  }
+  {
+    UnsizedStream stream(bytes.data(), bytes.size());
+    CArchive ar(stream, CArchive::load);
+    ar.ReadObject(&CTestRun::runtimeClass);
+    EXPECT_EQ(describe(ar), whole) << "unsized";
+    ar.DeleteLoadedObjects();
+  }
+  // Every cut (the long arrays' elements in steps) ends the file early.
+  for (size_t size = 0; size < bytes.size(); size += size < 4096 || bytes.size() - size < 4096 ? 1 : 4999) {
+    std::vector<unsigned char> cut(bytes.begin(), bytes.begin() + long(size));
+    ASSERT_EQ(LoadFailure(cut, &CTestRun::runtimeClass), CArchiveException::endOfFile) << size;
   }
 }
 
