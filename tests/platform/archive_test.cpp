@@ -702,9 +702,9 @@ TEST_F(ArchiveTest, PlainRunsStoreAndLoadAsTheirFieldsOneByOne) {
       for (const CObject* i : r.items) text += " " + std::to_string(index(i));
       text += " more";
       for (const CObject* i : r.more) text += " " + std::to_string(index(i));
-      int64_t sum = 0;
-      for (int32_t v : r.values) sum = sum * 31 + v;
-      for (int64_t v : r.wide) sum = sum * 31 + v;
+      uint64_t sum = 0;  // (wrapping)
+      for (int32_t v : r.values) sum = sum * 31 + uint64_t(v);
+      for (int64_t v : r.wide) sum = sum * 31 + uint64_t(v);
       for (uint8_t v : r.bytes) sum = sum * 31 + v;
       text += " arrays " + std::to_string(r.values.size()) + " " + std::to_string(r.wide.size()) + " " +
               std::to_string(r.bytes.size()) + " " + std::to_string(sum) + "\n";
