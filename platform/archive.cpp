@@ -382,12 +382,8 @@ void CArchive::ReadExact(void* data, size_t size) {
 // --- counts ----------------------------------------------------------------
 
 void CArchive::WriteCount(uint32_t count) {
-  if (count < 0xFFFF) {
-    WriteValue<uint16_t>(uint16_t(count));
-  } else {
-    WriteValue<uint16_t>(0xFFFF);
-    WriteValue<uint32_t>(count);
-  }
+  unsigned char bytes[kLongCountBytes];
+  Write(bytes, EncodeCount(count, bytes));
 }
 
 uint32_t CArchive::ReadCount() {

@@ -280,6 +280,16 @@ class CArchive {
   void ReadAppend(Values& values, size_t count);
 
   void WriteCount(uint32_t count);
+  // A count's stored bytes at `to` (at most kLongCountBytes): 16 bits, or
+  // 0xFFFF followed by the count in 32; returns how many.
+  static constexpr size_t kLongCountBytes = sizeof(uint16_t) + sizeof(uint32_t);
+  static size_t EncodeCount(uint32_t count, unsigned char* to) {
+    const uint16_t small = count < 0xFFFF ? uint16_t(count) : uint16_t(0xFFFF);
+    std::memcpy(to, &small, sizeof small);
+    if (small != 0xFFFF) return sizeof small;
+    std::memcpy(to + sizeof small, &count, sizeof count);
+    return kLongCountBytes;
+  }
   uint32_t ReadCount();
   // Reads a count of items of itemSize bytes each and refuses one that the
   // rest of the input cannot hold (endOfFile). Inlined: read before every
@@ -885,15 +895,10 @@ class ArchiveFields {
     if constexpr (kIsPlainArray<Item>) {
       using T = typename Item::value_type;
       static_assert(std::is_trivially_copyable_v<T>);
-      const size_t room = size_t(cursor.end - cursor.at);
-      uint16_t small;
-      if (room < sizeof small) return false;
-      std::memcpy(&small, cursor.at, sizeof small);
-      // (As TakeShortCount: elements in the buffer lie within the input.)
-      if (small == 0xFFFF || small * sizeof(T) > room - sizeof small) return false;
-      cursor.at += sizeof small;
-      AssignStored(item, cursor.at, small, room - sizeof small);
-      cursor.at += small * sizeof(T);
+      uint32_t count;
+      if (!TakeShortCountAt(cursor.at, cursor.end, sizeof(T), count)) return false;
+      AssignStored(item, cursor.at, count, size_t(cursor.end - cursor.at));
+      cursor.at += count * sizeof(T);
       return true;
     } else {
       static_assert(std::is_trivially_copyable_v<Item>);
@@ -905,10 +910,12 @@ class ArchiveFields {
   }
   template <size_t... I, class... Items>
   [[gnu::noinline]] void LoadPlainAnywhere(std::index_sequence<I...>, size_t done, Items&... items) {
-    ((I >= done ? LoadPlainItemAnywhere(items) : void()), ...);
+    ((I >= done ? PlainItemAnywhere(items) : void()), ...);
   }
+  // One of Plain's items read at the archive's position, as Value or
+  // ValueArray reads it.
   template <class Item>
-  void LoadPlainItemAnywhere(Item& item) {
+  void PlainItemAnywhere(Item& item) {
     if constexpr (kIsPlainArray<Item>) {
       ArrayBody(item);
     } else {
@@ -919,7 +926,8 @@ class ArchiveFields {
   // of each array that has some, and at the end.
   template <class... Items>
   void StorePlain(Items&... items) {
-    constexpr size_t kGathered = ((kIsPlainArray<Items> ? 6 : PlainFixedBytes<Items>()) + ...);
+    constexpr size_t kGathered =
+        ((kIsPlainArray<Items> ? CArchive::kLongCountBytes : PlainFixedBytes<Items>()) + ...);
     unsigned char bytes[kGathered];
     size_t gathered = 0;
     const auto store = [&](auto& item) {
@@ -928,13 +936,7 @@ class ArchiveFields {
         using T = typename Item::value_type;
         static_assert(std::is_trivially_copyable_v<T>);
         const uint32_t count = CheckedCount(item.size());
-        const uint16_t small = count < 0xFFFF ? uint16_t(count) : uint16_t(0xFFFF);
-        std::memcpy(bytes + gathered, &small, sizeof small);
-        gathered += sizeof small;
-        if (small == 0xFFFF) {
-          std::memcpy(bytes + gathered, &count, sizeof count);
-          gathered += sizeof count;
-        }
+        gathered += CArchive::EncodeCount(count, bytes + gathered);
         if (count != 0) {
           ar_.Write(bytes, gathered);
           gathered = 0;
@@ -1010,12 +1012,22 @@ class ArchiveFields {
   // lie within the input, which ReadCountOf checks a count against: that
   // function's look at the input's size is spared.
   bool TakeShortCount(size_t itemSize, uint32_t& count) {
-    const size_t buffered = Buffered();
-    if (buffered < sizeof(uint16_t)) return false;
+    const unsigned char* const buffer = ar_.buffer_.get();
+    const unsigned char* at = buffer + ar_.bufferPos_;
+    if (!TakeShortCountAt(at, buffer + ar_.bufferEnd_, itemSize, count)) return false;
+    ar_.bufferPos_ = size_t(at - buffer);
+    return true;
+  }
+  // The same at `at`, with bytes up to `end` (`at` moved past the count).
+  [[gnu::always_inline]] static bool TakeShortCountAt(const unsigned char*& at,
+                                                      const unsigned char* end, size_t itemSize,
+                                                      uint32_t& count) {
+    const size_t room = size_t(end - at);
+    if (room < sizeof(uint16_t)) return false;
     uint16_t small;
-    std::memcpy(&small, ar_.buffer_.get() + ar_.bufferPos_, sizeof small);
-    if (small == 0xFFFF || small * itemSize > buffered - sizeof small) return false;
-    ar_.bufferPos_ += sizeof small;
+    std::memcpy(&small, at, sizeof small);
+    if (small == 0xFFFF || small * itemSize > room - sizeof small) return false;
+    at += sizeof small;
     count = small;
     return true;
   }
@@ -1129,13 +1141,8 @@ class ArchiveFields::FirstLoad {
     using T = std::remove_pointer_t<typename Refs::value_type>;
     if (stopped_) return;
     uint32_t count;
-    uint16_t small;
-    if (size_t(end_ - at_) >= sizeof small && (std::memcpy(&small, at_, sizeof small), small != 0xFFFF) &&
-        small * size_t{2} <= size_t(end_ - at_) - sizeof small) {
-      // (As TakeShortCount: the references' least bytes are in the buffer.)
-      count = small;
-      at_ += sizeof small;
-    } else {
+    // (As ArchiveFields::ObjectArray: the references' least bytes in the buffer.)
+    if (!TakeShortCountAt(at_, end_, 2, count)) {
       Hand();
       count = ar_.ReadCountOf(2);
       Reload();

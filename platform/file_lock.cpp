@@ -4,9 +4,6 @@
 #include <cstring>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -14,6 +11,8 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/task_pool.h"
 
 namespace sq5 {
 
@@ -174,86 +173,20 @@ std::string FileErrorText(int error) {
 
 namespace {
 
-// The files that renames replaced, let go of on a thread of their own. The
-// last reference to a replaced file frees its blocks and drops its pages
-// from the cache, in time that grows with the file (about a millisecond a
-// megabyte here); a descriptor held across the rename moves that work from
-// the rename to the descriptor's close, which this thread makes. The
+// The files that renames replaced, let go of on the task pool's threads.
+// The last reference to a replaced file frees its blocks and drops its
+// pages from the cache, in time that grows with the file (about a
+// millisecond a megabyte here); a descriptor held across the rename moves
+// that work from the rename to the descriptor's close, made here. The
 // caller's file is in place and on the disk before either.
-class ReplacedFiles {
- public:
-  static ReplacedFiles& Instance() {
-    static ReplacedFiles files;
-    return files;
-  }
-  ~ReplacedFiles() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stopping_ = true;
-    }
-    wake_.notify_one();
-    if (thread_.joinable()) thread_.join();
-  }
-  // Closes `fd` on the thread (at once, on the caller's, when the thread
-  // cannot be started).
-  void Release(int fd) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (!stopping_ && Started()) {
-        pending_.push_back(fd);
-        fd = -1;
-      }
-    }
-    if (fd >= 0) {
-      close(fd);
-      return;
-    }
-    wake_.notify_one();
-  }
-  void WaitUntilReleased() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    idle_.wait(lock, [this] { return pending_.empty() && closing_ == 0; });
-  }
-
- private:
-  ReplacedFiles() = default;
-  // (The lock held.)
-  bool Started() {
-    if (thread_.joinable()) return true;
-    try {
-      thread_ = std::thread([this] { Run(); });
-    } catch (const std::system_error&) {
-      return false;
-    }
-    return true;
-  }
-  void Run() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-      wake_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
-      std::vector<int> fds;
-      fds.swap(pending_);
-      closing_ = fds.size();
-      lock.unlock();
-      for (int fd : fds) close(fd);
-      lock.lock();
-      closing_ = 0;
-      idle_.notify_all();
-      if (stopping_ && pending_.empty()) return;
-    }
-  }
-
-  std::mutex mutex_;
-  std::condition_variable wake_, idle_;
-  std::vector<int> pending_;
-  size_t closing_ = 0;
-  bool stopping_ = false;
-  std::thread thread_;
-};
+TaskGroup& ReplacedFiles() {
+  static TaskGroup files;
+  return files;
+}
 
 }  // namespace
 
-void WaitForReplacedFiles() { ReplacedFiles::Instance().WaitUntilReleased(); }
+void WaitForReplacedFiles() { ReplacedFiles().Wait(); }
 
 int ReplaceFileWith(const std::string& path, const std::function<int(std::FILE*)>& write,
                     unsigned mode, bool keepMode) {
@@ -278,7 +211,7 @@ int ReplaceFileWith(const std::string& path, const std::function<int(std::FILE*)
   // What `path` names now, held across the rename (see ReplacedFiles).
   const int replaced = rc == 0 ? open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC) : -1;
   if (rc == 0 && rename(temp.c_str(), path.c_str()) != 0) rc = errno;
-  if (replaced >= 0) ReplacedFiles::Instance().Release(replaced);
+  if (replaced >= 0) ReplacedFiles().Run([replaced] { close(replaced); });
   if (rc != 0) unlink(temp.c_str());
   return rc;
 }

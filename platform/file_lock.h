@@ -72,7 +72,7 @@ int ReplaceFileWith(const std::string& path, const std::function<int(std::FILE*)
 int ReplaceFile(const std::string& path, std::string_view data,
                 unsigned mode = 0644, bool keepMode = true);
 // The file a replacement took the place of is let go of (its storage freed
-// when nothing else holds it) on a thread of the program's, after the
+// when nothing else holds it) on the task pool's threads, after the
 // functions above return: returns once every file replaced so far is.
 void WaitForReplacedFiles();
 // 0 when `path` does not exist or names a file that may be replaced by
