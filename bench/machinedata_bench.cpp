@@ -25,6 +25,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +44,7 @@
 #include "platform/file_lock.h"
 #include "platform/memory_reuse.h"
 #include "platform/message_box.h"
+#include "platform/task_pool.h"
 
 namespace {
 
@@ -458,6 +460,72 @@ void BM_ReadThenMachineData(benchmark::State& state) {
   std::remove(out.c_str());
 }
 
+// The read of a conversion after each kind of step that may come before
+// it, taken in turn iteration by iteration, so that the machine's drift
+// falls on all alike: each iteration reads the document into the memory
+// the previous one freed, times the read, then takes the next step of the
+// cycle, whose effect the next read shows. Counters: each read's median
+// after a read alone (`after_read`), after the writer on the pool's threads
+// (`after_writer`), on one thread (`after_writer_one_thread`), after the
+// file write alone (`after_file`), and after the writer on the pool whose
+// elements the reading thread then wrote to, line by line
+// (`after_writer_owned`). The last shows what the second costs: memory
+// that other cores have read is slow to write to until it is the writing
+// core's own again.
+void BM_ReadAfterEachStep(benchmark::State& state) {
+  ConversionCase& c = Case(int(state.range(0)));
+  const std::string out = BenchPath("steps_read.M3");
+  FileFormatOptions options;
+  options.modelIndex = kType15Model;
+  using Clock = std::chrono::steady_clock;
+  enum Step { kRead, kWriter, kWriterOneThread, kFile, kWriterOwned, kSteps };
+  const char* const names[kSteps] = {"after_read", "after_writer", "after_writer_one_thread",
+                                     "after_file", "after_writer_owned"};
+  std::vector<double> reads[kSteps];
+  // Writes each 64-byte line of [from, from + bytes) with what it holds.
+  const auto own = [](const void* from, size_t bytes) {
+    for (size_t at = 0; at < bytes; at += 64) {
+      volatile char* p = static_cast<volatile char*>(const_cast<void*>(from)) + at;
+      *p = *p;
+    }
+  };
+  int before = kRead, cycle = 0;
+  for (auto _ : state) {
+    auto doc = std::make_unique<CSUBDoc>();
+    doc->OnNewDocument();
+    const Clock::time_point t0 = Clock::now();
+    if (FindFileFormat(c.document)->read(c.document, *doc, options) != 0) state.SkipWithError("read failed");
+    reads[before].push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    const int step = cycle++ % kSteps;
+    std::string bytes;
+    if (step == kWriterOneThread) sq5::g_TaskPoolState.threads = 1;
+    if ((step == kWriter || step == kWriterOneThread || step == kWriterOwned) &&
+        ConvertToMachineData(*doc, kType15Model, false, &bytes) != 0)
+      state.SkipWithError("conversion failed");
+    sq5::g_TaskPoolState.threads = 0;
+    if (step == kFile && sq5::ReplaceFile(out, c.bytes) != 0) state.SkipWithError("write failed");
+    if (step == kWriterOwned) {
+      for (const CSewing* e : doc->sewingList) {
+        own(e, sizeof(CSewing));
+        if (e->attribute != nullptr) own(e->attribute, 24);
+        own(e->steps.data(), e->steps.size() * sizeof(IntPoint));
+        own(e->displayPoints.data(), e->displayPoints.size() * sizeof(IntPoint));
+        own(e->pointCodes.data(), e->pointCodes.size() * sizeof(int32_t));
+      }
+    }
+    doc.reset();
+    before = step;
+  }
+  for (int step = 0; step < kSteps; ++step) {
+    std::vector<double>& v = reads[step];
+    if (v.empty()) continue;
+    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+    state.counters[names[step]] = v[v.size() / 2];
+  }
+  state.counters["drops"] = c.drops;
+  std::remove(out.c_str());
+}
+
 void BM_MachineDataOfFreshDocument(benchmark::State& state) { MachineDataOfFreshDocument(state, false); }
 void BM_MachineDataFileOfFreshDocument(benchmark::State& state) { MachineDataOfFreshDocument(state, true); }
 
@@ -505,6 +573,7 @@ void ConversionPairs() {
       {"BM_MachineDataOfDocument", BM_MachineDataOfDocument},
       {"BM_MachineDataOfFreshDocument", BM_MachineDataOfFreshDocument},
       {"BM_ReadThenMachineData", BM_ReadThenMachineData},
+      {"BM_ReadAfterEachStep", BM_ReadAfterEachStep},
       {"BM_MachineDataFileOfFreshDocument", BM_MachineDataFileOfFreshDocument},
   };
   for (const auto& [name, bench] : halves)
