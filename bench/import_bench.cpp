@@ -34,6 +34,7 @@
 #include "app/master_table_reader.h"
 #include "app/model_table.h"
 #include "app/settings.h"
+#include "bench/median.h"
 #include "exchange/dxf_import.h"
 #include "exchange/plt_import.h"
 #include "machinedata/file_formats.h"
@@ -275,11 +276,6 @@ double TimedRun(const std::vector<std::string>& words) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
 // The converter to .SQD and hp2xx to EPS on the same plot, the two in turn
 // within each iteration (the order changing each time) so that both run
 // on the same machine: the counters give the median of each and of their
@@ -308,9 +304,9 @@ void BM_PltConvertVsHp2xx(benchmark::State& state) {
     ratios.push_back(a.back() / b.back());
     oursFirst = !oursFirst;
   }
-  state.counters["sq5_ms"] = Median(a) * 1e3;
-  state.counters["hp2xx_ms"] = Median(b) * 1e3;
-  state.counters["ratio"] = Median(ratios);
+  state.counters["sq5_ms"] = sq5bench::Median(a) * 1e3;
+  state.counters["hp2xx_ms"] = sq5bench::Median(b) * 1e3;
+  state.counters["ratio"] = sq5bench::Median(ratios);
   Label(state);
 }
 

@@ -25,7 +25,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +36,7 @@
 
 #include "app/document.h"
 #include "app/file_formats.h"
+#include "bench/median.h"
 #include "bench/row_shapes.h"
 #include "exchange/plt_import.h"
 #include "fuzz/machinedata_models.h"
@@ -498,16 +498,17 @@ void BM_ReadAfterEachStep(benchmark::State& state) {
     reads[before].push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     const int step = cycle++ % kSteps;
     std::string bytes;
+    const int threads = sq5::g_TaskPoolState.threads;
     if (step == kWriterOneThread) sq5::g_TaskPoolState.threads = 1;
     if ((step == kWriter || step == kWriterOneThread || step == kWriterOwned) &&
         ConvertToMachineData(*doc, kType15Model, false, &bytes) != 0)
       state.SkipWithError("conversion failed");
-    sq5::g_TaskPoolState.threads = 0;
+    sq5::g_TaskPoolState.threads = threads;
     if (step == kFile && sq5::ReplaceFile(out, c.bytes) != 0) state.SkipWithError("write failed");
     if (step == kWriterOwned) {
       for (const CSewing* e : doc->sewingList) {
         own(e, sizeof(CSewing));
-        if (e->attribute != nullptr) own(e->attribute, 24);
+        if (e->attribute != nullptr) own(e->attribute, sizeof(CObject));
         own(e->steps.data(), e->steps.size() * sizeof(IntPoint));
         own(e->displayPoints.data(), e->displayPoints.size() * sizeof(IntPoint));
         own(e->pointCodes.data(), e->pointCodes.size() * sizeof(int32_t));
@@ -516,12 +517,8 @@ void BM_ReadAfterEachStep(benchmark::State& state) {
     doc.reset();
     before = step;
   }
-  for (int step = 0; step < kSteps; ++step) {
-    std::vector<double>& v = reads[step];
-    if (v.empty()) continue;
-    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
-    state.counters[names[step]] = v[v.size() / 2];
-  }
+  for (int step = 0; step < kSteps; ++step)
+    if (!reads[step].empty()) state.counters[names[step]] = sq5bench::Median(reads[step]);
   state.counters["drops"] = c.drops;
   std::remove(out.c_str());
 }

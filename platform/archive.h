@@ -785,11 +785,7 @@ class ArchiveFields {
       bool bodyFollows = Reference(object, required, nullptr);
       refs[index] = static_cast<T*>(object);
       if (bodyFollows) {  // resumes at the next element
-        // (The frame stack may have grown: the frame is looked up now.)
-        Frame& stopped = ar_.frames_[frame_];
-        stopped.field = position_;
-        stopped.element = int64_t(index) + 1;
-        stopped.count = count;
+        RecordStop(position_, int64_t(index) + 1, count);
         Suspend();
         return;
       }
@@ -832,11 +828,19 @@ class ArchiveFields {
     if (!Enter()) return;
     Leave();  // the body (if any) runs before the next field
     if (Reference(ref, required, accept)) {
-      Frame& stopped = ar_.frames_[frame_];
-      stopped.field = position_;
-      stopped.element = -1;
+      RecordStop(position_, -1, 0);
       Suspend();
     }
+  }
+  // Records in the object's frame where its field function stopped for a
+  // new object's body: the field to resume at and, within an array of
+  // references, the element and the count (-1: none). The frame is looked
+  // up now, as the stack of frames may have grown.
+  void RecordStop(uint32_t field, int64_t element, uint32_t count) {
+    Frame& stopped = ar_.frames_[frame_];
+    stopped.field = field;
+    stopped.element = element;
+    stopped.count = count;
   }
 
   // Values read one by one from the archive's position (apart: the common
@@ -1185,10 +1189,7 @@ class ArchiveFields::FirstLoad {
   // Records where the function stopped; the fields left wait for its next
   // call.
   void Stop(uint32_t field, int64_t element, uint32_t count) {
-    Frame& stopped = ar_.frames_[fields_.frame_];  // (the stack may have grown)
-    stopped.field = field;
-    stopped.element = element;
-    stopped.count = count;
+    fields_.RecordStop(field, element, count);
     stopped_ = true;
   }
   void Hand() { ar_.bufferPos_ = size_t(at_ - buffer_); }

@@ -1,5 +1,6 @@
 // The one way a user's file is written: a temporary file beside it, synced
-// and renamed over it; the file it replaced let go of on a thread of its own.
+// and renamed over it; the file it replaced let go of on the task pool's
+// threads.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
