@@ -469,9 +469,10 @@ void BM_ReadThenMachineData(benchmark::State& state) {
 // (`after_writer`), on one thread (`after_writer_one_thread`), after the
 // file write alone (`after_file`), and after the writer on the pool whose
 // elements the reading thread then wrote to, line by line
-// (`after_writer_owned`). The last shows what the second costs: memory
-// that other cores have read is slow to write to until it is the writing
-// core's own again.
+// (`after_writer_owned`). The last shows what the second would cost:
+// memory that other cores have read is slow to write to until it is the
+// writing core's own again, unless asked for ahead (the element pools do,
+// app/element_classes.cpp).
 void BM_ReadAfterEachStep(benchmark::State& state) {
   ConversionCase& c = Case(int(state.range(0)));
   const std::string out = BenchPath("steps_read.M3");
