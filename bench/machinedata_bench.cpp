@@ -25,7 +25,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -483,10 +485,13 @@ void BM_ReadAfterEachStep(benchmark::State& state) {
   const char* const names[kSteps] = {"after_read", "after_writer", "after_writer_one_thread",
                                      "after_file", "after_writer_owned"};
   std::vector<double> reads[kSteps];
-  // Writes each 64-byte line of [from, from + bytes) with what it holds.
+  // Writes each 64-byte line of [from, from + bytes) with what it holds
+  // (the lines counted from their boundaries, so that the last is not
+  // missed where the range starts within a line).
   const auto own = [](const void* from, size_t bytes) {
-    for (size_t at = 0; at < bytes; at += 64) {
-      volatile char* p = static_cast<volatile char*>(const_cast<void*>(from)) + at;
+    const uintptr_t first = reinterpret_cast<uintptr_t>(from);
+    for (uintptr_t at = first & ~uintptr_t{63}; at < first + bytes; at += 64) {
+      volatile char* p = reinterpret_cast<volatile char*>(std::max(at, first));
       *p = *p;
     }
   };
