@@ -8,17 +8,12 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <vector>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
+#include "app/display_summary.h"
 #include "app/document.h"
 #include "app/document_check.h"
 #include "app/stored_ranges.h"
-#include "kernel/rounding.h"
 #include "kernel/step_reach.h"
 
 namespace {
@@ -369,370 +364,6 @@ class Owners {
   std::vector<const CObject*> owned_;
 };
 
-// Finds the summaries of a list's elements among summaries taken in load
-// order, `from` being where those of the elements the list itself read
-// begin: the list's elements read before (others referred to them first)
-// and those it read each come in the list's order, mostly. An element found
-// in neither place has no summary (null): it is read from its arrays.
-template <class Summary, class Key>
-class SummariesInListOrder {
- public:
-  SummariesInListOrder(const std::vector<Summary>& taken, size_t from, Key key)
-      : taken_(taken), before_(0), beforeEnd_(std::min(from, taken.size())), own_(beforeEnd_), key_(key) {}
-  const Summary* Find(const void* element) {
-    if (own_ < taken_.size() && key_(taken_[own_]) == element) return &taken_[own_++];
-    if (before_ < beforeEnd_ && key_(taken_[before_]) == element) return &taken_[before_++];
-    return nullptr;
-  }
-
- private:
-  const std::vector<Summary>& taken_;
-  size_t before_, beforeEnd_, own_;
-  Key key_;
-};
-
-// --- values derived from others --------------------------------------------
-
-using sq5::LoadedDisplaySummary;
-
-// Calls f(display point, absolute x, absolute y) for every point of one
-// element that has a display point: shape points (their list is
-// relative), point-shape points, and needle drops (an element's start point
-// plus its steps 1 to i). The display point is handed over as the element
-// holds it: changeable when the element is.
-template <class E, class F>
-void ForEachDisplayedOf(E& e, F&& f) {
-  using Plain = std::remove_const_t<E>;
-  const size_t n = std::min(e.displayPoints.size(), [&] {
-    if constexpr (std::is_same_v<Plain, CSewing>) return e.steps.size();
-    else return e.points.size();
-  }());
-  if constexpr (std::is_same_v<Plain, CShape>) {
-    int64_t x = 0, y = 0;
-    for (size_t i = 0; i < n; ++i) {
-      x = i == 0 ? e.points[0].x : x + e.points[i].x;
-      y = i == 0 ? e.points[0].y : y + e.points[i].y;
-      f(e.displayPoints[i], x, y);
-    }
-  } else if constexpr (std::is_same_v<Plain, CPntShape>) {
-    for (size_t i = 0; i < n; ++i) f(e.displayPoints[i], e.points[i].x, e.points[i].y);
-  } else {
-    static_assert(std::is_same_v<Plain, CSewing>);
-    int64_t x = e.startPoint.x, y = e.startPoint.y;
-    for (size_t i = 0; i < n; ++i) {
-      if (i > 0) {
-        x += e.steps[i].x;
-        y += e.steps[i].y;
-      }
-      f(e.displayPoints[i], x, y);
-    }
-  }
-}
-
-// The same for every element of a document: shapes, point shapes, sewing
-// elements, in list order.
-template <class Doc, class F>
-void ForEachDisplayed(Doc& doc, F&& f) {
-  for (auto* e : doc.shapeList) ForEachDisplayedOf(*e, f);
-  for (auto* e : doc.pointShapeList) ForEachDisplayedOf(*e, f);
-  for (auto* e : doc.sewingList) ForEachDisplayedOf(*e, f);
-}
-
-// The farthest coordinate from zero and its display value, the first of
-// several as far: the coordinates in point order, x before y.
-struct FarPoint {
-  int64_t far = 0;
-  int32_t display = 0;
-  void Take(int64_t at, int32_t shown) {
-    if (std::llabs(at) > std::llabs(far)) far = at, display = shown;
-  }
-};
-
-template <class E>
-FarPoint FarOf(const E& e) {
-  FarPoint far;
-  ForEachDisplayedOf(e, [&](IntPoint d, int64_t x, int64_t y) {
-    far.Take(x, d.x);
-    far.Take(y, d.y);
-  });
-  return far;
-}
-
-// A summary's reach: a distance from zero held to 32 bits.
-uint32_t HeldReach(uint64_t reach) { return static_cast<uint32_t>(std::min<uint64_t>(reach, UINT32_MAX)); }
-
-template <class E>
-void TakeReach(const E& e, LoadedDisplaySummary& s) {
-  s.reach = HeldReach(uint64_t(std::llabs(FarOf(e).far)));
-}
-
-// The pass of SummarizeDisplay over the coordinates `from` to `to`: their
-// smallest and largest display value, and whether a display value differs
-// from its point's (`steps`: the point is the step from the display value
-// two coordinates before). Compiled for the processor's widest vectors.
-[[gnu::always_inline]] inline void DisplayPassOf(const int32_t* d, const int32_t* p, size_t from,
-                                                 size_t to, bool steps, int32_t& lowOut,
-                                                 int32_t& highOut, uint32_t& differOut) {
-  int32_t low = lowOut, high = highOut;
-  uint32_t differ = differOut;
-  if (!steps) {
-    for (size_t k = from; k < to; ++k) {
-      low = std::min(low, d[k]);
-      high = std::max(high, d[k]);
-      differ |= uint32_t(d[k]) ^ uint32_t(p[k]);
-    }
-  } else {
-    for (size_t k = from; k < to; ++k) {
-      low = std::min(low, d[k]);
-      high = std::max(high, d[k]);
-      differ |= ((uint32_t(d[k]) - uint32_t(d[k - 2])) ^ uint32_t(p[k])) | uint32_t(p[k] == INT32_MIN);
-    }
-  }
-  lowOut = low;
-  highOut = high;
-  differOut = differ;
-}
-
-__attribute__((target("avx2"))) void DisplayPassAvx2(const int32_t* d, const int32_t* p,
-                                                      size_t from, size_t to, bool steps,
-                                                      int32_t& low, int32_t& high, uint32_t& differ) {
-  DisplayPassOf(d, p, from, to, steps, low, high, differ);
-}
-
-// (Inline: most elements of a plot have a few points, which cost less than
-// the call.)
-[[gnu::always_inline]] inline void DisplayPass(const int32_t* d, const int32_t* p, size_t from,
-                                               size_t to, bool steps, int32_t& low, int32_t& high,
-                                               uint32_t& differ) {
-  if (to - from >= 16 && ProcessorHasAvx2()) return DisplayPassAvx2(d, p, from, to, steps, low, high, differ);
-  DisplayPassOf(d, p, from, to, steps, low, high, differ);
-}
-
-// Each axis's smallest and largest display value, gathered by the pass of
-// a sewing element's display points when its steps' reach is taken from
-// them (LoadedDisplaySummaries::AddSewing).
-struct AxisRanges {
-  int32_t low[2] = {0, 0}, high[2] = {0, 0};  // [0] x, [1] y
-  bool taken = false;
-};
-
-#if defined(__x86_64__)
-// DisplayPass over steps (`from` >= 2, both even) with the smallest and
-// largest value kept for each axis: a vector's even lanes are x, its odd
-// lanes y.
-__attribute__((target("avx2"))) void DisplayPassByAxisAvx2(const int32_t* d, const int32_t* p,
-                                                            size_t from, size_t to, AxisRanges& r,
-                                                            uint32_t& differ) {
-  __m256i low = _mm256_set_epi32(r.low[1], r.low[0], r.low[1], r.low[0], r.low[1], r.low[0],
-                                 r.low[1], r.low[0]);
-  __m256i high = _mm256_set_epi32(r.high[1], r.high[0], r.high[1], r.high[0], r.high[1],
-                                  r.high[0], r.high[1], r.high[0]);
-  __m256i misfit = _mm256_setzero_si256();
-  const __m256i wrapped = _mm256_set1_epi32(INT32_MIN);
-  size_t k = from;
-  for (; k + 8 <= to; k += 8) {
-    const __m256i shown = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + k));
-    const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + k - 2));
-    const __m256i step = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k));
-    low = _mm256_min_epi32(low, shown);
-    high = _mm256_max_epi32(high, shown);
-    misfit = _mm256_or_si256(
-        misfit, _mm256_or_si256(_mm256_xor_si256(_mm256_sub_epi32(shown, before), step),
-                                _mm256_cmpeq_epi32(step, wrapped)));
-  }
-  alignas(32) int32_t lows[8], highs[8], misfits[8];
-  _mm256_store_si256(reinterpret_cast<__m256i*>(lows), low);
-  _mm256_store_si256(reinterpret_cast<__m256i*>(highs), high);
-  _mm256_store_si256(reinterpret_cast<__m256i*>(misfits), misfit);
-  for (int i = 0; i < 8; ++i) {
-    r.low[i & 1] = std::min(r.low[i & 1], lows[i]);
-    r.high[i & 1] = std::max(r.high[i & 1], highs[i]);
-    differ |= uint32_t(misfits[i]);
-  }
-  for (; k < to; ++k) {
-    r.low[k & 1] = std::min(r.low[k & 1], d[k]);
-    r.high[k & 1] = std::max(r.high[k & 1], d[k]);
-    differ |= ((uint32_t(d[k]) - uint32_t(d[k - 2])) ^ uint32_t(p[k])) | uint32_t(p[k] == INT32_MIN);
-  }
-}
-#endif
-
-// The summary of n display points `d` of points given as `p`: absolute
-// ones (point shapes), or `first` followed by the steps p[1] to p[n-1]
-// (shapes, whose p[0] is `first`, and sewing elements from their start).
-// The loops run over the coordinates as 32-bit values, several at a time.
-// `axes` (steps only): each axis's range besides, where the processor takes
-// it in the same pass (axes->taken).
-LoadedDisplaySummary SummarizeDisplay(const IntPoint* points, const IntPoint* display, size_t n,
-                                      bool absolute, IntPoint first, AxisRanges* axes = nullptr) {
-  static_assert(sizeof(IntPoint) == 2 * sizeof(int32_t));
-  LoadedDisplaySummary s;
-  if (n == 0) {
-    s.form = LoadedDisplaySummary::kZero;
-    return s;
-  }
-  const int32_t* d = &display[0].x;
-  const int32_t* p = &points[0].x;
-  const size_t m = 2 * n;
-  // One pass over the coordinates gathers their smallest and largest value
-  // (whether any lies outside the view's range or away from zero, and the
-  // largest magnitude) and whether any display point differs from its
-  // point. With every display value within the view's range (|d| <= 2^30),
-  // a step equal to the difference of two display values in 32 bits is
-  // equal to it in whole numbers unless it is -2^31 (the difference 2^31
-  // wrapped), so the points walked from the first equal the display points.
-  int32_t low = d[0], high = d[0];
-  uint32_t differ = 0;
-  if (absolute) {
-    DisplayPass(d, p, 0, m, false, low, high, differ);
-  } else {
-    differ = (uint32_t(d[0]) ^ uint32_t(first.x)) | (uint32_t(d[1]) ^ uint32_t(first.y));
-    low = std::min(low, d[1]);
-    high = std::max(high, d[1]);
-#if defined(__x86_64__)
-    if (axes != nullptr && m - 2 >= 16 && ProcessorHasAvx2()) {
-      *axes = AxisRanges{{d[0], d[1]}, {d[0], d[1]}, true};
-      DisplayPassByAxisAvx2(d, p, 2, m, *axes, differ);
-      low = std::min(axes->low[0], axes->low[1]);
-      high = std::max(axes->high[0], axes->high[1]);
-    } else {
-      DisplayPass(d, p, 2, m, true, low, high, differ);
-    }
-#else
-    (void)axes;
-    DisplayPass(d, p, 2, m, true, low, high, differ);
-#endif
-  }
-  const int64_t largest = std::max(int64_t{high}, -int64_t{low});
-  const uint32_t outside = uint32_t(largest > sq5::kLargestViewValue);
-  const bool any = low != 0 || high != 0;
-  s.inView = outside == 0;
-  if (!s.inView) return s;  // no zoom gives them
-  if (!any) {
-    s.form = LoadedDisplaySummary::kZero;
-    return s;
-  }
-  if (differ != 0) return s;  // kOther: its reach is taken by the caller
-  s.form = LoadedDisplaySummary::kSame;
-  s.reach = HeldReach(uint64_t(largest));
-  return s;
-}
-
-// The summary of an element whose `points` (absolute, or steps after the
-// first from `first`) go with its display points; the far point taken from
-// the element when the display points are of another form.
-template <class Element, class Points>
-LoadedDisplaySummary SummaryOfElement(const Element& e, const Points& points, bool absolute,
-                                      IntPoint first, AxisRanges* axes = nullptr) {
-  const size_t n = std::min(points.size(), e.displayPoints.size());
-  LoadedDisplaySummary s =
-      SummarizeDisplay(points.data(), e.displayPoints.data(), n, absolute, first, axes);
-  if (s.inView && s.form == LoadedDisplaySummary::kOther) TakeReach(e, s);
-  s.element = &e;
-  return s;
-}
-
-LoadedDisplaySummary SummaryOf(const CShape& e) {
-  return SummaryOfElement(e, e.points, false,
-                          e.points.empty() || e.displayPoints.empty() ? IntPoint{0, 0} : e.points[0]);
-}
-
-LoadedDisplaySummary SummaryOf(const CPntShape& e) {
-  return SummaryOfElement(e, e.points, true, IntPoint{0, 0});
-}
-
-LoadedDisplaySummary SummaryOf(const CSewing& e, AxisRanges* axes = nullptr) {
-  return SummaryOfElement(e, e.steps, false, e.startPoint, axes);
-}
-
-// Display points are the points times the zoom they were made at, rounded:
-// the zoom is taken from the coordinate farthest from zero (where its
-// rounding weighs least), and every display point must lie within one
-// view unit of its point times that zoom, and within the view's range.
-//
-// Each element is summed up first (from `loaded`, the summaries taken as
-// the file was read, where they are at hand): the farthest coordinate is
-// the first of the elements' farthest ones. Display points equal to their
-// points fit the zoom 1 and display points all zero the zoom 0 without
-// being read again; any other element is checked point by point.
-bool DisplayPointsOfOneZoom(const CVRD42KDoc& doc, const sq5::LoadedDisplaySummaries* loaded) {
-  std::vector<LoadedDisplaySummary> summaries;
-  summaries.reserve(size_t(doc.shapeList.GetCount() + doc.pointShapeList.GetCount() +
-                           doc.sewingList.GetCount()));
-  const std::vector<LoadedDisplaySummary> none;
-  const auto gather = [&](const auto& list, const std::vector<LoadedDisplaySummary>& taken,
-                          size_t from) {
-    SummariesInListOrder found(taken, from, [](const LoadedDisplaySummary& s) { return s.element; });
-    for (const auto* e : list) {
-      const LoadedDisplaySummary* s = found.Find(e);
-      summaries.push_back(s != nullptr ? *s : SummaryOf(*e));
-    }
-  };
-  gather(doc.shapeList, loaded != nullptr ? loaded->shapes : none,
-         loaded != nullptr ? loaded->shapeListFrom : 0);
-  gather(doc.pointShapeList, loaded != nullptr ? loaded->pointShapes : none,
-         loaded != nullptr ? loaded->pointShapeListFrom : 0);
-  gather(doc.sewingList, loaded != nullptr ? loaded->sewings : none,
-         loaded != nullptr ? loaded->sewingListFrom : 0);
-
-  bool allZero = true;
-  for (const LoadedDisplaySummary& s : summaries) {
-    if (!s.inView) return false;
-    allZero = allZero && s.form == LoadedDisplaySummary::kZero;
-  }
-  // All zero: the zoom is 0 (or no point is away from zero), which gives them.
-  if (allZero) return true;
-
-  // Calls f(element as its class, its summary) for every element in order.
-  const auto each = [&](auto&& f) {
-    size_t i = 0;
-    for (const CShape* e : doc.shapeList) f(*e, summaries[i++]);
-    for (const CPntShape* e : doc.pointShapeList) f(*e, summaries[i++]);
-    for (const CSewing* e : doc.sewingList) f(*e, summaries[i++]);
-  };
-  // The element that holds the farthest coordinate: the first of those
-  // that reach farthest; its far point taken from its points.
-  const CObject* farthest = nullptr;
-  uint32_t reach = 0;
-  each([&](const auto& e, LoadedDisplaySummary& s) {
-    if (s.form == LoadedDisplaySummary::kZero) TakeReach(e, s);  // not taken for those
-    if (s.reach > reach) reach = s.reach, farthest = &e;
-  });
-  FarPoint far;
-  each([&](const auto& e, const LoadedDisplaySummary&) {
-    if (&e == farthest) far = FarOf(e);
-  });
-  const double zoom =
-      far.far != 0 ? static_cast<double>(far.display) / static_cast<double>(far.far) : 0.0;
-  bool fits = true;
-  each([&](const auto& e, const LoadedDisplaySummary& s) {
-    if (!fits) return;
-    if (s.form == LoadedDisplaySummary::kSame && zoom == 1.0) return;
-    if (s.form == LoadedDisplaySummary::kZero && zoom == 0.0) return;
-    ForEachDisplayedOf(e, [&](IntPoint d, int64_t x, int64_t y) {
-      if (!fits) return;
-      const auto near = [&](int32_t shown, int64_t at) {
-        return std::llabs(int64_t{shown}) <= sq5::kLargestViewValue &&
-               std::llabs(int64_t{shown} - RoundHalfAway(static_cast<double>(at) * zoom)) <= 1;
-      };
-      fits = near(d.x, x) && near(d.y, y);
-    });
-  });
-  return fits;
-}
-
-// Needle drops of every element but feeds.
-int32_t DerivedStitchCount(const CVRD42KDoc& doc) {
-  int64_t total = 0;
-  for (const CSewing* e : doc.sewingList)
-    if (e->kind != kSewFeed) total += e->needleCount;
-  return static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX));
-}
-
-int32_t Narrow(int64_t v) {
-  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
 }  // namespace
 
 namespace sq5 {
@@ -789,14 +420,14 @@ void LoadedDisplaySummaries::FoldInside(const E& e) {
     allSame = false;
     return;
   }
-  Fold(SummaryOf(e));
+  Fold(display_summary::SummaryOf(e));
 }
 
 void LoadedDisplaySummaries::Add(const CObject& object) { Add(object, object.GetRuntimeClass()); }
 
 void LoadedDisplaySummaries::Add(const CShape& e) {
   if (!StoredApart(e.points) && !StoredApart(e.displayPoints)) return FoldInside(e);
-  shapes.push_back(SummaryOf(e));
+  shapes.push_back(display_summary::SummaryOf(e));
   Fold(shapes.back());
 }
 
@@ -810,7 +441,7 @@ void LoadedDisplaySummaries::Add(const CObject& object, const CRuntimeClass* cls
   } else if (cls == &CPntShape::runtimeClass) {
     const auto& e = static_cast<const CPntShape&>(object);
     if (!StoredApart(e.points) && !StoredApart(e.displayPoints)) return FoldInside(e);
-    pointShapes.push_back(SummaryOf(e));
+    pointShapes.push_back(display_summary::SummaryOf(e));
     Fold(pointShapes.back());
   }
 }
@@ -818,8 +449,8 @@ void LoadedDisplaySummaries::Add(const CObject& object, const CRuntimeClass* cls
 void LoadedDisplaySummaries::AddSewing(const CSewing& e, std::vector<LoadedSewingSummary>& reaches) {
   const bool stepsApart = StoredApart(e.steps);
   if (!stepsApart && !StoredApart(e.displayPoints)) return FoldInside(e);
-  AxisRanges axes;
-  const LoadedDisplaySummary s = SummaryOf(e, stepsApart ? &axes : nullptr);
+  display_summary::AxisRanges axes;
+  const LoadedDisplaySummary s = display_summary::SummaryOf(e, stepsApart ? &axes : nullptr);
   Fold(s);
   sewings.push_back(s);
   if (!stepsApart) return;
@@ -846,33 +477,6 @@ void LoadedDisplaySummaries::AddSewing(const CSewing& e, std::vector<LoadedSewin
     return;
   }
   reaches.push_back(SummarizeLoadedSewing(e));
-}
-
-namespace {
-
-void Repair(CVRD42KDoc& doc, const LoadedDisplaySummaries* loaded) {
-  // With lists that hold the loaded elements each once, what the load
-  // gathered of them decides without reading them again: display points
-  // all within the view's range and all zero (the zoom 0) or all equal to
-  // their points (the zoom 1: the farthest coordinate's display value is
-  // the coordinate) are of one zoom.
-  const bool asLoaded = loaded != nullptr && loaded->listsAsLoaded;
-  doc.header.totalStitchCount =
-      asLoaded ? static_cast<int32_t>(std::min<int64_t>(loaded->stitches, INT32_MAX)) : DerivedStitchCount(doc);
-  if (asLoaded && loaded->allInView && (loaded->allZero || loaded->allSame)) return;
-  if (DisplayPointsOfOneZoom(doc, loaded)) return;
-  // Display points that no zoom gives: made again from the points at zoom
-  // 1, as the machine-data readers make them (the view makes them at its
-  // own zoom when it shows the pattern).
-  ForEachDisplayed(doc, [](IntPoint& d, int64_t x, int64_t y) { d = IntPoint{Narrow(x), Narrow(y)}; });
-}
-
-}  // namespace
-
-void RepairDerivedValues(CVRD42KDoc& doc) { Repair(doc, nullptr); }
-
-void RepairDerivedValues(CVRD42KDoc& doc, const LoadedDisplaySummaries& loaded) {
-  Repair(doc, &loaded);
 }
 
 std::string FirstImpossibleValue(const CVRD42KDoc& doc) {
@@ -929,10 +533,11 @@ std::string FirstImpossibleValue(const CVRD42KDoc& doc) {
       collect("needle point", " y", y, -kCoordLimit, kCoordLimit);
     }
   if (!found.empty()) return found;
-  if (doc.header.totalStitchCount != DerivedStitchCount(doc))
+  if (doc.header.totalStitchCount != display_summary::DerivedStitchCount(doc))
     return "total stitch count is " + std::to_string(doc.header.totalStitchCount) + ", not " +
-           std::to_string(DerivedStitchCount(doc));
-  if (!DisplayPointsOfOneZoom(doc, nullptr)) return "display points of no single zoom";
+           std::to_string(display_summary::DerivedStitchCount(doc));
+  if (!display_summary::DisplayPointsOfOneZoom(doc, nullptr))
+    return "display points of no single zoom";
   return {};
 }
 
@@ -1176,7 +781,8 @@ bool ListsHoldLoadedInOrder(const CVRD42KDoc& doc, const sq5::LoadedObjectTable&
 // names the first point beyond it).
 void WalkNeedles(const CVRD42KDoc& doc, const std::vector<LoadedSewingSummary>& sewings, size_t from) {
   IntPoint at{0, 0};
-  SummariesInListOrder inList(sewings, from, [](const LoadedSewingSummary& s) { return s.sewing; });
+  display_summary::SummariesInListOrder inList(sewings, from,
+                                               [](const LoadedSewingSummary& s) { return s.sewing; });
   for (const CSewing* sewing : doc.sewingList) {
     const LoadedSewingSummary* s = inList.Find(sewing);
     if (s != nullptr && ReachWithinLimit(at, s->Reach())) {

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "app/elements.h"
+#include "platform/archive_fields.h"
 #include "platform/spin_lock.h"
 
 // --- memory of the element objects ----------------------------------------

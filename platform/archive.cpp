@@ -1,4 +1,5 @@
 #include "platform/archive.h"
+#include "platform/archive_fields.h"
 
 #include <sched.h>
 #include <sys/stat.h>

@@ -7,7 +7,8 @@
 # a caller in another file and runs the tests: a few seconds, where a whole
 # fuzz build takes minutes. The view's vector paths (the zoom pass, the
 # point boxes), which no fuzz target links, and the load's display summary
-# are compiled with clang too. It
+# (app/display_summary.h, through the sources that include it) are
+# compiled with clang too. It
 # fails when another source takes up such code, so that the source is added
 # here.
 set -eu
@@ -16,11 +17,13 @@ src=$2
 work=$3
 mkdir -p "$work"
 checked="kernel/step_reach.cpp"
-compiled="view/zoom.cpp view/ui/paint_dc.cpp app/document_check.cpp"
+compiled="view/zoom.cpp view/ui/paint_dc.cpp app/document_check.cpp app/derived_values.cpp"
+# Headers of such code, compiled above with the sources that include them.
+headers="app/display_summary.h"
 others=$(cd "$src" && grep -rlE '__attribute__\(\((target|target_clones|ifunc)\(|__builtin_cpu_(supports|is)' \
            --include='*.cpp' --include='*.h' \
            platform kernel app view editing dialogs machinedata exchange input templates shell \
-           kfn_make Yvk_make vcom tools fuzz 2>/dev/null | grep -vxF -e "$checked" $(for f in $compiled; do printf -- '-e %s ' "$f"; done) || true)
+           kfn_make Yvk_make vcom tools fuzz 2>/dev/null | grep -vxF -e "$checked" $(for f in $compiled $headers; do printf -- '-e %s ' "$f"; done) || true)
 if [ -n "$others" ]; then
   echo "processor-specific code outside $checked; compile it with clang here:"
   echo "$others"

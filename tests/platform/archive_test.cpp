@@ -1,4 +1,4 @@
-#include "platform/archive.h"
+#include "platform/archive_fields.h"
 
 #include <gtest/gtest.h>
 #include <sched.h>

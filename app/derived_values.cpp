@@ -1,0 +1,133 @@
+// The values a pattern read from a file derives from its elements: the
+// total stitch count and display points of one zoom (sq5::RepairDerivedValues).
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "app/display_summary.h"
+#include "app/document.h"
+#include "app/document_check.h"
+#include "kernel/rounding.h"
+
+namespace sq5 {
+namespace display_summary {
+
+// Display points are the points times the zoom they were made at, rounded:
+// the zoom is taken from the coordinate farthest from zero (where its
+// rounding weighs least), and every display point must lie within one
+// view unit of its point times that zoom, and within the view's range.
+//
+// Each element is summed up first (from `loaded`, the summaries taken as
+// the file was read, where they are at hand): the farthest coordinate is
+// the first of the elements' farthest ones. Display points equal to their
+// points fit the zoom 1 and display points all zero the zoom 0 without
+// being read again; any other element is checked point by point.
+bool DisplayPointsOfOneZoom(const CVRD42KDoc& doc, const sq5::LoadedDisplaySummaries* loaded) {
+  std::vector<LoadedDisplaySummary> summaries;
+  summaries.reserve(size_t(doc.shapeList.GetCount() + doc.pointShapeList.GetCount() +
+                           doc.sewingList.GetCount()));
+  const std::vector<LoadedDisplaySummary> none;
+  const auto gather = [&](const auto& list, const std::vector<LoadedDisplaySummary>& taken,
+                          size_t from) {
+    SummariesInListOrder found(taken, from, [](const LoadedDisplaySummary& s) { return s.element; });
+    for (const auto* e : list) {
+      const LoadedDisplaySummary* s = found.Find(e);
+      summaries.push_back(s != nullptr ? *s : SummaryOf(*e));
+    }
+  };
+  gather(doc.shapeList, loaded != nullptr ? loaded->shapes : none,
+         loaded != nullptr ? loaded->shapeListFrom : 0);
+  gather(doc.pointShapeList, loaded != nullptr ? loaded->pointShapes : none,
+         loaded != nullptr ? loaded->pointShapeListFrom : 0);
+  gather(doc.sewingList, loaded != nullptr ? loaded->sewings : none,
+         loaded != nullptr ? loaded->sewingListFrom : 0);
+
+  bool allZero = true;
+  for (const LoadedDisplaySummary& s : summaries) {
+    if (!s.inView) return false;
+    allZero = allZero && s.form == LoadedDisplaySummary::kZero;
+  }
+  // All zero: the zoom is 0 (or no point is away from zero), which gives them.
+  if (allZero) return true;
+
+  // Calls f(element as its class, its summary) for every element in order.
+  const auto each = [&](auto&& f) {
+    size_t i = 0;
+    for (const CShape* e : doc.shapeList) f(*e, summaries[i++]);
+    for (const CPntShape* e : doc.pointShapeList) f(*e, summaries[i++]);
+    for (const CSewing* e : doc.sewingList) f(*e, summaries[i++]);
+  };
+  // The element that holds the farthest coordinate: the first of those
+  // that reach farthest; its far point taken from its points.
+  const CObject* farthest = nullptr;
+  uint32_t reach = 0;
+  each([&](const auto& e, LoadedDisplaySummary& s) {
+    if (s.form == LoadedDisplaySummary::kZero) TakeReach(e, s);  // not taken for those
+    if (s.reach > reach) reach = s.reach, farthest = &e;
+  });
+  FarPoint far;
+  each([&](const auto& e, const LoadedDisplaySummary&) {
+    if (&e == farthest) far = FarOf(e);
+  });
+  const double zoom =
+      far.far != 0 ? static_cast<double>(far.display) / static_cast<double>(far.far) : 0.0;
+  bool fits = true;
+  each([&](const auto& e, const LoadedDisplaySummary& s) {
+    if (!fits) return;
+    if (s.form == LoadedDisplaySummary::kSame && zoom == 1.0) return;
+    if (s.form == LoadedDisplaySummary::kZero && zoom == 0.0) return;
+    ForEachDisplayedOf(e, [&](IntPoint d, int64_t x, int64_t y) {
+      if (!fits) return;
+      const auto near = [&](int32_t shown, int64_t at) {
+        return std::llabs(int64_t{shown}) <= sq5::kLargestViewValue &&
+               std::llabs(int64_t{shown} - RoundHalfAway(static_cast<double>(at) * zoom)) <= 1;
+      };
+      fits = near(d.x, x) && near(d.y, y);
+    });
+  });
+  return fits;
+}
+
+// Needle drops of every element but feeds.
+int32_t DerivedStitchCount(const CVRD42KDoc& doc) {
+  int64_t total = 0;
+  for (const CSewing* e : doc.sewingList)
+    if (e->kind != kSewFeed) total += e->needleCount;
+  return static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX));
+}
+
+namespace {
+
+int32_t Narrow(int64_t v) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+void Repair(CVRD42KDoc& doc, const LoadedDisplaySummaries* loaded) {
+  // With lists that hold the loaded elements each once, what the load
+  // gathered of them decides without reading them again: display points
+  // all within the view's range and all zero (the zoom 0) or all equal to
+  // their points (the zoom 1: the farthest coordinate's display value is
+  // the coordinate) are of one zoom.
+  const bool asLoaded = loaded != nullptr && loaded->listsAsLoaded;
+  doc.header.totalStitchCount =
+      asLoaded ? static_cast<int32_t>(std::min<int64_t>(loaded->stitches, INT32_MAX)) : DerivedStitchCount(doc);
+  if (asLoaded && loaded->allInView && (loaded->allZero || loaded->allSame)) return;
+  if (DisplayPointsOfOneZoom(doc, loaded)) return;
+  // Display points that no zoom gives: made again from the points at zoom
+  // 1, as the machine-data readers make them (the view makes them at its
+  // own zoom when it shows the pattern).
+  ForEachDisplayed(doc, [](IntPoint& d, int64_t x, int64_t y) { d = IntPoint{Narrow(x), Narrow(y)}; });
+}
+
+}  // namespace
+}  // namespace display_summary
+
+void RepairDerivedValues(CVRD42KDoc& doc) { display_summary::Repair(doc, nullptr); }
+
+void RepairDerivedValues(CVRD42KDoc& doc, const LoadedDisplaySummaries& loaded) {
+  display_summary::Repair(doc, &loaded);
+}
+
+}  // namespace sq5
