@@ -418,7 +418,7 @@ class DeleteCommands : public MachineCommandTool {
     CVRD42KDoc* doc = GetEditDoc();
     if (doc == nullptr || Input().picks.empty()) return AfterFinish::kEndInput;
     if (g_ShowConfirmWindow == 1 && HostConfirm(kConfirmDeleteCommand, kMbOkCancel) != kIdOk) {
-      End(Input());
+      ClearAndRedraw(Input());
       return AfterFinish::kEndInput;
     }
     EditTransaction edit(Snapshot());
@@ -430,13 +430,13 @@ class DeleteCommands : public MachineCommandTool {
     g_PatternModified = 1;
     if ((g_EditChangeFlags & 0xCC) != 0) g_SewingDataChanged = 1;
     if (doc->commandList.IsEmpty()) SelectTool(4, cmd::kDeleteMachineCommand);
-    End(Input());
+    ClearAndRedraw(Input());
     return AfterFinish::kEndInput;
   }
   void Cancel() override { ClearPicks(Input()); }
 
  private:
-  static void End(ToolInput& in) {
+  static void ClearAndRedraw(ToolInput& in) {
     ClearPicks(in);
     SetPointerActive(0);
     sq5::PublishCommandsChanged();

@@ -63,13 +63,13 @@ class CompositeCurve : public Tool {
       return AfterFinish::kEndInput;
     }
     if (g_ShowConfirmWindow == 1 && HostConfirm(kConfirmMakeCompoundCurve, kMbOkCancel) != kIdOk) {
-      End();
+      ClearPicks();
       return AfterFinish::kEndInput;
     }
     CVRD42KDoc* doc = GetEditDoc();
     EditTransaction edit(&SaveEditSnapshot);
     if (doc == nullptr || !edit.Begin()) {
-      End();
+      ClearPicks();
       return AfterFinish::kEndInput;
     }
     BeginEdit();
@@ -77,12 +77,12 @@ class CompositeCurve : public Tool {
     if (curve == nullptr) {
       // A failed join leaves neither a change nor an undo step.
       edit.Rollback();
-      End();
+      ClearPicks();
       return AfterFinish::kEndInput;
     }
     edit.Commit();
     g_PatternModified = 1;
-    End();
+    ClearPicks();
     if (Input().secondTool != 0) {
       if (!StartOutlinePick(Input(), curve)) {
         std::vector<PreparedSewing> layers;
@@ -93,10 +93,11 @@ class CompositeCurve : public Tool {
     HostRedraw();
     return AfterFinish::kEndInput;
   }
-  void Cancel() override { End(); }
+  void Cancel() override { ClearPicks(); }
 
  private:
-  void End() {
+  // The picks let go and the pointer back (not Tool::End, the button's release).
+  void ClearPicks() {
     Input().picks.clear();
     Input().pickIndexes.clear();
     g_PickedElementCount = 0;
@@ -202,7 +203,8 @@ void MergePolylineParts(CShape& shape) {
   }
   t.segmentCount = static_cast<uint8_t>(t.segmentKinds.size());
   if (t.segmentKinds.size() == 1) {
-    shape.kind = shape.kind == kShapeClosedCompound ? kShapePolygon : t.segmentKinds[0];
+    shape.kind =
+        shape.kind == kShapeClosedCompound ? static_cast<uint8_t>(kShapePolygon) : t.segmentKinds[0];
     delete shape.segmentTable;
     shape.segmentTable = nullptr;
   }

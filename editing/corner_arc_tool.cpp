@@ -92,14 +92,15 @@ class CornerArc : public Tool {
       if ((g_EditChangeFlags & 0xCC) != 0) g_SewingDataChanged = 1;
       g_PatternModified = 1;
     }
-    End();
+    ClearPicks();
     HostRedraw();
     return AfterFinish::kEndInput;
   }
-  void Cancel() override { End(); }
+  void Cancel() override { ClearPicks(); }
 
  private:
-  void End() {
+  // The pick and the guidance let go (not Tool::End, the button's release).
+  void ClearPicks() {
     Input().pickPending = 0;
     g_ShapePointPickActive = 0;
     HostShowGuidance(0);

@@ -204,14 +204,15 @@ class SplitShape : public Tool {
         }
       }
     }
-    End();
+    ClearPicks();
     HostRedraw();
     return AfterFinish::kEndInput;
   }
-  void Cancel() override { End(); }
+  void Cancel() override { ClearPicks(); }
 
  private:
-  void End() {
+  // Back to the first step, the picks let go (not Tool::End, the button's release).
+  void ClearPicks() {
     Input().step = kStepPickShape;
     Input().pickPending = 0;
     Input().pickCount = 0;

@@ -155,7 +155,7 @@ int CountSelectedPoints(const PointSelection& record) {
 
 int PointFlagAt(const PointSelection& record, int elementIndex, int needleIndex) {
   uint8_t* flag = FlagOf(const_cast<PointSelection&>(record), elementIndex, needleIndex);
-  return flag == nullptr ? kPointFree : *flag;
+  return flag == nullptr ? static_cast<int>(kPointFree) : *flag;
 }
 
 void SetPointSelected(PointSelection& record, CSewing* element, int elementIndex,

@@ -187,10 +187,10 @@ void CheckRun(int shape, const Pairs& overrides) {
     }
 }
 
-}  // namespace
-
 TEST_P(Kfn2ShapeSweep, EveryCombinationGivesASoundStream) {
     for (const Pairs& c : Combinations()) CheckRun(GetParam(), c);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllShapes, Kfn2ShapeSweep, ::testing::Range(0, 34));
+
+}  // namespace

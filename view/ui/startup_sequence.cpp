@@ -119,7 +119,7 @@ bool BrowseMedium() {
 // Reads the pattern chosen in the launcher from its device; a read that
 // fails or is cancelled brings the launcher back. False when the program
 // is ending.
-bool ReadFromDevice(CVRD42KView* view) {
+bool ReadFromDevice() {
   g_PaintSuppressed = 1;
   sq5::Editor().machineDataInput().SetDeviceReadState(0);
   int r = sq5::Editor().machineDataInput().ReadPatternFromDevice();
@@ -204,7 +204,7 @@ int RunStartDialogLoop(CVRD42KView* view) {
   }
   if (!RunLauncher()) return -1;
   if (!BrowseMedium()) return -1;
-  if (g_DeviceReadPending == 1 && !ReadFromDevice(view)) return -1;
+  if (g_DeviceReadPending == 1 && !ReadFromDevice()) return -1;
   g_PointerNeedleMark = 0;
   view->UpdateWindowTitle(DocumentFileName().c_str(), g_SeriesName, g_ModelName);
   RunStartupTemplate();

@@ -221,8 +221,6 @@ TEST_F(DxfInputDlgTest, PictureIsPaintedUnderThePattern) {
   EXPECT_EQ(QColor(canvas.pixel(20, 20)), QColor(Qt::gray));
 }
 
-}  // namespace
-
 // The dialog fits a screen 768 pixels high, title bar and task bar
 // included (it was 913 pixels high, its buttons below the screen).
 TEST_F(DxfInputDlgTest, FitsAScreenOf768Pixels) {
@@ -231,3 +229,5 @@ TEST_F(DxfInputDlgTest, FitsAScreenOf768Pixels) {
   EXPECT_LE(dialog.sizeHint().height(), 680);
   EXPECT_LE(dialog.sizeHint().width(), 1300);
 }
+
+}  // namespace
