@@ -1,11 +1,14 @@
 #include "app/companion_files.h"
 
+#include "app/document.h"
 #include "app/document_globals.h"
+#include "app/document_session.h"
 #include "app/editor_globals.h"
 #include "app/layers.h"
 #include "app/message_ids.h"
 #include "app/message_tables.h"
 #include "app/pattern_header.h"
+#include "app/startup.h"
 #include "app/user_host.h"
 #include "platform/file_system.h"
 
@@ -18,6 +21,47 @@ void ShowLinkMessage(int k) { UserMessage(k, GetMessageText(k)); }
 std::vector<CompanionFile>& Registry() {
   static std::vector<CompanionFile> companions;
   return companions;
+}
+
+// Step 4 of the load: the file layer 1 links is opened into layer 2 as
+// the Open command opens a file named at start-up (its record marked as a
+// layer-2 open), moved by the offset the link records, and layer 1 is
+// edited again. A file that cannot be read leaves layer 2 empty; either way
+// a link that was not followed is cleared with its offset, so that the
+// next save does not record it.
+void OpenLinkedLayerFile() {
+  const std::string file = g_PatternSettings.layerFile;
+  const IntPoint offset = g_PatternSettings.layerOffset;
+  RememberStartupFile(file, std::string());
+  if (g_StartupFile.valid == 0) {
+    ShowLinkMessage(kMsgLinkedFileMissing);
+    g_PatternSettings.layerFile[0] = '\0';
+    g_PatternSettings.layerOffset = {0, 0};
+    return;
+  }
+  g_StartupFile.linkedLayerOpen = 1;
+  ToggleActiveLayer(1);
+  const int opened = g_ActiveLayer == 2 ? Provided<SessionProvider>().OpenStartupFile() : -1;
+  if (opened == 0) {
+    MoveLayer2Data(offset.x, offset.y);
+    g_Layer2Offset = offset;
+    // The layer-2 file is the one the next save of layer 1 links.
+    SetCompanionLink(g_Layer2FilePath, file);
+  } else if (opened > 0) {
+    // The file was refused (its reader said why): layer 2 goes back to
+    // its start, empty.
+    ShowLinkMessage(kMsgLinkedFileReadError);
+    if (CVRD42KDoc* doc = GetEditDoc()) doc->OnNewDocument();
+    ClearLayer2();
+  }
+  if (g_ActiveLayer == 2) ToggleActiveLayer(1);
+  g_StartupFile = {};
+  if (opened != 0) {
+    g_PatternSettings.layerFile[0] = '\0';
+    g_PatternSettings.layerOffset = {0, 0};
+    g_Layer2Offset = {0, 0};
+    if (g_Layer2InUse == 0) g_Layer2FilePath[0] = '\0';
+  }
 }
 
 }  // namespace
@@ -69,7 +113,8 @@ CompanionResult SaveLoadCompanionFiles(const std::string& patternPath, int save,
     if (g_ActiveLayer == 1) {
       if (linkable && g_SaveLayerRelations && g_Layer2FilePath[0] != '\0') {
         SetCompanionLink(s.layerFile, g_Layer2FilePath);
-        s.layerOffset = g_Layer2Offset;
+        const IntPoint* kept = KeptLayerOffset();
+        s.layerOffset = kept != nullptr ? *kept : g_Layer2Offset;
       } else {
         s.layerFile[0] = '\0';
         s.layerOffset = {0, 0};
@@ -77,16 +122,27 @@ CompanionResult SaveLoadCompanionFiles(const std::string& patternPath, int save,
     }
     return result;
   }
+  // Both layers shown while a bitmap is loaded under layer 1 and layer 2
+  // is read: the two-layer display is off meanwhile.
+  const bool linked = g_ActiveLayer == 1 && s.layerFile[0] != '\0';
+  const bool linkedThere = linked && IsRegularFile(s.layerFile);
+  const bool bothShown = g_ShowBothLayers != 0;
+  if (linkedThere && s.bitmapFile[0] != '\0' && bothShown) g_ShowBothLayers = 0;
   // The sewing data count as changed until a companion read says they are
   // those it was made from (the template data).
   g_SewingDataChanged = 1;
   for (const CompanionFile& companion : CompanionFiles())
     if (companion.load && companion.load() != kCompanionDone) result = kCompanionError;
-  if (g_ActiveLayer == 1 && s.layerFile[0] != '\0' && !IsRegularFile(s.layerFile)) {
+  if (linked && !linkedThere) {
     ShowLinkMessage(kMsgLinkedFileMissing);
     s.layerFile[0] = '\0';
     s.layerOffset = {0, 0};
+    // Layer 2 holds nothing of this pattern to link.
+    if (g_Layer2InUse == 0) g_Layer2FilePath[0] = '\0';
+  } else if (linkedThere) {
+    OpenLinkedLayerFile();
   }
+  g_ShowBothLayers = bothShown ? 1 : 0;
   return result;
 }
 

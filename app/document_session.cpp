@@ -162,7 +162,8 @@ int DocumentSession::Ask(SessionQuestion question) {
 }
 
 bool DocumentSession::OfferSave() {
-  if (host().BitmapEdited() && Ask(SessionQuestion::kCloseEditedBitmap) != kIdYes)
+  // The bitmap underlay is layer 1's: a pattern of layer 2 leaves it.
+  if (g_ActiveLayer == 1 && host().BitmapEdited() && Ask(SessionQuestion::kCloseEditedBitmap) != kIdYes)
     return false;
   if (!g_PatternModified) return true;
   const int answer = Ask(SessionQuestion::kSaveChanges);
@@ -177,6 +178,7 @@ bool DocumentSession::OfferSave() {
 
 bool DocumentSession::MayClose() {
   if (host().EditingHoldsOpen()) return false;
+  const KeptLayerOffsetScope keptOffset;
   if (host().ReturnToFirstLayer() != 0) return false;
   if (host().BitmapEdited() && Ask(SessionQuestion::kCloseEditedBitmap) != kIdYes)
     return false;

@@ -63,6 +63,11 @@ class SessionProvider : public Provider {
   // Save As wrote the pattern to g_DataFilePath, which is now its file:
   // the window title names it.
   virtual void SavedUnderNewName() {}
+  // The Open command carried out on the file of the start-up record
+  // (g_StartupFile) into the edited layer: 0 opened, 1 refused (the
+  // reader's message shown), -1 not opened (the save question before it
+  // was cancelled, or there is no window to open it in).
+  virtual int OpenStartupFile() = 0;
 };
 
 // Without a frame: no bitmap, nothing holds the pattern open and the first
@@ -74,6 +79,7 @@ class PlaceholderSessionProvider final : public SessionProvider {
   bool BitmapUnderlayLoaded() override { return false; }
   bool EditingHoldsOpen() override { return false; }
   int ReturnToFirstLayer() override { return 0; }
+  int OpenStartupFile() override { return -1; }
 };
 
 SQ5_PROVIDER(SessionProvider, PlaceholderSessionProvider, "document session");

@@ -23,6 +23,7 @@
 #include "app/pattern_header.h"
 #include "app/settings.h"
 #include "app/settings_profile.h"
+#include "app/startup.h"
 #include "app/model_table.h"
 #include "platform/message_box.h"
 #include "platform/profile_file.h"
@@ -38,9 +39,19 @@ struct CoreLayerState {
   int patternModified = 0;
   int newPattern = 1;
   int modelIndex = 0;
+  // Each layer's pattern has its own file and format: what Save does with
+  // it and whether its companions and link are written.
+  int fileFormat = 0;
+  int docFileFormat = 0;
   char dataFilePath[sizeof g_DataFilePath] = "";
 };
 CoreLayerState g_stored[2];
+
+// The offset a close keeps for layer 1's save (SwitchLayer modes 0, 1).
+struct {
+  bool kept = false;
+  IntPoint offset{0, 0};
+} g_keptOffset;
 
 std::unique_ptr<CLAY2Doc> g_layer2Document;
 
@@ -54,6 +65,8 @@ void StoreCore(int index) {
   s.patternModified = g_PatternModified;
   s.newPattern = g_NewPattern;
   s.modelIndex = g_ModelIndex;
+  s.fileFormat = g_FileFormat;
+  s.docFileFormat = g_DocFileFormat;
   std::memcpy(s.dataFilePath, g_DataFilePath, sizeof s.dataFilePath);
 }
 
@@ -63,6 +76,8 @@ void RestoreCore(int index) {
   g_PatternModified = s.patternModified;
   g_NewPattern = s.newPattern;
   g_ModelIndex = s.modelIndex;
+  g_FileFormat = s.fileFormat;
+  g_DocFileFormat = s.docFileFormat;
   std::memcpy(g_DataFilePath, s.dataFilePath, sizeof g_DataFilePath);
 }
 
@@ -213,6 +228,7 @@ namespace {
 const StateReset kLayersReset("app/layers", kStateOrderApp, [] {
   g_stored[0] = CoreLayerState{};
   g_stored[1] = CoreLayerState{};
+  g_keptOffset = {};
   g_layer2Document.reset();
 });
 }  // namespace
@@ -224,6 +240,10 @@ CLAY2Doc* CreateLayer2Document() {
   g_stored[1] = CoreLayerState{};
   return g_layer2Document.get();
 }
+
+const IntPoint* KeptLayerOffset() { return g_keptOffset.kept ? &g_keptOffset.offset : nullptr; }
+
+KeptLayerOffsetScope::~KeptLayerOffsetScope() { g_keptOffset = {}; }
 
 int StoredPatternModified(int layerIndex) {
   return g_stored[layerIndex == 1 ? 1 : 0].patternModified;
@@ -290,6 +310,8 @@ void SwapLayerState(int internal) {
     g_NewPattern = 1;
     g_PatternModified = 0;
     g_DataFilePath[0] = '\0';
+    g_FileFormat = 0;
+    g_DocFileFormat = 0;
     g_Layer2InUse = 1;
   } else {
     sq5::RestoreCore(entering);
@@ -304,6 +326,9 @@ void RefreshLayerMenus() { sq5::Publish(sq5::Notice::LayerSwitched, sq5::kLayerM
 int SwitchLayer(int mode) {
   using sq5::Message;
   if (g_Layer2InUse == 0) return mode == 2 ? 2 : 0;
+  // The close empties layer 2 before layer 1 is saved: the save links it
+  // with the offset it had.
+  if (mode == 0 || mode == 1) sq5::g_keptOffset = {true, g_Layer2Offset};
   // A layer-2 file that cannot be linked does not hold the user here: the
   // save of layer 1 that may follow says so and saves without the link.
   if (mode == 1) {
@@ -364,7 +389,9 @@ int AskSaveLayerChanges(int overwrite, int noCancel) {
   // The overwrite question names the file it overwrites.
   text += overwrite != 0 ? sq5::TextNamingFile(GetConfirmText(sq5::kConfirmOverwriteChanged), g_DataFilePath)
                          : std::string(GetConfirmText(sq5::kConfirmSaveChanges));
-  const bool yesNo = noCancel == 1;
+  // The file layer 1 links is being opened into layer 2: the open goes on
+  // whatever the answer.
+  const bool yesNo = noCancel == 1 || g_StartupFile.linkedLayerOpen != 0;
   return sq5::UserConfirm(overwrite != 0 ? sq5::kConfirmOverwriteChanged : sq5::kConfirmSaveChanges, text,
                          yesNo ? sq5::kMbYesNo : sq5::kMbYesNoCancel);
 }

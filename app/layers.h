@@ -88,6 +88,19 @@ void RestoreLayerViewState(int layerIndex);
 // The layer-2 document, made at start-up and owned here.
 CLAY2Doc* CreateLayer2Document();
 
+// The layer offset that leaving two-layer editing in a close keeps for the
+// save of layer 1 that follows it (SwitchLayer empties layer 2 first);
+// null when no close keeps one. A close holds a KeptLayerOffsetScope,
+// which forgets the offset when the close ends.
+const IntPoint* KeptLayerOffset();
+class KeptLayerOffsetScope {
+ public:
+  KeptLayerOffsetScope() = default;
+  ~KeptLayerOffsetScope();
+  KeptLayerOffsetScope(const KeptLayerOffsetScope&) = delete;
+  KeptLayerOffsetScope& operator=(const KeptLayerOffsetScope&) = delete;
+};
+
 // The stored pattern-modified flag of a layer index (0/1) while it is not
 // the active one.
 int StoredPatternModified(int layerIndex);
@@ -110,7 +123,8 @@ void SwapLayerState(int internal);
 // LayerSwitched (kLayerMenus).
 void RefreshLayerMenus();
 // Leaves two-layer editing with save prompts: mode 0 close command, 1
-// closing the main window, 2 back to the start dialog. 0 done, 2 (mode 2
+// closing the main window, 2 back to the start dialog; modes 0 and 1 keep
+// the layer offset for the save of layer 1 (KeptLayerOffset). 0 done, 2 (mode 2
 // only) layer 2 was not in use or is cleared, -1 cancelled or failed. A
 // layer-2 file that cannot be linked never stops it.
 int SwitchLayer(int mode);

@@ -13,9 +13,11 @@
 // The file named on the command line, kept for the second start-up phase.
 struct StartupFileRecord {
   int valid;             // 1: a file of an accepted kind was named
-  int openedAtStartup;   // set by the second phase when it opens the file
-  int dropState;         // used by the open, drop and companion-file code
-  int companionState;    // used by the open, drop and companion-file code
+  int openedAtStartup;   // 1: the second phase opens it (no save question)
+  int dropState;         // 2: dropped on the main window
+  int linkedLayerOpen;   // 1: the layer-2 file a layer-1 pattern links is
+                         // being opened into layer 2 (the save question
+                         // of layer 2 then has no Cancel)
   char path[sq5::kPathBufferSize];  // full path
   char name[256];        // name and extension
   char kind[4];          // extension without its point, upper case

@@ -706,6 +706,9 @@ class FrameSessionProvider : public sq5::SessionProvider {
   bool BitmapUnderlayLoaded() override { return sq5::g_BitmapUnderlay.loaded == 1; }
   bool EditingHoldsOpen() override { return CloseBlockedByEditing(); }
   int ReturnToFirstLayer() override { return sq5::Editor().layers().SwitchLayer(1); }
+  int OpenStartupFile() override {
+    return frame_->view() != nullptr ? frame_->view()->OpenStartupOrChosenFile() : -1;
+  }
   void SavedUnderNewName() override {
     const std::string path = g_DataFilePath;
     const std::string name = path.substr(path.find_last_of('/') + 1);
@@ -726,10 +729,15 @@ bool CMainFrame::CloseAllowed() { return session_->MayClose(); }
 // as at start-up. A changed pattern is offered for saving first.
 void CMainFrame::OnFileClose() {
   ResetToolState(2);
-  if (sq5::Editor().layers().SwitchLayer(0) != 0) return;
-  if (!session_->OfferSave()) {
-    if (g_ActiveLayer == 1 && !g_Layer2InUse) g_Layer2FilePath[0] = '\0';
-    return;
+  {
+    // Layer 1's save links layer 2 with the offset it had before the
+    // close emptied it.
+    const sq5::KeptLayerOffsetScope keptOffset;
+    if (sq5::Editor().layers().SwitchLayer(0) != 0) return;
+    if (!session_->OfferSave()) {
+      if (g_ActiveLayer == 1 && !g_Layer2InUse) g_Layer2FilePath[0] = '\0';
+      return;
+    }
   }
   if (g_ActiveLayer == 2) {
     ClearLayer2();

@@ -110,6 +110,7 @@ class Replay {
   void Model(const std::string& name);
 
   void Open(const std::string& path);
+  void Drop(const std::string& path);
 
   // A value written into the run's settings file, as a user edits it
   // between two runs of the editor; "@/NAME" is a path of the run's folder.
@@ -181,6 +182,7 @@ class Replay {
   void Press(const std::string& window, const std::string& name);
 
   void Expect(const std::vector<std::string>& w);
+  void ExpectLink(const std::vector<std::string>& w);
 
   // The element lists of a pattern's dump (from its "shapes" line on)
   // against the text of file EXPECTED.

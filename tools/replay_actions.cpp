@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QMimeData>
+#include <QUrl>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -44,6 +46,7 @@ void Replay::Run(const Line& line) {
   KeepFrameActive();
   if (verb == "model") Model(w[1]);
   else if (verb == "open") Open(Path(w[1]));
+  else if (verb == "drop") Drop(Path(w[1]));
   else if (verb == "subpattern") SubPattern(Path(w[1]));
   else if (verb == "save") Save(Path(w[1]));
   else if (verb == "print") Print(Path(w[1]));
@@ -113,6 +116,19 @@ void Replay::Open(const std::string& path) {
   Trigger(sq5::cmd::kFileOpen, "open");
   if (std::string(g_DataFilePath) != path || frame_->windowTitle().isEmpty())
     throw Failure{"the pattern was not opened: " + path};
+}
+
+void Replay::Drop(const std::string& path) {
+  if (!fs::exists(path)) throw Failure{"no file " + path};
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+  // The drag enters the main window, then the file is let go over it.
+  const QPointF at(frame_->width() / 2.0, frame_->height() / 2.0);
+  QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(frame_, &enter);
+  if (!enter.isAccepted()) throw Failure{"the main window does not take the drop"};
+  QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(frame_, &drop);
 }
 
 void Replay::Setting(const std::string& section, const std::string& key, const std::string& value) {

@@ -61,6 +61,25 @@ std::string PatternDump(const std::string& path) {
   return result;
 }
 
+// `expect link FILE none|LINKED X Y`: the layer-2 file pattern FILE
+// links, and the offset of the link.
+void Replay::ExpectLink(const std::vector<std::string>& w) {
+  CVRD42KDoc doc;
+  const std::string file = Path(w[2]);
+  {
+    const sq5::KeepImageLayer keep;
+    if (doc.OnOpenDocument(file.c_str()) == 0)
+      throw Failure{"cannot read pattern " + file + ": " + doc.LastFailure()};
+  }
+  const std::string linked = doc.header.layerFile;
+  const IntPoint offset = doc.header.layerOffset;
+  const std::string found = linked.empty() ? "none"
+                                           : linked + " " + std::to_string(offset.x) + " " +
+                                                 std::to_string(offset.y);
+  const std::string wanted = w[3] == "none" ? "none" : Path(w[3]) + " " + w[4] + " " + w[5];
+  if (found != wanted) throw Failure{w[2] + " links " + found + ", not " + wanted};
+}
+
 void Replay::Expect(const std::vector<std::string>& w) {
   const std::string& what = w[1];
   const auto fail = [](const std::string& why) { throw Failure{why}; };
@@ -132,6 +151,8 @@ void Replay::Expect(const std::vector<std::string>& w) {
     if (w.size() == 4) CheckCurrentIndex(Int(w[3]));
   } else if (what == "elements") {
     ExpectElements(w[2], w[3]);
+  } else if (what == "link") {
+    ExpectLink(w);
   } else if (what == "same-pattern") {
     const std::string a = PatternDump(Path(w[2])), b = PatternDump(Path(w[3]));
     if (a != b) {

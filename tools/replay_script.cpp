@@ -47,7 +47,7 @@ void CheckLine(const Line& line) {
     if (!ToInt(w[i], &v)) throw BadScript{line.number, "not a number: '" + w[i] + "'"};
   };
   if (verb == "model" || verb == "open" || verb == "save" || verb == "print" ||
-      verb == "subpattern") {
+      verb == "subpattern" || verb == "drop") {
     need(2, 2);
   } else if (verb == "command") {
     need(2, 2);
@@ -118,6 +118,11 @@ void CheckLine(const Line& line) {
       if (w.size() == 4) number(3);
     } else if (what == "same-pattern" || what == "elements") {
       need(4, 4);
+    } else if (what == "link") {
+      need(4, 6);
+      if (w[3] == "none" ? w.size() != 4 : w.size() != 6)
+        throw BadScript{line.number, "link FILE none|LINKED X Y"};
+      if (w.size() == 6) { number(4); number(5); }
     } else {
       throw BadScript{line.number, "unknown expectation '" + what + "'"};
     }

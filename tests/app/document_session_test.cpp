@@ -101,6 +101,7 @@ class ScriptedSession : public sq5::SessionProvider, public sq5::UserHost {
     log.push_back("layer1");
     return layer;
   }
+  int OpenStartupFile() override { return -1; }
 
   std::vector<std::string> log;
   std::vector<int> answers;

@@ -10,12 +10,14 @@
 
 #include "app/companion_files.h"
 #include "app/document.h"
+#include "app/document_session.h"
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
 #include "app/elements.h"
 #include "app/layers.h"
 #include "app/message_ids.h"
 #include "app/pattern_header.h"
+#include "app/startup.h"
 #include "scripted_host.h"
 #include "tests/platform/temp_dir.h"
 #include "tests/support/reset_all_state.h"
@@ -179,16 +181,12 @@ TEST_F(PatternCompanionsTest, OpenLoadsEveryCompanionAndChecksTheLayerLink) {
   Register("first", "AAA", kCompanionError);
   Register("second", "BBB", kCompanionDone);
   g_SewingDataChanged = 0;
-  // A linked second layer that is there stays linked.
-  const std::string layer = dir.path() + "/L2.SQD";
-  std::ofstream(layer) << "x";
-  std::snprintf(g_PatternSettings.layerFile, sizeof g_PatternSettings.layerFile, "%s", layer.c_str());
   EXPECT_EQ(sq5::SaveLoadCompanionFiles("/p/A.SQD", 0, -1), kCompanionError);
   EXPECT_EQ(log, (std::vector<std::string>{"first load", "second load"}));
   // The sewing data count as changed until a companion says otherwise.
   EXPECT_EQ(g_SewingDataChanged, 1);
-  EXPECT_STREQ(g_PatternSettings.layerFile, layer.c_str());
   EXPECT_TRUE(host.messages.empty());
+  // (A linked file that is there is opened into layer 2: below.)
   // A linked file that is gone (or a folder): message 510, the link cleared.
   for (const std::string& gone : {dir.path() + "/gone.SQD", dir.path()}) {
     std::snprintf(g_PatternSettings.layerFile, sizeof g_PatternSettings.layerFile, "%s", gone.c_str());
@@ -199,6 +197,125 @@ TEST_F(PatternCompanionsTest, OpenLoadsEveryCompanionAndChecksTheLayerLink) {
     EXPECT_STREQ(g_PatternSettings.layerFile, "");
     EXPECT_EQ(g_PatternSettings.layerOffset.x, 0);
   }
+}
+
+// The Open command of a window, scripted: it records what it was asked
+// to open and in which layer, and answers `result`; an open that succeeds
+// puts one sewing element into the edited layer at (10, 20).
+class ScriptedOpen final : public sq5::SessionProvider {
+ public:
+  ScriptedOpen() { sq5::InstallProvider<sq5::SessionProvider>(*this); }
+  ~ScriptedOpen() override { sq5::UninstallProvider<sq5::SessionProvider>(*this); }
+  bool BitmapEdited() override { return false; }
+  bool BitmapUnderlayLoaded() override { return false; }
+  bool EditingHoldsOpen() override { return false; }
+  int ReturnToFirstLayer() override { return 0; }
+  int OpenStartupFile() override {
+    opened.push_back(std::string(g_StartupFile.path) + " layer" + std::to_string(g_ActiveLayer) +
+                     (g_StartupFile.linkedLayerOpen ? " linked" : "") +
+                     (g_ShowBothLayers ? " both" : ""));
+    g_StartupFile.valid = 0;
+    if (result == 0) {
+      CSewing* s = NewSewing();
+      s->startPoint = s->minPoint = s->maxPoint = {10, 20};
+      GetEditDoc()->sewingList.AddTail(s);
+      std::snprintf(g_DataFilePath, sizeof g_DataFilePath, "%s", g_StartupFile.path);
+    }
+    return result;
+  }
+  int result = 0;
+  std::vector<std::string> opened;
+};
+
+TEST_F(PatternCompanionsTest, OpenFollowsTheLayerLinkIntoLayer2) {
+  CVRD42KDoc first;
+  g_Layer1Doc = &first;
+  g_EditDoc = &first;
+  g_Layer2Doc = sq5::CreateLayer2Document();
+  const std::string layer = dir.path() + "/L2.SQD";
+  std::ofstream(layer) << "x";
+  struct Case {
+    const char* what;
+    int result;
+    bool bitmap;
+    std::vector<int> messages;
+    int elements;       // in layer 2 afterwards
+    IntPoint offset;    // g_Layer2Offset afterwards
+    const char* link;   // layer 1's link afterwards
+    const char* layer2File;
+  };
+  const Case cases[] = {
+      {"opened: moved by the offset, linked", 0, false, {}, 1, {30, -40}, "L2", "L2"},
+      {"refused: 511, layer 2 emptied, link cleared", 1, false,
+       {sq5::kMsgLinkedFileReadError}, 0, {0, 0}, "", ""},
+      {"not opened (the save before it cancelled): link cleared", -1, false, {}, 0, {0, 0}, "",
+       ""},
+      {"with a bitmap, both layers are not shown while it opens", 0, true, {}, 1, {30, -40}, "L2",
+       "L2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearLayer2();
+    g_ActiveLayer = 1;
+    g_EditDoc = &first;
+    g_Layer2FilePath[0] = '\0';
+    g_ShowBothLayers = 1;
+    host.messages.clear();
+    ScriptedOpen open;
+    open.result = c.result;
+    std::snprintf(g_PatternSettings.layerFile, sizeof g_PatternSettings.layerFile, "%s",
+                  layer.c_str());
+    g_PatternSettings.layerOffset = {30, -40};
+    g_PatternSettings.bitmapFile[0] = c.bitmap ? 'b' : '\0';
+    sq5::SaveLoadCompanionFiles("/p/A.SQD", 0, -1);
+    EXPECT_EQ(open.opened, std::vector<std::string>{layer + " layer2 linked" +
+                                                    (c.bitmap ? "" : " both")});
+    EXPECT_EQ(host.messages, c.messages);
+    // Layer 1 is edited again, with both layers shown as before.
+    EXPECT_EQ(g_ActiveLayer, 1);
+    EXPECT_EQ(g_EditDoc, &first);
+    EXPECT_EQ(g_ShowBothLayers, 1);
+    EXPECT_EQ(g_StartupFile.valid, 0);
+    EXPECT_EQ(g_StartupFile.linkedLayerOpen, 0);
+    ASSERT_EQ(g_Layer2Doc->sewingList.GetCount(), c.elements);
+    if (c.elements == 1) {
+      const CSewing* moved = g_Layer2Doc->sewingList.GetHead();
+      EXPECT_EQ(moved->startPoint.x, 40);
+      EXPECT_EQ(moved->startPoint.y, -20);
+    }
+    EXPECT_EQ(g_Layer2Offset.x, c.offset.x);
+    EXPECT_EQ(g_Layer2Offset.y, c.offset.y);
+    const std::string link = c.link[0] ? layer : "";
+    EXPECT_EQ(std::string(g_PatternSettings.layerFile), link);
+    EXPECT_EQ(g_PatternSettings.layerOffset.x, c.link[0] ? 30 : 0);
+    EXPECT_EQ(std::string(g_Layer2FilePath), c.layer2File[0] ? layer : "");
+  }
+  g_Layer2Doc = nullptr;
+  g_Layer1Doc = nullptr;
+  g_EditDoc = nullptr;
+}
+
+TEST_F(PatternCompanionsTest, CloseSavesTheLinkWithTheOffsetLayer2HadBeforeItWasEmptied) {
+  g_Layer2Doc = sq5::CreateLayer2Document();
+  g_SaveLayerRelations = 1;
+  g_Layer2InUse = 1;
+  g_Layer2Offset = {100, 5};
+  std::snprintf(g_Layer2FilePath, sizeof g_Layer2FilePath, "%s", "/p/L2.SQD");
+  {
+    const sq5::KeptLayerOffsetScope close;
+    ASSERT_EQ(SwitchLayer(0), 0);  // layer 2 not changed: emptied at once
+    EXPECT_EQ(g_Layer2InUse, 0);
+    EXPECT_EQ(g_Layer2Offset.x, 0);
+    ASSERT_EQ(sq5::SaveLoadCompanionFiles("/p/A.SQD", 1, 0), kCompanionDone);
+    EXPECT_STREQ(g_PatternSettings.layerFile, "/p/L2.SQD");
+    EXPECT_EQ(g_PatternSettings.layerOffset.x, 100);
+    EXPECT_EQ(g_PatternSettings.layerOffset.y, 5);
+  }
+  // Outside a close the save takes the offset in force.
+  EXPECT_EQ(sq5::KeptLayerOffset(), nullptr);
+  ASSERT_EQ(sq5::SaveLoadCompanionFiles("/p/A.SQD", 1, 0), kCompanionDone);
+  EXPECT_EQ(g_PatternSettings.layerOffset.x, 0);
+  g_Layer2Doc = nullptr;
 }
 
 }  // namespace

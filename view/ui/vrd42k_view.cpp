@@ -421,19 +421,29 @@ void RunTemplateOnParameterData() {
 
 }  // namespace
 
-void CVRD42KView::OpenStartupOrChosenFile() {
+int CVRD42KView::OpenStartupOrChosenFile() {
   QString path;
-  if (g_StartupFile.valid) {
-    path = QString::fromLocal8Bit(g_StartupFile.path);
-    g_StartupFile.valid = 0;
-  } else {
+  // A file named at start-up replaces nothing; a dropped file and the
+  // file layer 1 links for layer 2 replace the pattern of the edited
+  // layer as File > Open does.
+  const bool fromRecord = g_StartupFile.valid != 0;
+  if (!fromRecord || g_StartupFile.openedAtStartup == 0) {
     // The information windows show elements of the pattern that goes.
     CloseElementInfo();
     CloseCommandInfo();
     // The edited bitmap and a changed pattern are offered for saving first.
     if (sq5::DocumentSession* session = sq5::ActiveDocumentSession();
-        session != nullptr && !session->OfferSave())
-      return;
+        session != nullptr && !session->OfferSave()) {
+      g_StartupFile.valid = 0;
+      return -1;
+    }
+  }
+  if (fromRecord) {
+    path = QString::fromLocal8Bit(g_StartupFile.path);
+    g_StartupFile.valid = 0;
+    g_StartupFile.openedAtStartup = 0;
+    g_StartupFile.path[0] = g_StartupFile.name[0] = g_StartupFile.kind[0] = '\0';
+  } else {
     // The file dialog starts in the folder of the last file, else in the
     // data folder of the settings; it offers every kind the editor reads.
     QString start = QString::fromLocal8Bit(GetHdDataFolder());
@@ -446,7 +456,7 @@ void CVRD42KView::OpenStartupOrChosenFile() {
     MYFILEDLG dialog(this, true, start, sq5::OpenDialogFilters());
     if (dialog.DoModal() != 1 || dialog.GetPathName().isEmpty()) {
       g_CurrentMedium = remembered;
-      return;
+      return -1;
     }
     path = dialog.GetPathName();
     if (g_CurrentMedium != 0) {
@@ -454,22 +464,23 @@ void CVRD42KView::OpenStartupOrChosenFile() {
       const QString ext = name.contains('.') ? name.section('.', -1).toUpper() : QString();
       if (sq5::Editor().machineDataInput().ReadNamedFromDevice(name.toLocal8Bit().constData(),
                                                                 ext.toLocal8Bit().constData()) != 0)
-        return;
+        return 1;
       UpdateWindowTitle(g_DataFilePath, g_SeriesName, g_ModelName);
       sq5::ShowDialogBarValues(0);
       RefreshAfterRead();
       RunTemplateOnParameterData();
-      return;
+      return 0;
     }
   }
-  CVRD42KDoc* doc = g_Layer1Doc;
-  if (doc == nullptr) return;
+  // The pattern of the edited layer is replaced.
+  CVRD42KDoc* doc = GetEditDoc();
+  if (doc == nullptr) return 1;
   const QByteArray local = path.toLocal8Bit();
   if (!QFileInfo(path).isFile()) {
     std::string name;
     sq5::Utf8ToUiCodePage(sq5::CurrentUiCodePage(), path.toStdString(), &name);
     sq5::UserMessage(sq5::kMsgFileMissing, std::string(GetMessageText(sq5::kMsgFileMissing)) + "\n\n" + name);
-    return;
+    return 1;
   }
   // The file is read through the format its extension names (the
   // editor's own document, machine data, ROM images, DAT, VDT, VD2, PLT),
@@ -479,7 +490,7 @@ void CVRD42KView::OpenStartupOrChosenFile() {
   // a HEX file of two image kinds of one extension which kind it is.
   FileFormatOptions options;
   if (sq5::Editor().machineDataInput().CheckFileBeforeOpen(local.constData(), &options.modelIndex) != 0)
-    return;
+    return 1;
   const int checkedFormat = g_FileFormat;
   int format = OpenFormatCode(local.toStdString());
   const bool standardFormat = format == 40;
@@ -496,18 +507,18 @@ void CVRD42KView::OpenStartupOrChosenFile() {
     const int read = sq5::Editor().machineDataInput().ReadPlainFile(local.constData(), format);
     if (read != 0) {
       if (read < 0) sq5::UserMessage(sq5::kMsgFileMissing, GetMessageText(sq5::kMsgFileMissing));
-      return;
+      return 1;
     }
     std::snprintf(g_HdDataFolder, sizeof g_HdDataFolder, "%s", folder.c_str());
     // Data of another kind name no bitmap: the underlay of the pattern
-    // before goes.
-    sq5::Editor().inputAids().DiscardBackgroundBitmap();
+    // before goes (layer 1 holds the underlay).
+    if (g_ActiveLayer == 1) sq5::Editor().inputAids().DiscardBackgroundBitmap();
     const QByteArray name = path.section('/', -1).toLocal8Bit();
     UpdateWindowTitle(name.constData(), g_SeriesName, g_ModelName);
     sq5::ShowDialogBarValues(0);
     RefreshAfterRead();
     RunTemplateOnParameterData();
-    return;
+    return 0;
   }
   std::string failure;
   std::vector<FileNotice> notices;
@@ -520,7 +531,7 @@ void CVRD42KView::OpenStartupOrChosenFile() {
     std::string text = GetMessageText(refused);
     if (!failure.empty()) text += (text.empty() ? "" : "\n\n") + failure;
     sq5::UserMessage(refused, text);
-    return;
+    return 1;
   }
   // The editor starts afresh with the settings the file holds.
   ReleaseAllTools(0);
@@ -536,8 +547,9 @@ void CVRD42KView::OpenStartupOrChosenFile() {
   if (g_FileFormat == 1)
     sq5::SaveLoadCompanionFiles(local.constData(), 0, -1);
   // A pattern that names no bitmap is shown without the underlay of the
-  // pattern before.
-  if (g_PatternSettings.bitmapFile[0] == '\0') sq5::Editor().inputAids().DiscardBackgroundBitmap();
+  // pattern before (layer 1 holds the underlay).
+  if (g_ActiveLayer == 1 && g_PatternSettings.bitmapFile[0] == '\0')
+    sq5::Editor().inputAids().DiscardBackgroundBitmap();
   const QByteArray name = path.section('/', -1).toLocal8Bit();
   UpdateWindowTitle(name.constData(), g_SeriesName, g_ModelName);
   sq5::ShowDialogBarValues(0);
@@ -546,6 +558,7 @@ void CVRD42KView::OpenStartupOrChosenFile() {
   for (const FileNotice& notice : notices)
     sq5::UserMessage(notice.message,
                      notice.text.empty() ? std::string(GetMessageText(notice.message)) : notice.text);
+  return 0;
 }
 
 void CVRD42KView::RefreshAfterRead() {
@@ -602,8 +615,11 @@ void CVRD42KView::OnNewPattern() {
     return;
   const int result = sq5::UserRunDialog(165);
   if (result != 1) return;
-  sq5::Editor().inputAids().DiscardBackgroundBitmap();
-  if (g_Layer1Doc) g_Layer1Doc->OnNewDocument();
+  // The pattern of the edited layer is replaced; the bitmap underlay is
+  // layer 1's.
+  if (g_ActiveLayer == 1) sq5::Editor().inputAids().DiscardBackgroundBitmap();
+  CVRD42KDoc* doc = GetEditDoc();
+  if (doc != nullptr) doc->OnNewDocument();
   g_NewPattern = 1;
   g_PatternModified = 0;
   g_DataFilePath[0] = '\0';
@@ -615,8 +631,7 @@ void CVRD42KView::OnNewPattern() {
   ResetCanvasToClient();
   UpdateDrawingExtents();
   // A new pattern has no file yet: the title shows its document name.
-  UpdateWindowTitle(g_Layer1Doc != nullptr ? g_Layer1Doc->GetTitle().c_str() : "", g_SeriesName,
-                    g_ModelName);
+  UpdateWindowTitle(doc != nullptr ? doc->GetTitle().c_str() : "", g_SeriesName, g_ModelName);
   Redraw();
   // The template of the pattern before goes with it; a new pattern of a
   // template-sewing model starts in its template dialog (the command does

@@ -31,6 +31,12 @@ class CVRD42KView : public QAbstractScrollArea, public sq5::ToolHost {
   // After a pattern was read: menus, undo, the current element and the
   // extents at Initial display.
   void RefreshAfterRead();
+  // File > Open into the edited layer: the file of the start-up record
+  // (g_StartupFile) when it is valid, else the one the file dialog
+  // chooses. A changed pattern is offered for saving first, except for a
+  // file named at start-up. 0 opened, 1 refused (its message shown), -1
+  // cancelled.
+  int OpenStartupOrChosenFile();
 
   // The title of the layer-1 document shown by the main window: document
   // name, the model's kind name and model name, and "[Layer n]" while two
@@ -85,7 +91,6 @@ class CVRD42KView : public QAbstractScrollArea, public sq5::ToolHost {
   void ApplyCursor();
   void RenderCanvas();
   void DrawDragFeedback(QPainter& painter);
-  void OpenStartupOrChosenFile();
   void OnNewPattern();
 
   QImage canvas_;
