@@ -80,12 +80,13 @@ bool DocumentSession::NotWritableInPlace() {
 // Companion files beside the current path, then the document itself.
 // A companion that failed (-1, its message shown) does not keep the
 // pattern from being written; a second-layer link that cannot be saved
-// (-2) writes nothing. False when the document was not written; what was
-// written stays written.
-bool DocumentSession::SaveFileWithCompanions() {
+// (-2) writes nothing. clearBitmapLink 1 (Save As): a layer-2 pattern
+// forgets the bitmap link it was opened with; 0 (in place) keeps it. False
+// when the document was not written; what was written stays written.
+bool DocumentSession::SaveFileWithCompanions(int clearBitmapLink) {
   companionFailed_ = false;
   if (GetEditDoc() == nullptr) return false;
-  const int companions = SaveLoadCompanionFiles(g_DataFilePath, 1, g_SaveLayerRelations);
+  const int companions = SaveLoadCompanionFiles(g_DataFilePath, 1, clearBitmapLink);
   if (companions != 0 && companions != -1) return false;
   companionFailed_ = companions == -1;
   int message = 0;
@@ -109,7 +110,7 @@ SaveOutcome DocumentSession::SaveAsLoop(bool dxfExport) {
       case kSaveAsCancelled:
         return SaveOutcome::kCancelled;
       case kSaveAsCallerWrites:
-        if (!SaveFileWithCompanions()) {
+        if (!SaveFileWithCompanions(1)) {
           CopyPath(g_DataFilePath, sizeof g_DataFilePath, before_.path);
           g_CurrentMedium = before_.medium;
           g_FileFormat = before_.format;
@@ -133,7 +134,7 @@ SaveOutcome DocumentSession::SaveInPlace() {
   const int medium = g_CurrentMedium;
   if (medium < 0 || medium > 4) return SaveAsLoop();
   // A layer-2 pattern goes to the device without its offset.
-  const bool written = medium == 0 ? SaveFileWithCompanions() : WriteLayerPatternToDevice(0) == 0;
+  const bool written = medium == 0 ? SaveFileWithCompanions(0) : WriteLayerPatternToDevice(0) == 0;
   if (!written) return SaveOutcome::kFailed;
   g_PatternModified = 0;
   return SaveOutcome::kWritten;

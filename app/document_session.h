@@ -112,7 +112,7 @@ class DocumentSession {
  private:
   SaveOutcome SaveAsLoop(bool dxfExport = false);
   int Ask(SessionQuestion question);
-  bool SaveFileWithCompanions();
+  bool SaveFileWithCompanions(int clearBitmapLink);
   bool NotWritableInPlace();
   static SessionProvider& host() { return Provided<SessionProvider>(); }
   static SaveAsProvider& dialog() { return Provided<SaveAsProvider>(); }

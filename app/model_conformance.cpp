@@ -265,7 +265,11 @@ int ConformChecks(int index, EdgeZigzagConversion& zigzag) {
     Message(kMsgZigzagNotSavable);
     return kConformZigzagNotAllowed;
   }
-  if (model.samePointAllowed == 0 && HasSamePointNeedleDrops() == 9) {
+  // The parameter data of the two template models carry the template's
+  // parameters, not its needle drops: the machine makes the stitches
+  // again, so the checks of the drops (same point, pitch) do not apply.
+  const bool templateParameters = FormatIs({421, 422});
+  if (!templateParameters && model.samePointAllowed == 0 && HasSamePointNeedleDrops() == 9) {
     Message(kMsgSamePointDrops);
     return kConformSamePoint;
   }
@@ -299,7 +303,7 @@ int ConformChecks(int index, EdgeZigzagConversion& zigzag) {
       return kConformVectorLength;
     }
   }
-  if (HasStepBeyondMaxPitch(doc) != 0) {
+  if (!templateParameters && HasStepBeyondMaxPitch(doc) != 0) {
     Message(kMsgSewingPitchOutOfRange);
     return kConformPitch;
   }

@@ -71,6 +71,11 @@ void MachineDataInput::SetPreviewHasNext(int has) { g_PreviewHasNext = has; }
 int MachineDataInput::CheckFileBeforeOpen(const char* path, int* modelIndex) {
   *modelIndex = -1;
   const std::string ext = UpperExtension(path);
+  // A file of another program must have an extension of a kind the editor
+  // reads (message 230 otherwise); the pattern documents are read as such.
+  if (ext != ".SQD" && ext != ".VRD" && ext != ".VR2" &&
+      CheckDataFileExtension(ext.empty() ? std::string() : ext.substr(1), 0) != 0)
+    return 1;
   if (ext == ".DAT") {
     if (CheckStandardFormatFile(path, 0) != 0) return 1;
     if (g_FileFormat == 410) *modelIndex = g_TargetModelIndex;

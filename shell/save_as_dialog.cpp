@@ -78,23 +78,27 @@ SaveAsResult SaveStandardFormat(const std::string& path, const MachineModelRecor
   const bool template101or201 = model != nullptr && (model->modelCode == 101 || model->modelCode == 201);
   const bool parameter = model != nullptr && model->standardParameterOutput &&
                          !(template101or201 && g_SewingDataChanged);
-  int plain = vector ? 1 : 2;
-  if (vector && parameter) {
-    const int answer = AskDataConfirmation(kConfirmAsStandardVector, kMbYesNoCancel);
-    if (answer == kIdCancel) return kSaveAsAskAgain;
-    plain = answer == kIdYes ? 1 : 2;
-  }
-  if (SetStandardFormatState(1, model != nullptr ? model->modelCode : 0, plain) != 0)
-    return kSaveAsAskAgain;
-  const std::string name = QFileInfo(QString::fromLocal8Bit(path.c_str())).fileName().toLocal8Bit().toStdString();
-  if (name.size() >= sizeof g_DataFileName) {
+  // The pattern's own file stays its file when nothing is written.
+  CurrentDataFile before;
+  if (!NameDataFile(path, g_FileFormat, &before)) {
     show(kMsgBadFileName);
     return kSaveAsAskAgain;
   }
-  std::snprintf(g_DataFilePath, sizeof g_DataFilePath, "%s", path.c_str());
-  std::snprintf(g_DataFileName, sizeof g_DataFileName, "%s", name.c_str());
-  g_CurrentMedium = 0;
-  if (WriteLayerPatternToDevice(0) != 0) return kSaveAsAskAgain;
+  int plain = vector ? 1 : 2;
+  if (vector && parameter) {
+    const int answer = AskDataConfirmation(kConfirmAsStandardVector, kMbYesNoCancel);
+    if (answer == kIdCancel) {
+      RestoreDataFile(before);
+      return kSaveAsAskAgain;
+    }
+    plain = answer == kIdYes ? 1 : 2;
+  }
+  if (SetStandardFormatState(1, model != nullptr ? model->modelCode : 0, plain) != 0 ||
+      WriteLayerPatternToDevice(0) != 0) {
+    RestoreDataFile(before);
+    return kSaveAsAskAgain;
+  }
+  g_DocFileFormat = g_FileFormat;
   // Machine data and exchange files keep no history of the edits.
   ResetUndoAndRedo();
   return kSaveAsSaved;
@@ -143,16 +147,26 @@ SaveAsResult SaveChosenPath(const std::string& path, const std::function<void(in
     return kSaveAsAskAgain;
   }
   if (ext == ".DAT") return SaveStandardFormat(path, model, show);
-  if (CVRD42KDoc* doc = GetEditDoc()) doc->PrepareForSave();
-  int message = 0;
-  if (WriteLayerPatternFile(path.c_str(), &message) == 0) {
-    if (message != kFileCancelled) show(message);
+  // Machine data, ROM images and vector files go out through the
+  // machine-data output, as a device write does: the pattern is conformed
+  // to the model first (its questions and refusals), then written. The
+  // pattern's own file stays its file when nothing was written.
+  const std::string series = g_SeriesName;
+  int code = ext == ".VDT" ? 30 : ext == ".VD2" ? 31 : 10;
+  if (series == "UXM" && g_MachineType == 11) code = 11;
+  if (series == "QJ" && g_MachineType == 16) code = 16;
+  CurrentDataFile before;
+  if (!NameDataFile(path, code, &before)) {
+    show(kMsgBadFileName);
     return kSaveAsAskAgain;
   }
-  std::snprintf(g_DataFilePath, sizeof g_DataFilePath, "%s", path.c_str());
   g_CurrentMedium = 0;
-  g_FileFormat = ext == ".DAT" ? DatFormatForModel(model) : OpenFormatCode(path);
+  if (WriteLayerPatternToDevice(0) != 0) {
+    RestoreDataFile(before);
+    return kSaveAsAskAgain;
+  }
   g_DocFileFormat = g_FileFormat;
+  // Machine data and exchange files keep no history of the edits.
   ResetUndoAndRedo();
   return kSaveAsSaved;
 }

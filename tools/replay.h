@@ -136,11 +136,12 @@ class Replay {
   // The page the print command prints, into a PDF file.
   static void Print(const std::string& path);
 
-  // As Save As does once its file dialog chose the path: the companion
-  // files, then the pattern; the file becomes the current one. The pattern
-  // of the layer being edited, as the editor writes it (layer 2 without
-  // its offset).
-  static void Save(const std::string& path);
+  // File > Save As with its file dialog answered with the path: the
+  // pattern of the layer being edited saved as the editor saves it, by the
+  // path's extension (a pattern document with its companion files, machine
+  // data, a ROM image, a vector or DAT file after the model's checks);
+  // fails unless the file was written and became the current one.
+  void Save(const std::string& path);
 
   // Presses a command as a user would: through its action when it has one
   // (a greyed action cannot be pressed), else through the frame's router

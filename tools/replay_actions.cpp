@@ -12,9 +12,7 @@
 #include <cstring>
 
 #include "app/command_ids.h"
-#include "app/companion_files.h"
 #include "app/document_globals.h"
-#include "app/document_session.h"
 #include "app/editor_globals.h"
 #include "app/settings_profile.h"
 #include "platform/message_box.h"
@@ -182,24 +180,24 @@ void Replay::Print(const std::string& path) {
 
 void Replay::Save(const std::string& path) {
   if (GetEditDoc() == nullptr) throw Failure{"no pattern to save"};
-  if (path.size() >= sizeof g_DataFilePath) throw Failure{"path too long"};
-  std::strcpy(g_DataFilePath, path.c_str());
-  // Save As makes the pattern a document of the editor's own kind before
-  // its companions (the template, the bitmap) are written.
-  g_FileFormat = 1;
-  g_DocFileFormat = 1;
-  // A companion that failed has said so; only a second-layer link that
-  // cannot be saved keeps the pattern from being written.
-  if (sq5::SaveLoadCompanionFiles(g_DataFilePath, 1, g_SaveLayerRelations) ==
-          sq5::kCompanionCancelled ||
-      !sq5::WriteCurrentDocument())
-    throw Failure{"could not save " + path};
-  // As Save As leaves the editor: the pattern is a document on the disk.
-  g_CurrentMedium = 0;
-  g_FileFormat = 1;
-  g_DocFileFormat = 1;
-  g_NewPattern = 0;
-  g_PatternModified = 0;
+  // File > Save As, its file dialog answered with the path; Qt's question
+  // whether to replace a file that is there answered Yes. The editor's own
+  // questions on the way (the kind of DAT data, the model checks) take
+  // the `answer` lines given before. A refused name brings the dialog back:
+  // it is cancelled, and the line fails.
+  const bool there = fs::exists(path);
+  answers_.push_front({line_, false, {"cancel"}});
+  answers_.push_front({line_, false, {"ok", "fileNameEdit=" + path}});
+  if (there) boxAnswers_.push_front(sq5::kIdYes);
+  // The command itself, also where its menu item is greyed (an empty
+  // pattern, a tool holding the window): a script saves what it made at
+  // any step.
+  frame_->OnCommand(sq5::cmd::kFileSaveAs);
+  const bool again = answers_.empty() || answers_.front().line != line_ ||
+                     answers_.front().words != std::vector<std::string>{"cancel"};
+  if (!again) answers_.pop_front();
+  if (again || std::string(g_DataFilePath) != path || !fs::exists(path))
+    throw Failure{"the pattern was not saved as " + path};
 }
 
 void Replay::Trigger(int id, const std::string& what) {

@@ -227,6 +227,31 @@ TEST_F(Conformance, EachRefusalWithItsMessage) {
   }
 }
 
+TEST_F(Conformance, TemplateParameterDataSkipTheChecksOfTheNeedleDrops) {
+  // The machine makes the stitches of parameter data again: two drops on
+  // one point and a long step do not refuse formats 421 and 422; DAT
+  // vector data, written drop by drop, are refused as before.
+  const struct {
+    int format;
+    int result;
+    std::vector<std::string> shown;
+  } cases[] = {{421, 0, {}}, {422, 0, {}}, {410, 3, {"M312"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format);
+    TearDown();
+    SetUp();
+    doc_.DeleteContents();
+    boxes.shown.clear();
+    format_ = c.format;
+    model_.samePointAllowed = 0;
+    CSewing* s = AddSewing();
+    s->steps[2] = {0, 0};
+    s->steps[1] = {31, 0};
+    EXPECT_EQ(ConformPatternToModel(0), c.result);
+    EXPECT_EQ(boxes.shown, c.shown);
+  }
+}
+
 TEST_F(Conformance, AcceptedEdgeZigzagConversionIsTakenBackOnALaterRefusal) {
   format_ = 31;
   CSewing* zigzag = AddZigzag(1);

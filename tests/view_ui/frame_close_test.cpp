@@ -315,8 +315,8 @@ TEST_F(FrameCloseTest, YesWritesThePatternBackWhereItCameFrom) {
     EXPECT_TRUE(std::any_of(log.begin(), log.end(),
                             [&](const std::string& e) { return e.rfind(call, 0) == 0; }));
     if (call == "companions") {
-      EXPECT_TRUE(Logged("companions " + fs::path(source).replace_extension(".REC").string() + " 1 " +
-                         std::to_string(g_SaveLayerRelations)));
+      // In place: the bitmap link of a layer-2 pattern is kept (0).
+      EXPECT_TRUE(Logged("companions " + fs::path(source).replace_extension(".REC").string() + " 1 0"));
       EXPECT_EQ(fs::exists(source), c.closed);
       // A save that fails after it started leaves what it wrote.
       EXPECT_TRUE(fs::exists(folder / "companion.BMP"));
@@ -424,8 +424,7 @@ TEST_F(FrameCloseTest, FileSaveWritesTheOpenPattern) {
   answers = {sq5::kIdYes};
   frame->OnCommand(cmd::kFileSave);
   ASSERT_TRUE(fs::exists(current));
-  EXPECT_TRUE(Logged("companions " + fs::path(current).replace_extension(".REC").string() + " 1 " +
-                     std::to_string(g_SaveLayerRelations)));
+  EXPECT_TRUE(Logged("companions " + fs::path(current).replace_extension(".REC").string() + " 1 0"));
   EXPECT_EQ(g_PatternModified, 0);
   CVRD42KDoc reread;
   ASSERT_TRUE(reread.OnOpenDocument(current.c_str()));
