@@ -127,6 +127,10 @@ int FileFailure(CVRD42KDoc& doc, const std::string& path, int error, bool writin
   return FileErrorMessage(error, writing, path);
 }
 
+void RecordWriteRefusal(CVRD42KDoc& doc, const std::string& text) {
+  RecordFailure(doc, CArchiveException::genericException, text);
+}
+
 int ReadPatternDocument(const std::string& path, CVRD42KDoc& doc, const FileFormatOptions&) {
   if (!doc.OnOpenDocument(path.c_str())) {
     // A file that cannot be opened is not a format error: the message names

@@ -69,7 +69,7 @@ CSewing* Sewing(CVRD42KDoc& d, int index) { return At(d.sewingList, index); }
 CMachine* Command(CVRD42KDoc& d, int index) { return At(d.commandList, index); }
 
 // The golden pattern's elements: sewing 0 a feed, 1 normal, 2 back-tack,
-// 4 point sewing, 6 area tatami; commands 0 second origin, 1 sewing speed,
+// 3 zigzag, 4 point sewing, 6 area tatami; commands 0 second origin, 1 sewing speed,
 // 2 thread trim, 3 stop.
 struct Field {
   const char* name;  // as the refusal names it
@@ -102,7 +102,13 @@ const std::vector<Field>& Fields() {
       {"feed speed", 0, kLargestFeedSpeedCode,
        [](CVRD42KDoc& d, int64_t v) { d.header.feedSpeedDefault = uint8_t(v); }},
       {"clamp reverse", 0, 1, [](CVRD42KDoc& d, int64_t v) { d.header.clampReverse = uint8_t(v); }},
-      {"machine-data code", 0, 255, [](CVRD42KDoc& d, int64_t v) { d.header.machineDataCode = int32_t(v); }},
+      // A header line's kind byte 80 to FF is kept sign-extended.
+      {"machine-data code", -128, 255,
+       [](CVRD42KDoc& d, int64_t v) { d.header.machineDataCode = int32_t(v); }},
+      {"paper size", 0, 12, [](CVRD42KDoc& d, int64_t v) { d.header.paperSize = int16_t(v); }},
+      {"orientation", 0, 2, [](CVRD42KDoc& d, int64_t v) { d.header.orientation = int16_t(v); }},
+      {"grid print interval", 0, 10000,
+       [](CVRD42KDoc& d, int64_t v) { d.header.gridPrintInterval = int32_t(v); }},
       {"offset distance", 0, 1000, [](CVRD42KDoc& d, int64_t v) { d.header.offsetDistance = int32_t(v); }},
       {"second offset value", 0, 1000, [](CVRD42KDoc& d, int64_t v) { d.header.offsetValue2 = int32_t(v); }},
       {"grid pitch", 0, kCoordLimit, [](CVRD42KDoc& d, int64_t v) { d.header.gridPitch = int32_t(v); }},
@@ -137,6 +143,14 @@ const std::vector<Field>& Fields() {
        [](CVRD42KDoc& d, int64_t v) { Sewing(d, 1)->AttributeAs<CAtrNormal>()->thirdValue = uint32_t(v); }},
       {"back-tack count", 0, kMaxListPoints,
        [](CVRD42KDoc& d, int64_t v) { Sewing(d, 2)->AttributeAs<CAtrPntSew>()->backTackCount = int32_t(v); }},
+      {"double back-tack flag", 0, 1,
+       [](CVRD42KDoc& d, int64_t v) { Sewing(d, 2)->AttributeAs<CAtrPntSew>()->doubleBackTack = int32_t(v); }},
+      {"zigzag direction", 0, 1,
+       [](CVRD42KDoc& d, int64_t v) { Sewing(d, 3)->AttributeAs<CAtrJigzag>()->direction = uint32_t(v); }},
+      {"stagger kind", 0, 2,
+       [](CVRD42KDoc& d, int64_t v) { Sewing(d, 3)->AttributeAs<CAtrJigzag>()->staggerKind = int32_t(v); }},
+      {"zigzag base line", 0, 1,
+       [](CVRD42KDoc& d, int64_t v) { Sewing(d, 3)->AttributeAs<CAtrJigzag>()->baseLine = uint32_t(v); }},
       {"tatami point 1 x", -kCoordLimit, kCoordLimit,
        [](CVRD42KDoc& d, int64_t v) { Sewing(d, 6)->AttributeAs<CAtrTatami>()->point1.x = int32_t(v); }},
       {"tatami point 2 y", -kCoordLimit, kCoordLimit,
