@@ -214,6 +214,40 @@ TEST_F(StoredValuesTest, EachFieldIsReadUpToItsBoundsAndRefusedPastThem) {
   }
 }
 
+// An element's box is derived from its points: a box in range that does
+// not match them (a damaged file; the drawing's extents, its printout and
+// the picking read it) is made again from the points when the file is
+// read, for sewing elements, point shapes and shapes alike.
+TEST_F(StoredValuesTest, ElementBoxesAreMadeAgainFromTheirPoints) {
+  CVRD42KDoc golden, again;
+  ASSERT_EQ(LoadBytes(golden, Fixture("golden_v6.sqd")), 1);
+  ASSERT_EQ(Open(golden, SaveBytes(golden)), 1);
+  std::string failure;
+  ASSERT_EQ(Reload(
+                [](CVRD42KDoc& d) {
+                  Sewing(d, 1)->maxPoint = IntPoint{1900000, 1900000};
+                  Sewing(d, 6)->minPoint = IntPoint{-1900000, 3};
+                  At(d.pointShapeList, 0)->minPoint = IntPoint{-1900000, -1900000};
+                  At(d.shapeList, 0)->maxPoint = IntPoint{1900000, 5};
+                },
+                &failure, &again),
+            1)
+      << failure;
+  for (int i : {1, 6}) {
+    EXPECT_EQ(Sewing(again, i)->maxPoint, Sewing(golden, i)->maxPoint) << i;
+    EXPECT_EQ(Sewing(again, i)->minPoint, Sewing(golden, i)->minPoint) << i;
+  }
+  EXPECT_EQ(Sewing(golden, 1)->maxPoint, (IntPoint{300, 200}));
+  EXPECT_EQ(At(again.pointShapeList, 0)->minPoint, At(golden.pointShapeList, 0)->minPoint);
+  EXPECT_EQ(At(again.pointShapeList, 0)->minPoint, (IntPoint{10, 10}));
+  EXPECT_EQ(At(again.shapeList, 0)->maxPoint, At(golden.shapeList, 0)->maxPoint);
+  EXPECT_LT(At(again.shapeList, 0)->maxPoint.x, 1000);
+  IntPoint upper, lower;
+  ASSERT_EQ(again.GetDataBounds(0, &upper, &lower), 0);
+  EXPECT_LT(upper.x, 1000);
+  EXPECT_GT(lower.x, -1000);
+}
+
 // Values the pattern derives from its elements are set from them on
 // reading: the total stitch count (needle drops of all but feeds), and
 // display points that no single zoom gives (made again at zoom 1). Display

@@ -148,6 +148,26 @@ TEST_F(ConvertToolTest, EveryFixtureWrittenAsMachineDataReadsBack) {
   }
 }
 
+// An element that machine data have no record for (a tack element) refuses
+// the conversion with a writing message that names it, not the reading
+// message "File format error"; nothing is written.
+TEST_F(ConvertToolTest, AnElementMachineDataCannotHoldIsNamed) {
+  PatternBuilder b;
+  b.Polyline({{-100, 0}, {0, 60}}, 20);
+  b.AddElement(kSewTack, nullptr, {{0, 60}, {10, 60}}, {0, 0});
+  NameModel(b.doc, "UXM-2516");
+  ASSERT_EQ(WritePatternDocument(Path("tack.sqd"), b.doc, {}), 0);
+  for (const char* target : {"--model UXM-2516 tack.sqd tack.M3", "--model UXM-1010 tack.sqd UXM11ROM.HEX"}) {
+    SCOPED_TRACE(target);
+    EXPECT_EQ(Convert(target), 1);
+    EXPECT_NE(err_.find("The specified file kind cannot be output"), std::string::npos) << err_;
+    EXPECT_NE(err_.find("sewing element 2 (tack) has no record in machine data"), std::string::npos) << err_;
+    EXPECT_EQ(err_.find("File format error"), std::string::npos) << err_;
+  }
+  EXPECT_FALSE(std::filesystem::exists(Path("tack.M3")));
+  EXPECT_FALSE(std::filesystem::exists(Path("UXM11ROM.HEX")));
+}
+
 // A header line's kind byte of 80 to FF (kept sign-extended, 8A as -118)
 // goes into a pattern document and back into machine data as the same
 // byte.
