@@ -9,6 +9,7 @@
 #include "app/display_summary.h"
 #include "app/document.h"
 #include "app/document_check.h"
+#include "kernel/extents.h"
 #include "kernel/rounding.h"
 
 namespace sq5 {
@@ -104,6 +105,104 @@ int32_t Narrow(int64_t v) {
   return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
+// --- element boxes -------------------------------------------------------------
+
+struct Box {
+  bool any = false;
+  int64_t hiX = 0, hiY = 0, loX = 0, loY = 0;
+  void Add(int64_t x, int64_t y) {
+    if (!any) {
+      hiX = loX = x;
+      hiY = loY = y;
+      any = true;
+      return;
+    }
+    hiX = std::max(hiX, x);
+    hiY = std::max(hiY, y);
+    loX = std::min(loX, x);
+    loY = std::min(loY, y);
+  }
+  template <class E>
+  void Set(E& e) const {
+    if (!any) return;
+    e.maxPoint = IntPoint{Narrow(hiX), Narrow(hiY)};
+    e.minPoint = IntPoint{Narrow(loX), Narrow(loY)};
+  }
+};
+
+// The box of a shape's curve: its vertices' for polylines, polygons and
+// point data, the kernel's extent for curves (false when it fails).
+bool CurveBox(const CShape& shape, Box* box) {
+  const int n = static_cast<int>(shape.points.size());
+  int maxX = 0, minX = 0, maxY = 0, minY = 0;
+  int result = kKernelInvalidInput;
+  switch (shape.kind) {
+    case kShapeCircle: result = GetArcChainExtent(0, n, shape.points.data(), &maxX, &minX, &maxY, &minY); break;
+    case kShapeArc: result = GetArcChainExtent(1, n, shape.points.data(), &maxX, &minX, &maxY, &minY); break;
+    case kShapeOpenSpline:
+    case kShapeClosedSpline: result = GetSplineExtent(n, shape.points.data(), &maxX, &minX, &maxY, &minY); break;
+    case kShapeOpenCompound:
+    case kShapeClosedCompound: {
+      std::vector<ShapeSegment> parts;
+      if (const CMltLine* t = shape.segmentTable)
+        for (size_t i = 0; i < t->segmentKinds.size() && i < t->segmentCounts.size(); ++i)
+          parts.push_back({t->segmentKinds[i], t->segmentCounts[i]});
+      result = GetCompoundExtent(n, shape.points.data(), static_cast<int>(parts.size()), parts.data(), &maxX,
+                                 &minX, &maxY, &minY);
+      break;
+    }
+    default: return false;
+  }
+  if (result != kKernelOk) return false;
+  *box = Box{};
+  box->Add(maxX, maxY);
+  box->Add(minX, minY);
+  return true;
+}
+
+// Each element's box is derived from its points, and the drawing's
+// extents, its printout and the picking by box read it: a box that does not
+// match them (a damaged file) is made again from the points. Sewing
+// elements, point shapes and the straight shapes hold exactly their points'
+// bounds; a curve keeps a box within a unit of the kernel's extent of it
+// (rounding), else takes that extent, or its vertices' bounds where the
+// kernel finds none.
+void RepairBoxes(CVRD42KDoc& doc) {
+  for (CSewing* e : doc.sewingList) {
+    Box box;
+    int64_t x = e->startPoint.x, y = e->startPoint.y;
+    for (size_t i = 0; i < e->steps.size(); ++i) {
+      if (i > 0) x += e->steps[i].x, y += e->steps[i].y;
+      box.Add(x, y);
+    }
+    box.Set(*e);
+  }
+  for (CPntShape* e : doc.pointShapeList) {
+    Box box;
+    for (const IntPoint& p : e->points) box.Add(p.x, p.y);
+    box.Set(*e);
+  }
+  for (CShape* e : doc.shapeList) {
+    Box vertices;
+    int64_t x = 0, y = 0;
+    for (size_t i = 0; i < e->points.size(); ++i) {
+      x = i == 0 ? e->points[0].x : x + e->points[i].x;
+      y = i == 0 ? e->points[0].y : y + e->points[i].y;
+      vertices.Add(x, y);
+    }
+    Box curve;
+    if (!CurveBox(*e, &curve)) {
+      vertices.Set(*e);
+      continue;
+    }
+    const auto near = [](int64_t stored, int64_t derived) { return std::llabs(stored - derived) <= 1; };
+    if (near(e->maxPoint.x, curve.hiX) && near(e->maxPoint.y, curve.hiY) && near(e->minPoint.x, curve.loX) &&
+        near(e->minPoint.y, curve.loY))
+      continue;
+    curve.Set(*e);
+  }
+}
+
 void Repair(CVRD42KDoc& doc, const LoadedDisplaySummaries* loaded) {
   // With lists that hold the loaded elements each once, what the load
   // gathered of them decides without reading them again: display points
@@ -111,6 +210,7 @@ void Repair(CVRD42KDoc& doc, const LoadedDisplaySummaries* loaded) {
   // their points (the zoom 1: the farthest coordinate's display value is
   // the coordinate) are of one zoom.
   const bool asLoaded = loaded != nullptr && loaded->listsAsLoaded;
+  RepairBoxes(doc);
   doc.header.totalStitchCount =
       asLoaded ? static_cast<int32_t>(std::min<int64_t>(loaded->stitches, INT32_MAX)) : DerivedStitchCount(doc);
   if (asLoaded && loaded->allInView && (loaded->allZero || loaded->allSame)) return;

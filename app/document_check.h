@@ -74,8 +74,10 @@ struct LoadedDisplaySummaries {
 void CheckHeaderValues(const PatternHeader& header, HeaderUnits units);
 
 // Sets the values a pattern read from a file derives from its elements: the
-// total stitch count (needle drops of every element but feeds), and the
-// display points when no single zoom gives them (made again at zoom 1).
+// elements' boxes (from their points; a curve's within a unit of its
+// extent is kept), the total stitch count (needle drops of every element
+// but feeds), and the display points when no single zoom gives them (made
+// again at zoom 1).
 void RepairDerivedValues(CVRD42KDoc& doc);
 // The same with the summaries of the elements as they were loaded: an
 // element whose summary is at hand is not read again unless its display

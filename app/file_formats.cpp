@@ -127,6 +127,10 @@ int FileFailure(CVRD42KDoc& doc, const std::string& path, int error, bool writin
   return FileErrorMessage(error, writing, path);
 }
 
+void RecordWriteRefusal(CVRD42KDoc& doc, const std::string& text) {
+  RecordFailure(doc, CArchiveException::genericException, text);
+}
+
 int ReadPatternDocument(const std::string& path, CVRD42KDoc& doc, const FileFormatOptions&) {
   if (!doc.OnOpenDocument(path.c_str())) {
     // A file that cannot be opened is not a format error: the message names
@@ -153,6 +157,8 @@ int WritePatternDocument(const std::string& path, CVRD42KDoc& doc, const FileFor
     return sq5::kMsgSystemIo;
   }
   if (doc.OnSaveDocument(path.c_str())) return 0;
+  // A write the system refused (a full disk: message 153) says why.
+  if (doc.LastFailureError() != 0) return FileErrorMessage(doc.LastFailureError(), true, path);
   if (IsFileFailure(doc, "cannot write "))
     if (const int error = sq5::WriteTargetError(path)) return FileErrorMessage(error, true, path);
   return sq5::kMsgSystemIo;

@@ -156,6 +156,10 @@ int FileErrorMessage(int error, bool writing, const std::string& path);
 // A reader's or writer's failure on `path`: records the system's error and
 // text in the document and returns the message of FileErrorMessage.
 int FileFailure(CVRD42KDoc& doc, const std::string& path, int error, bool writing);
+// A writer's refusal of data its format or its reader cannot take: the
+// text (which element, which value, which limit) goes into the document's
+// LastFailure beside the message the writer returns.
+void RecordWriteRefusal(CVRD42KDoc& doc, const std::string& text);
 
 // The pattern document format, also callable directly.
 int ReadPatternDocument(const std::string& path, CVRD42KDoc& doc, const FileFormatOptions&);

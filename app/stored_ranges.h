@@ -130,7 +130,10 @@ void VisitHeaderValues(const PatternHeader& h, HeaderUnits units, Visit&& visit)
   visit("grid shown flag", "", h.gridShown, 0, 1);
   visit("grid snap flag", "", h.gridSnap, 0, 1);
   visit("grid printed flag", "", h.gridPrinted, 0, 1);
-  visit("machine-data code", "", h.machineDataCode, 0, kLargestByteValue);
+  // The machine-data code is the kind byte of a machine-data header line,
+  // which the header reader keeps sign-extended (0x80 to 0xFF as -128 to
+  // -1): a byte either way, written back as the same byte.
+  visit("machine-data code", "", h.machineDataCode, -128, kLargestByteValue);
   visit("active-tension reference", "", h.activeTensionBase, -kLargestSetting, kLargestSetting);
   visit("active-tension lowest value", "", h.activeTensionBaseMin, -kLargestSetting, kLargestSetting);
   visit("active-tension highest value", "", h.activeTensionBaseMax, -kLargestSetting, kLargestSetting);
@@ -146,6 +149,12 @@ void VisitHeaderValues(const PatternHeader& h, HeaderUnits units, Visit&& visit)
   visit("sewing-line width", "", h.sewingLineWidth, 0, 5);
   visit("shape-line width", "", h.shapeLineWidth, 0, 5);
   visit("grid print style", "", h.gridPrintStyle, 0, 1);
+  // The page set-up: a paper size of the Windows codes up to B4 (8 A3,
+  // 9 A4, 12 B4; 0 unset), an orientation 1 portrait or 2 landscape (0
+  // unset), a grid interval of 0.1 to 1000 mm in 0.1 mm (0 unset).
+  visit("paper size", "", h.paperSize, 0, 12);
+  visit("orientation", "", h.orientation, 0, 2);
+  visit("grid print interval", "", h.gridPrintInterval, 0, 10000);
 }
 
 // The factor that turns the sewing element's attribute lengths into 0.001
@@ -176,12 +185,16 @@ void VisitAttributeValues(const CObject& a, const CRuntimeClass* cls, int factor
     const auto& p = static_cast<const CAtrPntSew&>(a);
     speed(p.speed);
     visit("back-tack count", "", p.backTackCount, 0, kMaxListPoints);
+    visit("double back-tack flag", "", p.doubleBackTack, 0, 1);
   } else if (cls == &CAtrJigzag::runtimeClass) {
     const auto& z = static_cast<const CAtrJigzag&>(a);
     pitch("zigzag normal pitch", z.normalPitch);
     pitch("zigzag pitch", z.zigzagPitch);
     pitch("zigzag width", z.width);
     speed(z.speed);
+    visit("zigzag direction", "", z.direction, 0, 1);
+    visit("stagger kind", "", z.staggerKind, 0, 2);
+    visit("zigzag base line", "", z.baseLine, 0, 1);
   } else if (cls == &CAtrSaten::runtimeClass) {
     const auto& z = static_cast<const CAtrSaten&>(a);
     pitch("satin normal pitch", z.normalPitch);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/file_formats.h"
 #include "app/message_ids.h"
 #include "exchange/dat_interpret.h"
 #include "exchange/dat_records.h"
@@ -50,6 +51,8 @@ struct Writer {
   int easing = 0;
   bool areaClosed = false, notFeed = true, backTackWritten = false;
   int failure = 0;  // message number of a failure
+  std::string refusal;  // what was refused, for the document's failure text
+  int element = 0;      // the number of the element written (from 1)
   // The points of the line motion the reader takes as one element: G01
   // points go on in one element, across the editor's elements, while the
   // speed, the pitch and the thread stay (absolute, the first the point
@@ -90,9 +93,31 @@ struct Writer {
     return false;
   }
 
+  // A coordinate in the units the reader makes of its text.
+  int64_t ReaderUnits(int32_t value) const {
+    return std::llround(std::strtod(Millimetres(value).c_str(), nullptr) * 1000.0 / readResolution);
+  }
+
+  // The reader skips a point-sewing group with a move longer than the
+  // model's largest pitch on an axis (message 329): such a step refuses the
+  // file, naming the element and the limit.
+  bool PointStepReadable() {
+    if (code != "M25" || model == nullptr) return true;
+    const double limit = model->largestPitch * 1000.0001;
+    const double dx = std::fabs(double(ReaderUnits(pos.x) - ReaderUnits(prevPos.x))) * readResolution;
+    const double dy = std::fabs(double(ReaderUnits(pos.y) - ReaderUnits(prevPos.y))) * readResolution;
+    if (dx <= limit && dy <= limit) return true;
+    failure = sq5::kMsgMaximumPitchExceeded;
+    refusal = FormatInt("sewing element %d", element) + ": a needle step of " +
+              Format("%.3f", std::max(dx, dy) / 1000.0) + " mm on an axis, longer than the largest pitch of " +
+              Format("%.3f", model->largestPitch) + " mm of the model " + model->modelName;
+    return false;
+  }
+
   // One point of the current motion at pos (for arcs with the centre).
   bool WritePoint() {
     if (!Readable(pos.x) || !Readable(pos.y)) return false;
+    if (!PointStepReadable()) return false;
     if ((code == "G02" || code == "G03") && (!Readable(centre.x) || !Readable(centre.y)))
       return false;
     const bool feed = code == "G00";
@@ -695,6 +720,7 @@ int WriteVectorDataBlocks(Writer& w, CVRD42KDoc& doc) {
   int ask = 1;
   for (size_t i = 0; i < elements.size(); ++i) {
     const CSewing& e = *elements[i];
+    w.element = static_cast<int>(i) + 1;
     if (needles[i].empty()) continue;
     if (!CheckExtentFitsModelArea(e, w.model, &ask)) return 0;
     w.pos = needles[i].front();
@@ -804,6 +830,7 @@ int WriteStandardFormat(CVRD42KDoc& doc, int format, const MachineModelRecord* m
   }
   if (!ok) {
     if (w.failure == 0 && g_DataErrorCode != 0) w.failure = g_DataErrorCode;
+    if (!w.refusal.empty()) RecordWriteRefusal(doc, w.refusal);
     if (w.failure != 0) return w.failure;
     return format == 410 ? sq5::kMsgStandardVectorNotSaved : sq5::kMsgStandardParameterNotSaved;
   }

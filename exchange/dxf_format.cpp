@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <string>
 
 #include "app/image_layer.h"
+#include "app/message_ids.h"
 #include "app/model_table.h"
 #include "exchange/dat_format.h"
 #include "exchange/dxf_image_layer.h"
@@ -95,7 +98,59 @@ int ReadDxfFile(const std::string& path, CVRD42KDoc& doc, const FileFormatOption
   return 0;
 }
 
-int WriteDxfFile(const std::string& path, CVRD42KDoc& doc, const FileFormatOptions&) {
+namespace {
+
+// The reader takes a drawing's points within kEditLimit units of the model
+// it reads for (a shape beyond is left out, message 504), and sews each
+// polyline again at the model's sewing pitch, within kMaxNeedleMoves needle
+// points (message 68 otherwise). A polyline the reader would leave out, or
+// could not sew even at the model's largest pitch, refuses the drawing
+// here, naming the element and the limit: 0, or the message.
+int CheckDxfReadable(CVRD42KDoc& doc, int resolution, int modelIndex) {
+  const MachineModelRecord* model = GetModelRecord(modelIndex);
+  if (model == nullptr) return 0;
+  const double readResolution = std::max(0.001, static_cast<double>(model->resolution)) * 1000.0;
+  const double largest = std::max(0.001, static_cast<double>(model->largestPitch)) * 1000.0;
+  int number = 0;
+  for (const CSewing* s : doc.sewingList) {
+    ++number;
+    if (s->kind == kSewFeed) continue;
+    const size_t n = s->needleCount > 0
+                         ? std::min(static_cast<size_t>(s->needleCount), std::max<size_t>(s->steps.size(), 1))
+                         : 0;
+    double x = s->startPoint.x, y = s->startPoint.y, moves = 0;
+    for (size_t i = 0; i < n; ++i) {
+      double length = 0;
+      if (i > 0) {
+        length = std::hypot(double(s->steps[i].x), double(s->steps[i].y)) * resolution;
+        x += s->steps[i].x;
+        y += s->steps[i].y;
+      }
+      moves += std::ceil(length / largest);
+      const double far = std::max(std::fabs(x), std::fabs(y)) * resolution / readResolution;
+      if (far > kEditLimit) {
+        RecordWriteRefusal(doc, "sewing element " + std::to_string(number) + ": a needle point " +
+                                    std::to_string(std::lround(far)) + " units of the model " +
+                                    model->modelName + " from the origin, beyond the drawing's limit of " +
+                                    std::to_string(kEditLimit));
+        return kMsgDataCoordinateLimit;
+      }
+    }
+    if (moves > kMaxNeedleMoves) {
+      RecordWriteRefusal(doc, "sewing element " + std::to_string(number) + ": " +
+                                  std::to_string(std::lround(moves)) +
+                                  " needle points at the largest pitch of the model " + model->modelName +
+                                  ", more than the " + std::to_string(kMaxNeedleMoves) +
+                                  " of one sewing element");
+      return kMsgTooManyNeedlePoints;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int WriteDxfFile(const std::string& path, CVRD42KDoc& doc, const FileFormatOptions& options) {
   // Without a resolution every vertex would be written at the origin.
   const int resolution = doc.header.resolution > 0 ? doc.header.resolution : g_Resolution;
   if (resolution <= 0) return kDxfModelUnknown;
@@ -105,6 +160,8 @@ int WriteDxfFile(const std::string& path, CVRD42KDoc& doc, const FileFormatOptio
   for (const CSewing* s : doc.sewingList)
     if (s->kind != kSewFeed) anySewing = true;
   if (!anySewing) return kDxfCadEmpty;
+  const int model = options.modelIndex >= 0 ? options.modelIndex : FindDocumentModel(doc);
+  if (const int refused = CheckDxfReadable(doc, resolution, model)) return refused;
   int error = 0;
   return WriteWholeFile(path, WriteDxf(doc, resolution), &error) ? 0 : FileFailure(doc, path, error, true);
 }

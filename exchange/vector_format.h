@@ -53,9 +53,11 @@ enum VectorMessage : int {
   kVecCommandKind = 459,       // the control-command kind is invalid
   kVecVersion = 460,           // the version is not supported
   kVecNotVector2 = 545,        // not in the vector 2 format
-  kVecFeedSpeedInSewing = 123,  // a feed-speed command in the middle of sewing
-  kVecSewSpeedInFeed = 124,     // a sewing-speed command in the middle of a feed
 };
+
+// The two warnings of the speed records are texts of the confirmation
+// table (kConfirmFeedSpeedInSewing, kConfirmSewingSpeedInFeed), shown as
+// plain messages that ask nothing: a reader's notice carries the text.
 
 // The folding-information block last read from a vector file (all zero
 // when none was read); the writer carries it into the next file when the
@@ -76,6 +78,8 @@ struct VectorImportInfo {
   int warningLevel = 0;       // 0 none, 1 corrected, 2 version, 3/4 speed records
   bool mismatch = false;      // an element became point sewing (message 452)
   std::vector<int> messages;  // messages to show, in order, after a success
+  // Confirmation-table texts to show after them (the speed warnings).
+  std::vector<int> confirmations;
 };
 
 // The bytes of a vector file of doc (format code 1 or 2), written for a

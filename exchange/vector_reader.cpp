@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/message_ids.h"
 #include "app/model_table.h"
 #include "app/settings.h"
 #include "exchange/dat_interpret.h"
@@ -694,8 +695,8 @@ class VectorReader {
     h.totalStitchCount = stitches;
     g_LoadedFoldingBlock = folding_;
     if (info_.warningLevel == 1) info_.messages.push_back(kVecDataFault);
-    if (info_.warningLevel == 3) info_.messages.push_back(kVecFeedSpeedInSewing);
-    if (info_.warningLevel == 4) info_.messages.push_back(kVecSewSpeedInFeed);
+    if (info_.warningLevel == 3) info_.confirmations.push_back(kConfirmFeedSpeedInSewing);
+    if (info_.warningLevel == 4) info_.confirmations.push_back(kConfirmSewingSpeedInFeed);
     if (info_.mismatch) info_.messages.push_back(kVecMismatch);
     return 0;
   }

@@ -1,5 +1,6 @@
 #include "app/editor_globals.h"
 #include "app/current_setting_block.h"
+#include "app/message_ids.h"
 #include "app/model_table.h"
 #include "app/settings.h"
 #include "exchange/import_model.h"
@@ -24,8 +25,14 @@ int ReadVector(const std::string& path, CVRD42KDoc& doc, const FileFormatOptions
     LoadSewingConditionSettings(model, doc.header.clampReverse);
     g_TargetModelIndex = model;
   }
-  if (options.notices != nullptr)
+  // A speed warning (a text of the confirmation table, shown as a plain
+  // message) comes before the mismatch message; it never comes with the
+  // version or data-fault message.
+  if (options.notices != nullptr) {
+    for (const int confirmation : info.confirmations)
+      options.notices->push_back(FileNotice{sq5::kMsgOwnText, GetConfirmText(confirmation)});
     for (const int message : info.messages) options.notices->push_back(FileNotice{message, {}});
+  }
   if (options.facts != nullptr) {
     options.facts->vectorVersion = info.versionLevel;
     options.facts->activeTension = info.activeTension;

@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "app/model_table.h"
+#include "app/range_checks.h"
 #include "app/settings.h"
 #include "exchange/vector_format.h"
 #include "exchange/vector_io.h"
@@ -92,8 +93,14 @@ class VectorWriter {
   VectorWriter(CVRD42KDoc& doc, int format, int modelIndex) : doc_(doc), format_(format) {
     res_ = doc.header.resolution > 0 ? doc.header.resolution : 100;
     modelIndex_ = modelIndex >= 0 ? modelIndex : FindDocumentModel(doc);
-    if (const MachineModelRecord* model = GetModelRecord(modelIndex_))
+    if (const MachineModelRecord* model = GetModelRecord(modelIndex_)) {
       readRes_ = std::max(1, static_cast<int>(std::lround(model->resolution * 1000.0)));
+      // The pitch range the reader takes for the model (its resolution to
+      // its largest pitch, as the reader sets them), in whole 0.025 mm.
+      const int largest = static_cast<int>(model->largestPitch * kMmToMicron);
+      lowestPitch_ = (readRes_ + 24) / 25 * 25;
+      highestPitch_ = largest / 25 * 25;
+    }
   }
 
   int Run(std::string* out) {
@@ -101,6 +108,7 @@ class VectorWriter {
     // The model part names the model the data are written for; a model the
     // reader cannot find again is refused here, as the reader would.
     if (GetModelRecord(modelIndex_) == nullptr) return kVecModelUnknown;
+    if (highestPitch_ < lowestPitch_) return kVecDataFault;  // no pitch the reader takes
     std::string name, model, folding;
     NamePart(&name);
     FixedText(VectorModelText(modelIndex_), &model);
@@ -209,10 +217,19 @@ class VectorWriter {
 
   // --- shape and needle parts ---------------------------------------------------
 
+  // The reader skips an element whose pitch lies outside the range of the
+  // model the file names (all but free elements): a pitch beyond it is
+  // written as the nearest pitch the model takes. A feed's moves are
+  // divided at that pitch, so a feed longer than the model's largest pitch
+  // is split as the model splits it; a sewing element's needle points are
+  // written as they stand, so only its attribute changes.
+  int ReadablePitch(int pitch) const { return std::clamp(pitch, lowestPitch_, highestPitch_); }
+
   // A shape record whose points are absolute positions; the record starts at
   // cur_, which moves to its last point.
   void ShapeRecord(int type, int flags, int compound, int pitch, int width,
                    const std::vector<P>& points) {
+    if (type >= 3 && type <= 6) pitch = ReadablePitch(pitch);
     vec::Bytes r;
     r.Text("ST");
     r.U8(static_cast<uint8_t>(type));
@@ -277,9 +294,15 @@ class VectorWriter {
     if (c.kind == kCmdFeedSpeed) lastSpeed_ = std::clamp(c.parameter1, 0, 255);
   }
 
-  void Chain(const CMachine* head, int skipKind) {
+  // The commands of a chain but those of the kinds given. The file carries
+  // a speed only where its reader takes it: a sewing speed among needle
+  // drops and a feed speed among feed moves (a speed record in a run of
+  // the other kind is the reader's warning 123 or 124, and makes no
+  // command), and an element's speed at its start as the run's own speed
+  // record; the chains leave out the speed commands the file cannot hold.
+  void Chain(const CMachine* head, int skipKind, int skipKind2 = -1) {
     for (const CMachine* c = head; c != nullptr; c = c->next)
-      if (c->kind != skipKind) Command(*c);
+      if (c->kind != skipKind && c->kind != skipKind2) Command(*c);
   }
 
   // A feed along absolute points (data units) at a pitch (0.001 mm): each
@@ -297,7 +320,7 @@ class VectorWriter {
         if (!Move(P{steps[i].x, steps[i].y}, false, i + 1 == steps.size())) return kVecExtentLimit;
       if (element != nullptr) {
         if (const CMachine* chain = ChainAtNeedle(*element, static_cast<int>(k)))
-          Chain(chain, -1);
+          Chain(chain, kCmdSewingSpeed);
       }
     }
     return 0;
@@ -321,9 +344,13 @@ class VectorWriter {
     if (const CMachine* chain = ChainAtNeedle(*first, 0))
       for (const CMachine* c = chain; c != nullptr; c = c->next)
         firstHasLift |= c->kind == kCmdPresserLiftFeed;
+    // The pattern's own chain holds no speed: the reader takes a speed
+    // record there as the first run's own (the speed the data start with
+    // is the first element's).
     for (const CMachine* c = doc_.header.docCommandHead; c != nullptr; c = c->next) {
       if (c->kind == kCmdPresserLiftFeed && ((!firstIsFeed && firstAtOrigin) || firstHasLift))
         continue;
+      if (c->kind == kCmdSewingSpeed || c->kind == kCmdFeedSpeed) continue;
       Command(*c);
     }
     for (Record& r : run_) needles_.append(reinterpret_cast<const char*>(r.data()), 3);
@@ -342,7 +369,7 @@ class VectorWriter {
       for (const IntPoint& p : needles) CheckReach(Conv(p));
       if (overflow_) return kVecExtentLimit;
       if (Conv(needles[0]) != cur_) {
-        const int pitch = FeedPitch();
+        const int pitch = ReadablePitch(FeedPitch());
         ShapeRecord(3, 1, 0, pitch, 0, {Conv(needles[0])});
         Put(Record{0x80, 21, 0});
         firstRun_ = false;
@@ -409,13 +436,13 @@ class VectorWriter {
   int Feed(const CSewing& e, const std::vector<IntPoint>& needles) {
     if (needles.size() > 513) return kVecTooManyPoints;
     const CAtrGap* gap = e.AttributeAs<CAtrGap>();
-    const int pitch = gap != nullptr ? gap->pitch : FeedPitch();
+    const int pitch = ReadablePitch(gap != nullptr ? gap->pitch : FeedPitch());
     std::vector<P> points;
     for (size_t i = 1; i < needles.size(); ++i) points.push_back(Conv(needles[i]));
     if (points.empty()) points.push_back(Conv(needles[0]));
     if (!PointsFit(points)) return kVecExtentLimit;
     ShapeRecord(3, 1, 0, pitch, 0, points);
-    if (const CMachine* chain = ChainAtNeedle(e, 0)) Chain(chain, kCmdFeedSpeed);
+    if (const CMachine* chain = ChainAtNeedle(e, 0)) Chain(chain, kCmdFeedSpeed, kCmdSewingSpeed);
     moveAt_ = Conv(needles[0]);
     std::vector<IntPoint> legs = needles;
     if (legs.size() == 1) legs.push_back(legs[0]);
@@ -545,7 +572,7 @@ class VectorWriter {
       ends.push_back(static_cast<int>(needles.size()) - 1);
     }
     // Write the records with their runs.
-    if (const CMachine* chain = ChainAtNeedle(e, 0)) Chain(chain, kCmdSewingSpeed);
+    if (const CMachine* chain = ChainAtNeedle(e, 0)) Chain(chain, kCmdSewingSpeed, kCmdFeedSpeed);
     moveAt_ = Conv(needles[0]);
     int from = 0, needle = 1;
     for (size_t r = 0; r < pieces.size(); ++r) {
@@ -560,7 +587,7 @@ class VectorWriter {
         const P to = Conv(needles[needle]);
         if (!Move(P{to.x - moveAt_.x, to.y - moveAt_.y}, true, vertex)) return kVecExtentLimit;
         moveAt_ = to;
-        if (const CMachine* chain = ChainAtNeedle(e, needle)) Chain(chain, -1);
+        if (const CMachine* chain = ChainAtNeedle(e, needle)) Chain(chain, kCmdFeedSpeed);
       }
       EndRun();
       from = piece.last;
@@ -572,14 +599,14 @@ class VectorWriter {
   int Free(const CSewing& e, const std::vector<IntPoint>& needles) {
     const int type = e.kind == kSewPoint && e.noScaleFlag != 0 ? 7 : 2;
     ShapeRecord(type, 0x11, 0, 0, 0, {Conv(needles.back())});
-    if (const CMachine* chain = ChainAtNeedle(e, 0)) Chain(chain, kCmdSewingSpeed);
+    if (const CMachine* chain = ChainAtNeedle(e, 0)) Chain(chain, kCmdSewingSpeed, kCmdFeedSpeed);
     moveAt_ = Conv(needles[0]);
     if (needles.size() < 2) return kVecDataFault;
     for (size_t i = 1; i < needles.size(); ++i) {
       const P to = Conv(needles[i]);
       if (!Move(P{to.x - moveAt_.x, to.y - moveAt_.y}, true, false)) return kVecExtentLimit;
       moveAt_ = to;
-      if (const CMachine* chain = ChainAtNeedle(e, static_cast<int>(i))) Chain(chain, -1);
+      if (const CMachine* chain = ChainAtNeedle(e, static_cast<int>(i))) Chain(chain, kCmdFeedSpeed);
     }
     EndRun();
     cur_ = moveAt_;
@@ -598,6 +625,7 @@ class VectorWriter {
   bool firstRun_ = true;
   bool overflow_ = false;
   int readRes_ = 100;  // 0.001 mm per unit of the model read back
+  int lowestPitch_ = 0, highestPitch_ = 0xFFFF * 25;  // the pitches the reader takes
 };
 
 }  // namespace

@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "app/editor_globals.h"
+#include "app/file_formats.h"
 #include "app/message_ids.h"
 #include "app/pattern_header.h"
 #include "machinedata/class0.h"
@@ -122,6 +124,33 @@ int CountAddedStitches(const CVRD42KDoc& doc, int machineType) {
 
 namespace {
 
+// The kinds of sewing by number, for a refusal's text.
+const char* SewingKindName(int kind) {
+  static const char* const kNames[] = {"no sewing", "feed", "point sewing", "normal sewing", "zigzag",
+                                       "satin", "area tatami", "radial tatami", "back-tack", "tack",
+                                       "staggered sewing", "horizontal zigzag"};
+  return kind >= 0 && kind < 12 ? kNames[kind] : "an unknown kind of sewing";
+}
+
+// An element the machine data have no record for (a tack element, normal
+// sewing on no shape of a kind the data carry) refuses the conversion
+// before anything is written, naming the element: 0 or the message.
+int RefuseElementsWithoutRecord(CVRD42KDoc& doc, int type, int maxSpeed) {
+  int number = 0;
+  for (const CSewing* e : doc.sewingList) {
+    ++number;
+    if (e->steps.empty()) continue;  // nothing to write of it
+    ElementOutput output;
+    if (GetElementOutputKind(*e, type, maxSpeed, &output)) continue;
+    std::string why = std::string("sewing element ") + std::to_string(number) + " (" + SewingKindName(e->kind);
+    if (e->kind == kSewNormal) why += e->sourceShape == nullptr ? " on no shape" : " on a shape of a kind machine data do not carry";
+    why += ") has no record in machine data of type " + std::to_string(type);
+    RecordWriteRefusal(doc, why);
+    return sq5::kMsgKindNotWritable;
+  }
+  return 0;
+}
+
 // ConvertToMachineData's work: the data made into `out`.
 int ConvertToMachineDataSink(CVRD42KDoc& doc, int modelIndex, bool rom, RecordSink* out,
                              int* addedStitches) {
@@ -134,6 +163,7 @@ int ConvertToMachineDataSink(CVRD42KDoc& doc, int modelIndex, bool rom, RecordSi
   if (rom != romType || (!class0 && !class1)) return kMdTypeNotSupported;
   // Data without a sewing element are refused by every reader.
   if (!HasSewing(doc)) return kMdNoSewingData;
+  if (const int refused = RefuseElementsWithoutRecord(doc, type, model->maxSewSpeed)) return refused;
   ForcedModel forced(modelIndex);
   g_DataErrorCode = 0;
   SavedCommands saved;

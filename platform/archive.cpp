@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
+#include <cerrno>
 #include <atomic>
 #include <exception>
 #include <mutex>
@@ -735,8 +737,12 @@ size_t FileArchiveStream::ReadSome(void* data, size_t size) {
 }
 
 void FileArchiveStream::WriteAll(const void* data, size_t size) {
-  if (std::fwrite(data, 1, size, file_) != size)
-    throw CArchiveException(CArchiveException::genericException, "write error");
+  errno = 0;
+  if (std::fwrite(data, 1, size, file_) != size) {
+    writeError_ = errno != 0 ? errno : EIO;
+    throw CArchiveException(CArchiveException::genericException,
+                            std::string("write error: ") + std::strerror(writeError_));
+  }
 }
 
 uint64_t FileArchiveStream::Remaining() const {

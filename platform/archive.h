@@ -664,9 +664,14 @@ class FileArchiveStream : public ArchiveStream {
   void WriteAll(const void* data, size_t size) override;
   uint64_t Remaining() const override;
   bool ReadsAhead() const override { return true; }
+  // The system's error (errno value) of the write that failed, 0 while
+  // none has: the archive's exception says only that writing failed, the
+  // caller tells a full disk from other failures by it.
+  int WriteError() const { return writeError_; }
 
  private:
   std::FILE* file_;
+  int writeError_ = 0;
   uint64_t size_ = UINT64_MAX;
   uint64_t position_ = 0;
 };

@@ -83,12 +83,13 @@ int CDocument::OnOpenDocument(const char* path) {
 
 int CDocument::OnSaveDocument(const char* path) {
   SetFailure(CArchiveException::none, "");
+  lastFailureError_ = 0;
   // Written beside the file and renamed over it (sq5::ReplaceFileWith): a
   // failed save leaves the file as it was, a read-only file is not replaced.
   bool archiveFailed = false;
   const int rc = sq5::ReplaceFileWith(path, [&](std::FILE* file) {
+    sq5::FileArchiveStream stream(file);
     try {
-      sq5::FileArchiveStream stream(file);
       CArchive ar(stream, CArchive::store);
       Serialize(ar);
       ar.Flush();
@@ -99,9 +100,12 @@ int CDocument::OnSaveDocument(const char* path) {
       SetFailure(CArchiveException::genericException, "out of memory");
     }
     archiveFailed = true;
-    return EIO;
+    // A write the system refused (a full disk) hands on its error.
+    return stream.WriteError() != 0 ? stream.WriteError() : EIO;
   });
   if (rc != 0) {
+    // The system's error, unless the archive refused the document itself.
+    if (!archiveFailed || rc != EIO) lastFailureError_ = rc;
     if (!archiveFailed)
       SetFailure(CArchiveException::genericException,
                  std::string("cannot write ") + path + ": " + sq5::FileErrorText(rc));

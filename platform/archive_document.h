@@ -41,6 +41,9 @@ class CDocument {
   // archive's cause (CArchiveException::none when it was not the archive).
   const std::string& LastFailure() const { return lastFailure_; }
   int LastFailureCause() const { return lastFailureCause_; }
+  // The system's error (errno value) of the last failed save's write,
+  // 0 when the save did not fail on the system (or succeeded).
+  int LastFailureError() const { return lastFailureError_; }
 
  protected:
   // Called when loading failed part-way: drops every pointer the document
@@ -54,4 +57,5 @@ class CDocument {
   bool modified_ = false;
   std::string lastFailure_;
   int lastFailureCause_ = CArchiveException::none;
+  int lastFailureError_ = 0;
 };

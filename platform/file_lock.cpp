@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -188,19 +189,89 @@ TaskGroup& ReplacedFiles() {
 
 void WaitForReplacedFiles() { ReplacedFiles().Wait(); }
 
+namespace {
+
+// The temporary file of a replacement: the target's name, this suffix and
+// six characters of mkostemp. Its writer holds an exclusive flock on it
+// until it is renamed or removed, so a file of that name that can be
+// locked is the leftover of a save that never ended (a process killed
+// half-way).
+constexpr char kReplacementSuffix[] = ".sq5-save-";
+
+bool IsTempCharacter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// A temporary file beside `path`, created and locked: its descriptor (-1
+// with errno set).
+int CreateLockedTemp(const std::string& path, std::string* temp) {
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    *temp = path + kReplacementSuffix + "XXXXXX";
+    const int fd = mkostemp(temp->data(), O_CLOEXEC);
+    if (fd < 0) return -1;
+    // A leftover removal may have taken the new file for a leftover in
+    // the moment before the lock: then its name is gone, and another is
+    // made.
+    struct stat mine{}, named{};
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &mine) == 0 &&
+        lstat(temp->c_str(), &named) == 0 && mine.st_ino == named.st_ino &&
+        mine.st_dev == named.st_dev)
+      return fd;
+    close(fd);
+  }
+  errno = EAGAIN;
+  return -1;
+}
+
+}  // namespace
+
+int RemoveLeftoverReplacements(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const std::string prefix =
+      (slash == std::string::npos ? path : path.substr(slash + 1)) + kReplacementSuffix;
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return 0;
+  std::vector<std::string> names;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 &&
+        std::all_of(name.begin() + static_cast<ptrdiff_t>(prefix.size()), name.end(), IsTempCharacter))
+      names.push_back(name);
+  }
+  closedir(dir);
+  int removed = 0;
+  for (const std::string& name : names) {
+    const std::string leftover = folder + "/" + name;
+    const int fd = open(leftover.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st{};
+    // Only a regular file of this user that no save holds.
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
+        flock(fd, LOCK_EX | LOCK_NB) == 0 && unlink(leftover.c_str()) == 0)
+      ++removed;
+    close(fd);
+  }
+  return removed;
+}
+
 int ReplaceFileWith(const std::string& path, const std::function<int(std::FILE*)>& write,
                     unsigned mode, bool keepMode) {
   if (const int refused = CheckReplaceable(path)) return refused;
   struct stat st{};
   if (keepMode && stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
-  std::string temp = path + ".XXXXXX";
-  const int fd = mkostemp(temp.data(), O_CLOEXEC);
+  RemoveLeftoverReplacements(path);
+  std::string temp;
+  const int fd = CreateLockedTemp(path, &temp);
   if (fd < 0) return errno;
-  std::FILE* file = fdopen(fd, "wb");
+  // A second descriptor keeps the lock from the file's close to its rename.
+  const int held = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  std::FILE* file = held >= 0 ? fdopen(fd, "wb") : nullptr;
   if (file == nullptr) {
     const int rc = errno;
     close(fd);
     unlink(temp.c_str());
+    if (held >= 0) close(held);
     return rc;
   }
   int rc = write(file);
@@ -213,6 +284,7 @@ int ReplaceFileWith(const std::string& path, const std::function<int(std::FILE*)
   if (rc == 0 && rename(temp.c_str(), path.c_str()) != 0) rc = errno;
   if (replaced >= 0) ReplacedFiles().Run([replaced] { close(replaced); });
   if (rc != 0) unlink(temp.c_str());
+  close(held);
   return rc;
 }
 

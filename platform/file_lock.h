@@ -68,6 +68,11 @@ int ReadWholeFile(const std::string& path, std::string* data, size_t limit);
 // an editor (EACCES, or the error that says why it cannot be written).
 int ReplaceFileWith(const std::string& path, const std::function<int(std::FILE*)>& write,
                     unsigned mode = 0644, bool keepMode = true);
+// The temporary files of earlier replacements of `path` that never ended
+// (a save killed half-way leaves its "PATH.sq5-save-XXXXXX" beside the
+// untouched target) are removed: those of this user that no running save
+// holds. ReplaceFileWith does it before each replacement. Returns how many.
+int RemoveLeftoverReplacements(const std::string& path);
 // The same with the bytes of `data`.
 int ReplaceFile(const std::string& path, std::string_view data,
                 unsigned mode = 0644, bool keepMode = true);

@@ -238,17 +238,18 @@ TEST_F(DocumentTest, PaperFieldsKeepTheirLowSixteenBits) {
   ASSERT_NE(found, bytes.end());
   size_t orientation = size_t(found - bytes.begin()) + 32 + 257 + 32 + 257 + 4;
   ASSERT_EQ(IntAt(bytes, orientation), 2);
-  int32_t wide = 0x10002;
+  // Values whose low sixteen bits are a paper code and an orientation.
+  int32_t wide = 0x10008;
   std::memcpy(&bytes[orientation - 4], &wide, 4);
-  int32_t negative = -3;
+  int32_t negative = -65535;  // 0xFFFF0001
   std::memcpy(&bytes[orientation], &negative, 4);
   CVRD42KDoc doc;
-  ASSERT_EQ(LoadBytes(doc, bytes), 1);
-  EXPECT_EQ(doc.header.paperSize, 2);
-  EXPECT_EQ(doc.header.orientation, -3);
+  ASSERT_EQ(LoadBytes(doc, bytes), 1) << doc.LastFailure();
+  EXPECT_EQ(doc.header.paperSize, 8);
+  EXPECT_EQ(doc.header.orientation, 1);
   auto saved = SaveBytes(doc);
-  EXPECT_EQ(IntAt(saved, orientation - 4), 2);
-  EXPECT_EQ(IntAt(saved, orientation), -3);
+  EXPECT_EQ(IntAt(saved, orientation - 4), 8);
+  EXPECT_EQ(IntAt(saved, orientation), 1);
 }
 
 TEST_F(DocumentTest, EveryTruncationIsRefusedAndLeavesTheDocumentEmpty) {
@@ -373,6 +374,11 @@ TEST_F(DocumentTest, ImpossibleValuesAreRefusedWithTheFieldNamed) {
       {"segment kind", [](CVRD42KDoc& d) { At(d.shapeList, 0)->segmentTable->segmentKinds[0] = 2; }},
       {"point shape point", [](CVRD42KDoc& d) { At(d.pointShapeList, 0)->points[0].x = -2000001; }},
       {"command kind", [](CVRD42KDoc& d) { At(d.commandList, 0)->kind = 99; }},
+      {"paper size", [](CVRD42KDoc& d) { d.header.paperSize = 121; }},
+      {"stagger kind", [](CVRD42KDoc& d) {
+         for (CSewing* e : d.sewingList)
+           if (auto* z = e->AttributeAs<CAtrJigzag>()) z->staggerKind = 14024704;
+       }},
   };
   for (const Case& c : impossible) {
     std::string failure;
@@ -380,12 +386,13 @@ TEST_F(DocumentTest, ImpossibleValuesAreRefusedWithTheFieldNamed) {
     EXPECT_NE(failure.find(c.field), std::string::npos) << c.field << ": " << failure;
   }
   // Unusual, not impossible: a pitch beyond the model's range, the widest
-  // margins, a paper code printed as A4, a speed beyond the model's, the
-  // coordinate limit itself.
+  // margins, a paper code below B4 that the page set-up does not offer
+  // (printed as A4), a speed beyond the model's, the coordinate limit
+  // itself.
   const Case unusual[] = {
       {"pitch", [](CVRD42KDoc& d) { d.header.pitchNormal = 30000; }},
       {"margins", [](CVRD42KDoc& d) { for (int& m : d.header.margins) m = 50; }},
-      {"paper", [](CVRD42KDoc& d) { d.header.paperSize = 77; }},
+      {"paper", [](CVRD42KDoc& d) { d.header.paperSize = 11; }},
       {"speed", [&](CVRD42KDoc& d) { normalOf(d)->AttributeAs<CAtrNormal>()->speed = 9999; }},
       {"origin", [](CVRD42KDoc& d) { d.header.patternOrigin = {2000000, -2000000}; }},
   };

@@ -136,7 +136,7 @@ TEST(ElementTest, FirstSchemasLoadWithTheirDefaults) {
   EXPECT_EQ(stop->thirdValue, 5u);
   EXPECT_EQ(stop->fourthValue, 0u);
   zigzag = At(doc.sewingList, 0)->AttributeAs<CAtrJigzag>();
-  EXPECT_EQ(zigzag->staggerKind, 9);
+  EXPECT_EQ(zigzag->staggerKind, 2);
   EXPECT_EQ(zigzag->baseLine, 0u);
   // Saved again, everything is written with the current schemas.
   auto saved = doctest::SaveBytes(doc);

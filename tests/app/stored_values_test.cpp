@@ -69,7 +69,7 @@ CSewing* Sewing(CVRD42KDoc& d, int index) { return At(d.sewingList, index); }
 CMachine* Command(CVRD42KDoc& d, int index) { return At(d.commandList, index); }
 
 // The golden pattern's elements: sewing 0 a feed, 1 normal, 2 back-tack,
-// 4 point sewing, 6 area tatami; commands 0 second origin, 1 sewing speed,
+// 3 zigzag, 4 point sewing, 6 area tatami; commands 0 second origin, 1 sewing speed,
 // 2 thread trim, 3 stop.
 struct Field {
   const char* name;  // as the refusal names it
@@ -102,7 +102,13 @@ const std::vector<Field>& Fields() {
       {"feed speed", 0, kLargestFeedSpeedCode,
        [](CVRD42KDoc& d, int64_t v) { d.header.feedSpeedDefault = uint8_t(v); }},
       {"clamp reverse", 0, 1, [](CVRD42KDoc& d, int64_t v) { d.header.clampReverse = uint8_t(v); }},
-      {"machine-data code", 0, 255, [](CVRD42KDoc& d, int64_t v) { d.header.machineDataCode = int32_t(v); }},
+      // A header line's kind byte 80 to FF is kept sign-extended.
+      {"machine-data code", -128, 255,
+       [](CVRD42KDoc& d, int64_t v) { d.header.machineDataCode = int32_t(v); }},
+      {"paper size", 0, 12, [](CVRD42KDoc& d, int64_t v) { d.header.paperSize = int16_t(v); }},
+      {"orientation", 0, 2, [](CVRD42KDoc& d, int64_t v) { d.header.orientation = int16_t(v); }},
+      {"grid print interval", 0, 10000,
+       [](CVRD42KDoc& d, int64_t v) { d.header.gridPrintInterval = int32_t(v); }},
       {"offset distance", 0, 1000, [](CVRD42KDoc& d, int64_t v) { d.header.offsetDistance = int32_t(v); }},
       {"second offset value", 0, 1000, [](CVRD42KDoc& d, int64_t v) { d.header.offsetValue2 = int32_t(v); }},
       {"grid pitch", 0, kCoordLimit, [](CVRD42KDoc& d, int64_t v) { d.header.gridPitch = int32_t(v); }},
@@ -137,6 +143,14 @@ const std::vector<Field>& Fields() {
        [](CVRD42KDoc& d, int64_t v) { Sewing(d, 1)->AttributeAs<CAtrNormal>()->thirdValue = uint32_t(v); }},
       {"back-tack count", 0, kMaxListPoints,
        [](CVRD42KDoc& d, int64_t v) { Sewing(d, 2)->AttributeAs<CAtrPntSew>()->backTackCount = int32_t(v); }},
+      {"double back-tack flag", 0, 1,
+       [](CVRD42KDoc& d, int64_t v) { Sewing(d, 2)->AttributeAs<CAtrPntSew>()->doubleBackTack = int32_t(v); }},
+      {"zigzag direction", 0, 1,
+       [](CVRD42KDoc& d, int64_t v) { Sewing(d, 3)->AttributeAs<CAtrJigzag>()->direction = uint32_t(v); }},
+      {"stagger kind", 0, 2,
+       [](CVRD42KDoc& d, int64_t v) { Sewing(d, 3)->AttributeAs<CAtrJigzag>()->staggerKind = int32_t(v); }},
+      {"zigzag base line", 0, 1,
+       [](CVRD42KDoc& d, int64_t v) { Sewing(d, 3)->AttributeAs<CAtrJigzag>()->baseLine = uint32_t(v); }},
       {"tatami point 1 x", -kCoordLimit, kCoordLimit,
        [](CVRD42KDoc& d, int64_t v) { Sewing(d, 6)->AttributeAs<CAtrTatami>()->point1.x = int32_t(v); }},
       {"tatami point 2 y", -kCoordLimit, kCoordLimit,
@@ -198,6 +212,40 @@ TEST_F(StoredValuesTest, EachFieldIsReadUpToItsBoundsAndRefusedPastThem) {
       EXPECT_EQ(again.LastFailureCause(), CArchiveException::badIndex) << v;
     }
   }
+}
+
+// An element's box is derived from its points: a box in range that does
+// not match them (a damaged file; the drawing's extents, its printout and
+// the picking read it) is made again from the points when the file is
+// read, for sewing elements, point shapes and shapes alike.
+TEST_F(StoredValuesTest, ElementBoxesAreMadeAgainFromTheirPoints) {
+  CVRD42KDoc golden, again;
+  ASSERT_EQ(LoadBytes(golden, Fixture("golden_v6.sqd")), 1);
+  ASSERT_EQ(Open(golden, SaveBytes(golden)), 1);
+  std::string failure;
+  ASSERT_EQ(Reload(
+                [](CVRD42KDoc& d) {
+                  Sewing(d, 1)->maxPoint = IntPoint{1900000, 1900000};
+                  Sewing(d, 6)->minPoint = IntPoint{-1900000, 3};
+                  At(d.pointShapeList, 0)->minPoint = IntPoint{-1900000, -1900000};
+                  At(d.shapeList, 0)->maxPoint = IntPoint{1900000, 5};
+                },
+                &failure, &again),
+            1)
+      << failure;
+  for (int i : {1, 6}) {
+    EXPECT_EQ(Sewing(again, i)->maxPoint, Sewing(golden, i)->maxPoint) << i;
+    EXPECT_EQ(Sewing(again, i)->minPoint, Sewing(golden, i)->minPoint) << i;
+  }
+  EXPECT_EQ(Sewing(golden, 1)->maxPoint, (IntPoint{300, 200}));
+  EXPECT_EQ(At(again.pointShapeList, 0)->minPoint, At(golden.pointShapeList, 0)->minPoint);
+  EXPECT_EQ(At(again.pointShapeList, 0)->minPoint, (IntPoint{10, 10}));
+  EXPECT_EQ(At(again.shapeList, 0)->maxPoint, At(golden.shapeList, 0)->maxPoint);
+  EXPECT_LT(At(again.shapeList, 0)->maxPoint.x, 1000);
+  IntPoint upper, lower;
+  ASSERT_EQ(again.GetDataBounds(0, &upper, &lower), 0);
+  EXPECT_LT(upper.x, 1000);
+  EXPECT_GT(lower.x, -1000);
 }
 
 // Values the pattern derives from its elements are set from them on

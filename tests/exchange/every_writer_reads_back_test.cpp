@@ -40,6 +40,7 @@
 #include "tests/platform/temp_dir.h"
 #include "tests/support/changed_bytes.h"
 #include "tests/support/scripted_providers.h"
+#include "tests/support/scripted_user.h"
 #include "view/editing_services.h"
 #include "view/paint_state.h"
 #include "view/view_globals.h"
@@ -334,6 +335,38 @@ std::string FirstDifference(const std::vector<T>& got, const std::vector<T>& wan
   return "counts " + std::to_string(got.size()) + " / " + std::to_string(want.size());
 }
 
+// A read as the editor's open does it, with what the reader had to say:
+// the notices it hands back and the messages it showed itself. A file
+// written with success reads back without either (a notice says that data
+// were dropped, corrected or doubted).
+struct ReadBack {
+  int result = 0;
+  std::vector<int> said;  // message numbers (0: a text of its own)
+  std::string text;       // the texts, for the failure
+};
+ReadBack ReadWithNotices(const FileFormat& reader, const std::string& path, CVRD42KDoc& doc,
+                         int model) {
+  ReadBack back;
+  std::vector<FileNotice> notices;
+  FileFormatOptions options;
+  options.modelIndex = model;
+  options.notices = &notices;
+  {
+    sq5_test::ScriptedUser user;
+    user.message = [](int) { return 1; };
+    user.confirm = [](int, int) { return 1; };
+    back.result = reader.read(path, doc, options);
+    back.said = user.messages;
+    back.said.insert(back.said.end(), user.confirmations.begin(), user.confirmations.end());
+  }
+  for (const FileNotice& notice : notices) {
+    back.said.push_back(notice.message);
+    back.text += " [" + std::to_string(notice.message) + " " + notice.text + "]";
+  }
+  for (const int k : back.said) back.text += " " + std::to_string(k);
+  return back;
+}
+
 class EveryWriterReadsBack : public sq5test::MachineDataTest {
  protected:
   void SetUp() override {
@@ -396,6 +429,22 @@ class EveryWriterReadsBack : public sq5test::MachineDataTest {
       const std::string path = dir_.File("long-step.sqd");
       EXPECT_EQ(WritePatternDocument(path, doc, {}), 0);
       out.emplace_back("old_v5 with a step of 1703936", path);
+    }
+    // The golden document with a needle step of a normal sewing made
+    // (5, 28933): 2.9 m up, the rest of the pattern after it.
+    {
+      CSUBDoc doc;
+      doc.OnNewDocument();
+      EXPECT_EQ(ReadPatternDocument(FixturePath("golden_v6.sqd"), doc, {}), 0);
+      for (CSewing* e : doc.sewingList)
+        if (e->kind == kSewNormal && e->steps.size() >= 3) {
+          e->steps[1] = IntPoint{5, 28933};
+          sq5::RefreshSewingGeometry(*e);
+          break;
+        }
+      const std::string path = dir_.File("far-step.sqd");
+      EXPECT_EQ(WritePatternDocument(path, doc, {}), 0);
+      out.emplace_back("golden_v6 with a step of (5, 28933)", path);
     }
     return out;
   }
@@ -470,10 +519,12 @@ TEST_F(EveryWriterReadsBack, OrIsRefusedWithAMessageAndNoFile) {
           ASSERT_NE(reader->read, nullptr);
           CSUBDoc back;
           back.OnNewDocument();
-          FileFormatOptions readOptions;
-          readOptions.modelIndex = model;
-          const int read = reader->read(path, back, readOptions);
+          const ReadBack result = ReadWithNotices(*reader, path, back, model);
+          const int read = result.result;
           EXPECT_EQ(read, 0) << "written with success, refused on reading";
+          EXPECT_TRUE(read != 0 || result.said.empty())
+              << "written with success, read back with a notice:" << result.text;
+          if (read == 0 && !result.said.empty()) outcome[Describe(w)] = -1000;
           if (read != 0) {
             outcome[Describe(w)] = -read;
             continue;
@@ -572,6 +623,21 @@ TEST_F(EveryWriterReadsBack, OrIsRefusedWithAMessageAndNoFile) {
     EXPECT_EQ(outcome[Describe({"old_v5 with a step of 1703936", ".DAT", model})], 161) << model;
   }
   EXPECT_EQ(outcome[Describe({"far-shape", ".DAT", "UXM-2516"})], 86);
+  // A point-sewing step longer than the model's largest pitch: the DAT
+  // reader skips its group, so the writer refuses it ("Maximum pitch
+  // exceeded"); a drawing whose polyline the reader could not sew again
+  // even at the model's largest pitch is refused with its message.
+  for (const char* model : models) {
+    EXPECT_EQ(outcome[Describe({"golden_v6 with a step of (5, 28933)", ".DAT", model})], 83) << model;
+    const int dxf = outcome[Describe({"old_v5 with a step of 1703936", ".DXF", model})];
+    EXPECT_TRUE(dxf == 86 || dxf == 161) << model << ": " << dxf;
+  }
+  // Old documents whose feed pitch (30 mm after the upgrade of their
+  // units) is beyond the model's largest: the vector files hold the feed
+  // divided at the model's largest pitch, and read back whole.
+  for (const char* name : {"old_v1.sqd", "old_v2.sqd"})
+    for (const char* ext : {".VDT", ".VD2"})
+      EXPECT_EQ(outcome[Describe({name, ext, "UXM-2516"})], 0) << name << ext;
   // Lines that go on one from the other are one element to the DAT reader.
   EXPECT_EQ(outcome[Describe({"long-joined-lines", ".DAT", "UXM-2516"})], 86);
   // Every writer wrote something that came back.
@@ -680,9 +746,10 @@ TEST_F(EveryWriterReadsBack, AlsoFromChangedDocumentsTheReaderTakes) {
           if (reader->read == nullptr) continue;
           CSUBDoc back;
           back.OnNewDocument();
-          FileFormatOptions readOptions;
-          readOptions.modelIndex = model;
-          EXPECT_EQ(reader->read(path, back, readOptions), 0) << "written with success, refused on reading";
+          const ReadBack read = ReadWithNotices(*reader, path, back, model);
+          EXPECT_EQ(read.result, 0) << "written with success, refused on reading";
+          EXPECT_TRUE(read.result != 0 || read.said.empty())
+              << "written with success, read back with a notice:" << read.text;
         }
       }
     }

@@ -9,6 +9,8 @@
 
 #include "app/current_setting_block.h"
 #include "app/file_formats.h"
+#include "app/message_ids.h"
+#include "app/message_tables.h"
 #include "app/settings.h"
 #include "machinedata/command_rules.h"
 #include "common/run_program.h"
@@ -661,6 +663,75 @@ TEST_F(VectorTest, RegistryReadHandsOverNoticesAndTheModel) {
   EXPECT_EQ(notices[0].message, kVecDataFault);
   EXPECT_EQ(g_TargetModelIndex, FindModelByName("UXM-2516"));
   std::filesystem::remove_all(folder);
+}
+
+// The speed warnings of the reader are the confirmation table's texts,
+// shown as plain messages; the writer puts no speed record where the
+// reader warns of one: the pattern's own chain (whose sewing speed the
+// reader would take as the first run's, a feed's) and a run of the other
+// kind.
+TEST_F(VectorTest, SpeedWarningsCarryTheConfirmationTextsAndTheWriterGivesNone) {
+  RegisterVectorFormats();
+  std::string error;
+  ASSERT_TRUE(ActiveLanguageLibrary().Load(SQ5_BINARY_DIR "/bin/SQ-5_ENG.rcc", &error)) << error;
+  ASSERT_EQ(LoadMessageTables(), 0);
+  CSUBDoc doc;
+  doc.OnNewDocument();
+  ASSERT_EQ(ReadPatternDocument(SQ5_SOURCE_DIR "/tests/fixtures/documents/golden_v6.sqd", doc, {}), 0);
+  ASSERT_EQ(doc.sewingList.GetHead()->kind, kSewFeed);
+  ASSERT_NE(doc.header.docCommandHead->next, nullptr);
+  ASSERT_EQ(doc.header.docCommandHead->next->kind, kCmdSewingSpeed);
+  // A sewing speed and a feed speed where the reader makes none.
+  CSewing* feed = doc.sewingList.GetHead();
+  CSewing* sewing = nullptr;
+  for (CSewing* e : doc.sewingList)
+    if (sewing == nullptr && e->kind == kSewNormal) sewing = e;
+  ASSERT_NE(sewing, nullptr);
+  for (auto [element, kind] : {std::pair{feed, kCmdSewingSpeed}, std::pair{sewing, kCmdFeedSpeed}}) {
+    CMachine* c = NewMachine();
+    c->flag = 1;
+    c->kind = static_cast<uint8_t>(kind);
+    c->parameter1 = 20;
+    c->owner = element;
+    c->needleIndex = 1;
+    element->chainHeads.push_back(c);
+    element->chainNeedleIndexes.push_back(1);
+    ++element->commandPointCount;
+    doc.commandList.AddTail(c);
+  }
+  const int model = FindModelByName("UXM-2516");
+  for (const int format : {kVectorVdt, kVectorVd2}) {
+    std::string bytes;
+    ASSERT_EQ(EncodeVector(doc, format, &bytes, model), 0);
+    CSUBDoc back;
+    VectorImportInfo info;
+    ASSERT_EQ(DecodeVector(bytes, format, back, &info), 0);
+    EXPECT_EQ(info.warningLevel, 0) << format;
+    EXPECT_TRUE(info.messages.empty() && info.confirmations.empty()) << format;
+  }
+  // The file with a sewing-speed record before the first feed's own speed
+  // record, as an earlier writer made it.
+  std::string bytes;
+  ASSERT_EQ(EncodeVector(doc, kVectorVdt, &bytes, model), 0);
+  const size_t needles = vec::Span(bytes).U32(16);
+  size_t at = needles + 3;
+  while (at + 3 <= bytes.size() && !(uint8_t(bytes[at]) == 0x80 && bytes[at + 1] == 21)) at += 3;
+  ASSERT_LT(at, bytes.size());
+  bytes.insert(at, Bytes({0x80, 20, 18}));
+  const auto folder = MakeTempFolder("sq5_vector_speed");
+  const std::string path = (folder / "speed.VDT").string();
+  { std::ofstream(path, std::ios::binary) << bytes; }
+  std::vector<FileNotice> notices;
+  FileFormatOptions options;
+  options.notices = &notices;
+  CSUBDoc back;
+  ASSERT_EQ(FindFileFormat(path)->read(path, back, options), 0);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].message, kMsgOwnText);
+  EXPECT_EQ(notices[0].text, "A sewing-speed command appeared in the middle of a feed.");
+  EXPECT_EQ(notices[0].text, GetConfirmText(kConfirmSewingSpeedInFeed));
+  std::filesystem::remove_all(folder);
+  ResetMessageTables();
 }
 
 TEST_F(VectorTest, ConverterReadsAndWritesVectorFiles) {

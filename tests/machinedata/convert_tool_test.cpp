@@ -13,6 +13,7 @@
 #include "common/run_program.h"
 #include "machinedata/file_formats.h"
 #include "machinedata/machinedata_fixture.h"
+#include "tests/platform/temp_dir.h"
 
 namespace sq5test {
 namespace {
@@ -145,6 +146,48 @@ TEST_F(ConvertToolTest, EveryFixtureWrittenAsMachineDataReadsBack) {
       EXPECT_FALSE(std::filesystem::exists(Path(t.target)));
     }
   }
+}
+
+// An element that machine data have no record for (a tack element) refuses
+// the conversion with a writing message that names it, not the reading
+// message "File format error"; nothing is written.
+TEST_F(ConvertToolTest, AnElementMachineDataCannotHoldIsNamed) {
+  PatternBuilder b;
+  b.Polyline({{-100, 0}, {0, 60}}, 20);
+  b.AddElement(kSewTack, nullptr, {{0, 60}, {10, 60}}, {0, 0});
+  NameModel(b.doc, "UXM-2516");
+  ASSERT_EQ(WritePatternDocument(Path("tack.sqd"), b.doc, {}), 0);
+  for (const char* target : {"--model UXM-2516 tack.sqd tack.M3", "--model UXM-1010 tack.sqd UXM11ROM.HEX"}) {
+    SCOPED_TRACE(target);
+    EXPECT_EQ(Convert(target), 1);
+    EXPECT_NE(err_.find("The specified file kind cannot be output"), std::string::npos) << err_;
+    EXPECT_NE(err_.find("sewing element 2 (tack) has no record in machine data"), std::string::npos) << err_;
+    EXPECT_EQ(err_.find("File format error"), std::string::npos) << err_;
+  }
+  EXPECT_FALSE(std::filesystem::exists(Path("tack.M3")));
+  EXPECT_FALSE(std::filesystem::exists(Path("UXM11ROM.HEX")));
+}
+
+// A header line's kind byte of 80 to FF (kept sign-extended, 8A as -118)
+// goes into a pattern document and back into machine data as the same
+// byte.
+TEST_F(ConvertToolTest, AHeaderKindByteAbove7FSurvivesAPatternDocument) {
+  ASSERT_EQ(Convert("--model UXM-2516 a.sqd a.M3"), 0) << err_;
+  std::string bytes = sq5test::ReadText(Path("a.M3"));
+  const size_t end = bytes.find('\n');
+  ASSERT_NE(end, std::string::npos);
+  ASSERT_EQ(bytes.substr(end - 3, 3), ",0A");
+  bytes.replace(end - 2, 2, "8A");
+  sq5test::WriteText(Path("k.M3"), bytes);
+  ASSERT_EQ(Convert("k.M3 k.sqd"), 0) << err_;
+  CSUBDoc doc;
+  ASSERT_EQ(ReadPatternDocument(Path("k.sqd"), doc, {}), 0) << doc.LastFailure();
+  EXPECT_EQ(doc.header.machineDataCode, -118);
+  ASSERT_EQ(Convert("--model UXM-2516 k.sqd k2.M3"), 0) << err_;
+  const std::string again = sq5test::ReadText(Path("k2.M3"));
+  const size_t line = again.find('\n');
+  ASSERT_NE(line, std::string::npos);
+  EXPECT_EQ(again.substr(line - 6, 6), ",15,8A");
 }
 
 // A vector file names the model it was written for: the one of --model,

@@ -5,9 +5,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <set>
 #include <string>
 
 #include "platform/file_lock.h"
@@ -84,6 +88,69 @@ TEST(ReplaceFileTest, ANewFileAndALinkAreWrittenAsBefore) {
   struct stat st{};
   ASSERT_EQ(lstat(link.c_str(), &st), 0);
   EXPECT_TRUE(S_ISREG(st.st_mode));
+}
+
+std::set<std::string> Names(const TempDir& dir) {
+  std::set<std::string> names;
+  DIR* folder = opendir(dir.path().c_str());
+  if (folder == nullptr) return names;
+  while (const dirent* entry = readdir(folder))
+    if (entry->d_name[0] != '.') names.insert(entry->d_name);
+  closedir(folder);
+  return names;
+}
+
+// A save killed half-way leaves the old file and its temporary file; the
+// next save of the same target removes the temporary file, and only those
+// of its own: not one a running save holds, not another target's, not a
+// file of another name.
+TEST(ReplaceFileTest, TheNextSaveRemovesTheLeftoverOfASaveKilledHalfWay) {
+  TempDir dir;
+  const std::string path = dir.File("A001.SQD");
+  sq5test::WriteText(path, "old pattern");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    sq5::ReplaceFileWith(path, [](std::FILE* file) {
+      std::fputs("half a pattern", file);
+      std::fflush(file);
+      raise(SIGKILL);
+      return 0;
+    });
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(ReadAll(path), "old pattern");
+  std::set<std::string> names = Names(dir);
+  ASSERT_EQ(names.size(), 2u);
+  names.erase("A001.SQD");
+  const std::string leftover = *names.begin();
+  ASSERT_EQ(leftover.rfind("A001.SQD.sq5-save-", 0), 0u) << leftover;
+
+  // What the removal leaves alone.
+  const std::string held = dir.File("A001.SQD.sq5-save-Held01");
+  const std::string others[] = {"B002.SQD.sq5-save-abc123", "A001.SQD.sq5-save-abc",
+                                "A001.SQD.backup", "A001.SQD.sq5-save-ab.123"};
+  sq5test::WriteText(held, "a save in progress");
+  for (const std::string& name : others) sq5test::WriteText(dir.File(name), "kept");
+  const int holder = open(held.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+
+  ASSERT_EQ(sq5::ReplaceFile(path, "new pattern"), 0);
+  sq5::WaitForReplacedFiles();
+  EXPECT_EQ(ReadAll(path), "new pattern");
+  names = Names(dir);
+  EXPECT_EQ(names.count(leftover), 0u);
+  EXPECT_EQ(names.count("A001.SQD.sq5-save-Held01"), 1u);
+  for (const std::string& name : others) EXPECT_EQ(names.count(name), 1u) << name;
+  EXPECT_EQ(names.size(), 2u + std::size(others));
+  close(holder);
+  // Once its save has let go, the next save removes it too.
+  ASSERT_EQ(sq5::ReplaceFile(path, "newer pattern"), 0);
+  EXPECT_EQ(Names(dir).count("A001.SQD.sq5-save-Held01"), 0u);
 }
 
 }  // namespace
