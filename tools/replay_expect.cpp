@@ -132,6 +132,16 @@ void Replay::Expect(const std::vector<std::string>& w) {
     if (w.size() == 4) CheckCurrentIndex(Int(w[3]));
   } else if (what == "elements") {
     ExpectElements(w[2], w[3]);
+  } else if (what == "title") {
+    // "<file>  :  <kind>  <model>  [Layer n] - SQ-5": the file named, and
+    // the layer shown (0 none) when the line gives one.
+    QString title = frame_->windowTitle();
+    title.chop(QStringLiteral(" - SQ-5").size());
+    const QString name = title.section(QStringLiteral("  :  "), 0, 0);
+    const int at = title.indexOf(QStringLiteral("[Layer "));
+    const int layer = at < 0 ? 0 : title.mid(at + 7, 1).toInt();
+    if (name.toStdString() != w[2] || (w.size() == 4 && layer != Int(w[3])))
+      fail("title '" + title.toStdString() + "'");
   } else if (what == "same-pattern") {
     const std::string a = PatternDump(Path(w[2])), b = PatternDump(Path(w[3]));
     if (a != b) {
