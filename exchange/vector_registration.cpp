@@ -1,4 +1,6 @@
 #include "app/editor_globals.h"
+#include "app/message_ids.h"
+#include "app/message_tables.h"
 #include "app/current_setting_block.h"
 #include "app/model_table.h"
 #include "app/settings.h"
@@ -24,8 +26,16 @@ int ReadVector(const std::string& path, CVRD42KDoc& doc, const FileFormatOptions
     LoadSewingConditionSettings(model, doc.header.clampReverse);
     g_TargetModelIndex = model;
   }
-  if (options.notices != nullptr)
-    for (const int message : info.messages) options.notices->push_back(FileNotice{message, {}});
+  if (options.notices != nullptr) {
+    for (const int message : info.messages) {
+      // The two speed-command warnings are texts of the confirmation
+      // table, shown as plain messages.
+      std::string text;
+      if (message == sq5::kVecFeedSpeedInSewing) text = GetConfirmText(sq5::kConfirmFeedSpeedInSewing);
+      if (message == sq5::kVecSewSpeedInFeed) text = GetConfirmText(sq5::kConfirmSewSpeedInFeed);
+      options.notices->push_back(FileNotice{message, text});
+    }
+  }
   if (options.facts != nullptr) {
     options.facts->vectorVersion = info.versionLevel;
     options.facts->activeTension = info.activeTension;
