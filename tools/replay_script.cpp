@@ -118,6 +118,8 @@ void CheckLine(const Line& line) {
       if (w.size() == 4) number(3);
     } else if (what == "same-pattern" || what == "elements") {
       need(4, 4);
+    } else if (what == "clear") {
+      need(3, 3);
     } else if (what == "title") {
       need(3, 4);
       if (w.size() == 4 && w[3] != "0" && w[3] != "1" && w[3] != "2")

@@ -72,7 +72,7 @@ void SetSerialLinkClock(sq5::Clock* clock);
 int TransferImageToRomWriter(QWidget* parent, const std::string& imagePath, int romType);
 int ReadRomWriterPattern(QWidget* parent, const std::string& imagePath, int romType, int slot);
 
-// The transfer window (template 330, caption "ONLINE_MESSAGE").
+// The transfer window (template 330; its caption names the transfer).
 class CMisOnlineMsg : public QDialog {
   Q_OBJECT
 
