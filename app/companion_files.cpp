@@ -16,7 +16,14 @@ namespace sq5 {
 
 namespace {
 
-void ShowLinkMessage(int k) { UserMessage(k, GetMessageText(k)); }
+// A message about the linked layer-2 file names the path the link
+// records (the user finds or moves the file by it).
+void ShowLinkMessage(int k) {
+  std::string text = GetMessageText(k);
+  if (k == kMsgLinkedFileMissing && g_PatternSettings.layerFile[0] != '\0')
+    text = TextNamingFile(text, g_PatternSettings.layerFile);
+  UserMessage(k, text);
+}
 
 std::vector<CompanionFile>& Registry() {
   static std::vector<CompanionFile> companions;

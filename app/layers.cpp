@@ -385,7 +385,7 @@ int CanLinkLayerFile() {
 
 int AskSaveLayerChanges(int overwrite, int noCancel) {
   std::string text;
-  if (g_Layer2InUse != 0) text = g_ActiveLayer == 2 ? "[Layer 2]" : "[Layer 1]";
+  if (g_Layer2InUse != 0) text = g_ActiveLayer == 2 ? "[Layer 2] " : "[Layer 1] ";
   // The overwrite question names the file it overwrites.
   text += overwrite != 0 ? sq5::TextNamingFile(GetConfirmText(sq5::kConfirmOverwriteChanged), g_DataFilePath)
                          : std::string(GetConfirmText(sq5::kConfirmSaveChanges));

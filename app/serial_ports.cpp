@@ -8,3 +8,7 @@ std::string ComPortDevicePath(int comNumber) {
   if (path.empty() && comNumber >= 1) path = "/dev/ttyS" + std::to_string(comNumber - 1);
   return path;
 }
+
+std::string ComPortDescription(int comNumber) {
+  return "COM" + std::to_string(comNumber) + " (" + ComPortDevicePath(comNumber) + ")";
+}

@@ -9,3 +9,7 @@ inline constexpr char kPortsSection[] = "PORTS";
 inline constexpr int kComPortCount = 120;
 
 std::string ComPortDevicePath(int comNumber);
+// The port as a message names it: "COM n (device)", for the failures of a
+// link that the user mends at the port (a wrong device, a cable, a peer
+// switched off).
+std::string ComPortDescription(int comNumber);

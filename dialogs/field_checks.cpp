@@ -14,6 +14,7 @@
 #include "kernel/rounding.h"
 #include "app/message_tables.h"
 #include "app/model_table.h"
+#include "app/pattern_header.h"
 #include "platform/message_box.h"
 
 namespace sq5 {
@@ -28,7 +29,12 @@ int TextLength(const std::string& text) { return static_cast<int>(text.size()); 
 bool FieldReader::Fail(int control, const std::string& message) {
   if (failed_ != 0) return false;
   failed_ = control != 0 ? control : -1;
-  ShowErrorText(owner_, message);
+  // The message's own text first, then the field it is about.
+  std::string text = message;
+  if (control != 0 && owner_ != nullptr)
+    if (const std::string label = Provided<FieldLabelProvider>().FieldLabel(owner_, control); !label.empty())
+      text += "\n\n" + label;
+  ShowErrorText(owner_, text);
   return false;
 }
 
@@ -80,7 +86,10 @@ bool FieldReader::SpeedRange(int control, const std::string& text, int largestSp
                              int rangeMessage) {
   if (failed_ != 0) return false;
   const long speed = std::strtol(text.c_str(), nullptr, 10);
-  if (speed <= 99 || speed > largestSpeed) return FailWith(control, rangeMessage);
+  // The refusal gives the range the speed must lie in.
+  if (speed <= 99 || speed > largestSpeed)
+    return Fail(control, std::string(GetMessageText(rangeMessage)) + "\n(100 - " +
+                             std::to_string(largestSpeed) + ")");
   *code = CodeFromSpeed(static_cast<int>(speed), largestSpeed);
   return true;
 }
@@ -123,10 +132,7 @@ bool FieldReader::Speed(int control, const std::string& text, int largestSpeed, 
   if (failed_ != 0) return false;
   if (IsBlank(text) || !IsSignedText(text.data(), TextLength(text)))
     return FailWith(control, classMessage);
-  const long speed = std::strtol(text.c_str(), nullptr, 10);
-  if (speed <= 99 || speed > largestSpeed) return FailWith(control, rangeMessage);
-  *code = CodeFromSpeed(static_cast<int>(speed), largestSpeed);
-  return true;
+  return SpeedRange(control, text, largestSpeed, code, rangeMessage);
 }
 
 bool FieldReader::Unsigned(int control, const std::string& text, int* out) {
@@ -223,6 +229,12 @@ int ShowConfirmation(void* /*owner*/, int confirmation, int buttons) {
 int CurrentModelLargestSpeed() {
   const MachineModelRecord* model = GetModelRecord(g_ModelIndex);
   return model != nullptr ? model->maxSewSpeed : 0;
+}
+
+int OfferedSewingSpeed() {
+  const int largest = CurrentModelLargestSpeed();
+  const int speed = static_cast<int>(g_MaxSewSpeed);
+  return largest >= 100 && speed > largest ? largest : speed;
 }
 
 float CurrentModelResolution() {

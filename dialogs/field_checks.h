@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/message_ids.h"
+#include "platform/providers.h"
 
 namespace sq5 {
 
@@ -68,8 +69,8 @@ class FieldReader {
                   int rangeMessage = kMsgSpeedRange);
   bool IntRange(int control, const std::string& text, int minimum, int maximum, int message,
                 bool withLimits, int* out);
-  // An own failure: shows `message` (already formatted) and remembers the
-  // field.
+  // An own failure: shows `message` (already formatted), followed by the
+  // field's label where the dialog gives one, and remembers the field.
   bool Fail(int control, const std::string& message);
   bool FailWith(int control, int message);
 
@@ -110,7 +111,27 @@ int ShowConfirmation(void* owner, int confirmation, int buttons);
 
 // The largest sewing speed of the current model (stitches per minute).
 int CurrentModelLargestSpeed();
+// The sewing speed a dialog offers: the pattern's, but no more than the
+// current model's largest (a pattern made for a faster model).
+int OfferedSewingSpeed();
+
+// The label of a dialog's field as the dialog shows it (UI code page), so
+// that a refusal names the field it refuses: the dialogs' windows provide
+// it (`owner` is the dialog a FieldReader was made for, `control` the
+// field's id); empty when the field has no label.
+class FieldLabelProvider : public Provider {
+ public:
+  virtual std::string FieldLabel(void* owner, int control) = 0;
+};
+
+class PlaceholderFieldLabelProvider final : public FieldLabelProvider {
+ public:
+  bool IsPlaceholder() const override { return true; }
+  std::string FieldLabel(void*, int) override { return {}; }
+};
 // The current model's resolution in mm (0.1 when no model is set).
 float CurrentModelResolution();
+
+SQ5_PROVIDER(FieldLabelProvider, PlaceholderFieldLabelProvider, "field labels");
 
 }  // namespace sq5

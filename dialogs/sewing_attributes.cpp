@@ -200,7 +200,7 @@ int CommitCorner(FieldReader& r, AttributeForm& f) {
 
 AttributeForm OpenAttributeForm(AttributeDialog dialog, const AttributeInputs& in) {
   AttributeForm f;
-  const std::string speed = std::to_string(g_MaxSewSpeed);
+  const std::string speed = std::to_string(OfferedSewingSpeed());
   switch (dialog) {
     case AttributeDialog::Normal:
       f.texts = {{400, Mm(g_PitchNormal)}, {408, speed}, {1322, std::to_string(g_NormalJudgeAngle)}};

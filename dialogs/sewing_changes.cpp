@@ -62,7 +62,7 @@ int CommitPitchChange(void* owner, int kind, const std::string& sewingPitch,
 std::string SpeedChangeStart(bool changeToolSelected, int elementSpeedCode) {
   return std::to_string(changeToolSelected
                             ? SpeedFromCode(elementSpeedCode, CurrentModelLargestSpeed())
-                            : static_cast<int>(g_MaxSewSpeed));
+                            : OfferedSewingSpeed());
 }
 
 int CommitSpeedChange(void* owner, const std::string& speed, bool needlePoint) {

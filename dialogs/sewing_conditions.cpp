@@ -165,7 +165,9 @@ SewingConditionResult CommitSewingConditionForm(void* owner, SewingConditionForm
   // 3. Speed.
   const int largest = CurrentModelLargestSpeed();
   const long speed = std::strtol(f.speed.c_str(), nullptr, 10);
-  if (speed < 100 || speed > largest) return fail(kNuiSpeed, GetMessageText(kMsgSpeedRange));
+  if (speed < 100 || speed > largest)
+    return fail(kNuiSpeed, std::string(GetMessageText(kMsgSpeedRange)) + "\n(100 - " +
+                               std::to_string(largest) + ")");
   // 4. Corner radius.
   const double radius = std::atof(f.cornerRadius.c_str());
   if (radius < 0.1 || radius > 999.0)

@@ -1,6 +1,7 @@
 #include "app/editor_globals.h"
-#include "app/current_setting_block.h"
 #include "app/message_ids.h"
+#include "app/message_tables.h"
+#include "app/current_setting_block.h"
 #include "app/model_table.h"
 #include "app/settings.h"
 #include "exchange/import_model.h"

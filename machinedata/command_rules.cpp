@@ -1,12 +1,17 @@
 #include "machinedata/command_rules.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "app/document.h"
 #include "app/editor_globals.h"
 #include "app/message_ids.h"
+#include "app/message_tables.h"
+#include "app/model_table.h"
 #include "app/user_host.h"
 #include "machinedata/conversion_state.h"
 #include "platform/message_box.h"
@@ -534,10 +539,38 @@ bool ExtentFitsModelArea(const CSewing& element, const MachineModelRecord* model
          r * element.minPoint.y >= model->editArea[3];
 }
 
+namespace {
+
+// The first sewing element of the pattern being written that passes the
+// model's edit area: its number in the sewing order and its extent in mm,
+// so that the question says which element to move or make smaller.
+std::string ElementBeyondModelArea() {
+  const CVRD42KDoc* doc = g_EditDoc != nullptr ? g_EditDoc : GetEditDoc();
+  const MachineModelRecord* model = GetModelRecord(g_ModelIndex);
+  if (doc == nullptr || model == nullptr) return {};
+  const double mm = model->resolution;
+  int number = 0;
+  for (const CSewing* element : doc->sewingList) {
+    ++number;
+    if (element == nullptr || ExtentFitsModelArea(*element, model)) continue;
+    char text[160];
+    std::snprintf(text, sizeof text, "#%d  (%.3f, %.3f) - (%.3f, %.3f) mm", number,
+                  mm * element->minPoint.x, mm * element->maxPoint.y, mm * element->maxPoint.x,
+                  mm * element->minPoint.y);
+    return text;
+  }
+  return {};
+}
+
+}  // namespace
+
 int AskUnlessWithinModelArea(bool within, int* askAllowed) {
   if (within || !*askAllowed) return 1;
   *askAllowed = 0;
-  return Ask(sq5::kConfirmEditSizeExceeded) == 1 ? 1 : 0;
+  std::string text = GetConfirmText(sq5::kConfirmEditSizeExceeded);
+  if (const std::string element = ElementBeyondModelArea(); !element.empty()) text += "\n\n" + element;
+  const int answer = sq5::UserConfirm(sq5::kConfirmEditSizeExceeded, text, sq5::kMbOkCancel);
+  return answer == sq5::kIdOk || answer == sq5::kIdYes ? 1 : 0;
 }
 
 int CheckExtentFitsModelArea(const CSewing& element, const MachineModelRecord* model,

@@ -17,6 +17,7 @@
 #include "app/message_ids.h"
 #include "app/model_conformance.h"
 #include "app/model_table.h"
+#include "app/pattern_header.h"
 #include "app/message_tables.h"
 #include "app/settings.h"
 #include "app/settings_profile.h"
@@ -36,6 +37,7 @@
 #include "view/bar_commands.h"
 #include "view/bar_preview.h"
 #include "view/editor_context.h"
+#include "view/identical_points.h"
 #include "view/tool_host.h"
 #include "view/tool_selector.h"
 #include "view/view_globals.h"
@@ -176,6 +178,8 @@ int WritePatternToDevice(int keepSource) {
   if (doc == nullptr) return kWriteStopped;
   if (ConformPatternToModel(g_ModelIndex) != 0) return kWriteStopped;
   HostRedraw();
+  // A feed that moves by nothing is no move for the machine.
+  RemoveZeroFeedRuns(*doc);
 
   std::string key = LastThree(g_DataFileName);
   if (key == "DXF") {
@@ -322,14 +326,23 @@ const FileFormat* ReaderOf(const std::string& source, const std::string& key) {
   return nullptr;
 }
 
-void StampFileTimes(CVRD42KDoc& doc, const std::string& path) {
+// A pattern read from another kind of file was created when the file was
+// and last changed when it was: its dates become the file's.
+bool FormatFileTime(std::time_t time, char (&text)[32]) {
+  const std::tm local = LocalTime(time);
+  char formatted[sizeof text] = {};
+  if (std::strftime(formatted, sizeof formatted, "%Y/%m/%d %H:%M:%S", &local) == 0) return false;
+  std::memcpy(text, formatted, sizeof text);
+  return true;
+}
+
+template <class Dates>
+void StampFileTimes(Dates& dates, const std::string& path) {
   const PathStatus status = StatusOf(path);
-  if (!status.exists) return;
-  const std::tm local = LocalTime(status.modified);
-  char text[sizeof doc.header.createdDate];
-  if (std::strftime(text, sizeof text, "%Y/%m/%d %H:%M:%S", &local) == 0) return;
-  std::memcpy(doc.header.createdDate, text, sizeof text);
-  std::memcpy(doc.header.updatedDate, text, sizeof text);
+  std::time_t created = 0;
+  if (!status.exists || !CreationTimeOf(path, &created)) return;
+  FormatFileTime(created, dates.createdDate);
+  FormatFileTime(status.modified, dates.updatedDate);
 }
 
 }  // namespace
@@ -401,7 +414,9 @@ int ReadDeviceFileInto(CVRD42KDoc& doc, FileReadFacts* facts, std::vector<FileNo
     ShowDataMessageText(refused, text);
     return kReadRefused;
   }
-  if (format != 10 && format != 11 && format != 16) StampFileTimes(doc, g_DataFilePath);
+  // Sewing standard format may hold feeds of zero moves: they go.
+  if (format == 410 || (format >= 421 && format <= 424)) RemoveZeroFeedRuns(doc);
+  if (format != 10 && format != 11 && format != 16) StampFileTimes(doc.header, g_DataFilePath);
   return kReadDone;
 }
 
@@ -463,6 +478,9 @@ int ReadPatternFromDevice() {
   // goes to Save As, closing offers to save it).
   g_PatternModified = format == 20 || format == 50 ? 1 : 0;
   g_NewPattern = 0;
+  // The file's dates are the pattern's (the settings of a read document
+  // of no version of its own keep none of its header's).
+  if (format != 10 && format != 11 && format != 16) StampFileTimes(g_PatternSettings, g_DataFilePath);
   Editor().editCommands().SelectLastElement();
   ShowDialogBarValues(0);
   UpdateViewExtents();

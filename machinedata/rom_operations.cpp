@@ -100,6 +100,7 @@ struct WriterSession {
     if (!port->Configure(RomLineSettings(target.settings))) return sq5::kMsgComPortOpen;
     port->Purge();
     link = std::make_unique<RomWriterLink>(*port, *target.clock, target.settings);
+    if (target.connected) target.connected();
     return 0;
   }
   int Failed() {

@@ -49,6 +49,10 @@ struct RomTarget {
   std::string imagePath;  // the image file
   RomSettings settings;   // the writer's settings (and ROMTYPE for both)
   std::function<std::unique_ptr<sq5::SerialPort>()> openPort;  // the writer's port
+  std::string portName;   // the writer's port as the messages name it
+  // Called once the writer's port is open, before the first exchange (the
+  // wait window goes from "connecting" to the operation's own text).
+  std::function<void()> connected;
   sq5::Clock* clock = nullptr;
   // Confirmation n (21, 51, 52): true for OK / Yes.
   std::function<bool(int)> confirm;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -44,6 +45,14 @@ PathStatus StatusOf(const std::string& path) {
   status.size = static_cast<int64_t>(st.st_size);
   status.modified = st.st_mtime;
   return status;
+}
+
+bool CreationTimeOf(const std::string& path, std::time_t* created) {
+  struct statx st{};
+  if (statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME | STATX_MTIME, &st) != 0) return false;
+  *created = (st.stx_mask & STATX_BTIME) != 0 ? static_cast<std::time_t>(st.stx_btime.tv_sec)
+                                              : static_cast<std::time_t>(st.stx_mtime.tv_sec);
+  return true;
 }
 
 bool IsReadable(const std::string& path) { return access(path.c_str(), R_OK) == 0; }

@@ -25,6 +25,10 @@ struct PathStatus {
   std::time_t modified = 0;  // the time of the last change of the contents
 };
 PathStatus StatusOf(const std::string& path);
+// The time a file was created (its birth time where the file system keeps
+// one, else the last change of its contents); false when the path cannot be
+// looked up.
+bool CreationTimeOf(const std::string& path, std::time_t* created);
 
 // Whether the process may read or write what a path names; false when the
 // path does not exist.

@@ -714,8 +714,7 @@ class FrameSessionProvider : public sq5::SessionProvider {
     const std::string name = path.substr(path.find_last_of('/') + 1);
     if (name.size() < sizeof g_DataFileName)
       std::snprintf(g_DataFileName, sizeof g_DataFileName, "%s", name.c_str());
-    if (frame_->view() != nullptr)
-      frame_->view()->UpdateWindowTitle(name.c_str(), g_SeriesName, g_ModelName);
+    if (frame_->view() != nullptr) frame_->view()->ShowPatternTitle();
   }
 
  private:

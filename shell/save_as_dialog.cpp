@@ -204,7 +204,11 @@ SaveAsResult PatternSaveAsDialog::Run(bool dxfExport) {
   const QStringList filters =
       dxfExport ? DialogFilters(std::string(GetFileFilterText(3, 16)) + GetFileFilterText(3, 17))
                 : SaveDialogFilters();
-  MYFILEDLG dialog(frame_.data(), false, start, filters, QStringLiteral("VD00"));
+  // The name proposed is the pattern's own (without its extension, which
+  // the chosen type gives); a pattern without a file gets "VD00".
+  const QString own = QFileInfo(QString::fromLocal8Bit(g_DataFilePath)).completeBaseName();
+  MYFILEDLG dialog(frame_.data(), false, start, filters,
+                   own.isEmpty() ? QStringLiteral("VD00") : own);
   if (dialog.DoModal() != 1 || dialog.GetPathName().isEmpty()) {
     g_CurrentMedium = remembered;
     return kSaveAsCancelled;

@@ -307,6 +307,9 @@ sq5::CompanionResult SaveTemplateCompanion(const std::string& path, int /*clearL
   const MachineModelRecord* model = GetModelRecord(g_ModelIndex);
   if (model == nullptr || !model->standardParameterOutput || g_SewingDataChanged != 0)
     return sq5::kCompanionDone;
+  // A pattern of the model that no template made (a drawing or data read)
+  // has no template to write, and the pattern is saved without one.
+  if (g_TemplateState.templatePresent == 0) return sq5::kCompanionDone;
   if (path.empty() || SavePatternTemplateFile(CompanionTemplatePath(path)) != 0)
     return sq5::kCompanionError;
   sq5::SetCompanionLink(s.templateFile, path);

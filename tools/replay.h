@@ -38,7 +38,7 @@ std::string WindowName(const QWidget* window);
 struct Answer {
   int line = 0;
   bool launcher = false;
-  std::vector<std::string> words;  // dialog: ok|cancel, FIELD=VALUE...; launcher: new M|open F|cancel
+  std::vector<std::string> words;  // dialog: ok|cancel, FIELD=VALUE...; launcher: new M|open F|hd|cancel
 };
 
 class Replay {

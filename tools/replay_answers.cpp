@@ -148,6 +148,13 @@ void Replay::AnswerLauncher(QWidget* launcher, const Answer& answer) {
     qobject_cast<QDialog*>(launcher)->reject();
     return;
   }
+  if (what == "hd") {
+    // "Pattern data H/D input": its read dialog takes the next answer.
+    auto* button = launcher->findChild<QAbstractButton*>(QStringLiteral("button562"));
+    if (button == nullptr) abort_->Fail(line_, "the start window has no hd button");
+    button->click();
+    return;
+  }
   if (what == "new") {
     try {
       answers_.push_front({answer.line, false, NewPatternAnswer(answer.words[1])});

@@ -1,6 +1,7 @@
 #include "replay.h"
 
 #include <QAction>
+#include <QApplication>
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,11 +17,13 @@
 #include "app/editor_globals.h"
 #include "app/image_layer.h"
 #include "app/undo.h"
+#include "editing/editing_state.h"
 #include "platform/code_page.h"
 #include "shell/main_frame.h"
 #include "view/ui/vrd42k_view.h"
 #include "view/paint_state.h"
 #include "view/view_globals.h"
+#include "view/zoom.h"
 #include "replay_commands.h"
 
 namespace replay {
@@ -153,6 +156,32 @@ void Replay::Expect(const std::vector<std::string>& w) {
     ExpectElements(w[2], w[3]);
   } else if (what == "link") {
     ExpectLink(w);
+  } else if (what == "clear") {
+    // The modeless window covers none of the points the tool holds.
+    QWidget* window = nullptr;
+    for (QWidget* w2 : QApplication::topLevelWidgets())
+      if (w2->isVisible() && w2->objectName().toStdString() == w[2]) window = w2;
+    if (window == nullptr) fail("no window " + w[2] + " open");
+    const QRect taken = window->frameGeometry();
+    QWidget* surface = view_->viewport();
+    const int count = std::min<int>(g_InputPointCount, static_cast<int>(sq5::g_InputPoints.size()) - 1);
+    for (int i = 1; i <= count; ++i) {
+      int px = 0, py = 0;
+      const IntPoint p = sq5::g_InputPoints[static_cast<size_t>(i)];
+      sq5::ModelToDevice(p.x, p.y, &px, &py);
+      if (taken.contains(surface->mapToGlobal(QPoint(px, py))))
+        fail("point " + std::to_string(i) + " lies under " + w[2]);
+    }
+  } else if (what == "title") {
+    // "<file>  :  <kind>  <model>  [Layer n] - SQ-5": the file named, and
+    // the layer shown (0 none) when the line gives one.
+    QString title = frame_->windowTitle();
+    title.chop(QStringLiteral(" - SQ-5").size());
+    const QString name = title.section(QStringLiteral("  :  "), 0, 0);
+    const int at = title.indexOf(QStringLiteral("[Layer "));
+    const int layer = at < 0 ? 0 : title.mid(at + 7, 1).toInt();
+    if (name.toStdString() != w[2] || (w.size() == 4 && layer != Int(w[3])))
+      fail("title '" + title.toStdString() + "'");
   } else if (what == "same-pattern") {
     const std::string a = PatternDump(Path(w[2])), b = PatternDump(Path(w[3]));
     if (a != b) {

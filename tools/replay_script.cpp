@@ -90,9 +90,9 @@ void CheckLine(const Line& line) {
     if (!ToInt(w[1], &ms) || ms < 1 || ms > 30000)
       throw BadScript{line.number, "wait MS: 1 to 30000 milliseconds"};
   } else if (verb == "launcher") {
-    if (w.size() == 2 && w[1] == "cancel") return;
+    if (w.size() == 2 && (w[1] == "cancel" || w[1] == "hd")) return;
     if (w.size() != 3 || (w[1] != "new" && w[1] != "open"))
-      throw BadScript{line.number, "launcher new MODEL|open FILE|cancel"};
+      throw BadScript{line.number, "launcher new MODEL|open FILE|hd|cancel"};
   } else if (verb == "close") {
     need(2, 2);
   } else if (verb == "expect") {
@@ -123,6 +123,12 @@ void CheckLine(const Line& line) {
       if (w[3] == "none" ? w.size() != 4 : w.size() != 6)
         throw BadScript{line.number, "link FILE none|LINKED X Y"};
       if (w.size() == 6) { number(4); number(5); }
+    } else if (what == "clear") {
+      need(3, 3);
+    } else if (what == "title") {
+      need(3, 4);
+      if (w.size() == 4 && w[3] != "0" && w[3] != "1" && w[3] != "2")
+        throw BadScript{line.number, "title NAME [0|1|2]"};
     } else {
       throw BadScript{line.number, "unknown expectation '" + what + "'"};
     }

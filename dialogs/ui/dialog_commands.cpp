@@ -5,6 +5,7 @@
 #include "dialogs/ui/attribute_dlgs.h"
 #include "dialogs/ui/change_dlgs.h"
 #include "dialogs/ui/env_dlg.h"
+#include "dialogs/ui/field_labels.h"
 #include "dialogs/ui/irokae_dlg.h"
 #include "dialogs/ui/layer_awase_dlg.h"
 #include "dialogs/ui/limit_dlgs.h"
@@ -80,6 +81,8 @@ void RegisterParameterDialogs() {
   // The automatic perforation pattern: its tool command opens the offset
   // dialog, whose OK runs the generator of the editing tools.
   InstallProvider<PerforationGeneratorProvider>(PerforationGenerator());
+  // A refused field is named in the refusal.
+  InstallFieldLabels();
   RegisterDialog(cmd::kPerfAutoPattern, [](QWidget* parent) {
     SB_PFAT_DLG dialog(parent);
     return dialog.DoModal();

@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -192,6 +193,18 @@ void CSewingOrderDlg::Open() {
   sq5::PublishDocumentData(1);
   HostLockToolbars(1);
   g_PerforationVariant = 0;
+  // The first opening shows three elements at once (fewer for a smaller
+  // pattern), within the screen; the user's size is kept after.
+  if (!sized_ && !testAttribute(Qt::WA_Resized)) {
+    sized_ = true;
+    const int rows = std::clamp(list_->count(), 1, 3);
+    const int itemHeight = list_->iconSize().height() + 2 * list_->fontMetrics().height() + 12;
+    const int wanted = layout()->sizeHint().height() - list_->sizeHint().height() +
+                       rows * itemHeight + 2 * list_->frameWidth();
+    int limit = wanted;
+    if (const QScreen* screen = this->screen()) limit = screen->availableGeometry().height() * 3 / 4;
+    resize(std::max(width(), sizeHint().width()), std::min(wanted, limit));
+  }
   show();
   raise();
 }

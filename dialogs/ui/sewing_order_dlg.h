@@ -94,6 +94,7 @@ class CSewingOrderDlg : public QDialog, public SewingOrderWindow {
   CSewingOrderList* list_;
   bool rebuilding_ = false;
   bool closing_ = false;
+  bool sized_ = false;  // given its first size
 };
 
 // Makes the window, installs it as the editor's sewing-order window and

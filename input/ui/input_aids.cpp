@@ -9,6 +9,7 @@
 
 #include "app/current_setting_block.h"
 #include "app/message_ids.h"
+#include "app/message_tables.h"
 #include "app/serial_ports.h"
 #include "dialogs/ui/keyboard_controls.h"
 #include "input/bitmap_underlay.h"
@@ -182,17 +183,22 @@ void InputAids::StartDigitizerInput() {
   }
   const int magnification = g_DigitizerModeState.magnification;
   const DigitizerSettings settings = LoadDigitizerSettings();
+  // A failure at the port names the port tried.
+  const auto portMessage = [&settings](int message) {
+    HostMessageText(message, std::string(GetMessageText(message)) + "\n\n" +
+                                 ComPortDescription(settings.comNumber));
+  };
   switch (link_.Open(ComPortDevicePath(settings.comNumber), settings)) {
     case DigitizerOpen::kOpen:
       break;
     case DigitizerOpen::kOpenError:
-      HostMessage(kMsgComPortOpen);
+      portMessage(kMsgComPortOpen);
       return;
     case DigitizerOpen::kLinkError:
-      HostMessage(kMsgDigitizerLink);
+      portMessage(kMsgDigitizerLink);
       return;
     case DigitizerOpen::kTimeout:
-      HostMessage(kMsgTimeout);
+      portMessage(kMsgTimeout);
       hideBar();
       return;
   }

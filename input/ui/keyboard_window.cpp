@@ -14,11 +14,13 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/current_setting_block.h"
 #include "app/document.h"
 #include "app/editor_globals.h"
 #include "app/message_ids.h"
+#include "app/pattern_header.h"
 #include "app/startup.h"
 #include "dialogs/ui/keyboard_controls.h"
 #include "editing/editing_state.h"
@@ -81,14 +83,16 @@ std::vector<QRect> CKeybord_DLG::PointsInSight(bool withPattern) const {
   return rects;
 }
 
-void CKeybord_DLG::KeepPointsInSight() {
-  // Only a point entered under the window moves it; the pattern's box
-  // then helps choose where it goes.
-  const std::vector<QRect> points = PointsInSight(false);
-  const QRect taken = frameGeometry();
-  if (std::none_of(points.begin(), points.end(), [&](const QRect& r) { return taken.intersects(r); }))
-    return;
-  sq5::KeepToolWindowClearOf(this, "CKeybord_DLG", PointsInSight(true));
+QRect CKeybord_DLG::EditAreaOnScreen() const {
+  QWidget* view = parentWidget();
+  if (view == nullptr) return {};
+  QWidget* surface = Surface(view);
+  const double r = g_Resolution > 0 ? g_Resolution : 1;
+  const auto at = [&](int x, int y) {
+    return OnScreen(surface, {static_cast<int32_t>(std::lround(g_EditArea[x] / r)),
+                              static_cast<int32_t>(std::lround(g_EditArea[y] / r))});
+  };
+  return QRect(at(0, 1), at(2, 3)).normalized();
 }
 
 bool CKeybord_DLG::IsMark(const std::string& box) { return box == "*" || box == ">"; }
@@ -155,8 +159,12 @@ CKeybord_DLG::CKeybord_DLG(QWidget* view) : FormDialog(view, "CKeybord_DLG", 317
     boxes_[r]->setEnabled(false);
     connect(boxes_[r], &QPushButton::clicked, this, [this, r] { OnRowBox(r); });
     grid->addWidget(boxes_[r], r + 1, 1);
+    boxes_[r]->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 16);
     for (int side = 0; side < 2; ++side) {
       auto* edit = new QLineEdit(this);
+      // As wide as a coordinate in mm needs: the window stays small, so that
+      // it finds a place beside the points being typed.
+      edit->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("-00000.000")) + 16);
       Name(edit, kFirstRowBox + 3 * r + 1 + side);
       edit->setAlignment(Qt::AlignRight);
       edit->setEnabled(false);
@@ -170,10 +178,12 @@ CKeybord_DLG::CKeybord_DLG(QWidget* view) : FormDialog(view, "CKeybord_DLG", 317
   const char* const glyphs[] = {"|<", "<<", "<", ">", ">>", ">|"};
   for (int i = 0; i < 6; ++i) {
     QPushButton* b = button(kPagingControls[i], QString::fromLatin1(glyphs[i]));
+    b->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral(">>|")) + 16);
     const int id = kPagingControls[i];
     connect(b, &QPushButton::clicked, this, [this, id] { OnPaging(id); });
     if (i == 3) {
       pageEdit_ = NewEdit(kPageEdit, 5);
+      pageEdit_->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 16);
       pageEdit_->setAlignment(Qt::AlignRight);
       pageEdit_->installEventFilter(this);
       paging->addWidget(pageEdit_);
@@ -199,8 +209,11 @@ CKeybord_DLG::CKeybord_DLG(QWidget* view) : FormDialog(view, "CKeybord_DLG", 317
   bottom->addWidget(help);
   EnablePaging(false);
   g_KeyboardWindow = this;
-  // Where it hides none of the points entered nor the pattern.
-  sq5::PlaceToolWindowClearOf(this, "CKeybord_DLG", PointsInSight(true));
+  // Placed once for the whole input, where it hides neither the pattern
+  // nor the points entered, and where it can, none of the edit area where
+  // the points typed go (beside the view when no corner inside it is
+  // clear); it does not move for a point typed.
+  sq5::PlaceToolWindowBeside(this, "CKeybord_DLG", PointsInSight(true), {EditAreaOnScreen()});
 }
 
 CKeybord_DLG::~CKeybord_DLG() {
@@ -229,7 +242,6 @@ void CKeybord_DLG::FillKeyboardRowsFromSelection(int index) {
   if (GetKeyboardInputKind() == kKindMovePoint && rows_.current >= 0) FocusRowX(rows_.current);
   if (GetKeyboardInputKind() == kKindMoveSet && sq5::CurrentTool().TakesInputPoints(true))
     EnablePaging(false);
-  KeepPointsInSight();
 }
 
 void CKeybord_DLG::Refresh(bool focusNewRow, bool keepFocus) {

@@ -106,9 +106,8 @@ class CKeybord_DLG : public sq5::FormDialog {
   // The screen rectangles the window leaves in sight: the points the tool
   // holds and, with `withPattern`, the box of the pattern edited.
   std::vector<QRect> PointsInSight(bool withPattern) const;
-  // A point entered under the window: it moves to a corner of the view
-  // that leaves the points in sight (not when the user placed it).
-  void KeepPointsInSight();
+  // The model's edit area on the screen, where points may still be typed.
+  QRect EditAreaOnScreen() const;
 
   bool programmaticFocus_ = false;
   bool focusedX_ = true;  // the focused row's edit last focused was X

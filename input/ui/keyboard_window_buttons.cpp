@@ -43,7 +43,6 @@ void CKeybord_DLG::AfterTableEdit(int focusIndex) {
   UpdateRowControls(true, false, false);
   UpdateRowStates();
   if (focusIndex >= 0) FocusRowX(focusIndex);
-  KeepPointsInSight();
 }
 
 void CKeybord_DLG::InsertTyped(int index) {

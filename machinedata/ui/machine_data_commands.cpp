@@ -58,9 +58,7 @@ QPointer<PreviewBar> g_previewBar;
 // The browse device of a read command: 1 hard disk, 2 floppy, 3 media.
 int BrowseDevice(int device) { return device == kDeviceMedia ? 3 : device; }
 
-void ShowTitle(CVRD42KView* view) {
-  view->UpdateWindowTitle(g_DataFileName, g_SeriesName, g_ModelName);
-}
+void ShowTitle(CVRD42KView* view) { view->ShowPatternTitle(); }
 
 // The pattern just read is the one edited: the view at its start, the
 // template dialog of the template models for their parameter data.
@@ -375,7 +373,7 @@ void OnModelResolution(CVRD42KView* view) {
   ::RefreshCommandInfo(1, nullptr);
   ResetPointMarkers();
   Editor().templates().ResetTemplateData();
-  view->UpdateWindowTitle(g_DataFileName, g_SeriesName, g_ModelName);
+  view->ShowPatternTitle();
   view->Redraw();
 }
 

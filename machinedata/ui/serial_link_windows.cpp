@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QWindow>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
@@ -45,23 +47,54 @@ SerialPortOpener OnlinePortOpener(int comNumber) {
 }
 
 // A modeless window that says the link is busy while a synchronous
-// operation runs on the UI thread.
+// operation runs on the UI thread. It is drawn, title and text, before the
+// operation starts: the UI thread then waits on the writer and paints
+// nothing. With a target on the writer it says "connecting" until the
+// writer's port is open, then the operation's own text.
 class RomWaitWindow {
  public:
-  RomWaitWindow(QWidget* parent, int text) : window_(new QDialog(parent)) {
+  RomWaitWindow(QWidget* parent, int text, RomTarget* target = nullptr)
+      : window_(new QDialog(parent)), text_(text) {
+    window_->setObjectName(QStringLiteral("ROMMSG_DLG"));
     window_->setWindowTitle(DialogText(kRomWaitTextBase));
     auto* layout = new QVBoxLayout(window_);
-    layout->addWidget(new QLabel(DialogText(kRomWaitTextBase + text), window_));
+    const bool connecting = target != nullptr && target->writer;
+    label_ = new QLabel(DialogText(kRomWaitTextBase + (connecting ? kConnecting : text)), window_);
+    layout->addWidget(label_);
     window_->setModal(false);
     window_->show();
-    QApplication::processEvents();
+    ShowNow();
+    if (connecting) target->connected = [this] { ShowText(text_); };
   }
   ~RomWaitWindow() { delete window_; }
   RomWaitWindow(const RomWaitWindow&) = delete;
   RomWaitWindow& operator=(const RomWaitWindow&) = delete;
 
  private:
+  static constexpr int kConnecting = 3;
+
+  void ShowText(int text) {
+    label_->setText(DialogText(kRomWaitTextBase + text));
+    window_->adjustSize();
+    ShowNow();
+  }
+
+  // Lets the window system map the window (up to a fifth of a second) and
+  // paints it at once.
+  void ShowNow() {
+    QElapsedTimer waited;
+    waited.start();
+    QApplication::processEvents();
+    while (window_->windowHandle() != nullptr && !window_->windowHandle()->isExposed() &&
+           waited.elapsed() < 200)
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+    window_->repaint();
+    QApplication::processEvents();
+  }
+
   QDialog* window_;
+  QLabel* label_ = nullptr;
+  int text_;
 };
 
 sq5::Clock* g_linkClock = nullptr;
@@ -76,6 +109,7 @@ RomTarget RomWriterTarget() {
   target.settings = LoadRomSettings();
   const std::string path = ComPortDevicePath(target.settings.comm);
   target.openPort = [path] { return OpenSerialDevice(path); };
+  target.portName = ComPortDescription(target.settings.comm);
   target.clock = &LinkClock();
   target.confirm = [](int n) {
     const int answer = HostConfirm(n, n == kConfirmDeleteRomData ? 4 : 1);
@@ -86,10 +120,12 @@ RomTarget RomWriterTarget() {
 
 bool ReportRomResult(const RomTarget& target, int result) {
   if (result == 0 || result == kRomCancelled) return result != 0;
-  if (!target.detail.empty() && (result == kMsgRomLink || result == kMsgFileFaulty))
-    HostMessageText(result, std::string(GetMessageText(result)) + target.detail);
-  else if (result > 0)
-    HostMessage(result);
+  std::string text = result > 0 ? GetMessageText(result) : "";
+  if (!target.detail.empty() && (result == kMsgRomLink || result == kMsgFileFaulty)) text += target.detail;
+  // A failure at the writer's port names the port tried.
+  if (target.writer && !target.portName.empty() && (result == kMsgRomLink || result == kMsgComPortOpen))
+    text += "\n\n" + target.portName;
+  if (result > 0) HostMessageText(result, text);
   return true;
 }
 
@@ -152,7 +188,7 @@ void CMisOnlineMsg::OnEnd(OnlineResult result) {
 }
 
 int SendFileOnline(QWidget* parent, const std::string& path, SerialPortOpener opener,
-                   sq5::Clock& clock, const OnlineSettings& settings) {
+                   sq5::Clock& clock, const OnlineSettings& settings, const std::string& portName) {
   std::vector<uint8_t> image;
   if (const int message = LoadSendFile(path, &image)) {
     HostMessage(message);
@@ -170,13 +206,19 @@ int SendFileOnline(QWidget* parent, const std::string& path, SerialPortOpener op
     HostMessageText(kMsgOwnText, GetConfirmText(kConfirmTransferFinished));
     return 1;
   }
-  if (result.message != 0) HostMessage(result.message);
+  if (result.message != 0) {
+    // The machine is reached through the port: the message names it.
+    std::string text = GetMessageText(result.message);
+    if (!portName.empty()) text += "\n\n" + portName;
+    HostMessageText(result.message, text);
+  }
   return 0;
 }
 
 int SendFileOnline(QWidget* parent, const std::string& path) {
   const OnlineSettings settings = LoadOnlineSettings();
-  return SendFileOnline(parent, path, OnlinePortOpener(settings.comm), LinkClock(), settings);
+  return SendFileOnline(parent, path, OnlinePortOpener(settings.comm), LinkClock(), settings,
+                        ComPortDescription(settings.comm));
 }
 
 bool ReadRomToHexFile(QWidget* parent, const std::string& path, int romType) {
@@ -187,7 +229,7 @@ bool ReadRomToHexFile(QWidget* parent, const std::string& path, int romType) {
   RomTarget target = RomWriterTarget();
   int result;
   {
-    RomWaitWindow wait(parent, 1);
+    RomWaitWindow wait(parent, 1, &target);
     result = CopyRomToHexFile(target, romType, path);
   }
   return ReportRomResult(target, result);
@@ -201,7 +243,7 @@ bool TransferHexFileToRom(QWidget* parent, const std::string& path) {
   RomTarget target = RomWriterTarget();
   int result;
   {
-    RomWaitWindow wait(parent, 2);
+    RomWaitWindow wait(parent, 2, &target);
     result = WriteHexFileToRom(target, path);
   }
   return ReportRomResult(target, result);
@@ -218,7 +260,7 @@ int TransferImageToRomWriter(QWidget* parent, const std::string& imagePath, int 
   RomTarget target = RomWriterTarget();
   int result;
   {
-    RomWaitWindow wait(parent, 2);
+    RomWaitWindow wait(parent, 2, &target);
     result = TransferPatternToRom(target, romType, image);
   }
   ReportRomResult(target, result);
@@ -230,7 +272,7 @@ int ReadRomWriterPattern(QWidget* parent, const std::string& imagePath, int romT
   std::string image;
   int result;
   {
-    RomWaitWindow wait(parent, 1);
+    RomWaitWindow wait(parent, 1, &target);
     result = ReadRomPattern(target, romType, slot, &image);
   }
   if (result == 0 && ReplaceFile(imagePath, image) != 0) result = kMsgOpenError;
@@ -242,7 +284,7 @@ int ReadRomWriterDirectory(QWidget* parent, int romType, std::vector<uint8_t>* m
   RomTarget target = RomWriterTarget();
   int result;
   {
-    RomWaitWindow wait(parent, 3);
+    RomWaitWindow wait(parent, 1, &target);
     result = ReadRomDirectory(target, romType, memory);
   }
   ReportRomResult(target, result);
@@ -253,7 +295,7 @@ int EraseRomWriter(QWidget* parent, int romType) {
   RomTarget target = RomWriterTarget();
   int result;
   {
-    RomWaitWindow wait(parent, 2);
+    RomWaitWindow wait(parent, 2, &target);
     result = EraseRom(target, romType);
   }
   ReportRomResult(target, result);
@@ -265,7 +307,7 @@ int DeleteRomNumbers(QWidget* parent, const std::string& imagePath, int romType,
   target.imagePath = imagePath;
   int result;
   {
-    RomWaitWindow wait(parent, 2);
+    RomWaitWindow wait(parent, 2, &target);
     result = DeleteRomPatterns(target, romType, first, last);
   }
   ReportRomResult(target, result);

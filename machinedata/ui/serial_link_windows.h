@@ -27,9 +27,11 @@ namespace sq5 {
 // Sends the file at `path` (VDT or VD2) to the machine of [ONLINE]. 1 when
 // the machine accepted it, 0 after a failure (message shown).
 int SendFileOnline(QWidget* parent, const std::string& path);
-// The same with a port opener and clock of the caller's choosing (tests).
+// The same with a port opener and clock of the caller's choosing (tests);
+// a failure of the link names `portName` after its text.
 int SendFileOnline(QWidget* parent, const std::string& path, SerialPortOpener opener,
-                   sq5::Clock& clock, const OnlineSettings& settings);
+                   sq5::Clock& clock, const OnlineSettings& settings,
+                   const std::string& portName = std::string());
 
 // The HEX-file commands: true when they failed (the message was shown).
 // The file is checked first: it exists or can be made (a missing folder is
@@ -70,7 +72,7 @@ void SetSerialLinkClock(sq5::Clock* clock);
 int TransferImageToRomWriter(QWidget* parent, const std::string& imagePath, int romType);
 int ReadRomWriterPattern(QWidget* parent, const std::string& imagePath, int romType, int slot);
 
-// The transfer window (template 330, caption "ONLINE_MESSAGE").
+// The transfer window (template 330; its caption names the transfer).
 class CMisOnlineMsg : public QDialog {
   Q_OBJECT
 

@@ -164,6 +164,55 @@ QPoint ClearCornerPlace(const QRect& view, const QSize& frame, const QRect& scre
 
 namespace {
 
+// The area of `rects` that a frame at `place` covers; a point (an empty or
+// one-pixel rectangle) counts as one pixel.
+int64_t Covered(QPoint place, const QSize& frame, const std::vector<QRect>& rects) {
+  const QRect r(place, frame);
+  int64_t area = 0;
+  for (const QRect& k : rects) {
+    const QRect both = r.intersected(k);
+    if (r.intersects(k) || (k.width() <= 1 && k.height() <= 1 && r.contains(k.topLeft())))
+      area += std::max<int64_t>(1, int64_t{both.width()} * both.height());
+  }
+  return area;
+}
+
+}  // namespace
+
+QPoint ClearPlaceBeside(const QRect& view, const QSize& frame, const QRect& screen,
+                        const std::vector<QRect>& keepClear, const std::vector<QRect>& preferClear,
+                        const std::vector<QRect>& others, int gap) {
+  const auto onScreen = [&](QPoint p) {
+    p.setX(std::clamp(p.x(), screen.left(), std::max(screen.left(), screen.right() + 1 - frame.width())));
+    p.setY(std::clamp(p.y(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - frame.height())));
+    return p;
+  };
+  const int left = view.left() + gap, right = view.right() + 1 - gap - frame.width();
+  const int top = view.top() + gap, bottom = view.bottom() + 1 - gap - frame.height();
+  const int outsideLeft = view.left() - gap - frame.width(), outsideRight = view.right() + 1 + gap;
+  const QPoint candidates[] = {onScreen({right, top}),        onScreen({right, bottom}),
+                               onScreen({left, top}),         onScreen({left, bottom}),
+                               onScreen({outsideLeft, top}),  onScreen({outsideLeft, bottom}),
+                               onScreen({outsideRight, top}), onScreen({outsideRight, bottom})};
+  for (const QPoint& p : candidates)
+    if (Covered(p, frame, keepClear) == 0 && Covered(p, frame, preferClear) == 0 &&
+        Covered(p, frame, others) == 0)
+      return p;
+  for (const QPoint& p : candidates)
+    if (Covered(p, frame, keepClear) == 0 && Covered(p, frame, preferClear) == 0) return p;
+  const QPoint* best = nullptr;
+  int64_t least = std::numeric_limits<int64_t>::max();
+  for (const QPoint& p : candidates) {
+    if (Covered(p, frame, keepClear) != 0) continue;
+    const int64_t a = Covered(p, frame, preferClear);
+    if (a < least) least = a, best = &p;
+  }
+  if (best != nullptr) return *best;
+  return ClearCornerPlace(view, frame, screen, keepClear, others, gap);
+}
+
+namespace {
+
 // The corner of the view clear of `keepClear` for `window` (shown or not).
 QPoint ClearPlaceFor(QWidget* window, const std::vector<QRect>& keepClear) {
   QWidget* anchor = Anchor().data();
@@ -192,6 +241,22 @@ void PlaceToolWindowClearOf(QWidget* window, const char* key, const std::vector<
   }
   window->adjustSize();
   MoveTo(window, key, ClearPlaceFor(window, keepClear));
+}
+
+void PlaceToolWindowBeside(QWidget* window, const char* key, const std::vector<QRect>& keepClear,
+                           const std::vector<QRect>& preferClear) {
+  if (MovedPlaces().count(key) != 0 || !AnchorShown()) {
+    PlaceToolWindow(window, key);
+    return;
+  }
+  window->adjustSize();
+  QWidget* anchor = Anchor().data();
+  const QSize frame = window->size().grownBy(WindowFrameMargins());
+  std::vector<QRect> others;
+  for (const QPointer<QWidget>& other : Placed())
+    if (!other.isNull() && other != window && other->isVisible()) others.push_back(other->frameGeometry());
+  const QRect view(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
+  MoveTo(window, key, ClearPlaceBeside(view, frame, ScreenArea(anchor), keepClear, preferClear, others, kGap));
 }
 
 bool KeepToolWindowClearOf(QWidget* window, const char* key, const std::vector<QRect>& keepClear) {

@@ -32,6 +32,12 @@ void ForgetToolWindowPlaces();
 // else at the corner that covers the least of them; a place the user gave
 // it is kept.
 void PlaceToolWindowClearOf(QWidget* window, const char* key, const std::vector<QRect>& keepClear);
+// The same for a window placed once for a whole input (the keyboard input
+// window): clear of `keepClear` (the pattern), and where it can be, of
+// `preferClear` too (where points may still be entered: the model's edit
+// area), beside the view (ClearPlaceBeside) when no corner inside it is.
+void PlaceToolWindowBeside(QWidget* window, const char* key, const std::vector<QRect>& keepClear,
+                           const std::vector<QRect>& preferClear);
 // The same for a window already shown that now covers one of `keepClear`
 // (a point was just entered under it): it moves to such a corner, unless
 // the user moved it. True when it moved.
@@ -46,5 +52,16 @@ bool KeepToolWindowClearOf(QWidget* window, const char* key, const std::vector<Q
 QPoint ClearCornerPlace(const QRect& view, const QSize& frame, const QRect& screen,
                         const std::vector<QRect>& keepClear, const std::vector<QRect>& others,
                         int gap);
+
+// The rule of PlaceToolWindowBeside: the candidates are the four corners
+// of ClearCornerPlace, then the places beside the view, left of it (at
+// its top, then its bottom) and right of it, each kept on the screen. The
+// first candidate that meets none of `keepClear`, `preferClear` and
+// `others`; else the first that meets none of the first two; else, of those
+// clear of `keepClear`, the one that meets the least of `preferClear`; else
+// ClearCornerPlace's choice.
+QPoint ClearPlaceBeside(const QRect& view, const QSize& frame, const QRect& screen,
+                        const std::vector<QRect>& keepClear, const std::vector<QRect>& preferClear,
+                        const std::vector<QRect>& others, int gap);
 
 }  // namespace sq5

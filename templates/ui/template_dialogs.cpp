@@ -27,8 +27,10 @@
 #include <map>
 
 #include "app/editor_globals.h"
+#include "dialogs/ui/field_labels.h"
 #include "app/message_ids.h"
 #include "app/message_tables.h"
+#include "platform/resource_text.h"
 #include "app/model_table.h"
 #include "app/settings.h"
 #include "app/startup.h"
@@ -677,7 +679,15 @@ bool TemplateDialog::Run(bool preview) {
     return true;
   }
   if (out.showPage >= 0) ShowPage(out.showPage);
-  ShowText(this, out.message);
+  // The message's own text, then the field it refuses as the page labels it.
+  std::string text = out.message;
+  if (QWidget* w = FieldWidget(out.focusSlot); w != nullptr && !text.empty()) {
+    std::string label;
+    const QString shown = sq5::FieldLabelText(w);
+    if (!shown.isEmpty() && sq5::Utf8ToUiCodePage(sq5::CurrentUiCodePage(), shown.toStdString(), &label))
+      text += "\n\n" + label;
+  }
+  ShowText(this, text);
   if (QWidget* w = FieldWidget(out.focusSlot)) {
     if (auto* edit = qobject_cast<QLineEdit*>(w)) {
       edit->setFocus();

@@ -151,7 +151,7 @@ TEST_F(CommandParametersTest, TypedNumbersAndTheirMessages) {
     const char* text;
     int result;
     const char* box;
-  } speeds[] = {{"", 400, "M5"}, {"-200", 400, "M5"}, {"99", 400, "M24"}, {"3001", 400, "M24"}};
+  } speeds[] = {{"", 400, "M5"}, {"-200", 400, "M5"}, {"99", 400, "M24\n(100 - 3000)"}, {"3001", 400, "M24\n(100 - 3000)"}};
   for (const auto& c : speeds) {
     boxes.clear();
     EXPECT_EQ(CommitSewingSpeedParameter(nullptr, c.text), c.result) << c.text;

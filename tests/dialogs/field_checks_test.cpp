@@ -24,9 +24,10 @@ TEST_F(FieldChecksTest, SpeedsAreStoredAsCodesAndCheckedAgainstTheModel) {
       {"3000", true, 0, nullptr},  // the largest speed is code 0
       {"2500", true, 2500, nullptr},
       {"100", true, 100, nullptr},
-      {"99", false, 0, "M24"},
-      {"3001", false, 0, "M24"},
-      {"-200", false, 0, "M24"},  // a sign passes the class, not the range
+      // A refused speed gives the range it must lie in.
+      {"99", false, 0, "M24\n(100 - 3000)"},
+      {"3001", false, 0, "M24\n(100 - 3000)"},
+      {"-200", false, 0, "M24\n(100 - 3000)"},  // a sign passes the class, not the range
       {"", false, 0, "M5"},
       {"12a", false, 0, "M5"},
   };

@@ -51,8 +51,8 @@ TEST_F(SewingChangesTest, SpeedChangesUseTheSpeedMessages) {
     int result;
     const char* box;
   } cases[] = {
-      {"", false, 400, "M5"},   {"1.5", false, 400, "M5"}, {"99", false, 400, "M24"},
-      {"99", true, 400, "M37"}, {"3001", true, 400, "M37"},
+      {"", false, 400, "M5"},   {"1.5", false, 400, "M5"}, {"99", false, 400, "M24\n(100 - 3000)"},
+      {"99", true, 400, "M37\n(100 - 3000)"}, {"3001", true, 400, "M37\n(100 - 3000)"},
   };
   for (const auto& c : cases) {
     boxes.clear();

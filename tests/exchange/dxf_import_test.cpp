@@ -1024,7 +1024,7 @@ TEST_F(DxfInputTest, LayersValuesChecksAndChoices) {
   EXPECT_EQ(Accept(v, &choices, &failed), 1);
   EXPECT_EQ(failed, kPltSpeed);
   ASSERT_EQ(shown_.size(), 1u);
-  EXPECT_EQ(shown_[0], "M24");
+  EXPECT_EQ(shown_[0], "M24\n(100 - 2500)");
   v.speedText = "2000";
   v.shapePointNeedle = 1;
   v.angleText = "181";

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "app/document.h"
+#include "app/editor_globals.h"
+#include "app/model_table.h"
 #include "machinedata/ui/mis_online_dlg.h"
 #include "machinedata/ui/serial_link_windows.h"
 #include "platform/clock.h"
@@ -83,6 +86,50 @@ TEST(OnlineWindow, ChoosingTheData) {
   EXPECT_TRUE(dialog.Control(875)->isEnabled());
   dialog.OnEditedData();
   EXPECT_TRUE(dialog.path().empty());
+}
+
+// "Edited data" is there for a pattern with sewing of a model that takes
+// vector data (its VDT or VD2 flag), and chooses the pattern being edited.
+TEST(OnlineWindow, EditedDataByModelAndPattern) {
+  App();
+  MachineModelRecord models[3] = {};
+  models[0].vectorOutput = 1;   // VDT
+  models[1].vector2Output = 1;  // VD2
+  // models[2]: neither (a template model)
+  CVRD42KDoc doc;
+  doc.OnNewDocument();
+  CSewing* sewing = new CSewing;
+  doc.sewingList.AddTail(sewing);
+  CVRD42KDoc empty;
+  empty.OnNewDocument();
+  const struct {
+    int model;
+    CVRD42KDoc* pattern;
+    bool enabled;
+  } cases[] = {{0, &doc, true}, {1, &doc, true}, {2, &doc, false}, {0, &empty, false}};
+  MachineModelRecord* const table = g_ModelTable;
+  const int count = g_ModelCount, index = g_ModelIndex;
+  CVRD42KDoc* const edited = g_EditDoc;
+  g_ModelTable = models;
+  g_ModelCount = 3;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.model);
+    g_ModelIndex = c.model;
+    g_EditDoc = c.pattern;
+    CMisOnline dialog;
+    dialog.show();
+    QWidget* edit = dialog.Control(872);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->isEnabled(), c.enabled);
+    if (!c.enabled) continue;
+    dialog.OnEditedData();
+    EXPECT_TRUE(dialog.Control(1)->isEnabled());
+    EXPECT_TRUE(dialog.path().empty());
+  }
+  g_ModelTable = table;
+  g_ModelCount = count;
+  g_ModelIndex = index;
+  g_EditDoc = edited;
 }
 
 }  // namespace

@@ -271,7 +271,7 @@ TEST_F(LayersTest, LeavingTwoLayerEditingAsksForAModifiedLayer2) {
   EXPECT_EQ(SwitchLayer(2), 0);
   EXPECT_EQ(host.messageTexts, (std::vector<std::string>{"M520"}));
   EXPECT_EQ(host.confirmations, std::vector<int>{sq5::kConfirmSaveChanges});
-  EXPECT_EQ(host.confirmationTexts, std::vector<std::string>{"[Layer 2]C23"});
+  EXPECT_EQ(host.confirmationTexts, std::vector<std::string>{"[Layer 2] C23"});
   EXPECT_EQ(saves, 1);
   EXPECT_STREQ(g_Layer2FilePath, "/data/second.sqd");
   EXPECT_EQ(g_Layer2InUse, 0);

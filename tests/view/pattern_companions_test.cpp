@@ -194,6 +194,9 @@ TEST_F(PatternCompanionsTest, OpenLoadsEveryCompanionAndChecksTheLayerLink) {
     host.messages.clear();
     sq5::SaveLoadCompanionFiles("/p/A.SQD", 0, -1);
     EXPECT_EQ(host.messages, std::vector<int>{sq5::kMsgLinkedFileMissing}) << gone;
+    // The message names the path the link records.
+    ASSERT_FALSE(host.messageTexts.empty());
+    EXPECT_NE(host.messageTexts.back().find(gone), std::string::npos) << host.messageTexts.back();
     EXPECT_STREQ(g_PatternSettings.layerFile, "");
     EXPECT_EQ(g_PatternSettings.layerOffset.x, 0);
   }

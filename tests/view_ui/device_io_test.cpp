@@ -4,6 +4,7 @@
 // and the file checks of the open and save commands.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -15,6 +16,9 @@
 #include "view/command_router.h"
 #include "machinedata/device_files.h"
 #include "machinedata/device_io.h"
+#include "app/pattern_header.h"
+#include "platform/clock.h"
+#include "platform/file_system.h"
 #include "tests/machinedata/machinedata_fixture.h"
 #include "tests/support/scripted_user.h"
 #include "tests/view_ui/frame_fixture.h"
@@ -354,3 +358,42 @@ TEST_F(DeviceIoTest, FileChecks) {
 }
 
 }  // namespace
+
+// The output takes the feeds' zero moves out of the pattern first; a
+// pattern read back from the file was created when the file was and last
+// changed when it was, and a later save keeps the created date.
+TEST_F(DeviceIoTest, ZeroFeedMovesGoAndAReadPatternHasTheFilesDates) {
+  const int model = ModelNamed("UXM-2516");
+  ASSERT_GE(model, 0);
+  LoadSewingConditionSettings(model, 0);
+  sq5test::PatternBuilder builder;
+  builder.Feed({{100, 100}, {100, 100}, {150, 100}});
+  builder.Polyline({{150, 100}, {300, 100}, {300, 250}});
+  const fs::path file = folder / "zero.SQD";
+  ASSERT_EQ(WritePatternDocument(file.string(), builder.doc, FileFormatOptions{}), 0);
+  std::string failure;
+  ASSERT_EQ(sq5::ReadDocumentFile(file.string(), *g_Layer1Doc, &failure), 0) << failure;
+  g_EditDoc = g_Layer1Doc;
+  ASSERT_EQ(g_Layer1Doc->sewingList.GetHead()->needleCount, 4);
+  g_CurrentMedium = 1;
+  ASSERT_EQ(sq5::BuildMachineDataPath("VDT", "12.VDT", sq5::kPathForWriting, 0), 0);
+  const fs::path written = g_DataFilePath;
+  ASSERT_EQ(sq5::WritePatternToDevice(0), sq5::kWriteDone);
+  EXPECT_EQ(g_Layer1Doc->sewingList.GetHead()->needleCount, 3);
+
+  const sq5::PathStatus status = sq5::StatusOf(written.string());
+  ASSERT_TRUE(status.exists);
+  char modified[32] = {};
+  const std::tm local = sq5::LocalTime(status.modified);
+  ASSERT_GT(std::strftime(modified, sizeof modified, "%Y/%m/%d %H:%M:%S", &local), 0u);
+  g_Layer1Doc->OnNewDocument();
+  g_PatternSettings.createdDate[0] = g_PatternSettings.updatedDate[0] = '\0';
+  g_CurrentMedium = 1;
+  ASSERT_EQ(sq5::BuildMachineDataPath("VDT", "12.VDT", sq5::kPathForReading, 0), 0);
+  ASSERT_EQ(sq5::ReadPatternFromDevice(), sq5::kReadDone);
+  EXPECT_STREQ(g_PatternSettings.updatedDate, modified);
+  ASSERT_NE(g_PatternSettings.createdDate[0], '\0');
+  const std::string created = g_PatternSettings.createdDate;
+  g_Layer1Doc->PrepareForSave();
+  EXPECT_EQ(created, g_PatternSettings.createdDate);
+}

@@ -210,7 +210,7 @@ TEST_F(FrameCloseTest, NewOpenAndCloseOfferAChangedPatternForSavingFirst) {
   answers = {sq5::kIdCancel};
   frame->OnCommand(cmd::kFileOpen);
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0], std::string("[Layer 1]") + GetConfirmText(23));
+  EXPECT_EQ(boxes[0], std::string("[Layer 1] ") + GetConfirmText(23));
   g_Layer2InUse = 0;
   // No: the new-pattern dialog follows.
   boxes.clear();

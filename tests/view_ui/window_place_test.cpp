@@ -123,6 +123,42 @@ TEST(ClearCornerPlace, TakesTheFirstCornerThatLeavesThePointsInSight) {
   EXPECT_EQ(sq5::ClearCornerPlace(wide, frame, screen, {}, {}, 20), QPoint(1366 - 300, 70));
 }
 
+// The keyboard window's place, taken once: clear of the pattern, and of
+// the edit area where points are typed where any candidate is, beside the
+// view when no corner inside it is clear.
+TEST(ClearPlaceBeside, LeavesThePatternAndTheEditAreaInSight) {
+  const QRect view(250, 50, 1000, 600);  // x 250..1249, y 50..649
+  const QRect screen(0, 0, 1366, 768);
+  const QSize frame(200, 300);
+  const QPoint topRight(1249 + 1 - 20 - 200, 70), topLeft(270, 70), bottomLeft(270, 649 + 1 - 20 - 300);
+  const QPoint besideLeft(250 - 20 - 200, 70);
+  const QRect editArea(480, 60, 540, 580);  // x 480..1019, the view's middle, top to bottom
+  const struct {
+    const char* what;
+    std::vector<QRect> pattern;
+    std::vector<QRect> others;
+    QPoint expected;
+  } cases[] = {
+      {"a corner beside the edit area", {}, {}, topRight},
+      {"the pattern over the right part: the top left", {QRect(1000, 60, 240, 580)}, {}, topLeft},
+      {"another window at the top left too: the bottom left", {QRect(1000, 60, 240, 580)},
+       {QRect(260, 60, 150, 150)}, bottomLeft},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(sq5::ClearPlaceBeside(view, frame, screen, c.pattern, {editArea}, c.others, 20), c.expected)
+        << c.what;
+  // No corner inside the view is clear of the edit area: beside the view.
+  const QRect wholeView(250, 50, 1000, 600);
+  EXPECT_EQ(sq5::ClearPlaceBeside(view, frame, screen, {}, {wholeView}, {}, 20), besideLeft);
+  // The pattern is never covered where a place is clear of it, however
+  // much of the edit area that place covers.
+  const QRect patternLeft(0, 0, 260, 768);
+  const QPoint place = sq5::ClearPlaceBeside(view, frame, screen, {patternLeft, QRect(900, 50, 400, 600)},
+                                             {wholeView}, {}, 20);
+  EXPECT_FALSE(QRect(place, frame).intersects(patternLeft));
+  EXPECT_FALSE(QRect(place, frame).intersects(QRect(900, 50, 400, 600)));
+}
+
 TEST_F(WindowPlaceTest, AWindowMovesOffAPointEnteredUnderItUnlessTheUserPlacedIt) {
   const QRect v = ViewRect();
   auto window = std::make_unique<QWidget>();

@@ -26,18 +26,6 @@ namespace sq5 {
 
 namespace {
 
-// The file name of the edited layer's pattern; a pattern without a file
-// shows its document's name, as a new pattern does.
-std::string EditedFileName() {
-  const std::string path = g_DataFilePath;
-  if (path.empty()) {
-    const CVRD42KDoc* doc = GetEditDoc();
-    return doc != nullptr ? doc->GetTitle() : std::string();
-  }
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // The layer window ends an input it runs before the layer switches.
 class LayerWindowBusyInput final : public LayerWindowProvider {
  public:
@@ -55,7 +43,7 @@ void InstallLayerWindow(const QPointer<QWidget>& view) {
   layerShown = Subscribe(Notice::LayerSwitched, [view](const Notification& n) {
     if (n.part == kLayerSwapped) {
       if (auto* v = qobject_cast<CVRD42KView*>(view.data()))
-        v->UpdateWindowTitle(EditedFileName().c_str(), g_SeriesName, g_ModelName);
+        v->ShowPatternTitle();
       return;
     }
     if (n.part != kActiveLayer) return;

@@ -1,12 +1,17 @@
 #include "view/ui/myfiledlg.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "app/message_tables.h"
 #include "platform/code_page.h"
@@ -72,6 +77,17 @@ MYFILEDLG::MYFILEDLG(QWidget* parent, bool open, const QString& folder, const QS
   if (auto* grid = qobject_cast<QGridLayout*>(layout()))
     grid->addWidget(panel, 0, grid->columnCount(), grid->rowCount(), 1);
   connect(this, &QFileDialog::filterSelected, this, &MYFILEDLG::OnTypeChange);
+  // The type list shows its entries whole (their extensions are what the
+  // user chooses by), within the screen.
+  if (auto* types = findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
+    types->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    types->view()->setTextElideMode(Qt::ElideNone);
+    types->view()->setMinimumWidth(types->view()->sizeHintForColumn(0));
+    int width = sizeHint().width();
+    if (const QScreen* screen = parent != nullptr ? parent->screen() : this->screen())
+      width = std::min(width, screen->availableGeometry().width());
+    if (width > this->width()) resize(width, height());
+  }
 }
 
 int MYFILEDLG::DoModal() { return exec() == QDialog::Accepted ? 1 : 2; }

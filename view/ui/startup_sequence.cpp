@@ -141,16 +141,6 @@ bool ReadFromDevice() {
   return true;
 }
 
-// The name the title shows for the view's document: the name of its file,
-// else its title (that of a new pattern, or one a reader gave it).
-std::string DocumentFileName() {
-  if (g_Layer1Doc == nullptr) return {};
-  const std::string& path = g_Layer1Doc->GetPathName();
-  if (path.empty()) return g_Layer1Doc->GetTitle();
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 bool WantsTemplateRun() {
   if (!sq5::IsModelCode101or201(g_ModelIndex)) return false;
   if (g_NewPattern == 1) return true;
@@ -200,16 +190,18 @@ int RunStartDialogLoop(CVRD42KView* view) {
     sq5::PublishEditMenuMode(2);
     ShowElementNumber(0);
     ShowNeedleNumber(0);
-    view->UpdateWindowTitle(DocumentFileName().c_str(), g_SeriesName, g_ModelName);
+    view->ShowPatternTitle();
   }
   if (!RunLauncher()) return -1;
   if (!BrowseMedium()) return -1;
   if (g_DeviceReadPending == 1 && !ReadFromDevice()) return -1;
   g_PointerNeedleMark = 0;
-  view->UpdateWindowTitle(DocumentFileName().c_str(), g_SeriesName, g_ModelName);
+  view->ShowPatternTitle();
   RunStartupTemplate();
-  // The commands that need data are greyed for an empty pattern.
-  if (EditDocumentIsEmpty()) sq5::PublishDocumentData(1);
+  // The commands that need data are greyed for an empty pattern, and
+  // enabled for the pattern read or made (they were greyed behind the
+  // launcher), as after a read through the menus.
+  sq5::PublishDocumentData(EditDocumentIsEmpty() ? 1 : 0);
   g_DeviceReadPending = 0;
   Editor().editCommands().SelectLastElement();
   UpdateDrawingExtents();

@@ -465,7 +465,7 @@ int CVRD42KView::OpenStartupOrChosenFile() {
       if (sq5::Editor().machineDataInput().ReadNamedFromDevice(name.toLocal8Bit().constData(),
                                                                 ext.toLocal8Bit().constData()) != 0)
         return 1;
-      UpdateWindowTitle(g_DataFilePath, g_SeriesName, g_ModelName);
+      ShowPatternTitle();
       sq5::ShowDialogBarValues(0);
       RefreshAfterRead();
       RunTemplateOnParameterData();
@@ -513,8 +513,7 @@ int CVRD42KView::OpenStartupOrChosenFile() {
     // Data of another kind name no bitmap: the underlay of the pattern
     // before goes (layer 1 holds the underlay).
     if (g_ActiveLayer == 1) sq5::Editor().inputAids().DiscardBackgroundBitmap();
-    const QByteArray name = path.section('/', -1).toLocal8Bit();
-    UpdateWindowTitle(name.constData(), g_SeriesName, g_ModelName);
+    ShowPatternTitle();
     sq5::ShowDialogBarValues(0);
     RefreshAfterRead();
     RunTemplateOnParameterData();
@@ -550,8 +549,7 @@ int CVRD42KView::OpenStartupOrChosenFile() {
   // pattern before (layer 1 holds the underlay).
   if (g_ActiveLayer == 1 && g_PatternSettings.bitmapFile[0] == '\0')
     sq5::Editor().inputAids().DiscardBackgroundBitmap();
-  const QByteArray name = path.section('/', -1).toLocal8Bit();
-  UpdateWindowTitle(name.constData(), g_SeriesName, g_ModelName);
+  ShowPatternTitle();
   sq5::ShowDialogBarValues(0);
   RefreshAfterRead();
   // What the reader corrected or doubted, once the pattern is shown.
@@ -586,6 +584,35 @@ void CVRD42KView::RefreshAfterRead() {
   Redraw();
 }
 
+namespace sq5 {
+
+std::string EditedPatternFileName() {
+  const std::string path = g_DataFilePath;
+  if (path.empty()) {
+    const CVRD42KDoc* doc = GetEditDoc();
+    return doc != nullptr ? doc->GetTitle() : std::string();
+  }
+  return path.substr(path.find_last_of('/') + 1);
+}
+
+}  // namespace sq5
+
+namespace {
+
+// Whether layer 2 holds a pattern beside the layer-1 one: a second layer
+// only visited, or left behind empty, adds no "[Layer 1]" to the title.
+bool SecondLayerHoldsPattern() {
+  const CVRD42KDoc* doc = g_Layer2Doc;
+  return doc != nullptr && (!doc->shapeList.IsEmpty() || !doc->sewingList.IsEmpty() ||
+                            !doc->pointShapeList.IsEmpty() || !doc->commandList.IsEmpty());
+}
+
+}  // namespace
+
+void CVRD42KView::ShowPatternTitle() {
+  UpdateWindowTitle(sq5::EditedPatternFileName().c_str(), g_SeriesName, g_ModelName);
+}
+
 void CVRD42KView::UpdateWindowTitle(const char* documentName, const char*,
                                     const char* modelName) {
   // The document name is a file name; the kind and model names come from
@@ -600,7 +627,8 @@ void CVRD42KView::UpdateWindowTitle(const char* documentName, const char*,
   const QString model =
       modelName != nullptr ? QString::fromStdString(sq5::Cp932ToUtf8(modelName)) : QString();
   title += QStringLiteral("  :  <%1>  <%2>  ").arg(kind, model);
-  if (g_Layer2InUse) title += QStringLiteral("[Layer %1]").arg(g_ActiveLayer);
+  if (g_Layer2InUse && (g_ActiveLayer == 2 || SecondLayerHoldsPattern()))
+    title += QStringLiteral("[Layer %1]").arg(g_ActiveLayer);
   Frame().SetFrameTitle(title);
 }
 
@@ -631,7 +659,7 @@ void CVRD42KView::OnNewPattern() {
   ResetCanvasToClient();
   UpdateDrawingExtents();
   // A new pattern has no file yet: the title shows its document name.
-  UpdateWindowTitle(doc != nullptr ? doc->GetTitle().c_str() : "", g_SeriesName, g_ModelName);
+  ShowPatternTitle();
   Redraw();
   // The template of the pattern before goes with it; a new pattern of a
   // template-sewing model starts in its template dialog (the command does

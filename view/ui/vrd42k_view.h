@@ -9,6 +9,7 @@
 
 #include <QAbstractScrollArea>
 #include <QImage>
+#include <string>
 #include <vector>
 
 #include "view/tool_host.h"
@@ -43,6 +44,9 @@ class CVRD42KView : public QAbstractScrollArea, public sq5::ToolHost {
   // layers are edited. The series name is not shown.
   void UpdateWindowTitle(const char* documentName, const char* seriesName,
                          const char* modelName);
+  // The title for the pattern being edited, named by its own file
+  // (EditedPatternFileName), however it was opened, read or written.
+  void ShowPatternTitle();
 
   // The canvas as last painted (tests, screenshots).
   const QImage& canvas() const { return canvas_; }
@@ -107,6 +111,11 @@ class CVRD42KView : public QAbstractScrollArea, public sq5::ToolHost {
 CVRD42KView* ActiveView();
 
 namespace sq5 {
+// The file name of the pattern being edited (that of the edited layer):
+// the name of its own file (a pattern document, or the machine data, ROM
+// image, drawing or vector file it was read from), else its document's
+// title (a new pattern).
+std::string EditedPatternFileName();
 // The launcher until it chose an action, then the chosen read (browsing a
 // medium, reading from a device, with the launcher again after a failed
 // read), the template dialog of the template-sewing models and the view

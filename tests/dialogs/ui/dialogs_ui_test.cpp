@@ -34,6 +34,7 @@
 #include "dialogs/ui/change_dlgs.h"
 #include "dialogs/ui/env_dlg.h"
 #include "dialogs/ui/dialog_commands.h"
+#include "dialogs/ui/field_labels.h"
 #include "dialogs/ui/irokae_dlg.h"
 #include "dialogs/ui/limit_dlgs.h"
 #include "dialogs/ui/nui_dlg.h"
@@ -611,6 +612,30 @@ TEST_F(DialogsUiTest, AttributeDialogsCommitOrLeaveTheBlockAlone) {
   SB_TUN_DLG normal;
   EXPECT_FALSE(normal.Radio(382)->isEnabled());
   EXPECT_FALSE(normal.Edit(1322)->isEnabled());
+}
+
+// A pattern made for a faster model: the sewing dialog offers the model's
+// largest speed, and a refused speed names its range and its field.
+TEST_F(DialogsUiTest, RefusedSpeedNamesItsRangeAndField) {
+  LoadBundle("ENG");
+  sq5::RegisterParameterDialogs();
+  g_DialogInputs = {};
+  g_MaxSewSpeed = 5000;
+  std::string label;
+  const int cancelled = RunRegistered(SB_TUN_DLG::kTemplate, [&](QWidget* dialog) {
+    EXPECT_EQ(EditOf(dialog, 408)->text(), QStringLiteral("3000"));
+    label = sq5::FieldLabelText(EditOf(dialog, 408)).toStdString();
+    EditOf(dialog, 408)->setText(QStringLiteral("3100"));
+    Click(dialog, "ctl1");
+    EXPECT_TRUE(dialog->isVisible());
+    Click(dialog, "ctl2");
+  });
+  EXPECT_EQ(cancelled, 2);
+  EXPECT_FALSE(label.empty());
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].rfind(GetMessageText(sq5::kMsgSpeedRange), 0), 0u) << boxes[0];
+  EXPECT_NE(boxes[0].find("(100 - 3000)"), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[0].find(label), std::string::npos) << boxes[0];
 }
 
 TEST_F(DialogsUiTest, SewingConditionsOkFocusesTheBadFieldAndCancelChangesNothing) {

@@ -177,8 +177,9 @@ TEST_F(TemplateCommand, InvalidFieldShowsItsRangeAndTheDialogStays) {
     EditOf(d, 742)->setText(QStringLiteral("abc"));
     d->OnOK();
     ASSERT_EQ(numbered_->shown.size(), 1u);
+    // The range, then the field refused as its page labels it.
     EXPECT_EQ(numbered_->shown[0], "M351M352"
-                                   "3.000M35350.000M3540.100");
+                                   "3.000M35350.000M3540.100\n\n(1) Cutting length (mm)");
     EXPECT_TRUE(d->isVisible());
     d->OnCancel();
   });
