@@ -167,12 +167,15 @@ class Replay {
   // (CKeybord_DLG, CKBIN1_DLG), found by its object name.
   template <class W>
   W* WindowControl(const std::string& window, const std::string& name) {
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-      if (!top->isVisible() || WindowName(top) != window) continue;
-      if (W* control = top->findChild<W*>(QString::fromStdString(name))) return control;
-    }
+    if (QWidget* open = FindOpenWindow(window))
+      if (W* control = open->findChild<W*>(QString::fromStdString(name))) return control;
     throw Failure{"no " + name + " in an open " + window};
   }
+
+  // The open window named `name` (its class name or object name): a
+  // window of its own, or a bar shown inside the main frame (the preview
+  // bar); null when none is shown.
+  QWidget* FindOpenWindow(const std::string& name) const;
 
   // Types TEXT into a field of a modeless window and presses Enter there.
   void Type(const std::string& window, const std::string& name, const std::string& text);

@@ -141,6 +141,14 @@ void Replay::Wait(int ms) {
   loop.exec();
 }
 
+QWidget* Replay::FindOpenWindow(const std::string& name) const {
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top->isVisible() && WindowName(top) == name) return top;
+  for (QWidget* inside : frame_->findChildren<QWidget*>(QString::fromStdString(name)))
+    if (inside->isVisible()) return inside;
+  return nullptr;
+}
+
 void Replay::CloseWindow(const std::string& name) {
   for (QWidget* top : QApplication::topLevelWidgets()) {
     if (!top->isVisible() || top == frame_ || WindowName(top) != name) continue;

@@ -132,6 +132,17 @@ void Replay::Expect(const std::vector<std::string>& w) {
     if (w.size() == 4) CheckCurrentIndex(Int(w[3]));
   } else if (what == "elements") {
     ExpectElements(w[2], w[3]);
+  } else if (what == "window" || what == "no-window") {
+    // A window of the editor, or a bar inside the frame, by its name.
+    const bool open = FindOpenWindow(w[2]) != nullptr;
+    if (what == "window" && !open) fail("no open window " + w[2]);
+    if (what == "no-window" && open) fail(w[2] + " is open");
+  } else if (what == "title") {
+    const std::string title = frame_->windowTitle().toStdString();
+    if (title.rfind(w[2], 0) != 0) fail("title '" + title + "'");
+  } else if (what == "file") {
+    if (std::string(g_DataFilePath) != Path(w[2]))
+      fail(std::string("the pattern's file is '") + g_DataFilePath + "'");
   } else if (what == "same-pattern") {
     const std::string a = PatternDump(Path(w[2])), b = PatternDump(Path(w[3]));
     if (a != b) {

@@ -118,6 +118,8 @@ void CheckLine(const Line& line) {
       if (w.size() == 4) number(3);
     } else if (what == "same-pattern" || what == "elements") {
       need(4, 4);
+    } else if (what == "window" || what == "no-window" || what == "title" || what == "file") {
+      need(3, 3);
     } else {
       throw BadScript{line.number, "unknown expectation '" + what + "'"};
     }

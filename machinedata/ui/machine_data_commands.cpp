@@ -58,8 +58,18 @@ QPointer<PreviewBar> g_previewBar;
 // The browse device of a read command: 1 hard disk, 2 floppy, 3 media.
 int BrowseDevice(int device) { return device == kDeviceMedia ? 3 : device; }
 
+// The title names the pattern's file: the name of its path (the name of
+// the last machine-data file looked at may differ), with the pattern
+// number of a ROM image; a pattern without a path keeps its name (a new
+// pattern's document title).
 void ShowTitle(CVRD42KView* view) {
-  view->UpdateWindowTitle(g_DataFileName, g_SeriesName, g_ModelName);
+  const std::string path = g_DataFilePath;
+  std::string name = path.empty() ? std::string(g_DataFileName) : path.substr(path.find_last_of('/') + 1);
+  if (name.empty())
+    if (const CVRD42KDoc* doc = GetEditDoc()) name = doc->GetTitle();
+  if (!path.empty() && (g_FileFormat == 11 || g_FileFormat == 16) && g_DataFileFlag > 0)
+    name += " (" + std::to_string(g_DataFileFlag) + ")";
+  view->UpdateWindowTitle(name.c_str(), g_SeriesName, g_ModelName);
 }
 
 // The pattern just read is the one edited: the view at its start, the
@@ -78,24 +88,28 @@ void AfterRead(CVRD42KView* view) {
   }
 }
 
-// The preview window: the browse bar in a window of its own above the
-// view, which shows the previewed pattern.
+// The preview window: the browse bar across the top of the frame, over
+// the view that shows the previewed pattern. Every press of its buttons
+// leaves the title naming the pattern then shown (the number browsed to,
+// the pattern opened, or the pattern of before).
 bool StartPreviewWindow() {
   if (g_view == nullptr) return false;
-  if (g_previewBar != nullptr) g_previewBar->deleteLater();
-  auto* bar = new PreviewBar(kPreviewBrowseBar, g_view->window());
-  bar->setWindowFlags(Qt::Tool);
-  bar->show();
+  ClosePreviewBar(g_previewBar);
+  PreviewBar* bar = OpenPreviewBar(kPreviewBrowseBar, g_view->window());
+  for (int id : {kBtnPreviewOpen, kBtnPreviewPrev, kBtnPreviewNext, kBtnPreviewBack})
+    if (QPushButton* button = bar->Button(id))
+      QObject::connect(button, &QPushButton::clicked, g_view, [] {
+        if (g_view != nullptr) ShowTitle(g_view);
+      });
   g_previewBar = bar;
   g_view->RefreshAfterRead();
+  ShowTitle(g_view);
   return true;
 }
 
 void ClosePreviewWindow() {
-  if (g_previewBar != nullptr) {
-    g_previewBar->close();
-    g_previewBar->deleteLater();
-  }
+  ClosePreviewBar(g_previewBar);
+  g_previewBar = nullptr;
   if (g_view != nullptr) g_view->Redraw();
 }
 
@@ -394,9 +408,8 @@ void RegisterMachineDataCommands(CVRD42KView* view) {
   RegisterCommandHandler(cmd::kHdOutput, [view] { OnDeviceOutput(view, kDeviceHardDisk); });
   RegisterCommandHandler(cmd::kFdOutput, [view] { OnDeviceOutput(view, kDeviceFloppy); });
   RegisterCommandHandler(cmd::kMediaOutput, [view] { OnDeviceOutput(view, kDeviceMedia); });
-  if (!HasCommandHandler(cmd::kClosePrintPreview))
-    RegisterCommandHandler(cmd::kClosePrintPreview, ClosePreviewWindow);
-  RegisterModelessWindow(kWindowMachineDataPreview, {[](QWidget*) { return StartPreviewWindow(); }, {}});
+  RegisterModelessWindow(kWindowMachineDataPreview,
+                         {[](QWidget*) { return StartPreviewWindow(); }, ClosePreviewWindow});
   // The read and write dialogs by template, as the launcher runs them.
   for (int device : {kDeviceHardDisk, kDeviceFloppy, kDeviceMedia}) {
     RegisterDialog(device == kDeviceHardDisk ? 181 : device == kDeviceFloppy ? 167 : 209,

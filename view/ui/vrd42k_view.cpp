@@ -570,6 +570,9 @@ void CVRD42KView::RefreshAfterRead() {
   g_ScrollPosX = 0;
   g_ScrollPosY = 0;
   UpdateDrawingExtents();
+  // The extents of a foreign file (machine data, a drawing) are those its
+  // reader fitted; the picture follows the canvas it now has, whole.
+  if (!sq5::IsPatternDocumentPath(g_DataFilePath)) RescaleScreenPoints();
   Redraw();
 }
 
