@@ -159,6 +159,15 @@ class Replay {
 
   void Drag(int x1, int y1, int x2, int y2);
 
+  // STEPS notches of the mouse wheel at model point (x, y): in when
+  // positive, out when negative.
+  void Wheel(int x, int y, int steps);
+
+  // A scroll bar's action as its arrows and trough take it ("h" or "v";
+  // "line+", "line-", "page+", "page-"); fails when the picture did not
+  // follow the thumb, or did not move although the bar was not at its end.
+  void Scroll(const std::string& bar, const std::string& action);
+
   void KeyEvent(QEvent::Type type, Qt::Key key, Qt::KeyboardModifiers mods);
 
   void Key(const std::string& word);

@@ -755,7 +755,7 @@ void InstallTemplateDialogs(QWidget* mainWindow) {
   sq5::ModelessWindow preview;
   preview.open = [mainWindow](QWidget*) {
     sq5::ClosePreviewBar(bar);
-    bar = sq5::OpenPreviewBar(sq5::kPreviewOpenBar, mainWindow->window());
+    bar = sq5::OpenPreviewBar(sq5::kPreviewOpenBar, mainWindow != nullptr ? mainWindow->window() : nullptr);
     return true;
   };
   preview.close = [] {

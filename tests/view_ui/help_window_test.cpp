@@ -131,3 +131,27 @@ TEST_F(HelpWindowTest, IdenticalPointDialogHasItsHelpButton) {
 }
 
 }  // namespace
+
+namespace {
+
+// The search compares full-width and half-width letters alike (the
+// Japanese pages spell "ＲＯＭ"), and a search that finds nothing says so.
+TEST_F(HelpWindowTest, SearchFoldsTheWidthsAndSaysWhenNothingIsFound) {
+  MakeFrame();
+  std::strcpy(g_HelpFilePath, SQ5_BINARY_DIR "/bin/help/SQ-5_JPN");
+  frame->OnCommand(sq5::cmd::kHelpSearch);
+  sq5::HelpWindow* window = sq5::CurrentHelpWindow();
+  ASSERT_NE(window, nullptr);
+  window->Search(QStringLiteral("ROM"));
+  const QString half = window->browser()->toHtml();
+  EXPECT_TRUE(half.contains(QStringLiteral("9002.html")));  // "ＲＯＭライター" there
+  window->Search(QStringLiteral("ＲＯＭ"));
+  EXPECT_EQ(window->browser()->toHtml(), half);
+  window->Search(QStringLiteral("zzqqxx"));
+  const QString none = window->browser()->toPlainText();
+  EXPECT_FALSE(none.contains(QStringLiteral(".html")));
+  EXPECT_TRUE(none.contains(QStringLiteral("zzqqxx")));
+  EXPECT_TRUE(boxes.empty());
+}
+
+}  // namespace

@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QWheelEvent>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -119,6 +120,17 @@ CVRD42KView::CVRD42KView(QWidget* parent) : QAbstractScrollArea(parent) {
   verticalScrollBar()->setTracking(false);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  // A click in the trough (or Page Up, Page Down) moves a tenth of the
+  // canvas; the thumb keeps the window's share of the canvas as its size.
+  for (QScrollBar* bar : {horizontalScrollBar(), verticalScrollBar()})
+    connect(bar, &QAbstractSlider::actionTriggered, this, [this, bar](int action) {
+      if (action != QAbstractSlider::SliderPageStepAdd && action != QAbstractSlider::SliderPageStepSub)
+        return;
+      const int canvas = bar == horizontalScrollBar() ? g_CanvasWidth : g_CanvasHeight;
+      const int page = std::max(canvas / 10, 1);
+      const int to = bar->value() + (action == QAbstractSlider::SliderPageStepAdd ? page : -page);
+      bar->setSliderPosition(std::clamp(to, bar->minimum(), bar->maximum()));
+    });
   sq5::RegisterCoreCommands();
   RegisterViewCommands();
 }
@@ -217,6 +229,9 @@ void CVRD42KView::SetScrollState(int canvasWidth, int canvasHeight, int scrollX,
   v->setRange(std::min(0, scrollY), std::max(maxY, scrollY));
   h->setPageStep(clientWidth);
   v->setPageStep(clientHeight);
+  // An arrow moves a hundredth of the canvas.
+  h->setSingleStep(std::max(canvasWidth / 100, 1));
+  v->setSingleStep(std::max(canvasHeight / 100, 1));
   h->setValue(scrollX);
   v->setValue(scrollY);
   syncingScrollBars_ = false;
