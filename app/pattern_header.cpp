@@ -59,6 +59,23 @@ int32_t& g_PresserHeightBaseMin = g_PatternSettings.presserHeightBaseMin;
 int32_t& g_PresserHeightBaseMax = g_PatternSettings.presserHeightBaseMax;
 int32_t& g_PitchHorizontalZigzag = g_PatternSettings.pitchHorizontalZigzag;
 
+bool HasPageSetup(const PatternSettings& s) {
+  return s.paperSize == 8 || s.paperSize == 9 || s.paperSize == 12;
+}
+
+void SetNewPatternPrintFields(PatternSettings& s) {
+  s.paperSize = 9;    // A4
+  s.orientation = 2;  // landscape
+  for (int32_t& m : s.margins) m = 10;
+  for (uint32_t& f : s.printFlags) f = 1;
+  s.sewingLineWidth = 2;
+  s.shapeLineWidth = 1;
+  s.gridPrinted = 1;
+  s.gridPrintStyle = 0;
+  s.gridPrintInterval = 100;
+  s.gridPrintColour = 0;
+}
+
 namespace {
 const sq5::StateReset kPatternSettingsReset("app/pattern settings", sq5::kStateOrderApp, [] {
   g_PatternSettings = PatternSettings{};

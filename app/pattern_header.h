@@ -157,6 +157,16 @@ struct PatternSettings {
 };
 
 // The current pattern's settings block and the saved block of each layer.
+// Whether the pattern's page was ever set up: the page set-up writes a
+// paper size of 8 (A3), 9 (A4) or 12 (B4); a pattern made by an import, a
+// conversion or a machine-data read holds 0 there and 0 in every other
+// print field.
+bool HasPageSetup(const PatternSettings& s);
+// The print fields of a new pattern: A4 landscape, margins of 10 mm, every
+// print flag on, sewing lines 2 and shape lines 1 wide, the grid printed
+// as crosses every 10 mm in black.
+void SetNewPatternPrintFields(PatternSettings& s);
+
 // All start zero-filled.
 extern PatternSettings g_PatternSettings;
 extern PatternSettings g_Layer1PatternSettings;

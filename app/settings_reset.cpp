@@ -46,16 +46,7 @@ void ResetPatternSettings() {
   s.gridPitch = 10;
   s.docCommandHead = nullptr;
   s.machineDataCode = 10;
-  s.paperSize = 9;    // A4
-  s.orientation = 2;  // landscape
-  for (int32_t& m : s.margins) m = 10;
-  for (uint32_t& f : s.printFlags) f = 1;
-  s.sewingLineWidth = 2;
-  s.shapeLineWidth = 1;
-  s.gridPrinted = 1;
-  s.gridPrintStyle = 0;
-  s.gridPrintInterval = 100;
-  s.gridPrintColour = 0;
+  SetNewPatternPrintFields(s);
 }
 
 void ReadColourBands(const sq5::ProfileDocument& profile, bool na,

@@ -32,7 +32,11 @@ std::string Format1(double value) {
 
 }  // namespace
 
-PageSetupForm LoadPageSetupForm(const PatternSettings& s) {
+PageSetupForm LoadPageSetupForm(const PatternSettings& pattern) {
+  // A page never set up (an imported or machine-data pattern) shows the
+  // page a new pattern has, which is also what it prints on.
+  PatternSettings s = pattern;
+  if (!HasPageSetup(s)) SetNewPatternPrintFields(s);
   PageSetupForm f;
   f.paperIndex = s.paperSize == 9 ? 0 : s.paperSize == 12 ? 1 : s.paperSize == 8 ? 2 : -1;
   f.orientationIndex = s.orientation == 1 ? 0 : 1;

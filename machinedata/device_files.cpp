@@ -17,6 +17,7 @@
 #include "app/settings_profile.h"
 #include "app/text_checks.h"
 #include "app/user_host.h"
+#include "platform/resource_text.h"
 #include "platform/file_system.h"
 #include "platform/message_box.h"
 #include "view/bar_preview.h"
@@ -66,6 +67,22 @@ void ShowDataMessage(int k) { ShowDataMessageText(k, GetMessageText(k)); }
 void ShowDataMessageText(int k, const std::string& text) { UserMessage(k, text); }
 
 int AskDataConfirmation(int k, int buttons) { return UserConfirm(k, GetConfirmText(k), buttons); }
+
+void ShowNoDisk(int medium) {
+  if (medium != 2 && medium != 4) {
+    ShowDataMessage(kMsgNoDisk);
+    return;
+  }
+  int drive = GetProfileInt(medium == 2 ? "FD" : "MEDIA", medium == 2 ? "FD_DRIVE" : "MEDIA_DRIVE_WK", 0);
+  if (drive < 0 || drive > 25) drive = 0;
+  const std::string letter(1, static_cast<char>('A' + drive));
+  const std::string folder = GetDriveMountPoint(letter[0]);
+  // The drive's folder, or the settings line that would give it one.
+  std::string where = letter + ": " + (folder.empty() ? "[DRIVES] " + letter + "=" : folder);
+  std::string shown;
+  if (sq5::Utf8ToUiCodePage(sq5::CurrentUiCodePage(), where, &shown)) where = shown;
+  ShowDataMessageText(kMsgNoDisk, std::string(GetMessageText(kMsgNoDisk)) + "\n\n" + where);
+}
 
 namespace {
 
@@ -228,7 +245,7 @@ int BuildMachineDataPath(const std::string& shortName, const std::string& fileNa
       const std::string root = medium == 2 ? DriveRoot("FD", "FD_DRIVE")
                                            : DriveRoot("MEDIA", "MEDIA_DRIVE_WK");
       if (root.empty()) {
-        ShowDataMessage(kMsgNoDisk);
+        ShowNoDisk(medium);
         return 1;
       }
       path = root + "/" + DataKindFolder(shortName) + "/" + name;

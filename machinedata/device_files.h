@@ -85,6 +85,10 @@ void RestoreDataFile(const CurrentDataFile& before);
 void ShowDataMessage(int k);
 // The same with a text of its own (a reader's failure, a log's name).
 void ShowDataMessageText(int k, const std::string& text);
+// "There is no disk in the drive" for the floppy (2) or media (4) drive,
+// naming the drive's letter and the folder [DRIVES] maps it to (or, for a
+// letter without one, the settings line that would).
+void ShowNoDisk(int medium);
 // Asks confirmation k with the buttons (platform/message_box.h); the answer.
 int AskDataConfirmation(int k, int buttons);
 

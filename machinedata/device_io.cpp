@@ -197,7 +197,7 @@ int WritePatternToDevice(int keepSource) {
 
   if (medium != 3) {
     if (!DriveReady(medium)) {
-      ShowDataMessage(kMsgNoDisk);
+      ShowNoDisk(medium);
       return kWriteStopped;
     }
     const fs::path folder = fs::path(target).parent_path();
@@ -371,7 +371,7 @@ int ReadDeviceFileInto(CVRD42KDoc& doc, FileReadFacts* facts, std::vector<FileNo
     if (UserRunWindow(kWindowRomRead, {source, format, g_DataFileFlag}) != 0) return kReadRefused;
   } else {
     if (!DriveReady(medium)) {
-      ShowDataMessage(kMsgNoDisk);
+      ShowNoDisk(medium);
       return kReadRefused;
     }
     const PathStatus status = StatusOf(source);

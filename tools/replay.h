@@ -161,6 +161,15 @@ class Replay {
 
   void Drag(int x1, int y1, int x2, int y2);
 
+  // STEPS notches of the mouse wheel at model point (x, y): in when
+  // positive, out when negative.
+  void Wheel(int x, int y, int steps);
+
+  // A scroll bar's action as its arrows and trough take it ("h" or "v";
+  // "line+", "line-", "page+", "page-"); fails when the picture did not
+  // follow the thumb, or did not move although the bar was not at its end.
+  void Scroll(const std::string& bar, const std::string& action);
+
   void KeyEvent(QEvent::Type type, Qt::Key key, Qt::KeyboardModifiers mods);
 
   void Key(const std::string& word);
@@ -169,12 +178,15 @@ class Replay {
   // (CKeybord_DLG, CKBIN1_DLG), found by its object name.
   template <class W>
   W* WindowControl(const std::string& window, const std::string& name) {
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-      if (!top->isVisible() || WindowName(top) != window) continue;
-      if (W* control = top->findChild<W*>(QString::fromStdString(name))) return control;
-    }
+    if (QWidget* open = FindOpenWindow(window))
+      if (W* control = open->findChild<W*>(QString::fromStdString(name))) return control;
     throw Failure{"no " + name + " in an open " + window};
   }
+
+  // The open window named `name` (its class name or object name): a
+  // window of its own, or a bar shown inside the main frame (the preview
+  // bar); null when none is shown.
+  QWidget* FindOpenWindow(const std::string& name) const;
 
   // Types TEXT into a field of a modeless window and presses Enter there.
   void Type(const std::string& window, const std::string& name, const std::string& text);

@@ -8,7 +8,10 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "app/command_ids.h"
@@ -53,6 +56,8 @@ void Replay::Run(const Line& line) {
   else if (verb == "rclick") Click(Qt::RightButton, Int(w[1]), Int(w[2]), w.size() == 4);
   else if (verb == "move") Move(Int(w[1]), Int(w[2]), Qt::NoButton);
   else if (verb == "drag") Drag(Int(w[1]), Int(w[2]), Int(w[3]), Int(w[4]));
+  else if (verb == "wheel") Wheel(Int(w[1]), Int(w[2]), Int(w[3]));
+  else if (verb == "scroll") Scroll(w[1], w[2]);
   else if (verb == "key") Key(w[1]);
   else if (verb == "type") Type(w[1], w[2], w[3]);
   else if (verb == "press") Press(w[1], w[2]);
@@ -155,6 +160,14 @@ void Replay::Wait(int ms) {
   loop.exec();
 }
 
+QWidget* Replay::FindOpenWindow(const std::string& name) const {
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top->isVisible() && WindowName(top) == name) return top;
+  for (QWidget* inside : frame_->findChildren<QWidget*>(QString::fromStdString(name)))
+    if (inside->isVisible()) return inside;
+  return nullptr;
+}
+
 void Replay::CloseWindow(const std::string& name) {
   for (QWidget* top : QApplication::topLevelWidgets()) {
     if (!top->isVisible() || top == frame_ || WindowName(top) != name) continue;
@@ -252,6 +265,37 @@ void Replay::Drag(int x1, int y1, int x2, int y2) {
   Move(x2, y2, Qt::LeftButton);
   Send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, DevicePoint(x2, y2),
        Qt::NoModifier);
+}
+
+void Replay::Wheel(int x, int y, int steps) {
+  QWidget* target = view_->viewport();
+  for (int i = 0; i < std::abs(steps); ++i) {
+    const QPoint p = DevicePoint(x, y);
+    const QPoint delta(0, steps > 0 ? 120 : -120);
+    QWheelEvent event(QPointF(p), QPointF(target->mapToGlobal(p)), QPoint(), delta, Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &event);
+    Settle();
+  }
+}
+
+void Replay::Scroll(const std::string& which, const std::string& action) {
+  QScrollBar* bar = which == "h" ? view_->horizontalScrollBar() : view_->verticalScrollBar();
+  int& position = which == "h" ? g_ScrollPosX : g_ScrollPosY;
+  if (!bar->isVisible()) throw Failure{"the " + which + " scroll bar is not shown"};
+  const bool forward = action.back() == '+';
+  const bool atEnd = forward ? bar->value() >= bar->maximum() : bar->value() <= bar->minimum();
+  const int before = position;
+  bar->triggerAction(action.rfind("line", 0) == 0
+                         ? (forward ? QAbstractSlider::SliderSingleStepAdd : QAbstractSlider::SliderSingleStepSub)
+                         : (forward ? QAbstractSlider::SliderPageStepAdd : QAbstractSlider::SliderPageStepSub));
+  Settle();
+  if (bar->value() != position)
+    throw Failure{"the thumb stands at " + std::to_string(bar->value()) + ", the picture at " +
+                  std::to_string(position)};
+  if (!atEnd && (forward ? position <= before : position >= before))
+    throw Failure{"the picture did not move (" + std::to_string(before) + " -> " +
+                  std::to_string(position) + ")"};
 }
 
 void Replay::KeyEvent(QEvent::Type type, Qt::Key key, Qt::KeyboardModifiers mods) {

@@ -182,6 +182,14 @@ void Replay::Expect(const std::vector<std::string>& w) {
     const int layer = at < 0 ? 0 : title.mid(at + 7, 1).toInt();
     if (name.toStdString() != w[2] || (w.size() == 4 && layer != Int(w[3])))
       fail("title '" + title.toStdString() + "'");
+  } else if (what == "window" || what == "no-window") {
+    // A window of the editor, or a bar inside the frame, by its name.
+    const bool open = FindOpenWindow(w[2]) != nullptr;
+    if (what == "window" && !open) fail("no open window " + w[2]);
+    if (what == "no-window" && open) fail(w[2] + " is open");
+  } else if (what == "file") {
+    if (std::string(g_DataFilePath) != Path(w[2]))
+      fail(std::string("the pattern's file is '") + g_DataFilePath + "'");
   } else if (what == "same-pattern") {
     const std::string a = PatternDump(Path(w[2])), b = PatternDump(Path(w[3]));
     if (a != b) {

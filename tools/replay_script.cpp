@@ -25,7 +25,7 @@ const std::map<std::string, Qt::Key>& KeyNames() {
       {"Backspace", Qt::Key_Backspace}, {"Enter", Qt::Key_Return}, {"Esc", Qt::Key_Escape},
       {"Shift", Qt::Key_Shift},         {"Ctrl", Qt::Key_Control}, {"Space", Qt::Key_Space},
       {"Left", Qt::Key_Left},           {"Up", Qt::Key_Up},        {"Right", Qt::Key_Right},
-      {"Down", Qt::Key_Down}};
+      {"Down", Qt::Key_Down},           {"PageUp", Qt::Key_PageUp}, {"PageDown", Qt::Key_PageDown}};
   return keys;
 }
 
@@ -61,6 +61,14 @@ void CheckLine(const Line& line) {
   } else if (verb == "drag") {
     need(5, 5);
     for (size_t i = 1; i < 5; ++i) number(i);
+  } else if (verb == "wheel") {
+    need(4, 4);
+    for (size_t i = 1; i < 4; ++i) number(i);
+  } else if (verb == "scroll") {
+    need(3, 3);
+    if ((w[1] != "h" && w[1] != "v") ||
+        (w[2] != "line+" && w[2] != "line-" && w[2] != "page+" && w[2] != "page-"))
+      throw BadScript{line.number, "scroll h|v line+|line-|page+|page-"};
   } else if (verb == "key") {
     need(2, 2);
     std::string key = w[1];
@@ -129,6 +137,8 @@ void CheckLine(const Line& line) {
       need(3, 4);
       if (w.size() == 4 && w[3] != "0" && w[3] != "1" && w[3] != "2")
         throw BadScript{line.number, "title NAME [0|1|2]"};
+    } else if (what == "window" || what == "no-window" || what == "file") {
+      need(3, 3);
     } else {
       throw BadScript{line.number, "unknown expectation '" + what + "'"};
     }

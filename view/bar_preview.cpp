@@ -13,6 +13,7 @@
 #include "app/notifications.h"
 #include "app/pattern_header.h"
 #include "app/settings.h"
+#include "app/user_host.h"
 #include "platform/file_system.h"
 #include "platform/state_reset.h"
 #include "view/bar_commands.h"
@@ -38,8 +39,12 @@ bool FileExists(const char* path) {
 
 bool TemplateBrowsing() { return Editor().machineDataInput().BrowseResume() == 1; }
 
-// Leaves the print preview the previewed pattern is shown in.
-void ClosePreviewWindow() { RouteViewCommand(cmd::kClosePrintPreview); }
+// Takes the machine-data preview's bar away and leaves a print preview
+// of the previewed pattern.
+void ClosePreviewWindow() {
+  UserCloseWindow(kWindowMachineDataPreview);
+  RouteViewCommand(cmd::kClosePrintPreview);
+}
 
 // The edit document emptied as a new pattern without a file of its own.
 void StartEmptyDocument() {
@@ -107,7 +112,11 @@ void ShowPreviewed(bool forward) {
     input.SetPreviewHasPrev(input.HasPrevPreview() ? 1 : 0);
   }
   Editor().editCommands().SelectLastElement();
+  // Each pattern browsed to is shown whole, as a pattern read is: the
+  // canvas the window, nothing of the zoom or scroll of the one before.
+  ResetCanvasToClient();
   UpdateDrawingExtents();
+  if (!IsPatternDocumentPath(g_DataFilePath)) RescaleScreenPoints();
   HostRedraw();
 }
 

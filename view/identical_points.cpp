@@ -271,7 +271,10 @@ IntPoint NeedleDataPosition(const CSewing& element, int needle) {
 
 void ShowNeedleTotal(const CVRD42KDoc& doc) {
   long long total = 0;
-  for (const CSewing* s : doc.sewingList) total += std::max(s->needleCount, 0);
+  // The total counts the needle drops of the sewing, not the points of
+  // the feeds between them (as the reader and the edit tools count it).
+  for (const CSewing* s : doc.sewingList)
+    if (s->kind != kSewFeed) total += std::max(s->needleCount, 0);
   g_TotalStitchCount = static_cast<int32_t>(std::min<long long>(total, INT32_MAX));
   char text[32];
   std::snprintf(text, sizeof text, "%7d", static_cast<int>(g_TotalStitchCount));

@@ -150,9 +150,10 @@ void ResetCanvasToClient() {
 }
 
 void ComputeZoomFromCanvas() {
-  if (g_PreviewState != 1)
-    sq5::Provided<sq5::ToolHost>().SetScrollState(g_CanvasWidth, g_CanvasHeight, g_ScrollPosX,
-                                                  g_ScrollPosY);
+  // Also while a preview is shown: the previewed pattern is shown in this
+  // view, whose scroll bars follow its canvas.
+  sq5::Provided<sq5::ToolHost>().SetScrollState(g_CanvasWidth, g_CanvasHeight, g_ScrollPosX,
+                                                g_ScrollPosY);
   g_Zoom = sq5::FitZoom(g_CanvasWidth, g_CanvasHeight);
   g_ViewOffsetX = RoundHalfAway(g_ViewCentreX * g_Zoom);
   g_ViewOffsetY = RoundHalfAway(g_ViewCentreY * g_Zoom);
@@ -539,21 +540,27 @@ void RescaleScreenPoints() {
   g_CurPointScreenY = current.y;
 }
 
+namespace sq5 {
+
+bool IsPatternDocumentPath(const char* path) {
+  const size_t length = std::strlen(path);
+  if (length == 0) return true;
+  char tail[4] = {};
+  for (size_t i = 0; i < 3 && i < length; ++i)
+    tail[i] = static_cast<char>(
+        std::toupper(static_cast<unsigned char>(path[length - std::min<size_t>(length, 3) + i])));
+  return std::strcmp(tail, "VRD") == 0 || std::strcmp(tail, "VR2") == 0 ||
+         std::strcmp(tail, "SQD") == 0;
+}
+
+}  // namespace sq5
+
 void UpdateDrawingExtents() {
   CVRD42KDoc* doc = sq5::EditDocument();
   // Foreign files (DXF, plots, vector files) keep their extents until
   // their importer fits the view. The extension is compared without regard
   // to case: a pattern file named in lower case is still a pattern file.
-  const size_t length = std::strlen(g_DataFilePath);
-  if (length > 0) {
-    char tail[4] = {};
-    for (size_t i = 0; i < 3 && i < length; ++i)
-      tail[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(
-          g_DataFilePath[length - std::min<size_t>(length, 3) + i])));
-    if (std::strcmp(tail, "VRD") != 0 && std::strcmp(tail, "VR2") != 0 &&
-        std::strcmp(tail, "SQD") != 0)
-      return;
-  }
+  if (!sq5::IsPatternDocumentPath(g_DataFilePath)) return;
   if (g_NewPattern == 0 && g_EditArea[0] == 0 && g_EditArea[1] == 0 &&
       g_EditArea[2] == 0 && g_EditArea[3] == 0) {
     // The sewing area (0.001 mm, like the edit area) centred on the origin.

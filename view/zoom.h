@@ -37,6 +37,11 @@ int OnMouseWheel(int delta, int x, int y);
 
 namespace sq5 {
 
+// Whether the path is empty or names a pattern document (".VRD", ".VR2",
+// ".SQD" in any case): the files whose extents UpdateDrawingExtents sets;
+// a foreign file keeps the extents its reader or importer fitted.
+bool IsPatternDocumentPath(const char* path);
+
 // Device point (client pixels) to view units and view units to model
 // units, with the current scroll position.
 void DeviceToView(int px, int py, int* vx, int* vy);

@@ -12,11 +12,14 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <set>
+#include <tuple>
 
 #include "app/editor_globals.h"
 #include "app/message_tables.h"
 #include "app/serial_ports.h"
 #include "app/settings.h"
+#include "app/settings_keys.h"
+#include "app/settings_profile.h"
 #include "app/user_host.h"
 #include "platform/message_box.h"
 #include "platform/ui/two_columns.h"
@@ -32,7 +35,7 @@ enum {
   kRomType = 652, kFdDrive = 634, kMediaDrive = 641, kHdPath = 400, kBrowse = 394,
   kUxmName = 408, kUxmExt = 420, kQjName = 423, kQjExt = 427, kOnlineComm = 419,
   kOnlineSpeed = 422, kOnlineLength = 426, kOnlineParity = 615, kOnlineStop = 619,
-  kOnlineTimeout = 622, kOnlineWait = 624
+  kOnlineTimeout = 622, kOnlineWait = 624, kFdFolder = 635, kMediaFolder = 642
 };
 
 // "COM1" to "COM120"; a port whose device the system has shows it.
@@ -62,10 +65,11 @@ QStringList Range(int from, int to) {
   return list;
 }
 
-QStringList Drives() {
-  QStringList list;
-  for (char c = 'A'; c <= 'Z'; ++c) list << QString(QChar(c));
-  return list;
+// "A  /media/floppy": the letter and the folder [DRIVES] maps it to; a
+// letter without a folder stands alone.
+QString DriveEntry(int index, const std::string& folder) {
+  const QString letter(QChar('A' + index));
+  return folder.empty() ? letter : letter + QStringLiteral("  ") + QString::fromLocal8Bit(folder);
 }
 
 int IndexOf(const std::vector<int>& values, int value) {
@@ -115,14 +119,26 @@ ENV_DLG::ENV_DLG(QWidget* parent) : FormDialog(parent, "ENV_DLG", kTextBase, kHe
   AddCombo(g, 12, kRomType, {"EEP-ROM", "EP-ROM"}, s.romType - 1);
   left->addWidget(rom);
 
-  QGroupBox* fd = NewGroup(13);
-  g = new QGridLayout(fd);
-  AddCombo(g, 14, kFdDrive, Drives(), s.fdDrive);
-  right->addWidget(fd);
-  QGroupBox* media = NewGroup(15);
-  g = new QGridLayout(media);
-  AddCombo(g, 14, kMediaDrive, Drives(), s.mediaDrive);
-  right->addWidget(media);
+  // The drives with the folders they stand for, each folder chosen with
+  // the browse button beside the list (written to [DRIVES] on OK).
+  QStringList drives;
+  for (int i = 0; i < kDriveLetters; ++i) {
+    driveFolders_[static_cast<size_t>(i)] = GetDriveMountPoint(static_cast<char>('A' + i));
+    drives << DriveEntry(i, driveFolders_[static_cast<size_t>(i)]);
+  }
+  for (const auto& [group, control, button, selected] :
+       {std::tuple{13, kFdDrive, kFdFolder, s.fdDrive}, std::tuple{15, kMediaDrive, kMediaFolder, s.mediaDrive}}) {
+    QGroupBox* box = NewGroup(group);
+    g = new QGridLayout(box);
+    AddCombo(g, 14, control, drives, selected);
+    auto* folder = new QPushButton(Text(17), this);
+    Name(folder, button);
+    folder->setAutoDefault(false);
+    g->addWidget(folder, g->rowCount() - 1, 2);
+    const int list = control;
+    connect(folder, &QPushButton::clicked, this, [this, list] { OnDriveFolder(list); });
+    right->addWidget(box);
+  }
 
   QGroupBox* hd = NewGroup(16);
   auto* hdRow = new QHBoxLayout(hd);
@@ -190,6 +206,18 @@ void ENV_DLG::OnBrowse() {
   if (!chosen.isEmpty()) Edit(kHdPath)->setText(chosen);
 }
 
+void ENV_DLG::OnDriveFolder(int list) {
+  const int drive = Combo(list)->currentIndex();
+  if (drive < 0 || drive >= kDriveLetters) return;
+  std::string& folder = driveFolders_[static_cast<size_t>(drive)];
+  const QString chosen = QFileDialog::getExistingDirectory(
+      this, Text(14) + QStringLiteral(" ") + QChar('A' + drive), QString::fromLocal8Bit(folder));
+  if (chosen.isEmpty()) return;
+  folder = chosen.toLocal8Bit().toStdString();
+  changedDrives_[static_cast<size_t>(drive)] = true;
+  for (int control : {kFdDrive, kMediaDrive}) Combo(control)->setItemText(drive, DriveEntry(drive, folder));
+}
+
 void ENV_DLG::OnOK() {
   EnvSettings s = settings_;
   auto index = [this](int control) { return Combo(control)->currentIndex(); };
@@ -225,5 +253,10 @@ void ENV_DLG::OnOK() {
     return;
   }
   SaveEnvSettings(s, mediaDriveAtOpening_);
+  for (int i = 0; i < kDriveLetters; ++i) {
+    if (!changedDrives_[static_cast<size_t>(i)]) continue;
+    const char key[2] = {static_cast<char>('A' + i), '\0'};
+    WriteProfileString(kDrivesSection, key, driveFolders_[static_cast<size_t>(i)].c_str());
+  }
   FinishOK(0);
 }

@@ -5,6 +5,9 @@
 // lists mark the ports the system has.
 #pragma once
 
+#include <array>
+#include <string>
+
 #include "dialogs/env_settings.h"
 #include "dialogs/ui/dialog_form.h"
 
@@ -23,11 +26,17 @@ class ENV_DLG : public sq5::FormDialog {
   void OnOK() override;
   // The folder browser of button 394.
   void OnBrowse();
+  // The folder browser beside the drive list `list` (634 floppy, 641
+  // media): the folder of the letter chosen there.
+  void OnDriveFolder(int list);
   QComboBox* Combo(int control) const;
 
  private:
   QComboBox* AddCombo(class QGridLayout* grid, int text, int control, const QStringList& entries,
                       int selected);
+  static constexpr int kDriveLetters = 26;
   EnvSettings settings_;
   int mediaDriveAtOpening_ = 0;
+  std::array<std::string, kDriveLetters> driveFolders_;
+  std::array<bool, kDriveLetters> changedDrives_{};
 };

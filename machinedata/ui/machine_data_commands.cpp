@@ -1,6 +1,7 @@
 #include "machinedata/ui/machine_data_commands.h"
 
 #include <QPointer>
+#include <algorithm>
 #include <QPushButton>
 #include <cstring>
 #include <filesystem>
@@ -34,6 +35,7 @@
 #include "machinedata/ui/machine_data_dialogs.h"
 #include "machinedata/ui/rom_dialogs.h"
 #include "machinedata/ui/serial_link_windows.h"
+#include "platform/resource_text.h"
 #include "platform/message_box.h"
 #include "platform/ui/dialog_registry.h"
 #include "view/bar_preview.h"
@@ -76,24 +78,28 @@ void AfterRead(CVRD42KView* view) {
   }
 }
 
-// The preview window: the browse bar in a window of its own above the
-// view, which shows the previewed pattern.
+// The preview window: the browse bar across the top of the frame, over
+// the view that shows the previewed pattern. Every press of its buttons
+// leaves the title naming the pattern then shown (the number browsed to,
+// the pattern opened, or the pattern of before).
 bool StartPreviewWindow() {
   if (g_view == nullptr) return false;
-  if (g_previewBar != nullptr) g_previewBar->deleteLater();
-  auto* bar = new PreviewBar(kPreviewBrowseBar, g_view->window());
-  bar->setWindowFlags(Qt::Tool);
-  bar->show();
+  ClosePreviewBar(g_previewBar);
+  PreviewBar* bar = OpenPreviewBar(kPreviewBrowseBar, g_view->window());
+  for (int id : {kBtnPreviewOpen, kBtnPreviewPrev, kBtnPreviewNext, kBtnPreviewBack})
+    if (QPushButton* button = bar->Button(id))
+      QObject::connect(button, &QPushButton::clicked, g_view, [] {
+        if (g_view != nullptr) ShowTitle(g_view);
+      });
   g_previewBar = bar;
   g_view->RefreshAfterRead();
+  ShowTitle(g_view);
   return true;
 }
 
 void ClosePreviewWindow() {
-  if (g_previewBar != nullptr) {
-    g_previewBar->close();
-    g_previewBar->deleteLater();
-  }
+  ClosePreviewBar(g_previewBar);
+  g_previewBar = nullptr;
   if (g_view != nullptr) g_view->Redraw();
 }
 
@@ -193,6 +199,22 @@ void OnDeviceInput(CVRD42KView* view, int device) {
 
 namespace {
 
+constexpr int kTextWritten = 18206;  // "Written: %s"
+constexpr int kTextDeleted = 18207;  // "Deleted: %s"
+
+// Where a write or a delete went, in the status bar's message pane (a
+// pattern maker writes many numbers in a row, so no box to close).
+void ShowDoneNote(int textId, const std::string& where) {
+  QString text = DialogText(textId);
+  text.replace(QStringLiteral("%s"), QString::fromLocal8Bit(where));
+  Provided<FrameControls>().ShowStatusText(text);
+}
+
+// The file written, with the pattern number of a ROM image.
+void ShowWrittenFile(const std::string& path, int slot) {
+  ShowDoneNote(kTextWritten, slot > 0 ? path + " (" + std::to_string(slot) + ")" : path);
+}
+
 // The write dialog (run by runDialog) until the pattern was written or the
 // dialog was cancelled; a written pattern leaves nothing to undo or redo.
 // The output is a copy for the machine: the pattern keeps its own file
@@ -215,36 +237,33 @@ std::string WriteUntilWritten(CVRD42KView* view, const std::function<int()>& run
     }
     const std::string target = g_DataFilePath;
     const int targetSlot = g_DataFileFlag;
+    const int targetFormat = g_FileFormat;
+    // The ROM writer's hand-over shows its own window; its work file is no
+    // place to name.
+    const bool toRomWriter = g_CurrentMedium == 3;
     if (WriteLayerPatternToDevice(1) == 0) {
       restoreOwnFile();
       if (g_NewPattern == 0 && target == own.path && targetSlot == own.flag) g_PatternModified = 0;
       ResetUndoAndRedo();
       ShowTitle(view);
+      if (!target.empty() && !toRomWriter)
+        ShowWrittenFile(target, targetFormat == 11 || targetFormat == 16 ? targetSlot : 0);
       return target;
     }
   }
 }
 
-constexpr int kTextHdWritten = 18206;  // "Written: %s"
 
-// The file a hard-disk write wrote, in the status bar's message pane (a
-// pattern maker writes many numbers in a row, so no box to close).
-void ShowWrittenFile(const std::string& path) {
-  QString text = DialogText(kTextHdWritten);
-  text.replace(QStringLiteral("%s"), QString::fromStdString(path));
-  Provided<FrameControls>().ShowStatusText(text);
-}
 
 }  // namespace
 
 void OnDeviceOutput(CVRD42KView* view, int device) {
   ResetToolState(2);
   if (device == kDeviceMedia) g_MediaDriveWork = GetProfileInt("MEDIA", "MEDIA_DRIVE_WK", 0);
-  const std::string written = WriteUntilWritten(view, [view, device] {
+  WriteUntilWritten(view, [view, device] {
     MachineDataWriteDialog dialog(view, device);
     return dialog.DoModal();
   });
-  if (device == kDeviceHardDisk && !written.empty()) ShowWrittenFile(written);
 }
 
 namespace {
@@ -289,11 +308,17 @@ void OnRomDelete(CVRD42KView* view) {
     if (!c.imagePath.empty()) {
       std::error_code ec;
       if (!std::filesystem::is_regular_file(c.imagePath, ec)) {
-        ShowDataMessage(kMsgNothingToDelete);
+        // The message names the image file looked for.
+        std::string shown;
+        if (!Utf8ToUiCodePage(CurrentUiCodePage(), c.imagePath, &shown)) shown = c.imagePath;
+        ShowDataMessageText(kMsgNothingToDelete,
+                            std::string(GetMessageText(kMsgNothingToDelete)) + "\n\n" + shown);
         continue;
       }
-      DeleteRomNumbers(view, c.imagePath, c.romType, c.partial ? c.first : 0,
-                       c.partial ? c.last : kRomPatternNumbers);
+      const int first = c.partial ? c.first : 0, last = c.partial ? c.last : kRomPatternNumbers;
+      if (DeleteRomNumbers(view, c.imagePath, c.romType, first, last) == 0)
+        ShowDoneNote(kTextDeleted, c.imagePath + " (" + std::to_string(std::max(first, 1)) + "-" +
+                                       std::to_string(last) + ")");
     } else if (c.partial) {
       DeleteRomNumbers(view, std::string(), c.romType, c.first, c.last);
     } else {
@@ -392,9 +417,8 @@ void RegisterMachineDataCommands(CVRD42KView* view) {
   RegisterCommandHandler(cmd::kHdOutput, [view] { OnDeviceOutput(view, kDeviceHardDisk); });
   RegisterCommandHandler(cmd::kFdOutput, [view] { OnDeviceOutput(view, kDeviceFloppy); });
   RegisterCommandHandler(cmd::kMediaOutput, [view] { OnDeviceOutput(view, kDeviceMedia); });
-  if (!HasCommandHandler(cmd::kClosePrintPreview))
-    RegisterCommandHandler(cmd::kClosePrintPreview, ClosePreviewWindow);
-  RegisterModelessWindow(kWindowMachineDataPreview, {[](QWidget*) { return StartPreviewWindow(); }, {}});
+  RegisterModelessWindow(kWindowMachineDataPreview,
+                         {[](QWidget*) { return StartPreviewWindow(); }, ClosePreviewWindow});
   // The read and write dialogs by template, as the launcher runs them.
   for (int device : {kDeviceHardDisk, kDeviceFloppy, kDeviceMedia}) {
     RegisterDialog(device == kDeviceHardDisk ? 181 : device == kDeviceFloppy ? 167 : 209,

@@ -97,6 +97,9 @@ QStringList UsageLines(int kind, int device, int* firstUsed) {
     const std::string folder = DeviceDataFolder(device, shortName);
     if (folder.empty()) {
       if (device == kDeviceHardDisk) Message(kMsgHdPathNotSet);
+      // A drive letter without a folder (every kind of floppy data has a
+      // folder of its own there, so the drive's root is what is missing).
+      else if (DeviceDataFolder(device, "UXM").empty()) ShowNoDisk(device);
       else Message(kMsgBadPath);
       return {};
     }

@@ -764,16 +764,12 @@ void InstallTemplateDialogs(QWidget* mainWindow) {
   static QPointer<sq5::PreviewBar> bar;
   sq5::ModelessWindow preview;
   preview.open = [mainWindow](QWidget*) {
-    if (bar != nullptr) bar->deleteLater();
-    bar = new sq5::PreviewBar(sq5::kPreviewOpenBar, mainWindow);
-    bar->setWindowFlags(Qt::Tool);
-    bar->show();
+    sq5::ClosePreviewBar(bar);
+    bar = sq5::OpenPreviewBar(sq5::kPreviewOpenBar, mainWindow != nullptr ? mainWindow->window() : nullptr);
     return true;
   };
   preview.close = [] {
-    if (bar == nullptr) return;
-    bar->hide();
-    bar->deleteLater();
+    sq5::ClosePreviewBar(bar);
     bar = nullptr;
   };
   sq5::RegisterModelessWindow(sq5::kWindowTemplatePreview, std::move(preview));

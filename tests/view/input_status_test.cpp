@@ -287,3 +287,26 @@ TEST_F(InputStatusTest, CancelWithNothingInProgress) {
 }
 
 }  // namespace
+
+namespace {
+
+// The needle total counts the needle drops of the sewing, not the two
+// points of each feed between them (a pattern read shows the count its
+// reader made; the total after an edit must be the same).
+TEST_F(InputStatusTest, NeedleTotalLeavesTheFeedsOut) {
+  const struct {
+    uint8_t kind;
+    int needles;
+  } elements[] = {{kSewNormal, 3}, {kSewFeed, 2}, {kSewZigzag, 2}, {kSewFeed, 2}, {kSewPoint, 1}};
+  for (const auto& e : elements) {
+    auto* sewing = new CSewing;
+    sewing->kind = e.kind;
+    sewing->needleCount = e.needles;
+    doc.sewingList.AddTail(sewing);
+  }
+  sq5::ShowNeedleTotal(doc);
+  EXPECT_EQ(g_TotalStitchCount, 6);
+  EXPECT_EQ(host.fields[sq5::kBarFieldTotalNeedles], "      6");
+}
+
+}  // namespace

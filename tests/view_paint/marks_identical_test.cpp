@@ -195,7 +195,8 @@ TEST_F(MarksAndPoints, FirstDeletionWritesUndoAndRestartsTheChangeFlags) {
   // The element speed is put in order after each run that carried commands
   // (the trim run and the run with the speed command).
   EXPECT_EQ(speedCalls, 2);
-  EXPECT_EQ(host.fields[sq5::kBarFieldTotalNeedles], "     12");  // 4 + 3 (the feed) + 3 + 2
+  // The needle total counts the sewing, not the feed's points: 4 + 3 + 2.
+  EXPECT_EQ(host.fields[sq5::kBarFieldTotalNeedles], "      9");
   sq5_test::ResetProviders();
 }
 

@@ -247,4 +247,55 @@ TEST_F(PrintPage, EveryPaperPrintsAtItsOwnSize) {
   }
 }
 
+// A pattern whose page was never set up (an import, a conversion or a
+// machine-data read: every print field 0) prints on the page of a new
+// pattern, A4 landscape with 10 mm margins, the whole pattern between the
+// margins; its own print fields stay 0.
+TEST_F(PrintPage, APageNeverSetUpPrintsWholeOnTheNewPatternPage) {
+  AddLine({-50, -50}, {50, 50});  // a 10 mm diagonal
+  PatternSettings& s = g_PatternSettings;
+  s.paperSize = 0;
+  s.orientation = 0;
+  for (int& m : s.margins) m = 0;
+  for (uint32_t& f : s.printFlags) f = 0;
+  s.sewingLineWidth = s.shapeLineWidth = 0;
+  s.gridPrinted = 0;
+  s.gridPrintInterval = 0;
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString pdf = dir.filePath("unset.pdf");
+  ASSERT_TRUE(sq5::PrintToPdf(pdf));
+  EXPECT_EQ(s.paperSize, 0);
+  EXPECT_EQ(s.orientation, 0);
+  EXPECT_EQ(s.margins[0], 0);
+  EXPECT_EQ(s.printFlags[1], 0u);
+  QFile file(pdf);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString text = QString::fromLatin1(file.readAll());
+  file.close();
+  const QRegularExpressionMatch m =
+      QRegularExpression(QStringLiteral(R"(/MediaBox\s*\[\s*([-0-9.]+)\s+([-0-9.]+)\s+([-0-9.]+)\s+([-0-9.]+)\s*\])"))
+          .match(text);
+  ASSERT_TRUE(m.hasMatch());
+  const double toMm = 25.4 / 72.0;
+  EXPECT_NEAR((m.captured(3).toDouble() - m.captured(1).toDouble()) * toMm, 297, 0.2);
+  EXPECT_NEAR((m.captured(4).toDouble() - m.captured(2).toDouble()) * toMm, 210, 0.2);
+  if (std::system("command -v pdftoppm > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "pdftoppm is not installed";
+  const std::string command = "pdftoppm -r 25 -png -singlefile '" + pdf.toStdString() + "' '" +
+                              dir.filePath("unset").toStdString() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const QImage image(dir.filePath("unset.png"));
+  ASSERT_FALSE(image.isNull());
+  // 297 x 210 mm at 25 dpi: the drawing stays off the 10 mm margins (about
+  // 10 pixels) all round and fills the middle of the page (the header
+  // above it moves it a little down).
+  const int w = image.width(), h = image.height();
+  EXPECT_GT(DarkIn(image, QRect(w / 3, h / 3, w / 3, h / 3)), 0);
+  EXPECT_EQ(DarkIn(image, QRect(0, 0, 8, image.height())), 0);
+  EXPECT_EQ(DarkIn(image, QRect(image.width() - 8, 0, 8, image.height())), 0);
+  EXPECT_EQ(DarkIn(image, QRect(0, 0, image.width(), 8)), 0);
+  EXPECT_EQ(DarkIn(image, QRect(0, image.height() - 8, image.width(), 8)), 0);
+}
+
 }  // namespace

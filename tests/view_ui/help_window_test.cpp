@@ -5,6 +5,7 @@
 // a modal dialog opens a window that takes input while the dialog is open.
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QDir>
 #include <QKeyEvent>
 #include <QTextBrowser>
@@ -128,6 +129,39 @@ TEST_F(HelpWindowTest, IdenticalPointDialogHasItsHelpButton) {
   help->click();
   ASSERT_NE(sq5::CurrentHelpWindow(), nullptr);
   EXPECT_EQ(Page(sq5::CurrentHelpWindow()), QStringLiteral("32004.html"));
+}
+
+}  // namespace
+
+namespace {
+
+// The search compares full-width and half-width letters alike (the
+// Japanese pages spell "ＲＯＭ"), and a search that finds nothing says so.
+TEST_F(HelpWindowTest, SearchFoldsTheWidthsAndSaysWhenNothingIsFound) {
+  MakeFrame();
+  std::strcpy(g_HelpFilePath, SQ5_BINARY_DIR "/bin/help/SQ-5_JPN");
+  frame->OnCommand(sq5::cmd::kHelpSearch);
+  sq5::HelpWindow* window = sq5::CurrentHelpWindow();
+  ASSERT_NE(window, nullptr);
+  // The pages listed (the heading names the words as typed).
+  const auto pages = [window] {
+    QStringList found;
+    const QString html = window->browser()->toHtml();
+    static const QRegularExpression link(QStringLiteral("([0-9]+\\.html)"));
+    for (auto it = link.globalMatch(html); it.hasNext();) found << it.next().captured(1);
+    return found;
+  };
+  window->Search(QStringLiteral("ROM"));
+  const QStringList half = pages();
+  EXPECT_TRUE(half.contains(QStringLiteral("9002.html")));  // "ＲＯＭライター" there
+  EXPECT_GT(half.size(), 5);
+  window->Search(QStringLiteral("ＲＯＭ"));
+  EXPECT_EQ(pages(), half);
+  window->Search(QStringLiteral("zzqqxx"));
+  const QString none = window->browser()->toPlainText();
+  EXPECT_FALSE(none.contains(QStringLiteral(".html")));
+  EXPECT_TRUE(none.contains(QStringLiteral("zzqqxx")));
+  EXPECT_TRUE(boxes.empty());
 }
 
 }  // namespace

@@ -42,6 +42,14 @@ TEST_F(MyFileDlgTest, NameFollowsTheTypeAndThePanelHoldsOneDevice) {
   EXPECT_FALSE(hd->isChecked());
   fd->click();
   EXPECT_EQ(g_CurrentMedium, 0);
+  // The media card is a device of the panel too (medium 4).
+  auto* media = dialog.findChild<QPushButton*>(QStringLiteral("ctl549"));
+  ASSERT_NE(media, nullptr);
+  EXPECT_FALSE(media->text().isEmpty());
+  hd->click();
+  media->click();
+  EXPECT_EQ(g_CurrentMedium, 4);
+  EXPECT_FALSE(hd->isChecked());
 }
 
 }  // namespace

@@ -45,6 +45,9 @@ QString MenuText(int id) {
   return s.trimmed();
 }
 
+// "No page contains: %s" (the words searched for).
+constexpr int kTextHelpNothingFound = 65506;
+
 QString ReadPage(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return {};
@@ -157,8 +160,19 @@ void HelpWindow::ShowTopic(const QString& folder, int topic) {
   }
 }
 
+namespace {
+
+QString SearchForm(const QString& text) {
+  // Full-width and half-width letters and digits ("ＲＯＭ", "ROM") and the
+  // two widths of katakana compare alike: the compatibility form folds
+  // them; case is ignored by the comparison.
+  return text.normalized(QString::NormalizationForm_KC);
+}
+
+}  // namespace
+
 void HelpWindow::Search(const QString& query) {
-  const QStringList words = query.simplified().split(' ', Qt::SkipEmptyParts);
+  const QStringList words = SearchForm(query).simplified().split(' ', Qt::SkipEmptyParts);
   if (words.isEmpty()) return;
   const QDir dir(folder_);
   QStringList pages = dir.entryList({QStringLiteral("*.html")}, QDir::Files, QDir::Name);
@@ -169,7 +183,7 @@ void HelpWindow::Search(const QString& query) {
   QString list;
   for (const QString& page : pages) {
     const QString html = ReadPage(dir.filePath(page));
-    const QString text = QTextDocumentFragment::fromHtml(html).toPlainText();
+    const QString text = SearchForm(QTextDocumentFragment::fromHtml(html).toPlainText());
     bool all = true;
     for (const QString& word : words) all = all && text.contains(word, Qt::CaseInsensitive);
     if (!all) continue;
@@ -179,6 +193,13 @@ void HelpWindow::Search(const QString& query) {
                      (title.isEmpty() ? page : title).toHtmlEscaped());
   }
   const QString heading = MenuText(cmd::kHelpSearch) + QStringLiteral(": ") + query.toHtmlEscaped();
+  if (list.isEmpty()) {
+    // Nothing found says so, naming what was looked for.
+    const std::string* none = ActiveLanguageLibrary().TextUtf8("dialogs", kTextHelpNothingFound);
+    QString text = none != nullptr ? QString::fromStdString(*none) : QStringLiteral("%s");
+    text.replace(QStringLiteral("%s"), query);
+    list = QStringLiteral("<p>%1</p>").arg(text.toHtmlEscaped());
+  }
   const QString html = QStringLiteral(
                            "<html><head><meta charset=\"utf-8\"><title>%1</title></head>"
                            "<body><h2>%1</h2><ul>%2</ul><p><a href=\"%3\">%4</a></p></body></html>")

@@ -57,15 +57,21 @@ MYFILEDLG::MYFILEDLG(QWidget* parent, bool open, const QString& folder, const QS
     lines->setObjectName(QStringLiteral("devicePanelLines"));
     column->addWidget(lines);
   }
-  const int ids[3] = {539, 543, 548};
-  for (int i = 0; i < 3; ++i) {
-    devices_[i] = new QPushButton(PanelText(3 + i), panel);
-    devices_[i]->setObjectName(QStringLiteral("ctl%1").arg(ids[i]));
+  // H/D, F/D, MEDIA (the media card, medium 4) and ROM, by the medium
+  // each stands for.
+  const struct {
+    int id, medium, text;
+  } buttons[kDeviceButtons] = {{539, 1, 3}, {543, 2, 4}, {549, 4, 7}, {548, 3, 5}};
+  for (int i = 0; i < kDeviceButtons; ++i) {
+    devices_[i] = new QPushButton(PanelText(buttons[i].text), panel);
+    devices_[i]->setObjectName(QStringLiteral("ctl%1").arg(buttons[i].id));
+    devices_[i]->setProperty("medium", buttons[i].medium);
     devices_[i]->setCheckable(true);
     devices_[i]->setAutoDefault(false);
     column->addWidget(devices_[i]);
+    const int medium = buttons[i].medium;
     connect(devices_[i], &QPushButton::toggled, this,
-            [this, i](bool checked) { OnDevice(i + 1, checked); });
+            [this, medium](bool checked) { OnDevice(medium, checked); });
   }
   auto* help = new QPushButton(PanelText(6), panel);
   help->setObjectName(QStringLiteral("ctl477"));
@@ -137,9 +143,9 @@ void MYFILEDLG::OnDevice(int medium, bool checked) {
     return;
   }
   g_CurrentMedium = medium;
-  for (int i = 0; i < 3; ++i) {
-    if (i + 1 == medium) continue;
-    const QSignalBlocker block(devices_[i]);
-    devices_[i]->setChecked(false);
+  for (QPushButton* button : devices_) {
+    if (button->property("medium").toInt() == medium) continue;
+    const QSignalBlocker block(button);
+    button->setChecked(false);
   }
 }

@@ -27,10 +27,11 @@ class MYFILEDLG : public QFileDialog {
   // A file-type change: the typed name takes the type's extension.
   void OnTypeChange(const QString& filter);
   // The device buttons: one at a time, a second press clears it
-  // (g_CurrentMedium 1, 2, 3 or 0).
+  // (g_CurrentMedium 1 H/D, 2 F/D, 4 MEDIA, 3 ROM, or 0).
   void OnDevice(int medium, bool checked);
 
  private:
+  static constexpr int kDeviceButtons = 4;
   QString remembered_;
-  QPushButton* devices_[3] = {};
+  QPushButton* devices_[kDeviceButtons] = {};
 };

@@ -1,8 +1,11 @@
 #include "view/ui/preview_bar.h"
 
 #include <QHBoxLayout>
+#include <QMainWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolBar>
 
 #include "app/message_tables.h"
 #include "platform/resource_bundle.h"
@@ -55,8 +58,11 @@ void PreviewBar::AddButton(int id, int textId) {
   layout()->addWidget(button);
   buttons_[id] = button;
   connect(button, &QPushButton::clicked, this, [this, id] {
+    // The command may take the bar away (Open, Back) and run a dialog
+    // meanwhile, in whose event loop the bar is deleted.
+    const QPointer<PreviewBar> alive(this);
     RouteViewCommand(id);
-    UpdateButtons();
+    if (alive) UpdateButtons();
   });
 }
 
@@ -67,6 +73,42 @@ void PreviewBar::UpdateButtons() {
   QWidget* focused = focusWidget();
   if (focused != nullptr && (!focused->isVisible() || !focused->isEnabled()))
     focusNextChild();
+}
+
+PreviewBar* OpenPreviewBar(int templateId, QWidget* frame) {
+  auto* window = qobject_cast<QMainWindow*>(frame);
+  if (window == nullptr) {
+    // No main window (a test's bare widget): a window of its own.
+    auto* bar = new PreviewBar(templateId, frame);
+    bar->setWindowFlags(Qt::Tool);
+    bar->show();
+    return bar;
+  }
+  auto* line = new QToolBar(window);
+  line->setObjectName(QStringLiteral("PreviewToolBar%1").arg(templateId));
+  line->setMovable(false);
+  line->setFloatable(false);
+  line->setAllowedAreas(Qt::TopToolBarArea);
+  auto* bar = new PreviewBar(templateId, line);
+  line->addWidget(bar);
+  window->addToolBarBreak(Qt::TopToolBarArea);
+  window->addToolBar(Qt::TopToolBarArea, line);
+  line->show();
+  return bar;
+}
+
+void ClosePreviewBar(PreviewBar* bar) {
+  if (bar == nullptr) return;
+  bar->hide();
+  auto* line = qobject_cast<QToolBar*>(bar->parentWidget());
+  if (auto* window = line != nullptr ? qobject_cast<QMainWindow*>(line->parentWidget()) : nullptr) {
+    // The line goes with its bar (deleted later: the bar's own click may
+    // be what closes it).
+    window->removeToolBar(line);
+    line->deleteLater();
+    return;
+  }
+  bar->deleteLater();
 }
 
 }  // namespace sq5

@@ -50,4 +50,12 @@ class PreviewBar : public QWidget {
   QTimer* idle_ = nullptr;
 };
 
+// Shows a bar of template 218 or 1108 across the top of the main window
+// `frame`, in a tool bar line of its own under the menus and the frame's
+// bars and above the view, so that it covers neither the menus nor the
+// previewed pattern. Returns the bar; ClosePreviewBar takes it away with
+// its line.
+PreviewBar* OpenPreviewBar(int templateId, QWidget* frame);
+void ClosePreviewBar(PreviewBar* bar);
+
 }  // namespace sq5

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFont>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -602,7 +604,60 @@ void PrintPattern(QPainter& painter, double k) {
   painter.restore();
 }
 
+namespace {
+
+// A pattern whose page was never set up (all print fields 0: an import, a
+// conversion, machine data) prints on the page of a new pattern while it
+// prints; its own fields are left as they are.
+class NewPatternPageWhileUnset {
+ public:
+  NewPatternPageWhileUnset() : saved_(g_PatternSettings) {
+    unset_ = !HasPageSetup(g_PatternSettings);
+    if (unset_) SetNewPatternPrintFields(g_PatternSettings);
+  }
+  ~NewPatternPageWhileUnset() {
+    if (!unset_) return;
+    PatternSettings& s = g_PatternSettings;
+    s.paperSize = saved_.paperSize;
+    s.orientation = saved_.orientation;
+    std::copy(std::begin(saved_.margins), std::end(saved_.margins), std::begin(s.margins));
+    std::copy(std::begin(saved_.printFlags), std::end(saved_.printFlags), std::begin(s.printFlags));
+    s.sewingLineWidth = saved_.sewingLineWidth;
+    s.shapeLineWidth = saved_.shapeLineWidth;
+    s.gridPrinted = saved_.gridPrinted;
+    s.gridPrintStyle = saved_.gridPrintStyle;
+    s.gridPrintInterval = saved_.gridPrintInterval;
+    s.gridPrintColour = saved_.gridPrintColour;
+  }
+  NewPatternPageWhileUnset(const NewPatternPageWhileUnset&) = delete;
+  NewPatternPageWhileUnset& operator=(const NewPatternPageWhileUnset&) = delete;
+
+ private:
+  PatternSettings saved_;
+  bool unset_ = false;
+};
+
+// The busy pointer while a page is laid out and drawn (a pattern of a
+// million needle drops takes seconds).
+class BusyPointer {
+ public:
+  BusyPointer() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~BusyPointer() { QGuiApplication::restoreOverrideCursor(); }
+  BusyPointer(const BusyPointer&) = delete;
+  BusyPointer& operator=(const BusyPointer&) = delete;
+};
+
+// What the window has still to paint (the menu or the print dialog just
+// closed) is painted before the long work starts; input waits.
+void PaintBeforeLongWork() {
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+}  // namespace
+
 void PrintOnPrinter(QPrinter& printer) {
+  const BusyPointer busy;
+  const NewPatternPageWhileUnset page;
   const PatternSettings& s = g_PatternSettings;
   int W = 0, H = 0;
   PrintPageSize(s.paperSize, 1, &W, &H);
@@ -653,10 +708,12 @@ void RegisterPrintCommands(QWidget* view) {
     QPrinter printer(QPrinter::HighResolution);
     QPrintDialog dialog(&printer, view);
     if (dialog.exec() != QDialog::Accepted) return;
+    PaintBeforeLongWork();
     PrintOnPrinter(printer);
   });
   RegisterCommandHandler(cmd::kPrintPreview, [view] {
     ResetToolState(2);
+    PaintBeforeLongWork();
     QPrinter printer(QPrinter::HighResolution);
     QPrintPreviewDialog preview(&printer, view);
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, view,

@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QWheelEvent>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +26,7 @@
 #include "app/editor_globals.h"
 #include "app/file_formats.h"
 #include "app/master_table_reader.h"
+#include "view/bar_preview.h"
 #include "view/ui/paint_dc.h"
 #include "app/message_ids.h"
 #include "app/message_tables.h"
@@ -119,6 +121,17 @@ CVRD42KView::CVRD42KView(QWidget* parent) : QAbstractScrollArea(parent) {
   verticalScrollBar()->setTracking(false);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  // A click in the trough (or Page Up, Page Down) moves a tenth of the
+  // canvas; the thumb keeps the window's share of the canvas as its size.
+  for (QScrollBar* bar : {horizontalScrollBar(), verticalScrollBar()})
+    connect(bar, &QAbstractSlider::actionTriggered, this, [this, bar](int action) {
+      if (action != QAbstractSlider::SliderPageStepAdd && action != QAbstractSlider::SliderPageStepSub)
+        return;
+      const int canvas = bar == horizontalScrollBar() ? g_CanvasWidth : g_CanvasHeight;
+      const int page = std::max(canvas / 10, 1);
+      const int to = bar->value() + (action == QAbstractSlider::SliderPageStepAdd ? page : -page);
+      bar->setSliderPosition(std::clamp(to, bar->minimum(), bar->maximum()));
+    });
   sq5::RegisterCoreCommands();
   RegisterViewCommands();
 }
@@ -217,6 +230,9 @@ void CVRD42KView::SetScrollState(int canvasWidth, int canvasHeight, int scrollX,
   v->setRange(std::min(0, scrollY), std::max(maxY, scrollY));
   h->setPageStep(clientWidth);
   v->setPageStep(clientHeight);
+  // An arrow moves a hundredth of the canvas.
+  h->setSingleStep(std::max(canvasWidth / 100, 1));
+  v->setSingleStep(std::max(canvasHeight / 100, 1));
   h->setValue(scrollX);
   v->setValue(scrollY);
   syncingScrollBars_ = false;
@@ -581,6 +597,9 @@ void CVRD42KView::RefreshAfterRead() {
   g_ScrollPosX = 0;
   g_ScrollPosY = 0;
   UpdateDrawingExtents();
+  // The extents of a foreign file (machine data, a drawing) are those its
+  // reader fitted; the picture follows the canvas it now has, whole.
+  if (!sq5::IsPatternDocumentPath(g_DataFilePath)) RescaleScreenPoints();
   Redraw();
 }
 
@@ -610,7 +629,11 @@ bool SecondLayerHoldsPattern() {
 }  // namespace
 
 void CVRD42KView::ShowPatternTitle() {
-  UpdateWindowTitle(sq5::EditedPatternFileName().c_str(), g_SeriesName, g_ModelName);
+  // A pattern of a ROM image is named with its slot in the image.
+  std::string name = sq5::EditedPatternFileName();
+  if (g_DataFilePath[0] != '\0' && (g_FileFormat == 11 || g_FileFormat == 16) && g_DataFileFlag > 0)
+    name += " (" + std::to_string(g_DataFileFlag) + ")";
+  UpdateWindowTitle(name.c_str(), g_SeriesName, g_ModelName);
 }
 
 void CVRD42KView::UpdateWindowTitle(const char* documentName, const char*,

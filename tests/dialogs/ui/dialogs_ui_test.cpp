@@ -1208,8 +1208,15 @@ TEST_F(DialogsUiTest, DeviceSettingsChecksAndKeepsTheRomFormat) {
   }
   ASSERT_TRUE(WriteProfileString("ROM", "OUT_FORMAT", "Motorola S"));
   ASSERT_TRUE(WriteProfileString("HD", "HD_PATH", "/home/u/data\\"));
+  ASSERT_TRUE(WriteProfileString("DRIVES", "B", "/mnt/card"));
   ENV_DLG dialog;
   dialog.show();
+  // The drive lists show the folder each letter stands for.
+  EXPECT_EQ(dialog.Combo(634)->itemText(1), QStringLiteral("B  /mnt/card"));
+  EXPECT_EQ(dialog.Combo(641)->itemText(1), QStringLiteral("B  /mnt/card"));
+  EXPECT_EQ(dialog.Combo(634)->itemText(25), QStringLiteral("Z"));
+  EXPECT_NE(dialog.findChild<QPushButton*>(QStringLiteral("ctl635")), nullptr);
+  EXPECT_NE(dialog.findChild<QPushButton*>(QStringLiteral("ctl642")), nullptr);
   auto* format = dialog.Combo(610);
   ASSERT_NE(format, nullptr);
   EXPECT_EQ(format->currentText(), QStringLiteral("Motorola S"));

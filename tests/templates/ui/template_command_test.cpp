@@ -359,7 +359,8 @@ class TemplatePreview : public TemplateCommand {
   }
   static QWidget* Bar() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    for (QWidget* w : QApplication::topLevelWidgets())
+    // A window of its own, or a bar inside the main window.
+    for (QWidget* w : QApplication::allWidgets())
       if (w->objectName() == QStringLiteral("PreviewBar1108") && w->isVisible()) return w;
     return nullptr;
   }
