@@ -41,6 +41,7 @@
 #include "view/bar_preview.h"
 #include "view/command_router.h"
 #include "view/editor_context.h"
+#include "view/identical_points.h"
 #include "view/marks_points.h"
 #include "view/ui/frame_controls.h"
 #include "view/ui/info_windows.h"
@@ -100,6 +101,9 @@ bool StartPreviewWindow() {
 void ClosePreviewWindow() {
   ClosePreviewBar(g_previewBar);
   g_previewBar = nullptr;
+  // The needle total is that of the pattern now edited (the one opened,
+  // or the one of before), not of the last pattern browsed.
+  if (const CVRD42KDoc* doc = GetEditDoc()) ShowNeedleTotal(*doc);
   if (g_view != nullptr) g_view->Redraw();
 }
 
