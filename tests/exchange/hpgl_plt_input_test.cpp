@@ -82,8 +82,9 @@ TEST_F(PltInputTest, OkChecksThenStores) {
       {"", "2000", "160", kPltPitch, {"M4"}},
       {"2.0x", "2000", "160", kPltPitch, {"M4"}},
       {"2.5", "", "160", kPltSpeed, {"M5"}},
-      {"2.5", "99", "160", kPltSpeed, {"M24"}},
-      {"2.5", "2501", "160", kPltSpeed, {"M24"}},
+      // A refused speed names the range the model takes.
+      {"2.5", "99", "160", kPltSpeed, {"M24\n(100 - 2500)"}},
+      {"2.5", "2501", "160", kPltSpeed, {"M24\n(100 - 2500)"}},
       {"2.5", "2000", "", kPltAngle, {"M5"}},
       {"2.5", "2000", "-1", kPltAngle, {"M5"}},
       {"2.5", "2000", "181", kPltAngle, {"M96 0 180"}},
