@@ -15,6 +15,7 @@
 #include "app/model_table.h"
 #include "app/pattern_header.h"
 #include "app/settings.h"
+#include "app/undo.h"
 #include "app/user_host.h"
 #include "platform/message_box.h"
 #include "platform/resource_text.h"
@@ -117,6 +118,8 @@ SaveOutcome DocumentSession::SaveAsLoop(bool dxfExport) {
           g_DocFileFormat = before_.docFormat;
           return SaveOutcome::kFailed;
         }
+        // A saved pattern starts a new history of edits, as every write does.
+        ResetUndoAndRedo();
         break;
       default:  // kSaveAsAskAgain
         continue;
@@ -137,6 +140,7 @@ SaveOutcome DocumentSession::SaveInPlace() {
   const bool written = medium == 0 ? SaveFileWithCompanions(0) : WriteLayerPatternToDevice(0) == 0;
   if (!written) return SaveOutcome::kFailed;
   g_PatternModified = 0;
+  ResetUndoAndRedo();
   return SaveOutcome::kWritten;
 }
 

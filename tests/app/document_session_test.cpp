@@ -333,8 +333,11 @@ TEST_F(DocumentSessionTest, SaveDecisions) {
 // document itself stores; it reads back as the pattern that was open.
 TEST_F(DocumentSessionTest, SaveWritesTheOpenPatternThroughItsFormat) {
   g_PatternModified = 1;
+  g_UndoAvailable = 1;
   host->answers = {sq5::kIdYes};
   ASSERT_EQ(sq5::DocumentSession().Save(), SaveOutcome::kWritten);
+  // A saved pattern starts a new history of edits.
+  EXPECT_EQ(g_UndoAvailable, 0);
   ASSERT_TRUE(doc.OnSaveDocument(dir.File("direct.SQD").c_str()));
   EXPECT_EQ(doctest::ReadFile(dir.File("pattern.SQD")), doctest::ReadFile(dir.File("direct.SQD")));
   CVRD42KDoc back;
@@ -358,9 +361,11 @@ TEST_F(DocumentSessionTest, SaveAsUntilSavedOrCancelled) {
   host->saveAs = {sq5::kSaveAsCallerWrites};
   host->companions = -2;
   g_PatternModified = 1;
+  g_UndoAvailable = 1;
   std::strcpy(g_DataFilePath, dir.File("pattern.SQD").c_str());
   EXPECT_EQ(sq5::DocumentSession().SaveAs(), SaveOutcome::kFailed);
   EXPECT_EQ(g_PatternModified, 1);
+  EXPECT_EQ(g_UndoAvailable, 1);
   EXPECT_EQ(std::string(g_DataFilePath), dir.File("pattern.SQD"));
 
   // A companion file that was not written (its message shown) does not
@@ -371,6 +376,7 @@ TEST_F(DocumentSessionTest, SaveAsUntilSavedOrCancelled) {
   EXPECT_EQ(sq5::DocumentSession().SaveAs(), SaveOutcome::kWritten);
   EXPECT_TRUE(Written("chosen.SQD"));
   EXPECT_EQ(g_PatternModified, 0);
+  EXPECT_EQ(g_UndoAvailable, 0);
 }
 
 // Without a frame to provide what the session asks of it, a changed pattern
