@@ -75,6 +75,19 @@ std::string MessageText(int code) {
   return BundleTextToUtf8(text);
 }
 
+// "<message>: <reason>", the message's closing full stop left out before
+// the colon.
+std::string WithReason(std::string message, const std::string& reason) {
+  if (reason.empty()) return message;
+  for (const char* stop : {".", "\xE3\x80\x82"})  // "." and the ideographic full stop
+    if (message.size() >= std::strlen(stop) &&
+        message.compare(message.size() - std::strlen(stop), std::string::npos, stop) == 0) {
+      message.resize(message.size() - std::strlen(stop));
+      break;
+    }
+  return message + ": " + reason;
+}
+
 // A notice's own text (in the bundle's code page, its numbers filled in),
 // else its message.
 std::string NoticeText(const FileNotice& notice) {
@@ -237,8 +250,7 @@ int main(int argc, char** argv) {
   for (const FileNotice& notice : notices)
     std::fprintf(stderr, "sq5-convert: %s\n", NoticeText(notice).c_str());
   if (code != 0) {
-    std::fprintf(stderr, "sq5-convert: %s%s%s\n", MessageText(code).c_str(),
-                 reason.empty() ? "" : ": ", reason.c_str());
+    std::fprintf(stderr, "sq5-convert: %s\n", WithReason(MessageText(code), reason).c_str());
     return Leave(document, 1);
   }
   return Leave(document, 0);

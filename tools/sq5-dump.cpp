@@ -1,4 +1,4 @@
-// sq5-dump [--kind KIND] FILE: prints a file the system reads as canonical
+// sq5-dump [--kind KIND] FILE: prints a pattern document as canonical
 // text and exits 0, or prints why the file is refused and exits 1 (2 for a
 // usage error). The kind is taken from --kind or else from the file's
 // extension; files of unknown extension are read as pattern documents.
@@ -69,12 +69,15 @@ const FileKind* KindByName(const char* name) {
   return nullptr;
 }
 
+bool ListedExtension(const FileKind& kind, const char* path) {
+  const std::string ext = UpperExtension(path);
+  const std::string list = std::string(" ") + kind.extensions + " ";
+  return !ext.empty() && list.find(" " + ext + " ") != std::string::npos;
+}
+
 const FileKind* KindByExtension(const char* path) {
-  std::string ext = UpperExtension(path);
-  for (const FileKind& kind : kKinds) {
-    std::string list = std::string(" ") + kind.extensions + " ";
-    if (!ext.empty() && list.find(" " + ext + " ") != std::string::npos) return &kind;
-  }
+  for (const FileKind& kind : kKinds)
+    if (ListedExtension(kind, path)) return &kind;
   return &kKinds[0];
 }
 
@@ -110,6 +113,11 @@ int main(int argc, char** argv) {
   std::string text;
   if (!kind->dump(path, text)) {
     std::fprintf(stderr, "sq5-dump: %s: refused as %s: %s\n", path, kind->name, text.c_str());
+    // Machine data, plots, drawings and the like are printed once the
+    // editor's reader has made a pattern document of them.
+    if (KindByExtension(path) == &kKinds[0] && !ListedExtension(kKinds[0], path))
+      std::fprintf(stderr, "sq5-dump: to print a file of another kind: sq5-convert %s x.SQD; sq5-dump x.SQD\n",
+                   path);
     return 1;
   }
   std::fwrite(text.data(), 1, text.size(), stdout);

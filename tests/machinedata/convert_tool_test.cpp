@@ -160,7 +160,7 @@ TEST_F(ConvertToolTest, AnElementMachineDataCannotHoldIsNamed) {
   for (const char* target : {"--model UXM-2516 tack.sqd tack.M3", "--model UXM-1010 tack.sqd UXM11ROM.HEX"}) {
     SCOPED_TRACE(target);
     EXPECT_EQ(Convert(target), 1);
-    EXPECT_NE(err_.find("The specified file kind cannot be output"), std::string::npos) << err_;
+    EXPECT_NE(err_.find("The specified file kind cannot be output: sewing element"), std::string::npos) << err_;
     EXPECT_NE(err_.find("sewing element 2 (tack) has no record in machine data"), std::string::npos) << err_;
     EXPECT_EQ(err_.find("File format error"), std::string::npos) << err_;
   }
