@@ -527,8 +527,9 @@ TEST_F(DocumentTest, PartsOwnedTwiceOrByNoneAreFoundWithListsInReadOrder) {
       continue;
     }
     ASSERT_EQ(again.unownedObjects.size(), change == kAttributeByNone ? 1u : 0u);
-    if (change == kAttributeByNone)
+    if (change == kAttributeByNone) {
       EXPECT_EQ(again.unownedObjects[0]->GetRuntimeClass(), &CAtrNormal::runtimeClass);
+    }
     EXPECT_EQ(SaveBytes(again), bytes);
   }
 }

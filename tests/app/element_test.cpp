@@ -74,8 +74,9 @@ TEST(ElementTest, ObjectsOfEveryClassAreMadeFreedAndMadeAgainOnAnyThread) {
     for (const auto& [object, i] : *set) {
       const CRuntimeClass* cls = object->GetRuntimeClass();
       EXPECT_EQ(reinterpret_cast<uintptr_t>(object) % alignof(CShape), 0u) << cls->m_lpszClassName;
-      if (auto* shape = dynamic_cast<CShape*>(object))
+      if (auto* shape = dynamic_cast<CShape*>(object)) {
         EXPECT_EQ(shape->flag, uint32_t(i + (set == &first ? 0 : set == &kept ? 5 : 7)));
+      }
       const std::pair<const CRuntimeClass*, size_t> sizes[] = {
           {&CShape::runtimeClass, sizeof(CShape)},         {&CMltLine::runtimeClass, sizeof(CMltLine)},
           {&CPntShape::runtimeClass, sizeof(CPntShape)},   {&CSewing::runtimeClass, sizeof(CSewing)},

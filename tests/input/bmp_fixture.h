@@ -31,10 +31,10 @@ struct BmpSpec {
   int width = 1, height = 1;
   int bits = 24;
   uint32_t compression = 0;
-  std::vector<Rgb> palette;
-  std::vector<uint32_t> masks;  // red, green, blue after the header
+  std::vector<Rgb> palette = {};
+  std::vector<uint32_t> masks = {};  // red, green, blue after the header
   int32_t ppmX = 3780, ppmY = 3780;
-  std::vector<std::vector<uint8_t>> rows;  // top row first
+  std::vector<std::vector<uint8_t>> rows = {};  // top row first
   bool negativeHeight = false;
 };
 

@@ -151,12 +151,17 @@ TEST_F(ChunkedWriterRefusalTest, TheFirstRefusalOrQuestionInOrderDecides) {
     }
     const Written one = WriteWith(b.doc, type15_, 1, c.answer);
     const Written many = WriteWith(b.doc, type15_, 4, c.answer);
-    if (c.code >= 0) EXPECT_EQ(one.code, c.code) << c.name;
-    else EXPECT_NE(one.code, 0) << c.name;
+    if (c.code >= 0) {
+      EXPECT_EQ(one.code, c.code) << c.name;
+    } else {
+      EXPECT_NE(one.code, 0) << c.name;
+    }
     EXPECT_EQ(many.code, one.code) << c.name;
     EXPECT_EQ(many.asked, one.asked) << c.name;
     EXPECT_EQ(one.asked.size(), c.asks) << c.name;
-    if (c.code == 0) EXPECT_TRUE(many.bytes == one.bytes) << c.name;
+    if (c.code == 0) {
+      EXPECT_TRUE(many.bytes == one.bytes) << c.name;
+    }
   }
 }
 
