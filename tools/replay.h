@@ -142,6 +142,7 @@ class Replay {
   // data, a ROM image, a vector or DAT file after the model's checks);
   // fails unless the file was written and became the current one.
   void Save(const std::string& path);
+  void Snapshot(const std::string& path);
 
   // Presses a command as a user would: through its action when it has one
   // (a greyed action cannot be pressed), else through the frame's router

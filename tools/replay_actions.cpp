@@ -15,8 +15,11 @@
 #include <cstring>
 
 #include "app/command_ids.h"
+#include "app/document.h"
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
+#include "app/file_formats.h"
+#include "app/layers.h"
 #include "app/settings_profile.h"
 #include "platform/message_box.h"
 #include "shell/main_frame.h"
@@ -50,6 +53,7 @@ void Replay::Run(const Line& line) {
   else if (verb == "drop") Drop(Path(w[1]));
   else if (verb == "subpattern") SubPattern(Path(w[1]));
   else if (verb == "save") Save(Path(w[1]));
+  else if (verb == "snapshot") Snapshot(Path(w[1]));
   else if (verb == "print") Print(Path(w[1]));
   else if (verb == "command") Command(w[1]);
   else if (verb == "click") Click(Qt::LeftButton, Int(w[1]), Int(w[2]), w.size() == 4);
@@ -211,6 +215,27 @@ void Replay::Save(const std::string& path) {
   if (!again) answers_.pop_front();
   if (again || std::string(g_DataFilePath) != path || !fs::exists(path))
     throw Failure{"the pattern was not saved as " + path};
+}
+
+void Replay::Snapshot(const std::string& path) {
+  CVRD42KDoc* doc = GetEditDoc();
+  if (doc == nullptr) throw Failure{"no pattern to write"};
+  if (FileFormatOrDocument(path).write != PatternDocumentFormat().write)
+    throw Failure{"a snapshot is a pattern document: " + path};
+  // The pattern document a save writes, with the layer's offset taken out;
+  // the pattern keeps its file, its flags and its history of edits (a save
+  // starts a new one), and layer 2 the file it links.
+  // A new pattern is not stamped with a creation date, so that two
+  // snapshots of one pattern compare equal.
+  const std::string layer2 = g_Layer2FilePath;
+  const int newPattern = g_NewPattern;
+  g_NewPattern = 0;
+  doc->PrepareForSave();
+  g_NewPattern = newPattern;
+  int message = 0;
+  const int written = WriteLayerPatternFile(path.c_str(), &message);
+  std::snprintf(g_Layer2FilePath, sizeof g_Layer2FilePath, "%s", layer2.c_str());
+  if (written == 0) throw Failure{"could not write " + path + " (message " + std::to_string(message) + ")"};
 }
 
 void Replay::Trigger(int id, const std::string& what) {

@@ -46,7 +46,8 @@ void CheckLine(const Line& line) {
     int v = 0;
     if (!ToInt(w[i], &v)) throw BadScript{line.number, "not a number: '" + w[i] + "'"};
   };
-  if (verb == "model" || verb == "open" || verb == "save" || verb == "print" ||
+  if (verb == "model" || verb == "open" || verb == "save" || verb == "snapshot" ||
+      verb == "print" ||
       verb == "subpattern" || verb == "drop") {
     need(2, 2);
   } else if (verb == "command") {

@@ -128,40 +128,6 @@ void PlaceToolWindow(QWidget* window, const char* key) {
   MoveTo(window, key, place);
 }
 
-QPoint ClearCornerPlace(const QRect& view, const QSize& frame, const QRect& screen,
-                        const std::vector<QRect>& keepClear, const std::vector<QRect>& others,
-                        int gap) {
-  const auto onScreen = [&](QPoint p) {
-    p.setX(std::clamp(p.x(), screen.left(), std::max(screen.left(), screen.right() + 1 - frame.width())));
-    p.setY(std::clamp(p.y(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - frame.height())));
-    return p;
-  };
-  const int left = view.left() + gap, right = view.right() + 1 - gap - frame.width();
-  const int top = view.top() + gap, bottom = view.bottom() + 1 - gap - frame.height();
-  const QPoint corners[] = {onScreen({right, top}), onScreen({right, bottom}), onScreen({left, top}),
-                            onScreen({left, bottom})};
-  const auto overlap = [&](QPoint p, const std::vector<QRect>& rects) {
-    const QRect r(p, frame);
-    int64_t area = 0;
-    for (const QRect& k : rects) {
-      const QRect both = r.intersected(k);
-      // A point (an empty or one-pixel rectangle) counts as one pixel.
-      if (r.intersects(k) || (k.width() <= 1 && k.height() <= 1 && r.contains(k.topLeft())))
-        area += std::max<int64_t>(1, int64_t{both.width()} * both.height());
-    }
-    return area;
-  };
-  for (const QPoint& p : corners)
-    if (overlap(p, keepClear) == 0 && overlap(p, others) == 0) return p;
-  QPoint best = corners[0];
-  int64_t least = std::numeric_limits<int64_t>::max();
-  for (const QPoint& p : corners) {
-    const int64_t a = overlap(p, keepClear);
-    if (a < least) least = a, best = p;
-  }
-  return best;
-}
-
 namespace {
 
 // The area of `rects` that a frame at `place` covers; a point (an empty or
@@ -177,16 +143,39 @@ int64_t Covered(QPoint place, const QSize& frame, const std::vector<QRect>& rect
   return area;
 }
 
+// `place` moved as little as it takes for a frame there to lie on the screen.
+QPoint OnScreen(QPoint place, const QSize& frame, const QRect& screen) {
+  place.setX(std::clamp(place.x(), screen.left(), std::max(screen.left(), screen.right() + 1 - frame.width())));
+  place.setY(std::clamp(place.y(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - frame.height())));
+  return place;
+}
+
 }  // namespace
+
+QPoint ClearCornerPlace(const QRect& view, const QSize& frame, const QRect& screen,
+                        const std::vector<QRect>& keepClear, const std::vector<QRect>& others,
+                        int gap) {
+  const auto onScreen = [&](QPoint p) { return OnScreen(p, frame, screen); };
+  const int left = view.left() + gap, right = view.right() + 1 - gap - frame.width();
+  const int top = view.top() + gap, bottom = view.bottom() + 1 - gap - frame.height();
+  const QPoint corners[] = {onScreen({right, top}), onScreen({right, bottom}), onScreen({left, top}),
+                            onScreen({left, bottom})};
+  const auto overlap = [&](QPoint p, const std::vector<QRect>& rects) { return Covered(p, frame, rects); };
+  for (const QPoint& p : corners)
+    if (overlap(p, keepClear) == 0 && overlap(p, others) == 0) return p;
+  QPoint best = corners[0];
+  int64_t least = std::numeric_limits<int64_t>::max();
+  for (const QPoint& p : corners) {
+    const int64_t a = overlap(p, keepClear);
+    if (a < least) least = a, best = p;
+  }
+  return best;
+}
 
 QPoint ClearPlaceBeside(const QRect& view, const QSize& frame, const QRect& screen,
                         const std::vector<QRect>& keepClear, const std::vector<QRect>& preferClear,
                         const std::vector<QRect>& others, int gap) {
-  const auto onScreen = [&](QPoint p) {
-    p.setX(std::clamp(p.x(), screen.left(), std::max(screen.left(), screen.right() + 1 - frame.width())));
-    p.setY(std::clamp(p.y(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - frame.height())));
-    return p;
-  };
+  const auto onScreen = [&](QPoint p) { return OnScreen(p, frame, screen); };
   const int left = view.left() + gap, right = view.right() + 1 - gap - frame.width();
   const int top = view.top() + gap, bottom = view.bottom() + 1 - gap - frame.height();
   const int outsideLeft = view.left() - gap - frame.width(), outsideRight = view.right() + 1 + gap;
