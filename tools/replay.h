@@ -201,6 +201,8 @@ class Replay {
   // The element lists of a pattern's dump (from its "shapes" line on)
   // against the text of file EXPECTED.
   void ExpectElements(const std::string& file, const std::string& expectedFile);
+  // `expect same-needles FILE1 FILE2`.
+  void ExpectSameNeedles(const std::string& file1, const std::string& file2);
 
   static void CheckCurrentIndex(int index);
 

@@ -190,6 +190,8 @@ void Replay::Expect(const std::vector<std::string>& w) {
   } else if (what == "file") {
     if (std::string(g_DataFilePath) != Path(w[2]))
       fail(std::string("the pattern's file is '") + g_DataFilePath + "'");
+  } else if (what == "same-needles") {
+    ExpectSameNeedles(w[2], w[3]);
   } else if (what == "same-pattern") {
     const std::string a = PatternDump(Path(w[2])), b = PatternDump(Path(w[3]));
     if (a != b) {
@@ -221,6 +223,64 @@ void Replay::ExpectElements(const std::string& file, const std::string& expected
   for (; std::getline(ia, la) && std::getline(ib, lb) && la == lb; ++line) {}
   throw Failure{file + " differs from " + expectedFile + " at line " + std::to_string(line) +
                 ": '" + la + "' / '" + lb + "'"};
+}
+
+namespace {
+
+// Every needle point of pattern FILE in order, absolute, with its kind: a
+// feed point (a point of a feed element, or the start of a sewing element
+// reached by a move from where the element before it ended) or a sewn
+// drop. A point where the needle already stands (an element's first point
+// at the end of the one before, a drop repeated in place) counts once.
+struct NeedleMove {
+  IntPoint at;
+  bool feed;
+  bool operator!=(const NeedleMove& o) const { return at != o.at || feed != o.feed; }
+};
+
+std::vector<NeedleMove> NeedleMoves(const std::string& path, int* sewings) {
+  CVRD42KDoc doc;
+  {
+    const sq5::KeepImageLayer keep;
+    if (doc.OnOpenDocument(path.c_str()) == 0)
+      throw Failure{"cannot read pattern " + path + ": " + doc.LastFailure()};
+  }
+  std::vector<NeedleMove> moves;
+  IntPoint p{0, 0};
+  *sewings = 0;
+  for (const CSewing* s : doc.sewingList) {
+    if (s->kind != kSewFeed) ++*sewings;
+    for (size_t i = 0; i < s->steps.size(); ++i) {
+      const IntPoint step = s->steps[i];
+      p = IntPoint{p.x + step.x, p.y + step.y};
+      if (moves.empty() ? step == IntPoint{0, 0} : moves.back().at == p) continue;
+      moves.push_back(NeedleMove{p, s->kind == kSewFeed || i == 0});
+    }
+  }
+  return moves;
+}
+
+std::string Describe(const NeedleMove& m) {
+  return std::to_string(m.at.x) + "," + std::to_string(m.at.y) + (m.feed ? " (feed)" : "");
+}
+
+}  // namespace
+
+void Replay::ExpectSameNeedles(const std::string& file1, const std::string& file2) {
+  int sewings1 = 0, sewings2 = 0;
+  const std::vector<NeedleMove> a = NeedleMoves(Path(file1), &sewings1);
+  const std::vector<NeedleMove> b = NeedleMoves(Path(file2), &sewings2);
+  const size_t n = std::min(a.size(), b.size());
+  size_t i = 0;
+  while (i < n && !(a[i] != b[i])) ++i;
+  if (i == n && a.size() == b.size()) return;
+  const std::string counts = " (" + std::to_string(a.size()) + " needle points in " +
+                             std::to_string(sewings1) + " sewing elements, " +
+                             std::to_string(b.size()) + " in " + std::to_string(sewings2) + ")";
+  if (i == n)
+    throw Failure{file1 + " and " + file2 + " part after needle point " + std::to_string(i) + counts};
+  throw Failure{file1 + " and " + file2 + " part at needle point " + std::to_string(i) + ": " +
+                Describe(a[i]) + " / " + Describe(b[i]) + counts};
 }
 
 void Replay::CheckCurrentIndex(int index) {

@@ -125,7 +125,7 @@ void CheckLine(const Line& line) {
       if (w[2] != "none" && w[2] != "shape" && w[2] != "sewing" && w[2] != "point-shape")
         throw BadScript{line.number, "current none|shape|sewing|point-shape [index]"};
       if (w.size() == 4) number(3);
-    } else if (what == "same-pattern" || what == "elements") {
+    } else if (what == "same-pattern" || what == "same-needles" || what == "elements") {
       need(4, 4);
     } else if (what == "link") {
       need(4, 6);

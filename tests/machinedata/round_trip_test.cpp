@@ -11,6 +11,7 @@
 #include "machinedata/command_rules.h"
 #include "machinedata/file_formats.h"
 #include "machinedata/machinedata_fixture.h"
+#include "platform/task_pool.h"
 
 namespace sq5test {
 namespace {
@@ -119,6 +120,154 @@ TEST_P(RoundTripTest, FullPatternComesBackWithItsDropsAndCarriedCommands) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryType, RoundTripTest, EveryDataType(), DataTypeName);
+
+// Every needle point of a pattern in order, absolute, each marked as a feed
+// point (reached by a feed element, or the start of a sewing element reached
+// by a move from where the element before it ended) or a sewn drop; a point
+// where the needle already stands (an element's first point at the end of
+// the one before, a drop repeated in place) comes once.
+struct NeedleMove {
+  int x, y;
+  bool feed;
+  bool operator==(const NeedleMove& o) const { return x == o.x && y == o.y && feed == o.feed; }
+};
+std::vector<NeedleMove> NeedleMoves(const CVRD42KDoc& doc) {
+  std::vector<NeedleMove> out;
+  IntPoint p{0, 0};
+  for (const CSewing* s : doc.sewingList) {
+    for (size_t i = 0; i < s->steps.size(); ++i) {
+      const IntPoint step = s->steps[i];
+      p = IntPoint{p.x + step.x, p.y + step.y};
+      if (!out.empty() && out.back().x == p.x && out.back().y == p.y) continue;
+      if (out.empty() && step == IntPoint{0, 0}) continue;  // at the origin already
+      out.push_back(NeedleMove{p.x, p.y, s->kind == kSewFeed || i == 0});
+    }
+  }
+  return out;
+}
+
+// The sewing elements and their needle points (feeds left out).
+std::pair<int, int64_t> SewingCounts(const CVRD42KDoc& doc) {
+  int elements = 0;
+  int64_t needles = 0;
+  for (const CSewing* s : doc.sewingList) {
+    if (s->kind == kSewFeed) continue;
+    ++elements;
+    needles += static_cast<int64_t>(s->steps.size());
+  }
+  return {elements, needles};
+}
+
+// A short run of `stitches` stitches (about 2 mm) from `from`, bending up
+// and down, in direction dx.
+std::vector<IntPoint> ShortRun(IntPoint from, int stitches, int dx) {
+  std::vector<IntPoint> v{from};
+  for (int k = 1; k <= stitches; ++k) v.push_back(IntPoint{from.x + dx * 18 * k, from.y + (k % 2 ? 9 : 0)});
+  return v;
+}
+
+// Polylines in rows across the field, each starting `gaps[i % size]` from
+// where the one before ended (a zero gap: it continues it).
+void RowsOfPolylines(PatternBuilder& b, int count, int stitches, const std::vector<IntPoint>& gaps) {
+  IntPoint at{-800, -800};
+  int dx = 1;
+  for (int i = 0; i < count; ++i) {
+    const IntPoint gap = gaps[i % gaps.size()];
+    if (i > 0) at = IntPoint{at.x + gap.x, at.y + gap.y};
+    if ((dx > 0 && at.x + 18 * stitches > 800) || (dx < 0 && at.x - 18 * stitches < -800)) dx = -dx;
+    if (at.y > 800) at.y -= 1600;
+    const std::vector<IntPoint> run = ShortRun(at, stitches, dx);
+    b.Polyline(run, 20);
+    at = run.back();
+  }
+}
+
+// Patterns of many elements: what each is, how it is built, how many of
+// its sewing elements continue the one before them without a feed and are
+// joined to it in the data, and whether it is too large for a ROM. The data
+// have no mark between such elements: the machine sews them as one seam,
+// and a reader makes one element of them where they sew alike (of one
+// kind, pitch and speed; in the data of the ROM types, which hold only the
+// stitches, of one speed).
+struct ManyElementsCase {
+  const char* name;
+  void (*build)(PatternBuilder&);
+  int joined;
+  int joinedStitchesOnly;  // in the data of types 11 and 16
+  bool large;
+};
+
+const ManyElementsCase kManyElementsCases[] = {
+    // 0.5 and 0.6 mm from one to the next, as in rows sewn close together.
+    {"short feeds", [](PatternBuilder& b) { RowsOfPolylines(b, 150, 4, {{0, 5}, {0, 6}}); }, 0, 0, false},
+    // The shortest feeds there are, straight and slanting.
+    {"one-unit feeds",
+     [](PatternBuilder& b) { RowsOfPolylines(b, 150, 3, {{1, 0}, {0, 1}, {1, 1}, {-1, -1}, {0, -1}}); }, 0,
+     0, false},
+    // Groups of four polylines meeting end to start, 0.55 mm between groups.
+    {"meeting ends",
+     [](PatternBuilder& b) { RowsOfPolylines(b, 160, 4, {{0, 6}, {0, 0}, {0, 0}, {0, 0}}); }, 120, 120,
+     false},
+    // Elements of other kinds meeting end to start stay elements of their
+    // own; explicit feeds of several points, longer than the feed pitch, and
+    // point sewing between short feeds.
+    {"kinds and feeds",
+     [](PatternBuilder& b) {
+       IntPoint at{-700, -600};
+       for (int i = 0; i < 30; ++i) {
+         const std::vector<IntPoint> run = ShortRun(at, 3, 1);
+         b.Polyline(run, 20);
+         b.Zigzag({run.back().x + 60, run.back().y}, 8, 4);
+         const IntPoint z = b.end();
+         b.Round(kShapeArc, {z.x + 20, z.y}, 20, 180, 0, 6);
+         b.Feed({{z.x + 45, z.y + 3}});
+         b.Points({{z.x + 50, z.y + 8}, {z.x + 56, z.y + 3}}, i % 2 ? 900 : 0);
+         b.Feed({{z.x + 57, z.y + 9}, {z.x + 300, z.y - 200}, {z.x + 50, z.y + 20}});
+         at = IntPoint{-700 + (i + 1) % 5 * 250, -600 + (i + 1) / 5 * 200};
+       }
+     },
+     0, 60, false},
+    // Many elements, written in chunks on several threads (800 elements,
+    // 57,000 stitches): 0.55 mm feeds at the chunks' borders.
+    {"short feeds, large", [](PatternBuilder& b) { RowsOfPolylines(b, 800, 70, {{0, 5}, {0, 6}}); }, 0, 0, true},
+};
+
+class ManyElementsRoundTripTest : public MachineDataTest, public ::testing::WithParamInterface<TypeCase> {};
+
+TEST_P(ManyElementsRoundTripTest, EveryNeedlePointComesBack) {
+  const TypeCase tc = GetParam();
+  const bool rom = tc.type == 11 || tc.type == 16;
+  sq5::g_TaskPoolState.threads = 4;
+  for (const ManyElementsCase& c : kManyElementsCases) {
+    if (c.large && rom) continue;  // beyond the ROM's room for a pattern
+    SCOPED_TRACE(c.name);
+    PatternBuilder b;
+    c.build(b);
+    const auto moves = NeedleMoves(b.doc);
+    const auto [elements, needles] = SewingCounts(b.doc);
+    CSUBDoc back;
+    back.OnNewDocument();
+    ASSERT_EQ(WriteAndRead(b.doc, tc.type, tc.model, &back), 0);
+    const auto got = NeedleMoves(back);
+    EXPECT_EQ(got.size(), moves.size());
+    for (size_t i = 0; i < std::min(got.size(), moves.size()); ++i)
+      if (!(got[i] == moves[i])) {
+        ADD_FAILURE() << "needle point " << i << " of " << moves.size() << ": " << got[i].x << ","
+                      << got[i].y << (got[i].feed ? " feed" : "") << " where " << moves[i].x << ","
+                      << moves[i].y << (moves[i].feed ? " feed" : "") << " went out";
+        break;
+      }
+    // Only the joins: one element and one needle point (where the two
+    // met, counted by both) fewer for each.
+    const int joined = rom ? c.joinedStitchesOnly : c.joined;
+    const auto [backElements, backNeedles] = SewingCounts(back);
+    EXPECT_EQ(backElements, elements - joined);
+    EXPECT_EQ(backNeedles, needles - joined);
+  }
+  sq5::g_TaskPoolState.threads = 0;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryType, ManyElementsRoundTripTest, EveryDataType(), DataTypeName);
 
 }  // namespace
 }  // namespace sq5test
