@@ -729,7 +729,20 @@ PAGES = {
                   'system has show their device in the lists.',
                   '设置数字化仪、ROM写入器和缝纫机的串口及通信条件、软盘和介质驱动器、数据保存文件夹以及ROM映像的文件名。'
                   'COM 编号对应的设备由设置文件的 [PORTS] 节决定（例如 COM3=/dev/ttyUSB0）；系统中存在的端口在列表中显示其设备名。'),
-        fields=[(10816, T('パターンデータを保管するフォルダです。「参照」で選べます。',
+        fields=[(T('Ｆ／Ｄ・メディアのドライブ', 'F/D, MEDIA drive', '软盘、介质驱动器'),
+                 T('フロッピーとメディアカードのドライブ文字です。各文字は設定ファイルの [DRIVES] セクション（例 A=/media/floppy）'
+                   'のフォルダを表し、一覧には文字の横にそのフォルダが表示されます。一覧の横の参照ボタンで、選んだ文字のフォルダを選べます。'
+                   'フォルダのない文字や、フォルダが存在しない（ディスクがマウントされていない）文字では「ディスクが入っていません」と'
+                   '文字とフォルダが表示されます。',
+                   'The drive letter of the floppy and of the media card. Each letter stands for a folder, kept in the '
+                   '[DRIVES] section of the settings file (for example A=/media/floppy); the list shows the folder beside '
+                   'each letter, and Browse beside the list chooses the folder of the letter chosen. A letter without a '
+                   'folder, or whose folder does not exist (no disk mounted there), gives "There is no disk in the drive" '
+                   'with the letter and its folder.',
+                   '软盘和介质卡的驱动器字母。每个字母代表设置文件 [DRIVES] 节中的一个文件夹（例如 A=/media/floppy）；'
+                   '列表中字母旁显示其文件夹，列表旁的浏览按钮为所选字母选择文件夹。没有文件夹的字母，或文件夹不存在（未挂载磁盘）时，'
+                   '显示"驱动器中没有磁盘"及字母和文件夹。')),
+                (10816, T('パターンデータを保管するフォルダです。「参照」で選べます。',
                           'The folder the pattern data are kept in; Browse chooses it.',
                           '保存花样数据的文件夹；可用“浏览”选择。')),
                 (10818, T('英数字だけの名前と、3 文字までの拡張子です。',

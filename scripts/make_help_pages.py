@@ -95,7 +95,9 @@ def topic_page(lang, topic, spec, titles):
         out.append(f'<h2>{html.escape(C.FRAME["fields"][t])}</h2>\n'
                    '<table border="1" cellspacing="0" cellpadding="4">\n')
         for ref, text in spec['fields']:
-            out.append(f'<tr><th align="left">{html.escape(lang.label(ref))}</th>'
+            # A row that stands for several fields names them in its own words.
+            label = ref[t] if isinstance(ref, dict) else lang.label(ref)
+            out.append(f'<tr><th align="left">{html.escape(label)}</th>'
                        f'<td>{html.escape(lang.expand(text[t]))}</td></tr>\n')
         out.append('</table>\n')
     out.append(f'<h2>{html.escape(C.FRAME["steps"][t])}</h2>\n<ol>\n')
