@@ -414,14 +414,10 @@ int WriteLayerPatternFile(const char* path, int* message) {
     why = sq5::kMsgKindNotWritable;
     return 0;
   }
-  const int written = sq5::WithOffsetRemoved(false, [&] {
+  return sq5::WithOffsetRemoved(false, [&] {
     why = format.write(path, *doc, FileFormatOptions{});
     return why == 0 ? 1 : 0;
   });
-  // Layer 2 now has this file: layer 1's save links it.
-  if (written != 0 && g_ActiveLayer == 2)
-    sq5::CopyText(g_Layer2FilePath, sizeof g_Layer2FilePath, path);
-  return written;
 }
 
 int WriteLayerPatternToDevice(int argument) {

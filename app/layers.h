@@ -138,7 +138,9 @@ void MoveLayer2Data(int dx, int dy);
 // Writes the edit document through the format of the path's extension
 // (app/file_formats.h), with the layer offset removed meanwhile; 1 written,
 // 0 not (then *message, when given, holds the number of the message that
-// says why; 322 for a format that is only read).
+// says why; 322 for a format that is only read). A copy written so (a
+// drawing) is not the file layer 1 links: the saves that make a path the
+// pattern's file say so themselves.
 int WriteLayerPatternFile(const char* path, int* message = nullptr);
 int WriteLayerPatternToDevice(int argument);
 // The needle point of the other layer with the same running needle number
