@@ -192,6 +192,13 @@ int SaveActiveLayer(int mode) {
   const bool saveAs =
       g_NewPattern != 0 || Provided<MachineDataOutputProvider>().GetSaveAsReason(0) != 0;
   if (saveAs) {
+    // Save As as the command runs it: a chosen name that is not written
+    // gives the pattern back its own file.
+    if (DocumentSession* session = ActiveDocumentSession()) {
+      if (session->SaveAs() != SaveOutcome::kWritten) return -1;
+      CopyText(g_Layer2FilePath, sizeof g_Layer2FilePath, g_DataFilePath);
+      return 0;
+    }
     for (;;) {
       const int r = Provided<SaveAsProvider>().SavePatternAs(0);
       if (r == kSaveAsSaved) break;
