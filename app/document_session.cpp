@@ -56,12 +56,6 @@ void TakeDocumentContents(CVRD42KDoc& from, CVRD42KDoc& to) {
   to.SetModifiedFlag(from.IsModified());
 }
 
-// The pattern of layer 2 now has the file g_DataFilePath: layer 1's save
-// links it.
-void NoteLayer2File() {
-  if (g_ActiveLayer == 2) CopyPath(g_Layer2FilePath, sizeof g_Layer2FilePath, g_DataFilePath);
-}
-
 // The pattern file could not be written (a full disk, a folder that takes
 // no file): the message and the system's reason are shown.
 void ReportWriteFailure(int message, const std::string& reason) {

@@ -371,6 +371,10 @@ void ClearLayer2() {
   sq5::g_stored[1] = sq5::CoreLayerState{};
 }
 
+void NoteLayer2File() {
+  if (g_ActiveLayer == 2) sq5::CopyText(g_Layer2FilePath, sizeof g_Layer2FilePath, g_DataFilePath);
+}
+
 int CanLinkLayerFile() {
   if (g_SaveLayerRelations != 1) return 1;
   // An empty layer 2 has nothing to link.

@@ -129,6 +129,9 @@ void RefreshLayerMenus();
 // layer-2 file that cannot be linked never stops it.
 int SwitchLayer(int mode);
 void ClearLayer2();
+// While layer 2 is edited: its pattern now has the file g_DataFilePath (it
+// was saved there or opened from it), the file layer 1's save links.
+void NoteLayer2File();
 // 1 relation not saved, 0 the layer files can be linked (or layer 2 holds
 // nothing to link), -1 they cannot.
 int CanLinkLayerFile();
