@@ -681,6 +681,8 @@ void CVRD42KView::OnNewPattern() {
   g_DataFilePath[0] = '\0';
   g_FileFormat = 0;
   g_DocFileFormat = 0;
+  // A new layer 2 has no file for layer 1 to link.
+  NoteLayer2File();
   // A new pattern has nothing to undo or redo, and the edits of the
   // pattern before no longer count towards the undo limit.
   ResetUndoAndRedo();
