@@ -126,6 +126,7 @@ SaveOutcome DocumentSession::SaveAsLoop(bool dxfExport) {
     }
     g_NewPattern = 0;
     g_PatternModified = 0;
+    NoteLayer2File();
     host().SavedUnderNewName();
     return SaveOutcome::kWritten;
   }
@@ -139,6 +140,7 @@ SaveOutcome DocumentSession::SaveInPlace() {
   // A layer-2 pattern goes to the device without its offset.
   const bool written = medium == 0 ? SaveFileWithCompanions(0) : WriteLayerPatternToDevice(0) == 0;
   if (!written) return SaveOutcome::kFailed;
+  NoteLayer2File();
   g_PatternModified = 0;
   ResetUndoAndRedo();
   return SaveOutcome::kWritten;
@@ -305,7 +307,10 @@ bool WriteCurrentDocument(int* message, std::string* reason) {
   char path[sizeof g_DataFilePath + 1];
   std::memcpy(path, g_DataFilePath, sizeof g_DataFilePath);
   path[sizeof g_DataFilePath] = 0;
-  if (WriteLayerPatternFile(path, &why) != 0) return true;
+  if (WriteLayerPatternFile(path, &why) != 0) {
+    NoteLayer2File();
+    return true;
+  }
   if (reason != nullptr) *reason = doc->LastFailure();
   return false;
 }

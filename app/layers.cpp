@@ -192,6 +192,13 @@ int SaveActiveLayer(int mode) {
   const bool saveAs =
       g_NewPattern != 0 || Provided<MachineDataOutputProvider>().GetSaveAsReason(0) != 0;
   if (saveAs) {
+    // Save As as the command runs it: a chosen name that is not written
+    // gives the pattern back its own file.
+    if (DocumentSession* session = ActiveDocumentSession()) {
+      if (session->SaveAs() != SaveOutcome::kWritten) return -1;
+      CopyText(g_Layer2FilePath, sizeof g_Layer2FilePath, g_DataFilePath);
+      return 0;
+    }
     for (;;) {
       const int r = Provided<SaveAsProvider>().SavePatternAs(0);
       if (r == kSaveAsSaved) break;
@@ -364,6 +371,10 @@ void ClearLayer2() {
   sq5::g_stored[1] = sq5::CoreLayerState{};
 }
 
+void NoteLayer2File() {
+  if (g_ActiveLayer == 2) sq5::CopyText(g_Layer2FilePath, sizeof g_Layer2FilePath, g_DataFilePath);
+}
+
 int CanLinkLayerFile() {
   if (g_SaveLayerRelations != 1) return 1;
   // An empty layer 2 has nothing to link.
@@ -414,14 +425,10 @@ int WriteLayerPatternFile(const char* path, int* message) {
     why = sq5::kMsgKindNotWritable;
     return 0;
   }
-  const int written = sq5::WithOffsetRemoved(false, [&] {
+  return sq5::WithOffsetRemoved(false, [&] {
     why = format.write(path, *doc, FileFormatOptions{});
     return why == 0 ? 1 : 0;
   });
-  // Layer 2 now has this file: layer 1's save links it.
-  if (written != 0 && g_ActiveLayer == 2)
-    sq5::CopyText(g_Layer2FilePath, sizeof g_Layer2FilePath, path);
-  return written;
 }
 
 int WriteLayerPatternToDevice(int argument) {

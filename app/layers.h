@@ -129,6 +129,9 @@ void RefreshLayerMenus();
 // layer-2 file that cannot be linked never stops it.
 int SwitchLayer(int mode);
 void ClearLayer2();
+// While layer 2 is edited: its pattern now has the file g_DataFilePath (it
+// was saved there or opened from it), the file layer 1's save links.
+void NoteLayer2File();
 // 1 relation not saved, 0 the layer files can be linked (or layer 2 holds
 // nothing to link), -1 they cannot.
 int CanLinkLayerFile();
@@ -138,7 +141,9 @@ void MoveLayer2Data(int dx, int dy);
 // Writes the edit document through the format of the path's extension
 // (app/file_formats.h), with the layer offset removed meanwhile; 1 written,
 // 0 not (then *message, when given, holds the number of the message that
-// says why; 322 for a format that is only read).
+// says why; 322 for a format that is only read). A copy written so (a
+// drawing) is not the file layer 1 links: the saves that make a path the
+// pattern's file say so themselves.
 int WriteLayerPatternFile(const char* path, int* message = nullptr);
 int WriteLayerPatternToDevice(int argument);
 // The needle point of the other layer with the same running needle number

@@ -13,6 +13,7 @@
 #include "app/message_ids.h"
 #include "app/message_tables.h"
 #include "app/model_table.h"
+#include "app/notifications.h"
 #include "app/settings.h"
 #include "app/settings_profile.h"
 #include "app/text_checks.h"
@@ -37,6 +38,32 @@ const sq5::StateReset kDeviceFileReset("machinedata/device files", sq5::kStateOr
 namespace sq5 {
 
 void ResetDeviceFileState() { g_DeviceFileState = DeviceFileState{}; }
+
+void ChainDataFileIntoLayerSwitch() {
+  static Subscription layerSwitch;
+  if (layerSwitch.Active()) return;
+  static_assert(sizeof DeviceFileState::LayerDataFile::deviceText == sizeof g_DeviceText);
+  static_assert(sizeof DeviceFileState::LayerDataFile::dataFileName == sizeof g_DataFileName);
+  layerSwitch = Subscribe(Notice::LayerSwitched, [](const Notification& n) {
+    if (n.part == kFirstLayer2) {
+      g_DataFileName[0] = '\0';
+      g_DataFileFlag = 0;
+      return;
+    }
+    const int layer = n.value;
+    if (layer != 0 && layer != 1) return;
+    DeviceFileState::LayerDataFile& kept = g_DeviceFileState.layerDataFile[layer];
+    if (n.part == kLayerStateStored) {
+      std::memcpy(kept.deviceText, g_DeviceText, sizeof kept.deviceText);
+      std::memcpy(kept.dataFileName, g_DataFileName, sizeof kept.dataFileName);
+      kept.dataFileFlag = g_DataFileFlag;
+    } else if (n.part == kLayerStateRestored) {
+      std::memcpy(g_DeviceText, kept.deviceText, sizeof g_DeviceText);
+      std::memcpy(g_DataFileName, kept.dataFileName, sizeof g_DataFileName);
+      g_DataFileFlag = kept.dataFileFlag;
+    }
+  });
+}
 
 // Through the editor's window when there is one (it keeps the list of the
 // messages shown), else as a box of its own.

@@ -49,6 +49,13 @@ struct DeviceFileState {
   // Whether the preview's previous and next buttons work.
   int previewHasPrev = 0;
   int previewHasNext = 0;
+  // The device text, file name and slot of each layer's pattern while the
+  // other layer is edited (index 0 layer 1, 1 layer 2).
+  struct LayerDataFile {
+    char deviceText[8] = {};
+    char dataFileName[259] = {};
+    int dataFileFlag = 0;
+  } layerDataFile[2];
 };
 
 extern DeviceFileState g_DeviceFileState;
@@ -74,6 +81,14 @@ struct CurrentDataFile {
   std::string path, name;
   int format = 0, docFormat = 0, flag = 0, medium = 0;
 };
+// Each layer keeps the device text, file name and slot of its own pattern
+// (g_DeviceText, g_DataFileName, g_DataFileFlag) beside its path, medium
+// and format, so that Save writes each layer back to its own file, slot
+// and format: stored and restored with the layer's state (the
+// LayerSwitched notices), none for a layer 2 entered afresh. Installed
+// once, with the machine-data providers.
+void ChainDataFileIntoLayerSwitch();
+
 // Makes the plain file `path` (no device, no slot) of format `format` the
 // current data file and keeps the one before in *before; false, and
 // nothing changed, when the path does not fit.

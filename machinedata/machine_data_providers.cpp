@@ -202,6 +202,7 @@ void InstallMachineDataProviders() {
   if (HoldsPlaceholder<OutputCheckProvider>()) InstallProvider<OutputCheckProvider>(checks);
   if (Editor().machineDataInput().IsPlaceholder()) Editor().Install(input);
   if (Editor().machineDataOutput().IsPlaceholder()) Editor().Install(output);
+  ChainDataFileIntoLayerSwitch();
 }
 
 }  // namespace sq5

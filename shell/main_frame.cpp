@@ -745,6 +745,9 @@ void CMainFrame::OnFileClose() {
     view_->Redraw();
     return;
   }
+  // The pattern put away takes its layer-2 link with it: the next pattern
+  // saved links no file it did not see in layer 2.
+  g_Layer2FilePath[0] = '\0';
   SaveMachineSettings(1);
   sq5::Editor().inputAids().DiscardBackgroundBitmap();
   if (g_Layer1Doc != nullptr) g_Layer1Doc->OnNewDocument();

@@ -255,6 +255,8 @@ int ReturnToStartDialog(CVRD42KView* view, int afterFailedRead) {
   g_NewPattern = 1;
   g_PatternModified = 0;
   g_DataFilePath[0] = '\0';
+  // Nor is the layer-2 file of the pattern left a link of the next one.
+  g_Layer2FilePath[0] = '\0';
   return RunStartDialogLoop(view);
 }
 

@@ -22,6 +22,7 @@
 #include "app/command_ids.h"
 #include "app/document.h"
 #include "app/document_session.h"
+#include "app/layers.h"
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
 #include "app/file_formats.h"
@@ -481,6 +482,7 @@ int CVRD42KView::OpenStartupOrChosenFile() {
       if (sq5::Editor().machineDataInput().ReadNamedFromDevice(name.toLocal8Bit().constData(),
                                                                 ext.toLocal8Bit().constData()) != 0)
         return 1;
+      NoteLayer2File();
       ShowPatternTitle();
       sq5::ShowDialogBarValues(0);
       RefreshAfterRead();
@@ -529,6 +531,7 @@ int CVRD42KView::OpenStartupOrChosenFile() {
     // Data of another kind name no bitmap: the underlay of the pattern
     // before goes (layer 1 holds the underlay).
     if (g_ActiveLayer == 1) sq5::Editor().inputAids().DiscardBackgroundBitmap();
+    NoteLayer2File();
     ShowPatternTitle();
     sq5::ShowDialogBarValues(0);
     RefreshAfterRead();
@@ -554,6 +557,8 @@ int CVRD42KView::OpenStartupOrChosenFile() {
   g_FileFormat = format;
   g_DocFileFormat = g_FileFormat;
   sq5::RecordOpenedDocument(local.toStdString(), folder);
+  // Opened into layer 2: the file layer 1's save links.
+  NoteLayer2File();
   sq5::Editor().machineDataInput().ExchangeDocumentSettings(0, doc);
   // Small repairs of the data read (zero feeds, byte parameters, feed
   // pitches).
@@ -676,6 +681,8 @@ void CVRD42KView::OnNewPattern() {
   g_DataFilePath[0] = '\0';
   g_FileFormat = 0;
   g_DocFileFormat = 0;
+  // A new layer 2 has no file for layer 1 to link.
+  NoteLayer2File();
   // A new pattern has nothing to undo or redo, and the edits of the
   // pattern before no longer count towards the undo limit.
   ResetUndoAndRedo();
