@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTimer>
+#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -271,6 +272,36 @@ TEST_F(OpenFormatsTest, RefusedFileKeepsThePattern) {
     EXPECT_EQ(g_SewingAreaX, areaX);
     EXPECT_EQ(g_EditArea[0], editLeft);
   }
+}
+
+// A pattern read from a device stays on it when File > Open refuses the
+// file chosen: the next save goes back to the device, not into the device's
+// file as a plain file of its extension, and the format state is the one
+// the pattern was read with.
+TEST_F(OpenFormatsTest, RefusedFileKeepsThePatternOnItsDevice) {
+  Open(kPattern);
+  const std::string device = (folder / "UXM001.M3").string();
+  std::snprintf(g_DataFilePath, sizeof g_DataFilePath, "%s", device.c_str());
+  g_CurrentMedium = 1;
+  g_FileFormat = g_DocFileFormat = 10;
+  g_DataFileFlag = 0;
+  std::ofstream(folder / "bad.M3") << "no machine data";
+  std::ofstream(folder / "bad.SQD") << "no pattern document";
+  std::ofstream(folder / "notes.TXT") << "a file of another program";
+  for (const char* name : {"bad.M3", "bad.SQD", "notes.TXT"}) {
+    SCOPED_TRACE(name);
+    boxes.clear();
+    Open(folder / name);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(std::string(g_DataFilePath), device);
+    EXPECT_EQ(g_CurrentMedium, 1);
+    EXPECT_EQ(g_FileFormat, 10);
+    EXPECT_EQ(g_DocFileFormat, 10);
+  }
+  // A file that is opened is a plain file.
+  Open(kPattern);
+  EXPECT_EQ(g_CurrentMedium, 0);
+  EXPECT_EQ(g_FileFormat, 1);
 }
 
 // Save As by the chosen extension: the document is left to the caller; the
