@@ -129,8 +129,17 @@ int MachineDataInput::ReadDeviceFileInto(CVRD42KDoc* doc) {
 }
 
 int MachineDataInput::ReadNamedFromDevice(const char* fileName, const char* ext) {
-  if (SetDeviceFileFromName(fileName, ext) != 0) return 1;
-  return sq5::ReadPatternFromDevice() == kReadDone ? 0 : 1;
+  // A number that was not read leaves the pattern being edited its own
+  // file and device: a later save must not go to the file that failed.
+  const CurrentDataFile before{g_DataFilePath, g_DataFileName, g_FileFormat, g_DocFileFormat,
+                               g_DataFileFlag, g_CurrentMedium};
+  char deviceText[sizeof g_DeviceText];
+  std::memcpy(deviceText, g_DeviceText, sizeof deviceText);
+  if (SetDeviceFileFromName(fileName, ext) == 0 && sq5::ReadPatternFromDevice() == kReadDone)
+    return 0;
+  RestoreDataFile(before);
+  std::memcpy(g_DeviceText, deviceText, sizeof deviceText);
+  return 1;
 }
 
 int MachineDataInput::ReadPlainFile(const char* path, int format) {

@@ -129,7 +129,21 @@ SaveAsResult SaveChosenPath(const std::string& path, const std::function<void(in
   std::snprintf(g_HdDataFolder, sizeof g_HdDataFolder, "%s",
                 info.absolutePath().toLocal8Bit().constData());
   const FileFormat* format = FindFileFormat(path);
-  if (format == nullptr || format->write == PatternDocumentFormat().write) {
+  // The ROM image extensions the settings give the images are machine data
+  // of the image's machine type; any other extension the editor does not
+  // read back is refused, so that what is saved can be opened again.
+  const bool uxmImage = !ext.empty() && ext == UpperExtension(std::string("x.") + g_UxmRomFileExt);
+  const bool qjImage = !ext.empty() && ext == UpperExtension(std::string("x.") + g_QjRomFileExt);
+  if (format == nullptr && !ext.empty() && ext != ".SQD" && !uxmImage && !qjImage) {
+    show(kMsgBadFileName);
+    return kSaveAsAskAgain;
+  }
+  if (format == nullptr && (uxmImage || qjImage)) {
+    if (!((uxmImage && g_MachineType == 11) || (qjImage && g_MachineType == 16))) {
+      show(kMsgKindNotWritable);
+      return kSaveAsAskAgain;
+    }
+  } else if (format == nullptr || format->write == PatternDocumentFormat().write) {
     // The editor's own document: the caller writes it with its companions.
     std::snprintf(g_DataFilePath, sizeof g_DataFilePath, "%s", path.c_str());
     g_CurrentMedium = 0;
@@ -140,7 +154,7 @@ SaveAsResult SaveChosenPath(const std::string& path, const std::function<void(in
   // A kind that is only read (a plot), and the vector files for a model
   // that does not take them, are not written.
   const MachineModelRecord* model = GetModelRecord(g_ModelIndex);
-  if (format->write == nullptr ||
+  if ((format != nullptr && format->write == nullptr) ||
       (ext == ".VDT" && (model == nullptr || !model->vectorOutput)) ||
       (ext == ".VD2" && (model == nullptr || !model->vector2Output))) {
     show(kMsgKindNotWritable);
@@ -155,6 +169,7 @@ SaveAsResult SaveChosenPath(const std::string& path, const std::function<void(in
   int code = ext == ".VDT" ? 30 : ext == ".VD2" ? 31 : 10;
   if (series == "UXM" && g_MachineType == 11) code = 11;
   if (series == "QJ" && g_MachineType == 16) code = 16;
+  if (format == nullptr) code = uxmImage && g_MachineType == 11 ? 11 : 16;
   CurrentDataFile before;
   if (!NameDataFile(path, code, &before)) {
     show(kMsgBadFileName);

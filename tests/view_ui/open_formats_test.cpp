@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTimer>
+#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -273,6 +274,36 @@ TEST_F(OpenFormatsTest, RefusedFileKeepsThePattern) {
   }
 }
 
+// A pattern read from a device stays on it when File > Open refuses the
+// file chosen: the next save goes back to the device, not into the device's
+// file as a plain file of its extension, and the format state is the one
+// the pattern was read with.
+TEST_F(OpenFormatsTest, RefusedFileKeepsThePatternOnItsDevice) {
+  Open(kPattern);
+  const std::string device = (folder / "UXM001.M3").string();
+  std::snprintf(g_DataFilePath, sizeof g_DataFilePath, "%s", device.c_str());
+  g_CurrentMedium = 1;
+  g_FileFormat = g_DocFileFormat = 10;
+  g_DataFileFlag = 0;
+  std::ofstream(folder / "bad.M3") << "no machine data";
+  std::ofstream(folder / "bad.SQD") << "no pattern document";
+  std::ofstream(folder / "notes.TXT") << "a file of another program";
+  for (const char* name : {"bad.M3", "bad.SQD", "notes.TXT"}) {
+    SCOPED_TRACE(name);
+    boxes.clear();
+    Open(folder / name);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(std::string(g_DataFilePath), device);
+    EXPECT_EQ(g_CurrentMedium, 1);
+    EXPECT_EQ(g_FileFormat, 10);
+    EXPECT_EQ(g_DocFileFormat, 10);
+  }
+  // A file that is opened is a plain file.
+  Open(kPattern);
+  EXPECT_EQ(g_CurrentMedium, 0);
+  EXPECT_EQ(g_FileFormat, 1);
+}
+
 // Save As by the chosen extension: the document is left to the caller; the
 // older document kinds, DXF and a kind that is only read are refused with
 // their messages (the vector file written by Save As: the scenario
@@ -292,7 +323,8 @@ TEST_F(OpenFormatsTest, SaveAsWritesByExtension) {
   const struct {
     const char* name;
     int message;
-  } refusals[] = {{"old.VRD", 293}, {"old.VR2", 293}, {"drawing.DXF", 386}, {"plot.PLT", 322}};
+  } refusals[] = {{"old.VRD", 293}, {"old.VR2", 293}, {"drawing.DXF", 386}, {"plot.PLT", 322},
+                  {"notes.TXT", 230}, {"pattern.SQD2", 230}};
   for (const auto& r : refusals) {
     SCOPED_TRACE(r.name);
     shown.clear();
@@ -301,6 +333,54 @@ TEST_F(OpenFormatsTest, SaveAsWritesByExtension) {
     EXPECT_FALSE(fs::exists(folder / r.name));
     EXPECT_STREQ(g_DataFilePath, dataPath);
   }
+}
+
+// A ROM image extension of the settings that no format is registered for
+// is the image of its machine type: a pattern of that type is written as
+// the image and opened again from it; a pattern of another type is refused.
+TEST_F(OpenFormatsTest, SaveAsWritesTheImageExtensionOfTheSettings) {
+  const std::string keptExt = g_UxmRomFileExt;
+  std::snprintf(g_UxmRomFileExt, sizeof g_UxmRomFileExt, "ROM");
+  Open(kPattern);
+  std::vector<int> shown;
+  const auto show = [&shown](int message) { shown.push_back(message); };
+  ASSERT_NE(g_MachineType, 11);
+  const fs::path image = folder / "image.ROM";
+  EXPECT_EQ(sq5::SaveChosenPath(image.string(), show), sq5::kSaveAsAskAgain);
+  EXPECT_EQ(shown, std::vector<int>{322});
+  EXPECT_FALSE(fs::exists(image));
+  EXPECT_EQ(std::string(g_DataFilePath), kPattern);
+
+  int model = -1;
+  for (int i = 0; i < g_ModelCount && model < 0; ++i)
+    if (g_ModelTable[i].machineType == 11) model = i;
+  ASSERT_GE(model, 0);
+  // A small pattern of normal sewing made for the image's model.
+  LoadSewingConditionSettings(model, 0);
+  sq5test::PatternBuilder builder;
+  builder.Feed({{100, 100}});
+  builder.Polyline({{100, 100}, {300, 100}, {300, 250}, {150, 200}});
+  const fs::path own = folder / "own.SQD";
+  ASSERT_EQ(WritePatternDocument(own.string(), builder.doc, FileFormatOptions{}), 0);
+  std::string failure;
+  ASSERT_EQ(sq5::ReadDocumentFile(own.string(), *g_Layer1Doc, &failure), 0) << failure;
+  std::snprintf(g_DataFilePath, sizeof g_DataFilePath, "%s", own.c_str());
+  ASSERT_EQ(g_MachineType, 11);
+  const Counts before = CountsOf(*g_Layer1Doc);
+  shown.clear();
+  EXPECT_EQ(sq5::SaveChosenPath(image.string(), show), sq5::kSaveAsSaved);
+  EXPECT_TRUE(shown.empty());
+  EXPECT_EQ(g_FileFormat, 11);
+  EXPECT_EQ(std::string(g_DataFilePath), image.string());
+  std::ifstream written(image);
+  std::string first;
+  std::getline(written, first);
+  EXPECT_EQ(first.substr(0, 1), ":");
+  g_Layer1Doc->OnNewDocument();
+  Open(image);
+  EXPECT_EQ(std::string(g_DataFilePath), image.string());
+  EXPECT_EQ(CountsOf(*g_Layer1Doc).sewings, before.sewings);
+  std::snprintf(g_UxmRomFileExt, sizeof g_UxmRomFileExt, "%s", keptExt.c_str());
 }
 
 // DXF export of a chosen name: a DXF name is written as a drawing and the

@@ -444,6 +444,9 @@ int CVRD42KView::OpenStartupOrChosenFile() {
   // file layer 1 links for layer 2 replace the pattern of the edited
   // layer as File > Open does.
   const bool fromRecord = g_StartupFile.valid != 0;
+  // The device of the pattern being edited: a file opened from a plain
+  // folder is no longer on it, a refused open leaves the pattern on it.
+  const int remembered = g_CurrentMedium;
   if (!fromRecord || g_StartupFile.openedAtStartup == 0) {
     // The information windows show elements of the pattern that goes.
     CloseElementInfo();
@@ -468,7 +471,6 @@ int CVRD42KView::OpenStartupOrChosenFile() {
       start = QFileInfo(start).path();
     // A device chosen on the dialog's panel reads the pattern number typed
     // as the file name from that device.
-    const int remembered = g_CurrentMedium;
     g_CurrentMedium = 0;
     MYFILEDLG dialog(this, true, start, sq5::OpenDialogFilters());
     if (dialog.DoModal() != 1 || dialog.GetPathName().isEmpty()) {
@@ -480,8 +482,10 @@ int CVRD42KView::OpenStartupOrChosenFile() {
       const QString name = path.section('/', -1);
       const QString ext = name.contains('.') ? name.section('.', -1).toUpper() : QString();
       if (sq5::Editor().machineDataInput().ReadNamedFromDevice(name.toLocal8Bit().constData(),
-                                                                ext.toLocal8Bit().constData()) != 0)
+                                                                ext.toLocal8Bit().constData()) != 0) {
+        g_CurrentMedium = remembered;
         return 1;
+      }
       NoteLayer2File();
       ShowPatternTitle();
       sq5::ShowDialogBarValues(0);
@@ -490,7 +494,19 @@ int CVRD42KView::OpenStartupOrChosenFile() {
       return 0;
     }
   }
-  // The pattern of the edited layer is replaced.
+  // The pattern of the edited layer is replaced by a plain file; until it
+  // is, the pattern being edited stays on its device and keeps its format
+  // (the checks of a file that is then refused do not change them).
+  struct KeepFileUnlessOpened {
+    int medium, format;
+    bool opened = false;
+    ~KeepFileUnlessOpened() {
+      if (opened) return;
+      g_CurrentMedium = medium;
+      g_FileFormat = format;
+    }
+  } medium{remembered, g_FileFormat};
+  g_CurrentMedium = 0;
   CVRD42KDoc* doc = GetEditDoc();
   if (doc == nullptr) return 1;
   const QByteArray local = path.toLocal8Bit();
@@ -527,6 +543,7 @@ int CVRD42KView::OpenStartupOrChosenFile() {
       if (read < 0) sq5::UserMessage(sq5::kMsgFileMissing, GetMessageText(sq5::kMsgFileMissing));
       return 1;
     }
+    medium.opened = true;
     std::snprintf(g_HdDataFolder, sizeof g_HdDataFolder, "%s", folder.c_str());
     // Data of another kind name no bitmap: the underlay of the pattern
     // before goes (layer 1 holds the underlay).
@@ -551,6 +568,7 @@ int CVRD42KView::OpenStartupOrChosenFile() {
     sq5::UserMessage(refused, text);
     return 1;
   }
+  medium.opened = true;
   // The editor starts afresh with the settings the file holds.
   ReleaseAllTools(0);
   ResetEditorGlobals(0);
