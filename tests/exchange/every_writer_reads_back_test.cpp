@@ -451,8 +451,8 @@ class EveryWriterReadsBack : public sq5test::MachineDataTest {
 
   static void ApplyModel(CVRD42KDoc& doc, int model) {
     const MachineModelRecord* m = GetModelRecord(model);
-    std::snprintf(doc.header.seriesName, sizeof doc.header.seriesName, "%s", m->seriesName);
-    std::snprintf(doc.header.modelName, sizeof doc.header.modelName, "%s", m->modelName);
+    std::snprintf(doc.header.seriesName, sizeof doc.header.seriesName, "%.*s", int(sizeof doc.header.seriesName - 1), m->seriesName);
+    std::snprintf(doc.header.modelName, sizeof doc.header.modelName, "%.*s", int(sizeof doc.header.modelName - 1), m->modelName);
     doc.header.machineType = m->machineType;
     doc.header.resolution = g_Resolution;
     doc.header.pitchFeed = g_PitchFeed;

@@ -92,8 +92,9 @@ TEST(TaskPool, GroupTasksRunOnceAndAreDoneAtTheWait) {
         }
       }
       // One thread: every task ran on the caller, inside Run.
-      if (threads == 1 && count > 0)
+      if (threads == 1 && count > 0) {
         EXPECT_EQ(ran, std::set<std::thread::id>{std::this_thread::get_id()});
+      }
     }
   }
   sq5::g_TaskPoolState.threads = 0;

@@ -348,7 +348,6 @@ IntPoint ModelAtPixel(int px, int py) {
   return {x, y};
 }
 
-}  // namespace
 
 TEST_F(InputZoomTest, ZoomCommandsStepAboutTheWindowCentreAndTheInitialDisplayReturns) {
   sq5::RegisterViewCommandHandlers();
@@ -393,3 +392,5 @@ TEST_F(InputZoomTest, ZoomInWithARubberBandShowsTheBandInTheWindow) {
   EXPECT_NEAR(ModelAtPixel(800, 300).x, 300, 3);
   EXPECT_EQ(g_ZoomRectShown, 0);  // the band is used up
 }
+
+}  // namespace

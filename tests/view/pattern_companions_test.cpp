@@ -222,7 +222,7 @@ class ScriptedOpen final : public sq5::SessionProvider {
       CSewing* s = NewSewing();
       s->startPoint = s->minPoint = s->maxPoint = {10, 20};
       GetEditDoc()->sewingList.AddTail(s);
-      std::snprintf(g_DataFilePath, sizeof g_DataFilePath, "%s", g_StartupFile.path);
+      std::snprintf(g_DataFilePath, sizeof g_DataFilePath, "%.*s", int(sizeof g_DataFilePath - 1), g_StartupFile.path);
     }
     return result;
   }

@@ -357,7 +357,6 @@ TEST_F(DeviceIoTest, FileChecks) {
   EXPECT_EQ(boxes.back(), GetMessageText(244));
 }
 
-}  // namespace
 
 // The output takes the feeds' zero moves out of the pattern first; a
 // pattern read back from the file was created when the file was and last
@@ -397,3 +396,5 @@ TEST_F(DeviceIoTest, ZeroFeedMovesGoAndAReadPatternHasTheFilesDates) {
   g_Layer1Doc->PrepareForSave();
   EXPECT_EQ(created, g_PatternSettings.createdDate);
 }
+
+}  // namespace

@@ -923,7 +923,9 @@ TEST_F(InputFrameTest, ReadingAPatternClearsTheCommandTheInformationWindowShowed
   OpenPattern();
   EXPECT_EQ(g_InfoPickedCommand, nullptr);
   EXPECT_EQ(g_InfoCommand, nullptr);
-  if (g_CommandInfoDlg != nullptr) EXPECT_TRUE(g_CommandInfoDlg->Text(678).isEmpty());
+  if (g_CommandInfoDlg != nullptr) {
+    EXPECT_TRUE(g_CommandInfoDlg->Text(678).isEmpty());
+  }
   CloseCommandInfo();
 }
 
@@ -1566,7 +1568,6 @@ TEST_F(InputFrameTest, ACutCarriedToTheSecondLayerTakesItsTargetThere) {
   EXPECT_EQ(frame->shownMessages().size(), messagesBefore);
 }
 
-}  // namespace
 
 // The digitizer bar shown on a window at its smallest makes it taller;
 // hiding the bar again gives the height back (it stayed taller).
@@ -1584,3 +1585,5 @@ TEST_F(InputFrameTest, HidingTheDigitizerBarGivesTheWindowItsHeightBack) {
   for (int i = 0; i < 5; ++i) QApplication::processEvents();
   EXPECT_EQ(frame->size(), before);
 }
+
+}  // namespace

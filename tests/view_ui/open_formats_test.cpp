@@ -506,7 +506,6 @@ TEST_F(OpenFormatsTest, DxfSewnOnImportOpensWithoutACorrection) {
   EXPECT_EQ(std::string(g_DataFilePath), path.string());
 }
 
-}  // namespace
 
 // File > Save As to a place that takes no file (here a folder that does not
 // exist; a full disk fails the same way): the failure is shown with the
@@ -536,5 +535,7 @@ TEST_F(OpenFormatsTest, SaveAsThatCannotWriteSaysSoAndKeepsTheFile) {
   EXPECT_EQ(g_PatternModified, 1);
   EXPECT_EQ(frame->windowTitle(), title);
 }
+
+}  // namespace
 
 }  // namespace open_formats_test
