@@ -170,6 +170,10 @@ int MachineDataOutput::WriteNamedToDevice(const char* fileName, const char* ext)
       ShowDataMessage(kMsgKindNotWritable);
       return 1;
     }
+  } else if (e == "D[-" || e == "D-]") {
+    // The DAT entry chosen: vector data or parameter data.
+    shortName = "DAT";
+    variant = e == "D[-" ? 1 : 2;
   } else if (e == "DAT") {
     const MachineModelRecord* model = GetModelRecord(g_ModelIndex);
     shortName = "DAT";

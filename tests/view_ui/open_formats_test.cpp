@@ -28,6 +28,7 @@
 #include "input/bitmap_controller.h"
 #include "machinedata/device_files.h"
 #include "shell/save_as_dialog.h"
+#include "view/ui/file_filters.h"
 #include "tests/machinedata/machinedata_fixture.h"
 #include "tests/support/scripted_user.h"
 #include "tests/view_ui/frame_fixture.h"
@@ -535,6 +536,19 @@ TEST_F(OpenFormatsTest, SaveAsThatCannotWriteSaysSoAndKeepsTheFile) {
   EXPECT_EQ(g_FileFormat, 1);
   EXPECT_EQ(g_PatternModified, 1);
   EXPECT_EQ(frame->windowTitle(), title);
+}
+
+// The two DAT entries of a filter share their extension; each keeps the
+// marker that tells which one the user chose, and lists only the real one.
+TEST(FileFilterMarkers, EachEntryKeepsItsMarker) {
+  QStringList markers;
+  const QStringList filters = sq5::DialogFilters(
+      "Pattern (*.SQD)|*.SQD|Vector data (*.DAT)|*.D[-;*.DAT|"
+      "Parameter data (*.DAT)|*.D-];*.DAT|Image (*.HEX)|*.J[-;*.HEX|All (*.*)|*.*||",
+      &markers);
+  EXPECT_EQ(filters, (QStringList{"Pattern (*.SQD)", "Vector data (*.DAT)", "Parameter data (*.DAT)",
+                                  "Image (*.HEX)", "All (*)"}));
+  EXPECT_EQ(markers, (QStringList{"", "D[-", "D-]", "J[-", ""}));
 }
 
 }  // namespace open_formats_test
