@@ -185,6 +185,10 @@ int MachineDataOutput::WriteNamedToDevice(const char* fileName, const char* ext)
   return WriteLayerPatternToDevice(0) == 0 ? 0 : 1;
 }
 
+int MachineDataOutput::AimAtCurrentDrive(int medium) {
+  return sq5::AimDataFileAtCurrentDrive(medium);
+}
+
 int MachineDataOutput::CheckDataFolderWritable() {
   return sq5::CheckDataFolderWritable(GetProfileName()) ? 1 : 0;
 }
