@@ -20,6 +20,8 @@
 #include "app/model_limits.h"
 #include "app/model_table.h"
 #include "app/pattern_header.h"
+#include "app/settings.h"
+#include "app/settings_profile.h"
 #include "app/startup.h"
 #include "exchange/dat_format.h"
 #include "exchange/dxf_input.h"
@@ -536,6 +538,32 @@ TEST_F(OpenFormatsTest, SaveAsThatCannotWriteSaysSoAndKeepsTheFile) {
   EXPECT_EQ(g_FileFormat, 1);
   EXPECT_EQ(g_PatternModified, 1);
   EXPECT_EQ(frame->windowTitle(), title);
+}
+
+// The open dialog offers again the file type chosen last: it starts on
+// the type the settings remember, and the type of an open is remembered.
+TEST_F(OpenFormatsTest, OpenRemembersTheFileType) {
+  const QStringList filters = sq5::OpenDialogFilters();
+  ASSERT_GE(filters.size(), 4);
+  WriteProfileString("WILD", "OPEN", "3");
+  const fs::path plot = kPattern;
+  QString offered;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return;
+    offered = dialog->selectedNameFilter();
+    dialog->selectNameFilter(filters.last());
+    dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+        ->setText(QString::fromStdString(plot.string()));
+    QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+  });
+  watch.start(10);
+  frame->OnCommand(cmd::kFileOpen);
+  watch.stop();
+  EXPECT_EQ(offered, filters[2]);
+  EXPECT_EQ(std::string(g_DataFilePath), plot.string());
+  EXPECT_EQ(GetProfileString("WILD", "OPEN", ""), std::to_string(filters.size()));
 }
 
 // The two DAT entries of a filter share their extension; each keeps the
