@@ -178,6 +178,7 @@ TEST_F(DeviceIoTest, SaveInPlaceGoesToTheFloppyDriveSetNow) {
 
   WriteProfileString("FD", "FD_DRIVE", "1");
   g_PatternModified = 1;
+  answers = {sq5::kIdYes};  // the overwrite question
   frame->OnCommand(sq5::cmd::kFileSave);
   EXPECT_EQ(fs::path(g_DataFilePath), b / "UXM/UXM00007.M3");
   ASSERT_TRUE(fs::is_regular_file(b / "UXM/UXM00007.M3"));
@@ -193,6 +194,7 @@ TEST_F(DeviceIoTest, SaveInPlaceGoesToTheFloppyDriveSetNow) {
   WriteProfileString("FD", "FD_DRIVE", "2");
   g_PatternModified = 1;
   boxes.clear();
+  answers = {sq5::kIdYes};
   frame->OnCommand(sq5::cmd::kFileSave);
   EXPECT_EQ(fs::path(g_DataFilePath), b / "UXM/UXM00007.M3");
   EXPECT_EQ(g_PatternModified, 1);
