@@ -137,6 +137,10 @@ SaveOutcome DocumentSession::SaveAsLoop(bool dxfExport) {
 SaveOutcome DocumentSession::SaveInPlace() {
   const int medium = g_CurrentMedium;
   if (medium < 0 || medium > 4) return SaveAsLoop();
+  // A pattern of the floppy or media drive goes to the drive set now.
+  if ((medium == 2 || medium == 4) &&
+      Provided<MachineDataOutputProvider>().AimAtCurrentDrive(medium) != 0)
+    return SaveOutcome::kFailed;
   // A layer-2 pattern goes to the device without its offset.
   const bool written = medium == 0 ? SaveFileWithCompanions(0) : WriteLayerPatternToDevice(0) == 0;
   if (!written) return SaveOutcome::kFailed;

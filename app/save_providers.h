@@ -43,9 +43,16 @@ class MachineDataOutputProvider : public Provider {
   virtual int GetSaveAsReason(int flag) = 0;
   // Writes the pattern back to its device; 0 when written.
   virtual int WritePatternToDevice(int flag) = 0;
+  // Save in place to the floppy or media drive: the pattern's file goes to
+  // the drive the settings name now. 0 done, 1 not (message shown).
+  virtual int AimAtCurrentDrive(int medium) {
+    (void)medium;
+    return 0;
+  }
   // Save As with a device of the file dialog's panel: writes the pattern
-  // as pattern number `fileName` (extension `ext`, upper case). 0 written,
-  // 1 not (message shown).
+  // as pattern number `fileName` (extension `ext`, upper case; for DAT
+  // data the kind chosen: "D[-" vector data, "D-]" parameter data). 0
+  // written, 1 not (message shown).
   virtual int WriteNamedToDevice(const char* fileName, const char* ext) {
     (void)fileName;
     (void)ext;

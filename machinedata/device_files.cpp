@@ -168,6 +168,29 @@ std::string DriveRoot(const char* section, const char* key) {
 
 }  // namespace
 
+int AimDataFileAtCurrentDrive(int medium) {
+  if (medium != 2 && medium != 4) return 0;
+  const std::string root =
+      medium == 2 ? DriveRoot("FD", "FD_DRIVE") : DriveRoot("MEDIA", "MEDIA_DRIVE_WK");
+  if (root.empty()) {
+    ShowNoDisk(medium);
+    return 1;
+  }
+  // The path is the drive's root, the kind's folder and the file name.
+  const std::string path = g_DataFilePath;
+  const size_t name = path.rfind('/');
+  const size_t folder = name == std::string::npos || name == 0 ? std::string::npos
+                                                                : path.rfind('/', name - 1);
+  if (folder == std::string::npos) return 0;
+  const std::string moved = (root == "/" ? std::string() : root) + path.substr(folder);
+  if (!Fits(moved, sizeof g_DataFilePath)) {
+    ShowDataMessage(kMsgBadPath);
+    return 1;
+  }
+  Store(g_DataFilePath, sizeof g_DataFilePath, moved);
+  return 0;
+}
+
 std::string UxmRomImageName() { return std::string(g_UxmRomFileName) + "." + g_UxmRomFileExt; }
 std::string QjRomImageName() { return std::string(g_QjRomFileName) + "." + g_QjRomFileExt; }
 

@@ -104,6 +104,11 @@ void ShowDataMessageText(int k, const std::string& text);
 // naming the drive's letter and the folder [DRIVES] maps it to (or, for a
 // letter without one, the settings line that would).
 void ShowNoDisk(int medium);
+// Before a pattern of the floppy (medium 2) or media drive (medium 4) is
+// written back in place: its file (kind folder and name kept) moves to
+// the drive the settings name now, which may have changed since it was
+// read. 0 done (other media: nothing to do), 1 not (message shown).
+int AimDataFileAtCurrentDrive(int medium);
 // Asks confirmation k with the buttons (platform/message_box.h); the answer.
 int AskDataConfirmation(int k, int buttons);
 

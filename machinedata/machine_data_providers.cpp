@@ -170,6 +170,10 @@ int MachineDataOutput::WriteNamedToDevice(const char* fileName, const char* ext)
       ShowDataMessage(kMsgKindNotWritable);
       return 1;
     }
+  } else if (e == "D[-" || e == "D-]") {
+    // The DAT entry chosen: vector data or parameter data.
+    shortName = "DAT";
+    variant = e == "D[-" ? 1 : 2;
   } else if (e == "DAT") {
     const MachineModelRecord* model = GetModelRecord(g_ModelIndex);
     shortName = "DAT";
@@ -179,6 +183,10 @@ int MachineDataOutput::WriteNamedToDevice(const char* fileName, const char* ext)
   }
   if (BuildMachineDataPath(shortName, name, kPathForWriting, variant) != 0) return 1;
   return WriteLayerPatternToDevice(0) == 0 ? 0 : 1;
+}
+
+int MachineDataOutput::AimAtCurrentDrive(int medium) {
+  return sq5::AimDataFileAtCurrentDrive(medium);
 }
 
 int MachineDataOutput::CheckDataFolderWritable() {

@@ -49,6 +49,7 @@ class MachineDataOutput final : public MachineDataOutputProvider {
   int GetSaveAsReason(int flag) override;
   int WritePatternToDevice(int flag) override;
   int WriteNamedToDevice(const char* fileName, const char* ext) override;
+  int AimAtCurrentDrive(int medium) override;
 };
 
 // Installs both providers where the context holds placeholders (the

@@ -33,7 +33,7 @@ constexpr int kLongestName = 59;
 
 // The save filter: the document, the machine data of the pattern's series
 // and the exchange formats its model takes.
-QStringList SaveDialogFilters() {
+QStringList SaveDialogFilters(QStringList* markers) {
   const auto text = [](int i) { return std::string(GetFileFilterText(3, i - 1)); };
   const std::string series = g_SeriesName;
   const std::string uxm = g_UxmRomFileExt;
@@ -59,7 +59,7 @@ QStringList SaveDialogFilters() {
       pairs += text(14);
   }
   pairs += text(15);
-  return DialogFilters(pairs);
+  return DialogFilters(pairs, markers);
 }
 
 // The extension a name without one takes: the first of the chosen entry.
@@ -69,29 +69,49 @@ QString FilterExtension(const QString& filter) {
   return m.hasMatch() ? m.captured(1) : QStringLiteral(".SQD");
 }
 
-// A DAT file: vector data or the parameter data of the model's code, by
-// the entries the filter offered (both: the user is asked), written
-// through the machine-data output.
-SaveAsResult SaveStandardFormat(const std::string& path, const MachineModelRecord* model,
-                                const std::function<void(int)>& show) {
-  const bool vector = model != nullptr && model->standardVectorOutput;
+// The DAT entries the filter offers the model: vector data, and the
+// parameter data of its code unless a template pattern of code 101 or 201
+// had its sewing changed.
+bool OffersDatVector(const MachineModelRecord* model) {
+  return model != nullptr && model->standardVectorOutput;
+}
+bool OffersDatParameters(const MachineModelRecord* model) {
   const bool template101or201 = model != nullptr && (model->modelCode == 101 || model->modelCode == 201);
-  const bool parameter = model != nullptr && model->standardParameterOutput &&
-                         !(template101or201 && g_SewingDataChanged);
+  return model != nullptr && model->standardParameterOutput &&
+         !(template101or201 && g_SewingDataChanged);
+}
+
+// The kind of DAT data a save writes (1 vector data, 2 parameter data):
+// the DAT entry chosen in the dialog (`chosen` 1 or 2) decides; a DAT name
+// given under another entry is vector data where the filter offers only
+// that, parameter data otherwise, and the user is asked where it offers
+// both. 0 when the user cancelled the question.
+int ChooseDatKind(const MachineModelRecord* model, int chosen) {
+  if (chosen == 1 || chosen == 2) return chosen;
+  const bool vector = OffersDatVector(model);
+  if (vector && OffersDatParameters(model)) {
+    const int answer = AskDataConfirmation(kConfirmAsStandardVector, kMbYesNoCancel);
+    if (answer == kIdCancel) return 0;
+    return answer == kIdYes ? 1 : 2;
+  }
+  return vector ? 1 : 2;
+}
+
+// A DAT file: vector data or the parameter data of the model's code, by
+// the entry chosen (ChooseDatKind), written through the machine-data
+// output.
+SaveAsResult SaveStandardFormat(const std::string& path, const MachineModelRecord* model,
+                                const std::function<void(int)>& show, int chosenKind) {
   // The pattern's own file stays its file when nothing is written.
   CurrentDataFile before;
   if (!NameDataFile(path, g_FileFormat, &before)) {
     show(kMsgBadFileName);
     return kSaveAsAskAgain;
   }
-  int plain = vector ? 1 : 2;
-  if (vector && parameter) {
-    const int answer = AskDataConfirmation(kConfirmAsStandardVector, kMbYesNoCancel);
-    if (answer == kIdCancel) {
-      RestoreDataFile(before);
-      return kSaveAsAskAgain;
-    }
-    plain = answer == kIdYes ? 1 : 2;
+  const int plain = ChooseDatKind(model, chosenKind);
+  if (plain == 0) {
+    RestoreDataFile(before);
+    return kSaveAsAskAgain;
   }
   if (SetStandardFormatState(1, model != nullptr ? model->modelCode : 0, plain) != 0 ||
       WriteLayerPatternToDevice(0) != 0) {
@@ -106,7 +126,8 @@ SaveAsResult SaveStandardFormat(const std::string& path, const MachineModelRecor
 
 }  // namespace
 
-SaveAsResult SaveChosenPath(const std::string& path, const std::function<void(int)>& show) {
+SaveAsResult SaveChosenPath(const std::string& path, const std::function<void(int)>& show,
+                            int datKind) {
   const QFileInfo info(QString::fromLocal8Bit(path.c_str()));
   if (info.completeBaseName().toLocal8Bit().size() > kLongestName) {
     show(kMsgBadFileName);
@@ -160,7 +181,7 @@ SaveAsResult SaveChosenPath(const std::string& path, const std::function<void(in
     show(kMsgKindNotWritable);
     return kSaveAsAskAgain;
   }
-  if (ext == ".DAT") return SaveStandardFormat(path, model, show);
+  if (ext == ".DAT") return SaveStandardFormat(path, model, show, datKind);
   // Machine data, ROM images and vector files go out through the
   // machine-data output, as a device write does: the pattern is conformed
   // to the model first (its questions and refusals), then written. The
@@ -216,9 +237,11 @@ SaveAsResult PatternSaveAsDialog::Run(bool dxfExport) {
   QString start = QString::fromLocal8Bit(GetHdDataFolder());
   const int remembered = g_CurrentMedium;
   g_CurrentMedium = 0;
+  QStringList markers;
   const QStringList filters =
-      dxfExport ? DialogFilters(std::string(GetFileFilterText(3, 16)) + GetFileFilterText(3, 17))
-                : SaveDialogFilters();
+      dxfExport ? DialogFilters(std::string(GetFileFilterText(3, 16)) + GetFileFilterText(3, 17),
+                                &markers)
+                : SaveDialogFilters(&markers);
   // The name proposed is the pattern's own (without its extension, which
   // the chosen type gives); a pattern without a file gets "VD00".
   const QString own = QFileInfo(QString::fromLocal8Bit(g_DataFilePath)).completeBaseName();
@@ -230,14 +253,23 @@ SaveAsResult PatternSaveAsDialog::Run(bool dxfExport) {
   }
   const QString chosen = dialog.GetPathName();
   const QString selected = dialog.selectedNameFilter();
+  // The two DAT entries share their extension; the one chosen is the kind.
+  const QString marker = markers.value(filters.indexOf(selected));
+  const int datKind = marker == QLatin1String("D[-") ? 1 : marker == QLatin1String("D-]") ? 2 : 0;
   if (g_CurrentMedium != 0) {
     // A device of the panel: the name is the pattern number.
     const QString name = chosen.section('/', -1);
     const QString ext = name.contains('.') ? name.section('.', -1).toUpper()
                                            : FilterExtension(selected).mid(1).toUpper();
     const QString numbered = name.contains('.') ? name : name + QLatin1Char('.') + ext;
+    QString kind = ext;
+    if (ext == QLatin1String("DAT")) {
+      const int chosenKind = ChooseDatKind(GetModelRecord(g_ModelIndex), datKind);
+      if (chosenKind == 0) return kSaveAsAskAgain;
+      kind = chosenKind == 1 ? QStringLiteral("D[-") : QStringLiteral("D-]");
+    }
     if (Editor().machineDataOutput().WriteNamedToDevice(numbered.toLocal8Bit().constData(),
-                                                        ext.toLocal8Bit().constData()) != 0)
+                                                        kind.toLocal8Bit().constData()) != 0)
       return kSaveAsAskAgain;
     ResetUndoAndRedo();
     return kSaveAsSaved;
@@ -248,7 +280,8 @@ SaveAsResult PatternSaveAsDialog::Run(bool dxfExport) {
     if (frame_ != nullptr && frame_->view() != nullptr) UserMessage(message, GetMessageText(message));
   };
   const std::string target = path.toLocal8Bit().toStdString();
-  const SaveAsResult result = dxfExport ? ExportChosenDxf(target, show) : SaveChosenPath(target, show);
+  const SaveAsResult result =
+      dxfExport ? ExportChosenDxf(target, show) : SaveChosenPath(target, show, datKind);
   if (result == kSaveAsExported && frame_ != nullptr && frame_->view() != nullptr)
     frame_->view()->Redraw();
   return result;

@@ -29,8 +29,11 @@ class PatternSaveAsDialog final : public SaveAsProvider {
 // What Save As does once its dialog chose `path`: the document is left to
 // the caller (kSaveAsCallerWrites, the path in g_DataFilePath), another
 // writable format is written (kSaveAsSaved); a refusal shows its message
-// through `show` and gives kSaveAsAskAgain.
-SaveAsResult SaveChosenPath(const std::string& path, const std::function<void(int message)>& show);
+// through `show` and gives kSaveAsAskAgain. `datKind` is the DAT entry of
+// the dialog's filter chosen (1 vector data, 2 parameter data, 0 another
+// entry): a DAT name saved under it is written as that kind without asking.
+SaveAsResult SaveChosenPath(const std::string& path, const std::function<void(int message)>& show,
+                            int datKind = 0);
 // What File > DXF export does once its dialog chose `path`: a DXF name is
 // written as a drawing of the pattern (kSaveAsExported), which keeps its
 // own file, format state and changed flag; any other name goes as

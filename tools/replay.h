@@ -141,7 +141,7 @@ class Replay {
   // path's extension (a pattern document with its companion files, machine
   // data, a ROM image, a vector or DAT file after the model's checks);
   // fails unless the file was written and became the current one.
-  void Save(const std::string& path);
+  void Save(const std::string& path, const std::string& type);
   void Snapshot(const std::string& path);
 
   // Presses a command as a user would: through its action when it has one

@@ -52,7 +52,7 @@ void Replay::Run(const Line& line) {
   else if (verb == "open") Open(Path(w[1]));
   else if (verb == "drop") Drop(Path(w[1]));
   else if (verb == "subpattern") SubPattern(Path(w[1]));
-  else if (verb == "save") Save(Path(w[1]));
+  else if (verb == "save") Save(Path(w[1]), w.size() == 3 ? w[2] : std::string());
   else if (verb == "snapshot") Snapshot(Path(w[1]));
   else if (verb == "print") Print(Path(w[1]));
   else if (verb == "command") Command(w[1]);
@@ -195,7 +195,7 @@ void Replay::Print(const std::string& path) {
   if (!sq5::PrintToPdf(QString::fromStdString(path))) throw Failure{"could not print to " + path};
 }
 
-void Replay::Save(const std::string& path) {
+void Replay::Save(const std::string& path, const std::string& type) {
   if (GetEditDoc() == nullptr) throw Failure{"no pattern to save"};
   // File > Save As, its file dialog answered with the path; Qt's question
   // whether to replace a file that is there answered Yes. The editor's own
@@ -204,7 +204,11 @@ void Replay::Save(const std::string& path) {
   // it is cancelled, and the line fails.
   const bool there = fs::exists(path);
   answers_.push_front({line_, false, {"cancel"}});
-  answers_.push_front({line_, false, {"ok", "fileNameEdit=" + path}});
+  // A file type given is chosen in the dialog before the name is typed.
+  if (type.empty())
+    answers_.push_front({line_, false, {"ok", "fileNameEdit=" + path}});
+  else
+    answers_.push_front({line_, false, {"ok", "fileTypeCombo=" + type, "fileNameEdit=" + path}});
   if (there) boxAnswers_.push_front(sq5::kIdYes);
   // The command itself, also where its menu item is greyed (an empty
   // pattern, a tool holding the window): a script saves what it made at

@@ -180,6 +180,7 @@ bool Replay::SetField(QWidget* window, const std::string& name, const std::strin
     for (int i = 0; i < combo->count(); ++i) {
       const QString text = combo->itemText(i);
       if (text == v || text.endsWith(QStringLiteral(" ") + v) ||
+          text.startsWith(v + QStringLiteral(" (")) ||
           combo->itemData(i).toString() == v) {
         combo->setCurrentIndex(i);
         emit combo->activated(i);

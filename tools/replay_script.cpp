@@ -46,7 +46,9 @@ void CheckLine(const Line& line) {
     int v = 0;
     if (!ToInt(w[i], &v)) throw BadScript{line.number, "not a number: '" + w[i] + "'"};
   };
-  if (verb == "model" || verb == "open" || verb == "save" || verb == "snapshot" ||
+  if (verb == "save") {
+    need(2, 3);
+  } else if (verb == "model" || verb == "open" || verb == "snapshot" ||
       verb == "print" ||
       verb == "subpattern" || verb == "drop") {
     need(2, 2);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "app/command_ids.h"
 #include "app/current_setting_block.h"
 #include "app/document_session.h"
 #include "app/file_formats.h"
@@ -152,6 +153,52 @@ TEST_F(DeviceIoTest, BuildsThePathOfEachKindAndDevice) {
   EXPECT_EQ(sq5::BuildMachineDataPath("UXM", "3.M3", 1, 0), 1);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0], GetMessageText(145));
+}
+
+// A pattern read from the floppy goes back by File > Save to the floppy
+// drive the settings name now: the drive was changed from A to B since the
+// read, so the file is written on B (kind folder and name kept).
+TEST_F(DeviceIoTest, SaveInPlaceGoesToTheFloppyDriveSetNow) {
+  const fs::path a = folder / "fdA";
+  const fs::path b = folder / "fdB";
+  fs::create_directories(a);
+  fs::create_directories(b);
+  WriteProfileString("DRIVES", "A", a.c_str());
+  WriteProfileString("DRIVES", "B", b.c_str());
+  WriteProfileString("FD", "FD_DRIVE", "0");
+  EditPatternFor("UXM-2516");
+  g_CurrentMedium = 2;
+  ASSERT_EQ(sq5::BuildMachineDataPath("UXM", "7.M3", sq5::kPathForWriting, 0), 0);
+  ASSERT_EQ(sq5::WritePatternToDevice(0), sq5::kWriteDone);
+  g_Layer1Doc->OnNewDocument();
+  g_CurrentMedium = 2;
+  ASSERT_EQ(sq5::BuildMachineDataPath("UXM", "7.M3", sq5::kPathForReading, 0), 0);
+  ASSERT_EQ(sq5::ReadPatternFromDevice(), sq5::kReadDone);
+  ASSERT_EQ(fs::path(g_DataFilePath), a / "UXM/UXM00007.M3");
+
+  WriteProfileString("FD", "FD_DRIVE", "1");
+  g_PatternModified = 1;
+  answers = {sq5::kIdYes};  // the overwrite question
+  frame->OnCommand(sq5::cmd::kFileSave);
+  EXPECT_EQ(fs::path(g_DataFilePath), b / "UXM/UXM00007.M3");
+  ASSERT_TRUE(fs::is_regular_file(b / "UXM/UXM00007.M3"));
+  EXPECT_EQ(g_PatternModified, 0);
+  g_Layer1Doc->OnNewDocument();
+  g_CurrentMedium = 2;
+  ASSERT_EQ(sq5::BuildMachineDataPath("UXM", "7.M3", sq5::kPathForReading, 0), 0);
+  ASSERT_EQ(sq5::ReadPatternFromDevice(), sq5::kReadDone);
+  EXPECT_EQ(sq5test::SewnDrops(*g_Layer1Doc), expected);
+
+  // A drive the settings give no folder: the save says there is no disk
+  // and the pattern keeps its file.
+  WriteProfileString("FD", "FD_DRIVE", "2");
+  g_PatternModified = 1;
+  boxes.clear();
+  answers = {sq5::kIdYes};
+  frame->OnCommand(sq5::cmd::kFileSave);
+  EXPECT_EQ(fs::path(g_DataFilePath), b / "UXM/UXM00007.M3");
+  EXPECT_EQ(g_PatternModified, 1);
+  EXPECT_FALSE(boxes.empty());
 }
 
 // Pattern 7 written as each kind to the hard disk reads back as the same

@@ -20,6 +20,8 @@
 #include "app/model_limits.h"
 #include "app/model_table.h"
 #include "app/pattern_header.h"
+#include "app/settings.h"
+#include "app/settings_profile.h"
 #include "app/startup.h"
 #include "exchange/dat_format.h"
 #include "exchange/dxf_input.h"
@@ -28,6 +30,7 @@
 #include "input/bitmap_controller.h"
 #include "machinedata/device_files.h"
 #include "shell/save_as_dialog.h"
+#include "view/ui/file_filters.h"
 #include "tests/machinedata/machinedata_fixture.h"
 #include "tests/support/scripted_user.h"
 #include "tests/view_ui/frame_fixture.h"
@@ -534,6 +537,45 @@ TEST_F(OpenFormatsTest, SaveAsThatCannotWriteSaysSoAndKeepsTheFile) {
   EXPECT_EQ(g_FileFormat, 1);
   EXPECT_EQ(g_PatternModified, 1);
   EXPECT_EQ(frame->windowTitle(), title);
+}
+
+// The open dialog offers again the file type chosen last: it starts on
+// the type the settings remember, and the type of an open is remembered.
+TEST_F(OpenFormatsTest, OpenRemembersTheFileType) {
+  const QStringList filters = sq5::OpenDialogFilters();
+  ASSERT_GE(filters.size(), 4);
+  WriteProfileString("WILD", "OPEN", "3");
+  const fs::path plot = kPattern;
+  QString offered;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return;
+    offered = dialog->selectedNameFilter();
+    dialog->selectNameFilter(filters.last());
+    dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+        ->setText(QString::fromStdString(plot.string()));
+    QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+  });
+  watch.start(10);
+  frame->OnCommand(cmd::kFileOpen);
+  watch.stop();
+  EXPECT_EQ(offered, filters[2]);
+  EXPECT_EQ(std::string(g_DataFilePath), plot.string());
+  EXPECT_EQ(GetProfileString("WILD", "OPEN", ""), std::to_string(filters.size()));
+}
+
+// The two DAT entries of a filter share their extension; each keeps the
+// marker that tells which one the user chose, and lists only the real one.
+TEST(FileFilterMarkers, EachEntryKeepsItsMarker) {
+  QStringList markers;
+  const QStringList filters = sq5::DialogFilters(
+      "Pattern (*.SQD)|*.SQD|Vector data (*.DAT)|*.D[-;*.DAT|"
+      "Parameter data (*.DAT)|*.D-];*.DAT|Image (*.HEX)|*.J[-;*.HEX|All (*.*)|*.*||",
+      &markers);
+  EXPECT_EQ(filters, (QStringList{"Pattern (*.SQD)", "Vector data (*.DAT)", "Parameter data (*.DAT)",
+                                  "Image (*.HEX)", "All (*)"}));
+  EXPECT_EQ(markers, (QStringList{"", "D[-", "D-]", "J[-", ""}));
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 
 namespace sq5 {
 
-QStringList DialogFilters(const std::string& pairs) {
+QStringList DialogFilters(const std::string& pairs) { return DialogFilters(pairs, nullptr); }
+
+QStringList DialogFilters(const std::string& pairs, QStringList* markers) {
   std::string utf8;
   UiCodePageToUtf8(CurrentUiCodePage(), pairs, &utf8);
   const QStringList parts = QString::fromStdString(utf8).split(QLatin1Char('|'));
@@ -19,13 +21,18 @@ QStringList DialogFilters(const std::string& pairs) {
     if (const qsizetype open = description.lastIndexOf(QLatin1Char('(')); open > 0)
       description = description.left(open).trimmed();
     QStringList patterns;
+    QString marker;
     for (const QString& p : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
       const QString pattern = p.trimmed();
-      if (pattern.contains(QLatin1Char('[')) || pattern.contains(QLatin1Char(']'))) continue;
+      if (pattern.contains(QLatin1Char('[')) || pattern.contains(QLatin1Char(']'))) {
+        if (marker.isEmpty()) marker = pattern.section(QLatin1Char('.'), -1);
+        continue;
+      }
       patterns << (pattern == QLatin1String("*.*") ? QStringLiteral("*") : pattern);
     }
     if (patterns.isEmpty()) continue;
     filters << QStringLiteral("%1 (%2)").arg(description, patterns.join(QLatin1Char(' ')));
+    if (markers != nullptr) markers->append(marker);
   }
   return filters;
 }

@@ -13,6 +13,11 @@ namespace sq5 {
 // purpose (the entry markers "*.J[-" and the like) are left out, "*.*" is
 // every file.
 QStringList DialogFilters(const std::string& pairs);
+// The same, with the marker of each entry in `markers` (one a returned
+// entry): the extension of its pattern that matches no file ("J[-", "J-]",
+// "D[-", "D-]"), which tells apart two entries of the same extension, or
+// empty.
+QStringList DialogFilters(const std::string& pairs, QStringList* markers);
 
 // The open command's filter: pattern documents, DXF, PLT, machine data, the
 // two ROM images by the extensions of the settings, VDT, VD2, DAT and every

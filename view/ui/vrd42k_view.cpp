@@ -36,6 +36,7 @@
 #include "app/notifications.h"
 #include "app/pattern_header.h"
 #include "app/settings.h"
+#include "app/settings_profile.h"
 #include "app/startup.h"
 #include "app/undo.h"
 #include "app/user_host.h"
@@ -472,11 +473,19 @@ int CVRD42KView::OpenStartupOrChosenFile() {
     // A device chosen on the dialog's panel reads the pattern number typed
     // as the file name from that device.
     g_CurrentMedium = 0;
-    MYFILEDLG dialog(this, true, start, sq5::OpenDialogFilters());
+    // The file type chosen last is chosen again.
+    const QStringList filters = sq5::OpenDialogFilters();
+    MYFILEDLG dialog(this, true, start, filters);
+    const int type = QString::fromStdString(GetProfileString("WILD", "OPEN", "1")).toInt();
+    if (type >= 1 && type <= filters.size()) dialog.selectNameFilter(filters[type - 1]);
     if (dialog.DoModal() != 1 || dialog.GetPathName().isEmpty()) {
       g_CurrentMedium = remembered;
       return -1;
     }
+    WriteProfileString("WILD", "OPEN",
+                       QString::number(filters.indexOf(dialog.selectedNameFilter()) + 1)
+                           .toLocal8Bit()
+                           .constData());
     path = dialog.GetPathName();
     if (g_CurrentMedium != 0) {
       const QString name = path.section('/', -1);
