@@ -61,15 +61,13 @@ QPointer<PreviewBar> g_previewBar;
 // The browse device of a read command: 1 hard disk, 2 floppy, 3 media.
 int BrowseDevice(int device) { return device == kDeviceMedia ? 3 : device; }
 
-void ShowTitle(CVRD42KView* view) { view->ShowPatternTitle(); }
-
 // The pattern just read is the one edited: the view at its start, the
 // template dialog of the template models for their parameter data.
 void AfterRead(CVRD42KView* view) {
   view->RefreshAfterRead();
   g_BrowseAgain = 0;
   Editor().inputAids().DiscardBackgroundBitmap();
-  ShowTitle(view);
+  view->ShowPatternTitle();
   DeletePreviewTempFile();
   if ((g_FileFormat == 421 || g_FileFormat == 422) && IsModelCode101or201(g_ModelIndex)) {
     Editor().templates().SetTemplateRequest(3);
@@ -90,11 +88,11 @@ bool StartPreviewWindow() {
   for (int id : {kBtnPreviewOpen, kBtnPreviewPrev, kBtnPreviewNext, kBtnPreviewBack})
     if (QPushButton* button = bar->Button(id))
       QObject::connect(button, &QPushButton::clicked, g_view, [] {
-        if (g_view != nullptr) ShowTitle(g_view);
+        if (g_view != nullptr) g_view->ShowPatternTitle();
       });
   g_previewBar = bar;
   g_view->RefreshAfterRead();
-  ShowTitle(g_view);
+  g_view->ShowPatternTitle();
   return true;
 }
 
@@ -121,7 +119,7 @@ void RunReadCommand(CVRD42KView* view, MakeDialog makeDialog, const std::functio
   if (g_PreviewState != 0) {
     // Back from a preview: the pattern of before is in place already.
     g_PreviewState = 0;
-    ShowTitle(view);
+    view->ShowPatternTitle();
     view->Redraw();
   } else if (DocumentSession* session = ActiveDocumentSession();
              session != nullptr && !session->OfferSave()) {
@@ -215,8 +213,8 @@ void ShowDoneNote(int textId, const std::string& where) {
 }
 
 // The file written, with the pattern number of a ROM image.
-void ShowWrittenFile(const std::string& path, int slot) {
-  ShowDoneNote(kTextWritten, slot > 0 ? path + " (" + std::to_string(slot) + ")" : path);
+void ShowWrittenFile(const std::string& path, int format, int slot) {
+  ShowDoneNote(kTextWritten, WithRomSlot(path, format, slot));
 }
 
 // The write dialog (run by runDialog) until the pattern was written or the
@@ -249,15 +247,13 @@ std::string WriteUntilWritten(CVRD42KView* view, const std::function<int()>& run
       restoreOwnFile();
       if (g_NewPattern == 0 && target == own.path && targetSlot == own.flag) g_PatternModified = 0;
       ResetUndoAndRedo();
-      ShowTitle(view);
+      view->ShowPatternTitle();
       if (!target.empty() && !toRomWriter)
-        ShowWrittenFile(target, targetFormat == 11 || targetFormat == 16 ? targetSlot : 0);
+        ShowWrittenFile(target, targetFormat, targetSlot);
       return target;
     }
   }
 }
-
-
 
 }  // namespace
 

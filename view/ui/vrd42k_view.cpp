@@ -445,6 +445,16 @@ int CVRD42KView::OpenStartupOrChosenFile() {
   // file layer 1 links for layer 2 replace the pattern of the edited
   // layer as File > Open does.
   const bool fromRecord = g_StartupFile.valid != 0;
+  // Data read from another kind of file (machine data from a device or a
+  // plain file) become the edited layer's pattern, shown as read.
+  const auto showReadPattern = [this] {
+    NoteLayer2File();
+    ShowPatternTitle();
+    sq5::ShowDialogBarValues(0);
+    RefreshAfterRead();
+    RunTemplateOnParameterData();
+    return 0;
+  };
   // The device of the pattern being edited: a file opened from a plain
   // folder is no longer on it, a refused open leaves the pattern on it.
   const int remembered = g_CurrentMedium;
@@ -495,12 +505,7 @@ int CVRD42KView::OpenStartupOrChosenFile() {
         g_CurrentMedium = remembered;
         return 1;
       }
-      NoteLayer2File();
-      ShowPatternTitle();
-      sq5::ShowDialogBarValues(0);
-      RefreshAfterRead();
-      RunTemplateOnParameterData();
-      return 0;
+      return showReadPattern();
     }
   }
   // The pattern of the edited layer is replaced by a plain file; until it
@@ -557,12 +562,7 @@ int CVRD42KView::OpenStartupOrChosenFile() {
     // Data of another kind name no bitmap: the underlay of the pattern
     // before goes (layer 1 holds the underlay).
     if (g_ActiveLayer == 1) sq5::Editor().inputAids().DiscardBackgroundBitmap();
-    NoteLayer2File();
-    ShowPatternTitle();
-    sq5::ShowDialogBarValues(0);
-    RefreshAfterRead();
-    RunTemplateOnParameterData();
-    return 0;
+    return showReadPattern();
   }
   std::string failure;
   std::vector<FileNotice> notices;
@@ -637,6 +637,11 @@ void CVRD42KView::RefreshAfterRead() {
 
 namespace sq5 {
 
+std::string WithRomSlot(std::string name, int format, int slot) {
+  if ((format == 11 || format == 16) && slot > 0) name += " (" + std::to_string(slot) + ")";
+  return name;
+}
+
 std::string EditedPatternFileName() {
   const std::string path = g_DataFilePath;
   if (path.empty()) {
@@ -661,10 +666,8 @@ bool SecondLayerHoldsPattern() {
 }  // namespace
 
 void CVRD42KView::ShowPatternTitle() {
-  // A pattern of a ROM image is named with its slot in the image.
   std::string name = sq5::EditedPatternFileName();
-  if (g_DataFilePath[0] != '\0' && (g_FileFormat == 11 || g_FileFormat == 16) && g_DataFileFlag > 0)
-    name += " (" + std::to_string(g_DataFileFlag) + ")";
+  if (g_DataFilePath[0] != '\0') name = sq5::WithRomSlot(name, g_FileFormat, g_DataFileFlag);
   UpdateWindowTitle(name.c_str(), g_SeriesName, g_ModelName);
 }
 

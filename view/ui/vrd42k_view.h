@@ -116,6 +116,9 @@ namespace sq5 {
 // image, drawing or vector file it was read from), else its document's
 // title (a new pattern).
 std::string EditedPatternFileName();
+// A file name as the user meets it: that of a ROM image (formats 11 and
+// 16) followed by the pattern's slot in the image, " (N)".
+std::string WithRomSlot(std::string name, int format, int slot);
 // The launcher until it chose an action, then the chosen read (browsing a
 // medium, reading from a device, with the launcher again after a failed
 // read), the template dialog of the template-sewing models and the view
