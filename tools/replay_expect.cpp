@@ -28,17 +28,22 @@
 
 namespace replay {
 
-// The dump of a pattern file without what a save stamps or keeps of the
-// view.
-std::string PatternDump(const std::string& path) {
-  CVRD42KDoc doc;
-  // The pattern read on the side leaves the editor's picture alone.
+// Pattern file `path` read into `doc` on the side: the editor's picture
+// is left alone; a file that cannot be read fails the line.
+void ReadPatternAside(const std::string& path, CVRD42KDoc& doc) {
   int read = 0;
   {
     const sq5::KeepImageLayer keep;
     read = doc.OnOpenDocument(path.c_str());
   }
   if (read == 0) throw Failure{"cannot read pattern " + path + ": " + doc.LastFailure()};
+}
+
+// The dump of a pattern file without what a save stamps or keeps of the
+// view.
+std::string PatternDump(const std::string& path) {
+  CVRD42KDoc doc;
+  ReadPatternAside(path, doc);
   // What a save writes of the editor rather than of the pattern: the date
   // it stamps and the view it keeps (canvas size, scroll position, the
   // elements' display points, the command marks).
@@ -68,12 +73,7 @@ std::string PatternDump(const std::string& path) {
 // links, and the offset of the link.
 void Replay::ExpectLink(const std::vector<std::string>& w) {
   CVRD42KDoc doc;
-  const std::string file = Path(w[2]);
-  {
-    const sq5::KeepImageLayer keep;
-    if (doc.OnOpenDocument(file.c_str()) == 0)
-      throw Failure{"cannot read pattern " + file + ": " + doc.LastFailure()};
-  }
+  ReadPatternAside(Path(w[2]), doc);
   const std::string linked = doc.header.layerFile;
   const IntPoint offset = doc.header.layerOffset;
   const std::string found = linked.empty() ? "none"
@@ -240,11 +240,7 @@ struct NeedleMove {
 
 std::vector<NeedleMove> NeedleMoves(const std::string& path, int* sewings) {
   CVRD42KDoc doc;
-  {
-    const sq5::KeepImageLayer keep;
-    if (doc.OnOpenDocument(path.c_str()) == 0)
-      throw Failure{"cannot read pattern " + path + ": " + doc.LastFailure()};
-  }
+  ReadPatternAside(path, doc);
   std::vector<NeedleMove> moves;
   IntPoint p{0, 0};
   *sewings = 0;
