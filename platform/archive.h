@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -610,6 +611,39 @@ struct HasAssignBytes<Values, std::void_t<decltype(std::declval<Values&>().Assig
                                   static_cast<const void*>(nullptr), size_t(0), size_t(0)))>>
     : std::true_type {};
 
+// Appends n values of T stored at bytes (of any alignment) to values: in
+// one copy where the array type takes stored bytes (AppendBytes) or keeps
+// its values in one block, else value by value.
+template <class Values>
+void AppendUnaligned(Values& values, const unsigned char* bytes, size_t n) {
+  using T = typename Values::value_type;
+  if constexpr (HasAppendBytes<Values>::value) {
+    values.AppendBytes(bytes, n);
+  } else if constexpr (requires {
+                         { values.data() } -> std::same_as<T*>;
+                         values.resize(n);
+                       }) {
+    if (reinterpret_cast<uintptr_t>(bytes) % alignof(T) == 0) {
+      const T* first = reinterpret_cast<const T*>(bytes);
+      values.insert(values.end(), first, first + n);
+      return;
+    }
+    // Unaligned: through an aligned block, a piece at a time.
+    constexpr size_t kPiece = sizeof(T) < 4096 ? 4096 / sizeof(T) : 1;
+    alignas(T) unsigned char piece[kPiece * sizeof(T)];
+    while (n > 0) {
+      const size_t k = std::min(n, kPiece);
+      std::memcpy(piece, bytes, k * sizeof(T));
+      const T* first = std::launder(reinterpret_cast<const T*>(piece));
+      values.insert(values.end(), first, first + k);
+      bytes += k * sizeof(T);
+      n -= k;
+    }
+  } else {
+    values.insert(values.end(), UnalignedValues<T>(bytes), UnalignedValues<T>(bytes + n * sizeof(T)));
+  }
+}
+
 }  // namespace sq5
 
 template <class Values>
@@ -625,13 +659,7 @@ void CArchive::ReadAppend(Values& values, size_t count) {
       continue;
     }
     size_t n = std::min(buffered, count);
-    const unsigned char* bytes = buffer_.get() + bufferPos_;
-    if constexpr (sq5::HasAppendBytes<Values>::value) {
-      values.AppendBytes(bytes, n);
-    } else {
-      values.insert(values.end(), sq5::UnalignedValues<T>(bytes),
-                    sq5::UnalignedValues<T>(bytes + n * sizeof(T)));
-    }
+    sq5::AppendUnaligned(values, buffer_.get() + bufferPos_, n);
     bufferPos_ += n * sizeof(T);
     count -= n;
   }

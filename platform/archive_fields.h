@@ -335,14 +335,8 @@ class ArchiveFields {
   // their room made first.
   template <class Values>
   static void AppendStored(Values& values, const unsigned char* bytes, size_t count) {
-    using T = typename Values::value_type;
     values.reserve(values.size() + count);
-    if constexpr (HasAppendBytes<Values>::value) {
-      values.AppendBytes(bytes, count);
-    } else {
-      values.insert(values.end(), UnalignedValues<T>(bytes),
-                    UnalignedValues<T>(bytes + count * sizeof(T)));
-    }
+    AppendUnaligned(values, bytes, count);
   }
 
   // ValueArray's general path: storing, and loading an array that is long

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -564,11 +565,28 @@ TEST_F(EveryWriterReadsBack, OrIsRefusedWithAMessageAndNoFile) {
               return low;
             };
             const auto from = lowerLeft(read), to = lowerLeft(written);
+            // The needle points by squares of side `near`: a point within
+            // `near` of a vertex lies in the vertex's square or one of the
+            // eight around it.
+            const auto square = [near](int64_t x, int64_t y) {
+              const auto floorDiv = [near](int64_t v) { return v >= 0 ? v / near : -((-v + near - 1) / near); };
+              return std::pair<int64_t, int64_t>{floorDiv(x), floorDiv(y)};
+            };
+            std::vector<std::pair<std::pair<int64_t, int64_t>, std::pair<int64_t, int64_t>>> bySquare;
+            for (const auto& w : written) bySquare.push_back({square(w.first, w.second), w});
+            std::sort(bySquare.begin(), bySquare.end());
             for (auto [rx, ry] : read) {
               const int64_t x = rx - from.first + to.first, y = ry - from.second + to.second;
-              const bool onPattern = std::any_of(written.begin(), written.end(), [&](const auto& w) {
-                return std::llabs(w.first - x) < near && std::llabs(w.second - y) < near;
-              });
+              const auto [sx, sy] = square(x, y);
+              bool onPattern = false;
+              for (int64_t i = sx - 1; i <= sx + 1 && !onPattern; ++i)
+                for (int64_t j = sy - 1; j <= sy + 1 && !onPattern; ++j) {
+                  const std::pair<int64_t, int64_t> key{i, j};
+                  auto w = std::lower_bound(bySquare.begin(), bySquare.end(), key,
+                                            [](const auto& e, const auto& k) { return e.first < k; });
+                  for (; !onPattern && w != bySquare.end() && w->first == key; ++w)
+                    onPattern = std::llabs(w->second.first - x) < near && std::llabs(w->second.second - y) < near;
+                }
               EXPECT_TRUE(onPattern) << "vertex " << x << "," << y << " um";
               if (!onPattern) break;
             }
