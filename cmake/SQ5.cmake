@@ -94,6 +94,11 @@ function(sq5_test_suite name)
     # the sanitizer runtime only when the program exports them; the default
     # linker exports nothing the runtime refers to only weakly.
     target_link_options(${name} PRIVATE "LINKER:--export-dynamic-symbol=__lsan_default_suppressions")
+    if(A_QT)
+      # The font configuration's start, read with the leak check off (see
+      # tests/support/test_environment.cpp).
+      target_link_options(${name} PRIVATE "LINKER:--export-dynamic-symbol=FcInit")
+    endif()
   endif()
   sq5_unity(${name})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)

@@ -18,4 +18,26 @@ namespace {
 // QT_QPA_PLATFORM in the environment still wins.
 const int offscreen = setenv("QT_QPA_PLATFORM", "offscreen", 0);
 } // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <sanitizer/lsan_interface.h>
+
+// Qt's font database starts the font configuration library once per
+// process (FcInit), which keeps a few blocks of the configuration files it
+// parsed unreachable for the rest of the process. Read with the leak check
+// off, they are not reported at exit; otherwise the report, though
+// suppressed, needs its stacks symbolized, which costs a Qt test about a
+// fifth of a second of CPU at every exit. The program exports this name
+// (sq5_test_suite), so that Qt's call comes here first.
+extern "C" int FcInit() {
+  using Init = int (*)();
+  static const Init next = reinterpret_cast<Init>(dlsym(RTLD_NEXT, "FcInit"));
+  if (next == nullptr) return 0;
+  __lsan_disable();
+  const int started = next();
+  __lsan_enable();
+  return started;
+}
+#endif
 #endif
