@@ -3,8 +3,9 @@
 #include "platform/code_page.h"
 
 #include <array>
+#include <map>
 #include <mutex>
-#include <unordered_map>
+#include <vector>
 
 #include <iconv.h>
 
@@ -13,13 +14,34 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 constexpr char32_t kNone = 0;
+// No code: beyond every code of the code page (0xFCFC the highest).
+constexpr uint16_t kNoCode = 0xFFFF;
 
 struct Tables {
   // Single bytes; kNone for lead bytes and bytes that are no character.
   std::array<char32_t, 256> single{};
   // Two-byte characters by (lead, trail), trail 0x40..0xFC.
   std::array<std::array<char32_t, 0xFD - 0x40>, 256> pair{};
-  std::unordered_map<char32_t, uint16_t> encode;
+  // The code of each character of the basic plane (where the code page's
+  // characters are), kNoCode where it has none; characters beyond it in a
+  // map.
+  std::vector<uint16_t> encode = std::vector<uint16_t>(0x10000, kNoCode);
+  std::map<char32_t, uint16_t> encodeBeyond;
+
+  // The code of c, or kNoCode.
+  uint16_t Encode(char32_t c) const {
+    if (c < encode.size()) return encode[c];
+    const auto it = encodeBeyond.find(c);
+    return it == encodeBeyond.end() ? kNoCode : it->second;
+  }
+  // Gives c the code when it has none yet.
+  void AddCode(char32_t c, uint16_t code) {
+    if (c >= encode.size()) {
+      encodeBeyond.emplace(c, code);
+    } else if (encode[c] == kNoCode) {
+      encode[c] = code;
+    }
+  }
 };
 
 char32_t DecodeUtf8(std::string_view s, size_t* used);
@@ -88,7 +110,7 @@ void BuildTables(Tables* t) {
   t->single[0xFF] = 0xF8F3;
   for (int b = 0; b < 256; ++b) {
     if (t->single[b] != kNone || b == 0) {
-      t->encode.emplace(t->single[b], static_cast<uint16_t>(b));
+      t->AddCode(t->single[b], static_cast<uint16_t>(b));
     }
   }
   if (!haveIconv) return;
@@ -108,11 +130,11 @@ void BuildTables(Tables* t) {
       t->pair[lead][trail - 0x40] = c;
       if (c == kNone) continue;
       const uint16_t code = static_cast<uint16_t>(lead << 8 | trail);
-      if (t->encode.count(c) != 0) continue;
+      if (t->Encode(c) != kNoCode) continue;
       // The encoder's own choice among duplicates.
       const uint16_t preferred =
           (lead >= 0xF0 && lead <= 0xF9) ? code : IconvEncode(fromUtf8, c);
-      t->encode.emplace(c, preferred != 0 ? preferred : code);
+      t->AddCode(c, preferred != 0 ? preferred : code);
     }
   }
   iconv_close(toUtf8);
@@ -222,17 +244,25 @@ bool Utf8ToCp932(std::string_view in, std::string* out) {
   out->reserve(in.size());
   bool exact = true;
   while (!in.empty()) {
+    // A run of ASCII characters, each its own code, in one piece.
+    size_t ascii = 0;
+    while (ascii < in.size() && static_cast<unsigned char>(in[ascii]) < 0x80) ++ascii;
+    if (ascii != 0) {
+      out->append(in.data(), ascii);
+      in.remove_prefix(ascii);
+      continue;
+    }
     size_t used = 0;
     const char32_t c = DecodeUtf8(in, &used);
     in.remove_prefix(used);
-    const auto it = t.encode.find(c);
-    if (it == t.encode.end()) {
+    const uint16_t code = t.Encode(c);
+    if (code == kNoCode) {
       out->push_back('?');
       exact = false;
       continue;
     }
-    if (it->second > 0xFF) out->push_back(static_cast<char>(it->second >> 8));
-    out->push_back(static_cast<char>(it->second & 0xFF));
+    if (code > 0xFF) out->push_back(static_cast<char>(code >> 8));
+    out->push_back(static_cast<char>(code & 0xFF));
   }
   return exact;
 }

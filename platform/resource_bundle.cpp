@@ -118,20 +118,20 @@ bool ParseTextTable(std::string_view source, std::map<int, std::string>* table,
     ++lineNumber;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty() || line[0] == '#') continue;
-    const std::string where = "line " + std::to_string(lineNumber) + ": ";
+    const auto where = [lineNumber] { return "line " + std::to_string(lineNumber) + ": "; };
     const size_t tab = line.find('\t');
     int id = 0;
     if (tab == std::string_view::npos || !ParseId(line.substr(0, tab), &id)) {
-      *error = where + "expected an id from 0 to 65535, a tab and the text";
+      *error = where() + "expected an id from 0 to 65535, a tab and the text";
       return false;
     }
     std::string why;
     if (!Unescape(line.substr(tab + 1), &text, &why)) {
-      *error = where + why;
+      *error = where() + why;
       return false;
     }
     if (!table->emplace(id, text).second) {
-      *error = where + "id " + std::to_string(id) + " given twice";
+      *error = where() + "id " + std::to_string(id) + " given twice";
       return false;
     }
   }
