@@ -19,7 +19,15 @@ namespace {
 const int offscreen = setenv("QT_QPA_PLATFORM", "offscreen", 0);
 } // namespace
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__)  // GCC
+#define SQ5_TEST_ASAN 1
+#elif defined(__has_feature)  // clang
+#if __has_feature(address_sanitizer)
+#define SQ5_TEST_ASAN 1
+#endif
+#endif
+
+#ifdef SQ5_TEST_ASAN
 #include <dlfcn.h>
 #include <sanitizer/lsan_interface.h>
 
