@@ -5,6 +5,14 @@ set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
 build=build/test
+# A tree this script makes is compiled with clang where it is installed
+# (scripts/install-deps.sh installs it): the sanitizer build takes about 60%
+# of GCC's CPU time (see DESIGN.md, "Build and CI time"). A tree configured
+# before keeps its compiler; CC and CXX in the environment choose another.
+if [ ! -f "$build/CMakeCache.txt" ] && [ -z "${CXX:-}" ] && [ -z "${CC:-}" ] &&
+   command -v clang >/dev/null && command -v clang++ >/dev/null; then
+  export CC=clang CXX=clang++
+fi
 # Benchmarks are built here too (so they keep compiling) but never run by
 # ctest; measure them from a Release tree (see README).
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSQ5_SANITIZE=ON

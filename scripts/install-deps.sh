@@ -8,7 +8,7 @@ packages=(
   qt6-qpa-plugins
   libgl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev lld
+  clang libclang-rt-14-dev lld llvm
   fonts-dejavu-core fonts-liberation2 fonts-ipafont-gothic fonts-wqy-microhei
   python3-ezdxf srecord socat imagemagick xvfb xauth xdotool
   hp2xx gnuplot-nox poppler-utils libdxflib-dev

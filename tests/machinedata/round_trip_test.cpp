@@ -64,7 +64,9 @@ std::vector<CommandEntry> ExpectedCommands(const CVRD42KDoc& doc, int type) {
     } else if (kind == kCmdSecondOrigin) {
       kind = kCmdStop;
     }
-    auto param = [&](int value) {
+    // (`kind`, a structured binding, by an init-capture: clang 14 takes
+    // no binding in a capture default.)
+    auto param = [&, &kind = kind](int value) {
       if (class0) return (kind == kCmdExternalOutput || kind == kCmdExternalInput || kind == kCmdDelay)
                              ? static_cast<int>(static_cast<int8_t>(value))
                              : 0;
