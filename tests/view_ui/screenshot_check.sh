@@ -12,8 +12,17 @@ language=${4:-}
 rm -rf "$work"
 mkdir -p "$work"
 # The program, its bundles, help pages and model table in a folder of their
-# own, so that its settings file is written there.
-cp -r "$(dirname "$program")"/* "$work"/ 2>/dev/null || true
+# own, so that its settings file is written there. The programs are linked
+# rather than copied (a sanitizer build's are some hundred megabytes each)
+# and copied only where the file system refuses a link; data files are
+# copied, as the program may write them.
+for path in "$(dirname "$program")"/*; do
+  if [ -f "$path" ] && [ -x "$path" ]; then
+    ln "$path" "$work"/ 2>/dev/null || cp "$path" "$work"/
+  else
+    cp -r "$path" "$work"/ 2>/dev/null || true
+  fi
+done
 rm -f "$work/SQ-5v5.INI"
 if [ -n "$language" ]; then
   printf '[LANG]\nLANG_SEL=%s\n' "$language" > "$work/SQ-5v5.INI"
