@@ -33,30 +33,10 @@ int64_t RoundedDistance(IntPoint a, IntPoint b) {
   return std::llround(std::hypot(double(a.x) - b.x, double(a.y) - b.y));
 }
 
-// The scan over the remaining shapes, which stay in their list order (the
-// list moves indices here, not the shapes, to keep the test quick).
-size_t ReferencePickNearest(std::vector<DxfShape>& shapes, const std::vector<size_t>& list, size_t from,
-                            IntPoint at) {
-  int64_t best = INT64_MAX;
-  size_t pick = from;
-  bool turn = false;
-  for (size_t k = from; k < list.size(); ++k) {
-    const DxfShape& s = shapes[list[k]];
-    const int64_t ds = RoundedDistance(at, s.points.front());
-    const int64_t de = RoundedDistance(at, s.points.back());
-    if (ds < best || de < best) {
-      pick = k;
-      turn = de < ds;
-      best = std::min(ds, de);
-    }
-  }
-  if (turn) ReverseDxfShape(shapes[list[pick]]);
-  return pick;
-}
-
 // Moves the entry at `pick` to `current`, the others keeping their order.
-void MoveTo(std::vector<size_t>& list, size_t pick, size_t current) {
-  const size_t moved = list[pick];
+template <class T>
+void MoveTo(std::vector<T>& list, size_t pick, size_t current) {
+  T moved = list[pick];
   list.erase(list.begin() + static_cast<ptrdiff_t>(pick));
   list.insert(list.begin() + static_cast<ptrdiff_t>(current), moved);
 }
@@ -68,17 +48,76 @@ std::vector<T> InOrder(std::vector<T>& shapes, const std::vector<size_t>& list) 
   return out;
 }
 
+// The remaining shapes' first and last points in list order, moved with
+// the list: the scans below read them from plain arrays (the list moves
+// indices, not the shapes, to keep the test quick).
+struct Ends {
+  std::vector<size_t> list;
+  std::vector<IntPoint> front, back;
+
+  template <class Shape>
+  explicit Ends(const std::vector<Shape>& shapes) {
+    for (size_t i = 0; i < shapes.size(); ++i) {
+      list.push_back(i);
+      front.push_back(shapes[i].points.front());
+      back.push_back(shapes[i].points.back());
+    }
+  }
+  template <class Shape>
+  void Reread(const std::vector<Shape>& shapes, size_t k) {
+    front[k] = shapes[list[k]].points.front();
+    back[k] = shapes[list[k]].points.back();
+  }
+  void MoveTo(size_t pick, size_t current) {
+    import_order_test::MoveTo(list, pick, current);
+    import_order_test::MoveTo(front, pick, current);
+    import_order_test::MoveTo(back, pick, current);
+  }
+};
+
+// Whether RoundedDistance(a, b) < best: the larger of the two offsets is no
+// more than the distance, so a point that far off cannot be nearer, and
+// only the others need the rounded distance itself.
+bool Nearer(IntPoint a, IntPoint b, int64_t best, int64_t* distance) {
+  const double dx = std::fabs(double(a.x) - b.x), dy = std::fabs(double(a.y) - b.y);
+  if (std::max(dx, dy) >= double(best) - 0.5) return false;
+  *distance = RoundedDistance(a, b);
+  return *distance < best;
+}
+
+// The scan over the remaining shapes, which stay in their list order.
 void ReferenceOrderDxf(DxfDrawing& d) {
-  std::vector<size_t> list(d.shapes.size());
-  for (size_t i = 0; i < list.size(); ++i) list[i] = i;
+  Ends ends(d.shapes);
+  const size_t n = ends.list.size();
   IntPoint at{0, 0};
-  for (size_t current = 0; current < list.size(); ++current) {
-    const size_t pick = ReferencePickNearest(d.shapes, list, current, at);
-    if (pick != current) MoveTo(list, pick, current);
-    const DxfShape& s = d.shapes[list[current]];
+  for (size_t current = 0; current < n; ++current) {
+    int64_t best = INT64_MAX;
+    size_t pick = current;
+    bool turn = false;
+    const IntPoint* front = ends.front.data();
+    const IntPoint* back = ends.back.data();
+    for (size_t k = current; k < n; ++k) {
+      // As `ds < best || de < best` with ds and de the rounded distances of
+      // the two ends: an end that cannot be nearer than best is also not
+      // nearer than the other end when that one is.
+      int64_t ds = INT64_MAX, de = INT64_MAX;
+      const bool startNearer = Nearer(at, front[k], best, &ds);
+      const bool endNearer = Nearer(at, back[k], best, &de);
+      if (startNearer || endNearer) {
+        pick = k;
+        turn = de < ds;
+        best = std::min(ds, de);
+      }
+    }
+    if (turn) {
+      ReverseDxfShape(d.shapes[ends.list[pick]]);
+      ends.Reread(d.shapes, pick);
+    }
+    if (pick != current) ends.MoveTo(pick, current);
+    const DxfShape& s = d.shapes[ends.list[current]];
     at = s.kind == kShapeCircle ? s.points.front() : s.points.back();
   }
-  d.shapes = InOrder(d.shapes, list);
+  d.shapes = InOrder(d.shapes, ends.list);
 }
 
 int64_t Distance2(IntPoint a, IntPoint b) {
@@ -88,17 +127,18 @@ int64_t Distance2(IntPoint a, IntPoint b) {
 
 void ReferenceOrderPlt(PltPlot& plot) {
   std::vector<HpglShape>& shapes = plot.shapes;
-  std::vector<size_t> list(shapes.size());
-  for (size_t i = 0; i < list.size(); ++i) list[i] = i;
+  Ends ends(shapes);
+  const size_t n = ends.list.size();
   IntPoint from{0, 0};
-  for (size_t current = 0; current < list.size(); ++current) {
+  for (size_t current = 0; current < n; ++current) {
     size_t best = current;
     bool reverse = false;
     int64_t bestDistance = INT64_MAX;
-    for (size_t k = current; k < list.size(); ++k) {
-      const HpglShape& s = shapes[list[k]];
-      const int64_t ds = Distance2(from, s.points.front());
-      const int64_t de = Distance2(from, s.points.back());
+    const IntPoint* front = ends.front.data();
+    const IntPoint* back = ends.back.data();
+    for (size_t k = current; k < n; ++k) {
+      const int64_t ds = Distance2(from, front[k]);
+      const int64_t de = Distance2(from, back[k]);
       if (ds < bestDistance) {
         bestDistance = ds;
         best = k;
@@ -110,12 +150,15 @@ void ReferenceOrderPlt(PltPlot& plot) {
         reverse = true;
       }
     }
-    HpglShape& picked = shapes[list[best]];
-    if (reverse) std::reverse(picked.points.begin(), picked.points.end());
-    if (best != current) MoveTo(list, best, current);
-    from = shapes[list[current]].points.back();
+    HpglShape& picked = shapes[ends.list[best]];
+    if (reverse) {
+      std::reverse(picked.points.begin(), picked.points.end());
+      ends.Reread(shapes, best);
+    }
+    if (best != current) ends.MoveTo(best, current);
+    from = shapes[ends.list[current]].points.back();
   }
-  shapes = InOrder(shapes, list);
+  shapes = InOrder(shapes, ends.list);
 }
 
 // Every pair compared; a later equal stroke goes (marked, then dropped).
