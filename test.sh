@@ -18,4 +18,7 @@ fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSQ5_SANITIZE=ON
 cmake --build "$build" --parallel "$(nproc)"
 cd "$build"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600 "$@"
+# One test more than there are cores: some tests spend most of their time
+# waiting on a pseudo-terminal's peer, an X server or a child program, and
+# another test uses the core meanwhile.
+ctest --output-on-failure --parallel "$(( $(nproc) + 1 ))" --timeout 600 "$@"

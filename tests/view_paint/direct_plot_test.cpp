@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <QImage>
@@ -31,11 +33,17 @@
 namespace {
 
 QImage Background(int width, int height) {
-  QImage image(width, height, QImage::Format_RGB32);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x)
-      image.setPixel(x, y, ((x / 3 + y / 5) % 2) != 0 ? qRgb(230, 240, 250) : qRgb(40, 90, 10));
-  return image;
+  // Made once for each size; each caller draws on a copy of its own.
+  static std::map<std::pair<int, int>, QImage> made;
+  const auto [it, isNew] = made.try_emplace({width, height});
+  if (isNew) {
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        image.setPixel(x, y, ((x / 3 + y / 5) % 2) != 0 ? qRgb(230, 240, 250) : qRgb(40, 90, 10));
+    it->second = image;
+  }
+  return it->second.copy();
 }
 
 // View points (y up) drawn as a merged polyline, plotted directly or not.
