@@ -6,12 +6,16 @@ if(SQ5_CCACHE)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${SQ5_CCACHE})
 endif()
 
-# sq5_unity(TARGET): with SQ5_UNITY, the target's files are compiled in
-# batches of SQ5_UNITY_BATCH_SIZE (see DESIGN.md, "Build and CI time").
+# sq5_unity(TARGET [BATCH n]): with SQ5_UNITY, the target's files are
+# compiled in batches of n files, SQ5_UNITY_BATCH_SIZE when not given (see
+# DESIGN.md, "Build and CI time").
 function(sq5_unity target)
+  cmake_parse_arguments(A "" "BATCH" "" ${ARGN})
+  if(NOT A_BATCH)
+    set(A_BATCH ${SQ5_UNITY_BATCH_SIZE})
+  endif()
   if(SQ5_UNITY)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON
-                          UNITY_BUILD_BATCH_SIZE ${SQ5_UNITY_BATCH_SIZE})
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${A_BATCH})
   endif()
 endfunction()
 
@@ -100,7 +104,7 @@ function(sq5_test_suite name)
       target_link_options(${name} PRIVATE "LINKER:--export-dynamic-symbol=FcInit")
     endif()
   endif()
-  sq5_unity(${name})
+  sq5_unity(${name} BATCH ${SQ5_TEST_UNITY_BATCH_SIZE})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
