@@ -297,7 +297,7 @@ bool Class1Writer::GeometryElement(const CSewing& e, Planned* plan) {
         // another spline segment reads back as one spline per run.
         for (size_t k = 0; k < piece.controls.size(); ++k) {
           const bool last = k + 1 == piece.controls.size();
-          if (!Group(needles_[piece.controls[k]], last ? kCurveEnd : kCurve)) return false;
+          if (!Group(piece.controls[k], last ? kCurveEnd : kCurve)) return false;
         }
         break;
       case 6:

@@ -148,17 +148,42 @@ void PlanLines(const CSewing& e, int from, int to, const CodeMarks& marks,
   }
 }
 
-// One spline run per command-cut piece; its control points are the vertex
-// codes inside it and its end.
-void PlanSpline(const CSewing& e, int from, int to, const IndexSet& vertices,
+// A spline over needles [from, to] on shape points S[first .. last]: one
+// spline run per command-cut piece, whose control points are the shape's
+// points that the stitches of the piece reach (each stands at the needle
+// point nearest it), ending at the piece's last needle point. A spline
+// whose ends are not its needle points' ends, or that holds a needle point
+// that no longer follows it, is written as point groups.
+void PlanSpline(const CSewing& e, const std::vector<IntPoint>& P, const std::vector<IntPoint>& S,
+                size_t first, size_t last, int from, int to, const CodeMarks& marks,
                 std::vector<ElementPiece>* out) {
+  if (last <= first || last >= S.size() || S[first] != P[from] || S[last] != P[to] ||
+      HasNegative(marks, from, to)) {
+    PlanStitches(e, from, to, out);
+    return;
+  }
+  thread_local std::vector<IntPoint> steps;
+  thread_local std::vector<int> reaches;
+  steps.assign(1, IntPoint{});
+  for (size_t k = first + 1; k <= last; ++k)
+    steps.push_back(IntPoint{S[k].x - S[k - 1].x, S[k].y - S[k - 1].y});
+  FindSplineControlNeedles(P.data(), from + 1, to + 1, S[first], steps.data(),
+                           static_cast<int>(steps.size()), &reaches);
+  size_t k = 0;  // the next control point, S[first + 1 + k]
   for (int cut : CutPoints(e, from, to, {})) {
     if (cut <= from) continue;
     ElementPiece& p = AddPiece(e, 5, from, cut, out);
-    for (auto v = std::upper_bound(vertices.begin(), vertices.end(), from);
-         v != vertices.end() && *v <= cut; ++v)
-      p.controls.push_back(*v);
-    if (p.controls.empty() || p.controls.back() != cut) p.controls.push_back(cut);
+    if (cut == to) {
+      // The last piece takes the rest of the shape, ending at its end.
+      for (; k < reaches.size(); ++k) p.controls.push_back(S[first + 1 + k]);
+    } else {
+      // A control point reached before the command stays; one that stands
+      // at the command's needle point is that point, the piece's end.
+      for (; k < reaches.size() && reaches[k] < cut; ++k)
+        if (reaches[k] > from) p.controls.push_back(S[first + 1 + k]);
+      while (k < reaches.size() && reaches[k] == cut) ++k;
+      p.controls.push_back(P[cut]);
+    }
     from = cut;
   }
 }
@@ -212,7 +237,9 @@ void PlanCompound(const CSewing& e, const std::vector<IntPoint>& P,
       if (kind == kSegmentPolyline) PlanLines(e, from, to, marks, out);
       else if (kind == kSegmentArc)
         PlanArcs(e, P, S, static_cast<size_t>(firstShape - 1), from, to, marks, out);
-      else if (splineGroups) PlanSpline(e, from, to, marks.vertices, out);
+      else if (splineGroups)
+        PlanSpline(e, P, S, static_cast<size_t>(firstShape - 1), static_cast<size_t>(lastShape - 1),
+                   from, to, marks, out);
       else PlanStitches(e, from, to, out);
     }
     if (to >= n - 1) return;
@@ -291,10 +318,6 @@ void PlanPieces(const CSewing& e, const std::vector<IntPoint>& P, IntPoint shape
     PlanLines(e, 0, n - 1, marks, out);
     return;
   }
-  if (kind == 5) {
-    PlanSpline(e, 0, n - 1, marks.vertices, out);
-    return;
-  }
 
   // Shape points, absolute (in an array of the thread, used again).
   thread_local std::vector<IntPoint> S;
@@ -306,6 +329,11 @@ void PlanPieces(const CSewing& e, const std::vector<IntPoint>& P, IntPoint shape
       q = i == 0 ? shape.points[0] : IntPoint{q.x + shape.points[i].x, q.y + shape.points[i].y};
       S.push_back(q);
     }
+  }
+
+  if (kind == 5) {
+    PlanSpline(e, P, S, 0, S.empty() ? 0 : S.size() - 1, 0, n - 1, marks, out);
+    return;
   }
 
   if (kind == 7) {

@@ -16,7 +16,10 @@ struct ElementPiece {
   int from = 0;        // needle index the piece starts at
   int to = 0;          // needle index it ends at (inclusive)
   IntPoint middle{};   // arc: its middle point
-  std::vector<int> controls;  // spline: needle indexes of its control points
+  // spline: its control points (absolute), the last at the needle point
+  // `to`: the shape's own points, and where a command cuts the spline that
+  // needle point
+  std::vector<IntPoint> controls;
   int chainAfter = -1;        // index of the element chain at `to`, or -1
 };
 

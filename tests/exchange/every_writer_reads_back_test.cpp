@@ -20,12 +20,14 @@
 #include <vector>
 
 #include "app/document.h"
+#include "app/document_session.h"
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
 #include "app/file_formats.h"
 #include "app/message_ids.h"
 #include "app/settings.h"
 #include "editing/editing_state.h"
+#include "editing/editing_tools.h"
 #include "editing/join_neighbours.h"
 #include "editing/machine_commands.h"
 #include "editing/outline_fill_tools.h"
@@ -646,6 +648,125 @@ TEST_F(EveryWriterReadsBack, OrIsRefusedWithAMessageAndNoFile) {
       const std::string first(format.extensions, std::strcspn(format.extensions, " "));
       EXPECT_GT(readBack[first], 0) << first;
     }
+}
+
+// Open and closed splines and circles drawn and sewn with the editor for a
+// model, written as that model's machine data (the header-line data, or
+// the ROM image of the ROM types) and read back as the editor opens a
+// file: the same needle drops, with no message, and the shape where the
+// data carry it. Types 15, 2 and 3 hold spline control points, class 0
+// (types 2, 3) circles; class-1 data hold a circle as a closed chain of
+// arcs; data without either hold the stitches as point sewing.
+TEST_F(EveryWriterReadsBack, SplinesAndCirclesOfMachineDataKeepTheirShapes) {
+  sq5::RegisterEditingTools();  // the repairs of a file read, as in the editor
+  enum Back { kSame, kArcs, kPoints };
+  struct Case {
+    const char* model;
+    const char* ext;
+    Back spline;  // what an open and a closed spline come back as
+    Back circle;
+  };
+  const Case cases[] = {
+      {"UXM-2516", ".M3", kSame, kArcs},     {"UXM-3020", ".M3", kSame, kArcs},
+      {"QJ-1006", ".M3", kSame, kArcs},      {"ZLX-3020", ".M3", kSame, kSame},
+      {"ZLX-1306", ".M3", kSame, kSame},     {"UXM-1306", ".M3", kPoints, kArcs},
+      {"UXM-2210", ".M3", kPoints, kArcs},   {"UXM-0604", ".M3", kPoints, kArcs},
+      {"UXM-1010", ".HEX", kPoints, kPoints}, {"QJ-0502", ".QJ", kPoints, kPoints},
+  };
+  // In the model's units: within the edit area of the smallest model.
+  struct Drawn {
+    const char* name;
+    int kind;
+    std::vector<IntPoint> points;
+  };
+  const Drawn drawn[] = {
+      {"open spline", kShapeOpenSpline, {{-200, -50}, {-80, 100}, {50, -80}, {200, 50}}},
+      {"closed spline",
+       kShapeClosedSpline,
+       {{-150, 0}, {0, 120}, {150, 0}, {50, -100}, {-100, -80}, {-150, 0}}},
+      {"circle", kShapeCircle, {{-100, 0}, {0, 100}, {100, 0}}},
+  };
+  // The normal-sewing elements' shapes: kind and absolute points.
+  using ShapeList = std::vector<std::pair<int, std::vector<IntPoint>>>;
+  auto shapes = [](const CVRD42KDoc& doc, bool* pointSewing) {
+    ShapeList out;
+    *pointSewing = false;
+    for (const CSewing* e : doc.sewingList) {
+      if (e->kind == kSewPoint) *pointSewing = true;
+      if (e->kind == kSewNormal && e->sourceShape != nullptr)
+        out.emplace_back(e->sourceShape->kind, sq5::ShapeAbsolutePoints(*e->sourceShape));
+    }
+    return out;
+  };
+  for (const Case& c : cases) {
+    const int model = FindModelByName(c.model);
+    ASSERT_GE(model, 0) << c.model;
+    const int type = GetModelRecord(model)->machineType;
+    for (const Drawn& d : drawn) {
+      SCOPED_TRACE(std::string(d.name) + " -> " + c.ext + " for " + c.model);
+      LoadSewingConditionSettings(model, 0);
+      CSUBDoc doc;
+      doc.OnNewDocument();
+      ApplyModel(doc, model);
+      {
+        PatternMaker maker(doc);
+        ASSERT_NE(maker.Along(maker.Shape(d.kind, d.points), kSewNormal), nullptr);
+      }
+      bool pointSewing = false;
+      const ShapeList written = shapes(doc, &pointSewing);
+      ASSERT_EQ(written.size(), 1u);
+      const auto drops = SewnDrops(doc);
+      const std::string path = dir_.File("shape" + std::string(c.ext));
+      std::filesystem::remove(path);
+      const FileFormat* format = FindFileFormat(path);
+      ASSERT_NE(format, nullptr);
+      FileFormatOptions options;
+      options.modelIndex = model;
+      {
+        sq5_test::ScriptedUser user;  // nothing to ask: the pattern fits the model
+        ASSERT_EQ(format->write(path, doc, options), 0);
+        EXPECT_TRUE(user.messages.empty() && user.confirmations.empty())
+            << (user.messages.empty() ? user.confirmations : user.messages).front();
+      }
+
+      CSUBDoc back;
+      back.OnNewDocument();
+      std::vector<int> said;
+      std::string failure;
+      int read = 0;
+      {
+        sq5_test::ScriptedUser user;
+        user.message = [](int) { return 1; };
+        user.confirm = [](int, int) { return 1; };
+        std::vector<FileNotice> notices;
+        FileFormatOptions readOptions;
+        readOptions.modelIndex = model;
+        readOptions.notices = &notices;
+        read = sq5::ReadDocumentFile(path, back, &failure, readOptions, nullptr);
+        said = user.messages;
+        for (const FileNotice& n : notices) said.push_back(n.message);
+      }
+      EXPECT_EQ(read, 0) << "written with success, refused on reading " << failure;
+      if (read != 0) continue;
+      EXPECT_TRUE(said.empty()) << "read back with message " << said.front();
+      EXPECT_EQ(SewnDrops(back), drops);
+      const ShapeList got = shapes(back, &pointSewing);
+      const Back want = d.kind == kShapeCircle ? c.circle : c.spline;
+      if (want == kSame) {
+        EXPECT_EQ(got, written);
+        EXPECT_FALSE(pointSewing);
+      } else if (want == kArcs) {
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0].first, kShapeArc);
+        EXPECT_EQ(got[0].second.front(), got[0].second.back()) << "closed";
+        EXPECT_FALSE(pointSewing);
+      } else {
+        EXPECT_TRUE(got.empty());
+        EXPECT_TRUE(pointSewing);
+      }
+      EXPECT_EQ(back.header.machineType, type);
+    }
+  }
 }
 
 // An old version's lengths are checked once they are in 0.001 mm: a
