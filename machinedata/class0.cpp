@@ -303,7 +303,8 @@ bool Class0Writer::Element(const CSewing& e) {
     if (PlanCircleBlock(e, needles_, &circle)) pieces.push_back(circle);
   }
   if (pieces.empty())
-    pieces = PlanElementPieces(e, needles_, shapeOrigin, kind == 2 && !commandInside ? 3 : kind, true);
+    pieces = PlanElementPieces(e, needles_, shapeOrigin, kind == 2 && !commandInside ? 3 : kind,
+                               true);
   RecordSink lineStitches;
   bool lineOpen = false;
   for (size_t k = 0; k < pieces.size(); ++k) {

@@ -12,13 +12,13 @@
 #include "app/elements.h"
 
 struct ElementPiece {
-  int kind = 4;        // 1 line, 3 arc, 4 stitches, 5 spline, 6 feed
+  int kind = 4;        // 1 line, 2 circle (class 0), 3 arc, 4 stitches, 5 spline, 6 feed
   int from = 0;        // needle index the piece starts at
   int to = 0;          // needle index it ends at (inclusive)
   IntPoint middle{};   // arc: its middle point
   // spline: its control points (absolute), the last at the needle point
   // `to`: the shape's own points, and where a command cuts the spline that
-  // needle point
+  // needle point; circle: the shape's second and third points
   std::vector<IntPoint> controls;
   int chainAfter = -1;        // index of the element chain at `to`, or -1
 };

@@ -84,7 +84,8 @@ CSewing* AddSewnSpline(PatternBuilder& b, const std::vector<IntPoint>& controls)
   for (size_t v = 1; v < controls.size(); ++v) {
     const IntPoint a = controls[v - 1], c = controls[v];
     for (int i = 1; i <= 4; ++i)
-      needles.push_back(IntPoint{a.x + (c.x - a.x) * (2 * i - 1) / 8, a.y + (c.y - a.y) * (2 * i - 1) / 8 + 3});
+      needles.push_back(IntPoint{a.x + (c.x - a.x) * (2 * i - 1) / 8,
+                                 a.y + (c.y - a.y) * (2 * i - 1) / 8 + 3});
   }
   needles.push_back(controls.back());
   std::vector<int32_t> codes(needles.size(), 1);
