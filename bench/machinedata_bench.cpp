@@ -115,19 +115,23 @@ void BuildPattern(CVRD42KDoc& doc, bool splines = false) {
   }
 }
 
-CSUBDoc& Pattern() {
-  static CSUBDoc* doc = [] {
+// The pattern of straight runs, or (splines) the same drops sewn on
+// splines, built once.
+CSUBDoc& Pattern(bool splines = false) {
+  static CSUBDoc* docs[2] = {};
+  CSUBDoc*& doc = docs[splines ? 1 : 0];
+  if (doc == nullptr) {
     InstallFuzzModels();
-    CSUBDoc* d = new CSUBDoc;
-    BuildPattern(*d);
-    return d;
-  }();
+    doc = new CSUBDoc;
+    BuildPattern(*doc, splines);
+  }
   return *doc;
 }
 
-void BM_WriteClass1(benchmark::State& state) {
-  CSUBDoc& doc = Pattern();
-  const std::string path = BenchPath("write.M3");
+// A pattern written as type-15 machine data, and that data read back (the
+// drops and the splines read in counters).
+void WriteType15(benchmark::State& state, CSUBDoc& doc, const char* name) {
+  const std::string path = BenchPath(name);
   FileFormatOptions options;
   options.modelIndex = kType15Model;
   for (auto _ : state) {
@@ -135,54 +139,9 @@ void BM_WriteClass1(benchmark::State& state) {
   }
   std::remove(path.c_str());
 }
-BENCHMARK(BM_WriteClass1)->Unit(benchmark::kMillisecond);
 
-void BM_ReadClass1(benchmark::State& state) {
-  CSUBDoc& doc = Pattern();
-  const std::string path = BenchPath("read.M3");
-  FileFormatOptions options;
-  options.modelIndex = kType15Model;
-  WriteMachineDataFile(path, doc, options);
-  CSUBDoc back;
-  for (auto _ : state) {
-    if (ReadMachineDataFile(path, back, options) != 0) state.SkipWithError("read failed");
-  }
-  double drops = 0;
-  for (const CSewing* s : back.sewingList) drops += s->needleCount;
-  state.counters["drops"] = drops;
-  std::remove(path.c_str());
-}
-BENCHMARK(BM_ReadClass1)->Unit(benchmark::kMillisecond);
-
-// The same drops sewn on splines: written (each control point's drop
-// found by walking the drops) and read (each drop's code rebuilt from the
-// control points), against BM_WriteClass1 and BM_ReadClass1 of the same
-// run as their floor.
-CSUBDoc& SplinePattern() {
-  static CSUBDoc* doc = [] {
-    InstallFuzzModels();
-    CSUBDoc* d = new CSUBDoc;
-    BuildPattern(*d, true);
-    return d;
-  }();
-  return *doc;
-}
-
-void BM_WriteClass1Splines(benchmark::State& state) {
-  CSUBDoc& doc = SplinePattern();
-  const std::string path = BenchPath("write_splines.M3");
-  FileFormatOptions options;
-  options.modelIndex = kType15Model;
-  for (auto _ : state) {
-    if (WriteMachineDataFile(path, doc, options) != 0) state.SkipWithError("write failed");
-  }
-  std::remove(path.c_str());
-}
-BENCHMARK(BM_WriteClass1Splines)->Unit(benchmark::kMillisecond);
-
-void BM_ReadClass1Splines(benchmark::State& state) {
-  CSUBDoc& doc = SplinePattern();
-  const std::string path = BenchPath("read_splines.M3");
+void ReadType15(benchmark::State& state, CSUBDoc& doc, const char* name) {
+  const std::string path = BenchPath(name);
   FileFormatOptions options;
   options.modelIndex = kType15Model;
   if (WriteMachineDataFile(path, doc, options) != 0) state.SkipWithError("write failed");
@@ -196,8 +155,27 @@ void BM_ReadClass1Splines(benchmark::State& state) {
     if (s->sourceShape != nullptr && s->sourceShape->kind == kShapeOpenSpline) ++splines;
   }
   state.counters["drops"] = drops;
-  state.counters["splines"] = splines;
+  if (splines > 0) state.counters["splines"] = splines;
   std::remove(path.c_str());
+}
+
+void BM_WriteClass1(benchmark::State& state) { WriteType15(state, Pattern(), "write.M3"); }
+BENCHMARK(BM_WriteClass1)->Unit(benchmark::kMillisecond);
+
+void BM_ReadClass1(benchmark::State& state) { ReadType15(state, Pattern(), "read.M3"); }
+BENCHMARK(BM_ReadClass1)->Unit(benchmark::kMillisecond);
+
+// The same drops sewn on splines: written (each control point's drop
+// found by walking the drops) and read (each drop's code rebuilt from the
+// control points), against BM_WriteClass1 and BM_ReadClass1 of the same
+// run as their floor.
+void BM_WriteClass1Splines(benchmark::State& state) {
+  WriteType15(state, Pattern(true), "write_splines.M3");
+}
+BENCHMARK(BM_WriteClass1Splines)->Unit(benchmark::kMillisecond);
+
+void BM_ReadClass1Splines(benchmark::State& state) {
+  ReadType15(state, Pattern(true), "read_splines.M3");
 }
 BENCHMARK(BM_ReadClass1Splines)->Unit(benchmark::kMillisecond);
 
