@@ -15,6 +15,7 @@
 #include "app/model_table.h"
 #include "app/settings.h"
 #include "editing/editing_state.h"
+#include "editing/join_neighbours.h"
 #include "editing/machine_commands.h"
 #include "editing/outline_fill_tools.h"
 #include "editing/sewing_attributes.h"
