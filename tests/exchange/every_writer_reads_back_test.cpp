@@ -49,6 +49,7 @@
 namespace {
 
 using sq5test::PatternMaker;
+using sq5test::FirstDifference;
 using sq5test::SewnDrops;
 using sq5test::SplitDrops;
 
@@ -158,18 +159,6 @@ std::vector<std::pair<int64_t, int64_t>> InMicrons(const std::vector<std::pair<i
   std::vector<std::pair<int64_t, int64_t>> out;
   for (auto [x, y] : drops) out.emplace_back(int64_t{x} * resolution, int64_t{y} * resolution);
   return out;
-}
-
-// The first difference of two drop lists, for the failure text.
-template <typename T>
-std::string FirstDifference(const std::vector<T>& got, const std::vector<T>& want) {
-  const size_t n = std::min(got.size(), want.size());
-  for (size_t i = 0; i < n; ++i)
-    if (got[i] != want[i])
-      return "drop " + std::to_string(i) + " of " + std::to_string(want.size()) + ": got " +
-             std::to_string(got[i].first) + "," + std::to_string(got[i].second) + " want " +
-             std::to_string(want[i].first) + "," + std::to_string(want[i].second);
-  return "counts " + std::to_string(got.size()) + " / " + std::to_string(want.size());
 }
 
 // A read as the editor's open does it, with what the reader had to say:

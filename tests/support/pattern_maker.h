@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -204,6 +205,18 @@ inline std::vector<std::pair<int, int>> SplitDrops(const CVRD42KDoc& doc, int li
     }
   }
   return out;
+}
+
+// The first difference of two drop lists, for the failure text.
+template <typename T>
+std::string FirstDifference(const std::vector<T>& got, const std::vector<T>& want) {
+  const size_t n = std::min(got.size(), want.size());
+  for (size_t i = 0; i < n; ++i)
+    if (got[i] != want[i])
+      return "drop " + std::to_string(i) + " of " + std::to_string(want.size()) + ": got " +
+             std::to_string(got[i].first) + "," + std::to_string(got[i].second) + " want " +
+             std::to_string(want[i].first) + "," + std::to_string(want[i].second);
+  return "counts " + std::to_string(got.size()) + " / " + std::to_string(want.size());
 }
 
 }  // namespace sq5test

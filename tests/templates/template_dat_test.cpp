@@ -63,6 +63,24 @@ class TemplateDat : public TemplateFixture {
     s.pendingState = 1;
     CommitTemplateSettings(true);
   }
+  // The committed template written as parameter data and read back into
+  // `back`; the reader's result. The control file's bar-tack spans 5.4
+  // mm: beyond the shipped model's 3.0 mm largest pitch, which these tests
+  // are not about.
+  int WriteAndReadBack(int kind, CVRD42KDoc& back, std::string* text) {
+    CVRD42KDoc doc;
+    doc.OnNewDocument();
+    doc.header.activeTensionBase = g_TemplateState.templateSlots[0].tensionBase;
+    const MachineModelRecord* model = GetModelRecord(g_ModelIndex);
+    if (WriteStandardFormat(doc, kind == kTemplateKfn ? 421 : 422, model, text) != 0) return -1;
+    back.OnNewDocument();
+    MachineModelRecord& record = g_ModelTable[g_ModelIndex];
+    const float largest = record.largestPitch;
+    record.largestPitch = 12.7f;
+    const int read = Read(*text, back, kind);
+    record.largestPitch = largest;
+    return read;
+  }
   std::vector<int> notices_;
   sq5_test::ScriptedUser user_;
 };
@@ -182,22 +200,9 @@ TEST_F(TemplateDat, TemplateWrittenAndReadBackGivesTheSameParameters) {
     const int pattern = kind == kTemplateYvk ? 14 : 0;
     CommitDefaults(kind, pattern);
     ParamTable before = g_TemplateState.current;
-    CVRD42KDoc doc;
-    doc.OnNewDocument();
-    doc.header.activeTensionBase = g_TemplateState.templateSlots[0].tensionBase;
     std::string text;
-    const MachineModelRecord* model = GetModelRecord(g_ModelIndex);
-    ASSERT_EQ(WriteStandardFormat(doc, kind == kTemplateKfn ? 421 : 422, model, &text), 0) << kind;
     CVRD42KDoc back;
-    back.OnNewDocument();
-    // The control file's bar-tack spans 5.4 mm: beyond the shipped
-    // model's 3.0 mm largest pitch, which this test is not about.
-    MachineModelRecord& record = g_ModelTable[g_ModelIndex];
-    const float largest = record.largestPitch;
-    record.largestPitch = 12.7f;
-    const int readResult = Read(text, back, kind);
-    record.largestPitch = largest;
-    ASSERT_EQ(readResult, 0) << kind << " " << g_DataErrorCode << "\n" << text;
+    ASSERT_EQ(WriteAndReadBack(kind, back, &text), 0) << kind << " " << g_DataErrorCode << "\n" << text;
     EXPECT_GE(back.sewingList.GetCount(), 1) << kind;
     ParamTable& t = g_TemplateState.standard;
     EXPECT_EQ(t.ShapeNumber(), pattern) << kind;
@@ -219,19 +224,9 @@ TEST_F(TemplateDat, TemplateWrittenAndReadBackGivesTheSameParameters) {
 // file's are 0.1 mm) made a 16 mm buttonhole read back 2.6 mm longer.
 TEST_F(TemplateDat, ParameterDataGivesTheGeneratorEveryFieldOfThePattern) {
   CommitDefaults(kTemplateKfn, 0);
-  CVRD42KDoc doc;
-  doc.OnNewDocument();
-  doc.header.activeTensionBase = g_TemplateState.templateSlots[0].tensionBase;
   std::string text;
-  ASSERT_EQ(WriteStandardFormat(doc, 421, GetModelRecord(g_ModelIndex), &text), 0);
   CVRD42KDoc back;
-  back.OnNewDocument();
-  MachineModelRecord& record = g_ModelTable[g_ModelIndex];
-  const float largest = record.largestPitch;
-  record.largestPitch = 12.7f;
-  const int readResult = Read(text, back, kTemplateKfn);
-  record.largestPitch = largest;
-  ASSERT_EQ(readResult, 0) << g_DataErrorCode << "\n" << text;
+  ASSERT_EQ(WriteAndReadBack(kTemplateKfn, back, &text), 0) << g_DataErrorCode << "\n" << text;
   // The parameter file of the run: four words, then (number, value) pairs.
   std::ifstream in(TemplateRunPath(TemplateParameterFileName(kTemplateKfn)), std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

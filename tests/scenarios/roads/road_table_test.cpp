@@ -468,16 +468,6 @@ bool Near(const Drops& got, const Drops& want, int near) {
   return true;
 }
 
-std::string DescribeDrops(const Drops& got, const Drops& want) {
-  const size_t n = std::min(got.size(), want.size());
-  for (size_t i = 0; i < n; ++i)
-    if (got[i] != want[i])
-      return "drop " + std::to_string(i) + " of " + std::to_string(want.size()) + ": " +
-             std::to_string(got[i].first) + "," + std::to_string(got[i].second) + " for " +
-             std::to_string(want[i].first) + "," + std::to_string(want[i].second);
-  return std::to_string(got.size()) + " drops for " + std::to_string(want.size());
-}
-
 // The vertices of the drawing's polylines each on a needle point of the
 // pattern (the drawing is placed anew: both are compared from their
 // lower-left corners).
@@ -534,13 +524,13 @@ std::vector<std::string> Differences(const CVRD42KDoc& back, const CVRD42KDoc& w
     case Carries::kEverything:
       if (Shapes(back) != Shapes(written)) lost.push_back("shapes");
       if (SewingKinds(back) != SewingKinds(written)) lost.push_back("sewing kinds");
-      if (got != want) lost.push_back("needle points (" + DescribeDrops(got, want) + ")");
+      if (got != want) lost.push_back("needle points (" + sq5test::FirstDifference(got, want) + ")");
       if (sq5test::CommandsWithPlaces(back) != sq5test::CommandsWithPlaces(written))
         lost.push_back(DescribeCommands(back, written));
       break;
     case Carries::kNeedlePoints:
       // A ROM image holds the stitch section only: no curves.
-      if (got != want) lost.push_back("needle points (" + DescribeDrops(got, want) + ")");
+      if (got != want) lost.push_back("needle points (" + sq5test::FirstDifference(got, want) + ")");
       if (sq5test::CommandsWithPlaces(back) != sq5test::CommandsWithPlaces(written))
         lost.push_back(DescribeCommands(back, written));
       if (!image && Curves(back) != Curves(written))
@@ -553,7 +543,7 @@ std::vector<std::string> Differences(const CVRD42KDoc& back, const CVRD42KDoc& w
         lost.push_back(DescribeCommands(back, written));
       // Sewn again from the shapes at their pitch: a drop may stand a unit
       // away.
-      if (!Near(got, want, 1)) lost.push_back("needle points (" + DescribeDrops(got, want) + ")");
+      if (!Near(got, want, 1)) lost.push_back("needle points (" + sq5test::FirstDifference(got, want) + ")");
       break;
     case Carries::kLines: {
       std::string why;
@@ -561,7 +551,7 @@ std::vector<std::string> Differences(const CVRD42KDoc& back, const CVRD42KDoc& w
       break;
     }
     case Carries::kTemplate:
-      if (got != want) lost.push_back("needle points (" + DescribeDrops(got, want) + ")");
+      if (got != want) lost.push_back("needle points (" + sq5test::FirstDifference(got, want) + ")");
       break;
   }
   if (!in.parameters.empty()) {
