@@ -23,6 +23,7 @@
 #include "replay_script.h"
 
 class CMainFrame;
+class QAbstractButton;
 class CVRD42KView;
 
 namespace replay {
@@ -92,6 +93,7 @@ class Replay {
   // model, Open with the file dialog answered with the file, or closed
   // (it comes back, and takes the next answer).
   void AnswerLauncher(QWidget* launcher, const Answer& answer);
+  void PressLauncherButton(QWidget* launcher, QAbstractButton* button);
 
   // Fills a field found by its object name as a user does: text fields,
   // spin boxes, combo boxes (an item chosen by its text, the end of its

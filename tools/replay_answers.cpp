@@ -148,11 +148,13 @@ void Replay::AnswerLauncher(QWidget* launcher, const Answer& answer) {
     qobject_cast<QDialog*>(launcher)->reject();
     return;
   }
-  if (what == "hd") {
-    // "Pattern data H/D input": its read dialog takes the next answer.
-    auto* button = launcher->findChild<QAbstractButton*>(QStringLiteral("button562"));
-    if (button == nullptr) abort_->Fail(line_, "the start window has no hd button");
-    button->click();
+  if (what == "hd" || what == "fd" || what == "media") {
+    // The machine-data input of the hard disk, the floppy or the media
+    // card: its read dialog takes the next answer.
+    const int id = what == "hd" ? 562 : what == "fd" ? 564 : 566;
+    auto* button = launcher->findChild<QAbstractButton*>(QStringLiteral("button%1").arg(id));
+    if (button == nullptr) abort_->Fail(line_, "the start window has no " + what + " button");
+    PressLauncherButton(launcher, button);
     return;
   }
   if (what == "new") {
@@ -168,7 +170,16 @@ void Replay::AnswerLauncher(QWidget* launcher, const Answer& answer) {
   }
   auto* button = launcher->findChild<QAbstractButton*>(what == "new" ? QStringLiteral("button394") : QStringLiteral("button397"));
   if (button == nullptr) abort_->Fail(line_, "the start window has no " + what + " button");
+  PressLauncherButton(launcher, button);
+}
+
+void Replay::PressLauncherButton(QWidget* launcher, QAbstractButton* button) {
+  // The start window stays up while what its button started runs (a
+  // file read with a generator run, the dialogs it opens): it is not
+  // answered again meanwhile.
+  pressing_ = launcher;
   button->click();
+  pressing_ = nullptr;
 }
 
 bool Replay::SetField(QWidget* window, const std::string& name, const std::string& value) {

@@ -51,6 +51,7 @@
 #include "view/editor_context.h"
 #include "app/companion_files.h"
 #include "view/input_status.h"
+#include "view/pattern_read.h"
 #include "platform/ui/dialog_registry.h"
 #include "view/tool_ids.h"
 #include "view/tool_table.h"
@@ -136,6 +137,11 @@ CVRD42KView::CVRD42KView(QWidget* parent) : QAbstractScrollArea(parent) {
     });
   sq5::RegisterCoreCommands();
   RegisterViewCommands();
+  patternRead_ = sq5::Subscribe(sq5::Notice::DocumentChanged, [this](const sq5::Notification& n) {
+    if (n.part != sq5::kPatternRead) return;
+    ShowPatternTitle();
+    RefreshAfterRead();
+  });
 }
 
 CVRD42KView::~CVRD42KView() {
@@ -423,38 +429,12 @@ void CVRD42KView::focusOutEvent(QFocusEvent* event) {
 
 // File commands of the start ---------------------------------------------------
 
-namespace {
-
-// Parameter data of the buttonhole and button-sewing models (sewing
-// standard format) goes on in the model's template dialog, as a read from
-// the machine-data commands does; the dialog starts from the values read.
-void RunTemplateOnParameterData() {
-  if ((g_FileFormat != 421 && g_FileFormat != 422) || !sq5::IsModelCode101or201(g_ModelIndex)) return;
-  sq5::Editor().templates().ResumeFromParameterData();
-  sq5::Editor().templates().SetTemplateRequest(3);
-  g_TemplateGuard = 0;
-  sq5::RouteViewCommand(cmd::kTemplateInput);
-  g_TemplateGuard = 1;
-}
-
-}  // namespace
-
 int CVRD42KView::OpenStartupOrChosenFile() {
   QString path;
   // A file named at start-up replaces nothing; a dropped file and the
   // file layer 1 links for layer 2 replace the pattern of the edited
   // layer as File > Open does.
   const bool fromRecord = g_StartupFile.valid != 0;
-  // Data read from another kind of file (machine data from a device or a
-  // plain file) become the edited layer's pattern, shown as read.
-  const auto showReadPattern = [this] {
-    NoteLayer2File();
-    ShowPatternTitle();
-    sq5::ShowDialogBarValues(0);
-    RefreshAfterRead();
-    RunTemplateOnParameterData();
-    return 0;
-  };
   // The device of the pattern being edited: a file opened from a plain
   // folder is no longer on it, a refused open leaves the pattern on it.
   const int remembered = g_CurrentMedium;
@@ -505,7 +485,9 @@ int CVRD42KView::OpenStartupOrChosenFile() {
         g_CurrentMedium = remembered;
         return 1;
       }
-      return showReadPattern();
+      // Machine data of a device become the edited layer's pattern.
+      sq5::FinishPatternRead();
+      return 0;
     }
   }
   // The pattern of the edited layer is replaced by a plain file; until it
@@ -559,10 +541,8 @@ int CVRD42KView::OpenStartupOrChosenFile() {
     }
     medium.opened = true;
     std::snprintf(g_HdDataFolder, sizeof g_HdDataFolder, "%s", folder.c_str());
-    // Data of another kind name no bitmap: the underlay of the pattern
-    // before goes (layer 1 holds the underlay).
-    if (g_ActiveLayer == 1) sq5::Editor().inputAids().DiscardBackgroundBitmap();
-    return showReadPattern();
+    sq5::FinishPatternRead();
+    return 0;
   }
   std::string failure;
   std::vector<FileNotice> notices;
@@ -584,8 +564,6 @@ int CVRD42KView::OpenStartupOrChosenFile() {
   g_FileFormat = format;
   g_DocFileFormat = g_FileFormat;
   sq5::RecordOpenedDocument(local.toStdString(), folder);
-  // Opened into layer 2: the file layer 1's save links.
-  NoteLayer2File();
   sq5::Editor().machineDataInput().ExchangeDocumentSettings(0, doc);
   // Small repairs of the data read (zero feeds, byte parameters, feed
   // pitches).
@@ -593,13 +571,7 @@ int CVRD42KView::OpenStartupOrChosenFile() {
   // The companions a pattern document links (bitmap, template, layer 2).
   if (g_FileFormat == 1)
     sq5::SaveLoadCompanionFiles(local.constData(), 0, -1);
-  // A pattern that names no bitmap is shown without the underlay of the
-  // pattern before (layer 1 holds the underlay).
-  if (g_ActiveLayer == 1 && g_PatternSettings.bitmapFile[0] == '\0')
-    sq5::Editor().inputAids().DiscardBackgroundBitmap();
-  ShowPatternTitle();
-  sq5::ShowDialogBarValues(0);
-  RefreshAfterRead();
+  sq5::FinishPatternRead();
   // What the reader corrected or doubted, once the pattern is shown.
   for (const FileNotice& notice : notices)
     sq5::UserMessage(notice.message,

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/notifications.h"
 #include "view/tool_host.h"
 
 class QPainter;
@@ -29,8 +30,9 @@ class CVRD42KView : public QAbstractScrollArea, public sq5::ToolHost {
   void RunStartupSequence();
   // The first update: the scroll sizes become the client size.
   void OnInitialUpdate();
-  // After a pattern was read: menus, undo, the current element and the
-  // extents at Initial display.
+  // After a pattern was read (also on the notice of FinishPatternRead,
+  // view/pattern_read.h): menus, undo, the current element and the extents
+  // at Initial display.
   void RefreshAfterRead();
   // File > Open into the edited layer: the file of the start-up record
   // (g_StartupFile) when it is valid, else the one the file dialog
@@ -105,6 +107,8 @@ class CVRD42KView : public QAbstractScrollArea, public sq5::ToolHost {
   bool leftDown_ = false;
   int beeps_ = 0;
   int standardBeeps_ = 0;
+  // A pattern was read (view/pattern_read.h): its title and the view at it.
+  sq5::Subscription patternRead_;
 };
 
 // The one view (null before it exists).
