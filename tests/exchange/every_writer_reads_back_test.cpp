@@ -523,7 +523,7 @@ TEST_F(EveryWriterReadsBack, SplinesAndCirclesOfMachineDataKeepTheirShapes) {
       LoadSewingConditionSettings(model, 0);
       CSUBDoc doc;
       doc.OnNewDocument();
-      ApplyModel(doc, model);
+      sq5test::ApplyModel(doc, model);
       {
         PatternMaker maker(doc);
         ASSERT_NE(maker.Along(maker.Shape(d.kind, d.points), kSewNormal), nullptr);

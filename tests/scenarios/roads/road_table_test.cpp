@@ -22,6 +22,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -166,17 +167,7 @@ void PrintTo(const Row& row, std::ostream* os) { *os << row.Name(); }
 // The rows that do not come back whole today, and why. A row is taken off
 // when its fix is in (the test then says so).
 const std::map<std::string, std::string>& KnownFailingRows() {
-  // Splines and circles in machine data: the control points written are
-  // the needle points of code 0 (a closed spline read back is refused with
-  // 183), a circle of class 0 is not written as a circle.
-  static const char* const kCurvesInMachineData = "splines and circles in machine data";
   static const std::map<std::string, std::string> rows = {
-      {"curves_UXM_2516_SaveAs_M3", kCurvesInMachineData},
-      {"curves_UXM_2516_HD", kCurvesInMachineData},
-      {"curves_UXM_2516_FD", kCurvesInMachineData},
-      {"curves_UXM_2516_MEDIA", kCurvesInMachineData},
-      {"curves_ZLX_1306_SaveAs_M3", kCurvesInMachineData},
-      {"curves_ZLX_1306_HD", kCurvesInMachineData},
       // The ROM image of type 11 reads back a thread trim at the circle's
       // start that the pattern does not have.
       {"curves_UXM_1010_SaveAs_HEX", "a thread trim added at a circle's start (type 11)"},
@@ -533,8 +524,15 @@ std::vector<std::string> Differences(const CVRD42KDoc& back, const CVRD42KDoc& w
       if (got != want) lost.push_back("needle points (" + sq5test::FirstDifference(got, want) + ")");
       if (sq5test::CommandsWithPlaces(back) != sq5test::CommandsWithPlaces(written))
         lost.push_back(DescribeCommands(back, written));
-      if (!image && Curves(back) != Curves(written))
-        lost.push_back("curves (" + Listed(Curves(back)) + " for " + Listed(Curves(written)) + ")");
+      if (!image) {
+        // Class-1 data have no circle group: a circle is written as its
+        // arcs and comes back as a closed chain of arcs.
+        std::vector<int> carried = Curves(written);
+        if (type != 2 && type != 3 && ext != ".VDT" && ext != ".VD2")
+          std::replace(carried.begin(), carried.end(), int{kShapeCircle}, int{kShapeArc});
+        if (Curves(back) != carried)
+          lost.push_back("curves (" + Listed(Curves(back)) + " for " + Listed(carried) + ")");
+      }
       break;
     case Carries::kShapes:
       if (Curves(back) != Curves(written))
