@@ -159,7 +159,8 @@ int ApplyCornerArc(CShape* shape, int k) {
   const int kind = shape->kind == kShapePolyline  ? int{kShapeOpenCompound}
                    : shape->kind == kShapePolygon ? int{kShapeClosedCompound}
                                                   : int{shape->kind};
-  CShape* rounded = NewShapeFromPoints(kind, count, out, partCount, outParts);
+  // An arc that takes both legs whole leaves one part: the shape is that arc.
+  CShape* rounded = NewCurveFromParts(kind, count, out, partCount, outParts);
   std::free(out);
   std::free(outParts);
   if (rounded == nullptr) return 1;
