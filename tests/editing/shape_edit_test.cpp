@@ -689,6 +689,7 @@ TEST_F(ShapeEditTest, ACornerArcThatTakesBothLegsWholeBecomesAnArc) {
     SCOPED_TRACE(sewn ? "with sewing" : "without sewing");
     CShape* s = Shape(kShapePolyline, {{0, 0}, {100, 0}, {100, 100}});
     CSewing* e = sewn ? Sew(s) : nullptr;
+    g_TotalStitchCount = sewn ? e->needleCount : 0;
     Current(s);
     g_CurNeedleIndex = 1;
     g_CornerArcRadius = 10000;  // 10 mm: 100 data units at 0.1 mm
@@ -710,6 +711,10 @@ TEST_F(ShapeEditTest, ACornerArcThatTakesBothLegsWholeBecomesAnArc) {
     EXPECT_GT(e->needleCount, 3);  // along the arc, not its three points
     EXPECT_EQ(e->startPoint, (IntPoint{0, 0}));
     EXPECT_EQ(e->endPoint, (IntPoint{100, 100}));
+    if (sewn) {  // the bar shows the stitches of the sewing made again
+      EXPECT_EQ(g_TotalStitchCount, e->needleCount);
+      EXPECT_EQ(host.fields[sq5::kBarFieldTotalNeedles], "      " + std::to_string(e->needleCount));
+    }
   }
 }
 
