@@ -115,6 +115,14 @@ class SelectionEditTest : public ::testing::Test {
     sq5::RegluePosition(doc, e);
     return e;
   }
+  // The whole pattern scaled evenly about (0, 0) in stitch-count mode.
+  int ScaleAllAboutTheOrigin(double percent) {
+    SelectAll();
+    g_ScaleX = g_ScaleY = percent;
+    g_ScaleMode = 0;
+    sq5::g_AreaSelection.scaleRefPoint = {0, 0};
+    return sq5::ScaleData();
+  }
   CMachine* Command(CSewing* owner, int needle, uint8_t kind) {
     CMachine* c = NewMachine();
     c->flag = 1;
@@ -312,11 +320,7 @@ TEST_F(SelectionEditTest, ScaleMovesShapelessNormalSewingAndKeepsCommands) {
   CSewing* sewn = SewnPolyline({{0, 500}, {1000, 500}});
   Command(sewn, 0, kCmdThreadTrim);
   g_McnResetMode = 1;
-  SelectAll();
-  g_ScaleX = g_ScaleY = 200.0;
-  g_ScaleMode = 0;
-  sq5::g_AreaSelection.scaleRefPoint = {0, 0};
-  ASSERT_EQ(sq5::ScaleData(), 0);
+  ASSERT_EQ(ScaleAllAboutTheOrigin(200.0), 0);
   EXPECT_EQ(free->endPoint, (IntPoint{200, 0}));
   ASSERT_EQ(sewn->chainHeads.size(), 1u);
   EXPECT_EQ(sewn->chainNeedleIndexes[0], 0);
@@ -336,11 +340,7 @@ TEST_F(SelectionEditTest, ScaledWithTheCommandsKeptTheyStayWhereTheyWereOnTheSea
   Command(e, 2, kCmdThreadTrim);
   Command(e, 23, kCmdStop);
   g_McnResetMode = 1;
-  SelectAll();
-  g_ScaleX = g_ScaleY = 200.0;
-  g_ScaleMode = 0;
-  sq5::g_AreaSelection.scaleRefPoint = {0, 0};
-  ASSERT_EQ(sq5::ScaleData(), 0);
+  ASSERT_EQ(ScaleAllAboutTheOrigin(200.0), 0);
   ASSERT_EQ(e->needleCount, 47);
   ASSERT_EQ(e->chainNeedleIndexes.size(), 2u);
   EXPECT_EQ(e->chainHeads[0]->kind, kCmdThreadTrim);
