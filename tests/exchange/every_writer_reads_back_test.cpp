@@ -258,6 +258,22 @@ class EveryWriterReadsBack : public sq5test::MachineDataTest {
       EXPECT_EQ(WritePatternDocument(path, doc, {}), 0);
       out.emplace_back("old_v5 with a step of 1703936", path);
     }
+    // The golden document whose point sewing's first step leads 20 units
+    // past its start point: read where the steps put it, every writer puts
+    // it in one place.
+    {
+      CSUBDoc doc;
+      doc.OnNewDocument();
+      EXPECT_EQ(ReadPatternDocument(FixturePath("golden_v6.sqd"), doc, {}), 0);
+      for (CSewing* e : doc.sewingList)
+        if (e->kind == kSewPoint) {
+          e->steps[0].x += 20;
+          break;
+        }
+      const std::string path = dir_.File("start-off-its-step.sqd");
+      EXPECT_EQ(WritePatternDocument(path, doc, {}), 0);
+      out.emplace_back("golden_v6 with a start point off its step", path);
+    }
     // The golden document with a needle step of a normal sewing made
     // (5, 28933): 2.9 m up, the rest of the pattern after it.
     {
@@ -354,16 +370,15 @@ TEST_F(EveryWriterReadsBack, OrIsRefusedWithAMessageAndNoFile) {
           if (ext == ".DXF") {
             // A drawing holds the needle points as polyline vertices; read
             // back they are shapes (sewn again at the model's pitch), each
-            // vertex on a needle point of the pattern.
+            // vertex on a needle point of the pattern where its steps put
+            // it, as the machine data sew it.
             std::vector<std::pair<int, int>> needles;
-            for (const CSewing* e : doc.sewingList) {
-              if (e->kind == kSewFeed) continue;
-              IntPoint p = e->startPoint;  // as a drawing holds an element
-              for (size_t k = 0; k < e->steps.size(); ++k) {
-                if (k > 0) p = IntPoint{p.x + e->steps[k].x, p.y + e->steps[k].y};
-                needles.emplace_back(p.x, p.y);
+            IntPoint p{0, 0};
+            for (const CSewing* e : doc.sewingList)
+              for (const IntPoint& step : e->steps) {
+                p = IntPoint{p.x + step.x, p.y + step.y};
+                if (e->kind != kSewFeed) needles.emplace_back(p.x, p.y);
               }
-            }
             const auto written = InMicrons(needles, docResolution);
             const int64_t near = std::max(docResolution, backResolution);
             std::vector<std::pair<int, int>> vertices;

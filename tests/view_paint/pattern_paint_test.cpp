@@ -55,7 +55,7 @@ class PatternPaint : public ::testing::Test {
 void ThreeElements(CVRD42KDoc& doc) {
   doc.sewingList.AddTail(Sewing(kSewNormal, {0, 0}, {{0, 0}, {20, 0}, {20, 0}, {20, 0}}));
   doc.sewingList.AddTail(Sewing(kSewNormal, {100, 0}, {{40, 0}, {20, 0}, {20, 0}}));
-  doc.sewingList.AddTail(Sewing(kSewNormal, {160, 0}, {{0, 0}, {20, 0}, {20, 0}}));
+  doc.sewingList.AddTail(Sewing(kSewNormal, {160, 0}, {{20, 0}, {20, 0}, {20, 0}}));
   doc.shapeList.AddTail(Shape(kShapePolyline, {{0, 100}, {100, 100}, {100, 150}}));
 }
 
@@ -96,7 +96,7 @@ TEST_F(PatternPaint, WhiteDotsOnlyAtDropsOfVisibleStitches) {
 TEST_F(PatternPaint, JumpsAreDottedBlueAndFeedsFollowTheirKind) {
   CVRD42KDoc doc;
   ThreeElements(doc);
-  doc.sewingList.AddTail(Sewing(kSewFeed, {0, -40}, {{0, 0}, {100, 0}}));
+  doc.sewingList.AddTail(Sewing(kSewFeed, {0, -40}, {{-200, -40}, {100, 0}}));  // from (200, 0)
   Open(doc, "jumps");
   Canvas canvas;
   DrawSewing(&canvas.painter, SewingAt(1), 1);
