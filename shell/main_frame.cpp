@@ -733,8 +733,12 @@ void CMainFrame::OnFileClose() {
     // close emptied it.
     const sq5::KeptLayerOffsetScope keptOffset;
     if (sq5::Editor().layers().SwitchLayer(0) != 0) return;
-    if (!session_->OfferSave()) {
-      if (g_ActiveLayer == 1 && !g_Layer2InUse) g_Layer2FilePath[0] = '\0';
+    // Cancel forgets the link of the emptied layer 2; a save that failed
+    // keeps it with its offset for the next save. The window shows what
+    // stays: layer 1 alone when layer 2 was let go.
+    if (!session_->OfferSave(true)) {
+      view_->ShowPatternTitle();
+      view_->Redraw();
       return;
     }
   }

@@ -512,8 +512,9 @@ TEST_F(OpenFormatsTest, DxfSewnOnImportOpensWithoutACorrection) {
 
 // File > Save As to a place that takes no file (here a folder that does not
 // exist; a full disk fails the same way): the failure is shown with the
-// system's reason, and the pattern stays changed with the file it had, so
-// that File > Save still writes where it came from.
+// system's reason, the dialog comes again, and when that is cancelled the
+// pattern stays changed with the file it had, so that File > Save still
+// writes where it came from.
 TEST_F(OpenFormatsTest, SaveAsThatCannotWriteSaysSoAndKeepsTheFile) {
   const std::string start = kPattern;
   Open(start);
@@ -522,12 +523,13 @@ TEST_F(OpenFormatsTest, SaveAsThatCannotWriteSaysSoAndKeepsTheFile) {
   g_PatternModified = 1;
   boxes.clear();
   const fs::path target = folder / "no such folder" / "copy.SQD";
+  // The dialog comes again after the failure; it is cancelled there.
   const int ran = RunWithDialogSteps(cmd::kFileSaveAs, {[&target](QDialog* d) {
     d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
         ->setText(QString::fromStdString(target.string()));
     QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
-  }});
-  EXPECT_EQ(ran, 1);
+  }, [](QDialog* d) { QMetaObject::invokeMethod(d, "reject", Qt::QueuedConnection); }});
+  EXPECT_EQ(ran, 2);
   ASSERT_EQ(boxes.size(), 1u);
   // The real reason: the folder is missing (not "System I/O error").
   EXPECT_NE(boxes[0].find(GetMessageText(119)), std::string::npos) << boxes[0];
