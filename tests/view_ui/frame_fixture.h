@@ -179,6 +179,25 @@ class FrameTestBase : public ::testing::Test {
     return child;
   }
 
+  // Runs `run` while every file dialog that opens is cancelled (the open
+  // dialog that comes again after a refused file); returns how many opened.
+  static int CancellingFileDialogs(const std::function<void()>& run) {
+    int dialogs = 0;
+    QPointer<QDialog> seen;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr || dialog == seen || !dialog->inherits("QFileDialog")) return;
+      seen = dialog;
+      ++dialogs;
+      QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+    });
+    watch.start(10);
+    run();
+    watch.stop();
+    return dialogs;
+  }
+
   fs::path folder;
   std::unique_ptr<CMainFrame> frame;
   std::vector<int> answers;
