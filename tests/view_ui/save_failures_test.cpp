@@ -486,6 +486,11 @@ TEST_F(SaveFailuresTest, AReadOnlyFolderLosesNothing) {
     ::setenv(kChildFolder, folder.c_str(), 1);
     if (setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0)
       std::_Exit(126);
+    // Qt's runtime folder of that user in the test's folder, which goes
+    // with it.
+    const std::string runtime = (folder / "runtime").string();
+    mkdir(runtime.c_str(), 0700);
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     ::execl("/proc/self/exe", "/proc/self/exe",
             "--gtest_filter=SaveFailuresTest.AReadOnlyFolderLosesNothing", static_cast<char*>(nullptr));
     std::_Exit(127);
