@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTimer>
 #include <cstdio>
 #include <fstream>
@@ -68,9 +69,12 @@ class OpenFormatsTest : public sq5_test::FrameFixture {
     FrameFixture::TearDown();
   }
 
-  // File > Open, the file dialog answered with `path` typed in.
-  void Open(const fs::path& path) {
+  // File > Open, the file dialog answered with `path` typed in. A file
+  // that is refused brings the dialog back, which is cancelled then.
+  // Returns how many file dialogs were shown.
+  int Open(const fs::path& path) {
     int dialogs = 0;
+    QPointer<QFileDialog> seen;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
       QWidget* modal = QApplication::activeModalWidget();
@@ -81,7 +85,12 @@ class OpenFormatsTest : public sq5_test::FrameFixture {
           QMetaObject::invokeMethod(other, "accept", Qt::QueuedConnection);
         return;
       }
-      ++dialogs;
+      if (dialog == seen) return;
+      seen = dialog;
+      if (++dialogs > 1) {
+        QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+        return;
+      }
       dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
           ->setText(QString::fromStdString(path.string()));
       QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
@@ -89,8 +98,9 @@ class OpenFormatsTest : public sq5_test::FrameFixture {
     watch.start(10);
     frame->OnCommand(cmd::kFileOpen);
     watch.stop();
-    EXPECT_EQ(dialogs, 1);
+    EXPECT_GE(dialogs, 1);
     QApplication::processEvents();
+    return dialogs;
   }
 
   // What the format of `path` reads from it, on its own.
@@ -184,7 +194,8 @@ TEST_F(OpenFormatsTest, DocumentOfAnUnknownModelKeepsThePattern) {
   const fs::path path = folder / "unknown.SQD";
   ASSERT_EQ(FileFormatOrDocument(path.string()).write(path.string(), other, FileFormatOptions{}), 0);
   boxes.clear();
-  Open(path);
+  // Refused: the open dialog comes again.
+  EXPECT_EQ(Open(path), 2);
   ASSERT_FALSE(Messages().empty());
   EXPECT_EQ(Messages().back(), 141);
   EXPECT_EQ(sq5::DumpDocument(*g_Layer1Doc), before);
@@ -260,7 +271,7 @@ TEST_F(OpenFormatsTest, RefusedFileKeepsThePattern) {
     g_PatternSettings = settings;
     g_ModelIndex = g_OriginalModelIndex = model;
     boxes.clear();
-    Open(folder / name);
+    EXPECT_EQ(Open(folder / name), 2);
     ASSERT_FALSE(Messages().empty());
     EXPECT_EQ(Messages().back(), refusal);
     ASSERT_EQ(boxes.size(), 1u);
@@ -294,7 +305,7 @@ TEST_F(OpenFormatsTest, RefusedFileKeepsThePatternOnItsDevice) {
   for (const char* name : {"bad.M3", "bad.SQD", "notes.TXT"}) {
     SCOPED_TRACE(name);
     boxes.clear();
-    Open(folder / name);
+    EXPECT_EQ(Open(folder / name), 2);
     EXPECT_EQ(boxes.size(), 1u);
     EXPECT_EQ(std::string(g_DataFilePath), device);
     EXPECT_EQ(g_CurrentMedium, 1);
@@ -512,8 +523,9 @@ TEST_F(OpenFormatsTest, DxfSewnOnImportOpensWithoutACorrection) {
 
 // File > Save As to a place that takes no file (here a folder that does not
 // exist; a full disk fails the same way): the failure is shown with the
-// system's reason, and the pattern stays changed with the file it had, so
-// that File > Save still writes where it came from.
+// system's reason, the dialog comes again, and when that is cancelled the
+// pattern stays changed with the file it had, so that File > Save still
+// writes where it came from.
 TEST_F(OpenFormatsTest, SaveAsThatCannotWriteSaysSoAndKeepsTheFile) {
   const std::string start = kPattern;
   Open(start);
@@ -522,12 +534,13 @@ TEST_F(OpenFormatsTest, SaveAsThatCannotWriteSaysSoAndKeepsTheFile) {
   g_PatternModified = 1;
   boxes.clear();
   const fs::path target = folder / "no such folder" / "copy.SQD";
+  // The dialog comes again after the failure; it is cancelled there.
   const int ran = RunWithDialogSteps(cmd::kFileSaveAs, {[&target](QDialog* d) {
     d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
         ->setText(QString::fromStdString(target.string()));
     QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
-  }});
-  EXPECT_EQ(ran, 1);
+  }, [](QDialog* d) { QMetaObject::invokeMethod(d, "reject", Qt::QueuedConnection); }});
+  EXPECT_EQ(ran, 2);
   ASSERT_EQ(boxes.size(), 1u);
   // The real reason: the folder is missing (not "System I/O error").
   EXPECT_NE(boxes[0].find(GetMessageText(119)), std::string::npos) << boxes[0];

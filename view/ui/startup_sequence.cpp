@@ -239,9 +239,12 @@ int ReturnToStartDialog(CVRD42KView* view, int afterFailedRead) {
   }
   const int left = Editor().layers().SwitchLayer(2);
   if (left == 0 || left == -1) {
+    // The layer switch left the editor on layer 2 (to save it): layer 1's
+    // document, model, file and view come back through the switch, so that
+    // the next pattern is layer 1's; then both layers are emptied.
+    if (g_ActiveLayer == 2) ToggleActiveLayer(1);
     ClearLayer2();
     if (CVRD42KDoc* first = GetEditDoc()) first->OnNewDocument();
-    g_ActiveLayer = 1;
     sq5::UserMessage(kMsgToFirstLayer, GetMessageText(kMsgToFirstLayer));
   } else {
     view->Redraw();

@@ -154,7 +154,7 @@ bool CVRD42KView::OnCommand(int id) { return sq5::RouteViewCommand(id); }
 void CVRD42KView::RegisterViewCommands() {
   using sq5::RegisterCommandHandler;
   sq5::RegisterViewWindowCommands(this);
-  RegisterCommandHandler(cmd::kFileOpen, [this] { OpenStartupOrChosenFile(); });
+  RegisterCommandHandler(cmd::kFileOpen, [this] { OnFileOpen(); });
   RegisterCommandHandler(cmd::kFileNew, [this] { OnNewPattern(); });
 }
 
@@ -429,7 +429,13 @@ void CVRD42KView::focusOutEvent(QFocusEvent* event) {
 
 // File commands of the start ---------------------------------------------------
 
-int CVRD42KView::OpenStartupOrChosenFile() {
+void CVRD42KView::OnFileOpen() {
+  if (OpenStartupOrChosenFile() != 1) return;
+  while (OpenStartupOrChosenFile(false) == 1) {
+  }
+}
+
+int CVRD42KView::OpenStartupOrChosenFile(bool offerSave) {
   QString path;
   // A file named at start-up replaces nothing; a dropped file and the
   // file layer 1 links for layer 2 replace the pattern of the edited
@@ -444,7 +450,7 @@ int CVRD42KView::OpenStartupOrChosenFile() {
     CloseCommandInfo();
     // The edited bitmap and a changed pattern are offered for saving first.
     if (sq5::DocumentSession* session = sq5::ActiveDocumentSession();
-        session != nullptr && !session->OfferSave()) {
+        offerSave && session != nullptr && !session->OfferSave()) {
       g_StartupFile.valid = 0;
       return -1;
     }

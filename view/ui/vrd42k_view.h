@@ -37,9 +37,13 @@ class CVRD42KView : public QAbstractScrollArea, public sq5::ToolHost {
   // File > Open into the edited layer: the file of the start-up record
   // (g_StartupFile) when it is valid, else the one the file dialog
   // chooses. A changed pattern is offered for saving first, except for a
-  // file named at start-up. 0 opened, 1 refused (its message shown), -1
-  // cancelled.
-  int OpenStartupOrChosenFile();
+  // file named at start-up, or when `offerSave` is false. 0 opened, 1
+  // refused (its message shown), -1 cancelled.
+  int OpenStartupOrChosenFile(bool offerSave = true);
+  // The File > Open command: OpenStartupOrChosenFile, then its dialog
+  // again after every refused file until a file is opened or the dialog
+  // is cancelled (the pattern is offered for saving once).
+  void OnFileOpen();
 
   // The title of the layer-1 document shown by the main window: document
   // name, the model's kind name and model name, and "[Layer n]" while two
