@@ -168,10 +168,6 @@ void PrintTo(const Row& row, std::ostream* os) { *os << row.Name(); }
 // when its fix is in (the test then says so).
 const std::map<std::string, std::string>& KnownFailingRows() {
   static const std::map<std::string, std::string> rows = {
-      // The ROM image of type 11 reads back a thread trim at the circle's
-      // start that the pattern does not have.
-      {"curves_UXM_1010_SaveAs_HEX", "a thread trim added at a circle's start (type 11)"},
-      {"curves_UXM_1010_HD", "a thread trim added at a circle's start (type 11)"},
       // Sewing-standard vector data: an arc that carries commands comes
       // back as straight sewing, a circle as an arc sewn a unit apart.
       {"kinds_UXM_2516_SaveAs_DAT", "an arc that carries commands comes back straight (DAT vector data)"},
@@ -324,12 +320,17 @@ class Roads : public sq5test::MachineDataTest, public ::testing::WithParamInterf
       s.Modified(false);
     }
     // The way out. A model that asks whether to add thread trims before
-    // its feeds (44) is answered No: the pattern is written as it is.
+    // its feeds (44), and then whether to add one at the last point of a
+    // pattern that does not end with one (40: the curves, where the kinds
+    // end with a trim), is answered No: the pattern is written as it is.
     const WayOut& out = row.out;
     const MachineModelRecord* model = GetModelRecord(FindModelByName(row.pattern.model));
     const bool asksForTrims = model != nullptr && model->trimBeforeFeedCheck == 1 &&
                               out.carries == Carries::kNeedlePoints;
+    const bool asksForLastTrim = asksForTrims && kind != Kind::kKinds;
+    const std::string trimQuestions = asksForLastTrim ? "44 40" : "44";
     if (asksForTrims) s.Line("answer no");
+    if (asksForLastTrim) s.Line("answer no");
     std::string file;
     if (out.device == Device::kNone) {
       file = s.Path(std::string("out") + out.extension);
@@ -345,9 +346,9 @@ class Roads : public sq5test::MachineDataTest, public ::testing::WithParamInterf
       s.Line("answer ok");
       s.Line("dialog ok ctl400=" + std::to_string(kNumber) + " ctl414=" + std::to_string(out.entry));
       s.Line(std::string("command ") + DeviceCommand(out.device, true));
-      s.Line(asksForTrims ? "expect message 44 45" : "expect message 45");
+      s.Line(asksForTrims ? "expect message " + trimQuestions + " 45" : "expect message 45");
     }
-    if (asksForTrims && out.device == Device::kNone) s.Line("expect message 44");
+    if (asksForTrims && out.device == Device::kNone) s.Line("expect message " + trimQuestions);
     // The ways in.
     const auto wayIn = [&](const std::string& name) {
       const std::string n = std::to_string(ins->size());
