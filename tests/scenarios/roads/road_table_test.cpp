@@ -168,9 +168,8 @@ void PrintTo(const Row& row, std::ostream* os) { *os << row.Name(); }
 // when its fix is in (the test then says so).
 const std::map<std::string, std::string>& KnownFailingRows() {
   static const std::map<std::string, std::string> rows = {
-      // Sewing-standard vector data: an arc that carries commands comes
-      // back as straight sewing, a circle as an arc sewn a unit apart.
-      {"kinds_UXM_2516_SaveAs_DAT", "an arc that carries commands comes back straight (DAT vector data)"},
+      // Sewing-standard vector data: a circle comes back as an arc sewn a
+      // unit apart.
       {"curves_UXM_2516_SaveAs_DAT", "a circle comes back as an arc (DAT vector data)"},
   };
   return rows;
