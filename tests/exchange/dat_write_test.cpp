@@ -291,23 +291,39 @@ TEST_F(DatTest, SewnCircleKeepsItsNeedleCount) {
   }
 }
 
-// A circle whose stitches do not follow its pitch (sewn at another pitch)
-// cannot come back from two arcs with its stitches: it is written as its
-// needle points.
-TEST_F(DatTest, CircleWhoseStitchesArcsCannotCarryIsWrittenAsItsNeedlePoints) {
+// A circle, or an arc with a command inside its stitches, whose stitches
+// do not follow its pitch (sewn at another pitch) cannot come back from
+// arcs with its stitches: it is written as its needle points.
+TEST_F(DatTest, RoundWhoseStitchesArcsCannotCarryIsWrittenAsItsNeedlePoints) {
+  struct Case {
+    const char* what;
+    uint8_t kind;
+    IntPoint centre;
+    int radius;
+    std::vector<double> degrees;
+    bool stop;  // a stop half-way
+  };
+  const Case cases[] = {
+      {"a circle", kShapeCircle, {1798, 2000}, 202, {0, 40, 110}, false},
+      {"an arc with a stop half-way", kShapeArc, {700, 0}, 300, {180, 90, 0}, true},
+  };
   const MachineModelRecord& model = *GetModelRecord(FindModelByName("UXM-2516"));
-  PatternBuilder b;
-  b.Feed({{2000, 2000}});
-  CSewing* circle = SewnCircle(b, model, IntPoint{1798, 2000}, 202, {0, 40, 110}, 2000);
-  circle->AttributeAs<CAtrNormal>()->pitch = 3000;
-  b.doc.header.resolution = 100;
-  const std::string text = Write(b.doc);
-  EXPECT_EQ(text.find("G02"), std::string::npos) << text;
-  EXPECT_EQ(text.find("G03"), std::string::npos) << text;
-  CSUBDoc back;
-  back.OnNewDocument();
-  ASSERT_EQ(Read(text, back), 0) << text;
-  EXPECT_EQ(SewnDrops(back), SewnDrops(b.doc));
+  for (const Case& c : cases) {
+    PatternBuilder b;
+    b.Feed({{c.centre.x + c.radius, c.centre.y}});
+    CSewing* round = SewnRound(b, model, c.kind, c.centre, c.radius, c.degrees, 2000);
+    round->AttributeAs<CAtrNormal>()->pitch = 3000;
+    if (c.stop) b.Command(round, round->needleCount / 2, kCmdStop);
+    b.doc.header.resolution = 100;
+    const std::string text = Write(b.doc);
+    EXPECT_EQ(text.find("G02"), std::string::npos) << c.what << "\n" << text;
+    EXPECT_EQ(text.find("G03"), std::string::npos) << c.what << "\n" << text;
+    CSUBDoc back;
+    back.OnNewDocument();
+    ASSERT_EQ(Read(text, back), 0) << c.what << "\n" << text;
+    EXPECT_EQ(SewnDrops(back), SewnDrops(b.doc)) << c.what;
+    EXPECT_EQ(CommandsWithPlaces(back), CommandsWithPlaces(b.doc)) << c.what;
+  }
 }
 
 // A command hangs at the point the data reach. An arc or a circle with
@@ -368,27 +384,6 @@ TEST_F(DatTest, ArcCarryingCommandsComesBackAsAnArc) {
       EXPECT_LE(std::abs(got[i].second - want[i].second), 1) << c.what << " needle " << i;
     }
   }
-}
-
-// Where the reader would not sew the pieces back into the arc's stitches
-// (stitches made at another pitch than the one written), the arc is
-// written as its needle points and comes back with them.
-TEST_F(DatTest, ArcWhosePiecesCannotGiveItsStitchesBackIsWrittenAsItsNeedlePoints) {
-  const MachineModelRecord& model = *GetModelRecord(FindModelByName("UXM-2516"));
-  PatternBuilder b;
-  b.Feed({{1000, 0}});
-  CSewing* arc = SewnRound(b, model, kShapeArc, IntPoint{700, 0}, 300, {180, 90, 0}, 2000);
-  arc->AttributeAs<CAtrNormal>()->pitch = 3000;
-  b.Command(arc, arc->needleCount / 2, kCmdStop);
-  b.doc.header.resolution = 100;
-  const std::string text = Write(b.doc);
-  EXPECT_EQ(text.find("G02"), std::string::npos) << text;
-  EXPECT_EQ(text.find("G03"), std::string::npos) << text;
-  CSUBDoc back;
-  back.OnNewDocument();
-  ASSERT_EQ(Read(text, back), 0) << text;
-  EXPECT_EQ(SewnDrops(back), SewnDrops(b.doc));
-  EXPECT_EQ(CommandsWithPlaces(back), CommandsWithPlaces(b.doc));
 }
 
 // A line longer than 950 characters continues in a block of coordinates
