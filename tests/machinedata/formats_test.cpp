@@ -88,6 +88,29 @@ TEST_F(HeaderTest, ReadsBackTextsAndDatesWithTheFiftyOneYearPivot) {
   }
 }
 
+// The extent and the stitch count are skipped on reading: an extent of
+// six digits or more (a pattern far from the origin) and a count of any
+// length read back.
+TEST_F(HeaderTest, ExtentAndCountAreSkippedWhateverTheirLength) {
+  PatternHeader h{};
+  std::strcpy(h.comment, "Far");
+  DataHeaderValues v;
+  v.machineType = 15;
+  v.extentMin = {-1048575, -3};
+  v.extentMax = {150100, 1048575};
+  v.stitchCount = 1048576;
+  const std::string line = HeaderLine(h, v);
+  EXPECT_NE(line.find("-1048575-00003+150100+1048575,+1048576,"), std::string::npos) << line;
+  for (const std::string& text : {line, std::string(",,,,,") + std::string(400, '9') + "," +
+                                             std::string(100, '+') + ",15,0A\n"}) {
+    PatternHeader back{};
+    RecordSource in(text);
+    ASSERT_EQ(ReadDataHeader(in, back), 1) << text;
+    EXPECT_EQ(g_DataMachineType, 15);
+    EXPECT_EQ(in.position(), text.size());
+  }
+}
+
 TEST_F(HeaderTest, CommasInTextsCannotShiftTheFields) {
   PatternHeader h{};
   std::strcpy(h.comment, "a,b,c");
