@@ -226,7 +226,7 @@ TEST(SplitRule, MovePartsAreTheRoundedPointsAlongTheMove) {
 // from a point beyond the limit, and at every length around the pairs the
 // sums are taken in.
 TEST(NeedleSums, MatchTheWideSumsAndTheirChecks) {
-  constexpr int32_t kMax = INT32_MAX, kMin = INT32_MIN, L = kCoordLimit;
+  constexpr int32_t kMax = INT32_MAX, kMin = INT32_MIN, L = kDataCoordinateLimit;
   struct Case {
     const char* what;
     IntPoint from;
@@ -263,6 +263,36 @@ TEST(NeedleSums, MatchTheWideSumsAndTheirChecks) {
       EXPECT_EQ(sums.withinLimit, NeedlesWithinCoordinateLimit(wide));
       EXPECT_EQ(sums.shortSteps, shortSteps);
     }
+  }
+}
+
+// A writer takes only the needle points its reader takes: a pattern that
+// reaches the readers' coordinate limit is written and read back; one unit
+// further it is refused at writing with the reader's message, 161.
+using CoordinateLimitTest = MachineDataTest;
+
+TEST_F(CoordinateLimitTest, WritersRefuseWhatTheirReadersRefuse) {
+  const int model = FindModelByName("QJ-0502");
+  ASSERT_GE(model, 0);
+  for (int far : {kDataCoordinateLimit, kDataCoordinateLimit + 1}) {
+    SCOPED_TRACE(far);
+    PatternBuilder b;
+    b.Points({{far - 100, 0}, {far, 0}});
+    std::string bytes;
+    const int written = ConvertToMachineData(b.doc, model, true, &bytes);
+    if (far > kDataCoordinateLimit) {
+      EXPECT_EQ(written, kMdCoordinateLimit);
+      continue;
+    }
+    ASSERT_EQ(written, 0);
+    CSUBDoc back;
+    back.OnNewDocument();
+    FileFormatOptions options;
+    options.modelIndex = model;
+    ASSERT_EQ(ConvertFromMachineData(bytes, true, 16, options, back), 0);
+    // The way out there is split into the steps the records hold.
+    ASSERT_FALSE(SewnDrops(back).empty());
+    EXPECT_EQ(SewnDrops(back).back(), SewnDrops(b.doc).back());
   }
 }
 
