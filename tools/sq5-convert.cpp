@@ -244,7 +244,9 @@ int main(int argc, char** argv) {
   if (code == 0) {
     if (output->write == PatternDocumentFormat().write && input->read != PatternDocumentFormat().read)
       FillImportedHeader(doc, options.modelIndex);
-    code = output->write(paths[1], doc, options);
+    // The range checks the editor runs before its machine-data output
+    // come first, as there.
+    code = WriteCheckedFile(*output, paths[1], doc, options);
     if (code != 0) reason = doc.LastFailure();
   }
   for (const FileNotice& notice : notices)
