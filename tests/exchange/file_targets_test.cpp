@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -118,6 +119,40 @@ TEST_F(FileTargetsTest, ReadOnlyTargetsAreKeptAndModesStay) {
   std::error_code ignored;
   for (const auto& entry : fs::directory_iterator(folder_, ignored))
     EXPECT_EQ(entry.path().filename().string().find(".t"), std::string::npos) << entry.path();
+}
+
+// A write refused where the file could be replaced was refused by its
+// folder: "Write protected" (152) and the folder named, for a writable
+// file as for a new one, not "The specified file is read-only" (378),
+// which stays the answer for a read-only file. (As the superuser the
+// folder takes the file all the same: the system's answer is given.)
+TEST_F(FileTargetsTest, AFolderThatTakesNoFileIsNamedNotItsFile) {
+  const std::string writable = Path("w.M3"), readOnly = Path("r.M3"), missing = Path("n.M3");
+  ASSERT_EQ(Write(writable), 0);
+  ASSERT_EQ(Write(readOnly), 0);
+  ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
+  const struct {
+    const std::string& path;
+    int error;
+    int message;
+  } cases[] = {{writable, EACCES, 152}, {writable, EROFS, 152}, {writable, EPERM, 152},
+               {missing, EACCES, 152},  {readOnly, EACCES, 378}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path + " " + std::to_string(c.error));
+    EXPECT_EQ(FileErrorMessage(c.error, true, c.path), c.message);
+    CSUBDoc doc;
+    EXPECT_EQ(FileFailure(doc, c.path, c.error, true), c.message);
+    const bool folder = doc.LastFailure().find("the folder " + folder_.string() + " cannot be written") !=
+                        std::string::npos;
+    EXPECT_EQ(folder, c.message == 152) << doc.LastFailure();
+  }
+  if (geteuid() != 0) {
+    ASSERT_EQ(chmod(folder_.c_str(), 0555), 0);
+    EXPECT_EQ(Write(writable), 152);
+    EXPECT_NE(b_.doc.LastFailure().find("the folder " + folder_.string()), std::string::npos)
+        << b_.doc.LastFailure();
+    ASSERT_EQ(chmod(folder_.c_str(), 0755), 0);
+  }
 }
 
 // What cannot be read as a file at all is not a format error: a folder and
