@@ -100,6 +100,19 @@ std::string CompanionPath(const std::string& patternPath, const char* extension)
   return path;
 }
 
+void RecordLayerLink(bool linkable) {
+  if (g_ActiveLayer != 1) return;
+  PatternSettings& s = g_PatternSettings;
+  if (linkable && g_SaveLayerRelations && g_Layer2FilePath[0] != '\0') {
+    SetCompanionLink(s.layerFile, g_Layer2FilePath);
+    const IntPoint* kept = KeptLayerOffset();
+    s.layerOffset = kept != nullptr ? *kept : g_Layer2Offset;
+  } else {
+    s.layerFile[0] = '\0';
+    s.layerOffset = {0, 0};
+  }
+}
+
 CompanionResult SaveLoadCompanionFiles(const std::string& patternPath, int save,
                                        int clearBitmapLink) {
   PatternSettings& s = g_PatternSettings;
@@ -117,16 +130,7 @@ CompanionResult SaveLoadCompanionFiles(const std::string& patternPath, int save,
       if (saved == kCompanionCancelled) return kCompanionCancelled;
       if (saved != kCompanionDone) result = kCompanionError;
     }
-    if (g_ActiveLayer == 1) {
-      if (linkable && g_SaveLayerRelations && g_Layer2FilePath[0] != '\0') {
-        SetCompanionLink(s.layerFile, g_Layer2FilePath);
-        const IntPoint* kept = KeptLayerOffset();
-        s.layerOffset = kept != nullptr ? *kept : g_Layer2Offset;
-      } else {
-        s.layerFile[0] = '\0';
-        s.layerOffset = {0, 0};
-      }
-    }
+    RecordLayerLink(linkable);
     return result;
   }
   // Both layers shown while a bitmap is loaded under layer 1 and layer 2
