@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "app/command_ids.h"
@@ -100,6 +101,15 @@ class OpenFormatsTest : public sq5_test::FrameFixture {
   }
 
   const std::vector<int>& Messages() { return frame->shownMessages(); }
+
+  // What the DXF export shows: the messages and the last detail.
+  static std::function<void(int, const std::string&)> ExportMessages(std::vector<int>* shown,
+                                                                     std::string* detail) {
+    return [shown, detail](int message, const std::string& why) {
+      shown->push_back(message);
+      *detail = why;
+    };
+  }
 
   // A plotted square of 10 mm.
   fs::path Plot() {
@@ -396,10 +406,7 @@ TEST_F(OpenFormatsTest, DxfExportWritesADrawingAndKeepsThePatternsFile) {
   const int format = g_FileFormat;
   std::vector<int> shown;
   std::string detail;
-  const auto show = [&shown, &detail](int message, const std::string& why) {
-    shown.push_back(message);
-    detail = why;
-  };
+  const auto show = ExportMessages(&shown, &detail);
 
   const fs::path drawing = folder / "drawing.DXF";
   EXPECT_EQ(sq5::ExportChosenDxf(drawing.string(), show), sq5::kSaveAsExported);
@@ -436,10 +443,7 @@ TEST_F(OpenFormatsTest, DxfExportRefusalNamesTheElement) {
   last->steps.back().y += 230000 * 100 / std::max(1, g_Resolution);
   std::vector<int> shown;
   std::string detail;
-  const auto show = [&shown, &detail](int message, const std::string& why) {
-    shown.push_back(message);
-    detail = why;
-  };
+  const auto show = ExportMessages(&shown, &detail);
   const fs::path drawing = folder / "long.DXF";
   EXPECT_EQ(sq5::ExportChosenDxf(drawing.string(), show), sq5::kSaveAsAskAgain);
   EXPECT_EQ(shown, std::vector<int>{386});
