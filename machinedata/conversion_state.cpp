@@ -17,6 +17,7 @@
 #include "app/notifications.h"
 #include "app/settings.h"
 #include "app/settings_profile.h"
+#include "machinedata/element_plan.h"
 #include "machinedata/point_codes.h"
 #include "view/bar_commands.h"
 #include "view/bar_preview.h"
@@ -558,7 +559,7 @@ void ComputeDataExtent(const CVRD42KDoc& doc) {
 int CheckDataExtentRange() {
   const int32_t values[4] = {g_ConvMax.x, g_ConvMax.y, g_ConvMin.x, g_ConvMin.y};
   for (int32_t v : values) {
-    if (v > 0xFFFFF || v < -0xFFFFF) {
+    if (v > kDataCoordinateLimit || v < -kDataCoordinateLimit) {
       g_DataErrorCode = kMdCoordinateLimit;
       return 0;
     }

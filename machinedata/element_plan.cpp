@@ -391,12 +391,12 @@ bool NeedlesWithinCoordinateLimit(const std::vector<IntPoint>& needles) {
     low = std::min(low, std::min(p.x, p.y));
     high = std::max(high, std::max(p.x, p.y));
   }
-  return low >= -kCoordLimit && high <= kCoordLimit;
+  return low >= -kDataCoordinateLimit && high <= kDataCoordinateLimit;
 }
 
 namespace {
 
-bool WithinCoordinateLimit(int64_t v) { return v >= -kCoordLimit && v <= kCoordLimit; }
+bool WithinCoordinateLimit(int64_t v) { return v >= -kDataCoordinateLimit && v <= kDataCoordinateLimit; }
 
 // The sums as AbsoluteNeedlePoints makes them where one leaves the int
 // range, and what is checked of them.
@@ -454,7 +454,7 @@ NeedleSums SumNeedlePoints(const CSewing& e, IntPoint from, int limit, std::vect
     __m128i run = _mm_set_epi32(static_cast<int32_t>(y), static_cast<int32_t>(x),
                                 static_cast<int32_t>(y), static_cast<int32_t>(x));
     __m128i farLanes = _mm_setzero_si128(), longLanes = _mm_setzero_si128();
-    const __m128i high = _mm_set1_epi32(kCoordLimit), low = _mm_set1_epi32(-kCoordLimit);
+    const __m128i high = _mm_set1_epi32(kDataCoordinateLimit), low = _mm_set1_epi32(-kDataCoordinateLimit);
     const __m128i longest = _mm_set1_epi32(limit), shortest = _mm_set1_epi32(-limit);
     for (; i + 2 <= n; i += 2) {
       _mm_prefetch(reinterpret_cast<const char*>(step + i) + 1024, _MM_HINT_T0);

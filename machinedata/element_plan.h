@@ -47,9 +47,13 @@ void AppendMoveSteps(IntPoint a, IntPoint b, int pitch, int limit, std::vector<I
 // The same move in `parts` parts, as CountMoveSteps counted them (a writer
 // that checked the count before makes the steps without counting again).
 void AppendMoveParts(IntPoint a, IntPoint b, int64_t parts, std::vector<IntPoint>* steps);
-// True when every needle point lies within the coordinate limit of the
-// pattern (kCoordLimit on each axis): a writer refuses an element beyond it
-// before it splits its steps.
+// The largest coordinate (in absolute value, on each axis) that the
+// machine-data readers take: beyond it a read is refused with "The
+// coordinate exceeds the system limit" (CheckDataExtentRange).
+inline constexpr int32_t kDataCoordinateLimit = 0xFFFFF;
+// True when every needle point lies within kDataCoordinateLimit on each
+// axis: a writer refuses an element beyond it (as its reader would) before
+// it splits its steps.
 bool NeedlesWithinCoordinateLimit(const std::vector<IntPoint>& needles);
 // An element's absolute needle points from `from` (the end of the element
 // before) summed into `points`, the same points AbsoluteNeedlePoints makes,

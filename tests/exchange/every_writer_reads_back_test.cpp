@@ -307,8 +307,9 @@ TEST_F(EveryWriterReadsBack, OrIsRefusedWithAMessageAndNoFile) {
   // doubled records), the two ROM types, and a model without machine data.
   const char* models[] = {"ZLX-1306", "UXM-2516", "UXM-2210", "UXM-1010", "QJ-0502", "NUXM-2516"};
   std::map<std::string, int> refusals, readBack;
-  // What each write gave: 0 written and read back, else its message.
-  std::map<std::string, int> outcome;
+  // What each write gave: 0 written and read back, else its message; the
+  // same through the converter's checks.
+  std::map<std::string, int> outcome, checked;
   for (const auto& [name, source] : Sources()) {
     for (const FileFormat& format : FileFormats()) {
       if (format.write == nullptr) continue;
@@ -337,7 +338,17 @@ TEST_F(EveryWriterReadsBack, OrIsRefusedWithAMessageAndNoFile) {
           std::filesystem::remove(path);
           FileFormatOptions options;
           options.modelIndex = model;
-          const int written = format.write(path, doc, options);
+          // The write the converter makes: the range checks the editor
+          // runs before its machine-data output, then the writer. Where
+          // the checks refuse, the writer on its own is still held to
+          // writing only what reads back.
+          int written = WriteCheckedFile(format, path, doc, options);
+          checked[Describe(w)] = written;
+          if (written == sq5::kMsgBeyondSewingArea || written == sq5::kMsgCoordinatesBeyondMachine) {
+            EXPECT_TRUE(format.conformed);
+            EXPECT_FALSE(std::filesystem::exists(path));
+            written = format.write(path, doc, options);
+          }
           outcome[Describe(w)] = written;
           if (written != 0) {
             EXPECT_GT(written, 0) << "a refusal names its message";
@@ -465,6 +476,23 @@ TEST_F(EveryWriterReadsBack, OrIsRefusedWithAMessageAndNoFile) {
     const int dxf = outcome[Describe({"old_v5 with a step of 1703936", ".DXF", model})];
     EXPECT_TRUE(dxf == 86 || dxf == 161) << model << ": " << dxf;
   }
+  // The converter's checks refuse those patterns first, as the editor
+  // does before its machine-data output: beyond the sewing range (538)
+  // for every model; beyond the coordinate range of a machine type that
+  // has one (181); a pattern document and a drawing are not checked.
+  for (const char* model : models) {
+    for (const char* ext : {".M3", ".VD2", ".VDT", ".DAT"})
+      EXPECT_EQ(checked[Describe({"old_v5 with a step of 1703936", ext, model})], sq5::kMsgBeyondSewingArea)
+          << model << ext;
+    EXPECT_NE(checked[Describe({"old_v5 with a step of 1703936", ".SQD", model})], sq5::kMsgBeyondSewingArea);
+    EXPECT_NE(checked[Describe({"old_v5 with a step of 1703936", ".DXF", model})], sq5::kMsgBeyondSewingArea);
+  }
+  // 2.9 m up: beyond the 16,384 units of type 12, within the 32,767 of
+  // types 2 and 15.
+  EXPECT_EQ(checked[Describe({"golden_v6 with a step of (5, 28933)", ".DAT", "UXM-2210"})],
+            sq5::kMsgCoordinatesBeyondMachine);
+  for (const char* model : {"ZLX-1306", "UXM-2516", "UXM-1010", "QJ-0502", "NUXM-2516"})
+    EXPECT_EQ(checked[Describe({"golden_v6 with a step of (5, 28933)", ".DAT", model})], 83) << model;
   // Old documents whose feed pitch (30 mm after the upgrade of their
   // units) is beyond the model's largest: the vector files hold the feed
   // divided at the model's largest pitch, and read back whole.
@@ -686,7 +714,7 @@ TEST_F(EveryWriterReadsBack, AlsoFromChangedDocumentsTheReaderTakes) {
           std::filesystem::remove(path);
           FileFormatOptions options;
           options.modelIndex = model;
-          const int result = format.write(path, doc, options);
+          const int result = WriteCheckedFile(format, path, doc, options);
           if (result != 0) {
             EXPECT_GT(result, 0) << "a refusal names its message";
             EXPECT_FALSE(std::filesystem::exists(path)) << "refused with " << result;

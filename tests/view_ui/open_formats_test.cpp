@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "app/command_ids.h"
@@ -110,6 +111,15 @@ class OpenFormatsTest : public sq5_test::FrameFixture {
   }
 
   const std::vector<int>& Messages() { return frame->shownMessages(); }
+
+  // What the DXF export shows: the messages and the last detail.
+  static std::function<void(int, const std::string&)> ExportMessages(std::vector<int>* shown,
+                                                                     std::string* detail) {
+    return [shown, detail](int message, const std::string& why) {
+      shown->push_back(message);
+      *detail = why;
+    };
+  }
 
   // A plotted square of 10 mm.
   fs::path Plot() {
@@ -406,7 +416,8 @@ TEST_F(OpenFormatsTest, DxfExportWritesADrawingAndKeepsThePatternsFile) {
   g_PatternModified = 1;
   const int format = g_FileFormat;
   std::vector<int> shown;
-  const auto show = [&shown](int message) { shown.push_back(message); };
+  std::string detail;
+  const auto show = ExportMessages(&shown, &detail);
 
   const fs::path drawing = folder / "drawing.DXF";
   EXPECT_EQ(sq5::ExportChosenDxf(drawing.string(), show), sq5::kSaveAsExported);
@@ -420,13 +431,37 @@ TEST_F(OpenFormatsTest, DxfExportWritesADrawingAndKeepsThePatternsFile) {
 
   const fs::path nowhere = folder / "missing" / "drawing.DXF";
   EXPECT_EQ(sq5::ExportChosenDxf(nowhere.string(), show), sq5::kSaveAsAskAgain);
-  EXPECT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown, std::vector<int>{386});
+  EXPECT_NE(detail.find(nowhere.string()), std::string::npos) << detail;
   EXPECT_FALSE(fs::exists(nowhere));
   EXPECT_EQ(std::string(g_DataFilePath), plot.string());
 
   const fs::path sqd = folder / "copy.SQD";
   EXPECT_EQ(sq5::ExportChosenDxf(sqd.string(), show), sq5::kSaveAsCallerWrites);
   EXPECT_EQ(std::string(g_DataFilePath), sqd.string());
+}
+
+// A drawing the DXF reader could not sew again (a stitch of 23 m, which
+// needs more needle points than one element holds at the sewing pitch) is
+// not exported: message 386 says so and names the element and the limit.
+TEST_F(OpenFormatsTest, DxfExportRefusalNamesTheElement) {
+  Open(Plot());
+  CVRD42KDoc* doc = GetEditDoc();
+  ASSERT_NE(doc, nullptr);
+  ASSERT_FALSE(doc->sewingList.IsEmpty());
+  CSewing* last = doc->sewingList.GetTail();
+  ASSERT_GE(last->steps.size(), 2u);
+  last->steps.back().y += 230000 * 100 / std::max(1, g_Resolution);
+  std::vector<int> shown;
+  std::string detail;
+  const auto show = ExportMessages(&shown, &detail);
+  const fs::path drawing = folder / "long.DXF";
+  EXPECT_EQ(sq5::ExportChosenDxf(drawing.string(), show), sq5::kSaveAsAskAgain);
+  EXPECT_EQ(shown, std::vector<int>{386});
+  EXPECT_NE(detail.find("sewing element " + std::to_string(doc->sewingList.GetCount())), std::string::npos)
+      << detail;
+  EXPECT_NE(detail.find("more than the 8192"), std::string::npos) << detail;
+  EXPECT_FALSE(fs::exists(drawing));
 }
 
 // A pattern read from a plot has no writer of its kind: File > Save goes
