@@ -102,6 +102,53 @@ TEST(DirectPlot, NeighbourStepsJoinAsTheEngineJoinsThem) {
   EXPECT_EQ(compared, 25 * 81 * 3);
 }
 
+// Polylines that end where they start, which the engine draws as closed
+// outlines (no caps, the first segment joined to the last): every closed
+// polyline of three segments of up to 3 pixels each way, inside the image
+// and over each of its edges, and random closed walks solid and dotted,
+// some with the closing point repeated.
+TEST(DirectPlot, ClosedPolylinesDrawTheEnginesPixels) {
+  const IntPoint places[] = {{-20, 15}, {-1, 15}, {0, 15},  {-39, 15}, {-40, 15},
+                             {-20, 29}, {-20, 30}, {-20, 0}, {-20, -1}};
+  int compared = 0;
+  for (const IntPoint place : places)
+    for (int ax = -3; ax <= 3; ++ax)
+      for (int ay = -3; ay <= 3; ++ay)
+        for (int bx = -3; bx <= 3; ++bx)
+          for (int by = -3; by <= 3; ++by) {
+            const std::vector<IntPoint> points{{ax, ay}, {0, 0}, {bx, by}, {ax, ay}};
+            ASSERT_TRUE(DrawPoints(points, place.x, place.y, true) ==
+                        DrawPoints(points, place.x, place.y, false))
+                << "(" << ax << "," << ay << ") (0,0) (" << bx << "," << by << ") closed at "
+                << place.x << "," << place.y;
+            ++compared;
+          }
+  EXPECT_EQ(compared, 9 * 7 * 7 * 7 * 7);
+  uint32_t state = 4242;
+  const auto next = [&] {
+    state = state * 1664525u + 1013904223u;
+    return state >> 16;
+  };
+  for (int walk = 0; walk < 900; ++walk) {
+    std::vector<IntPoint> points{{int(next() % 240) - 20, int(next() % 190) - 20}};
+    const int length = 2 + int(next() % 60);
+    for (int i = 0; i < length; ++i) {
+      const uint32_t r = next() % 10;
+      const int reach = r < 6 ? 1 : r < 8 ? 2 : r < 9 ? 0 : 25;
+      const IntPoint& p = points.back();
+      points.push_back({p.x + int(next() % (2 * reach + 1)) - reach,
+                        p.y + int(next() % (2 * reach + 1)) - reach});
+    }
+    if (walk % 4 == 1) points.push_back(points.back());
+    points.push_back(points.front());
+    if (walk % 4 == 3) points.push_back(points.front());
+    const bool dotted = walk % 3 == 0;
+    ASSERT_TRUE(DrawPoints(points, 0, 150, true, QImage::Format_RGB32, 200, 150, dotted) ==
+                DrawPoints(points, 0, 150, false, QImage::Format_RGB32, 200, 150, dotted))
+        << "walk " << walk << " dotted " << dotted;
+  }
+}
+
 // Random walks mixing steps to neighbouring pixels, repeats, 2-pixel steps
 // and long jumps, most inside the 200x150 image and some over its edges, in
 // the 32-bit formats a view may paint.
@@ -405,12 +452,26 @@ std::vector<IntPoint> StrideMoves(int count, uint32_t seed, IntPoint jump) {
   return moves;
 }
 
+// Moves of a long element whose chunks of 256 stitches each close on
+// themselves: 128 steps out and the same back, over and over.
+std::vector<IntPoint> LoopingMoves(int loops, IntPoint jump) {
+  std::vector<IntPoint> moves{jump};
+  for (int loop = 0; loop < loops; ++loop) {
+    std::vector<IntPoint> out;
+    for (int k = 0; k < 128; ++k) out.push_back({(k + loop) % 3 == 0 ? 2 : 1, (k + loop) % 5 - 2});
+    moves.insert(moves.end(), out.begin(), out.end());
+    for (int k = 127; k >= 0; --k) moves.push_back({-out[size_t(k)].x, -out[size_t(k)].y});
+  }
+  return moves;
+}
+
 // The whole stitch layer through DrawAllSewing, which collects the
 // elements' stitch lines, jumps and drop dots and draws them in bands:
 // dense and sparse elements, jumps across the image, elements over its
-// edges, one that closes on itself, a feed and the needle markers between
-// them (drawn by the engine in their order) give the engine's image in
-// every number of bands.
+// edges, one that closes on itself, long ones whose chunks close on
+// themselves inside the image and over its edge, a feed and the needle
+// markers between them (drawn by the engine in their order) give the
+// engine's image in every number of bands.
 TEST(DirectPlot, BandedStitchLayerDrawsTheSameImage) {
   sq5_test::ResetAllState();
   g_Zoom = 1.0;
@@ -422,6 +483,8 @@ TEST(DirectPlot, BandedStitchLayerDrawsTheSameImage) {
   doc.sewingList.AddTail(drawtest::Sewing(kSewNormal, {120, 40},
                                           {{0, 60}, {10, 0}, {0, 10}, {-10, 0}, {0, -10}}));
   doc.sewingList.AddTail(drawtest::Sewing(kSewNormal, {250, 170}, drawtest::DenseMoves(4000, 33)));
+  doc.sewingList.AddTail(drawtest::Sewing(kSewNormal, {30, 20}, LoopingMoves(12, {-220, -150})));
+  doc.sewingList.AddTail(drawtest::Sewing(kSewNormal, {-90, 120}, LoopingMoves(9, {-120, 100})));
   g_EditDoc = &doc;
   const auto paint = [&](bool direct, int bands, int left) {
     QImage image = Background(300, 200);

@@ -392,7 +392,7 @@ void PrepareRunsAhead(PlotBatch& batch) {
 // (see ThinPenWalk), else by the engine.
 void PlotPolyline(QPainter* painter, const QPoint* points, int count) {
   DirectTarget target;
-  if (count < 2 || points[0] == points[count - 1] || !DirectPlotTarget(painter, &target)) {
+  if (count < 2 || !DirectPlotTarget(painter, &target)) {
     FlushDirectPlots(painter);
     painter->drawPolyline(points, count);
     return;
@@ -400,7 +400,9 @@ void PlotPolyline(QPainter* painter, const QPoint* points, int count) {
   PlotBatch* batch = BatchFor(painter, target.image);
   if (batch == nullptr) FlushDirectPlots(painter);
   ThinPenWalk walk(target);
-  if (target.ySign > 0) {
+  // (A polyline that closes on itself is walked as a closed outline by
+  // ThinPenWalk::Polyline.)
+  if (target.ySign > 0 && points[0] != points[count - 1]) {
     // Mostly the stitch painter's case: whole pixels, all inside.
     const int width = target.image->width(), height = target.image->height();
     int64_t minX = points[0].x(), maxX = minX, minY = points[0].y(), maxY = minY;
@@ -611,12 +613,6 @@ bool DeferStitchLines(QPainter* painter, const IntPoint* points, int count, cons
   if (!DirectPlotTarget(painter, &line) || line.dashes != 0) return false;
   PlotBatch* batch = BatchFor(painter, line.image);
   if (batch == nullptr) return false;
-  // A chunk that closes on itself goes to the engine: the element is drawn
-  // now, the usual way.
-  for (int b = 0; b < count - 1; b += chunk) {
-    const int e = std::min(b + chunk, count - 1);
-    if (ConvertPoint(points[b], true, -1) == ConvertPoint(points[e], true, -1)) return false;
-  }
   // The dots' pen (MakePen white, 1) is one the walk takes wherever it
   // takes the line's solid thin pen: the same target in white.
   DirectTarget dots = line;
@@ -830,13 +826,33 @@ bool PlotFigures(QPainter* painter, const std::vector<QPoint>& offsets, const In
   return true;
 }
 
+namespace {
+
+// Polyline and PlotPolylineAsGiven: the points merged or not, stepped
+// straight into the image (where the pen allows) or drawn by the engine.
+void DrawPolyline(QPainter* painter, const IntPoint* points, int count, bool mergeRepeats,
+                  bool direct);
+
+}  // namespace
+
 void Polyline(QPainter* painter, const IntPoint* points, int count, bool mergeRepeats) {
+  DrawPolyline(painter, points, count, mergeRepeats, mergeRepeats && g_PlotStitchesDirectly);
+}
+
+void PlotPolylineAsGiven(QPainter* painter, const IntPoint* points, int count) {
+  DrawPolyline(painter, points, count, false, g_PlotStitchesDirectly);
+}
+
+namespace {
+
+void DrawPolyline(QPainter* painter, const IntPoint* points, int count, bool mergeRepeats,
+                  bool direct) {
   if (count < 2) return;
   const QTransform t = painter->transform();
   const bool viewMapping = t.type() == QTransform::TxScale && t.m11() == 1.0 &&
                            t.m22() == -1.0 && t.dx() == std::trunc(t.dx()) &&
                            t.dy() == std::trunc(t.dy());
-  if (!viewMapping && !mergeRepeats) {
+  if (!viewMapping && !direct) {
     FlushDirectPlots(painter);
     painter->drawPolyline(reinterpret_cast<const QPoint*>(points), count);
     return;
@@ -853,7 +869,6 @@ void Polyline(QPainter* painter, const IntPoint* points, int count, bool mergeRe
     const int sign = viewMapping ? -1 : 1;
     for (; out < count; ++out) buffer[out] = ConvertPoint(points[out], viewMapping, sign);
   }
-  const bool direct = mergeRepeats && g_PlotStitchesDirectly;
   if (!viewMapping) {
     if (direct) {
       PlotPolyline(painter, buffer.data(), out);
@@ -872,5 +887,7 @@ void Polyline(QPainter* painter, const IntPoint* points, int count, bool mergeRe
   }
   painter->setTransform(t);
 }
+
+}  // namespace
 
 }  // namespace sq5

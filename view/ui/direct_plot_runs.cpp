@@ -73,7 +73,11 @@ void PrepareRunChunk(StitchRun& run, int b, int e) {
   const int64_t left = int64_t(minX) + line.dx, right = int64_t(maxX) + line.dx;
   const int64_t top = -int64_t(maxY) + line.dy, bottom = -int64_t(minY) + line.dy;
   ChunkPlot chunk;
-  if (left >= 0 && right < line.image->width() && top >= 0 && bottom < line.image->height()) {
+  // A chunk that closes on itself is walked as a closed outline (see
+  // ThinPenWalk::Polyline), from its points in the painter's coordinates.
+  const bool closed = out[0] == out[n - 1];
+  if (!closed && left >= 0 && right < line.image->width() && top >= 0 &&
+      bottom < line.image->height()) {
     for (int i = 0; i < n; ++i) out[i] = QPoint(out[i].x() + line.dx, out[i].y() + line.dy);
     chunk = {PlotKind::kInside, uint32_t(first), uint32_t(n), int(top) - 2, int(bottom) + 2};
   } else {
@@ -87,7 +91,8 @@ void PrepareRunChunk(StitchRun& run, int b, int e) {
 
 // Where the display points b..e of a stitch run fall: whether any reaches
 // the visible rect, and whether all lie inside a width x height image, in
-// device rows top..bottom.
+// device rows top..bottom (a chunk that closes on itself counts as not
+// inside: it is walked as a closed outline).
 struct ChunkPlace {
   bool visible = false, inside = false;
   int64_t top = 0, bottom = 0;
@@ -104,7 +109,10 @@ ChunkPlace PlaceChunk(const StitchRun& run, int b, int e, int width, int height)
   const int64_t left = int64_t(minX) + line.dx, right = int64_t(maxX) + line.dx;
   place.top = -int64_t(maxY) + line.dy;
   place.bottom = -int64_t(minY) + line.dy;
-  place.inside = left >= 0 && right < width && place.top >= 0 && place.bottom < height;
+  const IntPoint& first = run.points[b];
+  const IntPoint& last = run.points[e];
+  place.inside = left >= 0 && right < width && place.top >= 0 && place.bottom < height &&
+                 (first.x != last.x || first.y != last.y);
   return place;
 }
 

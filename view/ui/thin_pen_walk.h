@@ -74,9 +74,10 @@ inline constexpr StepQuotients kStepQuotients{};
 // join pixel of two segments drawn once, a gap at a turn filled, a segment
 // that covers no pixel centre dropped (its start kept for the next one),
 // a dash pattern carried on from segment to segment, and a segment reaching
-// out of the image cut as the engine cuts it. Not for a polyline that
-// closes on itself (the engine draws that as a closed outline). The comparison tests check the image against
-// the engine's for every short polyline and for dashed lines.
+// out of the image cut as the engine cuts it; a polyline that closes on
+// itself as the engine draws a closed outline (no caps, its first segment
+// joined to its last). The comparison tests check the image against the
+// engine's for every short polyline, closed ones and dashed lines.
 class ThinPenWalk {
  public:
   explicit ThinPenWalk(const DirectTarget& target)
@@ -97,15 +98,29 @@ class ThinPenWalk {
     return QPointF(double(p.x()) + t_.dx, t_.ySign * double(p.y()) + t_.dy);
   }
 
-  // Points in device pixels.
+  // Points in device pixels. A segment without caps between whole pixels
+  // that the cut leaves as it is (both ends inside the image) is stepped
+  // as PolylineInside steps it: a long polyline over the image's edge
+  // (a stitch run across a zoomed view) costs as its pixels, the cut
+  // worked out only for the segments that reach out.
   void Polyline(const QPointF* points, int count) {
     QPointF p = points[0];
-    int caps = t_.caps ? kCapBegin : 0;
+    // A polyline that ends where it starts is a closed outline for the
+    // engine: no caps, and the walk starts as if its last segment had
+    // just been drawn, so that its first segment joins it.
+    const bool closed =
+        count > 1 && points[0].x() == points[count - 1].x() && points[0].y() == points[count - 1].y();
+    const bool capped = t_.caps && !closed;
+    if (closed) EndOfSegment(count > 2 ? points[count - 2] : points[count - 1], points[0]);
+    int caps = capped ? kCapBegin : 0;
     for (int i = 1; i < count; ++i) {
       const QPointF& p2 = points[i];
       const bool lastSegment = i == count - 1;
-      if (t_.caps && lastSegment) caps |= kCapEnd;
-      const bool drew = Line(p.x(), p.y(), p2.x(), p2.y(), caps);
+      if (capped && lastSegment) caps |= kCapEnd;
+      int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+      const bool drew = caps == 0 && t_.dashes == 0 && WholeInside(p, &x1, &y1) && WholeInside(p2, &x2, &y2)
+                            ? MiddleStep(x1, y1, x2, y2)
+                            : Line(p.x(), p.y(), p2.x(), p2.y(), caps);
       if (drew || i == 1 || lastSegment) p = p2;
       caps = 0;
     }
@@ -565,6 +580,20 @@ class ThinPenWalk {
       WriteInside<kSteep>(a, as, b, binc, colour);
       return true;
     }
+    // A segment whose rows all lie outside the band writes nothing: its
+    // pixels are not stepped (the bands of a long line across the image
+    // each step only their own part of it); a steep one is stepped over
+    // the band's rows alone.
+    const int firstRow = kSteep ? a : b >> 16;
+    const int lastRow = kSteep ? as - 1 : int((int64_t(b) + int64_t(as - a - 1) * binc) >> 16);
+    if (std::max(firstRow, lastRow) < top_ || std::min(firstRow, lastRow) >= bottom_) return true;
+    if (kSteep) {
+      if (a < top_) {
+        b = int(int64_t(b) + int64_t(top_ - a) * binc);
+        a = top_;
+      }
+      as = std::min(as, bottom_);
+    }
     do {
       const int x = kSteep ? b >> 16 : a, y = kSteep ? a : b >> 16;
       if (unsigned(x) < width && unsigned(y - top) < rows) pixels[y * ppl + x] = colour;
@@ -618,6 +647,72 @@ class ThinPenWalk {
   void PlotLean(int x, int y) {
     if (unsigned(x) < unsigned(width_) && unsigned(y - top_) < unsigned(bottom_ - top_))
       pixels_[y * ppl_ + x] = t_.pixel;
+  }
+
+  // The walk's state after the segment from a to b alone (its last pixel,
+  // direction and slope), as the engine works out the last segment of a
+  // closed outline before drawing its first; nothing where the cut leaves
+  // nothing of it or it covers no pixel centre.
+  void EndOfSegment(QPointF a, QPointF b) {
+    double x1 = a.x(), y1 = a.y(), x2 = b.x(), y2 = b.y();
+    if (Clip(x1, y1, x2, y2)) return;
+    const int fx1 = int(x1 * 64.), fy1 = int(y1 * 64.), fx2 = int(x2 * 64.), fy2 = int(y2 * 64.);
+    const int dx = std::abs(fx2 - fx1), dy = std::abs(fy2 - fy1);
+    if (dx < dy) {
+      EndOfWalk<true>(fy1, fx1, fy2, fx2);
+    } else if (dx != 0) {
+      EndOfWalk<false>(fx1, fy1, fx2, fy2);
+    }
+  }
+  template <bool kSteep>
+  void EndOfWalk(int a1, int b1, int a2, int b2) {
+    bool swapped = false;
+    if (a1 > a2) {
+      swapped = true;
+      std::swap(a1, a2);
+      std::swap(b1, b2);
+    }
+    const int binc = FixedDiv(b2 - b1, a2 - a1);
+    int b = b1 * (1 << 10);
+    const int a = (a1 + 32) >> 6, as = (a2 + 32) >> 6;
+    if (a == as) return;
+    b += ((a * (1 << 6)) + (binc > 0 ? 32 : 0) - a1) * binc >> 6;
+    const int minor = swapped ? b >> 16 : (b + (as - a - 1) * binc) >> 16;
+    const int major = swapped ? a : as - 1;
+    lastPixel_ = kSteep ? Pixel{minor, major} : Pixel{major, minor};
+    lastDir_ = kSteep ? (swapped ? kBottomToTop : kTopToBottom)
+                      : (swapped ? kRightToLeft : kLeftToRight);
+    lastAxisAligned_ = std::abs(binc) < (1 << 14);
+  }
+
+  // Whether a device point is a whole pixel inside the image (where the
+  // cut below leaves a segment's end as it is), and which.
+  bool WholeInside(const QPointF& p, int* x, int* y) const {
+    if (!(p.x() >= 0 && p.x() < width_ && p.y() >= 0 && p.y() < height_)) return false;
+    *x = int(p.x());
+    *y = int(p.y());
+    return *x == p.x() && *y == p.y();
+  }
+
+  // A segment between whole pixels without caps, as SolidPolylineInside
+  // steps the segments between its first and its last (for a solid pen):
+  // a step to a neighbouring pixel worked out, a longer one in whole
+  // pixels, Walk where the segment turns back. Returns whether it drew.
+  bool MiddleStep(int x1, int y1, int x2, int y2) {
+    const int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
+    Lean s{lastPixel_, lastDir_, lastAxisAligned_};
+    bool stepped;
+    if (dx <= 1 && dy <= 1) {
+      if ((dx | dy) == 0) return true;
+      stepped = LeanUnit(s, x1, y1, x2, y2);
+    } else if (dx < dy) {
+      stepped = LeanWalk<true>(s, y1, x1, y2, x2);
+    } else {
+      stepped = LeanWalk<false>(s, x1, y1, x2, y2);
+    }
+    if (!stepped) return FixedLine(x1 * 64, y1 * 64, x2 * 64, y2 * 64, 0);
+    SyncFrom(s);
+    return true;
   }
 
   // The line cut to the device's rectangle widened by a pixel on every
