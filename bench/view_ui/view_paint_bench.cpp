@@ -12,18 +12,27 @@
 // picture of each box or drawn by the engine, beside them.
 //
 // BM_Window* time what the user waits for in the program: the real main
-// window (on the offscreen platform) started with a 1,000,000-drop pattern
-// file whose 1,000 sewn elements have their shapes of 21 vertices, its view
-// 1920x1080 with an element selected, repainted through the widget's own
-// paint (every paint stage, the overlays and the copy of the canvas to the
-// window's surface), and a wheel step over the view with that repaint;
-// beside them the wheel step alone and the repaint of the zoomed view alone,
-// and their floor: the same lines drawn by a plain line rasterizer
-// (BM_WindowFloor).
+// window (on the offscreen platform) started with a pattern file, its view
+// 1920x1080 with the element in the middle of the list selected, repainted
+// through the widget's own paint (every paint stage, the overlays and the
+// copy of the canvas to the window's surface), and a wheel step over the
+// view with that repaint; beside them the wheel step alone and the repaint
+// of the zoomed view alone, and their floor: the same lines drawn by a
+// plain line rasterizer (BM_WindowFloor). Each reports the median and the
+// 95th percentile of its iterations, wall and CPU time. The pattern
+// (--pattern_kind=): rows, 1,000 elements of 1,000 drops with their shapes
+// of 21 vertices (the default); plot, the plot-made pattern of
+// bench/plot_passes.h imported on UXM-2516 (500 elements of about 2,000
+// drops reaching across the view); element, the rows sewn as one element
+// of 1,000,000 drops. --pattern_file=FILE takes any pattern file instead,
+// --view_size=WxH another view size (real_window_paint.py measures the
+// floor of its window so).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -46,6 +55,7 @@
 #include "app/editor_globals.h"
 #include "app/master_table_reader.h"
 #include "app/settings.h"
+#include "bench/plot_passes.h"
 #include "bench/row_shapes.h"
 #include "platform/memory_reuse.h"
 #include "platform/message_box.h"
@@ -269,18 +279,119 @@ BENCHMARK(BM_ZoomPass)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTi
 
 // --- the program's window ---------------------------------------------------
 
+// The window's pattern (--pattern_kind=): the rows below (rows, the
+// default); the plot-made pattern of bench/plot_passes.h imported on
+// UXM-2516 (plot: 500 elements of about 2,000 drops); or the rows sewn as
+// one element of 1,000,000 drops along a serpentine (element).
+enum class PatternKind { kRows, kPlot, kElement };
+PatternKind g_PatternKind = PatternKind::kRows;
+// --pattern_file=FILE: that pattern instead (the real window's, for its
+// floor); --view_size=WxH: the view's size (1920x1080 when not given).
+std::string g_PatternFile;
+QSize g_ViewSize(kWidth, kHeight);
+
+const char* PatternKindName() {
+  if (!g_PatternFile.empty()) return "file";
+  switch (g_PatternKind) {
+    case PatternKind::kPlot: return "plot";
+    case PatternKind::kElement: return "element";
+    default: return "rows";
+  }
+}
+
+// The rows of MakePattern as one element: row r runs left to right when r
+// is even, back when it is odd, 20 units above the row before; its shape is
+// the serpentine through the 21 vertices of each row.
+void OneElementOfRows(CVRD42KDoc* doc) {
+  const int rows = 1000000 / kDropsPerElement;
+  CSewing* s = NewSewing();
+  s->kind = kSewNormal;
+  s->attribute = NewAtrNormal();
+  CShape* shape = NewShape();
+  shape->flag = 1;
+  shape->kind = kShapePolyline;
+  IntPoint p{0, 0}, vertex{0, 0};
+  s->startPoint = p;
+  shape->startPoint = vertex;
+  for (int r = 0; r < rows; ++r) {
+    const int direction = r % 2 == 0 ? 1 : -1;
+    for (int i = 0; i < kDropsPerElement; ++i) {
+      IntPoint step{0, 0};
+      if (r > 0 && i == 0) step = {0, r * 20 - p.y};
+      else if (i > 0) step = {direction * 20, (i % 2) != 0 ? 8 : -8};
+      s->steps.push_back(step);
+      p = {p.x + step.x, p.y + step.y};
+    }
+    for (int v = 0; v <= 20; ++v) {
+      const IntPoint at{direction > 0 ? v * 1000 : (20 - v) * 1000, r * 20};
+      if (r == 0 && v == 0) {
+        shape->points.push_back(at);
+      } else {
+        shape->points.push_back({at.x - vertex.x, at.y - vertex.y});
+      }
+      vertex = at;
+    }
+  }
+  s->needleCount = int32_t(s->steps.size());
+  s->pointCodes.assign(s->steps.size(), 0);
+  s->endPoint = p;
+  s->minPoint = {0, 0};
+  s->maxPoint = {(kDropsPerElement - 1) * 20, (rows - 1) * 20 + 8};
+  s->flag = 1;
+  s->sourceShape = shape;
+  shape->pointCount = int32_t(shape->points.size());
+  shape->endPoint = vertex;
+  shape->minPoint = {0, 0};
+  shape->maxPoint = {20 * 1000, (rows - 1) * 20};
+  shape->sewings.push_back(s);
+  shape->sewingCount = 1;
+  shape->displayPoints.assign(shape->points.size(), IntPoint{0, 0});
+  s->displayPoints.assign(s->steps.size(), IntPoint{0, 0});
+  doc->shapeList.AddTail(shape);
+  doc->sewingList.AddTail(s);
+  CMachine* c = NewMachine();
+  c->kind = kCmdThreadTrim;
+  c->owner = s;
+  c->needleIndex = s->needleCount - 1;
+  c->flag = 1;
+  s->chainHeads.push_back(c);
+  s->chainNeedleIndexes.push_back(c->needleIndex);
+  s->commandPointCount = 1;
+  doc->commandList.AddTail(c);
+}
+
 // Rows of zigzag stitches as MakePattern's, each sewn from a polyline shape
 // of 21 vertices (every 50 drops), saved as a pattern file with the header
-// of a fixture pattern (its model and resolution).
+// of a fixture pattern (its model and resolution); or the other kinds.
 std::string WritePatternFile(const std::string& folder) {
   const std::string path = folder + "/pattern.sqd";
+  if (!g_PatternFile.empty()) {
+    std::filesystem::copy_file(g_PatternFile, path, std::filesystem::copy_options::overwrite_existing);
+    return path;
+  }
+  if (g_PatternKind == PatternKind::kPlot) {
+    const std::string plot = folder + "/passes.plt";
+    std::FILE* f = std::fopen(plot.c_str(), "wb");
+    const std::string text = sq5bench::PlotOfPasses();
+    if (f == nullptr || std::fwrite(text.data(), 1, text.size(), f) != text.size()) std::abort();
+    std::fclose(f);
+    const std::string command = std::string("'" SQ5_BINARY_DIR "/bin/sq5-convert' --model UXM-2516 '") +
+                                plot + "' '" + path + "'";
+    if (std::system(command.c_str()) != 0) std::abort();
+    return path;
+  }
   CVRD42KDoc doc;
   if (!doc.OnOpenDocument(SQ5_SOURCE_DIR "/tests/fixtures/drawing/stitches.sqd")) std::abort();
-  std::unique_ptr<CVRD42KDoc> made = MakePattern(1000000);
   doc.shapeList.RemoveAll();
   doc.pointShapeList.RemoveAll();
   doc.sewingList.RemoveAll();
   doc.commandList.RemoveAll();
+  if (g_PatternKind == PatternKind::kElement) {
+    OneElementOfRows(&doc);
+    if (!doc.OnSaveDocument(path.c_str())) std::abort();
+    return path;
+  }
+  std::unique_ptr<CVRD42KDoc> made = MakePattern(1000000);
   int row = 0;
   for (CSewing* s : made->sewingList) {
     CShape* shape = sq5bench::RowPolylineShape(row, s);
@@ -341,15 +452,15 @@ CVRD42KView* ProgramView() {
     if (!finished) std::abort();
     // The view 1920x1080, the pattern fitted in it as a resize does.
     for (int i = 0; i < 4; ++i) {
-      const QSize missing = QSize(kWidth, kHeight) - v->viewport()->size();
+      const QSize missing = g_ViewSize - v->viewport()->size();
       frame->resize(frame->size() + missing);
       QApplication::processEvents();
     }
-    if (v->viewport()->size() != QSize(kWidth, kHeight)) std::abort();
+    if (v->viewport()->size() != g_ViewSize) std::abort();
     // The element in the middle is the current one.
     CVRD42KDoc* doc = GetEditDoc();
     POSITION pos = doc->sewingList.GetHeadPosition();
-    for (int i = 0; i < 500; ++i) doc->sewingList.GetNext(pos);
+    for (int i = 0; i < doc->sewingList.GetCount() / 2; ++i) doc->sewingList.GetNext(pos);
     g_CurElementKind = 2;
     g_CurSewingPos = pos;
     v->viewport()->repaint();
@@ -395,25 +506,15 @@ void PlotPolyline(QImage* image, const Points& points, size_t count, int left,
                 top - points[i - 1].y, points[i].x - left, top - points[i].y, colour);
 }
 
-void BM_WindowFloor(benchmark::State& state) {
-  CVRD42KView* view = ProgramView();
-  QImage image(view->viewport()->size(), QImage::Format_RGB32);
-  const int left = g_ScrollPosX + g_ViewOffsetX - g_CanvasWidth / 2;
-  const int top = g_CanvasHeight / 2 + g_ViewOffsetY - g_ScrollPosY;
-  CVRD42KDoc* doc = GetEditDoc();
-  for (auto _ : state) {
-    image.fill(Qt::white);
-    for (CShape* shape : doc->shapeList)
-      PlotPolyline(&image, shape->displayPoints, size_t(std::max(shape->pointCount, 0)), left, top,
-                   qRgb(0, 0, 255));
-    for (CSewing* s : doc->sewingList)
-      PlotPolyline(&image, s->displayPoints, s->displayPoints.size(), left, top, qRgb(0, 0, 0));
-    benchmark::DoNotOptimize(image.constBits());
-  }
-  state.counters["needle_drops"] = 1000000;
+// The needle drops of the window's pattern.
+double NeedleDrops() {
+  double drops = 0;
+  for (const CSewing* s : GetEditDoc()->sewingList) drops += double(s->displayPoints.size());
+  return drops;
 }
-BENCHMARK(BM_WindowFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Each iteration's wall time, for the median and the 95th percentile of a
+// case (the counters median_ms and p95_ms), the pattern's kind as its label.
 // The CPU time of all the program's threads, in milliseconds.
 double ProcessCpuMs() {
   timespec t{};
@@ -421,11 +522,72 @@ double ProcessCpuMs() {
   return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
 }
 
+// Each iteration's wall time and CPU time of all threads, for their
+// medians and 95th percentiles (the counters median_ms, p95_ms,
+// cpu_median_ms, cpu_p95_ms), the pattern's kind as the case's label.
+class IterationTimes {
+ public:
+  explicit IterationTimes(benchmark::State& state) : state_(state) {}
+  ~IterationTimes() {
+    if (wall_.empty()) return;
+    const auto at = [](std::vector<double>& times, double p) {
+      std::sort(times.begin(), times.end());
+      return times[std::min(times.size() - 1, size_t(std::ceil(p * double(times.size()))) - 1)];
+    };
+    state_.counters["median_ms"] = at(wall_, 0.5);
+    state_.counters["p95_ms"] = at(wall_, 0.95);
+    state_.counters["cpu_median_ms"] = at(cpu_, 0.5);
+    state_.counters["cpu_p95_ms"] = at(cpu_, 0.95);
+    state_.counters["needle_drops"] = NeedleDrops();
+    state_.SetLabel(PatternKindName());
+  }
+  void Start() {
+    start_ = std::chrono::steady_clock::now();
+    startCpu_ = ProcessCpuMs();
+  }
+  void Stop() {
+    wall_.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_)
+                        .count());
+    cpu_.push_back(ProcessCpuMs() - startCpu_);
+  }
+
+ private:
+  benchmark::State& state_;
+  std::vector<double> wall_, cpu_;
+  std::chrono::steady_clock::time_point start_;
+  double startCpu_ = 0;
+};
+
+void BM_WindowFloor(benchmark::State& state) {
+  CVRD42KView* view = ProgramView();
+  QImage image(view->viewport()->size(), QImage::Format_RGB32);
+  const int left = g_ScrollPosX + g_ViewOffsetX - g_CanvasWidth / 2;
+  const int top = g_CanvasHeight / 2 + g_ViewOffsetY - g_ScrollPosY;
+  CVRD42KDoc* doc = GetEditDoc();
+  IterationTimes times(state);
+  for (auto _ : state) {
+    times.Start();
+    image.fill(Qt::white);
+    for (CShape* shape : doc->shapeList)
+      PlotPolyline(&image, shape->displayPoints, size_t(std::max(shape->pointCount, 0)), left, top,
+                   qRgb(0, 0, 255));
+    for (CSewing* s : doc->sewingList)
+      PlotPolyline(&image, s->displayPoints, s->displayPoints.size(), left, top, qRgb(0, 0, 0));
+    benchmark::DoNotOptimize(image.constBits());
+    times.Stop();
+  }
+}
+BENCHMARK(BM_WindowFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_WindowRepaint(benchmark::State& state) {
   CVRD42KView* view = ProgramView();
   const double cpu = ProcessCpuMs();
-  for (auto _ : state) view->viewport()->repaint();
-  state.counters["needle_drops"] = 1000000;
+  IterationTimes times(state);
+  for (auto _ : state) {
+    times.Start();
+    view->viewport()->repaint();
+    times.Stop();
+  }
   // The work of all threads (the task pool's with the painting one's).
   state.counters["all_threads_cpu_ms"] = (ProcessCpuMs() - cpu) / double(state.iterations());
 }
@@ -433,7 +595,7 @@ BENCHMARK(BM_WindowRepaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One wheel step in about the middle of the view, as the mouse sends it.
 void WheelStepIn(QWidget* viewport) {
-  const QPointF at(kWidth / 2, kHeight / 2);
+  const QPointF at(g_ViewSize.width() / 2, g_ViewSize.height() / 2);
   QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
                     Qt::NoModifier, Qt::NoScrollPhase, false);
   QApplication::sendEvent(viewport, &wheel);
@@ -446,17 +608,19 @@ void BM_WindowWheelStep(benchmark::State& state) {
   CVRD42KView* view = ProgramView();
   QWidget* viewport = view->viewport();
   double cpu = 0;
+  IterationTimes times(state);
   for (auto _ : state) {
     const double start = ProcessCpuMs();
+    times.Start();
     WheelStepIn(viewport);
     viewport->repaint();
+    times.Stop();
     cpu += ProcessCpuMs() - start;
     state.PauseTiming();
     ResetCanvasToClient();
     RescaleScreenPoints();
     state.ResumeTiming();
   }
-  state.counters["needle_drops"] = 1000000;
   state.counters["all_threads_cpu_ms"] = cpu / double(state.iterations());
 }
 BENCHMARK(BM_WindowWheelStep)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -475,7 +639,7 @@ void BM_WindowWheelStepAlone(benchmark::State& state) {
     RescaleScreenPoints();
     state.ResumeTiming();
   }
-  state.counters["needle_drops"] = 1000000;
+  state.counters["needle_drops"] = NeedleDrops();
 }
 BENCHMARK(BM_WindowWheelStepAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -486,16 +650,40 @@ void BM_WindowZoomedRepaint(benchmark::State& state) {
   for (auto _ : state) viewport->repaint();
   ResetCanvasToClient();
   RescaleScreenPoints();
-  state.counters["needle_drops"] = 1000000;
+  state.counters["needle_drops"] = NeedleDrops();
 }
 BENCHMARK(BM_WindowZoomedRepaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // --write_pattern=FILE: only writes the window's 1,000,000-drop pattern
-  // file (for the program's own figures in a real window,
-  // real_window_paint.py).
+  // --pattern_kind=rows|plot|element, --pattern_file=FILE, --view_size=WxH:
+  // the window's pattern and view (the rows at 1920x1080 when not given).
+  for (int i = 1; i < argc;) {
+    const std::string arg = argv[i];
+    const auto value = [&arg](const char* flag) {
+      return arg.rfind(flag, 0) == 0 ? arg.substr(std::strlen(flag)) : std::string();
+    };
+    if (const std::string kind = value("--pattern_kind="); !kind.empty()) {
+      if (kind == "plot") g_PatternKind = PatternKind::kPlot;
+      else if (kind == "element") g_PatternKind = PatternKind::kElement;
+      else if (kind != "rows") return std::fprintf(stderr, "unknown pattern kind %s\n", kind.c_str()), 2;
+    } else if (const std::string file = value("--pattern_file="); !file.empty()) {
+      g_PatternFile = std::filesystem::absolute(file).string();
+    } else if (const std::string size = value("--view_size="); !size.empty()) {
+      int w = 0, h = 0;
+      if (std::sscanf(size.c_str(), "%dx%d", &w, &h) != 2 || w < 64 || h < 64)
+        return std::fprintf(stderr, "bad view size %s\n", size.c_str()), 2;
+      g_ViewSize = QSize(w, h);
+    } else {
+      ++i;
+      continue;
+    }
+    std::copy(argv + i + 1, argv + argc + 1, argv + i);
+    --argc;
+  }
+  // --write_pattern=FILE: only writes the window's pattern file (for the
+  // program's own figures in a real window, real_window_paint.py).
   if (argc == 2 && std::strncmp(argv[1], "--write_pattern=", 16) == 0) {
     RegisterElementClasses();
     const std::filesystem::path target(argv[1] + 16);
