@@ -55,8 +55,7 @@
 #include "app/editor_globals.h"
 #include "app/master_table_reader.h"
 #include "app/settings.h"
-#include "bench/plot_passes.h"
-#include "bench/row_shapes.h"
+#include "bench/view_ui/program_window.h"
 #include "platform/memory_reuse.h"
 #include "platform/message_box.h"
 #include "platform/task_pool.h"
@@ -74,46 +73,9 @@
 
 namespace {
 
-constexpr int kDropsPerElement = 1000;
+using namespace sq5bench;
 constexpr int kWidth = 1920, kHeight = 1080;
 
-// Rows of zigzag stitches, 1000 drops each, 20 units apart; each row has a
-// trim command at its end.
-std::unique_ptr<CVRD42KDoc> MakePattern(int drops) {
-  auto doc = std::make_unique<CVRD42KDoc>();
-  const int rows = drops / kDropsPerElement;
-  IntPoint last{0, 0};
-  for (int r = 0; r < rows; ++r) {
-    CSewing* s = NewSewing();
-    s->kind = kSewNormal;
-    s->attribute = NewAtrNormal();
-    s->needleCount = kDropsPerElement;
-    const IntPoint start{0, r * 20};
-    s->startPoint = start;
-    s->steps.push_back({start.x - last.x, start.y - last.y});
-    IntPoint p = start;
-    for (int i = 1; i < kDropsPerElement; ++i) {
-      const IntPoint step{20, (i % 2) != 0 ? 8 : -8};
-      s->steps.push_back(step);
-      p = {p.x + step.x, p.y + step.y};
-    }
-    s->pointCodes.assign(kDropsPerElement, 0);
-    s->endPoint = p;
-    s->minPoint = {0, start.y};
-    s->maxPoint = {p.x, start.y + 8};
-    last = p;
-    doc->sewingList.AddTail(s);
-    CMachine* c = NewMachine();
-    c->kind = kCmdThreadTrim;
-    c->owner = s;
-    c->needleIndex = kDropsPerElement - 1;
-    s->chainHeads.push_back(c);
-    s->chainNeedleIndexes.push_back(kDropsPerElement - 1);
-    s->commandPointCount = 1;
-    doc->commandList.AddTail(c);
-  }
-  return doc;
-}
 
 // Display points and mark positions at a zoom.
 void Rescale(CVRD42KDoc& doc, double zoom) {
@@ -279,195 +241,6 @@ BENCHMARK(BM_ZoomPass)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTi
 
 // --- the program's window ---------------------------------------------------
 
-// The window's pattern (--pattern_kind=): the rows below (rows, the
-// default); the plot-made pattern of bench/plot_passes.h imported on
-// UXM-2516 (plot: 500 elements of about 2,000 drops); or the rows sewn as
-// one element of 1,000,000 drops along a serpentine (element).
-enum class PatternKind { kRows, kPlot, kElement };
-PatternKind g_PatternKind = PatternKind::kRows;
-// --pattern_file=FILE: that pattern instead (the real window's, for its
-// floor); --view_size=WxH: the view's size (1920x1080 when not given).
-std::string g_PatternFile;
-QSize g_ViewSize(kWidth, kHeight);
-
-const char* PatternKindName() {
-  if (!g_PatternFile.empty()) return "file";
-  switch (g_PatternKind) {
-    case PatternKind::kPlot: return "plot";
-    case PatternKind::kElement: return "element";
-    default: return "rows";
-  }
-}
-
-// The rows of MakePattern as one element: row r runs left to right when r
-// is even, back when it is odd, 20 units above the row before; its shape is
-// the serpentine through the 21 vertices of each row.
-void OneElementOfRows(CVRD42KDoc* doc) {
-  const int rows = 1000000 / kDropsPerElement;
-  CSewing* s = NewSewing();
-  s->kind = kSewNormal;
-  s->attribute = NewAtrNormal();
-  CShape* shape = NewShape();
-  shape->flag = 1;
-  shape->kind = kShapePolyline;
-  IntPoint p{0, 0}, vertex{0, 0};
-  s->startPoint = p;
-  shape->startPoint = vertex;
-  for (int r = 0; r < rows; ++r) {
-    const int direction = r % 2 == 0 ? 1 : -1;
-    for (int i = 0; i < kDropsPerElement; ++i) {
-      IntPoint step{0, 0};
-      if (r > 0 && i == 0) step = {0, r * 20 - p.y};
-      else if (i > 0) step = {direction * 20, (i % 2) != 0 ? 8 : -8};
-      s->steps.push_back(step);
-      p = {p.x + step.x, p.y + step.y};
-    }
-    for (int v = 0; v <= 20; ++v) {
-      const IntPoint at{direction > 0 ? v * 1000 : (20 - v) * 1000, r * 20};
-      if (r == 0 && v == 0) {
-        shape->points.push_back(at);
-      } else {
-        shape->points.push_back({at.x - vertex.x, at.y - vertex.y});
-      }
-      vertex = at;
-    }
-  }
-  s->needleCount = int32_t(s->steps.size());
-  s->pointCodes.assign(s->steps.size(), 0);
-  s->endPoint = p;
-  s->minPoint = {0, 0};
-  s->maxPoint = {(kDropsPerElement - 1) * 20, (rows - 1) * 20 + 8};
-  s->flag = 1;
-  s->sourceShape = shape;
-  shape->pointCount = int32_t(shape->points.size());
-  shape->endPoint = vertex;
-  shape->minPoint = {0, 0};
-  shape->maxPoint = {20 * 1000, (rows - 1) * 20};
-  shape->sewings.push_back(s);
-  shape->sewingCount = 1;
-  shape->displayPoints.assign(shape->points.size(), IntPoint{0, 0});
-  s->displayPoints.assign(s->steps.size(), IntPoint{0, 0});
-  doc->shapeList.AddTail(shape);
-  doc->sewingList.AddTail(s);
-  CMachine* c = NewMachine();
-  c->kind = kCmdThreadTrim;
-  c->owner = s;
-  c->needleIndex = s->needleCount - 1;
-  c->flag = 1;
-  s->chainHeads.push_back(c);
-  s->chainNeedleIndexes.push_back(c->needleIndex);
-  s->commandPointCount = 1;
-  doc->commandList.AddTail(c);
-}
-
-// Rows of zigzag stitches as MakePattern's, each sewn from a polyline shape
-// of 21 vertices (every 50 drops), saved as a pattern file with the header
-// of a fixture pattern (its model and resolution); or the other kinds.
-std::string WritePatternFile(const std::string& folder) {
-  const std::string path = folder + "/pattern.sqd";
-  if (!g_PatternFile.empty()) {
-    std::filesystem::copy_file(g_PatternFile, path, std::filesystem::copy_options::overwrite_existing);
-    return path;
-  }
-  if (g_PatternKind == PatternKind::kPlot) {
-    const std::string plot = folder + "/passes.plt";
-    std::FILE* f = std::fopen(plot.c_str(), "wb");
-    const std::string text = sq5bench::PlotOfPasses();
-    if (f == nullptr || std::fwrite(text.data(), 1, text.size(), f) != text.size()) std::abort();
-    std::fclose(f);
-    const std::string command = std::string("'" SQ5_BINARY_DIR "/bin/sq5-convert' --model UXM-2516 '") +
-                                plot + "' '" + path + "'";
-    if (std::system(command.c_str()) != 0) std::abort();
-    return path;
-  }
-  CVRD42KDoc doc;
-  if (!doc.OnOpenDocument(SQ5_SOURCE_DIR "/tests/fixtures/drawing/stitches.sqd")) std::abort();
-  doc.shapeList.RemoveAll();
-  doc.pointShapeList.RemoveAll();
-  doc.sewingList.RemoveAll();
-  doc.commandList.RemoveAll();
-  if (g_PatternKind == PatternKind::kElement) {
-    OneElementOfRows(&doc);
-    if (!doc.OnSaveDocument(path.c_str())) std::abort();
-    return path;
-  }
-  std::unique_ptr<CVRD42KDoc> made = MakePattern(1000000);
-  int row = 0;
-  for (CSewing* s : made->sewingList) {
-    CShape* shape = sq5bench::RowPolylineShape(row, s);
-    shape->displayPoints.assign(21, IntPoint{0, 0});  // made anew for the view's zoom
-    s->displayPoints.assign(s->steps.size(), IntPoint{0, 0});
-    doc.shapeList.AddTail(shape);
-    doc.sewingList.AddTail(s);
-    ++row;
-  }
-  for (CMachine* c : made->commandList) {
-    c->flag = 1;
-    doc.commandList.AddTail(c);
-  }
-  made->sewingList.RemoveAll();
-  made->commandList.RemoveAll();
-  if (!doc.OnSaveDocument(path.c_str())) std::abort();
-  return path;
-}
-
-// The program's folder: the build's language bundles, model table and
-// helpers copied in (the program reads no linked files), a fresh settings file, and the pattern file.
-std::filesystem::path ProgramFolder() {
-  static const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() /
-      ("sq5_view_paint_bench_" + std::to_string(getpid()));
-  return folder;
-}
-
-std::string PrepareProgramFolder() {
-  namespace fs = std::filesystem;
-  const fs::path folder = ProgramFolder();
-  fs::create_directories(folder);
-  for (const auto& entry : fs::directory_iterator(SQ5_BINARY_DIR "/bin"))
-    if (entry.path().filename() != "SQ-5v5.INI")
-      fs::copy(entry.path(), folder / entry.path().filename(), fs::copy_options::recursive);
-  return WritePatternFile(folder.string());
-}
-
-// The program started as `SQ-5 pattern.sqd` from its folder, the second
-// start-up phase run, the view made 1920x1080 and an element in the middle
-// of the pattern selected. Made once.
-CVRD42KView* ProgramView() {
-  static CVRD42KView* view = [] {
-    auto* app = CVRD42KApp::instance();
-    sq5::SetMessageBoxHandler([](void*, const std::string& text, const std::string&, int) {
-      std::fprintf(stderr, "message: %s\n", text.c_str());
-      return static_cast<int>(sq5::kIdOk);
-    });
-    if (!app->InitInstance()) std::abort();
-    auto* frame = static_cast<CMainFrame*>(app->mainWindow());
-    CVRD42KView* v = frame->view();
-    bool finished = false;
-    QObject::connect(v, &CVRD42KView::startupFinished, [&finished] { finished = true; });
-    for (int i = 0; i < 2000 && !finished; ++i) {
-      QApplication::processEvents(QEventLoop::AllEvents, 20);
-      v->viewport()->repaint();
-    }
-    if (!finished) std::abort();
-    // The view 1920x1080, the pattern fitted in it as a resize does.
-    for (int i = 0; i < 4; ++i) {
-      const QSize missing = g_ViewSize - v->viewport()->size();
-      frame->resize(frame->size() + missing);
-      QApplication::processEvents();
-    }
-    if (v->viewport()->size() != g_ViewSize) std::abort();
-    // The element in the middle is the current one.
-    CVRD42KDoc* doc = GetEditDoc();
-    POSITION pos = doc->sewingList.GetHeadPosition();
-    for (int i = 0; i < doc->sewingList.GetCount() / 2; ++i) doc->sewingList.GetNext(pos);
-    g_CurElementKind = 2;
-    g_CurSewingPos = pos;
-    v->viewport()->repaint();
-    return v;
-  }();
-  return view;
-}
 
 // The floor of BM_WindowRepaint and BM_WindowWheelStep: the same needle
 // polylines and shape outlines of the window's pattern at the view's fitted
@@ -657,62 +430,7 @@ BENCHMARK(BM_WindowZoomedRepaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
-  // --pattern_kind=rows|plot|element, --pattern_file=FILE, --view_size=WxH:
-  // the window's pattern and view (the rows at 1920x1080 when not given).
-  for (int i = 1; i < argc;) {
-    const std::string arg = argv[i];
-    const auto value = [&arg](const char* flag) {
-      return arg.rfind(flag, 0) == 0 ? arg.substr(std::strlen(flag)) : std::string();
-    };
-    if (const std::string kind = value("--pattern_kind="); !kind.empty()) {
-      if (kind == "plot") g_PatternKind = PatternKind::kPlot;
-      else if (kind == "element") g_PatternKind = PatternKind::kElement;
-      else if (kind != "rows") return std::fprintf(stderr, "unknown pattern kind %s\n", kind.c_str()), 2;
-    } else if (const std::string file = value("--pattern_file="); !file.empty()) {
-      g_PatternFile = std::filesystem::absolute(file).string();
-    } else if (const std::string size = value("--view_size="); !size.empty()) {
-      int w = 0, h = 0;
-      if (std::sscanf(size.c_str(), "%dx%d", &w, &h) != 2 || w < 64 || h < 64)
-        return std::fprintf(stderr, "bad view size %s\n", size.c_str()), 2;
-      g_ViewSize = QSize(w, h);
-    } else {
-      ++i;
-      continue;
-    }
-    std::copy(argv + i + 1, argv + argc + 1, argv + i);
-    --argc;
-  }
-  // --write_pattern=FILE: only writes the window's pattern file (for the
-  // program's own figures in a real window, real_window_paint.py).
-  if (argc == 2 && std::strncmp(argv[1], "--write_pattern=", 16) == 0) {
-    RegisterElementClasses();
-    const std::filesystem::path target(argv[1] + 16);
-    const std::filesystem::path folder = ProgramFolder();
-    std::filesystem::create_directories(folder);
-    std::filesystem::copy_file(WritePatternFile(folder.string()), target,
-                               std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::remove_all(folder);
-    return 0;
-  }
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  // The program's allocator settings and application object, started with
-  // the pattern file; its window is made by the first BM_Window*
-  // benchmark, after the others ran.
-  sq5::KeepFreedMemoryForReuse();
-  benchmark::Initialize(&argc, argv);
-  RegisterElementClasses();
-  static std::string program = (ProgramFolder() / "SQ-5").string();
-  static std::string pattern = PrepareProgramFolder();
-  static int appArgc = 2;
-  static char* appArgv[] = {program.data(), pattern.data(), nullptr};
-  // The model table and the helpers beside the program, as SQ-5 finds them.
-  sq5::SetModelMasterFolder(ProgramFolder().string());
-  {
-    CVRD42KApp app(appArgc, appArgv, ProgramFolder().string());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    app.ExitInstance();
-  }
-  std::filesystem::remove_all(ProgramFolder());
-  return 0;
+  if (const int bad = sq5bench::TakePatternOptions(argc, argv); bad != 0) return bad;
+  if (sq5bench::WritePatternOnly(argc, argv)) return 0;
+  return sq5bench::RunInProgram(argc, argv);
 }
