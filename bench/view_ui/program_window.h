@@ -28,6 +28,7 @@
 #include "bench/row_shapes.h"
 #include "platform/memory_reuse.h"
 #include "platform/message_box.h"
+#include "platform/task_pool.h"
 #include "shell/app_object.h"
 #include "shell/main_frame.h"
 #include "view/paint_state.h"
@@ -268,8 +269,10 @@ inline CVRD42KView* ProgramView() {
 
 // Takes the options of the window's pattern and view out of the command
 // line: --pattern_kind=rows|plot|element, --pattern_file=FILE,
-// --view_size=WxH (the rows at 1920x1080 when not given). 0, or the exit
-// status of a bad option.
+// --view_size=WxH (the rows at 1920x1080 when not given), and --threads=N
+// (the task pool's threads, where not as many as the cores: the work of N
+// threads' bands measured on fewer cores). 0, or the exit status of a bad
+// option.
 inline int TakePatternOptions(int& argc, char** argv) {
   for (int i = 1; i < argc;) {
     const std::string arg = argv[i];
@@ -282,6 +285,8 @@ inline int TakePatternOptions(int& argc, char** argv) {
       else if (kind != "rows") return std::fprintf(stderr, "unknown pattern kind %s\n", kind.c_str()), 2;
     } else if (const std::string file = value("--pattern_file="); !file.empty()) {
       g_PatternFile = std::filesystem::absolute(file).string();
+    } else if (const std::string threads = value("--threads="); !threads.empty()) {
+      sq5::g_TaskPoolState.threads = std::atoi(threads.c_str());
     } else if (const std::string size = value("--view_size="); !size.empty()) {
       int w = 0, h = 0;
       if (std::sscanf(size.c_str(), "%dx%d", &w, &h) != 2 || w < 64 || h < 64)

@@ -511,6 +511,81 @@ TEST(DirectPlot, BandedStitchLayerDrawsTheSameImage) {
   g_EditDoc = nullptr;
 }
 
+// One long element (more drops than one part of a run is made ready in)
+// whose chunks wander over many bands: made ready in parts on the pool's
+// threads, each band taking up the walk of a chunk part way along where it
+// crosses its rows; the engine's image on 1 and 4 threads, in 2 and 9
+// bands.
+TEST(DirectPlot, ALongElementCrossingTheBandsDrawsTheEnginesImage) {
+  sq5_test::ResetAllState();
+  g_Zoom = 1.0;
+  g_ShowNeedlePoints = 0;
+  CVRD42KDoc doc;
+  uint32_t state = 99;
+  const auto next = [&] {
+    state = state * 1664525u + 1013904223u;
+    return state >> 16;
+  };
+  // Short steps drifting up and down over the whole height, and every few
+  // steps a spike out and back over tens of rows towards the middle (its
+  // segments turn back on each other, across the bands' edges); all inside
+  // the image.
+  std::vector<IntPoint> moves{{0, 0}};
+  IntPoint at{150, 100};
+  int down = 1;
+  while (moves.size() < 70000) {
+    if (at.y > 185) down = -1;
+    if (at.y < 15) down = 1;
+    const int dx = int(next() % 7) - 3 + (at.x < 20 ? 2 : at.x > 280 ? -2 : 0);
+    if (moves.size() % 6 == 5) {
+      const int spike = int(20 + next() % 40) * (at.y > 100 ? -1 : 1);
+      moves.push_back({dx, spike});
+      moves.push_back({int(next() % 3) - 1, -spike + down});
+      at = {at.x + moves[moves.size() - 2].x + moves.back().x, at.y + down};
+      continue;
+    }
+    const IntPoint step{dx, down * int(next() % 4)};
+    moves.push_back(step);
+    at = {at.x + step.x, at.y + step.y};
+  }
+  doc.sewingList.AddTail(drawtest::Sewing(kSewNormal, {150, 100}, moves));
+  // And rows of long flat stitches back and forth (each turns back on the
+  // one before, the engine's caps moving its pixels), drifting down and up
+  // the image.
+  moves = {{0, 0}};
+  at = {40, 20};
+  down = 1;
+  while (moves.size() < 3000) {
+    if (at.y > 185) down = -1;
+    if (at.y < 15) down = 1;
+    const int to = at.x < 150 ? 200 + int(next() % 90) : 10 + int(next() % 90);
+    const IntPoint step{to - at.x, down * int(1 + next() % 9)};
+    moves.push_back(step);
+    at = {at.x + step.x, at.y + step.y};
+  }
+  doc.sewingList.AddTail(drawtest::Sewing(kSewNormal, {40, 20}, moves));
+  g_EditDoc = &doc;
+  const auto paint = [&](bool direct, int bands, int threads) {
+    QImage image = Background(300, 200);
+    QPainter painter(&image);
+    sq5::SetViewMapping(&painter, 0, 199);
+    sq5::g_PlotStitchesDirectly = direct;
+    sq5::g_PlotBands = bands;
+    sq5::g_TaskPoolState.threads = threads;
+    DrawAllSewing(&painter);
+    sq5::g_PlotStitchesDirectly = true;
+    sq5::g_PlotBands = 0;
+    sq5::g_TaskPoolState.threads = 0;
+    painter.end();
+    return image;
+  };
+  const QImage engine = paint(false, 1, 1);
+  for (const int threads : {1, 4})
+    for (const int bands : {2, 9})
+      EXPECT_TRUE(paint(true, bands, threads) == engine) << bands << " bands, " << threads << " threads";
+  g_EditDoc = nullptr;
+}
+
 // The view's canvas filled in bands holds the bytes QImage::fill writes,
 // small and large, in every row.
 TEST(DirectPlot, BandedFillWritesTheSameBytes) {

@@ -334,12 +334,21 @@ void RunBand(const PlotBatch& batch, const BandLists& lists, const Surface& band
     RunPlot(batch.ops[lists.order[j]], batch, band);
 }
 
+// The rows of a band when the batch's image is drawn in bands (for the
+// stitch runs' places to take up a long chunk's walk, PrepareRun).
+int BandRowsOf(const PlotBatch& batch) {
+  if (batch.ops.empty()) return 1 << 20;
+  const int bands = g_PlotBands > 0 ? g_PlotBands : kBandsPerThread * std::max(1, TaskThreads());
+  return std::max(1, batch.ops.front().target.image->height() / bands);
+}
+
 // Makes ready the stitch runs not yet handed out, a few a task.
 void PrepareRunsLeft(PlotBatch& batch) {
   const size_t from = batch.runsHandedOut;
-  RunTasks((batch.runCount - from + kRunsPerTask - 1) / kRunsPerTask, [&batch, from](size_t task) {
+  const int bandRows = BandRowsOf(batch);
+  RunTasks((batch.runCount - from + kRunsPerTask - 1) / kRunsPerTask, [&batch, from, bandRows](size_t task) {
     const size_t end = std::min(batch.runCount, from + (task + 1) * kRunsPerTask);
-    for (size_t i = from + task * kRunsPerTask; i < end; ++i) PrepareRun(batch.runs[i]);
+    for (size_t i = from + task * kRunsPerTask; i < end; ++i) PrepareRun(batch.runs[i], bandRows);
   });
   batch.runsHandedOut = batch.runCount;
 }
@@ -382,8 +391,9 @@ void PrepareRunsAhead(PlotBatch& batch) {
     return;
   std::vector<StitchRun*> these;
   while (batch.runsHandedOut < batch.runCount) these.push_back(&batch.runs[batch.runsHandedOut++]);
-  t_drawing.tasks.Run([these = std::move(these)] {
-    for (StitchRun* run : these) PrepareRun(*run);
+  const int bandRows = BandRowsOf(batch);
+  t_drawing.tasks.Run([these = std::move(these), bandRows] {
+    for (StitchRun* run : these) PrepareRun(*run, bandRows);
   });
 }
 

@@ -156,17 +156,53 @@ class ThinPenWalk {
   // whole pixels with the walk's state in registers (LeanWalk).
   template <class Next>
   void SolidPolylineInside(QPoint p0, Next&& next) {
+    SolidRun(p0, next, true, true);
+  }
+
+  // The walk's state between two segments of a polyline: where a band
+  // takes up the walk of a long polyline part way along it (SolidRun).
+  struct State {
+    int lastX, lastY, dir;
+    bool axisAligned;
+  };
+  State Saved() const { return {lastPixel_.x, lastPixel_.y, lastDir_, lastAxisAligned_}; }
+  void Restore(const State& s) {
+    lastPixel_ = {s.lastX, s.lastY};
+    lastDir_ = s.dir;
+    lastAxisAligned_ = s.axisAligned;
+  }
+  // The first segment of a solid polyline between whole pixels (with its
+  // begin cap), and one of its middle segments, as SolidPolylineInside
+  // steps them: for a walk that only follows the state (of a surface with
+  // no rows) to save it part way along.
+  void FirstSegment(QPoint a, QPoint b) {
+    FixedLine(a.x() * 64, a.y() * 64, b.x() * 64, b.y() * 64, t_.caps ? kCapBegin : 0);
+  }
+  bool Step(QPoint a, QPoint b) { return MiddleStep(a.x(), a.y(), b.x(), b.y()); }
+
+  // Some of the segments of a solid polyline whose points all lie inside
+  // the image, from p0 on: with `first` its first segment (from a fresh
+  // walk), else taken up after a segment whose state was restored; with
+  // `last` the final one is the polyline's last (its end cap), else the
+  // run stops before the rest of the polyline.
+  template <class Next>
+  void SolidRun(QPoint p0, Next&& next, bool first, bool last) {
     QPoint p1, p2;
     if (!next(&p1)) return;
-    const int begin = t_.caps ? kCapBegin : 0, end = t_.caps ? kCapEnd : 0;
+    const int begin = t_.caps && first ? kCapBegin : 0, end = t_.caps && last ? kCapEnd : 0;
     if (!next(&p2)) {
       FixedLine(p0.x() * 64, p0.y() * 64, p1.x() * 64, p1.y() * 64, begin | end);
       return;
     }
-    FixedLine(p0.x() * 64, p0.y() * 64, p1.x() * 64, p1.y() * 64, begin);
+    int x1 = p1.x(), y1 = p1.y();
+    if (first) {
+      FixedLine(p0.x() * 64, p0.y() * 64, p1.x() * 64, p1.y() * 64, begin);
+    } else if (!MiddleStep(p0.x(), p0.y(), p1.x(), p1.y())) {
+      x1 = p0.x();  // it drew nothing: the next segment starts where it did
+      y1 = p0.y();
+    }
     // The segment from (x1, y1) to p2 waits until the next point shows
     // whether it is the last.
-    int x1 = p1.x(), y1 = p1.y();
     // The walk's state in locals, so that the compiler may keep it in
     // registers: handed to the steps that are not worked out here (LeanUnit,
     // LeanWalk, Walk) in a Lean and taken back after them.
@@ -347,6 +383,43 @@ class ThinPenWalk {
                   : a >= 0 && unsigned(as - 1) < width && minMinor >= top_ && maxMinor < bottom_;
   }
 
+  // Narrows the steps a..as (minor axis b, 16.16, stepping binc) of a solid
+  // segment to those whose pixels lie in the band's rows, b moved along;
+  // false when none do. Along a steep segment the rows are the major axis;
+  // along a flat one they follow b, one way, so its rows in the band are
+  // one run of steps, found by division.
+  template <bool kSteep>
+  bool StepsInBand(int& a, int& as, int& b, int binc) const {
+    // A segment the joins left without a step still writes the one pixel
+    // at a (the walk's loop, as the engine's, steps at least once).
+    if (as <= a) return true;
+    if (kSteep) {
+      if (a < top_) {
+        b = int(int64_t(b) + int64_t(top_ - a) * binc);
+        a = top_;
+      }
+      as = std::min(as, bottom_);
+      return a < as;
+    }
+    const int64_t n = as - a, top = int64_t(top_) << 16, bottom = int64_t(bottom_) << 16;
+    int64_t k0 = 0, k1 = n;  // the steps k with top <= b + k * binc < bottom
+    const int64_t b0 = b;
+    if (binc > 0) {
+      if (b0 < top) k0 = (top - b0 + binc - 1) / binc;
+      k1 = b0 < bottom ? std::min<int64_t>(n, (bottom - b0 + binc - 1) / binc) : 0;
+    } else if (binc < 0) {
+      if (b0 >= bottom) k0 = (b0 - bottom) / -binc + 1;
+      k1 = b0 >= top ? std::min<int64_t>(n, (b0 - top) / -binc + 1) : 0;
+    } else if (b0 < top || b0 >= bottom) {
+      return false;
+    }
+    if (k0 >= k1) return false;
+    b = int(b0 + k0 * binc);
+    a += int(k0);
+    as = a + int(k1 - k0);
+    return true;
+  }
+
   // Draws a segment SegmentInside finds wholly inside, no pixel checked.
   template <bool kSteep>
   void WriteInside(int a, int as, int b, int binc, uint32_t colour) {
@@ -442,13 +515,7 @@ class ThinPenWalk {
         WriteInside<kSteep>(a, as, b, binc, colour);
         return true;
       }
-      if (kSteep) {
-        if (a < top_) {
-          b = int(int64_t(b) + int64_t(top_ - a) * binc);
-          a = top_;
-        }
-        as = std::min(as, bottom_);
-      }
+      if (!StepsInBand<kSteep>(a, as, b, binc)) return true;
       do {
         if (kSteep) plot(b >> 16, a);
         else plot(a, b >> 16);
@@ -580,20 +647,9 @@ class ThinPenWalk {
       WriteInside<kSteep>(a, as, b, binc, colour);
       return true;
     }
-    // A segment whose rows all lie outside the band writes nothing: its
-    // pixels are not stepped (the bands of a long line across the image
-    // each step only their own part of it); a steep one is stepped over
-    // the band's rows alone.
-    const int firstRow = kSteep ? a : b >> 16;
-    const int lastRow = kSteep ? as - 1 : int((int64_t(b) + int64_t(as - a - 1) * binc) >> 16);
-    if (std::max(firstRow, lastRow) < top_ || std::min(firstRow, lastRow) >= bottom_) return true;
-    if (kSteep) {
-      if (a < top_) {
-        b = int(int64_t(b) + int64_t(top_ - a) * binc);
-        a = top_;
-      }
-      as = std::min(as, bottom_);
-    }
+    // Only the steps in the band's rows (the bands of a long line across
+    // the image each step their own part of it).
+    if (!StepsInBand<kSteep>(a, as, b, binc)) return true;
     do {
       const int x = kSteep ? b >> 16 : a, y = kSteep ? a : b >> 16;
       if (unsigned(x) < width && unsigned(y - top) < rows) pixels[y * ppl + x] = colour;
