@@ -56,6 +56,7 @@
 #include "app/master_table_reader.h"
 #include "app/settings.h"
 #include "bench/view_ui/program_window.h"
+#include "platform/clock.h"
 #include "platform/memory_reuse.h"
 #include "platform/message_box.h"
 #include "platform/task_pool.h"
@@ -286,15 +287,6 @@ double NeedleDrops() {
   return drops;
 }
 
-// Each iteration's wall time, for the median and the 95th percentile of a
-// case (the counters median_ms and p95_ms), the pattern's kind as its label.
-// The CPU time of all the program's threads, in milliseconds.
-double ProcessCpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
-}
-
 // Each iteration's wall time and CPU time of all threads, for their
 // medians and 95th percentiles (the counters median_ms, p95_ms,
 // cpu_median_ms, cpu_p95_ms), the pattern's kind as the case's label.
@@ -316,12 +308,12 @@ class IterationTimes {
   }
   void Start() {
     start_ = std::chrono::steady_clock::now();
-    startCpu_ = ProcessCpuMs();
+    startCpu_ = sq5::ProcessCpuMs();
   }
   void Stop() {
     wall_.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_)
                         .count());
-    cpu_.push_back(ProcessCpuMs() - startCpu_);
+    cpu_.push_back(sq5::ProcessCpuMs() - startCpu_);
   }
 
  private:
@@ -354,7 +346,7 @@ BENCHMARK(BM_WindowFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_WindowRepaint(benchmark::State& state) {
   CVRD42KView* view = ProgramView();
-  const double cpu = ProcessCpuMs();
+  const double cpu = sq5::ProcessCpuMs();
   IterationTimes times(state);
   for (auto _ : state) {
     times.Start();
@@ -362,7 +354,7 @@ void BM_WindowRepaint(benchmark::State& state) {
     times.Stop();
   }
   // The work of all threads (the task pool's with the painting one's).
-  state.counters["all_threads_cpu_ms"] = (ProcessCpuMs() - cpu) / double(state.iterations());
+  state.counters["all_threads_cpu_ms"] = (sq5::ProcessCpuMs() - cpu) / double(state.iterations());
 }
 BENCHMARK(BM_WindowRepaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -383,12 +375,12 @@ void BM_WindowWheelStep(benchmark::State& state) {
   double cpu = 0;
   IterationTimes times(state);
   for (auto _ : state) {
-    const double start = ProcessCpuMs();
+    const double start = sq5::ProcessCpuMs();
     times.Start();
     WheelStepIn(viewport);
     viewport->repaint();
     times.Stop();
-    cpu += ProcessCpuMs() - start;
+    cpu += sq5::ProcessCpuMs() - start;
     state.PauseTiming();
     ResetCanvasToClient();
     RescaleScreenPoints();

@@ -53,6 +53,26 @@ QImage DrawPoints(const std::vector<IntPoint>& points, int left, int top, bool d
   return image;
 }
 
+// A random walk from a point in or near a 200x150 image: `least` to
+// `least + spread - 1` steps, most to a neighbouring pixel, some of 2
+// pixels, repeats and long jumps (the state is the generator's).
+std::vector<IntPoint> MixedWalk(uint32_t& state, int least, int spread) {
+  const auto next = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return state >> 16;
+  };
+  std::vector<IntPoint> points{{int(next() % 240) - 20, int(next() % 190) - 20}};
+  const int length = least + int(next() % uint32_t(spread));
+  for (int i = 0; i < length; ++i) {
+    const uint32_t r = next() % 10;
+    const int reach = r < 6 ? 1 : r < 8 ? 2 : r < 9 ? 0 : 25;
+    const IntPoint& p = points.back();
+    points.push_back({p.x + int(next() % (2 * reach + 1)) - reach,
+                      p.y + int(next() % (2 * reach + 1)) - reach});
+  }
+  return points;
+}
+
 // Every polyline of two and three segments of up to 3 pixels each way (with
 // repeats), inside the image and across each of its edges.
 TEST(DirectPlot, EveryShortPolylineDrawsTheEnginesPixels) {
@@ -125,20 +145,8 @@ TEST(DirectPlot, ClosedPolylinesDrawTheEnginesPixels) {
           }
   EXPECT_EQ(compared, 9 * 7 * 7 * 7 * 7);
   uint32_t state = 4242;
-  const auto next = [&] {
-    state = state * 1664525u + 1013904223u;
-    return state >> 16;
-  };
   for (int walk = 0; walk < 900; ++walk) {
-    std::vector<IntPoint> points{{int(next() % 240) - 20, int(next() % 190) - 20}};
-    const int length = 2 + int(next() % 60);
-    for (int i = 0; i < length; ++i) {
-      const uint32_t r = next() % 10;
-      const int reach = r < 6 ? 1 : r < 8 ? 2 : r < 9 ? 0 : 25;
-      const IntPoint& p = points.back();
-      points.push_back({p.x + int(next() % (2 * reach + 1)) - reach,
-                        p.y + int(next() % (2 * reach + 1)) - reach});
-    }
+    std::vector<IntPoint> points = MixedWalk(state, 2, 60);
     if (walk % 4 == 1) points.push_back(points.back());
     points.push_back(points.front());
     if (walk % 4 == 3) points.push_back(points.front());
@@ -154,22 +162,10 @@ TEST(DirectPlot, ClosedPolylinesDrawTheEnginesPixels) {
 // the 32-bit formats a view may paint.
 TEST(DirectPlot, MixedWalksDrawTheEnginesPixels) {
   uint32_t state = 12345;
-  const auto next = [&] {
-    state = state * 1664525u + 1013904223u;
-    return state >> 16;
-  };
   for (const QImage::Format format :
        {QImage::Format_RGB32, QImage::Format_ARGB32, QImage::Format_ARGB32_Premultiplied}) {
     for (int walk = 0; walk < 600; ++walk) {
-      std::vector<IntPoint> points{{int(next() % 240) - 20, int(next() % 190) - 20}};
-      const int length = 1 + int(next() % 80);
-      for (int i = 0; i < length; ++i) {
-        const uint32_t r = next() % 10;
-        const int reach = r < 6 ? 1 : r < 8 ? 2 : r < 9 ? 0 : 25;
-        const IntPoint& p = points.back();
-        points.push_back({p.x + int(next() % (2 * reach + 1)) - reach,
-                          p.y + int(next() % (2 * reach + 1)) - reach});
-      }
+      const std::vector<IntPoint> points = MixedWalk(state, 1, 80);
       const bool dotted = walk % 3 == 0;
       ASSERT_TRUE(DrawPoints(points, 0, 150, true, format, 200, 150, dotted) ==
                   DrawPoints(points, 0, 150, false, format, 200, 150, dotted))

@@ -40,6 +40,7 @@
 #include "app/startup.h"
 #include "app/undo.h"
 #include "app/user_host.h"
+#include "platform/clock.h"
 #include "platform/code_page.h"
 #include "platform/message_box.h"
 #include "kernel/rounding.h"
@@ -277,19 +278,13 @@ std::FILE* PaintLog() {
   return log;
 }
 
-double ProcessCpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
-}
-
 class TimedStep {
  public:
   explicit TimedStep(const char* what)
-      : what_(what), start_(std::chrono::steady_clock::now()), cpu_(ProcessCpuMs()) {}
+      : what_(what), start_(std::chrono::steady_clock::now()), cpu_(sq5::ProcessCpuMs()) {}
   ~TimedStep() {
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start_;
-    std::fprintf(PaintLog(), "%s %.3f %.3f\n", what_, took.count(), ProcessCpuMs() - cpu_);
+    std::fprintf(PaintLog(), "%s %.3f %.3f\n", what_, took.count(), sq5::ProcessCpuMs() - cpu_);
     std::fflush(PaintLog());
   }
 
