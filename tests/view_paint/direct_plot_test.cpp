@@ -508,10 +508,10 @@ TEST(DirectPlot, BandedStitchLayerDrawsTheSameImage) {
 }
 
 // One long element (more drops than one part of a run is made ready in)
-// whose chunks wander over many bands: made ready in parts on the pool's
-// threads, each band taking up the walk of a chunk part way along where it
-// crosses its rows; the engine's image on 1 and 4 threads, in 2 and 9
-// bands.
+// whose chunks wander over many bands, inside the image and over its
+// edges: made ready in parts on the pool's threads, each band taking up
+// the walk of a chunk part way along where it crosses its rows; the
+// engine's image on 1 and 4 threads, in 2 and 9 bands.
 TEST(DirectPlot, ALongElementCrossingTheBandsDrawsTheEnginesImage) {
   sq5_test::ResetAllState();
   g_Zoom = 1.0;
@@ -561,10 +561,10 @@ TEST(DirectPlot, ALongElementCrossingTheBandsDrawsTheEnginesImage) {
   }
   doc.sewingList.AddTail(drawtest::Sewing(kSewNormal, {40, 20}, moves));
   g_EditDoc = &doc;
-  const auto paint = [&](bool direct, int bands, int threads) {
+  const auto paint = [&](bool direct, int bands, int threads, int left, int top) {
     QImage image = Background(300, 200);
     QPainter painter(&image);
-    sq5::SetViewMapping(&painter, 0, 199);
+    sq5::SetViewMapping(&painter, left, top);
     sq5::g_PlotStitchesDirectly = direct;
     sq5::g_PlotBands = bands;
     sq5::g_TaskPoolState.threads = threads;
@@ -575,10 +575,15 @@ TEST(DirectPlot, ALongElementCrossingTheBandsDrawsTheEnginesImage) {
     painter.end();
     return image;
   };
-  const QImage engine = paint(false, 1, 1);
-  for (const int threads : {1, 4})
-    for (const int bands : {2, 9})
-      EXPECT_TRUE(paint(true, bands, threads) == engine) << bands << " bands, " << threads << " threads";
+  // The whole pattern in the image, and the view moved so that its chunks
+  // reach over the image's edges (cut as the engine cuts them).
+  for (const QPoint view : {QPoint(0, 199), QPoint(-70, 240)}) {
+    const QImage engine = paint(false, 1, 1, view.x(), view.y());
+    for (const int threads : {1, 4})
+      for (const int bands : {2, 9})
+        EXPECT_TRUE(paint(true, bands, threads, view.x(), view.y()) == engine)
+            << bands << " bands, " << threads << " threads, view " << view.x() << "," << view.y();
+  }
   g_EditDoc = nullptr;
 }
 

@@ -274,12 +274,22 @@ void RunPlot(const PlotOp& op, const PlotBatch& batch, const Surface& surface) {
 }
 
 // The bands a batch is drawn in.
+// The fewest rows of a band: every band steps (without writing) the parts
+// of the lines that cross it, so thin bands of a low view cost more than
+// they share out.
+constexpr int kLeastBandRows = 128;
+
+// The bands of an image `height` rows high drawn on `threads` threads.
+int BandsFor(int height, int threads) {
+  if (g_PlotBands > 0) return std::clamp(g_PlotBands, 1, std::max(1, height));
+  return std::clamp(std::min(kBandsPerThread * threads, height / kLeastBandRows), std::min(threads, 2),
+                    std::max(1, height));
+}
+
 int BatchBands(const PlotBatch& batch, const Surface& whole) {
   const int threads = TaskThreads();
-  const int bands = g_PlotBands > 0                             ? g_PlotBands
-                    : batch.work >= kBandedWork && threads > 1 ? kBandsPerThread * threads
-                                                               : 1;
-  return std::clamp(bands, 1, std::max(1, whole.height));
+  if (g_PlotBands == 0 && (batch.work < kBandedWork || threads < 2)) return 1;
+  return BandsFor(whole.height, threads);
 }
 
 // The image's rows cut into `bands` bands.
@@ -338,8 +348,8 @@ void RunBand(const PlotBatch& batch, const BandLists& lists, const Surface& band
 // stitch runs' places to take up a long chunk's walk, PrepareRun).
 int BandRowsOf(const PlotBatch& batch) {
   if (batch.ops.empty()) return 1 << 20;
-  const int bands = g_PlotBands > 0 ? g_PlotBands : kBandsPerThread * std::max(1, TaskThreads());
-  return std::max(1, batch.ops.front().target.image->height() / bands);
+  const int height = batch.ops.front().target.image->height();
+  return std::max(1, height / BandsFor(height, std::max(1, TaskThreads())));
 }
 
 // Makes ready the stitch runs not yet handed out, a few a task.

@@ -21,7 +21,9 @@ namespace {
 // Polyline) and shifted to device pixels in place when all lie inside the
 // image, the chunk's rows, and the dots at the drops before long steps.
 // Nothing is kept of a chunk whose box misses the run's visible rectangle.
-void PrepareRunChunk(StitchRun& run, int b, int e) {
+void AddPolylineResumes(StitchRun& run, ChunkPlot* chunk);
+
+void PrepareRunChunk(StitchRun& run, int b, int e, int bandRows) {
   const IntPoint* p = run.points + b;
   const int count = e - b + 1;
   const size_t first = run.merged.size(), firstDot = run.dotPixels.size();
@@ -85,6 +87,7 @@ void PrepareRunChunk(StitchRun& run, int b, int e) {
   } else {
     chunk = {PlotKind::kPolyline, uint32_t(first), uint32_t(n), RowOf(double(top)) - 2,
              RowOf(double(bottom)) + 2};
+    if (chunk.rowMax - chunk.rowMin > 2 * int64_t(bandRows)) AddPolylineResumes(run, &chunk);
   }
   run.chunks.push_back(chunk);
   run.rowMin = std::min({run.rowMin, chunk.rowMin, dotMin});
@@ -158,11 +161,61 @@ void WalkDisplayPoints(ThinPenWalk& walk, const DirectTarget& line, const IntPoi
   }, fromStart, toEnd);
 }
 
+// Drops (or segments) between the places a band may take up the walk of a
+// long chunk.
+constexpr int kResumeEvery = 8;
+
+// A chunk of merged points (the painter's coordinates) on the image's
+// device pixels.
+const QPointF* DevicePoints(const StitchRun& run, const ChunkPlot& chunk) {
+  static thread_local std::vector<QPointF> device;
+  const QPoint* points = run.merged.data() + chunk.first;
+  const DirectTarget& t = run.line;
+  device.resize(chunk.count);
+  for (uint32_t i = 0; i < chunk.count; ++i)
+    device[i] = QPointF(double(points[i].x()) + t.dx, t.ySign * double(points[i].y()) + t.dy);
+  return device.data();
+}
+
+// The places a band may take up the walk of a chunk of merged points over
+// the image's edge (as AddResumes below): the walk's state and the start
+// of the next segment saved every kResumeEvery segments along it.
+void AddPolylineResumes(StitchRun& run, ChunkPlot* chunk) {
+  const QPointF* device = DevicePoints(run, *chunk);
+  const int count = int(chunk->count);
+  if (count < 4) return;
+  Surface none = Surface::Of(run.line.image);
+  none.top = none.bottom = 0;
+  ThinPenWalk walk(run.line, none);
+  const uint32_t firstResume = uint32_t(run.resumes.size());
+  run.resumes.push_back({0, 0, 0, walk.Saved(), 0});
+  walk.PolylinePart(device, count, 0, count - 1, 0, [&run, &walk](int i, int p) {
+    if (i - 1 - run.resumes.back().from >= kResumeEvery)
+      run.resumes.push_back({i - 1, 0, 0, walk.Saved(), p});
+  });
+  for (size_t r = firstResume; r < run.resumes.size(); ++r) {
+    const int from = run.resumes[r].pFrom;
+    const int to = r + 1 < run.resumes.size() ? run.resumes[r + 1].from : count - 1;
+    double lo = device[from].y(), hi = lo;
+    for (int i = from + 1; i <= to; ++i) {
+      lo = std::min(lo, device[i].y());
+      hi = std::max(hi, device[i].y());
+    }
+    run.resumes[r].rowMin = RowOf(lo) - 2;
+    run.resumes[r].rowMax = RowOf(hi) + 2;
+  }
+  if (run.resumes.size() - firstResume < 2) {
+    run.resumes.resize(firstResume);
+    return;
+  }
+  chunk->resumeFirst = firstResume;
+  chunk->resumeCount = uint32_t(run.resumes.size()) - firstResume;
+}
+
 // The places a band may take up the walk of the chunk b..e of a stitch run
 // (ChunkResume), about every kResumeEvery display points: the walk's state
 // followed along the chunk (on a surface of no rows) and saved at the start
 // of a segment that is not the last.
-constexpr int kResumeEvery = 8;
 
 void AddResumes(StitchRun& run, int b, int e, ChunkPlot* chunk) {
   const DirectTarget& line = run.line;
@@ -248,14 +301,32 @@ void RunChunk(const StitchRun& run, const ChunkPlot& chunk, const Surface& surfa
     WalkDisplayPoints(walk, run.line, run.points + chunk.first, int(chunk.count), dot);
     return;
   }
-  const QPoint* points = run.merged.data() + chunk.first;
   if (chunk.kind == PlotKind::kInside) {
-    walk.PolylineInside(points, int(chunk.count));
-  } else {
-    static thread_local std::vector<QPointF> device;
-    device.resize(chunk.count);
-    for (uint32_t i = 0; i < chunk.count; ++i) device[i] = walk.Device(points[i]);
-    walk.Polyline(device.data(), int(chunk.count));
+    walk.PolylineInside(run.merged.data() + chunk.first, int(chunk.count));
+    return;
+  }
+  const QPointF* device = DevicePoints(run, chunk);
+  const int count = int(chunk.count);
+  if (chunk.resumeCount == 0) {
+    walk.Polyline(device, count);
+    return;
+  }
+  // Only the parts of the chunk that reach the band's rows, each taken up
+  // where the whole walk would stand.
+  const ChunkResume* resumes = run.resumes.data() + chunk.resumeFirst;
+  const uint32_t n = chunk.resumeCount;
+  for (uint32_t k = 0; k < n;) {
+    if (resumes[k].rowMax < surface.top || resumes[k].rowMin >= surface.bottom) {
+      ++k;
+      continue;
+    }
+    uint32_t k1 = k;
+    while (k1 + 1 < n && resumes[k1 + 1].rowMax >= surface.top && resumes[k1 + 1].rowMin < surface.bottom)
+      ++k1;
+    if (k > 0) walk.Restore(resumes[k].state);
+    walk.PolylinePart(device, count, resumes[k].from, k1 + 1 < n ? resumes[k1 + 1].from : count - 1,
+                      resumes[k].pFrom);
+    k = k1 + 1;
   }
 }
 
@@ -298,12 +369,12 @@ void PrepareChunks(StitchRun& run, int from, int to, int bandRows) {
     const ChunkPlace place = PlaceChunk(run, b, e, width, height);
     if (!place.visible) continue;
     if (line.dashes != 0 || !place.inside) {
-      PrepareRunChunk(run, b, e);
+      PrepareRunChunk(run, b, e, bandRows);
       continue;
     }
     ChunkPlot chunk{PlotKind::kDisplayPoints, uint32_t(b), uint32_t(e - b + 1),
                     int(place.top) - 2, int(place.bottom) + 2};
-    if (place.bottom - place.top > int64_t(bandRows)) AddResumes(run, b, e, &chunk);
+    if (place.bottom - place.top > 2 * int64_t(bandRows)) AddResumes(run, b, e, &chunk);
     run.chunks.push_back(chunk);
     run.rowMin = std::min(run.rowMin, chunk.rowMin);
     run.rowMax = std::max(run.rowMax, chunk.rowMax);
@@ -383,7 +454,7 @@ void PrepareAndRunStitches(StitchRun& run, const Surface& surface) {
   for (int b = 0; b < run.count - 1; b += run.chunk) {
     const int e = std::min(b + run.chunk, run.count - 1);
     if (solid && WalkChunkInside(run, b, e, surface)) continue;
-    PrepareRunChunk(run, b, e);
+    PrepareRunChunk(run, b, e, 1 << 30);
     if (run.chunks.empty()) continue;
     RunChunk(run, run.chunks.back(), surface, nullptr);
     run.chunks.clear();

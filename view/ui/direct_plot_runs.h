@@ -49,16 +49,19 @@ struct ChunkPlot {
   uint32_t resumeFirst = 0, resumeCount = 0;
 };
 
-// A place part way along a chunk of display points where a band may take
-// up its walk: from display point `from` (a segment's start), with the
-// walk's state after the segments before it. The rows the chunk's segments
-// from there to the next place (or its end) may write. The first of a
-// chunk is its start (a fresh walk). So a band steps only the parts of a
-// long polyline that cross its rows, each as the whole walk steps it.
+// A place part way along a chunk where a band may take up its walk: from
+// display point `from` (a segment's start), or for a chunk of merged
+// points over the image's edge after its segment `from` (the next one
+// starting at merged point `pFrom`), with the walk's state after the
+// segments before it. The rows the chunk's segments from there to the
+// next place (or its end) may write. The first of a chunk is its start (a
+// fresh walk). So a band steps only the parts of a long polyline that
+// cross its rows, each as the whole walk steps it.
 struct ChunkResume {
   int from;
   int rowMin, rowMax;
   ThinPenWalk::State state;
+  int pFrom = 0;
 };
 
 // The stitch lines of an element and the dots at its drop (see
@@ -83,8 +86,8 @@ inline int RowOf(double y) { return int(std::clamp(std::floor(y), -4.0, 20000.0)
 // Makes a stitch run's chunk plots and dot pixels, as DrawStitchLines,
 // Polyline and PlotPoints would plot them one by one. A chunk inside the
 // image keeps only its rows: the bands walk its display points and find
-// its dots as they go; where it reaches over more than `bandRows` rows
-// (about two bands' rows), the places a band may take up its walk.
+// its dots as they go; where it reaches over more than two bands of
+// `bandRows` rows, the places a band may take up its walk.
 void PrepareRun(StitchRun& run, int bandRows);
 
 // A stitch run's plots, writing only the surface's rows: its lines, then

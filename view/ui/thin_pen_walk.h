@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <utility>
 
 #include <QImage>
@@ -103,26 +104,35 @@ class ThinPenWalk {
   // as PolylineInside steps it: a long polyline over the image's edge
   // (a stitch run across a zoomed view) costs as its pixels, the cut
   // worked out only for the segments that reach out.
-  void Polyline(const QPointF* points, int count) {
-    QPointF p = points[0];
+  void Polyline(const QPointF* points, int count) { PolylinePart(points, count, 0, count - 1, 0); }
+
+  // Segments from + 1 .. to of the polyline points[0..count) (segment i
+  // ends at points[i]). From 0 the walk starts afresh; else it is taken up
+  // with the walk's state as restored, the segments starting at
+  // points[pFrom] (a segment that drew nothing keeps its start for the
+  // next). `before(i, p)`, when given, is called before segment i with the
+  // index of its start: for a walk that follows the state to save it.
+  void PolylinePart(const QPointF* points, int count, int from, int to, int pFrom,
+                    const std::function<void(int, int)>& before = nullptr) {
+    int p = pFrom;
     // A polyline that ends where it starts is a closed outline for the
     // engine: no caps, and the walk starts as if its last segment had
     // just been drawn, so that its first segment joins it.
     const bool closed =
         count > 1 && points[0].x() == points[count - 1].x() && points[0].y() == points[count - 1].y();
     const bool capped = t_.caps && !closed;
-    if (closed) EndOfSegment(count > 2 ? points[count - 2] : points[count - 1], points[0]);
-    int caps = capped ? kCapBegin : 0;
-    for (int i = 1; i < count; ++i) {
-      const QPointF& p2 = points[i];
-      const bool lastSegment = i == count - 1;
-      if (capped && lastSegment) caps |= kCapEnd;
+    if (closed && from == 0) EndOfSegment(count > 2 ? points[count - 2] : points[count - 1], points[0]);
+    for (int i = from + 1; i <= to; ++i) {
+      if (before) before(i, p);
+      const QPointF& a = points[p];
+      const QPointF& b = points[i];
+      const bool firstSegment = i == 1, lastSegment = i == count - 1;
+      const int caps = (capped && firstSegment ? kCapBegin : 0) | (capped && lastSegment ? kCapEnd : 0);
       int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-      const bool drew = caps == 0 && t_.dashes == 0 && WholeInside(p, &x1, &y1) && WholeInside(p2, &x2, &y2)
+      const bool drew = caps == 0 && t_.dashes == 0 && WholeInside(a, &x1, &y1) && WholeInside(b, &x2, &y2)
                             ? MiddleStep(x1, y1, x2, y2)
-                            : Line(p.x(), p.y(), p2.x(), p2.y(), caps);
-      if (drew || i == 1 || lastSegment) p = p2;
-      caps = 0;
+                            : Line(a.x(), a.y(), b.x(), b.y(), caps);
+      if (drew || firstSegment || lastSegment) p = i;
     }
   }
 
