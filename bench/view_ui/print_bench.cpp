@@ -139,43 +139,43 @@ void BM_Print(benchmark::State& state) {
 }
 BENCHMARK(BM_Print)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// The preview's window over the program's, 1366x768.
-QSize g_PreviewPage;
+// The preview's window over the program's, 1366x768, opened until its
+// first page is shown; the page's size.
+QSize ShowFirstPreviewPage(CVRD42KView* view) {
+  QEventLoop loop;
+  sq5::PrintPreviewWindow preview(view->window());
+  preview.resize(1366, 768);
+  QObject::connect(&preview, &sq5::PrintPreviewWindow::pageShown, &loop, &QEventLoop::quit);
+  preview.show();
+  loop.exec();
+  return preview.page().size();
+}
 
 void BM_PreviewFirstPage(benchmark::State& state) {
   CVRD42KView* view = ProgramView();
+  QSize page;
   for (auto _ : state) {
-    QEventLoop loop;
-    sq5::PrintPreviewWindow preview(view->window());
-    preview.resize(1366, 768);
-    QObject::connect(&preview, &sq5::PrintPreviewWindow::pageShown, &loop, &QEventLoop::quit);
-    preview.show();
-    loop.exec();
-    g_PreviewPage = preview.page().size();
+    page = ShowFirstPreviewPage(view);
     state.PauseTiming();
-    preview.close();
     QApplication::processEvents();
     state.ResumeTiming();
   }
-  state.counters["page_pixels"] = double(g_PreviewPage.width()) * g_PreviewPage.height();
-  state.SetLabel(std::to_string(g_PreviewPage.width()) + "x" + std::to_string(g_PreviewPage.height()));
+  state.counters["page_pixels"] = double(page.width()) * page.height();
+  state.SetLabel(std::to_string(page.width()) + "x" + std::to_string(page.height()));
 }
 BENCHMARK(BM_PreviewFirstPage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 void BM_PreviewFloor(benchmark::State& state) {
   const FloorPage& f = Floor();
-  if (g_PreviewPage.isEmpty()) {
-    state.SkipWithError("run with BM_PreviewFirstPage first");
-    return;
-  }
-  const double k = g_PreviewPage.width() / double(f.page.width);
+  const QSize page = ShowFirstPreviewPage(ProgramView());
+  const double k = page.width() / double(f.page.width);
   for (auto _ : state) {
-    QImage image(g_PreviewPage, QImage::Format_RGB32);
+    QImage image(page, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
     DrawFloor(painter, f, k);
   }
-  state.SetLabel(std::to_string(g_PreviewPage.width()) + "x" + std::to_string(g_PreviewPage.height()));
+  state.SetLabel(std::to_string(page.width()) + "x" + std::to_string(page.height()));
 }
 BENCHMARK(BM_PreviewFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
