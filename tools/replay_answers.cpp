@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSpinBox>
 
@@ -77,9 +78,11 @@ void Replay::Watch() {
     }, Qt::QueuedConnection);
     return;
   }
-  // A window without a button (a transfer's progress) closes by itself;
-  // the line limit stops it when it does not.
-  if (modal->findChild<QAbstractButton*>() == nullptr) return;
+  // A window without a button (a transfer's progress) or a progress window
+  // (a page being printed, with its Cancel) closes by itself; the line
+  // limit stops it when it does not.
+  if (modal->findChild<QAbstractButton*>() == nullptr || qobject_cast<QProgressDialog*>(modal) != nullptr)
+    return;
   const auto now = std::chrono::steady_clock::now();
   if (unanswered_ != modal) {
     unanswered_ = modal;

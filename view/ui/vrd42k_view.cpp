@@ -40,6 +40,7 @@
 #include "app/startup.h"
 #include "app/undo.h"
 #include "app/user_host.h"
+#include "platform/clock.h"
 #include "platform/code_page.h"
 #include "platform/message_box.h"
 #include "kernel/rounding.h"
@@ -271,8 +272,10 @@ namespace {
 
 // SQ5_PAINT_LOG=<file>: every repaint of the view and every wheel step
 // (the zoom and the new screen points, without the repaint that follows)
-// appends a line "paint MS" or "wheel MS" with its wall-clock time in
-// milliseconds.
+// appends a line "paint MS CPU" or "wheel MS CPU" with its wall-clock time
+// and the CPU time of all the program's threads in it, in milliseconds
+// (on a shared machine the wall time of a pinned program also holds the
+// time others took its core).
 std::FILE* PaintLog() {
   static std::FILE* log = [] {
     const char* path = std::getenv("SQ5_PAINT_LOG");
@@ -283,16 +286,18 @@ std::FILE* PaintLog() {
 
 class TimedStep {
  public:
-  explicit TimedStep(const char* what) : what_(what), start_(std::chrono::steady_clock::now()) {}
+  explicit TimedStep(const char* what)
+      : what_(what), start_(std::chrono::steady_clock::now()), cpu_(sq5::ProcessCpuMs()) {}
   ~TimedStep() {
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start_;
-    std::fprintf(PaintLog(), "%s %.3f\n", what_, took.count());
+    std::fprintf(PaintLog(), "%s %.3f %.3f\n", what_, took.count(), sq5::ProcessCpuMs() - cpu_);
     std::fflush(PaintLog());
   }
 
  private:
   const char* what_;
   std::chrono::steady_clock::time_point start_;
+  double cpu_;
 };
 
 }  // namespace
