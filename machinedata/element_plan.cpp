@@ -286,6 +286,11 @@ namespace {
 void PlanPieces(const CSewing& e, const std::vector<IntPoint>& P, IntPoint shapeOrigin, int kind,
                 bool splineGroups, std::vector<ElementPiece>* out) {
   const int n = static_cast<int>(P.size());
+  if (n == 1 && kind != 6) {
+    ElementPiece lone;  // a drop in place (DropsInPlace)
+    out->push_back(lone);
+    return;
+  }
   if (n < 2 && kind != 6) return;
   const bool codesValid = static_cast<int>(e.pointCodes.size()) == n;
   if ((kind == 1 || kind == 2 || kind == 3 || kind == 5 || kind == 7) &&
