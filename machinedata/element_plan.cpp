@@ -303,11 +303,16 @@ void PlanPieces(const CSewing& e, const std::vector<IntPoint>& P, IntPoint shape
 
   if (kind == 6) {
     for (int i = 1; i < n; ++i) {
+      // A feed point that repeats the one before is no move: left out
+      // (unless a command hangs there), as the stitch section has nothing
+      // to write for it.
+      const int chain = ChainAt(e, i);
+      if (P[i] == P[i - 1] && chain < 0) continue;
       ElementPiece p;
       p.kind = 6;
       p.from = i - 1;
       p.to = i;
-      p.chainAfter = ChainAt(e, i);
+      p.chainAfter = chain;
       out->push_back(p);
     }
     return;

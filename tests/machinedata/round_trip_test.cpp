@@ -121,6 +121,23 @@ TEST_P(RoundTripTest, FullPatternComesBackWithItsDropsAndCarriedCommands) {
 
 INSTANTIATE_TEST_SUITE_P(EveryType, RoundTripTest, EveryDataType(), DataTypeName);
 
+// A feed that stands still at one of its points (a point repeated), at the
+// start of the data, where consecutive feeds share one header, and later.
+TEST_P(RoundTripTest, FeedWithARepeatedPointReadsBack) {
+  const TypeCase tc = GetParam();
+  PatternBuilder b;
+  b.Feed({{0, 7}, {0, 7}});
+  b.Points({{0, 21}, {20, 16}, {40, 16}});
+  b.Feed({{60, 30}, {60, 30}, {90, 30}});
+  b.Polyline({{90, 30}, {150, 30}}, 20);
+  const auto drops = SewnDrops(b.doc);
+  CSUBDoc back;
+  back.OnNewDocument();
+  ASSERT_EQ(WriteAndRead(b.doc, tc.type, tc.model, &back), 0) << "type " << tc.type;
+  EXPECT_EQ(SewnDrops(back), drops);
+  EXPECT_EQ(PatternEnd(back), PatternEnd(b.doc));
+}
+
 // A point-sewing element of a single needle point: one drop where a feed
 // brings the needle, as the pattern's first element, between two seams,
 // and flagged. The drop comes back as a drop, not as the feed's end.
