@@ -417,6 +417,22 @@ bool FindCircleSplit(const Writer& w, const std::vector<IntPoint>& v, const std:
   return false;
 }
 
+// The arc motions of shape vertices v[first..last] taken in (middle, end)
+// pairs. False (message 134) when a pair makes no arc.
+bool PlanArcRuns(Writer& w, const std::vector<IntPoint>& v, size_t first, size_t last,
+                 std::vector<ArcRun>* runs) {
+  for (size_t i = first; i + 2 <= last && i + 2 < v.size(); i += 2) {
+    ArcRun run;
+    if (!ArcCentre(v[i], v[i + 1], v[i + 2], &run.centre, &run.side)) {
+      w.failure = sq5::kMsgArcData;
+      return false;
+    }
+    run.end = v[i + 2];
+    runs->push_back(run);
+  }
+  return true;
+}
+
 // Absolute shape vertices; a closed kind gets its first vertex again.
 std::vector<IntPoint> Vertices(const CShape& shape) {
   std::vector<IntPoint> v = AbsoluteShapePoints(shape);
@@ -776,14 +792,17 @@ bool WriteElement(Writer& w, const CSewing& e, int kind, const std::vector<IntPo
         if (!w.WritePoint()) return false;
         break;
       }
-      for (size_t i = 0; i + 2 < v.size(); i += 2) {
-        int side = 0;
-        if (!ArcCentre(v[i], v[i + 1], v[i + 2], &w.centre, &side)) {
-          w.failure = sq5::kMsgArcData;
-          return false;
-        }
-        w.code = side == 1 ? "G03" : "G02";
-        w.pos = v[i + 2];
+      std::vector<ArcRun> runs;
+      if (!PlanArcRuns(w, v, 0, v.size() - 1, &runs)) return false;
+      // An arc the reader cannot make again from its centre (one so flat
+      // that its middle point, in whole units, lies on its chord) or cannot
+      // sew: its needle points as they are.
+      std::vector<IntPoint> back;
+      if (!runs.empty() && !ReadBackArcs(w, needles.front(), runs, &back)) return asPoints(1, last);
+      for (const ArcRun& run : runs) {
+        w.code = run.side == 1 ? "G03" : "G02";
+        w.centre = run.centre;
+        w.pos = run.end;
         if (!w.WritePoint()) return false;
       }
       break;
@@ -799,20 +818,30 @@ bool WriteElement(Writer& w, const CSewing& e, int kind, const std::vector<IntPo
           !v.empty())
         v.push_back(v.front());
       if (segments == 0 || total != static_cast<long long>(v.size())) return asPoints(1, last);
+      // Each arc segment as the reader makes it again (see case 3).
+      for (size_t s = 0, at = 0; s < segments; ++s) {
+        const int moves = table->segmentCounts[s] - (s == 0 ? 1 : 0);
+        if (moves < 1) return asPoints(1, last);
+        if (table->segmentKinds[s] == kSegmentArc && moves % 2 == 0) {
+          std::vector<ArcRun> runs;
+          std::vector<IntPoint> back;
+          if (!PlanArcRuns(w, v, at, at + static_cast<size_t>(moves), &runs)) return false;
+          if (!ReadBackArcs(w, s == 0 ? needles.front() : v[at], runs, &back)) return asPoints(1, last);
+        }
+        at += static_cast<size_t>(moves);
+      }
       size_t at = 0;
       for (size_t s = 0; s < segments; ++s) {
         const int moves = table->segmentCounts[s] - (s == 0 ? 1 : 0);
         const int segKind = table->segmentKinds[s];
         if (moves < 1 || (segKind == kSegmentArc && moves % 2 != 0)) return asPoints(1, last);
         if (segKind == kSegmentArc) {
-          for (int k = 0; k < moves; k += 2) {
-            int side = 0;
-            if (!ArcCentre(v[at + k], v[at + k + 1], v[at + k + 2], &w.centre, &side)) {
-              w.failure = sq5::kMsgArcData;
-              return false;
-            }
-            w.code = side == 1 ? "G03" : "G02";
-            w.pos = v[at + k + 2];
+          std::vector<ArcRun> runs;
+          if (!PlanArcRuns(w, v, at, at + static_cast<size_t>(moves), &runs)) return false;
+          for (const ArcRun& run : runs) {
+            w.code = run.side == 1 ? "G03" : "G02";
+            w.centre = run.centre;
+            w.pos = run.end;
             if (!w.WritePoint()) return false;
           }
         } else {

@@ -361,6 +361,11 @@ bool Class0Writer::Element(const CSewing& e) {
         if (!AbsolutePoint(needles_[piece.to])) return false;
         break;
       default: {
+        if (piece.DropsInPlace()) {
+          if (!Fits(1) || !Block(kBlockPoint, 4) || !AbsolutePoint(needles_[piece.to])) return false;
+          out_.Put(0, 0);
+          break;
+        }
         steps_.clear();
         if (!Fits(CountSplitSteps(needles_, piece.from, piece.to, kStepLimit))) return false;
         AppendSplitSteps(needles_, piece.from, piece.to, kStepLimit, &steps_);

@@ -286,6 +286,11 @@ namespace {
 void PlanPieces(const CSewing& e, const std::vector<IntPoint>& P, IntPoint shapeOrigin, int kind,
                 bool splineGroups, std::vector<ElementPiece>* out) {
   const int n = static_cast<int>(P.size());
+  if (n == 1 && kind != 6) {
+    ElementPiece lone;  // a drop in place (DropsInPlace)
+    out->push_back(lone);
+    return;
+  }
   if (n < 2 && kind != 6) return;
   const bool codesValid = static_cast<int>(e.pointCodes.size()) == n;
   if ((kind == 1 || kind == 2 || kind == 3 || kind == 5 || kind == 7) &&
@@ -298,11 +303,16 @@ void PlanPieces(const CSewing& e, const std::vector<IntPoint>& P, IntPoint shape
 
   if (kind == 6) {
     for (int i = 1; i < n; ++i) {
+      // A feed point that repeats the one before is no move: left out
+      // (unless a command hangs there), as the stitch section has nothing
+      // to write for it.
+      const int chain = ChainAt(e, i);
+      if (P[i] == P[i - 1] && chain < 0) continue;
       ElementPiece p;
       p.kind = 6;
       p.from = i - 1;
       p.to = i;
-      p.chainAfter = ChainAt(e, i);
+      p.chainAfter = chain;
       out->push_back(p);
     }
     return;

@@ -21,6 +21,11 @@ struct ElementPiece {
   // needle point; circle: the shape's second and third points
   std::vector<IntPoint> controls;
   int chainAfter = -1;        // index of the element chain at `to`, or -1
+  // A sewing element of a single needle point is one point-group piece
+  // from that point to itself: its drop is written as a step of nothing
+  // (the needle drops where it stands), so that it is not taken for the end
+  // of the feed that brought the needle there.
+  bool DropsInPlace() const { return kind == 4 && from == to; }
 };
 
 // The pieces of an element of the given output kind (see

@@ -123,6 +123,24 @@ TEST_F(DatTest, WriteThenReadGivesTheSameElements) {
       << Joined(read);
 }
 
+// An arc so flat that the middle point the reader makes of its centre, in
+// whole units, lies on its chord cannot be sewn again from the centre: it
+// is written as its needle points, which read back with the same drops.
+// (A 2.2 mm arc of a 12.6 mm radius, which the reader gets from an arc
+// whose end lies off its circle.)
+TEST_F(DatTest, ArcTheReaderCannotMakeAgainIsWrittenAsItsNeedlePoints) {
+  CSUBDoc first;
+  first.OnNewDocument();
+  ASSERT_EQ(Read("%\r\nN1 G71 G91\r\nN2 G69 X2.000 G03 X2.0 Y1.0 I0.0 J1.0\r\nN3 M02\r\n", first), 0);
+  ASSERT_EQ(DescribeElements(first), (std::vector<std::string>{"3/3 n3 0,0 20,10 s0 p2000 t0"}));
+  const std::string text = Write(first);
+  EXPECT_NE(text.find("M25 X1.000 Y0.500 X2.000 Y1.000"), std::string::npos) << text;
+  CSUBDoc second;
+  second.OnNewDocument();
+  ASSERT_EQ(Read(text, second), 0) << text;
+  EXPECT_EQ(SewnDrops(second), SewnDrops(first));
+}
+
 // Feed speed codes are written rounded, so every code reads back as itself
 // at every resolution.
 TEST_F(DatTest, EveryFeedSpeedCodeReadsBackAsItself) {
