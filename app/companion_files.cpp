@@ -1,5 +1,7 @@
 #include "app/companion_files.h"
 
+#include <cstring>
+
 #include "app/document.h"
 #include "app/document_globals.h"
 #include "app/document_session.h"
@@ -100,6 +102,22 @@ std::string CompanionPath(const std::string& patternPath, const char* extension)
   return path;
 }
 
+void RecordLayerLink(bool linkable) {
+  if (g_ActiveLayer != 1) return;
+  PatternSettings& s = g_PatternSettings;
+  if (linkable && g_SaveLayerRelations && g_Layer2FilePath[0] != '\0') {
+    // A close that emptied layer 2 and then could not save layer 1 left
+    // the link it had recorded: it keeps its offset.
+    const bool linkedBefore = g_Layer2InUse == 0 && std::strcmp(s.layerFile, g_Layer2FilePath) == 0;
+    SetCompanionLink(s.layerFile, g_Layer2FilePath);
+    const IntPoint* kept = KeptLayerOffset();
+    s.layerOffset = kept != nullptr ? *kept : linkedBefore ? s.layerOffset : g_Layer2Offset;
+  } else {
+    s.layerFile[0] = '\0';
+    s.layerOffset = {0, 0};
+  }
+}
+
 CompanionResult SaveLoadCompanionFiles(const std::string& patternPath, int save,
                                        int clearBitmapLink) {
   PatternSettings& s = g_PatternSettings;
@@ -117,16 +135,7 @@ CompanionResult SaveLoadCompanionFiles(const std::string& patternPath, int save,
       if (saved == kCompanionCancelled) return kCompanionCancelled;
       if (saved != kCompanionDone) result = kCompanionError;
     }
-    if (g_ActiveLayer == 1) {
-      if (linkable && g_SaveLayerRelations && g_Layer2FilePath[0] != '\0') {
-        SetCompanionLink(s.layerFile, g_Layer2FilePath);
-        const IntPoint* kept = KeptLayerOffset();
-        s.layerOffset = kept != nullptr ? *kept : g_Layer2Offset;
-      } else {
-        s.layerFile[0] = '\0';
-        s.layerOffset = {0, 0};
-      }
-    }
+    RecordLayerLink(linkable);
     return result;
   }
   // Both layers shown while a bitmap is loaded under layer 1 and layer 2

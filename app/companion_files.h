@@ -67,6 +67,13 @@ std::string CompanionPath(const std::string& patternPath, const char* extension)
 CompanionResult SaveLoadCompanionFiles(const std::string& patternPath, int save,
                                        int clearBitmapLink);
 
+// The link to the second layer's file that a save of layer 1 records in
+// the pattern's settings block: the file layer 2 holds and the layer offset
+// (the one kept for a closing save), when `linkable` (CanLinkLayerFile was
+// not -1 when the save began) and the layer relations are saved; else no
+// link. Layer 2 records none.
+void RecordLayerLink(bool linkable);
+
 // Sets a link of the pattern's settings to `path`.
 template <size_t N>
 void SetCompanionLink(char (&link)[N], const std::string& path) {

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "app/display_summary.h"
@@ -99,6 +100,30 @@ int32_t DerivedStitchCount(const CVRD42KDoc& doc) {
   return static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX));
 }
 
+// The first sewing element whose start or end point is not where the
+// steps of the sewing list put it (from the layer's origin); empty when
+// there is none.
+std::string FirstEndOffItsSteps(const CVRD42KDoc& doc) {
+  const IntPoint origin = doc.LayerOrigin();
+  int64_t x = origin.x, y = origin.y;
+  size_t k = 0;
+  const auto off = [&](const char* which, IntPoint stored) {
+    return std::string("sewing element ") + std::to_string(k) + "'s " + which + " point is (" +
+           std::to_string(stored.x) + ", " + std::to_string(stored.y) + "), its steps put it at (" +
+           std::to_string(x) + ", " + std::to_string(y) + ")";
+  };
+  for (const CSewing* e : doc.sewingList) {
+    for (size_t i = 0; i < e->steps.size(); ++i) {
+      x += e->steps[i].x;
+      y += e->steps[i].y;
+      if (i == 0 && (e->startPoint.x != x || e->startPoint.y != y)) return off("start", e->startPoint);
+    }
+    if (!e->steps.empty() && (e->endPoint.x != x || e->endPoint.y != y)) return off("end", e->endPoint);
+    ++k;
+  }
+  return {};
+}
+
 namespace {
 
 int32_t Narrow(int64_t v) {
@@ -167,15 +192,41 @@ bool CurveBox(const CShape& shape, Box* box) {
 // bounds; a curve keeps a box within a unit of the kernel's extent of it
 // (rounding), else takes that extent, or its vertices' bounds where the
 // kernel finds none.
-void RepairBoxes(CVRD42KDoc& doc) {
+//
+// A sewing element's start and end points are where its steps put it: the
+// steps of the sewing list are one chain from the layer's origin, which the
+// machine data and the vector files follow, while the view and a drawing
+// follow the start point. Start and end points that disagree with the steps
+// (a damaged file) are made again from them, so that every writer puts the
+// element in one place. True when one was. A file's chain starts at (0, 0);
+// the layer-2 document read in place (its undo snapshots, held moved by the
+// layer's offset) is taken as it is while that offset is not zero.
+bool RepairBoxes(CVRD42KDoc& doc) {
+  bool moved = false;
+  const bool chained = doc.LayerOrigin() == IntPoint{0, 0};
+  int64_t atX = 0, atY = 0;  // the end of the element before
   for (CSewing* e : doc.sewingList) {
+    if (e->steps.empty()) continue;
     Box box;
-    int64_t x = e->startPoint.x, y = e->startPoint.y;
+    int64_t x = chained ? atX + e->steps[0].x : e->startPoint.x;
+    int64_t y = chained ? atY + e->steps[0].y : e->startPoint.y;
+    const IntPoint start{Narrow(x), Narrow(y)};
+    if (start != e->startPoint) {
+      e->startPoint = start;
+      moved = true;
+    }
     for (size_t i = 0; i < e->steps.size(); ++i) {
       if (i > 0) x += e->steps[i].x, y += e->steps[i].y;
       box.Add(x, y);
     }
     box.Set(*e);
+    const IntPoint end{Narrow(x), Narrow(y)};
+    if (chained && end != e->endPoint) {
+      e->endPoint = end;
+      moved = true;
+    }
+    atX = x;
+    atY = y;
   }
   for (CPntShape* e : doc.pointShapeList) {
     Box box;
@@ -201,6 +252,7 @@ void RepairBoxes(CVRD42KDoc& doc) {
       continue;
     curve.Set(*e);
   }
+  return moved;
 }
 
 void Repair(CVRD42KDoc& doc, const LoadedDisplaySummaries* loaded) {
@@ -210,11 +262,13 @@ void Repair(CVRD42KDoc& doc, const LoadedDisplaySummaries* loaded) {
   // their points (the zoom 1: the farthest coordinate's display value is
   // the coordinate) are of one zoom.
   const bool asLoaded = loaded != nullptr && loaded->listsAsLoaded;
-  RepairBoxes(doc);
+  // An element moved to its steps has display points of its old place: the
+  // summaries taken as it was read no longer tell.
+  const bool moved = RepairBoxes(doc);
   doc.header.totalStitchCount =
       asLoaded ? static_cast<int32_t>(std::min<int64_t>(loaded->stitches, INT32_MAX)) : DerivedStitchCount(doc);
-  if (asLoaded && loaded->allInView && (loaded->allZero || loaded->allSame)) return;
-  if (DisplayPointsOfOneZoom(doc, loaded)) return;
+  if (!moved && asLoaded && loaded->allInView && (loaded->allZero || loaded->allSame)) return;
+  if (DisplayPointsOfOneZoom(doc, moved ? nullptr : loaded)) return;
   // Display points that no zoom gives: made again from the points at zoom
   // 1, as the machine-data readers make them (the view makes them at its
   // own zoom when it shows the pattern).

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -303,5 +304,8 @@ inline LoadedDisplaySummary SummaryOf(const CSewing& e, AxisRanges* axes = nullp
 bool DisplayPointsOfOneZoom(const CVRD42KDoc& doc, const sq5::LoadedDisplaySummaries* loaded);
 // Needle drops of every element but feeds.
 int32_t DerivedStitchCount(const CVRD42KDoc& doc);
+// The first sewing element whose start or end point is not where the steps
+// of the sewing list put it, named; empty when there is none.
+std::string FirstEndOffItsSteps(const CVRD42KDoc& doc);
 
 }  // namespace sq5::display_summary

@@ -536,6 +536,7 @@ std::string FirstImpossibleValue(const CVRD42KDoc& doc) {
   if (doc.header.totalStitchCount != display_summary::DerivedStitchCount(doc))
     return "total stitch count is " + std::to_string(doc.header.totalStitchCount) + ", not " +
            std::to_string(display_summary::DerivedStitchCount(doc));
+  if (std::string off = display_summary::FirstEndOffItsSteps(doc); !off.empty()) return off;
   if (!display_summary::DisplayPointsOfOneZoom(doc, nullptr))
     return "display points of no single zoom";
   return {};

@@ -97,9 +97,10 @@ bool DocumentSession::SaveFileWithCompanions(int clearBitmapLink) {
   return false;
 }
 
-// Save As until it saved, was cancelled or chose a path that the session
-// writes; other results ask again. A saved pattern is no longer new nor
-// changed.
+// Save As until it saved or was cancelled: a refused name and a path
+// that could not be written (a missing or read-only folder, a full disk:
+// its message shown) bring the dialog back, the pattern keeping the file
+// it had meanwhile. A saved pattern is no longer new nor changed.
 SaveOutcome DocumentSession::SaveAsLoop(bool dxfExport) {
   for (;;) {
     before_ = {g_DataFilePath, g_CurrentMedium, g_FileFormat, g_DocFileFormat};
@@ -116,7 +117,7 @@ SaveOutcome DocumentSession::SaveAsLoop(bool dxfExport) {
           g_CurrentMedium = before_.medium;
           g_FileFormat = before_.format;
           g_DocFileFormat = before_.docFormat;
-          return SaveOutcome::kFailed;
+          continue;
         }
         // A saved pattern starts a new history of edits, as every write does.
         ResetUndoAndRedo();
@@ -172,19 +173,34 @@ int DocumentSession::Ask(SessionQuestion question) {
   return UserConfirm(confirmation, text, buttons);
 }
 
-bool DocumentSession::OfferSave() {
+// Yes to a save question: the pattern goes back where it came from, or
+// through Save As when it has no place of its own. A companion that was
+// not written leaves the pattern in place, so that the user sees what was
+// said before it goes.
+bool DocumentSession::SaveOnYes() {
+  const bool saveAs = g_NewPattern || SaveAsReason() != 0 || NotWritableInPlace();
+  companionFailed_ = false;
+  return (saveAs ? SaveAsLoop() : SaveInPlace()) == SaveOutcome::kWritten && !companionFailed_;
+}
+
+// Cancel to the save question of a close (and a box closed without an
+// answer): the layer-2 link chosen for this pattern is forgotten while
+// layer 2 holds nothing. A save that failed or a Save As cancelled keeps
+// it, and the next save of the pattern links it with the offset it had.
+void DocumentSession::ForgetUnusedLayer2Link() {
+  if (g_ActiveLayer == 1 && !g_Layer2InUse) g_Layer2FilePath[0] = '\0';
+}
+
+bool DocumentSession::OfferSave(bool closing) {
   // The bitmap underlay is layer 1's: a pattern of layer 2 leaves it.
   if (g_ActiveLayer == 1 && host().BitmapEdited() && Ask(SessionQuestion::kCloseEditedBitmap) != kIdYes)
     return false;
   if (!g_PatternModified) return true;
   const int answer = Ask(SessionQuestion::kSaveChanges);
   if (answer == kIdNo) return true;
-  if (answer != kIdYes) return false;
-  const bool saveAs = g_NewPattern || SaveAsReason() != 0 || NotWritableInPlace();
-  companionFailed_ = false;
-  // The pattern is saved; a companion that was not leaves the pattern in
-  // place, so that the user sees what was said before it goes.
-  return (saveAs ? SaveAsLoop() : SaveInPlace()) == SaveOutcome::kWritten && !companionFailed_;
+  if (answer == kIdYes) return SaveOnYes();
+  if (closing) ForgetUnusedLayer2Link();
+  return false;
 }
 
 bool DocumentSession::MayClose() {
@@ -196,16 +212,8 @@ bool DocumentSession::MayClose() {
   if (!g_PatternModified) return true;
   const int answer = Ask(SessionQuestion::kSaveBeforeClosing);
   if (answer == kIdNo) return true;
-  if (answer == kIdYes) {
-    // Yes: the pattern goes back where it came from, or through Save As
-    // when it has no place of its own.
-    const bool saveAs = g_NewPattern || SaveAsReason() != 0 || NotWritableInPlace();
-    companionFailed_ = false;
-    return (saveAs ? SaveAsLoop() : SaveInPlace()) == SaveOutcome::kWritten && !companionFailed_;
-  }
-  // Cancel (and a box closed without an answer): the layer-2 link chosen
-  // for this pattern is forgotten while layer 2 holds nothing.
-  if (g_ActiveLayer == 1 && !g_Layer2InUse) g_Layer2FilePath[0] = '\0';
+  if (answer == kIdYes) return SaveOnYes();
+  ForgetUnusedLayer2Link();
   return false;
 }
 

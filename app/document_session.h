@@ -102,8 +102,9 @@ class DocumentSession {
   // Before a command puts another pattern in place of this one: the
   // edited bitmap and a changed pattern are offered for saving (Yes saves
   // it where it came from or through Save As, No goes on). False when the
-  // user cancelled or the save failed.
-  bool OfferSave();
+  // user cancelled or the save failed. `closing` (File > Close): Cancel
+  // also forgets the layer-2 link of a pattern whose layer 2 was emptied.
+  bool OfferSave(bool closing = false);
   // Writes the pattern where it came from, without questions: companion
   // files and document for a file, the device writer for a medium (also
   // the save of a layer when two-layer editing ends).
@@ -111,6 +112,8 @@ class DocumentSession {
 
  private:
   SaveOutcome SaveAsLoop(bool dxfExport = false);
+  bool SaveOnYes();
+  static void ForgetUnusedLayer2Link();
   int Ask(SessionQuestion question);
   bool SaveFileWithCompanions(int clearBitmapLink);
   bool NotWritableInPlace();

@@ -86,7 +86,9 @@ int FileErrorMessage(int error, bool writing, const std::string& path) {
       return sq5::kMsgBadPath;
     case EACCES: case EPERM: case EROFS:
       if (!writing) return sq5::kMsgNoAccess;
-      return sq5::PathExists(path) ? sq5::kMsgReadOnlyFile : sq5::kMsgWriteProtected;
+      // A read-only file, or a folder that takes no file (whatever the
+      // file in it allows).
+      return sq5::IsFolderWriteRefusal(path, error) ? sq5::kMsgWriteProtected : sq5::kMsgReadOnlyFile;
     case EISDIR: case sq5::kNotRegularFile:
       return writing ? sq5::kMsgFileNotCreated : sq5::kMsgFileUnreadable;
     case ENOSPC: case EDQUOT: case EFBIG:
@@ -123,7 +125,8 @@ bool IsFileFailure(const CDocument& doc, const char* prefix) {
 
 int FileFailure(CVRD42KDoc& doc, const std::string& path, int error, bool writing) {
   RecordFailure(doc, CArchiveException::genericException,
-             std::string(writing ? "cannot write " : "cannot read ") + path + ": " + sq5::FileErrorText(error));
+                writing ? sq5::WriteFailureText(path, error)
+                        : "cannot read " + path + ": " + sq5::FileErrorText(error));
   return FileErrorMessage(error, writing, path);
 }
 

@@ -87,6 +87,11 @@ struct FileFormat {
   FileReadFunction read;   // null: the format is not read
   FileWriteFunction write;  // null: the format is not written
   FileScanFunction scan = nullptr;  // null: the format has no pre-scan
+  // The editor writes the format through its machine-data output, after
+  // the checks of the model conformance (the machine data, ROM images,
+  // vector files and DAT files); the tools that write it run the same
+  // range checks first (WriteCheckedFile, machinedata/file_formats.h).
+  bool conformed = false;
 };
 
 // Every registered format in the order of registration, the pattern

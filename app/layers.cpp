@@ -182,42 +182,50 @@ int SaveLayerInPlace() {
   return WriteCurrentDocument() ? 0 : 1;
 }
 
-// Step 5 of SwitchLayer: the save prompt of the active, modified layer.
-// 0 go on, otherwise the result to return.
-int SaveActiveLayer(int mode) {
-  if (g_PatternModified == 0) return 0;
-  const int answer = AskSaveLayerChanges(0, mode == 2 ? 1 : 0);
-  if (answer == kIdCancel) return -1;
-  if (answer != kIdYes) return 0;
+// The save of the active, modified layer after Yes: in place, or through
+// Save As until it saved or was cancelled. 0 saved, -1 not.
+int SaveAnsweredLayer() {
   const bool saveAs =
       g_NewPattern != 0 || Provided<MachineDataOutputProvider>().GetSaveAsReason(0) != 0;
-  if (saveAs) {
-    // Save As as the command runs it: a chosen name that is not written
-    // gives the pattern back its own file.
-    if (DocumentSession* session = ActiveDocumentSession()) {
-      if (session->SaveAs() != SaveOutcome::kWritten) return -1;
-      CopyText(g_Layer2FilePath, sizeof g_Layer2FilePath, g_DataFilePath);
-      return 0;
-    }
+  if (!saveAs) {
+    if (SaveLayerInPlace() != 0) return -1;
+    g_PatternModified = 0;
+    return 0;
+  }
+  // Save As as the command runs it: a chosen name that is not written
+  // gives the pattern back its own file and the dialog comes again.
+  if (DocumentSession* session = ActiveDocumentSession()) {
+    if (session->SaveAs() != SaveOutcome::kWritten) return -1;
+  } else {
     for (;;) {
       const int r = Provided<SaveAsProvider>().SavePatternAs(0);
       if (r == kSaveAsSaved) break;
       if (r == kSaveAsCancelled) return -1;
       // The editor's own document was chosen: it is written there with its
       // companion files, as File > Save As writes it.
-      if (r == kSaveAsCallerWrites) {
-        if (SaveLayerInPlace() != 0) return -1;
-        break;
-      }
+      if (r == kSaveAsCallerWrites && SaveLayerInPlace() == 0) break;
     }
-    CopyText(g_Layer2FilePath, sizeof g_Layer2FilePath, g_DataFilePath);
-  } else {
-    if (SaveLayerInPlace() != 0) return -1;
-    g_PatternModified = 0;
   }
-  // A layer-2 file that cannot be linked keeps nobody from leaving: layer
-  // 1's own save says so and writes no link.
+  CopyText(g_Layer2FilePath, sizeof g_Layer2FilePath, g_DataFilePath);
   return 0;
+}
+
+// Step 5 of SwitchLayer: the save prompt of the active, modified layer.
+// 0 go on, otherwise the result to return. On the way back to the start
+// window (mode 2), which empties the layer whatever comes, the question
+// has no Cancel and comes again after a save that failed or was
+// cancelled, until the layer is saved or the user says No.
+// A layer-2 file that cannot be linked keeps nobody from leaving: layer
+// 1's own save says so and writes no link.
+int SaveActiveLayer(int mode) {
+  if (g_PatternModified == 0) return 0;
+  for (;;) {
+    const int answer = AskSaveLayerChanges(0, mode == 2 ? 1 : 0);
+    if (answer == kIdCancel) return -1;
+    if (answer != kIdYes) return 0;
+    const int saved = SaveAnsweredLayer();
+    if (saved == 0 || mode != 2) return saved;
+  }
 }
 
 // Whether the layer-2 document holds anything to link.

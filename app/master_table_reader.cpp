@@ -157,7 +157,7 @@ void ReportMissingFoldFile(const std::string& modelName) {
   text += modelName;
   text += ' ';
   text += GetMessageText(sq5::kMsgCloseParen);
-  sq5::UserMessage(sq5::kMsgOwnText, text);
+  sq5::UserMessage(sq5::kMsgNoFoldFile, text);
 }
 
 // Field 11: "DUMMY" (any case) is none; otherwise a plain file that exists

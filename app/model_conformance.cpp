@@ -494,16 +494,28 @@ int HasStepBeyondMaxPitch(const CVRD42KDoc& doc) {
   return 0;
 }
 
-int CheckSewingRange(CVRD42KDoc& doc) {
-  constexpr int64_t kLimit = 0xFFFFF;
-  for (CSewing* s : doc.sewingList) {
+namespace {
+constexpr int64_t kSewingRangeLimit = 0xFFFFF;
+}  // namespace
+
+int ElementBeyondSewingRange(const CVRD42KDoc& doc) {
+  int number = 0;
+  for (const CSewing* s : doc.sewingList) {
+    ++number;
     for (IntPoint p : {s->maxPoint, s->minPoint})
-      if (sq5::Beyond(p.x, kLimit) || sq5::Beyond(p.y, kLimit)) {
-        sq5::MakeCurrent(2, s);
-        return 1;
-      }
+      if (sq5::Beyond(p.x, kSewingRangeLimit) || sq5::Beyond(p.y, kSewingRangeLimit)) return number;
   }
-  if (sq5::Beyond(g_PatternOrigin.x, kLimit) || sq5::Beyond(g_PatternOrigin.y, kLimit)) return 2;
+  return 0;
+}
+
+int CheckSewingRange(CVRD42KDoc& doc) {
+  if (const int number = ElementBeyondSewingRange(doc); number != 0) {
+    POSITION at = doc.sewingList.FindIndex(number - 1);
+    sq5::MakeCurrent(2, doc.sewingList.GetAt(at));
+    return 1;
+  }
+  if (sq5::Beyond(g_PatternOrigin.x, kSewingRangeLimit) || sq5::Beyond(g_PatternOrigin.y, kSewingRangeLimit))
+    return 2;
   return 0;
 }
 

@@ -170,6 +170,9 @@ int RemoveRepeatedSpeedCommands();
 int HasStepBeyondMaxPitch(const CVRD42KDoc& doc);
 // 1 an element's box, 2 the origin beyond 0xFFFFF; else 0.
 int CheckSewingRange(CVRD42KDoc& doc);
+// The element rule of CheckSewingRange: the number (from 1, feeds counted)
+// of the first sewing element whose box reaches beyond 0xFFFFF, else 0.
+int ElementBeyondSewingRange(const CVRD42KDoc& doc);
 // 1 a sewing element, 2 a feed beyond the limit; else 0.
 int CheckVectorElementLengths(CVRD42KDoc& doc, int limit);
 

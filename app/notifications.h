@@ -47,6 +47,11 @@ inline constexpr int kEditMenuMode = 1;
 inline constexpr int kDocumentCommands = 2;
 inline constexpr int kBackgroundBitmap = 3;
 inline constexpr int kPatternConformed = 4;
+//   kPatternRead: a pattern was read into the edited layer as its file
+//     (view/pattern_read.h): the title names the file and the view starts
+//     at the pattern (nothing to undo, menus, current element, Initial
+//     display).
+inline constexpr int kPatternRead = 5;
 // SelectionChanged:
 //   kCurrentElement: the current element or its points changed (the element
 //     information window refills).

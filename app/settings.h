@@ -128,6 +128,10 @@ void ResetOptionDefaults();
 
 // Makes a model current and sets the sewing conditions, fitted to it.
 void LoadSewingConditionSettings(int modelIndex, uint8_t clampReverse);
+// The normal-sewing pitch (0.001 mm) that LoadSewingConditionSettings
+// gives the model `modelIndex` (the condition of the settings file, fitted
+// to the model), without applying anything; 0 for no model.
+int SewingConditionPitch(int modelIndex);
 // Resets the globals of one open pattern; 0 also resets the switches that
 // otherwise survive a close.
 void ResetEditorGlobals(int partial);

@@ -30,20 +30,16 @@ void CopyText(char (&target)[N], const char* source, size_t sourceSize) {
   target[n] = '\0';
 }
 
-}  // namespace
+enum { kSew, kGap, kJig, kJigWidth, kSaten, kTatami, kTid, kTidWidth, kCorner, kSuijig, kCount };
 
-void LoadSewingConditionSettings(int modelIndex, uint8_t clampReverse) {
-  const MachineModelRecord* model = GetModelRecord(modelIndex);
-  if (model == nullptr) return;  // no such model: nothing can be applied
-
-  enum { kSew, kGap, kJig, kJigWidth, kSaten, kTatami, kTid, kTidWidth,
-         kCorner, kSuijig, kCount };
+// The sewing conditions of the settings file ([NUI_DLG], when they are
+// kept there), else their built-in values, as they stand.
+void ReadSewingConditions(int (&value)[kCount]) {
   const struct { const char* key; int builtIn; } conditions[kCount] = {
       {"SEWPIT", 2000},  {"GAPPIT", 2400},   {"JIGPIT", 2000},
       {"JIGWIDTH", 10000}, {"SATENPIT", 500}, {"TATAMIPIT", 500},
       {"TIDPIT", 2000},  {"TIDWIDTH", 10000}, {"CORNERC", 5000},
       {"SUIJIGPIT", 500}};
-  int value[kCount];
   const sq5::ProfileDocument profile =
       sq5::ProfileFile(GetProfileName()).Load();
   const bool fromFile = profile.GetInt("NUI_DLG", "SHOZON", 2) == 1;
@@ -52,6 +48,33 @@ void LoadSewingConditionSettings(int modelIndex, uint8_t clampReverse) {
                                          conditions[i].builtIn)
                         : conditions[i].builtIn;
   }
+}
+
+// A condition fitted to the model: a multiple of its resolution `res` up
+// to `maximum` (0.001 mm).
+int32_t FitCondition(int value, double res, double maximum) {
+  int fitted = 0;
+  ClampToPitchMultiple(static_cast<float>(value), res, maximum, &fitted);
+  return fitted;
+}
+
+}  // namespace
+
+int SewingConditionPitch(int modelIndex) {
+  const MachineModelRecord* model = GetModelRecord(modelIndex);
+  if (model == nullptr) return 0;
+  int value[kCount];
+  ReadSewingConditions(value);
+  return FitCondition(value[kSew], static_cast<double>(model->resolution) * kMmToMicron,
+                      static_cast<double>(model->largestPitch) * kMmToMicron);
+}
+
+void LoadSewingConditionSettings(int modelIndex, uint8_t clampReverse) {
+  const MachineModelRecord* model = GetModelRecord(modelIndex);
+  if (model == nullptr) return;  // no such model: nothing can be applied
+
+  int value[kCount];
+  ReadSewingConditions(value);
 
   CopyText(g_SeriesName, model->seriesName, sizeof model->seriesName);
   CopyText(g_ModelName, model->modelName, sizeof model->modelName);
@@ -61,10 +84,7 @@ void LoadSewingConditionSettings(int modelIndex, uint8_t clampReverse) {
   g_Resolution = TruncateMicrons(res);
 
   const auto fit = [&](int index, double maximum, int32_t& target) {
-    int fitted = 0;
-    ClampToPitchMultiple(static_cast<float>(value[index]), res, maximum,
-                         &fitted);
-    target = fitted;
+    target = FitCondition(value[index], res, maximum);
   };
   fit(kSew, max, g_PitchNormal);
   fit(kGap, max, g_PitchFeed);

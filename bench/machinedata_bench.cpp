@@ -59,8 +59,11 @@ std::string BenchPath(const char* name) {
 }
 
 // 1,000 normal-sewing elements on polylines, each of 1,000 drops in ten
-// straight runs, zigzagging within the type's coordinate range.
-void BuildPattern(CVRD42KDoc& doc) {
+// straight runs, zigzagging within the type's coordinate range. With
+// `splines` the shapes are open splines through the same points, their
+// drops coded as the editor codes a spline's (1, the last 0): the writer
+// finds the drop of each control point itself.
+void BuildPattern(CVRD42KDoc& doc, bool splines = false) {
   doc.OnNewDocument();
   IntPoint at{-1000, -1000};
   bool first = true;
@@ -100,6 +103,10 @@ void BuildPattern(CVRD42KDoc& doc) {
       }
     }
     shape->pointCount = static_cast<int32_t>(shape->points.size());
+    if (splines) {
+      shape->kind = kShapeOpenSpline;
+      for (size_t i = 1; i + 1 < s->pointCodes.size(); ++i) s->pointCodes[i] = 1;
+    }
     s->needleCount = kNeedles;
     s->maxPoint = IntPoint{1000, 1000};
     s->minPoint = IntPoint{-1000, -1000};
@@ -108,19 +115,23 @@ void BuildPattern(CVRD42KDoc& doc) {
   }
 }
 
-CSUBDoc& Pattern() {
-  static CSUBDoc* doc = [] {
+// The pattern of straight runs, or (splines) the same drops sewn on
+// splines, built once.
+CSUBDoc& Pattern(bool splines = false) {
+  static CSUBDoc* docs[2] = {};
+  CSUBDoc*& doc = docs[splines ? 1 : 0];
+  if (doc == nullptr) {
     InstallFuzzModels();
-    CSUBDoc* d = new CSUBDoc;
-    BuildPattern(*d);
-    return d;
-  }();
+    doc = new CSUBDoc;
+    BuildPattern(*doc, splines);
+  }
   return *doc;
 }
 
-void BM_WriteClass1(benchmark::State& state) {
-  CSUBDoc& doc = Pattern();
-  const std::string path = BenchPath("write.M3");
+// A pattern written as type-15 machine data, and that data read back (the
+// drops and the splines read in counters).
+void WriteType15(benchmark::State& state, CSUBDoc& doc, const char* name) {
+  const std::string path = BenchPath(name);
   FileFormatOptions options;
   options.modelIndex = kType15Model;
   for (auto _ : state) {
@@ -128,24 +139,45 @@ void BM_WriteClass1(benchmark::State& state) {
   }
   std::remove(path.c_str());
 }
-BENCHMARK(BM_WriteClass1)->Unit(benchmark::kMillisecond);
 
-void BM_ReadClass1(benchmark::State& state) {
-  CSUBDoc& doc = Pattern();
-  const std::string path = BenchPath("read.M3");
+void ReadType15(benchmark::State& state, CSUBDoc& doc, const char* name) {
+  const std::string path = BenchPath(name);
   FileFormatOptions options;
   options.modelIndex = kType15Model;
-  WriteMachineDataFile(path, doc, options);
+  if (WriteMachineDataFile(path, doc, options) != 0) state.SkipWithError("write failed");
   CSUBDoc back;
   for (auto _ : state) {
     if (ReadMachineDataFile(path, back, options) != 0) state.SkipWithError("read failed");
   }
-  double drops = 0;
-  for (const CSewing* s : back.sewingList) drops += s->needleCount;
+  double drops = 0, splines = 0;
+  for (const CSewing* s : back.sewingList) {
+    drops += s->needleCount;
+    if (s->sourceShape != nullptr && s->sourceShape->kind == kShapeOpenSpline) ++splines;
+  }
   state.counters["drops"] = drops;
+  if (splines > 0) state.counters["splines"] = splines;
   std::remove(path.c_str());
 }
+
+void BM_WriteClass1(benchmark::State& state) { WriteType15(state, Pattern(), "write.M3"); }
+BENCHMARK(BM_WriteClass1)->Unit(benchmark::kMillisecond);
+
+void BM_ReadClass1(benchmark::State& state) { ReadType15(state, Pattern(), "read.M3"); }
 BENCHMARK(BM_ReadClass1)->Unit(benchmark::kMillisecond);
+
+// The same drops sewn on splines: written (each control point's drop
+// found by walking the drops) and read (each drop's code rebuilt from the
+// control points), against BM_WriteClass1 and BM_ReadClass1 of the same
+// run as their floor.
+void BM_WriteClass1Splines(benchmark::State& state) {
+  WriteType15(state, Pattern(true), "write_splines.M3");
+}
+BENCHMARK(BM_WriteClass1Splines)->Unit(benchmark::kMillisecond);
+
+void BM_ReadClass1Splines(benchmark::State& state) {
+  ReadType15(state, Pattern(true), "read_splines.M3");
+}
+BENCHMARK(BM_ReadClass1Splines)->Unit(benchmark::kMillisecond);
 
 // The same bytes written and read as plain files at their best: one
 // fwrite of the whole block into a fresh file, one fread into a buffer

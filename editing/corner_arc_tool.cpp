@@ -16,6 +16,7 @@
 #include "kernel/corner_arc.h"
 #include "view/edit_rules.h"
 #include "view/finders.h"
+#include "view/input_status.h"
 #include "view/overlay_canvas.h"
 #include "view/paint_state.h"
 #include "view/tool_host.h"
@@ -159,7 +160,8 @@ int ApplyCornerArc(CShape* shape, int k) {
   const int kind = shape->kind == kShapePolyline  ? int{kShapeOpenCompound}
                    : shape->kind == kShapePolygon ? int{kShapeClosedCompound}
                                                   : int{shape->kind};
-  CShape* rounded = NewShapeFromPoints(kind, count, out, partCount, outParts);
+  // An arc that takes both legs whole leaves one part: the shape is that arc.
+  CShape* rounded = NewCurveFromParts(kind, count, out, partCount, outParts);
   std::free(out);
   std::free(outParts);
   if (rounded == nullptr) return 1;
@@ -172,6 +174,8 @@ int ApplyCornerArc(CShape* shape, int k) {
   doc->shapeList.AddTail(rounded);
   g_EditChangeFlags |= 0x10;
   MakeElementCurrent(1, rounded);
+  // The sewing made again has a stitch count of its own.
+  if (rounded->sewingCount != 0) ShowElementNumber(g_TotalStitchCount);
   return 0;
 }
 

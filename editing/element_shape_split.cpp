@@ -48,24 +48,13 @@ std::vector<IntPoint> ShapeAbsolute(const CShape& shape) {
 // message.
 CShape* HalfShape(int kind, int count, const IntPoint* points, int segCount,
                   const ShapeSegment* segments) {
-  int newKind = 0;
-  int parts = 0;
-  if (kind == kShapePolyline || kind == kShapePolygon) {
-    newKind = kShapePolyline;
-  } else if (kind == kShapeArc) {
-    newKind = kShapeArc;
-  } else if (kind == kShapeOpenCompound || kind == kShapeClosedCompound) {
-    if (segCount == 1) newKind = segments[0].kind;
-    else {
-      newKind = kShapeOpenCompound;
-      parts = segCount;
-    }
-  }
-  if (newKind == 0) {
-    HostMessage(kMsgShapeNotMade);
-    return nullptr;
-  }
-  return NewShapeFromPoints(newKind, count, points, parts, parts > 0 ? segments : nullptr);
+  if (kind == kShapeOpenCompound || kind == kShapeClosedCompound)
+    return NewCurveFromParts(kShapeOpenCompound, count, points, segCount, segments);
+  if (kind == kShapePolyline || kind == kShapePolygon)
+    return NewShapeFromPoints(kShapePolyline, count, points, 0, nullptr);
+  if (kind == kShapeArc) return NewShapeFromPoints(kShapeArc, count, points, 0, nullptr);
+  HostMessage(kMsgShapeNotMade);
+  return nullptr;
 }
 
 // The back-tack of `old` rebuilt on `owner` at position 0 (start) or 1

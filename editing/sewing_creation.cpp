@@ -65,11 +65,7 @@ POSITION PositionOf(const CTypedPtrList<T*>& list, const T* element) {
   return element != nullptr ? list.Find(const_cast<T*>(element)) : nullptr;
 }
 
-void ShowTotalStitches() {
-  char text[32];
-  std::snprintf(text, sizeof text, "%7d", static_cast<int>(g_TotalStitchCount));
-  HostSetBarField(kBarFieldTotalNeedles, text);
-}
+void ShowTotalStitches() { ShowElementNumber(g_TotalStitchCount); }
 
 bool HasSecondOrigin(const CVRD42KDoc& doc) {
   for (POSITION p = doc.commandList.GetHeadPosition(); p != nullptr;)

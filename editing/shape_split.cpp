@@ -38,25 +38,20 @@ bool IsClosed(int kind) {
          kind == kShapeClosedCompound;
 }
 
-// The kind of a piece: the open kind of the shape's, or for a compound
-// curve the kind of its only part.
-int PieceKind(int kind, int partCount, const ShapeSegment* parts) {
-  switch (kind) {
-    case kShapeCircle: return kShapeArc;
-    case kShapePolygon: return kShapePolyline;
-    case kShapeClosedSpline: return kShapeOpenSpline;
-    case kShapeOpenCompound:
-    case kShapeClosedCompound: return partCount == 1 && parts != nullptr ? parts[0].kind : 7;
-    default: return kind;
-  }
-}
-
+// A piece of the shape: of the open kind of the shape's, a piece of a
+// compound curve open (of its only part's kind when it has one).
 CShape* NewPiece(int kind, int count, const IntPoint* list, int partCount,
                  const ShapeSegment* parts) {
-  const int pieceKind = PieceKind(kind, partCount, parts);
-  const bool compound = pieceKind == kShapeOpenCompound;
-  return NewShapeFromPoints(pieceKind, count, list, compound ? partCount : 0,
-                            compound ? parts : nullptr);
+  switch (kind) {
+    case kShapeCircle: kind = kShapeArc; break;
+    case kShapePolygon: kind = kShapePolyline; break;
+    case kShapeClosedSpline: kind = kShapeOpenSpline; break;
+    case kShapeOpenCompound:
+    case kShapeClosedCompound:
+      return NewCurveFromParts(kShapeOpenCompound, count, list, partCount, parts);
+    default: break;
+  }
+  return NewShapeFromPoints(kind, count, list, 0, nullptr);
 }
 
 bool Rebuilt(int kind) {

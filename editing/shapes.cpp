@@ -117,6 +117,13 @@ CShape* NewShapeFromPoints(int kind, int count, const IntPoint* points, int part
   return shape;
 }
 
+CShape* NewCurveFromParts(int compoundKind, int count, const IntPoint* points, int partCount,
+                          const ShapeSegment* parts) {
+  if (partCount == 1 && parts != nullptr)
+    return NewShapeFromPoints(parts[0].kind, count, points, 0, nullptr);
+  return NewShapeFromPoints(compoundKind, count, points, partCount, parts);
+}
+
 CPntShape* NewPointShapeFromPoints(int count, const IntPoint* points) {
   CPntShape* shape = NewPntShape();
   if (shape == nullptr) {

@@ -24,6 +24,12 @@ std::vector<ShapeSegment> ShapeSegments(const CShape& shape);
 // Sets bit 1 of g_EditChangeFlags.
 CShape* NewShapeFromPoints(int kind, int count, const IntPoint* points, int partCount,
                            const ShapeSegment* parts);
+// A compound curve of `compoundKind` (7 or 8) from the kernel's point list
+// and parts, as NewShapeFromPoints makes it; a curve of one part takes that
+// part's kind and has no part table (a compound curve always has at least
+// two parts).
+CShape* NewCurveFromParts(int compoundKind, int count, const IntPoint* points, int partCount,
+                          const ShapeSegment* parts);
 // A point shape from absolute points; not added to the document. Sets bit
 // 2 of g_EditChangeFlags.
 CPntShape* NewPointShapeFromPoints(int count, const IntPoint* points);

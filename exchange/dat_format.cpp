@@ -191,5 +191,5 @@ void RegisterDatFormat() {
   static bool registered = false;
   if (registered) return;
   registered = true;
-  RegisterFileFormat({"sewing standard format", ".DAT", ReadDatFile, WriteDatFile, ScanDatFile});
+  RegisterFileFormat({"sewing standard format", ".DAT", ReadDatFile, WriteDatFile, ScanDatFile, true});
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "app/file_formats.h"
@@ -303,38 +304,77 @@ bool ArcCentre(IntPoint a, IntPoint m, IntPoint b, IntPoint* centre, int* side) 
   return true;
 }
 
-// The needle moves the reader makes of a circle written as the two arcs
-// from start to split and back about centre, turning by side: it makes
-// each arc's middle point from the centre (its arc code tells the way) and
-// stitches the chain of both arcs at the pitch it reads, each arc on its
-// own. -1 when it could not.
-int ReadBackCircleMoves(const Writer& w, IntPoint start, IntPoint split, IntPoint centre, int side) {
-  const int direction = side == 1 ? 1 : 0;
-  const int there[6] = {start.x, start.y, split.x, split.y, centre.x, centre.y};
-  const int back[6] = {split.x, split.y, start.x, start.y, centre.x, centre.y};
-  int first[6], second[6];
-  if (MakeArcFromCentre(direction, there, first) != kKernelOk ||
-      MakeArcFromCentre(direction, back, second) != kKernelOk)
-    return -1;
-  const IntPoint chain[5] = {start,
-                             {first[2] - start.x, first[3] - start.y},
-                             {split.x - first[2], split.y - first[3]},
-                             {second[2] - split.x, second[3] - split.y},
-                             {start.x - second[2], start.y - second[3]}};
-  // The pitch word as the reader takes it: whole units of the model, within
-  // its largest pitch.
+// The pitch the reader sews at, in units: the pitch word as it takes it,
+// whole units of the model within its largest pitch.
+double ReaderPitch(const Writer& w) {
   const double written = std::strtod(Format("%.3f", static_cast<float>(w.pitch / 1000.0)).c_str(), nullptr);
   int pitchValue = RoundHalfAway(written * 1000.0);
   if (w.model != nullptr)
     pitchValue = ClampRoundToMultiple(pitchValue, w.resolution, RoundHalfAway(w.model->largestPitch * 1000.0));
-  const double pitch = pitchValue / static_cast<double>(w.resolution);
-  std::vector<IntPoint> moves;
-  std::vector<int> codes;
-  int n = 0;
-  if (StitchDatChain(kShapeArc, pitch, 5, chain, w.model, &moves, &codes, &n) != kKernelOk) return -1;
-  // A move of nothing adds no needle point.
-  return static_cast<int>(std::count_if(moves.begin(), moves.begin() + n,
-                                        [](IntPoint m) { return m != IntPoint{0, 0}; }));
+  return pitchValue / static_cast<double>(w.resolution);
+}
+
+// One arc motion of an arc element: the point it ends at, the centre it
+// turns about and the way (1 left, G03; 2 right, G02); chainAt: the needle
+// index of the element's command chain written after it (which ends the
+// reader's group there), or -1.
+struct ArcRun {
+  IntPoint end{};
+  IntPoint centre{};
+  int side = 0;
+  int chainAt = -1;
+};
+
+// The needle points the reader makes of arc motions written from start
+// into one element: it makes each arc's middle point from the centre (its
+// arc code tells the way), and at the end of each group stitches the chain
+// of arcs so far at the pitch it reads, each arc on its own, adding the
+// needle points beyond those the element holds. `ends` receives the
+// number of needle points after each run's group. False when it could not
+// (an arc it cannot make, a repeated shape point it refuses).
+bool ReadBackArcs(const Writer& w, IntPoint start, const std::vector<ArcRun>& runs,
+                  std::vector<IntPoint>* needles, std::vector<size_t>* ends = nullptr) {
+  const double pitch = ReaderPitch(w);
+  std::vector<IntPoint> chain{start};
+  IntPoint at = start;
+  needles->assign(1, start);
+  for (size_t r = 0; r < runs.size(); ++r) {
+    const ArcRun& run = runs[r];
+    const int points[6] = {at.x, at.y, run.end.x, run.end.y, run.centre.x, run.centre.y};
+    int arc[6];
+    if (MakeArcFromCentre(run.side == 1 ? 1 : 0, points, arc) != kKernelOk) return false;
+    const IntPoint middle{arc[2], arc[3]};
+    if (middle == at || run.end == middle) return false;
+    chain.push_back(IntPoint{middle.x - at.x, middle.y - at.y});
+    chain.push_back(IntPoint{run.end.x - middle.x, run.end.y - middle.y});
+    at = run.end;
+    if (run.chainAt >= 0 || r + 1 == runs.size()) {
+      std::vector<IntPoint> moves;
+      std::vector<int> codes;
+      int n = 0;
+      if (StitchDatChain(kShapeArc, pitch, static_cast<int>(chain.size()), chain.data(), w.model, &moves,
+                         &codes, &n) != kKernelOk)
+        return false;
+      IntPoint p = start;
+      size_t count = 1;
+      for (int i = 0; i < n; ++i) {
+        if (i == 0 && moves[0] == IntPoint{0, 0}) continue;
+        p = IntPoint{p.x + moves[i].x, p.y + moves[i].y};
+        if (count++ >= needles->size()) needles->push_back(p);
+      }
+    }
+    if (ends != nullptr) ends->push_back(needles->size());
+  }
+  return true;
+}
+
+// The needle moves the reader makes of a circle written as the two arcs
+// from start to split and back about centre, turning by side. -1 when it
+// could not.
+int ReadBackCircleMoves(const Writer& w, IntPoint start, IntPoint split, IntPoint centre, int side) {
+  std::vector<IntPoint> needles;
+  if (!ReadBackArcs(w, start, {ArcRun{split, centre, side}, ArcRun{start, centre, side}}, &needles)) return -1;
+  return static_cast<int>(needles.size()) - 1;
 }
 
 // Where a circle is split into the two arcs it is written as. The reader
@@ -377,6 +417,22 @@ bool FindCircleSplit(const Writer& w, const std::vector<IntPoint>& v, const std:
   return false;
 }
 
+// The arc motions of shape vertices v[first..last] taken in (middle, end)
+// pairs. False (message 134) when a pair makes no arc.
+bool PlanArcRuns(Writer& w, const std::vector<IntPoint>& v, size_t first, size_t last,
+                 std::vector<ArcRun>* runs) {
+  for (size_t i = first; i + 2 <= last && i + 2 < v.size(); i += 2) {
+    ArcRun run;
+    if (!ArcCentre(v[i], v[i + 1], v[i + 2], &run.centre, &run.side)) {
+      w.failure = sq5::kMsgArcData;
+      return false;
+    }
+    run.end = v[i + 2];
+    runs->push_back(run);
+  }
+  return true;
+}
+
 // Absolute shape vertices; a closed kind gets its first vertex again.
 std::vector<IntPoint> Vertices(const CShape& shape) {
   std::vector<IntPoint> v = AbsoluteShapePoints(shape);
@@ -384,6 +440,100 @@ std::vector<IntPoint> Vertices(const CShape& shape) {
                       shape.kind == kShapeClosedCompound;
   if (closed && !v.empty() && v.back() != v.front()) v.push_back(v.front());
   return v;
+}
+
+// The arc motions of an arc or a circle element with commands inside its
+// stitches: a command hangs at the point the data reach, so each arc of
+// the shape is cut at the needle points that carry commands, each piece
+// about the arc's own centre. The reader divides each piece on its own and
+// rounds its count up, so a piece that ends on a needle point a hair
+// beyond a whole number of stitches comes back with one more: where it
+// does, the piece ends at a point a unit from the needle point instead.
+// False unless the reader sews the pieces back into the element's needle
+// points (each within a unit, as it sews every shape again) with every
+// command after its own needle point; the element is then written as its
+// needle points.
+bool PlanArcRunsAtCommands(const Writer& w, const CSewing& e, int kind, const std::vector<IntPoint>& v,
+                           const std::vector<IntPoint>& needles, std::vector<ArcRun>* runs) {
+  // Data read as another model's units, and data whose elements end at
+  // every block, are sewn otherwise.
+  if (w.readResolution != w.resolution || w.out->format == 423 || w.pitch <= 0) return false;
+  const int last = static_cast<int>(needles.size()) - 1;
+  if (last < 2 || v.size() < 3) return false;
+  // The shape's arcs: their three points and the needle point each ends at.
+  struct Arc {
+    IntPoint a, m, b;
+    int endNeedle;
+  };
+  std::vector<Arc> arcs;
+  if (kind == 2) {
+    arcs.push_back({v[0], v[1], v[2], last});
+  } else {
+    if (v.size() % 2 == 0) return false;
+    int from = 0;
+    for (size_t i = 0; i + 2 < v.size(); i += 2) {
+      int end = last;
+      if (i + 3 < v.size()) {
+        end = from + 1;
+        while (end < last && needles[static_cast<size_t>(end)] != v[i + 2]) ++end;
+        if (end >= last) return false;
+      }
+      arcs.push_back({v[i], v[i + 1], v[i + 2], end});
+      from = end;
+    }
+  }
+  std::vector<int> commands;
+  for (int at : e.chainNeedleIndexes)
+    if (at > 0 && at < last) commands.push_back(at);
+  std::sort(commands.begin(), commands.end());
+  commands.erase(std::unique(commands.begin(), commands.end()), commands.end());
+  // The runs, each cut at a needle point first.
+  std::vector<size_t> cuts;
+  int from = 0;
+  for (const Arc& arc : arcs) {
+    IntPoint centre{};
+    int side = 0;
+    if (!ArcCentre(arc.a, arc.m, arc.b, &centre, &side)) return false;
+    for (int at : commands) {
+      if (at <= from || at >= arc.endNeedle) continue;
+      cuts.push_back(runs->size());
+      runs->push_back(ArcRun{needles[static_cast<size_t>(at)], centre, side, at});
+    }
+    const bool command = std::binary_search(commands.begin(), commands.end(), arc.endNeedle);
+    runs->push_back(ArcRun{kind == 2 ? v[0] : arc.b, centre, side, command ? arc.endNeedle : -1});
+    from = arc.endNeedle;
+  }
+  // Whether the reader gives back the needle points up to `upTo` from the
+  // first `count` runs, each command after its needle point.
+  int budget = 200;
+  const auto givesBack = [&](size_t count, int upTo) {
+    --budget;
+    const std::vector<ArcRun> some(runs->begin(), runs->begin() + static_cast<std::ptrdiff_t>(count));
+    std::vector<IntPoint> back;
+    std::vector<size_t> ends;
+    if (!ReadBackArcs(w, needles.front(), some, &back, &ends) || back.size() != static_cast<size_t>(upTo) + 1)
+      return false;
+    for (size_t r = 0; r < some.size(); ++r)
+      if (some[r].chainAt >= 0 && ends[r] != static_cast<size_t>(some[r].chainAt) + 1) return false;
+    for (size_t i = 0; i < back.size(); ++i)
+      if (std::abs(back[i].x - needles[i].x) > 1 || std::abs(back[i].y - needles[i].y) > 1) return false;
+    return true;
+  };
+  // Each cut at its needle point or a unit from it, tried in turn until
+  // every later piece comes back too (a bounded search).
+  static const IntPoint kNear[] = {{0, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}, {-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+  const std::function<bool(size_t)> fit = [&](size_t cut) {
+    if (cut == cuts.size()) return givesBack(runs->size(), last);
+    ArcRun& run = (*runs)[cuts[cut]];
+    const IntPoint needle = needles[static_cast<size_t>(run.chainAt)];
+    for (const IntPoint& d : kNear) {
+      if (budget <= 0) return false;
+      run.end = IntPoint{needle.x + d.x, needle.y + d.y};
+      if (givesBack(cuts[cut] + 1, run.chainAt) && fit(cut + 1)) return true;
+    }
+    return false;
+  };
+  return fit(0);
 }
 
 }  // namespace
@@ -608,8 +758,22 @@ bool WriteElement(Writer& w, const CSewing& e, int kind, const std::vector<IntPo
     }
     case 2:
     case 3: {
-      if (shape == nullptr || HasChainInside(e, 0, last)) return asPoints(1, last);
+      if (shape == nullptr) return asPoints(1, last);
       std::vector<IntPoint> v = AbsoluteShapePoints(*shape);
+      if (HasChainInside(e, 0, last)) {
+        // Cut at its commands where the reader sews the pieces back into
+        // its stitches; otherwise its needle points as they are.
+        std::vector<ArcRun> runs;
+        if (!PlanArcRunsAtCommands(w, e, kind, v, needles, &runs)) return asPoints(1, last);
+        for (const ArcRun& run : runs) {
+          w.code = run.side == 1 ? "G03" : "G02";
+          w.centre = run.centre;
+          w.pos = run.end;
+          if (!w.WritePoint()) return false;
+          if (run.chainAt >= 0 && !w.WriteChain(ChainAt(e, run.chainAt))) return false;
+        }
+        break;
+      }
       if (kind == 2) {
         // A circle: the arc to a point of it and the arc back, about the
         // same centre, split where the reader gets the circle's stitches
@@ -628,14 +792,17 @@ bool WriteElement(Writer& w, const CSewing& e, int kind, const std::vector<IntPo
         if (!w.WritePoint()) return false;
         break;
       }
-      for (size_t i = 0; i + 2 < v.size(); i += 2) {
-        int side = 0;
-        if (!ArcCentre(v[i], v[i + 1], v[i + 2], &w.centre, &side)) {
-          w.failure = sq5::kMsgArcData;
-          return false;
-        }
-        w.code = side == 1 ? "G03" : "G02";
-        w.pos = v[i + 2];
+      std::vector<ArcRun> runs;
+      if (!PlanArcRuns(w, v, 0, v.size() - 1, &runs)) return false;
+      // An arc the reader cannot make again from its centre (one so flat
+      // that its middle point, in whole units, lies on its chord) or cannot
+      // sew: its needle points as they are.
+      std::vector<IntPoint> back;
+      if (!runs.empty() && !ReadBackArcs(w, needles.front(), runs, &back)) return asPoints(1, last);
+      for (const ArcRun& run : runs) {
+        w.code = run.side == 1 ? "G03" : "G02";
+        w.centre = run.centre;
+        w.pos = run.end;
         if (!w.WritePoint()) return false;
       }
       break;
@@ -651,20 +818,30 @@ bool WriteElement(Writer& w, const CSewing& e, int kind, const std::vector<IntPo
           !v.empty())
         v.push_back(v.front());
       if (segments == 0 || total != static_cast<long long>(v.size())) return asPoints(1, last);
+      // Each arc segment as the reader makes it again (see case 3).
+      for (size_t s = 0, at = 0; s < segments; ++s) {
+        const int moves = table->segmentCounts[s] - (s == 0 ? 1 : 0);
+        if (moves < 1) return asPoints(1, last);
+        if (table->segmentKinds[s] == kSegmentArc && moves % 2 == 0) {
+          std::vector<ArcRun> runs;
+          std::vector<IntPoint> back;
+          if (!PlanArcRuns(w, v, at, at + static_cast<size_t>(moves), &runs)) return false;
+          if (!ReadBackArcs(w, s == 0 ? needles.front() : v[at], runs, &back)) return asPoints(1, last);
+        }
+        at += static_cast<size_t>(moves);
+      }
       size_t at = 0;
       for (size_t s = 0; s < segments; ++s) {
         const int moves = table->segmentCounts[s] - (s == 0 ? 1 : 0);
         const int segKind = table->segmentKinds[s];
         if (moves < 1 || (segKind == kSegmentArc && moves % 2 != 0)) return asPoints(1, last);
         if (segKind == kSegmentArc) {
-          for (int k = 0; k < moves; k += 2) {
-            int side = 0;
-            if (!ArcCentre(v[at + k], v[at + k + 1], v[at + k + 2], &w.centre, &side)) {
-              w.failure = sq5::kMsgArcData;
-              return false;
-            }
-            w.code = side == 1 ? "G03" : "G02";
-            w.pos = v[at + k + 2];
+          std::vector<ArcRun> runs;
+          if (!PlanArcRuns(w, v, at, at + static_cast<size_t>(moves), &runs)) return false;
+          for (const ArcRun& run : runs) {
+            w.code = run.side == 1 ? "G03" : "G02";
+            w.centre = run.centre;
+            w.pos = run.end;
             if (!w.WritePoint()) return false;
           }
         } else {

@@ -5,15 +5,20 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
 #include <string>
 
 #include "app/image_layer.h"
 #include "app/message_ids.h"
 #include "app/model_table.h"
+#include "app/settings.h"
 #include "exchange/dat_format.h"
 #include "exchange/dxf_image_layer.h"
 #include "exchange/dxf_import.h"
 #include "exchange/dxf_input.h"
+#include "exchange/dxf_shapes.h"
 #include "exchange/import_model.h"
 #include "kernel/arcs.h"
 #include "machinedata/file_formats.h"
@@ -101,16 +106,27 @@ int ReadDxfFile(const std::string& path, CVRD42KDoc& doc, const FileFormatOption
 namespace {
 
 // The reader takes a drawing's points within kEditLimit units of the model
-// it reads for (a shape beyond is left out, message 504), and sews each
-// polyline again at the model's sewing pitch, within kMaxNeedleMoves needle
-// points (message 68 otherwise). A polyline the reader would leave out, or
-// could not sew even at the model's largest pitch, refuses the drawing
-// here, naming the element and the limit: 0, or the message.
+// it reads for (a shape beyond is left out, message 504). It joins the
+// polylines that go on one from the other, cuts them into pieces of
+// kMaxShapePoints points, and sews each piece again at the model's pitch of
+// the sewing conditions (SewingConditionPitch), within kMaxNeedleMoves
+// needle points ("Creating the sewing data failed" otherwise). A polyline
+// the reader would leave out, or a run of a piece's length among the
+// joined polylines (steps it drops as duplicates left out) that needs more
+// needle points at that pitch, refuses the drawing here, naming the element
+// and the limit: 0, or the message.
 int CheckDxfReadable(CVRD42KDoc& doc, int resolution, int modelIndex) {
   const MachineModelRecord* model = GetModelRecord(modelIndex);
   if (model == nullptr) return 0;
   const double readResolution = std::max(0.001, static_cast<double>(model->resolution)) * 1000.0;
-  const double largest = std::max(0.001, static_cast<double>(model->largestPitch)) * 1000.0;
+  const double pitch = std::max(1, SewingConditionPitch(modelIndex));
+  // The needle moves of the steps of the current run of joined polylines,
+  // at most a piece's steps back, and their sum.
+  constexpr size_t kPieceSteps = dxf::kMaxShapePoints - 1;
+  std::deque<double> window;
+  double inWindow = 0;
+  bool joined = false;
+  IntPoint runEnd{};
   int number = 0;
   for (const CSewing* s : doc.sewingList) {
     ++number;
@@ -118,32 +134,50 @@ int CheckDxfReadable(CVRD42KDoc& doc, int resolution, int modelIndex) {
     const size_t n = s->needleCount > 0
                          ? std::min(static_cast<size_t>(s->needleCount), std::max<size_t>(s->steps.size(), 1))
                          : 0;
-    double x = s->startPoint.x, y = s->startPoint.y, moves = 0;
+    if (n == 0) continue;
+    // A polyline that starts where the one before ended is joined to it.
+    if (!joined || s->startPoint != runEnd) {
+      window.clear();
+      inWindow = 0;
+    }
+    joined = true;
+    int64_t x = s->startPoint.x, y = s->startPoint.y;
     for (size_t i = 0; i < n; ++i) {
-      double length = 0;
       if (i > 0) {
-        length = std::hypot(double(s->steps[i].x), double(s->steps[i].y)) * resolution;
         x += s->steps[i].x;
         y += s->steps[i].y;
+        // A step of less than two units is a duplicate point to the reader.
+        if (std::llabs(s->steps[i].x) >= 2 || std::llabs(s->steps[i].y) >= 2) {
+          const double length = std::hypot(double(s->steps[i].x), double(s->steps[i].y)) * resolution;
+          const double moves = std::ceil(length / pitch);
+          if (window.size() == kPieceSteps) {
+            inWindow -= window.front();
+            window.pop_front();
+          }
+          window.push_back(moves);
+          inWindow += moves;
+          if (inWindow > kMaxNeedleMoves) {
+            char mm[32];
+            std::snprintf(mm, sizeof mm, "%.3f", pitch / 1000.0);
+            RecordWriteRefusal(doc, "sewing element " + std::to_string(number) + ": " +
+                                        std::to_string(std::lround(inWindow)) + " needle points in " +
+                                        std::to_string(window.size()) + " stitches at the sewing pitch " +
+                                        mm + " mm of the model " + model->modelName + ", more than the " +
+                                        std::to_string(kMaxNeedleMoves) + " of one sewing element");
+            return kMsgTooManyNeedlePoints;
+          }
+        }
       }
-      moves += std::ceil(length / largest);
-      const double far = std::max(std::fabs(x), std::fabs(y)) * resolution / readResolution;
-      if (far > kEditLimit) {
+      const double far = std::max(std::fabs(double(x)), std::fabs(double(y))) * resolution / readResolution;
+      if (far > dxf::kEditLimit) {
         RecordWriteRefusal(doc, "sewing element " + std::to_string(number) + ": a needle point " +
                                     std::to_string(std::lround(far)) + " units of the model " +
                                     model->modelName + " from the origin, beyond the drawing's limit of " +
-                                    std::to_string(kEditLimit));
+                                    std::to_string(dxf::kEditLimit));
         return kMsgDataCoordinateLimit;
       }
     }
-    if (moves > kMaxNeedleMoves) {
-      RecordWriteRefusal(doc, "sewing element " + std::to_string(number) + ": " +
-                                  std::to_string(std::lround(moves)) +
-                                  " needle points at the largest pitch of the model " + model->modelName +
-                                  ", more than the " + std::to_string(kMaxNeedleMoves) +
-                                  " of one sewing element");
-      return kMsgTooManyNeedlePoints;
-    }
+    runEnd = IntPoint{static_cast<int32_t>(x), static_cast<int32_t>(y)};
   }
   return 0;
 }

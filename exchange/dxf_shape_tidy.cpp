@@ -18,8 +18,6 @@ using namespace dxf;
 
 namespace {
 
-constexpr int kMaxShapePoints = 512;
-
 bool IsSpline(int kind) { return kind == kShapeOpenSpline || kind == kShapeClosedSpline; }
 bool IsClosed(int kind) {
   return kind == kShapeCircle || kind == kShapePolygon || kind == kShapeClosedSpline ||

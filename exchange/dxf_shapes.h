@@ -14,6 +14,9 @@ namespace sq5::dxf {
 
 // The edit range: no point beyond +-2,000,000 units on either axis.
 inline constexpr int kEditLimit = 2000000;
+// The most points of one shape: a longer one is cut into pieces of this
+// many points (each piece starting at the last point of the one before).
+inline constexpr int kMaxShapePoints = 512;
 
 inline bool IsCompound(int kind) { return kind == kShapeOpenCompound || kind == kShapeClosedCompound; }
 

@@ -94,7 +94,7 @@ void RegisterVectorFormats() {
   static bool done = false;
   if (done) return;
   done = true;
-  RegisterFileFormat({"vector", ".VDT", ReadVdt, WriteVdt});
-  RegisterFileFormat({"vector 2", ".VD2", ReadVd2, WriteVd2});
+  RegisterFileFormat({"vector", ".VDT", ReadVdt, WriteVdt, nullptr, true});
+  RegisterFileFormat({"vector 2", ".VD2", ReadVd2, WriteVd2, nullptr, true});
   RegisterFileFormat({"plot", ".PLT", ReadPlt, nullptr});
 }

@@ -1,7 +1,7 @@
 // Feeds arbitrary text to the sewing standard format (DAT): the checking
 // pass, the copy pass and the interpretation of the vector data, the
 // parameter and easing record readers on the raw text; what the reader
-// accepts is written again and read back.
+// accepts is written again and must read back whole (fuzz/read_back.h).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,6 +12,7 @@
 #include "exchange/dat_scan.h"
 #include "exchange/dat_writer.h"
 #include "fuzz/machinedata_models.h"
+#include "fuzz/read_back.h"
 #include "platform/message_box.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -35,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (WriteStandardFormat(*doc, 410, GetModelRecord(4), &text) == 0) {
       CSUBDoc again;
       again.OnNewDocument();
-      ReadDatText(text, again, options);
+      RequireShapesReadBack("DAT vector data", ReadDatText(text, again, options), *doc, again);
     }
   }
   doc->DeleteContents();

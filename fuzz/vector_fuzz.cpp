@@ -1,12 +1,13 @@
 // Feeds arbitrary bytes to the vector-file reader: the first byte chooses
 // VDT or VD2, the rest is the file. What the reader accepts is written
-// again and read back.
+// again and must read back whole (fuzz/read_back.h).
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "exchange/vector_format.h"
 #include "fuzz/machinedata_models.h"
+#include "fuzz/read_back.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   InstallFuzzModels();
@@ -21,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (sq5::EncodeVector(*doc, format, &again) == 0) {
       static CSUBDoc* back = new CSUBDoc;
       back->OnNewDocument();
-      sq5::DecodeVector(again, format, *back, &info);
+      RequireReadBack("vector file", sq5::DecodeVector(again, format, *back, &info), *doc, *back);
       back->DeleteContents();
     }
   }

@@ -74,6 +74,13 @@ std::string BrowseFolder(const std::string& field, const std::string& initial) {
   return slash == std::string::npos ? text : text.substr(0, slash);
 }
 
+std::string TypedBitmapPath(const std::string& field, const std::string& initial) {
+  if (!initial.empty() && field.size() > initial.size() && field.compare(0, initial.size(), initial) == 0 &&
+      field[initial.size()] == '/')
+    return field.substr(initial.size());
+  return field;
+}
+
 int CheckZoomField(const std::string& text, double* value) {
   double v = 0;
   if (!ParseNumber(text, false, &v)) return kMsgPositiveReal;

@@ -40,6 +40,10 @@ std::string InitialBitmapFolder();
 // The folder a browse button opens: the text before the last "/" of the
 // field (or the initial text when it is empty), or the whole text.
 std::string BrowseFolder(const std::string& field, const std::string& initial);
+// The path of a read or save dialog's path field, which opens holding
+// `initial` (a folder and "/"): an absolute path typed after that folder
+// is taken as it stands; any other text is the path.
+std::string TypedBitmapPath(const std::string& field, const std::string& initial);
 
 // Field checks: 0 and the value, or the message number. An empty field is
 // refused except where `emptyAllowed` (the move and rotate dialogs while

@@ -14,6 +14,7 @@
 #include "machinedata/data_header.h"
 #include "machinedata/element_plan.h"
 #include "machinedata/file_formats.h"
+#include "machinedata/point_codes.h"
 #include "platform/state_reset.h"
 
 ParameterBlockState g_ParameterBlockState;
@@ -236,6 +237,33 @@ bool Class0Writer::Block(uint8_t code, int kind) {
   return true;
 }
 
+// The circle block of a circle sewn all round on its shape, from the
+// shape's first point back to it with no needle point that left the shape:
+// one piece over every needle point, whose control points are the shape's
+// second and third points. False for any other element.
+bool PlanCircleBlock(const CSewing& e, const std::vector<IntPoint>& needles, ElementPiece* piece) {
+  const CShape* shape = e.sourceShape;
+  const size_t n = needles.size();
+  if (shape == nullptr || shape->kind != kShapeCircle || shape->points.size() != 3 || n < 2 ||
+      e.pointCodes.size() != n || needles.front() != needles.back() ||
+      shape->points[0] != needles.front())
+    return false;
+  for (int32_t code : e.pointCodes)
+    if (code < 0) return false;
+  const IntPoint second{shape->points[0].x + shape->points[1].x,
+                        shape->points[0].y + shape->points[1].y};
+  const IntPoint third{second.x + shape->points[2].x, second.y + shape->points[2].y};
+  piece->kind = 2;
+  piece->from = 0;
+  piece->to = static_cast<int>(n) - 1;
+  piece->controls = {second, third};
+  piece->chainAfter = -1;
+  for (size_t i = 0; i < e.chainNeedleIndexes.size() && i < e.chainHeads.size(); ++i)
+    if (e.chainNeedleIndexes[i] == piece->to && e.chainHeads[i] != nullptr)
+      piece->chainAfter = static_cast<int>(i);
+  return true;
+}
+
 bool Class0Writer::Element(const CSewing& e) {
   ConversionState& st = g_ConversionState;
   AbsoluteNeedlePoints(e, prevEnd_, &needles_);
@@ -262,18 +290,23 @@ bool Class0Writer::Element(const CSewing& e) {
   const IntPoint shapeOrigin = e.sourceShape != nullptr && !e.sourceShape->points.empty()
                                    ? e.sourceShape->points[0]
                                    : IntPoint{0, 0};
-  // A circle is one block per arc of its shape, ending at the element's end;
-  // a circle cut by a command is written as arcs, each block ending where a
-  // run ends, so that no block claims to close a circle it does not close.
+  // A circle sewn on its shape is one circle block; a circle cut by a
+  // command, or one whose stitches no longer follow it, is written as arcs
+  // or point groups, each block ending where a run ends, so that no block
+  // claims to close a circle it does not close.
   bool commandInside = false;
   for (int index : e.chainNeedleIndexes)
     if (index > 0 && index + 1 < static_cast<int>(needles_.size())) commandInside = true;
-  const int planKind = kind == 2 && !commandInside ? 3 : kind;
-  const std::vector<ElementPiece> pieces =
-      PlanElementPieces(e, needles_, shapeOrigin, planKind, true);
+  std::vector<ElementPiece> pieces;
+  if (kind == 2 && !commandInside) {
+    ElementPiece circle;
+    if (PlanCircleBlock(e, needles_, &circle)) pieces.push_back(circle);
+  }
+  if (pieces.empty())
+    pieces = PlanElementPieces(e, needles_, shapeOrigin, kind == 2 && !commandInside ? 3 : kind,
+                               true);
   RecordSink lineStitches;
   bool lineOpen = false;
-  const uint8_t roundCode = kind == 2 && !commandInside ? kBlockCircle : kBlockArc;
   for (size_t k = 0; k < pieces.size(); ++k) {
     const ElementPiece& piece = pieces[k];
     if (piece.kind != 1 && lineOpen) {
@@ -295,21 +328,30 @@ bool Class0Writer::Element(const CSewing& e) {
           lineOpen = false;
         }
         break;
+      case 2:
+        // The circle through the element's start and the shape's second and
+        // third points, sewn all round.
+        if (!Block(kBlockCircle, 2) || !AbsolutePoint(piece.controls[0]) ||
+            !AbsolutePoint(piece.controls[1]) || !Stitches(piece.from, piece.to, out_, false))
+          return false;
+        break;
       case 3: {
-        if (!Block(roundCode, 3)) return false;
+        if (!Block(kBlockArc, 3)) return false;
         if (!AbsolutePoint(piece.middle) || !AbsolutePoint(needles_[piece.to])) return false;
         if (!Stitches(piece.from, piece.to, out_, false)) return false;
         break;
       }
       case 5: {
+        // The control points, a corner mark (a step of at most 1 in x and
+        // y) left out; the last one ends the block.
         if (!Block(kBlockSpline, 5)) return false;
-        IntPoint last = needles_[piece.from];
-        for (int control : piece.controls) {
-          const IntPoint p = needles_[control];
-          if (std::abs(p.x - last.x) > 1 || std::abs(p.y - last.y) > 1 || control == piece.to) {
-            if (!AbsolutePoint(p)) return false;
-            last = p;
-          }
+        IntPoint before = needles_[piece.from];
+        for (size_t c = 0; c < piece.controls.size(); ++c) {
+          const IntPoint p = piece.controls[c];
+          const IntPoint step{p.x - before.x, p.y - before.y};
+          if ((!IsCornerMarkStep(step) || c + 1 == piece.controls.size()) && !AbsolutePoint(p))
+            return false;
+          before = p;
         }
         if (!Stitches(piece.from, piece.to, out_, false)) return false;
         break;
@@ -319,6 +361,11 @@ bool Class0Writer::Element(const CSewing& e) {
         if (!AbsolutePoint(needles_[piece.to])) return false;
         break;
       default: {
+        if (piece.DropsInPlace()) {
+          if (!Fits(1) || !Block(kBlockPoint, 4) || !AbsolutePoint(needles_[piece.to])) return false;
+          out_.Put(0, 0);
+          break;
+        }
         steps_.clear();
         if (!Fits(CountSplitSteps(needles_, piece.from, piece.to, kStepLimit))) return false;
         AppendSplitSteps(needles_, piece.from, piece.to, kStepLimit, &steps_);

@@ -297,7 +297,7 @@ bool Class1Writer::GeometryElement(const CSewing& e, Planned* plan) {
         // another spline segment reads back as one spline per run.
         for (size_t k = 0; k < piece.controls.size(); ++k) {
           const bool last = k + 1 == piece.controls.size();
-          if (!Group(needles_[piece.controls[k]], last ? kCurveEnd : kCurve)) return false;
+          if (!Group(piece.controls[k], last ? kCurveEnd : kCurve)) return false;
         }
         break;
       case 6:
@@ -305,6 +305,10 @@ bool Class1Writer::GeometryElement(const CSewing& e, Planned* plan) {
         if (!Group(needles_[piece.to], kFeed)) return false;
         break;
       default: {
+        if (piece.DropsInPlace()) {
+          if (!Group(needles_[piece.to], pointCode)) return false;
+          break;
+        }
         if (!Fits(std::max(0, piece.to - piece.from))) return false;
         if (plan->shortSteps) {
           // One step per needle: each group ends on a needle point.
@@ -427,6 +431,13 @@ bool Class1Writer::StitchElement(const CSewing& e, const Planned* planned) {
 }
 
 bool Class1Writer::StitchPiece(const CSewing& e, const StitchPieceEntry& piece, const Planned& plan) {
+  if (piece.kind == 4 && piece.from == piece.to) {  // a drop in place (ElementPiece::DropsInPlace)
+    if (!Fits(1)) return false;
+    RunHeader(plan.flagged);
+    const IntPoint none{0, 0};
+    Stitches(&none, 1);
+    return true;
+  }
   // Each step is one record at least: a piece whose steps are all short
   // is checked by its needle count, without counting its steps first.
   const int count = std::max(0, piece.to - piece.from);

@@ -17,6 +17,8 @@
 #include "app/notifications.h"
 #include "app/settings.h"
 #include "app/settings_profile.h"
+#include "machinedata/element_plan.h"
+#include "machinedata/point_codes.h"
 #include "view/bar_commands.h"
 #include "view/bar_preview.h"
 #include "view/editor_context.h"
@@ -360,37 +362,23 @@ void MarkCirclePointCodes(CSewing& s) {
   if (n > 0) s.pointCodes[n - 1] = 0;
 }
 
-// Spline: the needle point nearest each control point stands for it (10000).
+// Spline: the needle point nearest each control point stands for it
+// (10000); the needle points walked up to the last of them lie on the
+// curve (1).
 void MarkSplinePointCodes(CSewing& s, const CShape& shape) {
   const int n = static_cast<int>(s.pointCodes.size());
   if (n == 0) return;
   // A read element's first step is zero: its points start at startPoint.
   const std::vector<IntPoint> needles = AbsoluteNeedlePoints(s, s.startPoint);
-  IntPoint target = s.startPoint;
-  int from = 1;
-  for (size_t k = 1; k < shape.points.size() && from < n; ++k) {
-    const IntPoint step = shape.points[k];
-    target = IntPoint{target.x + step.x, target.y + step.y};
-    if (std::abs(step.x) <= 1 && std::abs(step.y) <= 1) continue;
-    long long best = 536805379;
-    int i = from;
-    for (; i < n; ++i) {
-      const long long dx = needles[i].x - target.x, dy = needles[i].y - target.y;
-      const long long d = dx * dx + dy * dy;
-      if (d == 0) {
-        s.pointCodes[i] = 10000;
-        ++i;
-        break;
-      }
-      if (d > best) {
-        s.pointCodes[i - 1] = 10000;
-        break;
-      }
-      s.pointCodes[i] = 1;
-      best = d;
-    }
-    from = i;
-  }
+  std::vector<int> reaches;
+  FindSplineControlNeedles(needles.data(), 1, n, s.startPoint, shape.points.data(),
+                           static_cast<int>(shape.points.size()), &reaches);
+  int walked = 0;
+  for (size_t k = 0; k < reaches.size(); ++k)
+    if (!IsCornerMarkStep(shape.points[k + 1])) walked = std::max(walked, reaches[k]);
+  for (int i = 1; i <= walked; ++i) s.pointCodes[i] = 1;
+  for (size_t k = 0; k < reaches.size(); ++k)
+    if (!IsCornerMarkStep(shape.points[k + 1]) && reaches[k] >= 0) s.pointCodes[reaches[k]] = 10000;
   s.pointCodes[n - 1] = 0;
 }
 
@@ -571,7 +559,7 @@ void ComputeDataExtent(const CVRD42KDoc& doc) {
 int CheckDataExtentRange() {
   const int32_t values[4] = {g_ConvMax.x, g_ConvMax.y, g_ConvMin.x, g_ConvMin.y};
   for (int32_t v : values) {
-    if (v > 0xFFFFF || v < -0xFFFFF) {
+    if (v > kDataCoordinateLimit || v < -kDataCoordinateLimit) {
       g_DataErrorCode = kMdCoordinateLimit;
       return 0;
     }

@@ -106,9 +106,11 @@ int ReadDataHeader(RecordSource& in, PatternHeader& h) {
   std::string fields[9];
   int field = 0;
   uint8_t c = 0;
-  // The longest line the nine bounded fields make.
+  // The bounds of the fields read; the extent and the stitch count
+  // (fields 5 and 6) are skipped whatever their length (a pattern far from
+  // the origin writes an extent of more than five digits).
   const size_t kFieldBound[9] = {kHeaderTextLimit, 12, kHeaderTextLimit, 12, kHeaderTextLimit,
-                                 24, 8, 2, 2};
+                                 0, 0, 2, 2};
   for (;;) {
     if (!in.NextByte(&c)) return 0;
     if (c == '\n') break;
@@ -116,6 +118,7 @@ int ReadDataHeader(RecordSource& in, PatternHeader& h) {
       if (++field > 8) return 0;
       continue;
     }
+    if (field == 5 || field == 6) continue;
     if (fields[field].size() >= kFieldBound[field]) return 0;
     fields[field] += static_cast<char>(c);
   }

@@ -148,17 +148,42 @@ void PlanLines(const CSewing& e, int from, int to, const CodeMarks& marks,
   }
 }
 
-// One spline run per command-cut piece; its control points are the vertex
-// codes inside it and its end.
-void PlanSpline(const CSewing& e, int from, int to, const IndexSet& vertices,
+// A spline over needles [from, to] on shape points S[first .. last]: one
+// spline run per command-cut piece, whose control points are the shape's
+// points that the stitches of the piece reach (each stands at the needle
+// point nearest it), ending at the piece's last needle point. A spline
+// whose ends are not its needle points' ends, or that holds a needle point
+// that no longer follows it, is written as point groups.
+void PlanSpline(const CSewing& e, const std::vector<IntPoint>& P, const std::vector<IntPoint>& S,
+                size_t first, size_t last, int from, int to, const CodeMarks& marks,
                 std::vector<ElementPiece>* out) {
+  if (last <= first || last >= S.size() || S[first] != P[from] || S[last] != P[to] ||
+      HasNegative(marks, from, to)) {
+    PlanStitches(e, from, to, out);
+    return;
+  }
+  thread_local std::vector<IntPoint> steps;
+  thread_local std::vector<int> reaches;
+  steps.assign(1, IntPoint{});
+  for (size_t k = first + 1; k <= last; ++k)
+    steps.push_back(IntPoint{S[k].x - S[k - 1].x, S[k].y - S[k - 1].y});
+  FindSplineControlNeedles(P.data(), from + 1, to + 1, S[first], steps.data(),
+                           static_cast<int>(steps.size()), &reaches);
+  size_t k = 0;  // the next control point, S[first + 1 + k]
   for (int cut : CutPoints(e, from, to, {})) {
     if (cut <= from) continue;
     ElementPiece& p = AddPiece(e, 5, from, cut, out);
-    for (auto v = std::upper_bound(vertices.begin(), vertices.end(), from);
-         v != vertices.end() && *v <= cut; ++v)
-      p.controls.push_back(*v);
-    if (p.controls.empty() || p.controls.back() != cut) p.controls.push_back(cut);
+    if (cut == to) {
+      // The last piece takes the rest of the shape, ending at its end.
+      for (; k < reaches.size(); ++k) p.controls.push_back(S[first + 1 + k]);
+    } else {
+      // A control point reached before the command stays; one that stands
+      // at the command's needle point is that point, the piece's end.
+      for (; k < reaches.size() && reaches[k] < cut; ++k)
+        if (reaches[k] > from) p.controls.push_back(S[first + 1 + k]);
+      while (k < reaches.size() && reaches[k] == cut) ++k;
+      p.controls.push_back(P[cut]);
+    }
     from = cut;
   }
 }
@@ -212,7 +237,9 @@ void PlanCompound(const CSewing& e, const std::vector<IntPoint>& P,
       if (kind == kSegmentPolyline) PlanLines(e, from, to, marks, out);
       else if (kind == kSegmentArc)
         PlanArcs(e, P, S, static_cast<size_t>(firstShape - 1), from, to, marks, out);
-      else if (splineGroups) PlanSpline(e, from, to, marks.vertices, out);
+      else if (splineGroups)
+        PlanSpline(e, P, S, static_cast<size_t>(firstShape - 1), static_cast<size_t>(lastShape - 1),
+                   from, to, marks, out);
       else PlanStitches(e, from, to, out);
     }
     if (to >= n - 1) return;
@@ -259,6 +286,11 @@ namespace {
 void PlanPieces(const CSewing& e, const std::vector<IntPoint>& P, IntPoint shapeOrigin, int kind,
                 bool splineGroups, std::vector<ElementPiece>* out) {
   const int n = static_cast<int>(P.size());
+  if (n == 1 && kind != 6) {
+    ElementPiece lone;  // a drop in place (DropsInPlace)
+    out->push_back(lone);
+    return;
+  }
   if (n < 2 && kind != 6) return;
   const bool codesValid = static_cast<int>(e.pointCodes.size()) == n;
   if ((kind == 1 || kind == 2 || kind == 3 || kind == 5 || kind == 7) &&
@@ -271,11 +303,16 @@ void PlanPieces(const CSewing& e, const std::vector<IntPoint>& P, IntPoint shape
 
   if (kind == 6) {
     for (int i = 1; i < n; ++i) {
+      // A feed point that repeats the one before is no move: left out
+      // (unless a command hangs there), as the stitch section has nothing
+      // to write for it.
+      const int chain = ChainAt(e, i);
+      if (P[i] == P[i - 1] && chain < 0) continue;
       ElementPiece p;
       p.kind = 6;
       p.from = i - 1;
       p.to = i;
-      p.chainAfter = ChainAt(e, i);
+      p.chainAfter = chain;
       out->push_back(p);
     }
     return;
@@ -291,10 +328,6 @@ void PlanPieces(const CSewing& e, const std::vector<IntPoint>& P, IntPoint shape
     PlanLines(e, 0, n - 1, marks, out);
     return;
   }
-  if (kind == 5) {
-    PlanSpline(e, 0, n - 1, marks.vertices, out);
-    return;
-  }
 
   // Shape points, absolute (in an array of the thread, used again).
   thread_local std::vector<IntPoint> S;
@@ -306,6 +339,11 @@ void PlanPieces(const CSewing& e, const std::vector<IntPoint>& P, IntPoint shape
       q = i == 0 ? shape.points[0] : IntPoint{q.x + shape.points[i].x, q.y + shape.points[i].y};
       S.push_back(q);
     }
+  }
+
+  if (kind == 5) {
+    PlanSpline(e, P, S, 0, S.empty() ? 0 : S.size() - 1, 0, n - 1, marks, out);
+    return;
   }
 
   if (kind == 7) {
@@ -363,12 +401,12 @@ bool NeedlesWithinCoordinateLimit(const std::vector<IntPoint>& needles) {
     low = std::min(low, std::min(p.x, p.y));
     high = std::max(high, std::max(p.x, p.y));
   }
-  return low >= -kCoordLimit && high <= kCoordLimit;
+  return low >= -kDataCoordinateLimit && high <= kDataCoordinateLimit;
 }
 
 namespace {
 
-bool WithinCoordinateLimit(int64_t v) { return v >= -kCoordLimit && v <= kCoordLimit; }
+bool WithinCoordinateLimit(int64_t v) { return v >= -kDataCoordinateLimit && v <= kDataCoordinateLimit; }
 
 // The sums as AbsoluteNeedlePoints makes them where one leaves the int
 // range, and what is checked of them.
@@ -426,7 +464,7 @@ NeedleSums SumNeedlePoints(const CSewing& e, IntPoint from, int limit, std::vect
     __m128i run = _mm_set_epi32(static_cast<int32_t>(y), static_cast<int32_t>(x),
                                 static_cast<int32_t>(y), static_cast<int32_t>(x));
     __m128i farLanes = _mm_setzero_si128(), longLanes = _mm_setzero_si128();
-    const __m128i high = _mm_set1_epi32(kCoordLimit), low = _mm_set1_epi32(-kCoordLimit);
+    const __m128i high = _mm_set1_epi32(kDataCoordinateLimit), low = _mm_set1_epi32(-kDataCoordinateLimit);
     const __m128i longest = _mm_set1_epi32(limit), shortest = _mm_set1_epi32(-limit);
     for (; i + 2 <= n; i += 2) {
       _mm_prefetch(reinterpret_cast<const char*>(step + i) + 1024, _MM_HINT_T0);

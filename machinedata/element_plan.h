@@ -12,12 +12,20 @@
 #include "app/elements.h"
 
 struct ElementPiece {
-  int kind = 4;        // 1 line, 3 arc, 4 stitches, 5 spline, 6 feed
+  int kind = 4;        // 1 line, 2 circle (class 0), 3 arc, 4 stitches, 5 spline, 6 feed
   int from = 0;        // needle index the piece starts at
   int to = 0;          // needle index it ends at (inclusive)
   IntPoint middle{};   // arc: its middle point
-  std::vector<int> controls;  // spline: needle indexes of its control points
+  // spline: its control points (absolute), the last at the needle point
+  // `to`: the shape's own points, and where a command cuts the spline that
+  // needle point; circle: the shape's second and third points
+  std::vector<IntPoint> controls;
   int chainAfter = -1;        // index of the element chain at `to`, or -1
+  // A sewing element of a single needle point is one point-group piece
+  // from that point to itself: its drop is written as a step of nothing
+  // (the needle drops where it stands), so that it is not taken for the end
+  // of the feed that brought the needle there.
+  bool DropsInPlace() const { return kind == 4 && from == to; }
 };
 
 // The pieces of an element of the given output kind (see
@@ -44,9 +52,13 @@ void AppendMoveSteps(IntPoint a, IntPoint b, int pitch, int limit, std::vector<I
 // The same move in `parts` parts, as CountMoveSteps counted them (a writer
 // that checked the count before makes the steps without counting again).
 void AppendMoveParts(IntPoint a, IntPoint b, int64_t parts, std::vector<IntPoint>* steps);
-// True when every needle point lies within the coordinate limit of the
-// pattern (kCoordLimit on each axis): a writer refuses an element beyond it
-// before it splits its steps.
+// The largest coordinate (in absolute value, on each axis) that the
+// machine-data readers take: beyond it a read is refused with "The
+// coordinate exceeds the system limit" (CheckDataExtentRange).
+inline constexpr int32_t kDataCoordinateLimit = 0xFFFFF;
+// True when every needle point lies within kDataCoordinateLimit on each
+// axis: a writer refuses an element beyond it (as its reader would) before
+// it splits its steps.
 bool NeedlesWithinCoordinateLimit(const std::vector<IntPoint>& needles);
 // An element's absolute needle points from `from` (the end of the element
 // before) summed into `points`, the same points AbsoluteNeedlePoints makes,

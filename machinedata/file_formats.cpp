@@ -11,6 +11,7 @@
 #include "app/editor_globals.h"
 #include "app/file_formats.h"
 #include "app/message_ids.h"
+#include "app/model_conformance.h"
 #include "app/pattern_header.h"
 #include "machinedata/class0.h"
 #include "machinedata/class1.h"
@@ -21,6 +22,7 @@
 #include "machinedata/hex_image.h"
 #include "platform/clock.h"
 #include "platform/file_lock.h"
+#include "view/edit_rules.h"
 
 namespace {
 
@@ -54,8 +56,8 @@ void StampManagementDate(PatternHeader& h) {
 
 void RegisterMachineDataFormats() {
   static const bool registered = [] {
-    RegisterFileFormat({"machine data", ".M3", ReadMachineDataFile, WriteMachineDataFile});
-    RegisterFileFormat({"ROM image", ".HEX .QJ", ReadRomImageFile, WriteRomImageFile});
+    RegisterFileFormat({"machine data", ".M3", ReadMachineDataFile, WriteMachineDataFile, nullptr, true});
+    RegisterFileFormat({"ROM image", ".HEX .QJ", ReadRomImageFile, WriteRomImageFile, nullptr, true});
     return true;
   }();
   (void)registered;
@@ -151,6 +153,16 @@ int RefuseElementsWithoutRecord(CVRD42KDoc& doc, int type, int maxSpeed) {
   return 0;
 }
 
+// "sewing element 3 (normal sewing)": an element by its number and kind.
+std::string ElementName(int number, const CSewing& e) {
+  return "sewing element " + std::to_string(number) + " (" + SewingKindName(e.kind) + ")";
+}
+
+std::string BoxText(const CSewing& e) {
+  return "(" + std::to_string(e.minPoint.x) + ", " + std::to_string(e.minPoint.y) + ") to (" +
+         std::to_string(e.maxPoint.x) + ", " + std::to_string(e.maxPoint.y) + ")";
+}
+
 // ConvertToMachineData's work: the data made into `out`.
 int ConvertToMachineDataSink(CVRD42KDoc& doc, int modelIndex, bool rom, RecordSink* out,
                              int* addedStitches) {
@@ -230,6 +242,33 @@ int OutputModel(CVRD42KDoc& doc, const FileFormatOptions& options) {
 }
 
 }  // namespace
+
+int CheckOutputRanges(CVRD42KDoc& doc, int modelIndex) {
+  if (const int number = ElementBeyondSewingRange(doc); number != 0) {
+    const CSewing& e = *doc.sewingList.GetAt(doc.sewingList.FindIndex(number - 1));
+    RecordWriteRefusal(doc, ElementName(number, e) + ": its box " + BoxText(e) +
+                                " reaches beyond the sewing range of -1048575 to 1048575");
+    return sq5::kMsgBeyondSewingArea;
+  }
+  const MachineModelRecord* model = GetModelRecord(modelIndex);
+  if (model == nullptr) return 0;
+  int low = 0, high = 0;
+  if (const int number = sq5::ElementBeyondCoordinateRange(doc, model->machineType, &low, &high); number != 0) {
+    const CSewing& e = *doc.sewingList.GetAt(doc.sewingList.FindIndex(number - 1));
+    RecordWriteRefusal(doc, ElementName(number, e) + ": its box " + BoxText(e) + " leaves the range " +
+                                std::to_string(low) + " to " + std::to_string(high) + " of machine type " +
+                                std::to_string(model->machineType) + " (" + model->modelName + ")");
+    return sq5::kMsgCoordinatesBeyondMachine;
+  }
+  return 0;
+}
+
+int WriteCheckedFile(const FileFormat& format, const std::string& path, CVRD42KDoc& doc,
+                     const FileFormatOptions& options) {
+  if (format.conformed)
+    if (const int refused = CheckOutputRanges(doc, OutputModel(doc, options))) return refused;
+  return format.write(path, doc, options);
+}
 
 int ReadMachineDataFile(const std::string& path, CVRD42KDoc& doc, const FileFormatOptions& options) {
   std::string bytes;

@@ -33,6 +33,20 @@ inline constexpr size_t kMaxMachineDataSize = size_t{256} << 20;
 // in `*error` when asked for.
 bool WriteWholeFile(const std::string& path, std::string_view bytes, int* error = nullptr);
 
+// The range checks of the model conformance that refuse a pattern before
+// the editor's machine-data output, for the model `modelIndex`, without a
+// question or a message box: 0, or kMsgBeyondSewingArea (a sewing
+// element's box beyond 0xFFFFF) or kMsgCoordinatesBeyondMachine (beyond the
+// coordinate range of the model's machine type), the element named in the
+// document's LastFailure.
+int CheckOutputRanges(CVRD42KDoc& doc, int modelIndex);
+// A write as the tools make it (the converter, the read-back tests): for a
+// format the editor writes after the model conformance (FileFormat::
+// conformed), CheckOutputRanges for the model of `options` (else the
+// document's) first; then the format's writer.
+int WriteCheckedFile(const FileFormat& format, const std::string& path, CVRD42KDoc& doc,
+                     const FileFormatOptions& options);
+
 // The model-table index of the document's model (series and name), or -1.
 int FindDocumentModel(const CVRD42KDoc& doc);
 // The model-table index of a model name, or -1.

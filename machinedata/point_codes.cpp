@@ -165,3 +165,37 @@ int LocateStandardFormatSegment(const CSewing& e, const CShape& shape, int segme
   *kind = segmentKind;
   return 1;
 }
+
+void FindSplineControlNeedles(const IntPoint* needles, int from, int end, IntPoint start,
+                              const IntPoint* steps, int count, std::vector<int>* reaches) {
+  reaches->clear();
+  IntPoint target = start;
+  int at = from - 1;  // where the control point before stands
+  for (int k = 1; k < count; ++k) {
+    const IntPoint step = steps[k];
+    target = IntPoint{target.x + step.x, target.y + step.y};
+    if (from >= end) at = end - 1;
+    if (IsCornerMarkStep(step) || from >= end) {
+      reaches->push_back(at);
+      continue;
+    }
+    long long best = 536805379;
+    int i = from;
+    at = end - 1;  // the distance fell to the last needle point
+    for (; i < end; ++i) {
+      const long long dx = needles[i].x - target.x, dy = needles[i].y - target.y;
+      const long long d = dx * dx + dy * dy;
+      if (d == 0) {
+        at = i++;
+        break;
+      }
+      if (d > best) {
+        at = i - 1;
+        break;
+      }
+      best = d;
+    }
+    from = i;
+    reaches->push_back(at);
+  }
+}

@@ -11,6 +11,8 @@
 // element's end are never read.
 #pragma once
 
+#include <vector>
+
 #include "app/elements.h"
 
 // The end of the run that starts at needle index `from`: the first vertex
@@ -55,3 +57,20 @@ int IsCommandAtElementEnd(const CSewing& element, int* where);
 int LocateStandardFormatSegment(const CSewing& element, const CShape& shape, int segment,
                                 int* segmentCount, int* firstStitch, int* nextStitch,
                                 int* firstShapePoint, int* lastShapePoint, int* kind);
+
+// The needle point that stands for each control point of a spline. The
+// targets start at `start` and follow the control points' steps
+// steps[1] .. steps[count - 1]; for each the needle points from `from` on
+// (below `end`) are walked while their distance to the target falls: the
+// nearest stands for it, a needle point on the target at once, and the
+// walk for the next target goes on from there. A step of at most 1 in x
+// and y (a corner mark) is not walked: its control point stands where the
+// one before it does (`from` - 1 before the first). Once the walk runs out
+// of needle points, the remaining control points stand at end - 1.
+// (*reaches)[k - 1] is the needle index of control point k.
+void FindSplineControlNeedles(const IntPoint* needles, int from, int end, IntPoint start,
+                              const IntPoint* steps, int count, std::vector<int>* reaches);
+// Whether a step is a spline corner mark (at most 1 in x and in y).
+inline bool IsCornerMarkStep(IntPoint step) {
+  return step.x >= -1 && step.x <= 1 && step.y >= -1 && step.y <= 1;
+}

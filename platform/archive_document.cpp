@@ -107,8 +107,7 @@ int CDocument::OnSaveDocument(const char* path) {
     // The system's error, unless the archive refused the document itself.
     if (!archiveFailed || rc != EIO) lastFailureError_ = rc;
     if (!archiveFailed)
-      SetFailure(CArchiveException::genericException,
-                 std::string("cannot write ") + path + ": " + sq5::FileErrorText(rc));
+      SetFailure(CArchiveException::genericException, sq5::WriteFailureText(path, rc));
     return 0;
   }
   pathName_ = path;

@@ -45,4 +45,10 @@ void FastClock::SleepMs(int64_t ms) {
   std::this_thread::sleep_for(std::chrono::microseconds(micros < minSleepMicros_ ? minSleepMicros_ : micros));
 }
 
+double ProcessCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
 }  // namespace sq5

@@ -24,6 +24,10 @@ Clock& SystemClock();
 // patterns show).
 std::tm LocalTime(std::time_t t);
 
+// The CPU time all the program's threads have used, in milliseconds (the
+// paint log, the benchmarks).
+double ProcessCpuMs();
+
 // A clock that runs `factor` times faster than the system clock: a sleep of
 // N ms takes N / factor real milliseconds (but at least `minSleepMicros`,
 // so that a poll loop still gives a peer thread time to answer) and NowMs

@@ -172,6 +172,24 @@ std::string FileErrorText(int error) {
   return std::strerror(error);
 }
 
+bool IsFolderWriteRefusal(const std::string& path, int error) {
+  if (error != EACCES && error != EPERM && error != EROFS) return false;
+  struct stat st{};
+  return stat(path.c_str(), &st) != 0 || CheckReplaceable(path) == 0;
+}
+
+std::string WriteFailureText(const std::string& path, int error) {
+  std::string text = "cannot write " + path + ": ";
+  if (IsFolderWriteRefusal(path, error)) {
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    text += "the folder " + folder + " cannot be written (" + FileErrorText(error) + ")";
+  } else {
+    text += FileErrorText(error);
+  }
+  return text;
+}
+
 namespace {
 
 // The files that renames replaced, let go of on the task pool's threads.

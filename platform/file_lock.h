@@ -92,5 +92,15 @@ int WriteTargetError(const std::string& path);
 // The system's text of an errno value; for kNotRegularFile the words
 // "not a regular file" (the system has none of its own for it).
 std::string FileErrorText(int error);
+// Whether a write to `path` refused with `error` was refused by its folder:
+// a refused access (EACCES, EPERM, EROFS) where the file is missing or is
+// itself one that may be replaced (CheckReplaceable), so that the folder
+// takes no new file.
+bool IsFolderWriteRefusal(const std::string& path, int error);
+// Why a write to `path` failed with `error`, as the document's failure
+// text: "cannot write PATH: " and the system's text, or, where the folder
+// refused it (IsFolderWriteRefusal), "the folder FOLDER cannot be written"
+// before it.
+std::string WriteFailureText(const std::string& path, int error);
 
 }  // namespace sq5

@@ -55,5 +55,8 @@ inline constexpr int kBarSelectedCommand = 0xE819;
 inline constexpr int kBarEmphasis = 0xE820;
 inline constexpr int kBarPerforation = 0xE821;
 inline constexpr int kBarNeedlePoint = 0xE804;
+// The dialog bars that only show values (no field or button to use).
+inline constexpr int kBarEditInfo = 0xE807;
+inline constexpr int kBarRelativeInput = 0xE814;
 
 }  // namespace sq5

@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QSet>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -72,6 +73,7 @@
 #include "platform/resource_text.h"
 #include "shell/bar_layout.h"
 #include "shell/bar_tables.h"
+#include "shell/command_hold.h"
 #include "shell/frame_factory.h"
 #include "shell/launcher.h"
 #include "shell/save_as_dialog.h"
@@ -621,6 +623,42 @@ void CMainFrame::SetFrameTitle(const QString& title) {
 
 int CMainFrame::RunLauncherLoop() { return sq5::RunLauncherLoop(view_); }
 
+void CMainFrame::HoldForPreview(bool shown) {
+  if (!shown) {
+    previewHold_.reset();
+    WriteStateReport();
+    return;
+  }
+  if (previewHold_ != nullptr) return;
+  // What only looks at the pattern shown, prints it (the number under the
+  // cursor) or arranges the window stays; every other command, the context
+  // menu's edits and the fields and buttons of the dialog bars are held.
+  static const QSet<int> kKept = {
+      cmd::kZoomIn,       cmd::kZoomOut,      cmd::kZoomInitial,   cmd::kRedisplay,
+      cmd::kShowExtents,  cmd::kScaleBar,     cmd::kNeedlePoints,  cmd::kElementInfo,
+      cmd::kCommandInfo,  cmd::kPointerFirst, cmd::kPointerPrevious, cmd::kPointerNext,
+      cmd::kPointerLast,  cmd::kToolbars,     cmd::kStatusBar,     cmd::kShapeBar,
+      cmd::kSewingBar,    cmd::kNeedlePointBar, cmd::kCommandBar1, cmd::kSewingChangeBar,
+      cmd::kCommandBar2,  cmd::kPerforationBar, cmd::kFilePrint,   cmd::kCancelFunction,
+      cmd::kHelpContents, cmd::kHelpSearch,   cmd::kVersion,       cmd::kHelp,
+      cmd::kNextPane};
+  QList<QAction*> held;
+  for (auto it = actions_.cbegin(); it != actions_.cend(); ++it)
+    if (!kKept.contains(it.key())) held << it.value();
+  for (QAction* a : contextMenu_->actions())
+    if (!a->isSeparator() && !kKept.contains(a->data().toInt())) held << a;
+  // The bars that only show values keep them readable.
+  static const QSet<int> kShowOnly = {sq5::kBarEditInfo, sq5::kBarRelativeInput,
+                                      sq5::kBarSelectedCommand};
+  QList<QWidget*> fields;
+  for (const sq5::DialogBarLayout& entry : sq5::DialogBarTable())
+    if (!kShowOnly.contains(entry.barId)) fields << bar(entry.barId);
+  // An open layer window switches no layer and moves none under it.
+  for (QWidget* w : findChildren<QWidget*>(QStringLiteral("LAYER_DLG"))) fields << w;
+  previewHold_ = std::make_unique<CommandHold>(held, fields);
+  WriteStateReport();
+}
+
 // Layout store ------------------------------------------------------------------
 
 // The layout lives in the settings file itself, under the profile name
@@ -733,8 +771,12 @@ void CMainFrame::OnFileClose() {
     // close emptied it.
     const sq5::KeptLayerOffsetScope keptOffset;
     if (sq5::Editor().layers().SwitchLayer(0) != 0) return;
-    if (!session_->OfferSave()) {
-      if (g_ActiveLayer == 1 && !g_Layer2InUse) g_Layer2FilePath[0] = '\0';
+    // Cancel forgets the link of the emptied layer 2; a save that failed
+    // keeps it with its offset for the next save. The window shows what
+    // stays: layer 1 alone when layer 2 was let go.
+    if (!session_->OfferSave(true)) {
+      view_->ShowPatternTitle();
+      view_->Redraw();
       return;
     }
   }
@@ -828,10 +870,19 @@ void CMainFrame::InstallSaveAsFallback() {
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+  // A preview takes no file in place of the pattern it shows.
+  if (previewHold_ != nullptr) {
+    event->ignore();
+    return;
+  }
   if (event->mimeData()->hasUrls()) event->acceptProposedAction();
 }
 
 void CMainFrame::dropEvent(QDropEvent* event) {
+  if (previewHold_ != nullptr) {
+    event->ignore();
+    return;
+  }
   static const QStringList kAccepted = {"vrd", "vr2", "sqd", "vdt", "vd2", "m3",
                                         "dat", "plt", "hex", "qj"};
   for (const QUrl& url : event->mimeData()->urls()) {

@@ -22,6 +22,7 @@ class QLabel;
 class QMenu;
 class QToolBar;
 class CVRD42KView;
+class CommandHold;
 class FrameSessionProvider;
 class FrameUserHost;
 namespace sq5 {
@@ -91,6 +92,7 @@ class CMainFrame : public QMainWindow, public sq5::FrameControls {
   void ApplyContextMenuState();
   void SetFrameTitle(const QString& title) override;
   int RunLauncherLoop() override;
+  void HoldForPreview(bool shown) override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -167,6 +169,8 @@ class CMainFrame : public QMainWindow, public sq5::FrameControls {
   QLabel* messagePane_ = nullptr;
   CGRIDINP* gridEdit_ = nullptr;
   int toolbarsLocked_ = 0;
+  // The commands greyed while a preview bar is shown.
+  std::unique_ptr<CommandHold> previewHold_;
   // Template input is greyed on a model without template sewing; held: it
   // was enabled otherwise, and comes back with a template model.
   void ApplyTemplateInputState();

@@ -20,6 +20,7 @@
 #include "exchange/dat_format.h"
 #include "machinedata/device_files.h"
 #include "platform/message_box.h"
+#include "platform/resource_text.h"
 #include "shell/main_frame.h"
 #include "view/ui/file_filters.h"
 #include "view/ui/myfiledlg.h"
@@ -207,23 +208,35 @@ SaveAsResult SaveChosenPath(const std::string& path, const std::function<void(in
   return kSaveAsSaved;
 }
 
-SaveAsResult ExportChosenDxf(const std::string& path, const std::function<void(int)>& show) {
-  if (UpperExtension(path) != ".DXF") return SaveChosenPath(path, show);
+SaveAsResult ExportChosenDxf(const std::string& path,
+                             const std::function<void(int, const std::string&)>& show) {
+  if (UpperExtension(path) != ".DXF") return SaveChosenPath(path, [&show](int message) { show(message, {}); });
   const QFileInfo info(QString::fromLocal8Bit(path.c_str()));
   if (info.completeBaseName().toLocal8Bit().size() > kLongestName ||
       path.size() >= sizeof g_DataFilePath ||
       info.absolutePath().toLocal8Bit().size() >= static_cast<int>(sizeof g_HdDataFolder)) {
-    show(kMsgBadFileName);
+    show(kMsgBadFileName, {});
     return kSaveAsAskAgain;
   }
   std::snprintf(g_HdDataFolder, sizeof g_HdDataFolder, "%s",
                 info.absolutePath().toLocal8Bit().constData());
   // The drawing is a copy: the pattern keeps its file, its format state,
   // its changed flag and its undo history.
-  if (CVRD42KDoc* doc = GetEditDoc()) doc->PrepareForSave();
+  CVRD42KDoc* doc = GetEditDoc();
+  if (doc != nullptr) doc->PrepareForSave();
   int message = 0;
   if (WriteLayerPatternFile(path.c_str(), &message) == 0) {
-    if (message != kFileCancelled) show(message);
+    // Why the drawing is not written: the writer's message and what it
+    // names (the element and the limit, or the system's reason).
+    if (message != kFileCancelled) {
+      std::string detail = GetMessageText(message);
+      if (std::string reason = doc != nullptr ? doc->LastFailure() : std::string(); !reason.empty()) {
+        std::string shown;
+        if (!Utf8ToUiCodePage(CurrentUiCodePage(), reason, &shown)) shown = reason;
+        detail += (detail.empty() ? "" : "\n") + shown;
+      }
+      show(kMsgDxfNotSaved, detail);
+    }
     return kSaveAsAskAgain;
   }
   return kSaveAsExported;
@@ -276,12 +289,17 @@ SaveAsResult PatternSaveAsDialog::Run(bool dxfExport) {
   }
   QString path = chosen;
   if (QFileInfo(path).suffix().isEmpty()) path += FilterExtension(selected);
-  const auto show = [this](int message) {
-    if (frame_ != nullptr && frame_->view() != nullptr) UserMessage(message, GetMessageText(message));
+  // `detail` in the texts' code page after the message.
+  const auto show = [this](int message, const std::string& detail) {
+    if (frame_ == nullptr || frame_->view() == nullptr) return;
+    std::string text = GetMessageText(message);
+    if (!detail.empty()) text += (text.empty() ? "" : "\n\n") + detail;
+    UserMessage(message, text);
   };
   const std::string target = path.toLocal8Bit().toStdString();
   const SaveAsResult result =
-      dxfExport ? ExportChosenDxf(target, show) : SaveChosenPath(target, show, datKind);
+      dxfExport ? ExportChosenDxf(target, show)
+                : SaveChosenPath(target, [&show](int message) { show(message, {}); }, datKind);
   if (result == kSaveAsExported && frame_ != nullptr && frame_->view() != nullptr)
     frame_->view()->Redraw();
   return result;

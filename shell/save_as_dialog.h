@@ -38,7 +38,11 @@ SaveAsResult SaveChosenPath(const std::string& path, const std::function<void(in
 // written as a drawing of the pattern (kSaveAsExported), which keeps its
 // own file, format state and changed flag; any other name goes as
 // SaveChosenPath takes it. A refusal or a failed write shows its message
-// through `show` and gives kSaveAsAskAgain.
-SaveAsResult ExportChosenDxf(const std::string& path, const std::function<void(int message)>& show);
+// through `show` and gives kSaveAsAskAgain: a drawing that is not written
+// shows message 386 with `detail` (in the texts' code page) saying why:
+// the writer's message and what it refused (the element and the limit),
+// or the system's reason.
+SaveAsResult ExportChosenDxf(const std::string& path,
+                             const std::function<void(int message, const std::string& detail)>& show);
 
 }  // namespace sq5

@@ -99,6 +99,54 @@ void StoreSet(const TemplateParameterSet& set, const std::vector<int>& order, in
   }
 }
 
+// Beside the values the records gave, a parameter-data run sends every
+// parameter the template dialog sends for the pattern (the fields of its
+// layout, but those its switch greys: the buttonhole's under-sewing, the
+// button's shank wrapping), with the control file's value where the
+// records gave none: left unsent, a parameter takes the generator's own
+// value, which need not be the control file's, and the pattern read would
+// not be the one the dialog makes of the same values.
+void SendTheDialogsParameters(int kind, int pattern, const TemplateParameterSet& set) {
+  const TemplateFieldDef* layout = nullptr;
+  const TemplateShapeDef* row = kind == kTemplateKfn ? FindKfnShapeDefByPattern(pattern, &layout)
+                                                     : FindYvkShapeDefByPattern(pattern, &layout);
+  if (row == nullptr || layout == nullptr) return;
+  ParamTable& t = g_TemplateState.standard;
+  const auto flagOf = [&t](int number, int type) -> ParamFlag* {
+    const int16_t column = FindParamColumn(number, type, t);
+    std::vector<ParamFlag>& flags = type == 0 ? t.sewFlags : t.machineFlags;
+    return column >= 0 && static_cast<size_t>(column) < flags.size() ? &flags[static_cast<size_t>(column)]
+                                                                     : nullptr;
+  };
+  const auto send = [&flagOf](int number, int type) {
+    if (ParamFlag* flag = flagOf(number, type); flag != nullptr && flag->mode == 0) flag->mode = 1;
+  };
+  // The switch as the dialog shows it for the values read.
+  const bool switchOn = kind == kTemplateKfn ? !Zero(set.value[27]) || !Zero(set.value[38])
+                                             : !Zero(set.value[16]);
+  for (int i = 0; i < TemplateSlotCount(kind); ++i) {
+    const TemplateFieldDef& f = layout[i];
+    if (f.kind == 255) continue;
+    if (f.kind == 2) {
+      // The buttonhole's single or double sewing (its under-sewing switch
+      // lives in the table's header only).
+      if (f.number == 2) {
+        send(24, 0);
+        send(25, 0);
+      }
+      continue;
+    }
+    const int type = f.kind == 0 || f.kind == 3 ? 0 : 1;
+    if (kind == kTemplateKfn && type == 0 && (f.number == 27 || f.number == 38) && !switchOn) {
+      // Without under-sewing the dialog sends none of it.
+      if (ParamFlag* flag = flagOf(f.number, 0)) *flag = ParamFlag{0, 2};
+      continue;
+    }
+    if (f.switchDependent && !switchOn) continue;
+    send(f.number, type);
+  }
+}
+
 int ModelIndexOf(const MachineModelRecord* m) {
   for (int i = 0; i < g_ModelCount; ++i)
     if (&g_ModelTable[i] == m) return i;
@@ -815,6 +863,7 @@ int RunTemplateFromRecords(int kind, int reference, int* valueOut) {
   TemplateState& s = g_TemplateState;
   if (kind == kTemplateYvk) StoreYvk(set);
   else StoreKfn(set);
+  SendTheDialogsParameters(kind, pattern, set);
   const int savedMode = s.runMode;
   s.runMode = 2;
   std::string text;

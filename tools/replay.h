@@ -23,6 +23,7 @@
 #include "replay_script.h"
 
 class CMainFrame;
+class QAbstractButton;
 class CVRD42KView;
 
 namespace replay {
@@ -92,12 +93,16 @@ class Replay {
   // model, Open with the file dialog answered with the file, or closed
   // (it comes back, and takes the next answer).
   void AnswerLauncher(QWidget* launcher, const Answer& answer);
+  void PressLauncherButton(QWidget* launcher, QAbstractButton* button);
 
   // Fills a field found by its object name as a user does: text fields,
-  // spin boxes, combo boxes (an item chosen by its text, the end of its
-  // text, or its data), check and radio buttons (1/0, clicked when that
-  // changes them), so that the dialog follows a choice as it does a user's.
-  static bool SetField(QWidget* window, const std::string& name, const std::string& value);
+  // spin boxes, combo boxes (an item chosen by its text, else the end of
+  // its text, its first word or its data), check and radio buttons (1/0,
+  // clicked when that changes them), so that the dialog follows a choice
+  // as it does a user's.
+  // What filling a field of a dialog came to.
+  enum class FieldFill { kFilled, kNoField, kNoItem };
+  static FieldFill SetField(QWidget* window, const std::string& name, const std::string& value);
 
   // The answer of the new-pattern dialog for a model (its model name or
   // its index in the model table): the model's kind, then the model, with

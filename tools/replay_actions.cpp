@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/companion_files.h"
 #include "app/command_ids.h"
 #include "app/document.h"
 #include "app/document_globals.h"
@@ -231,7 +232,14 @@ void Replay::Snapshot(const std::string& path) {
   // starts a new one), and layer 2 the file it links.
   // A new pattern is not stamped with a creation date, so that two
   // snapshots of one pattern compare equal.
+  // Layer 1 records the link to layer 2's file as its save records it
+  // (quietly: the save's message about a file that cannot be linked is
+  // the save's); the link the pattern had is put back afterwards.
   const std::string layer2 = g_Layer2FilePath;
+  PatternSettings& settings = g_PatternSettings;
+  const std::string link = settings.layerFile;
+  const IntPoint linkOffset = settings.layerOffset;
+  sq5::RecordLayerLink(g_ActiveLayer == 1 && CanLinkLayerFile() != -1);
   const int newPattern = g_NewPattern;
   g_NewPattern = 0;
   doc->PrepareForSave();
@@ -239,6 +247,8 @@ void Replay::Snapshot(const std::string& path) {
   int message = 0;
   const int written = WriteLayerPatternFile(path.c_str(), &message);
   std::snprintf(g_Layer2FilePath, sizeof g_Layer2FilePath, "%s", layer2.c_str());
+  sq5::SetCompanionLink(settings.layerFile, link);
+  settings.layerOffset = linkOffset;
   if (written == 0) throw Failure{"could not write " + path + " (message " + std::to_string(message) + ")"};
 }
 

@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSpinBox>
 
@@ -77,9 +78,11 @@ void Replay::Watch() {
     }, Qt::QueuedConnection);
     return;
   }
-  // A window without a button (a transfer's progress) closes by itself;
-  // the line limit stops it when it does not.
-  if (modal->findChild<QAbstractButton*>() == nullptr) return;
+  // A window without a button (a transfer's progress) or a progress window
+  // (a page being printed, with its Cancel) closes by itself; the line
+  // limit stops it when it does not.
+  if (modal->findChild<QAbstractButton*>() == nullptr || qobject_cast<QProgressDialog*>(modal) != nullptr)
+    return;
   const auto now = std::chrono::steady_clock::now();
   if (unanswered_ != modal) {
     unanswered_ = modal;
@@ -120,9 +123,15 @@ void Replay::AnswerModal(QWidget* target) {
   const std::vector<std::string>& words = answer.words;
   for (size_t i = 1; i < words.size() && alive; ++i) {
     const size_t eq = words[i].find('=');
-    if (!SetField(target, words[i].substr(0, eq), words[i].substr(eq + 1)))
-      abort_->Fail(line_, "no field '" + words[i].substr(0, eq) + "' in " + WindowName(target) +
-                              " (answer of line " + std::to_string(answer.line) + ")");
+    const std::string field = words[i].substr(0, eq), value = words[i].substr(eq + 1);
+    const std::string where = " in " + WindowName(target) + " (answer of line " + std::to_string(answer.line) + ")";
+    switch (SetField(target, field, value)) {
+      case FieldFill::kFilled: break;
+      case FieldFill::kNoField: abort_->Fail(line_, "no field '" + field + "'" + where); break;
+      case FieldFill::kNoItem:
+        abort_->Fail(line_, "'" + value + "' matches no item of the field '" + field + "'" + where);
+        break;
+    }
   }
   if (dialog == nullptr || !dialog->isVisible()) return;
   // OK is pressed as a user presses it: the dialog's own OK button
@@ -148,11 +157,13 @@ void Replay::AnswerLauncher(QWidget* launcher, const Answer& answer) {
     qobject_cast<QDialog*>(launcher)->reject();
     return;
   }
-  if (what == "hd") {
-    // "Pattern data H/D input": its read dialog takes the next answer.
-    auto* button = launcher->findChild<QAbstractButton*>(QStringLiteral("button562"));
-    if (button == nullptr) abort_->Fail(line_, "the start window has no hd button");
-    button->click();
+  if (what == "hd" || what == "fd" || what == "media") {
+    // The machine-data input of the hard disk, the floppy or the media
+    // card: its read dialog takes the next answer.
+    const int id = what == "hd" ? 562 : what == "fd" ? 564 : 566;
+    auto* button = launcher->findChild<QAbstractButton*>(QStringLiteral("button%1").arg(id));
+    if (button == nullptr) abort_->Fail(line_, "the start window has no " + what + " button");
+    PressLauncherButton(launcher, button);
     return;
   }
   if (what == "new") {
@@ -168,34 +179,49 @@ void Replay::AnswerLauncher(QWidget* launcher, const Answer& answer) {
   }
   auto* button = launcher->findChild<QAbstractButton*>(what == "new" ? QStringLiteral("button394") : QStringLiteral("button397"));
   if (button == nullptr) abort_->Fail(line_, "the start window has no " + what + " button");
-  button->click();
+  PressLauncherButton(launcher, button);
 }
 
-bool Replay::SetField(QWidget* window, const std::string& name, const std::string& value) {
+void Replay::PressLauncherButton(QWidget* launcher, QAbstractButton* button) {
+  // The start window stays up while what its button started runs (a
+  // file read with a generator run, the dialogs it opens): it is not
+  // answered again meanwhile.
+  pressing_ = launcher;
+  button->click();
+  pressing_ = nullptr;
+}
+
+Replay::FieldFill Replay::SetField(QWidget* window, const std::string& name, const std::string& value) {
   const QString n = QString::fromStdString(name);
   const QString v = QString::fromStdString(value);
-  if (auto* edit = window->findChild<QLineEdit*>(n)) { edit->setText(v); return true; }
-  if (auto* spin = window->findChild<QSpinBox*>(n)) { spin->setValue(v.toInt()); return true; }
+  if (auto* edit = window->findChild<QLineEdit*>(n)) { edit->setText(v); return FieldFill::kFilled; }
+  if (auto* spin = window->findChild<QSpinBox*>(n)) { spin->setValue(v.toInt()); return FieldFill::kFilled; }
   if (auto* combo = window->findChild<QComboBox*>(n)) {
+    // An item by its whole text first; else by its last word, its text
+    // before " (", its first word ("B" for "B  /media/floppy") or its data.
+    const auto choose = [combo](int i) {
+      combo->setCurrentIndex(i);
+      emit combo->activated(i);
+      return FieldFill::kFilled;
+    };
+    for (int i = 0; i < combo->count(); ++i)
+      if (combo->itemText(i) == v) return choose(i);
     for (int i = 0; i < combo->count(); ++i) {
       const QString text = combo->itemText(i);
-      if (text == v || text.endsWith(QStringLiteral(" ") + v) ||
-          text.startsWith(v + QStringLiteral(" (")) ||
-          combo->itemData(i).toString() == v) {
-        combo->setCurrentIndex(i);
-        emit combo->activated(i);
-        return true;
-      }
+      if (text.endsWith(QStringLiteral(" ") + v) || text.startsWith(v + QStringLiteral(" (")) ||
+          text.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty) == v ||
+          combo->itemData(i).toString() == v)
+        return choose(i);
     }
-    return false;
+    return FieldFill::kNoItem;
   }
   if (auto* button = window->findChild<QAbstractButton*>(n)) {
     const bool on = v != QStringLiteral("0");
     if (button->isChecked() != on && (on || !button->autoExclusive())) button->click();
     else button->setChecked(on);
-    return true;
+    return FieldFill::kFilled;
   }
-  return false;
+  return FieldFill::kNoField;
 }
 
 std::vector<std::string> Replay::NewPatternAnswer(const std::string& name) {

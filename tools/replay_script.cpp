@@ -101,9 +101,9 @@ void CheckLine(const Line& line) {
     if (!ToInt(w[1], &ms) || ms < 1 || ms > 30000)
       throw BadScript{line.number, "wait MS: 1 to 30000 milliseconds"};
   } else if (verb == "launcher") {
-    if (w.size() == 2 && (w[1] == "cancel" || w[1] == "hd")) return;
+    if (w.size() == 2 && (w[1] == "cancel" || w[1] == "hd" || w[1] == "fd" || w[1] == "media")) return;
     if (w.size() != 3 || (w[1] != "new" && w[1] != "open"))
-      throw BadScript{line.number, "launcher new MODEL|open FILE|hd|cancel"};
+      throw BadScript{line.number, "launcher new MODEL|open FILE|hd|fd|media|cancel"};
   } else if (verb == "close") {
     need(2, 2);
   } else if (verb == "expect") {

@@ -16,19 +16,13 @@
 #include "app/document.h"
 #include "app/editor_globals.h"
 #include "app/master_table_reader.h"
-#include "app/message_tables.h"
 #include "app/model_table.h"
 #include "app/pattern_header.h"
 #include "app/settings.h"
 #include "exchange/exchange_formats.h"
 #include "machinedata/file_formats.h"
-#include "platform/code_page.h"
 #include "platform/memory_reuse.h"
-#include "platform/message_box.h"
-#include "platform/paths.h"
-#include "platform/profile_file.h"
-#include "platform/resource_bundle.h"
-#include "platform/resource_text.h"
+#include "tools/tool_messages.h"
 
 namespace {
 
@@ -41,38 +35,6 @@ int Usage() {
                  format.read != nullptr ? ", read" : "", format.write != nullptr ? ", write" : "");
   std::fprintf(stderr, "\n");
   return 2;
-}
-
-// Loads the message texts of the language bundle beside the program, in the
-// language the settings file chooses (without writing to it). False when
-// no bundle can be loaded: messages are then shown by number.
-bool LoadMessages(const std::string& folder) {
-  const sq5::ProfileFile settings(folder + "/SQ-5v5.INI");
-  const sq5::LanguageChoice choice = sq5::ChooseLanguage(
-      settings.GetString("LANG", "LANG_SEL", "0"), sq5::SystemPrimaryLanguage());
-  std::string error;
-  sq5::LanguageLibrary& library = sq5::ActiveLanguageLibrary();
-  if (!library.Load(folder + "/" + sq5::LanguageBundleFileName(choice.language), &error))
-    return false;
-  sq5::SetCurrentUiCodePage(library.codePage());
-  return LoadMessageTables() == 0;
-}
-
-bool g_MessagesLoaded = false;
-
-// A text in the bundle's code page as UTF-8 (as it is when no bundle is
-// loaded or it does not convert).
-std::string BundleTextToUtf8(const std::string& text) {
-  std::string utf8;
-  if (!g_MessagesLoaded || !sq5::UiCodePageToUtf8(sq5::ActiveLanguageLibrary().codePage(), text, &utf8))
-    return text;
-  return utf8;
-}
-
-std::string MessageText(int code) {
-  const char* text = g_MessagesLoaded ? GetMessageText(code) : "";
-  if (text == nullptr || text[0] == 0) return "message " + std::to_string(code);
-  return BundleTextToUtf8(text);
 }
 
 // "<message>: <reason>", the message's closing full stop left out before
@@ -91,8 +53,8 @@ std::string WithReason(std::string message, const std::string& reason) {
 // A notice's own text (in the bundle's code page, its numbers filled in),
 // else its message.
 std::string NoticeText(const FileNotice& notice) {
-  if (notice.text.empty()) return MessageText(notice.message);
-  return BundleTextToUtf8(notice.text);
+  if (notice.text.empty()) return sq5tools::ToolMessageText(notice.message);
+  return sq5tools::BundleTextToUtf8(notice.text);
 }
 
 bool ParseNumber(const char* text, int* value) {
@@ -206,13 +168,9 @@ int main(int argc, char** argv) {
   if (input->read != PatternDocumentFormat().read || (!sizeError && inputBytes >= kLargePagesFromDocumentBytes))
     sq5::GrowHeapInLargePages(sq5::LargePageHeapMegabytesFor(sizeError ? 0 : inputBytes));
 
-  const std::string folder = sq5::ModelMasterFolder();
-  g_MessagesLoaded = LoadMessages(folder);
-  // Messages the start-up code would show in a box go to standard error.
-  sq5::SetMessageBoxHandler([](void*, const std::string& text, const std::string&, int) {
-    std::fprintf(stderr, "sq5-convert: %s\n", text.c_str());
-    return static_cast<int>(sq5::kIdOk);
-  });
+  // The messages of the bundle beside the program; what the model table's
+  // reader would show in a box goes to standard error.
+  sq5tools::LoadToolMessages("sq5-convert");
   if (LoadModelMaster() != 0) return 1;
   RegisterElementClasses();
 
@@ -244,13 +202,15 @@ int main(int argc, char** argv) {
   if (code == 0) {
     if (output->write == PatternDocumentFormat().write && input->read != PatternDocumentFormat().read)
       FillImportedHeader(doc, options.modelIndex);
-    code = output->write(paths[1], doc, options);
+    // The range checks the editor runs before its machine-data output
+    // come first, as there.
+    code = WriteCheckedFile(*output, paths[1], doc, options);
     if (code != 0) reason = doc.LastFailure();
   }
   for (const FileNotice& notice : notices)
     std::fprintf(stderr, "sq5-convert: %s\n", NoticeText(notice).c_str());
   if (code != 0) {
-    std::fprintf(stderr, "sq5-convert: %s\n", WithReason(MessageText(code), reason).c_str());
+    std::fprintf(stderr, "sq5-convert: %s\n", WithReason(sq5tools::ToolMessageText(code), reason).c_str());
     return Leave(document, 1);
   }
   return Leave(document, 0);

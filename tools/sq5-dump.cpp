@@ -10,7 +10,7 @@
 #include "app/document_dump.h"
 #include "app/master_table_reader.h"
 #include "app/message_ids.h"
-#include "platform/message_box.h"
+#include "tools/tool_messages.h"
 
 namespace {
 
@@ -104,11 +104,9 @@ int main(int argc, char** argv) {
     }
   }
   if (path == nullptr) return Usage();
-  // What the model table's reader would show in a box goes to standard error.
-  sq5::SetMessageBoxHandler([](void*, const std::string& message, const std::string&, int) {
-    std::fprintf(stderr, "sq5-dump: %s\n", message.c_str());
-    return static_cast<int>(sq5::kIdOk);
-  });
+  // The messages of the bundle beside the program: what the model table's
+  // reader would show in a box goes to standard error.
+  sq5tools::LoadToolMessages("sq5-dump");
   if (kind == nullptr) kind = KindByExtension(path);
   std::string text;
   if (!kind->dump(path, text)) {

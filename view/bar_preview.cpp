@@ -19,6 +19,7 @@
 #include "view/bar_commands.h"
 #include "view/command_router.h"
 #include "view/editor_context.h"
+#include "view/pattern_read.h"
 #include "view/tool_host.h"
 #include "view/tool_selector.h"
 #include "view/view_globals.h"
@@ -210,13 +211,21 @@ void OnPreviewOpen() {
   // other preview drops the template tables.
   if (templates) Editor().templates().CommitTemplateSettings(1);
   else Editor().templates().ResetTemplateData();
-  Editor().inputAids().DiscardBackgroundBitmap();
-  g_PatternModified = 1;
   Editor().editCommands().SelectAfterDelete();
   Editor().machineDataInput().DeletePreviewTempFile();
   g_PreviewState = 2;
   ClosePreviewWindow();
   g_PreviewState = 0;
+  if (!templates) {
+    // The pattern shown was read from its file, as it is there: it is
+    // taken as every read takes a pattern (the same pattern, file and
+    // template dialog as File > Open of that file).
+    FinishPatternRead();
+    return;
+  }
+  // The adopted template changed the pattern.
+  Editor().inputAids().DiscardBackgroundBitmap();
+  g_PatternModified = 1;
   sq5::PublishDocumentData(0);
   if (EditDocumentIsEmpty()) sq5::PublishDocumentData(1);
   sq5::PublishEditMenuMode(2);
@@ -224,11 +233,8 @@ void OnPreviewOpen() {
   Editor().undo().RefreshRedo(0);
   Editor().editCommands().SelectLastElement();
   HostRedraw();
-  if (templates && (g_FileFormat == 421 || g_FileFormat == 422)) {
-    // Back to the template dialog with the parameter data read.
-    Editor().templates().ResumeFromParameterData();
-    RouteViewCommand(cmd::kTemplateInput);
-  }
+  // Back to the template dialog with the parameter data read.
+  RunTemplateOnParameterData();
 }
 
 bool PreviewButtonEnabled(int id) {

@@ -26,22 +26,29 @@ void ShowErrorMessage(int code) {
 
 void ErrorBeep() { HostBeep(); }
 
-int CheckCoordinateRange(const CVRD42KDoc& doc, int showMessage) {
+int ElementBeyondCoordinateRange(const CVRD42KDoc& doc, int machineType, int* lowOut, int* highOut) {
   int low = 0, high = 0;
-  switch (g_MachineType) {
+  switch (machineType) {
     case 2: case 3: case 14: case 15: low = -32768; high = 32767; break;
     case 10: low = -1024; high = 1023; break;
     case 12: low = -16384; high = 16383; break;
     default: return 0;
   }
+  if (lowOut != nullptr) *lowOut = low;
+  if (highOut != nullptr) *highOut = high;
+  int number = 0;
   for (const CSewing* s : doc.sewingList) {
-    if (s->maxPoint.x > high || s->maxPoint.y > high || s->minPoint.x < low ||
-        s->minPoint.y < low) {
-      if (showMessage != 0) HostMessage(kMsgCoordinatesBeyondMachine);
-      return 1;
-    }
+    ++number;
+    if (s->maxPoint.x > high || s->maxPoint.y > high || s->minPoint.x < low || s->minPoint.y < low)
+      return number;
   }
   return 0;
+}
+
+int CheckCoordinateRange(const CVRD42KDoc& doc, int showMessage) {
+  if (ElementBeyondCoordinateRange(doc, g_MachineType) == 0) return 0;
+  if (showMessage != 0) HostMessage(kMsgCoordinatesBeyondMachine);
+  return 1;
 }
 
 int MapMaxSpeed(int speed) {

@@ -20,6 +20,12 @@ void ErrorBeep();
 // bits; other types are not checked), with message 181 when showMessage is
 // not 0; else 0.
 int CheckCoordinateRange(const CVRD42KDoc& doc, int showMessage);
+// The rule of CheckCoordinateRange for a machine type: the number (from 1,
+// feeds counted) of the first sewing element whose box leaves the type's
+// coordinate range, 0 when none does or the type has no range; the range
+// into *low and *high when given.
+int ElementBeyondCoordinateRange(const CVRD42KDoc& doc, int machineType, int* low = nullptr,
+                                 int* high = nullptr);
 // Attributes and commands store the model's maximum speed as 0: 0 gives
 // the maximum, the maximum gives 0, other speeds stay.
 int MapMaxSpeed(int speed);

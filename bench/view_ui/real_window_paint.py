@@ -2,18 +2,26 @@
 """The program's own repaint and wheel-step times in a real window.
 
 Starts SQ-5 (from a build's bin folder, copied to a folder of its own) on
-the X display in DISPLAY with view_paint_bench's 1,000,000-drop pattern,
-with SQ5_PAINT_LOG set, and sends real wheel events (xdotool) in the middle
-of the view: STEPS times a step in, then a step back out to the fitted
-view. Each step in and the repaint that follows is a wheel step; the
-repaint of the fitted view after each step out is a repaint. Prints the
-median and the 95th percentile of each, and the view's size.
+the X display in DISPLAY with a pattern file, with SQ5_PAINT_LOG set, and
+sends real wheel events (xdotool) in the middle of the view: STEPS times a
+step in, then a step back out to the fitted view. Each step in and the
+repaint that follows is a wheel step; the repaint of the fitted view after
+each step out is a repaint. Then the floor of the same pattern in a view of
+the same size, on the same cores (view_paint_bench's BM_WindowFloor: the
+needle polylines and shape outlines of the fitted view by plain Bresenham,
+one thread). Prints the median and the 95th percentile of each, the view's
+size and each figure as a ratio to the floor's.
 
-    real_window_paint.py BUILD [STEPS] [TASKSET_CPUS]
+    real_window_paint.py BUILD [STEPS] [TASKSET_CPUS] [--pattern FILE | --kind KIND]
 
 BUILD is a Release tree (build/release) with SQ-5 and view_paint_bench
-built; TASKSET_CPUS (say 3, or 0-5) pins the program with taskset.
+built; TASKSET_CPUS (say 3, or 0-5) pins the program and the floor with
+taskset. The pattern is FILE (any pattern document), or one that
+view_paint_bench writes: KIND rows (the default: 1,000 elements of 1,000
+drops), plot (500 plot strokes of 20 passes of 200 mm on UXM-2516) or
+element (one element of 1,000,000 drops).
 """
+import json
 import os
 import shutil
 import statistics
@@ -22,9 +30,25 @@ import sys
 import tempfile
 import time
 
-BUILD = sys.argv[1]
-STEPS = int(sys.argv[2]) if len(sys.argv) > 2 else 25
-CPUS = sys.argv[3] if len(sys.argv) > 3 else None
+
+def options(argv):
+    named, plain = {}, []
+    i = 0
+    while i < len(argv):
+        if argv[i] in ('--pattern', '--kind') and i + 1 < len(argv):
+            named[argv[i][2:]] = argv[i + 1]
+            i += 2
+        else:
+            plain.append(argv[i])
+            i += 1
+    return named, plain
+
+
+NAMED, ARGS = options(sys.argv[1:])
+BUILD = ARGS[0]
+STEPS = int(ARGS[1]) if len(ARGS) > 1 else 25
+CPUS = ARGS[2] if len(ARGS) > 2 else None
+BENCH = os.path.join(BUILD, 'bench', 'view_paint_bench')
 
 
 def xdotool(*args):
@@ -42,7 +66,8 @@ def read_state(path):
 def read_log(path):
     try:
         with open(path, encoding='utf-8') as f:
-            return [(w, float(v)) for w, v in (line.split() for line in f if line.strip())]
+            return [(w[0], float(w[1]), float(w[2]) if len(w) > 2 else float(w[1]))
+                    for w in (line.split() for line in f if line.strip())]
     except FileNotFoundError:
         return []
 
@@ -62,6 +87,19 @@ def percentile(values, p):
     return ordered[min(len(ordered) - 1, max(0, int(round(p / 100 * len(ordered) + 0.5)) - 1))]
 
 
+def run_floor(pattern, width, height):
+    """The median and 95th percentile of BM_WindowFloor for the pattern: wall
+    time, then CPU time."""
+    command = [BENCH, '--pattern_file=' + pattern, f'--view_size={width}x{height}',
+               '--benchmark_filter=BM_WindowFloor', '--benchmark_min_time=2',
+               '--benchmark_format=json']
+    if CPUS:
+        command = ['taskset', '-c', CPUS] + command
+    out = subprocess.run(command, check=True, capture_output=True, text=True).stdout
+    run = json.loads(out)['benchmarks'][0]
+    return (run['median_ms'], run['p95_ms']), (run['cpu_median_ms'], run['cpu_p95_ms'])
+
+
 def main():
     folder = tempfile.mkdtemp(prefix='sq5_real_window_paint_')
     try:
@@ -71,8 +109,11 @@ def main():
             if os.path.isfile(path) and name != 'SQ-5v5.INI':
                 shutil.copy(path, folder)
         pattern = os.path.join(folder, 'pattern.sqd')
-        subprocess.run([os.path.join(BUILD, 'bench', 'view_paint_bench'),
-                        '--write_pattern=' + pattern], check=True)
+        if 'pattern' in NAMED:
+            shutil.copy(NAMED['pattern'], pattern)
+        else:
+            subprocess.run([BENCH, '--pattern_kind=' + NAMED.get('kind', 'rows'),
+                            '--write_pattern=' + pattern], check=True)
         with open(os.path.join(folder, 'SQ-5v5.INI'), 'w') as f:
             f.write('[LANG]\nLANG_SEL=2\n')
         state, log = os.path.join(folder, 'state.txt'), os.path.join(folder, 'paint.log')
@@ -89,7 +130,8 @@ def main():
             x, y, w, h = (int(v) for v in ready['view'].split())
             xdotool('mousemove', x + w // 2, y + h // 2)
             time.sleep(1.0)  # the first paints settle
-            steps, repaints = [], []
+            # Wall and CPU times of each.
+            steps, repaints = ([], []), ([], [])
             for _ in range(STEPS):
                 for button, into in ((4, steps), (5, repaints)):
                     before = len(read_log(log))
@@ -97,21 +139,27 @@ def main():
                     # The wheel line, then the paint that follows it.
                     def after_wheel():
                         lines = read_log(log)[before:]
-                        at = next((i for i, (w, _) in enumerate(lines) if w == 'wheel'), None)
+                        at = next((i for i, line in enumerate(lines) if line[0] == 'wheel'), None)
                         if at is None:
                             return None
-                        paint = next((v for w, v in lines[at + 1:] if w == 'paint'), None)
-                        return None if paint is None else (lines[at][1], paint)
+                        paint = next((line for line in lines[at + 1:] if line[0] == 'paint'), None)
+                        return None if paint is None else (lines[at], paint)
                     wheel, paint = wait(after_wheel, 'the wheel step and its repaint', 30.0)
-                    into.append(wheel + paint if button == 4 else paint)
+                    for k in (0, 1):
+                        into[k].append(paint[k + 1] + (wheel[k + 1] if button == 4 else 0))
                     time.sleep(0.05)
         finally:
             process.terminate()
             process.wait(timeout=30)
-        for name, values in (('repaint', repaints), ('wheel step with its repaint', steps)):
-            print(f'{name}: median {statistics.median(values):.1f} ms, '
-                  f'95th percentile {percentile(values, 95):.1f} ms over {len(values)} '
-                  f'(view {w}x{h})')
+        floors = run_floor(pattern, w, h)
+        print(f'view {w}x{h}, {STEPS} of each; median and 95th percentile, ratio to the floor\'s')
+        for k, clock in enumerate(('wall', 'cpu')):
+            floor = floors[k]
+            print(f'{clock}: floor {floor[0]:.1f} ms, {floor[1]:.1f} ms')
+            for name, values in (('repaint', repaints[k]), ('wheel step with its repaint', steps[k])):
+                median, p95 = statistics.median(values), percentile(values, 95)
+                print(f'{clock}: {name} {median:.1f} ms ({median / floor[0]:.2f}x), '
+                      f'{p95:.1f} ms ({p95 / floor[1]:.2f}x)')
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 

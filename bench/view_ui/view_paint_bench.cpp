@@ -12,18 +12,27 @@
 // picture of each box or drawn by the engine, beside them.
 //
 // BM_Window* time what the user waits for in the program: the real main
-// window (on the offscreen platform) started with a 1,000,000-drop pattern
-// file whose 1,000 sewn elements have their shapes of 21 vertices, its view
-// 1920x1080 with an element selected, repainted through the widget's own
-// paint (every paint stage, the overlays and the copy of the canvas to the
-// window's surface), and a wheel step over the view with that repaint;
-// beside them the wheel step alone and the repaint of the zoomed view alone,
-// and their floor: the same lines drawn by a plain line rasterizer
-// (BM_WindowFloor).
+// window (on the offscreen platform) started with a pattern file, its view
+// 1920x1080 with the element in the middle of the list selected, repainted
+// through the widget's own paint (every paint stage, the overlays and the
+// copy of the canvas to the window's surface), and a wheel step over the
+// view with that repaint; beside them the wheel step alone and the repaint
+// of the zoomed view alone, and their floor: the same lines drawn by a
+// plain line rasterizer (BM_WindowFloor). Each reports the median and the
+// 95th percentile of its iterations, wall and CPU time. The pattern
+// (--pattern_kind=): rows, 1,000 elements of 1,000 drops with their shapes
+// of 21 vertices (the default); plot, the plot-made pattern of
+// bench/plot_passes.h imported on UXM-2516 (500 elements of about 2,000
+// drops reaching across the view); element, the rows sewn as one element
+// of 1,000,000 drops. --pattern_file=FILE takes any pattern file instead,
+// --view_size=WxH another view size (real_window_paint.py measures the
+// floor of its window so).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -46,7 +55,8 @@
 #include "app/editor_globals.h"
 #include "app/master_table_reader.h"
 #include "app/settings.h"
-#include "bench/row_shapes.h"
+#include "bench/view_ui/program_window.h"
+#include "platform/clock.h"
 #include "platform/memory_reuse.h"
 #include "platform/message_box.h"
 #include "platform/task_pool.h"
@@ -64,46 +74,9 @@
 
 namespace {
 
-constexpr int kDropsPerElement = 1000;
+using namespace sq5bench;
 constexpr int kWidth = 1920, kHeight = 1080;
 
-// Rows of zigzag stitches, 1000 drops each, 20 units apart; each row has a
-// trim command at its end.
-std::unique_ptr<CVRD42KDoc> MakePattern(int drops) {
-  auto doc = std::make_unique<CVRD42KDoc>();
-  const int rows = drops / kDropsPerElement;
-  IntPoint last{0, 0};
-  for (int r = 0; r < rows; ++r) {
-    CSewing* s = NewSewing();
-    s->kind = kSewNormal;
-    s->attribute = NewAtrNormal();
-    s->needleCount = kDropsPerElement;
-    const IntPoint start{0, r * 20};
-    s->startPoint = start;
-    s->steps.push_back({start.x - last.x, start.y - last.y});
-    IntPoint p = start;
-    for (int i = 1; i < kDropsPerElement; ++i) {
-      const IntPoint step{20, (i % 2) != 0 ? 8 : -8};
-      s->steps.push_back(step);
-      p = {p.x + step.x, p.y + step.y};
-    }
-    s->pointCodes.assign(kDropsPerElement, 0);
-    s->endPoint = p;
-    s->minPoint = {0, start.y};
-    s->maxPoint = {p.x, start.y + 8};
-    last = p;
-    doc->sewingList.AddTail(s);
-    CMachine* c = NewMachine();
-    c->kind = kCmdThreadTrim;
-    c->owner = s;
-    c->needleIndex = kDropsPerElement - 1;
-    s->chainHeads.push_back(c);
-    s->chainNeedleIndexes.push_back(kDropsPerElement - 1);
-    s->commandPointCount = 1;
-    doc->commandList.AddTail(c);
-  }
-  return doc;
-}
 
 // Display points and mark positions at a zoom.
 void Rescale(CVRD42KDoc& doc, double zoom) {
@@ -269,94 +242,6 @@ BENCHMARK(BM_ZoomPass)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTi
 
 // --- the program's window ---------------------------------------------------
 
-// Rows of zigzag stitches as MakePattern's, each sewn from a polyline shape
-// of 21 vertices (every 50 drops), saved as a pattern file with the header
-// of a fixture pattern (its model and resolution).
-std::string WritePatternFile(const std::string& folder) {
-  const std::string path = folder + "/pattern.sqd";
-  CVRD42KDoc doc;
-  if (!doc.OnOpenDocument(SQ5_SOURCE_DIR "/tests/fixtures/drawing/stitches.sqd")) std::abort();
-  std::unique_ptr<CVRD42KDoc> made = MakePattern(1000000);
-  doc.shapeList.RemoveAll();
-  doc.pointShapeList.RemoveAll();
-  doc.sewingList.RemoveAll();
-  doc.commandList.RemoveAll();
-  int row = 0;
-  for (CSewing* s : made->sewingList) {
-    CShape* shape = sq5bench::RowPolylineShape(row, s);
-    shape->displayPoints.assign(21, IntPoint{0, 0});  // made anew for the view's zoom
-    s->displayPoints.assign(s->steps.size(), IntPoint{0, 0});
-    doc.shapeList.AddTail(shape);
-    doc.sewingList.AddTail(s);
-    ++row;
-  }
-  for (CMachine* c : made->commandList) {
-    c->flag = 1;
-    doc.commandList.AddTail(c);
-  }
-  made->sewingList.RemoveAll();
-  made->commandList.RemoveAll();
-  if (!doc.OnSaveDocument(path.c_str())) std::abort();
-  return path;
-}
-
-// The program's folder: the build's language bundles, model table and
-// helpers copied in (the program reads no linked files), a fresh settings file, and the pattern file.
-std::filesystem::path ProgramFolder() {
-  static const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() /
-      ("sq5_view_paint_bench_" + std::to_string(getpid()));
-  return folder;
-}
-
-std::string PrepareProgramFolder() {
-  namespace fs = std::filesystem;
-  const fs::path folder = ProgramFolder();
-  fs::create_directories(folder);
-  for (const auto& entry : fs::directory_iterator(SQ5_BINARY_DIR "/bin"))
-    if (entry.path().filename() != "SQ-5v5.INI")
-      fs::copy(entry.path(), folder / entry.path().filename(), fs::copy_options::recursive);
-  return WritePatternFile(folder.string());
-}
-
-// The program started as `SQ-5 pattern.sqd` from its folder, the second
-// start-up phase run, the view made 1920x1080 and an element in the middle
-// of the pattern selected. Made once.
-CVRD42KView* ProgramView() {
-  static CVRD42KView* view = [] {
-    auto* app = CVRD42KApp::instance();
-    sq5::SetMessageBoxHandler([](void*, const std::string& text, const std::string&, int) {
-      std::fprintf(stderr, "message: %s\n", text.c_str());
-      return static_cast<int>(sq5::kIdOk);
-    });
-    if (!app->InitInstance()) std::abort();
-    auto* frame = static_cast<CMainFrame*>(app->mainWindow());
-    CVRD42KView* v = frame->view();
-    bool finished = false;
-    QObject::connect(v, &CVRD42KView::startupFinished, [&finished] { finished = true; });
-    for (int i = 0; i < 2000 && !finished; ++i) {
-      QApplication::processEvents(QEventLoop::AllEvents, 20);
-      v->viewport()->repaint();
-    }
-    if (!finished) std::abort();
-    // The view 1920x1080, the pattern fitted in it as a resize does.
-    for (int i = 0; i < 4; ++i) {
-      const QSize missing = QSize(kWidth, kHeight) - v->viewport()->size();
-      frame->resize(frame->size() + missing);
-      QApplication::processEvents();
-    }
-    if (v->viewport()->size() != QSize(kWidth, kHeight)) std::abort();
-    // The element in the middle is the current one.
-    CVRD42KDoc* doc = GetEditDoc();
-    POSITION pos = doc->sewingList.GetHeadPosition();
-    for (int i = 0; i < 500; ++i) doc->sewingList.GetNext(pos);
-    g_CurElementKind = 2;
-    g_CurSewingPos = pos;
-    v->viewport()->repaint();
-    return v;
-  }();
-  return view;
-}
 
 // The floor of BM_WindowRepaint and BM_WindowWheelStep: the same needle
 // polylines and shape outlines of the window's pattern at the view's fitted
@@ -395,13 +280,58 @@ void PlotPolyline(QImage* image, const Points& points, size_t count, int left,
                 top - points[i - 1].y, points[i].x - left, top - points[i].y, colour);
 }
 
+// The needle drops of the window's pattern.
+double NeedleDrops() {
+  double drops = 0;
+  for (const CSewing* s : GetEditDoc()->sewingList) drops += double(s->displayPoints.size());
+  return drops;
+}
+
+// Each iteration's wall time and CPU time of all threads, for their
+// medians and 95th percentiles (the counters median_ms, p95_ms,
+// cpu_median_ms, cpu_p95_ms), the pattern's kind as the case's label.
+class IterationTimes {
+ public:
+  explicit IterationTimes(benchmark::State& state) : state_(state) {}
+  ~IterationTimes() {
+    if (wall_.empty()) return;
+    const auto at = [](std::vector<double>& times, double p) {
+      std::sort(times.begin(), times.end());
+      return times[std::min(times.size() - 1, size_t(std::ceil(p * double(times.size()))) - 1)];
+    };
+    state_.counters["median_ms"] = at(wall_, 0.5);
+    state_.counters["p95_ms"] = at(wall_, 0.95);
+    state_.counters["cpu_median_ms"] = at(cpu_, 0.5);
+    state_.counters["cpu_p95_ms"] = at(cpu_, 0.95);
+    state_.counters["needle_drops"] = NeedleDrops();
+    state_.SetLabel(PatternKindName());
+  }
+  void Start() {
+    start_ = std::chrono::steady_clock::now();
+    startCpu_ = sq5::ProcessCpuMs();
+  }
+  void Stop() {
+    wall_.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_)
+                        .count());
+    cpu_.push_back(sq5::ProcessCpuMs() - startCpu_);
+  }
+
+ private:
+  benchmark::State& state_;
+  std::vector<double> wall_, cpu_;
+  std::chrono::steady_clock::time_point start_;
+  double startCpu_ = 0;
+};
+
 void BM_WindowFloor(benchmark::State& state) {
   CVRD42KView* view = ProgramView();
   QImage image(view->viewport()->size(), QImage::Format_RGB32);
   const int left = g_ScrollPosX + g_ViewOffsetX - g_CanvasWidth / 2;
   const int top = g_CanvasHeight / 2 + g_ViewOffsetY - g_ScrollPosY;
   CVRD42KDoc* doc = GetEditDoc();
+  IterationTimes times(state);
   for (auto _ : state) {
+    times.Start();
     image.fill(Qt::white);
     for (CShape* shape : doc->shapeList)
       PlotPolyline(&image, shape->displayPoints, size_t(std::max(shape->pointCount, 0)), left, top,
@@ -409,31 +339,28 @@ void BM_WindowFloor(benchmark::State& state) {
     for (CSewing* s : doc->sewingList)
       PlotPolyline(&image, s->displayPoints, s->displayPoints.size(), left, top, qRgb(0, 0, 0));
     benchmark::DoNotOptimize(image.constBits());
+    times.Stop();
   }
-  state.counters["needle_drops"] = 1000000;
 }
 BENCHMARK(BM_WindowFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The CPU time of all the program's threads, in milliseconds.
-double ProcessCpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
-}
-
 void BM_WindowRepaint(benchmark::State& state) {
   CVRD42KView* view = ProgramView();
-  const double cpu = ProcessCpuMs();
-  for (auto _ : state) view->viewport()->repaint();
-  state.counters["needle_drops"] = 1000000;
+  const double cpu = sq5::ProcessCpuMs();
+  IterationTimes times(state);
+  for (auto _ : state) {
+    times.Start();
+    view->viewport()->repaint();
+    times.Stop();
+  }
   // The work of all threads (the task pool's with the painting one's).
-  state.counters["all_threads_cpu_ms"] = (ProcessCpuMs() - cpu) / double(state.iterations());
+  state.counters["all_threads_cpu_ms"] = (sq5::ProcessCpuMs() - cpu) / double(state.iterations());
 }
 BENCHMARK(BM_WindowRepaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One wheel step in about the middle of the view, as the mouse sends it.
 void WheelStepIn(QWidget* viewport) {
-  const QPointF at(kWidth / 2, kHeight / 2);
+  const QPointF at(g_ViewSize.width() / 2, g_ViewSize.height() / 2);
   QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
                     Qt::NoModifier, Qt::NoScrollPhase, false);
   QApplication::sendEvent(viewport, &wheel);
@@ -446,17 +373,19 @@ void BM_WindowWheelStep(benchmark::State& state) {
   CVRD42KView* view = ProgramView();
   QWidget* viewport = view->viewport();
   double cpu = 0;
+  IterationTimes times(state);
   for (auto _ : state) {
-    const double start = ProcessCpuMs();
+    const double start = sq5::ProcessCpuMs();
+    times.Start();
     WheelStepIn(viewport);
     viewport->repaint();
-    cpu += ProcessCpuMs() - start;
+    times.Stop();
+    cpu += sq5::ProcessCpuMs() - start;
     state.PauseTiming();
     ResetCanvasToClient();
     RescaleScreenPoints();
     state.ResumeTiming();
   }
-  state.counters["needle_drops"] = 1000000;
   state.counters["all_threads_cpu_ms"] = cpu / double(state.iterations());
 }
 BENCHMARK(BM_WindowWheelStep)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -475,7 +404,7 @@ void BM_WindowWheelStepAlone(benchmark::State& state) {
     RescaleScreenPoints();
     state.ResumeTiming();
   }
-  state.counters["needle_drops"] = 1000000;
+  state.counters["needle_drops"] = NeedleDrops();
 }
 BENCHMARK(BM_WindowWheelStepAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -486,45 +415,14 @@ void BM_WindowZoomedRepaint(benchmark::State& state) {
   for (auto _ : state) viewport->repaint();
   ResetCanvasToClient();
   RescaleScreenPoints();
-  state.counters["needle_drops"] = 1000000;
+  state.counters["needle_drops"] = NeedleDrops();
 }
 BENCHMARK(BM_WindowZoomedRepaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // --write_pattern=FILE: only writes the window's 1,000,000-drop pattern
-  // file (for the program's own figures in a real window,
-  // real_window_paint.py).
-  if (argc == 2 && std::strncmp(argv[1], "--write_pattern=", 16) == 0) {
-    RegisterElementClasses();
-    const std::filesystem::path target(argv[1] + 16);
-    const std::filesystem::path folder = ProgramFolder();
-    std::filesystem::create_directories(folder);
-    std::filesystem::copy_file(WritePatternFile(folder.string()), target,
-                               std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::remove_all(folder);
-    return 0;
-  }
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  // The program's allocator settings and application object, started with
-  // the pattern file; its window is made by the first BM_Window*
-  // benchmark, after the others ran.
-  sq5::KeepFreedMemoryForReuse();
-  benchmark::Initialize(&argc, argv);
-  RegisterElementClasses();
-  static std::string program = (ProgramFolder() / "SQ-5").string();
-  static std::string pattern = PrepareProgramFolder();
-  static int appArgc = 2;
-  static char* appArgv[] = {program.data(), pattern.data(), nullptr};
-  // The model table and the helpers beside the program, as SQ-5 finds them.
-  sq5::SetModelMasterFolder(ProgramFolder().string());
-  {
-    CVRD42KApp app(appArgc, appArgv, ProgramFolder().string());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    app.ExitInstance();
-  }
-  std::filesystem::remove_all(ProgramFolder());
-  return 0;
+  if (const int bad = sq5bench::TakePatternOptions(argc, argv); bad != 0) return bad;
+  if (sq5bench::WritePatternOnly(argc, argv)) return 0;
+  return sq5bench::RunInProgram(argc, argv);
 }

@@ -21,6 +21,7 @@
 #include "app/settings_keys.h"
 #include "app/settings_profile.h"
 #include "app/user_host.h"
+#include "dialogs/ui/drive_entries.h"
 #include "platform/message_box.h"
 #include "platform/ui/two_columns.h"
 
@@ -63,13 +64,6 @@ QStringList Range(int from, int to) {
   QStringList list;
   for (int v = from; v <= to; ++v) list << QString::number(v);
   return list;
-}
-
-// "A  /media/floppy": the letter and the folder [DRIVES] maps it to; a
-// letter without a folder stands alone.
-QString DriveEntry(int index, const std::string& folder) {
-  const QString letter(QChar('A' + index));
-  return folder.empty() ? letter : letter + QStringLiteral("  ") + QString::fromLocal8Bit(folder);
 }
 
 int IndexOf(const std::vector<int>& values, int value) {
@@ -121,16 +115,14 @@ ENV_DLG::ENV_DLG(QWidget* parent) : FormDialog(parent, "ENV_DLG", kTextBase, kHe
 
   // The drives with the folders they stand for, each folder chosen with
   // the browse button beside the list (written to [DRIVES] on OK).
-  QStringList drives;
-  for (int i = 0; i < kDriveLetters; ++i) {
+  for (int i = 0; i < kDriveLetters; ++i)
     driveFolders_[static_cast<size_t>(i)] = GetDriveMountPoint(static_cast<char>('A' + i));
-    drives << DriveEntry(i, driveFolders_[static_cast<size_t>(i)]);
-  }
+  const QStringList drives = sq5::DriveEntries();
   for (const auto& [group, control, button, selected] :
        {std::tuple{13, kFdDrive, kFdFolder, s.fdDrive}, std::tuple{15, kMediaDrive, kMediaFolder, s.mediaDrive}}) {
     QGroupBox* box = NewGroup(group);
     g = new QGridLayout(box);
-    AddCombo(g, 14, control, drives, selected);
+    sq5::FitDriveList(AddCombo(g, 14, control, drives, selected));
     auto* folder = new QPushButton(Text(17), this);
     Name(folder, button);
     folder->setAutoDefault(false);
@@ -215,7 +207,10 @@ void ENV_DLG::OnDriveFolder(int list) {
   if (chosen.isEmpty()) return;
   folder = chosen.toLocal8Bit().toStdString();
   changedDrives_[static_cast<size_t>(drive)] = true;
-  for (int control : {kFdDrive, kMediaDrive}) Combo(control)->setItemText(drive, DriveEntry(drive, folder));
+  for (int control : {kFdDrive, kMediaDrive}) {
+    Combo(control)->setItemText(drive, sq5::DriveEntry(drive, folder));
+    sq5::FitDriveList(Combo(control));
+  }
 }
 
 void ENV_DLG::OnOK() {

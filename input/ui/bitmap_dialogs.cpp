@@ -93,7 +93,7 @@ void BMP_READ_DLG::OnBrowse() {
 }
 
 void BMP_READ_DLG::OnOK() {
-  const std::string path = FieldText(880);
+  const std::string path = TypedBitmapPath(FieldText(880), initial_);
   if (const int k = CheckBitmapPath(path); k != 0) {
     HostMessage(k);
     FocusField(880);
@@ -131,7 +131,7 @@ void BMP_SAVE_DLG::OnBrowse() {
 }
 
 void BMP_SAVE_DLG::OnOK() {
-  const std::string path = FieldText(918);
+  const std::string path = TypedBitmapPath(FieldText(918), initial_);
   if (const int k = CheckBitmapPath(path); k != 0) {
     HostMessage(k);
     FocusField(918);

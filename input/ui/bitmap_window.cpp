@@ -126,7 +126,9 @@ void BITMAP_DLG::OnRead() {
   BMP_READ_DLG dialog(this);
   if (dialog.DoModal() == 1) {
     const IntPoint centre = g_PatternSettings.bitmapPosition;
-    LoadBackgroundBitmap(dialog.path(), centre.x, centre.y, 0);
+    // A refusal names the file (a path that does not exist, a file that
+    // is no picture).
+    LoadBackgroundBitmap(dialog.path(), centre.x, centre.y, 1);
   }
   HostRedraw();
 }

@@ -43,6 +43,7 @@
 #include "view/editor_context.h"
 #include "view/identical_points.h"
 #include "view/marks_points.h"
+#include "view/pattern_read.h"
 #include "view/ui/frame_controls.h"
 #include "view/ui/info_windows.h"
 #include "view/ui/preview_bar.h"
@@ -61,20 +62,13 @@ QPointer<PreviewBar> g_previewBar;
 // The browse device of a read command: 1 hard disk, 2 floppy, 3 media.
 int BrowseDevice(int device) { return device == kDeviceMedia ? 3 : device; }
 
-// The pattern just read is the one edited: the view at its start, the
-// template dialog of the template models for their parameter data.
-void AfterRead(CVRD42KView* view) {
-  view->RefreshAfterRead();
+// The pattern just read is the one edited, as after every read: the end
+// of the browse, then the one step of a read (the view at its start, the
+// layer-2 file, the template dialog on parameter data).
+void AfterRead() {
   g_BrowseAgain = 0;
-  Editor().inputAids().DiscardBackgroundBitmap();
-  view->ShowPatternTitle();
   DeletePreviewTempFile();
-  if ((g_FileFormat == 421 || g_FileFormat == 422) && IsModelCode101or201(g_ModelIndex)) {
-    Editor().templates().SetTemplateRequest(3);
-    g_TemplateGuard = 0;
-    RouteViewCommand(cmd::kTemplateInput);
-    g_TemplateGuard = 1;
-  }
+  FinishPatternRead();
 }
 
 // The preview window: the browse bar across the top of the frame, over
@@ -175,7 +169,7 @@ void RunReadCommand(CVRD42KView* view, MakeDialog makeDialog, const std::functio
     g_PreviewState = 0;
     if (ReadPatternFromDevice() == kReadDone) {
       g_DeviceReadState = 0;
-      AfterRead(view);
+      AfterRead();
       return;
     }
   }

@@ -23,6 +23,7 @@
 #include "app/settings.h"
 #include "app/settings_profile.h"
 #include "app/text_checks.h"
+#include "dialogs/ui/drive_entries.h"
 #include "machinedata/device_files.h"
 #include "machinedata/media_preview.h"
 #include "machinedata/rom_operations.h"
@@ -62,7 +63,10 @@ void Message(int k) { ShowDataMessage(k); }
 QComboBox* DriveList(QWidget* parent) {
   auto* drives = new QComboBox(parent);
   drives->setObjectName(QStringLiteral("ctl634"));
-  for (char c = 'A'; c <= 'Z'; ++c) drives->addItem(QString(QChar(c)));
+  // Each letter with the folder it stands for, as the device settings
+  // show them.
+  drives->addItems(DriveEntries());
+  FitDriveList(drives);
   int drive = GetProfileInt("MEDIA", "MEDIA_DRIVE_WK", 0);
   if (drive < 0 || drive > 25) drive = 0;
   drives->setCurrentIndex(drive);

@@ -39,7 +39,8 @@ namespace {
 
 // Texts of the transfer window and of the ROM wait windows (dialog texts).
 constexpr int kOnlineTextBase = 33000;  // 0 caption, 1 "sending"
-constexpr int kRomWaitTextBase = 19100;  // 0 caption, 1 reading, 2 writing, 3 connecting
+constexpr int kRomWaitTextBase = 19100;  // + 0 the caption, + RomWaitText the text
+enum RomWaitText { kWaitReading = 1, kWaitWriting = 2, kWaitConnecting = 3, kWaitErasing = 4 };
 
 SerialPortOpener OnlinePortOpener(int comNumber) {
   const std::string path = ComPortDevicePath(comNumber);
@@ -53,13 +54,13 @@ SerialPortOpener OnlinePortOpener(int comNumber) {
 // writer's port is open, then the operation's own text.
 class RomWaitWindow {
  public:
-  RomWaitWindow(QWidget* parent, int text, RomTarget* target = nullptr)
+  RomWaitWindow(QWidget* parent, RomWaitText text, RomTarget* target = nullptr)
       : window_(new QDialog(parent)), text_(text) {
     window_->setObjectName(QStringLiteral("ROMMSG_DLG"));
     window_->setWindowTitle(DialogText(kRomWaitTextBase));
     auto* layout = new QVBoxLayout(window_);
     const bool connecting = target != nullptr && target->writer;
-    label_ = new QLabel(DialogText(kRomWaitTextBase + (connecting ? kConnecting : text)), window_);
+    label_ = new QLabel(DialogText(kRomWaitTextBase + (connecting ? kWaitConnecting : text)), window_);
     layout->addWidget(label_);
     window_->setModal(false);
     window_->show();
@@ -71,8 +72,6 @@ class RomWaitWindow {
   RomWaitWindow& operator=(const RomWaitWindow&) = delete;
 
  private:
-  static constexpr int kConnecting = 3;
-
   void ShowText(int text) {
     label_->setText(DialogText(kRomWaitTextBase + text));
     window_->adjustSize();
@@ -94,7 +93,7 @@ class RomWaitWindow {
 
   QDialog* window_;
   QLabel* label_ = nullptr;
-  int text_;
+  RomWaitText text_;
 };
 
 sq5::Clock* g_linkClock = nullptr;
@@ -229,7 +228,7 @@ bool ReadRomToHexFile(QWidget* parent, const std::string& path, int romType) {
   RomTarget target = RomWriterTarget();
   int result;
   {
-    RomWaitWindow wait(parent, 1, &target);
+    RomWaitWindow wait(parent, kWaitReading, &target);
     result = CopyRomToHexFile(target, romType, path);
   }
   return ReportRomResult(target, result);
@@ -243,7 +242,7 @@ bool TransferHexFileToRom(QWidget* parent, const std::string& path) {
   RomTarget target = RomWriterTarget();
   int result;
   {
-    RomWaitWindow wait(parent, 2, &target);
+    RomWaitWindow wait(parent, kWaitWriting, &target);
     result = WriteHexFileToRom(target, path);
   }
   return ReportRomResult(target, result);
@@ -260,7 +259,7 @@ int TransferImageToRomWriter(QWidget* parent, const std::string& imagePath, int 
   RomTarget target = RomWriterTarget();
   int result;
   {
-    RomWaitWindow wait(parent, 2, &target);
+    RomWaitWindow wait(parent, kWaitWriting, &target);
     result = TransferPatternToRom(target, romType, image);
   }
   ReportRomResult(target, result);
@@ -272,7 +271,7 @@ int ReadRomWriterPattern(QWidget* parent, const std::string& imagePath, int romT
   std::string image;
   int result;
   {
-    RomWaitWindow wait(parent, 1, &target);
+    RomWaitWindow wait(parent, kWaitReading, &target);
     result = ReadRomPattern(target, romType, slot, &image);
   }
   if (result == 0 && ReplaceFile(imagePath, image) != 0) result = kMsgOpenError;
@@ -284,7 +283,7 @@ int ReadRomWriterDirectory(QWidget* parent, int romType, std::vector<uint8_t>* m
   RomTarget target = RomWriterTarget();
   int result;
   {
-    RomWaitWindow wait(parent, 1, &target);
+    RomWaitWindow wait(parent, kWaitReading, &target);
     result = ReadRomDirectory(target, romType, memory);
   }
   ReportRomResult(target, result);
@@ -295,7 +294,7 @@ int EraseRomWriter(QWidget* parent, int romType) {
   RomTarget target = RomWriterTarget();
   int result;
   {
-    RomWaitWindow wait(parent, 2, &target);
+    RomWaitWindow wait(parent, kWaitErasing, &target);
     result = EraseRom(target, romType);
   }
   ReportRomResult(target, result);
@@ -307,7 +306,7 @@ int DeleteRomNumbers(QWidget* parent, const std::string& imagePath, int romType,
   target.imagePath = imagePath;
   int result;
   {
-    RomWaitWindow wait(parent, 2, &target);
+    RomWaitWindow wait(parent, kWaitWriting, &target);
     result = DeleteRomPatterns(target, romType, first, last);
   }
   ReportRomResult(target, result);

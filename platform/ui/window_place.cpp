@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QPointer>
 #include <QRect>
+#include <QToolBar>
 #include <QWidget>
 
 #include <algorithm>
@@ -232,6 +233,15 @@ void PlaceToolWindowClearOf(QWidget* window, const char* key, const std::vector<
   MoveTo(window, key, ClearPlaceFor(window, keepClear));
 }
 
+std::vector<QRect> ToolPalettesBeside(QWidget* anchor) {
+  std::vector<QRect> palettes;
+  if (anchor == nullptr) return palettes;
+  for (const QToolBar* bar : anchor->window()->findChildren<QToolBar*>())
+    if (bar->isVisible() && bar->orientation() == Qt::Vertical)
+      palettes.emplace_back(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+  return palettes;
+}
+
 void PlaceToolWindowBeside(QWidget* window, const char* key, const std::vector<QRect>& keepClear,
                            const std::vector<QRect>& preferClear) {
   if (MovedPlaces().count(key) != 0 || !AnchorShown()) {
@@ -240,12 +250,15 @@ void PlaceToolWindowBeside(QWidget* window, const char* key, const std::vector<Q
   }
   window->adjustSize();
   QWidget* anchor = Anchor().data();
+  // The tool palettes beside the view stay in sight as the pattern does.
+  std::vector<QRect> clear = keepClear;
+  for (const QRect& palette : ToolPalettesBeside(anchor)) clear.push_back(palette);
   const QSize frame = window->size().grownBy(WindowFrameMargins());
   std::vector<QRect> others;
   for (const QPointer<QWidget>& other : Placed())
     if (!other.isNull() && other != window && other->isVisible()) others.push_back(other->frameGeometry());
   const QRect view(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
-  MoveTo(window, key, ClearPlaceBeside(view, frame, ScreenArea(anchor), keepClear, preferClear, others, kGap));
+  MoveTo(window, key, ClearPlaceBeside(view, frame, ScreenArea(anchor), clear, preferClear, others, kGap));
 }
 
 bool KeepToolWindowClearOf(QWidget* window, const char* key, const std::vector<QRect>& keepClear) {

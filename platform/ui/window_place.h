@@ -33,11 +33,17 @@ void ForgetToolWindowPlaces();
 // it is kept.
 void PlaceToolWindowClearOf(QWidget* window, const char* key, const std::vector<QRect>& keepClear);
 // The same for a window placed once for a whole input (the keyboard input
-// window): clear of `keepClear` (the pattern), and where it can be, of
-// `preferClear` too (where points may still be entered: the model's edit
-// area), beside the view (ClearPlaceBeside) when no corner inside it is.
+// window): clear of `keepClear` (the pattern and the points entered) and of
+// the tool palettes beside the view (ToolPalettesBeside), and where it can
+// be, of `preferClear` too (where points may still be entered: the model's
+// edit area), beside the view (ClearPlaceBeside) when no corner inside it
+// is; where no place is clear of the edit area, the one that covers the
+// least of it.
 void PlaceToolWindowBeside(QWidget* window, const char* key, const std::vector<QRect>& keepClear,
                            const std::vector<QRect>& preferClear);
+// The screen rectangles of the tool palettes of the window `anchor` lies in:
+// its vertical tool bars shown (docked beside the view or floating).
+std::vector<QRect> ToolPalettesBeside(QWidget* anchor);
 // The same for a window already shown that now covers one of `keepClear`
 // (a point was just entered under it): it moves to such a corner, unless
 // the user moved it. True when it moved.

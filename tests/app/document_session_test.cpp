@@ -225,6 +225,9 @@ TEST_F(DocumentSessionTest, CloseDecisions) {
        {"layer1", "save?", "saveas", "companions chosen.SQD"}, "chosen.SQD"},
       {"Yes: forced Save As cancelled", 1, 0, 0, 3, false, false, 0, {Y}, {cancelled}, 0, 0,
        false, {"layer1", "save?", "saveas"}, nullptr},
+      {"Yes: new, the path chosen not written: the dialog again, cancelled", 1, 1, 0, 0, false,
+       false, 0, {Y}, {chosen, cancelled}, -2, 0, false,
+       {"layer1", "save?", "saveas", "companions chosen.SQD", "saveas"}, nullptr},
   };
   for (const Case& c : cases) {
     NextCase();
@@ -264,6 +267,21 @@ TEST_F(DocumentSessionTest, CancelForgetsTheLayer2LinkOnlyWhileLayer2IsUnused) {
     host->answers = {sq5::kIdCancel};
     EXPECT_FALSE(sq5::DocumentSession().MayClose());
     EXPECT_EQ(g_Layer2FilePath[0] != '\0', c.kept) << c.activeLayer << c.inUse;
+  }
+  // Yes, and the save does not happen (not written, or its dialog
+  // cancelled): the link stays for the next save.
+  g_ActiveLayer = 1;
+  g_Layer2InUse = 0;
+  g_NewPattern = 1;
+  host->companions = -2;
+  for (const std::vector<SaveAsResult>& saveAs :
+       {std::vector<SaveAsResult>{sq5::kSaveAsCancelled},
+        std::vector<SaveAsResult>{sq5::kSaveAsCallerWrites, sq5::kSaveAsCancelled}}) {
+    std::strcpy(g_Layer2FilePath, "/data/layer2.SQD");
+    host->answers = {sq5::kIdYes};
+    host->saveAs = saveAs;
+    EXPECT_FALSE(sq5::DocumentSession().MayClose());
+    EXPECT_STREQ(g_Layer2FilePath, "/data/layer2.SQD") << saveAs.size();
   }
 }
 
@@ -355,15 +373,17 @@ TEST_F(DocumentSessionTest, SaveAsUntilSavedOrCancelled) {
   EXPECT_EQ(g_NewPattern, 0);
   EXPECT_EQ(g_PatternModified, 0);
 
-  // A save that stops after the path was chosen is reported, and the
-  // pattern's file is the one it had before the dialog.
+  // A save that stops after the path was chosen brings the dialog back,
+  // with the pattern's file the one it had before the dialog; cancelled
+  // there, the pattern stays changed on that file.
   host->log.clear();
   host->saveAs = {sq5::kSaveAsCallerWrites};
   host->companions = -2;
   g_PatternModified = 1;
   g_UndoAvailable = 1;
   std::strcpy(g_DataFilePath, dir.File("pattern.SQD").c_str());
-  EXPECT_EQ(sq5::DocumentSession().SaveAs(), SaveOutcome::kFailed);
+  EXPECT_EQ(sq5::DocumentSession().SaveAs(), SaveOutcome::kCancelled);
+  EXPECT_EQ(host->log, (Log{"saveas", "companions chosen.SQD", "saveas"}));
   EXPECT_EQ(g_PatternModified, 1);
   EXPECT_EQ(g_UndoAvailable, 1);
   EXPECT_EQ(std::string(g_DataFilePath), dir.File("pattern.SQD"));

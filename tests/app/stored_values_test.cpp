@@ -376,6 +376,55 @@ TEST_F(StoredValuesTest, DisplayPointsOfOneZoomAreKeptAndOthersMadeAtZoomOne) {
   }
 }
 
+// A sewing element whose start or end point disagrees with its steps (the
+// golden pattern's point sewing with its first step 20 units longer, or its
+// end point stored elsewhere) is read where the steps put it, as the machine
+// data sew it: its start and end points, its box and those of the elements
+// after it follow the steps, and its display points are made again (also
+// when the file's display points were all equal to their points, which the
+// load takes without reading them again).
+TEST_F(StoredValuesTest, StartAndEndPointsAreReadWhereTheStepsPutThem) {
+  const auto same = [](CVRD42KDoc& d) {
+    for (const DisplayedPoint& p : DisplayedPoints(d)) *p.display = IntPoint{int32_t(p.x), int32_t(p.y)};
+  };
+  struct Case {
+    const char* name;
+    std::function<void(CVRD42KDoc&)> damage;
+    IntPoint start, end, satinStart;  // of the point sewing, and the satin after it
+  };
+  const Case cases[] = {
+      {"first step 20 units longer",
+       [](CVRD42KDoc& d) { Sewing(d, 4)->steps[0] = IntPoint{100, -200}; }, {420, 0}, {425, 5}, {430, 10}},
+      {"the same, display points equal to the points",
+       [&](CVRD42KDoc& d) {
+         same(d);
+         Sewing(d, 4)->steps[0] = IntPoint{100, -200};
+       },
+       {420, 0}, {425, 5}, {430, 10}},
+      {"end point elsewhere", [](CVRD42KDoc& d) { Sewing(d, 4)->endPoint = IntPoint{-7, 9}; }, {400, 0},
+       {405, 5}, {410, 10}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string failure;
+    CVRD42KDoc again;
+    ASSERT_EQ(Reload(c.damage, &failure, &again), 1) << failure;
+    EXPECT_EQ(Sewing(again, 4)->startPoint, c.start);
+    EXPECT_EQ(Sewing(again, 4)->endPoint, c.end);
+    EXPECT_EQ(Sewing(again, 4)->minPoint, c.start);
+    EXPECT_EQ(Sewing(again, 4)->maxPoint, c.end);
+    EXPECT_EQ(Sewing(again, 5)->startPoint, c.satinStart);
+    EXPECT_EQ(sq5::FirstImpossibleValue(again), "");
+  }
+  // The check names such an element.
+  CVRD42KDoc doc;
+  ASSERT_EQ(LoadBytes(doc, Fixture("golden_v6.sqd")), 1);
+  EXPECT_EQ(sq5::FirstImpossibleValue(doc), "");
+  Sewing(doc, 4)->steps[0] = IntPoint{100, -200};
+  EXPECT_EQ(sq5::FirstImpossibleValue(doc),
+            "sewing element 4's start point is (400, 0), its steps put it at (420, 0)");
+}
+
 // Display points that differ from their points by 2^32 (a step of -2^31
 // between display values 2^31 apart) are not the points: the farthest
 // point gives the zoom, and the others do not fit it.
@@ -386,7 +435,7 @@ TEST_F(StoredValuesTest, DisplayPointsEqualToPointsOnlyIn32BitsAreMadeAgain) {
   s->kind = kSewNormal;
   s->needleCount = 2;
   s->startPoint = {-(1 << 30), 0};
-  s->steps = {{0, 0}, {INT32_MIN, 0}};
+  s->steps = {{-(1 << 30), 0}, {INT32_MIN, 0}};
   s->pointCodes = {0, 0};
   s->displayPoints = {{-(1 << 30), 0}, {1 << 30, 0}};
   doc.sewingList.AddTail(s);
@@ -476,7 +525,7 @@ TEST_F(StoredValuesTest, EveryDisplayPointOfALongElementIsCompared) {
           s->needleCount = kPoints;
           s->startPoint = absolute[0];
           for (int i = 0; i < kPoints; ++i) {
-            s->steps.push_back(i == 0 ? IntPoint{0, 0}
+            s->steps.push_back(i == 0 ? absolute[0]  // from the origin
                                       : IntPoint{absolute[i].x - absolute[i - 1].x,
                                                  absolute[i].y - absolute[i - 1].y});
             s->pointCodes.push_back(0);

@@ -115,6 +115,14 @@ class SelectionEditTest : public ::testing::Test {
     sq5::RegluePosition(doc, e);
     return e;
   }
+  // The whole pattern scaled evenly about (0, 0) in stitch-count mode.
+  int ScaleAllAboutTheOrigin(double percent) {
+    SelectAll();
+    g_ScaleX = g_ScaleY = percent;
+    g_ScaleMode = 0;
+    sq5::g_AreaSelection.scaleRefPoint = {0, 0};
+    return sq5::ScaleData();
+  }
   CMachine* Command(CSewing* owner, int needle, uint8_t kind) {
     CMachine* c = NewMachine();
     c->flag = 1;
@@ -312,15 +320,36 @@ TEST_F(SelectionEditTest, ScaleMovesShapelessNormalSewingAndKeepsCommands) {
   CSewing* sewn = SewnPolyline({{0, 500}, {1000, 500}});
   Command(sewn, 0, kCmdThreadTrim);
   g_McnResetMode = 1;
-  SelectAll();
-  g_ScaleX = g_ScaleY = 200.0;
-  g_ScaleMode = 0;
-  sq5::g_AreaSelection.scaleRefPoint = {0, 0};
-  ASSERT_EQ(sq5::ScaleData(), 0);
+  ASSERT_EQ(ScaleAllAboutTheOrigin(200.0), 0);
   EXPECT_EQ(free->endPoint, (IntPoint{200, 0}));
   ASSERT_EQ(sewn->chainHeads.size(), 1u);
   EXPECT_EQ(sewn->chainNeedleIndexes[0], 0);
   EXPECT_EQ(doc.commandList.GetCount(), 1);
+}
+
+// Scaling in stitch-count mode sews an element again at its pitch; with
+// MCNRESET on, its commands stay where they were on the seam: each chain is
+// hung at the needle point of the same share of the element (a thread trim
+// at needle 2 of 24 comes back at needle 4 of 47 after 200 %, where the
+// scaled needle point 2 lies), not at its old needle index. The last
+// point's chain stays at the last point.
+TEST_F(SelectionEditTest, ScaledWithTheCommandsKeptTheyStayWhereTheyWereOnTheSeam) {
+  CSewing* e = SewnPolyline({{0, 500}, {460, 500}});  // 23 stitches of 2 mm
+  ASSERT_EQ(e->needleCount, 24);
+  const std::vector<IntPoint> before = sq5::SewingAbsolutePoints(*e);
+  Command(e, 2, kCmdThreadTrim);
+  Command(e, 23, kCmdStop);
+  g_McnResetMode = 1;
+  ASSERT_EQ(ScaleAllAboutTheOrigin(200.0), 0);
+  ASSERT_EQ(e->needleCount, 47);
+  ASSERT_EQ(e->chainNeedleIndexes.size(), 2u);
+  EXPECT_EQ(e->chainHeads[0]->kind, kCmdThreadTrim);
+  EXPECT_EQ(e->chainNeedleIndexes[0], 4);
+  EXPECT_EQ(e->chainHeads[1]->kind, kCmdStop);
+  EXPECT_EQ(e->chainNeedleIndexes[1], 46);
+  const std::vector<IntPoint> after = sq5::SewingAbsolutePoints(*e);
+  EXPECT_EQ(after[4], (IntPoint{2 * before[2].x, 2 * before[2].y}));
+  EXPECT_EQ(doc.commandList.GetCount(), 2);
 }
 
 // The element removals: a back-tack takes its side off its main element, a

@@ -680,6 +680,44 @@ TEST_F(ShapeEditTest, ARoundedCornerMakesACompoundCurveThatTakesTheSewing) {
   EXPECT_EQ(Counters()[sq5::kUndoSteps], counters[sq5::kUndoSteps]);  // the caller's step
 }
 
+// A right angle with 10 mm legs rounded with a 10 mm radius: the arc takes
+// both legs whole, and the shape becomes that arc (a compound curve of one
+// part would have no part table, on which no sewing can be made). The sewing
+// on it is made again along the arc; without sewing, the arc takes sewing.
+TEST_F(ShapeEditTest, ACornerArcThatTakesBothLegsWholeBecomesAnArc) {
+  for (const bool sewn : {true, false}) {
+    SCOPED_TRACE(sewn ? "with sewing" : "without sewing");
+    CShape* s = Shape(kShapePolyline, {{0, 0}, {100, 0}, {100, 100}});
+    CSewing* e = sewn ? Sew(s) : nullptr;
+    g_TotalStitchCount = sewn ? e->needleCount : 0;
+    Current(s);
+    g_CurNeedleIndex = 1;
+    g_CornerArcRadius = 10000;  // 10 mm: 100 data units at 0.1 mm
+    g_ToolPickPending = 1;
+    host.messages.clear();
+    host.dialogResults = {1};
+    sq5::CornerArcTool().Finish(sq5::ToolEvent{});
+    EXPECT_TRUE(host.messages.empty());
+    CShape* rounded = doc.shapeList.GetTail();
+    ASSERT_NE(rounded, s);
+    EXPECT_EQ(rounded->kind, kShapeArc);
+    EXPECT_EQ(rounded->segmentTable, nullptr);
+    EXPECT_EQ(Abs(rounded), (Points{{0, 0}, {71, 29}, {100, 100}}));
+    if (!sewn) e = Sew(rounded);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->sourceShape, rounded);
+    ASSERT_EQ(rounded->sewings.size(), 1u);
+    EXPECT_EQ(rounded->sewings[0], e);
+    EXPECT_GT(e->needleCount, 3);  // along the arc, not its three points
+    EXPECT_EQ(e->startPoint, (IntPoint{0, 0}));
+    EXPECT_EQ(e->endPoint, (IntPoint{100, 100}));
+    if (sewn) {  // the bar shows the stitches of the sewing made again
+      EXPECT_EQ(g_TotalStitchCount, e->needleCount);
+      EXPECT_EQ(host.fields[sq5::kBarFieldTotalNeedles], "      " + std::to_string(e->needleCount));
+    }
+  }
+}
+
 TEST_F(ShapeEditTest, TooLargeARadiusIsRefusedWithMessage289AndNoChange) {
   CShape* s = Shape(kShapePolyline, {{0, 0}, {200, 0}, {200, 200}});
   Sew(s);

@@ -79,7 +79,7 @@ TEST_F(SubPatternTest, AFileAddedAsSubPatternAndStampedThreeTimesGivesThreeCopie
   Append(doc, {{0, 0}, {100, 0}});
   // At half the edited pattern's step the line of 400 steps is 200 here.
   const std::string path = PatternFile("sub.SQD", 50, [](CVRD42KDoc& d) {
-    Append(d, {{1000, 1000}, {1000, 1000}}, kSewFeed);
+    Append(d, {{0, 0}, {1000, 1000}}, kSewFeed);
     Append(d, {{1000, 1000}, {1200, 1000}, {1400, 1000}});
   });
   const int resolution = g_Resolution;

@@ -123,6 +123,24 @@ TEST_F(DatTest, WriteThenReadGivesTheSameElements) {
       << Joined(read);
 }
 
+// An arc so flat that the middle point the reader makes of its centre, in
+// whole units, lies on its chord cannot be sewn again from the centre: it
+// is written as its needle points, which read back with the same drops.
+// (A 2.2 mm arc of a 12.6 mm radius, which the reader gets from an arc
+// whose end lies off its circle.)
+TEST_F(DatTest, ArcTheReaderCannotMakeAgainIsWrittenAsItsNeedlePoints) {
+  CSUBDoc first;
+  first.OnNewDocument();
+  ASSERT_EQ(Read("%\r\nN1 G71 G91\r\nN2 G69 X2.000 G03 X2.0 Y1.0 I0.0 J1.0\r\nN3 M02\r\n", first), 0);
+  ASSERT_EQ(DescribeElements(first), (std::vector<std::string>{"3/3 n3 0,0 20,10 s0 p2000 t0"}));
+  const std::string text = Write(first);
+  EXPECT_NE(text.find("M25 X1.000 Y0.500 X2.000 Y1.000"), std::string::npos) << text;
+  CSUBDoc second;
+  second.OnNewDocument();
+  ASSERT_EQ(Read(text, second), 0) << text;
+  EXPECT_EQ(SewnDrops(second), SewnDrops(first));
+}
+
 // Feed speed codes are written rounded, so every code reads back as itself
 // at every resolution.
 TEST_F(DatTest, EveryFeedSpeedCodeReadsBackAsItself) {
@@ -186,23 +204,25 @@ TEST_F(DatTest, ArcsAreWrittenInTheirOwnDirection) {
   EXPECT_EQ(AbsoluteShapePoints(*back.shapeList.GetHead()), AbsoluteShapePoints(*shape));
 }
 
-// A circle through three points at the given angles (degrees) about
-// centre, sewn as the editor sews it for the model: the kernel's needle
-// drops at the pitch with the model's division.
-CSewing* SewnCircle(PatternBuilder& b, const MachineModelRecord& model, IntPoint centre, int radius,
-                    const std::vector<double>& degrees, int pitchMicrons) {
-  std::vector<IntPoint> v;
-  for (double d : degrees)
+// Normal sewing on a circle or an arc (a chain of arcs) through points at
+// the given angles (degrees) about centre, sewn as the editor sews it for
+// the model: the kernel's needle drops at the pitch with the model's
+// division.
+CSewing* SewnRound(PatternBuilder& b, const MachineModelRecord& model, uint8_t shapeKind, IntPoint centre,
+                   int radius, const std::vector<double>& degrees, int pitchMicrons) {
+  std::vector<IntPoint> v, moves;
+  for (double d : degrees) {
     v.push_back(IntPoint{centre.x + static_cast<int32_t>(std::lround(radius * std::cos(d * M_PI / 180))),
                          centre.y + static_cast<int32_t>(std::lround(radius * std::sin(d * M_PI / 180)))});
-  const std::vector<IntPoint> moves = {v[0], {v[1].x - v[0].x, v[1].y - v[0].y}, {v[2].x - v[1].x, v[2].y - v[1].y}};
+    moves.push_back(v.size() == 1 ? v[0] : IntPoint{v.back().x - v[v.size() - 2].x, v.back().y - v[v.size() - 2].y});
+  }
   const double pitch = pitchMicrons / (model.resolution * 1000.0);
   const int mode = model.pitchDivisionMode, division = mode == 1 ? 0 : model.pitchDivisionCount;
   std::vector<IntPoint> out(kNeedleBufferSize);
   std::vector<int> codes(kNeedleBufferSize);
   int n = 0;
-  EXPECT_EQ(GenerateArcNeedleDrops(0, &pitch, 3, moves.data(), kMaxNeedleMoves, &n, out.data(), codes.data(),
-                                   mode, division),
+  EXPECT_EQ(GenerateArcNeedleDrops(shapeKind == kShapeCircle ? 0 : 1, &pitch, static_cast<int>(moves.size()),
+                                   moves.data(), kMaxNeedleMoves, &n, out.data(), codes.data(), mode, division),
             kKernelOk);
   std::vector<IntPoint> needles{v[0]};
   std::vector<int32_t> needleCodes{0};
@@ -213,7 +233,12 @@ CSewing* SewnCircle(PatternBuilder& b, const MachineModelRecord& model, IntPoint
   }
   CAtrNormal* a = NewAtrNormal();
   a->pitch = pitchMicrons;
-  return b.AddElement(kSewNormal, a, needles, needleCodes, b.AddShape(kShapeCircle, v));
+  return b.AddElement(kSewNormal, a, needles, needleCodes, b.AddShape(shapeKind, v));
+}
+
+CSewing* SewnCircle(PatternBuilder& b, const MachineModelRecord& model, IntPoint centre, int radius,
+                    const std::vector<double>& degrees, int pitchMicrons) {
+  return SewnRound(b, model, kShapeCircle, centre, radius, degrees, pitchMicrons);
 }
 
 // A circle is written as two arcs, which the reader stitches one by one,
@@ -284,23 +309,99 @@ TEST_F(DatTest, SewnCircleKeepsItsNeedleCount) {
   }
 }
 
-// A circle whose stitches do not follow its pitch (sewn at another pitch)
-// cannot come back from two arcs with its stitches: it is written as its
-// needle points.
-TEST_F(DatTest, CircleWhoseStitchesArcsCannotCarryIsWrittenAsItsNeedlePoints) {
+// A circle, or an arc with a command inside its stitches, whose stitches
+// do not follow its pitch (sewn at another pitch) cannot come back from
+// arcs with its stitches: it is written as its needle points.
+TEST_F(DatTest, RoundWhoseStitchesArcsCannotCarryIsWrittenAsItsNeedlePoints) {
+  struct Case {
+    const char* what;
+    uint8_t kind;
+    IntPoint centre;
+    int radius;
+    std::vector<double> degrees;
+    bool stop;  // a stop half-way
+  };
+  const Case cases[] = {
+      {"a circle", kShapeCircle, {1798, 2000}, 202, {0, 40, 110}, false},
+      {"an arc with a stop half-way", kShapeArc, {700, 0}, 300, {180, 90, 0}, true},
+  };
   const MachineModelRecord& model = *GetModelRecord(FindModelByName("UXM-2516"));
-  PatternBuilder b;
-  b.Feed({{2000, 2000}});
-  CSewing* circle = SewnCircle(b, model, IntPoint{1798, 2000}, 202, {0, 40, 110}, 2000);
-  circle->AttributeAs<CAtrNormal>()->pitch = 3000;
-  b.doc.header.resolution = 100;
-  const std::string text = Write(b.doc);
-  EXPECT_EQ(text.find("G02"), std::string::npos) << text;
-  EXPECT_EQ(text.find("G03"), std::string::npos) << text;
-  CSUBDoc back;
-  back.OnNewDocument();
-  ASSERT_EQ(Read(text, back), 0) << text;
-  EXPECT_EQ(SewnDrops(back), SewnDrops(b.doc));
+  for (const Case& c : cases) {
+    PatternBuilder b;
+    b.Feed({{c.centre.x + c.radius, c.centre.y}});
+    CSewing* round = SewnRound(b, model, c.kind, c.centre, c.radius, c.degrees, 2000);
+    round->AttributeAs<CAtrNormal>()->pitch = 3000;
+    if (c.stop) b.Command(round, round->needleCount / 2, kCmdStop);
+    b.doc.header.resolution = 100;
+    const std::string text = Write(b.doc);
+    EXPECT_EQ(text.find("G02"), std::string::npos) << c.what << "\n" << text;
+    EXPECT_EQ(text.find("G03"), std::string::npos) << c.what << "\n" << text;
+    CSUBDoc back;
+    back.OnNewDocument();
+    ASSERT_EQ(Read(text, back), 0) << c.what << "\n" << text;
+    EXPECT_EQ(SewnDrops(back), SewnDrops(b.doc)) << c.what;
+    EXPECT_EQ(CommandsWithPlaces(back), CommandsWithPlaces(b.doc)) << c.what;
+  }
+}
+
+// A command hangs at the point the data reach. An arc or a circle with
+// commands inside its stitches was written as its needle points and came
+// back as point sewing: it is written cut at its commands, each piece
+// about the arc's centre, and comes back as an arc with its stitches (a
+// drop a unit away at most, as every shape is sewn again) and each command
+// at its needle point.
+TEST_F(DatTest, ArcCarryingCommandsComesBackAsAnArc) {
+  struct Case {
+    const char* what;
+    uint8_t kind;
+    std::vector<double> degrees;  // the shape's points
+    std::vector<double> at;       // where commands hang, as parts of the stitches (-1: the arcs' joint)
+    int radius = 300;
+  };
+  const Case cases[] = {
+      {"a half circle, a stop half-way", kShapeArc, {180, 90, 0}, {0.5}},
+      {"an arc, a stop and a trim off its middle", kShapeArc, {200, 120, 10}, {0.2, 0.7}},
+      {"two arcs, commands inside the first and at their joint", kShapeArc, {180, 135, 90, 30, -30}, {0.2, -1}},
+      {"a circle, a stop a third round", kShapeCircle, {0, 40, 110}, {0.33}},
+      {"a circle, stops at a quarter and three quarters", kShapeCircle, {90, 180, 270}, {0.25, 0.75}, 120},
+  };
+  const MachineModelRecord& model = *GetModelRecord(FindModelByName("UXM-2516"));
+  for (const Case& c : cases) {
+    PatternBuilder b;
+    b.Feed({{1000, 0}});
+    CSewing* round = SewnRound(b, model, c.kind, IntPoint{1000 - c.radius, 0}, c.radius, c.degrees, 2000);
+    const int last = round->needleCount - 1;
+    int kind = kCmdStop;
+    for (double part : c.at) {
+      const auto joint = std::find(round->pointCodes.begin() + 1, round->pointCodes.end() - 1, 0);
+      const int at = part < 0 ? static_cast<int>(joint - round->pointCodes.begin())
+                              : static_cast<int>(std::lround(part * last));
+      b.Command(round, at, kind);
+      kind = kind == kCmdStop ? kCmdThreadTrim : kCmdStop;
+    }
+    b.doc.header.resolution = 100;
+    const std::string text = Write(b.doc);
+    CSUBDoc back;
+    back.OnNewDocument();
+    ASSERT_EQ(Read(text, back), 0) << c.what << "\n" << text;
+    ASSERT_EQ(back.sewingList.GetCount(), 2) << c.what << "\n" << text;
+    const CSewing* read = back.sewingList.GetTail();
+    ASSERT_NE(read->sourceShape, nullptr) << c.what << "\n" << text;
+    EXPECT_EQ(read->sourceShape->kind, kShapeArc) << c.what;
+    const auto commands = [](const CVRD42KDoc& doc) {
+      std::vector<std::string> lines = DescribeElements(doc);
+      lines.erase(std::remove_if(lines.begin(), lines.end(), [](const std::string& l) { return l[0] != 'c'; }),
+                  lines.end());
+      return lines;
+    };
+    EXPECT_EQ(commands(back), commands(b.doc)) << c.what << "\n" << text;
+    const std::vector<std::pair<int, int>> got = SewnDrops(back), want = SewnDrops(b.doc);
+    ASSERT_EQ(got.size(), want.size()) << c.what << "\n" << text;
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_LE(std::abs(got[i].first - want[i].first), 1) << c.what << " needle " << i;
+      EXPECT_LE(std::abs(got[i].second - want[i].second), 1) << c.what << " needle " << i;
+    }
+  }
 }
 
 // A line longer than 950 characters continues in a block of coordinates

@@ -158,4 +158,68 @@ TEST_F(DxfConvertTest, ConverterWritesAndReadsDxfAndARefusedFileChangesNothing) 
   if (!HasFailure()) std::filesystem::remove_all(folder);
 }
 
+// The writer counts the needle points the reader sews a drawing with: at
+// the model's sewing pitch (2 mm), in the pieces of 511 stitches it cuts
+// its polylines into, polylines that go on one from the other joined as
+// it joins them. What passes reads back; what it refuses (message 86)
+// names the element and leaves no file.
+TEST_F(DxfConvertTest, NeedlePointsAreCountedAtTheReadersPitchAndPieces) {
+  RegisterExchangeFormats();
+  const auto folder = sq5test::MakeTempFolder("sq5_dxf_pitch");
+  ASSERT_FALSE(folder.empty());
+  // Stitches of `length` units (0.1 mm) to the right, `count` of them,
+  // from `from`.
+  const auto run = [](IntPoint from, int count, int length) {
+    std::vector<IntPoint> points{from};
+    for (int i = 1; i <= count; ++i) points.push_back({from.x + i * length, from.y + (i % 2) * 10});
+    return points;
+  };
+  const struct {
+    const char* what;
+    std::vector<std::vector<IntPoint>> elements;
+    int written;  // 0, or the refusal
+  } cases[] = {
+      // 2 x 11,500 needle points at 2 mm (1,811 at the largest pitch).
+      {"two stitches of 23 m", {run({0, 0}, 2, 230000)}, sq5::kMsgTooManyNeedlePoints},
+      {"two stitches of 5 m", {run({0, 0}, 2, 50000)}, 0},
+      // Stitches of 40 mm and a little: 21 needle points each, 10,731 in a
+      // piece of 511.
+      {"511 stitches of 40 mm", {run({0, 0}, 511, 400)}, sq5::kMsgTooManyNeedlePoints},
+      {"380 stitches of 40 mm", {run({0, 0}, 380, 400)}, 0},
+      {"two runs of 300 apart", {run({0, 0}, 300, 400), run({0, 2000}, 300, 400)}, 0},
+      {"two runs of 300 joined", {run({0, 0}, 300, 400), run({120000, 0}, 300, 400)},
+       sq5::kMsgTooManyNeedlePoints},
+  };
+  const int model = FindModelByName("UXM-2516");
+  ASSERT_GE(model, 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PatternBuilder b;
+    std::snprintf(b.doc.header.seriesName, sizeof b.doc.header.seriesName, "UXM");
+    std::snprintf(b.doc.header.modelName, sizeof b.doc.header.modelName, "UXM-2516");
+    b.doc.header.machineType = 15;
+    b.doc.header.resolution = 100;
+    for (const auto& points : c.elements) b.AddElement(kSewNormal, Normal(), points);
+    const std::string path = (folder / "out.DXF").string();
+    std::filesystem::remove(path);
+    FileFormatOptions options;
+    options.modelIndex = model;
+    const int written = sq5::WriteDxfFile(path, b.doc, options);
+    EXPECT_EQ(written, c.written);
+    if (written != 0) {
+      EXPECT_FALSE(std::filesystem::exists(path));
+      EXPECT_NE(b.doc.LastFailure().find("sewing element "), std::string::npos) << b.doc.LastFailure();
+      EXPECT_NE(b.doc.LastFailure().find("2.000 mm"), std::string::npos) << b.doc.LastFailure();
+      continue;
+    }
+    CSUBDoc back;
+    back.OnNewDocument();
+    std::vector<FileNotice> notices;
+    options.notices = &notices;
+    EXPECT_EQ(sq5::ReadDxfFile(path, back, options), 0);
+    for (const FileNotice& notice : notices) ADD_FAILURE() << "notice " << notice.message;
+  }
+  if (!HasFailure()) std::filesystem::remove_all(folder);
+}
+
 }  // namespace dxftest

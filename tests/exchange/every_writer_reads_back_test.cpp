@@ -21,12 +21,14 @@
 #include <vector>
 
 #include "app/document.h"
+#include "app/document_session.h"
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
 #include "app/file_formats.h"
 #include "app/message_ids.h"
 #include "app/settings.h"
 #include "editing/editing_state.h"
+#include "editing/editing_tools.h"
 #include "editing/join_neighbours.h"
 #include "editing/machine_commands.h"
 #include "editing/outline_fill_tools.h"
@@ -40,6 +42,7 @@
 #include "machinedata/machinedata_fixture.h"
 #include "tests/platform/temp_dir.h"
 #include "tests/support/changed_bytes.h"
+#include "tests/support/pattern_maker.h"
 #include "tests/support/scripted_providers.h"
 #include "tests/support/scripted_user.h"
 #include "view/editing_services.h"
@@ -48,153 +51,14 @@
 
 namespace {
 
+using sq5test::PatternMaker;
+using sq5test::FirstDifference;
 using sq5test::SewnDrops;
+using sq5test::SplitDrops;
 
 std::string FixturePath(const std::string& name) {
   return std::string(SQ5_SOURCE_DIR "/tests/fixtures/documents/") + name;
 }
-
-// The editor's functions on a document of their own.
-class PatternMaker {
- public:
-  explicit PatternMaker(CVRD42KDoc& doc) : doc_(doc) {
-    g_Layer1Doc = g_EditDoc = &doc_;
-    g_ActiveLayer = 1;
-    g_CurSewingPos = nullptr;
-    g_CurShapePos = nullptr;
-    g_DocCommandHead = nullptr;
-  }
-  ~PatternMaker() {
-    g_DocCommandHead = nullptr;
-    g_Layer1Doc = g_EditDoc = nullptr;
-    g_CurSewingPos = nullptr;
-    g_CurShapePos = nullptr;
-  }
-
-  // A shape from absolute points (compound curves with their parts).
-  CShape* Shape(int kind, const std::vector<IntPoint>& points,
-                const std::vector<ShapeSegment>& parts = {}) {
-    std::vector<IntPoint> relative;
-    for (size_t i = 0; i < points.size(); ++i)
-      relative.push_back(i == 0 ? points[0]
-                                : IntPoint{points[i].x - points[i - 1].x, points[i].y - points[i - 1].y});
-    CShape* shape = sq5::NewShapeFromPoints(kind, static_cast<int>(relative.size()), relative.data(),
-                                            static_cast<int>(parts.size()),
-                                            parts.empty() ? nullptr : parts.data());
-    EXPECT_NE(shape, nullptr) << "shape kind " << kind;
-    if (shape != nullptr) g_CurShapePos = doc_.shapeList.AddTail(shape);
-    return shape;
-  }
-
-  // Sewing of `kind` along the shape, after the last element.
-  CSewing* Along(CShape* shape, int kind) {
-    if (shape == nullptr) return nullptr;
-    POSITION at = nullptr;
-    int result = 0;
-    CSewing* e = sq5::NewSewingAlongShape(*shape, kind, 0, 1, &at, &result);
-    EXPECT_NE(e, nullptr) << "sewing kind " << kind << " result " << result;
-    if (e != nullptr) g_CurSewingPos = at;
-    return e;
-  }
-
-  CSewing* Line(const std::vector<IntPoint>& points, int kind = kSewNormal) {
-    return Along(Shape(kShapePolyline, points), kind);
-  }
-
-  // An element of `kind` through absolute needle points, its attribute the
-  // editor's for the kind.
-  CSewing* Through(int kind, const std::vector<IntPoint>& points) {
-    CSewing* e = NewSewing();
-    e->flag = 1;
-    e->kind = static_cast<uint8_t>(kind);
-    e->needleCount = static_cast<int32_t>(points.size());
-    e->startPoint = points.front();
-    const IntPoint before = doc_.sewingList.IsEmpty() ? IntPoint{} : doc_.sewingList.GetTail()->endPoint;
-    e->steps.push_back(IntPoint{points[0].x - before.x, points[0].y - before.y});
-    for (size_t i = 1; i < points.size(); ++i)
-      e->steps.push_back({points[i].x - points[i - 1].x, points[i].y - points[i - 1].y});
-    e->pointCodes.assign(points.size(), 0);
-    sq5::RefreshSewingGeometry(*e);
-    sq5::NewSewingAttribute(*e, 0);
-    g_CurSewingPos = doc_.sewingList.AddTail(e);
-    return e;
-  }
-
-  // A feed from the end of the pattern to `to`.
-  CSewing* Feed(IntPoint to) {
-    const IntPoint from = doc_.sewingList.IsEmpty() ? IntPoint{} : doc_.sewingList.GetTail()->endPoint;
-    CSewing* e = Through(kSewFeed, {from, to});
-    e->steps[0] = IntPoint{};
-    sq5::RefreshSewingGeometry(*e);
-    return e;
-  }
-
-  // Satin between the two long sides of an open ladder of points.
-  CSewing* Satin(const std::vector<IntPoint>& ladder) {
-    CShape* shape = Shape(kShapePolyline, ladder);
-    if (shape == nullptr) return nullptr;
-    g_ToolPickList = {shape, shape};
-    g_ToolPickIndexes = {0, 0};
-    const int last = static_cast<int>(ladder.size()) - 1;
-    auto& picks = sq5::g_EditingState.outlinePicks;
-    picks[0][0] = 0;
-    picks[0][1] = 1;
-    picks[1][0] = last;
-    picks[1][1] = last - 1;
-    std::vector<IntPoint> moves;
-    const int failed = sq5::ComputeSatinSteps(sq5::SharedToolInput(), 0, &moves);
-    g_ToolPickList.clear();
-    g_ToolPickIndexes.clear();
-    EXPECT_EQ(failed, 0);
-    if (failed != 0) return nullptr;
-    std::vector<IntPoint> points{ladder[0]};
-    for (const IntPoint& m : moves) points.push_back({points.back().x + m.x, points.back().y + m.y});
-    return Through(kSewSatin, points);
-  }
-
-  // Area tatami over a closed outline along a base line.
-  std::vector<CSewing*> Tatami(const std::vector<IntPoint>& outline, IntPoint a, IntPoint b) {
-    CShape* shape = Shape(kShapePolygon, outline);
-    if (shape == nullptr) return {};
-    g_ToolPickList = {shape};
-    g_ToolPickIndexes = {0};
-    g_InputPointCount = 2;
-    sq5::g_InputPoints[1] = a;
-    sq5::g_InputPoints[2] = b;
-    std::vector<std::vector<IntPoint>> runs;
-    const int failed = sq5::ComputeTatamiSteps(sq5::SharedToolInput(), 0, &runs);
-    g_ToolPickList.clear();
-    g_ToolPickIndexes.clear();
-    g_InputPointCount = 0;
-    EXPECT_EQ(failed, 0);
-    std::vector<CSewing*> made;
-    for (const std::vector<IntPoint>& run : runs) made.push_back(Through(kSewAreaTatami, run));
-    return made;
-  }
-
-  // A command of `kind` at needle n of the element (null: the pattern).
-  void Command(CSewing* element, int n, int kind, int parameter = 0) {
-    if (element == nullptr && n >= 0) return;
-    CMachine source;
-    source.kind = static_cast<uint8_t>(kind);
-    source.parameter1 = parameter;
-    CMachine* c = sq5::NewCommandCopy(source);
-    ASSERT_NE(c, nullptr);
-    c->flag = 1;
-    if (element == nullptr) {
-      sq5::LinkDocumentCommand(c);
-    } else if (CMachine* tail = sq5::FindCommandAtPoint(0, element, n)) {
-      sq5::LinkCommandAfter(c, tail);
-    } else {
-      ASSERT_TRUE(sq5::LinkCommandAtPoint(c, element, n));
-    }
-    doc_.commandList.AddTail(c);
-    sq5::PlaceNewCommandMark(c);
-  }
-
- private:
-  CVRD42KDoc& doc_;
-};
 
 // The patterns made with the editor's functions, by name (0.1 mm units).
 using Build = void (*)(PatternMaker&);
@@ -291,30 +155,6 @@ struct Written {
 
 std::string Describe(const Written& w) { return w.name + " -> " + w.format + " for " + w.model; }
 
-// The drops with every step longer than `limit` on an axis split into
-// equal parts, as the machine-data writers split them (limit 0: none).
-std::vector<std::pair<int, int>> SplitDrops(const CVRD42KDoc& doc, int limit) {
-  if (limit <= 0) return SewnDrops(doc);
-  std::vector<std::pair<int, int>> out;
-  IntPoint p{0, 0};
-  for (const CSewing* s : doc.sewingList) {
-    for (size_t i = 0; i < s->steps.size(); ++i) {
-      const IntPoint from = p;
-      p = IntPoint{p.x + s->steps[i].x, p.y + s->steps[i].y};
-      if (s->kind == kSewFeed) continue;
-      std::vector<IntPoint> parts;
-      if (i == 0) parts.push_back(s->steps[0]);
-      else AppendMoveSteps(from, p, 0, limit, &parts);
-      IntPoint q = from;
-      for (const IntPoint& d : parts) {
-        q = IntPoint{q.x + d.x, q.y + d.y};
-        if (out.empty() || out.back() != std::make_pair(q.x, q.y)) out.emplace_back(q.x, q.y);
-      }
-    }
-  }
-  return out;
-}
-
 // Drops in 0.001 mm (a file in other units read back for another
 // resolution).
 std::vector<std::pair<int64_t, int64_t>> InMicrons(const std::vector<std::pair<int, int>>& drops,
@@ -322,18 +162,6 @@ std::vector<std::pair<int64_t, int64_t>> InMicrons(const std::vector<std::pair<i
   std::vector<std::pair<int64_t, int64_t>> out;
   for (auto [x, y] : drops) out.emplace_back(int64_t{x} * resolution, int64_t{y} * resolution);
   return out;
-}
-
-// The first difference of two drop lists, for the failure text.
-template <typename T>
-std::string FirstDifference(const std::vector<T>& got, const std::vector<T>& want) {
-  const size_t n = std::min(got.size(), want.size());
-  for (size_t i = 0; i < n; ++i)
-    if (got[i] != want[i])
-      return "drop " + std::to_string(i) + " of " + std::to_string(want.size()) + ": got " +
-             std::to_string(got[i].first) + "," + std::to_string(got[i].second) + " want " +
-             std::to_string(want[i].first) + "," + std::to_string(want[i].second);
-  return "counts " + std::to_string(got.size()) + " / " + std::to_string(want.size());
 }
 
 // A read as the editor's open does it, with what the reader had to say:
@@ -395,7 +223,7 @@ class EveryWriterReadsBack : public sq5test::MachineDataTest {
       LoadSewingConditionSettings(model, 0);
       CSUBDoc doc;
       doc.OnNewDocument();
-      ApplyModel(doc, model);
+      sq5test::ApplyModel(doc, model);
       {
         PatternMaker maker(doc);
         build(maker);
@@ -431,6 +259,22 @@ class EveryWriterReadsBack : public sq5test::MachineDataTest {
       EXPECT_EQ(WritePatternDocument(path, doc, {}), 0);
       out.emplace_back("old_v5 with a step of 1703936", path);
     }
+    // The golden document whose point sewing's first step leads 20 units
+    // past its start point: read where the steps put it, every writer puts
+    // it in one place.
+    {
+      CSUBDoc doc;
+      doc.OnNewDocument();
+      EXPECT_EQ(ReadPatternDocument(FixturePath("golden_v6.sqd"), doc, {}), 0);
+      for (CSewing* e : doc.sewingList)
+        if (e->kind == kSewPoint) {
+          e->steps[0].x += 20;
+          break;
+        }
+      const std::string path = dir_.File("start-off-its-step.sqd");
+      EXPECT_EQ(WritePatternDocument(path, doc, {}), 0);
+      out.emplace_back("golden_v6 with a start point off its step", path);
+    }
     // The golden document with a needle step of a normal sewing made
     // (5, 28933): 2.9 m up, the rest of the pattern after it.
     {
@@ -450,16 +294,6 @@ class EveryWriterReadsBack : public sq5test::MachineDataTest {
     return out;
   }
 
-  static void ApplyModel(CVRD42KDoc& doc, int model) {
-    const MachineModelRecord* m = GetModelRecord(model);
-    std::snprintf(doc.header.seriesName, sizeof doc.header.seriesName, "%.*s", int(sizeof doc.header.seriesName - 1), m->seriesName);
-    std::snprintf(doc.header.modelName, sizeof doc.header.modelName, "%.*s", int(sizeof doc.header.modelName - 1), m->modelName);
-    doc.header.machineType = m->machineType;
-    doc.header.resolution = g_Resolution;
-    doc.header.pitchFeed = g_PitchFeed;
-    doc.header.pitchNormal = g_PitchNormal;
-  }
-
   sq5test::TempDir dir_;
 };
 
@@ -474,8 +308,9 @@ TEST_F(EveryWriterReadsBack, OrIsRefusedWithAMessageAndNoFile) {
   // doubled records), the two ROM types, and a model without machine data.
   const char* models[] = {"ZLX-1306", "UXM-2516", "UXM-2210", "UXM-1010", "QJ-0502", "NUXM-2516"};
   std::map<std::string, int> refusals, readBack;
-  // What each write gave: 0 written and read back, else its message.
-  std::map<std::string, int> outcome;
+  // What each write gave: 0 written and read back, else its message; the
+  // same through the converter's checks.
+  std::map<std::string, int> outcome, checked;
   for (const auto& [name, source] : Sources()) {
     for (const FileFormat& format : FileFormats()) {
       if (format.write == nullptr) continue;
@@ -504,7 +339,17 @@ TEST_F(EveryWriterReadsBack, OrIsRefusedWithAMessageAndNoFile) {
           std::filesystem::remove(path);
           FileFormatOptions options;
           options.modelIndex = model;
-          const int written = format.write(path, doc, options);
+          // The write the converter makes: the range checks the editor
+          // runs before its machine-data output, then the writer. Where
+          // the checks refuse, the writer on its own is still held to
+          // writing only what reads back.
+          int written = WriteCheckedFile(format, path, doc, options);
+          checked[Describe(w)] = written;
+          if (written == sq5::kMsgBeyondSewingArea || written == sq5::kMsgCoordinatesBeyondMachine) {
+            EXPECT_TRUE(format.conformed);
+            EXPECT_FALSE(std::filesystem::exists(path));
+            written = format.write(path, doc, options);
+          }
           outcome[Describe(w)] = written;
           if (written != 0) {
             EXPECT_GT(written, 0) << "a refusal names its message";
@@ -537,16 +382,15 @@ TEST_F(EveryWriterReadsBack, OrIsRefusedWithAMessageAndNoFile) {
           if (ext == ".DXF") {
             // A drawing holds the needle points as polyline vertices; read
             // back they are shapes (sewn again at the model's pitch), each
-            // vertex on a needle point of the pattern.
+            // vertex on a needle point of the pattern where its steps put
+            // it, as the machine data sew it.
             std::vector<std::pair<int, int>> needles;
-            for (const CSewing* e : doc.sewingList) {
-              if (e->kind == kSewFeed) continue;
-              IntPoint p = e->startPoint;  // as a drawing holds an element
-              for (size_t k = 0; k < e->steps.size(); ++k) {
-                if (k > 0) p = IntPoint{p.x + e->steps[k].x, p.y + e->steps[k].y};
-                needles.emplace_back(p.x, p.y);
+            IntPoint p{0, 0};
+            for (const CSewing* e : doc.sewingList)
+              for (const IntPoint& step : e->steps) {
+                p = IntPoint{p.x + step.x, p.y + step.y};
+                if (e->kind != kSewFeed) needles.emplace_back(p.x, p.y);
               }
-            }
             const auto written = InMicrons(needles, docResolution);
             const int64_t near = std::max(docResolution, backResolution);
             std::vector<std::pair<int, int>> vertices;
@@ -650,6 +494,23 @@ TEST_F(EveryWriterReadsBack, OrIsRefusedWithAMessageAndNoFile) {
     const int dxf = outcome[Describe({"old_v5 with a step of 1703936", ".DXF", model})];
     EXPECT_TRUE(dxf == 86 || dxf == 161) << model << ": " << dxf;
   }
+  // The converter's checks refuse those patterns first, as the editor
+  // does before its machine-data output: beyond the sewing range (538)
+  // for every model; beyond the coordinate range of a machine type that
+  // has one (181); a pattern document and a drawing are not checked.
+  for (const char* model : models) {
+    for (const char* ext : {".M3", ".VD2", ".VDT", ".DAT"})
+      EXPECT_EQ(checked[Describe({"old_v5 with a step of 1703936", ext, model})], sq5::kMsgBeyondSewingArea)
+          << model << ext;
+    EXPECT_NE(checked[Describe({"old_v5 with a step of 1703936", ".SQD", model})], sq5::kMsgBeyondSewingArea);
+    EXPECT_NE(checked[Describe({"old_v5 with a step of 1703936", ".DXF", model})], sq5::kMsgBeyondSewingArea);
+  }
+  // 2.9 m up: beyond the 16,384 units of type 12, within the 32,767 of
+  // types 2 and 15.
+  EXPECT_EQ(checked[Describe({"golden_v6 with a step of (5, 28933)", ".DAT", "UXM-2210"})],
+            sq5::kMsgCoordinatesBeyondMachine);
+  for (const char* model : {"ZLX-1306", "UXM-2516", "UXM-1010", "QJ-0502", "NUXM-2516"})
+    EXPECT_EQ(checked[Describe({"golden_v6 with a step of (5, 28933)", ".DAT", model})], 83) << model;
   // Old documents whose feed pitch (30 mm after the upgrade of their
   // units) is beyond the model's largest: the vector files hold the feed
   // divided at the model's largest pitch, and read back whole.
@@ -664,6 +525,125 @@ TEST_F(EveryWriterReadsBack, OrIsRefusedWithAMessageAndNoFile) {
       const std::string first(format.extensions, std::strcspn(format.extensions, " "));
       EXPECT_GT(readBack[first], 0) << first;
     }
+}
+
+// Open and closed splines and circles drawn and sewn with the editor for a
+// model, written as that model's machine data (the header-line data, or
+// the ROM image of the ROM types) and read back as the editor opens a
+// file: the same needle drops, with no message, and the shape where the
+// data carry it. Types 15, 2 and 3 hold spline control points, class 0
+// (types 2, 3) circles; class-1 data hold a circle as a closed chain of
+// arcs; data without either hold the stitches as point sewing.
+TEST_F(EveryWriterReadsBack, SplinesAndCirclesOfMachineDataKeepTheirShapes) {
+  sq5::RegisterEditingTools();  // the repairs of a file read, as in the editor
+  enum Back { kSame, kArcs, kPoints };
+  struct Case {
+    const char* model;
+    const char* ext;
+    Back spline;  // what an open and a closed spline come back as
+    Back circle;
+  };
+  const Case cases[] = {
+      {"UXM-2516", ".M3", kSame, kArcs},     {"UXM-3020", ".M3", kSame, kArcs},
+      {"QJ-1006", ".M3", kSame, kArcs},      {"ZLX-3020", ".M3", kSame, kSame},
+      {"ZLX-1306", ".M3", kSame, kSame},     {"UXM-1306", ".M3", kPoints, kArcs},
+      {"UXM-2210", ".M3", kPoints, kArcs},   {"UXM-0604", ".M3", kPoints, kArcs},
+      {"UXM-1010", ".HEX", kPoints, kPoints}, {"QJ-0502", ".QJ", kPoints, kPoints},
+  };
+  // In the model's units: within the edit area of the smallest model.
+  struct Drawn {
+    const char* name;
+    int kind;
+    std::vector<IntPoint> points;
+  };
+  const Drawn drawn[] = {
+      {"open spline", kShapeOpenSpline, {{-200, -50}, {-80, 100}, {50, -80}, {200, 50}}},
+      {"closed spline",
+       kShapeClosedSpline,
+       {{-150, 0}, {0, 120}, {150, 0}, {50, -100}, {-100, -80}, {-150, 0}}},
+      {"circle", kShapeCircle, {{-100, 0}, {0, 100}, {100, 0}}},
+  };
+  // The normal-sewing elements' shapes: kind and absolute points.
+  using ShapeList = std::vector<std::pair<int, std::vector<IntPoint>>>;
+  auto shapes = [](const CVRD42KDoc& doc, bool* pointSewing) {
+    ShapeList out;
+    *pointSewing = false;
+    for (const CSewing* e : doc.sewingList) {
+      if (e->kind == kSewPoint) *pointSewing = true;
+      if (e->kind == kSewNormal && e->sourceShape != nullptr)
+        out.emplace_back(e->sourceShape->kind, sq5::ShapeAbsolutePoints(*e->sourceShape));
+    }
+    return out;
+  };
+  for (const Case& c : cases) {
+    const int model = FindModelByName(c.model);
+    ASSERT_GE(model, 0) << c.model;
+    const int type = GetModelRecord(model)->machineType;
+    for (const Drawn& d : drawn) {
+      SCOPED_TRACE(std::string(d.name) + " -> " + c.ext + " for " + c.model);
+      LoadSewingConditionSettings(model, 0);
+      CSUBDoc doc;
+      doc.OnNewDocument();
+      sq5test::ApplyModel(doc, model);
+      {
+        PatternMaker maker(doc);
+        ASSERT_NE(maker.Along(maker.Shape(d.kind, d.points), kSewNormal), nullptr);
+      }
+      bool pointSewing = false;
+      const ShapeList written = shapes(doc, &pointSewing);
+      ASSERT_EQ(written.size(), 1u);
+      const auto drops = SewnDrops(doc);
+      const std::string path = dir_.File("shape" + std::string(c.ext));
+      std::filesystem::remove(path);
+      const FileFormat* format = FindFileFormat(path);
+      ASSERT_NE(format, nullptr);
+      FileFormatOptions options;
+      options.modelIndex = model;
+      {
+        sq5_test::ScriptedUser user;  // nothing to ask: the pattern fits the model
+        ASSERT_EQ(format->write(path, doc, options), 0);
+        EXPECT_TRUE(user.messages.empty() && user.confirmations.empty())
+            << (user.messages.empty() ? user.confirmations : user.messages).front();
+      }
+
+      CSUBDoc back;
+      back.OnNewDocument();
+      std::vector<int> said;
+      std::string failure;
+      int read = 0;
+      {
+        sq5_test::ScriptedUser user;
+        user.message = [](int) { return 1; };
+        user.confirm = [](int, int) { return 1; };
+        std::vector<FileNotice> notices;
+        FileFormatOptions readOptions;
+        readOptions.modelIndex = model;
+        readOptions.notices = &notices;
+        read = sq5::ReadDocumentFile(path, back, &failure, readOptions, nullptr);
+        said = user.messages;
+        for (const FileNotice& n : notices) said.push_back(n.message);
+      }
+      EXPECT_EQ(read, 0) << "written with success, refused on reading " << failure;
+      if (read != 0) continue;
+      EXPECT_TRUE(said.empty()) << "read back with message " << said.front();
+      EXPECT_EQ(SewnDrops(back), drops);
+      const ShapeList got = shapes(back, &pointSewing);
+      const Back want = d.kind == kShapeCircle ? c.circle : c.spline;
+      if (want == kSame) {
+        EXPECT_EQ(got, written);
+        EXPECT_FALSE(pointSewing);
+      } else if (want == kArcs) {
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0].first, kShapeArc);
+        EXPECT_EQ(got[0].second.front(), got[0].second.back()) << "closed";
+        EXPECT_FALSE(pointSewing);
+      } else {
+        EXPECT_TRUE(got.empty());
+        EXPECT_TRUE(pointSewing);
+      }
+      EXPECT_EQ(back.header.machineType, type);
+    }
+  }
 }
 
 // An old version's lengths are checked once they are in 0.001 mm: a
@@ -752,7 +732,7 @@ TEST_F(EveryWriterReadsBack, AlsoFromChangedDocumentsTheReaderTakes) {
           std::filesystem::remove(path);
           FileFormatOptions options;
           options.modelIndex = model;
-          const int result = format.write(path, doc, options);
+          const int result = WriteCheckedFile(format, path, doc, options);
           if (result != 0) {
             EXPECT_GT(result, 0) << "a refusal names its message";
             EXPECT_FALSE(std::filesystem::exists(path)) << "refused with " << result;

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -118,6 +119,92 @@ TEST_F(FileTargetsTest, ReadOnlyTargetsAreKeptAndModesStay) {
   std::error_code ignored;
   for (const auto& entry : fs::directory_iterator(folder_, ignored))
     EXPECT_EQ(entry.path().filename().string().find(".t"), std::string::npos) << entry.path();
+}
+
+// What the model table's reader reports while a tool loads it (lines it
+// skipped, 287; a model whose fold file is missing, 311) is printed with
+// the text of the bundle beside the tool, in UTF-8, or by its number where
+// no bundle is: never as an empty line.
+TEST_F(FileTargetsTest, ToolsPrintTheModelTablesMessages) {
+  const fs::path tools = folder_ / "tools";
+  fs::create_directory(tools);
+  const fs::path bin = SQ5_BINARY_DIR "/bin";
+  for (const auto& entry : fs::directory_iterator(bin)) {
+    const std::string name = entry.path().filename().string();
+    if (name == "sq5-dump" || name == "sq5-convert" || name == "SQ-5_ENG.rcc" || name == "SQ-5_JPN.rcc" ||
+        name.find(".bin") != std::string::npos)
+      fs::copy_file(entry.path(), tools / name);
+  }
+  {
+    std::string table = Bytes((bin / "SQMST.MTS").string());
+    const size_t model = table.find("UXM-2516");
+    ASSERT_NE(model, std::string::npos);
+    const size_t dummy = table.find("DUMMY", model);
+    ASSERT_NE(dummy, std::string::npos);
+    table.replace(dummy, 5, "NOFOLD.BIN");
+    std::ofstream(tools / "SQMST.MTS", std::ios::binary) << table << "UXM\tBROKEN\tx\n";
+  }
+  const std::string document = SQ5_SOURCE_DIR "/tests/fixtures/documents/golden_v6.sqd";
+  const auto run = [&](const std::string& command) {
+    RunProgramIn(folder_, "/bin/sh", {"-c", (tools / command).string() + " >out.txt 2>err.txt"});
+    return Bytes(Path("err.txt"));
+  };
+  const struct {
+    int language;  // LANG_SEL; 0: no bundle beside the tools
+    const char* skipped;
+    const char* noFold;
+  } cases[] = {
+      {2, "There were errors in the model settings file", "The fold information file does not exist"},
+      {1, "\xE6\xA9\x9F\xE7\xA8\xAE\xE8\xA8\xAD\xE5\xAE\x9A", "\xE6\x8A\x98\xE3\x82\x8A\xE6\x83\x85\xE5\xA0\xB1"},
+      {0, "message 287", "message 311"},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(tools / "SQ-5v5.INI") << "[LANG]\nLANG_SEL=" << (c.language == 0 ? 2 : c.language) << "\n";
+    if (c.language == 0) fs::remove(tools / "SQ-5_ENG.rcc");
+    for (const std::string tool : {"sq5-dump " + document, "sq5-convert " + document + " " + Path("x.sqd")}) {
+      SCOPED_TRACE(tool + " in language " + std::to_string(c.language));
+      const std::string err = run(tool);
+      const std::string name = tool.substr(0, tool.find(' '));
+      EXPECT_NE(err.find(name + ": " + c.skipped), std::string::npos) << err;
+      EXPECT_NE(err.find(name + ": " + c.noFold), std::string::npos) << err;
+      EXPECT_NE(err.find("UXM-2516"), std::string::npos) << err;
+      EXPECT_EQ(err.find(name + ": \n"), std::string::npos) << err;
+    }
+  }
+}
+
+// A write refused where the file could be replaced was refused by its
+// folder: "Write protected" (152) and the folder named, for a writable
+// file as for a new one, not "The specified file is read-only" (378),
+// which stays the answer for a read-only file. (As the superuser the
+// folder takes the file all the same: the system's answer is given.)
+TEST_F(FileTargetsTest, AFolderThatTakesNoFileIsNamedNotItsFile) {
+  const std::string writable = Path("w.M3"), readOnly = Path("r.M3"), missing = Path("n.M3");
+  ASSERT_EQ(Write(writable), 0);
+  ASSERT_EQ(Write(readOnly), 0);
+  ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
+  const struct {
+    const std::string& path;
+    int error;
+    int message;
+  } cases[] = {{writable, EACCES, 152}, {writable, EROFS, 152}, {writable, EPERM, 152},
+               {missing, EACCES, 152},  {readOnly, EACCES, 378}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path + " " + std::to_string(c.error));
+    EXPECT_EQ(FileErrorMessage(c.error, true, c.path), c.message);
+    CSUBDoc doc;
+    EXPECT_EQ(FileFailure(doc, c.path, c.error, true), c.message);
+    const bool folder = doc.LastFailure().find("the folder " + folder_.string() + " cannot be written") !=
+                        std::string::npos;
+    EXPECT_EQ(folder, c.message == 152) << doc.LastFailure();
+  }
+  if (geteuid() != 0) {
+    ASSERT_EQ(chmod(folder_.c_str(), 0555), 0);
+    EXPECT_EQ(Write(writable), 152);
+    EXPECT_NE(b_.doc.LastFailure().find("the folder " + folder_.string()), std::string::npos)
+        << b_.doc.LastFailure();
+    ASSERT_EQ(chmod(folder_.c_str(), 0755), 0);
+  }
 }
 
 // What cannot be read as a file at all is not a format error: a folder and

@@ -1,7 +1,8 @@
-// Compound curves and cut splines in machine data: a compound curve is
-// written segment by segment (line groups, arcs, spline control points where
-// the type has them) and reads back as one element per segment with the
-// same needle drops; a spline cut by a command reads back as two splines.
+// Splines, compound curves and cut splines in machine data: a spline's
+// control points are its shape's points; a compound curve is written segment
+// by segment (line groups, arcs, spline control points where the type has
+// them) and reads back as one element per segment with the same needle
+// drops; a spline cut by a command reads back as two splines.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -44,8 +45,7 @@ TEST_F(CompoundPlanTest, SegmentsArePlannedByTheirOwnKinds) {
   ASSERT_EQ(withSplines.size(), 6u);
   EXPECT_EQ(withSplines[2].middle, (IntPoint{60, 50}));
   EXPECT_EQ(withSplines[3].middle, (IntPoint{100, 10}));
-  ASSERT_EQ(withSplines[4].controls.size(), 3u);
-  EXPECT_EQ(needles[withSplines[4].controls[2]], (IntPoint{210, 70}));
+  EXPECT_EQ(withSplines[4].controls, (std::vector<IntPoint>{{150, 60}, {180, 40}, {210, 70}}));
   EXPECT_EQ(withSplines.back().to, static_cast<int>(needles.size()) - 1);
 
   // Without spline groups the spline segment becomes point groups.
@@ -76,6 +76,109 @@ TEST_F(CompoundPlanTest, BrokenNumberingOrMissingTableFallsBackToPointGroups) {
   e->sourceShape->segmentTable = nullptr;
   EXPECT_EQ(PieceKinds(PlanElementPieces(*e, needles, origin, 7, true)), (std::vector<int>{4}));
 }
+
+// A spline as the editor sews it: needle points along the curve, none of
+// them on the inner control points, the codes 0 1 ... 1 0.
+CSewing* AddSewnSpline(PatternBuilder& b, const std::vector<IntPoint>& controls) {
+  std::vector<IntPoint> needles{controls[0]};
+  for (size_t v = 1; v < controls.size(); ++v) {
+    const IntPoint a = controls[v - 1], c = controls[v];
+    for (int i = 1; i <= 4; ++i)
+      needles.push_back(IntPoint{a.x + (c.x - a.x) * (2 * i - 1) / 8,
+                                 a.y + (c.y - a.y) * (2 * i - 1) / 8 + 3});
+  }
+  needles.push_back(controls.back());
+  std::vector<int32_t> codes(needles.size(), 1);
+  codes.front() = codes.back() = 0;
+  CAtrNormal* a = NewAtrNormal();
+  a->pitch = 2000;
+  return b.AddElement(kSewNormal, a, needles, codes, b.AddShape(kShapeOpenSpline, controls));
+}
+
+class SplinePlanTest : public MachineDataTest {};
+
+TEST_F(SplinePlanTest, ControlPointsAreTheShapesPointsCutAtCommands) {
+  const std::vector<IntPoint> controls{{0, 0}, {60, 30}, {120, 0}, {180, 30}, {240, 0}};
+  PatternBuilder b;
+  CSewing* e = AddSewnSpline(b, controls);
+  const std::vector<IntPoint> needles = AbsoluteNeedlePoints(*e, IntPoint{0, 0});
+  const int last = static_cast<int>(needles.size()) - 1;
+  auto plan = [&] { return PlanElementPieces(*e, needles, controls[0], 5, true); };
+
+  // Every control point after the first, from the shape.
+  std::vector<ElementPiece> pieces = plan();
+  ASSERT_EQ(pieces.size(), 1u);
+  EXPECT_EQ(pieces[0].kind, 5);
+  EXPECT_EQ(pieces[0].to, last);
+  EXPECT_EQ(pieces[0].controls, std::vector<IntPoint>(controls.begin() + 1, controls.end()));
+
+  // A command at needle 7, between the second control point (nearest
+  // needle 5) and the third (nearest needle 9): the first run ends there,
+  // the second takes the rest of the shape.
+  CMachine* stop = b.Command(e, 7, kCmdStop);
+  pieces = plan();
+  ASSERT_EQ(pieces.size(), 2u);
+  EXPECT_EQ(pieces[0].to, 7);
+  EXPECT_EQ(pieces[0].chainAfter, 0);
+  EXPECT_EQ(pieces[0].controls, (std::vector<IntPoint>{controls[1], needles[7]}));
+  EXPECT_EQ(pieces[1].controls, (std::vector<IntPoint>{controls[2], controls[3], controls[4]}));
+  // At needle 9 the command's needle point stands for the third.
+  stop->needleIndex = e->chainNeedleIndexes[0] = 9;
+  pieces = plan();
+  ASSERT_EQ(pieces.size(), 2u);
+  EXPECT_EQ(pieces[0].controls, (std::vector<IntPoint>{controls[1], needles[9]}));
+  EXPECT_EQ(pieces[1].controls, (std::vector<IntPoint>{controls[3], controls[4]}));
+
+  // Stitches that no longer follow the shape, or a shape moved off its
+  // stitches: point groups.
+  e->pointCodes[3] = -1;
+  EXPECT_EQ(PieceKinds(plan()), (std::vector<int>{4, 4}));
+  e->pointCodes[3] = 1;
+  e->sourceShape->points[0].x += 50;
+  EXPECT_EQ(PieceKinds(PlanElementPieces(*e, needles, e->sourceShape->points[0], 5, true)),
+            (std::vector<int>{4, 4}));
+}
+
+class SplineRoundTripTest : public MachineDataTest,
+                            public ::testing::WithParamInterface<TypeCase> {};
+
+// A spline with a corner (a doubled control point), sewn as the editor
+// sews it: the same needle drops in every type; the shape in the types
+// with spline records, type 15 with its corner, class 0 without (it holds
+// no corner mark).
+TEST_P(SplineRoundTripTest, SplineComesBackWithItsControlPoints) {
+  const TypeCase tc = GetParam();
+  const std::vector<IntPoint> controls{{0, 0}, {60, 30}, {120, 0}, {120, 0}, {180, 30}, {240, 0}};
+  PatternBuilder b;
+  AddSewnSpline(b, controls);
+  const auto drops = SewnDrops(b.doc);
+  CSUBDoc back;
+  back.OnNewDocument();
+  ASSERT_EQ(WriteAndRead(b.doc, tc.type, tc.model, &back), 0) << "type " << tc.type;
+  EXPECT_EQ(SewnDrops(back), drops);
+  std::vector<IntPoint> shape;
+  for (const CSewing* s : back.sewingList)
+    if (s->kind == kSewNormal && s->sourceShape != nullptr) {
+      EXPECT_EQ(s->sourceShape->kind, kShapeOpenSpline);
+      IntPoint p{};
+      for (size_t i = 0; i < s->sourceShape->points.size(); ++i) {
+        const IntPoint d = s->sourceShape->points[i];
+        p = i == 0 ? d : IntPoint{p.x + d.x, p.y + d.y};
+        shape.push_back(p);
+      }
+    }
+  if (tc.type == 15) {
+    EXPECT_EQ(shape, controls);
+  } else if (tc.type == 2 || tc.type == 3) {
+    std::vector<IntPoint> smooth = controls;
+    smooth.erase(smooth.begin() + 3);
+    EXPECT_EQ(shape, smooth);
+  } else {
+    EXPECT_TRUE(shape.empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryType, SplineRoundTripTest, EveryDataType(), DataTypeName);
 
 class CompoundRoundTripTest : public MachineDataTest,
                               public ::testing::WithParamInterface<TypeCase> {};

@@ -168,6 +168,52 @@ TEST_F(ConvertToolTest, AnElementMachineDataCannotHoldIsNamed) {
   EXPECT_FALSE(std::filesystem::exists(Path("UXM11ROM.HEX")));
 }
 
+// The converter runs the range checks the editor runs before its
+// machine-data output (machine data, ROM images, vector files, DAT), and
+// refuses what the editor refuses, naming the element: a sewing element
+// beyond the coordinate range of the model's machine type (181), or
+// beyond the sewing range (538). A pattern document and a drawing are
+// written without them, as the editor saves and exports them.
+TEST_F(ConvertToolTest, TheEditorsRangeChecksComeBeforeMachineDataOutput) {
+  const struct {
+    int x;                 // where the second element's needle points lie
+    const char* model;
+    const char* target;
+    const char* reason;    // empty: written
+  } cases[] = {
+      {40000, "UXM-2516", "out.VDT", "sewing element 2 (point sewing): its box (100, 0) to (40000, 0) "
+                                     "leaves the range -32768 to 32767 of machine type 15 (UXM-2516)"},
+      {40000, "UXM-2516", "out.VD2", "leaves the range -32768 to 32767 of machine type 15"},
+      {40000, "UXM-2516", "out.DAT", "leaves the range -32768 to 32767 of machine type 15"},
+      {40000, "UXM-2516", "out.M3", "leaves the range -32768 to 32767 of machine type 15"},
+      {20000, "UXM-2210", "out.M3", "leaves the range -16384 to 16383 of machine type 12"},
+      {40000, "QJ-0502", "out.QJ", ""},
+      {40000, "UXM-2516", "out.sqd", ""},
+      {40000, "UXM-2516", "out.DXF", ""},
+      {1100000, "QJ-0502", "out.VD2", "sewing element 2 (point sewing): its box (100, 0) to "
+                                      "(1100000, 0) reaches beyond the sewing range of -1048575 to 1048575"},
+      {1100000, "QJ-0502", "out.QJ", "reaches beyond the sewing range"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.target) + " for " + c.model + " at " + std::to_string(c.x));
+    PatternBuilder b;
+    b.Polyline({{0, 0}, {100, 0}}, 20);
+    b.Points({{c.x - 100, 0}, {c.x, 0}});
+    NameModel(b.doc, "UXM-2516");
+    ASSERT_EQ(WritePatternDocument(Path("far.sqd"), b.doc, {}), 0);
+    std::filesystem::remove(Path(c.target));
+    const int code = Convert(std::string("--model ") + c.model + " far.sqd " + c.target);
+    if (c.reason[0] == 0) {
+      EXPECT_EQ(code, 0) << err_;
+      EXPECT_TRUE(std::filesystem::exists(Path(c.target)));
+      continue;
+    }
+    EXPECT_EQ(code, 1) << err_;
+    EXPECT_NE(err_.find(c.reason), std::string::npos) << err_;
+    EXPECT_FALSE(std::filesystem::exists(Path(c.target)));
+  }
+}
+
 // A header line's kind byte of 80 to FF (kept sign-extended, 8A as -118)
 // goes into a pattern document and back into machine data as the same
 // byte.

@@ -52,9 +52,10 @@ TEST_F(DamagedFilesTest, RomImagePreScanReadsHexDigitsOnly) {
 }
 
 // Absurd steps are refused before they are split into stitches, within a
-// memory limit of 64 MB: a step of two thousand million units lies beyond
-// the coordinate limit of every writer, and a step within it that the ROM
-// image (8 KB or 32 KB) cannot hold is refused as too large.
+// memory limit of 64 MB: a step of two thousand million units, or one to
+// 1,900,000 (beyond the 1,048,575 the readers take), lies beyond the
+// coordinate limit of every writer, and steps within it that the ROM image
+// (8 KB or 32 KB) cannot hold are refused as too large.
 TEST_F(DamagedFilesTest, AnAbsurdStepIsRefusedBeforeItIsExpanded) {
   const struct {
     int type;
@@ -78,9 +79,16 @@ TEST_F(DamagedFilesTest, AnAbsurdStepIsRefusedBeforeItIsExpanded) {
       CSewing* e = b.Points({{0, 0}, {100, 0}});
       e->steps.back().x = 1900000;
       std::string bytes;
-      return WriteFor(b.doc, t.type, t.model, &bytes) == kMdFileTooLarge ? 0 : 1;
+      return WriteFor(b.doc, t.type, t.model, &bytes) == kMdCoordinateLimit ? 0 : 1;
     });
     EXPECT_EQ(result, 0) << t.model;
+    const int tooLarge = RunWithMemoryLimit(64, [&] {
+      PatternBuilder b;
+      b.Points({{0, 0}, {-1000000, 0}, {1000000, 0}});
+      std::string bytes;
+      return WriteFor(b.doc, t.type, t.model, &bytes) == kMdFileTooLarge ? 0 : 1;
+    });
+    EXPECT_EQ(tooLarge, 0) << t.model;
   }
 }
 

@@ -88,6 +88,29 @@ TEST_F(HeaderTest, ReadsBackTextsAndDatesWithTheFiftyOneYearPivot) {
   }
 }
 
+// The extent and the stitch count are skipped on reading: an extent of
+// six digits or more (a pattern far from the origin) and a count of any
+// length read back.
+TEST_F(HeaderTest, ExtentAndCountAreSkippedWhateverTheirLength) {
+  PatternHeader h{};
+  std::strcpy(h.comment, "Far");
+  DataHeaderValues v;
+  v.machineType = 15;
+  v.extentMin = {-1048575, -3};
+  v.extentMax = {150100, 1048575};
+  v.stitchCount = 1048576;
+  const std::string line = HeaderLine(h, v);
+  EXPECT_NE(line.find("-1048575-00003+150100+1048575,+1048576,"), std::string::npos) << line;
+  for (const std::string& text : {line, std::string(",,,,,") + std::string(400, '9') + "," +
+                                             std::string(100, '+') + ",15,0A\n"}) {
+    PatternHeader back{};
+    RecordSource in(text);
+    ASSERT_EQ(ReadDataHeader(in, back), 1) << text;
+    EXPECT_EQ(g_DataMachineType, 15);
+    EXPECT_EQ(in.position(), text.size());
+  }
+}
+
 TEST_F(HeaderTest, CommasInTextsCannotShiftTheFields) {
   PatternHeader h{};
   std::strcpy(h.comment, "a,b,c");
@@ -203,7 +226,7 @@ TEST(SplitRule, MovePartsAreTheRoundedPointsAlongTheMove) {
 // from a point beyond the limit, and at every length around the pairs the
 // sums are taken in.
 TEST(NeedleSums, MatchTheWideSumsAndTheirChecks) {
-  constexpr int32_t kMax = INT32_MAX, kMin = INT32_MIN, L = kCoordLimit;
+  constexpr int32_t kMax = INT32_MAX, kMin = INT32_MIN, L = kDataCoordinateLimit;
   struct Case {
     const char* what;
     IntPoint from;
@@ -240,6 +263,36 @@ TEST(NeedleSums, MatchTheWideSumsAndTheirChecks) {
       EXPECT_EQ(sums.withinLimit, NeedlesWithinCoordinateLimit(wide));
       EXPECT_EQ(sums.shortSteps, shortSteps);
     }
+  }
+}
+
+// A writer takes only the needle points its reader takes: a pattern that
+// reaches the readers' coordinate limit is written and read back; one unit
+// further it is refused at writing with the reader's message, 161.
+using CoordinateLimitTest = MachineDataTest;
+
+TEST_F(CoordinateLimitTest, WritersRefuseWhatTheirReadersRefuse) {
+  const int model = FindModelByName("QJ-0502");
+  ASSERT_GE(model, 0);
+  for (int far : {kDataCoordinateLimit, kDataCoordinateLimit + 1}) {
+    SCOPED_TRACE(far);
+    PatternBuilder b;
+    b.Points({{far - 100, 0}, {far, 0}});
+    std::string bytes;
+    const int written = ConvertToMachineData(b.doc, model, true, &bytes);
+    if (far > kDataCoordinateLimit) {
+      EXPECT_EQ(written, kMdCoordinateLimit);
+      continue;
+    }
+    ASSERT_EQ(written, 0);
+    CSUBDoc back;
+    back.OnNewDocument();
+    FileFormatOptions options;
+    options.modelIndex = model;
+    ASSERT_EQ(ConvertFromMachineData(bytes, true, 16, options, back), 0);
+    // The way out there is split into the steps the records hold.
+    ASSERT_FALSE(SewnDrops(back).empty());
+    EXPECT_EQ(SewnDrops(back).back(), SewnDrops(b.doc).back());
   }
 }
 

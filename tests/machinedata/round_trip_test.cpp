@@ -123,6 +123,42 @@ TEST_P(RoundTripTest, FullPatternComesBackWithItsDropsAndCarriedCommands) {
 
 INSTANTIATE_TEST_SUITE_P(EveryType, RoundTripTest, EveryDataType(), DataTypeName);
 
+// A feed that stands still at one of its points (a point repeated), at the
+// start of the data, where consecutive feeds share one header, and later.
+TEST_P(RoundTripTest, FeedWithARepeatedPointReadsBack) {
+  const TypeCase tc = GetParam();
+  PatternBuilder b;
+  b.Feed({{0, 7}, {0, 7}});
+  b.Points({{0, 21}, {20, 16}, {40, 16}});
+  b.Feed({{60, 30}, {60, 30}, {90, 30}});
+  b.Polyline({{90, 30}, {150, 30}}, 20);
+  const auto drops = SewnDrops(b.doc);
+  CSUBDoc back;
+  back.OnNewDocument();
+  ASSERT_EQ(WriteAndRead(b.doc, tc.type, tc.model, &back), 0) << "type " << tc.type;
+  EXPECT_EQ(SewnDrops(back), drops);
+  EXPECT_EQ(PatternEnd(back), PatternEnd(b.doc));
+}
+
+// A point-sewing element of a single needle point: one drop where a feed
+// brings the needle, as the pattern's first element, between two seams,
+// and flagged. The drop comes back as a drop, not as the feed's end.
+TEST_P(RoundTripTest, PointSewingOfOneNeedlePointKeepsItsDrop) {
+  const TypeCase tc = GetParam();
+  PatternBuilder b;
+  b.AddElement(kSewPoint, NewAtrPntSew(), {{-60, -40}});
+  b.Polyline({{0, 0}, {100, 0}}, 20);
+  b.AddElement(kSewPoint, NewAtrPntSew(), {{150, 40}});
+  b.Polyline({{200, 0}, {260, 0}}, 20);
+  CSewing* flagged = b.AddElement(kSewPoint, NewAtrPntSew(), {{300, 60}});
+  flagged->noScaleFlag = 1;
+  const auto drops = SewnDrops(b.doc);
+  CSUBDoc back;
+  back.OnNewDocument();
+  ASSERT_EQ(WriteAndRead(b.doc, tc.type, tc.model, &back), 0) << "type " << tc.type;
+  EXPECT_EQ(SewnDrops(back), drops);
+}
+
 // Every needle point of a pattern in order, absolute, each marked as a feed
 // point (reached by a feed element, or the start of a sewing element reached
 // by a move from where the element before it ended) or a sewn drop; a point

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -26,6 +27,7 @@
 #include "templates/template_dialog.h"
 #include "templates/template_files.h"
 #include "templates/tool_convert.h"
+#include "templates/tool_run.h"
 #include "tests/support/scripted_user.h"
 #include "tests/templates/template_fixture.h"
 
@@ -60,6 +62,24 @@ class TemplateDat : public TemplateFixture {
     std::memcpy(s.pending.header.data(), kind == kTemplateKfn ? "KFN" : "YVK", 3);
     s.pendingState = 1;
     CommitTemplateSettings(true);
+  }
+  // The committed template written as parameter data and read back into
+  // `back`; the reader's result. The control file's bar-tack spans 5.4
+  // mm: beyond the shipped model's 3.0 mm largest pitch, which these tests
+  // are not about.
+  int WriteAndReadBack(int kind, CVRD42KDoc& back, std::string* text) {
+    CVRD42KDoc doc;
+    doc.OnNewDocument();
+    doc.header.activeTensionBase = g_TemplateState.templateSlots[0].tensionBase;
+    const MachineModelRecord* model = GetModelRecord(g_ModelIndex);
+    if (WriteStandardFormat(doc, kind == kTemplateKfn ? 421 : 422, model, text) != 0) return -1;
+    back.OnNewDocument();
+    MachineModelRecord& record = g_ModelTable[g_ModelIndex];
+    const float largest = record.largestPitch;
+    record.largestPitch = 12.7f;
+    const int read = Read(*text, back, kind);
+    record.largestPitch = largest;
+    return read;
   }
   std::vector<int> notices_;
   sq5_test::ScriptedUser user_;
@@ -180,22 +200,9 @@ TEST_F(TemplateDat, TemplateWrittenAndReadBackGivesTheSameParameters) {
     const int pattern = kind == kTemplateYvk ? 14 : 0;
     CommitDefaults(kind, pattern);
     ParamTable before = g_TemplateState.current;
-    CVRD42KDoc doc;
-    doc.OnNewDocument();
-    doc.header.activeTensionBase = g_TemplateState.templateSlots[0].tensionBase;
     std::string text;
-    const MachineModelRecord* model = GetModelRecord(g_ModelIndex);
-    ASSERT_EQ(WriteStandardFormat(doc, kind == kTemplateKfn ? 421 : 422, model, &text), 0) << kind;
     CVRD42KDoc back;
-    back.OnNewDocument();
-    // The control file's bar-tack spans 5.4 mm: beyond the shipped
-    // model's 3.0 mm largest pitch, which this test is not about.
-    MachineModelRecord& record = g_ModelTable[g_ModelIndex];
-    const float largest = record.largestPitch;
-    record.largestPitch = 12.7f;
-    const int readResult = Read(text, back, kind);
-    record.largestPitch = largest;
-    ASSERT_EQ(readResult, 0) << kind << " " << g_DataErrorCode << "\n" << text;
+    ASSERT_EQ(WriteAndReadBack(kind, back, &text), 0) << kind << " " << g_DataErrorCode << "\n" << text;
     EXPECT_GE(back.sewingList.GetCount(), 1) << kind;
     ParamTable& t = g_TemplateState.standard;
     EXPECT_EQ(t.ShapeNumber(), pattern) << kind;
@@ -207,6 +214,49 @@ TEST_F(TemplateDat, TemplateWrittenAndReadBackGivesTheSameParameters) {
     g_TemplateState = TemplateState{};
     InitTemplateState();
   }
+}
+
+// A buttonhole read from parameter data is made from the values the
+// template dialog makes it from: beside the values of the records, the
+// generator is given every parameter of the pattern's fields, with the
+// control file's value where the records hold none. Left out, a parameter
+// takes the generator's own value: its gaps of 1.5 and 1.3 mm (the control
+// file's are 0.1 mm) made a 16 mm buttonhole read back 2.6 mm longer.
+TEST_F(TemplateDat, ParameterDataGivesTheGeneratorEveryFieldOfThePattern) {
+  CommitDefaults(kTemplateKfn, 0);
+  std::string text;
+  CVRD42KDoc back;
+  ASSERT_EQ(WriteAndReadBack(kTemplateKfn, back, &text), 0) << g_DataErrorCode << "\n" << text;
+  // The parameter file of the run: four words, then (number, value) pairs.
+  std::ifstream in(TemplateRunPath(TemplateParameterFileName(kTemplateKfn)), std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GE(bytes.size(), 8u);
+  const auto word = [&bytes](size_t i) {
+    int16_t w = 0;
+    std::memcpy(&w, bytes.data() + 2 * i, 2);
+    return static_cast<int>(w);
+  };
+  const int count = word(2);
+  ASSERT_GE(bytes.size(), 8u + 4u * static_cast<size_t>(count));
+  std::map<int, int> sent;
+  for (int i = 0; i < count; ++i) sent[word(4 + 2 * i)] = word(5 + 2 * i);
+  const ParamTable& t = g_TemplateState.standard;
+  const TemplateFieldDef* layout = nullptr;
+  ASSERT_NE(FindKfnShapeDefByPattern(0, &layout), nullptr);
+  int fields = 0;
+  for (int i = 0; i < TemplateSlotCount(kTemplateKfn); ++i) {
+    const TemplateFieldDef& f = layout[i];
+    // Under-sewing is off in the control file: its fields stay unsent.
+    if (f.kind != 0 || f.switchDependent || f.number == 27 || f.number == 38) continue;
+    const int column = FindParamColumn(f.number, 0, t);
+    if (column < 0) continue;
+    ++fields;
+    ASSERT_EQ(sent.count(f.number), 1u) << "parameter " << f.number;
+    EXPECT_EQ(sent[f.number], t.rows[0][static_cast<size_t>(column)]) << "parameter " << f.number;
+  }
+  EXPECT_GT(fields, 20);
+  // The two gaps the records do not carry among them.
+  EXPECT_EQ(sent.count(22) + sent.count(23), 2u);
 }
 
 // The slot of a parameter in a pattern's layout (-1 none).

@@ -14,6 +14,9 @@
 #include "app/document_globals.h"
 #include "app/editor_globals.h"
 #include "app/message_ids.h"
+#include "app/notifications.h"
+#include "app/model_table.h"
+#include "app/layers.h"
 #include "app/pattern_header.h"
 #include "app/settings.h"
 #include "app/settings_profile.h"
@@ -297,15 +300,23 @@ TEST_F(BarPreviewTest, ResumeBrowseInputSendsTheSourcesCommand) {
   EXPECT_TRUE(routed.empty());
 }
 
+// Open of a machine-data preview: the pattern shown is read from its file
+// as it is there (nothing changed, nothing to save), and taken as every read
+// takes a pattern: the view's share told, layer 2's file noted for layer
+// 1's link.
 TEST_F(BarPreviewTest, OpenMakesThePreviewedPatternTheEditedOne) {
-  int resets = 0, commits = 0, undo = 0;
-  std::vector<int> dataMenus;
+  int resets = 0, commits = 0, reads = 0;
   sq5_test::Scripted().templates().resetTemplateData = [&] { ++resets; };
   sq5_test::Scripted().templates().commitTemplateSettings = [&](int) { ++commits; };
-  sq5_test::Scripted().undo().refreshUndo = [&] { ++undo; };
-  sq5_test::Scripted().menuState().enableDataMenus = [&](int grey) { dataMenus.push_back(grey); };
+  const sq5::Subscription readTold =
+      sq5::Subscribe(sq5::Notice::DocumentChanged, [&](const sq5::Notification& n) {
+        if (n.part == sq5::kPatternRead) ++reads;
+      });
   g_ActiveLayer = 2;
   g_Layer2Offset = {100, -40};
+  g_PatternModified = 0;
+  std::snprintf(g_DataFilePath, sizeof g_DataFilePath, "%s", "/hd/UXM/UXM00003.M3");
+  std::snprintf(g_Layer2FilePath, sizeof g_Layer2FilePath, "%s", "/hd/before.SQD");
   std::ofstream(sq5::PreviewWorkFilePath()) << "pattern of before";
   sq5::RouteViewCommand(720);
   EXPECT_EQ(g_Layer2Offset.x, 0);
@@ -314,11 +325,11 @@ TEST_F(BarPreviewTest, OpenMakesThePreviewedPatternTheEditedOne) {
   EXPECT_EQ(resets, 1);
   EXPECT_EQ(commits, 0);
   EXPECT_EQ(discards, 1);
-  EXPECT_EQ(g_PatternModified, 1);
+  EXPECT_EQ(g_PatternModified, 0);
+  EXPECT_STREQ(g_Layer2FilePath, "/hd/UXM/UXM00003.M3");
+  EXPECT_EQ(reads, 1);
   EXPECT_FALSE(std::filesystem::exists(sq5::PreviewWorkFilePath()));
   EXPECT_EQ(g_PreviewState, 0);
-  EXPECT_EQ(dataMenus, std::vector<int>{0});
-  EXPECT_EQ(undo, 1);
   EXPECT_EQ(doc_.sewingList.GetCount(), 1);
   EXPECT_EQ(routed, std::vector<int>{0xE300});
 }
@@ -326,6 +337,12 @@ TEST_F(BarPreviewTest, OpenMakesThePreviewedPatternTheEditedOne) {
 TEST_F(BarPreviewTest, OpenFromTemplateBrowsingCommitsAndReturnsToTemplateInput) {
   // Parameter data of either template model goes back to the template
   // command, prepared to start from the data read; other data does not.
+  // Template browsing runs on a template model.
+  MachineModelRecord model{};
+  model.modelCode = 201;
+  g_ModelTable = &model;
+  g_ModelCount = 1;
+  g_ModelIndex = 0;
   for (int format : {421, 422, 410}) {
     routed.clear();
     std::vector<std::string> calls;

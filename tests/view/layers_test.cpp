@@ -169,7 +169,7 @@ TEST_F(LayersTest, LayerStateNoticesFollowTheViewShare) {
 
 TEST_F(LayersTest, Layer2IsSavedWithoutItsOffsetAndReloadedWithIt) {
   ASSERT_EQ(ToggleActiveLayer(1), 0);
-  AddSewing(*g_Layer2Doc, kSewNormal, {1500, 0}, 3);
+  AddSewing(*g_Layer2Doc, kSewNormal, {1500, 0}, 3)->steps[0] = {500, 0};  // from the layer's origin
   g_Layer2Offset = {1000, 0};
   // Saving stamps the version byte; the elements are compared.
   const auto elements = [] {

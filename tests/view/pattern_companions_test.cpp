@@ -314,10 +314,20 @@ TEST_F(PatternCompanionsTest, CloseSavesTheLinkWithTheOffsetLayer2HadBeforeItWas
     EXPECT_EQ(g_PatternSettings.layerOffset.x, 100);
     EXPECT_EQ(g_PatternSettings.layerOffset.y, 5);
   }
-  // Outside a close the save takes the offset in force.
+  // A close whose save of layer 1 did not happen (a write that failed)
+  // left the link of the emptied layer 2: the next save outside the close
+  // links it with the offset it recorded.
   EXPECT_EQ(sq5::KeptLayerOffset(), nullptr);
   ASSERT_EQ(sq5::SaveLoadCompanionFiles("/p/A.SQD", 1, 0), kCompanionDone);
-  EXPECT_EQ(g_PatternSettings.layerOffset.x, 0);
+  EXPECT_STREQ(g_PatternSettings.layerFile, "/p/L2.SQD");
+  EXPECT_EQ(g_PatternSettings.layerOffset.x, 100);
+  EXPECT_EQ(g_PatternSettings.layerOffset.y, 5);
+  // A layer 2 in use is linked with the offset in force.
+  g_Layer2InUse = 1;
+  g_Layer2Offset = {7, 8};
+  ASSERT_EQ(sq5::SaveLoadCompanionFiles("/p/A.SQD", 1, 0), kCompanionDone);
+  EXPECT_EQ(g_PatternSettings.layerOffset.x, 7);
+  EXPECT_EQ(g_PatternSettings.layerOffset.y, 8);
   g_Layer2Doc = nullptr;
 }
 

@@ -61,6 +61,26 @@ QImage DrawPoints(const std::vector<IntPoint>& points, int left, int top, bool d
   return image;
 }
 
+// A random walk from a point in or near a 200x150 image: `least` to
+// `least + spread - 1` steps, most to a neighbouring pixel, some of 2
+// pixels, repeats and long jumps (the state is the generator's).
+std::vector<IntPoint> MixedWalk(uint32_t& state, int least, int spread) {
+  const auto next = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return state >> 16;
+  };
+  std::vector<IntPoint> points{{int(next() % 240) - 20, int(next() % 190) - 20}};
+  const int length = least + int(next() % uint32_t(spread));
+  for (int i = 0; i < length; ++i) {
+    const uint32_t r = next() % 10;
+    const int reach = r < 6 ? 1 : r < 8 ? 2 : r < 9 ? 0 : 25;
+    const IntPoint& p = points.back();
+    points.push_back({p.x + int(next() % (2 * reach + 1)) - reach,
+                      p.y + int(next() % (2 * reach + 1)) - reach});
+  }
+  return points;
+}
+
 // Every polyline of two and three segments of up to 3 pixels each way (with
 // repeats), inside the image and across each of its edges.
 TEST(DirectPlot, EveryShortPolylineDrawsTheEnginesPixels) {
@@ -110,27 +130,50 @@ TEST(DirectPlot, NeighbourStepsJoinAsTheEngineJoinsThem) {
   EXPECT_EQ(compared, 25 * 81 * 3);
 }
 
+// Polylines that end where they start, which the engine draws as closed
+// outlines (no caps, the first segment joined to the last): every closed
+// polyline of three segments of up to 3 pixels each way, inside the image
+// and over each of its edges, and random closed walks solid and dotted,
+// some with the closing point repeated.
+TEST(DirectPlot, ClosedPolylinesDrawTheEnginesPixels) {
+  const IntPoint places[] = {{-20, 15}, {-1, 15}, {0, 15},  {-39, 15}, {-40, 15},
+                             {-20, 29}, {-20, 30}, {-20, 0}, {-20, -1}};
+  int compared = 0;
+  for (const IntPoint place : places)
+    for (int ax = -3; ax <= 3; ++ax)
+      for (int ay = -3; ay <= 3; ++ay)
+        for (int bx = -3; bx <= 3; ++bx)
+          for (int by = -3; by <= 3; ++by) {
+            const std::vector<IntPoint> points{{ax, ay}, {0, 0}, {bx, by}, {ax, ay}};
+            ASSERT_TRUE(DrawPoints(points, place.x, place.y, true) ==
+                        DrawPoints(points, place.x, place.y, false))
+                << "(" << ax << "," << ay << ") (0,0) (" << bx << "," << by << ") closed at "
+                << place.x << "," << place.y;
+            ++compared;
+          }
+  EXPECT_EQ(compared, 9 * 7 * 7 * 7 * 7);
+  uint32_t state = 4242;
+  for (int walk = 0; walk < 900; ++walk) {
+    std::vector<IntPoint> points = MixedWalk(state, 2, 60);
+    if (walk % 4 == 1) points.push_back(points.back());
+    points.push_back(points.front());
+    if (walk % 4 == 3) points.push_back(points.front());
+    const bool dotted = walk % 3 == 0;
+    ASSERT_TRUE(DrawPoints(points, 0, 150, true, QImage::Format_RGB32, 200, 150, dotted) ==
+                DrawPoints(points, 0, 150, false, QImage::Format_RGB32, 200, 150, dotted))
+        << "walk " << walk << " dotted " << dotted;
+  }
+}
+
 // Random walks mixing steps to neighbouring pixels, repeats, 2-pixel steps
 // and long jumps, most inside the 200x150 image and some over its edges, in
 // the 32-bit formats a view may paint.
 TEST(DirectPlot, MixedWalksDrawTheEnginesPixels) {
   uint32_t state = 12345;
-  const auto next = [&] {
-    state = state * 1664525u + 1013904223u;
-    return state >> 16;
-  };
   for (const QImage::Format format :
        {QImage::Format_RGB32, QImage::Format_ARGB32, QImage::Format_ARGB32_Premultiplied}) {
     for (int walk = 0; walk < 600; ++walk) {
-      std::vector<IntPoint> points{{int(next() % 240) - 20, int(next() % 190) - 20}};
-      const int length = 1 + int(next() % 80);
-      for (int i = 0; i < length; ++i) {
-        const uint32_t r = next() % 10;
-        const int reach = r < 6 ? 1 : r < 8 ? 2 : r < 9 ? 0 : 25;
-        const IntPoint& p = points.back();
-        points.push_back({p.x + int(next() % (2 * reach + 1)) - reach,
-                          p.y + int(next() % (2 * reach + 1)) - reach});
-      }
+      const std::vector<IntPoint> points = MixedWalk(state, 1, 80);
       const bool dotted = walk % 3 == 0;
       ASSERT_TRUE(DrawPoints(points, 0, 150, true, format, 200, 150, dotted) ==
                   DrawPoints(points, 0, 150, false, format, 200, 150, dotted))
@@ -413,12 +456,26 @@ std::vector<IntPoint> StrideMoves(int count, uint32_t seed, IntPoint jump) {
   return moves;
 }
 
+// Moves of a long element whose chunks of 256 stitches each close on
+// themselves: 128 steps out and the same back, over and over.
+std::vector<IntPoint> LoopingMoves(int loops, IntPoint jump) {
+  std::vector<IntPoint> moves{jump};
+  for (int loop = 0; loop < loops; ++loop) {
+    std::vector<IntPoint> out;
+    for (int k = 0; k < 128; ++k) out.push_back({(k + loop) % 3 == 0 ? 2 : 1, (k + loop) % 5 - 2});
+    moves.insert(moves.end(), out.begin(), out.end());
+    for (int k = 127; k >= 0; --k) moves.push_back({-out[size_t(k)].x, -out[size_t(k)].y});
+  }
+  return moves;
+}
+
 // The whole stitch layer through DrawAllSewing, which collects the
 // elements' stitch lines, jumps and drop dots and draws them in bands:
 // dense and sparse elements, jumps across the image, elements over its
-// edges, one that closes on itself, a feed and the needle markers between
-// them (drawn by the engine in their order) give the engine's image in
-// every number of bands.
+// edges, one that closes on itself, long ones whose chunks close on
+// themselves inside the image and over its edge, a feed and the needle
+// markers between them (drawn by the engine in their order) give the
+// engine's image in every number of bands.
 TEST(DirectPlot, BandedStitchLayerDrawsTheSameImage) {
   sq5_test::ResetAllState();
   g_Zoom = 1.0;
@@ -430,6 +487,8 @@ TEST(DirectPlot, BandedStitchLayerDrawsTheSameImage) {
   doc.sewingList.AddTail(drawtest::Sewing(kSewNormal, {120, 40},
                                           {{0, 60}, {10, 0}, {0, 10}, {-10, 0}, {0, -10}}));
   doc.sewingList.AddTail(drawtest::Sewing(kSewNormal, {250, 170}, drawtest::DenseMoves(4000, 33)));
+  doc.sewingList.AddTail(drawtest::Sewing(kSewNormal, {30, 20}, LoopingMoves(12, {-220, -150})));
+  doc.sewingList.AddTail(drawtest::Sewing(kSewNormal, {-90, 120}, LoopingMoves(9, {-120, 100})));
   g_EditDoc = &doc;
   const auto paint = [&](bool direct, int bands, int left) {
     QImage image = Background(300, 200);
@@ -453,6 +512,86 @@ TEST(DirectPlot, BandedStitchLayerDrawsTheSameImage) {
     }
   }
   g_ShowNeedlePoints = 0;
+  g_EditDoc = nullptr;
+}
+
+// One long element (more drops than one part of a run is made ready in)
+// whose chunks wander over many bands, inside the image and over its
+// edges: made ready in parts on the pool's threads, each band taking up
+// the walk of a chunk part way along where it crosses its rows; the
+// engine's image on 1 and 4 threads, in 2 and 9 bands.
+TEST(DirectPlot, ALongElementCrossingTheBandsDrawsTheEnginesImage) {
+  sq5_test::ResetAllState();
+  g_Zoom = 1.0;
+  g_ShowNeedlePoints = 0;
+  CVRD42KDoc doc;
+  uint32_t state = 99;
+  const auto next = [&] {
+    state = state * 1664525u + 1013904223u;
+    return state >> 16;
+  };
+  // Short steps drifting up and down over the whole height, and every few
+  // steps a spike out and back over tens of rows towards the middle (its
+  // segments turn back on each other, across the bands' edges); all inside
+  // the image.
+  std::vector<IntPoint> moves{{0, 0}};
+  IntPoint at{150, 100};
+  int down = 1;
+  while (moves.size() < 70000) {
+    if (at.y > 185) down = -1;
+    if (at.y < 15) down = 1;
+    const int dx = int(next() % 7) - 3 + (at.x < 20 ? 2 : at.x > 280 ? -2 : 0);
+    if (moves.size() % 6 == 5) {
+      const int spike = int(20 + next() % 40) * (at.y > 100 ? -1 : 1);
+      moves.push_back({dx, spike});
+      moves.push_back({int(next() % 3) - 1, -spike + down});
+      at = {at.x + moves[moves.size() - 2].x + moves.back().x, at.y + down};
+      continue;
+    }
+    const IntPoint step{dx, down * int(next() % 4)};
+    moves.push_back(step);
+    at = {at.x + step.x, at.y + step.y};
+  }
+  doc.sewingList.AddTail(drawtest::Sewing(kSewNormal, {150, 100}, moves));
+  // And rows of long flat stitches back and forth (each turns back on the
+  // one before, the engine's caps moving its pixels), drifting down and up
+  // the image.
+  moves = {{0, 0}};
+  at = {40, 20};
+  down = 1;
+  while (moves.size() < 3000) {
+    if (at.y > 185) down = -1;
+    if (at.y < 15) down = 1;
+    const int to = at.x < 150 ? 200 + int(next() % 90) : 10 + int(next() % 90);
+    const IntPoint step{to - at.x, down * int(1 + next() % 9)};
+    moves.push_back(step);
+    at = {at.x + step.x, at.y + step.y};
+  }
+  doc.sewingList.AddTail(drawtest::Sewing(kSewNormal, {40, 20}, moves));
+  g_EditDoc = &doc;
+  const auto paint = [&](bool direct, int bands, int threads, int left, int top) {
+    QImage image = Background(300, 200);
+    QPainter painter(&image);
+    sq5::SetViewMapping(&painter, left, top);
+    sq5::g_PlotStitchesDirectly = direct;
+    sq5::g_PlotBands = bands;
+    sq5::g_TaskPoolState.threads = threads;
+    DrawAllSewing(&painter);
+    sq5::g_PlotStitchesDirectly = true;
+    sq5::g_PlotBands = 0;
+    sq5::g_TaskPoolState.threads = 0;
+    painter.end();
+    return image;
+  };
+  // The whole pattern in the image, and the view moved so that its chunks
+  // reach over the image's edges (cut as the engine cuts them).
+  for (const QPoint view : {QPoint(0, 199), QPoint(-70, 240)}) {
+    const QImage engine = paint(false, 1, 1, view.x(), view.y());
+    for (const int threads : {1, 4})
+      for (const int bands : {2, 9})
+        EXPECT_TRUE(paint(true, bands, threads, view.x(), view.y()) == engine)
+            << bands << " bands, " << threads << " threads, view " << view.x() << "," << view.y();
+  }
   g_EditDoc = nullptr;
 }
 

@@ -11,6 +11,7 @@
 #include "app/settings.h"
 #include "tests/view_paint/drawing_fixture.h"
 #include "view/paint_state.h"
+#include "view/ui/editing_window.h"
 #include "view/ui/paint_elements.h"
 #include "view/ui/paint_markers.h"
 #include "view/ui/paint_install.h"
@@ -55,7 +56,7 @@ class PatternPaint : public ::testing::Test {
 void ThreeElements(CVRD42KDoc& doc) {
   doc.sewingList.AddTail(Sewing(kSewNormal, {0, 0}, {{0, 0}, {20, 0}, {20, 0}, {20, 0}}));
   doc.sewingList.AddTail(Sewing(kSewNormal, {100, 0}, {{40, 0}, {20, 0}, {20, 0}}));
-  doc.sewingList.AddTail(Sewing(kSewNormal, {160, 0}, {{0, 0}, {20, 0}, {20, 0}}));
+  doc.sewingList.AddTail(Sewing(kSewNormal, {160, 0}, {{20, 0}, {20, 0}, {20, 0}}));
   doc.shapeList.AddTail(Shape(kShapePolyline, {{0, 100}, {100, 100}, {100, 150}}));
 }
 
@@ -96,7 +97,7 @@ TEST_F(PatternPaint, WhiteDotsOnlyAtDropsOfVisibleStitches) {
 TEST_F(PatternPaint, JumpsAreDottedBlueAndFeedsFollowTheirKind) {
   CVRD42KDoc doc;
   ThreeElements(doc);
-  doc.sewingList.AddTail(Sewing(kSewFeed, {0, -40}, {{0, 0}, {100, 0}}));
+  doc.sewingList.AddTail(Sewing(kSewFeed, {0, -40}, {{-200, -40}, {100, 0}}));  // from (200, 0)
   Open(doc, "jumps");
   Canvas canvas;
   DrawSewing(&canvas.painter, SewingAt(1), 1);
@@ -268,6 +269,49 @@ TEST_F(PatternPaint, ViewPaintStagesDrawThePatternInOrder) {
   EXPECT_EQ(canvas.At(130, 0), RGB(255, 0, 0));    // current element over all
   EXPECT_EQ(canvas.At(170, 0), RGB(0, 255, 0));    // next neighbour
   EXPECT_EQ(canvas.At(14, 24), RGB(128, 128, 128));  // the trim's mark
+}
+
+// The pattern's pass leaves out the current element, which the selection
+// draws again over all its own pixels: the image is the same as with the
+// element drawn in both, wherever it lies among crossing elements, with
+// needle points shown or not, with command marks over it.
+TEST_F(PatternPaint, TheCurrentElementDrawnOnceGivesTheSameImage) {
+  CVRD42KDoc doc;
+  for (int i = 0; i < 5; ++i)
+    doc.sewingList.AddTail(
+        Sewing(kSewNormal, {10 + 40 * i, 20 + 15 * i}, drawtest::DenseMoves(600, uint32_t(7 + i))));
+  doc.sewingList.AddTail(Sewing(kSewFeed, {300, 40}, {{0, 0}, {-20, 30}, {-20, 30}}));
+  drawtest::Command(doc, doc.sewingList.GetHead(), 300, kCmdThreadTrim, 0);
+  drawtest::Command(doc, doc.sewingList.GetAt(doc.sewingList.FindIndex(2)), 100, kCmdStop, 0);
+  Open(doc, "current_once");
+  const auto paint = [](bool once) {
+    // (The neighbours highlighted by a paint before are not redrawn.)
+    g_SewingRepaintList.clear();
+    Canvas canvas;
+    if (once) {
+      sq5::PaintPatternElements(canvas.painter);
+    } else {
+      {
+        sq5::DirectPlotBatch batch(&canvas.painter);
+        DrawAllShapes(&canvas.painter);
+        DrawAllPointShapes(&canvas.painter);
+        DrawAllSewing(&canvas.painter);
+        DrawAllCommandMarks(&canvas.painter, 1);
+      }
+      DrawSelection(&canvas.painter, 0);
+      sq5::PaintSelection(canvas.painter);
+    }
+    canvas.painter.end();
+    return canvas.image;
+  };
+  for (const int needlePoints : {0, 1})
+    for (const int current : {0, 2, 4, 5}) {
+      g_ShowNeedlePoints = needlePoints;
+      g_CurElementKind = 2;
+      g_CurSewingPos = doc_.sewingList.FindIndex(current);
+      EXPECT_TRUE(paint(true) == paint(false)) << "current " << current << ", needle points " << needlePoints;
+    }
+  g_ShowNeedlePoints = 0;
 }
 
 TEST_F(PatternPaint, BatchedNeedleMarkersMatchSingleOnes) {

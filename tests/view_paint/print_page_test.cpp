@@ -1,24 +1,36 @@
 // Printing: the page size and scale rules, the grid that is too fine to
-// print, the command marks chosen by the print flags, and a fixture printed
-// to PDF and rendered with pdftoppm to check where the pattern lands.
+// print, the command marks chosen by the print flags, a fixture printed
+// to PDF and rendered with pdftoppm to check where the pattern lands, and
+// the page drawn on a thread of its own for the preview, stopped by Cancel.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QProgressDialog>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "app/document.h"
 #include "app/editor_globals.h"
 #include "app/pattern_header.h"
 #include "app/settings.h"
+#include "view/ui/print_job.h"
 #include "view/ui/print_page.h"
+#include "view/ui/print_preview.h"
 #include "view/view_globals.h"
 
 namespace {
@@ -296,6 +308,112 @@ TEST_F(PrintPage, APageNeverSetUpPrintsWholeOnTheNewPatternPage) {
   EXPECT_EQ(DarkIn(image, QRect(image.width() - 8, 0, 8, image.height())), 0);
   EXPECT_EQ(DarkIn(image, QRect(0, 0, image.width(), 8)), 0);
   EXPECT_EQ(DarkIn(image, QRect(0, image.height() - 8, image.width(), 8)), 0);
+}
+
+// A zigzag of `drops` needle points across the page, needle points printed.
+void AddZigzag(CVRD42KDoc& doc, int drops) {
+  CSewing* s = NewSewing();
+  s->kind = kSewNormal;
+  IntPoint p{-1000, 0};
+  s->startPoint = p;
+  s->steps.push_back(p);
+  s->displayPoints.push_back(p);
+  for (int i = 1; i < drops; ++i) {
+    const IntPoint step{2000 / drops, i % 2 != 0 ? 300 : -300};
+    p = {p.x + step.x, p.y + step.y};
+    s->steps.push_back(step);
+    s->displayPoints.push_back(p);
+  }
+  s->needleCount = drops;
+  s->endPoint = p;
+  s->minPoint = {-1000, 0};
+  s->maxPoint = {p.x, 300};
+  doc.sewingList.AddTail(s);
+}
+
+// The print preview draws its page on a thread of its own: the page it
+// shows, whole and zoomed in, is the page drawn at once at its size, pixel
+// for pixel.
+TEST_F(PrintPage, ThePreviewShowsThePageAsDrawnAtOnce) {
+  AddZigzag(doc, 300);
+  g_PatternSettings.printFlags[2] = 1;  // needle points
+  g_PatternSettings.printFlags[4] = 1;  // the header
+  sq5::PrintPreviewWindow preview(nullptr);
+  preview.resize(700, 500);
+  QEventLoop loop;
+  QObject::connect(&preview, &sq5::PrintPreviewWindow::pageShown, &loop, &QEventLoop::quit);
+  QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+  preview.show();
+  for (const int zoom : {0, 1}) {
+    if (zoom == 1) preview.ZoomIn();
+    loop.exec();
+    const QImage shown = preview.page();
+    ASSERT_FALSE(shown.isNull()) << "zoom " << zoom;
+    ASSERT_EQ(shown.size(), preview.pageSize());
+    QImage direct(shown.size(), QImage::Format_RGB32);
+    direct.fill(Qt::white);
+    QPainter painter(&direct);
+    const std::shared_ptr<const sq5::PrintPagePlan> plan = sq5::PlanPrintPage();
+    sq5::DrawPrintPage(painter, *plan, shown.width() / double(sq5::GeometryOf(*plan).width));
+    painter.end();
+    EXPECT_TRUE(shown == direct) << "zoom " << zoom;
+    EXPECT_GT(DarkIn(shown, shown.rect()), 0);
+  }
+}
+
+// A page asked to stop draws no more of the pattern and says it did not
+// finish; one left alone counts every point it drew.
+TEST_F(PrintPage, APageStopsWhenAskedAndCountsWhatItDrew) {
+  AddZigzag(doc, 200);
+  const std::shared_ptr<const sq5::PrintPagePlan> plan = sq5::PlanPrintPage();
+  const auto draw = [&plan](sq5::PageProgress* progress, bool* whole) {
+    QImage image(420, 594, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    *whole = sq5::DrawPrintPage(painter, *plan, 0.2, progress);
+    return image;
+  };
+  sq5::PageProgress stop;
+  stop.cancel = true;
+  bool whole = true;
+  // (The origin mark in the middle is drawn before the pattern.)
+  EXPECT_EQ(DarkIn(draw(&stop, &whole), QRect(20, 240, 170, 110)), 0);
+  EXPECT_FALSE(whole);
+  sq5::PageProgress all;
+  EXPECT_GT(DarkIn(draw(&all, &whole), QRect(20, 240, 170, 110)), 0);
+  EXPECT_TRUE(whole);
+  EXPECT_EQ(all.done.load(), sq5::GeometryOf(*plan).work);
+}
+
+// A page's work that goes on: its progress window comes up and its
+// Cancel stops the work, which then reports the page unfinished.
+TEST_F(PrintPage, TheProgressWindowsCancelStopsAPage) {
+  std::atomic<bool> stopped{false};
+  QProgressDialog* seen = nullptr;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&seen] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* progress = qobject_cast<QProgressDialog*>(w);
+          progress != nullptr && progress->objectName() == QLatin1String("PrintProgress") &&
+          progress->isVisible() && seen == nullptr) {
+        seen = progress;
+        for (QAbstractButton* b : progress->findChildren<QAbstractButton*>()) b->click();
+      }
+  });
+  watch.start(20);
+  const bool printed = sq5::RunPageJob(nullptr, QStringLiteral("page"), [&stopped](sq5::PageProgress& p) {
+    // Works until asked to stop (or a minute has passed).
+    for (int i = 0; i < 60000 && !p.cancel.load(); ++i) {
+      p.done.store(i % 100);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    stopped = p.cancel.load();
+    return true;
+  }, 100);
+  watch.stop();
+  EXPECT_NE(seen, nullptr);
+  EXPECT_TRUE(stopped.load());
+  EXPECT_FALSE(printed);
 }
 
 }  // namespace

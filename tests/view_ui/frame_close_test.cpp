@@ -236,7 +236,7 @@ TEST_F(FrameCloseTest, YesOnANewPatternRunsSaveAsUntilItDecides) {
       {"cancelled", {-1}, 0, false, 1, false},
       {"saved by the dialog itself", {0}, 0, true, 1, false},
       {"a companion fails: the document written, window stays", {-2}, -1, false, 1, true},
-      {"companions cancelled", {-2}, -2, false, 1, false},
+      {"companions refused: the dialog again, then cancelled", {-2}, -2, false, 2, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -179,6 +180,25 @@ class FrameTestBase : public ::testing::Test {
     return child;
   }
 
+  // Runs `run` while every file dialog that opens is cancelled (the open
+  // dialog that comes again after a refused file); returns how many opened.
+  static int CancellingFileDialogs(const std::function<void()>& run) {
+    int dialogs = 0;
+    QPointer<QDialog> seen;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr || dialog == seen || !dialog->inherits("QFileDialog")) return;
+      seen = dialog;
+      ++dialogs;
+      QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+    });
+    watch.start(10);
+    run();
+    watch.stop();
+    return dialogs;
+  }
+
   fs::path folder;
   std::unique_ptr<CMainFrame> frame;
   std::vector<int> answers;
@@ -193,7 +213,9 @@ class FrameTestBase : public ::testing::Test {
 // phase skipped.
 class FrameFixture : public FrameTestBase {
  protected:
-  FrameFixture() : FrameTestBase("sq5_frame_") {}
+  // childFolderVariable: as for FrameTestBase.
+  explicit FrameFixture(const char* childFolderVariable = nullptr)
+      : FrameTestBase("sq5_frame_", childFolderVariable) {}
 
   void SetUp() override {
     FrameTestBase::SetUp();
@@ -221,20 +243,31 @@ class FrameFixture : public FrameTestBase {
   // last one; dialogs beyond the steps run on their own); returns how many
   // steps ran.
   int RunWithDialogSteps(int command, std::deque<DialogStep> steps) {
+    return RunWithDialogSteps([this, command] { frame->OnCommand(command); }, std::move(steps));
+  }
+  // The same for any action of the user (a drop, closing the window).
+  // eachOnce: a dialog takes one step at most, so that one that is on top
+  // again for a moment (the launcher under the dialog it opened, until it
+  // closes itself) is not taken for a dialog of its own.
+  int RunWithDialogSteps(const std::function<void()>& action, std::deque<DialogStep> steps,
+                         bool eachOnce = false) {
     int ran = 0;
     QTimer watch;
     QPointer<QDialog> seen;
+    std::vector<QPointer<QDialog>> taken;
     QObject::connect(&watch, &QTimer::timeout, [&] {
       auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
       if (dialog == nullptr || dialog == seen || steps.empty()) return;
+      if (eachOnce && std::find(taken.begin(), taken.end(), dialog) != taken.end()) return;
       seen = dialog;
+      taken.emplace_back(dialog);
       DialogStep step = steps.front();
       steps.pop_front();
       ++ran;
       step(dialog);
     });
     watch.start(10);
-    frame->OnCommand(command);
+    action();
     watch.stop();
     QApplication::processEvents();
     return ran;

@@ -9,6 +9,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
+#include <QToolBar>
+#include <QUrl>
+#include <QDropEvent>
+#include <QAction>
+#include <QMenu>
 #include <QPushButton>
 #include <QPointer>
 #include <QTimer>
@@ -82,6 +88,23 @@ class MachineDataCommandsTest : public sq5_test::FrameFixture {
     EXPECT_EQ(sq5::ReadDocumentFile(file.string(), *g_Layer1Doc, &failure), 0) << failure;
     g_EditDoc = g_Layer1Doc;
     return sq5test::SewnDrops(*g_Layer1Doc);
+  }
+
+  // The preview bar's Back, the read dialog that follows it cancelled;
+  // how many dialogs came.
+  static int BackCancellingTheReadDialog() {
+    int dialogs = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        ++dialogs;
+        d->done(2);
+      }
+    });
+    watch.start(10);
+    sq5::RouteViewCommand(sq5::kBtnPreviewBack);
+    watch.stop();
+    return dialogs;
   }
 
   fs::path hd;
@@ -172,23 +195,70 @@ TEST_F(MachineDataCommandsTest, PreviewStepsThroughAFolderAndBackRestores) {
   EXPECT_EQ(sq5test::SewnDrops(*g_Layer1Doc), shapes[0]);
 
   // Back: the pattern of before, then the read dialog, cancelled here.
-  int dialogs = 0;
-  QTimer watch;
-  QObject::connect(&watch, &QTimer::timeout, [&] {
-    if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-      ++dialogs;
-      d->done(2);
-    }
-  });
-  watch.start(10);
-  sq5::RouteViewCommand(sq5::kBtnPreviewBack);
-  watch.stop();
-  EXPECT_EQ(dialogs, 1);
+  EXPECT_EQ(BackCancellingTheReadDialog(), 1);
   EXPECT_EQ(sq5test::SewnDrops(*g_Layer1Doc), before);
   EXPECT_EQ(fs::path(g_DataFilePath), source);
   EXPECT_EQ(g_DocFileFormat, 1);
   EXPECT_EQ(g_PreviewState, 0);
   EXPECT_TRUE(sq5::PreviewTempFileMissing());
+}
+
+// While the preview shows a pattern of the device, nothing changes it nor
+// puts another in its place: the file commands, the tools, the edits and
+// the dialog bars are greyed (also where the editor enables a command
+// meanwhile) and a dropped file is refused; what only looks at it stays.
+// Back gives every command its state again.
+TEST_F(MachineDataCommandsTest, APreviewShownTakesNoEditAndNoOtherPattern) {
+  EditPattern(260);
+  g_CurrentMedium = 1;
+  ASSERT_EQ(sq5::BuildMachineDataPath("UXM", "3.M3", sq5::kPathForWriting, 0), 0);
+  ASSERT_EQ(sq5::WritePatternToDevice(1), sq5::kWriteDone);
+  const auto before = EditPattern(700);
+  g_CurrentMedium = 0;
+  g_PatternModified = 0;
+  sq5::PublishDocumentData(0);
+  const int held[] = {cmd::kFileNew,   cmd::kFileOpen,  cmd::kFileSave,   cmd::kFileSaveAs,
+                      cmd::kFileClose, cmd::kPolyline,  cmd::kNormalSewing, cmd::kDelete,
+                      cmd::kScale,     cmd::kHdInput,   cmd::kModelResolution, cmd::kLayers,
+                      cmd::kAddSubPattern, cmd::kKeyboardInput};
+  const int kept[] = {cmd::kZoomIn, cmd::kZoomOut, cmd::kZoomInitial, cmd::kRedisplay};
+  for (int id : held) ASSERT_TRUE(frame->action(id)->isEnabled()) << id;
+  QToolBar* sewingBar = frame->bar(0xE809);
+  ASSERT_TRUE(sewingBar->isEnabled());
+  // A dragged file the window takes.
+  const auto dropTaken = [this] {
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString((hd / "UXM/UXM00003.M3").string()))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    enter.ignore();
+    QApplication::sendEvent(frame.get(), &enter);
+    return enter.isAccepted();
+  };
+  ASSERT_TRUE(dropTaken());
+
+  EXPECT_EQ(Run(cmd::kHdInput, {Type("3", 0, 453)}), 1);
+  ASSERT_EQ(g_PreviewState, 1);
+  for (int id : held) EXPECT_FALSE(frame->action(id)->isEnabled()) << id;
+  for (int id : kept) EXPECT_TRUE(frame->action(id)->isEnabled()) << id;
+  for (QAction* a : frame->contextMenu()->actions())
+    if (a->data().toInt() == cmd::kDelete || a->data().toInt() == cmd::kEditCut) {
+      frame->ApplyContextMenuState();
+      EXPECT_FALSE(a->isEnabled()) << a->data().toInt();
+    }
+  EXPECT_FALSE(sewingBar->isEnabled());
+  EXPECT_FALSE(dropTaken());
+  // The editor releasing its tools enables them: the preview keeps them.
+  frame->LockToolbars(0);
+  EXPECT_FALSE(frame->action(cmd::kFileNew)->isEnabled());
+  EXPECT_FALSE(frame->action(cmd::kPolyline)->isEnabled());
+
+  // Back: the pattern of before, its commands as they were; the read
+  // dialog that follows is cancelled.
+  EXPECT_EQ(BackCancellingTheReadDialog(), 1);
+  EXPECT_EQ(sq5test::SewnDrops(*g_Layer1Doc), before);
+  for (int id : held) EXPECT_TRUE(frame->action(id)->isEnabled()) << id;
+  EXPECT_TRUE(sewingBar->isEnabled());
+  EXPECT_TRUE(dropTaken());
 }
 
 // A number that is not on the device asks to start from the first one;

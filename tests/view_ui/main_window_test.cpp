@@ -425,7 +425,8 @@ TEST_F(MainWindowTest, OpeningADamagedFileKeepsThePatternBeingEdited) {
   }
   sq5::RememberStartupFile(bad.string(), folder.string());
   boxes.clear();
-  sq5::RouteViewCommand(57601);
+  // Refused: the open dialog follows, as after a file chosen in it.
+  EXPECT_EQ(CancellingFileDialogs([] { sq5::RouteViewCommand(57601); }), 1);
   EXPECT_EQ(boxes.size(), 1u);
   EXPECT_EQ(g_Layer1Doc->sewingList.GetCount(), sewings);
   EXPECT_STREQ(g_DataFilePath, good.c_str());

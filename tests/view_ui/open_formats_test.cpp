@@ -7,9 +7,11 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTimer>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "app/command_ids.h"
@@ -68,9 +70,12 @@ class OpenFormatsTest : public sq5_test::FrameFixture {
     FrameFixture::TearDown();
   }
 
-  // File > Open, the file dialog answered with `path` typed in.
-  void Open(const fs::path& path) {
+  // File > Open, the file dialog answered with `path` typed in. A file
+  // that is refused brings the dialog back, which is cancelled then.
+  // Returns how many file dialogs were shown.
+  int Open(const fs::path& path) {
     int dialogs = 0;
+    QPointer<QFileDialog> seen;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
       QWidget* modal = QApplication::activeModalWidget();
@@ -81,7 +86,12 @@ class OpenFormatsTest : public sq5_test::FrameFixture {
           QMetaObject::invokeMethod(other, "accept", Qt::QueuedConnection);
         return;
       }
-      ++dialogs;
+      if (dialog == seen) return;
+      seen = dialog;
+      if (++dialogs > 1) {
+        QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+        return;
+      }
       dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
           ->setText(QString::fromStdString(path.string()));
       QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
@@ -89,8 +99,9 @@ class OpenFormatsTest : public sq5_test::FrameFixture {
     watch.start(10);
     frame->OnCommand(cmd::kFileOpen);
     watch.stop();
-    EXPECT_EQ(dialogs, 1);
+    EXPECT_GE(dialogs, 1);
     QApplication::processEvents();
+    return dialogs;
   }
 
   // What the format of `path` reads from it, on its own.
@@ -100,6 +111,15 @@ class OpenFormatsTest : public sq5_test::FrameFixture {
   }
 
   const std::vector<int>& Messages() { return frame->shownMessages(); }
+
+  // What the DXF export shows: the messages and the last detail.
+  static std::function<void(int, const std::string&)> ExportMessages(std::vector<int>* shown,
+                                                                     std::string* detail) {
+    return [shown, detail](int message, const std::string& why) {
+      shown->push_back(message);
+      *detail = why;
+    };
+  }
 
   // A plotted square of 10 mm.
   fs::path Plot() {
@@ -184,7 +204,8 @@ TEST_F(OpenFormatsTest, DocumentOfAnUnknownModelKeepsThePattern) {
   const fs::path path = folder / "unknown.SQD";
   ASSERT_EQ(FileFormatOrDocument(path.string()).write(path.string(), other, FileFormatOptions{}), 0);
   boxes.clear();
-  Open(path);
+  // Refused: the open dialog comes again.
+  EXPECT_EQ(Open(path), 2);
   ASSERT_FALSE(Messages().empty());
   EXPECT_EQ(Messages().back(), 141);
   EXPECT_EQ(sq5::DumpDocument(*g_Layer1Doc), before);
@@ -260,7 +281,7 @@ TEST_F(OpenFormatsTest, RefusedFileKeepsThePattern) {
     g_PatternSettings = settings;
     g_ModelIndex = g_OriginalModelIndex = model;
     boxes.clear();
-    Open(folder / name);
+    EXPECT_EQ(Open(folder / name), 2);
     ASSERT_FALSE(Messages().empty());
     EXPECT_EQ(Messages().back(), refusal);
     ASSERT_EQ(boxes.size(), 1u);
@@ -294,7 +315,7 @@ TEST_F(OpenFormatsTest, RefusedFileKeepsThePatternOnItsDevice) {
   for (const char* name : {"bad.M3", "bad.SQD", "notes.TXT"}) {
     SCOPED_TRACE(name);
     boxes.clear();
-    Open(folder / name);
+    EXPECT_EQ(Open(folder / name), 2);
     EXPECT_EQ(boxes.size(), 1u);
     EXPECT_EQ(std::string(g_DataFilePath), device);
     EXPECT_EQ(g_CurrentMedium, 1);
@@ -395,7 +416,8 @@ TEST_F(OpenFormatsTest, DxfExportWritesADrawingAndKeepsThePatternsFile) {
   g_PatternModified = 1;
   const int format = g_FileFormat;
   std::vector<int> shown;
-  const auto show = [&shown](int message) { shown.push_back(message); };
+  std::string detail;
+  const auto show = ExportMessages(&shown, &detail);
 
   const fs::path drawing = folder / "drawing.DXF";
   EXPECT_EQ(sq5::ExportChosenDxf(drawing.string(), show), sq5::kSaveAsExported);
@@ -409,13 +431,37 @@ TEST_F(OpenFormatsTest, DxfExportWritesADrawingAndKeepsThePatternsFile) {
 
   const fs::path nowhere = folder / "missing" / "drawing.DXF";
   EXPECT_EQ(sq5::ExportChosenDxf(nowhere.string(), show), sq5::kSaveAsAskAgain);
-  EXPECT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown, std::vector<int>{386});
+  EXPECT_NE(detail.find(nowhere.string()), std::string::npos) << detail;
   EXPECT_FALSE(fs::exists(nowhere));
   EXPECT_EQ(std::string(g_DataFilePath), plot.string());
 
   const fs::path sqd = folder / "copy.SQD";
   EXPECT_EQ(sq5::ExportChosenDxf(sqd.string(), show), sq5::kSaveAsCallerWrites);
   EXPECT_EQ(std::string(g_DataFilePath), sqd.string());
+}
+
+// A drawing the DXF reader could not sew again (a stitch of 23 m, which
+// needs more needle points than one element holds at the sewing pitch) is
+// not exported: message 386 says so and names the element and the limit.
+TEST_F(OpenFormatsTest, DxfExportRefusalNamesTheElement) {
+  Open(Plot());
+  CVRD42KDoc* doc = GetEditDoc();
+  ASSERT_NE(doc, nullptr);
+  ASSERT_FALSE(doc->sewingList.IsEmpty());
+  CSewing* last = doc->sewingList.GetTail();
+  ASSERT_GE(last->steps.size(), 2u);
+  last->steps.back().y += 230000 * 100 / std::max(1, g_Resolution);
+  std::vector<int> shown;
+  std::string detail;
+  const auto show = ExportMessages(&shown, &detail);
+  const fs::path drawing = folder / "long.DXF";
+  EXPECT_EQ(sq5::ExportChosenDxf(drawing.string(), show), sq5::kSaveAsAskAgain);
+  EXPECT_EQ(shown, std::vector<int>{386});
+  EXPECT_NE(detail.find("sewing element " + std::to_string(doc->sewingList.GetCount())), std::string::npos)
+      << detail;
+  EXPECT_NE(detail.find("more than the 8192"), std::string::npos) << detail;
+  EXPECT_FALSE(fs::exists(drawing));
 }
 
 // A pattern read from a plot has no writer of its kind: File > Save goes
@@ -512,8 +558,9 @@ TEST_F(OpenFormatsTest, DxfSewnOnImportOpensWithoutACorrection) {
 
 // File > Save As to a place that takes no file (here a folder that does not
 // exist; a full disk fails the same way): the failure is shown with the
-// system's reason, and the pattern stays changed with the file it had, so
-// that File > Save still writes where it came from.
+// system's reason, the dialog comes again, and when that is cancelled the
+// pattern stays changed with the file it had, so that File > Save still
+// writes where it came from.
 TEST_F(OpenFormatsTest, SaveAsThatCannotWriteSaysSoAndKeepsTheFile) {
   const std::string start = kPattern;
   Open(start);
@@ -522,12 +569,13 @@ TEST_F(OpenFormatsTest, SaveAsThatCannotWriteSaysSoAndKeepsTheFile) {
   g_PatternModified = 1;
   boxes.clear();
   const fs::path target = folder / "no such folder" / "copy.SQD";
+  // The dialog comes again after the failure; it is cancelled there.
   const int ran = RunWithDialogSteps(cmd::kFileSaveAs, {[&target](QDialog* d) {
     d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
         ->setText(QString::fromStdString(target.string()));
     QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
-  }});
-  EXPECT_EQ(ran, 1);
+  }, [](QDialog* d) { QMetaObject::invokeMethod(d, "reject", Qt::QueuedConnection); }});
+  EXPECT_EQ(ran, 2);
   ASSERT_EQ(boxes.size(), 1u);
   // The real reason: the folder is missing (not "System I/O error").
   EXPECT_NE(boxes[0].find(GetMessageText(119)), std::string::npos) << boxes[0];

@@ -273,7 +273,8 @@ TEST_F(OpenNewTest, AHeaderWithoutResolutionAndAMissingFile) {
   const std::string before = g_DataFilePath;
   boxes.clear();
   sq5::RememberStartupFile(bare, folder.string());
-  sq5::RouteViewCommand(57601);
+  // Refused: the open dialog follows, as after a file chosen in it.
+  EXPECT_EQ(CancellingFileDialogs([] { sq5::RouteViewCommand(57601); }), 1);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].find(GetMessageText(141)), std::string::npos) << boxes[0];
   EXPECT_EQ(g_DataFilePath, before);
@@ -284,7 +285,7 @@ TEST_F(OpenNewTest, AHeaderWithoutResolutionAndAMissingFile) {
   boxes.clear();
   const std::string gone = (folder / "gone.sqd").string();
   sq5::RememberStartupFile(gone, folder.string());
-  sq5::RouteViewCommand(57601);
+  EXPECT_EQ(CancellingFileDialogs([] { sq5::RouteViewCommand(57601); }), 1);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].find(gone), std::string::npos) << boxes[0];
   EXPECT_EQ(g_DataFilePath, before);

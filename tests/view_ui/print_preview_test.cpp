@@ -4,12 +4,12 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 
 #include "app/command_ids.h"
 #include "app/pattern_header.h"
 #include "tests/view_ui/frame_fixture.h"
+#include "view/ui/print_preview.h"
 
 namespace {
 
@@ -34,12 +34,10 @@ TEST_F(PrintPreviewTest, PageSetupButtonSetsThePatternsPage) {
   QPageLayout::Orientation shown = QPageLayout::Portrait;
   const int ran = RunWithDialogSteps(cmd::kPrintPreview, {
       [&pageSetupButtons](QDialog* d) {
-        const QString text = QCoreApplication::translate("QPrintPreviewDialog", "Page setup");
-        for (QAction* a : d->findChildren<QAction*>())
-          if (a->text() == text) {
-            ++pageSetupButtons;
-            QMetaObject::invokeMethod(a, "trigger", Qt::QueuedConnection);
-          }
+        for (QAction* a : d->findChildren<QAction*>(QStringLiteral("PreviewPageSetup"))) {
+          ++pageSetupButtons;
+          QMetaObject::invokeMethod(a, "trigger", Qt::QueuedConnection);
+        }
       },
       [&setup](QDialog* d) {
         setup = d->metaObject()->className();
@@ -49,7 +47,7 @@ TEST_F(PrintPreviewTest, PageSetupButtonSetsThePatternsPage) {
         if (d->isVisible()) QMetaObject::invokeMethod(d, "reject", Qt::QueuedConnection);
       },
       [&shown](QDialog* d) {
-        if (auto* preview = qobject_cast<QPrintPreviewDialog*>(d))
+        if (auto* preview = qobject_cast<sq5::PrintPreviewWindow*>(d))
           shown = preview->printer()->pageLayout().orientation();
         QMetaObject::invokeMethod(d, "reject", Qt::QueuedConnection);
       }});

@@ -7,6 +7,8 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
@@ -356,6 +358,36 @@ TEST_F(SerialLinkCommandsTest, RomCommandsThroughTheirDialogs) {
             1);
   EXPECT_EQ(RomUsedPatterns(writer.Memory(), 11)[5], 0);
   writer.Stop();
+}
+
+// Deleting everything on the ROM writer erases its device; the wait window
+// says so (after the connecting text), not that data are being written.
+TEST_F(SerialLinkCommandsTest, EraseAllShowsTheErasingText) {
+  EditPatternFor(ModelWhere([](const MachineModelRecord& m) { return m.machineType == 11; }));
+  sq5test::SimulatedRomWriter writer(pty.master(), {});
+  // The texts the wait window paints.
+  struct Painted : QObject {
+    std::vector<std::string> texts;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      auto* label = qobject_cast<QLabel*>(watched);
+      if (event->type() == QEvent::Paint && label != nullptr && label->parentWidget() != nullptr &&
+          label->parentWidget()->objectName() == QLatin1String("ROMMSG_DLG") &&
+          (texts.empty() || texts.back() != label->text().toStdString()))
+        texts.push_back(label->text().toStdString());
+      return false;
+    }
+  } painted;
+  qApp->installEventFilter(&painted);
+  answers = {sq5::kIdYes};  // delete everything on the ROM writer
+  EXPECT_EQ(Run(cmd::kRomDelete, {[](QDialog* d) {
+              d->findChild<QRadioButton*>(QStringLiteral("ctl382"))->setChecked(true);
+              Click(1)(d);
+            }}),
+            1);
+  qApp->removeEventFilter(&painted);
+  writer.Stop();
+  EXPECT_EQ(painted.texts, (std::vector<std::string>{"Connecting to the ROM writer.",
+                                                     "Erasing all the ROM data.\nPlease wait a few minutes."}));
 }
 
 // ROM data delete on the image file of the hard disk: everything after the

@@ -523,15 +523,19 @@ TEST_F(StartupTest, TemplateRunOnReadData) {
       g_FileFormat = c.format;
       return 0;
     };
-    int lastSelections = 0;
-    std::vector<int> greyed;
+    // What happened, in order: "select" (the last element made current),
+    // "grey0" / "grey1" (the data commands), "template" (the command run).
+    std::vector<std::string> events;
     std::vector<int> requests;
     inputResults = {1};
     MakeFrame();
     // After the frame, which installs its own.
-    sq5_test::Scripted().editCommands().selectLastElement = [&] { ++lastSelections; };
-    sq5_test::Scripted().menuState().enableDataMenus = [&](int grey) { greyed.push_back(grey); };
+    sq5_test::Scripted().editCommands().selectLastElement = [&] { events.push_back("select"); };
+    sq5_test::Scripted().menuState().enableDataMenus = [&](int grey) {
+      events.push_back("grey" + std::to_string(grey));
+    };
     sq5::RegisterCommandHandler(1292, [&] {
+      events.push_back("template");
       requests.push_back(g_TemplateRequest);
       if (c.leaveRequest) g_TemplateRequest = c.leaveRequest;
     });
@@ -543,10 +547,13 @@ TEST_F(StartupTest, TemplateRunOnReadData) {
     // Steps after the template run clear the pending device read.
     EXPECT_EQ(g_DeviceReadPending, 0);
     // Those steps also make the last element current and grey the data
-    // commands of the (empty) pattern; the frame behind the launcher shows
-    // them greyed already.
-    EXPECT_EQ(lastSelections, 1);
-    EXPECT_EQ(std::count(greyed.begin(), greyed.end(), 1), 2);
+    // commands of the (empty) pattern, after the template run.
+    const auto last = [&events](const std::string& e) {
+      const auto at = std::find(events.rbegin(), events.rend(), e);
+      return at == events.rend() ? -1 : static_cast<int>(events.rend() - at) - 1;
+    };
+    EXPECT_GT(last("select"), last("template"));
+    EXPECT_GT(last("grey1"), std::max(last("template"), last("grey0")));
   }
 }
 

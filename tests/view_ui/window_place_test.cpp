@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QScreen>
+#include <QToolBar>
 #include <QWidget>
 #include <memory>
 
+#include "platform/ui/screen_fit.h"
 #include "platform/ui/window_place.h"
 #include "tests/view_ui/frame_fixture.h"
 
@@ -157,6 +160,43 @@ TEST(ClearPlaceBeside, LeavesThePatternAndTheEditAreaInSight) {
                                              {wholeView}, {}, 20);
   EXPECT_FALSE(QRect(place, frame).intersects(patternLeft));
   EXPECT_FALSE(QRect(place, frame).intersects(QRect(900, 50, 400, 600)));
+}
+
+// The keyboard window in a main window whose two tool palettes stand left
+// of the view and whose edit area fills the view, as at 1366 x 768: no place
+// beside the view is free, so it covers the least of the edit area it can,
+// inside the view, and neither palette.
+TEST(PlaceToolWindowBeside, LeavesTheToolPalettesInSight) {
+  sq5_test::App();
+  sq5::ForgetToolWindowPlaces();
+  QMainWindow frame;
+  const QRect screen = QApplication::primaryScreen()->availableGeometry();
+  frame.setGeometry(screen);
+  QToolBar* palettes[2];
+  for (QToolBar*& palette : palettes) {
+    palette = new QToolBar(&frame);
+    palette->setOrientation(Qt::Vertical);
+    palette->setFixedWidth(100);
+    frame.addToolBar(Qt::LeftToolBarArea, palette);
+  }
+  auto* view = new QWidget(&frame);
+  frame.setCentralWidget(view);
+  frame.show();
+  QApplication::processEvents();
+  sq5::SetToolWindowAnchor(view);
+  const QRect v(view->mapToGlobal(QPoint(0, 0)), view->size());
+  const QRect editArea = v.adjusted(v.width() / 7, 6, -v.width() / 7, -6);
+  QWidget window;
+  window.setFixedSize(QSize(v.width() / 3, v.height() * 3 / 5));
+  sq5::PlaceToolWindowBeside(&window, "keyboard", {}, {editArea});
+  const QRect placed(window.pos(), window.size().grownBy(sq5::WindowFrameMargins()));
+  for (const QToolBar* palette : palettes)
+    EXPECT_FALSE(placed.intersects(QRect(palette->mapToGlobal(QPoint(0, 0)), palette->size())))
+        << placed.x() << "," << placed.y();
+  EXPECT_TRUE(v.contains(placed)) << placed.x() << "," << placed.y();
+  // Over the edit area's side, not its middle.
+  EXPECT_FALSE(placed.contains(editArea.center()));
+  sq5::SetToolWindowAnchor(nullptr);
 }
 
 TEST_F(WindowPlaceTest, AWindowMovesOffAPointEnteredUnderItUnlessTheUserPlacedIt) {

@@ -274,12 +274,22 @@ void RunPlot(const PlotOp& op, const PlotBatch& batch, const Surface& surface) {
 }
 
 // The bands a batch is drawn in.
+// The fewest rows of a band: every band steps (without writing) the parts
+// of the lines that cross it, so thin bands of a low view cost more than
+// they share out.
+constexpr int kLeastBandRows = 128;
+
+// The bands of an image `height` rows high drawn on `threads` threads.
+int BandsFor(int height, int threads) {
+  if (g_PlotBands > 0) return std::clamp(g_PlotBands, 1, std::max(1, height));
+  return std::clamp(std::min(kBandsPerThread * threads, height / kLeastBandRows), std::min(threads, 2),
+                    std::max(1, height));
+}
+
 int BatchBands(const PlotBatch& batch, const Surface& whole) {
   const int threads = TaskThreads();
-  const int bands = g_PlotBands > 0                             ? g_PlotBands
-                    : batch.work >= kBandedWork && threads > 1 ? kBandsPerThread * threads
-                                                               : 1;
-  return std::clamp(bands, 1, std::max(1, whole.height));
+  if (g_PlotBands == 0 && (batch.work < kBandedWork || threads < 2)) return 1;
+  return BandsFor(whole.height, threads);
 }
 
 // The image's rows cut into `bands` bands.
@@ -334,12 +344,21 @@ void RunBand(const PlotBatch& batch, const BandLists& lists, const Surface& band
     RunPlot(batch.ops[lists.order[j]], batch, band);
 }
 
+// The rows of a band when the batch's image is drawn in bands (for the
+// stitch runs' places to take up a long chunk's walk, PrepareRun).
+int BandRowsOf(const PlotBatch& batch) {
+  if (batch.ops.empty()) return 1 << 20;
+  const int height = batch.ops.front().target.image->height();
+  return std::max(1, height / BandsFor(height, std::max(1, TaskThreads())));
+}
+
 // Makes ready the stitch runs not yet handed out, a few a task.
 void PrepareRunsLeft(PlotBatch& batch) {
   const size_t from = batch.runsHandedOut;
-  RunTasks((batch.runCount - from + kRunsPerTask - 1) / kRunsPerTask, [&batch, from](size_t task) {
+  const int bandRows = BandRowsOf(batch);
+  RunTasks((batch.runCount - from + kRunsPerTask - 1) / kRunsPerTask, [&batch, from, bandRows](size_t task) {
     const size_t end = std::min(batch.runCount, from + (task + 1) * kRunsPerTask);
-    for (size_t i = from + task * kRunsPerTask; i < end; ++i) PrepareRun(batch.runs[i]);
+    for (size_t i = from + task * kRunsPerTask; i < end; ++i) PrepareRun(batch.runs[i], bandRows);
   });
   batch.runsHandedOut = batch.runCount;
 }
@@ -382,8 +401,9 @@ void PrepareRunsAhead(PlotBatch& batch) {
     return;
   std::vector<StitchRun*> these;
   while (batch.runsHandedOut < batch.runCount) these.push_back(&batch.runs[batch.runsHandedOut++]);
-  t_drawing.tasks.Run([these = std::move(these)] {
-    for (StitchRun* run : these) PrepareRun(*run);
+  const int bandRows = BandRowsOf(batch);
+  t_drawing.tasks.Run([these = std::move(these), bandRows] {
+    for (StitchRun* run : these) PrepareRun(*run, bandRows);
   });
 }
 
@@ -392,7 +412,7 @@ void PrepareRunsAhead(PlotBatch& batch) {
 // (see ThinPenWalk), else by the engine.
 void PlotPolyline(QPainter* painter, const QPoint* points, int count) {
   DirectTarget target;
-  if (count < 2 || points[0] == points[count - 1] || !DirectPlotTarget(painter, &target)) {
+  if (count < 2 || !DirectPlotTarget(painter, &target)) {
     FlushDirectPlots(painter);
     painter->drawPolyline(points, count);
     return;
@@ -400,7 +420,9 @@ void PlotPolyline(QPainter* painter, const QPoint* points, int count) {
   PlotBatch* batch = BatchFor(painter, target.image);
   if (batch == nullptr) FlushDirectPlots(painter);
   ThinPenWalk walk(target);
-  if (target.ySign > 0) {
+  // (A polyline that closes on itself is walked as a closed outline by
+  // ThinPenWalk::Polyline.)
+  if (target.ySign > 0 && points[0] != points[count - 1]) {
     // Mostly the stitch painter's case: whole pixels, all inside.
     const int width = target.image->width(), height = target.image->height();
     int64_t minX = points[0].x(), maxX = minX, minY = points[0].y(), maxY = minY;
@@ -611,12 +633,6 @@ bool DeferStitchLines(QPainter* painter, const IntPoint* points, int count, cons
   if (!DirectPlotTarget(painter, &line) || line.dashes != 0) return false;
   PlotBatch* batch = BatchFor(painter, line.image);
   if (batch == nullptr) return false;
-  // A chunk that closes on itself goes to the engine: the element is drawn
-  // now, the usual way.
-  for (int b = 0; b < count - 1; b += chunk) {
-    const int e = std::min(b + chunk, count - 1);
-    if (ConvertPoint(points[b], true, -1) == ConvertPoint(points[e], true, -1)) return false;
-  }
   // The dots' pen (MakePen white, 1) is one the walk takes wherever it
   // takes the line's solid thin pen: the same target in white.
   DirectTarget dots = line;
@@ -830,13 +846,33 @@ bool PlotFigures(QPainter* painter, const std::vector<QPoint>& offsets, const In
   return true;
 }
 
+namespace {
+
+// Polyline and PlotPolylineAsGiven: the points merged or not, stepped
+// straight into the image (where the pen allows) or drawn by the engine.
+void DrawPolyline(QPainter* painter, const IntPoint* points, int count, bool mergeRepeats,
+                  bool direct);
+
+}  // namespace
+
 void Polyline(QPainter* painter, const IntPoint* points, int count, bool mergeRepeats) {
+  DrawPolyline(painter, points, count, mergeRepeats, mergeRepeats && g_PlotStitchesDirectly);
+}
+
+void PlotPolylineAsGiven(QPainter* painter, const IntPoint* points, int count) {
+  DrawPolyline(painter, points, count, false, g_PlotStitchesDirectly);
+}
+
+namespace {
+
+void DrawPolyline(QPainter* painter, const IntPoint* points, int count, bool mergeRepeats,
+                  bool direct) {
   if (count < 2) return;
   const QTransform t = painter->transform();
   const bool viewMapping = t.type() == QTransform::TxScale && t.m11() == 1.0 &&
                            t.m22() == -1.0 && t.dx() == std::trunc(t.dx()) &&
                            t.dy() == std::trunc(t.dy());
-  if (!viewMapping && !mergeRepeats) {
+  if (!viewMapping && !direct) {
     FlushDirectPlots(painter);
     painter->drawPolyline(reinterpret_cast<const QPoint*>(points), count);
     return;
@@ -853,7 +889,6 @@ void Polyline(QPainter* painter, const IntPoint* points, int count, bool mergeRe
     const int sign = viewMapping ? -1 : 1;
     for (; out < count; ++out) buffer[out] = ConvertPoint(points[out], viewMapping, sign);
   }
-  const bool direct = mergeRepeats && g_PlotStitchesDirectly;
   if (!viewMapping) {
     if (direct) {
       PlotPolyline(painter, buffer.data(), out);
@@ -872,5 +907,7 @@ void Polyline(QPainter* painter, const IntPoint* points, int count, bool mergeRe
   }
   painter->setTransform(t);
 }
+
+}  // namespace
 
 }  // namespace sq5

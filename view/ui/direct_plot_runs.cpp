@@ -2,6 +2,8 @@
 // view/ui/direct_plot_runs.h).
 #include "view/ui/direct_plot_runs.h"
 
+#include "platform/task_pool.h"
+
 #include <algorithm>
 #include <climits>
 #include <vector>
@@ -19,7 +21,9 @@ namespace {
 // Polyline) and shifted to device pixels in place when all lie inside the
 // image, the chunk's rows, and the dots at the drops before long steps.
 // Nothing is kept of a chunk whose box misses the run's visible rectangle.
-void PrepareRunChunk(StitchRun& run, int b, int e) {
+void AddPolylineResumes(StitchRun& run, ChunkPlot* chunk);
+
+void PrepareRunChunk(StitchRun& run, int b, int e, int bandRows) {
   const IntPoint* p = run.points + b;
   const int count = e - b + 1;
   const size_t first = run.merged.size(), firstDot = run.dotPixels.size();
@@ -73,12 +77,17 @@ void PrepareRunChunk(StitchRun& run, int b, int e) {
   const int64_t left = int64_t(minX) + line.dx, right = int64_t(maxX) + line.dx;
   const int64_t top = -int64_t(maxY) + line.dy, bottom = -int64_t(minY) + line.dy;
   ChunkPlot chunk;
-  if (left >= 0 && right < line.image->width() && top >= 0 && bottom < line.image->height()) {
+  // A chunk that closes on itself is walked as a closed outline (see
+  // ThinPenWalk::Polyline), from its points in the painter's coordinates.
+  const bool closed = out[0] == out[n - 1];
+  if (!closed && left >= 0 && right < line.image->width() && top >= 0 &&
+      bottom < line.image->height()) {
     for (int i = 0; i < n; ++i) out[i] = QPoint(out[i].x() + line.dx, out[i].y() + line.dy);
     chunk = {PlotKind::kInside, uint32_t(first), uint32_t(n), int(top) - 2, int(bottom) + 2};
   } else {
     chunk = {PlotKind::kPolyline, uint32_t(first), uint32_t(n), RowOf(double(top)) - 2,
              RowOf(double(bottom)) + 2};
+    if (chunk.rowMax - chunk.rowMin > 2 * int64_t(bandRows)) AddPolylineResumes(run, &chunk);
   }
   run.chunks.push_back(chunk);
   run.rowMin = std::min({run.rowMin, chunk.rowMin, dotMin});
@@ -87,7 +96,8 @@ void PrepareRunChunk(StitchRun& run, int b, int e) {
 
 // Where the display points b..e of a stitch run fall: whether any reaches
 // the visible rect, and whether all lie inside a width x height image, in
-// device rows top..bottom.
+// device rows top..bottom (a chunk that closes on itself counts as not
+// inside: it is walked as a closed outline).
 struct ChunkPlace {
   bool visible = false, inside = false;
   int64_t top = 0, bottom = 0;
@@ -104,7 +114,10 @@ ChunkPlace PlaceChunk(const StitchRun& run, int b, int e, int width, int height)
   const int64_t left = int64_t(minX) + line.dx, right = int64_t(maxX) + line.dx;
   place.top = -int64_t(maxY) + line.dy;
   place.bottom = -int64_t(minY) + line.dy;
-  place.inside = left >= 0 && right < width && place.top >= 0 && place.bottom < height;
+  const IntPoint& first = run.points[b];
+  const IntPoint& last = run.points[e];
+  place.inside = left >= 0 && right < width && place.top >= 0 && place.bottom < height &&
+                 (first.x != last.x || first.y != last.y);
   return place;
 }
 
@@ -112,16 +125,20 @@ ChunkPlace PlaceChunk(const StitchRun& run, int b, int e, int width, int height)
 // walked as PolylineInside walks them merged (see PrepareRunChunk): flipped
 // and shifted to device pixels, repeats on one pixel left out but one at
 // either end; dot(pixel) is called for the drop before each long step.
+// Without `fromStart` the points are taken up part way along the chunk
+// (from a ChunkResume whose state the walk holds), without `toEnd` they
+// stop before its end.
 template <class Dot>
 void WalkDisplayPoints(ThinPenWalk& walk, const DirectTarget& line, const IntPoint* p, int count,
-                       Dot&& dot) {
+                       Dot&& dot, bool fromStart = true, bool toEnd = true) {
   const int dx = line.dx, dy = line.dy;
   const auto device = [dx, dy](IntPoint q) { return QPoint(q.x + dx, dy - q.y); };
   IntPoint last = p[0];
-  bool startRepeat = p[1].x == last.x && p[1].y == last.y;
-  bool endRepeat = count > 2 && p[count - 2].x == p[count - 1].x && p[count - 2].y == p[count - 1].y;
+  bool startRepeat = fromStart && p[1].x == last.x && p[1].y == last.y;
+  bool endRepeat = toEnd && count > 2 && p[count - 2].x == p[count - 1].x &&
+                   p[count - 2].y == p[count - 1].y;
   int i = 1;
-  walk.SolidPolylineInside(device(last), [&](QPoint* out) {
+  walk.SolidRun(device(last), [&](QPoint* out) {
     if (startRepeat) {
       startRepeat = false;
       *out = device(last);
@@ -141,7 +158,112 @@ void WalkDisplayPoints(ThinPenWalk& walk, const DirectTarget& line, const IntPoi
       return true;
     }
     return false;
+  }, fromStart, toEnd);
+}
+
+// Drops (or segments) between the places a band may take up the walk of a
+// long chunk.
+constexpr int kResumeEvery = 8;
+
+// A chunk of merged points (the painter's coordinates) on the image's
+// device pixels.
+const QPointF* DevicePoints(const StitchRun& run, const ChunkPlot& chunk) {
+  static thread_local std::vector<QPointF> device;
+  const QPoint* points = run.merged.data() + chunk.first;
+  const DirectTarget& t = run.line;
+  device.resize(chunk.count);
+  for (uint32_t i = 0; i < chunk.count; ++i)
+    device[i] = QPointF(double(points[i].x()) + t.dx, t.ySign * double(points[i].y()) + t.dy);
+  return device.data();
+}
+
+// The places a band may take up the walk of a chunk of merged points over
+// the image's edge (as AddResumes below): the walk's state and the start
+// of the next segment saved every kResumeEvery segments along it.
+void AddPolylineResumes(StitchRun& run, ChunkPlot* chunk) {
+  const QPointF* device = DevicePoints(run, *chunk);
+  const int count = int(chunk->count);
+  if (count < 4) return;
+  Surface none = Surface::Of(run.line.image);
+  none.top = none.bottom = 0;
+  ThinPenWalk walk(run.line, none);
+  const uint32_t firstResume = uint32_t(run.resumes.size());
+  run.resumes.push_back({0, 0, 0, walk.Saved(), 0});
+  walk.PolylinePart(device, count, 0, count - 1, 0, [&run, &walk](int i, int p) {
+    if (i - 1 - run.resumes.back().from >= kResumeEvery)
+      run.resumes.push_back({i - 1, 0, 0, walk.Saved(), p});
   });
+  for (size_t r = firstResume; r < run.resumes.size(); ++r) {
+    const int from = run.resumes[r].pFrom;
+    const int to = r + 1 < run.resumes.size() ? run.resumes[r + 1].from : count - 1;
+    double lo = device[from].y(), hi = lo;
+    for (int i = from + 1; i <= to; ++i) {
+      lo = std::min(lo, device[i].y());
+      hi = std::max(hi, device[i].y());
+    }
+    run.resumes[r].rowMin = RowOf(lo) - 2;
+    run.resumes[r].rowMax = RowOf(hi) + 2;
+  }
+  if (run.resumes.size() - firstResume < 2) {
+    run.resumes.resize(firstResume);
+    return;
+  }
+  chunk->resumeFirst = firstResume;
+  chunk->resumeCount = uint32_t(run.resumes.size()) - firstResume;
+}
+
+// The places a band may take up the walk of the chunk b..e of a stitch run
+// (ChunkResume), about every kResumeEvery display points: the walk's state
+// followed along the chunk (on a surface of no rows) and saved at the start
+// of a segment that is not the last.
+
+void AddResumes(StitchRun& run, int b, int e, ChunkPlot* chunk) {
+  const DirectTarget& line = run.line;
+  const int dx = line.dx, dy = line.dy;
+  const auto device = [dx, dy](IntPoint q) { return QPoint(q.x + dx, dy - q.y); };
+  Surface none = Surface::Of(line.image);
+  none.top = none.bottom = 0;
+  ThinPenWalk walk(line, none);
+  const IntPoint* p = run.points;
+  // The merged points in order, each with the display point it stands at.
+  std::vector<std::pair<QPoint, int>> merged;
+  merged.reserve(size_t(e - b) + 2);
+  merged.emplace_back(device(p[b]), b);
+  IntPoint last = p[b];
+  if (p[b + 1].x == last.x && p[b + 1].y == last.y) merged.emplace_back(device(last), b);
+  for (int i = b + 1; i <= e; ++i) {
+    if (p[i].x == last.x && p[i].y == last.y) continue;
+    last = p[i];
+    merged.emplace_back(device(last), i);
+  }
+  if (e - b + 1 > 2 && p[e - 1].x == p[e].x && p[e - 1].y == p[e].y) merged.emplace_back(device(last), e);
+  if (merged.size() < 4) return;
+  const uint32_t firstResume = uint32_t(run.resumes.size());
+  run.resumes.push_back({b, 0, 0, walk.Saved()});
+  walk.FirstSegment(merged[0].first, merged[1].first);
+  int next = b + kResumeEvery;
+  // Segment j runs from merged point j to j + 1; the last one is not a
+  // place to take up the walk.
+  for (size_t j = 1; j + 2 < merged.size(); ++j) {
+    if (merged[j].second >= next && merged[j].second > run.resumes.back().from) {
+      run.resumes.push_back({merged[j].second, 0, 0, walk.Saved()});
+      next = merged[j].second + kResumeEvery;
+    }
+    walk.Step(merged[j].first, merged[j + 1].first);
+  }
+  // Each place's rows: its display points up to the next place's (caps,
+  // joins and the dots lie within a pixel of them).
+  for (size_t r = firstResume; r < run.resumes.size(); ++r) {
+    const int from = run.resumes[r].from;
+    const int to = r + 1 < run.resumes.size() ? run.resumes[r + 1].from : e;
+    const auto [minX, maxX, minY, maxY] = BoxOfPoints(p + from, to - from + 1);
+    (void)minX;
+    (void)maxX;
+    run.resumes[r].rowMin = int(-int64_t(maxY) + dy) - 2;
+    run.resumes[r].rowMax = int(-int64_t(minY) + dy) + 2;
+  }
+  chunk->resumeFirst = firstResume;
+  chunk->resumeCount = uint32_t(run.resumes.size()) - firstResume;
 }
 
 // One chunk of a stitch run, writing only the surface's rows; the dots
@@ -150,19 +272,61 @@ void RunChunk(const StitchRun& run, const ChunkPlot& chunk, const Surface& surfa
               std::vector<QPoint>* dots) {
   if (chunk.rowMax < surface.top || chunk.rowMin >= surface.bottom) return;
   ThinPenWalk walk(run.line, surface);
-  if (chunk.kind == PlotKind::kDisplayPoints) {
-    WalkDisplayPoints(walk, run.line, run.points + chunk.first, int(chunk.count),
-                      [dots](QPoint q) { dots->push_back(q); });
+  const auto dot = [dots](QPoint q) { dots->push_back(q); };
+  if (chunk.kind == PlotKind::kDisplayPoints && chunk.resumeCount > 0) {
+    // Only the parts of the chunk that reach the band's rows, each taken
+    // up where the whole walk would stand.
+    const ChunkResume* resumes = run.resumes.data() + chunk.resumeFirst;
+    const uint32_t n = chunk.resumeCount;
+    const int end = int(chunk.first + chunk.count) - 1;
+    const auto meets = [&surface](const ChunkResume& r) {
+      return r.rowMax >= surface.top && r.rowMin < surface.bottom;
+    };
+    for (uint32_t k = 0; k < n;) {
+      if (!meets(resumes[k])) {
+        ++k;
+        continue;
+      }
+      uint32_t k1 = k;
+      while (k1 + 1 < n && meets(resumes[k1 + 1])) ++k1;
+      const int from = resumes[k].from;
+      const int to = k1 + 1 < n ? resumes[k1 + 1].from : end;
+      if (k > 0) walk.Restore(resumes[k].state);
+      WalkDisplayPoints(walk, run.line, run.points + from, to - from + 1, dot, k == 0, k1 + 1 == n);
+      k = k1 + 1;
+    }
     return;
   }
-  const QPoint* points = run.merged.data() + chunk.first;
+  if (chunk.kind == PlotKind::kDisplayPoints) {
+    WalkDisplayPoints(walk, run.line, run.points + chunk.first, int(chunk.count), dot);
+    return;
+  }
   if (chunk.kind == PlotKind::kInside) {
-    walk.PolylineInside(points, int(chunk.count));
-  } else {
-    static thread_local std::vector<QPointF> device;
-    device.resize(chunk.count);
-    for (uint32_t i = 0; i < chunk.count; ++i) device[i] = walk.Device(points[i]);
-    walk.Polyline(device.data(), int(chunk.count));
+    walk.PolylineInside(run.merged.data() + chunk.first, int(chunk.count));
+    return;
+  }
+  const QPointF* device = DevicePoints(run, chunk);
+  const int count = int(chunk.count);
+  if (chunk.resumeCount == 0) {
+    walk.Polyline(device, count);
+    return;
+  }
+  // Only the parts of the chunk that reach the band's rows, each taken up
+  // where the whole walk would stand.
+  const ChunkResume* resumes = run.resumes.data() + chunk.resumeFirst;
+  const uint32_t n = chunk.resumeCount;
+  for (uint32_t k = 0; k < n;) {
+    if (resumes[k].rowMax < surface.top || resumes[k].rowMin >= surface.bottom) {
+      ++k;
+      continue;
+    }
+    uint32_t k1 = k;
+    while (k1 + 1 < n && resumes[k1 + 1].rowMax >= surface.top && resumes[k1 + 1].rowMin < surface.bottom)
+      ++k1;
+    if (k > 0) walk.Restore(resumes[k].state);
+    walk.PolylinePart(device, count, resumes[k].from, k1 + 1 < n ? resumes[k1 + 1].from : count - 1,
+                      resumes[k].pFrom);
+    k = k1 + 1;
   }
 }
 
@@ -193,28 +357,77 @@ bool WalkChunkInside(StitchRun& run, int b, int e, const Surface& surface) {
 // Polyline and PlotPoints would plot them one by one. A chunk inside the
 // image keeps only its rows: the bands walk its display points and find
 // its dots as they go.
-void PrepareRun(StitchRun& run) {
-  run.prepared = true;
-  run.merged.clear();
-  run.chunks.clear();
-  run.dotPixels.clear();
-  run.rowMin = INT_MAX;
-  run.rowMax = INT_MIN;
+namespace {
+
+// The chunks of a stitch run from display point `from` to `to` (both chunk
+// starts) made ready into `run`'s lists (PrepareRun's work for a part).
+void PrepareChunks(StitchRun& run, int from, int to, int bandRows) {
   const DirectTarget& line = run.line;
   const int width = line.image->width(), height = line.image->height();
-  for (int b = 0; b < run.count - 1; b += run.chunk) {
+  for (int b = from; b < to && b < run.count - 1; b += run.chunk) {
     const int e = std::min(b + run.chunk, run.count - 1);
     const ChunkPlace place = PlaceChunk(run, b, e, width, height);
     if (!place.visible) continue;
     if (line.dashes != 0 || !place.inside) {
-      PrepareRunChunk(run, b, e);
+      PrepareRunChunk(run, b, e, bandRows);
       continue;
     }
-    const ChunkPlot chunk{PlotKind::kDisplayPoints, uint32_t(b), uint32_t(e - b + 1),
-                          int(place.top) - 2, int(place.bottom) + 2};
+    ChunkPlot chunk{PlotKind::kDisplayPoints, uint32_t(b), uint32_t(e - b + 1),
+                    int(place.top) - 2, int(place.bottom) + 2};
+    if (place.bottom - place.top > 2 * int64_t(bandRows)) AddResumes(run, b, e, &chunk);
     run.chunks.push_back(chunk);
     run.rowMin = std::min(run.rowMin, chunk.rowMin);
     run.rowMax = std::max(run.rowMax, chunk.rowMax);
+  }
+}
+
+// A run this long is made ready in parts on the task pool's threads (the
+// one long element of a pattern), each part this many display points.
+constexpr int kPartPoints = 1 << 16;
+
+}  // namespace
+
+void PrepareRun(StitchRun& run, int bandRows) {
+  run.prepared = true;
+  run.merged.clear();
+  run.chunks.clear();
+  run.resumes.clear();
+  run.dotPixels.clear();
+  run.rowMin = INT_MAX;
+  run.rowMax = INT_MIN;
+  const int per = std::max(1, kPartPoints / std::max(1, run.chunk)) * std::max(1, run.chunk);
+  const int parts = (run.count - 1 + per - 1) / per;
+  if (parts < 2 || TaskThreads() < 2) {
+    PrepareChunks(run, 0, run.count - 1, bandRows);
+    return;
+  }
+  // Each part into a run of its own, then all in order into this one: the
+  // merged points' and the resumes' indexes moved along.
+  std::vector<StitchRun> done(static_cast<size_t>(parts));
+  RunTasks(size_t(parts), [&run, &done, per, bandRows](size_t k) {
+    StitchRun& part = done[k];
+    part.points = run.points;
+    part.count = run.count;
+    part.chunk = run.chunk;
+    part.visible = run.visible;
+    part.line = run.line;
+    part.dots = run.dots;
+    part.rowMin = INT_MAX;
+    part.rowMax = INT_MIN;
+    PrepareChunks(part, int(k) * per, int(k + 1) * per, bandRows);
+  });
+  for (StitchRun& part : done) {
+    const uint32_t mergedAt = uint32_t(run.merged.size()), resumesAt = uint32_t(run.resumes.size());
+    for (ChunkPlot chunk : part.chunks) {
+      if (chunk.kind != PlotKind::kDisplayPoints) chunk.first += mergedAt;
+      chunk.resumeFirst += resumesAt;
+      run.chunks.push_back(chunk);
+    }
+    run.merged.insert(run.merged.end(), part.merged.begin(), part.merged.end());
+    run.resumes.insert(run.resumes.end(), part.resumes.begin(), part.resumes.end());
+    run.dotPixels.insert(run.dotPixels.end(), part.dotPixels.begin(), part.dotPixels.end());
+    run.rowMin = std::min(run.rowMin, part.rowMin);
+    run.rowMax = std::max(run.rowMax, part.rowMax);
   }
 }
 
@@ -241,7 +454,7 @@ void PrepareAndRunStitches(StitchRun& run, const Surface& surface) {
   for (int b = 0; b < run.count - 1; b += run.chunk) {
     const int e = std::min(b + run.chunk, run.count - 1);
     if (solid && WalkChunkInside(run, b, e, surface)) continue;
-    PrepareRunChunk(run, b, e);
+    PrepareRunChunk(run, b, e, 1 << 30);
     if (run.chunks.empty()) continue;
     RunChunk(run, run.chunks.back(), surface, nullptr);
     run.chunks.clear();

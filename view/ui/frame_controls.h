@@ -25,6 +25,10 @@ class FrameControls : public Provider {
   // Shows the launcher until a button chose an action. 0 go on; 1 the
   // program is ending (Exit).
   virtual int RunLauncherLoop() = 0;
+  // A preview bar is shown over the view (true) or taken away (false):
+  // meanwhile every command that would change the pattern shown or put
+  // another in its place is greyed and dropped files are refused.
+  virtual void HoldForPreview(bool shown) = 0;
 };
 
 class PlaceholderFrameControls final : public FrameControls {
@@ -40,6 +44,7 @@ class PlaceholderFrameControls final : public FrameControls {
   void SetFrameTitle(const QString&) override {}
   // No launcher to run: the program is ending.
   int RunLauncherLoop() override { return 1; }
+  void HoldForPreview(bool) override {}
 };
 SQ5_PROVIDER(FrameControls, PlaceholderFrameControls, "frame controls");
 

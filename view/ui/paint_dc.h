@@ -89,6 +89,11 @@ inline void Line(QPainter* p, int x1, int y1, int x2, int y2) { p->drawLine(x1, 
 // zero-length segment adds no pixel, so the image stays the same. Only for
 // solid pens: a dash pattern would restart its phase.
 void Polyline(QPainter* painter, const IntPoint* points, int count, bool mergeRepeats = false);
+// A polyline through every one of its points as given (none merged: over
+// the image's edge a repeated point changes where the engine's cut joins
+// the next segment), stepped straight into the image with the engine's
+// pixels where the pen allows it (see PlotsDirectly), else drawn by it.
+void PlotPolylineAsGiven(QPainter* painter, const IntPoint* points, int count);
 
 // A line in view units with the current pen, stepped straight into the
 // view's image with the engine's pixels where the pen allows it (see

@@ -83,7 +83,9 @@ void DrawAllPointShapes(QPainter* dc) {
   for (CPntShape* pointShape : doc->pointShapeList) DrawElement(dc, nullptr, pointShape, 1);
 }
 
-void DrawAllSewing(QPainter* dc) {
+void DrawAllSewing(QPainter* dc) { DrawAllSewingBut(dc, nullptr); }
+
+void DrawAllSewingBut(QPainter* dc, const CSewing* drawnLater) {
   CVRD42KDoc* doc = GetEditDoc();
   if (doc == nullptr) return;
   // The stitch and jump lines and the drop dots of all elements are
@@ -92,9 +94,23 @@ void DrawAllSewing(QPainter* dc) {
   sq5::DirectPlotBatch batch(dc);
   CSewing* previous = nullptr;
   for (CSewing* sewing : doc->sewingList) {
-    sq5::DrawSewingAfter(dc, sewing, previous, 1);
+    if (sewing != drawnLater) sq5::DrawSewingAfter(dc, sewing, previous, 1);
     previous = sewing;
   }
+}
+
+CSewing* SewingTheSelectionDrawsOver() {
+  CVRD42KDoc* doc = GetEditDoc();
+  if (doc == nullptr || g_CurElementKind != 2) return nullptr;
+  CSewing* sewing = ElementAt(doc->sewingList, g_CurSewingPos);
+  // As DrawSelection's branches: the element drawn by DrawSewing, which
+  // draws its jump, stitches, dots and markers where the pattern's pass
+  // drew them, in colours that differ only in the stitches'.
+  if (sewing == nullptr || sewing->kind == kSewFeed || sewing->kind == kSewNone ||
+      g_SubTool == sq5::kSubFeedSpeed || (g_SubTool == sq5::kSubPresserLiftFeed && g_WholeFeedPicked != 0) ||
+      sq5::RopForKind(0) != R2_COPYPEN)
+    return nullptr;
+  return sewing;
 }
 
 void RestoreRepaintLists(QPainter* dc) {

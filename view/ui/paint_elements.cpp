@@ -298,6 +298,11 @@ void DrawSewingAfter(QPainter* dc, CSewing* sewing, CSewing* previous, int kind)
   SavedDrawingState saved(dc);
   SelectSolid(dc, colour, 1);
   SetRasterOp(dc, RopForKind(kind));
+  // An element drawn alone (the current one over the pattern, its
+  // neighbours) is collected as the pattern's are (in the pattern's own
+  // batch, it is one of them): a long one is walked straight from its
+  // display points in bands, on the pool's threads.
+  DirectPlotBatch batch(dc);
   PaintStitchesAfter(dc, sewing, previous);
 }
 

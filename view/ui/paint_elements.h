@@ -36,6 +36,13 @@ IntPoint ShapePointsToScreen(IntPoint stored, IntPoint* sum);
 void DrawAllShapes(QPainter* dc);
 void DrawAllPointShapes(QPainter* dc);
 void DrawAllSewing(QPainter* dc);
+// DrawAllSewing but for `drawnLater`, an element drawn again over all of
+// its own pixels afterwards (SewingTheSelectionDrawsOver).
+void DrawAllSewingBut(QPainter* dc, const CSewing* drawnLater);
+// The sewing element DrawSelection(dc, 0) draws again whole, in the current
+// element's colour with a copying pen, over every pixel it draws in the
+// pattern (the current element, not a feed); null when there is none.
+CSewing* SewingTheSelectionDrawsOver();
 
 // The current element (by g_CurElementKind) in the kind; kind 0 also draws
 // its neighbours in the neighbour colours.

@@ -52,7 +52,9 @@ void PaintPatternElements(QPainter& painter) {
     DrawAllShapes(&painter);
     LaunchDirectPlots(&painter);
     DrawAllPointShapes(&painter);
-    DrawAllSewing(&painter);
+    // The current element is left to DrawSelection, which draws all of
+    // its pixels again (a one-element pattern would be drawn twice).
+    DrawAllSewingBut(&painter, SewingTheSelectionDrawsOver());
     LaunchDirectPlots(&painter);
     DrawAllCommandMarks(&painter, 1);
   }

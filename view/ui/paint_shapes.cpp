@@ -122,9 +122,15 @@ void PaintPolylineShape(QPainter* dc, CShape* shape) {
   const int n = UsablePointCount(*shape);
   if (g_ThumbnailDrawing != 1 && sq5::PlotsDirectlyInside(dc, shape->displayPoints.data(), n)) {
     // Inside the view's image: stepped straight into it, points on one
-    // pixel merged, the engine's pixels. One that reaches over the image's
-    // edge is drawn by the engine.
+    // pixel merged, the engine's pixels.
     sq5::Polyline(dc, shape->displayPoints.data(), n, true);
+    return;
+  }
+  if (g_ThumbnailDrawing != 1) {
+    // Over the image's edge (an outline long across a zoomed view): every
+    // point as given, cut as the engine cuts it, stepped straight into the
+    // image where the pen allows it.
+    sq5::PlotPolylineAsGiven(dc, shape->displayPoints.data(), n);
     return;
   }
   const std::vector<IntPoint> pts = ScreenPoints(*shape, n);

@@ -11,6 +11,7 @@
 #include "platform/resource_bundle.h"
 #include "view/bar_preview.h"
 #include "view/command_router.h"
+#include "view/ui/frame_controls.h"
 
 namespace sq5 {
 namespace {
@@ -76,6 +77,7 @@ void PreviewBar::UpdateButtons() {
 }
 
 PreviewBar* OpenPreviewBar(int templateId, QWidget* frame) {
+  Provided<FrameControls>().HoldForPreview(true);
   auto* window = qobject_cast<QMainWindow*>(frame);
   if (window == nullptr) {
     // No main window (a test's bare widget): a window of its own.
@@ -99,6 +101,7 @@ PreviewBar* OpenPreviewBar(int templateId, QWidget* frame) {
 
 void ClosePreviewBar(PreviewBar* bar) {
   if (bar == nullptr) return;
+  Provided<FrameControls>().HoldForPreview(false);
   bar->hide();
   auto* line = qobject_cast<QToolBar*>(bar->parentWidget());
   if (auto* window = line != nullptr ? qobject_cast<QMainWindow*>(line->parentWidget()) : nullptr) {

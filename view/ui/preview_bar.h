@@ -54,7 +54,8 @@ class PreviewBar : public QWidget {
 // `frame`, in a tool bar line of its own under the menus and the frame's
 // bars and above the view, so that it covers neither the menus nor the
 // previewed pattern. Returns the bar; ClosePreviewBar takes it away with
-// its line.
+// its line. While a bar is shown the frame holds the commands that would
+// change the pattern shown (FrameControls::HoldForPreview).
 PreviewBar* OpenPreviewBar(int templateId, QWidget* frame);
 void ClosePreviewBar(PreviewBar* bar);
 

@@ -4,9 +4,18 @@
 // shapes, sewing elements and machine-command marks (chosen by the command
 // print flags). Logical units are 0.1 mm with y growing upwards; the page
 // set-up members of g_PatternSettings decide what is printed.
+//
+// A page is laid out first (PlanPrintPage, on the window's thread: it reads
+// the pattern and the settings) and then drawn from what the layout keeps
+// (DrawPrintPage, on any thread), so that a page of a million needle drops
+// is drawn while the window goes on (view/ui/print_job.h).
 #pragma once
 
 #include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
 
 class QPainter;
 class QPrinter;
@@ -35,11 +44,56 @@ int CommandParameterFlag(int kind);
 // for the painter's font.
 int FittingPrefix(const QPainter& painter, const QString& text, int width);
 
-// Draws the page (OnPrint) on a painter whose device is `pageWidthPixels`
-// wide for the paper's width; sets g_PrintScale and the print globals.
+// A page laid out: all it shows in paper units, with its pens and fonts.
+struct PrintPagePlan;
+// The page's paper and where the pattern lies on it.
+struct PrintPageGeometry {
+  int paper = 9, orientation = 2;  // the page set-up's codes
+  bool colour = false;             // colour print (else monochrome)
+  int width = 0, height = 0;       // the page in 0.1 mm, as it lies
+  int ox = 0, oy = 0;              // the pattern's origin on the page (y down)
+  double scale = 1.0;              // paper units (0.1 mm) per step
+  bool needleMarks = false;        // a circle at every needle point
+  int64_t needlePoints = 0;        // needle points of the layers printed
+  int64_t work = 0;                // the points a page's progress counts
+};
+
+// Lays out the current pattern's page (OnPrint's layout): sets
+// g_PrintScale, the print globals and g_NeedlePointDisplay as OnPrint does.
+// A pattern whose page was never set up (every print field 0: an import, a
+// conversion, machine data) is laid out on the page of a new pattern; its
+// own fields are left as they are. On the window's thread.
+std::shared_ptr<const PrintPagePlan> PlanPrintPage();
+PrintPageGeometry GeometryOf(const PrintPagePlan& plan);
+
+// How far a page being drawn on another thread has got (needle and shape
+// points drawn, of `total`), whether it is being written out (the PDF's
+// compression, the printer's job: no more stopping), and the request to
+// stop.
+struct PageProgress {
+  std::atomic<int64_t> done{0};
+  int64_t total = 1;
+  std::atomic<bool> writing{false};
+  std::atomic<bool> cancel{false};
+};
+
+// Draws a laid-out page on a painter whose device has `pixelsPerTenthMm`
+// pixels for 0.1 mm of paper, reading nothing but the plan (any thread).
+// False when `progress` asked it to stop (the page is then unfinished).
+bool DrawPrintPage(QPainter& painter, const PrintPagePlan& plan, double pixelsPerTenthMm,
+                   PageProgress* progress = nullptr);
+
+// The printer set up for a laid-out page: the paper's own size, its
+// orientation and colour, the whole paper.
+void SetUpPrinter(QPrinter& printer, const PrintPageGeometry& page);
+
+// Lays out and draws the page at once (OnPrint) on the calling thread.
 void PrintPattern(QPainter& painter, double pixelsPerTenthMm);
-// Prints the current pattern to a printer set up from the page set-up.
-void PrintOnPrinter(QPrinter& printer);
+// Prints the current pattern to a printer set up from the page set-up,
+// the page drawn on another thread while the window goes on, with a
+// progress window (and Cancel) when it takes more than half a second.
+// False when it was cancelled or the printer could not start.
+bool PrintOnPrinter(QPrinter& printer);
 // Prints to a PDF file (tests, the replay tool). True when written.
 bool PrintToPdf(const QString& path);
 // Whether the system has a default printer.

@@ -29,6 +29,7 @@
 #include "view/command_router.h"
 #include "view/editor_context.h"
 #include "view/input_status.h"
+#include "view/pattern_read.h"
 #include "view/tool_selector.h"
 #include "view/ui/frame_controls.h"
 #include "view/ui/start_settings.h"
@@ -118,8 +119,9 @@ bool BrowseMedium() {
 
 // Reads the pattern chosen in the launcher from its device; a read that
 // fails or is cancelled brings the launcher back. False when the program
-// is ending.
-bool ReadFromDevice() {
+// is ending; *read tells whether the device's pattern was read (the
+// launcher may have chosen something else after a failed read).
+bool ReadFromDevice(bool* read) {
   g_PaintSuppressed = 1;
   sq5::Editor().machineDataInput().SetDeviceReadState(0);
   int r = sq5::Editor().machineDataInput().ReadPatternFromDevice();
@@ -136,29 +138,21 @@ bool ReadFromDevice() {
     sq5::Editor().machineDataInput().SetDeviceReadState(0);
     r = sq5::Editor().machineDataInput().ReadPatternFromDevice();
   }
+  // While the medium is browsed the read is the preview's: the browse
+  // goes on, and its Open takes the pattern.
+  *read = r == 0 && g_BrowseAgain != 1;
   if (g_BrowseAgain != 1) ClearUndoAndRedo();
   g_PaintSuppressed = 0;
   return true;
 }
 
-bool WantsTemplateRun() {
-  if (!sq5::IsModelCode101or201(g_ModelIndex)) return false;
-  if (g_NewPattern == 1) return true;
-  return g_NewPattern == 0 && (g_FileFormat == 421 || g_FileFormat == 422);
-}
-
 // Opens the template dialog of the two template-sewing models for a new
-// pattern or for their sewing-standard data.
+// pattern (a pattern read, opened or read from a device, went on in it as
+// every read does).
 void RunStartupTemplate() {
-  if (!WantsTemplateRun()) return;
-  if (g_NewPattern == 1) {
-    sq5::Editor().templates().ResetTemplateData();
-    sq5::Editor().templates().SetTemplateRequest(2);
-  } else {
-    // The dialog starts from the parameter data read.
-    sq5::Editor().templates().ResumeFromParameterData();
-    sq5::Editor().templates().SetTemplateRequest(5);
-  }
+  if (!sq5::IsModelCode101or201(g_ModelIndex) || g_NewPattern != 1) return;
+  sq5::Editor().templates().ResetTemplateData();
+  sq5::Editor().templates().SetTemplateRequest(2);
   g_TemplateGuard = 0;
   sq5::RouteViewCommand(sq5::cmd::kTemplateInput);
   g_TemplateGuard = 1;
@@ -194,9 +188,11 @@ int RunStartDialogLoop(CVRD42KView* view) {
   }
   if (!RunLauncher()) return -1;
   if (!BrowseMedium()) return -1;
-  if (g_DeviceReadPending == 1 && !ReadFromDevice()) return -1;
+  bool read = false;
+  if (g_DeviceReadPending == 1 && !ReadFromDevice(&read)) return -1;
   g_PointerNeedleMark = 0;
   view->ShowPatternTitle();
+  if (read) sq5::FinishPatternRead(sq5::kTemplateAfterStartRead);
   RunStartupTemplate();
   // The commands that need data are greyed for an empty pattern, and
   // enabled for the pattern read or made (they were greyed behind the
@@ -243,9 +239,12 @@ int ReturnToStartDialog(CVRD42KView* view, int afterFailedRead) {
   }
   const int left = Editor().layers().SwitchLayer(2);
   if (left == 0 || left == -1) {
+    // The layer switch left the editor on layer 2 (to save it): layer 1's
+    // document, model, file and view come back through the switch, so that
+    // the next pattern is layer 1's; then both layers are emptied.
+    if (g_ActiveLayer == 2) ToggleActiveLayer(1);
     ClearLayer2();
     if (CVRD42KDoc* first = GetEditDoc()) first->OnNewDocument();
-    g_ActiveLayer = 1;
     sq5::UserMessage(kMsgToFirstLayer, GetMessageText(kMsgToFirstLayer));
   } else {
     view->Redraw();

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <utility>
 
 #include <QImage>
@@ -74,9 +75,10 @@ inline constexpr StepQuotients kStepQuotients{};
 // join pixel of two segments drawn once, a gap at a turn filled, a segment
 // that covers no pixel centre dropped (its start kept for the next one),
 // a dash pattern carried on from segment to segment, and a segment reaching
-// out of the image cut as the engine cuts it. Not for a polyline that
-// closes on itself (the engine draws that as a closed outline). The comparison tests check the image against
-// the engine's for every short polyline and for dashed lines.
+// out of the image cut as the engine cuts it; a polyline that closes on
+// itself as the engine draws a closed outline (no caps, its first segment
+// joined to its last). The comparison tests check the image against the
+// engine's for every short polyline, closed ones and dashed lines.
 class ThinPenWalk {
  public:
   explicit ThinPenWalk(const DirectTarget& target)
@@ -97,17 +99,40 @@ class ThinPenWalk {
     return QPointF(double(p.x()) + t_.dx, t_.ySign * double(p.y()) + t_.dy);
   }
 
-  // Points in device pixels.
-  void Polyline(const QPointF* points, int count) {
-    QPointF p = points[0];
-    int caps = t_.caps ? kCapBegin : 0;
-    for (int i = 1; i < count; ++i) {
-      const QPointF& p2 = points[i];
-      const bool lastSegment = i == count - 1;
-      if (t_.caps && lastSegment) caps |= kCapEnd;
-      const bool drew = Line(p.x(), p.y(), p2.x(), p2.y(), caps);
-      if (drew || i == 1 || lastSegment) p = p2;
-      caps = 0;
+  // Points in device pixels. A segment without caps between whole pixels
+  // that the cut leaves as it is (both ends inside the image) is stepped
+  // as PolylineInside steps it: a long polyline over the image's edge
+  // (a stitch run across a zoomed view) costs as its pixels, the cut
+  // worked out only for the segments that reach out.
+  void Polyline(const QPointF* points, int count) { PolylinePart(points, count, 0, count - 1, 0); }
+
+  // Segments from + 1 .. to of the polyline points[0..count) (segment i
+  // ends at points[i]). From 0 the walk starts afresh; else it is taken up
+  // with the walk's state as restored, the segments starting at
+  // points[pFrom] (a segment that drew nothing keeps its start for the
+  // next). `before(i, p)`, when given, is called before segment i with the
+  // index of its start: for a walk that follows the state to save it.
+  void PolylinePart(const QPointF* points, int count, int from, int to, int pFrom,
+                    const std::function<void(int, int)>& before = nullptr) {
+    int p = pFrom;
+    // A polyline that ends where it starts is a closed outline for the
+    // engine: no caps, and the walk starts as if its last segment had
+    // just been drawn, so that its first segment joins it.
+    const bool closed =
+        count > 1 && points[0].x() == points[count - 1].x() && points[0].y() == points[count - 1].y();
+    const bool capped = t_.caps && !closed;
+    if (closed && from == 0) EndOfSegment(count > 2 ? points[count - 2] : points[count - 1], points[0]);
+    for (int i = from + 1; i <= to; ++i) {
+      if (before) before(i, p);
+      const QPointF& a = points[p];
+      const QPointF& b = points[i];
+      const bool firstSegment = i == 1, lastSegment = i == count - 1;
+      const int caps = (capped && firstSegment ? kCapBegin : 0) | (capped && lastSegment ? kCapEnd : 0);
+      int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+      const bool drew = caps == 0 && t_.dashes == 0 && WholeInside(a, &x1, &y1) && WholeInside(b, &x2, &y2)
+                            ? MiddleStep(x1, y1, x2, y2)
+                            : Line(a.x(), a.y(), b.x(), b.y(), caps);
+      if (drew || firstSegment || lastSegment) p = i;
     }
   }
 
@@ -141,17 +166,53 @@ class ThinPenWalk {
   // whole pixels with the walk's state in registers (LeanWalk).
   template <class Next>
   void SolidPolylineInside(QPoint p0, Next&& next) {
+    SolidRun(p0, next, true, true);
+  }
+
+  // The walk's state between two segments of a polyline: where a band
+  // takes up the walk of a long polyline part way along it (SolidRun).
+  struct State {
+    int lastX, lastY, dir;
+    bool axisAligned;
+  };
+  State Saved() const { return {lastPixel_.x, lastPixel_.y, lastDir_, lastAxisAligned_}; }
+  void Restore(const State& s) {
+    lastPixel_ = {s.lastX, s.lastY};
+    lastDir_ = s.dir;
+    lastAxisAligned_ = s.axisAligned;
+  }
+  // The first segment of a solid polyline between whole pixels (with its
+  // begin cap), and one of its middle segments, as SolidPolylineInside
+  // steps them: for a walk that only follows the state (of a surface with
+  // no rows) to save it part way along.
+  void FirstSegment(QPoint a, QPoint b) {
+    FixedLine(a.x() * 64, a.y() * 64, b.x() * 64, b.y() * 64, t_.caps ? kCapBegin : 0);
+  }
+  bool Step(QPoint a, QPoint b) { return MiddleStep(a.x(), a.y(), b.x(), b.y()); }
+
+  // Some of the segments of a solid polyline whose points all lie inside
+  // the image, from p0 on: with `first` its first segment (from a fresh
+  // walk), else taken up after a segment whose state was restored; with
+  // `last` the final one is the polyline's last (its end cap), else the
+  // run stops before the rest of the polyline.
+  template <class Next>
+  void SolidRun(QPoint p0, Next&& next, bool first, bool last) {
     QPoint p1, p2;
     if (!next(&p1)) return;
-    const int begin = t_.caps ? kCapBegin : 0, end = t_.caps ? kCapEnd : 0;
+    const int begin = t_.caps && first ? kCapBegin : 0, end = t_.caps && last ? kCapEnd : 0;
     if (!next(&p2)) {
       FixedLine(p0.x() * 64, p0.y() * 64, p1.x() * 64, p1.y() * 64, begin | end);
       return;
     }
-    FixedLine(p0.x() * 64, p0.y() * 64, p1.x() * 64, p1.y() * 64, begin);
+    int x1 = p1.x(), y1 = p1.y();
+    if (first) {
+      FixedLine(p0.x() * 64, p0.y() * 64, p1.x() * 64, p1.y() * 64, begin);
+    } else if (!MiddleStep(p0.x(), p0.y(), p1.x(), p1.y())) {
+      x1 = p0.x();  // it drew nothing: the next segment starts where it did
+      y1 = p0.y();
+    }
     // The segment from (x1, y1) to p2 waits until the next point shows
     // whether it is the last.
-    int x1 = p1.x(), y1 = p1.y();
     // The walk's state in locals, so that the compiler may keep it in
     // registers: handed to the steps that are not worked out here (LeanUnit,
     // LeanWalk, Walk) in a Lean and taken back after them.
@@ -332,6 +393,43 @@ class ThinPenWalk {
                   : a >= 0 && unsigned(as - 1) < width && minMinor >= top_ && maxMinor < bottom_;
   }
 
+  // Narrows the steps a..as (minor axis b, 16.16, stepping binc) of a solid
+  // segment to those whose pixels lie in the band's rows, b moved along;
+  // false when none do. Along a steep segment the rows are the major axis;
+  // along a flat one they follow b, one way, so its rows in the band are
+  // one run of steps, found by division.
+  template <bool kSteep>
+  bool StepsInBand(int& a, int& as, int& b, int binc) const {
+    // A segment the joins left without a step still writes the one pixel
+    // at a (the walk's loop, as the engine's, steps at least once).
+    if (as <= a) return true;
+    if (kSteep) {
+      if (a < top_) {
+        b = int(int64_t(b) + int64_t(top_ - a) * binc);
+        a = top_;
+      }
+      as = std::min(as, bottom_);
+      return a < as;
+    }
+    const int64_t n = as - a, top = int64_t(top_) << 16, bottom = int64_t(bottom_) << 16;
+    int64_t k0 = 0, k1 = n;  // the steps k with top <= b + k * binc < bottom
+    const int64_t b0 = b;
+    if (binc > 0) {
+      if (b0 < top) k0 = (top - b0 + binc - 1) / binc;
+      k1 = b0 < bottom ? std::min<int64_t>(n, (bottom - b0 + binc - 1) / binc) : 0;
+    } else if (binc < 0) {
+      if (b0 >= bottom) k0 = (b0 - bottom) / -binc + 1;
+      k1 = b0 >= top ? std::min<int64_t>(n, (b0 - top) / -binc + 1) : 0;
+    } else if (b0 < top || b0 >= bottom) {
+      return false;
+    }
+    if (k0 >= k1) return false;
+    b = int(b0 + k0 * binc);
+    a += int(k0);
+    as = a + int(k1 - k0);
+    return true;
+  }
+
   // Draws a segment SegmentInside finds wholly inside, no pixel checked.
   template <bool kSteep>
   void WriteInside(int a, int as, int b, int binc, uint32_t colour) {
@@ -427,13 +525,7 @@ class ThinPenWalk {
         WriteInside<kSteep>(a, as, b, binc, colour);
         return true;
       }
-      if (kSteep) {
-        if (a < top_) {
-          b = int(int64_t(b) + int64_t(top_ - a) * binc);
-          a = top_;
-        }
-        as = std::min(as, bottom_);
-      }
+      if (!StepsInBand<kSteep>(a, as, b, binc)) return true;
       do {
         if (kSteep) plot(b >> 16, a);
         else plot(a, b >> 16);
@@ -565,6 +657,9 @@ class ThinPenWalk {
       WriteInside<kSteep>(a, as, b, binc, colour);
       return true;
     }
+    // Only the steps in the band's rows (the bands of a long line across
+    // the image each step their own part of it).
+    if (!StepsInBand<kSteep>(a, as, b, binc)) return true;
     do {
       const int x = kSteep ? b >> 16 : a, y = kSteep ? a : b >> 16;
       if (unsigned(x) < width && unsigned(y - top) < rows) pixels[y * ppl + x] = colour;
@@ -618,6 +713,72 @@ class ThinPenWalk {
   void PlotLean(int x, int y) {
     if (unsigned(x) < unsigned(width_) && unsigned(y - top_) < unsigned(bottom_ - top_))
       pixels_[y * ppl_ + x] = t_.pixel;
+  }
+
+  // The walk's state after the segment from a to b alone (its last pixel,
+  // direction and slope), as the engine works out the last segment of a
+  // closed outline before drawing its first; nothing where the cut leaves
+  // nothing of it or it covers no pixel centre.
+  void EndOfSegment(QPointF a, QPointF b) {
+    double x1 = a.x(), y1 = a.y(), x2 = b.x(), y2 = b.y();
+    if (Clip(x1, y1, x2, y2)) return;
+    const int fx1 = int(x1 * 64.), fy1 = int(y1 * 64.), fx2 = int(x2 * 64.), fy2 = int(y2 * 64.);
+    const int dx = std::abs(fx2 - fx1), dy = std::abs(fy2 - fy1);
+    if (dx < dy) {
+      EndOfWalk<true>(fy1, fx1, fy2, fx2);
+    } else if (dx != 0) {
+      EndOfWalk<false>(fx1, fy1, fx2, fy2);
+    }
+  }
+  template <bool kSteep>
+  void EndOfWalk(int a1, int b1, int a2, int b2) {
+    bool swapped = false;
+    if (a1 > a2) {
+      swapped = true;
+      std::swap(a1, a2);
+      std::swap(b1, b2);
+    }
+    const int binc = FixedDiv(b2 - b1, a2 - a1);
+    int b = b1 * (1 << 10);
+    const int a = (a1 + 32) >> 6, as = (a2 + 32) >> 6;
+    if (a == as) return;
+    b += ((a * (1 << 6)) + (binc > 0 ? 32 : 0) - a1) * binc >> 6;
+    const int minor = swapped ? b >> 16 : (b + (as - a - 1) * binc) >> 16;
+    const int major = swapped ? a : as - 1;
+    lastPixel_ = kSteep ? Pixel{minor, major} : Pixel{major, minor};
+    lastDir_ = kSteep ? (swapped ? kBottomToTop : kTopToBottom)
+                      : (swapped ? kRightToLeft : kLeftToRight);
+    lastAxisAligned_ = std::abs(binc) < (1 << 14);
+  }
+
+  // Whether a device point is a whole pixel inside the image (where the
+  // cut below leaves a segment's end as it is), and which.
+  bool WholeInside(const QPointF& p, int* x, int* y) const {
+    if (!(p.x() >= 0 && p.x() < width_ && p.y() >= 0 && p.y() < height_)) return false;
+    *x = int(p.x());
+    *y = int(p.y());
+    return *x == p.x() && *y == p.y();
+  }
+
+  // A segment between whole pixels without caps, as SolidPolylineInside
+  // steps the segments between its first and its last (for a solid pen):
+  // a step to a neighbouring pixel worked out, a longer one in whole
+  // pixels, Walk where the segment turns back. Returns whether it drew.
+  bool MiddleStep(int x1, int y1, int x2, int y2) {
+    const int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
+    Lean s{lastPixel_, lastDir_, lastAxisAligned_};
+    bool stepped;
+    if (dx <= 1 && dy <= 1) {
+      if ((dx | dy) == 0) return true;
+      stepped = LeanUnit(s, x1, y1, x2, y2);
+    } else if (dx < dy) {
+      stepped = LeanWalk<true>(s, y1, x1, y2, x2);
+    } else {
+      stepped = LeanWalk<false>(s, x1, y1, x2, y2);
+    }
+    if (!stepped) return FixedLine(x1 * 64, y1 * 64, x2 * 64, y2 * 64, 0);
+    SyncFrom(s);
+    return true;
   }
 
   // The line cut to the device's rectangle widened by a pixel on every

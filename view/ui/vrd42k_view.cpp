@@ -40,6 +40,7 @@
 #include "app/startup.h"
 #include "app/undo.h"
 #include "app/user_host.h"
+#include "platform/clock.h"
 #include "platform/code_page.h"
 #include "platform/message_box.h"
 #include "kernel/rounding.h"
@@ -51,6 +52,7 @@
 #include "view/editor_context.h"
 #include "app/companion_files.h"
 #include "view/input_status.h"
+#include "view/pattern_read.h"
 #include "platform/ui/dialog_registry.h"
 #include "view/tool_ids.h"
 #include "view/tool_table.h"
@@ -136,6 +138,11 @@ CVRD42KView::CVRD42KView(QWidget* parent) : QAbstractScrollArea(parent) {
     });
   sq5::RegisterCoreCommands();
   RegisterViewCommands();
+  patternRead_ = sq5::Subscribe(sq5::Notice::DocumentChanged, [this](const sq5::Notification& n) {
+    if (n.part != sq5::kPatternRead) return;
+    ShowPatternTitle();
+    RefreshAfterRead();
+  });
 }
 
 CVRD42KView::~CVRD42KView() {
@@ -148,7 +155,7 @@ bool CVRD42KView::OnCommand(int id) { return sq5::RouteViewCommand(id); }
 void CVRD42KView::RegisterViewCommands() {
   using sq5::RegisterCommandHandler;
   sq5::RegisterViewWindowCommands(this);
-  RegisterCommandHandler(cmd::kFileOpen, [this] { OpenStartupOrChosenFile(); });
+  RegisterCommandHandler(cmd::kFileOpen, [this] { OnFileOpen(); });
   RegisterCommandHandler(cmd::kFileNew, [this] { OnNewPattern(); });
 }
 
@@ -265,8 +272,10 @@ namespace {
 
 // SQ5_PAINT_LOG=<file>: every repaint of the view and every wheel step
 // (the zoom and the new screen points, without the repaint that follows)
-// appends a line "paint MS" or "wheel MS" with its wall-clock time in
-// milliseconds.
+// appends a line "paint MS CPU" or "wheel MS CPU" with its wall-clock time
+// and the CPU time of all the program's threads in it, in milliseconds
+// (on a shared machine the wall time of a pinned program also holds the
+// time others took its core).
 std::FILE* PaintLog() {
   static std::FILE* log = [] {
     const char* path = std::getenv("SQ5_PAINT_LOG");
@@ -277,16 +286,18 @@ std::FILE* PaintLog() {
 
 class TimedStep {
  public:
-  explicit TimedStep(const char* what) : what_(what), start_(std::chrono::steady_clock::now()) {}
+  explicit TimedStep(const char* what)
+      : what_(what), start_(std::chrono::steady_clock::now()), cpu_(sq5::ProcessCpuMs()) {}
   ~TimedStep() {
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start_;
-    std::fprintf(PaintLog(), "%s %.3f\n", what_, took.count());
+    std::fprintf(PaintLog(), "%s %.3f %.3f\n", what_, took.count(), sq5::ProcessCpuMs() - cpu_);
     std::fflush(PaintLog());
   }
 
  private:
   const char* what_;
   std::chrono::steady_clock::time_point start_;
+  double cpu_;
 };
 
 }  // namespace
@@ -423,38 +434,18 @@ void CVRD42KView::focusOutEvent(QFocusEvent* event) {
 
 // File commands of the start ---------------------------------------------------
 
-namespace {
-
-// Parameter data of the buttonhole and button-sewing models (sewing
-// standard format) goes on in the model's template dialog, as a read from
-// the machine-data commands does; the dialog starts from the values read.
-void RunTemplateOnParameterData() {
-  if ((g_FileFormat != 421 && g_FileFormat != 422) || !sq5::IsModelCode101or201(g_ModelIndex)) return;
-  sq5::Editor().templates().ResumeFromParameterData();
-  sq5::Editor().templates().SetTemplateRequest(3);
-  g_TemplateGuard = 0;
-  sq5::RouteViewCommand(cmd::kTemplateInput);
-  g_TemplateGuard = 1;
+void CVRD42KView::OnFileOpen() {
+  if (OpenStartupOrChosenFile() != 1) return;
+  while (OpenStartupOrChosenFile(false) == 1) {
+  }
 }
 
-}  // namespace
-
-int CVRD42KView::OpenStartupOrChosenFile() {
+int CVRD42KView::OpenStartupOrChosenFile(bool offerSave) {
   QString path;
   // A file named at start-up replaces nothing; a dropped file and the
   // file layer 1 links for layer 2 replace the pattern of the edited
   // layer as File > Open does.
   const bool fromRecord = g_StartupFile.valid != 0;
-  // Data read from another kind of file (machine data from a device or a
-  // plain file) become the edited layer's pattern, shown as read.
-  const auto showReadPattern = [this] {
-    NoteLayer2File();
-    ShowPatternTitle();
-    sq5::ShowDialogBarValues(0);
-    RefreshAfterRead();
-    RunTemplateOnParameterData();
-    return 0;
-  };
   // The device of the pattern being edited: a file opened from a plain
   // folder is no longer on it, a refused open leaves the pattern on it.
   const int remembered = g_CurrentMedium;
@@ -464,7 +455,7 @@ int CVRD42KView::OpenStartupOrChosenFile() {
     CloseCommandInfo();
     // The edited bitmap and a changed pattern are offered for saving first.
     if (sq5::DocumentSession* session = sq5::ActiveDocumentSession();
-        session != nullptr && !session->OfferSave()) {
+        offerSave && session != nullptr && !session->OfferSave()) {
       g_StartupFile.valid = 0;
       return -1;
     }
@@ -505,7 +496,9 @@ int CVRD42KView::OpenStartupOrChosenFile() {
         g_CurrentMedium = remembered;
         return 1;
       }
-      return showReadPattern();
+      // Machine data of a device become the edited layer's pattern.
+      sq5::FinishPatternRead();
+      return 0;
     }
   }
   // The pattern of the edited layer is replaced by a plain file; until it
@@ -559,10 +552,8 @@ int CVRD42KView::OpenStartupOrChosenFile() {
     }
     medium.opened = true;
     std::snprintf(g_HdDataFolder, sizeof g_HdDataFolder, "%s", folder.c_str());
-    // Data of another kind name no bitmap: the underlay of the pattern
-    // before goes (layer 1 holds the underlay).
-    if (g_ActiveLayer == 1) sq5::Editor().inputAids().DiscardBackgroundBitmap();
-    return showReadPattern();
+    sq5::FinishPatternRead();
+    return 0;
   }
   std::string failure;
   std::vector<FileNotice> notices;
@@ -584,8 +575,6 @@ int CVRD42KView::OpenStartupOrChosenFile() {
   g_FileFormat = format;
   g_DocFileFormat = g_FileFormat;
   sq5::RecordOpenedDocument(local.toStdString(), folder);
-  // Opened into layer 2: the file layer 1's save links.
-  NoteLayer2File();
   sq5::Editor().machineDataInput().ExchangeDocumentSettings(0, doc);
   // Small repairs of the data read (zero feeds, byte parameters, feed
   // pitches).
@@ -593,13 +582,7 @@ int CVRD42KView::OpenStartupOrChosenFile() {
   // The companions a pattern document links (bitmap, template, layer 2).
   if (g_FileFormat == 1)
     sq5::SaveLoadCompanionFiles(local.constData(), 0, -1);
-  // A pattern that names no bitmap is shown without the underlay of the
-  // pattern before (layer 1 holds the underlay).
-  if (g_ActiveLayer == 1 && g_PatternSettings.bitmapFile[0] == '\0')
-    sq5::Editor().inputAids().DiscardBackgroundBitmap();
-  ShowPatternTitle();
-  sq5::ShowDialogBarValues(0);
-  RefreshAfterRead();
+  sq5::FinishPatternRead();
   // What the reader corrected or doubted, once the pattern is shown.
   for (const FileNotice& notice : notices)
     sq5::UserMessage(notice.message,

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/notifications.h"
 #include "view/tool_host.h"
 
 class QPainter;
@@ -29,15 +30,20 @@ class CVRD42KView : public QAbstractScrollArea, public sq5::ToolHost {
   void RunStartupSequence();
   // The first update: the scroll sizes become the client size.
   void OnInitialUpdate();
-  // After a pattern was read: menus, undo, the current element and the
-  // extents at Initial display.
+  // After a pattern was read (also on the notice of FinishPatternRead,
+  // view/pattern_read.h): menus, undo, the current element and the extents
+  // at Initial display.
   void RefreshAfterRead();
   // File > Open into the edited layer: the file of the start-up record
   // (g_StartupFile) when it is valid, else the one the file dialog
   // chooses. A changed pattern is offered for saving first, except for a
-  // file named at start-up. 0 opened, 1 refused (its message shown), -1
-  // cancelled.
-  int OpenStartupOrChosenFile();
+  // file named at start-up, or when `offerSave` is false. 0 opened, 1
+  // refused (its message shown), -1 cancelled.
+  int OpenStartupOrChosenFile(bool offerSave = true);
+  // The File > Open command: OpenStartupOrChosenFile, then its dialog
+  // again after every refused file until a file is opened or the dialog
+  // is cancelled (the pattern is offered for saving once).
+  void OnFileOpen();
 
   // The title of the layer-1 document shown by the main window: document
   // name, the model's kind name and model name, and "[Layer n]" while two
@@ -105,6 +111,8 @@ class CVRD42KView : public QAbstractScrollArea, public sq5::ToolHost {
   bool leftDown_ = false;
   int beeps_ = 0;
   int standardBeeps_ = 0;
+  // A pattern was read (view/pattern_read.h): its title and the view at it.
+  sq5::Subscription patternRead_;
 };
 
 // The one view (null before it exists).

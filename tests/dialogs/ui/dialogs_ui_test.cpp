@@ -1211,9 +1211,15 @@ TEST_F(DialogsUiTest, DeviceSettingsChecksAndKeepsTheRomFormat) {
   ASSERT_TRUE(WriteProfileString("DRIVES", "B", "/mnt/card"));
   ENV_DLG dialog;
   dialog.show();
-  // The drive lists show the folder each letter stands for.
+  // The drive lists show the folder each letter stands for, in lists wide
+  // enough for a folder of a usual length (40 characters), however short
+  // the folders they open with (a folder chosen with Browse comes later).
   EXPECT_EQ(dialog.Combo(634)->itemText(1), QStringLiteral("B  /mnt/card"));
   EXPECT_EQ(dialog.Combo(641)->itemText(1), QStringLiteral("B  /mnt/card"));
+  for (const int list : {634, 641}) {
+    const QComboBox* drives = dialog.Combo(list);
+    EXPECT_GE(drives->width(), drives->fontMetrics().horizontalAdvance(QString(40, QLatin1Char('x')))) << list;
+  }
   EXPECT_EQ(dialog.Combo(634)->itemText(25), QStringLiteral("Z"));
   EXPECT_NE(dialog.findChild<QPushButton*>(QStringLiteral("ctl635")), nullptr);
   EXPECT_NE(dialog.findChild<QPushButton*>(QStringLiteral("ctl642")), nullptr);

@@ -244,6 +244,42 @@ void OnNextDialog(std::function<void(sq5::FormDialog*)> fill) {
   });
 }
 
+// Read takes a full path typed after the folder its field opens with as it
+// stands, and a file that is not there is refused naming its path.
+TEST_F(BitmapWindowTest, ReadTakesATypedFullPathAndNamesAMissingFile) {
+  char folder[] = "/tmp/sq5_bmpread_XXXXXX";
+  const std::string dir = mkdtemp(folder);
+  HoldPicture(4, 2);
+  sq5::g_BitmapUnderlay.pixelsPerMetreX = sq5::g_BitmapUnderlay.pixelsPerMetreY = 1000;
+  ASSERT_EQ(sq5::g_BackgroundBitmap.WriteBmpFile(dir + "/pic.bmp"), 0);
+  sq5::ResetBitmapModule();
+  sq5::g_BitmapUnderlay.lastFolder = "/nowhere/else";
+  sq5::OpenBitmapWindow(nullptr);
+  sq5::BITMAP_DLG* window = sq5::BitmapWindow();
+  ASSERT_NE(window, nullptr);
+  std::string opened;
+  OnNextDialog([dir, &opened](sq5::FormDialog* d) {
+    opened = d->Edit(880)->text().toStdString();
+    d->Edit(880)->setText(d->Edit(880)->text() + QString::fromStdString(dir + "/missing.bmp"));
+    d->OnOK();
+  });
+  window->OnRead();
+  EXPECT_EQ(opened, "/nowhere/else/");
+  EXPECT_EQ(host.messages, (std::vector<int>{sq5::kMsgFileMissing}));
+  ASSERT_EQ(host.messageTexts.size(), 1u);
+  EXPECT_NE(host.messageTexts[0].find(dir + "/missing.bmp"), std::string::npos) << host.messageTexts[0];
+  EXPECT_EQ(host.messageTexts[0].find("/nowhere"), std::string::npos) << host.messageTexts[0];
+  OnNextDialog([dir](sq5::FormDialog* d) {
+    d->Edit(880)->setText(d->Edit(880)->text() + QString::fromStdString(dir + "/pic.bmp"));
+    d->OnOK();
+  });
+  window->OnRead();
+  EXPECT_EQ(sq5::g_BitmapUnderlay.loaded, 1);
+  EXPECT_EQ(sq5::g_BitmapUnderlay.lastFolder, dir);
+  EXPECT_EQ(host.messages.size(), 1u);
+  std::filesystem::remove_all(dir);
+}
+
 TEST_F(BitmapWindowTest, ReadAndCloseThroughTheWindowKeepAnEditedPictureWhenTheSaveFails) {
   char folder[] = "/tmp/sq5_bmpwin_XXXXXX";
   const std::string dir = mkdtemp(folder);
