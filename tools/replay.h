@@ -219,7 +219,12 @@ class Replay {
   fs::path work_;
   QTimer watch_;
   bool acting_ = false;
-  QPointer<QWidget> pressing_;
+  // The windows whose button is being pressed, outermost first: a press
+  // can open a dialog whose OK is pressed in turn, and the outer window,
+  // shown again between two of the dialogs it opens, is still busy.
+  std::vector<QPointer<QWidget>> pressing_;
+  // Presses button while window counts as busy.
+  void PressBusy(QWidget* window, QAbstractButton* button);
   std::deque<int> boxAnswers_;
   std::deque<Answer> answers_;
   struct Shown {

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include <algorithm>
+
 #include "app/model_table.h"
 #include "platform/code_page.h"
 #include "platform/message_box.h"
@@ -64,7 +66,7 @@ void Replay::Watch() {
   // A window whose OK is being pressed is busy with what it started (a
   // generator run serves the window while it waits): it is not answered
   // again before the press returns.
-  if (modal == nullptr || acting_ || modal == pressing_) {
+  if (modal == nullptr || acting_ || std::find(pressing_.begin(), pressing_.end(), modal) != pressing_.end()) {
     if (modal == nullptr) unanswered_ = nullptr;
     return;
   }
@@ -141,9 +143,7 @@ void Replay::AnswerModal(QWidget* target) {
   if (okButton == nullptr)
     if (auto* box = dialog->findChild<QDialogButtonBox*>()) okButton = box->button(QDialogButtonBox::Ok);
   if (words[0] == "ok" && okButton != nullptr) {
-    pressing_ = target;
-    okButton->click();
-    pressing_ = nullptr;
+    PressBusy(target, okButton);
   } else if (words[0] == "ok") {
     QMetaObject::invokeMethod(dialog, "accept");
   } else {
@@ -186,9 +186,13 @@ void Replay::PressLauncherButton(QWidget* launcher, QAbstractButton* button) {
   // The start window stays up while what its button started runs (a
   // file read with a generator run, the dialogs it opens): it is not
   // answered again meanwhile.
-  pressing_ = launcher;
+  PressBusy(launcher, button);
+}
+
+void Replay::PressBusy(QWidget* window, QAbstractButton* button) {
+  pressing_.emplace_back(window);
   button->click();
-  pressing_ = nullptr;
+  pressing_.pop_back();
 }
 
 Replay::FieldFill Replay::SetField(QWidget* window, const std::string& name, const std::string& value) {
