@@ -92,8 +92,13 @@ thread_local PlotBatch t_batch;
 // cost more than they save.
 constexpr int64_t kBandedWork = 32768;
 // Bands for each thread drawing a batch (the task pool's threads, the
-// calling one among them), so that one done early takes another band.
-constexpr int kBandsPerThread = 4;
+// calling one among them): one. Every band walks the whole of each line
+// part that reaches it, so each band more walks again the parts over its
+// edges: a plot-made pattern's bands did 1.7x the work of one band with
+// four bands a thread, and two cores drew it no faster than one; with one
+// a thread they draw it in about 0.7x of one core's time, and the other
+// patterns as fast as before, also with the second core held by other work.
+constexpr int kBandsPerThread = 1;
 // Pixels from which FillImage shares out the rows.
 constexpr int64_t kBandedFill = 1 << 20;
 // Stitch runs made ready in one task; while the batch is collected, in
