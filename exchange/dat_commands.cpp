@@ -141,6 +141,21 @@ int BuildEndReverse(CSewing* reverse, CSewing* base, int stitches) {
   return 1;
 }
 
+// A start back-tack is sewn just before its element. Feeds read between
+// the M26 and the element (after a sewing motion that was skipped as
+// faulty) go before it: each of them starts where the element before it
+// ends, and the back-tack starts from the last of them.
+void PlaceReverseBeforeBase(CTypedPtrList<CSewing*>& list, CSewing* reverse) {
+  POSITION pos = list.GetTailPosition();
+  const POSITION basePos = pos;
+  list.GetPrev(pos);
+  if (pos == nullptr || list.GetAt(pos) == reverse) return;
+  while (pos != nullptr && list.GetAt(pos) != reverse) list.GetPrev(pos);
+  if (pos == nullptr) return;
+  list.RemoveAt(pos);
+  list.InsertBefore(basePos, reverse);
+}
+
 // Start back-tack: from needle point n of base back to its start.
 int BuildStartReverse(CSewing* reverse, CSewing* base, int stitches) {
   if (base == nullptr || base->kind == kSewNone || base->kind == kSewFeed) {
@@ -148,6 +163,7 @@ int BuildStartReverse(CSewing* reverse, CSewing* base, int stitches) {
     return 0;
   }
   g_DatState.reversePending = 0;
+  PlaceReverseBeforeBase(g_DatRead.doc->sewingList, reverse);
   const auto& b = NeedlesOf(*base);
   const int count = std::min<int>(stitches + 1, static_cast<int>(b.size()));
   std::vector<IntPoint> points;

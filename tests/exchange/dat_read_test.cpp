@@ -116,5 +116,51 @@ TEST_F(DatTest, VectorFixturesReadIntoTheExpectedElements) {
   }
 }
 
+// A start back-tack whose element comes only after a feed (the sewing
+// group the M26 saw ahead was skipped as faulty) is sewn just before its
+// element: the element stays where the file puts it, every element ends
+// where its steps lead, and the text written from it reads back with the
+// same drops.
+TEST_F(DatTest, StartBackTackSeparatedFromItsElementByAFeed) {
+  using Drops = std::vector<std::pair<int, int>>;
+  struct Case {
+    const char* name;
+    std::vector<std::string> blocks;
+    Drops drops;
+  };
+  const Drops line{{20, 50}, {10, 50}, {0, 50}, {10, 50}, {20, 50}, {30, 50}, {40, 50}, {50, 50}, {60, 50}};
+  const Case cases[] = {
+      {"after a feed", {"G00 X1. Y0.", "M26 X2", "G01 X1.", "G00 X0. Y5.", "G69 X1.0 G01 X6. Y5."}, line},
+      {"before any motion", {"M26 X2", "G01 X1.", "G00 X0. Y5.", "G69 X1.0 G01 X6. Y5."}, line},
+      {"a command between, two feeds",
+       {"G00 X1. Y0.", "M26 X2", "M20", "G01 X1.", "G00 X2. Y2.", "G00 X0. Y5.", "G69 X1.0 G01 X6. Y5."},
+       line},
+      {"the feed of M28", {"G00 X1. Y1.", "M26 X2", "G01 X1.", "M28", "G69 X1.0 G01 X3. Y0."},
+       {{30, 0}, {20, 0}, {10, 0}, {20, 0}, {30, 0}}},
+  };
+  auto stepsLeadToEnds = [](const CVRD42KDoc& doc) {
+    IntPoint at{0, 0};
+    for (const CSewing* s : doc.sewingList) {
+      for (const IntPoint& step : s->steps) at = IntPoint{at.x + step.x, at.y + step.y};
+      if (at != s->endPoint) return false;
+    }
+    return true;
+  };
+  for (const Case& c : cases) {
+    CSUBDoc first;
+    first.OnNewDocument();
+    ASSERT_EQ(Read(Program(c.blocks), first), 0) << c.name;
+    EXPECT_EQ(SewnDrops(first), c.drops) << c.name;
+    EXPECT_TRUE(stepsLeadToEnds(first)) << c.name;
+    const std::string text = Write(first);
+    CSUBDoc second;
+    second.OnNewDocument();
+    ASSERT_EQ(Read(text, second), 0) << c.name << "\n" << text;
+    EXPECT_EQ(SewnDrops(second), c.drops) << c.name << "\n" << text;
+    EXPECT_TRUE(stepsLeadToEnds(second)) << c.name;
+    EXPECT_EQ(Write(second), text) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace sq5test
