@@ -49,6 +49,7 @@ class Class1Reader {
   bool MakeFeed(CSewing* e);
   bool MakePointSewing(CSewing* e);
   bool ReadRun(CSewing* e, bool feed, bool checkFeedPoint);
+  bool ZeroFeedRunDue();
   bool Step(const Record& r, IntPoint* d) const;
   bool Finish(int withShapes, int startsWithOrigin);
   void DefaultSpeeds(bool feed);
@@ -148,10 +149,10 @@ bool Class1Reader::SkipCommand(const Record& r) {
 // A command of the stitch section; it goes to the pattern-level chain while
 // no run has been read, else to `element`'s current needle point.
 bool Class1Reader::Command(const Record& r, CSewing* element, int runsDone) {
-  if (sizing_) {
-    if (r.b == 0x2A) atDataStart_ = false;
-    return SkipCommand(r);
-  }
+  // (0x2A, a stop or a second origin, leaves the opening feed block open:
+  // after a second origin the writer gives every feed run its own header,
+  // after a stop the feed goes on without one.)
+  if (sizing_) return SkipCommand(r);
   const int kind = MapClass1CodeToCommand(r.b, type_);
   if (kind == 0 || !IsCommandCarried(type_ == 15 ? 15 : type_ == 14 ? 14 : 9, kind)) {
     g_DataErrorCode = kMdCommandNotCarried;
@@ -167,7 +168,6 @@ bool Class1Reader::Command(const Record& r, CSewing* element, int runsDone) {
       return false;
     }
   }
-  if (r.b == 0x2A) atDataStart_ = false;
   CMachine* c;
   if (element == nullptr) {
     c = AppendMachineCommand(lastCommand_, kind);
@@ -320,6 +320,23 @@ bool Class1Reader::Step(const Record& r, IntPoint* d) const {
   return true;
 }
 
+// In the opening feed block, before a sewing run or the end: whether the
+// needle already stands on the next feed point of the geometry section,
+// so that the feed's next run is one without stitches. Reads nothing.
+bool Class1Reader::ZeroFeedRunDue() {
+  if (feedIndex_ >= feedPoints_.size() || g_ConvPos != feedPoints_[feedIndex_]) return false;
+  const size_t pos = in_.position();
+  Record r;
+  bool due = false;
+  if (Next(&r) && r.IsFn()) {
+    Record h;
+    due = r.b == kEnd ||
+          (r.b == kGroup && !(NextFn(&h) && h.b == kFeed));
+  }
+  in_.Seek(pos);
+  return due;
+}
+
 // Reads the stitch records of one run. In the opening feed block of the
 // types whose consecutive opening feeds share one header, the run ends where
 // the next feed point of the geometry section is reached.
@@ -399,8 +416,10 @@ bool Class1Reader::StitchRuns(const std::vector<CSewing*>& elements, std::vector
     while (runs < expected) {
       const int first = in_.PeekFirst();
       if (first < 0) return false;
-      if (first != kFn) {
-        // Stitches without a header continue the opening feed block.
+      if (first != kFn || (isFeed && atDataStart_ && mergedFeeds && ZeroFeedRunDue())) {
+        // Stitches without a header continue the opening feed block; a feed
+        // point there that repeats the one before has no stitches (and its
+        // commands came with the point before).
         if (!(isFeed && atDataStart_ && mergedFeeds)) return false;
         if (!ReadRun(e, true, true)) return false;
         ++runs;
@@ -542,11 +561,15 @@ bool Class1Reader::StitchOnlyRecords(std::vector<size_t>* sizes) {
   CSewing* e = nullptr;
   size_t elements = 0;
   bool inRun = false, feedRun = false;
+  // Commands came at the end of a feed run: in the opening feeds, where
+  // feed points share one header, stitches after them go on with the feed.
+  bool feedGoesOn = false;
   int lastCode = -1, lastSew = -1, lastFeed = -1;
   Record r;
   for (;;) {
     if (!Next(&r)) return false;
     if (!r.IsFn()) {
+      if (!inRun && feedGoesOn) inRun = feedRun = true;
       if (!inRun) return false;
       IntPoint d{};
       if (!Step(r, &d)) return false;
@@ -567,7 +590,10 @@ bool Class1Reader::StitchOnlyRecords(std::vector<size_t>* sizes) {
       if (sizing_) ++*sized_;
       else AddConvertedPoint(nullptr, e, 0, 1);
     }
+    feedGoesOn = (inRun && feedRun) || feedGoesOn;
     inRun = false;
+    if (r.b == kFeed || r.b == kGroup || r.b == kEnd || (r.b == 0xFF && type_ == 16))
+      feedGoesOn = false;
     if (r.b == kFeed || r.b == kGroup) {
       bool feed = r.b == kFeed;
       if (in_.PeekFirst() == kFn) {

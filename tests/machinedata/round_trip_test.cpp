@@ -140,6 +140,55 @@ TEST_P(RoundTripTest, FeedWithARepeatedPointReadsBack) {
   EXPECT_EQ(PatternEnd(back), PatternEnd(b.doc));
 }
 
+// Commands in the feeds the data open with, where consecutive feed points
+// share one header, at a feed point that repeats the one before (a feed
+// step of no length) and between two moves: each reads back at its place.
+struct OpeningFeed {
+  std::vector<IntPoint> points;
+  std::vector<std::pair<int, int>> commands;  // (needle index, kind)
+};
+struct OpeningFeedCase {
+  const char* name;
+  std::vector<OpeningFeed> feeds;
+};
+
+TEST_P(RoundTripTest, CommandsInTheOpeningFeedsReadBackAtTheirPlace) {
+  const TypeCase tc = GetParam();
+  const std::vector<OpeningFeedCase> cases = {
+      {"stop at a repeated point", {{{{0, 7}, {0, 7}}, {{2, kCmdStop}}}}},
+      {"stop at the point repeated", {{{{0, 7}, {0, 7}}, {{1, kCmdStop}}}}},
+      {"stops at both", {{{{0, 7}, {0, 7}}, {{1, kCmdStop}, {2, kCmdStop}}}}},
+      {"repeat, then on", {{{{0, 7}, {0, 7}, {0, 14}}, {{2, kCmdStop}}}}},
+      {"point three times", {{{{0, 7}, {0, 7}, {0, 7}}, {{3, kCmdStop}}}}},
+      {"repeat of the origin", {{{{0, 0}, {0, 7}}, {{1, kCmdStop}}}}},
+      {"stop between two moves", {{{{0, 7}, {0, 14}}, {{1, kCmdStop}}}}},
+      {"next feed shares the header",
+       {{{{0, 7}, {0, 7}}, {{2, kCmdStop}}}, {{{0, 14}}, {}}}},
+  };
+  for (const OpeningFeedCase& c : cases) {
+    PatternBuilder b;
+    for (const OpeningFeed& f : c.feeds) {
+      CSewing* feed = b.Feed(f.points);
+      for (auto [index, kind] : f.commands) b.Command(feed, index, kind);
+    }
+    b.Points({{0, 21}, {20, 16}, {40, 16}});
+    b.Polyline({{40, 16}, {100, 16}}, 20);
+    const auto drops = SewnDrops(b.doc);
+    CSUBDoc back;
+    back.OnNewDocument();
+    ASSERT_EQ(WriteAndRead(b.doc, tc.type, tc.model, &back), 0) << c.name;
+    EXPECT_EQ(SewnDrops(back), drops) << c.name;
+    // (The data's leading stop may read as the second origin it stands
+    // for: both are one code.)
+    auto stops = [](std::vector<CommandEntry> v) {
+      for (CommandEntry& e : v)
+        if (std::get<0>(e) == kCmdSecondOrigin) std::get<0>(e) = kCmdStop;
+      return v;
+    };
+    EXPECT_EQ(stops(CommandsWithPlaces(back)), stops(ExpectedCommands(b.doc, tc.type))) << c.name;
+  }
+}
+
 // A point-sewing element of a single needle point: one drop where a feed
 // brings the needle, as the pattern's first element, between two seams,
 // and flagged. The drop comes back as a drop, not as the feed's end.
