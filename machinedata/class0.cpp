@@ -126,6 +126,10 @@ class Class0Writer {
   int askArea_ = 1;
   ElementOutput output_{};
   IntPoint prevEnd_{};
+  // A command has been written / a block other than a feed has been
+  // written: past the data's start, where a second origin can stand.
+  bool commandWritten_ = false;
+  bool sewn_ = false;
   std::vector<IntPoint> needles_;
   std::vector<IntPoint> steps_;
 };
@@ -175,15 +179,23 @@ bool Class0Writer::Chain(const CMachine* head) {
       Value(out_, 0);
       Fn(0x80);
       Value(out_, p);
+      commandWritten_ = true;
       continue;
     }
-    const int code = MapCommandToClass0Code(c->kind);
-    if (code == 0 || !IsCommandCarried(type_, c->kind)) {
+    // A second origin stands only as the data's first command, before
+    // anything is sewn (a reader takes it nowhere else); past that it is
+    // written as the stop it acts as, as the output copy already does with
+    // every second origin but the first of a pattern-level chain.
+    const int kind =
+        c->kind == kCmdSecondOrigin && (commandWritten_ || sewn_) ? kCmdStop : c->kind;
+    const int code = MapCommandToClass0Code(kind);
+    if (code == 0 || !IsCommandCarried(type_, kind)) {
       g_DataErrorCode = kMdCommandNotCarried;
       return false;
     }
     Fn(static_cast<uint8_t>(code));
     if (code >= 0x80) Value(out_, c->parameter1);
+    commandWritten_ = true;
   }
   return true;
 }
@@ -234,6 +246,7 @@ bool Class0Writer::Stitches(int from, int to, RecordSink& sink, bool vertexMark)
 bool Class0Writer::Block(uint8_t code, int kind) {
   if (!PitchAndSpeed(kind)) return false;
   Fn(code);
+  if (code != kBlockFeed) sewn_ = true;
   return true;
 }
 

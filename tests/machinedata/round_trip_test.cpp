@@ -189,6 +189,64 @@ TEST_P(RoundTripTest, CommandsInTheOpeningFeedsReadBackAtTheirPlace) {
   }
 }
 
+// Class-0 data hold a second origin only as their first command, before
+// anything is sewn; anywhere else one reads back as the stop it acts as, at
+// its place, and the data are taken back.
+class Class0RoundTripTest : public MachineDataTest, public ::testing::WithParamInterface<TypeCase> {};
+
+TEST_P(Class0RoundTripTest, SecondOriginsOutsideTheDataStartReadBackAsStops) {
+  const TypeCase tc = GetParam();
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, int>> feedCommands;  // (needle index, kind)
+    int laterFeedCommand;                           // kind at a later feed's first point, or 0
+    std::vector<CommandEntry> expected;
+  };
+  const std::vector<Case> cases = {
+      {"stop, then a second origin",
+       {{1, kCmdStop}, {2, kCmdSecondOrigin}},
+       0,
+       {{kCmdStop, 0, 0, 7}, {kCmdStop, 0, 0, 14}}},
+      {"second origin, then a stop",
+       {{1, kCmdSecondOrigin}, {2, kCmdStop}},
+       0,
+       {{kCmdSecondOrigin, 0, 0, 7}, {kCmdStop, 0, 0, 14}}},
+      {"two second origins",
+       {{1, kCmdSecondOrigin}, {2, kCmdSecondOrigin}},
+       0,
+       {{kCmdSecondOrigin, 0, 0, 7}, {kCmdStop, 0, 0, 14}}},
+      {"second origin after sewing", {}, kCmdSecondOrigin, {{kCmdStop, 0, 100, 40}}},
+      {"second origin in the opening feed and after sewing",
+       {{2, kCmdSecondOrigin}},
+       kCmdSecondOrigin,
+       {{kCmdSecondOrigin, 0, 0, 14}, {kCmdStop, 0, 100, 40}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PatternBuilder b;
+    CSewing* feed = b.Feed({{0, 7}, {0, 14}});
+    for (auto [index, kind] : c.feedCommands) b.Command(feed, index, kind);
+    b.Points({{0, 21}, {20, 16}, {40, 16}});
+    b.Polyline({{40, 16}, {100, 16}}, 20);
+    CSewing* later = b.Feed({{100, 40}, {120, 40}});
+    if (c.laterFeedCommand != 0) b.Command(later, 1, c.laterFeedCommand);
+    b.Polyline({{120, 40}, {160, 40}}, 20);
+    const auto drops = SewnDrops(b.doc);
+    const auto commands = CommandsWithPlaces(b.doc);
+    CSUBDoc back;
+    back.OnNewDocument();
+    ASSERT_EQ(WriteAndRead(b.doc, tc.type, tc.model, &back), 0);
+    EXPECT_EQ(SewnDrops(back), drops);
+    EXPECT_EQ(CommandsWithPlaces(back), c.expected);
+    // The document written keeps its own second origins.
+    EXPECT_EQ(CommandsWithPlaces(b.doc), commands);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Class0, Class0RoundTripTest,
+                         ::testing::Values(TypeCase{2, "ZLX-1306"}, TypeCase{3, "ZLX-3020"}),
+                         DataTypeName);
+
 // A point-sewing element of a single needle point: one drop where a feed
 // brings the needle, as the pattern's first element, between two seams,
 // and flagged. The drop comes back as a drop, not as the feed's end.
