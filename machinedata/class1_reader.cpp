@@ -40,6 +40,11 @@ class Class1Reader {
   int Prologue();
   bool ReadPoint(uint8_t* nextCode);
   bool Command(const Record& r, CSewing* element, int runsDone);
+  bool PatternLevelHolds(int kind) const;
+  bool LeadingStopIsOrigin() const { return type_ == 14 || type_ == 15 || type_ == 16; }
+  void MoveToFirstElement();
+  bool Attach(CSewing* element, int kind, int parameter, int runsDone);
+  bool AttachPendingToFirst(CSewing* first);
   bool SkipCommand(const Record& r);
   bool Geometry();
   bool StitchSection();
@@ -63,6 +68,12 @@ class Class1Reader {
   size_t feedIndex_ = 0;
   CMachine* lastCommand_ = nullptr;
   bool atDataStart_ = true;
+  // Commands before the first run that start the first element's chain
+  // (MoveToFirstElement) hang at its first needle point: at
+  // `firstElement_` once it exists, else they wait in `pending_`.
+  bool toFirstElement_ = false;
+  CSewing* firstElement_ = nullptr;
+  std::vector<std::pair<int, int>> pending_;  // (kind, parameter)
   // Set during the sizing pass: records are only counted, into *sized_ (the
   // needle points of the element being read); nothing is built.
   bool sizing_ = false;
@@ -147,7 +158,8 @@ bool Class1Reader::SkipCommand(const Record& r) {
 }
 
 // A command of the stitch section; it goes to the pattern-level chain while
-// no run has been read, else to `element`'s current needle point.
+// no run has been read (up to one that chain cannot hold, see
+// PatternLevelHolds), else to `element`'s current needle point.
 bool Class1Reader::Command(const Record& r, CSewing* element, int runsDone) {
   // (0x2A, a stop or a second origin, leaves the opening feed block open:
   // after a second origin the writer gives every feed run its own header,
@@ -168,28 +180,78 @@ bool Class1Reader::Command(const Record& r, CSewing* element, int runsDone) {
       return false;
     }
   }
-  CMachine* c;
-  if (element == nullptr) {
-    c = AppendMachineCommand(lastCommand_, kind);
-    if (c == nullptr) return false;
-    PlaceCommandMarker(c);
-  } else {
-    const bool opening = !(g_ConversionState.chainOpen && lastCommand_ != nullptr);
-    c = AttachMachineCommand(element, lastCommand_, kind);
-    if (c == nullptr) {
-      g_DataErrorCode = kMdMemory;
-      return false;
-    }
-    if (opening && element->kind == kSewFeed && element->sourceShape == nullptr &&
-        runsDone >= 0) {
-      c->needleIndex = runsDone;
-      element->chainNeedleIndexes.back() = runsDone;
-    }
-    if (g_ConvPrevPos != IntPoint{0, 0}) PlaceElementCommandMarker(c);
-    else PlaceCommandMarker(c);
+  if (element == nullptr && !toFirstElement_ && !PatternLevelHolds(kind)) MoveToFirstElement();
+  if (element == nullptr && toFirstElement_) {
+    pending_.emplace_back(kind, parameter);
+    return firstElement_ == nullptr || AttachPendingToFirst(firstElement_);
   }
+  if (element != nullptr) return Attach(element, kind, parameter, runsDone);
+  CMachine* c = AppendMachineCommand(lastCommand_, kind);
+  if (c == nullptr) return false;
+  PlaceCommandMarker(c);
   c->parameter1 = parameter;
   lastCommand_ = c;
+  return true;
+}
+
+// Whether a command read before any run can stay in the pattern-level
+// chain: never a thread trim, and a stop only where the chain's head reads
+// as the second origin it stands for.
+bool Class1Reader::PatternLevelHolds(int kind) const {
+  if (kind == kCmdThreadTrim) return false;
+  if (kind != kCmdStop) return true;
+  return LeadingStopIsOrigin() && doc_.header.docCommandHead == nullptr;
+}
+
+// A chain at the first element's first needle point is written before any
+// run too, right after the pattern's own commands, and the data do not mark
+// where one ends. Once a command comes that the pattern level cannot hold,
+// the commands read before it (but a head that reads as the second origin)
+// are taken as the start of that chain; they wait in `pending_`.
+void Class1Reader::MoveToFirstElement() {
+  toFirstElement_ = true;
+  CMachine* head = doc_.header.docCommandHead;
+  const bool keepHead = head != nullptr && head->kind == kCmdStop && LeadingStopIsOrigin();
+  CMachine* c = keepHead ? head->next : head;
+  if (keepHead) head->next = nullptr;
+  else doc_.header.docCommandHead = nullptr;
+  while (c != nullptr) {
+    CMachine* next = c->next;
+    pending_.emplace_back(c->kind, c->parameter1);
+    DeleteCommand(doc_, c);
+    c = next;
+  }
+  lastCommand_ = keepHead ? head : nullptr;
+  g_ConversionState.chainOpen = 0;
+}
+
+// The command `kind` hung at `element`'s current needle point (a feed's
+// `runsDone`-th point), after the previous command while its chain is open.
+bool Class1Reader::Attach(CSewing* element, int kind, int parameter, int runsDone) {
+  const bool opening = !(g_ConversionState.chainOpen && lastCommand_ != nullptr);
+  CMachine* c = AttachMachineCommand(element, lastCommand_, kind);
+  if (c == nullptr) {
+    g_DataErrorCode = kMdMemory;
+    return false;
+  }
+  if (opening && element->kind == kSewFeed && element->sourceShape == nullptr && runsDone >= 0) {
+    c->needleIndex = runsDone;
+    element->chainNeedleIndexes.back() = runsDone;
+  }
+  if (g_ConvPrevPos != IntPoint{0, 0}) PlaceElementCommandMarker(c);
+  else PlaceCommandMarker(c);
+  c->parameter1 = parameter;
+  lastCommand_ = c;
+  return true;
+}
+
+// The commands that waited for the first element, now at its first needle
+// point, in their order.
+bool Class1Reader::AttachPendingToFirst(CSewing* first) {
+  firstElement_ = first;
+  for (const auto& [kind, parameter] : pending_)
+    if (!Attach(first, kind, parameter, 0)) return false;
+  pending_.clear();
   return true;
 }
 
@@ -393,6 +455,7 @@ bool Class1Reader::StitchRuns(const std::vector<CSewing*>& elements, std::vector
   ConversionState& st = g_ConversionState;
   const bool mergedFeeds = type_ == 9 || type_ == 10 || type_ == 12;
   atDataStart_ = mergedFeeds;
+  firstElement_ = elements.empty() ? nullptr : elements[0];
   CSewing* previous = nullptr;  // element whose run was read last
   Record r;
   for (size_t index = 0; index < elements.size(); ++index) {
@@ -634,6 +697,7 @@ bool Class1Reader::StitchOnlyRecords(std::vector<size_t>* sizes) {
           ReserveNeedlePoints(*e, (*sizes)[elements - 1]);
         }
       }
+      if (!sizing_ && firstElement_ == nullptr && !AttachPendingToFirst(e)) return false;
       lastCode = code;
       lastSew = st.sewSpeedRead;
       lastFeed = st.feedSpeedRead;

@@ -247,6 +247,49 @@ INSTANTIATE_TEST_SUITE_P(Class0, Class0RoundTripTest,
                          ::testing::Values(TypeCase{2, "ZLX-1306"}, TypeCase{3, "ZLX-3020"}),
                          DataTypeName);
 
+// Commands at the first needle point of a pattern that starts at the
+// origin, written before any run right after the pattern's own commands:
+// a thread trim or stop there (after a clamp reverse, as the order rules
+// ask at that place) comes back with its chain at that point, not in the
+// pattern-level chain, which holds neither.
+struct FirstPointCase {
+  const char* name;
+  uint8_t kind;               // of the first element (0: point sewing of one drop)
+  std::vector<int> commands;  // kinds at its needle 0
+  bool secondOrigin;          // the pattern's own second origin first
+};
+
+TEST_P(RoundTripTest, CommandsAtTheFirstNeedlePointReadBackAtTheirPlace) {
+  const TypeCase tc = GetParam();
+  // (The class-0 reader still takes these commands for the pattern level
+  // and refuses the trim and the stop there.)
+  if (tc.type == 2 || tc.type == 3) GTEST_SKIP() << "class 0 refuses these yet";
+  const std::vector<FirstPointCase> cases = {
+      {"stop at a single drop", 0, {kCmdClampReverse, kCmdStop}, false},
+      {"stop after the pattern's second origin", 0, {kCmdClampReverse, kCmdStop}, true},
+      {"trim at the first drop", kSewPoint, {kCmdClampReverse, kCmdThreadTrim}, false},
+      {"trim and stop at the seam's start", kSewNormal,
+       {kCmdClampReverse, kCmdThreadTrim, kCmdStop}, true},
+      {"stop at the start of a feed", kSewFeed, {kCmdClampReverse, kCmdStop}, false},
+  };
+  for (const FirstPointCase& c : cases) {
+    PatternBuilder b;
+    if (c.secondOrigin) b.DocCommand(kCmdSecondOrigin);
+    CSewing* first = c.kind == kSewPoint    ? b.Points({{20, 0}, {40, 10}})
+                     : c.kind == kSewNormal ? b.Polyline({{0, 0}, {60, 0}}, 20)
+                     : c.kind == kSewFeed   ? b.Feed({{30, 20}})
+                                            : b.AddElement(kSewPoint, NewAtrPntSew(), {{0, 0}});
+    for (int kind : c.commands) b.Command(first, 0, kind);
+    b.Polyline({b.end(), {b.end().x + 60, b.end().y}}, 20);
+    const auto drops = SewnDrops(b.doc);
+    CSUBDoc back;
+    back.OnNewDocument();
+    ASSERT_EQ(WriteAndRead(b.doc, tc.type, tc.model, &back), 0) << c.name;
+    EXPECT_EQ(SewnDrops(back), drops) << c.name;
+    EXPECT_EQ(CommandsWithPlaces(back), ExpectedCommands(b.doc, tc.type)) << c.name;
+  }
+}
+
 // A point-sewing element of a single needle point: one drop where a feed
 // brings the needle, as the pattern's first element, between two seams,
 // and flagged. The drop comes back as a drop, not as the feed's end.
