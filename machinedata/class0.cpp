@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include "app/master_table_reader.h"
 #include "machinedata/class1.h"
@@ -480,6 +481,9 @@ class Class0Reader {
   bool StitchBlock(uint8_t code);
   bool NewElement(uint8_t code);
   bool Command(uint8_t code);
+  void MoveToFirstElement();
+  bool Attach(int kind, int parameter);
+  bool AttachPendingToFirst();
 
   RecordSource& in_;
   CVRD42KDoc& doc_;
@@ -490,6 +494,10 @@ class Class0Reader {
   int lastPitch_ = -1;
   bool anyCommand_ = false;
   bool originSeen_ = false;
+  // Commands before the first block that start the first element's chain
+  // (MoveToFirstElement); they wait in `pending_` for that element.
+  bool toFirstElement_ = false;
+  std::vector<std::pair<int, int>> pending_;  // (kind, parameter)
   // Set during the sizing pass: blocks are only counted, one entry of sizes_
   // per element (its needle points); nothing is built. The building pass
   // reserves element k's arrays from sizes_[k].
@@ -558,6 +566,7 @@ bool Class0Reader::StitchBlock(uint8_t code) {
     } else {
       if (!NewElement(code)) return false;
       if (k < sizes_.size()) ReserveNeedlePoints(*element_, sizes_[k]);
+      if (k == 0 && !AttachPendingToFirst()) return false;
     }
   }
   st.elementCode = code;
@@ -631,20 +640,54 @@ bool Class0Reader::Command(uint8_t code) {
     if (!ValueRecord(&v)) return false;
     parameter = static_cast<int8_t>(v);
   }
-  CMachine* c;
-  if (st.elementCode == 255) {
-    c = AppendMachineCommand(lastCommand_, kind);
-    if (c == nullptr) return false;
-    PlaceCommandMarker(c);
-  } else {
-    c = AttachMachineCommand(element_, lastCommand_, kind);
-    if (c == nullptr) return g_DataErrorCode = kMdMemory, false;
-    if (g_ConvPrevPos != IntPoint{0, 0}) PlaceElementCommandMarker(c);
-    else PlaceCommandMarker(c);
+  anyCommand_ = true;
+  if (st.elementCode != 255) return Attach(kind, parameter);
+  // No block yet: the pattern-level chain, which holds neither a thread
+  // trim nor a stop.
+  if (!toFirstElement_ && (kind == kCmdThreadTrim || kind == kCmdStop)) MoveToFirstElement();
+  if (toFirstElement_) {
+    pending_.emplace_back(kind, parameter);
+    return true;
   }
+  CMachine* c = AppendMachineCommand(lastCommand_, kind);
+  if (c == nullptr) return false;
+  PlaceCommandMarker(c);
   c->parameter1 = parameter;
   lastCommand_ = c;
-  anyCommand_ = true;
+  return true;
+}
+
+// A chain at the first element's first needle point is written before any
+// block too, right after the pattern's own commands, and the data do not
+// mark where one ends. Once a command comes that the pattern level cannot
+// hold, the commands read before it (but a leading second origin, which
+// only the pattern level holds) are taken as the start of that chain.
+void Class0Reader::MoveToFirstElement() {
+  toFirstElement_ = true;
+  const CMachine* head = doc_.header.docCommandHead;
+  lastCommand_ = TakeDocChain(doc_, head != nullptr && head->kind == kCmdSecondOrigin, &pending_);
+  g_ConversionState.chainOpen = 0;
+}
+
+// The command `kind` hung at the current element's last needle point, after
+// the previous command while its chain is open.
+bool Class0Reader::Attach(int kind, int parameter) {
+  CMachine* c = AttachMachineCommand(element_, lastCommand_, kind);
+  if (c == nullptr) return g_DataErrorCode = kMdMemory, false;
+  if (g_ConvPrevPos != IntPoint{0, 0}) PlaceElementCommandMarker(c);
+  else PlaceCommandMarker(c);
+  c->parameter1 = parameter;
+  lastCommand_ = c;
+  return true;
+}
+
+// The commands that waited for the first element, at its first needle point
+// in their order; the chain is closed again before the block's points.
+bool Class0Reader::AttachPendingToFirst() {
+  for (const auto& [kind, parameter] : pending_)
+    if (!Attach(kind, parameter)) return false;
+  pending_.clear();
+  g_ConversionState.chainOpen = 0;
   return true;
 }
 
@@ -707,6 +750,10 @@ int Class0Reader::Read() {
   elements_ = 0;
   lastSpeed_ = lastPitch_ = -1;
   if (!Records()) return 0;
+  if (!pending_.empty()) {  // a trim or stop, but no element to hold it
+    g_DataErrorCode = kMdCommandError;
+    return 0;
+  }
   int stitchCount = 0;
   NormaliseReadShapes(doc_, 1);
   if (!RemoveTrimAndStopFromDocChain(doc_, 1)) return 0;

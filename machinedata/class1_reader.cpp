@@ -210,18 +210,9 @@ bool Class1Reader::PatternLevelHolds(int kind) const {
 // are taken as the start of that chain; they wait in `pending_`.
 void Class1Reader::MoveToFirstElement() {
   toFirstElement_ = true;
-  CMachine* head = doc_.header.docCommandHead;
+  const CMachine* head = doc_.header.docCommandHead;
   const bool keepHead = head != nullptr && head->kind == kCmdStop && LeadingStopIsOrigin();
-  CMachine* c = keepHead ? head->next : head;
-  if (keepHead) head->next = nullptr;
-  else doc_.header.docCommandHead = nullptr;
-  while (c != nullptr) {
-    CMachine* next = c->next;
-    pending_.emplace_back(c->kind, c->parameter1);
-    DeleteCommand(doc_, c);
-    c = next;
-  }
-  lastCommand_ = keepHead ? head : nullptr;
+  lastCommand_ = TakeDocChain(doc_, keepHead, &pending_);
   g_ConversionState.chainOpen = 0;
 }
 

@@ -435,6 +435,21 @@ void DeleteCommand(CVRD42KDoc& doc, CMachine* command) {
   delete command;
 }
 
+CMachine* TakeDocChain(CVRD42KDoc& doc, bool keepHead, std::vector<std::pair<int, int>>* taken) {
+  CMachine* head = doc.header.docCommandHead;
+  keepHead = keepHead && head != nullptr;
+  CMachine* c = keepHead ? head->next : head;
+  if (keepHead) head->next = nullptr;
+  else doc.header.docCommandHead = nullptr;
+  while (c != nullptr) {
+    CMachine* next = c->next;
+    taken->emplace_back(c->kind, c->parameter1);
+    DeleteCommand(doc, c);
+    c = next;
+  }
+  return keepHead ? head : nullptr;
+}
+
 int RemoveTrimAndStopFromDocChain(CVRD42KDoc& doc, int failOnFind) {
   CMachine* c = doc.header.docCommandHead;
   while (c != nullptr) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "app/document.h"
@@ -194,3 +195,7 @@ void AbsoluteNeedlePoints(const CSewing& sewing, IntPoint from, std::vector<IntP
 std::vector<IntPoint> AbsoluteShapePoints(const CShape& shape);
 // Deletes a command and takes it out of the document's command list.
 void DeleteCommand(CVRD42KDoc& doc, CMachine* command);
+// Takes the pattern-level chain (but its head when `keepHead`) out of the
+// document, its commands appended to `taken` as (kind, parameter) in their
+// order; returns the head it kept, or null.
+CMachine* TakeDocChain(CVRD42KDoc& doc, bool keepHead, std::vector<std::pair<int, int>>* taken);

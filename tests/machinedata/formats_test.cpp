@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "machine_data_test_support.h"
@@ -382,6 +383,27 @@ TEST_F(GoldenFileTest, Class0Type3) {
   ASSERT_EQ(ReadFor(bytes, 3, &back), 0);
   EXPECT_EQ(SewnDrops(back), SewnDrops(b.doc));
   EXPECT_EQ(g_ReadParameterBlock.size(), 256u);
+}
+
+// Commands before the first block wait for the first element's first needle
+// point; a thread trim with no block after it has nowhere to go and is
+// refused, not dropped.
+TEST_F(GoldenFileTest, Class0TrimWithoutAnyBlockIsRefused) {
+  PatternBuilder b;
+  TinyLine(b, 0);
+  std::string bytes;
+  ASSERT_EQ(WriteFor(b.doc, 3, "ZLX-3020", &bytes), 0);
+  const size_t body = bytes.find(Bytes({0x80, 0x51, 0x81, 0x14}));
+  ASSERT_NE(body, std::string::npos);
+  const std::string head = bytes.substr(0, body);
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"trim", Bytes({0x80, 0x60, 0x80, 0xFF})},
+      {"output, then stop", Bytes({0x80, 0x80, 0x81, 0x02, 0x80, 0x61, 0x80, 0xFF})},
+  };
+  for (const auto& [name, records] : cases) {
+    CSUBDoc back;
+    EXPECT_EQ(ReadFor(head + records, 3, &back), kMdCommandError) << name;
+  }
 }
 
 using SoundBehaviourTest = MachineDataTest;

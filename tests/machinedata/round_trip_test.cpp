@@ -261,9 +261,6 @@ struct FirstPointCase {
 
 TEST_P(RoundTripTest, CommandsAtTheFirstNeedlePointReadBackAtTheirPlace) {
   const TypeCase tc = GetParam();
-  // (The class-0 reader still takes these commands for the pattern level
-  // and refuses the trim and the stop there.)
-  if (tc.type == 2 || tc.type == 3) GTEST_SKIP() << "class 0 refuses these yet";
   const std::vector<FirstPointCase> cases = {
       {"stop at a single drop", 0, {kCmdClampReverse, kCmdStop}, false},
       {"stop after the pattern's second origin", 0, {kCmdClampReverse, kCmdStop}, true},
