@@ -649,10 +649,8 @@ bool Class0Reader::Command(uint8_t code) {
     pending_.emplace_back(kind, parameter);
     return true;
   }
-  CMachine* c = AppendMachineCommand(lastCommand_, kind);
+  CMachine* c = AppendReadDocCommand(lastCommand_, kind, parameter);
   if (c == nullptr) return false;
-  PlaceCommandMarker(c);
-  c->parameter1 = parameter;
   lastCommand_ = c;
   return true;
 }

@@ -186,10 +186,8 @@ bool Class1Reader::Command(const Record& r, CSewing* element, int runsDone) {
     return firstElement_ == nullptr || AttachPendingToFirst(firstElement_);
   }
   if (element != nullptr) return Attach(element, kind, parameter, runsDone);
-  CMachine* c = AppendMachineCommand(lastCommand_, kind);
+  CMachine* c = AppendReadDocCommand(lastCommand_, kind, parameter);
   if (c == nullptr) return false;
-  PlaceCommandMarker(c);
-  c->parameter1 = parameter;
   lastCommand_ = c;
   return true;
 }

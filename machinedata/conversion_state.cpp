@@ -292,6 +292,14 @@ CMachine* AttachMachineCommand(CSewing* element, CMachine* prev, int kind) {
   return command;
 }
 
+CMachine* AppendReadDocCommand(CMachine* prev, int kind, int parameter) {
+  CMachine* command = AppendMachineCommand(prev, kind);
+  if (command == nullptr) return nullptr;
+  PlaceCommandMarker(command);
+  command->parameter1 = parameter;
+  return command;
+}
+
 void PlaceCommandMarker(CMachine* command) {
   if (command->prev != nullptr) {
     command->anchorPoint = command->prev->anchorPoint;

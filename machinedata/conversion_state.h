@@ -139,6 +139,9 @@ void StartSewingAtCurrentPoint(CShape* shape, CSewing* sewing, int withShape);
 int AddConvertedPoint(CShape* shape, CSewing* sewing, int toShape, int keepRepeats);
 // Command at the pattern level (or after prev); null with 167.
 CMachine* AppendMachineCommand(CMachine* prev, int kind);
+// The same as a machine-data reader takes it: its marker placed and its
+// parameter set; null with 167.
+CMachine* AppendReadDocCommand(CMachine* prev, int kind, int parameter);
 // Command on element's last needle point (or after prev); null with 167.
 CMachine* AttachMachineCommand(CSewing* element, CMachine* prev, int kind);
 void PlaceCommandMarker(CMachine* command);
