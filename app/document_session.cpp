@@ -184,11 +184,12 @@ bool DocumentSession::SaveOnYes() {
 }
 
 // Cancel to the save question of a close (and a box closed without an
-// answer): the layer-2 link chosen for this pattern is forgotten while
-// layer 2 holds nothing. A save that failed or a Save As cancelled keeps
-// it, and the next save of the pattern links it with the offset it had.
-void DocumentSession::ForgetUnusedLayer2Link() {
-  if (g_ActiveLayer == 1 && !g_Layer2InUse) g_Layer2FilePath[0] = '\0';
+// answer): the close has let layer 2 go already, but its file stays the one
+// the pattern links, with the offset it had, as after a save that failed
+// or a Save As cancelled: the next save of the pattern links it, and the
+// two layers open together again.
+void DocumentSession::KeepUnusedLayer2Link() {
+  if (g_ActiveLayer == 1 && !g_Layer2InUse && g_Layer2FilePath[0] != '\0') RecordLayerLink(true);
 }
 
 bool DocumentSession::OfferSave(bool closing) {
@@ -199,7 +200,7 @@ bool DocumentSession::OfferSave(bool closing) {
   const int answer = Ask(SessionQuestion::kSaveChanges);
   if (answer == kIdNo) return true;
   if (answer == kIdYes) return SaveOnYes();
-  if (closing) ForgetUnusedLayer2Link();
+  if (closing) KeepUnusedLayer2Link();
   return false;
 }
 
@@ -213,7 +214,7 @@ bool DocumentSession::MayClose() {
   const int answer = Ask(SessionQuestion::kSaveBeforeClosing);
   if (answer == kIdNo) return true;
   if (answer == kIdYes) return SaveOnYes();
-  ForgetUnusedLayer2Link();
+  KeepUnusedLayer2Link();
   return false;
 }
 

@@ -113,7 +113,7 @@ class DocumentSession {
  private:
   SaveOutcome SaveAsLoop(bool dxfExport = false);
   bool SaveOnYes();
-  static void ForgetUnusedLayer2Link();
+  static void KeepUnusedLayer2Link();
   int Ask(SessionQuestion question);
   bool SaveFileWithCompanions(int clearBitmapLink);
   bool NotWritableInPlace();

@@ -771,8 +771,8 @@ void CMainFrame::OnFileClose() {
     // close emptied it.
     const sq5::KeptLayerOffsetScope keptOffset;
     if (sq5::Editor().layers().SwitchLayer(0) != 0) return;
-    // Cancel forgets the link of the emptied layer 2; a save that failed
-    // keeps it with its offset for the next save. The window shows what
+    // Cancel and a save that failed keep the link of the emptied layer 2
+    // with its offset for the next save. The window shows what
     // stays: layer 1 alone when layer 2 was let go.
     if (!session_->OfferSave(true)) {
       view_->ShowPatternTitle();

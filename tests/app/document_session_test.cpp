@@ -254,12 +254,12 @@ TEST_F(DocumentSessionTest, CloseDecisions) {
   }
 }
 
-TEST_F(DocumentSessionTest, CancelForgetsTheLayer2LinkOnlyWhileLayer2IsUnused) {
+TEST_F(DocumentSessionTest, CancelKeepsTheLayer2LinkAlsoWhileLayer2IsUnused) {
   struct Case {
     int activeLayer, inUse;
     bool kept;
   };
-  for (const Case c : {Case{1, 0, false}, Case{1, 1, true}, Case{2, 0, true}}) {
+  for (const Case c : {Case{1, 0, true}, Case{1, 1, true}, Case{2, 0, true}}) {
     g_PatternModified = 1;
     g_ActiveLayer = c.activeLayer;
     g_Layer2InUse = c.inUse;

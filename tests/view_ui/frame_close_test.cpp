@@ -135,7 +135,7 @@ TEST_F(FrameCloseTest, RefusedLayerReturnOrKeptBitmapKeepTheWindowOpen) {
   EXPECT_NE(Setting("SINKI", "MODEL"), "<none>");
 }
 
-TEST_F(FrameCloseTest, CancelKeepsTheProgramOpenAndForgetsAnUnusedLayer2Link) {
+TEST_F(FrameCloseTest, CancelKeepsTheProgramOpenAndTheLayer2Link) {
   MakeFrame();
   RecordServices();
   g_PatternModified = 1;
@@ -144,7 +144,7 @@ TEST_F(FrameCloseTest, CancelKeepsTheProgramOpenAndForgetsAnUnusedLayer2Link) {
     int layer2InUse;
     bool linkKept;
   };
-  for (const Case c : {Case{1, 0, false}, Case{1, 1, true}, Case{2, 0, true}}) {
+  for (const Case c : {Case{1, 0, true}, Case{1, 1, true}, Case{2, 0, true}}) {
     g_ActiveLayer = c.activeLayer;
     g_Layer2InUse = c.layer2InUse;
     std::strcpy(g_Layer2FilePath, "/data/layer2.VRD");
