@@ -27,6 +27,8 @@ std::tm LocalTime(std::time_t t);
 // The CPU time all the program's threads have used, in milliseconds (the
 // paint log, the benchmarks).
 double ProcessCpuMs();
+// The CPU time the calling thread has used, in milliseconds.
+double ThreadCpuMs();
 
 // A clock that runs `factor` times faster than the system clock: a sleep of
 // N ms takes N / factor real milliseconds (but at least `minSleepMicros`,

@@ -1,6 +1,7 @@
 #include "platform/task_pool.h"
 
 #include <sched.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -57,6 +58,7 @@ class Pool {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       Keep(helpers);
+      KeepOffCaller();
       TaskGroupAccess::Pending(*group) += count;
       for (size_t i = 0; i < count; ++i) jobs_.push_back({[task, i] { (*task)(i); }, group});
     }
@@ -93,7 +95,34 @@ class Pool {
     while (static_cast<int>(threads_.size()) < helpers) threads_.emplace_back([this] { Serve(); });
   }
 
+  // Keeps the kept threads off the core of the thread that hands them work
+  // (the painting thread, which goes on working): woken onto that core, a
+  // thread can share it with the painting thread for many milliseconds
+  // while another core stands idle (seen on virtual machines, whose idle
+  // cores the scheduler takes for busy), and two cores then draw no faster
+  // than one. Only that one core is left out, and only while the program
+  // may run on others; it is looked at again when the caller moves.
+  // Called with the mutex held.
+  void KeepOffCaller() {
+    if (t_poolThread) return;
+    const int cpu = sched_getcpu();
+    if (cpu < 0 || cpu == offCpu_ || !CPU_ISSET(cpu, &allowed_) || CPU_COUNT(&allowed_) < 2) return;
+    offCpu_ = cpu;
+    for (const pid_t tid : tids_) KeepOff(tid);
+  }
+  void KeepOff(pid_t tid) const {
+    cpu_set_t set = allowed_;
+    CPU_CLR(offCpu_, &set);
+    sched_setaffinity(tid, sizeof set, &set);
+  }
+
   void Serve() {
+    t_poolThread = true;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      tids_.push_back(gettid());
+      if (offCpu_ >= 0) KeepOff(tids_.back());
+    }
     for (;;) {
       Job job;
       {
@@ -119,7 +148,21 @@ class Pool {
   std::deque<Job> jobs_;
   std::vector<std::thread> threads_;
   bool stopping_ = false;
+  // The cores the program may run on, the kept threads' ids and the core
+  // they are kept off (-1: none).
+  cpu_set_t allowed_ = AllowedCores();
+  std::vector<pid_t> tids_;
+  int offCpu_ = -1;
+
+  static cpu_set_t AllowedCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) CPU_ZERO(&set);
+    return set;
+  }
+  static thread_local bool t_poolThread;
 };
+thread_local bool Pool::t_poolThread = false;
 
 Pool& ThePool() {
   static Pool pool;

@@ -4,9 +4,10 @@
 Starts SQ-5 (from a build's bin folder, copied to a folder of its own) on
 the X display in DISPLAY with a pattern file, with SQ5_PAINT_LOG set, and
 sends real wheel events (xdotool) in the middle of the view: STEPS times a
-step in, then a step back out to the fitted view. Each step in and the
+step in (x1.2), then two steps out (x0.9, then held at the fitted size, so
+that every step in starts from the same view). Each step in and the
 repaint that follows is a wheel step; the repaint of the fitted view after
-each step out is a repaint. Then the floor of the same pattern in a view of
+the second step out is a repaint. Then the floor of the same pattern in a view of
 the same size, on the same cores (view_paint_bench's BM_WindowFloor: the
 needle polylines and shape outlines of the fitted view by plain Bresenham,
 one thread). Prints the median and the 95th percentile of each, the view's
@@ -16,7 +17,9 @@ size and each figure as a ratio to the floor's.
 
 BUILD is a Release tree (build/release) with SQ-5 and view_paint_bench
 built; TASKSET_CPUS (say 3, or 0-5) pins the program and the floor with
-taskset. The pattern is FILE (any pattern document), or one that
+taskset, and this script and xdotool to the other cores (run the X server
+on other cores too: taskset -c 6,7 Xvfb ...; else it and the program take
+each other's cores). The pattern is FILE (any pattern document), or one that
 view_paint_bench writes: KIND rows (the default: 1,000 elements of 1,000
 drops), plot (500 plot strokes of 20 passes of 200 mm on UXM-2516) or
 element (one element of 1,000,000 drops).
@@ -100,7 +103,21 @@ def run_floor(pattern, width, height):
     return (run['median_ms'], run['p95_ms']), (run['cpu_median_ms'], run['cpu_p95_ms'])
 
 
+def keep_off_cpus():
+    """This script (and the xdotool it starts) off the program's cores."""
+    if not CPUS:
+        return
+    chosen = set()
+    for part in CPUS.split(','):
+        low, _, high = part.partition('-')
+        chosen.update(range(int(low), int(high or low) + 1))
+    others = os.sched_getaffinity(0) - chosen
+    if others:
+        os.sched_setaffinity(0, others)
+
+
 def main():
+    keep_off_cpus()
     folder = tempfile.mkdtemp(prefix='sq5_real_window_paint_')
     try:
         source = os.path.join(BUILD, 'bin')
@@ -133,7 +150,9 @@ def main():
             # Wall and CPU times of each.
             steps, repaints = ([], []), ([], [])
             for _ in range(STEPS):
-                for button, into in ((4, steps), (5, repaints)):
+                # In (x1.2), then out twice (x0.9, then held at the fitted
+                # size): every cycle starts from the same view.
+                for button, into in ((4, steps), (5, None), (5, repaints)):
                     before = len(read_log(log))
                     xdotool('click', button)
                     # The wheel line, then the paint that follows it.
@@ -145,7 +164,7 @@ def main():
                         paint = next((line for line in lines[at + 1:] if line[0] == 'paint'), None)
                         return None if paint is None else (lines[at], paint)
                     wheel, paint = wait(after_wheel, 'the wheel step and its repaint', 30.0)
-                    for k in (0, 1):
+                    for k in (0, 1) if into is not None else ():
                         into[k].append(paint[k + 1] + (wheel[k + 1] if button == 4 else 0))
                     time.sleep(0.05)
         finally:

@@ -364,7 +364,7 @@ TEST(DirectPlot, BandedBatchDrawsTheEnginesPixels) {
     QPainter painter(&image);
     sq5::SetViewMapping(&painter, -10, 110);
     sq5::g_PlotStitchesDirectly = direct;
-    sq5::g_PlotBands = bands;
+    drawtest::SetPlotSplit(bands);
     {
       sq5::DirectPlotBatch batch(&painter);
       for (int plot = 0; plot < 150; ++plot) {
@@ -392,12 +392,13 @@ TEST(DirectPlot, BandedBatchDrawsTheEnginesPixels) {
       }
     }
     sq5::g_PlotStitchesDirectly = true;
-    sq5::g_PlotBands = 0;
+    drawtest::SetPlotSplit(0);
     painter.end();
     return image;
   };
   const QImage engine = paint(false, 1);
-  for (const int bands : {1, 2, 3, 7, 16})
+  // (Below 0: as many layers.)
+  for (const int bands : {1, 2, 3, 7, 16, -2, -3, -16})
     EXPECT_TRUE(paint(true, bands) == engine) << bands << " bands";
 }
 
@@ -406,11 +407,13 @@ TEST(DirectPlot, BandedBatchDrawsTheEnginesPixels) {
 // lines collected after it, few enough to be drawn on the calling thread,
 // must still come out over it, as from one walk on one thread.
 TEST(DirectPlot, LaunchedBatchIsDrawnBeforeWhatFollows) {
-  const auto paint = [](int threads) {
+  // (In the bands the batch's size picks, and in layers.)
+  const auto paint = [](int threads, int split = 0) {
     QImage image = Background(200, 150);
     QPainter painter(&image);
     sq5::SetViewMapping(&painter, 0, 149);
     sq5::g_TaskPoolState.threads = threads;
+    drawtest::SetPlotSplit(split);
     std::atomic<bool> release{false};
     sq5::TaskGroup busy;
     if (threads > 1) busy.Run([&release] {
@@ -435,10 +438,48 @@ TEST(DirectPlot, LaunchedBatchIsDrawnBeforeWhatFollows) {
     release = true;
     busy.Wait();
     sq5::g_TaskPoolState.threads = 0;
+    drawtest::SetPlotSplit(0);
     painter.end();
     return image;
   };
-  EXPECT_TRUE(paint(2) == paint(1));
+  const QImage one = paint(1);
+  EXPECT_TRUE(paint(2) == one);
+  EXPECT_TRUE(paint(2, -2) == one);
+  EXPECT_TRUE(paint(3, -3) == one);
+}
+
+// A picture whose pixels under its mask include the value 0 (what a layer
+// takes for a pixel not written) stamped between two large polylines, in a
+// batch that would be cut into layers: the image of one thread.
+TEST(DirectPlot, APictureWritingZeroKeepsItsTurn) {
+  std::vector<uint32_t> pixels(20 * 12, 0xff3060a0u);
+  std::vector<uint8_t> mask(pixels.size(), 1);
+  for (size_t i = 0; i < pixels.size(); i += 3) pixels[i] = 0;
+  const auto paint = [&](int threads) {
+    QImage image = Background(200, 150);
+    QPainter painter(&image);
+    sq5::SetViewMapping(&painter, 0, 149);
+    sq5::g_TaskPoolState.threads = threads;
+    {
+      sq5::DirectPlotBatch batch(&painter);
+      for (const COLORREF colour : {RGB(200, 0, 30), RGB(20, 160, 60)}) {
+        painter.setPen(sq5::MakePen(colour, 1));
+        for (int row = 2; row < 145; ++row) {
+          std::vector<IntPoint> points;
+          for (int x = 2; x < 198; ++x) points.push_back({x, row + (x % 2) * 2});
+          sq5::Polyline(&painter, points.data(), int(points.size()), true);
+        }
+        sq5::PlotStamp(&painter, &image, 60, 50, pixels.data(), mask.data(), 20, 12);
+      }
+    }
+    sq5::g_TaskPoolState.threads = 0;
+    painter.end();
+    return image;
+  };
+  const QImage one = paint(1);
+  EXPECT_EQ(reinterpret_cast<const uint32_t*>(one.constScanLine(50))[60], 0u);
+  EXPECT_TRUE(paint(2) == one);
+  EXPECT_TRUE(paint(4) == one);
 }
 
 // Moves of a stitch element with steps long enough for the drop dots.
@@ -495,10 +536,10 @@ TEST(DirectPlot, BandedStitchLayerDrawsTheSameImage) {
     QPainter painter(&image);
     sq5::SetViewMapping(&painter, left, 180);
     sq5::g_PlotStitchesDirectly = direct;
-    sq5::g_PlotBands = bands;
+    drawtest::SetPlotSplit(bands);
     DrawAllSewing(&painter);
     sq5::g_PlotStitchesDirectly = true;
-    sq5::g_PlotBands = 0;
+    drawtest::SetPlotSplit(0);
     painter.end();
     return image;
   };
@@ -506,7 +547,7 @@ TEST(DirectPlot, BandedStitchLayerDrawsTheSameImage) {
     g_ShowNeedlePoints = needlePoints;
     for (const int left : {-20, 60}) {
       const QImage engine = paint(false, 1, left);
-      for (const int bands : {0, 1, 2, 5, 13})
+      for (const int bands : {0, 1, 2, 5, 13, -2, -3, -7})
         EXPECT_TRUE(paint(true, bands, left) == engine)
             << bands << " bands, view " << left << ", needle points " << needlePoints;
     }
@@ -574,11 +615,11 @@ TEST(DirectPlot, ALongElementCrossingTheBandsDrawsTheEnginesImage) {
     QPainter painter(&image);
     sq5::SetViewMapping(&painter, left, top);
     sq5::g_PlotStitchesDirectly = direct;
-    sq5::g_PlotBands = bands;
+    drawtest::SetPlotSplit(bands);
     sq5::g_TaskPoolState.threads = threads;
     DrawAllSewing(&painter);
     sq5::g_PlotStitchesDirectly = true;
-    sq5::g_PlotBands = 0;
+    drawtest::SetPlotSplit(0);
     sq5::g_TaskPoolState.threads = 0;
     painter.end();
     return image;
@@ -588,7 +629,7 @@ TEST(DirectPlot, ALongElementCrossingTheBandsDrawsTheEnginesImage) {
   for (const QPoint view : {QPoint(0, 199), QPoint(-70, 240)}) {
     const QImage engine = paint(false, 1, 1, view.x(), view.y());
     for (const int threads : {1, 4})
-      for (const int bands : {2, 9})
+      for (const int bands : {2, 9, -2, -5})
         EXPECT_TRUE(paint(true, bands, threads, view.x(), view.y()) == engine)
             << bands << " bands, " << threads << " threads, view " << view.x() << "," << view.y();
   }

@@ -146,4 +146,12 @@ inline std::vector<IntPoint> DenseMoves(int count, uint32_t seed) {
   return moves;
 }
 
+// How a direct-plot batch is shared out among threads, for a comparison
+// of images: `split` bands when above 0, -split layers when below, 0 as
+// the batch's size and the threads pick.
+inline void SetPlotSplit(int split) {
+  sq5::g_PlotBands = split > 0 ? split : 0;
+  sq5::g_PlotLayers = split < 0 ? -split : 0;
+}
+
 }  // namespace drawtest

@@ -162,16 +162,16 @@ TEST_F(MarkStamp, AllMarksOfAPatternAreTheEnginesMarks) {
           sq5::SetViewMapping(&painter, left, 180);
           painter.setRenderHint(QPainter::Antialiasing, antialiased);
           sq5::g_StampCommandMarks = stamp;
-          sq5::g_PlotBands = bands;
+          drawtest::SetPlotSplit(bands);
           for (CSewing* e : doc.sewingList) DrawSewing(&painter, e, 1);
           DrawAllCommandMarks(&painter, 1);
           DrawCommandMarkChain(&painter, doc.commandList.GetHead(), 0);
-          sq5::g_PlotBands = 0;
+          drawtest::SetPlotSplit(0);
           painter.end();
           return image;
         };
         const QImage engine = paint(false, 1);
-        for (const int bands : {0, 1, 2, 7})
+        for (const int bands : {0, 1, 2, 7, -2, -5})
           EXPECT_TRUE(paint(true, bands) == engine)
               << "scale " << scale << " view " << left << " antialiased " << antialiased << ", "
               << bands << " bands";

@@ -6,8 +6,10 @@
 // bands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -98,13 +100,15 @@ class ShapePlot : public ::testing::Test {
   // The whole pattern (shapes, stitches, command marks) over a background,
   // under SetViewMapping(-10, 190), written directly on `threads` pool
   // threads or drawn by the engine.
-  QImage PaintElements(bool direct, int threads) {
+  QImage PaintElements(bool direct, int threads, int split = 0) {
     QImage image = Background(300, 200, QImage::Format_RGB32);
     QPainter painter(&image);
     sq5::SetViewMapping(&painter, -10, 190);
     sq5::g_PlotStitchesDirectly = direct;
     sq5::g_TaskPoolState.threads = threads;
+    drawtest::SetPlotSplit(split);
     sq5::PaintPatternElements(painter);
+    drawtest::SetPlotSplit(0);
     sq5::g_PlotStitchesDirectly = true;
     sq5::g_TaskPoolState.threads = 0;
     painter.end();
@@ -120,14 +124,14 @@ class ShapePlot : public ::testing::Test {
     QPainter painter(&image);
     sq5::SetViewMapping(&painter, left, top);
     sq5::g_PlotStitchesDirectly = direct;
-    sq5::g_PlotBands = bands;
+    drawtest::SetPlotSplit(bands);
     if (kind == 1) {
       DrawAllShapes(&painter);
     } else {
       for (CShape* shape : doc.shapeList) DrawElement(&painter, shape, nullptr, kind);
     }
     sq5::g_PlotStitchesDirectly = true;
-    sq5::g_PlotBands = 0;
+    drawtest::SetPlotSplit(0);
     painter.end();
     return image;
   }
@@ -156,7 +160,7 @@ TEST_F(ShapePlot, ShapeLayerDrawsTheEnginesPixels) {
     g_ShowTensionColours = mode.tension;
     for (const View& v : views) {
       const QImage engine = Paint(false, 1, v.left, v.top, 1);
-      for (const int bands : {0, 1, 2, 5, 13}) {
+      for (const int bands : {0, 1, 2, 5, 13, -2, -4}) {
         const QImage direct = Paint(true, bands, v.left, v.top, 1);
         EXPECT_TRUE(direct == engine) << mode.name << ", view " << v.left << "," << v.top << ", "
                                       << bands << " bands; " << Differences(direct, engine);
@@ -164,7 +168,7 @@ TEST_F(ShapePlot, ShapeLayerDrawsTheEnginesPixels) {
       }
     }
   }
-  EXPECT_EQ(compared, 100);
+  EXPECT_EQ(compared, 140);
 }
 
 // The whole pattern through PaintPatternElements, which draws the shape
@@ -189,8 +193,9 @@ TEST_F(ShapePlot, ShapeLayerDrawnWhileTheStitchesAreCollected) {
   for (const int needlePoints : {0, 1}) {
     g_ShowNeedlePoints = needlePoints;
     const QImage engine = PaintElements(false, 1);
-    for (const int threads : {1, 2, 4}) {
-      const QImage direct = PaintElements(true, threads);
+    // As the batches' sizes pick, and in layers (below 0: as many).
+    for (const int threads : {1, 2, 4, -2, -4}) {
+      const QImage direct = PaintElements(true, std::abs(threads), std::min(threads, 0));
       EXPECT_TRUE(direct == engine) << threads << " threads, needle points " << needlePoints
                                     << "; " << Differences(direct, engine);
     }

@@ -59,6 +59,7 @@ struct PlotOp {
   uint32_t first, count;
   int rowMin, rowMax;
   uint32_t figureFirst = 0, figureCount = 0;
+  int64_t work = 0;  // its share of PlotBatch::work
 };
 
 // A picture's pixels copied where its mask is set, its top-left at a
@@ -84,13 +85,23 @@ struct PlotBatch {
   std::deque<StitchRun> runs;
   size_t runCount = 0;
   size_t runsHandedOut = 0;  // the first ones, handed to t_drawing.tasks to be made ready
-  int64_t work = 0;  // points in all
+  // Points and pixels in all: a polyline counts the pixels its segments
+  // step, so that a few long lines (a plot's outlines) are shared out.
+  int64_t work = 0;
+  int64_t runWork = 0;  // the stitch runs' share of it
+  // A plot writes the pixel value 0, which a layer takes for "not
+  // written" (never, as pens and pictures are opaque: the batch then goes
+  // to bands).
+  bool writesZero = false;
 };
 thread_local PlotBatch t_batch;
 
-// Below this many points a batch is drawn in one band: the threads would
-// cost more than they save.
-constexpr int64_t kBandedWork = 32768;
+// Below this much work (points, and the pixels polylines step) a batch is
+// drawn on the calling thread: the threads would cost more than they save
+// (see SharedOut). From a quarter of it, the stitch runs collected are made
+// ready on the pool's threads while more are collected.
+constexpr int64_t kSharedWork = 131072;
+constexpr int64_t kAheadWork = kSharedWork / 4;
 // Bands for each thread drawing a batch (the task pool's threads, the
 // calling one among them): one. Every band walks the whole of each line
 // part that reaches it, so each band more walks again the parts over its
@@ -113,26 +124,69 @@ struct BandLists {
   std::vector<uint32_t> order, starts;
 };
 
+// Layers: a large batch drawn by several threads is cut, in the order of
+// its plots, into parts of about equal work, one a thread. The first part
+// is drawn into the image, each other one into a layer of the image's
+// size whose pixels are 0 (not written) until a plot writes them; then
+// the layers are copied over the image in their order, pixel by pixel
+// where written, and left at 0 again. Every plot writes opaque pixels
+// (never 0) without reading any, so each pixel ends as the last plot that
+// wrote it leaves it: the image of one walk. Unlike bands, no plot is
+// walked by more than one thread, however far its lines reach: a stitch
+// run whose work lies across a cut is cut into its chunks, its dots drawn
+// after the last one.
+//
+// One piece of a batch cut into layers: a plot whole, a chunk of a stitch
+// run's plot, or the dots of a stitch run cut into its chunks (the parts
+// `from` on before its own hold the chunks).
+struct PlotPiece {
+  uint32_t op;
+  int32_t chunk;  // kWholePlot, kRunDots or the chunk's index
+  int from = 0;
+};
+constexpr int32_t kWholePlot = -1, kRunDots = -2;
+// Part i of the batch: pieces[starts[i]] .. pieces[starts[i + 1] - 1],
+// which may write the rows rows[i].first .. rows[i].second; the dots its
+// walks of a stitch run's chunks found (a part holds the chunks of one run
+// at most), and whether it is drawn. The parts are handed out in their
+// order, so a part of dots, which waits for the parts of its run's chunks,
+// only waits for parts already taken.
+struct LayerCut {
+  std::vector<PlotPiece> pieces;
+  std::vector<uint32_t> starts;
+  std::vector<std::pair<int, int>> rows;
+  std::vector<std::vector<QPoint>> dots;
+  std::unique_ptr<std::atomic<bool>[]> done;
+  size_t doneCount = 0;
+};
+// The layers' pixels (width x height each, all 0 between uses).
+struct Layers {
+  int width = 0, height = 0;
+  std::vector<std::vector<uint32_t>> pixels;
+};
+
 // What the task pool's threads do while the painting thread goes on
-// collecting: the bands of a launched batch (LaunchDirectPlots), and the
+// collecting: the layers of a launched batch (LaunchDirectPlots), and the
 // stitch runs of the open batch made ready. Every draw of the batch waits
-// for them first. Each band of the launched batch is taken by one thread
-// (kBandFree to kBandTaken) and marked done, so that a flush of a few rows
-// can draw or wait for those bands alone (FlushDirectPlotRows).
-enum : uint8_t { kBandFree, kBandTaken, kBandDone };
+// for them first.
 struct DrawingAhead {
   sq5::TaskGroup tasks;
   PlotBatch launched;
+  bool inFlight = false;  // launched layers or bands not yet waited for
+  // The launched batch cut into layers (see CutIntoLayers), and the
+  // layers' pixels, kept from paint to paint; or its bands.
+  bool layered = false;
+  LayerCut cut;
+  Layers layers;
   std::vector<Surface> bands;
   BandLists lists;
-  std::unique_ptr<std::atomic<uint8_t>[]> bandStates;
-  size_t bandStateCount = 0;
-  bool inFlight = false;  // launched bands not yet waited for
 };
 thread_local DrawingAhead t_drawing;
 
 // Empties a batch, keeping its room.
 void ClearBatch(PlotBatch& batch) {
+  batch.writesZero = false;
+  batch.runWork = 0;
   batch.ops.clear();
   batch.points.clear();
   batch.devicePoints.clear();
@@ -143,9 +197,30 @@ void ClearBatch(PlotBatch& batch) {
   batch.work = 0;
 }
 
+// Counts the work of the plot just added to the batch.
+void AddWork(PlotBatch& batch, int64_t work) {
+  PlotOp& op = batch.ops.back();
+  op.work = work;
+  batch.work += work;
+  if (op.kind == PlotKind::kStitchRun) batch.runWork += work;
+  if (op.kind == PlotKind::kStamp) {
+    const StampPlot& stamp = batch.stamps[op.first];
+    const size_t n = size_t(stamp.width) * size_t(stamp.height);
+    for (size_t i = 0; i < n && !batch.writesZero; ++i)
+      if (stamp.mask[i] != 0 && stamp.pixels[i] == 0) batch.writesZero = true;
+  } else if (op.target.pixel == 0 ||
+             (op.kind == PlotKind::kStitchRun && batch.runs[op.first].dots.pixel == 0)) {
+    batch.writesZero = true;
+  }
+}
+
+void MergeLayers();
+
 // Waits for what the pool's threads draw or make ready for this thread.
 void FinishDrawingAhead() {
   t_drawing.tasks.Wait();
+  if (t_drawing.layered) MergeLayers();
+  t_drawing.layered = false;
   t_drawing.inFlight = false;
   ClearBatch(t_drawing.launched);
 }
@@ -168,6 +243,35 @@ void RowRange(const P* points, int count, int* rowMin, int* rowMax) {
   }
   *rowMin = RowOf(lo) - 2;
   *rowMax = RowOf(hi) + 2;
+}
+
+// The points of a polyline and the pixels a walk steps along it in a
+// width x height image: each segment's part inside the image (one that
+// misses it steps none).
+template <class P>
+int64_t StepWork(const P* points, int count, int width, int height) {
+  int64_t work = count;
+  for (int i = 1; i < count; ++i) {
+    double x1 = points[i - 1].x(), y1 = points[i - 1].y(), x2 = points[i].x(), y2 = points[i].y();
+    // Cut to the image (Liang-Barsky): t0..t1 of the segment lie inside.
+    const double dx = x2 - x1, dy = y2 - y1;
+    double t0 = 0, t1 = 1;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x1, width - x1, y1, height - y1};
+    bool inside = true;
+    for (int k = 0; k < 4 && inside; ++k) {
+      if (p[k] == 0) {
+        inside = q[k] >= 0;
+      } else if (p[k] < 0) {
+        t0 = std::max(t0, q[k] / p[k]);
+      } else {
+        t1 = std::min(t1, q[k] / p[k]);
+      }
+    }
+    if (!inside || t0 > t1) continue;
+    work += int64_t(std::max(std::fabs(dx), std::fabs(dy)) * (t1 - t0));
+  }
+  return work;
 }
 
 // The farthest a figure's pixel may lie from its centre, either way.
@@ -291,10 +395,21 @@ int BandsFor(int height, int threads) {
                     std::max(1, height));
 }
 
+// Whether the batch's work is large enough to share out among the task
+// pool's threads, in layers or bands: not below kSharedWork, nor below an
+// eighth of the image's pixels (copying the layers over the image costs
+// about that). A few outlines flushed before the engine draws, over and
+// over in a zoomed view, stay on the painting thread: each hand-out costs
+// the threads more than they save there.
+bool SharedOut(const PlotBatch& batch) {
+  if (batch.ops.empty() || TaskThreads() < 2 || batch.work < kSharedWork) return false;
+  const QImage* image = batch.ops.front().target.image;
+  return batch.work >= int64_t(image->width()) * image->height() / 8;
+}
+
 int BatchBands(const PlotBatch& batch, const Surface& whole) {
-  const int threads = TaskThreads();
-  if (g_PlotBands == 0 && (batch.work < kBandedWork || threads < 2)) return 1;
-  return BandsFor(whole.height, threads);
+  if (g_PlotBands == 0 && !SharedOut(batch)) return 1;
+  return BandsFor(whole.height, TaskThreads());
 }
 
 // The image's rows cut into `bands` bands.
@@ -349,10 +464,182 @@ void RunBand(const PlotBatch& batch, const BandLists& lists, const Surface& band
     RunPlot(batch.ops[lists.order[j]], batch, band);
 }
 
+// The threads a batch is cut into layers for (see PlotPiece); below 2 it
+// is not: drawn in one band (SharedOut), or in bands where asked for or
+// where a plot writes 0.
+int BatchLayers(const PlotBatch& batch) {
+  if (g_PlotBands > 0 || batch.writesZero || batch.ops.empty()) return 0;
+  if (g_PlotLayers > 0) return g_PlotLayers;
+  return SharedOut(batch) ? TaskThreads() : 0;
+}
+
+// Cuts the batch (its stitch runs made ready) into parts of about equal
+// work for `threads` threads, and returns their number: each piece goes to
+// the thread its work's middle falls to, and the pieces of one thread in a
+// row are a part. A stitch run of more work than half a thread's share
+// whose work falls to more than one thread is cut into its chunks, its dots
+// a part of their own after them (drawn once the parts of its chunks, whose
+// walks find them, are done); a smaller one goes whole.
+int CutIntoLayers(const PlotBatch& batch, int threads, LayerCut* cut) {
+  cut->pieces.clear();
+  cut->starts.clear();
+  cut->rows.clear();
+  int64_t total = 0;
+  for (const PlotOp& op : batch.ops) total += std::max<int64_t>(op.work, 1);
+  const auto threadAt = [total, threads](int64_t at) {
+    return int(std::min<int64_t>(threads - 1, at * threads / std::max<int64_t>(total, 1)));
+  };
+  int thread = 0;
+  bool closed = true;  // the next piece starts a part
+  const auto add = [cut, &thread, &closed](PlotPiece piece, int at, int rowMin, int rowMax,
+                                           bool alone = false) {
+    if (closed || at > thread || alone) {
+      cut->starts.push_back(uint32_t(cut->pieces.size()));
+      cut->rows.push_back({INT_MAX, INT_MIN});
+    }
+    thread = std::max(thread, at);
+    closed = alone;
+    cut->pieces.push_back(piece);
+    auto& rows = cut->rows.back();
+    rows.first = std::min(rows.first, rowMin);
+    rows.second = std::max(rows.second, rowMax);
+  };
+  int64_t done = 0;
+  for (uint32_t i = 0; i < batch.ops.size(); ++i) {
+    const PlotOp& op = batch.ops[i];
+    const int64_t work = std::max<int64_t>(op.work, 1);
+    if (op.kind != PlotKind::kStitchRun) {
+      add({i, kWholePlot}, threadAt(done + work / 2), op.rowMin, op.rowMax);
+      done += work;
+      continue;
+    }
+    const StitchRun& run = batch.runs[op.first];
+    if (threadAt(done) == threadAt(done + work - 1) || run.chunks.size() < 2 ||
+        work * threads * 2 < total) {
+      add({i, kWholePlot}, threadAt(done + work / 2), run.rowMin, run.rowMax);
+      done += work;
+      continue;
+    }
+    // The run's work shared out among its chunks by their points.
+    int64_t points = 0;
+    for (const ChunkPlot& chunk : run.chunks) points += chunk.count;
+    int64_t at = 0;
+    int first = 0;  // the part of its first chunk
+    for (size_t c = 0; c < run.chunks.size(); ++c) {
+      const ChunkPlot& chunk = run.chunks[c];
+      const int64_t middle = done + (at + chunk.count / 2) * work / std::max<int64_t>(points, 1);
+      add({i, int32_t(c)}, threadAt(middle), chunk.rowMin, chunk.rowMax);
+      if (c == 0) first = int(cut->rows.size()) - 1;
+      at += chunk.count;
+    }
+    add({i, kRunDots, first}, thread, run.rowMin, run.rowMax, true);
+    done += work;
+  }
+  cut->starts.push_back(uint32_t(cut->pieces.size()));
+  const size_t parts = cut->rows.size();
+  if (cut->dots.size() < parts) cut->dots.resize(parts);
+  if (cut->doneCount < parts) {
+    cut->done = std::make_unique<std::atomic<bool>[]>(parts);
+    cut->doneCount = parts;
+  }
+  for (size_t k = 0; k < parts; ++k) cut->done[k].store(false, std::memory_order_relaxed);
+  return int(parts);
+}
+
+// The layers' pixels for `count` layers over `image` (all 0).
+void KeepLayers(Layers& layers, const QImage* image, int count) {
+  if (layers.width != image->width() || layers.height != image->height()) {
+    layers.width = image->width();
+    layers.height = image->height();
+    layers.pixels.clear();
+  }
+  const size_t size = size_t(layers.width) * size_t(layers.height);
+  while (int(layers.pixels.size()) < count) layers.pixels.emplace_back(size, 0u);
+}
+
+// Part i of a batch cut into layers, into the image (part 0) or its layer.
+void DrawLayerPart(const PlotBatch& batch, LayerCut& cut, Layers& layers, size_t i) {
+  Surface surface = Surface::Of(batch.ops.front().target.image);
+  if (i > 0) {
+    surface.pixels = layers.pixels[i - 1].data();
+    surface.ppl = layers.width;
+  }
+  std::vector<QPoint>& dots = cut.dots[i];
+  dots.clear();
+  for (uint32_t k = cut.starts[i]; k < cut.starts[i + 1]; ++k) {
+    const PlotPiece& piece = cut.pieces[k];
+    const PlotOp& op = batch.ops[piece.op];
+    const StitchRun* run = op.kind == PlotKind::kStitchRun ? &batch.runs[op.first] : nullptr;
+    if (piece.chunk == kWholePlot) {
+      RunPlot(op, batch, surface);
+    } else if (piece.chunk != kRunDots) {
+      RunStitchChunk(*run, size_t(piece.chunk), surface, &dots);
+    } else {
+      RunStitchDots(*run, run->dotPixels, surface);
+      for (size_t p = size_t(piece.from); p < i; ++p) {
+        while (!cut.done[p].load(std::memory_order_acquire)) std::this_thread::yield();
+        RunStitchDots(*run, cut.dots[p], surface);
+      }
+    }
+  }
+  cut.done[i].store(true, std::memory_order_release);
+}
+
+// Copies the written pixels of the layers over the image in their order,
+// leaving the layers at 0, in bands of rows on the task pool's threads.
+void MergeLayersOf(const PlotBatch& batch, const LayerCut& cut, Layers& layers) {
+  const Surface whole = Surface::Of(batch.ops.front().target.image);
+  const int parts = int(cut.rows.size());
+  int top = INT_MAX, bottom = INT_MIN;
+  for (int p = 1; p < parts; ++p) {
+    top = std::min(top, std::max(cut.rows[size_t(p)].first, 0));
+    bottom = std::max(bottom, std::min(cut.rows[size_t(p)].second, whole.height - 1));
+  }
+  if (top > bottom) return;
+  const int width = whole.width;
+  const int threads = std::max(1, TaskThreads());
+  RunTasks(size_t(threads), [&](size_t band) {
+    const int from = top + int(int64_t(bottom - top + 1) * int64_t(band) / threads);
+    const int to = top + int(int64_t(bottom - top + 1) * int64_t(band + 1) / threads);
+    for (int p = 1; p < parts; ++p) {
+      const int r0 = std::max(from, cut.rows[size_t(p)].first);
+      const int r1 = std::min(to, cut.rows[size_t(p)].second + 1);
+      uint32_t* const layer = layers.pixels[size_t(p) - 1].data();
+      for (int y = r0; y < r1; ++y) {
+        uint32_t* const out = whole.pixels + y * whole.ppl;
+        uint32_t* const in = layer + size_t(y) * size_t(width);
+        int x = 0;
+        // Eight pixels at a time: passed over where none was written, else
+        // each written one taken without a branch (a dense layer's pixels
+        // would mislead one), and the eight left at 0.
+        for (; x + 8 <= width; x += 8) {
+          uint64_t w[4];
+          std::memcpy(w, in + x, sizeof w);
+          if ((w[0] | w[1] | w[2] | w[3]) == 0) continue;
+          for (int k = x; k < x + 8; ++k) {
+            const uint32_t v = in[k];
+            out[k] = v != 0 ? v : out[k];
+          }
+          std::memset(in + x, 0, 8 * sizeof(uint32_t));
+        }
+        for (; x < width; ++x) {
+          const uint32_t v = in[x];
+          out[x] = v != 0 ? v : out[x];
+          in[x] = 0;
+        }
+      }
+    }
+  });
+}
+
+void MergeLayers() { MergeLayersOf(t_drawing.launched, t_drawing.cut, t_drawing.layers); }
+
 // The rows of a band when the batch's image is drawn in bands (for the
-// stitch runs' places to take up a long chunk's walk, PrepareRun).
+// stitch runs' places to take up a long chunk's walk, PrepareRun): none
+// unless bands are asked for, as layers and one band walk every chunk
+// whole.
 int BandRowsOf(const PlotBatch& batch) {
-  if (batch.ops.empty()) return 1 << 20;
+  if (batch.ops.empty() || g_PlotBands == 0) return 1 << 20;
   const int height = batch.ops.front().target.image->height();
   return std::max(1, height / BandsFor(height, std::max(1, TaskThreads())));
 }
@@ -368,6 +655,47 @@ void PrepareRunsLeft(PlotBatch& batch) {
   batch.runsHandedOut = batch.runCount;
 }
 
+// The batch's plots (its stitch runs made ready) in `bands` bands, each a
+// task of the task pool.
+void DrawInBands(const PlotBatch& batch, const Surface& whole, int bands) {
+  std::vector<Surface> rows;
+  CutBands(whole, bands, &rows);
+  BandLists lists;
+  SortIntoBands(batch, rows, &lists);
+  RunTasks(rows.size(), [&batch, &lists, &rows](size_t i) { RunBand(batch, lists, rows[i], i); });
+}
+
+// Whether the stitch runs' chunks of a batch made ready reach over the
+// edges of `bands` bands of an image `height` rows high for more than an
+// eighth of their drops (every band they reach walks them whole).
+bool LinesCrossBands(const PlotBatch& batch, int height, int bands);
+
+// Whether a batch shared out among `threads` threads (its stitch runs made
+// ready) is drawn in layers rather than in bands: where stitch runs make
+// most of its work and their chunks reach over the bands' edges (a
+// plot's strokes across the view). Bands cost no copy of the image: a
+// batch of outlines (a band passes over the steps of a segment outside
+// its rows at once; a flush before the engine draws, over and over in a
+// zoomed view, holds a few) or of stitch runs whose chunks stay within
+// bands (an element seen whole, its chunks a few rows high) go to bands.
+bool InLayers(const PlotBatch& batch, int height, int threads) {
+  if (g_PlotLayers > 0) return true;
+  return 2 * batch.runWork >= batch.work && LinesCrossBands(batch, height, threads);
+}
+
+bool LinesCrossBands(const PlotBatch& batch, int height, int bands) {
+  const int rows = std::max(1, height / std::max(1, bands));
+  int64_t across = 0, all = 0;
+  for (size_t r = 0; r < batch.runCount; ++r) {
+    for (const ChunkPlot& chunk : batch.runs[r].chunks) {
+      all += chunk.count;
+      const int lo = std::clamp(chunk.rowMin, 0, height - 1), hi = std::clamp(chunk.rowMax, 0, height - 1);
+      across += int64_t(chunk.count) * (hi / rows - lo / rows);
+    }
+  }
+  return across * 8 > all;
+}
+
 // Draws the batch's plots in order, after what was launched before it,
 // each band of rows a task of the task pool: every band walks every plot
 // that reaches it the same way and writes only its own rows, so the image
@@ -377,6 +705,19 @@ void DrawBatch(PlotBatch& batch) {
   if (batch.ops.empty()) return;
   QImage* image = batch.ops.front().target.image;
   const Surface whole = Surface::Of(image);
+  const int parts = BatchLayers(batch);
+  if (parts >= 2) PrepareRunsLeft(batch);
+  if (parts >= 2 && InLayers(batch, whole.height, parts)) {
+    LayerCut& cut = t_drawing.cut;
+    const int cutParts = CutIntoLayers(batch, parts, &cut);
+    // (The drawing state is this thread's: the tasks get it by reference.)
+    Layers& layers = t_drawing.layers;
+    KeepLayers(layers, image, cutParts - 1);
+    RunTasks(size_t(cutParts), [&batch, &cut, &layers](size_t i) { DrawLayerPart(batch, cut, layers, i); });
+    MergeLayersOf(batch, cut, layers);
+    ClearBatch(batch);
+    return;
+  }
   const int bands = BatchBands(batch, whole);
   if (bands == 1) {
     for (const PlotOp& op : batch.ops) {
@@ -387,12 +728,7 @@ void DrawBatch(PlotBatch& batch) {
   } else {
     // First the stitch runs, a few at a time, then the bands.
     PrepareRunsLeft(batch);
-    std::vector<Surface> parts;
-    CutBands(whole, bands, &parts);
-    BandLists lists;
-    SortIntoBands(batch, parts, &lists);
-    RunTasks(parts.size(),
-             [&batch, &lists, &parts](size_t i) { RunBand(batch, lists, parts[i], i); });
+    DrawInBands(batch, whole, bands);
   }
   ClearBatch(batch);
 }
@@ -401,7 +737,7 @@ void DrawBatch(PlotBatch& batch) {
 // the pool's threads to be made ready while more are collected, once the
 // batch is large enough to be drawn in bands.
 void PrepareRunsAhead(PlotBatch& batch) {
-  if (g_PlotBands > 0 || batch.work < kBandedWork || TaskThreads() < 2 ||
+  if (g_PlotBands > 0 || batch.work < kAheadWork || TaskThreads() < 2 ||
       batch.runCount - batch.runsHandedOut < kRunsAhead)
     return;
   std::vector<StitchRun*> these;
@@ -451,7 +787,7 @@ void PlotPolyline(QPainter* painter, const QPoint* points, int count) {
       }
       batch->ops.push_back({target, PlotKind::kInside, uint32_t(first), uint32_t(count),
                             int(minY + target.dy) - 2, int(maxY + target.dy) + 2});
-      batch->work += count;
+      AddWork(*batch, StepWork(out.data() + first, count, width, height));
       return;
     }
   }
@@ -467,7 +803,8 @@ void PlotPolyline(QPainter* painter, const QPoint* points, int count) {
   PlotOp op{target, PlotKind::kPolyline, uint32_t(first), uint32_t(count), 0, 0};
   RowRange(out.data() + first, count, &op.rowMin, &op.rowMax);
   batch->ops.push_back(op);
-  batch->work += count;
+  AddWork(*batch,
+          StepWork(out.data() + first, count, target.image->width(), target.image->height()));
 }
 
 }  // namespace
@@ -488,39 +825,38 @@ void FlushDirectPlots(QPainter* painter) {
 
 namespace {
 
-// Band i of the launched batch, drawn by the thread that takes it first.
-void RunLaunchedBand(DrawingAhead& drawing, size_t i) {
-  uint8_t free = kBandFree;
-  if (!drawing.bandStates[i].compare_exchange_strong(free, kBandTaken)) return;
-  RunBand(drawing.launched, drawing.lists, drawing.bands[i], i);
-  drawing.bandStates[i].store(kBandDone, std::memory_order_release);
-}
-
-// Hands the open batch's bands to the pool's threads (see
+// Hands the open batch's layers or bands to the pool's threads (see
 // LaunchDirectPlots); false, with nothing done, when the batch is to be
-// drawn at once instead (one band, or a number of bands set for tests).
-bool LaunchBands(QPainter* painter) {
-  const Surface whole = Surface::Of(t_batch.ops.front().target.image);
-  const int bands = BatchBands(t_batch, whole);
-  if (bands == 1 || g_PlotBands > 0) return false;
+// drawn at once instead (too small to share out, a plot writing 0, or
+// bands set for tests).
+bool LaunchShared(QPainter* painter) {
+  const int parts = BatchLayers(t_batch);
+  if (parts < 2) return false;
   FinishDrawingAhead();
   PrepareRunsLeft(t_batch);
   // The collection goes on into the room of the batch launched last time.
   std::swap(t_batch, t_drawing.launched);
   t_batch.painter = painter;
   t_drawing.launched.painter = nullptr;
-  CutBands(whole, bands, &t_drawing.bands);
-  SortIntoBands(t_drawing.launched, t_drawing.bands, &t_drawing.lists);
-  if (t_drawing.bandStateCount < size_t(bands)) {
-    t_drawing.bandStates = std::make_unique<std::atomic<uint8_t>[]>(size_t(bands));
-    t_drawing.bandStateCount = size_t(bands);
-  }
-  for (int i = 0; i < bands; ++i) t_drawing.bandStates[i].store(kBandFree, std::memory_order_relaxed);
   // The thread-local state is this (the painting) thread's: the tasks get
   // it by address.
   DrawingAhead* drawing = &t_drawing;
   t_drawing.inFlight = true;
-  t_drawing.tasks.Run(size_t(bands), [drawing](size_t i) { RunLaunchedBand(*drawing, i); });
+  const Surface whole = Surface::Of(t_drawing.launched.ops.front().target.image);
+  if (!InLayers(t_drawing.launched, whole.height, parts)) {
+    CutBands(whole, BandsFor(whole.height, parts), &t_drawing.bands);
+    SortIntoBands(t_drawing.launched, t_drawing.bands, &t_drawing.lists);
+    t_drawing.tasks.Run(t_drawing.bands.size(), [drawing](size_t i) {
+      RunBand(drawing->launched, drawing->lists, drawing->bands[i], i);
+    });
+    return true;
+  }
+  const int cutParts = CutIntoLayers(t_drawing.launched, parts, &t_drawing.cut);
+  KeepLayers(t_drawing.layers, t_drawing.launched.ops.front().target.image, cutParts - 1);
+  t_drawing.layered = true;
+  t_drawing.tasks.Run(size_t(cutParts), [drawing](size_t i) {
+    DrawLayerPart(drawing->launched, drawing->cut, drawing->layers, i);
+  });
   return true;
 }
 
@@ -529,28 +865,11 @@ bool LaunchBands(QPainter* painter) {
 void LaunchDirectPlots(QPainter* painter) {
   if (t_batch.painter != painter) return;
   if (t_batch.ops.empty()) return;
-  if (LaunchBands(painter)) return;
-  // Too few for bands: while a launched batch is drawn, these are kept to
+  if (LaunchShared(painter)) return;
+  // Too few for layers: while a launched batch is drawn, these are kept to
   // be drawn after it with what is collected next.
   if (t_drawing.inFlight && g_PlotBands == 0) return;
   DrawBatch(t_batch);
-}
-
-void FlushDirectPlotRows(QPainter* painter, int top, int bottom) {
-  if (t_batch.painter != painter) return;
-  if (t_batch.ops.empty() || !LaunchBands(painter)) {
-    DrawBatch(t_batch);
-    return;
-  }
-  // The bands that hold the rows: drawn here when no thread took them yet,
-  // else waited for; the others go on on the pool's threads.
-  for (size_t i = 0; i < t_drawing.bands.size(); ++i) {
-    const Surface& band = t_drawing.bands[i];
-    if (band.bottom <= top || band.top > bottom) continue;
-    RunLaunchedBand(t_drawing, i);
-    while (t_drawing.bandStates[i].load(std::memory_order_acquire) != kBandDone)
-      std::this_thread::yield();
-  }
 }
 
 void FillImage(QImage* image, QRgb colour) {
@@ -655,7 +974,7 @@ bool DeferStitchLines(QPainter* painter, const IntPoint* points, int count, cons
   run.dots = dots;
   batch->ops.push_back({line, PlotKind::kStitchRun, uint32_t(batch->runCount), 0, 0, 0});
   ++batch->runCount;
-  batch->work += count;
+  AddWork(*batch, count);
   PrepareRunsAhead(*batch);
   return true;
 }
@@ -689,7 +1008,8 @@ void PlotLines(QPainter* painter, const QPoint* ends, int lines) {
     PlotOp op{target, PlotKind::kSingle, first, 2, 0, 0};
     RowRange(batch->devicePoints.data() + first, 2, &op.rowMin, &op.rowMax);
     batch->ops.push_back(op);
-    batch->work += 2;
+    AddWork(*batch, StepWork(batch->devicePoints.data() + first, 2, target.image->width(),
+                             target.image->height()));
   }
 }
 
@@ -713,7 +1033,7 @@ void PlotStamp(QPainter* painter, QImage* image, int64_t left, int64_t top,
                       int(std::max<int64_t>(top, 0)),
                       int(std::min<int64_t>(top + height, image->height()) - 1)});
   into.stamps.push_back({pixels, mask, width, height, left, top});
-  into.work += int64_t(width) * height;
+  AddWork(into, int64_t(width) * height);
   if (batch == nullptr) {
     RunPlot(into.ops.back(), into, Surface::Of(image));
     into.ops.clear();
@@ -749,7 +1069,7 @@ void PlotPoints(QPainter* painter, const QPoint* points, int count) {
     }
   }
   into.ops.push_back({target, PlotKind::kPixels, uint32_t(first), uint32_t(count), rowMin, rowMax});
-  into.work += count;
+  AddWork(into, count);
   if (batch == nullptr) {
     RunPlot(into.ops.back(), into, Surface::Of(target.image));
     into.ops.clear();
@@ -840,7 +1160,7 @@ bool PlotFigures(QPainter* painter, const std::vector<QPoint>& offsets, const In
   op.figureFirst = uint32_t(figureFirst);
   op.figureCount = uint32_t(offsets.size());
   into.ops.push_back(op);
-  into.work += int64_t(placed * offsets.size());
+  AddWork(into, int64_t(placed * offsets.size()));
   if (batch == nullptr) {
     RunPlot(into.ops.back(), into, Surface::Of(target.image));
     into.ops.clear();

@@ -272,7 +272,10 @@ void RunChunk(const StitchRun& run, const ChunkPlot& chunk, const Surface& surfa
               std::vector<QPoint>* dots) {
   if (chunk.rowMax < surface.top || chunk.rowMin >= surface.bottom) return;
   ThinPenWalk walk(run.line, surface);
-  const auto dot = [dots](QPoint q) { dots->push_back(q); };
+  // (Without a list for a chunk that finds none.)
+  const auto dot = [dots](QPoint q) {
+    if (dots != nullptr) dots->push_back(q);
+  };
   if (chunk.kind == PlotKind::kDisplayPoints && chunk.resumeCount > 0) {
     // Only the parts of the chunk that reach the band's rows, each taken
     // up where the whole walk would stand.
@@ -439,6 +442,15 @@ void RunStitches(const StitchRun& run, const Surface& surface) {
   dots.clear();
   for (const ChunkPlot& chunk : run.chunks) RunChunk(run, chunk, surface, &dots);
   RunDots(run, run.dotPixels, surface);
+  RunDots(run, dots, surface);
+}
+
+void RunStitchChunk(const StitchRun& run, size_t chunk, const Surface& surface,
+                    std::vector<QPoint>* dots) {
+  RunChunk(run, run.chunks[chunk], surface, dots);
+}
+
+void RunStitchDots(const StitchRun& run, const std::vector<QPoint>& dots, const Surface& surface) {
   RunDots(run, dots, surface);
 }
 

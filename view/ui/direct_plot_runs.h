@@ -94,6 +94,16 @@ void PrepareRun(StitchRun& run, int bandRows);
 // its dots.
 void RunStitches(const StitchRun& run, const Surface& surface);
 
+// One chunk of a made-ready stitch run alone, writing the surface's rows,
+// the dots at the drops of a chunk of display points added to `dots`; and
+// dots of the run: a run whose chunks are drawn by several threads (see
+// the layers of view/ui/direct_plot.cpp) is drawn as its chunks in order,
+// then the dots PrepareRun found (run.dotPixels) and those its chunks'
+// walks found.
+void RunStitchChunk(const StitchRun& run, size_t chunk, const Surface& surface,
+                    std::vector<QPoint>* dots);
+void RunStitchDots(const StitchRun& run, const std::vector<QPoint>& dots, const Surface& surface);
+
 // PrepareRun and RunStitches at once, on one band: each chunk is walked
 // as soon as it is made, while its points are at hand.
 void PrepareAndRunStitches(StitchRun& run, const Surface& surface);

@@ -149,18 +149,14 @@ class DirectPlotBatch {
 };
 void FlushDirectPlots(QPainter* painter);
 // Starts drawing what the open batch on the painter has collected on the
-// task pool's threads, when it is large enough for bands, and returns while
-// they draw: the batch goes on collecting, and its next draw (a flush, its
-// close) waits for them first. Nothing else may write the image meanwhile:
-// anyone drawing into the painter otherwise flushes first, as always.
-// Without threads to spare it is a flush; a batch too small for bands
-// while one launched before is still drawn is kept, to be drawn after it.
+// task pool's threads, when it is large enough to be shared out, and
+// returns while they draw: the batch goes on collecting, and its next draw
+// (a flush, its close) waits for them first. Nothing else may write the
+// image meanwhile: anyone drawing into the painter otherwise flushes
+// first, as always. Without threads to spare it is a flush; a batch too
+// small to share out while one launched before is still drawn is kept, to
+// be drawn after it.
 void LaunchDirectPlots(QPainter* painter);
-// Before the engine draws into the painter's image within device rows
-// top..bottom alone: what the open batch keeps that reaches those rows is
-// drawn (a large batch is launched as by LaunchDirectPlots and only the
-// bands that hold the rows are waited for); else as FlushDirectPlots.
-void FlushDirectPlotRows(QPainter* painter, int top, int bottom);
 
 // The whole image in an opaque colour, as QImage::fill writes it; a large
 // 32-bit image in bands, tasks of the task pool.
@@ -207,6 +203,9 @@ struct PaintDcState {
   // Bands a DirectPlotBatch is drawn in: 0 picks by its size (one band for
   // a small one); a comparison of images sets a number.
   int plotBands = 0;
+  // Layers a large DirectPlotBatch is cut into, one a thread: 0 picks by
+  // its size and the threads; a comparison of images sets a number.
+  int plotLayers = 0;
   // Whether a command mark's box and letter are copied from a picture of
   // them drawn once by the engine where that gives the same pixels (on
   // unless a comparison of both images turns it off).
@@ -216,6 +215,7 @@ extern PaintDcState g_PaintDcState;
 inline bool& g_MergeDropsOnOnePixel = g_PaintDcState.mergeDropsOnOnePixel;
 inline bool& g_PlotStitchesDirectly = g_PaintDcState.plotStitchesDirectly;
 inline int& g_PlotBands = g_PaintDcState.plotBands;
+inline int& g_PlotLayers = g_PaintDcState.plotLayers;
 inline bool& g_StampCommandMarks = g_PaintDcState.stampCommandMarks;
 
 }  // namespace sq5

@@ -69,8 +69,8 @@ void DrawAllShapes(QPainter* dc) {
   CVRD42KDoc* doc = GetEditDoc();
   if (doc == nullptr) return;
   // The outlines and point markers that go straight into the image are
-  // collected and drawn at once, in bands for a large pattern; curves the
-  // engine draws flush before they draw.
+  // collected and drawn at once, shared out among the task pool's threads
+  // for a large pattern; curves the engine draws flush before they draw.
   sq5::DirectPlotBatch batch(dc);
   for (CShape* shape : doc->shapeList) DrawElement(dc, shape, nullptr, 1);
 }
@@ -89,8 +89,8 @@ void DrawAllSewingBut(QPainter* dc, const CSewing* drawnLater) {
   CVRD42KDoc* doc = GetEditDoc();
   if (doc == nullptr) return;
   // The stitch and jump lines and the drop dots of all elements are
-  // collected and drawn at once, in bands on a few threads for a large
-  // pattern; the needle markers and feeds flush before they draw.
+  // collected and drawn at once, shared out among a few threads for a
+  // large pattern; the needle markers and feeds flush before they draw.
   sq5::DirectPlotBatch batch(dc);
   CSewing* previous = nullptr;
   for (CSewing* sewing : doc->sewingList) {

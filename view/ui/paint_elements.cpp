@@ -301,7 +301,7 @@ void DrawSewingAfter(QPainter* dc, CSewing* sewing, CSewing* previous, int kind)
   // An element drawn alone (the current one over the pattern, its
   // neighbours) is collected as the pattern's are (in the pattern's own
   // batch, it is one of them): a long one is walked straight from its
-  // display points in bands, on the pool's threads.
+  // display points, its chunks shared out among the pool's threads.
   DirectPlotBatch batch(dc);
   PaintStitchesAfter(dc, sewing, previous);
 }

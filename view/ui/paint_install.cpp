@@ -45,9 +45,9 @@ void PaintOtherLayer(QPainter& painter) {
 
 void PaintPatternElements(QPainter& painter) {
   {
-    // The shape outlines are drawn in bands on the task pool's threads
-    // while the stitch layer is collected, and the stitch layer while the
-    // command marks are.
+    // The shape outlines are drawn on the task pool's threads while the
+    // stitch layer is collected, and the stitch layer while the command
+    // marks are.
     DirectPlotBatch batch(&painter);
     DrawAllShapes(&painter);
     LaunchDirectPlots(&painter);

@@ -122,10 +122,6 @@ namespace sq5 {
 
 namespace {
 
-// The farthest the circle-and-lines marker's pixels lie from its centre
-// (see MarkerOffsets), either way.
-constexpr int kMarkerReach = 8;
-
 // Pixel offsets (view units, y up) of the circle-and-lines marker, taken
 // once from the marker itself drawn on a small image.
 const std::vector<QPoint>& MarkerOffsets() {
@@ -152,16 +148,9 @@ bool PlotPointMarkers(QPainter* dc, const IntPoint* points, int count, const QRe
   static thread_local std::vector<int> atEdge;
   if (!PlotFigures(dc, MarkerOffsets(), points, count, visible, &atEdge)) return false;
   if (atEdge.empty()) return true;
-  // The engine draws the markers at the edge within their reach of their
-  // centres' rows: only what the batch keeps in those rows goes first.
-  const QTransform t = dc->deviceTransform();
-  int top = INT_MAX, bottom = INT_MIN;
-  for (int i : atEdge) {
-    const double y = std::floor(t.map(QPointF(points[i].x, points[i].y)).y());
-    top = std::min(top, int(std::max(y, -65536.0)) - kMarkerReach);
-    bottom = std::max(bottom, int(std::min(y, 65536.0)) + kMarkerReach);
-  }
-  FlushDirectPlotRows(dc, top, bottom);
+  // The engine draws the markers at the edge: what the batch keeps goes
+  // first.
+  FlushDirectPlots(dc);
   for (int i : atEdge) CircleAndLines(dc, points[i].x, points[i].y);
   return true;
 }

@@ -272,10 +272,12 @@ namespace {
 
 // SQ5_PAINT_LOG=<file>: every repaint of the view and every wheel step
 // (the zoom and the new screen points, without the repaint that follows)
-// appends a line "paint MS CPU" or "wheel MS CPU" with its wall-clock time
-// and the CPU time of all the program's threads in it, in milliseconds
-// (on a shared machine the wall time of a pinned program also holds the
-// time others took its core).
+// appends a line "paint MS CPU OWN" or "wheel MS CPU OWN" with its
+// wall-clock time, the CPU time of all the program's threads in it and
+// that of the painting thread alone, in milliseconds (on a shared machine
+// the wall time of a pinned program also holds the time others took its
+// core; the painting thread's own CPU time short of the wall time is the
+// time it waited for the other threads or for a core).
 std::FILE* PaintLog() {
   static std::FILE* log = [] {
     const char* path = std::getenv("SQ5_PAINT_LOG");
@@ -287,17 +289,21 @@ std::FILE* PaintLog() {
 class TimedStep {
  public:
   explicit TimedStep(const char* what)
-      : what_(what), start_(std::chrono::steady_clock::now()), cpu_(sq5::ProcessCpuMs()) {}
+      : what_(what),
+        start_(std::chrono::steady_clock::now()),
+        cpu_(sq5::ProcessCpuMs()),
+        own_(sq5::ThreadCpuMs()) {}
   ~TimedStep() {
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start_;
-    std::fprintf(PaintLog(), "%s %.3f %.3f\n", what_, took.count(), sq5::ProcessCpuMs() - cpu_);
+    std::fprintf(PaintLog(), "%s %.3f %.3f %.3f\n", what_, took.count(), sq5::ProcessCpuMs() - cpu_,
+                 sq5::ThreadCpuMs() - own_);
     std::fflush(PaintLog());
   }
 
  private:
   const char* what_;
   std::chrono::steady_clock::time_point start_;
-  double cpu_;
+  double cpu_, own_;
 };
 
 }  // namespace
