@@ -558,9 +558,9 @@ TEST(DirectPlot, BandedStitchLayerDrawsTheSameImage) {
 
 // One long element (more drops than one part of a run is made ready in)
 // whose chunks wander over many bands, inside the image and over its
-// edges: made ready in parts on the pool's threads, each band taking up
-// the walk of a chunk part way along where it crosses its rows; the
-// engine's image on 1 and 4 threads, in 2 and 9 bands.
+// edges: made ready in parts on the pool's threads, each band walking the
+// chunks that cross its rows, or cut into its chunks among layers; the
+// engine's image on 1 and 4 threads, in 2 and 9 bands and 2 and 5 layers.
 TEST(DirectPlot, ALongElementCrossingTheBandsDrawsTheEnginesImage) {
   sq5_test::ResetAllState();
   g_Zoom = 1.0;

@@ -634,23 +634,12 @@ void MergeLayersOf(const PlotBatch& batch, const LayerCut& cut, Layers& layers) 
 
 void MergeLayers() { MergeLayersOf(t_drawing.launched, t_drawing.cut, t_drawing.layers); }
 
-// The rows of a band when the batch's image is drawn in bands (for the
-// stitch runs' places to take up a long chunk's walk, PrepareRun): none
-// unless bands are asked for, as layers and one band walk every chunk
-// whole.
-int BandRowsOf(const PlotBatch& batch) {
-  if (batch.ops.empty() || g_PlotBands == 0) return 1 << 20;
-  const int height = batch.ops.front().target.image->height();
-  return std::max(1, height / BandsFor(height, std::max(1, TaskThreads())));
-}
-
 // Makes ready the stitch runs not yet handed out, a few a task.
 void PrepareRunsLeft(PlotBatch& batch) {
   const size_t from = batch.runsHandedOut;
-  const int bandRows = BandRowsOf(batch);
-  RunTasks((batch.runCount - from + kRunsPerTask - 1) / kRunsPerTask, [&batch, from, bandRows](size_t task) {
+  RunTasks((batch.runCount - from + kRunsPerTask - 1) / kRunsPerTask, [&batch, from](size_t task) {
     const size_t end = std::min(batch.runCount, from + (task + 1) * kRunsPerTask);
-    for (size_t i = from + task * kRunsPerTask; i < end; ++i) PrepareRun(batch.runs[i], bandRows);
+    for (size_t i = from + task * kRunsPerTask; i < end; ++i) PrepareRun(batch.runs[i]);
   });
   batch.runsHandedOut = batch.runCount;
 }
@@ -742,9 +731,8 @@ void PrepareRunsAhead(PlotBatch& batch) {
     return;
   std::vector<StitchRun*> these;
   while (batch.runsHandedOut < batch.runCount) these.push_back(&batch.runs[batch.runsHandedOut++]);
-  const int bandRows = BandRowsOf(batch);
-  t_drawing.tasks.Run([these = std::move(these), bandRows] {
-    for (StitchRun* run : these) PrepareRun(*run, bandRows);
+  t_drawing.tasks.Run([these = std::move(these)] {
+    for (StitchRun* run : these) PrepareRun(*run);
   });
 }
 

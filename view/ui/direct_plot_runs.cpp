@@ -21,9 +21,7 @@ namespace {
 // Polyline) and shifted to device pixels in place when all lie inside the
 // image, the chunk's rows, and the dots at the drops before long steps.
 // Nothing is kept of a chunk whose box misses the run's visible rectangle.
-void AddPolylineResumes(StitchRun& run, ChunkPlot* chunk);
-
-void PrepareRunChunk(StitchRun& run, int b, int e, int bandRows) {
+void PrepareRunChunk(StitchRun& run, int b, int e) {
   const IntPoint* p = run.points + b;
   const int count = e - b + 1;
   const size_t first = run.merged.size(), firstDot = run.dotPixels.size();
@@ -87,7 +85,6 @@ void PrepareRunChunk(StitchRun& run, int b, int e, int bandRows) {
   } else {
     chunk = {PlotKind::kPolyline, uint32_t(first), uint32_t(n), RowOf(double(top)) - 2,
              RowOf(double(bottom)) + 2};
-    if (chunk.rowMax - chunk.rowMin > 2 * int64_t(bandRows)) AddPolylineResumes(run, &chunk);
   }
   run.chunks.push_back(chunk);
   run.rowMin = std::min({run.rowMin, chunk.rowMin, dotMin});
@@ -125,20 +122,17 @@ ChunkPlace PlaceChunk(const StitchRun& run, int b, int e, int width, int height)
 // walked as PolylineInside walks them merged (see PrepareRunChunk): flipped
 // and shifted to device pixels, repeats on one pixel left out but one at
 // either end; dot(pixel) is called for the drop before each long step.
-// Without `fromStart` the points are taken up part way along the chunk
-// (from a ChunkResume whose state the walk holds), without `toEnd` they
-// stop before its end.
 template <class Dot>
 void WalkDisplayPoints(ThinPenWalk& walk, const DirectTarget& line, const IntPoint* p, int count,
-                       Dot&& dot, bool fromStart = true, bool toEnd = true) {
+                       Dot&& dot) {
   const int dx = line.dx, dy = line.dy;
   const auto device = [dx, dy](IntPoint q) { return QPoint(q.x + dx, dy - q.y); };
   IntPoint last = p[0];
-  bool startRepeat = fromStart && p[1].x == last.x && p[1].y == last.y;
-  bool endRepeat = toEnd && count > 2 && p[count - 2].x == p[count - 1].x &&
+  bool startRepeat = p[1].x == last.x && p[1].y == last.y;
+  bool endRepeat = count > 2 && p[count - 2].x == p[count - 1].x &&
                    p[count - 2].y == p[count - 1].y;
   int i = 1;
-  walk.SolidRun(device(last), [&](QPoint* out) {
+  walk.SolidPolylineInside(device(last), [&](QPoint* out) {
     if (startRepeat) {
       startRepeat = false;
       *out = device(last);
@@ -158,12 +152,8 @@ void WalkDisplayPoints(ThinPenWalk& walk, const DirectTarget& line, const IntPoi
       return true;
     }
     return false;
-  }, fromStart, toEnd);
+  });
 }
-
-// Drops (or segments) between the places a band may take up the walk of a
-// long chunk.
-constexpr int kResumeEvery = 8;
 
 // A chunk of merged points (the painter's coordinates) on the image's
 // device pixels.
@@ -177,95 +167,6 @@ const QPointF* DevicePoints(const StitchRun& run, const ChunkPlot& chunk) {
   return device.data();
 }
 
-// The places a band may take up the walk of a chunk of merged points over
-// the image's edge (as AddResumes below): the walk's state and the start
-// of the next segment saved every kResumeEvery segments along it.
-void AddPolylineResumes(StitchRun& run, ChunkPlot* chunk) {
-  const QPointF* device = DevicePoints(run, *chunk);
-  const int count = int(chunk->count);
-  if (count < 4) return;
-  Surface none = Surface::Of(run.line.image);
-  none.top = none.bottom = 0;
-  ThinPenWalk walk(run.line, none);
-  const uint32_t firstResume = uint32_t(run.resumes.size());
-  run.resumes.push_back({0, 0, 0, walk.Saved(), 0});
-  walk.PolylinePart(device, count, 0, count - 1, 0, [&run, &walk](int i, int p) {
-    if (i - 1 - run.resumes.back().from >= kResumeEvery)
-      run.resumes.push_back({i - 1, 0, 0, walk.Saved(), p});
-  });
-  for (size_t r = firstResume; r < run.resumes.size(); ++r) {
-    const int from = run.resumes[r].pFrom;
-    const int to = r + 1 < run.resumes.size() ? run.resumes[r + 1].from : count - 1;
-    double lo = device[from].y(), hi = lo;
-    for (int i = from + 1; i <= to; ++i) {
-      lo = std::min(lo, device[i].y());
-      hi = std::max(hi, device[i].y());
-    }
-    run.resumes[r].rowMin = RowOf(lo) - 2;
-    run.resumes[r].rowMax = RowOf(hi) + 2;
-  }
-  if (run.resumes.size() - firstResume < 2) {
-    run.resumes.resize(firstResume);
-    return;
-  }
-  chunk->resumeFirst = firstResume;
-  chunk->resumeCount = uint32_t(run.resumes.size()) - firstResume;
-}
-
-// The places a band may take up the walk of the chunk b..e of a stitch run
-// (ChunkResume), about every kResumeEvery display points: the walk's state
-// followed along the chunk (on a surface of no rows) and saved at the start
-// of a segment that is not the last.
-
-void AddResumes(StitchRun& run, int b, int e, ChunkPlot* chunk) {
-  const DirectTarget& line = run.line;
-  const int dx = line.dx, dy = line.dy;
-  const auto device = [dx, dy](IntPoint q) { return QPoint(q.x + dx, dy - q.y); };
-  Surface none = Surface::Of(line.image);
-  none.top = none.bottom = 0;
-  ThinPenWalk walk(line, none);
-  const IntPoint* p = run.points;
-  // The merged points in order, each with the display point it stands at.
-  std::vector<std::pair<QPoint, int>> merged;
-  merged.reserve(size_t(e - b) + 2);
-  merged.emplace_back(device(p[b]), b);
-  IntPoint last = p[b];
-  if (p[b + 1].x == last.x && p[b + 1].y == last.y) merged.emplace_back(device(last), b);
-  for (int i = b + 1; i <= e; ++i) {
-    if (p[i].x == last.x && p[i].y == last.y) continue;
-    last = p[i];
-    merged.emplace_back(device(last), i);
-  }
-  if (e - b + 1 > 2 && p[e - 1].x == p[e].x && p[e - 1].y == p[e].y) merged.emplace_back(device(last), e);
-  if (merged.size() < 4) return;
-  const uint32_t firstResume = uint32_t(run.resumes.size());
-  run.resumes.push_back({b, 0, 0, walk.Saved()});
-  walk.FirstSegment(merged[0].first, merged[1].first);
-  int next = b + kResumeEvery;
-  // Segment j runs from merged point j to j + 1; the last one is not a
-  // place to take up the walk.
-  for (size_t j = 1; j + 2 < merged.size(); ++j) {
-    if (merged[j].second >= next && merged[j].second > run.resumes.back().from) {
-      run.resumes.push_back({merged[j].second, 0, 0, walk.Saved()});
-      next = merged[j].second + kResumeEvery;
-    }
-    walk.Step(merged[j].first, merged[j + 1].first);
-  }
-  // Each place's rows: its display points up to the next place's (caps,
-  // joins and the dots lie within a pixel of them).
-  for (size_t r = firstResume; r < run.resumes.size(); ++r) {
-    const int from = run.resumes[r].from;
-    const int to = r + 1 < run.resumes.size() ? run.resumes[r + 1].from : e;
-    const auto [minX, maxX, minY, maxY] = BoxOfPoints(p + from, to - from + 1);
-    (void)minX;
-    (void)maxX;
-    run.resumes[r].rowMin = int(-int64_t(maxY) + dy) - 2;
-    run.resumes[r].rowMax = int(-int64_t(minY) + dy) + 2;
-  }
-  chunk->resumeFirst = firstResume;
-  chunk->resumeCount = uint32_t(run.resumes.size()) - firstResume;
-}
-
 // One chunk of a stitch run, writing only the surface's rows; the dots
 // of a chunk of display points added to `dots`.
 void RunChunk(const StitchRun& run, const ChunkPlot& chunk, const Surface& surface,
@@ -276,30 +177,6 @@ void RunChunk(const StitchRun& run, const ChunkPlot& chunk, const Surface& surfa
   const auto dot = [dots](QPoint q) {
     if (dots != nullptr) dots->push_back(q);
   };
-  if (chunk.kind == PlotKind::kDisplayPoints && chunk.resumeCount > 0) {
-    // Only the parts of the chunk that reach the band's rows, each taken
-    // up where the whole walk would stand.
-    const ChunkResume* resumes = run.resumes.data() + chunk.resumeFirst;
-    const uint32_t n = chunk.resumeCount;
-    const int end = int(chunk.first + chunk.count) - 1;
-    const auto meets = [&surface](const ChunkResume& r) {
-      return r.rowMax >= surface.top && r.rowMin < surface.bottom;
-    };
-    for (uint32_t k = 0; k < n;) {
-      if (!meets(resumes[k])) {
-        ++k;
-        continue;
-      }
-      uint32_t k1 = k;
-      while (k1 + 1 < n && meets(resumes[k1 + 1])) ++k1;
-      const int from = resumes[k].from;
-      const int to = k1 + 1 < n ? resumes[k1 + 1].from : end;
-      if (k > 0) walk.Restore(resumes[k].state);
-      WalkDisplayPoints(walk, run.line, run.points + from, to - from + 1, dot, k == 0, k1 + 1 == n);
-      k = k1 + 1;
-    }
-    return;
-  }
   if (chunk.kind == PlotKind::kDisplayPoints) {
     WalkDisplayPoints(walk, run.line, run.points + chunk.first, int(chunk.count), dot);
     return;
@@ -308,29 +185,7 @@ void RunChunk(const StitchRun& run, const ChunkPlot& chunk, const Surface& surfa
     walk.PolylineInside(run.merged.data() + chunk.first, int(chunk.count));
     return;
   }
-  const QPointF* device = DevicePoints(run, chunk);
-  const int count = int(chunk.count);
-  if (chunk.resumeCount == 0) {
-    walk.Polyline(device, count);
-    return;
-  }
-  // Only the parts of the chunk that reach the band's rows, each taken up
-  // where the whole walk would stand.
-  const ChunkResume* resumes = run.resumes.data() + chunk.resumeFirst;
-  const uint32_t n = chunk.resumeCount;
-  for (uint32_t k = 0; k < n;) {
-    if (resumes[k].rowMax < surface.top || resumes[k].rowMin >= surface.bottom) {
-      ++k;
-      continue;
-    }
-    uint32_t k1 = k;
-    while (k1 + 1 < n && resumes[k1 + 1].rowMax >= surface.top && resumes[k1 + 1].rowMin < surface.bottom)
-      ++k1;
-    if (k > 0) walk.Restore(resumes[k].state);
-    walk.PolylinePart(device, count, resumes[k].from, k1 + 1 < n ? resumes[k1 + 1].from : count - 1,
-                      resumes[k].pFrom);
-    k = k1 + 1;
-  }
+  walk.Polyline(DevicePoints(run, chunk), int(chunk.count));
 }
 
 void RunDots(const StitchRun& run, const std::vector<QPoint>& dots, const Surface& surface) {
@@ -364,7 +219,7 @@ namespace {
 
 // The chunks of a stitch run from display point `from` to `to` (both chunk
 // starts) made ready into `run`'s lists (PrepareRun's work for a part).
-void PrepareChunks(StitchRun& run, int from, int to, int bandRows) {
+void PrepareChunks(StitchRun& run, int from, int to) {
   const DirectTarget& line = run.line;
   const int width = line.image->width(), height = line.image->height();
   for (int b = from; b < to && b < run.count - 1; b += run.chunk) {
@@ -372,12 +227,11 @@ void PrepareChunks(StitchRun& run, int from, int to, int bandRows) {
     const ChunkPlace place = PlaceChunk(run, b, e, width, height);
     if (!place.visible) continue;
     if (line.dashes != 0 || !place.inside) {
-      PrepareRunChunk(run, b, e, bandRows);
+      PrepareRunChunk(run, b, e);
       continue;
     }
-    ChunkPlot chunk{PlotKind::kDisplayPoints, uint32_t(b), uint32_t(e - b + 1),
-                    int(place.top) - 2, int(place.bottom) + 2};
-    if (place.bottom - place.top > 2 * int64_t(bandRows)) AddResumes(run, b, e, &chunk);
+    const ChunkPlot chunk{PlotKind::kDisplayPoints, uint32_t(b), uint32_t(e - b + 1),
+                          int(place.top) - 2, int(place.bottom) + 2};
     run.chunks.push_back(chunk);
     run.rowMin = std::min(run.rowMin, chunk.rowMin);
     run.rowMax = std::max(run.rowMax, chunk.rowMax);
@@ -390,24 +244,23 @@ constexpr int kPartPoints = 1 << 16;
 
 }  // namespace
 
-void PrepareRun(StitchRun& run, int bandRows) {
+void PrepareRun(StitchRun& run) {
   run.prepared = true;
   run.merged.clear();
   run.chunks.clear();
-  run.resumes.clear();
   run.dotPixels.clear();
   run.rowMin = INT_MAX;
   run.rowMax = INT_MIN;
   const int per = std::max(1, kPartPoints / std::max(1, run.chunk)) * std::max(1, run.chunk);
   const int parts = (run.count - 1 + per - 1) / per;
   if (parts < 2 || TaskThreads() < 2) {
-    PrepareChunks(run, 0, run.count - 1, bandRows);
+    PrepareChunks(run, 0, run.count - 1);
     return;
   }
   // Each part into a run of its own, then all in order into this one: the
-  // merged points' and the resumes' indexes moved along.
+  // merged points' indexes moved along.
   std::vector<StitchRun> done(static_cast<size_t>(parts));
-  RunTasks(size_t(parts), [&run, &done, per, bandRows](size_t k) {
+  RunTasks(size_t(parts), [&run, &done, per](size_t k) {
     StitchRun& part = done[k];
     part.points = run.points;
     part.count = run.count;
@@ -417,17 +270,15 @@ void PrepareRun(StitchRun& run, int bandRows) {
     part.dots = run.dots;
     part.rowMin = INT_MAX;
     part.rowMax = INT_MIN;
-    PrepareChunks(part, int(k) * per, int(k + 1) * per, bandRows);
+    PrepareChunks(part, int(k) * per, int(k + 1) * per);
   });
   for (StitchRun& part : done) {
-    const uint32_t mergedAt = uint32_t(run.merged.size()), resumesAt = uint32_t(run.resumes.size());
+    const uint32_t mergedAt = uint32_t(run.merged.size());
     for (ChunkPlot chunk : part.chunks) {
       if (chunk.kind != PlotKind::kDisplayPoints) chunk.first += mergedAt;
-      chunk.resumeFirst += resumesAt;
       run.chunks.push_back(chunk);
     }
     run.merged.insert(run.merged.end(), part.merged.begin(), part.merged.end());
-    run.resumes.insert(run.resumes.end(), part.resumes.begin(), part.resumes.end());
     run.dotPixels.insert(run.dotPixels.end(), part.dotPixels.begin(), part.dotPixels.end());
     run.rowMin = std::min(run.rowMin, part.rowMin);
     run.rowMax = std::max(run.rowMax, part.rowMax);
@@ -466,7 +317,7 @@ void PrepareAndRunStitches(StitchRun& run, const Surface& surface) {
   for (int b = 0; b < run.count - 1; b += run.chunk) {
     const int e = std::min(b + run.chunk, run.count - 1);
     if (solid && WalkChunkInside(run, b, e, surface)) continue;
-    PrepareRunChunk(run, b, e, 1 << 30);
+    PrepareRunChunk(run, b, e);
     if (run.chunks.empty()) continue;
     RunChunk(run, run.chunks.back(), surface, nullptr);
     run.chunks.clear();

@@ -43,25 +43,6 @@ struct ChunkPlot {
   PlotKind kind;
   uint32_t first, count;
   int rowMin, rowMax;
-  // The places a band may take up its walk (ChunkResume), for a chunk of
-  // display points that reaches over many rows: the run's resumes from
-  // resumeFirst on, none when resumeCount is 0.
-  uint32_t resumeFirst = 0, resumeCount = 0;
-};
-
-// A place part way along a chunk where a band may take up its walk: from
-// display point `from` (a segment's start), or for a chunk of merged
-// points over the image's edge after its segment `from` (the next one
-// starting at merged point `pFrom`), with the walk's state after the
-// segments before it. The rows the chunk's segments from there to the
-// next place (or its end) may write. The first of a chunk is its start (a
-// fresh walk). So a band steps only the parts of a long polyline that
-// cross its rows, each as the whole walk steps it.
-struct ChunkResume {
-  int from;
-  int rowMin, rowMax;
-  ThinPenWalk::State state;
-  int pFrom = 0;
 };
 
 // The stitch lines of an element and the dots at its drop (see
@@ -75,7 +56,6 @@ struct StitchRun {
   // Made from the above:
   std::vector<QPoint> merged;
   std::vector<ChunkPlot> chunks;
-  std::vector<ChunkResume> resumes;
   std::vector<QPoint> dotPixels;
   int rowMin = 0, rowMax = 0;
   bool prepared = false;  // the above made
@@ -85,10 +65,9 @@ inline int RowOf(double y) { return int(std::clamp(std::floor(y), -4.0, 20000.0)
 
 // Makes a stitch run's chunk plots and dot pixels, as DrawStitchLines,
 // Polyline and PlotPoints would plot them one by one. A chunk inside the
-// image keeps only its rows: the bands walk its display points and find
-// its dots as they go; where it reaches over more than two bands of
-// `bandRows` rows, the places a band may take up its walk.
-void PrepareRun(StitchRun& run, int bandRows);
+// image keeps only its rows: the walks (each band's, where the image is
+// drawn in bands) go over its display points and find its dots as they go.
+void PrepareRun(StitchRun& run);
 
 // A stitch run's plots, writing only the surface's rows: its lines, then
 // its dots.

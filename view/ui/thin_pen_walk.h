@@ -8,7 +8,6 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
-#include <functional>
 #include <utility>
 
 #include <QImage>
@@ -104,26 +103,16 @@ class ThinPenWalk {
   // as PolylineInside steps it: a long polyline over the image's edge
   // (a stitch run across a zoomed view) costs as its pixels, the cut
   // worked out only for the segments that reach out.
-  void Polyline(const QPointF* points, int count) { PolylinePart(points, count, 0, count - 1, 0); }
-
-  // Segments from + 1 .. to of the polyline points[0..count) (segment i
-  // ends at points[i]). From 0 the walk starts afresh; else it is taken up
-  // with the walk's state as restored, the segments starting at
-  // points[pFrom] (a segment that drew nothing keeps its start for the
-  // next). `before(i, p)`, when given, is called before segment i with the
-  // index of its start: for a walk that follows the state to save it.
-  void PolylinePart(const QPointF* points, int count, int from, int to, int pFrom,
-                    const std::function<void(int, int)>& before = nullptr) {
-    int p = pFrom;
+  void Polyline(const QPointF* points, int count) {
+    int p = 0;  // the start of the next segment (one that drew nothing keeps it)
     // A polyline that ends where it starts is a closed outline for the
     // engine: no caps, and the walk starts as if its last segment had
     // just been drawn, so that its first segment joins it.
     const bool closed =
         count > 1 && points[0].x() == points[count - 1].x() && points[0].y() == points[count - 1].y();
     const bool capped = t_.caps && !closed;
-    if (closed && from == 0) EndOfSegment(count > 2 ? points[count - 2] : points[count - 1], points[0]);
-    for (int i = from + 1; i <= to; ++i) {
-      if (before) before(i, p);
+    if (closed) EndOfSegment(count > 2 ? points[count - 2] : points[count - 1], points[0]);
+    for (int i = 1; i < count; ++i) {
       const QPointF& a = points[p];
       const QPointF& b = points[i];
       const bool firstSegment = i == 1, lastSegment = i == count - 1;
@@ -166,51 +155,15 @@ class ThinPenWalk {
   // whole pixels with the walk's state in registers (LeanWalk).
   template <class Next>
   void SolidPolylineInside(QPoint p0, Next&& next) {
-    SolidRun(p0, next, true, true);
-  }
-
-  // The walk's state between two segments of a polyline: where a band
-  // takes up the walk of a long polyline part way along it (SolidRun).
-  struct State {
-    int lastX, lastY, dir;
-    bool axisAligned;
-  };
-  State Saved() const { return {lastPixel_.x, lastPixel_.y, lastDir_, lastAxisAligned_}; }
-  void Restore(const State& s) {
-    lastPixel_ = {s.lastX, s.lastY};
-    lastDir_ = s.dir;
-    lastAxisAligned_ = s.axisAligned;
-  }
-  // The first segment of a solid polyline between whole pixels (with its
-  // begin cap), and one of its middle segments, as SolidPolylineInside
-  // steps them: for a walk that only follows the state (of a surface with
-  // no rows) to save it part way along.
-  void FirstSegment(QPoint a, QPoint b) {
-    FixedLine(a.x() * 64, a.y() * 64, b.x() * 64, b.y() * 64, t_.caps ? kCapBegin : 0);
-  }
-  bool Step(QPoint a, QPoint b) { return MiddleStep(a.x(), a.y(), b.x(), b.y()); }
-
-  // Some of the segments of a solid polyline whose points all lie inside
-  // the image, from p0 on: with `first` its first segment (from a fresh
-  // walk), else taken up after a segment whose state was restored; with
-  // `last` the final one is the polyline's last (its end cap), else the
-  // run stops before the rest of the polyline.
-  template <class Next>
-  void SolidRun(QPoint p0, Next&& next, bool first, bool last) {
     QPoint p1, p2;
     if (!next(&p1)) return;
-    const int begin = t_.caps && first ? kCapBegin : 0, end = t_.caps && last ? kCapEnd : 0;
+    const int begin = t_.caps ? kCapBegin : 0, end = t_.caps ? kCapEnd : 0;
     if (!next(&p2)) {
       FixedLine(p0.x() * 64, p0.y() * 64, p1.x() * 64, p1.y() * 64, begin | end);
       return;
     }
     int x1 = p1.x(), y1 = p1.y();
-    if (first) {
-      FixedLine(p0.x() * 64, p0.y() * 64, p1.x() * 64, p1.y() * 64, begin);
-    } else if (!MiddleStep(p0.x(), p0.y(), p1.x(), p1.y())) {
-      x1 = p0.x();  // it drew nothing: the next segment starts where it did
-      y1 = p0.y();
-    }
+    FixedLine(p0.x() * 64, p0.y() * 64, p1.x() * 64, p1.y() * 64, begin);
     // The segment from (x1, y1) to p2 waits until the next point shows
     // whether it is the last.
     // The walk's state in locals, so that the compiler may keep it in
