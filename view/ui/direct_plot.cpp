@@ -1,8 +1,8 @@
 // Direct plots: the polylines, lines, pixels and figures the painters
 // step straight into the view's image with the engine's pixels
-// (ThinPenWalk), kept in a batch while one is open and drawn in bands as
-// tasks of the task pool; the canvas fill in bands; the view-mapped
-// polyline with drops on one pixel merged.
+// (ThinPenWalk), kept in a batch while one is open and drawn in layers or
+// bands as tasks of the task pool; the canvas fill in bands; the
+// view-mapped polyline with drops on one pixel merged.
 #include <algorithm>
 #include <atomic>
 #include <climits>
@@ -102,13 +102,11 @@ thread_local PlotBatch t_batch;
 // ready on the pool's threads while more are collected.
 constexpr int64_t kSharedWork = 131072;
 constexpr int64_t kAheadWork = kSharedWork / 4;
-// Bands for each thread drawing a batch (the task pool's threads, the
-// calling one among them): one. Every band walks the whole of each line
-// part that reaches it, so each band more walks again the parts over its
-// edges: a plot-made pattern's bands did 1.7x the work of one band with
-// four bands a thread, and two cores drew it no faster than one; with one
-// a thread they draw it in about 0.7x of one core's time, and the other
-// patterns as fast as before, also with the second core held by other work.
+// Bands for each thread drawing a batch in bands (the task pool's threads,
+// the calling one among them): one. Every band walks the whole of each
+// line part that reaches it, so each band more walks again the parts over
+// its edges (with four a thread a plot-made pattern's bands did 1.7x the
+// work of one band).
 constexpr int kBandsPerThread = 1;
 // Pixels from which FillImage shares out the rows.
 constexpr int64_t kBandedFill = 1 << 20;
