@@ -465,10 +465,18 @@ void RunBand(const PlotBatch& batch, const BandLists& lists, const Surface& band
 // The threads a batch is cut into layers for (see PlotPiece); below 2 it
 // is not: drawn in one band (SharedOut), or in bands where asked for or
 // where a plot writes 0.
+// At most kMostLayers parts, and layers of kLayerBytes in all: the layers
+// are kept from paint to paint, and each one more costs another pass of
+// the copy over the image.
+constexpr int kMostLayers = 4;
+constexpr int64_t kLayerBytes = int64_t(64) << 20;
 int BatchLayers(const PlotBatch& batch) {
   if (g_PlotBands > 0 || batch.writesZero || batch.ops.empty()) return 0;
   if (g_PlotLayers > 0) return g_PlotLayers;
-  return SharedOut(batch) ? TaskThreads() : 0;
+  if (!SharedOut(batch)) return 0;
+  const QImage* image = batch.ops.front().target.image;
+  const int64_t bytes = std::max<int64_t>(1, int64_t(image->width()) * image->height() * 4);
+  return std::min<int64_t>({TaskThreads(), kMostLayers, std::max<int64_t>(2, 1 + kLayerBytes / bytes)});
 }
 
 // Cuts the batch (its stitch runs made ready) into parts of about equal
