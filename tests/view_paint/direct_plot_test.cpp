@@ -402,6 +402,17 @@ TEST(DirectPlot, BandedBatchDrawsTheEnginesPixels) {
     EXPECT_TRUE(paint(true, bands) == engine) << bands << " bands";
 }
 
+// Zigzag rows over a 200x150 image under SetViewMapping(0, 149), in one
+// colour: a batch large enough to be shared out among threads.
+void PlotZigzagRows(QPainter* painter, COLORREF colour) {
+  painter->setPen(sq5::MakePen(colour, 1));
+  for (int row = 2; row < 145; ++row) {
+    std::vector<IntPoint> points;
+    for (int x = 2; x < 198; ++x) points.push_back({x, row + (x % 2) * 2});
+    sq5::Polyline(painter, points.data(), int(points.size()), true);
+  }
+}
+
 // A batch launched on the task pool (LaunchDirectPlots) while the pool's
 // one other thread is held busy, so that its bands wait in the queue: the
 // lines collected after it, few enough to be drawn on the calling thread,
@@ -422,14 +433,7 @@ TEST(DirectPlot, LaunchedBatchIsDrawnBeforeWhatFollows) {
     {
       sq5::DirectPlotBatch batch(&painter);
       // Zigzag rows over the whole image twice: enough points for bands.
-      for (const COLORREF colour : {RGB(200, 0, 30), RGB(20, 160, 60)}) {
-        painter.setPen(sq5::MakePen(colour, 1));
-        for (int row = 2; row < 145; ++row) {
-          std::vector<IntPoint> points;
-          for (int x = 2; x < 198; ++x) points.push_back({x, row + (x % 2) * 2});
-          sq5::Polyline(&painter, points.data(), int(points.size()), true);
-        }
-      }
+      for (const COLORREF colour : {RGB(200, 0, 30), RGB(20, 160, 60)}) PlotZigzagRows(&painter, colour);
       sq5::LaunchDirectPlots(&painter);
       painter.setPen(sq5::MakePen(RGB(0, 0, 255), 1));
       for (int y = 10; y < 150; y += 20) sq5::PlotLine(&painter, QPoint(1, y), QPoint(198, y + 7));
@@ -463,12 +467,7 @@ TEST(DirectPlot, APictureWritingZeroKeepsItsTurn) {
     {
       sq5::DirectPlotBatch batch(&painter);
       for (const COLORREF colour : {RGB(200, 0, 30), RGB(20, 160, 60)}) {
-        painter.setPen(sq5::MakePen(colour, 1));
-        for (int row = 2; row < 145; ++row) {
-          std::vector<IntPoint> points;
-          for (int x = 2; x < 198; ++x) points.push_back({x, row + (x % 2) * 2});
-          sq5::Polyline(&painter, points.data(), int(points.size()), true);
-        }
+        PlotZigzagRows(&painter, colour);
         sq5::PlotStamp(&painter, &image, 60, 50, pixels.data(), mask.data(), 20, 12);
       }
     }
