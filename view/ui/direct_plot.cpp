@@ -663,7 +663,18 @@ void DrawInBands(const PlotBatch& batch, const Surface& whole, int bands) {
 // Whether the stitch runs' chunks of a batch made ready reach over the
 // edges of `bands` bands of an image `height` rows high for more than an
 // eighth of their drops (every band they reach walks them whole).
-bool LinesCrossBands(const PlotBatch& batch, int height, int bands);
+bool LinesCrossBands(const PlotBatch& batch, int height, int bands) {
+  const int rows = std::max(1, height / std::max(1, bands));
+  int64_t across = 0, all = 0;
+  for (size_t r = 0; r < batch.runCount; ++r) {
+    for (const ChunkPlot& chunk : batch.runs[r].chunks) {
+      all += chunk.count;
+      const int lo = std::clamp(chunk.rowMin, 0, height - 1), hi = std::clamp(chunk.rowMax, 0, height - 1);
+      across += int64_t(chunk.count) * (hi / rows - lo / rows);
+    }
+  }
+  return across * 8 > all;
+}
 
 // Whether a batch shared out among `threads` threads (its stitch runs made
 // ready) is drawn in layers rather than in bands: where stitch runs make
@@ -676,19 +687,6 @@ bool LinesCrossBands(const PlotBatch& batch, int height, int bands);
 bool InLayers(const PlotBatch& batch, int height, int threads) {
   if (g_PlotLayers > 0) return true;
   return 2 * batch.runWork >= batch.work && LinesCrossBands(batch, height, threads);
-}
-
-bool LinesCrossBands(const PlotBatch& batch, int height, int bands) {
-  const int rows = std::max(1, height / std::max(1, bands));
-  int64_t across = 0, all = 0;
-  for (size_t r = 0; r < batch.runCount; ++r) {
-    for (const ChunkPlot& chunk : batch.runs[r].chunks) {
-      all += chunk.count;
-      const int lo = std::clamp(chunk.rowMin, 0, height - 1), hi = std::clamp(chunk.rowMax, 0, height - 1);
-      across += int64_t(chunk.count) * (hi / rows - lo / rows);
-    }
-  }
-  return across * 8 > all;
 }
 
 // Draws the batch's plots in order, after what was launched before it,
